@@ -1,0 +1,38 @@
+#include "core/clock.h"
+
+#include "core/link_services.h"
+#include "core/message_box.h"
+#include "platform/clock.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+std::atomic<int64_t> g_nCounterFrequency{0};
+std::atomic<int64_t> g_nStartCount{0};
+std::once_flag g_clockOnce;
+} // namespace
+
+void InitPerformanceCounter() {
+    int64_t nFrequency = platform::CounterFrequency();
+    if (nFrequency == 0) {
+        VeltraMessageBox("Hardware support for performance counter is required", MB_OK | MB_ICONERROR);
+        std::exit(0);
+    }
+    g_nCounterFrequency = nFrequency;
+    g_nStartCount = platform::CounterNow();
+}
+
+int64_t GetCounterFrequency() { return g_nCounterFrequency; }
+
+int64_t ElapsedTime() {
+    if (g_nCounterFrequency == 0)
+        std::call_once(g_clockOnce, [] {
+            if (g_nCounterFrequency == 0)
+                InitPerformanceCounter();
+        });
+    return platform::CounterNow() - g_nStartCount;
+}
+
+int64_t ElapsedTimeMsec() { return TicksToMsec(ElapsedTime()); }

@@ -1,0 +1,23 @@
+// What core needs of the robot link layer, kept here because the link layer builds on core:
+// tick conversions, the baud-rate table, the link lock and the serial receive buffer.
+#pragma once
+#include "platform/named_lock.h"
+
+#include <cstdint>
+
+int64_t TicksToMsec(int64_t nTicks);
+int64_t MsecToTicks(int64_t nMsec);
+
+// The index when it is at most 8, else 0 (the settings walk applies it to a non-negative rate).
+int BaudIndexIfValid(int nIndex, int nUnused);
+// The index when it is 0 to 8, else 0.
+int ClampBaudIndex(int nIndex);
+// Bits per second of a baud-rate index; any index outside 1 to 8 is 2400.
+int BaudRateFromIndex(int nIndex);
+
+// The link mutex "Messaging": held for every exchange with the robot; always taken before "debugText".
+extern platform::CNamedMutex g_commLinkLock;
+
+// Where the serial link's receive routine reads the bytes waiting at the port, at most 1500 a read.
+constexpr int kSerialReceiveBufferSize = 1500;
+extern uint8_t g_abySerialReceiveBuffer[kSerialReceiveBufferSize];

@@ -1,0 +1,41 @@
+// Named locks: every object made with the same name shares one recursive timed mutex,
+// as two mutex objects of one system name do ("Messaging", "debugText", "DC Update",
+// "Templates", "TableScan", "statusText").
+#pragma once
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace platform {
+
+constexpr unsigned INFINITE_WAIT = 0xFFFFFFFFu;
+
+class CNamedMutex {
+  public:
+    explicit CNamedMutex(const std::string& strName);
+    // Waits at most nTimeoutMsec (INFINITE_WAIT: no limit); re-entrant for its owner.
+    bool Lock(unsigned nTimeoutMsec = INFINITE_WAIT);
+    void Unlock();
+    const std::string& GetName() const { return m_strName; }
+
+  private:
+    std::string m_strName;
+    std::shared_ptr<std::recursive_timed_mutex> m_pMutex;
+};
+
+// Scoped hold of a named mutex; IsLocked tells whether the wait succeeded.
+class CNamedLockGuard {
+  public:
+    CNamedLockGuard(CNamedMutex& mutex, unsigned nTimeoutMsec = INFINITE_WAIT);
+    ~CNamedLockGuard();
+    CNamedLockGuard(const CNamedLockGuard&) = delete;
+    CNamedLockGuard& operator=(const CNamedLockGuard&) = delete;
+    bool IsLocked() const { return m_bLocked; }
+    void Unlock();
+
+  private:
+    CNamedMutex& m_mutex;
+    bool m_bLocked;
+};
+
+} // namespace platform
