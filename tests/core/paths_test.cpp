@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <stdlib.h>
 
 TEST(Paths, SplittingAndBuilding) {
     struct {
@@ -67,8 +68,10 @@ TEST(Paths, ProgramFolderCutsAReleaseFolderOnlyInTheBuildTree) {
 }
 
 TEST(Paths, FilesAndTimes) {
-    std::string strDir = std::filesystem::temp_directory_path() / "veltra-paths-test";
-    std::filesystem::create_directories(strDir);
+    char templ[] = "/tmp/veltra-paths-XXXXXX";
+    std::string strDir = mkdtemp(templ);
+    // The trash of this test is its own, never the user's.
+    setenv("XDG_DATA_HOME", (strDir + "/data").c_str(), 1);
     std::string strFile = strDir + "/f.c";
     std::ofstream(strFile) << "x";
     EXPECT_TRUE(FileExists(strFile));

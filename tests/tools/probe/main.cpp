@@ -1,5 +1,5 @@
 // veltra-probe: runs the system's own steps without a window, for end-to-end tests.
-//   veltra-probe settings --program-folder DIR
+//   veltra-probe settings --program-folder DIR [--set SECTION/KEY=VALUE]... [--dump] [--no-save]
 #include "core/paths.h"
 
 #include <cstdio>
@@ -7,28 +7,18 @@
 #include <string>
 #include <vector>
 
+int RunSettingsCommand(const std::vector<std::string>& args); // settings_command.cpp
+
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: veltra-probe settings --program-folder DIR\n");
+    std::fprintf(stderr,
+                 "usage: veltra-probe settings --program-folder DIR [--set SECTION/KEY=VALUE]... [--dump]\n");
     return 2;
 }
 
 int RunSettings(const std::vector<std::string>& args) {
-    std::string strFolder;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--program-folder" && i + 1 < args.size())
-            strFolder = args[++i];
-        else
-            return Usage();
-    }
-    if (!strFolder.empty()) {
-        if (strFolder.back() != '/')
-            strFolder += '/';
-        ResetProgramFolderForTests(strFolder);
-    }
-    std::printf("program folder: %s\n", GetProgramFolder().c_str());
-    return 0;
+    return RunSettingsCommand(args);
 }
 
 struct Command {

@@ -1,0 +1,854 @@
+// Text documents: the line array, reading and saving text files, raw edits and view hints.
+// Saving never touches the old file before the whole text is safely in a temporary file beside
+// it; the temporary file then replaces the old one in one rename.
+#include "core/text_document.h"
+
+#include "core/file_locations.h"
+#include "core/format.h"
+#include "core/info_output.h"
+#include "core/message_box.h"
+#include "core/paths.h"
+#include "core/settings.h"
+#include "core/view_services.h"
+#include "platform/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+TextFileIoFaults g_ioFaults;
+
+constexpr size_t kReadBlockSize = 32768;
+
+bool IsSingleBit(uint32_t n) {
+    return n != 0 && (n & (n - 1)) == 0;
+}
+
+int TrimmedLength(const char* psz, int n) {
+    while (n > 0 && (psz[n - 1] == ' ' || psz[n - 1] == '\t'))
+        --n;
+    return n;
+}
+
+std::string FolderOf(const std::string& strPath) {
+    size_t nSlash = strPath.find_last_of("/\\");
+    return nSlash == std::string::npos ? std::string("./") : strPath.substr(0, nSlash + 1);
+}
+
+std::string FileNameOf(const std::string& strPath) {
+    size_t nSlash = strPath.find_last_of("/\\");
+    return nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1);
+}
+
+// Reads one block; false on a read error (a real one or an injected one).
+bool ReadBlock(int fd, char* pBuffer, size_t nSize, ssize_t& nRead, int& nBlockNumber) {
+    ++nBlockNumber;
+    if (g_ioFaults.nFailReadBlock == nBlockNumber) {
+        errno = EIO;
+        return false;
+    }
+    for (;;) {
+        nRead = ::read(fd, pBuffer, nSize);
+        if (nRead >= 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+bool WriteAll(int fd, const char* p, size_t n, int& nWriteNumber) {
+    ++nWriteNumber;
+    if (g_ioFaults.nFailWrite == nWriteNumber) {
+        errno = ENOSPC;
+        return false;
+    }
+    while (n > 0) {
+        ssize_t nDone = ::write(fd, p, n);
+        if (nDone < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += nDone;
+        n -= size_t(nDone);
+    }
+    return true;
+}
+} // namespace
+
+void SetTextFileIoFaults(const TextFileIoFaults& faults) {
+    g_ioFaults = faults;
+}
+const TextFileIoFaults& GetTextFileIoFaults() {
+    return g_ioFaults;
+}
+
+// ---- Change hints ----
+
+void CTextChangeHint::FillChangeHint(bool bMultiLineChange, uint8_t nFlag, int nHintLine,
+                                     const TextPosition& posStart, const TextPosition& posEnd) {
+    bMultiLine = bMultiLineChange ? 1 : 0;
+    nHintFlag = nFlag;
+    nLine = nHintLine;
+    start = posStart;
+    end = posEnd;
+}
+
+void ShiftPositionForInsert(TextPosition& position, const TextPosition& start, const TextPosition& end) {
+    if (position.nLine < start.nLine)
+        return;
+    if (position.nLine > start.nLine) {
+        position.nLine += end.nLine - start.nLine;
+        return;
+    }
+    if (position.nColumn > start.nColumn) {
+        position.nLine += end.nLine - start.nLine;
+        position.nColumn += end.nColumn - start.nColumn;
+    }
+}
+
+void ShiftPositionForDelete(TextPosition& position, const TextPosition& start, const TextPosition& end) {
+    if (position.nLine < start.nLine)
+        return;
+    if (position.nLine > end.nLine) {
+        position.nLine -= end.nLine - start.nLine;
+        return;
+    }
+    if (position.nLine == end.nLine && position.nColumn >= end.nColumn) {
+        position.nLine = start.nLine;
+        position.nColumn += start.nColumn - end.nColumn;
+        return;
+    }
+    if (position.nLine == start.nLine && position.nLine != end.nLine) {
+        if (position.nColumn > start.nColumn)
+            position.nColumn = start.nColumn;
+        return;
+    }
+    if (position.nLine == start.nLine && position.nColumn <= start.nColumn)
+        return;
+    position = start; // inside the deleted range
+}
+
+void CTextInsertHint::ShiftPosition(TextPosition& position) const {
+    ShiftPositionForInsert(position, start, end);
+}
+void CTextDeleteHint::ShiftPosition(TextPosition& position) const {
+    ShiftPositionForDelete(position, start, end);
+}
+
+CTextLine* MakeSourceTextLine(const CSourcePosition& position, uint32_t nRefId) {
+    return new CSourceTextLine(nRefId, position);
+}
+
+// ---- CDocumentWithText ----
+
+CDocumentWithText::CDocumentWithText() {
+    ResetFirstLines();
+    CDocumentWithText::ResetFileState();
+}
+
+CDocumentWithText::~CDocumentWithText() {
+    ForgetQueuedAppends(this);
+}
+
+void CDocumentWithText::ResetFirstLines() {
+    for (int32_t& n : nFirstLineOfSeverity)
+        n = -1;
+}
+
+void CDocumentWithText::DeleteContents() {
+    m_lines.clear();
+    m_lines.shrink_to_fit();
+    ResetFirstLines();
+}
+
+bool CDocumentWithText::OnOpenDocument(const std::string& strPath) {
+    return ReadTextFile(strPath);
+}
+
+bool CDocumentWithText::OnSaveDocument(const std::string& strPath) {
+    return SaveToFile(strPath);
+}
+
+void CDocumentWithText::SetPathName(const std::string& strPath, bool bAddToRecentFiles) {
+    m_strPathName = strPath;
+    if (bAddToRecentFiles)
+        ShellServices().AddToRecentFileList(strPath);
+}
+
+void CDocumentWithText::AddView(IDocumentView* pView) {
+    if (pView && std::find(m_views.begin(), m_views.end(), pView) == m_views.end())
+        m_views.push_back(pView);
+}
+
+void CDocumentWithText::RemoveView(IDocumentView* pView) {
+    m_views.erase(std::remove(m_views.begin(), m_views.end(), pView), m_views.end());
+}
+
+void CDocumentWithText::UpdateAllViews(uint32_t nFlags, int nLine, CTextChangeHint* pHint) {
+    // A view may close itself while it is told; walk a copy.
+    std::vector<IDocumentView*> views = m_views;
+    for (IDocumentView* pView : views)
+        pView->OnDocumentChanged(pHint, nFlags, nLine);
+}
+
+void CDocumentWithText::GetLineColourSpans(int n, const LexerState& stateStart, ColourSpanTable& spans,
+                                           LexerState& stateEnd, bool bBracesOnly) {
+    CTextLine* pLine = GetLine(n);
+    if (!pLine) {
+        spans.Reset(0);
+        stateEnd = stateStart;
+        return;
+    }
+    pLine->GetColourSpans(stateStart, spans, stateEnd, bBracesOnly);
+    pLine->lexState = stateEnd;
+}
+
+void CDocumentWithText::ResetContents() {
+    DeleteContents();
+    ResetFileState();
+    AddLine(g_posNone, 0, "", 0, -1, false, 15);
+}
+
+void CDocumentWithText::ResetFileState() {
+    bReadOnly = false;
+    SetModifiedFlag(false);
+    nFileTime = int64_t(std::time(nullptr));
+}
+
+int CDocumentWithText::RecomputeDisplayWidth(int n) {
+    CTextLine* pLine = GetLine(n);
+    if (!pLine)
+        return 0;
+    pLine->ForgetDisplayWidth();
+    return pLine->GetDisplayWidth();
+}
+
+bool CDocumentWithText::SaveToFile(const std::string& strPath) {
+    return SaveTextFile(strPath);
+}
+
+int CDocumentWithText::GetLineLength(int n) const {
+    CTextLine* pLine = GetLine(n);
+    return pLine ? pLine->GetLength() : 0;
+}
+
+int CDocumentWithText::LineColumnToDisplay(int n, int nIndex) const {
+    CTextLine* pLine = GetLine(n);
+    return pLine ? pLine->ColumnToDisplay(nIndex) : 0;
+}
+
+int CDocumentWithText::GetLineDisplayWidth(int n) {
+    CTextLine* pLine = GetLine(n);
+    return pLine ? pLine->GetDisplayWidth() : 0;
+}
+
+int CDocumentWithText::LineColumnToDisplayGuarded(int n, int nIndex) const {
+    return LineColumnToDisplay(n, nIndex);
+}
+
+int CDocumentWithText::LineDisplayToColumn(int n, int nDisplayColumn) const {
+    CTextLine* pLine = GetLine(n);
+    return pLine ? pLine->DisplayToColumn(nDisplayColumn) : 0;
+}
+
+const char* CDocumentWithText::GetLineText(int n) const {
+    CTextLine* pLine = GetLine(n);
+    return pLine ? pLine->GetText() : "";
+}
+
+std::string CDocumentWithText::GetLineString(int n) const {
+    CTextLine* pLine = GetLine(n);
+    return pLine ? pLine->GetString() : std::string();
+}
+
+void CDocumentWithText::GetRangeText(const TextPosition& startIn, const TextPosition& endIn,
+                                     std::string& strText) const {
+    strText.clear();
+    if (startIn == endIn || m_lines.empty())
+        return;
+    TextPosition start = startIn, end = endIn;
+    if (end.nLine < start.nLine || (end.nLine == start.nLine && end.nColumn < start.nColumn))
+        std::swap(start, end);
+    start = ClampPosition(start);
+    end = ClampPosition(end);
+    size_t nSize = 0;
+    for (int n = start.nLine; n <= end.nLine; ++n)
+        nSize += size_t(GetLineLength(n)) + 2;
+    strText.reserve(nSize);
+    const CTextLine* pStart = GetLine(start.nLine);
+    if (start.nLine == end.nLine) {
+        if (end.nColumn > start.nColumn)
+            strText.assign(pStart->GetText() + start.nColumn, size_t(end.nColumn - start.nColumn));
+        return;
+    }
+    strText.append(pStart->GetText() + start.nColumn, size_t(pStart->GetLength() - start.nColumn));
+    strText += "\r\n";
+    for (int n = start.nLine + 1; n < end.nLine; ++n) {
+        const CTextLine* pLine = GetLine(n);
+        strText.append(pLine->GetText(), size_t(pLine->GetLength()));
+        strText += "\r\n";
+    }
+    strText.append(GetLine(end.nLine)->GetText(), size_t(end.nColumn));
+}
+
+void CDocumentWithText::SetLineLength(int n, int nLength) {
+    CTextLine* pLine = GetLine(n);
+    if (pLine && nLength >= 0)
+        pLine->SetLength(nLength);
+}
+
+CTextLine* CDocumentWithText::AddLine(const CSourcePosition& position, uint32_t nRefId, const char* pszText,
+                                      int nLength, int nIndex, bool bColoured, uint32_t nColourIndex,
+                                      uint8_t nAttribute) {
+    if (nLength == -1)
+        nLength = pszText ? int(std::strlen(pszText)) : 0;
+    if (nLength < 0 || !pszText)
+        nLength = 0;
+    std::unique_ptr<CTextLine> pLine;
+    if (bColoured)
+        pLine.reset(new CColoredTextLine(nColourIndex, position, nRefId, nAttribute));
+    else
+        pLine.reset(pfnLineFactory(position, nRefId));
+    pLine->InitBuffer(nLength);
+    pLine->SetText(pszText, nLength);
+    CTextLine* pResult = pLine.get();
+    if (nIndex < 0 || nIndex >= GetLineCount())
+        m_lines.push_back(std::move(pLine));
+    else
+        m_lines.insert(m_lines.begin() + nIndex, std::move(pLine));
+    return pResult;
+}
+
+CTextLine* CDocumentWithText::GetLine(int n) const {
+    if (n < 0 || n >= GetLineCount())
+        return nullptr;
+    return m_lines[size_t(n)].get();
+}
+
+uint32_t CDocumentWithText::GetLineMarkers(int n) const {
+    CTextLine* pLine = GetLine(n);
+    return pLine ? pLine->nLineMarkers : 0;
+}
+
+int CDocumentWithText::FindFirstMarkedLine(uint32_t nMask) const {
+    for (int n = 0; n < GetLineCount(); ++n)
+        if (m_lines[size_t(n)]->nLineMarkers & nMask)
+            return n;
+    return -1;
+}
+
+int CDocumentWithText::FindNextMarkedLine(int nFrom, bool bForward) const {
+    int nCount = GetLineCount();
+    for (int k = 1; k <= nCount; ++k) {
+        int n = bForward ? nFrom + k : nFrom - k;
+        n = ((n % nCount) + nCount) % nCount;
+        if (n == nFrom)
+            continue;
+        if (m_lines[size_t(n)]->nLineMarkers & markerBookmark)
+            return n;
+    }
+    return -1;
+}
+
+bool CDocumentWithText::SetLineMarker(uint32_t nMask, int n, bool bSet, bool bExclusive) {
+    if (IsSingleBit(nMask) || nMask != markerGroupHigh) {
+        if (n == -1) {
+            bSet = false;
+            n = FindFirstMarkedLine(nMask);
+        }
+    } else if (bSet) {
+        return false; // the high group is only ever cleared together
+    }
+    CTextLine* pLine = GetLine(n);
+    if (!pLine)
+        return false;
+    uint32_t nNew = bSet ? (pLine->nLineMarkers | nMask) : (pLine->nLineMarkers & ~nMask);
+    if (nNew == pLine->nLineMarkers)
+        return true;
+    if (bExclusive && bSet) {
+        int nOld = FindFirstMarkedLine(nMask);
+        if (nOld >= 0 && nOld != n) {
+            m_lines[size_t(nOld)]->nLineMarkers &= ~nMask;
+            UpdateViewsFromLine(nOld, hintMarkers, nullptr);
+        }
+    }
+    pLine->nLineMarkers = nNew;
+    UpdateViewsFromLine(n, hintMarkers, nullptr);
+    return true;
+}
+
+int CDocumentWithText::GetBreakpointSlotOfLine(int n) const {
+    uint32_t nMarkers = GetLineMarkers(n);
+    for (int nSlot = 0; nSlot < 16; ++nSlot)
+        if (nMarkers & BreakpointSlotMarker(nSlot))
+            return nSlot;
+    return -1;
+}
+
+bool CDocumentWithText::FindLineByReference(uint32_t nRefId, int& nIndex) const {
+    for (int n = GetLineCount() - 1; n >= 0; --n) {
+        if (m_lines[size_t(n)]->nLineRefId == nRefId) {
+            nIndex = n;
+            return true;
+        }
+    }
+    nIndex = -1;
+    return false;
+}
+
+int CDocumentWithText::FindLineByReference(uint32_t nRefId) const {
+    int nIndex = -1;
+    FindLineByReference(nRefId, nIndex);
+    return nIndex;
+}
+
+CSourcePosition CDocumentWithText::GetLineSourcePosition(int n) const {
+    CSourcePosition position = g_posNone;
+    CTextLine* pLine = GetLine(n);
+    if (pLine)
+        GetPositionOfSerial(pLine->nLineRefId, position);
+    return position;
+}
+
+TextPosition CDocumentWithText::ClampPosition(const TextPosition& position) const {
+    if (position == TextPosition{0, 0})
+        return position;
+    TextPosition result = position;
+    int nCount = GetLineCount();
+    result.nLine = std::clamp(result.nLine, 0, std::max(nCount - 1, 0));
+    result.nColumn = std::clamp(result.nColumn, 0, GetLineLength(result.nLine));
+    return result;
+}
+
+std::unique_ptr<CTextLine> CDocumentWithText::RemoveLine(int n) {
+    if (n < 0 || n >= GetLineCount())
+        return nullptr;
+    std::unique_ptr<CTextLine> pLine = std::move(m_lines[size_t(n)]);
+    m_lines.erase(m_lines.begin() + n);
+    return pLine;
+}
+
+LexerState CDocumentWithText::GetLineLexerState(int n) const {
+    CTextLine* pLine = GetLine(n);
+    return pLine ? pLine->lexState : LexerState{};
+}
+
+void CDocumentWithText::ResetLineLexState(int n) {
+    if (CTextLine* pLine = GetLine(n))
+        pLine->lexState = kLexStateNotScanned;
+}
+
+bool CDocumentWithText::IsInCommentOrDirective(int n, const LexerState& stateStart, int nColumn) const {
+    CTextLine* pLine = GetLine(n);
+    return pLine ? pLine->EndsInCommentOrDirective(stateStart, nColumn) : false;
+}
+
+void CDocumentWithText::AppendToLine(int n, const char* pszText, int nLength, uint32_t nColourIndex) {
+    if (!pszText)
+        return;
+    if (nLength == -1)
+        nLength = int(std::strlen(pszText));
+    if (nLength <= 0)
+        return;
+    if (m_lines.empty()) {
+        AddLine(g_posNone, 0, pszText, nLength);
+        return;
+    }
+    if (CTextLine* pLine = GetLine(n))
+        pLine->AppendText(pszText, nLength, nColourIndex);
+}
+
+// ---- Reading ----
+
+bool CDocumentWithText::ReadTextFile(const std::string& strPath) {
+    DeleteContents();
+    ResetFileState();
+    SetModifiedFlag(false);
+
+    struct stat st {};
+    if (::stat(strPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    bReadOnly = IsFileReadOnly(strPath);
+    nFileTime = int64_t(st.st_mtime);
+
+    int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::unique_ptr<char[]> pBlock(new char[kReadBlockSize]);
+    int nBlockNumber = 0;
+    ssize_t nRead = 0;
+    if (!ReadBlock(fd, pBlock.get(), kReadBlockSize, nRead, nBlockNumber)) {
+        ::close(fd);
+        return false;
+    }
+    m_lines.reserve(1024);
+
+    std::string strLine;
+    strLine.reserve(256);
+    bool bAfterCR = false;
+    int nLineNumber = 0;
+    auto EndLine = [&](uint32_t nRefId) {
+        int nLength = TrimmedLength(strLine.data(), int(strLine.size()));
+        if (m_lines.size() == m_lines.capacity())
+            m_lines.reserve(m_lines.size() + 1024);
+        AddLine(CSourcePosition{0, nLineNumber}, nRefId, strLine.data(), nLength, -1, false, 15);
+        ++nLineNumber;
+        strLine.clear();
+    };
+    bool bReadError = false;
+    int nError = 0;
+    for (;;) {
+        for (ssize_t i = 0; i < nRead; ++i) {
+            char c = pBlock[size_t(i)];
+            if (c == '\r') {
+                EndLine(0xFFFFFFFFu);
+                bAfterCR = true;
+            } else if (c == '\n') {
+                if (!bAfterCR)
+                    EndLine(0xFFFFFFFFu);
+                bAfterCR = false; // the pair counts once; the next byte has no CR before it
+            } else {
+                strLine += c;
+                bAfterCR = false;
+            }
+        }
+        if (nRead == 0)
+            break;
+        if (!ReadBlock(fd, pBlock.get(), kReadBlockSize, nRead, nBlockNumber)) {
+            bReadError = true;
+            nError = errno;
+            break;
+        }
+    }
+    ::close(fd);
+    if (bReadError) {
+        // A truncated text must never pass for the file: the open fails.
+        DeleteContents();
+        std::string strError;
+        FormatSystemError(nError, strError);
+        VeltraMessageBox("Error reading file '" + strPath + "'\n" + strError, MB_ICONERROR | MB_OK);
+        return false;
+    }
+    EndLine(0);
+    SetPathName(strPath, false);
+    return true;
+}
+
+// ---- Saving ----
+
+bool CDocumentWithText::SaveTextFile(const std::string& strPath) {
+    bool bWasReadOnly = false;
+    bool bPreserveReadOnly = false;
+    struct stat stOld {};
+    bool bOldExists = ::stat(strPath.c_str(), &stOld) == 0 && !S_ISDIR(stOld.st_mode);
+    if (bOldExists && IsFileReadOnly(strPath)) {
+        char szQuestion[4096];
+        std::snprintf(szQuestion, sizeof szQuestion,
+                      "File '%s' is read-only. \r\n \r\nDo you want to save anyway?", strPath.c_str());
+        DontShowAgainAnswer answer =
+            RunDontShowAgainDlg(szQuestion, "Preserve Read/Only Attribute", MB_OKCANCEL | MB_ICONQUESTION);
+        if (answer.nResult != IDOK)
+            return false;
+        bWasReadOnly = true;
+        bPreserveReadOnly = answer.bChecked;
+        SetFileReadOnly(strPath, true);
+        ::stat(strPath.c_str(), &stOld);
+    }
+    auto Fail = [&]() {
+        if (bWasReadOnly)
+            SetFileReadOnly(strPath, false); // the old file keeps its attribute
+        VeltraMessageBox("Failed to save file", MB_ICONERROR | MB_OK);
+        return false;
+    };
+
+    std::string strFolder = FolderOf(strPath);
+    std::string strTemp = strFolder + "VELTRAXXXXXX";
+    int fd = g_ioFaults.bFailCreateTemp ? -1 : ::mkostemp(strTemp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return Fail();
+    if (bOldExists) {
+        ::fchmod(fd, stOld.st_mode & 07777);
+    } else {
+        mode_t nMask = ::umask(0);
+        ::umask(nMask);
+        ::fchmod(fd, 0666 & ~nMask);
+    }
+
+    int nLinesToWrite = GetLineCount();
+    while (nLinesToWrite > 0 && m_lines[size_t(nLinesToWrite - 1)]->GetLength() == 0)
+        --nLinesToWrite;
+    nLinesToWrite = std::max(nLinesToWrite, 1);
+
+    bool bOk = true;
+    int nWriteNumber = 0;
+    std::string strBuffer;
+    strBuffer.reserve(kReadBlockSize + 512);
+    for (int n = 0; n < nLinesToWrite && bOk; ++n) {
+        const CTextLine* pLine = GetLine(n);
+        if (pLine)
+            strBuffer.append(pLine->GetText(), size_t(TrimmedLength(pLine->GetText(), pLine->GetLength())));
+        strBuffer += "\r\n";
+        if (strBuffer.size() >= kReadBlockSize) {
+            bOk = WriteAll(fd, strBuffer.data(), strBuffer.size(), nWriteNumber);
+            strBuffer.clear();
+        }
+    }
+    if (bOk && !strBuffer.empty())
+        bOk = WriteAll(fd, strBuffer.data(), strBuffer.size(), nWriteNumber);
+    if (bOk && ::fsync(fd) != 0)
+        bOk = false;
+    if (::close(fd) != 0)
+        bOk = false;
+    if (!bOk) {
+        ::unlink(strTemp.c_str());
+        return Fail();
+    }
+
+    // The old version goes to the trash when the user wants that: keep a second name for it
+    // (same name, in a private folder) so the rename below can still replace the file in one step.
+    std::string strTrashFolder, strTrashCopy;
+    if (bOldExists && theSettings.MoveFilesToRecycleBin) {
+        strTrashFolder = strFolder + "VELTRAXXXXXX";
+        if (::mkdtemp(strTrashFolder.data())) {
+            strTrashCopy = strTrashFolder + "/" + FileNameOf(strPath);
+            if (::link(strPath.c_str(), strTrashCopy.c_str()) != 0)
+                strTrashCopy.clear();
+        } else {
+            strTrashFolder.clear();
+        }
+    }
+    auto DropTrashCopy = [&](bool bToTrash) {
+        if (!strTrashCopy.empty()) {
+            if (!bToTrash || !platform::MoveFileToTrash(strTrashCopy))
+                ::unlink(strTrashCopy.c_str());
+        }
+        if (!strTrashFolder.empty())
+            ::rmdir(strTrashFolder.c_str());
+    };
+
+    bool bRenamed = !g_ioFaults.bFailRename && ::rename(strTemp.c_str(), strPath.c_str()) == 0;
+    if (!bRenamed) {
+        ::unlink(strTemp.c_str());
+        DropTrashCopy(false);
+        return Fail();
+    }
+    DropTrashCopy(true);
+    SetModifiedFlag(false);
+    if (bPreserveReadOnly)
+        SetFileReadOnly(strPath, false);
+    SetPathName(strPath, true);
+    int64_t nTime = 0;
+    if (GetFileModTime64(strPath, nTime))
+        nFileTime = nTime;
+    return true;
+}
+
+// ---- Raw editing ----
+
+bool CDocumentWithText::InsertTextRaw(const TextPosition& startIn, TextPosition& end,
+                                      const std::string& strText, uint8_t nHintFlag, bool bColoured,
+                                      uint32_t nColourIndex) {
+    if (m_lines.empty()) {
+        if (strText.empty()) {
+            end = TextPosition{0, 0};
+            return true;
+        }
+        if (bColoured)
+            AddLine(g_posNone, 0, "", 0, -1, true, nColourIndex);
+        else
+            AddLine(g_posNone, 0, "", 0, -1, false, 15);
+    }
+    TextPosition start = ClampPosition(startIn);
+    CTextLine* pStartLine = GetLine(start.nLine);
+    std::string strRight(pStartLine->GetText() + start.nColumn,
+                         size_t(pStartLine->GetLength() - start.nColumn));
+    pStartLine->SetLength(start.nColumn);
+    CSourcePosition position = pStartLine->pos;
+
+    // An empty line of the other kind becomes a line of the kind asked for.
+    if (start.nColumn == 0 && strRight.empty() && pStartLine->IsColouredLine() != bColoured) {
+        std::unique_ptr<CTextLine> pNew;
+        if (bColoured)
+            pNew.reset(new CColoredTextLine(nColourIndex, position, pStartLine->nLineRefId, 0));
+        else
+            pNew.reset(pfnLineFactory(position, pStartLine->nLineRefId));
+        pNew->InitBuffer(0);
+        pNew->SetText("", 0);
+        pNew->nLineMarkers = pStartLine->nLineMarkers;
+        m_lines[size_t(start.nLine)] = std::move(pNew);
+        pStartLine = GetLine(start.nLine);
+    }
+
+    int nLine = start.nLine;
+    bool bMultiLine = false;
+    size_t i = 0, nPieceStart = 0;
+    CTextLine* pCurrent = pStartLine;
+    const size_t nSize = strText.size();
+    while (true) {
+        if (i < nSize && strText[i] != '\r' && strText[i] != '\n') {
+            ++i;
+            continue;
+        }
+        if (i > nPieceStart)
+            pCurrent->AppendText(strText.data() + nPieceStart, int(i - nPieceStart), nColourIndex);
+        if (i >= nSize)
+            break;
+        // "\r\n" and "\n\r" count as one break.
+        char c = strText[i++];
+        if (i < nSize && (strText[i] == '\r' || strText[i] == '\n') && strText[i] != c)
+            ++i;
+        nPieceStart = i;
+        bMultiLine = true;
+        ++nLine;
+        pCurrent = AddLine(position, 0, "", 0, nLine, bColoured, nColourIndex);
+    }
+    end = TextPosition{pCurrent->GetLength(), nLine};
+    if (!strRight.empty())
+        pCurrent->AppendText(strRight.data(), int(strRight.size()), 15);
+
+    CTextInsertHint hint;
+    hint.FillChangeHint(bMultiLine, nHintFlag, start.nLine, start, end);
+    AfterChange(hint);
+    SetModifiedFlag(true);
+    return true;
+}
+
+void CDocumentWithText::DeleteTextRaw(uint8_t nHintFlag, const TextPosition& startIn,
+                                      const TextPosition& endIn) {
+    if (startIn == endIn || m_lines.empty())
+        return;
+    TextPosition start = startIn, end = endIn;
+    if (end.nLine < start.nLine || (end.nLine == start.nLine && end.nColumn < start.nColumn))
+        std::swap(start, end);
+    int nCount = GetLineCount();
+    if (end.nLine == nCount && end.nColumn == 0)
+        end = TextPosition{GetLineLength(nCount - 1), nCount - 1};
+    start = ClampPosition(start);
+    end = ClampPosition(end);
+    if (start == end)
+        return;
+    CTextLine* pStartLine = GetLine(start.nLine);
+    if (start.nLine == end.nLine) {
+        if (end.nColumn >= pStartLine->GetLength())
+            pStartLine->SetLength(start.nColumn);
+        else
+            pStartLine->MoveTail(start.nColumn, end.nColumn);
+    } else {
+        CTextLine* pEndLine = GetLine(end.nLine);
+        std::string strRight(pEndLine->GetText() + end.nColumn, size_t(pEndLine->GetLength() - end.nColumn));
+        m_lines.erase(m_lines.begin() + start.nLine + 1, m_lines.begin() + end.nLine + 1);
+        pStartLine->SetLength(start.nColumn);
+        if (!strRight.empty())
+            pStartLine->AppendText(strRight.data(), int(strRight.size()), 15);
+    }
+    CTextDeleteHint hint;
+    hint.FillChangeHint(true, nHintFlag, start.nLine, start, end);
+    AfterChange(hint);
+    SetModifiedFlag(true);
+}
+
+void CDocumentWithText::AfterChange(CTextChangeHint& hint) {
+    uint32_t nFlags = hintTextChanged;
+    if (!hint.bMultiLine) {
+        CTextLine* pLine = GetLine(hint.nLine);
+        if (pLine) {
+            LexerState stateBefore = hint.nLine > 0 ? GetLineLexerState(hint.nLine - 1) : LexerState{};
+            LexerState stateOld = pLine->lexState;
+            LexerState stateNew;
+            ColourSpanTable spans;
+            GetLineColourSpans(hint.nLine, stateBefore, spans, stateNew, false);
+            if (stateNew.nFlags == stateOld.nFlags && stateNew.nBraceLevel == stateOld.nBraceLevel &&
+                stateNew.nContinuation == stateOld.nContinuation)
+                nFlags = hintOneLine;
+        }
+    }
+    UpdateViewsFromLine(hint.nLine, nFlags, &hint);
+}
+
+void CDocumentWithText::UpdateViewsFromLine(int nLine, uint32_t nFlags, CTextChangeHint* pHint) {
+    if (nFlags & (hintRescanAll | hintResetFromLine)) {
+        for (int n = nLine < 0 ? 0 : nLine; n < GetLineCount(); ++n) {
+            ResetLineLexState(n);
+            RecomputeDisplayWidth(n);
+        }
+    }
+    // The line goes to the views in full, so documents over 65,535 lines work.
+    UpdateAllViews(nFlags & 0xFFFF, nLine, pHint);
+}
+
+// ---- Free functions ----
+
+int FindLineOfSourcePosition(const CDocumentWithText* pDocument, const CSourcePosition& position) {
+    if (!pDocument || position == g_posNone)
+        return -1;
+    ISyntaxObjectServices* pServices = GetSyntaxObjectServices();
+    uint32_t nSerial = 0;
+    if (!pServices || !pServices->GetSourceLineSerial(position, nSerial))
+        return -1;
+    return pDocument->FindLineByReference(nSerial);
+}
+
+bool IsSystemIncludeDocument(const CDocumentWithText* pDocument) {
+    return pDocument && IsSystemIncludeHeaderPath(pDocument->GetPathName());
+}
+
+// ---- CDocumentTextFile (the undo part is in undo.cpp) ----
+
+CDocumentTextFile::CDocumentTextFile() = default;
+
+CDocumentTextFile::~CDocumentTextFile() = default;
+
+void CDocumentTextFile::DeleteContents() {
+    CDocumentWithText::DeleteContents();
+    ClearUndoRecords();
+}
+
+bool CDocumentTextFile::OnOpenDocument(const std::string& strPath) {
+    if (!ReadTextFile(strPath))
+        return false;
+    if (m_strPathName.empty())
+        SetPathName(strPath, false);
+    UpdateViewsFromLine(0, hintTextChanged, nullptr);
+    return true;
+}
+
+bool CDocumentTextFile::OnSaveDocument(const std::string& strPath) {
+    return SaveToFile(strPath);
+}
+
+void CDocumentTextFile::ResetContents() {
+    CDocumentWithText::ResetContents();
+    UpdateViewsFromLine(0, hintTextChanged, nullptr);
+}
+
+void CDocumentTextFile::ResetFileState() {
+    CDocumentWithText::ResetFileState();
+    m_nUndoPosition = 0;
+    m_nSavedPosition = 0;
+    m_bActionOpen = false;
+    m_bNextStartsAction = false;
+}
+
+bool CDocumentTextFile::SaveToFile(const std::string& strPath) {
+    if (!CDocumentWithText::SaveToFile(strPath))
+        return false;
+    m_nSavedPosition = m_nUndoPosition;
+    return true;
+}
+
+bool CDocumentTextFile::OnFileSave() {
+    return DoSave(m_strPathName);
+}
+
+bool CDocumentTextFile::DoSave(const std::string& strPath) {
+    if (strPath.empty())
+        return false;
+    return OnSaveDocument(strPath);
+}

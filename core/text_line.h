@@ -1,0 +1,198 @@
+// The lines every text document is made of. A line owns its characters and carries what the
+// editor and the compiler hang on it: the lexer state at its end, marker bits (breakpoints,
+// bookmark, message flags, the line being executed) and the serial of the object it was written
+// for. CSourceTextLine is the lexed program line, CColoredTextLine the pre-coloured line of the
+// information windows, CMessageSourceLine a source line of a compiled file with its messages.
+#pragma once
+#include "core/syntax_object.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CCompileMessageList;
+class CDocumentWithText;
+
+// The colour scanner's state at a line end; the next line starts from it.
+enum : uint32_t {
+    lexLineComment = 0x01,
+    lexPreprocessor = 0x02,
+    lexBlockComment = 0x04,
+    lexString = 0x08,
+    lexCharConstant = 0x10,
+    lexEscape = 0x20,
+    lexNotScanned = 0x40,
+};
+
+struct LexerState {
+    uint32_t nFlags = 0;
+    uint8_t nBraceLevel = 0;
+    uint8_t nContinuation = 0;
+    uint8_t nLabel = 0;
+
+    bool operator==(const LexerState& other) const {
+        return nFlags == other.nFlags && nBraceLevel == other.nBraceLevel &&
+               nContinuation == other.nContinuation && nLabel == other.nLabel;
+    }
+    bool operator!=(const LexerState& other) const { return !(*this == other); }
+};
+
+// The state of a line nobody has scanned since it or a line above it changed.
+constexpr LexerState kLexStateNotScanned{lexNotScanned, 0, 0, 0};
+
+// Stores a state value and the three low bytes of the packed word into a state record.
+void PackColourSpan(LexerState& state, uint32_t nValue, uint32_t nPacked);
+
+// Marker bits of nLineMarkers.
+enum : uint32_t {
+    markerBookmark = 0x00000001,
+    markerBreakpointSlots = 0x0003FFFC, // slot n is 4 << n, n = 0..15
+    markerMessageInfo = 0x04000000,     // a message of severity 1 or 2
+    markerMessageWarning = 0x08000000,  // severity 3
+    markerMessageError = 0x10000000,    // severity 4, 5 or 6
+    markerMessages = 0x1C000000,
+    markerExecuting = 0x20000000, // the line being executed
+    markerGroupHigh = 0xE0000000, // cleared together, never set together
+};
+constexpr uint32_t BreakpointSlotMarker(int nSlot) {
+    return 4u << nSlot;
+}
+// The message marker of a severity (0 for severities without one).
+uint32_t SeverityMarkerBits(int nSeverity);
+
+constexpr int kMaxColourSpans = 100;
+
+struct ColourSpan {
+    uint16_t nStartColumn = 0;
+    uint32_t nColourIndex = 0;
+};
+
+struct ColourSpanTable {
+    int nCount = 0;
+    ColourSpan spans[kMaxColourSpans];
+
+    void Reset(uint32_t nColourIndex) {
+        nCount = 1;
+        spans[0] = ColourSpan{0, nColourIndex};
+    }
+};
+
+// Adds a span from the column on, merging with the last one; a full table takes no more.
+void AddColourSpan(ColourSpanTable& table, int nColumn, uint32_t nColourIndex);
+
+// The tab width of all text (the setting "TabStops", default 2); whoever applies the settings
+// keeps it in step. GetTabWidth never answers less than 1.
+extern int g_nTabWidth;
+int GetTabWidth();
+
+class CTextLine : public virtual CSyntaxObject {
+  public:
+    CTextLine(uint32_t nRefId, const CSourcePosition& position);
+    ~CTextLine() override;
+    CTextLine(const CTextLine&) = delete;
+    CTextLine& operator=(const CTextLine&) = delete;
+
+    virtual void InitBuffer(int nLength);
+    virtual void SetText(const char* pszChars, int nCount);
+    virtual void AppendText(const char* pszChars, int nCount, uint32_t nColourIndex);
+    virtual void MoveTail(int nTo, int nFrom);
+    virtual int ColumnToDisplay(int nIndex) const;
+    virtual int DisplayToColumn(int nDisplayColumn) const;
+    virtual void GetColourSpans(const LexerState& stateStart, ColourSpanTable& spans, LexerState& stateEnd,
+                                bool bBracesOnly) const = 0;
+    virtual bool EndsInCommentOrDirective(const LexerState& stateStart, int nColumn) const = 0;
+    virtual bool IsColouredLine() const = 0;
+    virtual uint8_t GetLineAttribute() const = 0;
+    virtual bool IsSourceLine() const { return false; }
+    virtual void FreeBuffer(bool bResetLength);
+    virtual void GrowBuffer(int nLength);
+
+    int GetDisplayWidth();
+    void ForgetDisplayWidth() { nDisplayWidth = -1; }
+    void TerminateAtLength();
+    // Sets the length (the caller shortens a line) and writes the NUL there.
+    void SetLength(int nNewLength);
+
+    const char* GetText() const { return pszText ? pszText.get() : ""; }
+    std::string GetString() const { return std::string(GetText(), size_t(nLength)); }
+    int GetLength() const { return nLength; }
+    int GetCapacity() const { return nCapacity; }
+    bool HasBuffer() const { return pszText != nullptr; }
+
+    LexerState lexState = kLexStateNotScanned;
+    uint32_t nLineMarkers = 0;
+    uint32_t nLineRefId = 0;
+
+  protected:
+    std::unique_ptr<char[]> pszText; // capacity + 1 bytes, NUL-terminated
+    int nLength = 0;
+    int nCapacity = 0;
+    int nDisplayWidth = -1;
+};
+
+// The default line of a document: coloured by the colour scanner.
+class CSourceTextLine : public CTextLine {
+  public:
+    CSourceTextLine(uint32_t nRefId, const CSourcePosition& position);
+    void GetColourSpans(const LexerState& stateStart, ColourSpanTable& spans, LexerState& stateEnd,
+                        bool bBracesOnly) const override;
+    bool EndsInCommentOrDirective(const LexerState& stateStart, int nColumn) const override;
+    bool IsColouredLine() const override { return false; }
+    uint8_t GetLineAttribute() const override { return 0; }
+    bool IsSourceLine() const override { return true; }
+    bool IsBlankLine() const { return false; }
+};
+
+// The colour scanner of source lines; the scanner registers itself. Without one a line is one
+// span of normal text and hands the start state on, marked scanned.
+using PfnScanSourceLineColours = void (*)(const CSourceTextLine& line, const LexerState& stateStart,
+                                          ColourSpanTable& spans, LexerState& stateEnd, bool bBracesOnly);
+PfnScanSourceLineColours SetSourceLineScanner(PfnScanSourceLineColours pfnScanner);
+
+// A line of an information window or listing, with its own colour spans.
+class CColoredTextLine : public CTextLine {
+  public:
+    CColoredTextLine(uint32_t nDefaultColour, const CSourcePosition& position, uint32_t nRefId,
+                     uint8_t nAttribute);
+    void AppendText(const char* pszChars, int nCount, uint32_t nColourIndex) override;
+    void GetColourSpans(const LexerState& stateStart, ColourSpanTable& spans, LexerState& stateEnd,
+                        bool bBracesOnly) const override;
+    bool EndsInCommentOrDirective(const LexerState&, int) const override { return true; }
+    bool IsColouredLine() const override { return true; }
+    uint8_t GetLineAttribute() const override { return nAttribute; }
+    void FreeBuffer(bool bResetLength) override;
+
+    void AddColourSpan(int nColumn, uint32_t nColourIndex) {
+        ::AddColourSpan(spanTable, nColumn, nColourIndex);
+    }
+    const ColourSpanTable& GetSpanTable() const { return spanTable; }
+
+  private:
+    ColourSpanTable spanTable;
+    uint8_t nAttribute;
+};
+
+// A source line of a compiled file: it may include another file and carries compile messages.
+class CMessageSourceLine : public CSourceTextLine {
+  public:
+    CMessageSourceLine(const CSourcePosition& position, uint32_t nRefId);
+    ~CMessageSourceLine() override;
+
+    virtual void AddMessage(int nSeverity, const std::string& strText, bool bAttachedToCode,
+                            bool bAlwaysDeduplicate = true);
+    virtual int GetHighestSeverity() const;
+    bool HasSerial(uint32_t nSerialWanted) const override { return RefersToSerial(nSerialWanted); }
+    bool RefersToSerial(uint32_t nSerialWanted) const;
+    void DetachMessages();
+    void WriteLine(CDocumentWithText* pDocument, int nColourIndex);
+    // Writes the line when it includes a file, when nMinSeverity is 0, or when its messages reach
+    // it; its messages follow.
+    void AddMessageIfShown(CDocumentWithText* pDocument, int nMinSeverity, int nColourIndex);
+
+    CCompileMessageList* GetMessages() const { return pMessages; }
+
+    int32_t nIncludedFileIndex = -1;
+
+  private:
+    CCompileMessageList* pMessages = nullptr;
+};
