@@ -360,7 +360,7 @@ struct SettingsHookFunctions {
     void (*pfnRebuildPalette)() = nullptr;            // reset and load rebuild the editor palette first
     int32_t (*pfnPaletteColor)(int nEntry) = nullptr; // COLORREF of an entry; -1 the window-text colour
     void (*pfnInstructionSetProcessed)(int nKind) = nullptr; // after UseRCXInstructionSet (allocator)
-    void (*pfnTabStopsProcessed)(int nTabStops) = nullptr;   // after TabStops (g_nTabWidth)
+    void (*pfnTabStopsProcessed)(int nTabStops) = nullptr;   // after TabStops (views re-measure)
 };
 extern SettingsHookFunctions g_settingsHooks;
 // The colour default of a palette entry: the registered palette, else the palette's fixed numbers

@@ -10,6 +10,7 @@
 #include "core/link_services.h"
 #include "core/platform_model.h"
 #include "core/shell_services.h"
+#include "core/text_line.h"
 
 #include <climits>
 #include <cstdlib>
@@ -368,6 +369,7 @@ void SerializeKeyBody(const SettingsKey& key, CVeltraSettings& settings, int op)
             g_settingsHooks.pfnInstructionSetProcessed(*key.pfnInt(settings));
         break;
     case EKeyAfter::TabStops:
+        g_nTabWidth = *key.pfnInt(settings); // every text line measures tabs with it
         if (g_settingsHooks.pfnTabStopsProcessed)
             g_settingsHooks.pfnTabStopsProcessed(*key.pfnInt(settings));
         break;

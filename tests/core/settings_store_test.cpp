@@ -3,6 +3,7 @@
 // other threads.
 #include "core/platform_model.h"
 #include "core/settings_keys.h"
+#include "core/text_line.h"
 #include "settings_test_support.h"
 
 #include <atomic>
@@ -491,6 +492,19 @@ TEST_F(SettingsStoreTest, OtherThreadsReadWholeValues) {
     bStop = true;
     reader.join();
     EXPECT_EQ(0, nBad);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsStoreTest, LoadedTabStopsSetTheTabWidthOfEveryLine) {
+    UseIni("[Editor]\nTabStops=4\n");
+    StartUp();
+    EXPECT_EQ(4, GetTabWidth());
+    UseIni("");
+    StartUp();
+    EXPECT_EQ(2, GetTabWidth());
 }
 
 } // namespace
