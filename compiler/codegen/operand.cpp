@@ -1,0 +1,570 @@
+// Operands: construction, copying, constants, retyping and the source-type classes. The one
+// trick is that a float constant keeps the bits of the float in its integer value, so that an
+// immediate of any data type is one source-type/value pair.
+#include "compiler/codegen/operand.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+int32_t FloatBits(float fValue) {
+    int32_t nBits = 0;
+    std::memcpy(&nBits, &fValue, sizeof nBits);
+    return nBits;
+}
+
+float BitsToFloat(int32_t nBits) {
+    float fValue = 0;
+    std::memcpy(&fValue, &nBits, sizeof fValue);
+    return fValue;
+}
+
+// Truncation toward zero that cannot overflow: out-of-range floats stop at the int32 limits.
+int32_t TruncateFloat(float fValue) {
+    if (std::isnan(fValue))
+        return 0;
+    if (fValue >= 2147483647.0f)
+        return INT32_MAX;
+    if (fValue <= -2147483648.0f)
+        return INT32_MIN;
+    return int32_t(fValue);
+}
+
+int32_t Times2(int32_t n) {
+    return int32_t(uint32_t(n) * 2u);
+}
+
+class CFallbackOperandNames : public IOperandNames {
+  public:
+    std::string FormatOperandName(int /*nDataType*/, int nSourceType, int32_t nValue) override {
+        char buffer[48];
+        std::snprintf(buffer, sizeof buffer, "BAD%d[%d]", nSourceType, int(nValue));
+        return buffer;
+    }
+    std::string FormatSourceTypeEnumName(int) override { return std::string(); }
+};
+
+CFallbackOperandNames g_fallbackNames;
+IOperandNames* g_pOperandNames = &g_fallbackNames;
+
+} // namespace
+
+const char* GetDataTypeName(int nDataType) {
+    static const char* const names[] = {"byte", "short", "long", "float", "string"};
+    return nDataType >= 0 && nDataType <= 4 ? names[nDataType] : "bad";
+}
+
+int OperandDataSize(int nDataType) {
+    static const int sizes[] = {1, 2, 4, 4, 20};
+    return nDataType >= 0 && nDataType <= 4 ? sizes[nDataType] : 2;
+}
+
+int TemporaryWordCount(int nDataType) {
+    switch (nDataType) {
+    case dtLong:
+    case dtFloat:
+        return 2;
+    case dtString:
+        return 10;
+    default:
+        return 1;
+    }
+}
+
+bool IsMemorySourceType(int nSourceType) {
+    return (nSourceType >= 43 && nSourceType <= 52) || (nSourceType >= 58 && nSourceType <= 62);
+}
+
+bool IsMemoryOrIndirectIntrinsicSourceType(int nSourceType) {
+    return IsMemorySourceType(nSourceType) || nSourceType == 6 || nSourceType == 7;
+}
+
+bool IsWordSourceType(int nSourceType) {
+    return nSourceType <= 59 || nSourceType == 61 || nSourceType == 62;
+}
+
+// ---- construction -------------------------------------------------------------------------
+
+COperand::COperand() {
+    Clear();
+}
+
+COperand::COperand(int nSourceTypeIn, int32_t nValueIn, int nDataTypeIn, const char* pszComment,
+                   bool bSignedIn) {
+    SetOperand(nullptr, bSignedIn, nSourceTypeIn, nValueIn, nDataTypeIn, scNamed, -1, -1, pszComment);
+}
+
+COperand::COperand(int nSourceTypeIn, int32_t nValueIn, int nDataTypeIn, const std::string& strComment)
+    : COperand(nSourceTypeIn, nValueIn, nDataTypeIn, strComment.c_str(), true) {}
+
+COperand::COperand(const COperand& other) {
+    Clear();
+    CopyFrom(other);
+}
+
+COperand& COperand::operator=(const COperand& other) {
+    if (this != &other)
+        CopyFrom(other);
+    return *this;
+}
+
+COperand::~COperand() = default;
+
+void COperand::CopyFrom(const COperand& other) {
+    if (this == &other)
+        return;
+    SetOperand(other.pOwner, other.bSigned != 0, other.nSourceType, other.nValue, other.nDataType,
+               other.nStorageClass, other.nFirstWord, other.nWordCount,
+               other.pComment ? other.pComment->c_str() : nullptr);
+    if (other.pStringText) {
+        if (!pStringText)
+            pStringText = std::make_unique<std::string>();
+        *pStringText = *other.pStringText;
+    } else if (pStringText) {
+        pStringText->clear();
+    }
+}
+
+void COperand::Clear() {
+    SetOperand(nullptr, true, srcCleared, -1, nDataType, scCleared, -1, -1, nullptr);
+}
+
+void COperand::SetOperand(void* pOwnerIn, bool bSignedIn, int nSourceTypeIn, int32_t nValueIn,
+                          int nDataTypeIn, int nStorageClassIn, int nFirstWordIn, int nWordCountIn,
+                          const char* pszComment) {
+    pOwner = pOwnerIn;
+    nValue = nValueIn;
+    nSourceType = nSourceTypeIn;
+    nStorageClass = nStorageClassIn;
+    nFirstWord = int16_t(nFirstWordIn);
+    nWordCount = int16_t(nWordCountIn);
+    bSigned = bSignedIn ? 1 : 0;
+    if (pStringText && nDataTypeIn != dtString)
+        pStringText.reset();
+    SetDataType(nDataTypeIn, bSignedIn);
+    SetComment(pszComment);
+}
+
+void COperand::SetDataType(int nDataTypeIn, bool bSignedIn) {
+    if (nDataTypeIn == nDataType && (bSignedIn ? 1 : 0) == bSigned)
+        return;
+    ForceDataType(nDataTypeIn, bSignedIn);
+}
+
+void COperand::ForceDataType(int nDataTypeIn, bool bSignedIn) {
+    nDataType = nDataTypeIn;
+    bSigned = bSignedIn ? 1 : 0;
+    if (nDataType == dtString && !pStringText)
+        pStringText = std::make_unique<std::string>();
+}
+
+void COperand::CopyTemporaryState(const COperand& other) {
+    pOwner = other.pOwner;
+    nFirstWord = other.nFirstWord;
+    nWordCount = other.nWordCount;
+    nStorageClass = other.nStorageClass;
+}
+
+void COperand::SetComment(const char* pszText) {
+    if (!pszText) {
+        if (pComment)
+            pComment->clear();
+        return;
+    }
+    std::string strEscaped;
+    for (const char* p = pszText; *p; ++p) {
+        switch (*p) {
+        case '\t':
+            strEscaped += "\\t";
+            break;
+        case '\r':
+            strEscaped += "\\r";
+            break;
+        case '\n':
+            strEscaped += "\\n";
+            break;
+        default:
+            strEscaped += *p;
+        }
+    }
+    if (!pComment)
+        pComment = std::make_unique<std::string>();
+    *pComment = std::move(strEscaped);
+}
+
+const std::string& COperand::GetComment() const {
+    static const std::string strEmpty;
+    return pComment ? *pComment : strEmpty;
+}
+
+void COperand::SetStringText(const std::string& strTextIn) {
+    if (!pStringText)
+        pStringText = std::make_unique<std::string>();
+    *pStringText = strTextIn;
+}
+
+// ---- constants ------------------------------------------------------------------------------
+
+// The requested data type is a lower bound: the value widens to the narrowest type that holds it.
+void COperand::SetIntegerConstant(int32_t nValueIn, int nDataTypeIn, const char* pszComment) {
+    int nType = nDataTypeIn;
+    bool bSignedOut = true;
+    if (nType == dtByte) {
+        if (nValueIn >= -128 && nValueIn <= 127)
+            nType = dtByte;
+        else if (nValueIn >= 128 && nValueIn <= 255)
+            bSignedOut = false;
+        else
+            nType = dtShort;
+    }
+    if (nType == dtShort)
+        nType = (nValueIn >= -32768 && nValueIn <= 32767) ? dtShort : dtLong;
+    SetOperand(nullptr, bSignedOut, srcImmediate, nValueIn, nType, scNamed, -1, -1, pszComment);
+}
+
+void COperand::SetFloatConstant(float fValue, const char* pszComment) {
+    pOwner = nullptr;
+    nValue = FloatBits(fValue);
+    nSourceType = srcImmediate;
+    if (pStringText)
+        pStringText.reset();
+    SetDataType(dtFloat, true);
+    nStorageClass = scNamed;
+    SetComment(pszComment);
+}
+
+void COperand::SetPooledString(int32_t nPoolOffset, const std::string& strTextIn) {
+    nStorageClass = scNamed;
+    nValue = nPoolOffset;
+    nSourceType = srcConstantPool;
+    ForceDataType(dtString, bSigned != 0);
+    SetStringText(strTextIn);
+    SetComment("\"" + strTextIn + "\"");
+}
+
+float COperand::GetFloatValue() const {
+    return BitsToFloat(nValue);
+}
+
+void COperand::ConvertConstant(int nIntegerType, int nTargetType) {
+    if (nTargetType == dtFloat) {
+        float fValue = 0.0f;
+        if (nDataType == dtFloat)
+            fValue = GetFloatValue();
+        else if (nDataType >= dtByte && nDataType <= dtLong)
+            fValue = float(nValue);
+        SetFloatConstant(fValue, "");
+    } else if (nTargetType >= dtByte && nTargetType <= dtLong) {
+        int32_t nInteger = nDataType == dtFloat ? TruncateFloat(GetFloatValue()) : nValue;
+        SetIntegerConstant(nInteger, nIntegerType, "");
+    }
+}
+
+// ---- retyping ---------------------------------------------------------------------------------
+
+void COperand::Retype(int nDataTypeIn, bool bSignedIn) {
+    if (nDataTypeIn == dtByte) {
+        switch (nSourceType) {
+        case srcGlobalWord:
+            nValue = Times2(nValue);
+            nSourceType = bSignedIn ? srcSignedByte : srcUnsignedByte;
+            break;
+        case srcSignedByte:
+        case srcUnsignedByte:
+            nSourceType = bSignedIn ? srcSignedByte : srcUnsignedByte;
+            break;
+        case srcSignedByteArray:
+        case srcUnsignedByteArray:
+            nSourceType = bSignedIn ? srcSignedByteArray : srcUnsignedByteArray;
+            break;
+        case srcWordArray:
+        case srcWordAddressed:
+        case srcIndirectOffset:
+            break;
+        case srcExternalAddress:
+            ForceDataType(dtByte, bSigned != 0);
+            return;
+        default:
+            return;
+        }
+        ForceDataType(dtByte, bSignedIn);
+        return;
+    }
+    if (nDataTypeIn == nDataType)
+        return;
+    bSigned = 1;
+    if (nSourceType == srcSignedByte || nSourceType == srcUnsignedByte) {
+        nValue /= 2;
+        nSourceType = srcGlobalWord;
+    }
+    switch (nSourceType) {
+    case srcGlobalWord:
+    case srcWordArray:
+    case srcWordAddressed:
+    case srcIndirectOffset:
+        ForceDataType(nDataTypeIn, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void COperand::ToHoldingWord() {
+    if (nStorageClass != scTemporary || nSourceType == srcGlobalWord)
+        return;
+    switch (nSourceType) {
+    case srcSecondAreaWord:
+    case srcConstantPool:
+    case srcFunctionReturn:
+    case srcWordNoAddress:
+    case srcExternalAddress:
+        return;
+    default:
+        break;
+    }
+    int32_t nNewValue = nValue;
+    switch (nSourceType) {
+    case srcSignedByte:
+    case srcUnsignedByte:
+        nNewValue = nValue / 2;
+        break;
+    case srcSignedByteArray:
+    case srcWordArray:
+    case srcLongArray:
+    case srcUnsignedByteArray:
+    case srcIndirectOffset:
+    case srcIntrinsicIndexedByVariable:
+        nNewValue = nValue & 0xFF;
+        break;
+    default:
+        break;
+    }
+    switch (nSourceType) {
+    case srcIntrinsicIndexedByVariable:
+    case srcIndirectIntrinsic:
+        nDataType = dtShort; // stored directly
+        break;
+    case srcSignedByte:
+    case srcSignedByteArray:
+    case srcWordArray:
+    case srcLongArray:
+    case srcUnsignedByte:
+    case srcUnsignedByteArray:
+        break;
+    default:
+        SetDataType(dtShort, true);
+        break;
+    }
+    SetComment("");
+    nValue = nNewValue;
+    nSourceType = srcGlobalWord;
+}
+
+void COperand::SetWordAddressed() {
+    if (nSourceType == srcGlobalWord)
+        nSourceType = srcWordAddressed;
+}
+
+// ---- queries ----------------------------------------------------------------------------------
+
+int COperand::GetStorageDataType() const {
+    switch (nSourceType) {
+    case 44:
+    case 46:
+    case 47:
+    case 48:
+    case 58:
+    case 59:
+    case 60:
+    case 62:
+        return dtShort;
+    default:
+        return nDataType;
+    }
+}
+
+bool COperand::IsConstant() const {
+    return nSourceType == srcImmediate || nSourceType == srcConstantPool;
+}
+
+bool COperand::IsShortImmediate() const {
+    return nSourceType == srcImmediate && nValue >= -32768 && nValue <= 32767;
+}
+
+bool COperand::IsSigned() const {
+    return nSourceType != srcUnsignedByte && nSourceType != srcUnsignedByteArray;
+}
+
+bool COperand::IsIndexed() const {
+    return nSourceType == 46 || nSourceType == 47 || nSourceType == 48 || nSourceType == 60;
+}
+
+bool COperand::IsIndirectAccess() const {
+    return nSourceType == 44 || (nSourceType >= 46 && nSourceType <= 48) ||
+           (nSourceType >= 58 && nSourceType <= 62);
+}
+
+bool COperand::IsWordAddressed() const {
+    return nSourceType == 58 || nSourceType == 59 || nSourceType == 62;
+}
+
+bool COperand::HasByteValueForm() const {
+    switch (nSourceType) {
+    case 2:
+    case 4:
+    case 24:
+    case 43:
+    case 44:
+    case 45:
+    case 49:
+    case 50:
+    case 52:
+    case 58:
+    case 59:
+    case 61:
+        return nValue >= 0 && nValue <= 255;
+    case 6:
+    case 7:
+    case 46:
+    case 47:
+    case 48:
+    case 60:
+    case 62:
+        return false;
+    default:
+        return true;
+    }
+}
+
+int COperand::GetByteAddress() const {
+    switch (nSourceType) {
+    case 7:
+    case 43:
+    case 44:
+    case 58:
+        return Times2(nValue);
+    case 45:
+    case 52:
+        return nValue;
+    case 6:
+    case 62:
+        return (nValue & 0xFF) * 2;
+    case 46:
+    case 47:
+    case 48:
+    case 60:
+        return ((nValue >> 8) & 0xFF) * 2;
+    case 49:
+    case 59:
+        return -17;
+    default:
+        return -18;
+    }
+}
+
+bool COperand::IsTemporaryOfAtLeast(int nWords) const {
+    return nStorageClass == scTemporary && nWordCount >= nWords &&
+           (nSourceType == srcGlobalWord || nSourceType == srcSignedByte || nSourceType == srcUnsignedByte);
+}
+
+bool COperand::TemporaryFitsDataType(int nDataTypeIn) const {
+    return IsTemporaryOfAtLeast(OperandDataSize(nDataTypeIn));
+}
+
+bool COperand::IsUndefined() const {
+    return nStorageClass == scUndefined || nStorageClass == scCleared || nSourceType == srcCleared;
+}
+
+bool COperand::IsSameAs(const COperand& other) const {
+    if (nDataType != other.nDataType)
+        return false;
+    if (nDataType == dtString && nValue == -1 && other.nValue == -1) {
+        const std::string strMine = pStringText ? *pStringText : std::string();
+        const std::string strOther = other.pStringText ? *other.pStringText : std::string();
+        if (strMine == strOther)
+            return true;
+    } else if (nSourceType == other.nSourceType && nValue == other.nValue) {
+        return true;
+    }
+    return IsMemorySourceType(nSourceType) && IsMemorySourceType(other.nSourceType) && !IsIndexed() &&
+           !other.IsIndexed() && nSourceType == other.nSourceType && nValue == other.nValue;
+}
+
+bool COperand::Overlaps(const COperand& other) const {
+    switch (nSourceType) {
+    case 6:
+    case 7:
+    case 43:
+    case 44:
+    case 45:
+    case 52:
+    case 58:
+    case 59:
+        return GetByteAddress() == other.GetByteAddress();
+    case 46:
+    case 47:
+    case 48:
+    case 60: {
+        const int nAddress = other.GetByteAddress();
+        return nAddress == (nValue & 0xFF) * 2 || nAddress == ((nValue >> 8) & 0xFF) * 2;
+    }
+    case 62:
+        return (GetByteAddress() & 0xFF) == other.GetByteAddress();
+    case 49:
+    case 50:
+    case 51:
+    case 61:
+        return false;
+    default:
+        return IsSameAs(other);
+    }
+}
+
+// ---- texts ------------------------------------------------------------------------------------
+
+std::string COperand::GetStringValue() const {
+    if (nDataType == dtString && pStringText)
+        return *pStringText;
+    return "Bad String";
+}
+
+std::string COperand::GetValueText() const {
+    char buffer[64];
+    if (nDataType == dtFloat)
+        std::snprintf(buffer, sizeof buffer, "%f", double(GetFloatValue()));
+    else
+        std::snprintf(buffer, sizeof buffer, "%d", int(nValue));
+    return buffer;
+}
+
+// ---- predefined operands ----------------------------------------------------------------------
+
+const COperand g_opZeroShort(srcImmediate, 0, dtShort, nullptr, true);
+const COperand g_opZeroFloat(srcImmediate, 0, dtFloat, nullptr, true);
+const COperand g_opZeroLong(srcImmediate, 0, dtLong, nullptr, true);
+const COperand g_opZeroByte(srcImmediate, 0, dtByte, nullptr, true);
+const COperand g_opOneShort(srcImmediate, 1, dtShort, nullptr, true);
+const COperand g_opMinusOneShort(srcImmediate, -1, dtShort, nullptr, true);
+const COperand g_opTrue(srcImmediate, 1, dtShort, "true", false);
+const COperand g_opFalse(srcImmediate, 0, dtShort, "false", false);
+const COperand g_opReturnShort(srcFunctionReturn, 0, dtShort, "fcnReturn", true);
+const COperand g_opReturnLong(srcFunctionReturn, 0, dtLong, "fcnReturn", true);
+const COperand g_opReturnFloat(srcFunctionReturn, 0, dtFloat, "fcnReturn", true);
+
+// ---- operand names ----------------------------------------------------------------------------
+
+IOperandNames* SetOperandNames(IOperandNames* pNames) {
+    IOperandNames* pOld = g_pOperandNames == &g_fallbackNames ? nullptr : g_pOperandNames;
+    g_pOperandNames = pNames ? pNames : &g_fallbackNames;
+    return pOld;
+}
+
+std::string OperandNameText(int nDataType, int nSourceType, int32_t nValue) {
+    return g_pOperandNames->FormatOperandName(nDataType, nSourceType, nValue);
+}
+
+std::string SourceTypeEnumNameText(int nSourceType) {
+    return g_pOperandNames->FormatSourceTypeEnumName(nSourceType);
+}

@@ -1,0 +1,128 @@
+// Code segments: the blocks that own generated code — each task, each subroutine and each inline
+// or intrinsic procedure (and the program as a whole, whose node the compile driver derives from
+// CCodeSegment). The parser creates them: a task or procedure segment defines its procedure
+// symbol when it is made, and the statements inside find their procedure through the segment.
+// What the front end needs is here: construction, the kind names and statement types, the
+// subroutine numbering and the main-task search; the code that a segment generates around its
+// statements belongs to code generation, which extends these classes.
+#pragma once
+#include "compiler/frontend/statements.h"
+#include "compiler/frontend/symbols.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CVariableDeclaration;
+
+class CCodeSegment : public CBlockStatement {
+  public:
+    CCodeSegment();
+    // Deletes the deferred initialisers; a procedure symbol that still names this segment
+    // forgets it.
+    ~CCodeSegment() override;
+
+    std::string GetKindName() const override { return "Code Segment Block"; }
+    CCodeSegment* GetEnclosingCodeSegment() override { return this; }
+    CBlockStatement* GetEnclosingBreakTarget() override { return nullptr; }
+    CProcedureSymbol* GetEnclosingProcedure() override { return pProcedureSymbol; }
+    // A task of task number 0 (not the program itself) becomes the main task segment; then the
+    // walk goes on as for any block.
+    void FindMainTaskSegment() override;
+    void SetSegmentValue(int32_t nValue) override { nVariableBaseAddress = nValue; }
+    int32_t GetSegmentValue() const override { return nVariableBaseAddress; }
+
+    virtual std::string GetCodeBlockName() const { return "Code Block"; }
+    virtual void ResetSegmentValue() { nVariableBaseAddress = -1; }
+    // The procedure symbol's name, "BadName" without one.
+    virtual std::string GetSegmentName() const;
+    void AddDeclaredLabel(int32_t nValue, const std::string& strName);
+    // Before a segment that failed to parse is deleted: its procedure symbol forgets it.
+    void DetachFromSymbol();
+
+    CProcedureSymbol* pProcedureSymbol = nullptr;
+    int32_t nVariableBaseAddress = -1;
+    bool bListingHeader = false;
+    bool bHasBody = false; // the parser read a body for the task or procedure
+
+    struct DeclaredLabel {
+        int32_t nValue;
+        std::string strName;
+    };
+    std::vector<DeclaredLabel> declaredLabels;
+};
+
+class CTaskCodeSegment : public CCodeSegment {
+  public:
+    // Defines the task symbol (kind 4) at the position; the auto-start flag is the preprocessor's.
+    CTaskCodeSegment(const CSourcePosition& position, const std::string& strName);
+
+    int GetStatementType() const override { return stmtTask; }
+    std::string GetKindName() const override { return "Task Block"; }
+    bool IsTask() const override { return true; }
+
+    bool bAutoStart = false;
+};
+
+class CProcedureCodeSegment : public CCodeSegment {
+  public:
+    // Defines the procedure symbol of the kind at the position of the last token read.
+    CProcedureCodeSegment(const CDeclarationType& declaration, int nKind, const std::string& strName);
+    ~CProcedureCodeSegment() override;
+
+    int GetStatementType() const override { return stmtProcedure; }
+    std::string GetKindName() const override { return "Function Block"; }
+    // A subroutine with a body (or a prototype that is called) takes the next subroutine number.
+    void AssignSubroutineNumbers() override;
+    // Appends a parameter's declaration (owned).
+    void AddParameterDeclaration(CVariableDeclaration* pDeclaration);
+
+    CVariableDeclaration* pParameterDeclarations = nullptr;
+};
+
+// Procedures expanded at each call instead of being called.
+class CExpandableProcedureCodeSegment : public CProcedureCodeSegment {
+  public:
+    CExpandableProcedureCodeSegment(const CDeclarationType& declaration, int nKind, const std::string& strName)
+        : CProcedureCodeSegment(declaration, nKind, strName) {}
+    bool IsInline() const override { return true; }
+
+    CInstruction* pSavedStartLabel = nullptr;
+    CInstruction* pSavedEndLabel = nullptr;
+    CInstruction* pSavedReturnLabel = nullptr;
+};
+
+class CInlineProcedureCodeSegment : public CExpandableProcedureCodeSegment {
+  public:
+    CInlineProcedureCodeSegment(const CDeclarationType& declaration, const std::string& strName)
+        : CExpandableProcedureCodeSegment(declaration, procInline, strName) {}
+    std::string GetKindName() const override { return "Inline Function Block"; }
+};
+
+class CIntrinsicProcedureCodeSegment : public CExpandableProcedureCodeSegment {
+  public:
+    CIntrinsicProcedureCodeSegment(const CDeclarationType& declaration, const std::string& strName);
+    ~CIntrinsicProcedureCodeSegment() override;
+    std::string GetKindName() const override { return "Intrinsic  Function Block"; }
+
+    CAsmStatement* pAsmList; // the operand kinds and expressions of the "asm" list (owned)
+};
+
+// The code segment of task number 0, found after parsing; null before.
+extern CCodeSegment* pMainTaskSegment;
+
+// The program node's numbering: the number of tasks besides main, the last subroutine number
+// given and the program slot to download into. The compile driver's program node resets them
+// with the program (CProgramNode::Reset).
+struct CProgramCounters {
+    int32_t nTaskCounter = 0;
+    int32_t m_nSubroutineCounter = -1;
+    int32_t ProgramNumber = 0; // the setting "ProgramNumber" at reset; "program(n);" sets n - 1
+
+    void Reset();
+};
+extern CProgramCounters g_programCounters;
+
+// The symbols' services as the front end answers them: code-segment names and blocks, the file
+// kinds of the source-file registry, the initialisers, the current scope and the compile pass.
+void InstallFrontEndSymbolServices();

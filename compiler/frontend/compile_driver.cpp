@@ -1,0 +1,146 @@
+// The compile command: the resets before a compile, the new program node and its compile, and the
+// outcome for the user. The interfaces to code generation and to the shell default to doing
+// nothing, so the front end compiles on its own (a compile without errors then ends after pass 0).
+#include "compiler/frontend/compile_driver.h"
+
+#include "compiler/frontend/compile_fields.h"
+#include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/compiler_tables.h"
+#include "compiler/frontend/config_compile.h"
+#include "compiler/frontend/parser.h"
+#include "compiler/frontend/precompiled_headers.h"
+#include "compiler/frontend/preprocessor.h"
+#include "compiler/frontend/program_node.h"
+#include "compiler/frontend/source_file_list.h"
+#include "compiler/frontend/symbol_table.h"
+
+const char kCodeGenerationNotPerformed[] = "Code generation not performed. Errors during compilation.";
+
+namespace {
+
+ICodeGeneration g_defaultCodeGeneration;
+ICodeGeneration* g_pCodeGeneration = &g_defaultCodeGeneration;
+ICompileShell g_defaultCompileShell;
+ICompileShell* g_pCompileShell = &g_defaultCompileShell;
+
+// The configuration block's view of the compiled program.
+class CDriverConfigServices : public IConfigProgramServices {
+  public:
+    MotorSensorConfig* GetProgramConfig() override {
+        return pProgramNode ? pProgramNode->GetMotorSensorConfig() : nullptr;
+    }
+    const CDocumentWithText* GetCurrentProgramDocument() override {
+        return CompileShell().GetCurrentProgramDocument();
+    }
+    void EmitAssignConstant(int nSourceType, int nIndex, int nConstant, const CSourcePosition& position) override {
+        CodeGeneration().EmitAssignConstant(nSourceType, nIndex, nConstant, position);
+    }
+    void EmitGenericOpcode(const std::string& strMnemonic, const std::vector<uint8_t>& bytes,
+                           const std::vector<std::string>& operandTexts, const CSourcePosition& position) override {
+        CodeGeneration().EmitGenericOpcode(strMnemonic, bytes, operandTexts, position);
+    }
+};
+CDriverConfigServices g_configServices;
+
+void WriteStatisticsIntoListing(CDocumentWithText* pDocument) {
+    if (pProgramNode)
+        pProgramNode->ReportCompileStatistics(pDocument);
+}
+
+bool FindProgramSerial(uint32_t nSerial, CSourcePosition& posOut) {
+    if (!pProgramNode)
+        return false;
+    return CodeGeneration().FindSerialPosition(*pProgramNode, nSerial, posOut) ||
+           pProgramNode->FindSerialPosition(nSerial, posOut);
+}
+
+} // namespace
+
+ICodeGeneration* SetCodeGeneration(ICodeGeneration* pGeneration) {
+    ICodeGeneration* pOld = g_pCodeGeneration == &g_defaultCodeGeneration ? nullptr : g_pCodeGeneration;
+    g_pCodeGeneration = pGeneration ? pGeneration : &g_defaultCodeGeneration;
+    return pOld;
+}
+
+ICodeGeneration& CodeGeneration() {
+    return *g_pCodeGeneration;
+}
+
+ICompileShell* SetCompileShell(ICompileShell* pShell) {
+    ICompileShell* pOld = g_pCompileShell == &g_defaultCompileShell ? nullptr : g_pCompileShell;
+    g_pCompileShell = pShell ? pShell : &g_defaultCompileShell;
+    return pOld;
+}
+
+ICompileShell& CompileShell() {
+    return *g_pCompileShell;
+}
+
+void InstallCompileDriverServices() {
+    SetCompileStatisticsWriter(WriteStatisticsIntoListing);
+    SetCompiledProgramSerialFinder(FindProgramSerial);
+    SetConfigProgramServices(&g_configServices);
+}
+
+void InitCompileDriver() {
+    InitCompiler();
+    InitParser();
+    InstallCompileDriverServices();
+}
+
+void ShutdownCompileDriver() {
+    if (pProgramNode) {
+        pProgramNode->DeleteStatements();
+        DeleteKeptSystemNodes();
+        delete pProgramNode;
+        pProgramNode = nullptr;
+    }
+    ShutdownCompiler();
+}
+
+void ResetCompiler(int nFlag) {
+    CompileShell().CloseRobotWindow();
+    if (pProgramNode) {
+        pProgramNode->DeleteStatements();
+        pProgramNode->DetachFromSymbol(); // its "_main__" goes with the tables below
+    }
+    DeleteKeptSystemNodes();
+    // Both tables emptied: a full build keeps nothing from the last compile.
+    if (pGlobalSymbolTable)
+        ResetSymbolTable(pGlobalSymbolTable, 0);
+    if (pMacroSymbolTable)
+        ResetSymbolTable(pMacroSymbolTable, 0);
+    pCurrentSymbolTable = pGlobalSymbolTable;
+    ClearPrecompiledHeaderCache();
+    g_sourceFiles.bPrecompiledHeadersValid = true;
+
+    // The rest of the per-compile state.
+    ResetCompileFields();
+    ResetParserState();
+    nCompilePass = -1;
+    pCurrentScope = nullptr;
+    pMainTaskSegment = nullptr;
+    if (pPreprocessor)
+        pCurrentTokenSource = pPreprocessor;
+
+    if (nFlag == 0)
+        DefineParameterIntrinsics();
+}
+
+bool RunCompiler(CSourceFile* pMainFile) {
+    InstallCompileDriverServices();
+    CodeGeneration().ClearConstantPool();
+    delete pProgramNode;
+    pProgramNode = new CProgramNode();
+    return pProgramNode->BuildSyntax(pMainFile, 0);
+}
+
+bool CompileDocument(CSourceFile* pMainFile) {
+    ResetCompiler(0);
+    const bool bResult = RunCompiler(pMainFile);
+    if (pProgramNode)
+        pProgramNode->ReportCompileStatistics(CompileShell().GetStatisticsDocument());
+    if (!bResult && g_sourceFiles.nErrorCount > 0)
+        CompileShell().ShowCompileFailure(kCodeGenerationNotPerformed);
+    return bResult;
+}

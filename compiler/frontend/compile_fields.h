@@ -1,0 +1,65 @@
+// The per-compile settings that #pragma lines write: the output file extension, the default-file
+// and motor-setup prolog flags, the competition control mode and its two durations, and the camera
+// configuration. They live in one record that the compile driver resets before every compile and
+// that code generation and the download read afterwards.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Camera configuration gathered by "#pragma camera": up to ten value bytes per kind, kept at
+// kind index x 10, a given flag per kind index and the flag that a "Config" line was read.
+constexpr int kCameraKindCount = 8;
+constexpr int kCameraBytesPerKind = 10;
+
+struct CCameraConfig {
+    uint8_t abyValues[70];
+    bool abGiven[kCameraKindCount];
+    bool bCameraUsed; // set by a "Config" line; code generation emits the camera set-up only then
+
+    CCameraConfig() { ResetCameraConfig(); }
+    void ResetCameraConfig();
+    uint8_t* GetKindValues(int nKindIndex) { return &abyValues[nKindIndex * kCameraBytesPerKind]; }
+    const uint8_t* GetKindValues(int nKindIndex) const {
+        return &abyValues[nKindIndex * kCameraBytesPerKind];
+    }
+};
+
+// The camera kinds that the start task's prologue sends to the camera, in emission order
+// (kind index, value count, pragma name, intrinsic). "ServoControl" is given by the preprocessor
+// but the prologue sends only the first four rows.
+struct CameraKindRow {
+    int nKindIndex;
+    int nValueCount;
+    const char* pszPragmaName;
+    const char* pszIntrinsic;
+};
+constexpr int kCameraKindRowCount = 5;
+extern const CameraKindRow g_cameraKindTable[kCameraKindRowCount];
+
+// Competition control modes of "#pragma competitionControl".
+enum eCompetitionControl : int32_t {
+    competitionOff = 0,
+    competitionCompetition = 1,
+    competitionAutonomousTest = 2,
+    competitionUserTest = 3,
+};
+
+struct CCompileFields {
+    std::string strFileExtension;        // output file extension; empty: the platform's own
+    bool bDefaultFile = false;           // "#pragma defaultFile"
+    int32_t nCompetitionControl = 0;     // eCompetitionControl
+    bool bCreateMotorSetupProlog = true; // cleared by "#pragma noProlog"
+    int32_t nAutonomousDuration = 25;
+    int32_t nUserControlDuration = 150;
+    CCameraConfig camera;
+    // When the preprocessor first read from a user file after the system and feature include
+    // files (ElapsedTime ticks); 0 while only system files were read. Read by the compile
+    // statistics.
+    int64_t nUserSourceStartTime = 0;
+
+    void Reset();
+};
+
+// The one record of the program; reset by the compile driver before every compile.
+extern CCompileFields g_compileFields;
+void ResetCompileFields();

@@ -1,0 +1,185 @@
+// Set-up and tear-down of the compiler's tables, the built-in parameter functions and the
+// struct-member lookup. The colour scanner of the editor sits below the compiler; it asks the
+// tables of the last compile what a name is through the lookup registered here.
+#include "compiler/frontend/compiler_tables.h"
+
+#include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/config_compile.h"
+#include "compiler/frontend/preprocessor.h"
+#include "compiler/frontend/symbol_table.h"
+#include "compiler/frontend/symbols.h"
+#include "compiler/frontend/types.h"
+#include "core/colour_scanner.h"
+
+#include <algorithm>
+#include <cstdio>
+
+CKeptSystemNodes g_keptSystemNodes;
+
+void CKeptSystemNodes::Clear() {
+    nCount = 0;
+    bFlag = 0;
+    for (CSyntaxNode*& pNode : apNodes)
+        pNode = nullptr;
+}
+
+namespace {
+
+ICompilerTableHooks g_defaultHooks;
+ICompilerTableHooks* g_pHooks = &g_defaultHooks;
+
+class CCompilerColourNames : public IColourNameLookup {
+  public:
+    int GetNameColourClass(const std::string& strName) override {
+        return GetCompilerNameColourClass(strName);
+    }
+};
+CCompilerColourNames g_colourNames;
+
+bool IsSystemOrFeatureOrFlagged(int nFile) {
+    ISymbolServices& services = SymbolServices();
+    return services.IsSystemIncludeFile(nFile) || services.IsFeatureIncludeFile(nFile) ||
+           services.IsFlaggedSystemFile(nFile);
+}
+
+int LowerByte(int c) {
+    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b, size_t nLimit) {
+    const size_t na = std::min(a.size(), nLimit), nb = std::min(b.size(), nLimit);
+    if (na != nb)
+        return false;
+    for (size_t i = 0; i < na; ++i)
+        if (LowerByte((unsigned char)a[i]) != LowerByte((unsigned char)b[i]))
+            return false;
+    return true;
+}
+
+void DefineOneParameterIntrinsic(const char* pszName, int32_t nBuiltInArgument) {
+    if (LookupSymbolExact(pGlobalSymbolTable, pszName))
+        return;
+    CProcedureSymbol* pProcedure =
+        DefineIntrinsicProcedure(pGlobalSymbolTable, pszName, procIntrinsic, nBuiltInArgument, g_typeInt);
+    if (!pProcedure)
+        return;
+    CCurrentTableSwitch current(pGlobalSymbolTable);
+    CSymbol* pParameter = pProcedure->AddIntrinsicParameter("value", g_typeInt);
+    // Built in, like the system header's symbols: the compile-start reset must keep them.
+    pProcedure->bInSystemFile = 1;
+    if (pParameter)
+        pParameter->bInSystemFile = 1;
+}
+
+} // namespace
+
+ICompilerTableHooks* SetCompilerTableHooks(ICompilerTableHooks* pHooks) {
+    ICompilerTableHooks* pOld = g_pHooks == &g_defaultHooks ? nullptr : g_pHooks;
+    g_pHooks = pHooks ? pHooks : &g_defaultHooks;
+    return pOld;
+}
+
+void InitCompiler() {
+    g_keptSystemNodes.Clear();
+    CreateCompilerTables();
+    DefineParameterIntrinsics();
+    SetColourNameLookup(&g_colourNames);
+    InstallConfigCompileHooks();
+}
+
+void CreateCompilerTables() {
+    if (!pGlobalSymbolTable)
+        pGlobalSymbolTable = new CGlobalSymbolTable();
+    if (!pMacroSymbolTable)
+        pMacroSymbolTable = new CMacroSymbolTable();
+    pCurrentSymbolTable = pGlobalSymbolTable;
+    if (!pPreprocessor)
+        pPreprocessor = new CPreprocessor();
+}
+
+void DefineParameterIntrinsics() {
+    if (!pGlobalSymbolTable)
+        return;
+    DefineOneParameterIntrinsic("parameterType", 2);
+    DefineOneParameterIntrinsic("parameterIndex", 1);
+}
+
+void ShutdownCompiler() {
+    g_pHooks->DropCurrentProgram();
+    DeleteCompilerTables();
+    g_pHooks->DeleteKeptSystemNodes();
+    g_keptSystemNodes.Clear();
+    SetColourNameLookup(nullptr);
+    RemoveConfigCompileHooks();
+}
+
+void DeleteCompilerTables() {
+    if (pPreprocessor) {
+        delete pPreprocessor;
+        pPreprocessor = nullptr;
+    }
+    if (pGlobalSymbolTable) {
+        pCurrentSymbolTable = pGlobalSymbolTable;
+        delete pGlobalSymbolTable;
+        pGlobalSymbolTable = nullptr;
+    }
+    if (pMacroSymbolTable) {
+        pCurrentSymbolTable = pMacroSymbolTable;
+        delete pMacroSymbolTable;
+        pMacroSymbolTable = nullptr;
+    }
+    pCurrentSymbolTable = nullptr;
+    g_pHooks->DeleteVariableAllocator();
+}
+
+CVariableSymbol* FindStructMember(CSymbol* pStruct, const std::string& strName) {
+    auto* pTypedef = dynamic_cast<CTypedefSymbol*>(pStruct);
+    if (!pTypedef)
+        return nullptr;
+    for (CVariableSymbol* pMember = pTypedef->pMembers; pMember; pMember = pMember->pNextMember)
+        if (pMember->strName == strName)
+            return pMember;
+    for (CVariableSymbol* pMember = pTypedef->pMembers; pMember; pMember = pMember->pNextMember) {
+        if (EqualNoCase(pMember->strName, strName, 200)) {
+            char szText[600];
+            std::snprintf(
+                szText, sizeof szText,
+                "Substituting similar variable '%.200s' for '%.200s'. Check spelling and letter case.",
+                pMember->strName.c_str(), strName.c_str());
+            ReportTextAtCurrentToken(sevWarning, szText);
+            return pMember;
+        }
+    }
+    return nullptr;
+}
+
+int GetCompilerNameColourClass(const std::string& strName) {
+    if (strName.empty())
+        return -1;
+    ISymbolServices& services = SymbolServices();
+    if (pMacroSymbolTable) {
+        CCurrentTableSwitch current(pMacroSymbolTable);
+        if (CSymbol* pMacro = FindSymbolByName(pMacroSymbolTable, strName)) {
+            const int nFile = pMacro->GetDefinitionPosition().nFileIndex;
+            if (!services.IsRegisteredFile(nFile))
+                return -1;
+            return IsSystemOrFeatureOrFlagged(nFile) ? 5 : -1;
+        }
+    }
+    if (pGlobalSymbolTable) {
+        CCurrentTableSwitch current(pGlobalSymbolTable);
+        if (CSymbol* pSymbol = FindSymbolByName(pGlobalSymbolTable, strName)) {
+            if (pSymbol->IsTypedefAliasOfConstant())
+                return 2;
+            const int nLevel = pSymbol->nScopeLevel < 0 ? -pSymbol->nScopeLevel : pSymbol->nScopeLevel;
+            if (nLevel == 0 && !pSymbol->IsStructMember())
+                return 5;
+            const int nFile = pSymbol->GetDefinitionPosition().nFileIndex;
+            if (!services.IsRegisteredFile(nFile))
+                return -1;
+            if (IsSystemOrFeatureOrFlagged(nFile) && !pSymbol->IsParameter())
+                return 5;
+        }
+    }
+    return -1;
+}

@@ -1,0 +1,50 @@
+// The compiler's program-wide objects: made once when the application starts, kept (and reset,
+// not re-made) between compiles, deleted when it ends. Here too: the two built-in functions
+// parameterType and parameterIndex, which the system header uses to reach an argument's operand,
+// and the struct-member lookup that forgives a difference of letter case.
+#pragma once
+#include <cstdint>
+#include <string>
+
+class CSymbol;
+class CSyntaxNode;
+class CVariableSymbol;
+
+// The syntax nodes kept from precompiled system headers.
+struct CKeptSystemNodes {
+    static constexpr int kMaxNodes = 2500;
+    CSyntaxNode* apNodes[kMaxNodes] = {};
+    int32_t nCount = 0;
+    uint8_t bFlag = 0;
+    void Clear();
+};
+extern CKeptSystemNodes g_keptSystemNodes;
+
+// What set-up and tear-down need of the parts built elsewhere: the shell's current program, the
+// kept nodes' owner and the variable allocator. Each registers its part; the default does nothing.
+class ICompilerTableHooks {
+  public:
+    virtual ~ICompilerTableHooks() = default;
+    virtual void DropCurrentProgram() {}      // SetCurrentProgramDocument(none)
+    virtual void DeleteKeptSystemNodes() {}   // the precompiled headers' nodes
+    virtual void DeleteVariableAllocator() {} // and its pointer cleared
+};
+ICompilerTableHooks* SetCompilerTableHooks(ICompilerTableHooks* pHooks); // null: the default
+
+// Start-up: the kept-node table cleared, the tables made, the built-in functions declared, the
+// colour scanner's name lookup and the compile-time configuration hooks registered.
+void InitCompiler();
+void CreateCompilerTables();
+// Declares parameterType and parameterIndex in the global table unless they exist. They are
+// marked as system symbols, so the compile-start reset keeps them.
+void DefineParameterIntrinsics();
+// Exit: the program dropped, the tables deleted, the kept nodes deleted.
+void ShutdownCompiler();
+void DeleteCompilerTables();
+
+// The member of that name (exact first; else the first that differs only in letter case, with the
+// "Substituting similar variable" warning); null when there is none.
+CVariableSymbol* FindStructMember(CSymbol* pStruct, const std::string& strName);
+
+// The colour class of a name from the tables of the last compile (5 intrinsic, 2 constant), or -1.
+int GetCompilerNameColourClass(const std::string& strName);

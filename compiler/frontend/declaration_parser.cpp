@@ -1,0 +1,878 @@
+// The declaration parser: variables with their qualifiers, bounds and initialisers; procedures,
+// inline and intrinsic procedures with their parameter lists, bodies and asm operand lists; the
+// old "sub" form; the intrinsic variables of the system headers. It fills a declaration record,
+// checks it, makes the symbols and answers a declaration statement or a code segment.
+//
+// A procedure body that follows its prototype takes the prototype's symbol over: the new symbol
+// is superseded, and the body's parameters give way to the prototype's.
+#include "compiler/frontend/calls.h"
+#include "compiler/frontend/code_segments.h"
+#include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/initializers.h"
+#include "compiler/frontend/parser.h"
+#include "compiler/frontend/source_file_list.h"
+#include "compiler/frontend/symbol_table.h"
+#include "compiler/frontend/symbols.h"
+#include "core/compile_message.h"
+#include "core/settings.h"
+#include "core/view_services.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool InSystemIncludeFile() {
+    return IsSystemIncludeFile(CurrentToken().pos.nFileIndex);
+}
+
+// The type a type keyword names; false for other tokens.
+bool TypeOfKeyword(int nCode, CTypeDescriptor& type) {
+    switch (nCode) {
+    case tokVoid:
+        type = g_typeVoid;
+        return true;
+    case tokByte:
+        type = GetByteSizedIntType();
+        return true;
+    case tokShort:
+    case tokWord:
+    case tokInt:
+        type = g_typeInt;
+        return true;
+    case tokBool:
+        type = GetBoolType();
+        return true;
+    case tokLong:
+        type = g_typeLong;
+        return true;
+    case tokFloat:
+    case tokDouble:
+        type = g_typeFloat;
+        return true;
+    case tokStringKeyword:
+        type = g_typeString;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ReportAlreadySpecified(const std::string& strKeyword) {
+    ReportAtCurrentToken(sevWarning, "'%s' has already been specified. Ignored", strKeyword.c_str());
+}
+
+bool IsVoidType(const CTypeDescriptor& type) {
+    return !type.pTypedef && type.nBaseType == btVoid;
+}
+
+} // namespace
+
+// declaration-specifiers = { type-keyword | qualifier | typedef-name } ["*" | "&"]
+void ParseDeclSpecifiers(CDeclarationType& record) {
+    ResetDeclarationType(record);
+    bool bTypeTaken = false;
+    for (;;) {
+        const CToken& current = CurrentToken();
+        const int nCode = current.nCode;
+        const std::string strText = current.GetText();
+        CTypeDescriptor keywordType;
+        if (TypeOfKeyword(nCode, keywordType)) {
+            if (nCode == tokDouble && !g_parserState.bDoubleNoteGiven && !InSystemIncludeFile()) {
+                g_parserState.bDoubleNoteGiven = true;
+                ReportAtCurrentToken(sevWarning, "%s",
+                                     "VELTRA converted 'double' to 'float'. 'double' not supported in VELTRA");
+            }
+            if (bTypeTaken) {
+                ReportAtCurrentToken(sevWarning, "Variable type already specified. '%s' is ignored", strText.c_str());
+            } else {
+                record.type = keywordType;
+                if (nCode == tokVoid)
+                    record.bVoidSeen = true;
+                bTypeTaken = true;
+            }
+            SkipToken();
+            continue;
+        }
+        switch (nCode) {
+        case tokInline:
+            if (record.bInline)
+                ReportAlreadySpecified(strText);
+            record.bInline = true;
+            break;
+        case tokIntrinsic:
+            if (record.bIntrinsic)
+                ReportAlreadySpecified(strText);
+            record.bIntrinsic = true;
+            record.bInline = true;
+            break;
+        case tokDeprecated:
+            if (record.bDeprecated)
+                ReportAtCurrentToken(sevWarning, "%s", "'deprecated' already specified");
+            record.bDeprecated = true;
+            break;
+        case tokStatic:
+            if (record.bStatic)
+                ReportAlreadySpecified(strText);
+            record.bStatic = true;
+            break;
+        case tokConst:
+            if (record.bConst)
+                ReportAlreadySpecified(strText);
+            record.bConst = true;
+            break;
+        case tokCompileConst:
+            if (record.bCompileConst)
+                ReportAlreadySpecified(strText);
+            else if (record.bConst)
+                ReportAtCurrentToken(sevError, "'%s' and 'const' are incompatible. Ignored", strText.c_str());
+            else
+                record.bConst = record.bCompileConst = true;
+            break;
+        case tokSigned:
+        case tokUnsigned:
+            if (record.bSigned || record.bUnsigned)
+                ReportAtCurrentToken(sevWarning, "%s", "Signed/Unsigned already specified. Last value used");
+            record.bSigned = nCode == tokSigned;
+            record.bUnsigned = nCode == tokUnsigned;
+            break;
+        case tokExtern:
+            if (record.bExtern)
+                ReportAlreadySpecified(strText);
+            else
+                ReportAtCurrentToken(sevWarning, "%s", "'extern' ignored. Not supported.");
+            record.bExtern = true;
+            break;
+        case tokVolatile:
+            ReportAtCurrentToken(sevWarning, "%s", "'volatile' may be ignored");
+            if (record.bVolatile)
+                ReportAtCurrentToken(sevWarning, "%s", "'volatile' is specified twice");
+            record.bVolatile = true;
+            break;
+        case tokNoinit:
+            if (record.bNoInit)
+                ReportAtCurrentToken(sevWarning, "%s", "'noinit' is specified twice");
+            record.bNoInit = true;
+            break;
+        case tokRom:
+        case tokFar:
+        case tokNear:
+            if (!theSettings.IgnoreUnimplementedKeywords)
+                ReportAtCurrentToken(sevWarning, "'%s' is ignored", strText.c_str());
+            break;
+        case tokIdentifier: {
+            CSymbol* pTypedef =
+                (!bTypeTaken && pGlobalSymbolTable) ? LookupSymbol(pGlobalSymbolTable, strText, false) : nullptr;
+            if (!pTypedef || !pTypedef->IsTypedef())
+                return;
+            const CTypeDescriptor typedefType = pTypedef->GetTypeDescriptor();
+            record.type = CTypeDescriptor(pTypedef, btTypedef, typedefType.nDataType, typedefType.nIndirection);
+            pTypedef->bRead = 1;
+            pTypedef->AddReference(current.pos);
+            bTypeTaken = true;
+            break;
+        }
+        case tokStar:
+            record.nPointerKind = indPointer;
+            SkipToken();
+            return;
+        case tokAmpersand:
+            record.nPointerKind = indReference;
+            SkipToken();
+            return;
+        default:
+            return;
+        }
+        SkipToken();
+    }
+}
+
+bool CheckDeclarationType(CDeclarationType& record, const std::string& strName, int nKind) {
+    bool bPassed = true;
+    const bool bData = nKind == declKindParameter || nKind == declKindVariable;
+    if (bData && IsVoidType(record.type) && !record.bVoidSeen) {
+        ReportAtCurrentToken(sevWarning, "Variable '%s' declaration must be qualified with type. Type 'short' used.",
+                             strName.c_str());
+        record.type = g_typeInt;
+    }
+    if (nKind == declKindProcedure && record.bConst) {
+        ReportAtCurrentToken(sevError, "'const' qualifier not applicable to procedure '%s' declaration",
+                             strName.c_str());
+        record.bConst = false;
+        bPassed = false;
+    }
+    if (record.bSigned || record.bUnsigned) {
+        const int nBase = ResolveBaseType(record.type);
+        const int nData = record.type.pTypedef ? record.type.pTypedef->GetResolvedTypeDescriptor().nDataType
+                                               : record.type.nDataType;
+        if (nBase == btNumeric && nData == dtFloat) {
+            ReportAtCurrentToken(sevWarning, "%s", "'signed' / 'unsigned' keywords invalid for 'float' variable. Ignored.");
+            record.bSigned = record.bUnsigned = false;
+        } else if (nBase == btString) {
+            ReportAtCurrentToken(sevWarning, "%s",
+                                 "'signed' / 'unsigned' keywords invalid for 'string' variable. Ignored.");
+            record.bSigned = record.bUnsigned = false;
+        } else if (record.bUnsigned && nBase == btNumeric && (nData == dtShort || nData == dtLong) &&
+                   !InSystemIncludeFile() && !g_parserState.bUnsignedNoteGiven) {
+            g_parserState.bUnsignedNoteGiven = true;
+            ReportAtCurrentToken(sevWarning, "%s",
+                                 "VELTRA only supports 'unsigned' qualifier on 'byte' / 'char' sized variables. "
+                                 "Ignored for other type.");
+        }
+    }
+    if (bData && record.bInline) {
+        ReportAtCurrentToken(sevError, "'inline' qualifier not applicable to variable '%s' declaration",
+                             strName.c_str());
+        record.bInline = false;
+        bPassed = false;
+    }
+    if (nKind == declKindParameter && record.nPointerKind == indNone) {
+        CSymbol* pTypedef = record.type.pTypedef;
+        if (pTypedef && pTypedef->GetStructType()) {
+            ReportAutoReference("struct", strName);
+            record.nPointerKind = indReference;
+        }
+        if (pTypedef && pTypedef->IsArray()) {
+            ReportAutoReference("array", strName);
+            record.nPointerKind = indReference;
+        }
+        if (record.bounds.dims[0].nElementCount > 0) {
+            ReportAutoReference("array", strName);
+            record.nPointerKind = indReference;
+        }
+    }
+    if (nKind == declKindVariable && theSettings.UseAdvancedMenus == 0) {
+        if (record.nPointerKind == indPointer) {
+            ReportAtCurrentToken(sevWarning, "%s", "Pointer variables may not be properly supported.");
+        } else if (record.nPointerKind == indReference) {
+            ReportAtCurrentToken(sevError, "%s", "'&' is only valid on procedure parameters. Ignored.");
+            record.nPointerKind = indNone;
+            bPassed = false;
+        }
+    }
+    return bPassed;
+}
+
+void ReportAutoReference(const std::string& strKindWord, const std::string& strName) {
+    char buffer[400];
+    std::snprintf(buffer, sizeof(buffer), "'%s' variable '%s' automatically converted to call by reference",
+                  strKindWord.c_str(), strName.c_str());
+    ReportTextAtCurrentToken(sevInfo, buffer);
+    if (!theSettings.AutoConversionInfo)
+        return;
+    std::snprintf(buffer, sizeof(buffer), "Automatic Call by Reference Conversion of variable '%s':", strName.c_str());
+    const std::string strText =
+        std::string(buffer) + "\n \n" +
+        "Function parameters can be either \xE2\x80\x98" "call by value\xE2\x80\x99 where a copy is passed to the "
+        "function  or \xE2\x80\x98" "call by reference\xE2\x80\x99 where a pointer to the variable is passed to the "
+        "function. For scalar (i.e. \xE2\x80\x98simple\xE2\x80\x99) variables call by value is used unless the "
+        "parameter is qualified with the \xE2\x80\x98&\xE2\x80\x99 symbol. Parameters are automatically converted "
+        "to \xE2\x80\x9C" "call by reference\xE2\x80\x9D for complicated variables \xE2\x80\x93 i.e. "
+        "\xE2\x80\x98struct\xE2\x80\x99 and \xE2\x80\x98" "array\xE2\x80\x99 variables.";
+    if (ShowDontShowAgainMessage(strText)) {
+        theSettings.AutoConversionInfo = 0;
+        SerializeAutoConversionInfo(PROFILE_SAVE);
+    }
+}
+
+// ---- declarations --------------------------------------------------------------------------------
+
+// declaration = declaration-specifiers ( "task" task | identifier "(" procedure
+//             | declarator { "," declarator } ";" )
+// declarator = identifier [array-bounds] ["=" initializer]
+CStatement* ParseDeclaration(CBlockStatement* pEnclosing, CStructTypedefSymbol* pStruct) {
+    CDeclarationType record;
+    InitDeclarationType(record);
+    ParseDeclSpecifiers(record);
+    if (CurrentCode() == tokTask) {
+        if (record.bIntrinsic) {
+            ReportAtCurrentToken(sevWarning, "%s", "'intrinsic' qualifier ignored on tasks");
+            record.bIntrinsic = false;
+        }
+        if (record.type == g_typeVoid)
+            return ParseTask(pEnclosing);
+        ReportAtCurrentToken(sevError, "%s", "Only 'void' type allowed for tasks");
+        return nullptr;
+    }
+    std::string strName;
+    if (CurrentCode() == tokLeftParen) {
+        if (PreviousToken().nCode != tokIdentifier) {
+            ReportUnexpectedPrevious();
+            return nullptr;
+        }
+        strName = PreviousToken().GetText();
+    } else {
+        strName = CurrentToken().GetText();
+        if ((strName == "variable" || strName == "variableIndex" || strName == "function") && record.bIntrinsic &&
+            !pStruct)
+            return ParseIntrinsicVariable(pEnclosing, record);
+        if (!ExpectToken(tokIdentifier))
+            return nullptr;
+    }
+    if (CurrentCode() == tokLeftParen) {
+        SkipToken();
+        if (!CheckDeclarationType(record, strName, declKindProcedure))
+            return nullptr;
+        switch (record.type.nBaseType) {
+        case btVoid:
+        case btNumeric:
+        case btBool:
+        case btBaseTypedef:
+        case btStruct:
+        case btTypedef:
+            break;
+        default:
+            ReportAtCurrentToken(sevError, "%s", "Invalid function return type.");
+            record.type = g_typeVoid;
+            break;
+        }
+        CProcedureCodeSegment* pSegment = ParseProcedure(pEnclosing, strName, record, true);
+        AcceptToken(tokSemicolon);
+        return pSegment;
+    }
+    if (!CheckDeclarationType(record, strName, declKindVariable))
+        return nullptr;
+    auto* pStatement = new CDeclarationStatement;
+    for (bool bFirst = true;; bFirst = false) {
+        ParseArrayBounds(record);
+        CVariableDeclaration* pDeclaration =
+            ParseVariableDeclarator(pEnclosing, strName, record, pStruct, nullptr, CurrentToken().pos);
+        if (!pDeclaration) {
+            if (bFirst) {
+                delete pStatement;
+                return nullptr;
+            }
+            return pStatement;
+        }
+        if (!record.bExtern)
+            FinishSymbolAllocation(pDeclaration->pVariable);
+        if (CSymbol* pTypedef = record.type.pTypedef) {
+            pTypedef->bRead = 1;
+            pTypedef->AddReference(CurrentToken().pos);
+        }
+        pStatement->AddDeclaration(pDeclaration);
+        FinishVariableDeclaration(pDeclaration);
+        if (pStruct && GetInitializerCount(pDeclaration->pVariable->pInitializer) >= 1)
+            ReportTextAt(pDeclaration->pos, sevError, "Initializing expressions not allowed within 'struct' definition.");
+        if (AcceptToken(tokComma) && CurrentCode() == tokIdentifier) {
+            strName = CurrentToken().GetText();
+            SkipToken();
+            // Each declarator has its own bounds and pointer kind: in "int *a[2], b;" b is a
+            // plain int.
+            ResetArrayBounds(record.bounds);
+            record.nPointerKind = indNone;
+            continue;
+        }
+        ExpectToken(tokSemicolon);
+        return pStatement;
+    }
+}
+
+CVariableDeclaration* ParseVariableDeclarator(CBlockStatement* pEnclosing, const std::string& strName,
+                                              CDeclarationType record, CStructTypedefSymbol* pStruct,
+                                              CProcedureSymbol* pProcedure, const CSourcePosition& position) {
+    CSymbol* pEarlier = pGlobalSymbolTable ? LookupSymbol(pGlobalSymbolTable, strName, false) : nullptr;
+    const bool bAggregate =
+        (record.bounds.dims[0].nElementCount != 0 || ResolveBaseType(record.type) == btString) && !pStruct;
+    CVariableDeclaration* pDeclaration;
+    if (pStruct) {
+        pDeclaration = new CVariableDeclaration(new CStructMemberSymbol(strName, record, position, pEnclosing, pStruct));
+    } else {
+        pDeclaration = new CVariableDeclaration(record, strName, pProcedure, position, pEnclosing);
+    }
+    CVariableSymbol* pSymbol = pDeclaration->pVariable;
+    if (!pSymbol) {
+        delete pDeclaration;
+        return nullptr;
+    }
+    const bool bReused = pSymbol == pEarlier;
+    CInitializer* pInitializer = nullptr;
+    if (AcceptToken(tokAssign)) {
+        pInitializer = ParseInitializer();
+        if (!pInitializer)
+            ReportAtCurrentToken(sevError, "%s", "Invalid declaration initializer");
+        else
+            pSymbol->bAssigned = 1;
+    } else if (record.bConst && !record.bIntrinsic && !pProcedure) {
+        ReportAt(position, sevError, "Constant variable '%s' must have initialization expression", strName.c_str());
+    }
+    if (pInitializer) {
+        if (pSymbol->IsArray())
+            pInitializer = pInitializer->CheckArrayInitializer(pSymbol);
+        else if (pSymbol->IsStructVariable())
+            pInitializer = pInitializer->CheckStructInitializer(pSymbol);
+        else
+            pInitializer = pInitializer->CheckScalarInitializer(pSymbol);
+    }
+    CheckEmptyArrayBounds(pDeclaration, pEnclosing);
+    bool bSetInitializer = true;
+    if (!bAggregate && pInitializer) {
+        if (!pEarlier) {
+            if (pInitializer->MayReferenceSymbol(pSymbol))
+                ReportAt(pEnclosing ? pEnclosing->pos : position, sevError, "Variable '%s' is defined recursively.",
+                         strName.c_str());
+        } else if (pGlobalSymbolTable && pEarlier->nScopeLevel == pGlobalSymbolTable->nScopeLevel) {
+            CExpression* pValue = pInitializer->GetExpression();
+            const bool bSameValue = !pInitializer->IsList() && pValue && pValue->IsConstant() &&
+                                    !pEarlier->IsArray() && !pEarlier->IsStructVariable() &&
+                                    pEarlier->GetConstantValue() == pValue->GetIntegerValue();
+            if (!bSameValue) {
+                ReportAt(position, sevError, "Variable '%s' has been previously defined with a different value.",
+                         strName.c_str());
+                bSetInitializer = false;
+            } else if (bReused) {
+                // The symbol already carries this value; its initialiser is not made again.
+                bSetInitializer = false;
+            }
+        }
+    }
+    if (!bSetInitializer) {
+        DeleteInitializerTree(pInitializer);
+        pInitializer = nullptr;
+    }
+    if (pInitializer) {
+        pSymbol->SetInitializer(pInitializer);
+        pInitializer->CheckValues();
+        CheckStringInitializerLengths(pSymbol, pInitializer);
+        const int nBase = pSymbol->nBaseType;
+        if (!pSymbol->bConst && (nBase == btNumeric || nBase == btBool))
+            pSymbol->bAssigned = 1;
+    }
+    return pDeclaration;
+}
+
+void CheckEmptyArrayBounds(CVariableDeclaration* pDeclaration, CBlockStatement* pEnclosing) {
+    CVariableSymbol* pSymbol = pDeclaration ? pDeclaration->pVariable : nullptr;
+    if (!pSymbol || pSymbol->dimensions.dims[0].nElementCount != -1)
+        return;
+    ReportAt(pEnclosing ? pEnclosing->pos : pDeclaration->pos, sevError,
+             "Empty array bounds ('[]') are not allowed for '%s'", pSymbol->GetName().c_str());
+    pSymbol->dimensions.dims[0].nElementCount = 0;
+    pSymbol->dimensions.dims[1].nElementCount = 0;
+}
+
+void FinishVariableDeclaration(CVariableDeclaration* pDeclaration) {
+    CVariableSymbol* pSymbol = pDeclaration ? pDeclaration->pVariable : nullptr;
+    if (!pSymbol || !pSymbol->pInitializer)
+        return;
+    CInitializer* pInitializer = pSymbol->pInitializer;
+    if (!pSymbol->IsArray())
+        pInitializer->RewriteStep(0);
+    if (!pSymbol->IsConstant())
+        return;
+    if (!pInitializer->IsConstant()) {
+        ReportTextAt(pDeclaration->pos, sevError, "Variable '" + pSymbol->GetName() +
+                                                      "' initialization is not constant expression");
+        return;
+    }
+    CExpression* pValue = pInitializer->GetExpression();
+    const int nStorage = pSymbol->GetStorageDataType();
+    if (pValue) {
+        CTypeDescriptor valueType;
+        pValue->GetResultType(valueType);
+        if (valueType.nDataType == dtString && nStorage == dtString) {
+            pSymbol->SetPooledStringValue(pValue->GetStringValue());
+        } else {
+            COperand value;
+            CTypeDescriptor type;
+            pValue->Evaluate(value, type);
+            const bool bFloatValue = value.GetDataType() == dtFloat;
+            int32_t nStored = -1;
+            switch (nStorage) {
+            case dtByte:
+            case dtShort:
+            case dtLong:
+                nStored = bFloatValue ? int32_t(std::trunc(value.GetFloatValue())) : value.GetValue();
+                break;
+            case dtFloat: {
+                const float fValue = bFloatValue ? value.GetFloatValue() : float(value.GetValue());
+                std::memcpy(&nStored, &fValue, sizeof(nStored));
+                break;
+            }
+            default:
+                break;
+            }
+            if (nStorage == dtByte) {
+                const bool bSigned = pSymbol->IsSigned();
+                if ((bSigned && (nStored < -128 || nStored > 127)) || (!bSigned && (nStored < 0 || nStored > 255)))
+                    ReportConstantOutOfRange(nStored, "unsigned char", pValue->pos);
+            }
+            pSymbol->SetConstantValue(nStored);
+        }
+    }
+    // A constant carries only its value.
+    pSymbol->pInitializer = nullptr;
+    DeleteInitializerTree(pInitializer);
+}
+
+// ---- procedures ----------------------------------------------------------------------------------
+
+// procedure = "(" [parameter { "," parameter } ["," "..."]] ")" (";" | block | "asm" asm-list ";")
+// parameter = declaration-specifiers identifier ["=" initializer]
+CProcedureCodeSegment* ParseProcedure(CBlockStatement* pEnclosing, const std::string& strName,
+                                      CDeclarationType& record, bool bHasParameterList) {
+    record.bConst = false;
+    record.bStatic = false;
+    CProcedureCodeSegment* pSegment;
+    int nKind;
+    if (record.bIntrinsic) {
+        pSegment = new CIntrinsicProcedureCodeSegment(record, strName);
+        nKind = procBuiltIn;
+    } else if (record.bInline) {
+        pSegment = new CInlineProcedureCodeSegment(record, strName);
+        nKind = procInline;
+    } else {
+        pSegment = new CProcedureCodeSegment(record, procSubroutine, strName);
+        nKind = procSubroutine;
+    }
+    pSegment->EnterScope(pEnclosing);
+    bool bOpenArguments = false;
+    if (bHasParameterList) {
+        while (CurrentCode() != tokRightParen && CurrentCode() != tokEOF) {
+            if (CurrentCode() == tokEllipsis) {
+                bOpenArguments = true;
+                SkipToken();
+                if (CurrentCode() == tokRightParen)
+                    break;
+                ExpectToken(tokRightParen);
+                if (!AcceptToken(tokComma))
+                    break;
+                continue;
+            }
+            ParseDeclSpecifiers(record);
+            const std::string strParameter = CurrentToken().GetText();
+            const bool bNamed = ExpectToken(tokIdentifier);
+            const bool bChecked = CheckDeclarationType(record, strParameter, declKindParameter);
+            CProcedureSymbol* pProcedure = pSegment->pProcedureSymbol;
+            if (bNamed && bChecked && pProcedure && pProcedure->IsProcedure()) {
+                CVariableDeclaration* pParameter =
+                    ParseVariableDeclarator(pSegment, strParameter, record, nullptr, pProcedure, CurrentToken().pos);
+                if (pParameter) {
+                    pSegment->AddParameterDeclaration(pParameter);
+                    FinishSymbolAllocation(pParameter->pVariable);
+                    pParameter->pVariable->bAssigned = 1;
+                }
+            }
+            if (!AcceptToken(tokComma))
+                break;
+        }
+        ExpectCloseParen(pSegment->pos);
+    }
+    auto ApplyOpenArguments = [&]() {
+        CProcedureSymbol* pProcedure = pSegment->pProcedureSymbol;
+        if (!bOpenArguments || !pProcedure)
+            return;
+        pProcedure->bOpenArguments = 1;
+        if (!pProcedure->IsBuiltIn())
+            ReportTextAtNode(pSegment, sevError,
+                             "Variable Argument list (i.e. '...') only supported for intrinsic functions");
+    };
+    // The scope the segment entered is left exactly once, whichever form follows.
+    bool bScopeLeft = false;
+    auto ParseBody = [&]() {
+        if (CurrentCode() == tokLeftBrace) {
+            pSegment->bHasBody = true;
+            ParseBlockBody(pSegment, false, false, nullptr);
+        } else {
+            ReportTextAtNode(pSegment, sevError, "No body declared for procedure");
+        }
+        pSegment->FindMainTaskSegment();
+        pSegment->LeaveScope(pEnclosing);
+        bScopeLeft = true;
+        ExpectToken(tokRightBrace);
+    };
+    if (CurrentCode() == tokSemicolon) {
+        if (pSegment->pProcedureSymbol)
+            pSegment->pProcedureSymbol->nDeclarationState = declPrototype;
+        ApplyOpenArguments();
+    } else {
+        ReconcileProcedureDefinition(pSegment, nKind);
+        ApplyOpenArguments();
+        CProcedureSymbol* pSymbol = pSegment->pProcedureSymbol;
+        if (pSymbol && pSymbol->IsBuiltIn()) {
+            if (CurrentCode() == tokLeftBrace) {
+                ReportTextAtNode(pSegment, sevError, "internal 'intrinsic' qualifier must be paired with 'asm' definition");
+                ParseBody();
+            } else if (CurrentCode() == tokAsm) {
+                ParseAsmList(pSegment);
+                pSegment->LeaveScope(pEnclosing);
+                bScopeLeft = true;
+                ExpectToken(tokSemicolon);
+            } else {
+                ReportTextAtNode(pSegment, sevError, "No 'asm' instructions declared for intrinsic");
+            }
+        } else {
+            ParseBody();
+        }
+    }
+    if (!bScopeLeft)
+        pSegment->LeaveScope(pEnclosing);
+    return pSegment;
+}
+
+void ReconcileProcedureDefinition(CProcedureCodeSegment* pSegment, int nKind) {
+    CProcedureSymbol* pSymbol = pSegment ? pSegment->pProcedureSymbol : nullptr;
+    if (!pSymbol || !pSymbol->HasBody())
+        return;
+    CProcedureSymbol* pPrototype = FindMatchingPrototype(pSegment, nKind);
+    if (!pPrototype) {
+        // A second body for the same procedure would be a further procedure that nothing calls.
+        for (CSymbol* pOther = FindNextOverload(pSymbol); pOther; pOther = FindNextOverload(pOther)) {
+            auto* pDefined = dynamic_cast<CProcedureSymbol*>(pOther);
+            if (pDefined && pDefined->HasBody() && pDefined->nProcedureKind == nKind &&
+                CompareParameterLists(pSymbol, pDefined) >= 5) {
+                ReportTextAtNode(pSegment, sevError,
+                                 "Procedure '" + pSymbol->GetSignatureText() + "' already has a body");
+                break;
+            }
+        }
+        if (pSymbol->nDeclarationState == declBodyOnly) {
+            pSymbol->nDeclarationState = declBodyAndPrototype;
+            pSymbol->posDeclared = PreviousToken().pos;
+        }
+        return;
+    }
+    pPrototype->bRead |= pSymbol->bRead;
+    pPrototype->bAssigned |= pSymbol->bAssigned;
+    pPrototype->bUpdated |= pSymbol->bUpdated;
+    pSymbol->bRead = pPrototype->bRead;
+    pSymbol->bAssigned = pPrototype->bAssigned;
+    pSymbol->bUpdated = pPrototype->bUpdated;
+    if (pSymbol->bDeprecated && !pPrototype->bDeprecated) {
+        pPrototype->ReportMessage(
+            sevError, "'deprecated' attribute found on procedure definition but not on  prototype declaration");
+        pPrototype->bDeprecated = 1;
+    }
+    pPrototype->pDefiningBlock = pSymbol->pDefiningBlock;
+    pPrototype->pCodeSegment = pSegment;
+    CIntrinsicParameterSymbol* pBody = GetFirstParameter(pSymbol);
+    CIntrinsicParameterSymbol* pProto = GetFirstParameter(pPrototype);
+    CVariableDeclaration* pDeclaration = pSegment->pParameterDeclarations;
+    while (pBody && pProto) {
+        CIntrinsicParameterSymbol* pNextBody = GetNextParameter(pBody);
+        if (pDeclaration && pDeclaration->pVariable == pBody)
+            pDeclaration->pVariable = pProto;
+        CheckPrototypeAgainstBody(pBody, pProto);
+        pBody = pNextBody;
+        pProto = GetNextParameter(pProto);
+        if (pDeclaration)
+            pDeclaration = pDeclaration->pNextDeclaration;
+    }
+    pSymbol->Supersede(pPrototype);
+    pSegment->pProcedureSymbol = pPrototype;
+    pPrototype->nDeclarationState = declBodyAndPrototype;
+}
+
+CProcedureSymbol* FindMatchingPrototype(CProcedureCodeSegment* pSegment, int nKind) {
+    CProcedureSymbol* pSymbol = pSegment ? pSegment->pProcedureSymbol : nullptr;
+    if (!pSymbol)
+        return nullptr;
+    CProcedureSymbol* pRemembered = nullptr;
+    for (CSymbol* pOther = FindNextOverload(pSymbol); pOther; pOther = FindNextOverload(pOther)) {
+        auto* pCandidate = dynamic_cast<CProcedureSymbol*>(pOther);
+        if (!pCandidate || pCandidate == pSymbol || pCandidate->HasBody() || pCandidate->nProcedureKind != nKind)
+            continue;
+        const int nMatch = CompareParameterLists(pSymbol, pCandidate);
+        if (nMatch >= 5)
+            return pCandidate;
+        if (nMatch >= 3)
+            pRemembered = pCandidate;
+    }
+    return pRemembered;
+}
+
+int CompareParameterLists(CProcedureSymbol* pDefinition, CProcedureSymbol* pCandidate) {
+    if (!pDefinition || !pCandidate)
+        return 0;
+    if (pDefinition->nBaseType != pCandidate->nBaseType || pDefinition->pTypedef != pCandidate->pTypedef)
+        return 0;
+    bool bCompileConstPair = false;
+    bool bConstPair = false;
+    bool bIdentical = true;
+    CIntrinsicParameterSymbol* pD = GetFirstParameter(pDefinition);
+    CIntrinsicParameterSymbol* pC = GetFirstParameter(pCandidate);
+    for (; pD; pD = GetNextParameter(pD), pC = GetNextParameter(pC)) {
+        if (!pC)
+            return 0;
+        if (pD->nBaseType != pC->nBaseType || pD->GetStorageDataType() != pC->GetStorageDataType() ||
+            pD->pTypedef != pC->pTypedef || pD->IsCompileConst() != pC->IsCompileConst())
+            return 0;
+        if (pD->IsCompileConst()) {
+            bCompileConstPair = true;
+        } else if (pD->bConst && pC->bConst) {
+            bConstPair = true;
+        } else if ((pD->bConst != 0) != (pC->bConst != 0)) {
+            bIdentical = false;
+        }
+    }
+    if (pC)
+        return 0;
+    if (bIdentical)
+        return bCompileConstPair ? 6 : 5;
+    return bConstPair ? 4 : 3;
+}
+
+namespace {
+
+struct AsmKindRow {
+    const char* pszWord;
+    int nKind;
+};
+
+// The operand kinds of an asm list, by their words.
+const AsmKindRow g_asmKindTable[] = {
+    {"byte", 0},
+    {"word", 1},
+    {"functionReturn", 2},
+    {"parameterIndex", 3},
+    {"parameterIndexByte", 4},
+    {"taskNameConstant", 5},
+    {"taskNameVariable", 6},
+    {"variable", 7},
+    {"shortVariable", 8},
+    {"variableRefByte", 9},
+    {"variableRefWord", 10},
+    {"variableRefLong", 11},
+    {"variableRefFloat", 12},
+    {"variableRefRAM", 13},
+    {"variableRefPointer", 14},
+    {"variableRefString", 15},
+    {"voidPtr", 16},
+    {"varArgList", 17},
+    {"stringConstant", 18},
+    {"filenameExists", 19},
+    {"validNxtFileName", 20},
+    {"variableRefFNExists", 21},
+};
+
+// The kind a word names, or -1.
+int AsmKindOfWord(const std::string& strWord) {
+    for (const AsmKindRow& row : g_asmKindTable)
+        if (strWord == row.pszWord)
+            return row.nKind;
+    return -1;
+}
+
+} // namespace
+
+// asm-list = "asm" "(" asm-item { "," asm-item } ")"
+// asm-item = kind-word ["(" expression ")"] | expression
+bool ParseAsmList(CProcedureCodeSegment* pSegment) {
+    auto* pIntrinsic = dynamic_cast<CIntrinsicProcedureCodeSegment*>(pSegment);
+    ExpectToken(tokAsm);
+    const CSourcePosition posParen = CurrentToken().pos;
+    if (!ExpectToken(tokLeftParen))
+        return false;
+    while (CurrentCode() != tokRightParen && CurrentCode() != tokSemicolon && CurrentCode() != tokEOF) {
+        const CToken& current = CurrentToken();
+        const int nWordKind = (current.nCode == tokIdentifier || current.nCode == tokByte || current.nCode == tokWord)
+                                  ? AsmKindOfWord(current.GetText())
+                                  : -1;
+        int nKind = 0;
+        CExpression* pExpr = nullptr;
+        if (nWordKind >= 0) {
+            nKind = nWordKind;
+            SkipToken();
+            if (nKind != 2 && nKind != 17) {
+                ExpectToken(tokLeftParen);
+                pExpr = ParseCheckedOperand();
+                ExpectCloseParen(posParen);
+            }
+        } else {
+            pExpr = ParseExpressionAfterToken(true);
+        }
+        if (!pIntrinsic || !pIntrinsic->pAsmList->AddOperand(nKind, pExpr)) {
+            ReportTextAtNode(pSegment, sevSevere, "Too many code generation commands in 'asm' statement");
+            delete pExpr;
+            return false;
+        }
+        if (!AcceptToken(tokComma))
+            break;
+    }
+    ExpectCloseParen(posParen);
+    return true;
+}
+
+// intrinsic-variable = "intrinsic" type ("variable" | "variableIndex" | "function")
+//                      "(" identifier "," constant-expression ["," constant-expression ["," identifier]] ")"
+CStatement* ParseIntrinsicVariable(CBlockStatement* pEnclosing, CDeclarationType& record) {
+    const std::string strWord = CurrentToken().GetText();
+    const bool bIndexed = strWord == "variableIndex";
+    const bool bFunction = strWord == "function";
+    if (!bIndexed && !bFunction && strWord != "variable") {
+        ReportAtCurrentToken(sevSevere, "Invalid intrinsic type '%s'", strWord.c_str());
+        return nullptr;
+    }
+    const CSourcePosition position = CurrentToken().pos;
+    SkipToken();
+    ExpectToken(tokLeftParen);
+    const std::string strName = CurrentToken().GetText();
+    if (pGlobalSymbolTable && LookupSymbol(pGlobalSymbolTable, strName, false))
+        ReportAtCurrentToken(sevSevere, "Variable '%s' is already defined", strName.c_str());
+    ExpectToken(tokIdentifier);
+    ExpectToken(tokComma);
+    int32_t nSourceType = srcUndefined;
+    CTypeDescriptor valueType;
+    if (!ParseConstantExpression(nSourceType, valueType)) {
+        ReportAtCurrentToken(sevSevere, "%s", "Variable type is not constant expression");
+        nSourceType = srcUndefined;
+    }
+    int32_t nCount = 0;
+    int32_t nOperandIndex = 0;
+    std::string strIndexType;
+    if (AcceptToken(tokComma)) {
+        int32_t nValue = 0;
+        if (ParseConstantExpression(nValue, valueType))
+            (bIndexed ? nOperandIndex : nCount) = nValue;
+        if (!bIndexed && AcceptToken(tokComma)) {
+            strIndexType = CurrentToken().GetText();
+            ExpectToken(tokIdentifier);
+        }
+    }
+    ExpectCloseParen(position);
+
+    if (IsVoidType(record.type))
+        record.type = g_typeInt;
+    record.bounds.dims[0].nElementCount = nCount;
+    record.bounds.dims[0].indexType = g_typeInt;
+    if (!strIndexType.empty() && pGlobalSymbolTable) {
+        CSymbol* pIndexType = FindSymbolByName(pGlobalSymbolTable, strIndexType);
+        if (pIndexType && pIndexType->IsEnumTypedef())
+            record.bounds.dims[0].indexType = CTypeDescriptor(pIndexType, btNumeric, dtShort, indNone);
+    }
+    record.bExtern = false;
+    record.nPointerKind = indNone;
+    record.bounds.bIsFunction = bFunction;
+    record.bIntrinsicVariable = true;
+    record.nOperandSourceType = nSourceType;
+    record.nOperandIndex = nOperandIndex;
+    record.bNotInVariableMemory = !IsMemorySourceType(nSourceType);
+    if (IsMemorySourceType(nSourceType) && nSourceType != srcExternalAddress && strName != "globalVars")
+        ReportAtCurrentToken(sevSevere, "Internal: Intrinsic variable declaration '%s' is memory variable",
+                             strName.c_str());
+    CVariableDeclaration* pDeclaration = ParseVariableDeclarator(pEnclosing, strName, record, nullptr, nullptr, position);
+    if (!pDeclaration)
+        return nullptr;
+    CVariableSymbol* pSymbol = pDeclaration->pVariable;
+    pSymbol->AddReference(CurrentToken().pos);
+    pSymbol->bAssigned = 1;
+    pSymbol->bRead = 1;
+    auto* pStatement = new CDeclarationStatement;
+    pStatement->AddDeclaration(pDeclaration);
+    return pStatement;
+}
+
+// sub = "sub" identifier ["(" parameters ")"] body
+CProcedureCodeSegment* ParseSub(CBlockStatement* pEnclosing) {
+    ExpectToken(tokSub);
+    const std::string strName = CurrentToken().GetText();
+    if (!ExpectToken(tokIdentifier))
+        return nullptr;
+    CDeclarationType record;
+    InitDeclarationType(record);
+    const bool bHasList = AcceptToken(tokLeftParen);
+    CProcedureCodeSegment* pSegment = ParseProcedure(pEnclosing, strName, record, bHasList);
+    AcceptToken(tokSemicolon);
+    return pSegment;
+}

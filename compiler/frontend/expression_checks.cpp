@@ -1,0 +1,492 @@
+// Result types and semantic checks of expressions. The parser checks every expression it has
+// read (statement-level expressions with the flag set, so their value counts as unused); the if
+// statement checks its condition; the expression statement asks whether its expression does
+// anything at all. Calls check their arguments against the parameters they fill.
+#include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/expressions.h"
+#include "compiler/frontend/statements.h"
+#include "compiler/frontend/symbols.h"
+#include "compiler/frontend/token.h"
+#include "core/settings.h"
+
+namespace {
+
+bool IsNumericOrBool(int nBaseType) {
+    return nBaseType == btNumeric || nBaseType == btBool;
+}
+
+bool IsSmallIntegerType(int nDataType) {
+    return nDataType == dtByte || nDataType == dtShort || nDataType == dtLong;
+}
+
+constexpr const char* kNoCodeMessage = "Meaningless statement -- no code generated";
+
+void ReportMeaningless(CSyntaxNode* pNode, bool bReport, const char* pszText) {
+    if (bReport)
+        ReportAtNode(pNode, sevWarning, pszText, std::string());
+}
+
+CIntrinsicParameterSymbol* FirstParameterOf(CProcedureSymbol* pProcedure) {
+    return dynamic_cast<CIntrinsicParameterSymbol*>(pProcedure->GetFirstParameter());
+}
+
+CIntrinsicParameterSymbol* NextParameterOf(CIntrinsicParameterSymbol* pParameter) {
+    return dynamic_cast<CIntrinsicParameterSymbol*>(pParameter->GetNextParameter());
+}
+
+} // namespace
+
+void ReportMeaninglessStatement(CSyntaxNode* pNode) {
+    ReportAtNode(pNode, sevWarning, kNoCodeMessage, std::string());
+}
+
+CTypeDescriptor CombineOperandTypes(const CTypeDescriptor& left, const CTypeDescriptor& right,
+                                    int nOperator) {
+    CTypeDescriptor result = left;
+    if (IsNumericOrBool(left.nBaseType)) {
+        if (IsNumericOrBool(right.nBaseType))
+            result = right.nDataType > left.nDataType ? right : left;
+        else if (right.nBaseType == btString)
+            result = right;
+    }
+    if (IsAssignmentOperator(nOperator))
+        return left;
+    if (nOperator == tokPlus || nOperator == tokMinus) {
+        result.nIndirection =
+            (left.nIndirection == indPointer || right.nIndirection == indPointer) ? indPointer : indNone;
+    } else if (nOperator == tokPercent) {
+        result = left;
+        result.nIndirection = indNone;
+    } else {
+        result.nIndirection = indNone;
+    }
+    return result;
+}
+
+// ---- result types ------------------------------------------------------------------------------
+
+void CVariableRefExpr::GetResultType(CTypeDescriptor& type) {
+    if (pSymbol)
+        pSymbol->GetType(type);
+    else
+        type = g_typeVoid;
+}
+
+void CProcedureRefExpr::GetResultType(CTypeDescriptor& type) {
+    auto* pProcedure = dynamic_cast<CProcedureSymbol*>(pSymbol);
+    if (pProcedure && (pProcedure->nProcedureKind == procTask || pProcedure->nProcedureKind == procMainBody))
+        type = g_typeInt;
+    else
+        CVariableRefExpr::GetResultType(type);
+}
+
+void CUnaryExpr::GetResultType(CTypeDescriptor& type) {
+    CTypeDescriptor operandType;
+    if (pOperand)
+        pOperand->GetResultType(operandType);
+    switch (nOperator) {
+    case tokSizeof:
+        type = g_typeInt;
+        return;
+    case tokPlus:
+    case tokMinus:
+    case tokIncrement:
+    case tokDecrement:
+        // A float keeps its type: -f of a float is a float.
+        type = (IsSmallIntegerType(operandType.nDataType) || operandType.nDataType == dtFloat) ? operandType
+                                                                                               : g_typeInt;
+        return;
+    case tokTilde:
+        if (IsSmallIntegerType(operandType.nDataType)) {
+            type = operandType;
+            type.nIndirection = indNone;
+        } else {
+            type = g_typeInt;
+        }
+        return;
+    case tokAmpersand:
+        type = operandType;
+        type.nIndirection = indPointer;
+        return;
+    case tokNot:
+        type = GetBoolType();
+        return;
+    default:
+        type = g_typeVoid;
+        return;
+    }
+}
+
+void CBinaryExpr::GetResultType(CTypeDescriptor& type) {
+    CTypeDescriptor left, right;
+    if (pLeft)
+        pLeft->GetResultType(left);
+    if (pRight)
+        pRight->GetResultType(right);
+    switch (nOperator) {
+    case tokEqual:
+    case tokNotEqual:
+    case tokGreater:
+    case tokLess:
+    case tokGreaterEqual:
+    case tokLessEqual:
+    case tokLogicalAnd:
+    case tokLogicalOr:
+        type = GetBoolType();
+        return;
+    case tokShiftLeft:
+    case tokShiftRight: {
+        const bool bRcx = GetPlatformType() == 0;
+        if (pLeft && pLeft->IsConstant()) {
+            type = bRcx ? g_typeInt : g_typeLong;
+        } else if (bRcx) {
+            type = g_typeVoid;
+        } else {
+            type = left;
+            type.nIndirection = indNone;
+            if (left == g_typeNumericByte)
+                type = g_typeInt;
+        }
+        return;
+    }
+    case tokAssign:
+    case tokPlus:
+    case tokMinus:
+    case tokStar:
+    case tokSlash:
+    case tokPercent:
+    case tokAmpersand:
+    case tokBar:
+    case tokCaret:
+    case tokPlusAssign:
+    case tokMinusAssign:
+    case tokAndAssign:
+    case tokOrAssign:
+    case tokTimesAssign:
+    case tokDivideAssign:
+    case tokShiftLeftAssign:
+    case tokShiftRightAssign:
+        type = CombineOperandTypes(left, right, nOperator);
+        return;
+    default:
+        type = g_typeVoid; // "%=" and "^=" among them
+        return;
+    }
+}
+
+void CConditionalExpr::GetResultType(CTypeDescriptor& type) {
+    CTypeDescriptor thenType, elseType;
+    if (pLeft)
+        pLeft->GetResultType(thenType);
+    if (pRight)
+        pRight->GetResultType(elseType);
+    type =
+        TypesCompatible(elseType, thenType) ? elseType : CombineOperandTypes(thenType, elseType, tokQuestion);
+    type.nIndirection = indNone;
+}
+
+// ---- sizeof of an expression without a size ------------------------------------------------------
+
+int32_t CExpression::GetSizeof() {
+    ReportAtCurrentToken(sevWarning, "'sizeof' is invalid for expression '%s'", GetText().c_str());
+    return 0;
+}
+
+// ---- meaningless statements ------------------------------------------------------------------------
+
+bool CExpression::IsMeaninglessStatement(bool /*bReport*/) {
+    return false;
+}
+
+bool CBinaryExpr::IsMeaninglessStatement(bool bReport) {
+    switch (nOperator) {
+    case tokEqual:
+        ReportMeaningless(this, bReport, "Meaningless statement. Did you mean '=' instead of '=='?");
+        return true;
+    case tokNotEqual:
+    case tokGreater:
+    case tokLess:
+    case tokGreaterEqual:
+    case tokLessEqual:
+    case tokPlus:
+    case tokMinus:
+    case tokStar:
+    case tokSlash:
+    case tokPercent:
+    case tokShiftLeft:
+    case tokShiftRight:
+    case tokAmpersand:
+    case tokBar:
+    case tokLogicalAnd:
+    case tokLogicalOr:
+    case tokCaret:
+        ReportMeaningless(this, bReport, kNoCodeMessage);
+        return true;
+    default:
+        return false; // the assignments, and every other operator
+    }
+}
+
+bool CUnaryExpr::IsMeaninglessStatement(bool bReport) {
+    if (nOperator == tokIncrement || nOperator == tokDecrement)
+        return false;
+    ReportMeaningless(this, bReport, kNoCodeMessage);
+    return true;
+}
+
+bool CNumericConstExpr::IsMeaninglessStatement(bool bReport) {
+    ReportMeaningless(this, bReport, kNoCodeMessage);
+    return true;
+}
+
+bool CVariableRefExpr::IsMeaninglessStatement(bool bReport) {
+    ReportMeaningless(this, bReport, kNoCodeMessage);
+    return true;
+}
+
+bool CCastExpr::IsMeaninglessStatement(bool bReport) {
+    return pOperand && pOperand->IsMeaninglessStatement(bReport);
+}
+
+// ---- semantic checks -------------------------------------------------------------------------------
+
+bool CExpression::CheckSemantics(bool /*bStatementLevel*/) {
+    return true;
+}
+
+bool CUnaryExpr::CheckSemantics(bool bStatementLevel) {
+    if (!pOperand)
+        return false;
+    if (nOperator == tokSizeof)
+        return pOperand->IsTypeName() || pOperand->IsStorageReference();
+    if (nOperator == tokAmpersand)
+        return pOperand->HasConstantAddress();
+    // As a whole statement x++ needs no copy of the old value.
+    if (bStatementLevel && bPostfix && (nOperator == tokIncrement || nOperator == tokDecrement))
+        bPostfix = false;
+    return pOperand->CheckSemantics(false);
+}
+
+bool CCastExpr::CheckSemantics(bool bStatementLevel) {
+    return !pOperand || pOperand->CheckSemantics(bStatementLevel);
+}
+
+bool CConditionalExpr::CheckSemantics(bool /*bStatementLevel*/) {
+    for (CExpression* pPart : {pCondition, pLeft, pRight})
+        if (!pPart || !pPart->CheckSemantics(false))
+            return false;
+    return true;
+}
+
+bool CMemberAccessExpr::CheckSemantics(bool /*bStatementLevel*/) {
+    if (!pStructSide || !pMemberSide)
+        return false;
+    CTypeDescriptor structType;
+    pStructSide->GetResultType(structType);
+    const bool bArrow = nOperator == tokArrow;
+    switch (structType.nIndirection) {
+    case indNone:
+        if (bArrow) {
+            ReportAtNode(this, sevError, "Invalid use of '->' [1]", std::string());
+            return false;
+        }
+        break;
+    case indPointer:
+        if (!bArrow) {
+            ReportAtNode(this, sevError, "Invalid use of '.'. Syntax should use '->' instead", std::string());
+            return false;
+        }
+        break;
+    case indReference:
+        if (bArrow) {
+            ReportAtNode(this, sevError, "Invalid use of '->'. Syntax should use '.' instead", std::string());
+            return false;
+        }
+        break;
+    default:
+        return false;
+    }
+    return pStructSide->CheckSemantics(false) && pMemberSide->CheckSemantics(false);
+}
+
+bool CVariableRefExpr::CheckSemantics(bool /*bStatementLevel*/) {
+    if (!pSymbol)
+        return false;
+    for (CExpression* pIndex : pIndices)
+        if (pIndex && !pIndex->CheckSemantics(false))
+            return false;
+    return true;
+}
+
+bool CProcedureRefExpr::CheckSemantics(bool /*bStatementLevel*/) {
+    auto* pProcedure = dynamic_cast<CProcedureSymbol*>(pSymbol);
+    if (!pProcedure)
+        return false;
+    if (pProcedure->nProcedureKind >= procSubroutine && pProcedure->nProcedureKind <= procMainBody)
+        return true;
+    ReportAtNode(this, sevError, "Procedure '%s' is invalid syntax at this point", pProcedure->GetName());
+    return false;
+}
+
+bool CBinaryExpr::CheckSemantics(bool bStatementLevel) {
+    bool bFlag = bStatementLevel;
+    // "=" and every compound assignment, "^=" included.
+    if (nOperator == tokAssign || (nOperator >= tokPlusAssign && nOperator <= tokXorAssign)) {
+        if (!bStatementLevel)
+            ReportAtNode(this, sevWarning, "Assignment '%s' embedded in expression", GetTokenName(nOperator));
+        if (pLeft && pLeft->IsConstant()) {
+            ReportAtNode(this, sevSevere, "Can't assign to compile time constant variable", std::string());
+            return false;
+        }
+        if (pLeft && pLeft->IsReadOnly()) {
+            ReportAtNode(this, sevSevere, "Can't assign to read only 'const' variable", std::string());
+            return false;
+        }
+    } else {
+        bFlag = false;
+    }
+    if (!pLeft || !pRight)
+        return false;
+    if (!pLeft->CheckSemantics(bFlag) || !pRight->CheckSemantics(bFlag))
+        return false;
+    CTypeDescriptor leftType;
+    pLeft->GetResultType(leftType);
+    return CheckBinaryOperation(this, nOperator, leftType, pRight);
+}
+
+bool CBinaryExpr::CheckAsCondition() {
+    if (nOperator == tokAssign) {
+        ReportAtNode(this, sevError,
+                     "Assignment '%s' embedded in 'if' conditional expression. Should be '=='!!",
+                     GetTokenName(nOperator));
+        return false;
+    }
+    return CheckAssignTo(this, g_typeInt, true);
+}
+
+// ---- calls -------------------------------------------------------------------------------------
+
+namespace {
+
+// The argument check of one parameter of a procedure other than an intrinsic one.
+bool CheckArgument(CProcedureCallExpr* pCall, CIntrinsicParameterSymbol* pParameter, CExpression* pArgument) {
+    if (!pArgument)
+        return true; // left out: the parameter's default stands
+    CSyntaxNode* pAt = pArgument;
+    const std::string& strName = pParameter->GetName();
+    CTypeDescriptor parameterType;
+    pParameter->GetType(parameterType);
+    switch (parameterType.nBaseType) {
+    case btNumeric:
+    case btBool:
+    case btBaseTypedef:
+    case btTypedef:
+        return CheckAssignTo(pArgument, parameterType, false);
+    case btSmallConstant: {
+        if (!pArgument->IsConstant()) {
+            ReportAtNode(pAt, sevSevere, "Parameter '%s' must have constant value", strName);
+            return false;
+        }
+        const int32_t nValue = pArgument->GetIntegerValue();
+        if (nValue < 0 || nValue > 255) {
+            ReportAtNode(pAt, sevSevere, "Parameter '%s' must have value 0..255", strName);
+            return false;
+        }
+        return true;
+    }
+    case btString:
+        if (pArgument->GetResultDataType() != dtString) {
+            ReportAtNode(pAt, sevError, "Parameter '%s' must be a string", strName);
+            return false;
+        }
+        return true;
+    case btStruct:
+        ReportAtNode(pAt, sevSevere, "Structures are not currently supported as procedure parameters.",
+                     std::string());
+        CheckAssignTo(pArgument, parameterType, false);
+        return false;
+    default:
+        (void)pCall;
+        return true;
+    }
+}
+
+} // namespace
+
+// Kind 1: the argument rules of the built-in procedures of the system headers.
+bool CheckIntrinsicParameters(CProcedureCallExpr* pCall) {
+    CProcedureSymbol* pProcedure = pCall->pProcedure;
+    CIntrinsicParameterSymbol* pParameter = FirstParameterOf(pProcedure);
+    CCallArgument* pArgument = pCall->pFirstArgument;
+    bool bSound = true;
+    for (; pParameter && pArgument;
+         pParameter = NextParameterOf(pParameter), pArgument = pArgument->pNextArgument) {
+        CExpression* pValue = pArgument->pExpression;
+        CTypeDescriptor valueType;
+        if (pValue)
+            pValue->GetResultType(valueType);
+        const bool bConstantNumeric = pValue && pValue->IsConstant() && valueType.nBaseType == btNumeric;
+        CTypeDescriptor parameterType;
+        pParameter->GetType(parameterType);
+        switch (parameterType.nBaseType) {
+        case btNumeric:
+        case btBaseTypedef:
+            break;
+        case btWord:
+            if (!bConstantNumeric) {
+                ReportAtNode(pCall, sevSevere, "Parm '%s' must be constant value", pParameter->GetName());
+                bSound = false;
+            }
+            break;
+        default:
+            ReportAtNode(pCall, sevSevere, "Parm '%s'. Compiler type checking error", pParameter->GetName());
+            bSound = false;
+            break;
+        }
+    }
+    if (pParameter) {
+        ReportAtNode(pCall, sevSevere, "Too few parameters for intrinsic procedure", std::string());
+        return false;
+    }
+    if (pArgument && !pProcedure->bOpenArguments) {
+        ReportAtNode(pCall, sevSevere, "Too many parameters for intrinsic procedure", std::string());
+        return false;
+    }
+    return bSound;
+}
+
+// A call whose arguments all pass is sound, so that its parent goes on to check it like any
+// other operand.
+bool CProcedureCallExpr::CheckSemantics(bool /*bStatementLevel*/) {
+    if (bReported)
+        return true;
+    if (!pProcedure)
+        return false;
+    switch (pProcedure->nProcedureKind) {
+    case procIntrinsic:
+        return CheckIntrinsicParameters(this);
+    case procSubroutine: {
+        CProcedureSymbol* pCaller = pCurrentScope ? pCurrentScope->GetEnclosingProcedure() : nullptr;
+        if (!pCaller || pCaller->nProcedureKind < procInline || pCaller->nProcedureKind > procMainBody)
+            return false;
+        break;
+    }
+    case procBuiltIn:
+    case procInline:
+    case procTask:
+    case procMainBody:
+        break;
+    default:
+        return false;
+    }
+    bool bSound = true;
+    CIntrinsicParameterSymbol* pParameter = FirstParameterOf(pProcedure);
+    for (CCallArgument* pArgument = pFirstArgument; pArgument; pArgument = pArgument->pNextArgument) {
+        if (!pParameter)
+            return pProcedure->bOpenArguments ? bSound : false;
+        if (!CheckArgument(this, pParameter, pArgument->pExpression))
+            bSound = false;
+        pParameter = NextParameterOf(pParameter);
+    }
+    return bSound;
+}

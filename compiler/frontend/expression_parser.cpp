@@ -1,0 +1,608 @@
+// The expression parser: tokens to a tree of expression nodes, which is then checked, brought
+// into standard order and simplified. Binary operators go by precedence climbing over the
+// OperatorPrecedence table; everything else is read by ParseUnary.
+//
+// Token convention: every operand parser looks at the token consumed last (the previous token of
+// the token source) and leaves the token after its operand current, so callers consume the first
+// token of an expression before they call ParseUnary.
+//
+// The same parser reads the preprocessor's #if expressions: while the macro table is the current
+// symbol table, identifiers become macro references, and sizeof and casts are not available.
+#include "compiler/frontend/calls.h"
+#include "compiler/frontend/code_segments.h"
+#include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/compiler_tables.h"
+#include "compiler/frontend/macros.h"
+#include "compiler/frontend/parser.h"
+#include "compiler/frontend/preprocessor.h"
+#include "compiler/frontend/source_file_list.h"
+#include "compiler/frontend/symbol_table.h"
+#include "compiler/frontend/symbols.h"
+#include "core/compile_message.h"
+#include "core/settings.h"
+
+#include <cstdio>
+
+namespace {
+
+CExpression* ParseConditional(CExpression* pCondition);
+CExpression* ParsePostfixOperand();
+CExpression* ParseReferenceOperand(const CToken& identifier, bool bUpdate);
+CExpression* ParseIdentifierOperand(const CToken& identifier, bool bUpdate);
+CExpression* ParseMacroOperand(const CToken& identifier, bool bUpdate);
+CExpression* ParseAssignment(int nOperator, CExpression* pTarget);
+CExpression* ParseMemberAccess(const std::string& strName, int nOperator, CExpression* pNode);
+void ParseCallArguments(CProcedureCallExpr* pCall);
+void SkipToEndOfArgument();
+
+// The keywords that open a cast after "(".
+bool StartsCast(const CToken& token) {
+    switch (token.nCode) {
+    case tokVoid:
+    case tokByte:
+    case tokShort:
+    case tokInt:
+    case tokBool:
+    case tokLong:
+    case tokFloat:
+    case tokConst:
+    case tokCompileConst:
+    case tokStringKeyword:
+    case tokSigned:
+    case tokUnsigned:
+    case tokRom:
+    case tokFar:
+    case tokNear:
+        return true;
+    case tokIdentifier: {
+        CSymbol* pSymbol = pGlobalSymbolTable ? LookupSymbol(pGlobalSymbolTable, token.GetText(), true) : nullptr;
+        return pSymbol && pSymbol->IsTypedef();
+    }
+    default:
+        return false;
+    }
+}
+
+bool IsAssignmentToken(int nCode) {
+    switch (nCode) {
+    case tokAssign:
+    case tokPlusAssign:
+    case tokMinusAssign:
+    case tokTimesAssign:
+    case tokDivideAssign:
+    case tokModAssign:
+    case tokShiftLeftAssign:
+    case tokShiftRightAssign:
+    case tokAndAssign:
+    case tokOrAssign:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// An integer, float or character constant token.
+CExpression* MakeNumericConstant(const CToken& token) {
+    const std::string strText = token.GetText();
+    if (token.bIsFloat)
+        return new CNumericConstExpr(token.fValue, g_typeFloat, strText);
+    const bool bCharacter = !strText.empty() && strText[0] == '\'';
+    return new CNumericConstExpr(token.nValue, bCharacter ? GetByteSizedIntType() : g_typeInt, strText);
+}
+
+// "+", "-" or "!" directly before a number: one constant. The arithmetic is done in 64 bits and
+// wraps to 32, so the negation of 2147483648 (read as the most negative long) stays that value.
+CExpression* FoldSignedConstant(int nOperator, const CToken& number) {
+    CExpression* pResult;
+    if (number.bIsFloat) {
+        const float fValue = number.fValue;
+        const float fResult = nOperator == tokMinus ? -fValue : nOperator == tokNot ? (fValue == 0.0f ? 1.0f : 0.0f) : fValue;
+        pResult = new CNumericConstExpr(fResult, g_typeFloat, "");
+    } else {
+        const int64_t nValue = number.nValue;
+        const int64_t nWide = nOperator == tokMinus ? -nValue : nOperator == tokNot ? (nValue == 0 ? 1 : 0) : nValue;
+        const int32_t nResult = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(nWide)));
+        const bool bShort = nResult >= -32768 && nResult <= 32767;
+        pResult = new CNumericConstExpr(nResult, bShort ? g_typeInt : g_typeLong, "");
+    }
+    pResult->pos = number.pos;
+    return pResult;
+}
+
+} // namespace
+
+// ---- entry points --------------------------------------------------------------------------------
+
+// expression = binary-expression   (checked, standardised and simplified)
+CExpression* ParseExpression(bool bValueUnused) {
+    CExpression* pExpr = ParseBinaryExpression();
+    if (!pExpr)
+        return nullptr;
+    pExpr->CheckSemantics(bValueUnused);
+    pExpr->StandardizeExpression();
+    pExpr->FinishStandardize();
+    return SimplifyExpressionTree(pExpr);
+}
+
+CExpression* ParseExpressionAfterToken(bool bValueUnused) {
+    SkipToken();
+    return ParseExpression(bValueUnused);
+}
+
+CExpression* ParseCheckedOperand() {
+    SkipToken();
+    CExpression* pExpr = ParseBinaryExpression();
+    if (pExpr)
+        pExpr->CheckSemantics(true);
+    return pExpr;
+}
+
+// binary-expression = unary { binary-operator unary }
+CExpression* ParseBinaryExpression() {
+    CExpression* pLeft = ParseUnary();
+    if (!pLeft)
+        return nullptr;
+    return ParseBinaryOperators(pLeft, 0);
+}
+
+// constant-expression = expression   (its value known at compile time)
+bool ParseConstantExpression(int32_t& nValue, CTypeDescriptor& type) {
+    nValue = 0;
+    type = g_typeInt;
+    CExpression* pExpr = ParseExpressionAfterToken(false);
+    if (!pExpr || !pExpr->IsConstant()) {
+        ReportAtCurrentToken(sevSevere, "%s", "Constant Expression Expected");
+        delete pExpr;
+        return false;
+    }
+    pExpr->GetResultType(type);
+    nValue = pExpr->GetIntegerValue();
+    delete pExpr;
+    return true;
+}
+
+// ---- operands ------------------------------------------------------------------------------------
+
+// unary = string | number | identifier-operand | "sizeof" "(" expression ")"
+//       | ("+" | "-" | "!" | "~" | "&" | "++" | "--") unary
+//       | "(" declaration-specifiers ")" unary | "(" binary-expression ")"
+CExpression* ParseUnary() {
+    const CToken token = PreviousToken();
+    switch (token.nCode) {
+    case tokString:
+        return new CStringConstExpr(token.pos, token.GetText(), g_typeString);
+    case tokNumeric:
+        return MakeNumericConstant(token);
+    case tokIdentifier:
+        return ParsePostfixOperand();
+    case tokSizeof: {
+        if (!IsProgramTableCurrent())
+            break;
+        const CSourcePosition posParen = CurrentToken().pos;
+        if (!ExpectToken(tokLeftParen))
+            return nullptr;
+        SkipToken();
+        CExpression* pOperand = ParseExpression(false);
+        if (!pOperand)
+            return nullptr;
+        if (!ExpectCloseParen(posParen)) {
+            delete pOperand;
+            return nullptr;
+        }
+        return new CUnaryExpr(pOperand, tokSizeof, false);
+    }
+    case tokPlus:
+    case tokMinus:
+    case tokNot:
+        if (CurrentCode() == tokNumeric) {
+            const CToken number = CurrentToken();
+            SkipToken();
+            return FoldSignedConstant(token.nCode, number);
+        }
+        [[fallthrough]];
+    case tokTilde:
+    case tokAmpersand:
+    case tokIncrement:
+    case tokDecrement: {
+        CExpression* pOperand;
+        if (CurrentCode() == tokIdentifier) {
+            const CToken identifier = CurrentToken();
+            SkipToken();
+            pOperand = ParseReferenceOperand(identifier, token.nCode == tokIncrement || token.nCode == tokDecrement);
+        } else {
+            SkipToken();
+            pOperand = ParseUnary();
+        }
+        if (!pOperand)
+            return nullptr;
+        CExpression* pUnary = new CUnaryExpr(pOperand, token.nCode, false);
+        if (token.nCode == tokAmpersand && pOperand->IsConstant())
+            ReportAtCurrentToken(sevError, "%s", "Illegal unary '&' operator");
+        return pUnary;
+    }
+    case tokLeftParen: {
+        const CSourcePosition posParen = token.pos;
+        if (IsProgramTableCurrent() && StartsCast(CurrentToken())) {
+            CDeclarationType record;
+            InitDeclarationType(record);
+            ParseDeclSpecifiers(record);
+            if (!ExpectCloseParen(posParen))
+                return nullptr;
+            SkipToken();
+            CExpression* pOperand = ParseUnary();
+            if (!pOperand) {
+                ReportAtCurrentToken(sevError, "%s", "Invalid expression after cast");
+                return nullptr;
+            }
+            return new CCastExpr(record, pOperand);
+        }
+        SkipToken();
+        CExpression* pInner = ParseBinaryExpression();
+        if (!ExpectCloseParen(posParen))
+            return pInner;
+        return pInner ? new CParenExpr(pInner) : nullptr;
+    }
+    default:
+        break;
+    }
+    ReportUnexpectedPrevious();
+    return nullptr;
+}
+
+// Precedence climbing: operators of equal precedence group to the left.
+CExpression* ParseBinaryOperators(CExpression* pLeft, int nMinimumPrecedence) {
+    for (;;) {
+        const int nPrecedence = GetOperatorPrecedence(CurrentCode());
+        if (nPrecedence == 0 || nPrecedence < nMinimumPrecedence)
+            return pLeft;
+        if (CurrentCode() == tokQuestion) {
+            pLeft = ParseConditional(pLeft);
+            if (!pLeft)
+                return nullptr;
+            continue;
+        }
+        const int nOperator = CurrentCode();
+        SkipToken();
+        SkipToken();
+        CExpression* pRight = ParseUnary();
+        if (!pRight) {
+            delete pLeft;
+            return nullptr;
+        }
+        for (;;) {
+            const int nNext = GetOperatorPrecedence(CurrentCode());
+            if (nNext == 0 || nNext <= nPrecedence)
+                break;
+            pRight = ParseBinaryOperators(pRight, nNext);
+            if (!pRight) {
+                delete pLeft;
+                return nullptr;
+            }
+        }
+        pLeft = new CBinaryExpr(pLeft, nOperator, pRight);
+    }
+}
+
+namespace {
+
+// conditional = condition "?" expression ":" expression
+CExpression* ParseConditional(CExpression* pCondition) {
+    if (!ExpectToken(tokQuestion))
+        return pCondition;
+    CExpression* pThen = ParseExpressionAfterToken(false);
+    if (!pThen) {
+        delete pCondition;
+        return nullptr;
+    }
+    if (!ExpectToken(tokColon)) {
+        delete pCondition;
+        delete pThen;
+        return nullptr;
+    }
+    CExpression* pElse = ParseExpressionAfterToken(false);
+    if (!pElse) {
+        delete pCondition;
+        delete pThen;
+        return nullptr;
+    }
+    return new CConditionalExpr(pCondition, pThen, pElse);
+}
+
+// postfix-operand = identifier-operand ["++" | "--"]
+CExpression* ParsePostfixOperand() {
+    const CToken identifier = PreviousToken();
+    CExpression* pOperand = ParseReferenceOperand(identifier, false);
+    if (pOperand && (CurrentCode() == tokIncrement || CurrentCode() == tokDecrement)) {
+        const int nOperator = CurrentCode();
+        SkipToken();
+        pOperand = new CUnaryExpr(pOperand, nOperator, true);
+    }
+    return pOperand;
+}
+
+CExpression* ParseReferenceOperand(const CToken& identifier, bool bUpdate) {
+    if (IsProgramTableCurrent())
+        return ParseIdentifierOperand(identifier, bUpdate);
+    return ParseMacroOperand(identifier, bUpdate);
+}
+
+// An intrinsic "function" variable, or an intrinsic variable when the setting allows it, is
+// indexed with round braces.
+bool UsesRoundBraceIndex(const std::string& strName) {
+    if (!IsProgramTableCurrent() || !pGlobalSymbolTable)
+        return false;
+    auto* pSymbol = dynamic_cast<CVariableSymbol*>(LookupSymbol(pGlobalSymbolTable, strName, true));
+    if (!pSymbol || !pSymbol->IsArray())
+        return false;
+    return pSymbol->GetDimensions().bIsFunction ||
+           (pSymbol->GetConstructorFlag() && theSettings.AllowRoundBracesForIntrinsicVariables);
+}
+
+// identifier-operand = identifier ( call-arguments | [index-list] { ("." | "->") member }
+//                      [assignment-operator binary-expression] )
+CExpression* ParseIdentifierOperand(const CToken& identifier, bool bUpdate) {
+    const std::string strName = identifier.GetText();
+    bool bRound = false;
+    if (CurrentCode() == tokLeftParen) {
+        if (!UsesRoundBraceIndex(strName))
+            return ParseProcedureCall(strName, identifier.pos);
+        bRound = true;
+    }
+    CExpression* pNode;
+    const int nCode = CurrentCode();
+    if (nCode == tokLeftParen || nCode == tokLeftBracket || nCode == tokLeftBrace) {
+        CExpression* pFirst = nullptr;
+        CExpression* pSecond = nullptr;
+        if (!ParseIndexList(pFirst, pSecond, bRound))
+            return nullptr;
+        pNode = MakeIdentifierNode(strName, pFirst, pSecond, identifier.pos);
+        if (CVariableSymbol* pSymbol = pNode->GetSymbol())
+            pSymbol->bRead = 1;
+    } else {
+        pNode = MakeIdentifierNode(strName, nullptr, nullptr, identifier.pos);
+    }
+    while (CurrentCode() == tokArrow || CurrentCode() == tokDot) {
+        const int nOperator = CurrentCode();
+        SkipToken();
+        pNode = ParseMemberAccess(strName, nOperator, pNode);
+    }
+    if (IsAssignmentToken(CurrentCode())) {
+        const int nOperator = CurrentCode();
+        SkipToken();
+        return ParseAssignment(nOperator, pNode);
+    }
+    if (CVariableSymbol* pSymbol = pNode->GetSymbol()) {
+        if (bUpdate)
+            pSymbol->bUpdated = 1;
+        else
+            pSymbol->bRead = 1;
+    }
+    return pNode;
+}
+
+CExpression* ParseMacroOperand(const CToken& identifier, bool bUpdate) {
+    CPreprocessorSymbol* pMacro = LookupConditionMacro(identifier);
+    if (pMacro) {
+        if (bUpdate)
+            pMacro->bUpdated = 1;
+        else
+            pMacro->bRead = 1;
+    }
+    return new CMacroReferenceExpr(pMacro, identifier.GetText());
+}
+
+// assignment = target assignment-operator binary-expression   (a = b = c is a = (b = c))
+CExpression* ParseAssignment(int nOperator, CExpression* pTarget) {
+    if (!pTarget) {
+        ReportAtCurrentToken(sevError, "%s", "Invalid assignment to a non-variable");
+        return nullptr;
+    }
+    if (!pTarget->IsStorageReference()) {
+        if (pTarget->IsReadOnly()) {
+            ReportAtCurrentToken(sevError, "%s", "Invalid assignment to a 'const'");
+        } else {
+            ReportAtCurrentToken(sevError, "%s", "Invalid assignment to a non-variable");
+            delete pTarget;
+            return nullptr;
+        }
+    }
+    if (CVariableSymbol* pSymbol = pTarget->GetSymbol()) {
+        if (nOperator == tokAssign)
+            pSymbol->bAssigned = 1;
+        else
+            pSymbol->bUpdated = 1;
+    }
+    SkipToken();
+    CExpression* pValue = ParseBinaryExpression();
+    if (!pValue) {
+        ReportAtCurrentToken(sevError, "%s", "Invalid assignment expression");
+        return pTarget;
+    }
+    return new CBinaryExpr(pTarget, nOperator, pValue);
+}
+
+// member = identifier [index-list]
+CExpression* ParseMemberAccess(const std::string& strName, int nOperator, CExpression* pNode) {
+    CVariableSymbol* pSymbol = pNode ? pNode->GetSymbol() : nullptr;
+    if (!pSymbol) {
+        ReportAtCurrentToken(sevError, "'%s' is undefined struct variable", strName.c_str());
+        return pNode;
+    }
+    pSymbol->bRead = 1;
+    CSymbol* pStruct = pSymbol->GetStructType();
+    const std::string strMember = CurrentToken().GetText();
+    if (!ExpectToken(tokIdentifier))
+        return pNode;
+    CExpression* pFirst = nullptr;
+    CExpression* pSecond = nullptr;
+    int nIndices = 0;
+    if (!ParseIndexList(pFirst, pSecond, false, &nIndices) && nIndices < 0)
+        return pNode;
+    if (!pStruct) {
+        ReportAtCurrentToken(sevError, "'%s' is not a 'struct' variable", strName.c_str());
+        delete pFirst;
+        delete pSecond;
+        return pNode;
+    }
+    CVariableSymbol* pMember = FindStructMember(pStruct, strMember);
+    if (!pMember) {
+        ReportAtCurrentToken(sevError, "'%s' is not a 'struct' element of struct variable '%s'", strMember.c_str(),
+                             strName.c_str());
+        delete pFirst;
+        delete pSecond;
+        return pNode;
+    }
+    return new CMemberAccessExpr(pNode, nOperator, new CStructElementRefExpr(pMember, pFirst, pSecond));
+}
+
+// call-arguments = { expression "," } [expression]   (a doubled "," ends the list)
+void ParseCallArguments(CProcedureCallExpr* pCall) {
+    for (;;) {
+        if (CurrentCode() == tokComma) {
+            while (CurrentCode() == tokComma)
+                SkipToken();
+            return;
+        }
+        if (CurrentCode() == tokRightParen)
+            return;
+        CExpression* pArgument = ParseExpressionAfterToken(false);
+        if (!pArgument) {
+            SkipToEndOfArgument();
+            return;
+        }
+        pCall->AddArgument(pArgument);
+        if (!AcceptToken(tokComma))
+            return;
+    }
+}
+
+// After a bad argument: up to the ")", ";", the end of the input, an undefined token or the end
+// of the line on which the skipping began.
+void SkipToEndOfArgument() {
+    const CSourcePosition posStart = CurrentToken().pos;
+    for (;;) {
+        const CToken& token = CurrentToken();
+        if (token.nCode == tokRightParen || token.nCode == tokSemicolon || token.nCode == tokEOF ||
+            token.nCode == tokUndefined || token.pos != posStart)
+            return;
+        SkipToken();
+    }
+}
+
+} // namespace
+
+// index-list = "[" expression "]" ["[" expression "]"]   (or in round braces)
+bool ParseIndexList(CExpression*& pFirst, CExpression*& pSecond, bool bRound, int* pnIndices) {
+    pFirst = nullptr;
+    pSecond = nullptr;
+    const int nOpen = bRound ? tokLeftParen : tokLeftBracket;
+    const int nClose = bRound ? tokRightParen : tokRightBracket;
+    int nRead = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (!ExpectOrTypo(nOpen, tokLeftBrace, false))
+            break;
+        CExpression* pIndex = ParseExpressionAfterToken(false);
+        if (!pIndex || !ExpectOrTypo(nClose, tokRightBrace, true)) {
+            delete pIndex;
+            delete pFirst;
+            pFirst = nullptr;
+            if (pnIndices)
+                *pnIndices = -1;
+            return false;
+        }
+        (i == 0 ? pFirst : pSecond) = pIndex;
+        ++nRead;
+    }
+    if (pnIndices)
+        *pnIndices = nRead;
+    return nRead > 0;
+}
+
+// procedure-call = identifier "(" call-arguments ")"
+CProcedureCallExpr* ParseProcedureCall(const std::string& strName, const CSourcePosition& position) {
+    const CSourcePosition posParen = CurrentToken().pos;
+    if (!ExpectToken(tokLeftParen))
+        return nullptr;
+    const bool bNoArguments = CurrentCode() == tokRightParen;
+    if (bNoArguments)
+        SkipToken();
+    if (CurrentCode() == tokLeftBrace && strName == "main")
+        ReportAtCurrentToken(sevError, "%s", "'task' keyword missing before 'main'");
+    auto* pCall = new CProcedureCallExpr;
+    ResolveProcedureCall(pCall, strName, position, bNoArguments);
+    if (!bNoArguments) {
+        ParseCallArguments(pCall);
+        ExpectCloseParen(posParen);
+    }
+    if (ResolveOverload(pCall))
+        CheckCallParameterCount(pCall);
+    return pCall;
+}
+
+CExpression* MakeIdentifierNode(const std::string& strName, CExpression* pFirstIndex, CExpression* pSecondIndex,
+                                const CSourcePosition& position) {
+    CSymbol* pFound = pGlobalSymbolTable ? LookupSymbol(pGlobalSymbolTable, strName, true) : nullptr;
+    CVariableSymbol* pSymbol = dynamic_cast<CVariableSymbol*>(pFound);
+    if (!pFound) {
+        char buffer[300];
+        std::snprintf(buffer, sizeof(buffer), "Undefined variable '%s'. 'short' assumed.", strName.c_str());
+        AddCompileMessage(position, g_sourceFiles, sevError, buffer, false, true);
+        CDeclarationType record;
+        InitDeclarationType(record);
+        record.type = g_typeInt;
+        pSymbol = MakeParameterSymbol(nullptr, strName, record, position, pCurrentScope);
+        if (pSymbol) {
+            FinishSymbolAllocation(pSymbol);
+            if (pGlobalSymbolTable)
+                pGlobalSymbolTable->AddImplicitSymbol(pSymbol);
+        }
+    } else {
+        pFound->AddReference(position);
+    }
+    return MakeSymbolReference(pSymbol, pFirstIndex, pSecondIndex);
+}
+
+// ---- macro references in conditions -------------------------------------------------------------
+
+CMacroReferenceExpr::CMacroReferenceExpr(CPreprocessorSymbol* pSymbolIn, const std::string& strNameIn)
+    : pSymbol(pSymbolIn), strName(strNameIn) {}
+
+// A macro whose value is a float is not a constant; a name that is no macro counts as 0.
+bool CMacroReferenceExpr::IsConstant() {
+    if (!pSymbol || pSymbol->GetBodyCount() == 0)
+        return true;
+    return !pSymbol->GetBodyToken(0).bIsFloat;
+}
+
+void CMacroReferenceExpr::Evaluate(COperand& opResult, CTypeDescriptor& type) {
+    type = g_defaultDeclarationType;
+    if (pSymbol && pSymbol->GetBodyCount() > 0 && pSymbol->GetBodyToken(0).bIsFloat) {
+        opResult.Clear();
+        return;
+    }
+    int32_t nValue = 0;
+    if (pSymbol && !GetConditionMacroValue(pSymbol, nValue))
+        nValue = 0;
+    const bool bShort = nValue >= -32768 && nValue <= 32767;
+    opResult.SetIntegerConstant(nValue, bShort ? dtShort : dtLong, "");
+}
+
+// ---- the preprocessor's #if evaluation -----------------------------------------------------------
+
+namespace {
+
+class CParserExpressionEvaluator : public IPreprocessorExpressionEvaluator {
+  public:
+    bool ParseConstantExpression(int32_t& nValue) override {
+        CTypeDescriptor type;
+        return ::ParseConstantExpression(nValue, type);
+    }
+};
+
+CParserExpressionEvaluator g_parserExpressionEvaluator;
+
+} // namespace
+
+void InstallPreprocessorExpressionEvaluator() {
+    SetPreprocessorExpressionEvaluator(&g_parserExpressionEvaluator);
+}

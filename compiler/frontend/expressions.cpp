@@ -1,0 +1,993 @@
+// Expression nodes: ownership, the constant and boolean tests, order ranks, text forms, the
+// identity test and the two walks that tell whether an expression may touch a variable or a
+// storage place. Result types and checks live in expression_checks.cpp, evaluation and
+// simplification in constant_folding.cpp.
+//
+// The walks through calls answer from the called procedure's body; a procedure whose body the
+// current walk has already entered is not entered again, so recursion cannot loop and each body
+// is walked at most once per question.
+#include "compiler/frontend/expressions.h"
+
+#include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/initializer_queries.h"
+#include "compiler/frontend/statements.h"
+#include "compiler/frontend/symbols.h"
+#include "compiler/frontend/token.h"
+#include "core/format.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+bool IsAssignmentOperator(int nOperator) {
+    switch (nOperator) {
+    case tokAssign:
+    case tokPlusAssign:
+    case tokMinusAssign:
+    case tokAndAssign:
+    case tokOrAssign:
+    case tokTimesAssign:
+    case tokDivideAssign:
+    case tokShiftLeftAssign:
+    case tokShiftRightAssign:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsComparisonOperator(int nOperator) {
+    switch (nOperator) {
+    case tokEqual:
+    case tokNotEqual:
+    case tokGreater:
+    case tokLess:
+    case tokGreaterEqual:
+    case tokLessEqual:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int NegateComparison(int nOperator) {
+    switch (nOperator) {
+    case tokEqual:
+        return tokNotEqual;
+    case tokNotEqual:
+        return tokEqual;
+    case tokGreater:
+        return tokLessEqual;
+    case tokLessEqual:
+        return tokGreater;
+    case tokLess:
+        return tokGreaterEqual;
+    case tokGreaterEqual:
+        return tokLess;
+    default:
+        return nOperator;
+    }
+}
+
+namespace {
+
+std::string TextOf(CExpression* pExpr) {
+    return pExpr ? pExpr->GetText() : std::string();
+}
+
+// The procedures whose bodies the current walk has entered. A walk answers "yes" as soon as any
+// part does, so a body already entered (finished with "no", or still being walked) adds nothing
+// when it is met again.
+struct CBodyWalk {
+    int nDepth = 0;
+    std::vector<const CProcedureSymbol*> entered;
+
+    bool Enter(const CProcedureSymbol* pProcedure) {
+        if (std::find(entered.begin(), entered.end(), pProcedure) != entered.end())
+            return false;
+        entered.push_back(pProcedure);
+        return true;
+    }
+};
+CBodyWalk g_referenceWalk;
+CBodyWalk g_aliasWalk;
+
+class CBodyWalkScope {
+  public:
+    explicit CBodyWalkScope(CBodyWalk& walkIn) : walk(walkIn) {
+        if (walk.nDepth++ == 0)
+            walk.entered.clear();
+    }
+    ~CBodyWalkScope() { --walk.nDepth; }
+    CBodyWalkScope(const CBodyWalkScope&) = delete;
+    CBodyWalkScope& operator=(const CBodyWalkScope&) = delete;
+
+  private:
+    CBodyWalk& walk;
+};
+
+// The procedure's body: its code segment, or the block it was declared in while it has none.
+CBlockStatement* GetProcedureBody(CProcedureSymbol* pProcedure) {
+    return pProcedure->pCodeSegment ? pProcedure->pCodeSegment : pProcedure->pDefiningBlock;
+}
+
+CIntrinsicParameterSymbol* NextParameter(CSymbol* pParameter) {
+    auto* p = dynamic_cast<CIntrinsicParameterSymbol*>(pParameter);
+    return p ? dynamic_cast<CIntrinsicParameterSymbol*>(p->GetNextParameter()) : nullptr;
+}
+
+CExpression* DefaultValueOf(CVariableSymbol* pParameter) {
+    if (!pParameter || !pParameter->pInitializer)
+        return nullptr;
+    return InitializerQueries().GetFirstItemExpression(pParameter->pInitializer);
+}
+
+// Walks a call's parameters with its arguments, then the procedure's body, asking each part.
+// With an argument list, a missing argument takes its parameter's default value; without one
+// the call is "Proc call variables mismatch". Arguments beyond the parameters are asked too.
+template <typename Ask> bool WalkCall(CProcedureCallExpr* pCall, CBodyWalk& walk, Ask ask) {
+    CProcedureSymbol* pProcedure = pCall->pProcedure;
+    CBodyWalkScope scope(walk);
+    CCallArgument* pArgument = pCall->pFirstArgument;
+    const bool bHasArguments = pArgument != nullptr;
+    auto* pParameter = dynamic_cast<CIntrinsicParameterSymbol*>(pProcedure->GetFirstParameter());
+    for (; pParameter; pParameter = NextParameter(pParameter)) {
+        CExpression* pValue = pArgument ? pArgument->pExpression : nullptr;
+        if (!pValue) {
+            pValue = DefaultValueOf(pParameter);
+            if (!pValue && bHasArguments) {
+                ReportAtNode(pCall, sevError, "Proc call variables mismatch", std::string());
+                return false;
+            }
+        }
+        if (pValue && ask(pValue))
+            return true;
+        if (pArgument)
+            pArgument = pArgument->pNextArgument;
+    }
+    for (; pArgument; pArgument = pArgument->pNextArgument)
+        if (pArgument->pExpression && ask(pArgument->pExpression))
+            return true;
+    CBlockStatement* pBody = GetProcedureBody(pProcedure);
+    if (!pBody || !walk.Enter(pProcedure))
+        return false;
+    return ask(pBody);
+}
+
+CExpression* FirstArgumentExpression(CProcedureCallExpr* pCall) {
+    return pCall->pFirstArgument ? pCall->pFirstArgument->pExpression : nullptr;
+}
+
+// The size of one element of the symbol's storage.
+int32_t ElementSizeOf(CVariableSymbol* pSymbol) {
+    if (auto* pStruct = dynamic_cast<CStructTypedefSymbol*>(pSymbol->GetStructType()))
+        return pStruct->GetStructSize();
+    return OperandDataSize(pSymbol->GetStorageDataType());
+}
+
+} // namespace
+
+// ---- CExpression -------------------------------------------------------------------------------
+
+int CExpression::GetResultDataType() {
+    CTypeDescriptor type;
+    GetResultType(type);
+    return type.nDataType;
+}
+
+bool CExpression::GetConstantAssignment(CVariableSymbol*& pSymbol, int32_t& nValue) {
+    pSymbol = nullptr;
+    nValue = 0;
+    return false;
+}
+
+bool CExpression::IsTrueWhenSymbolEquals(CSymbol* /*pSymbol*/, int32_t /*nValue*/) {
+    return false;
+}
+
+int32_t CExpression::GetIntegerValue() {
+    COperand opScratch;
+    CTypeDescriptor type(nullptr, btVoid, dtShort, indNone);
+    Evaluate(opScratch, type);
+    return opScratch.GetValue();
+}
+
+void CExpression::GenerateValue(COperand& /*opResult*/) {}
+void CExpression::StoreIntoSymbol(CVariableSymbol* /*pSymbol*/, int /*nOperator*/) {}
+void CExpression::StoreIntoSymbolIndirect(CVariableSymbol* /*pSymbol*/, int /*nOperator*/) {}
+bool CExpression::GenerateInto(CExpression* /*pDestination*/, int /*nOperator*/, COperand& /*opResult*/) {
+    return false;
+}
+
+bool CExpression::EvaluateInto(COperand& opResult, CExpression* pDestination, int nOperator) {
+    const bool bResult = GenerateInto(pDestination, nOperator, opResult);
+    CSymbol* pTypedef = nullptr;
+    if (pDestination) {
+        CTypeDescriptor type;
+        pDestination->GetResultType(type);
+        pTypedef = type.pTypedef;
+    }
+    CompleteStore(opResult, nOperator, pTypedef);
+    return bResult;
+}
+
+bool CExpression::CompleteStore(COperand& /*opResult*/, int /*nOperator*/, CSymbol* /*pTypedef*/) {
+    return false;
+}
+bool CExpression::CompleteStoreUntyped(COperand& opResult, int nOperator) {
+    return CompleteStore(opResult, nOperator, nullptr);
+}
+void CExpression::GenerateConditionalJump(CInstruction* /*pTrueLabel*/, CInstruction* /*pFalseLabel*/) {}
+
+// ---- operators ---------------------------------------------------------------------------------
+
+COperatorExpr::~COperatorExpr() {
+    delete pLeft;
+    delete pRight;
+}
+
+bool COperatorExpr::MayReferenceSymbol(CSymbol* pSymbol) {
+    return (pLeft && pLeft->MayReferenceSymbol(pSymbol)) || (pRight && pRight->MayReferenceSymbol(pSymbol));
+}
+
+bool COperatorExpr::MayAliasExpression(CExpression* pExpr) {
+    return (pLeft && pLeft->MayAliasExpression(pExpr)) || (pRight && pRight->MayAliasExpression(pExpr));
+}
+
+bool CBinaryExpr::IsConstant() {
+    if (IsAssignmentOperator(nOperator) || !pLeft || !pRight)
+        return false;
+    const bool bLeft = pLeft->IsConstant();
+    const bool bRight = pRight->IsConstant();
+    if (bLeft && bRight)
+        return true;
+    // 0 * x is 0, unless x must still be evaluated for what it does.
+    if (nOperator == tokStar) {
+        if (bLeft && pLeft->GetIntegerValue() == 0 && !HasSideEffects(pRight))
+            return true;
+        if (bRight && pRight->GetIntegerValue() == 0 && !HasSideEffects(pLeft))
+            return true;
+    }
+    return false;
+}
+
+bool CBinaryExpr::IsBooleanValue() {
+    switch (nOperator) {
+    case tokAssign:
+        return pRight && pRight->IsBooleanValue();
+    case tokEqual:
+    case tokNotEqual:
+    case tokGreater:
+    case tokLess:
+    case tokGreaterEqual:
+    case tokLessEqual:
+    case tokLogicalAnd:
+    case tokLogicalOr:
+    case tokNot:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int CBinaryExpr::GetOrderRank(CExpression* /*pTarget*/) {
+    switch (nOperator) {
+    case tokEqual:
+    case tokNotEqual:
+    case tokGreater:
+    case tokLess:
+    case tokLogicalAnd:
+    case tokLogicalOr:
+        return 9;
+    case tokPlus:
+    case tokMinus:
+        return 6;
+    case tokStar:
+    case tokSlash:
+    case tokPercent:
+        return 7;
+    case tokAmpersand:
+    case tokBar:
+    case tokCaret:
+        return 8;
+    default:
+        return 11;
+    }
+}
+
+bool CBinaryExpr::GetConstantAssignment(CVariableSymbol*& pSymbol, int32_t& nValue) {
+    pSymbol = nullptr;
+    nValue = 0;
+    if (nOperator != tokAssign || !pLeft || !pRight)
+        return false;
+    if (!pLeft->IsSimpleOperand() || pLeft->IsConstant() || !pRight->IsConstant())
+        return false;
+    pSymbol = pLeft->GetSymbol();
+    nValue = pRight->GetIntegerValue();
+    return true;
+}
+
+std::string CBinaryExpr::GetText() {
+    return "(" + TextOf(pLeft) + " " + GetTokenName(nOperator) + " " + TextOf(pRight) + ")";
+}
+
+int CBinaryExpr::GetComparisonKind() {
+    switch (nOperator) {
+    case tokGreater:
+    case tokLess:
+        return 1;
+    case tokGreaterEqual:
+    case tokLessEqual:
+        return 2;
+    case tokLogicalAnd: {
+        const int nLeft = pLeft ? pLeft->GetComparisonKind() : 0;
+        const int nRight = pRight ? pRight->GetComparisonKind() : 0;
+        if (nLeft == 1 && nRight != 0 && nRight != 2)
+            return 1;
+        if (nLeft == 2 && nRight != 0 && nRight != 1)
+            return 2;
+        return 0;
+    }
+    case tokLogicalOr: {
+        const int nLeft = pLeft ? pLeft->GetComparisonKind() : 0;
+        const int nRight = pRight ? pRight->GetComparisonKind() : 0;
+        if (nLeft == 1)
+            return 1;
+        if (nLeft == 2)
+            return nRight == 0 ? 0 : (nRight == 1 ? 1 : 2);
+        return nRight == 1 ? 1 : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+CConditionalExpr::CConditionalExpr(CExpression* pConditionIn, CExpression* pThen, CExpression* pElse)
+    : COperatorExpr(pThen, tokQuestion, pElse), pCondition(pConditionIn) {}
+
+CConditionalExpr::~CConditionalExpr() {
+    delete pCondition;
+}
+
+bool CConditionalExpr::IsConstant() {
+    if (!pCondition || !pCondition->IsConstant())
+        return false;
+    CExpression* pSelected = pCondition->GetIntegerValue() != 0 ? pLeft : pRight;
+    return pSelected && pSelected->IsConstant();
+}
+
+bool CConditionalExpr::IsBooleanValue() {
+    return pLeft && pRight && pLeft->IsBooleanValue() && pRight->IsBooleanValue();
+}
+
+bool CConditionalExpr::MayReferenceSymbol(CSymbol* pSymbol) {
+    return (pCondition && pCondition->MayReferenceSymbol(pSymbol)) ||
+           COperatorExpr::MayReferenceSymbol(pSymbol);
+}
+
+bool CConditionalExpr::MayAliasExpression(CExpression* pExpr) {
+    return (pCondition && pCondition->MayAliasExpression(pExpr)) || COperatorExpr::MayAliasExpression(pExpr);
+}
+
+std::string CConditionalExpr::GetText() {
+    return "(" + TextOf(pCondition) + " ? " + TextOf(pLeft) + " : " + TextOf(pRight) + ")";
+}
+
+// ---- one operand -------------------------------------------------------------------------------
+
+CUnaryBaseExpr::~CUnaryBaseExpr() {
+    delete pOperand;
+}
+
+bool CUnaryBaseExpr::MayReferenceSymbol(CSymbol* pSymbol) {
+    return pOperand && pOperand->MayReferenceSymbol(pSymbol);
+}
+bool CUnaryBaseExpr::MayAliasExpression(CExpression* pExpr) {
+    return pOperand && pOperand->MayAliasExpression(pExpr);
+}
+
+bool CUnaryExpr::IsConstant() {
+    switch (nOperator) {
+    case tokSizeof:
+        return true;
+    case tokPlus:
+    case tokMinus:
+    case tokIncrement:
+    case tokDecrement:
+    case tokNot:
+    case tokTilde:
+        return pOperand && pOperand->IsConstant();
+    case tokAmpersand:
+        return pOperand && pOperand->HasConstantAddress();
+    default:
+        return false;
+    }
+}
+
+int CUnaryExpr::GetOrderRank(CExpression* /*pTarget*/) {
+    switch (nOperator) {
+    case tokPlus:
+    case tokMinus:
+        return 6;
+    case tokNot:
+    case tokTilde:
+        return 9;
+    default:
+        return 5;
+    }
+}
+
+int CUnaryExpr::GetComparisonKind() {
+    if (nOperator != tokNot)
+        return 0;
+    const int nKind = pOperand ? pOperand->GetComparisonKind() : 0;
+    return nKind == 1 ? 2 : 1;
+}
+
+bool CUnaryExpr::MayReferenceSymbol(CSymbol* pSymbol) {
+    return nOperator != tokSizeof && CUnaryBaseExpr::MayReferenceSymbol(pSymbol);
+}
+
+bool CUnaryExpr::MayAliasExpression(CExpression* pExpr) {
+    return nOperator != tokSizeof && CUnaryBaseExpr::MayAliasExpression(pExpr);
+}
+
+std::string CUnaryExpr::GetText() {
+    if (nOperator == tokSizeof)
+        return GetTokenName(nOperator) + "(" + TextOf(pOperand) + ")";
+    return "(" + GetTokenName(nOperator) + TextOf(pOperand) + ")";
+}
+
+CCastExpr::CCastExpr(const CDeclarationType& declaration, CExpression* pOperandIn)
+    : CUnaryBaseExpr(pOperandIn) {
+    declType = CDeclarationType();
+    declType.type = g_typeVoid;
+    declType = declaration;
+    if (declType.nPointerKind != 0)
+        declType.type.nIndirection = declType.nPointerKind;
+    if (declType.type.pTypedef) {
+        declType.type.pTypedef->AddReference(pos);
+        declType.type.pTypedef->bRead = 1;
+    }
+}
+
+bool CCastExpr::IsConstant() {
+    return pOperand && pOperand->IsConstant();
+}
+bool CCastExpr::IsBooleanValue() {
+    return pOperand && pOperand->IsBooleanValue();
+}
+bool CCastExpr::IsReadOnly() {
+    return declType.bConst || (pOperand && pOperand->IsReadOnly());
+}
+CVariableSymbol* CCastExpr::GetSymbol() {
+    return pOperand ? pOperand->GetSymbol() : nullptr;
+}
+
+std::string CCastExpr::GetText() {
+    const CTypeDescriptor& type = declType.type;
+    std::string strType;
+    switch (type.nBaseType) {
+    case btVoid:
+        strType = "void";
+        break;
+    case btNumeric:
+        strType = GetDataTypeName(type.nDataType);
+        break;
+    case btBool:
+        strType = "bool";
+        break;
+    case btString:
+        strType = "string";
+        break;
+    case btBaseTypedef:
+    case btStruct:
+    case btTypedef:
+        if (type.pTypedef)
+            strType = type.pTypedef->GetName();
+        break;
+    default:
+        break;
+    }
+    // One opening and two closing parentheses, as the listings have always shown it.
+    return "(" + strType + ") " + TextOf(pOperand) + ")";
+}
+
+void CParenExpr::GetResultType(CTypeDescriptor& type) {
+    if (pOperand)
+        pOperand->GetResultType(type);
+}
+
+bool CParenExpr::IsTrueWhenSymbolEquals(CSymbol* pSymbol, int32_t nValue) {
+    return pOperand && pOperand->IsTrueWhenSymbolEquals(pSymbol, nValue);
+}
+
+void CParenExpr::Evaluate(COperand& opResult, CTypeDescriptor& type) {
+    if (pOperand)
+        pOperand->Evaluate(opResult, type);
+}
+
+void CParenExpr::GenerateValue(COperand& opResult) {
+    if (pOperand)
+        pOperand->GenerateValue(opResult);
+}
+
+void CParenExpr::StoreIntoSymbol(CVariableSymbol* pSymbol, int nOperator) {
+    if (pOperand)
+        pOperand->StoreIntoSymbol(pSymbol, nOperator);
+}
+
+void CParenExpr::StoreIntoSymbolIndirect(CVariableSymbol* pSymbol, int nOperator) {
+    if (pOperand)
+        pOperand->StoreIntoSymbolIndirect(pSymbol, nOperator);
+}
+
+bool CParenExpr::GenerateInto(CExpression* pDestination, int nOperator, COperand& opResult) {
+    return pOperand && pOperand->GenerateInto(pDestination, nOperator, opResult);
+}
+
+bool CParenExpr::EvaluateInto(COperand& opResult, CExpression* pDestination, int nOperator) {
+    return pOperand && pOperand->EvaluateInto(opResult, pDestination, nOperator);
+}
+
+bool CParenExpr::CompleteStore(COperand& opResult, int nOperator, CSymbol* pTypedef) {
+    return pOperand && pOperand->CompleteStore(opResult, nOperator, pTypedef);
+}
+
+bool CParenExpr::CompleteStoreUntyped(COperand& opResult, int nOperator) {
+    return pOperand && pOperand->CompleteStoreUntyped(opResult, nOperator);
+}
+
+void CParenExpr::GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction* pFalseLabel) {
+    if (pOperand)
+        pOperand->GenerateConditionalJump(pTrueLabel, pFalseLabel);
+}
+
+bool CParenExpr::CheckSemantics(bool bStatementLevel) {
+    return !pOperand || pOperand->CheckSemantics(bStatementLevel);
+}
+
+std::string CParenExpr::GetText() {
+    return "(" + TextOf(pOperand) + ")";
+}
+
+// ---- constants ---------------------------------------------------------------------------------
+
+CNumericConstExpr::CNumericConstExpr(int32_t nValue, const CTypeDescriptor& typeIn,
+                                     const std::string& strTextIn)
+    : strText(strTextIn), type(typeIn) {
+    if (type.nDataType == dtFloat) {
+        // The value's bits are the float: a bit pattern, not a conversion.
+        uint32_t nBits = static_cast<uint32_t>(nValue);
+        static_assert(sizeof(nBits) == sizeof(fFloatValue));
+        std::memcpy(&fFloatValue, &nBits, sizeof(fFloatValue));
+        nIntegerValue = 0;
+        return;
+    }
+    nIntegerValue = nValue;
+    if (type.nDataType == dtByte && (nValue < -128 || nValue > 127))
+        type.nDataType = dtShort;
+    if ((type.nDataType == dtByte || type.nDataType == dtShort) && (nValue < -32768 || nValue > 32767))
+        type.nDataType = dtLong;
+}
+
+CNumericConstExpr::CNumericConstExpr(float fValue, const CTypeDescriptor& typeIn,
+                                     const std::string& strTextIn)
+    : fFloatValue(fValue), strText(strTextIn), type(typeIn) {}
+
+bool CNumericConstExpr::IsBooleanValue() {
+    return nIntegerValue == 0 || type.nBaseType == btBool;
+}
+
+bool CNumericConstExpr::IsSameAs(CExpression* pOther) {
+    if (!pOther)
+        return nIntegerValue == 0;
+    if (!pOther->IsConstant())
+        return false;
+    COperand opOwn, opOther;
+    CTypeDescriptor typeOwn, typeOther;
+    Evaluate(opOwn, typeOwn);
+    pOther->Evaluate(opOther, typeOther);
+    return opOwn.IsSameAs(opOther);
+}
+
+std::string CNumericConstExpr::GetText() {
+    if (!strText.empty())
+        return strText;
+    if (type.nDataType == dtFloat) {
+        std::string strValue;
+        FormatFloatValue(fFloatValue, strValue);
+        return strValue;
+    }
+    return std::to_string(nIntegerValue);
+}
+
+CStringConstExpr::CStringConstExpr(const CSourcePosition& position, const std::string& strTextIn,
+                                   const CTypeDescriptor& typeIn)
+    : strText(strTextIn), type(typeIn) {
+    pos = position;
+    opValue.SetOperand(pCurrentScope, true, srcConstantPool, 0, dtString, scNamed, -1, -1,
+                       ("\"" + strText + "\"").c_str());
+    opValue.SetStringText(strText);
+}
+
+bool CStringConstExpr::IsSameAs(CExpression* pOther) {
+    if (!pOther)
+        return strText.empty();
+    return pOther->GetResultDataType() == dtString && pOther->IsConstant() &&
+           pOther->GetStringValue() == strText;
+}
+
+std::string CStringConstExpr::GetText() {
+    return "\"" + strText + "\"";
+}
+
+// ---- references --------------------------------------------------------------------------------
+
+CVariableRefExpr::CVariableRefExpr(CVariableSymbol* pSymbolIn, CExpression* pFirstIndex,
+                                   CExpression* pSecondIndex)
+    : pSymbol(pSymbolIn) {
+    SetIndices(pFirstIndex, pSecondIndex);
+}
+
+CVariableRefExpr::CVariableRefExpr(CVariableSymbol* pSymbolIn, int32_t nElement) : pSymbol(pSymbolIn) {
+    if (!pSymbol || !pSymbol->IsArray())
+        return;
+    const int32_t nSecond = pSymbol->GetDimensions().dims[1].nElementCount;
+    if (nSecond == 0) {
+        pIndices[0] = new CNumericConstExpr(nElement, g_typeInt);
+        return;
+    }
+    pIndices[0] = new CNumericConstExpr(nElement / nSecond, g_typeInt);
+    pIndices[1] = new CNumericConstExpr(nElement % nSecond, g_typeInt);
+}
+
+CVariableRefExpr::~CVariableRefExpr() {
+    delete pIndices[0];
+    delete pIndices[1];
+}
+
+void CVariableRefExpr::SetIndices(CExpression* pFirstIndex, CExpression* pSecondIndex) {
+    if (pIndices[0] != pFirstIndex)
+        delete pIndices[0];
+    if (pIndices[1] != pSecondIndex)
+        delete pIndices[1];
+    pIndices[0] = pFirstIndex;
+    pIndices[1] = pSecondIndex;
+}
+
+bool CVariableRefExpr::HasConstantIndices() {
+    for (CExpression* pIndex : pIndices)
+        if (pIndex && !pIndex->IsConstant())
+            return false;
+    return true;
+}
+
+bool CVariableRefExpr::IsConstant() {
+    return pSymbol && !pIndices[0] && HasConstantIndices() && pSymbol->IsConstant();
+}
+
+bool CVariableRefExpr::IsBooleanValue() {
+    return pSymbol && pSymbol->GetBaseType() == btBool;
+}
+
+int CVariableRefExpr::GetOrderRank(CExpression* pTarget) {
+    if (!pTarget)
+        return 2;
+    if (IsSameAs(pTarget))
+        return 0;
+    return (pSymbol && pSymbol->IsConstant()) ? 1 : 2;
+}
+
+bool CVariableRefExpr::IsReadOnly() {
+    return (pSymbol && pSymbol->bConst) || IsConstant();
+}
+
+std::string CVariableRefExpr::GetStringValue() {
+    return pSymbol ? pSymbol->opValue.GetStringValue() : "Bad String";
+}
+
+// Variables have no compile-time address before memory is allocated.
+bool CVariableRefExpr::HasConstantAddress() {
+    return false;
+}
+
+// A type name or a non-storage reference is the size of the symbol's type; a storage reference
+// the size of the element it names, or of the whole array (row) when it names no element.
+int32_t CVariableRefExpr::GetSizeof() {
+    if (!pSymbol)
+        return 0;
+    const int64_t nElement = ElementSizeOf(pSymbol);
+    const int64_t nCount = pSymbol->IsArray() ? std::max<int64_t>(1, pSymbol->GetElementCount()) : 1;
+    int64_t nSize = nElement;
+    if (IsTypeName() || !IsStorageReference() || !pIndices[0])
+        nSize = nElement * nCount;
+    else if (pSymbol->IsArray() && pSymbol->GetDimensions().dims[1].nElementCount > 0 && !pIndices[1])
+        nSize = nElement * pSymbol->GetDimensions().dims[1].nElementCount;
+    return static_cast<int32_t>(std::clamp<int64_t>(nSize, 0, INT32_MAX));
+}
+
+bool CVariableRefExpr::IsSameAs(CExpression* pOther) {
+    if (!pOther || !pSymbol)
+        return false;
+    if (pOther->GetSymbol() != pSymbol)
+        return false;
+    for (int i = 0; i < 2; ++i) {
+        if (!pIndices[i])
+            continue;
+        CExpression* pOtherIndex = pOther->GetIndex(i);
+        if (!pOtherIndex || !pIndices[i]->IsSameAs(pOtherIndex))
+            return false;
+    }
+    return true;
+}
+
+bool CVariableRefExpr::IsTypeName() {
+    return pSymbol && pSymbol->IsTypedef();
+}
+
+// A parameter is always storage; a constant, an immediate or a pool entry is not. A variable whose
+// place is not allocated yet (its operand still undefined) is storage all the same.
+bool CVariableRefExpr::IsStorageReference() {
+    if (!pSymbol)
+        return false;
+    if (pSymbol->IsParameter())
+        return true;
+    const int nSourceType = pSymbol->opValue.GetSourceType();
+    if (nSourceType == srcImmediate || nSourceType == srcConstantPool)
+        return false;
+    if (nSourceType == srcUndefined)
+        return !pSymbol->IsConstant();
+    return !pSymbol->opValue.IsConstant();
+}
+
+int32_t CVariableRefExpr::GetConstantAddress() {
+    if (!pSymbol)
+        return 0;
+    const CArrayBounds& bounds = pSymbol->GetDimensions();
+    const int64_t n1 = pIndices[0] ? pIndices[0]->GetIntegerValue() : 0;
+    const int64_t n2 = pIndices[1] ? pIndices[1]->GetIntegerValue() : 0;
+    const int64_t nElement = bounds.dims[1].nElementCount == 0 ? n1 : n1 * bounds.dims[1].nElementCount + n2;
+    const int64_t nAddress = int64_t(pSymbol->nAddress) + nElement * ElementSizeOf(pSymbol);
+    return static_cast<int32_t>(static_cast<uint32_t>(nAddress));
+}
+
+// Reading an element reads its indices too.
+bool CVariableRefExpr::MayReferenceSymbol(CSymbol* pSymbolIn) {
+    if (pSymbol && static_cast<CSymbol*>(pSymbol) == pSymbolIn)
+        return true;
+    return (pIndices[0] && pIndices[0]->MayReferenceSymbol(pSymbolIn)) ||
+           (pIndices[1] && pIndices[1]->MayReferenceSymbol(pSymbolIn));
+}
+
+bool CVariableRefExpr::MayAliasExpression(CExpression* pExpr) {
+    if (IsSameAs(pExpr))
+        return true;
+    return (pIndices[0] && pIndices[0]->MayAliasExpression(pExpr)) ||
+           (pIndices[1] && pIndices[1]->MayAliasExpression(pExpr));
+}
+
+std::string CVariableRefExpr::GetText() {
+    std::string strText = pSymbol ? pSymbol->GetName() : std::string();
+    for (CExpression* pIndex : pIndices)
+        if (pIndex)
+            strText = strText + "[" + pIndex->GetText() + "]";
+    return strText;
+}
+
+bool CProcedureRefExpr::HasConstantAddress() {
+    auto* pProcedure = dynamic_cast<CProcedureSymbol*>(pSymbol);
+    return pProcedure && pProcedure->nProcedureKind >= procSubroutine &&
+           pProcedure->nProcedureKind <= procMainBody;
+}
+
+// Naming a procedure may touch any variable of the two outer levels.
+bool CProcedureRefExpr::MayReferenceSymbol(CSymbol* pSymbolIn) {
+    return pSymbolIn && pSymbolIn->nScopeLevel < 2;
+}
+
+CVariableRefExpr* MakeSymbolReference(CVariableSymbol* pSymbol, CExpression* pFirstIndex,
+                                      CExpression* pSecondIndex) {
+    if (pSymbol && pSymbol->IsProcedure())
+        return new CProcedureRefExpr(pSymbol, pFirstIndex, pSecondIndex);
+    return new CVariableRefExpr(pSymbol, pFirstIndex, pSecondIndex);
+}
+
+// ---- member access -----------------------------------------------------------------------------
+
+CMemberAccessExpr::~CMemberAccessExpr() {
+    delete pStructSide;
+    delete pMemberSide;
+}
+
+bool CMemberAccessExpr::IsBooleanValue() {
+    return pMemberSide && pMemberSide->IsBooleanValue();
+}
+
+bool CMemberAccessExpr::IsSimpleOperand() {
+    return pStructSide && pMemberSide && pStructSide->IsSimpleOperand() && pMemberSide->IsSimpleOperand();
+}
+
+int CMemberAccessExpr::GetOrderRank(CExpression* pTarget) {
+    return pMemberSide ? pMemberSide->GetOrderRank(pTarget) : 2;
+}
+
+void CMemberAccessExpr::GetResultType(CTypeDescriptor& type) {
+    if (pMemberSide)
+        pMemberSide->GetResultType(type);
+}
+
+bool CMemberAccessExpr::IsReadOnly() {
+    return (pStructSide && pStructSide->IsReadOnly()) || (pMemberSide && pMemberSide->IsReadOnly());
+}
+
+bool CMemberAccessExpr::HasConstantAddress() {
+    return pStructSide && pMemberSide && pStructSide->HasConstantAddress() &&
+           pMemberSide->HasConstantAddress();
+}
+
+bool CMemberAccessExpr::IsSameAs(CExpression* pOther) {
+    if (!pOther || !pOther->GetMemberExpression())
+        return false;
+    auto* pAccess = dynamic_cast<CMemberAccessExpr*>(pOther);
+    if (!pAccess || !pStructSide || !pMemberSide)
+        return false;
+    return pStructSide->IsSameAs(pAccess->pStructSide) && pMemberSide->IsSameAs(pAccess->pMemberSide) &&
+           IsDotAccess() == pAccess->IsDotAccess();
+}
+
+bool CMemberAccessExpr::IsDirectMemoryOperand() {
+    return pStructSide && pMemberSide && pStructSide->IsDirectMemoryOperand() &&
+           pMemberSide->IsDirectMemoryOperand();
+}
+
+bool CMemberAccessExpr::IsMemoryOperand() {
+    return pStructSide && pMemberSide && pStructSide->IsMemoryOperand() && pMemberSide->IsMemoryOperand();
+}
+
+void CMemberAccessExpr::GenerateLocation(COperand& /*opResult*/) {}
+
+bool CMemberAccessExpr::MayReferenceSymbol(CSymbol* pSymbol) {
+    return (pStructSide && pStructSide->MayReferenceSymbol(pSymbol)) ||
+           (pMemberSide && pMemberSide->MayReferenceSymbol(pSymbol));
+}
+
+bool CMemberAccessExpr::MayAliasExpression(CExpression* pExpr) {
+    return (pStructSide && pStructSide->MayAliasExpression(pExpr)) ||
+           (pMemberSide && pMemberSide->MayAliasExpression(pExpr));
+}
+
+std::string CMemberAccessExpr::GetText() {
+    return TextOf(pStructSide) + GetTokenName(nOperator) + TextOf(pMemberSide);
+}
+
+CVariableSymbol* CMemberAccessExpr::GetSymbol() {
+    return pMemberSide ? pMemberSide->GetSymbol() : nullptr;
+}
+
+// ---- calls -------------------------------------------------------------------------------------
+
+CCallArgument::~CCallArgument() {
+    delete pExpression;
+    CCallArgument* pRest = pNextArgument;
+    pNextArgument = nullptr;
+    while (pRest) {
+        CCallArgument* pNext = pRest->pNextArgument;
+        pRest->pNextArgument = nullptr;
+        delete pRest;
+        pRest = pNext;
+    }
+}
+
+CProcedureCallExpr::~CProcedureCallExpr() {
+    delete pFirstArgument;
+}
+
+CCallArgument* CProcedureCallExpr::AddArgument(CExpression* pExpr) {
+    auto* pArgument = new CCallArgument(pExpr);
+    if (!pFirstArgument) {
+        pFirstArgument = pArgument;
+        return pArgument;
+    }
+    CCallArgument* pLast = pFirstArgument;
+    while (pLast->pNextArgument)
+        pLast = pLast->pNextArgument;
+    pLast->pNextArgument = pArgument;
+    return pArgument;
+}
+
+int CProcedureCallExpr::GetArgumentCount() const {
+    int nCount = 0;
+    for (CCallArgument* p = pFirstArgument; p; p = p->pNextArgument)
+        ++nCount;
+    return nCount;
+}
+
+int CProcedureCallExpr::GetParameterFunction() const {
+    if (!pProcedure || pProcedure->nProcedureKind != procIntrinsic || !pFirstArgument)
+        return 0;
+    return (pProcedure->nBuiltInArgument == 1 || pProcedure->nBuiltInArgument == 2)
+               ? pProcedure->nBuiltInArgument
+               : 0;
+}
+
+bool CProcedureCallExpr::IsConstant() {
+    if (!GetParameterFunction() || nCompilePass != passEmitCode)
+        return false;
+    CExpression* pFirst = FirstArgumentExpression(this);
+    return pFirst && pFirst->IsSimpleOperand();
+}
+
+void CProcedureCallExpr::GetResultType(CTypeDescriptor& type) {
+    if (pProcedure)
+        pProcedure->GetType(type);
+}
+
+bool CProcedureCallExpr::MayReferenceSymbol(CSymbol* pSymbol) {
+    if (!pProcedure)
+        return false;
+    if (static_cast<CSymbol*>(pProcedure) == pSymbol)
+        return true;
+    if (pProcedure->nProcedureKind == procIntrinsic) {
+        CExpression* pFirst = FirstArgumentExpression(this);
+        return pFirst && pFirst->MayReferenceSymbol(pSymbol);
+    }
+    return WalkCall(this, g_referenceWalk,
+                    [pSymbol](auto* pPart) { return pPart->MayReferenceSymbol(pSymbol); });
+}
+
+bool CProcedureCallExpr::MayAliasExpression(CExpression* pExpr) {
+    if (!pProcedure)
+        return false;
+    if (pExpr && static_cast<CSymbol*>(pProcedure) == static_cast<CSymbol*>(pExpr->GetSymbol()))
+        return true;
+    switch (pProcedure->nProcedureKind) {
+    case procBuiltIn:
+        return false;
+    case procIntrinsic: {
+        CExpression* pFirst = FirstArgumentExpression(this);
+        return pFirst && pFirst->MayAliasExpression(pExpr);
+    }
+    case procInline:
+        return WalkCall(this, g_aliasWalk, [pExpr](auto* pPart) { return pPart->MayAliasExpression(pExpr); });
+    default:
+        return true;
+    }
+}
+
+std::string CProcedureCallExpr::GetText() {
+    return pProcedure ? pProcedure->GetName() : std::string();
+}
+
+// ---- side effects ------------------------------------------------------------------------------
+
+bool HasSideEffects(CExpression* pExpr) {
+    if (!pExpr)
+        return false;
+    if (pExpr->IsProcedureCall())
+        return true;
+    if (auto* pConditional = dynamic_cast<CConditionalExpr*>(pExpr))
+        return HasSideEffects(pConditional->pCondition) || HasSideEffects(pConditional->pLeft) ||
+               HasSideEffects(pConditional->pRight);
+    if (auto* pOperator = dynamic_cast<COperatorExpr*>(pExpr)) {
+        const int nOperator = pOperator->nOperator;
+        if (IsAssignmentOperator(nOperator) || nOperator == tokModAssign || nOperator == tokXorAssign)
+            return true;
+        return HasSideEffects(pOperator->pLeft) || HasSideEffects(pOperator->pRight);
+    }
+    if (auto* pUnary = dynamic_cast<CUnaryExpr*>(pExpr)) {
+        if (pUnary->nOperator == tokSizeof)
+            return false;
+        if (pUnary->nOperator == tokIncrement || pUnary->nOperator == tokDecrement)
+            return true;
+        return HasSideEffects(pUnary->pOperand);
+    }
+    if (auto* pOne = dynamic_cast<CUnaryBaseExpr*>(pExpr))
+        return HasSideEffects(pOne->pOperand);
+    if (auto* pAccess = dynamic_cast<CMemberAccessExpr*>(pExpr))
+        return HasSideEffects(pAccess->pStructSide) || HasSideEffects(pAccess->pMemberSide);
+    if (auto* pReference = dynamic_cast<CVariableRefExpr*>(pExpr))
+        return HasSideEffects(pReference->pIndices[0]) || HasSideEffects(pReference->pIndices[1]);
+    return false;
+}

@@ -1,0 +1,486 @@
+// Expression nodes of the syntax tree: constants, references to variables and procedures, member
+// accesses, calls, and unary, binary, conditional and cast operators. Operators are kept as token
+// codes. The parser builds the tree; the result types and checks (expression_checks.cpp), the
+// standard order, simplification and constant folding (constant_folding.cpp), the dump and code
+// generation all work on it through the virtual operations of CExpression.
+//
+// A node owns its operands, indices, condition and branches; a reference does not own its symbol.
+// A node is never shared between two parents.
+#pragma once
+#include "compiler/codegen/operand.h"
+#include "compiler/frontend/syntax_node.h"
+#include "compiler/frontend/types.h"
+
+#include <cstdint>
+#include <string>
+
+class CSymbol;
+class CVariableSymbol;
+class CProcedureSymbol;
+class CInstruction;
+class CStatement;
+class CExpression;
+
+// The assignment operators in the sense of this family: "=" and the compound assignments
+// except "%=" and "^=" (those two are neither assignments for the result type, nor for the
+// constant test, nor for folding).
+bool IsAssignmentOperator(int nOperator);
+// Whether evaluating the expression does something besides giving its value: a call, an
+// assignment, ++ or --. Such an operand is never folded away.
+bool HasSideEffects(CExpression* pExpr);
+// The comparisons == != > < >= <=.
+bool IsComparisonOperator(int nOperator);
+// == and !=, > and <=, < and >= exchanged; other operators unchanged.
+int NegateComparison(int nOperator);
+
+class CExpression : public virtual CSyntaxNode {
+  public:
+    CExpression() = default;
+    ~CExpression() override = default;
+
+    virtual bool IsConstant() = 0;
+    virtual bool IsBooleanValue() = 0;
+    virtual bool IsSimpleOperand() = 0;
+    virtual bool QueryStructBase() { return false; }
+    virtual int GetOrderRank(CExpression* pTarget) = 0;
+    virtual void GetResultType(CTypeDescriptor& type) = 0;
+    virtual bool IsReadOnly() { return IsConstant(); }
+    virtual bool GetConstantAssignment(CVariableSymbol*& pSymbol, int32_t& nValue);
+    virtual std::string GetStringValue() { return std::string(); }
+    virtual bool IsTrueWhenSymbolEquals(CSymbol* pSymbol, int32_t nValue);
+    virtual bool HasConstantAddress() { return false; }
+    virtual bool IsProcedureCall() { return false; }
+    virtual int32_t GetSizeof();
+    virtual bool RewriteStep(int nContext);
+    virtual CExpression* GetMemberExpression() { return nullptr; }
+    virtual bool IsDotAccess() { return false; }
+    virtual void StandardizeExpression() {}
+    virtual void FinishStandardize() {}
+    virtual bool IsOperator(int /*nCode*/) { return false; }
+    virtual bool IsBinaryOperator(int /*nCode*/) { return false; }
+    // One simplification step; pReplacement starts as the node itself, and a different answer
+    // is a new node that takes the old one's place (the caller deletes the old one).
+    virtual bool Simplify(CExpression*& pReplacement);
+    virtual int32_t GetIntegerValue();
+    // The compile-time value; outputs stay as the caller set them when there is none.
+    virtual void Evaluate(COperand& opResult, CTypeDescriptor& type) = 0;
+    virtual bool IsIndexed() { return false; }
+    virtual bool IsSameAs(CExpression* /*pOther*/) { return false; }
+    virtual bool IsDirectMemoryOperand() { return false; }
+    virtual bool IsIntrinsicOperand() { return false; }
+    virtual bool IsMemoryOperand() { return false; }
+    virtual bool IsBinary() { return false; }
+    virtual int GetOperator() { return 1; }
+    virtual void SetOperator(int /*nCode*/) {}
+    virtual bool IsUnaryOperator(int /*nCode*/) { return false; }
+    // Whether the expression does nothing as a whole statement; with bReport the warning is
+    // reported at the node.
+    virtual bool IsMeaninglessStatement(bool bReport);
+    virtual bool IsTypeName() { return false; }
+    virtual bool IsStorageReference() { return false; }
+    virtual int32_t GetConstantAddress() { return 0; }
+    // Code generation.
+    virtual void GenerateLocation(COperand& opResult) { GenerateValue(opResult); }
+    virtual void GenerateValue(COperand& opResult);
+    virtual void StoreIntoSymbol(CVariableSymbol* pSymbol, int nOperator);
+    virtual void StoreIntoSymbolIndirect(CVariableSymbol* pSymbol, int nOperator);
+    virtual bool GenerateInto(CExpression* pDestination, int nOperator, COperand& opResult);
+    virtual bool EvaluateInto(COperand& opResult, CExpression* pDestination, int nOperator);
+    virtual bool CompleteStore(COperand& opResult, int nOperator, CSymbol* pTypedef);
+    virtual bool CompleteStoreUntyped(COperand& opResult, int nOperator);
+    // 0 none, 1 strict comparison, 2 inclusive comparison.
+    virtual int GetComparisonKind() { return 0; }
+    virtual void GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction* pFalseLabel);
+    // The node's semantic check; bStatementLevel is set when the expression is a whole
+    // statement, so its value is not used.
+    virtual bool CheckSemantics(bool bStatementLevel);
+    virtual bool MayReferenceSymbol(CSymbol* pSymbol) = 0;
+    virtual bool MayAliasExpression(CExpression* pExpr) = 0;
+    virtual std::string GetText() = 0;
+    virtual CVariableSymbol* GetSymbol() { return nullptr; }
+    virtual CExpression* GetIndex(int /*i*/) { return nullptr; }
+    virtual bool CheckAsCondition() { return true; }
+
+    // The data type of the result type.
+    int GetResultDataType();
+};
+
+// Repeats Simplify until nothing changes; answers the final node (the old ones deleted).
+CExpression* SimplifyExpression(CExpression* pNode);
+// The loop the parser runs after checking an expression: standard order, rewrites and
+// simplification until nothing changes.
+CExpression* SimplifyExpressionTree(CExpression* pNode);
+
+// An operator with two operands.
+class COperatorExpr : public CExpression {
+  public:
+    COperatorExpr(CExpression* pLeftIn, int nOperatorIn, CExpression* pRightIn)
+        : nOperator(nOperatorIn), pRight(pRightIn), pLeft(pLeftIn) {}
+    ~COperatorExpr() override;
+
+    bool IsSimpleOperand() override { return false; }
+    bool IsOperator(int nCode) override { return nOperator == nCode; }
+    bool MayReferenceSymbol(CSymbol* pSymbol) override;
+    bool MayAliasExpression(CExpression* pExpr) override;
+    // Give up an operand without deleting it.
+    virtual void ReleaseRight() { pRight = nullptr; }
+    virtual void ReleaseLeft() { pLeft = nullptr; }
+
+    int32_t nOperator;
+    CExpression* pRight;
+    CExpression* pLeft;
+};
+
+class CBinaryExpr : public COperatorExpr {
+  public:
+    CBinaryExpr(CExpression* pLeftIn, int nOperatorIn, CExpression* pRightIn)
+        : COperatorExpr(pLeftIn, nOperatorIn, pRightIn) {}
+
+    bool IsConstant() override;
+    bool IsBooleanValue() override;
+    int GetOrderRank(CExpression* pTarget) override;
+    void GetResultType(CTypeDescriptor& type) override;
+    bool GetConstantAssignment(CVariableSymbol*& pSymbol, int32_t& nValue) override;
+    bool IsTrueWhenSymbolEquals(CSymbol* pSymbol, int32_t nValue) override;
+    bool RewriteStep(int nContext) override;
+    void StandardizeExpression() override;
+    void FinishStandardize() override;
+    bool IsBinaryOperator(int nCode) override { return nOperator == nCode; }
+    bool Simplify(CExpression*& pReplacement) override;
+    void Evaluate(COperand& opResult, CTypeDescriptor& type) override;
+    bool IsBinary() override { return true; }
+    int GetOperator() override { return nOperator; }
+    void SetOperator(int nCode) override { nOperator = nCode; }
+    bool IsMeaninglessStatement(bool bReport) override;
+    int GetComparisonKind() override;
+    bool CheckSemantics(bool bStatementLevel) override;
+    std::string GetText() override;
+    bool CheckAsCondition() override;
+
+    virtual bool SimplifyComparisonWithZero();
+    virtual bool OrderOperands(CExpression* pTarget);
+    virtual bool NormalizeBooleanComparison(CExpression*& pReplacement);
+    // Evaluates both operands and folds them.
+    virtual void EvaluateOperands(CExpression* pLeftIn, CExpression* pRightIn, COperand& opResult,
+                                  CTypeDescriptor& type);
+};
+
+// "?:"; the left operand is the then-branch, the right operand the else-branch.
+class CConditionalExpr : public COperatorExpr {
+  public:
+    CConditionalExpr(CExpression* pCondition, CExpression* pThen, CExpression* pElse);
+    ~CConditionalExpr() override;
+
+    bool IsConstant() override;
+    bool IsBooleanValue() override;
+    int GetOrderRank(CExpression* /*pTarget*/) override { return 11; }
+    void GetResultType(CTypeDescriptor& type) override;
+    bool RewriteStep(int nContext) override;
+    void StandardizeExpression() override;
+    void FinishStandardize() override;
+    void Evaluate(COperand& opResult, CTypeDescriptor& type) override;
+    bool CheckSemantics(bool bStatementLevel) override;
+    bool MayReferenceSymbol(CSymbol* pSymbol) override;
+    bool MayAliasExpression(CExpression* pExpr) override;
+    std::string GetText() override;
+    virtual bool SimplifyComparisonWithZero() { return false; }
+
+    CExpression* pCondition;
+};
+
+// One operand.
+class CUnaryBaseExpr : public CExpression {
+  public:
+    explicit CUnaryBaseExpr(CExpression* pOperandIn) : pOperand(pOperandIn) {}
+    ~CUnaryBaseExpr() override;
+
+    bool IsSimpleOperand() override { return false; }
+    bool RewriteStep(int nContext) override;
+    void StandardizeExpression() override;
+    void FinishStandardize() override;
+    bool Simplify(CExpression*& pReplacement) override;
+    bool MayReferenceSymbol(CSymbol* pSymbol) override;
+    bool MayAliasExpression(CExpression* pExpr) override;
+
+    CExpression* pOperand;
+};
+
+// A prefix or postfix operator: sizeof + - ++ -- & ! ~.
+class CUnaryExpr : public CUnaryBaseExpr {
+  public:
+    CUnaryExpr(CExpression* pOperandIn, int nOperatorIn, bool bPostfixIn = false)
+        : CUnaryBaseExpr(pOperandIn), nOperator(nOperatorIn), bPostfix(bPostfixIn) {}
+
+    bool IsConstant() override;
+    bool IsBooleanValue() override { return nOperator == 82; }
+    int GetOrderRank(CExpression* pTarget) override;
+    void GetResultType(CTypeDescriptor& type) override;
+    bool IsOperator(int nCode) override { return nOperator == nCode; }
+    bool Simplify(CExpression*& pReplacement) override;
+    void Evaluate(COperand& opResult, CTypeDescriptor& type) override;
+    bool IsUnaryOperator(int nCode) override { return nOperator == nCode; }
+    bool IsMeaninglessStatement(bool bReport) override;
+    int GetComparisonKind() override;
+    bool CheckSemantics(bool bStatementLevel) override;
+    bool MayReferenceSymbol(CSymbol* pSymbol) override;
+    bool MayAliasExpression(CExpression* pExpr) override;
+    std::string GetText() override;
+
+    int32_t nOperator;
+    bool bPostfix; // ++ and -- written after the operand
+};
+
+class CCastExpr : public CUnaryBaseExpr {
+  public:
+    CCastExpr(const CDeclarationType& declaration, CExpression* pOperandIn);
+
+    bool IsConstant() override;
+    bool IsBooleanValue() override;
+    int GetOrderRank(CExpression* /*pTarget*/) override { return 4; }
+    void GetResultType(CTypeDescriptor& type) override { type = declType.type; }
+    bool IsReadOnly() override;
+    void Evaluate(COperand& opResult, CTypeDescriptor& type) override;
+    bool IsMeaninglessStatement(bool bReport) override;
+    bool CheckSemantics(bool bStatementLevel) override;
+    std::string GetText() override;
+    CVariableSymbol* GetSymbol() override;
+
+    CDeclarationType declType;
+};
+
+// A parenthesised expression: transparent for everything but the order rank and the text.
+class CParenExpr : public CUnaryBaseExpr {
+  public:
+    explicit CParenExpr(CExpression* pOperandIn) : CUnaryBaseExpr(pOperandIn) {}
+
+    bool IsConstant() override { return pOperand && pOperand->IsConstant(); }
+    bool IsBooleanValue() override { return pOperand && pOperand->IsBooleanValue(); }
+    int GetOrderRank(CExpression* /*pTarget*/) override { return 10; }
+    void GetResultType(CTypeDescriptor& type) override;
+    bool IsReadOnly() override { return pOperand && pOperand->IsReadOnly(); }
+    bool IsTrueWhenSymbolEquals(CSymbol* pSymbol, int32_t nValue) override;
+    void Evaluate(COperand& opResult, CTypeDescriptor& type) override;
+    bool IsMeaninglessStatement(bool /*bReport*/) override { return false; }
+    bool IsStorageReference() override { return pOperand && pOperand->IsStorageReference(); }
+    void GenerateValue(COperand& opResult) override;
+    void StoreIntoSymbol(CVariableSymbol* pSymbol, int nOperator) override;
+    void StoreIntoSymbolIndirect(CVariableSymbol* pSymbol, int nOperator) override;
+    bool GenerateInto(CExpression* pDestination, int nOperator, COperand& opResult) override;
+    bool EvaluateInto(COperand& opResult, CExpression* pDestination, int nOperator) override;
+    bool CompleteStore(COperand& opResult, int nOperator, CSymbol* pTypedef) override;
+    bool CompleteStoreUntyped(COperand& opResult, int nOperator) override;
+    void GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction* pFalseLabel) override;
+    bool CheckSemantics(bool bStatementLevel) override;
+    std::string GetText() override;
+};
+
+class CNumericConstExpr : public CExpression {
+  public:
+    // An integer; a float type takes the value's bits as the float. The type then widens to fit
+    // the value (byte to short, short to long).
+    CNumericConstExpr(int32_t nValue, const CTypeDescriptor& typeIn, const std::string& strTextIn = "");
+    CNumericConstExpr(float fValue, const CTypeDescriptor& typeIn, const std::string& strTextIn = "");
+
+    bool IsConstant() override { return true; }
+    bool IsBooleanValue() override;
+    bool IsSimpleOperand() override { return true; }
+    int GetOrderRank(CExpression* /*pTarget*/) override { return 1; }
+    void GetResultType(CTypeDescriptor& typeOut) override { typeOut = type; }
+    void Evaluate(COperand& opResult, CTypeDescriptor& typeOut) override;
+    bool IsSameAs(CExpression* pOther) override;
+    bool IsMeaninglessStatement(bool bReport) override;
+    void GenerateValue(COperand& opResult) override;
+    bool MayReferenceSymbol(CSymbol* /*pSymbol*/) override { return false; }
+    bool MayAliasExpression(CExpression* /*pExpr*/) override { return false; }
+    std::string GetText() override;
+
+    int32_t nIntegerValue = 0;
+    float fFloatValue = 0.0f;
+    std::string strText; // as written; empty when made by folding
+    CTypeDescriptor type;
+};
+
+class CStringConstExpr : public CExpression {
+  public:
+    CStringConstExpr(const CSourcePosition& position, const std::string& strTextIn,
+                     const CTypeDescriptor& typeIn);
+
+    bool IsConstant() override { return true; }
+    bool IsBooleanValue() override { return false; }
+    bool IsSimpleOperand() override { return true; }
+    int GetOrderRank(CExpression* /*pTarget*/) override { return 1; }
+    void GetResultType(CTypeDescriptor& typeOut) override { typeOut = type; }
+    bool IsReadOnly() override { return true; }
+    std::string GetStringValue() override { return strText; }
+    void Evaluate(COperand& opResult, CTypeDescriptor& typeOut) override;
+    bool IsSameAs(CExpression* pOther) override;
+    bool IsMeaninglessStatement(bool /*bReport*/) override { return false; }
+    void GenerateValue(COperand& opResult) override;
+    bool MayReferenceSymbol(CSymbol* /*pSymbol*/) override { return false; }
+    bool MayAliasExpression(CExpression* /*pExpr*/) override { return false; }
+    std::string GetText() override;
+
+    std::string strText;
+    COperand opValue;
+    CTypeDescriptor type;
+};
+
+// A reference to a variable, with up to two array indices (owned).
+class CVariableRefExpr : public CExpression {
+  public:
+    CVariableRefExpr(CVariableSymbol* pSymbolIn, CExpression* pFirstIndex = nullptr,
+                     CExpression* pSecondIndex = nullptr);
+    // Element n of an initialised variable: the constant indices n, or n / d2 and n % d2.
+    CVariableRefExpr(CVariableSymbol* pSymbolIn, int32_t nElement);
+    ~CVariableRefExpr() override;
+
+    bool IsConstant() override;
+    bool IsBooleanValue() override;
+    bool IsSimpleOperand() override { return true; }
+    int GetOrderRank(CExpression* pTarget) override;
+    void GetResultType(CTypeDescriptor& type) override;
+    bool IsReadOnly() override;
+    std::string GetStringValue() override;
+    bool HasConstantAddress() override;
+    int32_t GetSizeof() override;
+    void Evaluate(COperand& opResult, CTypeDescriptor& type) override;
+    bool IsIndexed() override { return pIndices[0] != nullptr; }
+    bool IsSameAs(CExpression* pOther) override;
+    bool IsMeaninglessStatement(bool bReport) override;
+    bool IsTypeName() override;
+    bool IsStorageReference() override;
+    int32_t GetConstantAddress() override;
+    bool CheckSemantics(bool bStatementLevel) override;
+    bool MayReferenceSymbol(CSymbol* pSymbolIn) override;
+    bool MayAliasExpression(CExpression* pExpr) override;
+    std::string GetText() override;
+    CVariableSymbol* GetSymbol() override { return pSymbol; }
+    CExpression* GetIndex(int i) override { return (i == 0 || i == 1) ? pIndices[i] : nullptr; }
+
+    // Replaces the indices (the old ones are deleted).
+    void SetIndices(CExpression* pFirstIndex, CExpression* pSecondIndex);
+    virtual bool HasConstantIndices();
+
+    CExpression* pIndices[2] = {nullptr, nullptr};
+    CVariableSymbol* pSymbol;
+};
+
+// The member named in a member access.
+class CStructElementRefExpr : public CVariableRefExpr {
+  public:
+    using CVariableRefExpr::CVariableRefExpr;
+};
+
+// A procedure named without a call.
+class CProcedureRefExpr : public CVariableRefExpr {
+  public:
+    using CVariableRefExpr::CVariableRefExpr;
+
+    bool IsConstant() override { return false; }
+    void GetResultType(CTypeDescriptor& type) override;
+    bool HasConstantAddress() override;
+    bool CheckSemantics(bool bStatementLevel) override;
+    bool MayReferenceSymbol(CSymbol* pSymbolIn) override;
+    bool MayAliasExpression(CExpression* /*pExpr*/) override { return true; }
+};
+
+// A procedure reference for a procedure symbol, a variable reference otherwise.
+CVariableRefExpr* MakeSymbolReference(CVariableSymbol* pSymbol, CExpression* pFirstIndex = nullptr,
+                                      CExpression* pSecondIndex = nullptr);
+
+// struct.member or pointer->member; both sides owned.
+class CMemberAccessExpr : public CExpression {
+  public:
+    CMemberAccessExpr(CExpression* pStruct, int nOperatorIn, CExpression* pMember)
+        : pStructSide(pStruct), pMemberSide(pMember), nOperator(nOperatorIn) {}
+    ~CMemberAccessExpr() override;
+
+    bool IsConstant() override { return false; }
+    bool IsBooleanValue() override;
+    bool IsSimpleOperand() override;
+    int GetOrderRank(CExpression* pTarget) override;
+    void GetResultType(CTypeDescriptor& type) override;
+    bool IsReadOnly() override;
+    std::string GetStringValue() override { return GetText(); }
+    bool HasConstantAddress() override;
+    CExpression* GetMemberExpression() override { return pMemberSide; }
+    bool IsDotAccess() override { return nOperator == 105; }
+    void Evaluate(COperand& opResult, CTypeDescriptor& type) override;
+    bool IsSameAs(CExpression* pOther) override;
+    bool IsDirectMemoryOperand() override;
+    bool IsMemoryOperand() override;
+    bool IsMeaninglessStatement(bool /*bReport*/) override { return false; }
+    bool IsStorageReference() override { return true; }
+    void GenerateValue(COperand& opResult) override { GenerateLocation(opResult); }
+    void GenerateLocation(COperand& opResult) override;
+    bool CheckSemantics(bool bStatementLevel) override;
+    bool MayReferenceSymbol(CSymbol* pSymbol) override;
+    bool MayAliasExpression(CExpression* pExpr) override;
+    std::string GetText() override;
+    CVariableSymbol* GetSymbol() override;
+
+    CExpression* pStructSide;
+    CExpression* pMemberSide;
+    int32_t nOperator; // 105 "." or 104 "->"
+};
+
+// One argument of a call; deleting it deletes its expression and the rest of the list.
+class CCallArgument : public CSyntaxNode {
+  public:
+    explicit CCallArgument(CExpression* pExpr) : pExpression(pExpr) {}
+    ~CCallArgument() override;
+
+    CCallArgument* pNextArgument = nullptr;
+    CExpression* pExpression; // null when the argument is left out
+};
+
+class CProcedureCallExpr : public CExpression {
+  public:
+    explicit CProcedureCallExpr(CProcedureSymbol* pProcedureIn = nullptr) : pProcedure(pProcedureIn) {}
+    ~CProcedureCallExpr() override;
+
+    bool IsConstant() override;
+    bool IsBooleanValue() override { return false; }
+    bool IsSimpleOperand() override { return false; }
+    int GetOrderRank(CExpression* /*pTarget*/) override { return 3; }
+    void GetResultType(CTypeDescriptor& type) override;
+    bool IsProcedureCall() override { return true; }
+    bool Simplify(CExpression*& pReplacement) override;
+    void Evaluate(COperand& opResult, CTypeDescriptor& type) override;
+    bool IsMeaninglessStatement(bool /*bReport*/) override { return false; }
+    bool CheckSemantics(bool bStatementLevel) override;
+    bool MayReferenceSymbol(CSymbol* pSymbol) override;
+    bool MayAliasExpression(CExpression* pExpr) override;
+    std::string GetText() override;
+
+    // Appends an argument (null for one left out); answers the new item.
+    CCallArgument* AddArgument(CExpression* pExpr);
+    int GetArgumentCount() const;
+    // The built-in functions parameterIndex (1) and parameterType (2) with an argument; 0 else.
+    int GetParameterFunction() const;
+
+    CProcedureSymbol* pProcedure;
+    CCallArgument* pFirstArgument = nullptr;
+    bool bReported = false; // the mismatch message was given once
+    COperand opResult;
+};
+
+// Folds two constant operands with a binary operator; messages are reported at pNode.
+void FoldBinaryConstants(CSyntaxNode* pNode, const COperand& left, int nOperator, const COperand& right,
+                         COperand& opResult, CTypeDescriptor& type);
+// The type of a data type: the numeric byte, short, long, float and the string type for 0..4,
+// numeric short otherwise.
+const CTypeDescriptor& GetTypeForDataType(int nDataType);
+// The result type of a binary operator on two operand types.
+CTypeDescriptor CombineOperandTypes(const CTypeDescriptor& left, const CTypeDescriptor& right, int nOperator);
+
+// Whether the expression may be assigned to a value of the target type: the type rules for "="
+// and then the expression's own check with bTopLevel.
+bool CheckAssignTo(CExpression* pExpr, const CTypeDescriptor& target, bool bTopLevel);
+// The type rules of one binary operation whose right side is an expression.
+bool CheckBinaryOperation(CSyntaxNode* pNode, int nOperator, const CTypeDescriptor& left,
+                          CExpression* pRight);
+// "Meaningless statement -- no code generated" (Warning) at the node.
+void ReportMeaninglessStatement(CSyntaxNode* pNode);
+// The argument rules of a kind 1 (intrinsic) procedure's call; false after any message.
+bool CheckIntrinsicParameters(CProcedureCallExpr* pCall);

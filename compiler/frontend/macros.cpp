@@ -1,0 +1,408 @@
+// Macros: definitions, expansion frames, argument collection and the display texts. A use of a
+// function-like macro makes its frame first (which opens the expansion and marks the macro in
+// use), then collects each argument into its parameter's body; the body's reference tokens open
+// the arguments again when the frame replays them. A macro met while it is in use is circular.
+#include "compiler/frontend/macros.h"
+
+#include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/symbol_table.h"
+#include "core/info_output.h"
+#include "core/settings.h"
+#include "core/text_document.h"
+
+#include <algorithm>
+#include <cstdio>
+
+// ---- symbols -------------------------------------------------------------------------------
+
+CPreprocessorSymbol::CPreprocessorSymbol(const CToken& name, bool bEnter)
+    : CSymbol(name.GetText(), bEnter, name.pos, pProgramNodeBlock, false) {}
+
+CPreprocessorSymbol::~CPreprocessorSymbol() {
+    // A frame still replaying this symbol must not reach it any more.
+    if (bInUse && pPreprocessor)
+        pPreprocessor->ForgetSymbol(this);
+}
+
+void CPreprocessorSymbol::WriteListingLine(CDocumentWithText* pDocument) {
+    if (!pDocument || bSuperseded || dynamic_cast<const CMacroParameterSymbol*>(this))
+        return;
+    if ((bInSystemFile || posDeclared.nFileIndex < 0) && theSettings.ViewIncludeSymbols <= 1)
+        return;
+    std::string strColumn = GetDisplayName();
+    if (strColumn.size() < 28)
+        strColumn.append(28 - strColumn.size(), ' ');
+    AppendTextLines(pDocument, sevNone, 20, strColumn, posDeclared);
+    if (auto* pTextFile = dynamic_cast<CDocumentTextFile*>(pDocument))
+        AppendRawTextToDocument(pTextFile, GetBodyText() + " ", 27, true);
+}
+
+void CPreprocessorSymbol::Release() {
+    EmptyBody();
+    TakeSymbolOutOfTable(this);
+}
+
+void CPreprocessorSymbol::Expand(CPreprocessor& preprocessor) {
+    if (bInUse) {
+        ReportPreprocessorMessageFormatted(sevFatal, "Circular Definition of '%s'", strName);
+        return;
+    }
+    preprocessor.PushFrame(new CMacroInputFrame(this, preprocessor.currentToken.pos));
+}
+
+namespace {
+
+// Tokens after which the body text puts no blank, and before which it puts none.
+bool NoBlankBefore(int nCode) {
+    switch (nCode) {
+    case tokRightParen:
+    case tokRightBrace:
+    case tokRightBracket:
+    case tokSemicolon:
+    case tokColon:
+    case tokComma:
+    case tokArrow:
+    case tokDot:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool NoBlankAfter(int nCode) {
+    switch (nCode) {
+    case tokIncrement:
+    case tokDecrement:
+    case tokLeftParen:
+    case tokLeftBrace:
+    case tokLeftBracket:
+    case tokArrow:
+    case tokDot:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::string CPreprocessorSymbol::GetBodyText() const {
+    constexpr int kMaxShown = 30;
+    constexpr int kShownWhenLonger = 25;
+    int nShown = GetBodyCount();
+    bool bCut = false;
+    if (nShown > kMaxShown) {
+        nShown = kShownWhenLonger;
+        bCut = true;
+    }
+    std::string strText;
+    int nPreviousCode = -1;
+    for (int i = 0; i < nShown; ++i) {
+        const CToken& token = body[size_t(i)];
+        if (token.nCode == tokWhitespace || token.nCode == tokNewLine)
+            continue;
+        std::string strToken;
+        if (token.nCode == tokReference)
+            strToken = token.pReference ? token.pReference->GetName() : std::string();
+        else
+            strToken = token.GetText();
+        if (nPreviousCode >= 0) {
+            bool bBlank = !NoBlankBefore(token.nCode) && !NoBlankAfter(nPreviousCode);
+            bool bPreviousIsName = nPreviousCode == tokIdentifier || nPreviousCode == tokReference;
+            if (bPreviousIsName && (token.nCode == tokLeftParen || token.nCode == tokLeftBracket))
+                bBlank = false;
+            if (bBlank)
+                strText += ' ';
+        }
+        strText += strToken;
+        nPreviousCode = token.nCode;
+    }
+    if (bCut)
+        strText += " ...";
+    return strText;
+}
+
+CMacroParameterSymbol::CMacroParameterSymbol(const CToken& name, CFunctionMacroSymbol* pOwnerMacro)
+    : CPreprocessorSymbol(name, false), pOwner(pOwnerMacro) {}
+
+CMacroParameterSymbol::~CMacroParameterSymbol() {
+    if (pOwner) {
+        auto& params = pOwner->parameters;
+        params.erase(std::remove(params.begin(), params.end(), this), params.end());
+    }
+}
+
+void CMacroParameterSymbol::Release() {
+    if (!pOwner && bInHash && pTable)
+        HashRemoveSymbol(pTable, this);
+    CPreprocessorSymbol::Release();
+}
+
+CFunctionMacroSymbol::CFunctionMacroSymbol(const CToken& name, bool bEnter)
+    : CPreprocessorSymbol(name, bEnter) {}
+
+CFunctionMacroSymbol::~CFunctionMacroSymbol() {
+    std::vector<CMacroParameterSymbol*> owned;
+    owned.swap(parameters);
+    for (CMacroParameterSymbol* pParameter : owned) {
+        pParameter->pOwner = nullptr;
+        delete pParameter;
+    }
+}
+
+void CFunctionMacroSymbol::Release() {
+    std::vector<CMacroParameterSymbol*> owned;
+    owned.swap(parameters);
+    for (CMacroParameterSymbol* pParameter : owned) {
+        pParameter->pOwner = nullptr;
+        pParameter->Release();
+        delete pParameter;
+    }
+    if (bInHash && pTable)
+        HashRemoveSymbol(pTable, this);
+    CPreprocessorSymbol::Release();
+}
+
+std::string CFunctionMacroSymbol::GetDisplayName() const {
+    if (parameters.empty())
+        return bFunctionLike ? strName + "()" : strName;
+    std::string strText = strName + "(" + parameters[0]->GetName();
+    for (size_t i = 1; i < parameters.size(); ++i)
+        strText += ", " + parameters[i]->GetName();
+    return strText + ")";
+}
+
+std::string CFunctionMacroSymbol::GetParameterName(int nIndex) const {
+    if (nIndex < 0 || nIndex >= int(parameters.size()))
+        return std::string();
+    return parameters[size_t(nIndex)]->GetName();
+}
+
+void CFunctionMacroSymbol::BeginExpansion() {
+    CPreprocessorSymbol::BeginExpansion();
+    bScopePushed = false;
+    if (pMacroSymbolTable) {
+        // The level is only left again when it was really opened (the table refuses past 29).
+        int nLevel = pMacroSymbolTable->GetScopeLevel();
+        PushScope(pMacroSymbolTable, nScopeId);
+        bScopePushed = pMacroSymbolTable->GetScopeLevel() == nLevel + 1;
+    }
+}
+
+void CFunctionMacroSymbol::EndExpansion() {
+    CPreprocessorSymbol::EndExpansion();
+    for (size_t i = parameters.size(); i-- > 0;)
+        parameters[i]->EmptyBody();
+    if (bScopePushed && pMacroSymbolTable)
+        PopScope(pMacroSymbolTable);
+    bScopePushed = false;
+}
+
+// ExpandMacro.
+void CFunctionMacroSymbol::Expand(CPreprocessor& preprocessor) {
+    if (bInUse) {
+        ReportPreprocessorMessageFormatted(sevFatal, "Circular Definition of '%s'", strName);
+        return;
+    }
+    auto* pFrame = new CMacroInputFrame(this, preprocessor.currentToken.pos);
+    bool bCollected = true;
+    if (!parameters.empty() || bFunctionLike) {
+        preprocessor.NextRawToken();
+        if (preprocessor.currentToken.nCode != tokLeftParen) {
+            // The token that should have been '(' is not lost: it is read again after the message.
+            preprocessor.PushBackCurrentToken();
+            bCollected = false;
+        } else if (parameters.empty()) {
+            preprocessor.NextRawToken();
+            if (preprocessor.currentToken.nCode != tokRightParen) {
+                preprocessor.PushBackCurrentToken();
+                bCollected = false;
+            }
+        } else {
+            int nCount = int(parameters.size());
+            for (int i = 0; i < nCount && bCollected; ++i)
+                bCollected =
+                    CollectMacroArguments(preprocessor, i, i + 1 < nCount ? tokComma : tokRightParen);
+        }
+    }
+    if (bCollected) {
+        preprocessor.PushFrame(pFrame);
+        return;
+    }
+    delete pFrame;
+    // Reported also when the arguments ran into the end of input, where no file is current any more.
+    ReportPreprocessorMessage(sevFatal, "Wrong argument count for macro '" + strName + "'");
+}
+
+bool CFunctionMacroSymbol::CollectMacroArguments(CPreprocessor& preprocessor, int nIndex, int nTerminator) {
+    if (preprocessor.currentToken.nCode == tokRightParen)
+        return true; // fewer arguments than parameters: the rest stay empty
+    CMacroParameterSymbol* pParameter = parameters[size_t(nIndex)];
+    CSourcePosition posStart = preprocessor.currentToken.pos;
+    int nDepth = 0;
+    for (;;) {
+        preprocessor.NextRawToken();
+        const CToken& token = preprocessor.currentToken;
+        switch (token.nCode) {
+        case tokEOF:
+            ReportAt(posStart, sevSevere, "End of file found while collecting parameters for macro '%s'",
+                     strName.c_str());
+            return false;
+        case tokWhitespace:
+            continue;
+        case tokNewLine:
+            // Line ends come only from a directive line (a condition); its arguments end with it.
+            preprocessor.PushBackCurrentToken();
+            return false;
+        case tokLeftParen:
+            ++nDepth;
+            break;
+        case tokRightParen:
+            if (nDepth == 0)
+                return true;
+            --nDepth;
+            break;
+        case tokComma:
+            if (nDepth == 0)
+                return nTerminator == tokComma;
+            break;
+        default:
+            break;
+        }
+        pParameter->AppendBodyToken(token);
+    }
+}
+
+// ---- the expansion frame -----------------------------------------------------------------------
+
+CMacroInputFrame::CMacroInputFrame(CPreprocessorSymbol* pSymbolIn, const CSourcePosition& position)
+    : pSymbol(pSymbolIn), posExpansion(position) {
+    pSymbol->BeginExpansion();
+}
+
+CMacroInputFrame::~CMacroInputFrame() {
+    if (pSymbol)
+        pSymbol->EndExpansion();
+}
+
+bool CMacroInputFrame::NextToken(CToken& token) {
+    if (!pSymbol || nNextToken >= pSymbol->GetBodyCount())
+        return false;
+    token = pSymbol->GetBodyToken(nNextToken++);
+    token.pos = posExpansion;
+    return true;
+}
+
+// ---- the macro table -----------------------------------------------------------------------------
+
+CPreprocessorSymbol* IsMacroDefined(const std::string& strName) {
+    if (strName.empty() || !pMacroSymbolTable)
+        return nullptr;
+    CCurrentTableSwitch useMacros(pMacroSymbolTable);
+    CSymbol* pSymbol = LookupSymbolExact(pMacroSymbolTable, strName);
+    return pSymbol && pSymbol->IsMacro() ? static_cast<CPreprocessorSymbol*>(pSymbol) : nullptr;
+}
+
+CPreprocessorSymbol* IsMacroDefined(const CToken& name) {
+    return IsMacroDefined(name.GetText());
+}
+
+void UndefineMacro(const std::string& strName) {
+    while (CPreprocessorSymbol* pSymbol = IsMacroDefined(strName)) {
+        pSymbol->Release();
+        delete pSymbol;
+    }
+}
+
+CFunctionMacroSymbol* DefineMacro(const CToken& name) {
+    std::string strName = name.GetText();
+    if (strName.empty() || !pMacroSymbolTable)
+        return nullptr;
+    UndefineMacro(strName);
+    CCurrentTableSwitch useMacros(pMacroSymbolTable);
+    return new CFunctionMacroSymbol(name, true);
+}
+
+CFunctionMacroSymbol* DefineMacro(const std::string& strName, const char* pszValue) {
+    CToken name;
+    name.nCode = tokIdentifier;
+    name.SetText(strName);
+    name.pos = CSourcePosition(-1, 0);
+    CFunctionMacroSymbol* pMacro = DefineMacro(name);
+    if (pMacro && pszValue) {
+        CToken value;
+        value.nCode = tokString;
+        value.SetText(pszValue);
+        value.pos = name.pos;
+        pMacro->AppendBodyToken(value);
+    }
+    return pMacro;
+}
+
+CFunctionMacroSymbol* DefineNumberListMacro(const std::string& strName, const CSourcePosition& position,
+                                            const uint8_t abyValues[8]) {
+    if (CPreprocessorSymbol* pOld = IsMacroDefined(strName); pOld && pPreprocessor)
+        pPreprocessor->WarnMacroRedefinition(strName, pOld->posDeclared);
+    CToken name;
+    name.nCode = tokIdentifier;
+    name.SetText(strName);
+    name.pos = position;
+    CFunctionMacroSymbol* pMacro = DefineMacro(name);
+    if (!pMacro)
+        return nullptr;
+    for (int i = 0; i < 8; ++i) {
+        if (i > 0) {
+            CToken comma;
+            comma.nCode = tokComma;
+            comma.pos = position;
+            pMacro->AppendBodyToken(comma);
+        }
+        CToken number;
+        number.nCode = tokNumeric;
+        number.SetText(std::to_string(int(abyValues[i])));
+        number.SetInt(abyValues[i]);
+        number.pos = position;
+        pMacro->AppendBodyToken(number);
+    }
+    return pMacro;
+}
+
+CMacroParameterSymbol* AddMacroParameter(CFunctionMacroSymbol* pMacro, const CToken& name) {
+    if (!pMacro || !pMacroSymbolTable)
+        return nullptr;
+    CCurrentTableSwitch useMacros(pMacroSymbolTable);
+    auto* pParameter = new CMacroParameterSymbol(name, pMacro);
+    pMacro->parameters.push_back(pParameter);
+    return pParameter;
+}
+
+CMacroParameterSymbol* FindMacroParameter(CFunctionMacroSymbol* pMacro, const std::string& strName) {
+    if (!pMacro)
+        return nullptr;
+    for (size_t i = pMacro->parameters.size(); i-- > 0;) {
+        if (pMacro->parameters[i]->GetName() == strName)
+            return pMacro->parameters[i];
+    }
+    return nullptr;
+}
+
+CPreprocessorSymbol* LookupConditionMacro(const CToken& name) {
+    CPreprocessorSymbol* pSymbol = IsMacroDefined(name);
+    if (!pSymbol) {
+        ReportAt(name.pos, sevError, "Undefined preprocessor variable '%s'.", name.GetText().c_str());
+        return nullptr;
+    }
+    pSymbol->AddReference(name.pos);
+    return pSymbol;
+}
+
+bool GetConditionMacroValue(const CPreprocessorSymbol* pSymbol, int32_t& nValue) {
+    nValue = 0;
+    if (!pSymbol || pSymbol->GetBodyCount() == 0)
+        return true;
+    const CToken& first = pSymbol->GetBodyToken(0);
+    if (first.nCode != tokNumeric || first.bIsFloat)
+        return false;
+    nValue = first.nValue;
+    return true;
+}

@@ -1,0 +1,385 @@
+// Parser support: the token expectations with their automatic repairs, the plain accept and skip
+// operations, the declaration record and its array-bound reader, and the operator precedence.
+//
+// The repairs decide how many follow-on errors one typing error produces: a missing ';' before a
+// statement keyword or a '}', a ':' typed for ';' (and the other way round), a '}' typed for ']'
+// or ')', and a ')' forgotten before ';' or at the end of a line are reported and parsing goes on
+// as if the right token had been there.
+#include "compiler/frontend/parser.h"
+
+#include "compiler/frontend/code_segments.h"
+#include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/initializers.h"
+#include "compiler/frontend/source_reader.h"
+#include "compiler/frontend/symbol_table.h"
+#include "core/compile_message.h"
+#include "core/settings.h"
+
+#include <cstdio>
+
+CParserState g_parserState;
+
+void CParserState::Reset() {
+    bUnsignedNoteGiven = false;
+    bDoubleNoteGiven = false;
+    bThirdNoteGiven = false;
+    nTokensConsumed = 0;
+}
+
+void ResetParserState() {
+    g_parserState.Reset();
+}
+
+CTypeDescriptor g_defaultDeclarationType = g_typeVoid;
+
+// ---- operator precedence -----------------------------------------------------------------------
+
+int OperatorPrecedence[kTokenCodeCount];
+
+namespace {
+
+struct PrecedenceRow {
+    int nCode;
+    int nPrecedence;
+};
+
+// Binary operators by precedence; every other token ends an operand sequence.
+const PrecedenceRow g_precedenceTable[] = {
+    {tokAssign, 1},
+    {tokPlusAssign, 1},
+    {tokMinusAssign, 1},
+    {tokTimesAssign, 1},
+    {tokDivideAssign, 1},
+    {tokModAssign, 1},
+    {tokOrAssign, 1},
+    {tokAndAssign, 1},
+    {tokShiftLeftAssign, 1},
+    {tokShiftRightAssign, 1},
+    {tokXorAssign, 1},
+    {tokQuestion, 2},
+    {tokLogicalOr, 3},
+    {tokLogicalAnd, 4},
+    {tokBar, 5},
+    {tokCaret, 6},
+    {tokAmpersand, 7},
+    {tokEqual, 8},
+    {tokNotEqual, 8},
+    {tokLess, 9},
+    {tokGreater, 9},
+    {tokGreaterEqual, 9},
+    {tokLessEqual, 9},
+    {tokShiftLeft, 10},
+    {tokShiftRight, 10},
+    {tokPlus, 11},
+    {tokMinus, 11},
+    {tokStar, 12},
+    {tokSlash, 12},
+    {tokPercent, 12},
+};
+
+} // namespace
+
+void InitOperatorPrecedence() {
+    for (int& nEntry : OperatorPrecedence)
+        nEntry = 0;
+    for (const PrecedenceRow& row : g_precedenceTable)
+        OperatorPrecedence[row.nCode] = row.nPrecedence;
+}
+
+int GetOperatorPrecedence(int nCode) {
+    return (nCode >= 0 && nCode < kTokenCodeCount) ? OperatorPrecedence[nCode] : 0;
+}
+
+void InitParser() {
+    InitOperatorPrecedence();
+    g_defaultDeclarationType = g_typeVoid;
+    InstallPreprocessorExpressionEvaluator();
+    InstallInitializerQueries();
+    InstallFrontEndSymbolServices();
+}
+
+// ---- the token source --------------------------------------------------------------------------
+
+namespace {
+const CToken g_endOfInput = [] {
+    CToken token;
+    token.nCode = tokEOF;
+    return token;
+}();
+} // namespace
+
+const CToken& CurrentToken() {
+    return pCurrentTokenSource ? pCurrentTokenSource->currentToken : g_endOfInput;
+}
+
+const CToken& PreviousToken() {
+    return pCurrentTokenSource ? pCurrentTokenSource->previousToken : g_endOfInput;
+}
+
+bool IsProgramTableCurrent() {
+    return pCurrentSymbolTable && pCurrentSymbolTable->OnResetSymbol(nullptr);
+}
+
+void SkipToken() {
+    if (!pCurrentTokenSource)
+        return;
+    pCurrentTokenSource->NextToken();
+    ++g_parserState.nTokensConsumed;
+}
+
+bool AcceptToken(int nCode) {
+    if (CurrentCode() != nCode)
+        return false;
+    SkipToken();
+    return true;
+}
+
+void ReportUnexpectedPrevious() {
+    const bool bAdvances = CurrentCode() != tokNewLine;
+    ReportUnexpectedToken();
+    if (bAdvances)
+        ++g_parserState.nTokensConsumed;
+}
+
+void ReportUnexpectedCurrent() {
+    const bool bAdvances = CurrentCode() != tokNewLine;
+    ReportUnexpectedCurrentToken();
+    if (bAdvances)
+        ++g_parserState.nTokensConsumed;
+}
+
+// ---- expectations ------------------------------------------------------------------------------
+
+int GetRepairSeverity() {
+    return theSettings.TreatTokenSubstitutionsAsErrors ? sevError : sevWarning;
+}
+
+namespace {
+
+// Statement keywords before which a missing ';' is inserted.
+bool StartsStatementAfterMissingSemicolon(int nCode) {
+    switch (nCode) {
+    case tokIf:
+    case tokElse:
+    case tokSwitch:
+    case tokCase:
+    case tokDefault:
+    case tokReturn:
+    case tokBreak:
+    case tokGoto:
+    case tokContinue:
+    case tokFor:
+    case tokDo:
+    case tokWhile:
+    case tokUntil:
+    case tokStatic:
+    case tokExtern:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsBracketOrSemicolon(int nCode) {
+    return nCode == tokLeftParen || nCode == tokRightParen || nCode == tokLeftBrace ||
+           nCode == tokRightBrace || nCode == tokSemicolon;
+}
+
+std::string Format2(const char* pszFormat, const std::string& a, const std::string& b) {
+    char buffer[600];
+    std::snprintf(buffer, sizeof(buffer), pszFormat, a.c_str(), b.c_str());
+    return buffer;
+}
+
+} // namespace
+
+bool ExpectToken(int nCode) {
+    const CToken& current = CurrentToken();
+    const int nCurrent = current.nCode;
+    if (nCurrent == nCode) {
+        SkipToken();
+        return true;
+    }
+    if (nCode == tokSemicolon) {
+        if (nCurrent == tokColon) {
+            ReportTextAt(current.pos, GetRepairSeverity(), "':' found instead of ';'. Typing error?");
+            SkipToken();
+            return true;
+        }
+        if (StartsStatementAfterMissingSemicolon(nCurrent)) {
+            ReportTextAt(PreviousToken().pos, GetRepairSeverity(),
+                         "Missing ';' has been automatically inserted by compiler");
+            return true;
+        }
+        if (nCurrent == tokRightBrace) {
+            ReportTextAt(PreviousToken().pos, GetRepairSeverity(),
+                         "';' expected before '}'. Automatically inserted by compiler");
+            return true;
+        }
+    }
+    if (nCode == tokColon && nCurrent == tokSemicolon) {
+        ReportTextAt(current.pos, GetRepairSeverity(), "';' found instead of ':'. Typing error?");
+        SkipToken();
+        return true;
+    }
+    if (nCurrent == tokRightBrace && (nCode == tokRightBracket || nCode == tokRightParen)) {
+        SkipToken();
+        ReportTextAt(CurrentToken().pos, sevError,
+                     nCode == tokRightBracket ? "'}' found instead of ']'. Typing error?"
+                                              : "'}' found instead of ')'. Typing error?");
+        return false;
+    }
+    const std::string strExpected = GetTokenName(nCode);
+    if (IsBracketOrSemicolon(nCurrent)) {
+        ReportTextAt(current.pos, sevError,
+                     Format2("Missing '%s' before '%s'", strExpected, GetTokenName(nCurrent)));
+    } else {
+        const std::string strFound = (nCurrent == tokIdentifier || nCurrent == tokUnknown)
+                                         ? current.GetText()
+                                         : GetTokenName(nCurrent);
+        ReportTextAt(current.pos, sevError, Format2("Expected->'%s'. Found '%s'", strExpected, strFound));
+    }
+    return false;
+}
+
+bool ExpectEitherToken(int nFirstCode, int nSecondCode) {
+    if (AcceptToken(nFirstCode))
+        return true;
+    return ExpectToken(nSecondCode);
+}
+
+bool ExpectCloseBrace(const CSourcePosition& posOpen) {
+    if (AcceptToken(tokRightBrace))
+        return true;
+    ReportTextAt(posOpen, sevError, "Ummatched left brace '{'");
+    return ExpectToken(tokRightBrace);
+}
+
+bool ExpectCloseParen(const CSourcePosition& posOpen) {
+    if (AcceptToken(tokRightParen))
+        return true;
+    const CToken& current = CurrentToken();
+    if (current.nCode == tokSemicolon) {
+        ReportTextAt(posOpen, GetRepairSeverity(),
+                     "Ummatched left parenthesis '(' before ';'. Automatically inserted.");
+        return true;
+    }
+    const CToken& previous = PreviousToken();
+    if (previous.nCode == tokRightParen && previous.pos != current.pos) {
+        ReportTextAt(posOpen, GetRepairSeverity(),
+                     "Ummatched left parenthesis '(' at end of line. Automatically inserted.");
+        return true;
+    }
+    ReportTextAt(posOpen, sevError, "Ummatched left parenthesis '('");
+    return ExpectToken(tokRightParen);
+}
+
+bool ExpectOrTypo(int nExpected, int nTypo, bool bReport) {
+    if (AcceptToken(nExpected))
+        return true;
+    if (CurrentCode() == nTypo) {
+        const std::string strExpected = GetTokenName(nExpected);
+        char buffer[300];
+        std::snprintf(buffer, sizeof(buffer),
+                      "expecting '%s' and found '%s'. Typing error assumed and '%s' used.",
+                      strExpected.c_str(), GetTokenName(nTypo).c_str(), strExpected.c_str());
+        ReportTextAt(CurrentToken().pos, sevWarning, buffer);
+        SkipToken();
+        return true;
+    }
+    if (bReport)
+        ExpectToken(nExpected);
+    return false;
+}
+
+// ---- the declaration record ----------------------------------------------------------------------
+
+void ResetArrayBounds(CArrayBounds& bounds) {
+    for (CArrayDimension& dim : bounds.dims) {
+        dim.nElementCount = 0;
+        dim.indexType = g_typeInt;
+    }
+    bounds.bIsFunction = false;
+}
+
+void CopyArrayBounds(const CArrayBounds& from, CArrayBounds& to) {
+    to = from;
+}
+
+void ResetDeclarationType(CDeclarationType& record) {
+    record = CDeclarationType();
+    record.type = g_defaultDeclarationType;
+    record.nPointerKind = indNone;
+    record.nOperandSourceType = srcUndefined;
+    ResetArrayBounds(record.bounds);
+}
+
+void InitDeclarationType(CDeclarationType& record) {
+    ResetDeclarationType(record);
+}
+
+bool ParseArrayBounds(CDeclarationType& record) {
+    int nDimensions = 0;
+    for (;;) {
+        if (!ExpectOrTypo(tokLeftBracket, tokLeftBrace, false))
+            break;
+        if (nDimensions == 2) {
+            ReportAtCurrentToken(sevError, "Too many array indices. Max allowed is '%d'.", 2);
+            return false;
+        }
+        CArrayDimension& dim = record.bounds.dims[nDimensions];
+        const int nCode = CurrentCode();
+        if (nCode == tokRightBracket || nCode == tokRightBrace) {
+            dim.nElementCount = -1;
+            dim.indexType = g_typeInt;
+        } else {
+            int32_t nCount = 0;
+            CTypeDescriptor indexType = g_typeInt;
+            if (!ParseConstantExpression(nCount, indexType)) {
+                ReportAtCurrentToken(sevError, "%s", "Invalid array bound specification.");
+                return false;
+            }
+            dim.nElementCount = nCount;
+            dim.indexType = indexType;
+        }
+        if (!ExpectOrTypo(tokRightBracket, tokRightBrace, true))
+            return false;
+        ++nDimensions;
+    }
+    return nDimensions > 0;
+}
+
+int GetArrayElementCount(const CArrayBounds& bounds) {
+    if (bounds.dims[0].nElementCount == 0)
+        return 1;
+    int64_t nCount = 1;
+    for (const CArrayDimension& dim : bounds.dims) {
+        if (dim.nElementCount == 0)
+            break;
+        nCount *= dim.nElementCount;
+        if (nCount > INT32_MAX || nCount < INT32_MIN)
+            return INT32_MAX;
+    }
+    return int(nCount);
+}
+
+int32_t GetReferenceSizeof(CVariableRefExpr* pReference) {
+    return pReference ? pReference->GetSizeof() : 0;
+}
+
+// ---- the allocation hook -------------------------------------------------------------------------
+
+namespace {
+PfnFinishAllocation g_pfnFinishAllocation = nullptr;
+} // namespace
+
+PfnFinishAllocation SetFinishAllocationHook(PfnFinishAllocation pfnHook) {
+    PfnFinishAllocation pfnOld = g_pfnFinishAllocation;
+    g_pfnFinishAllocation = pfnHook;
+    return pfnOld;
+}
+
+void FinishSymbolAllocation(CVariableSymbol* pSymbol) {
+    if (pSymbol && g_pfnFinishAllocation)
+        g_pfnFinishAllocation(pSymbol);
+}

@@ -1,0 +1,45 @@
+#include "compiler/frontend/precompiled_headers.h"
+
+#include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/source_file_list.h"
+#include "core/settings.h"
+
+#include <vector>
+
+void ClearPrecompiledHeaderList() {
+    g_sourceFiles.cachedFiles.clear();
+}
+
+void ClearPrecompiledHeaderCache() {
+    ClearPrecompiledHeaderList();
+    std::vector<CSourceFile*> documents;
+    GetSourceFileDocuments(documents);
+    for (CSourceFile* pFile : documents)
+        pFile->SetRescanNeeded();
+}
+
+void SavePrecompiledHeaderList() {
+    for (CSourceFile* pFile : g_sourceFiles.files)
+        if (pFile && pFile->nKind != sfUserInclude)
+            g_sourceFiles.cachedFiles.push_back(pFile);
+    g_sourceFiles.nPrecompiledPlatform = GetPlatformType();
+}
+
+bool RestorePrecompiledHeaders() {
+    // Walk a copy: registering a file must not disturb the list being walked.
+    std::vector<CSourceFile*> listed = g_sourceFiles.cachedFiles;
+    for (size_t i = 0; i < listed.size(); ++i) {
+        CSourceFile* pFile = listed[i];
+        if (i == 0 && pFile && pFile->nKind == sfMain)
+            continue;
+        if (!pFile || !IsSourceDocumentOpen(pFile)) {
+            ReportTextAtCurrentToken(sevFatal, "Cached file missing during restore precompiled headers");
+            g_sourceFiles.bPrecompiledHeadersValid = false;
+            ClearPrecompiledHeaderCache();
+            return false;
+        }
+        if (pFile->nKind == sfSystemInclude && !g_sourceFiles.RegisterSourceFile(sfSystemInclude, pFile))
+            return false;
+    }
+    return true;
+}

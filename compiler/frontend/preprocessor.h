@@ -1,0 +1,239 @@
+// The preprocessor: the token source the parser reads. It draws tokens from a stack of input
+// frames (the source files being read and the macro expansions in progress), carries out the
+// directives, drops the tokens of inactive conditional sections, expands macros and keeps the
+// predefined symbols. Its #pragma lines write the per-compile fields (compile_fields.h), check
+// the target platform and hand "#pragma config" lines to the configuration reader.
+#pragma once
+#include "compiler/frontend/source_reader.h"
+#include "compiler/frontend/token.h"
+#include "core/syntax_object.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CSourceFile;
+class CPreprocessor;
+class CPreprocessorSymbol;
+class CFunctionMacroSymbol;
+
+// The open #if sections. The bottom entry is a sentinel that is never popped; the stack counts
+// as empty when only the sentinel remains.
+class CConditionalStack {
+  public:
+    // 0: inactive, and no later branch may become active (the enclosing section is inactive or a
+    // branch was already taken); 1: active; 2: inactive, a later #elif or #else may become active.
+    enum eState : int32_t { stateDone = 0, stateActive = 1, stateWaiting = 2 };
+
+    struct Entry {
+        int32_t nState;
+        CSourcePosition pos; // of the opening directive's token
+        bool bElseAllowed;
+    };
+
+    CConditionalStack() { Clear(); }
+
+    // Back to the sentinel alone.
+    void Clear();
+    bool IsEmpty() const { return entries.size() <= 1; }
+    bool IsActive() const { return entries.back().nState == stateActive; }
+    int GetTopState() const { return entries.back().nState; }
+    bool IsElseAllowed() const { return entries.back().bElseAllowed; }
+    const CSourcePosition& GetTopPosition() const { return entries.back().pos; }
+    int GetDepth() const { return int(entries.size()) - 1; }
+
+    void Push(bool bValue, const CSourcePosition& position);
+    bool Else();
+    bool Elif(bool bValue);
+    bool Pop();
+
+  private:
+    std::vector<Entry> entries;
+};
+
+// One source of raw tokens on the preprocessor's stack.
+class CInputFrame {
+  public:
+    CInputFrame() = default;
+    virtual ~CInputFrame() = default;
+    CInputFrame(const CInputFrame&) = delete;
+    CInputFrame& operator=(const CInputFrame&) = delete;
+
+    // The whitespace mode: 0 skip blanks and line ends, 1 skip blanks only, 2 return everything.
+    virtual void SetMode(int nMode) { nWhitespaceMode = nMode; }
+    virtual int GetMode() const { return nWhitespaceMode; }
+    virtual void SkipLine() {}
+    // The next token into token; false when the frame has none left.
+    virtual bool NextToken(CToken& token) = 0;
+    // The file a file frame reads; null for a macro frame.
+    virtual CSourceFile* GetFile() const { return nullptr; }
+    // The symbol a macro frame replays; null for a file frame.
+    virtual CPreprocessorSymbol* GetSymbol() const { return nullptr; }
+    virtual void ForgetSymbol() {}
+
+    bool bDeviceDriver = false; // set by "#pragma deviceDriver()", read nowhere else
+    bool bSavedAutoStart = false;
+    bool bSavedLocalScope = false;
+    int32_t nWhitespaceMode = 0;
+};
+
+class CFileInputFrame : public CInputFrame {
+  public:
+    CFileInputFrame(CPreprocessor& owner, CSourceFile* pFileIn, CSourceFile* pIncludingFileIn);
+    // Makes the including file the current file again.
+    ~CFileInputFrame() override;
+
+    void SetMode(int nMode) override;
+    int GetMode() const override;
+    void SkipLine() override;
+    bool NextToken(CToken& token) override;
+    CSourceFile* GetFile() const override { return pFile; }
+
+    CPreprocessor& preprocessor;
+    CSourceFile* pFile;
+    CSourceFile* pIncludingFile; // the current file when the frame was pushed; may be null
+    int32_t nIncludingFileIndex;
+    int32_t nFileIndex;
+    bool bEnded = false;
+};
+
+// Evaluates the constant expression of a #if or #elif line (and of the duration pragmas).
+// The expression parser registers the real one; until then a small evaluator of integers,
+// parentheses and the unary, arithmetic, comparison and logic operators stands in.
+class IPreprocessorExpressionEvaluator {
+  public:
+    virtual ~IPreprocessorExpressionEvaluator() = default;
+    // Entered with the expression's first token current in pCurrentTokenSource; leaves the token
+    // after the expression current. On failure "Constant Expression Expected" (severity 5) at the
+    // current token and false. Identifiers that reach it are no macros: "Undefined preprocessor
+    // variable '%s'." (LookupConditionMacro, macros.h) and the value 0.
+    virtual bool ParseConstantExpression(int32_t& nValue) = 0;
+};
+// Null restores the interim evaluator; answers the one replaced (null for the interim one).
+IPreprocessorExpressionEvaluator*
+SetPreprocessorExpressionEvaluator(IPreprocessorExpressionEvaluator* pEvaluator);
+
+// The compile-time half of the configuration block. "#pragma config(" hands the rest of the
+// line to HandlePragmaConfig; after a getToken call that carried out such a line the configured
+// device names are declared (DefineControllerAliases). The configuration code registers it.
+class IPragmaConfigHandler {
+  public:
+    virtual ~IPragmaConfigHandler() = default;
+    // Entered with '(' current: reads the parameters with CPreprocessor::NextPragmaToken and
+    // leaves the token after them (normally ')') current. Reports its own errors ("Invalid syntax:
+    // %s" through ReportPreprocessorMessage). Answers whether the line was accepted.
+    virtual bool HandlePragmaConfig(CPreprocessor& preprocessor) = 0;
+    virtual void DefineControllerAliases() = 0;
+};
+IPragmaConfigHandler* SetPragmaConfigHandler(IPragmaConfigHandler* pHandler); // answers the one replaced
+
+class CPreprocessor : public CTokenSource {
+  public:
+    // Makes itself pCurrentTokenSource.
+    CPreprocessor();
+    ~CPreprocessor() override;
+
+    // getToken: the next token of an active section for the parser.
+    void NextToken() override { getToken(); }
+    void getToken();
+
+    // Pops and deletes every frame; the conditional stack back to the sentinel; no current file.
+    void Clear();
+    // A compile's start: Clear, pragma flags cleared, __Name__ defined, the file registered as
+    // the main file (index 0) and its frame pushed. False without a file.
+    bool OpenMainFile(CSourceFile* pFile);
+    // Opens a system (2) or feature (3) include file through the registry and pushes its frame.
+    bool OpenFileOfKind(const std::string& strPath, int nKind);
+    void PushFileFrame(CSourceFile* pFile);
+    void SetCurrentFile(CSourceFile* pFile);
+    CSourceFile* GetCurrentFile() const { return pCurrentFile; }
+    // The predefined symbols of the platform, the optimisation level and the feature bits.
+    void DefinePredefinedSymbols();
+
+    // The next token of the top frame into the current token: exhausted frames are popped,
+    // reference tokens open their argument, blanks and line ends are skipped by the frame's mode.
+    void NextRawToken();
+    // NextRawToken with "defined" and macro expansion while active.
+    void FetchToken();
+    // The next token of a directive line: like NextRawToken, but the end of the directive's own
+    // frame reads as end of input instead of running on into the frame below.
+    void NextPragmaToken();
+    // The current token goes back; the next raw read answers it again.
+    void PushBackCurrentToken();
+    // Skips the rest of the current file's line, unless that line has already ended.
+    void SkipRestOfLine();
+    // #if and #elif: the value of the line's constant expression; false when it has none.
+    bool EvaluateCondition(int32_t& nValue);
+
+    void PushFrame(CInputFrame* pFrame);
+    CInputFrame* GetTopFrame() const { return frames.empty() ? nullptr : frames.back(); }
+    bool IsFrameOnStack(const CInputFrame* pFrame) const;
+    int GetFrameCount() const { return int(frames.size()); }
+    // A symbol is being deleted: frames that replay it stop.
+    void ForgetSymbol(CPreprocessorSymbol* pSymbol);
+
+    bool IsActive() const { return bActive; }
+    bool IsEvaluatingCondition() const { return bInCondition; }
+    const CConditionalStack& GetConditionalStack() const { return conditionals; }
+    // The pragma flags: tasks defined from here on start automatically; the local-scope flag.
+    bool GetAutoStartTasks() const { return bAutoStartTasks; }
+    bool GetLocalScope() const { return bLocalScope; }
+    bool WasPragmaConfigRead() const { return bPragmaConfigRead; }
+
+    // WarnMacroRedefinition: the overwrite, the earlier definition, and the hint when
+    // "AllowMacroRedefinition" is off.
+    void WarnMacroRedefinition(const std::string& strName, const CSourcePosition& posOld);
+
+  private:
+    friend class CFileInputFrame;
+
+    static bool IsDirective(int nCode);
+    void DoDirective(int nCode);
+    // After a directive: macro frames opened on its line are dropped and the rest of the line is
+    // skipped.
+    void EndDirectiveLine();
+    bool ReadDirectiveName(CToken& name, const char* pszMessage);
+    bool ReadDefinedTest();
+    void DoConditional(int nCode);
+    void DoDefine();
+    void SkipBlanks();
+    bool ParseMacroParameters(CFunctionMacroSymbol* pMacro);
+    void CollectDirectiveTokens(CFunctionMacroSymbol* pMacro);
+    void DoUndef();
+    void DoInclude();
+    void DoPragma();
+    bool DoPragmaPlatform();
+    bool DoPragmaCamera();
+    bool DoPragmaDuration(int32_t& nDuration);
+    std::string ReadMessageText();
+    void PopFrame();
+    void DeleteAllFrames();
+
+    bool bReturnLineEnds = false; // set only while a condition is evaluated
+    CSourceFile* pCurrentFile = nullptr;
+    std::vector<CInputFrame*> frames; // owned; the back is the top
+    CConditionalStack conditionals;
+    bool bActive = true;
+    bool bInCondition = false;        // a #if or #elif expression is being read
+    bool bConditionLineEnded = false; // the expression's line end was handed out
+    bool bAutoStartTasks = false;     // "#pragma autoStartTasks"
+    bool bLocalScope = false;         // "#pragma localScope"
+    bool bPragmaConfigRead = false;   // a "#pragma config" line was carried out in this getToken
+    bool bClearing = false;           // frames are being deleted by Clear: no file changes
+    bool bHasPushedBack = false;
+    CToken pushedBackToken;
+    CInputFrame* pDirectiveFrame = nullptr; // the frame of the directive line being carried out
+    int nDirectiveFrameCount = 0;           // frames on the stack when it began
+    bool bDirectiveLineEnded = false;       // its line end (or the frame's end) was read
+    int nGetTokenDepth = 0;                 // getToken runs inside itself while a condition is read
+};
+
+// The one preprocessor of the run (made with the compiler's tables).
+extern CPreprocessor* pPreprocessor;
+
+// A compile message at the current file's current token; at {0, 59999} without a current file.
+void ReportPreprocessorMessage(int nSeverity, const std::string& strText);
+// The same with one argument; nothing is recorded without a current file.
+void ReportPreprocessorMessageFormatted(int nSeverity, const char* pszFormat, const std::string& strArgument);
+// The position ReportPreprocessorMessage reports at.
+CSourcePosition GetPreprocessorMessagePosition();

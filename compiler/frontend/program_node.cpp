@@ -1,0 +1,529 @@
+// The compile driver: one compile of a main file from the reset of the program-wide state to the
+// unreferenced-symbol pass, and the statistics it leaves behind. The one trick is the order of
+// the input files: the preprocessor's frames form a stack, so the driver opens the main file
+// first and the system include file last, and the preprocessor reads them the other way round.
+#include "compiler/frontend/program_node.h"
+
+#include "compiler/frontend/compile_driver.h"
+#include "compiler/frontend/compile_fields.h"
+#include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/compiler_tables.h"
+#include "compiler/frontend/calls.h"
+#include "compiler/frontend/parser.h"
+#include "compiler/frontend/precompiled_headers.h"
+#include "compiler/frontend/preprocessor.h"
+#include "compiler/frontend/source_file_list.h"
+#include "compiler/frontend/symbol_report.h"
+#include "compiler/frontend/symbol_table.h"
+#include "core/clock.h"
+#include "core/file_locations.h"
+#include "core/info_output.h"
+#include "core/platform_model.h"
+#include "core/robot_config.h"
+#include "core/settings.h"
+#include "core/text_document.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+CProgramNode* pProgramNode = nullptr;
+
+namespace {
+
+// The feature include files by feature bit, in the order they are opened.
+struct FeatureIncludeRow {
+    uint32_t nBit;
+    FileLocationId nLocation;
+};
+constexpr FeatureIncludeRow kFeatureIncludes[] = {
+    {0, FLOC_SystemIncludeFeatureBasic},  {1, FLOC_SystemIncludeFeatureIFI},
+    {2, FLOC_SystemIncludeFeatureFTC},    {4, FLOC_SystemIncludeFeatureDance},
+    {7, FLOC_SystemIncludeFeatureSpare1}, {8, FLOC_SystemIncludeFeatureSpare2},
+};
+
+bool IsAcceptedAtTopLevel(int nType) {
+    return nType == stmtNull || nType == stmtDeclaration || nType == stmtProcedure || nType == stmtTask;
+}
+
+bool IsUnknownStatementType(int nType) {
+    return nType == stmtAsm || nType == 11 || nType > stmtUntil;
+}
+
+void ClearPassState() {
+    CodeGeneration().ResetPassCounters();
+}
+
+} // namespace
+
+// ---- construction --------------------------------------------------------------------------------
+
+CProgramNode::CProgramNode() {
+    pos = g_posNone;
+    posEnd = g_posNone;
+    bInSystemIncludeFile = false;
+    pParentBlock = nullptr;
+    pProgramNodeBlock = this;
+    Reset();
+    CreateMotorSensorConfig();
+    ClearReferencedFiles();
+}
+
+CProgramNode::~CProgramNode() {
+    KeepSystemNodes();
+    CodeGeneration().ReleaseCode(*this);
+    g_sourceFiles.Reset();
+    if (pProgramNodeBlock == this)
+        pProgramNodeBlock = nullptr;
+    if (pProgramNode == this)
+        pProgramNode = nullptr;
+    if (pCurrentScope == this)
+        pCurrentScope = nullptr;
+    DetachFromSymbol();
+    // Symbols that outlive the node (the kept system symbols) must not point at it.
+    for (CSymbolTable* pTable : {static_cast<CSymbolTable*>(pGlobalSymbolTable),
+                                 static_cast<CSymbolTable*>(pMacroSymbolTable)}) {
+        if (!pTable)
+            continue;
+        for (CSymbol* pSymbol = pTable->pFirstSymbol; pSymbol; pSymbol = pSymbol->pAlphaNext) {
+            if (pSymbol->pDefiningBlock == this)
+                pSymbol->pDefiningBlock = nullptr;
+            if (auto* pProcedure = dynamic_cast<CProcedureSymbol*>(pSymbol); pProcedure && pProcedure->pCodeSegment == this)
+                pProcedure->pCodeSegment = nullptr;
+        }
+    }
+}
+
+std::string CProgramNode::GetSegmentName() const {
+    return pProcedureSymbol ? pProcedureSymbol->GetName() : std::string("mainTask");
+}
+
+void CProgramNode::Reset() {
+    g_programCounters.Reset();
+    nOptimiserByteCount = 0;
+    nVariableMemorySize = 0;
+    nTempBase = 0;
+    nTempHighWaterMark = 0;
+    nVariableBaseAddress = -1;
+    pMainTaskSegment = nullptr;
+    pCurrentScope = nullptr;
+}
+
+void CProgramNode::CreateMotorSensorConfig() {
+    pMotorSensorConfig = std::make_unique<MotorSensorConfig>();
+}
+
+void CProgramNode::ClearReferencedFiles() {
+    for (CReferencedFile& file : aReferencedFiles)
+        file = CReferencedFile();
+    nReferencedFiles = 0;
+}
+
+bool CProgramNode::AddReferencedFile(const std::string& strFileName, bool bNeedsDownload) {
+    for (int i = 0; i < nReferencedFiles; ++i)
+        if (aReferencedFiles[i].strFileName == strFileName) {
+            aReferencedFiles[i].bNeedsDownload = aReferencedFiles[i].bNeedsDownload || bNeedsDownload;
+            return true;
+        }
+    if (nReferencedFiles >= kMaxReferencedFiles)
+        return false;
+    aReferencedFiles[nReferencedFiles++] = CReferencedFile{strFileName, bNeedsDownload};
+    return true;
+}
+
+int CProgramNode::GetStatementCount() const {
+    int n = 0;
+    for (const CStatement* p = pFirstChild; p; p = p->pNextStatement)
+        ++n;
+    return n;
+}
+
+void CProgramNode::DumpSyntaxTree(CDocumentWithText* pDocument) {
+    CodeGeneration().DumpSyntaxTree(*this, pDocument);
+}
+
+// ---- kept system nodes ---------------------------------------------------------------------------
+
+void ClearKeptNodeTable() {
+    g_keptSystemNodes.Clear();
+}
+
+void DeleteKeptSystemNodes() {
+    for (int i = 0; i < g_keptSystemNodes.nCount && i < CKeptSystemNodes::kMaxNodes; ++i) {
+        CSyntaxNode* pNode = g_keptSystemNodes.apNodes[i];
+        if (auto* pStatement = dynamic_cast<CStatement*>(pNode))
+            pStatement->pNextStatement = nullptr; // the list they stood in is gone
+        delete pNode;
+    }
+    ClearKeptNodeTable();
+}
+
+void CProgramNode::KeepSystemNodes() {
+    ClearKeptNodeTable();
+    for (CStatement* p = pFirstChild; p; p = p->pNextStatement) {
+        if (!p->bInSystemIncludeFile)
+            continue;
+        if (g_keptSystemNodes.nCount >= CKeptSystemNodes::kMaxNodes)
+            break;
+        g_keptSystemNodes.apNodes[g_keptSystemNodes.nCount++] = p;
+    }
+}
+
+void CProgramNode::DeleteStatements() {
+    ClearKeptNodeTable();
+    CStatement* p = pFirstChild;
+    pFirstChild = nullptr;
+    pLastStatement = nullptr;
+    while (p) {
+        CStatement* pNext = p->pNextStatement;
+        p->pNextStatement = nullptr;
+        delete p;
+        p = pNext;
+    }
+}
+
+// ---- the compile ---------------------------------------------------------------------------------
+
+bool CProgramNode::OpenSystemFileById(int nLocationId) {
+    std::string strPath;
+    LoadFileLocation(strPath, FileLocationId(nLocationId));
+    if (!FindSourceFile(strPath))
+        return false;
+    return pPreprocessor->OpenFileOfKind(strPath, sfFeatureInclude);
+}
+
+void CProgramNode::OpenFeatureIncludeFiles() {
+    const uint32_t nMask = GetFeatureMask();
+    for (const FeatureIncludeRow& row : kFeatureIncludes)
+        if (nMask & (1u << row.nBit))
+            OpenSystemFileById(row.nLocation); // a missing feature file is skipped silently
+}
+
+void CProgramNode::DeclareMainProcedure() {
+    CDeclarationType record;
+    InitDeclarationType(record);
+    CProcedureSymbol* pMain = DefineProcedure(this, procMainBody, "_main__", record, g_posNone, this);
+    if (!pMain)
+        return;
+    pMain->bRead = 1; // never reported as unreferenced
+    pProcedureSymbol = pMain;
+}
+
+bool CProgramNode::BuildSyntax(CSourceFile* pMainFile, int nMode) {
+    if (!pPreprocessor || !pGlobalSymbolTable || !pMacroSymbolTable)
+        return false; // the compiler's tables were never made (InitCompiler)
+    CompileShell().BeginWaitCursor();
+    nCompileStartTime = ElapsedTime();
+    g_compileFields.nUserSourceStartTime = 0;
+    bool bResult = true;
+
+    ResetParserState();
+    ClearReferencedFiles();
+    DetachFromSymbol(); // the reset below deletes the "_main__" of an earlier compile
+
+    ResetSymbolTable(pGlobalSymbolTable, 1);
+    HandSymbolsToProgramNode(pGlobalSymbolTable);
+    ResetSymbolTable(pMacroSymbolTable, 1);
+    HandSymbolsToProgramNode(pMacroSymbolTable);
+    pCurrentSymbolTable = pGlobalSymbolTable;
+
+    CodeGeneration().ReleaseCode(*this);
+    Reset();
+    g_compileFields.camera.ResetCameraConfig();
+
+    pPreprocessor->DefinePredefinedSymbols();
+    g_sourceFiles.Reset();
+
+    auto fail = [this]() {
+        nCompileEndTime = ElapsedTime();
+        CompileShell().EndWaitCursor();
+        return false;
+    };
+    pCurrentTokenSource = pPreprocessor;
+    if (!pPreprocessor->OpenMainFile(pMainFile))
+        return fail();
+    OpenFeatureIncludeFiles();
+
+    const bool bRestored = nMode == 1 && RestorePrecompiledHeaders();
+    if (!bRestored) {
+        ClearPrecompiledHeaderCache();
+        if (theSettings.IncludeSystemDefinitions) {
+            std::string strPath;
+            LoadFileLocation(strPath, FLOC_SystemIncludeFileName);
+            if (!FindSourceFile(strPath)) {
+                ReportAt(g_posNone, sevFatal, "Cannot open system include file '%s'", strPath.c_str());
+                return fail();
+            }
+            if (!pPreprocessor->OpenFileOfKind(strPath, sfSystemInclude))
+                return fail();
+        }
+    }
+
+    nIncludesDoneTime = ElapsedTime();
+    nCompilePass = passBuildSyntax;
+    ClearPassState();
+    ResetAllocation();
+    CBlockStatement* pSavedScope = nullptr;
+    EnterScope(nullptr, &pSavedScope);
+
+    if (nMode == 1) {
+        RelinkKeptSymbols(pGlobalSymbolTable);
+        RelinkKeptSymbols(pMacroSymbolTable);
+    }
+
+    DeclareMainProcedure();
+    ParseTopLevel();
+
+    CSourceFile* pMain = g_sourceFiles.GetFile(0);
+    if (pMain && pMain->GetReader().GetRecordedCount() < 2)
+        ReportAt(CSourcePosition(0, 0), sevSevere, "%s", "User program file is empty");
+
+    RunWholeProgramWalks(pSavedScope);
+
+    if (g_sourceFiles.nHighestSeverity >= sevError) {
+        nOptimisationTime = 0;
+        nCodeGenerationTime = 0;
+        pCurrentScope = this;
+        nCompilePass = passEmitCode;
+        ClearPassState();
+        nVariableMemorySize = CodeGeneration().ComputeProgramMemorySize(*this);
+        bResult = false;
+    } else {
+        if (posEnd == g_posNone && pCurrentTokenSource)
+            posEnd = pCurrentTokenSource->previousToken.pos;
+        // Until code generation exists a compile without errors ends with pass 0.
+        if (CodeGeneration().CanGenerateCode()) {
+            if (!AssignAddressesAndEmit())
+                bResult = false;
+            if (!PlaceConstantPoolListing())
+                CodeGeneration().ListConstantPool(*this);
+        }
+    }
+
+    if (g_sourceFiles.nHighestSeverity <= sevSevere)
+        CheckUnreferencedSymbols(pGlobalSymbolTable);
+    if (nMode != 1)
+        SavePrecompiledHeaderList();
+
+    nCompileEndTime = ElapsedTime();
+    CompileShell().EndWaitCursor();
+    return bResult;
+}
+
+void CProgramNode::RunWholeProgramWalks(CBlockStatement* pSavedScope) {
+    AssignSubroutineNumbers();
+    FindMainTaskSegment();
+    CheckMeaninglessStatement();
+    LeaveScope(pSavedScope, pSavedScope);
+    nParseEndTime = ElapsedTime();
+}
+
+// program = { top-level-statement }
+// top-level-statement = declaration | typedef | procedure | task | "{" main-body "}" | ";"
+void CProgramNode::ParseTopLevel() {
+    // A node compiled before drops its old statements (system include ones survive for the kept
+    // node table).
+    DeleteStatementChain(pFirstChild);
+    pFirstChild = nullptr;
+    pLastStatement = nullptr;
+    auto append = [this](CStatement* pStatement) {
+        pStatement->pNextStatement = nullptr;
+        if (pLastStatement)
+            pLastStatement->pNextStatement = pStatement;
+        else
+            pFirstChild = pStatement;
+        pLastStatement = pStatement;
+    };
+    for (int i = 0; i < g_keptSystemNodes.nCount && i < CKeptSystemNodes::kMaxNodes; ++i)
+        if (auto* pKept = dynamic_cast<CStatement*>(g_keptSystemNodes.apNodes[i]))
+            append(pKept);
+    ClearKeptNodeTable();
+
+    g_compileFields.nUserSourceStartTime = ElapsedTime();
+    pCurrentTokenSource->NextToken();
+
+    while (CurrentCode() != tokEOF) {
+        const uint32_t nConsumedBefore = g_parserState.nTokensConsumed;
+        CStatement* pStatement = ParseStatement(this, true);
+        if (pStatement) {
+            const int nType = pStatement->GetStatementType();
+            const CSourcePosition posLast = PreviousToken().pos;
+            if (IsUnknownStatementType(nType))
+                ReportAt(posLast, sevError, "%s", "Invalid (unknown) statement type for 'main' declaration block");
+            else if (!IsAcceptedAtTopLevel(nType))
+                ReportAt(posLast, sevError, "%s", "Executable statements not valid in 'main' declaration block");
+            // Rejected statements stay in the list too, so that they are deleted with it.
+            append(pStatement);
+        } else if (g_parserState.nTokensConsumed == nConsumedBefore && CurrentCode() != tokEOF) {
+            // A form that yields no statement and reads nothing would never end the loop.
+            SkipToken();
+        }
+        if (g_sourceFiles.nErrorCount > kErrorLimit) {
+            ReportAtCurrentToken(sevFatal, "%s", "Too many errors. Compilation aborted");
+            while (CurrentCode() != tokEOF)
+                pCurrentTokenSource->NextToken();
+            break;
+        }
+    }
+    if (!pFirstChild)
+        ReportAtCurrentToken(sevFatal, "%s", "No 'main' statement block defined");
+}
+
+bool CProgramNode::AssignAddressesAndEmit() {
+    ICodeGeneration& generation = CodeGeneration();
+    const int64_t nStart = ElapsedTime();
+    nOptimisationTime = 0;
+    nVariableMemorySize = generation.ComputeProgramMemorySize(*this);
+
+    nCompilePass = passAssignAddresses;
+    ClearPassState();
+    generation.RunCodeGenerationPass(*this);
+    generation.ReleaseCode(*this); // pass 1 only sized locals and temporaries
+
+    nVariableMemorySize = generation.ComputeProgramMemorySize(*this);
+    nCompilePass = passEmitCode;
+    ClearPassState();
+    if (nVariableMemorySize > GetPlatformDescriptor().nVariableMemory) {
+        ReportAt(CSourcePosition(0, 59999), sevSevere, "%s", "Not enough space for variables");
+        return false;
+    }
+    generation.RunCodeGenerationPass(*this);
+    nCodeGenerationTime = ElapsedTime() - nStart - nOptimisationTime;
+    return true;
+}
+
+// ---- statistics ----------------------------------------------------------------------------------
+
+std::string FormatThousands(int64_t nValue) {
+    const bool bNegative = nValue < 0;
+    uint64_t nMagnitude = bNegative ? uint64_t(0) - uint64_t(nValue) : uint64_t(nValue);
+    std::string strText;
+    char szGroup[8];
+    while (nMagnitude >= 1000) {
+        std::snprintf(szGroup, sizeof szGroup, ",%03d", int(nMagnitude % 1000));
+        strText.insert(0, szGroup);
+        nMagnitude /= 1000;
+    }
+    std::snprintf(szGroup, sizeof szGroup, "%d", int(nMagnitude));
+    strText.insert(0, szGroup);
+    if (bNegative)
+        strText.insert(0, "-");
+    return strText;
+}
+
+void CProgramNode::BuildCompileStatistics(std::string& strText) {
+    strText.clear();
+    if (g_sourceFiles.GetCount() == 0)
+        return;
+    ICodeGeneration& generation = CodeGeneration();
+    nTotalTime = nCompileEndTime - nCompileStartTime;
+    const int64_t nIncludesDone = nIncludesDoneTime ? nIncludesDoneTime : nCompileStartTime;
+    const int64_t nUserStart = g_compileFields.nUserSourceStartTime ? g_compileFields.nUserSourceStartTime : nIncludesDone;
+    const double dFrequency = GetCounterFrequency() > 0 ? double(GetCounterFrequency()) : 1.0;
+
+    int64_t nUserLines = 0, nUserTokens = 0, nSystemLines = 0, nSystemTokens = 0;
+    for (int i = 0; i < g_sourceFiles.GetCount(); ++i) {
+        CSourceFile* pFile = g_sourceFiles.GetFile(i);
+        if (!pFile)
+            continue;
+        const int64_t nLines = pFile->CountLines();
+        const int64_t nTokens = pFile->GetReader().GetRecordedCount();
+        if (pFile->IsSystemOrFeatureInclude()) {
+            nSystemLines += nLines;
+            nSystemTokens += nTokens;
+        } else {
+            nUserLines += nLines;
+            nUserTokens += nTokens;
+        }
+    }
+    const int64_t nAllLines = nUserLines + nSystemLines;
+
+    struct Row {
+        double dSeconds;
+        std::string strTotal;
+        std::string strSource;
+    };
+    auto makeRow = [&](int64_t nTicks) {
+        const double dSeconds = double(nTicks) / dFrequency;
+        Row row{dSeconds, "0", "0"};
+        if (dSeconds != 0) {
+            row.strTotal = FormatThousands(int64_t(double(nAllLines) / dSeconds));
+            row.strSource = FormatThousands(int64_t(double(nUserLines) / dSeconds));
+        }
+        return row;
+    };
+    const Row setup = makeRow(nIncludesDone - nCompileStartTime);
+    const Row system = makeRow(nUserStart - nIncludesDone);
+    const Row user = makeRow(nParseEndTime - nUserStart);
+    const Row generationRow = makeRow(nCodeGenerationTime);
+    const Row optimise = makeRow(nOptimisationTime);
+    const Row total = makeRow(nCompileEndTime - nCompileStartTime);
+
+    const int32_t nSymbols = pGlobalSymbolTable ? pGlobalSymbolTable->nSymbolCount : 0;
+    const float fProbes = pGlobalSymbolTable ? pGlobalSymbolTable->GetAverageProbeCount() : 0.0f;
+
+    char szText[4096];
+    std::snprintf(
+        szText, sizeof szText,
+        "   %6s User Source file lines,    %6s tokens\n"
+        "   %6s System Include file lines, %6s tokens\n"
+        "   %6s Errors, %s Warnings, %s Info Messages\n"
+        "   %6s Used memory locations (of %d), %d Tasks, %d Procedures\n"
+        "   %6s Constant Pool Size (in bytes)\n"
+        "   %6s Total code bytes, (after %s bytes removed during optimization)\n"
+        "                                 CPU     .....Lines/sec....\n"
+        "                             Seconds         Total   Source\n"
+        "     Scanner/parsing: Setup   %6.3f   %11s  %7s\n"
+        "    Scanner/parsing: System   %6.3f   %11s  %7s\n"
+        "Scanner/parsing: User Files   %6.3f   %11s  %7s\n"
+        "            Code Generation   %6.3f   %11s  %7s\n"
+        "              Code Optimize   %6.3f   %11s  %7s\n"
+        "                      Total   %6.3f   %11s  %7s\n"
+        "   %6s Total symbols added to symbol table\n"
+        "  %6.3f Avg hash bucket depth (1.0 is best possible)",
+        FormatThousands(nUserLines).c_str(), FormatThousands(nUserTokens).c_str(),
+        FormatThousands(nSystemLines).c_str(), FormatThousands(nSystemTokens).c_str(),
+        FormatThousands(g_sourceFiles.nErrorCount).c_str(), FormatThousands(g_sourceFiles.nWarningCount).c_str(),
+        FormatThousands(g_sourceFiles.nInformationCount).c_str(), FormatThousands(nVariableMemorySize).c_str(),
+        int(GetPlatformDescriptor().nVariableMemory), int(g_programCounters.nTaskCounter + 1),
+        int(g_programCounters.m_nSubroutineCounter + 1), FormatThousands(generation.GetConstantPoolSize()).c_str(),
+        FormatThousands(generation.GetCodeSize(*this)).c_str(), FormatThousands(nOptimiserByteCount).c_str(),
+        setup.dSeconds, setup.strTotal.c_str(), setup.strSource.c_str(), system.dSeconds, system.strTotal.c_str(),
+        system.strSource.c_str(), user.dSeconds, user.strTotal.c_str(), user.strSource.c_str(),
+        generationRow.dSeconds, generationRow.strTotal.c_str(), generationRow.strSource.c_str(), optimise.dSeconds,
+        optimise.strTotal.c_str(), optimise.strSource.c_str(), total.dSeconds, total.strTotal.c_str(),
+        total.strSource.c_str(), FormatThousands(nSymbols).c_str(), double(fProbes));
+    strText = szText;
+}
+
+void CProgramNode::ReportCompileStatistics(CDocumentWithText* pDocument) {
+    if (pDocument && theSettings.ShowCompileStatistics) {
+        std::string strText;
+        BuildCompileStatistics(strText);
+        if (!strText.empty()) {
+            AppendTextLines(pDocument, sevNone, 20, "\nCompile Statistics:");
+            if (auto* pTextFile = dynamic_cast<CDocumentTextFile*>(pDocument))
+                AppendRawTextToDocument(pTextFile, "  (" + g_sourceFiles.GetSourceFileName(0) + ")", 20, true);
+            AppendTextLines(pDocument, sevNone, 27, strText);
+        }
+    }
+    SetCompileSummary(g_sourceFiles.nErrorCount, g_sourceFiles.nWarningCount);
+}
+
+std::string FormatCompileSummary(int nErrors, int nWarnings) {
+    if (nErrors == 0 && nWarnings == 0)
+        return "No compile errors";
+    char szText[80];
+    std::snprintf(szText, sizeof szText, "%d Errors, %d Warnings", nErrors, nWarnings);
+    return szText;
+}
+
+void SetCompileSummary(int nErrors, int nWarnings) {
+    CompileShell().ShowCompileSummary(FormatCompileSummary(nErrors, nWarnings));
+}
+
+void WriteProgramListing(CDocumentWithText* pDocument) {
+    if (!pDocument)
+        return;
+    if (g_sourceFiles.HasMainSourceFile())
+        WriteCompileMessageListing(pDocument, false);
+}

@@ -1,0 +1,122 @@
+// The compiled program: the root of the syntax tree and the code segment that holds the whole
+// program's top-level statements (declarations, procedures, tasks). One exists per compile
+// (pProgramNode). BuildSyntax is the driver of one compile: it resets the program-wide state,
+// opens the main file, the feature include files and the system include file as the
+// preprocessor's input frames (a stack, so they are read in the reverse order: the system
+// include file first, the main file last), parses the top level (pass 0 "BuildSyntax"), runs the
+// whole-program walks and, when no error was found, code generation's passes 1 and 2; then the
+// unreferenced-symbol pass and the saving of the precompiled-header file list. Afterwards the
+// node keeps the tree, the times and the counts for the statistics until the next compile.
+#pragma once
+#include "compiler/frontend/code_segments.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CSourceFile;
+class CDocumentWithText;
+class MotorSensorConfig;
+
+// A robot file the program refers to (the NXT download sends those that need it).
+struct CReferencedFile {
+    std::string strFileName;
+    bool bNeedsDownload = false;
+};
+
+class CProgramNode : public CCodeSegment {
+  public:
+    static constexpr int kReferencedFileRecords = 10;
+    static constexpr int kMaxReferencedFiles = 9;
+    static constexpr int kErrorLimit = 100;
+
+    CProgramNode();
+    // The system include statements go to g_keptSystemNodes, the code is released, the
+    // source-file registry emptied.
+    ~CProgramNode() override;
+
+    int GetStatementType() const override { return stmtTask; }
+    std::string GetKindName() const override { return "Complete File Block"; }
+    std::string GetCodeBlockName() const override { return "Main procedure"; }
+    // Its own symbol's name, "mainTask" without one.
+    std::string GetSegmentName() const override;
+
+    // One compile of the main file. Mode 0 is a full build (the compile command's); mode 1 reuses
+    // the precompiled system headers. Answers false when the file could not be opened or when no
+    // code was made (errors, too little variable memory).
+    virtual bool BuildSyntax(CSourceFile* pMainFile, int nMode);
+    // The syntax-tree dump of the whole program (code generation writes it).
+    virtual void DumpSyntaxTree(CDocumentWithText* pDocument);
+
+    void Reset();
+    // The top-level loop of pass 0.
+    void ParseTopLevel();
+    // Passes 1 and 2; false when pass 2 did not run (too little variable memory).
+    bool AssignAddressesAndEmit();
+    // Every top-level statement deleted (system include statements too); the kept table emptied
+    // first without deleting.
+    void DeleteStatements();
+    // Records the top-level statements of system include files in g_keptSystemNodes.
+    void KeepSystemNodes();
+    // The top-level statements in source order.
+    CStatement* GetFirstStatement() const { return pFirstChild; }
+    int GetStatementCount() const;
+
+    void CreateMotorSensorConfig();
+    MotorSensorConfig* GetMotorSensorConfig() const { return pMotorSensorConfig.get(); }
+    void ClearReferencedFiles();
+    // Records a robot file the program refers to; at most 9 are recorded (false for a further one).
+    bool AddReferencedFile(const std::string& strFileName, bool bNeedsDownload);
+    int GetReferencedFileCount() const { return nReferencedFiles; }
+    const CReferencedFile& GetReferencedFile(int i) const { return aReferencedFiles[i]; }
+    void AddOptimisedBytes(int32_t nCount) { nOptimiserByteCount += nCount; }
+
+    // The statistics text (empty when no file is registered).
+    void BuildCompileStatistics(std::string& strText);
+    // With "ShowCompileStatistics" on, the statistics into the document; in every case the compile
+    // summary in the status bar.
+    void ReportCompileStatistics(CDocumentWithText* pDocument);
+
+    // Times (ElapsedTime ticks).
+    int64_t nCompileStartTime = 0;
+    int64_t nCompileEndTime = 0;
+    int64_t nIncludesDoneTime = 0;
+    int64_t nParseEndTime = 0;
+    int64_t nOptimisationTime = 0;
+    int64_t nCodeGenerationTime = 0;
+    int64_t nTotalTime = 0;
+
+    CReferencedFile aReferencedFiles[kReferencedFileRecords];
+    int32_t nReferencedFiles = 0;
+    int32_t nOptimiserByteCount = 0;
+    std::unique_ptr<MotorSensorConfig> pMotorSensorConfig;
+    int32_t nVariableMemorySize = 0;
+
+  private:
+    // Feature include files by the feature bits, each pushed as a "Feat Include" frame.
+    void OpenFeatureIncludeFiles();
+    bool OpenSystemFileById(int nLocationId);
+    void DeclareMainProcedure();
+    void RunWholeProgramWalks(CBlockStatement* pSavedScope);
+
+    CStatement* pLastStatement = nullptr; // the tail of the top-level list while parsing
+};
+
+// The current program; replaced by the compile command before every compile.
+extern CProgramNode* pProgramNode;
+
+// g_keptSystemNodes: count 0 and the table cleared, nodes untouched; or every recorded node
+// deleted first.
+void ClearKeptNodeTable();
+void DeleteKeptSystemNodes();
+
+// Decimal digits in groups of three from the right: 1,000 and -1,000,000.
+std::string FormatThousands(int64_t nValue);
+
+// "No compile errors" or "%d Errors, %d Warnings", shown in the status bar.
+std::string FormatCompileSummary(int nErrors, int nWarnings);
+void SetCompileSummary(int nErrors, int nWarnings);
+
+// The message listing of all files when a main file is registered (otherwise the assembly
+// listing, which code generation writes).
+void WriteProgramListing(CDocumentWithText* pDocument);

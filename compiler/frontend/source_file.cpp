@@ -1,0 +1,286 @@
+#include "compiler/frontend/source_file.h"
+
+#include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/source_file_list.h"
+#include "core/paths.h"
+#include "core/settings.h"
+#include "core/text_line.h"
+
+#include <cctype>
+
+namespace {
+
+PfnMakeBreakpointList s_pfnMakeBreakpointList = nullptr;
+
+constexpr int kNoLineObjectFrom = 59999; // lines at or above this never carry messages
+
+std::string LowerCase(std::string strText) {
+    for (char& c : strText)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return strText;
+}
+
+} // namespace
+
+const char* GetSourceFileKindName(int nKind) {
+    static const char* const s_apszNames[4] = {"Main", "User Include", "Sys  Include", "Feat Include"};
+    return nKind >= 0 && nKind < 4 ? s_apszNames[nKind] : "";
+}
+
+PfnMakeBreakpointList SetBreakpointListFactory(PfnMakeBreakpointList pfnFactory) {
+    PfnMakeBreakpointList pfnOld = s_pfnMakeBreakpointList;
+    s_pfnMakeBreakpointList = pfnFactory;
+    return pfnOld;
+}
+
+bool CSourceFile::CFileReader::ReadNextLine(const char*& pszText, int& nLength) {
+    ++nLineIndex;
+    if (nLineIndex < 0 || nLineIndex >= file.GetLineCount())
+        return false;
+    currentToken.pos = CSourcePosition(nFileIndex, nLineIndex);
+    const CTextLine* pLine = file.GetLine(nLineIndex);
+    pszText = pLine->GetText();
+    nLength = pLine->GetLength();
+    return true;
+}
+
+CTextLine* CSourceFile::CreateLine(const CSourcePosition& position, uint32_t nRefId) {
+    return new CMessageSourceLine(position, nRefId);
+}
+
+CSourceFile::CSourceFile() : reader(*this) {
+    pfnLineFactory = &CSourceFile::CreateLine;
+    reader.Rewind();
+    SetCurrentLine(-1);
+    bDescendPending = false;
+    ResetFileState();
+    SetLineFileIndex(-1);
+}
+
+CSourceFile::~CSourceFile() {
+    // Out of the registry and the compiler's lists before the lines go.
+    ForgetSourceFile(this);
+    DropMessages();
+    delete pBreakpoints;
+    pBreakpoints = nullptr;
+}
+
+bool CSourceFile::OnSaveDocument(const std::string& strPath) {
+    return CDocumentTextFile::OnSaveDocument(strPath);
+}
+
+void CSourceFile::SetModifiedFlag(bool bModified) {
+    CVeltraDoc::SetModifiedFlag(bModified);
+    if (bModified)
+        reader.bRescanNeeded = true;
+}
+
+void CSourceFile::SetLineFileIndex(int nIndex) {
+    nFileIndex = nIndex;
+    reader.nFileIndex = nIndex;
+    for (int i = 0; i < GetLineCount(); ++i)
+        GetLine(i)->pos.nFileIndex = nIndex;
+}
+
+CMessageSourceLine* CSourceFile::GetMessageLine(int nLine) const {
+    return dynamic_cast<CMessageSourceLine*>(GetLine(nLine));
+}
+
+void CSourceFile::DropMessages() {
+    for (int i = 0; i < GetLineCount(); ++i)
+        if (CMessageSourceLine* pLine = GetMessageLine(i))
+            pLine->DetachMessages();
+    delete pFileMessages;
+    pFileMessages = nullptr;
+}
+
+bool CSourceFile::ReloadIfNewerOnDisk() {
+    // Unsaved edits are what the user compiles; the disk copy never replaces them.
+    if (IsModified() || GetPathName().empty())
+        return false;
+    int64_t nDiskTime = 0;
+    if (!GetFileModTime64(GetPathName(), nDiskTime) || nDiskTime <= nFileTime)
+        return false;
+    std::string strPath = GetPathName();
+    DeleteContents();
+    if (!ReadTextFile(strPath))
+        ResetContents();
+    SetLineFileIndex(nFileIndex);
+    reader.bRescanNeeded = true;
+    return true;
+}
+
+void CSourceFile::PrepareForCompile(int nNewKind) {
+    DropMessages();
+    if (reader.bRescanNeeded)
+        for (int i = 0; i < GetLineCount(); ++i)
+            GetLine(i)->pos.nLine = i;
+    if ((nKind == sfMain || nKind == sfUserInclude) &&
+        (nNewKind == sfSystemInclude || nNewKind == sfFeatureInclude))
+        ReportAtCurrentToken(sevSevere,
+                             "Compiling '%s' as source file, but is really a precompiled header file",
+                             GetPathName().c_str());
+    ReloadIfNewerOnDisk();
+    SetCurrentLine(-1);
+    nKind = nNewKind;
+    bDescendPending = false;
+    reader.Rewind();
+}
+
+bool CSourceFile::IsUnchangedSinceCompile() {
+    if (reader.bRescanNeeded)
+        return false;
+    if (!FileExists(GetPathName()))
+        return false;
+    return !ReloadIfNewerOnDisk();
+}
+
+bool CSourceFile::AddFileMessage(CSourceFileList& registry, int nLine, int nSeverity,
+                                 const std::string& strText, bool bAttachedToCode, bool bAlwaysDeduplicate) {
+    if (nSeverity > registry.nHighestSeverity)
+        registry.nHighestSeverity = nSeverity;
+    if (nLine == -1)
+        nLine = 0;
+    CMessageSourceLine* pLine = nullptr;
+    if (nLine >= 0 && nLine < GetLineCount() && nLine < kNoLineObjectFrom)
+        pLine = GetMessageLine(nLine);
+    bool bKept = true;
+    if (pLine) {
+        // The line drops a text it already has (Debug texts only when asked to); count what stays.
+        if (const CCompileMessageList* pList = pLine->GetMessages())
+            if (nSeverity > sevDebug || bAlwaysDeduplicate)
+                for (const CCompileMessage* p = pList->GetHead(); p; p = p->pNext)
+                    if (p->strText == strText)
+                        bKept = false;
+        pLine->AddMessage(nSeverity, strText, bAttachedToCode, bAlwaysDeduplicate);
+        ResetLineLexState(nLine);
+    } else {
+        if (!pFileMessages)
+            pFileMessages = new CCompileMessageList;
+        bKept =
+            AddCompileMessageRecord(*pFileMessages, nSeverity, g_posNone, strText, false, true) != nullptr;
+    }
+    if (bKept) {
+        if (nSeverity == sevDebug || nSeverity == sevInfo)
+            ++registry.nInformationCount;
+        else if (nSeverity == sevWarning)
+            ++registry.nWarningCount;
+        else
+            ++registry.nErrorCount;
+    }
+    return bKept;
+}
+
+int CSourceFile::CountLines() const {
+    return GetLineCount() > 0 ? GetLineCount() - 1 : 0;
+}
+
+bool CSourceFile::GetLineSerial(int nLine, uint32_t& nSerialOut) const {
+    const CTextLine* pLine = GetLine(nLine);
+    if (!pLine)
+        return false;
+    nSerialOut = pLine->nSerial;
+    return true;
+}
+
+bool CSourceFile::FindLineBySerial(uint32_t nSerialWanted, CSourcePosition& posOut) const {
+    for (int i = 0; i < GetLineCount(); ++i)
+        if (GetLine(i)->HasSerial(nSerialWanted)) {
+            posOut = CSourcePosition(nFileIndex, i);
+            return true;
+        }
+    return false;
+}
+
+CBreakpointListBase* CSourceFile::GetBreakpointList() {
+    if (!pBreakpoints && s_pfnMakeBreakpointList)
+        pBreakpoints = s_pfnMakeBreakpointList();
+    return pBreakpoints;
+}
+
+bool CSourceFile::HasCSourceExtension() const {
+    if (IsSystemIncludeDocument(this))
+        return false;
+    std::string strExtension = LowerCase(PathExtension(GetPathName()));
+    return strExtension.empty() || strExtension == ".c" || strExtension == ".cpp";
+}
+
+void CSourceFile::ListLinesUpTo(CDocumentWithText* pDocument, int nLine) {
+    if (nLine <= GetCurrentLine())
+        return;
+    if ((nKind == sfUserInclude || nKind == sfSystemInclude) && nIncluderFileIndex >= 0 &&
+        nIncluderFileIndex < nFileIndex)
+        if (CSourceFile* pIncluder = g_sourceFiles.GetFile(nIncluderFileIndex))
+            pIncluder->ListLinesUpTo(pDocument, nIncluderLine);
+    const bool bViewIncludes = theSettings.ViewIncludeFiles != 0;
+    const int nColour = nKind == sfSystemInclude ? 33 : 15;
+    int nLast = nLine < GetLineCount() ? nLine : GetLineCount() - 1;
+    for (int i = GetCurrentLine() + 1; i <= nLast; ++i) {
+        if (bDescendPending) {
+            bDescendPending = false;
+            const CMessageSourceLine* pPrevious = GetMessageLine(i - 1);
+            int nIncluded = pPrevious ? pPrevious->nIncludedFileIndex : -1;
+            if (nIncluded > nFileIndex)
+                if (CSourceFile* pIncluded = g_sourceFiles.GetFile(nIncluded))
+                    pIncluded->ListRemainingLines(pDocument);
+        }
+        SetCurrentLine(i);
+        CMessageSourceLine* pLine = GetMessageLine(i);
+        if (!pLine)
+            continue;
+        bool bHidden = nKind == sfSystemInclude && !bViewIncludes && pLine->GetHighestSeverity() <= sevInfo;
+        if (!bHidden)
+            pLine->AddMessageIfShown(pDocument, 0, nColour);
+        if (pLine->nIncludedFileIndex >= 0)
+            bDescendPending = true;
+    }
+}
+
+void CSourceFile::ListRemainingLines(CDocumentWithText* pDocument) {
+    const bool bViewIncludes = theSettings.ViewIncludeFiles != 0;
+    const auto* pVeltraDoc = dynamic_cast<const CVeltraDoc*>(pDocument);
+    const bool bListing = pVeltraDoc && (pVeltraDoc->IsSourceListing() || pVeltraDoc->IsAssemblyListing());
+    int nMinimum;
+    int nColour;
+    if (nKind == sfSystemInclude) {
+        nMinimum = bListing ? (bViewIncludes ? 0 : 2) : (bViewIncludes ? 2 : 3);
+        nColour = 33;
+    } else {
+        nMinimum = bListing ? 0 : 1;
+        nColour = 15;
+    }
+    bDescendPending = false;
+    for (int i = GetCurrentLine() + 1; i < GetLineCount(); ++i) {
+        SetCurrentLine(i);
+        CMessageSourceLine* pLine = GetMessageLine(i);
+        if (!pLine)
+            continue;
+        int nHighest = pLine->GetHighestSeverity();
+        bool bWrite =
+            nMinimum == 0 || (nHighest >= nMinimum && !(IsSystemOrFeatureInclude() && nHighest <= sevInfo));
+        if (bWrite)
+            pLine->AddMessageIfShown(pDocument, nMinimum, nColour);
+        // Included files always stand after their includer, so this never loops.
+        if (pLine->nIncludedFileIndex > nFileIndex)
+            if (CSourceFile* pIncluded = g_sourceFiles.GetFile(pLine->nIncludedFileIndex))
+                pIncluded->ListRemainingLines(pDocument);
+    }
+}
+
+bool CSourceFile::OnCloseDocument() {
+    if (nKind == sfMain) {
+        DeleteContents();
+        return true;
+    }
+    // An include file stays loaded for the compiler, but not with edits the user just discarded.
+    if (IsModified()) {
+        std::string strPath = GetPathName();
+        if (strPath.empty() || !ReadTextFile(strPath))
+            ResetContents();
+        SetLineFileIndex(nFileIndex);
+        reader.bRescanNeeded = true;
+        CVeltraDoc::SetModifiedFlag(false);
+    }
+    KeepLoadedSourceFile(this);
+    return false;
+}

@@ -1,0 +1,785 @@
+// The tokenizer: characters of the current line in, one CToken per call out, every scanned
+// token recorded. Numbers accumulate in 64 bits; a literal that does not fit is reported rather
+// than wrapped.
+#include "compiler/frontend/source_reader.h"
+
+#include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/source_file_list.h"
+#include "core/settings.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+CTokenSource* pCurrentTokenSource = nullptr;
+
+CTokenSource::CTokenSource() {
+    BuildTokenNames();
+}
+
+CTokenSource::~CTokenSource() {
+    if (pCurrentTokenSource == this)
+        pCurrentTokenSource = nullptr;
+}
+
+namespace {
+
+bool IsLetter(int c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsDigit(int c) {
+    return c >= '0' && c <= '9';
+}
+bool IsHexDigit(int c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+int HexValue(int c) {
+    if (IsDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return c - 'A' + 10;
+}
+bool IsLineEnd(int c) {
+    return c == '\n' || c == '\r';
+}
+
+// Identifier and number texts keep their first kMaxTokenText characters.
+void AppendLimited(CToken& token, int c) {
+    if (int(token.GetOwnText().size()) < kMaxTokenText)
+        token.AppendChar(char(c));
+}
+
+constexpr uint64_t kDenominatorLimit = 72057594037927935ull; // 2^56 - 1
+
+} // namespace
+
+CSourceReader::CSourceReader() {
+    ClearRecordedTokens();
+    Rewind();
+}
+
+CSourceReader::~CSourceReader() {
+    ClearRecordedTokens();
+}
+
+int CSourceReader::ReadSourceCharSlow() {
+    if (bAtEnd)
+        return -1;
+    if (nColumn == nLineLength) {
+        ++nColumn;
+        return '\n';
+    }
+    const char* pszText = nullptr;
+    int nLength = 0;
+    if (!ReadNextLine(pszText, nLength)) {
+        bAtEnd = true;
+        return -1;
+    }
+    pLineText = pszText ? pszText : "";
+    nLineLength = nLength > 0 ? nLength : 0;
+    nColumn = 0;
+    bNewLine = true;
+    if (nColumn < nLineLength)
+        return static_cast<unsigned char>(pLineText[nColumn++]);
+    ++nColumn;
+    return '\n';
+}
+
+bool CSourceReader::SkipWhitespace(int& c) {
+    CToken& token = currentToken;
+    if (bAtEnd) {
+        token.nCode = tokEOF;
+        return true;
+    }
+    token.nCode = tokUndefined;
+    for (;;) {
+        c = ReadSourceChar();
+        if (c == -1) {
+            token.nCode = tokEOF;
+            return true;
+        }
+        if (c == ' ' || c == '\t') {
+            token.nCode = tokWhitespace;
+            continue;
+        }
+        if (IsLineEnd(c)) {
+            token.nCode = tokNewLine;
+            if (nWhitespaceMode == wsSkipAll)
+                continue;
+            return true;
+        }
+        if (nWhitespaceMode == wsSkipAll)
+            return false;
+        if (nWhitespaceMode == wsLineEnds) {
+            token.nCode = tokUndefined;
+            return false;
+        }
+        if (token.nCode == tokUndefined)
+            return false;
+        UnreadSourceChar(); // the blanks before it are the token
+        return true;
+    }
+}
+
+void CSourceReader::ConsumeRestOfLine() {
+    for (;;) {
+        int c = ReadSourceChar();
+        if (c == -1)
+            return;
+        if (IsLineEnd(c)) {
+            UnreadSourceChar(); // the line end still ends the line for whoever reads it
+            return;
+        }
+    }
+}
+
+void CSourceReader::ReportNumberTooLarge() {
+    ReportTextAt(currentToken.pos, sevError,
+                 "Numeric constant '" + currentToken.GetOwnText() + "' does not fit in 64 bits");
+}
+
+void CSourceReader::ScanHexOrBinary(bool bHex) {
+    CToken& token = currentToken;
+    uint64_t nValue = 0;
+    int nDigits = 0;
+    bool bOverflow = false;
+    const uint64_t nLimit = bHex ? (UINT64_MAX >> 4) : (UINT64_MAX >> 1);
+    for (;;) {
+        int c = ReadSourceChar();
+        bool bDigit = bHex ? IsHexDigit(c) : (c == '0' || c == '1');
+        if (!bDigit) {
+            UnreadSourceChar();
+            break;
+        }
+        AppendLimited(token, c);
+        ++nDigits;
+        if (nValue > nLimit)
+            bOverflow = true;
+        if (!bOverflow)
+            nValue = bHex ? nValue * 16 + uint64_t(HexValue(c)) : nValue * 2 + uint64_t(c - '0');
+    }
+    if (nDigits == 0) {
+        token.nCode = tokUnknown;
+        return;
+    }
+    token.nCode = tokNumeric;
+    if (bOverflow) {
+        ReportNumberTooLarge();
+        token.SetInt(INT64_MAX);
+        return;
+    }
+    token.SetInt(int64_t(nValue)); // the bit pattern: 0xFFFFFFFFFFFFFFFF is -1
+}
+
+void CSourceReader::ScanNumber(int c, bool bStartsWithDot) {
+    CToken& token = currentToken;
+    token.nCode = tokNumeric;
+    if (!bStartsWithDot && c == '0') {
+        int d = ReadSourceChar();
+        if (d == 'x' || d == 'X' || d == 'b' || d == 'B') {
+            token.AppendChar('0');
+            token.AppendChar(char(d));
+            ScanHexOrBinary(d == 'x' || d == 'X');
+            return;
+        }
+        UnreadSourceChar();
+    }
+    const bool bUnderscores = theSettings.NumericsAllowUnderscoresForReadability != 0;
+    uint64_t nValue = 0;
+    uint64_t nDenominator = 1;
+    bool bFloat = bStartsWithDot;
+    bool bSaturated = false;
+    bool bOverflow = false;
+    AppendLimited(token, bStartsWithDot ? '.' : c);
+    if (!bStartsWithDot)
+        nValue = uint64_t(c - '0');
+    for (;;) {
+        int d = ReadSourceChar();
+        if (IsDigit(d)) {
+            AppendLimited(token, d);
+            if (bSaturated || bOverflow)
+                continue;
+            uint64_t nDigit = uint64_t(d - '0');
+            if (nValue > (uint64_t(INT64_MAX) - nDigit) / 10) {
+                // Past 63 bits: a fraction just stops gaining digits, an integer part is reported.
+                if (bFloat)
+                    bSaturated = true;
+                else
+                    bOverflow = true;
+                continue;
+            }
+            nValue = nValue * 10 + nDigit;
+            if (bFloat) {
+                nDenominator *= 10;
+                if (nDenominator >= kDenominatorLimit)
+                    bSaturated = true;
+            }
+            continue;
+        }
+        if (d == '.' && !bFloat) {
+            bFloat = true;
+            AppendLimited(token, d);
+            continue;
+        }
+        if (d == '_' && bUnderscores)
+            continue;
+        UnreadSourceChar();
+        break;
+    }
+    if (bOverflow) {
+        ReportNumberTooLarge();
+        nValue = uint64_t(INT64_MAX);
+    }
+    if (bFloat)
+        token.SetFloat(int64_t(nValue), int64_t(nDenominator));
+    else
+        token.SetInt(int64_t(nValue));
+}
+
+void CSourceReader::ScanCharConstant() {
+    CToken& token = currentToken;
+    token.nCode = tokNumeric;
+    token.AppendChar('\'');
+    int d = ReadSourceChar();
+    int nCloseCandidate = -2; // not read yet
+    if (d == -1 || IsLineEnd(d)) {
+        UnreadSourceChar();
+        token.nCode = tokUnknown;
+        return;
+    }
+    if (d == '\\') {
+        int e = ReadSourceChar();
+        int nEscape = -1;
+        switch (e) {
+        case 'n':
+            nEscape = 10;
+            break;
+        case 'r':
+            nEscape = 13;
+            break;
+        case 't':
+            nEscape = 9;
+            break;
+        case '\'':
+            nEscape = 39;
+            break;
+        default:
+            break;
+        }
+        if (nEscape >= 0) {
+            token.AppendChar('\\');
+            token.AppendChar(char(e));
+            token.SetInt(nEscape);
+        } else if (IsHexDigit(e)) {
+            int f = ReadSourceChar();
+            if (IsHexDigit(f)) {
+                int nByte = HexValue(e) * 16 + HexValue(f);
+                token.AppendChar(char(nByte));
+                token.SetInt(nByte);
+            } else {
+                // One digit forms no byte; the character after it must be the closing quote.
+                token.AppendChar('\\');
+                token.AppendChar(char(e));
+                token.SetInt(HexValue(e));
+                nCloseCandidate = f;
+            }
+        } else if (e == -1 || IsLineEnd(e)) {
+            UnreadSourceChar();
+            token.AppendChar('\\');
+            token.nCode = tokUnknown;
+            return;
+        } else {
+            token.AppendChar('\\');
+            token.AppendChar(char(e));
+            token.nCode = tokUnknown;
+        }
+    } else {
+        token.AppendChar(char(d));
+        token.SetInt(d);
+    }
+    int q = nCloseCandidate != -2 ? nCloseCandidate : ReadSourceChar();
+    if (q == '\'') {
+        token.AppendChar('\'');
+        return;
+    }
+    UnreadSourceChar();
+    token.nCode = tokUnknown;
+}
+
+void CSourceReader::ScanString() {
+    CToken& token = currentToken;
+    token.nCode = tokString;
+    token.SetText("");
+    for (;;) {
+        int d = ReadSourceChar();
+        if (d == -1) {
+            token.nCode = tokUnknown;
+            return;
+        }
+        if (d == '"')
+            return;
+        if (d != '\\') {
+            token.AppendChar(char(d));
+            continue;
+        }
+        int e = ReadSourceChar();
+        switch (e) {
+        case -1:
+            token.AppendChar('\\');
+            token.nCode = tokUnknown;
+            return;
+        case 'n':
+            token.AppendChar('\n');
+            continue;
+        case 'r':
+            token.AppendChar('\r');
+            continue;
+        case 't':
+            token.AppendChar('\t');
+            continue;
+        case '"':
+            token.AppendChar('"');
+            continue;
+        default:
+            break;
+        }
+        if (!IsHexDigit(e)) {
+            token.AppendChar('\\');
+            token.AppendChar(char(e));
+            continue;
+        }
+        int f = ReadSourceChar();
+        if (IsHexDigit(f)) {
+            token.AppendChar(char(HexValue(e) * 16 + HexValue(f)));
+            continue;
+        }
+        token.AppendChar('\\');
+        token.AppendChar(char(e));
+        if (f == -1) {
+            token.nCode = tokUnknown;
+            return;
+        }
+        if (f == '"')
+            return; // "abc\0": the quote after a one-digit escape still ends the string
+        token.AppendChar(char(f));
+    }
+}
+
+void CSourceReader::ScanUnknown(int c) {
+    CToken& token = currentToken;
+    token.nCode = tokUnknown;
+    token.AppendChar(char(c));
+    for (;;) {
+        int d = ReadSourceChar();
+        if (IsLetter(d) || IsDigit(d)) {
+            token.AppendChar(char(d));
+            continue;
+        }
+        if (d == '\\') {
+            ConsumeRestOfLine();
+            return;
+        }
+        UnreadSourceChar();
+        return;
+    }
+}
+
+void CSourceReader::ScanToken(int c) {
+    CToken& token = currentToken;
+    token.nCode = tokUndefined;
+    token.ClearText();
+    // Blank-skipping state.
+    for (;;) {
+        if (c == -1) {
+            token.nCode = tokEOF;
+            return;
+        }
+        if (c == ' ' || c == '\t') {
+            if (nWhitespaceMode == wsBlanksAndEnds) {
+                token.nCode = tokWhitespace;
+                return;
+            }
+            c = ReadSourceChar();
+            continue;
+        }
+        if (IsLineEnd(c)) {
+            if (nWhitespaceMode == wsSkipAll) {
+                c = ReadSourceChar();
+                continue;
+            }
+            token.nCode = tokNewLine;
+            return;
+        }
+        if (c == '\\') {
+            int d = ReadSourceChar();
+            if (IsLineEnd(d)) {
+                // A line continuation: the next line goes on as part of this one.
+                int e = ReadSourceChar();
+                if (!((d == '\n' && e == '\r') || (d == '\r' && e == '\n')))
+                    UnreadSourceChar();
+                bNewLine = false;
+                c = ReadSourceChar();
+                continue;
+            }
+            UnreadSourceChar();
+            break;
+        }
+        if (c == '/') {
+            int d = ReadSourceChar();
+            if (d == '/') {
+                int nLast = '/';
+                for (;;) {
+                    int e = ReadSourceChar();
+                    if (e == -1) {
+                        if (nWhitespaceMode != wsSkipAll) {
+                            token.nCode = tokEOF;
+                            return;
+                        }
+                        c = -1;
+                        break;
+                    }
+                    if (IsLineEnd(e)) {
+                        if (nLast == '\\')
+                            ReportTextAt(token.pos, sevWarning,
+                                         "Single line comment (i.e. \"//. . .\") ends with line continuation "
+                                         "character");
+                        token.nCode = tokNewLine;
+                        return;
+                    }
+                    nLast = e;
+                }
+                continue;
+            }
+            if (d == '*') {
+                int nPrevious = 0;
+                for (;;) {
+                    int e = ReadSourceChar();
+                    if (e == -1) {
+                        token.nCode = tokSlash;
+                        return;
+                    }
+                    if (nPrevious == '*' && e == '/')
+                        break;
+                    nPrevious = e;
+                }
+                c = ReadSourceChar();
+                continue;
+            }
+            UnreadSourceChar();
+        }
+        break;
+    }
+
+    if (c == '.') {
+        int d = ReadSourceChar();
+        UnreadSourceChar();
+        if (IsDigit(d)) {
+            ScanNumber(c, true);
+            return;
+        }
+    }
+    if (IsDigit(c)) {
+        ScanNumber(c, false);
+        return;
+    }
+    if (IsLetter(c) || c == '_' || (c == '#' && bNewLine)) {
+        AppendLimited(token, c);
+        for (;;) {
+            int d = ReadSourceChar();
+            if (IsLetter(d) || IsDigit(d) || d == '_') {
+                AppendLimited(token, d);
+                continue;
+            }
+            UnreadSourceChar();
+            break;
+        }
+        token.nCode = LookupKeyword(token.GetOwnText());
+        return;
+    }
+    if (c == '\'') {
+        ScanCharConstant();
+        return;
+    }
+    if (c == '"') {
+        ScanString();
+        return;
+    }
+
+    // Operators, longest match; one character read beyond is put back.
+    auto next = [this](int nExpected) {
+        int d = ReadSourceChar();
+        if (d == nExpected)
+            return true;
+        UnreadSourceChar();
+        return false;
+    };
+    switch (c) {
+    case '(':
+        token.nCode = tokLeftParen;
+        return;
+    case ')':
+        token.nCode = tokRightParen;
+        return;
+    case '{':
+        token.nCode = tokLeftBrace;
+        return;
+    case '}':
+        token.nCode = tokRightBrace;
+        return;
+    case '[':
+        token.nCode = tokLeftBracket;
+        return;
+    case ']':
+        token.nCode = tokRightBracket;
+        return;
+    case ';':
+        token.nCode = tokSemicolon;
+        return;
+    case ':':
+        token.nCode = tokColon;
+        return;
+    case ',':
+        token.nCode = tokComma;
+        return;
+    case '?':
+        token.nCode = tokQuestion;
+        return;
+    case '@':
+        token.nCode = tokAt;
+        return;
+    case '~':
+        token.nCode = tokTilde;
+        return;
+    case '!':
+        token.nCode = next('=') ? tokNotEqual : tokNot;
+        return;
+    case '%':
+        token.nCode = next('=') ? tokModAssign : tokPercent;
+        return;
+    case '&':
+        token.nCode = next('&') ? tokLogicalAnd : next('=') ? tokAndAssign : tokAmpersand;
+        return;
+    case '*':
+        token.nCode = next('=') ? tokTimesAssign : tokStar;
+        return;
+    case '+':
+        token.nCode = next('+') ? tokIncrement : next('=') ? tokPlusAssign : tokPlus;
+        return;
+    case '-':
+        token.nCode = next('>') ? tokArrow : next('=') ? tokMinusAssign : next('-') ? tokDecrement : tokMinus;
+        return;
+    case '.':
+        if (next('.'))
+            token.nCode = next('.') ? tokEllipsis : tokDotDot;
+        else
+            token.nCode = tokDot;
+        return;
+    case '/':
+        token.nCode = next('=') ? tokDivideAssign : tokSlash;
+        return;
+    case '<':
+        if (next('='))
+            token.nCode = tokLessEqual;
+        else if (next('<'))
+            token.nCode = next('=') ? tokShiftLeftAssign : tokShiftLeft;
+        else
+            token.nCode = tokLess;
+        return;
+    case '=':
+        token.nCode = next('=') ? tokEqual : tokAssign;
+        return;
+    case '>':
+        if (next('='))
+            token.nCode = tokGreaterEqual;
+        else if (next('>'))
+            token.nCode = next('=') ? tokShiftRightAssign : tokShiftRight;
+        else
+            token.nCode = tokGreater;
+        return;
+    case '^':
+        token.nCode = next('=') ? tokXorAssign : tokCaret;
+        return;
+    case '|':
+        token.nCode = next('|') ? tokLogicalOr : next('=') ? tokOrAssign : tokBar;
+        return;
+    case '\\': {
+        // A stray backslash takes the rest of its line with it.
+        int d = ReadSourceChar();
+        UnreadSourceChar();
+        if (d == -1 || IsLineEnd(d)) {
+            token.nCode = tokUndefined;
+            return;
+        }
+        ConsumeRestOfLine();
+        token.nCode = tokUnknown;
+        token.SetText("");
+        return;
+    }
+    default:
+        ScanUnknown(c);
+        return;
+    }
+}
+
+void CSourceReader::CopyRecordedToken(int i, CToken& token) const {
+    const CRecordedToken& recorded = recordedBlocks[size_t(i / kRecordBlock)][size_t(i % kRecordBlock)];
+    token.nCode = recorded.nCode;
+    token.pos = CSourcePosition(nFileIndex, recorded.nLine);
+    token.pReference = nullptr;
+    token.bIsFloat = recorded.bIsFloat != 0;
+    if (token.bIsFloat) {
+        std::memcpy(&token.fValue, &recorded.nValueBits, sizeof token.fValue);
+        token.nValue = 0;
+    } else {
+        token.nValue = int32_t(recorded.nValueBits);
+        token.fValue = 0.0f;
+    }
+    if (recorded.bHasText)
+        token.SetText(strRecordedText.data() + recorded.nTextOffset, recorded.nTextLength);
+    else
+        token.FreeText();
+}
+
+CToken CSourceReader::GetRecordedToken(int i) const {
+    CToken token;
+    if (i >= 0 && i < nRecordedCount)
+        CopyRecordedToken(i, token);
+    return token;
+}
+
+bool CSourceReader::ReplayNextToken() {
+    ++nReplayIndex;
+    if (nReplayIndex >= GetRecordedCount()) {
+        nReplayIndex = GetRecordedCount();
+        currentToken.nCode = tokEOF;
+        return false;
+    }
+    CopyRecordedToken(nReplayIndex, currentToken);
+    nLineIndex = currentToken.pos.nLine;
+    return true;
+}
+
+void CSourceReader::NextToken() {
+    previousToken = currentToken;
+    currentToken.ClearText();
+    if (bReplaying) {
+        ReplayNextToken();
+        return;
+    }
+    if (bAtEnd) {
+        currentToken.nCode = tokEOF;
+        return;
+    }
+    currentToken.nCode = tokUndefined;
+    int c = 0;
+    if (!SkipWhitespace(c)) {
+        ScanToken(c);
+        bNewLine = false;
+    }
+    RecordToken();
+}
+
+bool CSourceReader::ReadIncludeFileName() {
+    previousToken = currentToken;
+    currentToken.ClearText();
+    currentToken.nCode = tokUndefined;
+    if (bReplaying)
+        return ReplayNextToken() && currentToken.nCode == tokString;
+    int c = ReadSourceChar();
+    while (c == ' ' || c == '\t')
+        c = ReadSourceChar();
+    int nClose;
+    if (c == '"')
+        nClose = '"';
+    else if (c == '<')
+        nClose = '>';
+    else {
+        UnreadSourceChar();
+        return false;
+    }
+    std::string strName;
+    for (;;) {
+        int d = ReadSourceChar();
+        if (d == -1 || IsLineEnd(d)) {
+            UnreadSourceChar();
+            return false;
+        }
+        if (d == nClose)
+            break;
+        strName.push_back(char(d));
+    }
+    currentToken.nCode = tokString;
+    currentToken.SetText(strName);
+    RecordToken();
+    return true;
+}
+
+void CSourceReader::RecordToken() {
+    if (nRecordedCount % kRecordBlock == 0 && size_t(nRecordedCount / kRecordBlock) == recordedBlocks.size())
+        recordedBlocks.push_back(std::make_unique<CRecordedToken[]>(kRecordBlock));
+    CRecordedToken& recorded =
+        recordedBlocks[size_t(nRecordedCount / kRecordBlock)][size_t(nRecordedCount % kRecordBlock)];
+    recorded.nCode = currentToken.nCode;
+    recorded.nLine = currentToken.pos.nLine;
+    recorded.bIsFloat = currentToken.bIsFloat;
+    if (currentToken.bIsFloat)
+        std::memcpy(&recorded.nValueBits, &currentToken.fValue, sizeof recorded.nValueBits);
+    else
+        recorded.nValueBits = uint32_t(currentToken.nValue);
+    recorded.bHasText = currentToken.HasOwnText();
+    const std::string& strText = currentToken.GetOwnText();
+    recorded.nTextOffset = uint32_t(strRecordedText.size());
+    recorded.nTextLength = uint32_t(strText.size());
+    strRecordedText += strText;
+    ++nRecordedCount;
+    if (theSettings.traceScanner) {
+        char szCount[16];
+        std::snprintf(szCount, sizeof szCount, "%4d", GetRecordedCount());
+        AddCompileMessage(currentToken.pos, g_sourceFiles, sevDebug,
+                          "getSourceFileToken " + std::string(szCount) + ">> " + currentToken.GetText() +
+                              " <<",
+                          false, false);
+    }
+}
+
+void CSourceReader::SkipRestOfLine() {
+    if (bNewLine)
+        return;
+    int32_t nSavedMode = nWhitespaceMode;
+    nWhitespaceMode = wsLineEnds;
+    for (;;) {
+        NextToken();
+        if (currentToken.nCode == tokNewLine || currentToken.nCode == tokEOF)
+            break;
+    }
+    nWhitespaceMode = nSavedMode;
+}
+
+void CSourceReader::ClearRecordedTokens() {
+    bReplaying = false;
+    bRescanNeeded = false;
+    // From the last block to the first, as the recording was made.
+    while (!recordedBlocks.empty())
+        recordedBlocks.pop_back();
+    std::string().swap(strRecordedText);
+    nRecordedCount = 0;
+    nReplayIndex = -1;
+}
+
+void CSourceReader::Rewind() {
+    if (bRescanNeeded)
+        ClearRecordedTokens();
+    previousToken.Reset(CSourcePosition(0, -1));
+    currentToken.Reset(CSourcePosition(0, 0));
+    bAtEnd = false;
+    nLineIndex = -1;
+    pLineText = "";
+    nLineLength = 0;
+    // Past the end of the empty line before the first: the first read fetches line 0.
+    nColumn = 1;
+    nWhitespaceMode = wsSkipAll;
+    bNewLine = false;
+    nReplayIndex = -1;
+    bReplaying = GetRecordedCount() > 0;
+}

@@ -1,0 +1,486 @@
+// The symbol family: every named thing of a compiled program. A symbol records its name, the
+// links by which its table files it (alphabetical list, hash chain, scope level), where it was
+// declared and defined, where it is referenced and how it is used, its declared type and, once
+// memory is allocated, the operand through which code reaches its value. What differs between
+// kinds of symbol is chosen by virtual operations; the base answers false or does nothing.
+//
+// The preprocessor's macro classes derive from CSymbol directly (compiler/frontend/macros.h).
+// They override IsMacro and SkipsRelink; the relink walk of the tables asks both.
+#pragma once
+#include "compiler/codegen/operand.h"
+#include "compiler/frontend/types.h"
+#include "core/syntax_object.h"
+
+#include <cstdint>
+#include <string>
+
+class CSymbolTable;
+class CBlockStatement;
+class CInitializer;
+class CDocumentWithText;
+class CProcedureSymbol;
+class CStructTypedefSymbol;
+class CEnumTypedefSymbol;
+class CParameterSymbol;
+class CIntrinsicParameterSymbol;
+
+// The constant value marker of a symbol whose operand source type is undefined (63).
+constexpr int32_t kUndefinedConstantMarker = 0x76547654;
+
+// A place where a symbol is referenced.
+struct CSymbolReference {
+    int32_t nFileIndex;
+    int32_t nLine;
+    CSymbolReference* pNext;
+};
+
+// What the symbols need of the parts built on top of them (the blocks and code segments, the
+// source-file registry, initialisers, the editor's function library). Those parts register one
+// implementation; the default reads the source-file registry, pCurrentScope and nCompilePass, and
+// answers for blocks as if every symbol stood at program level.
+class ISymbolServices {
+  public:
+    virtual ~ISymbolServices() = default;
+    // The name of the code segment that encloses the block; empty for the program itself.
+    virtual std::string GetCodeSegmentName(CBlockStatement* pBlock);
+    // The code segment that encloses the block, as a block (static variables live there).
+    virtual CBlockStatement* GetEnclosingCodeSegment(CBlockStatement* pBlock);
+    // The byte address at which the block's variables start.
+    virtual int32_t GetBlockBaseAddress(CBlockStatement* pBlock);
+    // File kinds of the source-file registry: registered at all, a system include file, a
+    // feature include file, a file marked by the "systemFile" pragma.
+    virtual bool IsRegisteredFile(int nFileIndex);
+    virtual bool IsSystemIncludeFile(int nFileIndex);
+    virtual bool IsFeatureIncludeFile(int nFileIndex);
+    virtual bool IsFlaggedSystemFile(int nFileIndex);
+    // Initialisers belong to the expression code.
+    virtual bool IsInitializerConstant(CInitializer* pInitializer);
+    virtual void DeleteInitializer(CInitializer* pInitializer);
+    // A symbol is going away: its function-library item forgets it.
+    virtual void UnlinkFromFunctionLibrary(CSymbol* pSymbol);
+    // The current scope (pCurrentScope) and the compile pass (nCompilePass) of the compiler.
+    virtual CBlockStatement* GetCurrentScope();
+    virtual int GetCompilePass();
+};
+// Null restores the default. Answers the one replaced (null for the default).
+ISymbolServices* SetSymbolServices(ISymbolServices* pServices);
+ISymbolServices& SymbolServices();
+
+// The block that stands for the compiled program (the program node); the compile driver sets it
+// when it makes a new program node. Null when there is none.
+extern CBlockStatement* pProgramNodeBlock;
+
+class CSymbol {
+  public:
+    // Enters the symbol alphabetically into the current table (and at its current level when
+    // bAddToLevel); with bCheckFree a name already visible at that level is reported, and the
+    // symbol is made all the same.
+    CSymbol(const std::string& strNameIn, bool bAddToLevel, const CSourcePosition& position,
+            CBlockStatement* pBlock, bool bCheckFree);
+    // Leaves every list of its table that still holds it, its function-library item and its
+    // references.
+    virtual ~CSymbol();
+    CSymbol(const CSymbol&) = delete;
+    CSymbol& operator=(const CSymbol&) = delete;
+
+    // ---- virtual operations of every symbol --------------------------------------------------
+    virtual void OnScopeChange() {}
+    virtual bool AddToFunctionLibrary() { return false; }
+    virtual bool IsVoid() const { return false; }
+    virtual bool IsParameter() const { return false; }
+    virtual bool IsEnumTypedef() const { return false; }
+    virtual bool IsMacro() const { return false; }
+    // The macro classes' own test of the relink walk: a macro that answers true is not entered
+    // again after a reuse of the precompiled system headers.
+    virtual bool SkipsRelink() const { return false; }
+    virtual void WriteListingLine(CDocumentWithText* /*pDocument*/) {}
+    virtual void WriteSystemDefines(CDocumentWithText* /*pDocument*/) {}
+    std::string GetText() const;
+    virtual void FormatQualifiedName(std::string& strText) const;
+    virtual void FormatTypeAndName(std::string& /*strText*/) const {}
+    virtual bool IsUnreferenced() const;
+    virtual bool CheckLinks() const { return true; }
+    virtual CBlockStatement* GetDefiningBlock() const { return pDefiningBlock; }
+    virtual void ReportMessage(int nSeverity, const std::string& strText) const;
+
+    // Queries the typed classes answer; asked of any symbol of a table.
+    virtual bool IsConstant() const { return false; }
+    virtual bool IsInlineCopy() const { return false; }
+    virtual bool IsStruct() const { return false; }
+    virtual bool IsTypedef() const { return false; }
+    virtual bool IsPlainVariable() const { return false; }
+    virtual bool IsTypedefAlias() const { return false; }
+    virtual CSymbol* GetStructType() const { return nullptr; }
+    virtual bool IsStructVariable() const { return false; }
+    virtual bool IsProcedure() const { return false; }
+    virtual bool IsInlineProcedure() const { return false; }
+    virtual bool IsOfInlineProcedure() const { return false; }
+    virtual bool IsOfBuiltInProcedure() const { return false; }
+    virtual bool IsBuiltIn() const { return false; }
+    virtual bool IsTask() const { return false; }
+    virtual bool IsTypedefAliasOfConstant() const { return false; }
+    virtual bool IsArray() const { return false; }
+    virtual bool IsCompatibleWith(const CTypeDescriptor& type) const;
+    virtual bool IsCompileConst() const { return false; }
+    virtual bool IsDeclaredVariable() const { return false; }
+    // The symbol's declared type and the type behind its typedef aliases.
+    virtual void GetType(CTypeDescriptor& type) const;
+    virtual void GetResolvedType(CTypeDescriptor& type) const;
+    virtual int32_t GetConstantValue() const { return 0; }
+    virtual std::string GetTypeText() const { return std::string(); }
+    virtual std::string GetValueText() const { return std::string(); }
+
+    // ---- plain operations ---------------------------------------------------------------------
+    const std::string& GetName() const { return strName; }
+    // Positions in the declaration file first, by line; then other files by index and line.
+    // No position and a position already listed change nothing.
+    void AddReference(const CSourcePosition& position);
+    void ClearReferences();
+    int GetReferenceCount() const;
+    const CSymbolReference* GetReferences() const { return pReferences; }
+    CSourcePosition GetDefinitionPosition() const;
+    // Formats the text with one argument and reports it at the declaration.
+    void Report(int nSeverity, const char* pszFormat, const std::string& strArgument) const;
+    CTypeDescriptor GetTypeDescriptor() const;
+    CTypeDescriptor GetResolvedTypeDescriptor() const;
+    int GetDataType() const { return GetTypeDescriptor().nDataType; }
+    int GetBaseType() const { return GetTypeDescriptor().nBaseType; }
+    bool IsStructMember() const;
+    // The definition lies in a file marked by the "systemFile" pragma (never the main file).
+    bool IsDefinedInFlaggedFile() const;
+    // Marks it superseded and deletes it, after taking it out of every list of its table.
+    void Retire();
+
+    // ---- the links of the table ----------------------------------------------------------------
+    std::string strName;
+    uint8_t bInLevelList = 0;
+    int32_t nScopeLevel = 0; // negated when the symbol's scope is closed
+    CSymbol* pLevelNext = nullptr;
+    CSymbol* pLevelPrev = nullptr;
+    CSymbol* pAlphaNext = nullptr;
+    CSymbol* pAlphaPrev = nullptr;
+    CSymbol* pHashNext = nullptr;
+    uint8_t bInHash = 0;
+    int32_t nHashValue = 0;
+    CSymbolTable* pTable = nullptr;      // the table whose alphabetical list holds the symbol
+    CSymbolTable* pScopeTable = nullptr; // the table whose hash chain or level list holds it
+
+    uint8_t bSuperseded = 0;
+    CBlockStatement* pDefiningBlock = nullptr;
+    CSourcePosition posDeclared;
+    CSourcePosition posDefined;
+    uint8_t bInSystemFile = 0;
+    CSymbolReference* pReferences = nullptr;
+    uint8_t bImplicit = 0; // declared by its first use
+    uint8_t bAssigned = 0; // assigned with "="
+    uint8_t bRead = 0;     // read or called
+    uint8_t bUpdated = 0;  // changed by a compound assignment or an in-place update
+};
+
+// A typed symbol: base of every class below.
+class CVariableSymbol : public CSymbol {
+  public:
+    // From a declaration record: type, qualifiers, array bounds and operand source type.
+    CVariableSymbol(const std::string& strNameIn, const CDeclarationType& decl,
+                    const CSourcePosition& position, CBlockStatement* pBlock, bool bAddToLevel,
+                    bool bCheckFree);
+    // From explicit type parts.
+    CVariableSymbol(const std::string& strNameIn, const CTypeDescriptor& type, int nSourceType,
+                    const CSourcePosition& position, CBlockStatement* pBlock, bool bAddToLevel,
+                    bool bCheckFree);
+    ~CVariableSymbol() override;
+
+    bool IsVoid() const override;
+    void FormatTypeAndName(std::string& strText) const override;
+    bool IsConstant() const override;
+    bool IsPlainVariable() const override { return !IsProcedure() && !IsEnumTypedef() && !IsTypedefAlias(); }
+    CSymbol* GetStructType() const override;
+    bool IsArray() const override { return GetDimensions().dims[0].nElementCount != 0; }
+    void GetType(CTypeDescriptor& type) const override;
+    void GetResolvedType(CTypeDescriptor& type) const override;
+    int32_t GetConstantValue() const override;
+    std::string GetTypeText() const override;
+    std::string GetValueText() const override;
+
+    virtual void SetConst() { bConst = 1; }
+    // The text of a value of the symbol's type (enum typedefs: the member of that value).
+    virtual bool GetValueName(int32_t nValue, std::string& strName) const;
+    // "variable '%s' is not a structure element" unless the symbol is a struct member.
+    virtual bool CheckStructElement() const;
+    // Storage class constant: an undefined operand becomes an immediate; any other source type
+    // draws "Trying to set constant value to a non-constant".
+    virtual void SetConstantValue(int32_t nValue);
+    virtual std::string GetStringValue() const;
+    virtual void SetPooledStringValue(const std::string& strText);
+    virtual int GetStorageDataType() const;
+    bool GetConstructorFlag() const { return bConstructorFlag != 0; }
+
+    // The array-bound record, following the typedef chain to the first symbol with a dimension.
+    const CArrayBounds& GetDimensions() const;
+    int32_t GetElementCount() const;
+    bool HasInitializer() const { return pInitializer != nullptr; }
+    // Takes the initialiser over; the services delete it with the symbol.
+    void SetInitializer(CInitializer* pInit);
+    void SetDataType(int nDataTypeIn) { opValue.SetDataType(nDataTypeIn, opValue.IsSigned()); }
+    bool IsSigned() const { return opValue.GetSignedFlag(); }
+    int32_t GetByteAddress() const;
+    int32_t GetWordAddress() const { return GetByteAddress() / 2; }
+    // Stores the allocation state and turns the address into the operand (see the allocator).
+    void SetMemoryLocation(int nStorageClassIn, int32_t nAddressIn, int nAlignmentClass);
+
+    uint8_t bVoidSeen = 0;
+    uint8_t bDeprecated = 0;
+    CSymbol* pOwner = nullptr; // the struct typedef of a member
+    int32_t nIndirection = indNone;
+    uint8_t bConstructorFlag = 0; // the declaration's intrinsic-variable flag
+    CArrayBounds dimensions;
+    uint8_t bConst = 0;
+    uint8_t bVolatile = 0;
+    CSymbol* pTypedef = nullptr;
+    int32_t nBaseType = btVoid;
+    uint8_t bExtern = 0;
+    CInitializer* pInitializer = nullptr;
+    CVariableSymbol* pNextMember = nullptr;
+    int32_t bAllocated = 0;
+    int32_t nStorageClass = 0;
+    int32_t nAddress = 0;
+    COperand opValue;
+    uint8_t bUnsignedDeclared = 0; // the record's "unsigned"
+    uint8_t bNotInVariableMemory = 0;
+    uint8_t bSharesLocation = 0; // a copy that code generation gave another variable's location
+    int32_t nOperandIndex = 0;
+
+  protected:
+    void InitFromType(const CTypeDescriptor& type, int nSourceType);
+};
+
+// Every declared variable: a global or local variable, or a member of a struct.
+class CStructMemberSymbol : public CVariableSymbol {
+  public:
+    CStructMemberSymbol(const std::string& strNameIn, const CDeclarationType& decl,
+                        const CSourcePosition& position, CBlockStatement* pBlock, CSymbol* pOwnerIn);
+    bool IsDeclaredVariable() const override { return true; }
+    bool IsStructVariable() const override;
+    void FormatQualifiedName(std::string& strText) const override;
+    CBlockStatement* GetDefiningBlock() const override;
+    bool IsStatic() const { return bStatic != 0; }
+    bool IsNoInit() const { return bNoInit != 0; }
+
+    uint8_t bStatic = 0; // set for a global variable, else the record's static flag
+    uint8_t bNoInit = 0;
+};
+
+// A typedef: plain, enum or struct; the members are linked through pNextMember.
+class CTypedefSymbol : public CVariableSymbol {
+  public:
+    CTypedefSymbol(const std::string& strNameIn, const CTypeDescriptor& type, int nSourceType,
+                   const CSourcePosition& position, CBlockStatement* pBlock);
+    bool IsTypedef() const override { return true; }
+    bool IsUnreferenced() const override;
+    bool IsCompatibleWith(const CTypeDescriptor& type) const override;
+    void AppendMember(CVariableSymbol* pMember);
+    CVariableSymbol* GetFirstMember() const { return pMembers; }
+    int GetMemberCount() const;
+
+    CVariableSymbol* pMembers = nullptr;
+    CVariableSymbol* pMembersTail = nullptr;
+    int32_t nWord1 = 0; // struct: nStructSize; enum: the largest member value
+    int32_t nWord2 = 0; // struct: nStructAlignment
+};
+
+class CEnumTypedefSymbol : public CTypedefSymbol {
+  public:
+    CEnumTypedefSymbol(const std::string& strNameIn, const CSourcePosition& position,
+                       CBlockStatement* pBlock);
+    ~CEnumTypedefSymbol() override;
+    bool IsEnumTypedef() const override { return true; }
+    CSymbol* GetStructType() const override { return nullptr; }
+    bool GetValueName(int32_t nValue, std::string& strName) const override;
+    void GetType(CTypeDescriptor& type) const override;
+    void GetResolvedType(CTypeDescriptor& type) const override;
+    int GetStorageDataType() const override { return opValue.GetDataType(); }
+    CVariableSymbol* FindMember(const std::string& strMemberName) const;
+    // Records the largest member value and gives the enum and its members their data type.
+    void ChooseDataType(bool bHasExplicitType, int nDataTypeIn);
+    int32_t GetLargestValue() const { return nWord1; }
+};
+
+class CStructTypedefSymbol : public CTypedefSymbol {
+  public:
+    CStructTypedefSymbol(const std::string& strNameIn, const CSourcePosition& position,
+                         CBlockStatement* pBlock);
+    bool IsStruct() const override { return true; }
+    CSymbol* GetStructType() const override { return const_cast<CStructTypedefSymbol*>(this); }
+    void SetStructSize(int32_t nSize, int32_t nClass) {
+        nWord1 = nSize;
+        nWord2 = nClass;
+    }
+    int32_t GetStructSize() const { return nWord1; }
+    int32_t GetStructAlignment() const { return nWord2; }
+};
+
+// A typedef that names another type, with its own array bounds.
+class CTypedefAliasSymbol : public CVariableSymbol {
+  public:
+    CTypedefAliasSymbol(const std::string& strNameIn, const CDeclarationType& decl,
+                        const CSourcePosition& position, CBlockStatement* pBlock);
+    bool IsTypedef() const override { return true; }
+    bool IsTypedefAlias() const override { return true; }
+    bool IsStruct() const override;
+    bool IsTypedefAliasOfConstant() const override;
+    bool IsCompatibleWith(const CTypeDescriptor& type) const override;
+    CSymbol* GetStructType() const override;
+    void GetType(CTypeDescriptor& type) const override;
+    void GetResolvedType(CTypeDescriptor& type) const override;
+    void FormatTypeAndName(std::string& strText) const override;
+};
+
+// A member constant of an enum, or a named constant without enum.
+class CEnumMemberSymbol : public CVariableSymbol {
+  public:
+    CEnumMemberSymbol(const std::string& strNameIn, CEnumTypedefSymbol* pEnum, int32_t nValue,
+                      const CSourcePosition& position);
+    bool IsConstant() const override { return true; }
+    void FormatQualifiedName(std::string& strText) const override;
+    void GetType(CTypeDescriptor& type) const override;
+    void GetResolvedType(CTypeDescriptor& type) const override;
+    CEnumTypedefSymbol* GetEnum() const;
+};
+
+// Procedure kinds and declaration states.
+enum eProcedureKind : int32_t {
+    procBuiltIn = 0,
+    procIntrinsic = 1, // made by DefineIntrinsicProcedure
+    procInline = 2,
+    procSubroutine = 3,
+    procTask = 4,
+    procMainBody = 5, // the program's "_main__"
+};
+enum eDeclarationState : int32_t {
+    declBad = 0,
+    declBodyOnly = 1,
+    declPrototype = 2,
+    declBodyAndPrototype = 3,
+};
+
+class CProcedureSymbol : public CVariableSymbol {
+  public:
+    CProcedureSymbol(int nKind, const std::string& strNameIn, const CDeclarationType& decl,
+                     const CSourcePosition& position, CBlockStatement* pBlock,
+                     CBlockStatement* pCodeSegmentIn);
+    ~CProcedureSymbol() override;
+
+    bool IsVoid() const override { return pTypedef == nullptr && nBaseType == btVoid; }
+    bool IsProcedure() const override { return true; }
+    bool IsInlineProcedure() const override { return nProcedureKind == procInline; }
+    bool IsBuiltIn() const override {
+        return nProcedureKind == procBuiltIn || nProcedureKind == procIntrinsic;
+    }
+    bool IsTask() const override { return nProcedureKind == procTask || nProcedureKind == procMainBody; }
+    bool IsConstant() const override {
+        return nProcedureKind >= procSubroutine && nProcedureKind <= procMainBody;
+    }
+    bool IsPlainVariable() const override { return false; }
+    void FormatQualifiedName(std::string& strText) const override;
+    void FormatTypeAndName(std::string& strText) const override;
+    bool CheckLinks() const override;
+    int32_t GetConstantValue() const override;
+
+    // Appends a parameter (a parameter knows its procedure after this).
+    void AppendParameter(CIntrinsicParameterSymbol* pParameter);
+    void RemoveParameter(CSymbol* pParameter);
+    CSymbol* GetFirstParameter() const { return pParameters; }
+    int GetParameterCount() const;
+    // A body replaces this prototype.
+    void Supersede(CProcedureSymbol* pReplacing);
+    bool HasBody() const {
+        return nDeclarationState == declBodyOnly || nDeclarationState == declBodyAndPrototype;
+    }
+    // "f(short p)": the name and the parameters with their types.
+    std::string GetSignatureText() const;
+    std::string GetDeclarationStateText(int* pnColour = nullptr) const;
+    // Clears the return operand and gives it the declared type; "Invalid procedure return type".
+    void CheckReturnType();
+    COperand GetReturnOperand() const { return opReturnValue; }
+    CParameterSymbol* AddIntrinsicParameter(const std::string& strParameter, const CTypeDescriptor& type);
+
+    int32_t nProcedureKind;
+    int32_t nDeclarationState = declBad;
+    int32_t nProcedureIndex = -1;
+    CSymbol* pParameters = nullptr; // in declaration order, through pNextParameter
+    COperand opReturnValue;
+    int32_t nBuiltInArgument = 0;
+    uint8_t bOpenArguments = 0;
+    uint8_t bUseArgumentOperands = 0;
+    CBlockStatement* pCodeSegment = nullptr;
+};
+
+// The parameter of a subroutine (kind 3).
+class CIntrinsicParameterSymbol : public CVariableSymbol {
+  public:
+    CIntrinsicParameterSymbol(CProcedureSymbol* pProcedureIn, const std::string& strNameIn,
+                              const CDeclarationType& decl, const CSourcePosition& position,
+                              CBlockStatement* pBlock);
+    CIntrinsicParameterSymbol(CProcedureSymbol* pProcedureIn, const std::string& strNameIn,
+                              const CTypeDescriptor& type, const CSourcePosition& position,
+                              CBlockStatement* pBlock);
+    ~CIntrinsicParameterSymbol() override;
+
+    bool IsParameter() const override { return true; }
+    bool IsOfInlineProcedure() const override;
+    bool IsOfBuiltInProcedure() const override;
+    bool IsCompileConst() const override { return bCompileConst != 0; }
+    bool IsConstant() const override;
+    bool IsPlainVariable() const override { return true; }
+    void FormatQualifiedName(std::string& strText) const override;
+    void FormatTypeAndName(std::string& strText) const override;
+    bool CheckLinks() const override;
+    int32_t GetConstantValue() const override;
+    std::string GetStringValue() const override;
+    void SetConstantValue(int32_t nValue) override;
+    CSymbol* GetNextParameter() const { return pNextParameter; }
+    void SetProcedureLink(CProcedureSymbol* pProcedureIn, CSymbol* pNext) {
+        pProcedure = pProcedureIn;
+        pNextParameter = pNext;
+    }
+    // Leaves its procedure's parameter list.
+    void RemoveFromProcedure();
+
+    CProcedureSymbol* pProcedure = nullptr;
+    CSymbol* pNextParameter = nullptr;
+    uint8_t bCompileConst = 0;
+};
+
+// The parameter of a procedure of kind 0, 1 or 2.
+class CParameterSymbol : public CIntrinsicParameterSymbol {
+  public:
+    using CIntrinsicParameterSymbol::CIntrinsicParameterSymbol;
+};
+
+// A variable made for one inline-expansion context.
+class CInlineVariableCopy : public CStructMemberSymbol {
+  public:
+    CInlineVariableCopy(const std::string& strNameIn, const CDeclarationType& decl,
+                        const CSourcePosition& position, CBlockStatement* pBlock,
+                        CVariableSymbol* pOriginalIn);
+    bool IsInlineCopy() const override { return true; }
+
+    CVariableSymbol* pOriginal = nullptr;
+};
+
+// ---- factories ---------------------------------------------------------------------------------
+
+// A kind 1 procedure at no position in the program node, or null when the name is taken.
+CProcedureSymbol* DefineIntrinsicProcedure(CSymbolTable* pTable, const std::string& strName, int nKind,
+                                           int32_t nBuiltInArgument, const CTypeDescriptor& type);
+// The parameter symbol a declaration makes: for a procedure of kind 0-2 a CParameterSymbol, for
+// kind 3 a CIntrinsicParameterSymbol, other kinds null; without a procedure a declared variable
+// (null when the record's type is a base typedef or struct without typedef symbol).
+CVariableSymbol* MakeParameterSymbol(CProcedureSymbol* pProcedure, const std::string& strName,
+                                     const CDeclarationType& decl, const CSourcePosition& position,
+                                     CBlockStatement* pBlock);
+// The variable that a "#pragma config" name declares as an alias of a configured constant.
+CVariableSymbol* DeclarePragmaConfigSymbol(CSymbolTable* pTable, const std::string& strConfigured,
+                                           const std::string& strAlias, const CSourcePosition& position);
+// A declaration record of a type, with every qualifier clear.
+CDeclarationType MakeDeclarationOfType(const CTypeDescriptor& type);

@@ -1,0 +1,25 @@
+// The node base that statements and expressions share. A node takes the position of the token
+// the parser stands on when it is made, and its serial carries the syntax-node kind, so that a
+// dump line tagged with it is never taken for a source line or an instruction.
+#pragma once
+#include "core/syntax_object.h"
+
+#include <string>
+
+class CDocumentWithText;
+
+class CSyntaxNode : public virtual CSyntaxObject {
+  public:
+    // Position: the current token of the current token source, or no position without one.
+    CSyntaxNode();
+    ~CSyntaxNode() override = default;
+    CSyntaxNode(const CSyntaxNode&) = delete;
+    CSyntaxNode& operator=(const CSyntaxNode&) = delete;
+
+    // The node's lines in the "Syntax" window, behind the header its parent gives; the
+    // syntax-tree dump fills the bodies.
+    virtual void Dump(CDocumentWithText* pDocument, const std::string& strHeader);
+};
+
+// The position a new node takes: the current token's, or no position without a token source.
+CSourcePosition GetNewNodePosition();

@@ -1,0 +1,150 @@
+// Type and value texts. The type text of a symbol always ends in its indirection suffix, which
+// is one blank for plain values and references, so that "short " and a name join into
+// "short p" (a reference prints like a value there, unlike the descriptor text's " &").
+#include "compiler/frontend/type_texts.h"
+
+#include "compiler/codegen/operand.h"
+#include "compiler/frontend/symbols.h"
+#include "core/format.h"
+
+#include <cstdio>
+
+bool CTypeDescriptor::operator==(const CTypeDescriptor& other) const {
+    if (pTypedef && pTypedef == other.pTypedef)
+        return true;
+    return nBaseType == other.nBaseType && nDataType == other.nDataType;
+}
+
+int ResolveBaseType(const CTypeDescriptor& typeIn) {
+    CTypeDescriptor type = typeIn;
+    // A typedef chain ends; the bound only guards against a malformed cycle.
+    for (int nDepth = 0; nDepth < 64 && type.nBaseType == btTypedef && type.pTypedef; ++nDepth) {
+        CTypeDescriptor next;
+        type.pTypedef->GetType(next);
+        if (next.pTypedef == type.pTypedef && next.nBaseType == type.nBaseType)
+            break;
+        type = next;
+    }
+    return type.nBaseType;
+}
+
+std::string GetBaseTypeName(int nBaseType, int nDataType) {
+    switch (nBaseType) {
+    case btVoid:
+        return "void";
+    case btNumeric:
+        return GetDataTypeName(nDataType);
+    case btBool:
+        return "bool";
+    case btSmallConstant:
+        return std::string();
+    case btWord:
+        return "word";
+    case btBaseTypedef:
+        return "base typedef";
+    case btString:
+        return "string";
+    case btStruct:
+        return "typedef struct";
+    case btTypedef:
+        return "typedef";
+    default:
+        return "bad";
+    }
+}
+
+std::string GetTypeDescriptorText(const CTypeDescriptor& type) {
+    std::string strText =
+        type.pTypedef ? type.pTypedef->GetName() : GetBaseTypeName(type.nBaseType, type.nDataType);
+    if (type.nIndirection == indPointer)
+        strText += " *";
+    else if (type.nIndirection == indReference)
+        strText += " &";
+    return strText;
+}
+
+std::string CVariableSymbol::GetTypeText() const {
+    std::string strText;
+    if (IsTask()) {
+        strText = "task";
+    } else {
+        if (!pTypedef && nBaseType == btNumeric)
+            strText = GetDataTypeName(opValue.GetStorageDataType());
+        else
+            strText = GetTypeDescriptorText(GetTypeDescriptor());
+        if (nBaseType != btSmallConstant && nBaseType != btWord) {
+            std::string strQualifiers;
+            const auto* pDeclared = dynamic_cast<const CStructMemberSymbol*>(this);
+            if (pDeclared && pDeclared->IsStatic())
+                strQualifiers += "static ";
+            if (!opValue.GetSignedFlag())
+                strQualifiers += "unsigned ";
+            if (bConst && strText != "void" && !IsProcedure())
+                strQualifiers += IsCompileConst() ? "compileConst " : "const ";
+            if (IsProcedure() && IsBuiltIn())
+                strQualifiers += "intrinsic ";
+            if (IsInlineProcedure())
+                strQualifiers += "inline ";
+            strText = strQualifiers + strText;
+        }
+    }
+    if (bDeprecated)
+        strText = "deprecated " + strText;
+    switch (nIndirection) {
+    case indNone:
+    case indReference:
+        strText += " ";
+        break;
+    case indPointer:
+        strText += " *";
+        break;
+    default:
+        break;
+    }
+    return strText;
+}
+
+std::string CVariableSymbol::GetValueText() const {
+    if (IsProcedure() || IsEnumTypedef() || IsStructMember() || GetStructType() || IsTypedefAlias() ||
+        nBaseType == btSmallConstant || nBaseType == btWord || IsOfInlineProcedure() ||
+        IsOfBuiltInProcedure())
+        return std::string();
+    char buffer[160];
+    if (bConstructorFlag) {
+        // An intrinsic variable has no address of its own; its source type names it.
+        const std::string strSource = SourceTypeEnumNameText(opValue.GetSourceType());
+        if (strSource.empty())
+            return std::string();
+        std::snprintf(buffer, sizeof buffer, " : %.140s", strSource.c_str());
+        return buffer;
+    }
+    if (IsConstant() && !IsArray()) {
+        switch (opValue.GetDataType()) {
+        case dtByte:
+        case dtShort:
+        case dtLong:
+            std::snprintf(buffer, sizeof buffer, " = %d", int(GetConstantValue()));
+            return buffer;
+        case dtFloat: {
+            std::string strFloat;
+            FormatFloatValue(opValue.GetFloatValue(), strFloat);
+            return " = " + strFloat;
+        }
+        default:
+            return std::string();
+        }
+    }
+    if (bSharesLocation)
+        return std::string();
+    int nSourceType = opValue.GetSourceType();
+    if (nBaseType != btNumeric && nBaseType != btBool && nBaseType != btBaseTypedef && nBaseType != btString)
+        nSourceType = srcUndefined;
+    int32_t nValue;
+    if (nSourceType == srcSignedByte || nSourceType == srcUnsignedByte)
+        nValue = GetByteAddress();
+    else if (IsMemorySourceType(nSourceType))
+        nValue = GetWordAddress();
+    else
+        nValue = GetConstantValue();
+    return " = &" + OperandNameText(opValue.GetDataType(), nSourceType, nValue);
+}

@@ -1,0 +1,345 @@
+// Type rules: compatibility of two descriptors and the check of one binary operation. An operand
+// enters the rule tables by its effective base type (an enum counts as "int", an alias as the type
+// it names); the tables then give the result base type or 0 for an invalid operation. Operations
+// on enums that the tables refuse go to the typedef-conversion step, which names the enum member
+// a constant stands for.
+#include "compiler/frontend/types.h"
+
+#include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/symbol_table.h"
+#include "compiler/frontend/symbols.h"
+#include "compiler/frontend/syntax_node.h"
+#include "compiler/frontend/token.h"
+#include "compiler/frontend/type_texts.h"
+#include "core/platform_model.h"
+#include "core/syntax_object.h"
+
+#include <cstdio>
+
+const CTypeDescriptor g_typeVoid(nullptr, btVoid, 1, indNone);
+const CTypeDescriptor g_typeBoolByte(nullptr, btBool, 0, indNone);
+const CTypeDescriptor g_typeBoolShort(nullptr, btBool, 1, indNone);
+const CTypeDescriptor g_typeNumericByte(nullptr, btNumeric, 0, indNone);
+const CTypeDescriptor g_typeInt(nullptr, btNumeric, 1, indNone);
+const CTypeDescriptor g_typeLong(nullptr, btNumeric, 2, indNone);
+const CTypeDescriptor g_typeFloat(nullptr, btNumeric, 3, indNone);
+const CTypeDescriptor g_typeString(nullptr, btString, 4, indNone);
+const CTypeDescriptor g_typeBaseTypedef(nullptr, btBaseTypedef, 1, indNone);
+
+namespace {
+
+bool DescriptorHasByteVariables() {
+    return GetPlatformDescriptor().bByteVariables != 0;
+}
+
+PfnPlatformHasByteVariables g_pfnHasByteVariables = &DescriptorHasByteVariables;
+
+// Rows: left effective base type; columns: right effective base type 0..8; 0 = invalid, else the
+// base type of the result.
+const int8_t g_operatorRules[ruleTableCount][9][9] = {
+    // ruleArithmetic: + - * / % << >>
+    {
+        {0, 0, 0, 0, 0, 0, 0, 0, 0}, // void
+        {0, 1, 1, 0, 0, 5, 1, 0, 0}, // numeric
+        {0, 1, 2, 0, 0, 0, 0, 0, 0}, // bool
+        {0, 0, 0, 0, 0, 0, 0, 0, 0}, // 3
+        {0, 0, 0, 0, 0, 0, 0, 0, 0}, // word
+        {0, 0, 0, 0, 0, 0, 0, 0, 0}, // bad
+        {0, 1, 1, 0, 0, 5, 6, 0, 0}, // base typedef
+        {0, 7, 7, 7, 0, 0, 7, 7, 0}, // string
+        {0, 0, 0, 0, 0, 0, 0, 0, 0}, // struct
+    },
+    // ruleAssignment: = += -= &= |= *= /= %= <<= >>= ^=
+    {
+        {0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 1, 1, 0, 0, 0, 1, 0, 0},
+        {0, 0, 2, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 5, 0, 0, 5},
+        {0, 6, 0, 0, 0, 0, 6, 0, 0},
+        {0, 7, 7, 7, 0, 0, 7, 7, 0},
+        {0, 0, 0, 0, 0, 8, 0, 0, 8},
+    },
+    // ruleComparison: == != > < >= <=
+    {
+        {0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 2, 0, 0, 0, 0, 2, 0, 0},
+        {0, 0, 2, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 2, 0, 0, 0},
+        {0, 2, 0, 0, 0, 0, 2, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0, 2, 0},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    },
+    // ruleLogicalGlobal: && || while the global table is current
+    {
+        {0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 2, 0, 0, 0, 0, 2, 0, 0},
+        {0, 0, 2, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 2, 0, 0, 0},
+        {0, 2, 2, 0, 0, 0, 2, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0, 2, 0},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    },
+    // ruleLogicalOther: the same pairs plus numeric with bool either way
+    {
+        {0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 2, 2, 0, 0, 0, 2, 0, 0},
+        {0, 2, 2, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 2, 0, 0, 0},
+        {0, 2, 2, 0, 0, 0, 2, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0, 2, 0},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    },
+};
+
+// The operators the rules know, by token code.
+struct OperatorRow {
+    int32_t nToken;
+    eOperatorClass nClass;
+};
+const OperatorRow g_operatorClasses[] = {
+    {tokAssign, opAssignment},
+    {tokPlusAssign, opAssignment},
+    {tokMinusAssign, opAssignment},
+    {tokAndAssign, opAssignment},
+    {tokOrAssign, opAssignment},
+    {tokTimesAssign, opAssignment},
+    {tokDivideAssign, opAssignment},
+    {tokModAssign, opAssignment},
+    {tokShiftLeftAssign, opAssignment},
+    {tokShiftRightAssign, opAssignment},
+    {tokXorAssign, opAssignment},
+    {tokEqual, opComparison},
+    {tokNotEqual, opComparison},
+    {tokGreater, opComparison},
+    {tokLess, opComparison},
+    {tokGreaterEqual, opComparison},
+    {tokLessEqual, opComparison},
+    {tokPlus, opArithmetic},
+    {tokMinus, opArithmetic},
+    {tokStar, opArithmetic},
+    {tokSlash, opArithmetic},
+    {tokPercent, opArithmetic},
+    {tokShiftLeft, opShift},
+    {tokShiftRight, opShift},
+    {tokQuestion, opConditional},
+    {tokAmpersand, opBitwise},
+    {tokBar, opBitwise},
+    {tokCaret, opBitwise},
+    {tokLogicalAnd, opLogical},
+    {tokLogicalOr, opLogical},
+};
+
+bool IsEnumTypedefSymbol(const CSymbol* pSymbol) {
+    return pSymbol && pSymbol->IsEnumTypedef();
+}
+bool IsAliasOfConstant(const CSymbol* pSymbol) {
+    return pSymbol && pSymbol->IsTypedefAliasOfConstant();
+}
+
+// Replaces the descriptor by its typedef's resolved type until it no longer changes; answers
+// whether pWanted was met on the way.
+bool FollowTypedefChain(CTypeDescriptor& type, const CSymbol* pWanted) {
+    for (int nDepth = 0; nDepth < 64 && type.pTypedef; ++nDepth) {
+        if (pWanted && type.pTypedef == pWanted)
+            return true;
+        CTypeDescriptor next;
+        type.pTypedef->GetResolvedType(next);
+        if (next.pTypedef == type.pTypedef && next.nBaseType == type.nBaseType &&
+            next.nDataType == type.nDataType)
+            break;
+        type = next;
+    }
+    return pWanted && type.pTypedef == pWanted;
+}
+
+std::string FormatText(const char* pszFormat, const std::string& a, const std::string& b,
+                       const std::string& c) {
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, pszFormat, a.c_str(), b.c_str(), c.c_str());
+    return buffer;
+}
+
+bool ReportInvalid(const CSyntaxNode* pNode, int nOperatorToken, const CTypeDescriptor& left,
+                   const CTypeDescriptor& right) {
+    ReportTextAtNode(pNode, sevWarning,
+                     FormatText("Invalid '%s' operation for types '%s' and '%s'",
+                                GetTokenName(nOperatorToken), GetTypeDescriptorText(left),
+                                GetTypeDescriptorText(right)));
+    return false;
+}
+
+} // namespace
+
+PfnPlatformHasByteVariables SetByteVariablesQuery(PfnPlatformHasByteVariables pfn) {
+    PfnPlatformHasByteVariables pOld = g_pfnHasByteVariables;
+    g_pfnHasByteVariables = pfn ? pfn : &DescriptorHasByteVariables;
+    return pOld;
+}
+
+bool PlatformHasByteVariables() {
+    return g_pfnHasByteVariables();
+}
+
+const CTypeDescriptor& GetByteSizedIntType() {
+    return PlatformHasByteVariables() ? g_typeNumericByte : g_typeInt;
+}
+const CTypeDescriptor& GetBoolType() {
+    return PlatformHasByteVariables() ? g_typeBoolByte : g_typeBoolShort;
+}
+
+// A plain descriptor accepts any plain one (the rule tables then decide what an operation makes
+// of them), an enum and an alias of a constant.
+bool TypesCompatible(const CTypeDescriptor& a, const CTypeDescriptor& b) {
+    if (!a.pTypedef && (!b.pTypedef || IsEnumTypedefSymbol(b.pTypedef) || IsAliasOfConstant(b.pTypedef)))
+        return true;
+    if (a.pTypedef && IsEnumTypedefSymbol(a.pTypedef)) {
+        if (b.pTypedef == a.pTypedef)
+            return true;
+        if (IsAliasOfConstant(b.pTypedef))
+            return false;
+    }
+    CTypeDescriptor finalB = b;
+    if (FollowTypedefChain(finalB, a.pTypedef))
+        return true;
+    CTypeDescriptor finalA = a;
+    FollowTypedefChain(finalA, nullptr);
+    if (finalA.nBaseType != finalB.nBaseType || finalA.nBaseType == btBaseTypedef)
+        return false;
+    return finalA.nBaseType == btNumeric || finalA.nDataType == finalB.nDataType;
+}
+
+eOperatorClass GetOperatorClass(int nOperatorToken) {
+    for (const OperatorRow& row : g_operatorClasses)
+        if (row.nToken == nOperatorToken)
+            return row.nClass;
+    return opNone;
+}
+
+int GetRuleResult(int nTable, int nLeftBase, int nRightBase) {
+    if (nTable < 0 || nTable >= ruleTableCount || nLeftBase < 0 || nLeftBase > 8 || nRightBase < 0 ||
+        nRightBase > 8)
+        return 0;
+    return g_operatorRules[nTable][nLeftBase][nRightBase];
+}
+
+CTypeDescriptor GetEffectiveType(const CTypeDescriptor& type) {
+    if (!type.pTypedef)
+        return type;
+    if (IsEnumTypedefSymbol(type.pTypedef) || IsAliasOfConstant(type.pTypedef))
+        return g_typeInt;
+    if (type.pTypedef->IsTypedefAlias() || type.pTypedef->IsStruct()) {
+        CTypeDescriptor resolved;
+        type.pTypedef->GetResolvedType(resolved);
+        return resolved;
+    }
+    return g_typeVoid;
+}
+
+bool CheckOperandTypes(const CSyntaxNode* pNode, int nOperatorToken, const CTypeDescriptor& left,
+                       const CTypeDescriptor& right, const std::optional<int32_t>& rightConstant) {
+    const CTypeDescriptor effLeft = GetEffectiveType(left);
+    const CTypeDescriptor effRight = GetEffectiveType(right);
+    const bool bBaseTypedef = left.nBaseType == btBaseTypedef || right.nBaseType == btBaseTypedef;
+
+    // The typedef-conversion step: the operation is valid, with a once-only message.
+    auto convert = [&]() -> bool {
+        if (!left.pTypedef)
+            return ReportInvalid(pNode, nOperatorToken, left, right);
+        const CSourcePosition position = pNode ? static_cast<const CSyntaxObject*>(pNode)->pos : g_posNone;
+        const std::string strLeft = GetTypeDescriptorText(left);
+        const std::string strRight = GetTypeDescriptorText(right);
+        std::string strValue;
+        const auto* pLeftTypedef = dynamic_cast<const CVariableSymbol*>(left.pTypedef);
+        if (rightConstant && !(pLeftTypedef && pLeftTypedef->GetValueName(*rightConstant, strValue))) {
+            ReportOnce(position, sevError,
+                       FormatText("Mismatched typedefs. Converting typedef '%s' to typedef '%s', value '%s'",
+                                  strRight, strLeft, "??"));
+        } else {
+            if (!rightConstant)
+                strValue.clear();
+            ReportOnce(
+                position, sevWarning,
+                FormatText("Converting '%s' to typedef '%s', value '%s'", strRight, strLeft, strValue));
+        }
+        return true;
+    };
+
+    switch (GetOperatorClass(nOperatorToken)) {
+    case opAssignment: {
+        if (left.nDataType == dtString && nOperatorToken != tokAssign && nOperatorToken != tokPlusAssign)
+            return ReportInvalid(pNode, nOperatorToken, left, right);
+        if (!TypesCompatible(left, right) && !(right.pTypedef && !left.pTypedef))
+            return ReportInvalid(pNode, nOperatorToken, left, right);
+        if (GetRuleResult(ruleAssignment, effLeft.nBaseType, effRight.nBaseType) != 0)
+            return true;
+        if (!bBaseTypedef && left.nBaseType == right.nBaseType && left.pTypedef == right.pTypedef) {
+            if (left.nIndirection == indReference &&
+                (right.nIndirection == indNone || right.nIndirection == indReference))
+                return true;
+            if (left.nIndirection == indPointer && right.nIndirection == indPointer)
+                return true;
+        }
+        if (bBaseTypedef)
+            return convert();
+        return ReportInvalid(pNode, nOperatorToken, left, right);
+    }
+    case opComparison: {
+        const bool bCompatible = TypesCompatible(left, right) || TypesCompatible(right, left);
+        if (bCompatible && GetRuleResult(ruleComparison, effLeft.nBaseType, effRight.nBaseType) == btBool)
+            return true;
+        if (bBaseTypedef) {
+            const CTypeDescriptor& other = left.nBaseType == btBaseTypedef ? effRight : effLeft;
+            if (other.nBaseType != btNumeric &&
+                GetRuleResult(ruleArithmetic, effLeft.nBaseType, effRight.nBaseType) != 0)
+                return true;
+            return convert();
+        }
+        return ReportInvalid(pNode, nOperatorToken, left, right);
+    }
+    case opArithmetic: {
+        if (left.nDataType == dtString && nOperatorToken != tokPlus)
+            return ReportInvalid(pNode, nOperatorToken, left, right);
+        if (!TypesCompatible(left, right) && !TypesCompatible(right, left) &&
+            effLeft.nBaseType != effRight.nBaseType)
+            return ReportInvalid(pNode, nOperatorToken, left, right);
+        if (GetRuleResult(ruleArithmetic, effLeft.nBaseType, effRight.nBaseType) != 0)
+            return true;
+        if (bBaseTypedef)
+            return convert();
+        return ReportInvalid(pNode, nOperatorToken, left, right);
+    }
+    case opShift:
+        if (GetRuleResult(ruleArithmetic, effLeft.nBaseType, effRight.nBaseType) != 0)
+            return true;
+        return ReportInvalid(pNode, nOperatorToken, left, right);
+    case opConditional:
+        return true;
+    case opBitwise: {
+        auto accepts = [](const CTypeDescriptor& side) {
+            return TypesCompatible(g_typeInt, side) || TypesCompatible(side, g_typeInt) ||
+                   TypesCompatible(GetBoolType(), side) || TypesCompatible(side, GetBoolType());
+        };
+        if (accepts(left) && accepts(right))
+            return true;
+        return ReportInvalid(pNode, nOperatorToken, left, right);
+    }
+    case opLogical: {
+        const int nTable = (pCurrentSymbolTable && pCurrentSymbolTable == pGlobalSymbolTable)
+                               ? ruleLogicalGlobal
+                               : ruleLogicalOther;
+        if (GetRuleResult(nTable, effLeft.nBaseType, effRight.nBaseType) != 0)
+            return true;
+        return ReportInvalid(pNode, nOperatorToken, left, right);
+    }
+    default:
+        return ReportInvalid(pNode, nOperatorToken, left, right);
+    }
+}

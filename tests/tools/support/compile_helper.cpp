@@ -1,0 +1,233 @@
+#include "tools/support/compile_helper.h"
+
+#include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/precompiled_headers.h"
+#include "core/compile_message.h"
+#include "core/paths.h"
+#include "core/profile_store.h"
+#include "core/settings.h"
+#include "core/veltra_doc.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void ResetCompilerStateForTests() {
+    ResetSourceFilesForTests();
+    nCompilePass = -1;
+    pCurrentTokenSource = nullptr;
+}
+
+void ResetSettingsToDefaults() {
+    SetProfileStoreForTests(nullptr);
+    ResetSettingsForTests();
+    SerializeAllSettings(theSettings, PROFILE_RESET);
+}
+
+void SetDocumentText(CSourceFile& file, const std::string& strText) {
+    file.DeleteContents();
+    size_t nStart = 0;
+    int nLine = 0;
+    for (;;) {
+        size_t nEnd = strText.find('\n', nStart);
+        std::string strLine =
+            strText.substr(nStart, nEnd == std::string::npos ? std::string::npos : nEnd - nStart);
+        file.AddLine(CSourcePosition(0, nLine++), 0xFFFFFFFFu, strLine.c_str(), int(strLine.size()));
+        if (nEnd == std::string::npos)
+            break;
+        nStart = nEnd + 1;
+    }
+}
+
+} // namespace
+
+std::string FormatMessageRow(const MessageRow& row) {
+    return row.strFile + ":" + std::to_string(row.nLine) + ": " + GetSeverityRow(row.nSeverity).pszName +
+           ": " + row.strText;
+}
+
+std::ostream& operator<<(std::ostream& stream, const MessageRow& row) {
+    return stream << FormatMessageRow(row);
+}
+
+std::vector<MessageRow> CompileResult::WithSeverity(int nSeverity) const {
+    std::vector<MessageRow> rows;
+    for (const MessageRow& row : messages)
+        if (row.nSeverity == nSeverity)
+            rows.push_back(row);
+    return rows;
+}
+
+std::vector<std::string> CompileResult::Texts() const {
+    std::vector<std::string> texts;
+    for (const MessageRow& row : messages)
+        texts.push_back(row.strText);
+    return texts;
+}
+
+// ---- the fake editor ----
+
+CFakeSourceDocumentHost::CFakeSourceDocumentHost() : pPreviousHost(SetSourceDocumentHost(this)) {}
+
+CFakeSourceDocumentHost::~CFakeSourceDocumentHost() {
+    documents.clear();
+    if (GetSourceDocumentHost() == this)
+        SetSourceDocumentHost(pPreviousHost);
+}
+
+CSourceFile* CFakeSourceDocumentHost::FindOpenDocument(const std::string& strPath) {
+    for (const auto& pDocument : documents)
+        if (pDocument->GetPathName() == strPath)
+            return pDocument.get();
+    return nullptr;
+}
+
+void CFakeSourceDocumentHost::GetOpenDocuments(std::vector<CSourceFile*>& result) {
+    for (const auto& pDocument : documents)
+        result.push_back(pDocument.get());
+}
+
+CSourceFile* CFakeSourceDocumentHost::Open(const std::string& strPath, const std::string& strText,
+                                           bool bModified) {
+    auto pFile = std::make_unique<CSourceFile>();
+    // As the editor does: read the file when it exists, then the user's edits replace the text.
+    if (!pFile->OnOpenDocument(strPath))
+        pFile->SetPathName(strPath, false);
+    SetDocumentText(*pFile, strText);
+    pFile->SetModifiedFlag(bModified);
+    documents.push_back(std::move(pFile));
+    return documents.back().get();
+}
+
+void CFakeSourceDocumentHost::Close(CSourceFile* pFile) {
+    for (auto it = documents.begin(); it != documents.end(); ++it)
+        if (it->get() == pFile) {
+            std::unique_ptr<CSourceFile> pOwned = std::move(*it);
+            documents.erase(it);
+            if (!pOwned->OnCloseDocument())
+                pOwned.release(); // the compiler keeps it
+            return;
+        }
+}
+
+// ---- the helper ----
+
+std::string MakeTempFolder() {
+    std::string strTemplate = (fs::temp_directory_path() / "veltra-compile-XXXXXX").string();
+    char* pszFolder = ::mkdtemp(strTemplate.data());
+    return pszFolder ? std::string(pszFolder) : std::string();
+}
+
+void RemoveFolder(const std::string& strFolder) {
+    std::error_code error;
+    if (!strFolder.empty())
+        fs::remove_all(strFolder, error);
+}
+
+CCompileHelper::CCompileHelper() : strFolder(MakeTempFolder()) {
+    ResetSettingsToDefaults();
+    ResetCompilerStateForTests();
+    SetSourceDocumentHost(&host); // the reset above took it away
+    ResetProgramFolderForTests(strFolder + "/");
+}
+
+CCompileHelper::~CCompileHelper() {
+    ResetCompilerStateForTests();
+    ResetProgramFolderForTests("");
+    ResetSettingsToDefaults();
+    RemoveFolder(strFolder);
+}
+
+std::string CCompileHelper::PathOf(const std::string& strRelative) const {
+    return strFolder + "/" + strRelative;
+}
+
+std::string CCompileHelper::AddFile(const std::string& strRelative, const std::string& strText) {
+    std::string strPath = PathOf(strRelative);
+    std::error_code error;
+    fs::create_directories(fs::path(strPath).parent_path(), error);
+    std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
+    file << strText;
+    return strPath;
+}
+
+CSourceFile* CCompileHelper::OpenDocument(const std::string& strRelative, const std::string& strText,
+                                          bool bModified) {
+    return host.Open(PathOf(strRelative), strText, bModified);
+}
+
+CompileResult CCompileHelper::Compile(const std::string& strMainRelative) {
+    CompileResult result;
+    g_sourceFiles.Reset();
+    ClearPrecompiledHeaderCache();
+    CSourceFile* pMain = OpenSourceDocument(PathOf(strMainRelative));
+    if (pMain && g_sourceFiles.RegisterMainSourceFile(pMain)) {
+        result.bOpened = true;
+        // Until the compile driver exists this reads the main file's tokens to their end.
+        CSourceReader& reader = pMain->GetReader();
+        CTokenSource* pPrevious = pCurrentTokenSource;
+        pCurrentTokenSource = &reader;
+        nCompilePass = passBuildSyntax;
+        do
+            reader.NextToken();
+        while (reader.currentToken.nCode != tokEOF);
+        nCompilePass = -1;
+        pCurrentTokenSource = pPrevious;
+    }
+
+    std::vector<CompileMessageRow> rows;
+    CollectCompileMessages(rows);
+    const std::string strPrefix = strFolder + "/";
+    for (const CompileMessageRow& row : rows) {
+        MessageRow message;
+        message.strFile = row.strFilePath.rfind(strPrefix, 0) == 0 ? row.strFilePath.substr(strPrefix.size())
+                                                                   : row.strFilePath;
+        message.nLine = row.nLine + 1;
+        message.nSeverity = row.nSeverity;
+        message.strText = row.strText;
+        result.messages.push_back(message);
+    }
+    result.nErrors = g_sourceFiles.nErrorCount;
+    result.nWarnings = g_sourceFiles.nWarningCount;
+    result.nInformation = g_sourceFiles.nInformationCount;
+    result.nHighestSeverity = g_sourceFiles.nHighestSeverity;
+
+    CVeltraDoc listing;
+    WriteCompileMessageListing(&listing, false);
+    for (int i = 0; i < listing.GetLineCount(); ++i) {
+        if (i > 0)
+            result.strListing += '\n';
+        result.strListing += listing.GetLineString(i);
+    }
+    return result;
+}
+
+std::unique_ptr<CSourceFile> MakeSourceDocument(const std::string& strText, const std::string& strPath) {
+    auto pFile = std::make_unique<CSourceFile>();
+    if (!strPath.empty())
+        pFile->SetPathName(strPath, false);
+    SetDocumentText(*pFile, strText);
+    pFile->SetModifiedFlag(false);
+    return pFile;
+}
+
+std::vector<CToken> ScanAllTokens(const std::string& strText, int nWhitespaceMode) {
+    std::vector<CToken> tokens;
+    g_sourceFiles.Reset();
+    auto pFile = MakeSourceDocument(strText);
+    g_sourceFiles.RegisterMainSourceFile(pFile.get());
+    CSourceReader& reader = pFile->GetReader();
+    reader.nWhitespaceMode = nWhitespaceMode;
+    do {
+        reader.NextToken();
+        tokens.push_back(reader.currentToken);
+    } while (reader.currentToken.nCode != tokEOF && tokens.size() < 10000);
+    pFile.reset();
+    g_sourceFiles.Reset();
+    return tokens;
+}

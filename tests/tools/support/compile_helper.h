@@ -1,0 +1,103 @@
+// Compiles program text for tests. A CCompileHelper owns a temporary folder: tests put files in it
+// (AddFile) and, where the editor would have a file open with unsaved edits, an open document
+// with its own text (OpenDocument). Compile(main) runs the compile of the main file and answers
+// the messages as (file, line, severity, text) rows and the message listing as text.
+//
+// Each helper starts from a clean compiler state (settings at their defaults in a private
+// registry store, an empty source-file registry, no open documents) and restores it when it goes.
+#pragma once
+#include "compiler/frontend/source_file_list.h"
+#include "compiler/frontend/source_reader.h"
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+// One compile message. The file is the path relative to the helper's folder (or the full path of a
+// file outside it); the line is 1-based, 0 for a message that belongs to the file as a whole.
+struct MessageRow {
+    std::string strFile;
+    int nLine = 0;
+    int nSeverity = 0;
+    std::string strText;
+
+    bool operator==(const MessageRow& other) const {
+        return strFile == other.strFile && nLine == other.nLine && nSeverity == other.nSeverity &&
+               strText == other.strText;
+    }
+};
+// "file:line: Severity: text", as veltra-probe writes it.
+std::string FormatMessageRow(const MessageRow& row);
+std::ostream& operator<<(std::ostream& stream, const MessageRow& row);
+
+struct CompileResult {
+    bool bOpened = false; // the main file could be opened
+    std::vector<MessageRow> messages;
+    std::string strListing; // the message listing, lines joined by '\n'
+    int nErrors = 0;
+    int nWarnings = 0;
+    int nInformation = 0;
+    int nHighestSeverity = 0;
+
+    // The rows of one severity.
+    std::vector<MessageRow> WithSeverity(int nSeverity) const;
+    // The texts alone, in order.
+    std::vector<std::string> Texts() const;
+};
+
+// The editor's open documents, for tests: documents the test opened, with their own text.
+class CFakeSourceDocumentHost : public ISourceDocumentHost {
+  public:
+    CFakeSourceDocumentHost();
+    ~CFakeSourceDocumentHost() override;
+
+    CSourceFile* FindOpenDocument(const std::string& strPath) override;
+    void GetOpenDocuments(std::vector<CSourceFile*>& documents) override;
+
+    // A document of the path holding the text ('\n' separates lines), modified (unsaved) or not.
+    CSourceFile* Open(const std::string& strPath, const std::string& strText, bool bModified);
+    // The editor closes it: the main file is deleted, an include file goes to the compiler.
+    void Close(CSourceFile* pFile);
+
+  private:
+    std::vector<std::unique_ptr<CSourceFile>> documents;
+    ISourceDocumentHost* pPreviousHost;
+};
+
+class CCompileHelper {
+  public:
+    CCompileHelper();
+    ~CCompileHelper();
+    CCompileHelper(const CCompileHelper&) = delete;
+    CCompileHelper& operator=(const CCompileHelper&) = delete;
+
+    const std::string& GetFolder() const { return strFolder; }
+    // The full path of a path relative to the folder.
+    std::string PathOf(const std::string& strRelative) const;
+    // Writes a file ('\n' separates lines; sub-folders are made); answers its full path.
+    std::string AddFile(const std::string& strRelative, const std::string& strText);
+    // An open editor document of the file with this text; unsaved edits unless bModified is false.
+    CSourceFile* OpenDocument(const std::string& strRelative, const std::string& strText,
+                              bool bModified = true);
+    void CloseDocument(CSourceFile* pFile) { host.Close(pFile); }
+    CFakeSourceDocumentHost& GetHost() { return host; }
+
+    // Compiles the main file (relative to the folder) and collects what it reported.
+    CompileResult Compile(const std::string& strMainRelative);
+
+  private:
+    std::string strFolder;
+    CFakeSourceDocumentHost host;
+};
+
+// A source document built from text, not on disk ('\n' separates lines); its path is strPath.
+std::unique_ptr<CSourceFile> MakeSourceDocument(const std::string& strText, const std::string& strPath = "");
+
+// Every token the reader of a registered main document holding the text gives, up to and
+// including the end of input, in the whitespace mode.
+std::vector<CToken> ScanAllTokens(const std::string& strText, int nWhitespaceMode = wsSkipAll);
+
+// A fresh temporary folder (mkdtemp) and its removal.
+std::string MakeTempFolder();
+void RemoveFolder(const std::string& strFolder);
