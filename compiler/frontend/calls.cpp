@@ -66,7 +66,8 @@ CProcedureSymbol* DefineProcedure(CBlockStatement* pDefiningBlock, int nKind, co
         }
         ReportAt(position, sevError, "Duplicate definition for task '%s'.", strName.c_str());
     }
-    auto* pProcedure = new CProcedureSymbol(nKind, strName, declaration, position, pDefiningBlock, pCodeSegment);
+    auto* pProcedure =
+        new CProcedureSymbol(nKind, strName, declaration, position, pDefiningBlock, pCodeSegment);
     if (nKind <= procSubroutine) {
         pProcedure->nProcedureIndex = -1; // the code segments number the subroutines
     } else if (nKind == procMainBody || strName == "main") {
@@ -90,12 +91,18 @@ CProcedureSymbol* DefineProcedure(CBlockStatement* pDefiningBlock, int nKind, co
 
 namespace {
 
-void DefineImplicitProcedure(CProcedureCallExpr* pCall, const std::string& strName, const CSourcePosition& position,
-                             bool bAssumeGlobal) {
+void DefineImplicitProcedure(CProcedureCallExpr* pCall, const std::string& strName,
+                             const CSourcePosition& position, bool bAssumeGlobal) {
     CDeclarationType declaration;
     declaration = MakeDeclarationOfType(g_typeVoid);
-    CProcedureSymbol* pProcedure =
-        DefineProcedure(pCurrentScope, bAssumeGlobal ? procSubroutine : procInline, strName, declaration, position);
+    CProcedureSymbol* pProcedure = DefineProcedure(pCurrentScope, bAssumeGlobal ? procSubroutine : procInline,
+                                                   strName, declaration, position);
+    // Procedures live at the global level: the call in a task body must not take its procedure
+    // with it when the body's scope closes, or the body defined later would not complete it.
+    if (pGlobalSymbolTable && pProcedure->bInLevelList && pProcedure->nScopeLevel > 1) {
+        RemoveSymbolFromLevel(pGlobalSymbolTable, pProcedure);
+        AddSymbolToLevel(pGlobalSymbolTable, pProcedure, 1);
+    }
     pProcedure->bImplicit = 1;
     pProcedure->nDeclarationState = declPrototype;
     pCall->pProcedure = pProcedure;
@@ -104,8 +111,8 @@ void DefineImplicitProcedure(CProcedureCallExpr* pCall, const std::string& strNa
 
 } // namespace
 
-void ResolveProcedureCall(CProcedureCallExpr* pCall, const std::string& strName, const CSourcePosition& position,
-                          bool bAssumeGlobal) {
+void ResolveProcedureCall(CProcedureCallExpr* pCall, const std::string& strName,
+                          const CSourcePosition& position, bool bAssumeGlobal) {
     if (!pCall)
         return;
     CSymbol* pFound = pGlobalSymbolTable ? LookupSymbol(pGlobalSymbolTable, strName, true) : nullptr;
@@ -272,10 +279,10 @@ Conversion ClassifyArgument(CIntrinsicParameterSymbol* pParameter, const CallArg
         }
         if (!pAt->IsCompatibleWith(parameterType))
             return result;
-        result.strText = pPt ? Format("Converting variable '%s' from typedef '%s' to typedef '%s'", strArgument.c_str(),
-                                      TypedefName(pAt).c_str(), TypedefName(pPt).c_str())
-                             : Format("Converting variable '%s' from typedef '%s' to numeric '%s'", strArgument.c_str(),
-                                      TypedefName(pAt).c_str(), GetDataTypeName(nPd));
+        result.strText = pPt ? Format("Converting variable '%s' from typedef '%s' to typedef '%s'",
+                                      strArgument.c_str(), TypedefName(pAt).c_str(), TypedefName(pPt).c_str())
+                             : Format("Converting variable '%s' from typedef '%s' to numeric '%s'",
+                                      strArgument.c_str(), TypedefName(pAt).c_str(), GetDataTypeName(nPd));
         result.nClass = ByWidth(a, nPd, 4, 3, 2);
         result.nCost = result.nClass == 3 ? nWiden : 0;
         return result;
@@ -297,8 +304,8 @@ Conversion ClassifyArgument(CIntrinsicParameterSymbol* pParameter, const CallArg
             result.nClass = 8;
             return result;
         }
-        result.strText = Format("Converting variable '%s' from numeric '%s' to typedef '%s'", strArgument.c_str(),
-                                "int", TypedefName(pPt).c_str());
+        result.strText = Format("Converting variable '%s' from numeric '%s' to typedef '%s'",
+                                strArgument.c_str(), "int", TypedefName(pPt).c_str());
         if (nPb == btBaseTypedef) {
             result.nClass = 5;
         } else {
@@ -310,16 +317,16 @@ Conversion ClassifyArgument(CIntrinsicParameterSymbol* pParameter, const CallArg
     if (nAb == btBaseTypedef && nPb == btNumeric) {
         if (pPt)
             return result;
-        result.strText = Format("Converting variable '%s' from enum '%s' to numeric '%s'", strArgument.c_str(),
-                                TypedefName(pAt).c_str(), "short");
+        result.strText = Format("Converting variable '%s' from enum '%s' to numeric '%s'",
+                                strArgument.c_str(), TypedefName(pAt).c_str(), "short");
         result.nClass = ByWidth(a, nPd, 4, 3, 2);
         result.nCost = result.nClass == 3 ? nWiden : 0;
         return result;
     }
     if (nAb == btTypedef && nPb == btNumeric) {
         if (!pPt) {
-            result.strText = Format("Converting variable '%s' from typedef '%s' to numeric '%s'", strArgument.c_str(),
-                                    TypedefName(pAt).c_str(), GetDataTypeName(nPd));
+            result.strText = Format("Converting variable '%s' from typedef '%s' to numeric '%s'",
+                                    strArgument.c_str(), TypedefName(pAt).c_str(), GetDataTypeName(nPd));
             result.nClass = ByWidth(a, nPd, 4, 3, 2);
             result.nCost = result.nClass == 3 ? nWiden : 0;
         } else {
@@ -394,7 +401,8 @@ bool ResolveOverload(CProcedureCallExpr* pCall) {
         if (!pProcedure)
             continue;
         if (++nCandidate > kMaxOverloadCandidates) {
-            ReportAtNode(pCall, sevSevere, "Too many procedure oversload for '%s'", pCall->pProcedure->GetName());
+            ReportAtNode(pCall, sevSevere, "Too many procedure oversload for '%s'",
+                         pCall->pProcedure->GetName());
             break;
         }
         int nLevel = 3, nTotal = 0, nScore = 0;
@@ -403,14 +411,16 @@ bool ResolveOverload(CProcedureCallExpr* pCall) {
         CIntrinsicParameterSymbol* pParameter = GetFirstParameter(pProcedure);
         for (; pParameter && nIndex < kMaxOverloadParameters && nLevel > 0;
              pParameter = GetNextParameter(pParameter), ++nIndex) {
-            const CallArgument* pArgument = nIndex < int(arguments.size()) ? &arguments[size_t(nIndex)] : nullptr;
+            const CallArgument* pArgument =
+                nIndex < int(arguments.size()) ? &arguments[size_t(nIndex)] : nullptr;
             if (!AddQualifierScore(pParameter, pArgument, nScore)) {
                 nLevel = 0;
                 break;
             }
             const Conversion conversion = ClassifyArgument(pParameter, pArgument);
             if (!conversion.strText.empty())
-                strConversions = strConversions.empty() ? conversion.strText : strConversions + "; " + conversion.strText;
+                strConversions =
+                    strConversions.empty() ? conversion.strText : strConversions + "; " + conversion.strText;
             ApplyConversion(conversion, nLevel, nTotal);
         }
         if (nLevel > 0 && nIndex < nArgumentCount && !pParameter && !pProcedure->bOpenArguments)
@@ -435,12 +445,12 @@ bool ResolveOverload(CProcedureCallExpr* pCall) {
             }
         }
         const std::string strName = pProcedure->GetText();
-        records.push_back(CandidateRecord{
-            pProcedure, nLevel,
-            strConversions.empty()
-                ? Format("Converted%d:%d/%d %s", nCandidate, nTotal, nScore, strName.c_str())
-                : Format("%s\n                     Converted:%d/%d %s", strName.c_str(), nTotal, nScore,
-                         strConversions.c_str())});
+        records.push_back(
+            CandidateRecord{pProcedure, nLevel,
+                            strConversions.empty()
+                                ? Format("Converted%d:%d/%d %s", nCandidate, nTotal, nScore, strName.c_str())
+                                : Format("%s\n                     Converted:%d/%d %s", strName.c_str(),
+                                         nTotal, nScore, strConversions.c_str())});
     }
 
     if (!pBest) {
@@ -477,15 +487,16 @@ void CheckPrototypeAgainstBody(CIntrinsicParameterSymbol* pBody, CIntrinsicParam
     if (!pBody || !pPrototype)
         return;
     if (pBody->HasInitializer()) {
-        pBody->Report(sevSevere, "Initializing expression should be specified in prototype declaration for '%s'",
+        pBody->Report(sevSevere,
+                      "Initializing expression should be specified in prototype declaration for '%s'",
                       pBody->GetName());
         pPrototype->Report(sevSevere, "Procedure body contains invalid initializing expression for '%s'",
                            pBody->GetName());
     }
     if (pBody->GetName() != pPrototype->GetName()) {
         ReportAt(pBody->posDeclared, sevError, "%s",
-                 Format("Parameter '%s' has different name '%s' in prototype declaration", pBody->GetName().c_str(),
-                        pPrototype->GetName().c_str())
+                 Format("Parameter '%s' has different name '%s' in prototype declaration",
+                        pBody->GetName().c_str(), pPrototype->GetName().c_str())
                      .c_str());
         ReportAt(pPrototype->posDeclared, sevError, "%s",
                  Format("Parameter '%s' has different name '%s' in procedure body declaration",

@@ -21,15 +21,16 @@ CProcedureSymbol* DefineProcedure(CBlockStatement* pDefiningBlock, int nKind, co
                                   CBlockStatement* pCodeSegment = nullptr);
 // Gives the call its procedure: the visible one of the name, or an implicit one (a global
 // subroutine with bAssumeGlobal, an inline procedure otherwise) after a message.
-void ResolveProcedureCall(CProcedureCallExpr* pCall, const std::string& strName, const CSourcePosition& position,
-                          bool bAssumeGlobal);
+void ResolveProcedureCall(CProcedureCallExpr* pCall, const std::string& strName,
+                          const CSourcePosition& position, bool bAssumeGlobal);
 // Too few or too many arguments; marks the parameters (and the variables passed by reference)
 // assigned.
 void CheckCallParameterCount(CProcedureCallExpr* pCall);
 // Chooses the best overload of the call's name and stores it in the call; false when none fits.
 bool ResolveOverload(CProcedureCallExpr* pCall);
 // A body's parameter against its prototype's: the body takes over the prototype's symbol.
-void CheckPrototypeAgainstBody(CIntrinsicParameterSymbol* pBodyParameter, CIntrinsicParameterSymbol* pPrototypeParameter);
+void CheckPrototypeAgainstBody(CIntrinsicParameterSymbol* pBodyParameter,
+                               CIntrinsicParameterSymbol* pPrototypeParameter);
 
 // The procedure's parameters in order.
 CIntrinsicParameterSymbol* GetFirstParameter(CProcedureSymbol* pProcedure);

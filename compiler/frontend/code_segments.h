@@ -83,7 +83,8 @@ class CProcedureCodeSegment : public CCodeSegment {
 // Procedures expanded at each call instead of being called.
 class CExpandableProcedureCodeSegment : public CProcedureCodeSegment {
   public:
-    CExpandableProcedureCodeSegment(const CDeclarationType& declaration, int nKind, const std::string& strName)
+    CExpandableProcedureCodeSegment(const CDeclarationType& declaration, int nKind,
+                                    const std::string& strName)
         : CProcedureCodeSegment(declaration, nKind, strName) {}
     bool IsInline() const override { return true; }
 

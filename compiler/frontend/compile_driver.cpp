@@ -32,11 +32,13 @@ class CDriverConfigServices : public IConfigProgramServices {
     const CDocumentWithText* GetCurrentProgramDocument() override {
         return CompileShell().GetCurrentProgramDocument();
     }
-    void EmitAssignConstant(int nSourceType, int nIndex, int nConstant, const CSourcePosition& position) override {
+    void EmitAssignConstant(int nSourceType, int nIndex, int nConstant,
+                            const CSourcePosition& position) override {
         CodeGeneration().EmitAssignConstant(nSourceType, nIndex, nConstant, position);
     }
     void EmitGenericOpcode(const std::string& strMnemonic, const std::vector<uint8_t>& bytes,
-                           const std::vector<std::string>& operandTexts, const CSourcePosition& position) override {
+                           const std::vector<std::string>& operandTexts,
+                           const CSourcePosition& position) override {
         CodeGeneration().EmitGenericOpcode(strMnemonic, bytes, operandTexts, position);
     }
 };

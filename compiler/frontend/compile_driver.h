@@ -40,11 +40,14 @@ class ICodeGeneration {
     // The code size of one task's or procedure's segment (0 without code).
     virtual int32_t GetSegmentCodeSize(const CBlockStatement* /*pSegment*/) { return 0; }
     // The position of the instruction of that serial among the program's code.
-    virtual bool FindSerialPosition(CProgramNode& /*program*/, uint32_t /*nSerial*/, CSourcePosition& /*posOut*/) {
+    virtual bool FindSerialPosition(CProgramNode& /*program*/, uint32_t /*nSerial*/,
+                                    CSourcePosition& /*posOut*/) {
         return false;
     }
     // The syntax-tree dump of the whole program.
     virtual void DumpSyntaxTree(CProgramNode& /*program*/, CDocumentWithText* /*pDocument*/) {}
+    // The assembly listing with its error messages (the program listing without a main file).
+    virtual void WriteAssemblyListing(CDocumentWithText* /*pDocument*/) {}
     // Pass 2 emitters the configuration block's set-up code uses.
     virtual void EmitAssignConstant(int /*nSourceType*/, int /*nIndex*/, int /*nConstant*/,
                                     const CSourcePosition& /*position*/) {}

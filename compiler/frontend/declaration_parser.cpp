@@ -81,11 +81,13 @@ void ParseDeclSpecifiers(CDeclarationType& record) {
         if (TypeOfKeyword(nCode, keywordType)) {
             if (nCode == tokDouble && !g_parserState.bDoubleNoteGiven && !InSystemIncludeFile()) {
                 g_parserState.bDoubleNoteGiven = true;
-                ReportAtCurrentToken(sevWarning, "%s",
-                                     "VELTRA converted 'double' to 'float'. 'double' not supported in VELTRA");
+                ReportAtCurrentToken(
+                    sevWarning, "%s",
+                    "VELTRA converted 'double' to 'float'. 'double' not supported in VELTRA");
             }
             if (bTypeTaken) {
-                ReportAtCurrentToken(sevWarning, "Variable type already specified. '%s' is ignored", strText.c_str());
+                ReportAtCurrentToken(sevWarning, "Variable type already specified. '%s' is ignored",
+                                     strText.c_str());
             } else {
                 record.type = keywordType;
                 if (nCode == tokVoid)
@@ -162,12 +164,14 @@ void ParseDeclSpecifiers(CDeclarationType& record) {
                 ReportAtCurrentToken(sevWarning, "'%s' is ignored", strText.c_str());
             break;
         case tokIdentifier: {
-            CSymbol* pTypedef =
-                (!bTypeTaken && pGlobalSymbolTable) ? LookupSymbol(pGlobalSymbolTable, strText, false) : nullptr;
+            CSymbol* pTypedef = (!bTypeTaken && pGlobalSymbolTable)
+                                    ? LookupSymbol(pGlobalSymbolTable, strText, false)
+                                    : nullptr;
             if (!pTypedef || !pTypedef->IsTypedef())
                 return;
             const CTypeDescriptor typedefType = pTypedef->GetTypeDescriptor();
-            record.type = CTypeDescriptor(pTypedef, btTypedef, typedefType.nDataType, typedefType.nIndirection);
+            record.type =
+                CTypeDescriptor(pTypedef, btTypedef, typedefType.nDataType, typedefType.nIndirection);
             pTypedef->bRead = 1;
             pTypedef->AddReference(current.pos);
             bTypeTaken = true;
@@ -192,7 +196,8 @@ bool CheckDeclarationType(CDeclarationType& record, const std::string& strName, 
     bool bPassed = true;
     const bool bData = nKind == declKindParameter || nKind == declKindVariable;
     if (bData && IsVoidType(record.type) && !record.bVoidSeen) {
-        ReportAtCurrentToken(sevWarning, "Variable '%s' declaration must be qualified with type. Type 'short' used.",
+        ReportAtCurrentToken(sevWarning,
+                             "Variable '%s' declaration must be qualified with type. Type 'short' used.",
                              strName.c_str());
         record.type = g_typeInt;
     }
@@ -207,7 +212,8 @@ bool CheckDeclarationType(CDeclarationType& record, const std::string& strName, 
         const int nData = record.type.pTypedef ? record.type.pTypedef->GetResolvedTypeDescriptor().nDataType
                                                : record.type.nDataType;
         if (nBase == btNumeric && nData == dtFloat) {
-            ReportAtCurrentToken(sevWarning, "%s", "'signed' / 'unsigned' keywords invalid for 'float' variable. Ignored.");
+            ReportAtCurrentToken(sevWarning, "%s",
+                                 "'signed' / 'unsigned' keywords invalid for 'float' variable. Ignored.");
             record.bSigned = record.bUnsigned = false;
         } else if (nBase == btString) {
             ReportAtCurrentToken(sevWarning, "%s",
@@ -216,9 +222,10 @@ bool CheckDeclarationType(CDeclarationType& record, const std::string& strName, 
         } else if (record.bUnsigned && nBase == btNumeric && (nData == dtShort || nData == dtLong) &&
                    !InSystemIncludeFile() && !g_parserState.bUnsignedNoteGiven) {
             g_parserState.bUnsignedNoteGiven = true;
-            ReportAtCurrentToken(sevWarning, "%s",
-                                 "VELTRA only supports 'unsigned' qualifier on 'byte' / 'char' sized variables. "
-                                 "Ignored for other type.");
+            ReportAtCurrentToken(
+                sevWarning, "%s",
+                "VELTRA only supports 'unsigned' qualifier on 'byte' / 'char' sized variables. "
+                "Ignored for other type.");
         }
     }
     if (bData && record.bInline) {
@@ -261,15 +268,22 @@ void ReportAutoReference(const std::string& strKindWord, const std::string& strN
     ReportTextAtCurrentToken(sevInfo, buffer);
     if (!theSettings.AutoConversionInfo)
         return;
-    std::snprintf(buffer, sizeof(buffer), "Automatic Call by Reference Conversion of variable '%s':", strName.c_str());
+    std::snprintf(buffer, sizeof(buffer),
+                  "Automatic Call by Reference Conversion of variable '%s':", strName.c_str());
     const std::string strText =
         std::string(buffer) + "\n \n" +
-        "Function parameters can be either \xE2\x80\x98" "call by value\xE2\x80\x99 where a copy is passed to the "
-        "function  or \xE2\x80\x98" "call by reference\xE2\x80\x99 where a pointer to the variable is passed to the "
-        "function. For scalar (i.e. \xE2\x80\x98simple\xE2\x80\x99) variables call by value is used unless the "
-        "parameter is qualified with the \xE2\x80\x98&\xE2\x80\x99 symbol. Parameters are automatically converted "
-        "to \xE2\x80\x9C" "call by reference\xE2\x80\x9D for complicated variables \xE2\x80\x93 i.e. "
-        "\xE2\x80\x98struct\xE2\x80\x99 and \xE2\x80\x98" "array\xE2\x80\x99 variables.";
+        "Function parameters can be either \xE2\x80\x98"
+        "call by value\xE2\x80\x99 where a copy is passed to the "
+        "function  or \xE2\x80\x98"
+        "call by reference\xE2\x80\x99 where a pointer to the variable is passed to the "
+        "function. For scalar (i.e. \xE2\x80\x98simple\xE2\x80\x99) variables call by value is used unless "
+        "the "
+        "parameter is qualified with the \xE2\x80\x98&\xE2\x80\x99 symbol. Parameters are automatically "
+        "converted "
+        "to \xE2\x80\x9C"
+        "call by reference\xE2\x80\x9D for complicated variables \xE2\x80\x93 i.e. "
+        "\xE2\x80\x98struct\xE2\x80\x99 and \xE2\x80\x98"
+        "array\xE2\x80\x99 variables.";
     if (ShowDontShowAgainMessage(strText)) {
         theSettings.AutoConversionInfo = 0;
         SerializeAutoConversionInfo(PROFILE_SAVE);
@@ -304,8 +318,8 @@ CStatement* ParseDeclaration(CBlockStatement* pEnclosing, CStructTypedefSymbol* 
         strName = PreviousToken().GetText();
     } else {
         strName = CurrentToken().GetText();
-        if ((strName == "variable" || strName == "variableIndex" || strName == "function") && record.bIntrinsic &&
-            !pStruct)
+        if ((strName == "variable" || strName == "variableIndex" || strName == "function") &&
+            record.bIntrinsic && !pStruct)
             return ParseIntrinsicVariable(pEnclosing, record);
         if (!ExpectToken(tokIdentifier))
             return nullptr;
@@ -354,7 +368,8 @@ CStatement* ParseDeclaration(CBlockStatement* pEnclosing, CStructTypedefSymbol* 
         pStatement->AddDeclaration(pDeclaration);
         FinishVariableDeclaration(pDeclaration);
         if (pStruct && GetInitializerCount(pDeclaration->pVariable->pInitializer) >= 1)
-            ReportTextAt(pDeclaration->pos, sevError, "Initializing expressions not allowed within 'struct' definition.");
+            ReportTextAt(pDeclaration->pos, sevError,
+                         "Initializing expressions not allowed within 'struct' definition.");
         if (AcceptToken(tokComma) && CurrentCode() == tokIdentifier) {
             strName = CurrentToken().GetText();
             SkipToken();
@@ -369,6 +384,7 @@ CStatement* ParseDeclaration(CBlockStatement* pEnclosing, CStructTypedefSymbol* 
     }
 }
 
+// declarator = identifier [array-bounds] ["=" initializer]   (the name and bounds already read)
 CVariableDeclaration* ParseVariableDeclarator(CBlockStatement* pEnclosing, const std::string& strName,
                                               CDeclarationType record, CStructTypedefSymbol* pStruct,
                                               CProcedureSymbol* pProcedure, const CSourcePosition& position) {
@@ -377,7 +393,8 @@ CVariableDeclaration* ParseVariableDeclarator(CBlockStatement* pEnclosing, const
         (record.bounds.dims[0].nElementCount != 0 || ResolveBaseType(record.type) == btString) && !pStruct;
     CVariableDeclaration* pDeclaration;
     if (pStruct) {
-        pDeclaration = new CVariableDeclaration(new CStructMemberSymbol(strName, record, position, pEnclosing, pStruct));
+        pDeclaration =
+            new CVariableDeclaration(new CStructMemberSymbol(strName, record, position, pEnclosing, pStruct));
     } else {
         pDeclaration = new CVariableDeclaration(record, strName, pProcedure, position, pEnclosing);
     }
@@ -395,7 +412,8 @@ CVariableDeclaration* ParseVariableDeclarator(CBlockStatement* pEnclosing, const
         else
             pSymbol->bAssigned = 1;
     } else if (record.bConst && !record.bIntrinsic && !pProcedure) {
-        ReportAt(position, sevError, "Constant variable '%s' must have initialization expression", strName.c_str());
+        ReportAt(position, sevError, "Constant variable '%s' must have initialization expression",
+                 strName.c_str());
     }
     if (pInitializer) {
         if (pSymbol->IsArray())
@@ -410,15 +428,16 @@ CVariableDeclaration* ParseVariableDeclarator(CBlockStatement* pEnclosing, const
     if (!bAggregate && pInitializer) {
         if (!pEarlier) {
             if (pInitializer->MayReferenceSymbol(pSymbol))
-                ReportAt(pEnclosing ? pEnclosing->pos : position, sevError, "Variable '%s' is defined recursively.",
-                         strName.c_str());
+                ReportAt(pEnclosing ? pEnclosing->pos : position, sevError,
+                         "Variable '%s' is defined recursively.", strName.c_str());
         } else if (pGlobalSymbolTable && pEarlier->nScopeLevel == pGlobalSymbolTable->nScopeLevel) {
             CExpression* pValue = pInitializer->GetExpression();
             const bool bSameValue = !pInitializer->IsList() && pValue && pValue->IsConstant() &&
                                     !pEarlier->IsArray() && !pEarlier->IsStructVariable() &&
                                     pEarlier->GetConstantValue() == pValue->GetIntegerValue();
             if (!bSameValue) {
-                ReportAt(position, sevError, "Variable '%s' has been previously defined with a different value.",
+                ReportAt(position, sevError,
+                         "Variable '%s' has been previously defined with a different value.",
                          strName.c_str());
                 bSetInitializer = false;
             } else if (bReused) {
@@ -459,11 +478,16 @@ void FinishVariableDeclaration(CVariableDeclaration* pDeclaration) {
     CInitializer* pInitializer = pSymbol->pInitializer;
     if (!pSymbol->IsArray())
         pInitializer->RewriteStep(0);
-    if (!pSymbol->IsConstant())
+    // A const variable is a constant whatever its initialiser; the initialiser decides only
+    // whether it has a value.
+    pSymbol->pInitializer = nullptr;
+    const bool bConstant = pSymbol->IsConstant();
+    pSymbol->pInitializer = pInitializer;
+    if (!bConstant)
         return;
     if (!pInitializer->IsConstant()) {
-        ReportTextAt(pDeclaration->pos, sevError, "Variable '" + pSymbol->GetName() +
-                                                      "' initialization is not constant expression");
+        ReportTextAt(pDeclaration->pos, sevError,
+                     "Variable '" + pSymbol->GetName() + "' initialization is not constant expression");
         return;
     }
     CExpression* pValue = pInitializer->GetExpression();
@@ -495,7 +519,8 @@ void FinishVariableDeclaration(CVariableDeclaration* pDeclaration) {
             }
             if (nStorage == dtByte) {
                 const bool bSigned = pSymbol->IsSigned();
-                if ((bSigned && (nStored < -128 || nStored > 127)) || (!bSigned && (nStored < 0 || nStored > 255)))
+                if ((bSigned && (nStored < -128 || nStored > 127)) ||
+                    (!bSigned && (nStored < 0 || nStored > 255)))
                     ReportConstantOutOfRange(nStored, "unsigned char", pValue->pos);
             }
             pSymbol->SetConstantValue(nStored);
@@ -546,8 +571,8 @@ CProcedureCodeSegment* ParseProcedure(CBlockStatement* pEnclosing, const std::st
             const bool bChecked = CheckDeclarationType(record, strParameter, declKindParameter);
             CProcedureSymbol* pProcedure = pSegment->pProcedureSymbol;
             if (bNamed && bChecked && pProcedure && pProcedure->IsProcedure()) {
-                CVariableDeclaration* pParameter =
-                    ParseVariableDeclarator(pSegment, strParameter, record, nullptr, pProcedure, CurrentToken().pos);
+                CVariableDeclaration* pParameter = ParseVariableDeclarator(
+                    pSegment, strParameter, record, nullptr, pProcedure, CurrentToken().pos);
                 if (pParameter) {
                     pSegment->AddParameterDeclaration(pParameter);
                     FinishSymbolAllocation(pParameter->pVariable);
@@ -592,7 +617,8 @@ CProcedureCodeSegment* ParseProcedure(CBlockStatement* pEnclosing, const std::st
         CProcedureSymbol* pSymbol = pSegment->pProcedureSymbol;
         if (pSymbol && pSymbol->IsBuiltIn()) {
             if (CurrentCode() == tokLeftBrace) {
-                ReportTextAtNode(pSegment, sevError, "internal 'intrinsic' qualifier must be paired with 'asm' definition");
+                ReportTextAtNode(pSegment, sevError,
+                                 "internal 'intrinsic' qualifier must be paired with 'asm' definition");
                 ParseBody();
             } else if (CurrentCode() == tokAsm) {
                 ParseAsmList(pSegment);
@@ -641,7 +667,8 @@ void ReconcileProcedureDefinition(CProcedureCodeSegment* pSegment, int nKind) {
     pSymbol->bUpdated = pPrototype->bUpdated;
     if (pSymbol->bDeprecated && !pPrototype->bDeprecated) {
         pPrototype->ReportMessage(
-            sevError, "'deprecated' attribute found on procedure definition but not on  prototype declaration");
+            sevError,
+            "'deprecated' attribute found on procedure definition but not on  prototype declaration");
         pPrototype->bDeprecated = 1;
     }
     pPrototype->pDefiningBlock = pSymbol->pDefiningBlock;
@@ -671,7 +698,8 @@ CProcedureSymbol* FindMatchingPrototype(CProcedureCodeSegment* pSegment, int nKi
     CProcedureSymbol* pRemembered = nullptr;
     for (CSymbol* pOther = FindNextOverload(pSymbol); pOther; pOther = FindNextOverload(pOther)) {
         auto* pCandidate = dynamic_cast<CProcedureSymbol*>(pOther);
-        if (!pCandidate || pCandidate == pSymbol || pCandidate->HasBody() || pCandidate->nProcedureKind != nKind)
+        if (!pCandidate || pCandidate == pSymbol || pCandidate->HasBody() ||
+            pCandidate->nProcedureKind != nKind)
             continue;
         const int nMatch = CompareParameterLists(pSymbol, pCandidate);
         if (nMatch >= 5)
@@ -766,9 +794,10 @@ bool ParseAsmList(CProcedureCodeSegment* pSegment) {
         return false;
     while (CurrentCode() != tokRightParen && CurrentCode() != tokSemicolon && CurrentCode() != tokEOF) {
         const CToken& current = CurrentToken();
-        const int nWordKind = (current.nCode == tokIdentifier || current.nCode == tokByte || current.nCode == tokWord)
-                                  ? AsmKindOfWord(current.GetText())
-                                  : -1;
+        const int nWordKind =
+            (current.nCode == tokIdentifier || current.nCode == tokByte || current.nCode == tokWord)
+                ? AsmKindOfWord(current.GetText())
+                : -1;
         int nKind = 0;
         CExpression* pExpr = nullptr;
         if (nWordKind >= 0) {
@@ -851,7 +880,8 @@ CStatement* ParseIntrinsicVariable(CBlockStatement* pEnclosing, CDeclarationType
     if (IsMemorySourceType(nSourceType) && nSourceType != srcExternalAddress && strName != "globalVars")
         ReportAtCurrentToken(sevSevere, "Internal: Intrinsic variable declaration '%s' is memory variable",
                              strName.c_str());
-    CVariableDeclaration* pDeclaration = ParseVariableDeclarator(pEnclosing, strName, record, nullptr, nullptr, position);
+    CVariableDeclaration* pDeclaration =
+        ParseVariableDeclarator(pEnclosing, strName, record, nullptr, nullptr, position);
     if (!pDeclaration)
         return nullptr;
     CVariableSymbol* pSymbol = pDeclaration->pVariable;

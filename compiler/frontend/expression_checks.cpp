@@ -254,6 +254,13 @@ bool CExpression::CheckSemantics(bool /*bStatementLevel*/) {
     return true;
 }
 
+namespace {
+// Above 0 while the operands of a binary node are checked: the statement flag still reaches them
+// (a nested assignment is no "embedded" assignment), but their values are used, so a postfix
+// ++/-- among them must keep the old value (`y = x++;`).
+int g_nValueUsedDepth = 0;
+} // namespace
+
 bool CUnaryExpr::CheckSemantics(bool bStatementLevel) {
     if (!pOperand)
         return false;
@@ -262,7 +269,8 @@ bool CUnaryExpr::CheckSemantics(bool bStatementLevel) {
     if (nOperator == tokAmpersand)
         return pOperand->HasConstantAddress();
     // As a whole statement x++ needs no copy of the old value.
-    if (bStatementLevel && bPostfix && (nOperator == tokIncrement || nOperator == tokDecrement))
+    if (bStatementLevel && g_nValueUsedDepth == 0 && bPostfix &&
+        (nOperator == tokIncrement || nOperator == tokDecrement))
         bPostfix = false;
     return pOperand->CheckSemantics(false);
 }
@@ -347,7 +355,10 @@ bool CBinaryExpr::CheckSemantics(bool bStatementLevel) {
     }
     if (!pLeft || !pRight)
         return false;
-    if (!pLeft->CheckSemantics(bFlag) || !pRight->CheckSemantics(bFlag))
+    ++g_nValueUsedDepth;
+    bool bSound = pLeft->CheckSemantics(bFlag) && pRight->CheckSemantics(bFlag);
+    --g_nValueUsedDepth;
+    if (!bSound)
         return false;
     CTypeDescriptor leftType;
     pLeft->GetResultType(leftType);

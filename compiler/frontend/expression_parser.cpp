@@ -55,7 +55,8 @@ bool StartsCast(const CToken& token) {
     case tokNear:
         return true;
     case tokIdentifier: {
-        CSymbol* pSymbol = pGlobalSymbolTable ? LookupSymbol(pGlobalSymbolTable, token.GetText(), true) : nullptr;
+        CSymbol* pSymbol =
+            pGlobalSymbolTable ? LookupSymbol(pGlobalSymbolTable, token.GetText(), true) : nullptr;
         return pSymbol && pSymbol->IsTypedef();
     }
     default:
@@ -96,11 +97,15 @@ CExpression* FoldSignedConstant(int nOperator, const CToken& number) {
     CExpression* pResult;
     if (number.bIsFloat) {
         const float fValue = number.fValue;
-        const float fResult = nOperator == tokMinus ? -fValue : nOperator == tokNot ? (fValue == 0.0f ? 1.0f : 0.0f) : fValue;
+        const float fResult = nOperator == tokMinus ? -fValue
+                              : nOperator == tokNot ? (fValue == 0.0f ? 1.0f : 0.0f)
+                                                    : fValue;
         pResult = new CNumericConstExpr(fResult, g_typeFloat, "");
     } else {
         const int64_t nValue = number.nValue;
-        const int64_t nWide = nOperator == tokMinus ? -nValue : nOperator == tokNot ? (nValue == 0 ? 1 : 0) : nValue;
+        const int64_t nWide = nOperator == tokMinus ? -nValue
+                              : nOperator == tokNot ? (nValue == 0 ? 1 : 0)
+                                                    : nValue;
         const int32_t nResult = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(nWide)));
         const bool bShort = nResult >= -32768 && nResult <= 32767;
         pResult = new CNumericConstExpr(nResult, bShort ? g_typeInt : g_typeLong, "");
@@ -208,7 +213,8 @@ CExpression* ParseUnary() {
         if (CurrentCode() == tokIdentifier) {
             const CToken identifier = CurrentToken();
             SkipToken();
-            pOperand = ParseReferenceOperand(identifier, token.nCode == tokIncrement || token.nCode == tokDecrement);
+            pOperand =
+                ParseReferenceOperand(identifier, token.nCode == tokIncrement || token.nCode == tokDecrement);
         } else {
             SkipToken();
             pOperand = ParseUnary();
@@ -446,8 +452,8 @@ CExpression* ParseMemberAccess(const std::string& strName, int nOperator, CExpre
     }
     CVariableSymbol* pMember = FindStructMember(pStruct, strMember);
     if (!pMember) {
-        ReportAtCurrentToken(sevError, "'%s' is not a 'struct' element of struct variable '%s'", strMember.c_str(),
-                             strName.c_str());
+        ReportAtCurrentToken(sevError, "'%s' is not a 'struct' element of struct variable '%s'",
+                             strMember.c_str(), strName.c_str());
         delete pFirst;
         delete pSecond;
         return pNode;
@@ -539,8 +545,8 @@ CProcedureCallExpr* ParseProcedureCall(const std::string& strName, const CSource
     return pCall;
 }
 
-CExpression* MakeIdentifierNode(const std::string& strName, CExpression* pFirstIndex, CExpression* pSecondIndex,
-                                const CSourcePosition& position) {
+CExpression* MakeIdentifierNode(const std::string& strName, CExpression* pFirstIndex,
+                                CExpression* pSecondIndex, const CSourcePosition& position) {
     CSymbol* pFound = pGlobalSymbolTable ? LookupSymbol(pGlobalSymbolTable, strName, true) : nullptr;
     CVariableSymbol* pSymbol = dynamic_cast<CVariableSymbol*>(pFound);
     if (!pFound) {

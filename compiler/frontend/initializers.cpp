@@ -190,7 +190,8 @@ CInitializer* CInitializerList::CheckArrayInitializer(CVariableSymbol* pSymbol) 
     if (bounds.dims[0].nElementCount != b1)
         return Reject(this, "Wrong number of initialization elements for first array bound of '%s'", pSymbol);
     if (bounds.dims[1].nElementCount != b2)
-        return Reject(this, "Wrong number of initialization elements for second array bound of '%s'", pSymbol);
+        return Reject(this, "Wrong number of initialization elements for second array bound of '%s'",
+                      pSymbol);
     if (nShape == 1 && b2 > 0) {
         auto* pFlat = new CInitializerList;
         for (CInitializer* pChild : children) {
@@ -230,6 +231,7 @@ int GetInitializerCount(const CInitializer* pInitializer) {
 
 // ---- reading -------------------------------------------------------------------------------------
 
+// initializer = "{" initializer-list "}" | expression
 CInitializer* ParseInitializer() {
     if (AcceptToken(tokLeftBrace))
         return ParseInitializerList();
@@ -239,6 +241,7 @@ CInitializer* ParseInitializer() {
     return new CInitializerItem(pValue);
 }
 
+// initializer-list = initializer { "," initializer } [","]   (after the "{")
 CInitializerList* ParseInitializerList() {
     auto* pList = new CInitializerList;
     for (;;) {
@@ -327,7 +330,9 @@ class CInitializerTreeQueries : public IInitializerQueries {
     bool MayAliasExpression(CInitializer* pInitializer, CExpression* pExpr) override {
         return !pInitializer || pInitializer->MayAliasExpression(pExpr);
     }
-    bool CheckValues(CInitializer* pInitializer) override { return !pInitializer || pInitializer->CheckValues(); }
+    bool CheckValues(CInitializer* pInitializer) override {
+        return !pInitializer || pInitializer->CheckValues();
+    }
     CExpression* GetFirstItemExpression(CInitializer* pInitializer) override {
         return GetInitializerFirstExpression(pInitializer);
     }

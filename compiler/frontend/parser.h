@@ -64,7 +64,9 @@ int GetOperatorPrecedence(int nCode);
 // when no token source is active.
 const CToken& CurrentToken();
 const CToken& PreviousToken();
-inline int CurrentCode() { return CurrentToken().nCode; }
+inline int CurrentCode() {
+    return CurrentToken().nCode;
+}
 // Whether the program's symbol table is the current one (not the preprocessor's macro table).
 bool IsProgramTableCurrent();
 
@@ -132,8 +134,8 @@ CProcedureCallExpr* ParseProcedureCall(const std::string& strName, const CSource
 // implicit short variable with "Undefined variable '%s'. 'short' assumed.".
 // Makes the expression parser the evaluator of the preprocessor's #if lines.
 void InstallPreprocessorExpressionEvaluator();
-CExpression* MakeIdentifierNode(const std::string& strName, CExpression* pFirstIndex, CExpression* pSecondIndex,
-                                const CSourcePosition& position);
+CExpression* MakeIdentifierNode(const std::string& strName, CExpression* pFirstIndex,
+                                CExpression* pSecondIndex, const CSourcePosition& position);
 
 // An identifier of a preprocessor condition: the macro it names (null for a name that is none,
 // which counts as the constant 0).

@@ -4,15 +4,16 @@
 // first and the system include file last, and the preprocessor reads them the other way round.
 #include "compiler/frontend/program_node.h"
 
+#include "compiler/frontend/calls.h"
 #include "compiler/frontend/compile_driver.h"
 #include "compiler/frontend/compile_fields.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/compiler_tables.h"
-#include "compiler/frontend/calls.h"
 #include "compiler/frontend/parser.h"
 #include "compiler/frontend/precompiled_headers.h"
 #include "compiler/frontend/preprocessor.h"
 #include "compiler/frontend/source_file_list.h"
+#include "compiler/frontend/statements.h"
 #include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
 #include "core/clock.h"
@@ -53,6 +54,43 @@ void ClearPassState() {
     CodeGeneration().ResetPassCounters();
 }
 
+void ReleaseSystemMarks(CStatement* pChain);
+
+// A statement list only skips its system include statements so that the kept top-level ones
+// survive; once the driver deletes a top-level statement, the statements inside it must go with
+// it, so their marks are cleared first.
+void ReleaseNestedSystemMarks(CStatement* pStatement) {
+    if (auto* pBlock = dynamic_cast<CBlockStatement*>(pStatement))
+        ReleaseSystemMarks(pBlock->pFirstChild);
+    if (auto* pFor = dynamic_cast<CForStatement*>(pStatement)) {
+        ReleaseSystemMarks(pFor->pBody);
+        ReleaseSystemMarks(pFor->pInitializer);
+    }
+    if (auto* pIf = dynamic_cast<CIfStatement*>(pStatement)) {
+        ReleaseSystemMarks(pIf->pThenStatement);
+        ReleaseSystemMarks(pIf->pElseStatement);
+    }
+    if (auto* pMonitor = dynamic_cast<CMonitorStatement*>(pStatement))
+        for (int i = 0; i < pMonitor->nCatchCount && i < CMonitorStatement::nMaxCatches; ++i)
+            ReleaseSystemMarks(pMonitor->pCatchBlocks[i]);
+    if (auto* pStruct = dynamic_cast<CStructTypedefStatement*>(pStatement))
+        ReleaseSystemMarks(pStruct->pFirstMember);
+}
+
+void ReleaseSystemMarks(CStatement* pChain) {
+    for (CStatement* p = pChain; p; p = p->pNextStatement) {
+        p->bInSystemIncludeFile = false;
+        ReleaseNestedSystemMarks(p);
+    }
+}
+
+// Deletes one top-level statement with everything inside it.
+void DeleteTopLevelStatement(CStatement* pStatement) {
+    pStatement->pNextStatement = nullptr;
+    ReleaseNestedSystemMarks(pStatement);
+    delete pStatement;
+}
+
 } // namespace
 
 // ---- construction --------------------------------------------------------------------------------
@@ -80,14 +118,15 @@ CProgramNode::~CProgramNode() {
         pCurrentScope = nullptr;
     DetachFromSymbol();
     // Symbols that outlive the node (the kept system symbols) must not point at it.
-    for (CSymbolTable* pTable : {static_cast<CSymbolTable*>(pGlobalSymbolTable),
-                                 static_cast<CSymbolTable*>(pMacroSymbolTable)}) {
+    for (CSymbolTable* pTable :
+         {static_cast<CSymbolTable*>(pGlobalSymbolTable), static_cast<CSymbolTable*>(pMacroSymbolTable)}) {
         if (!pTable)
             continue;
         for (CSymbol* pSymbol = pTable->pFirstSymbol; pSymbol; pSymbol = pSymbol->pAlphaNext) {
             if (pSymbol->pDefiningBlock == this)
                 pSymbol->pDefiningBlock = nullptr;
-            if (auto* pProcedure = dynamic_cast<CProcedureSymbol*>(pSymbol); pProcedure && pProcedure->pCodeSegment == this)
+            if (auto* pProcedure = dynamic_cast<CProcedureSymbol*>(pSymbol);
+                pProcedure && pProcedure->pCodeSegment == this)
                 pProcedure->pCodeSegment = nullptr;
         }
     }
@@ -151,8 +190,9 @@ void DeleteKeptSystemNodes() {
     for (int i = 0; i < g_keptSystemNodes.nCount && i < CKeptSystemNodes::kMaxNodes; ++i) {
         CSyntaxNode* pNode = g_keptSystemNodes.apNodes[i];
         if (auto* pStatement = dynamic_cast<CStatement*>(pNode))
-            pStatement->pNextStatement = nullptr; // the list they stood in is gone
-        delete pNode;
+            DeleteTopLevelStatement(pStatement); // the list it stood in is gone
+        else
+            delete pNode;
     }
     ClearKeptNodeTable();
 }
@@ -175,8 +215,7 @@ void CProgramNode::DeleteStatements() {
     pLastStatement = nullptr;
     while (p) {
         CStatement* pNext = p->pNextStatement;
-        p->pNextStatement = nullptr;
-        delete p;
+        DeleteTopLevelStatement(p);
         p = pNext;
     }
 }
@@ -348,9 +387,11 @@ void CProgramNode::ParseTopLevel() {
             const int nType = pStatement->GetStatementType();
             const CSourcePosition posLast = PreviousToken().pos;
             if (IsUnknownStatementType(nType))
-                ReportAt(posLast, sevError, "%s", "Invalid (unknown) statement type for 'main' declaration block");
+                ReportAt(posLast, sevError, "%s",
+                         "Invalid (unknown) statement type for 'main' declaration block");
             else if (!IsAcceptedAtTopLevel(nType))
-                ReportAt(posLast, sevError, "%s", "Executable statements not valid in 'main' declaration block");
+                ReportAt(posLast, sevError, "%s",
+                         "Executable statements not valid in 'main' declaration block");
             // Rejected statements stay in the list too, so that they are deleted with it.
             append(pStatement);
         } else if (g_parserState.nTokensConsumed == nConsumedBefore && CurrentCode() != tokEOF) {
@@ -417,7 +458,8 @@ void CProgramNode::BuildCompileStatistics(std::string& strText) {
     ICodeGeneration& generation = CodeGeneration();
     nTotalTime = nCompileEndTime - nCompileStartTime;
     const int64_t nIncludesDone = nIncludesDoneTime ? nIncludesDoneTime : nCompileStartTime;
-    const int64_t nUserStart = g_compileFields.nUserSourceStartTime ? g_compileFields.nUserSourceStartTime : nIncludesDone;
+    const int64_t nUserStart =
+        g_compileFields.nUserSourceStartTime ? g_compileFields.nUserSourceStartTime : nIncludesDone;
     const double dFrequency = GetCounterFrequency() > 0 ? double(GetCounterFrequency()) : 1.0;
 
     int64_t nUserLines = 0, nUserTokens = 0, nSystemLines = 0, nSystemTokens = 0;
@@ -462,36 +504,39 @@ void CProgramNode::BuildCompileStatistics(std::string& strText) {
     const float fProbes = pGlobalSymbolTable ? pGlobalSymbolTable->GetAverageProbeCount() : 0.0f;
 
     char szText[4096];
-    std::snprintf(
-        szText, sizeof szText,
-        "   %6s User Source file lines,    %6s tokens\n"
-        "   %6s System Include file lines, %6s tokens\n"
-        "   %6s Errors, %s Warnings, %s Info Messages\n"
-        "   %6s Used memory locations (of %d), %d Tasks, %d Procedures\n"
-        "   %6s Constant Pool Size (in bytes)\n"
-        "   %6s Total code bytes, (after %s bytes removed during optimization)\n"
-        "                                 CPU     .....Lines/sec....\n"
-        "                             Seconds         Total   Source\n"
-        "     Scanner/parsing: Setup   %6.3f   %11s  %7s\n"
-        "    Scanner/parsing: System   %6.3f   %11s  %7s\n"
-        "Scanner/parsing: User Files   %6.3f   %11s  %7s\n"
-        "            Code Generation   %6.3f   %11s  %7s\n"
-        "              Code Optimize   %6.3f   %11s  %7s\n"
-        "                      Total   %6.3f   %11s  %7s\n"
-        "   %6s Total symbols added to symbol table\n"
-        "  %6.3f Avg hash bucket depth (1.0 is best possible)",
-        FormatThousands(nUserLines).c_str(), FormatThousands(nUserTokens).c_str(),
-        FormatThousands(nSystemLines).c_str(), FormatThousands(nSystemTokens).c_str(),
-        FormatThousands(g_sourceFiles.nErrorCount).c_str(), FormatThousands(g_sourceFiles.nWarningCount).c_str(),
-        FormatThousands(g_sourceFiles.nInformationCount).c_str(), FormatThousands(nVariableMemorySize).c_str(),
-        int(GetPlatformDescriptor().nVariableMemory), int(g_programCounters.nTaskCounter + 1),
-        int(g_programCounters.m_nSubroutineCounter + 1), FormatThousands(generation.GetConstantPoolSize()).c_str(),
-        FormatThousands(generation.GetCodeSize(*this)).c_str(), FormatThousands(nOptimiserByteCount).c_str(),
-        setup.dSeconds, setup.strTotal.c_str(), setup.strSource.c_str(), system.dSeconds, system.strTotal.c_str(),
-        system.strSource.c_str(), user.dSeconds, user.strTotal.c_str(), user.strSource.c_str(),
-        generationRow.dSeconds, generationRow.strTotal.c_str(), generationRow.strSource.c_str(), optimise.dSeconds,
-        optimise.strTotal.c_str(), optimise.strSource.c_str(), total.dSeconds, total.strTotal.c_str(),
-        total.strSource.c_str(), FormatThousands(nSymbols).c_str(), double(fProbes));
+    std::snprintf(szText, sizeof szText,
+                  "   %6s User Source file lines,    %6s tokens\n"
+                  "   %6s System Include file lines, %6s tokens\n"
+                  "   %6s Errors, %s Warnings, %s Info Messages\n"
+                  "   %6s Used memory locations (of %d), %d Tasks, %d Procedures\n"
+                  "   %6s Constant Pool Size (in bytes)\n"
+                  "   %6s Total code bytes, (after %s bytes removed during optimization)\n"
+                  "                                 CPU     .....Lines/sec....\n"
+                  "                             Seconds         Total   Source\n"
+                  "     Scanner/parsing: Setup   %6.3f   %11s  %7s\n"
+                  "    Scanner/parsing: System   %6.3f   %11s  %7s\n"
+                  "Scanner/parsing: User Files   %6.3f   %11s  %7s\n"
+                  "            Code Generation   %6.3f   %11s  %7s\n"
+                  "              Code Optimize   %6.3f   %11s  %7s\n"
+                  "                      Total   %6.3f   %11s  %7s\n"
+                  "   %6s Total symbols added to symbol table\n"
+                  "  %6.3f Avg hash bucket depth (1.0 is best possible)",
+                  FormatThousands(nUserLines).c_str(), FormatThousands(nUserTokens).c_str(),
+                  FormatThousands(nSystemLines).c_str(), FormatThousands(nSystemTokens).c_str(),
+                  FormatThousands(g_sourceFiles.nErrorCount).c_str(),
+                  FormatThousands(g_sourceFiles.nWarningCount).c_str(),
+                  FormatThousands(g_sourceFiles.nInformationCount).c_str(),
+                  FormatThousands(nVariableMemorySize).c_str(), int(GetPlatformDescriptor().nVariableMemory),
+                  int(g_programCounters.nTaskCounter + 1), int(g_programCounters.m_nSubroutineCounter + 1),
+                  FormatThousands(generation.GetConstantPoolSize()).c_str(),
+                  FormatThousands(generation.GetCodeSize(*this)).c_str(),
+                  FormatThousands(nOptimiserByteCount).c_str(), setup.dSeconds, setup.strTotal.c_str(),
+                  setup.strSource.c_str(), system.dSeconds, system.strTotal.c_str(), system.strSource.c_str(),
+                  user.dSeconds, user.strTotal.c_str(), user.strSource.c_str(), generationRow.dSeconds,
+                  generationRow.strTotal.c_str(), generationRow.strSource.c_str(), optimise.dSeconds,
+                  optimise.strTotal.c_str(), optimise.strSource.c_str(), total.dSeconds,
+                  total.strTotal.c_str(), total.strSource.c_str(), FormatThousands(nSymbols).c_str(),
+                  double(fProbes));
     strText = szText;
 }
 
@@ -502,7 +547,8 @@ void CProgramNode::ReportCompileStatistics(CDocumentWithText* pDocument) {
         if (!strText.empty()) {
             AppendTextLines(pDocument, sevNone, 20, "\nCompile Statistics:");
             if (auto* pTextFile = dynamic_cast<CDocumentTextFile*>(pDocument))
-                AppendRawTextToDocument(pTextFile, "  (" + g_sourceFiles.GetSourceFileName(0) + ")", 20, true);
+                AppendRawTextToDocument(pTextFile, "  (" + g_sourceFiles.GetSourceFileName(0) + ")", 20,
+                                        true);
             AppendTextLines(pDocument, sevNone, 27, strText);
         }
     }
@@ -526,4 +572,10 @@ void WriteProgramListing(CDocumentWithText* pDocument) {
         return;
     if (g_sourceFiles.HasMainSourceFile())
         WriteCompileMessageListing(pDocument, false);
+    else
+        CodeGeneration().WriteAssemblyListing(pDocument);
+}
+
+CInstruction* FindProgramInstructionBySerial(uint32_t nSerial) {
+    return pProgramNode ? pProgramNode->FindInstructionFor(nSerial) : nullptr;
 }

@@ -117,6 +117,10 @@ std::string FormatThousands(int64_t nValue);
 std::string FormatCompileSummary(int nErrors, int nWarnings);
 void SetCompileSummary(int nErrors, int nWarnings);
 
-// The message listing of all files when a main file is registered (otherwise the assembly
-// listing, which code generation writes).
+// The message listing of all files when a main file is registered, otherwise the assembly
+// listing with its error messages (code generation writes it).
 void WriteProgramListing(CDocumentWithText* pDocument);
+
+// The first instruction of the program's code that belongs to the source object of the serial;
+// null without a program or code.
+CInstruction* FindProgramInstructionBySerial(uint32_t nSerial);

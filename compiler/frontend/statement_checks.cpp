@@ -95,13 +95,14 @@ bool CSwitchStatement::CheckSemantics() {
     bool bSound = true;
     if (pSwitchExpression && !CheckAssignTo(pSwitchExpression, g_typeInt, false))
         bSound = false;
+    // Reported where the fault is: the check runs after the body's closing brace, when the
+    // current token may already stand on a later line.
     if (!pFirstChild) {
-        ReportAtCurrentToken(sevError,
-                             "'switch' statement block must have at least one 'case/default' statement");
+        ReportTextAtNode(this, sevError, "'switch' statement block must have at least one 'case/default' statement");
         return false;
     }
     if (pFirstChild->GetStatementType() != stmtCase) {
-        ReportAtCurrentToken(sevError, "'switch' statement block must start with 'case/default' statement");
+        ReportTextAtNode(pFirstChild, sevError, "'switch' statement block must start with 'case/default' statement");
         bSound = false;
     }
     int nCount = 0;

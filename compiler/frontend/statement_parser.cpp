@@ -201,7 +201,8 @@ CStatement* ParseStatement(CBlockStatement* pEnclosing, bool bMainBody) {
         pStatement = ParseSub(pEnclosing);
         break;
     case tokIdentifier:
-        pStatement = NamesTypedef(current) ? ParseDeclaration(pEnclosing, nullptr) : ParseExpressionStatement(pEnclosing);
+        pStatement = NamesTypedef(current) ? ParseDeclaration(pEnclosing, nullptr)
+                                           : ParseExpressionStatement(pEnclosing);
         break;
     case tokIncrement:
     case tokDecrement:
@@ -253,7 +254,8 @@ CBlockStatement* ParseBlock(const std::string& strKindName, CBlockStatement* pEn
     return pBlock;
 }
 
-void ParseBlockBody(CBlockStatement* pBlock, bool bEnterScope, bool bConsumeCloseBrace, CBlockStatement* pEnclosing) {
+void ParseBlockBody(CBlockStatement* pBlock, bool bEnterScope, bool bConsumeCloseBrace,
+                    CBlockStatement* pEnclosing) {
     if (!ExpectToken(tokLeftBrace))
         return;
     if (bEnterScope)
@@ -345,7 +347,8 @@ CTaskCodeSegment* ParseTaskBody(CBlockStatement* pEnclosing, const std::string& 
         return nullptr;
     }
     CProcedureSymbol* pSymbol = pTask->pProcedureSymbol;
-    if (pSymbol && (pSymbol->nDeclarationState == declBodyOnly || pSymbol->nDeclarationState == declPrototype))
+    if (pSymbol &&
+        (pSymbol->nDeclarationState == declBodyOnly || pSymbol->nDeclarationState == declPrototype))
         pSymbol->nDeclarationState = declBodyAndPrototype;
     return pTask;
 }
@@ -504,8 +507,9 @@ CStatement* ParseFor(CBlockStatement* pEnclosing) {
             break;
         pLoop->pBody = ParseStatement(pLoop, false);
         if (pLoop->pBody && pLoop->pBody->IsNullStatement() && SameLine(pLoop->pBody->pos, pLoop->pos))
-            ReportAtCurrentToken(sevWarning, "%s",
-                                 "Null statement (i.e. ';') found on same line for 'for' statment. Is this intentional?");
+            ReportAtCurrentToken(
+                sevWarning, "%s",
+                "Null statement (i.e. ';') found on same line for 'for' statment. Is this intentional?");
         bFailed = false;
     } while (false);
     pLoop->LeaveScope(pEnclosing);
@@ -524,7 +528,8 @@ CStatement* ParseForInitializer(CBlockStatement* pEnclosing) {
     CStatement* pStatement = nullptr;
     if (StartsDeclaration(current.nCode) || NamesTypedef(current)) {
         pStatement = ParseDeclaration(pEnclosing, nullptr);
-    } else if (current.nCode == tokIdentifier || current.nCode == tokIncrement || current.nCode == tokDecrement) {
+    } else if (current.nCode == tokIdentifier || current.nCode == tokIncrement ||
+               current.nCode == tokDecrement) {
         pStatement = ParseExpressionStatement(pEnclosing);
     } else if (current.nCode == tokSemaphore) {
         ReportUnexpectedPrevious();

@@ -244,8 +244,9 @@ bool IsListed(CSymbol* pSymbol) {
             return false;
     }
     bool bAllAtDeclaration = true;
-    // Built-ins declared at no position carry the system-file mark too.
-    const bool bDeclaredInSystem = IsInSystemInclude(pSymbol->posDeclared.nFileIndex) || pSymbol->bInSystemFile;
+    // Built-ins (the system-file mark) and what the driver declares at no position count as system.
+    const bool bDeclaredInSystem = IsInSystemInclude(pSymbol->posDeclared.nFileIndex) ||
+                                   pSymbol->bInSystemFile || pSymbol->posDeclared.nLine < 0;
     bool bUserUse = !bDeclaredInSystem;
     for (const CSymbolReference* pRef = pSymbol->GetReferences(); pRef; pRef = pRef->pNext) {
         if (CSourcePosition(pRef->nFileIndex, pRef->nLine) != pSymbol->posDeclared)

@@ -146,7 +146,8 @@ CStatement* ParseEnum(CBlockStatement* pEnclosing, bool bPlainEnum) {
                 return pStatement;
             const int nBase = ResolveBaseType(valueType);
             if (nBase != btNumeric && nBase != btBool && nBase != btBaseTypedef) {
-                ReportAtCurrentToken(sevError, "Enum value for '%s' must be integer/boolean", strMember.c_str());
+                ReportAtCurrentToken(sevError, "Enum value for '%s' must be integer/boolean",
+                                     strMember.c_str());
                 return pStatement;
             }
         }
@@ -155,7 +156,8 @@ CStatement* ParseEnum(CBlockStatement* pEnclosing, bool bPlainEnum) {
             if (pExisting && pExisting->nScopeLevel == pGlobalSymbolTable->nScopeLevel) {
                 auto* pMember = dynamic_cast<CEnumMemberSymbol*>(pExisting);
                 if (!pMember || pMember->GetConstantValue() != nValue)
-                    ReportAtCurrentToken(sevError, "Typedef enum '%s' is already defined.", strMember.c_str());
+                    ReportAtCurrentToken(sevError, "Typedef enum '%s' is already defined.",
+                                         strMember.c_str());
             }
         }
         new CEnumMemberSymbol(strMember, pEnum, nValue, posMember);
@@ -213,7 +215,8 @@ bool StartsMember(const CToken& token) {
     case tokDeprecated:
         return true;
     case tokIdentifier: {
-        CSymbol* pSymbol = pGlobalSymbolTable ? LookupSymbol(pGlobalSymbolTable, token.GetText(), false) : nullptr;
+        CSymbol* pSymbol =
+            pGlobalSymbolTable ? LookupSymbol(pGlobalSymbolTable, token.GetText(), false) : nullptr;
         return pSymbol && (pSymbol->IsTypedefAlias() || pSymbol->IsEnumTypedef() || pSymbol->GetStructType());
     }
     default:

@@ -1,5 +1,6 @@
 // veltra-probe: runs the system's own steps without a window, for end-to-end tests.
 //   veltra-probe settings --program-folder DIR [--set SECTION/KEY=VALUE]... [--dump] [--no-save]
+//   veltra-probe compile FILE [--platform RCX|NXT|TETRIX] [--program-folder DIR] [--messages OUT] ...
 #include "core/paths.h"
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <vector>
 
 int RunSettingsCommand(const std::vector<std::string>& args); // settings_command.cpp
+int RunCompileCommand(const std::vector<std::string>& args);  // compile_command.cpp
 
 namespace {
 
@@ -27,6 +29,7 @@ struct Command {
 };
 const Command kCommands[] = {
     {"settings", RunSettings},
+    {"compile", RunCompileCommand},
 };
 
 } // namespace

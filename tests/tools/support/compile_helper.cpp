@@ -1,7 +1,9 @@
 #include "tools/support/compile_helper.h"
 
+#include "compiler/frontend/compile_driver.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/precompiled_headers.h"
+#include "compiler/frontend/symbol_table.h"
 #include "core/compile_message.h"
 #include "core/paths.h"
 #include "core/profile_store.h"
@@ -131,12 +133,15 @@ void RemoveFolder(const std::string& strFolder) {
 
 CCompileHelper::CCompileHelper() : strFolder(MakeTempFolder()) {
     ResetSettingsToDefaults();
+    theSettings.IncludeSystemDefinitions = 0; // until the system include files exist
     ResetCompilerStateForTests();
     SetSourceDocumentHost(&host); // the reset above took it away
     ResetProgramFolderForTests(strFolder + "/");
 }
 
 CCompileHelper::~CCompileHelper() {
+    if (bCompilerMade)
+        ShutdownCompileDriver();
     ResetCompilerStateForTests();
     ResetProgramFolderForTests("");
     ResetSettingsToDefaults();
@@ -168,7 +173,7 @@ CompileResult CCompileHelper::Compile(const std::string& strMainRelative) {
     CSourceFile* pMain = OpenSourceDocument(PathOf(strMainRelative));
     if (pMain && g_sourceFiles.RegisterMainSourceFile(pMain)) {
         result.bOpened = true;
-        // Until the compile driver exists this reads the main file's tokens to their end.
+        // The scanner alone: the main file's tokens to their end (CompileProgram runs the front end).
         CSourceReader& reader = pMain->GetReader();
         CTokenSource* pPrevious = pCurrentTokenSource;
         pCurrentTokenSource = &reader;
@@ -179,7 +184,23 @@ CompileResult CCompileHelper::Compile(const std::string& strMainRelative) {
         nCompilePass = -1;
         pCurrentTokenSource = pPrevious;
     }
+    return CollectResult(result.bOpened);
+}
 
+CompileResult CCompileHelper::CompileProgram(const std::string& strMainRelative) {
+    if (!pGlobalSymbolTable) {
+        InitCompileDriver();
+        bCompilerMade = true;
+    }
+    CSourceFile* pMain = OpenSourceDocument(PathOf(strMainRelative));
+    if (pMain)
+        CompileDocument(pMain);
+    return CollectResult(pMain != nullptr);
+}
+
+CompileResult CCompileHelper::CollectResult(bool bOpened) const {
+    CompileResult result;
+    result.bOpened = bOpened;
     std::vector<CompileMessageRow> rows;
     CollectCompileMessages(rows);
     const std::string strPrefix = strFolder + "/";

@@ -85,10 +85,19 @@ class CCompileHelper {
 
     // Compiles the main file (relative to the folder) and collects what it reported.
     CompileResult Compile(const std::string& strMainRelative);
+    // The compile command on the main file (ResetCompiler, RunCompiler, statistics): the whole
+    // front end, where Compile above only scans the main file's tokens. The compiler's tables are
+    // made on first use and deleted with the helper. "IncludeSystemDefinitions" is off in a new
+    // helper until the system include files exist; a test that puts one in the folder
+    // (Includes/VeltraIncludes.h) turns it on.
+    CompileResult CompileProgram(const std::string& strMainRelative);
 
   private:
+    CompileResult CollectResult(bool bOpened) const;
+
     std::string strFolder;
     CFakeSourceDocumentHost host;
+    bool bCompilerMade = false;
 };
 
 // A source document built from text, not on disk ('\n' separates lines); its path is strPath.

@@ -1,0 +1,2 @@
+#pragma platform(NXT)
+task main() {}

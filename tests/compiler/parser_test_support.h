@@ -1,0 +1,218 @@
+// Parses small programs for tests the way the compile driver's top level will: a CCompileHelper
+// gives the temporary folder and clean settings; the fixture makes the compiler's tables, a
+// preprocessor and a program node, opens the main file, reads top-level statements up to the end
+// of the input and runs the whole-program walks. The tree stays until the test ends, so tests
+// look at the nodes and symbols the parser made, and at the compile messages as rows.
+#pragma once
+#include "compiler/frontend/calls.h"
+#include "compiler/frontend/code_segments.h"
+#include "compiler/frontend/compile_fields.h"
+#include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/initializer_queries.h"
+#include "compiler/frontend/initializers.h"
+#include "compiler/frontend/parser.h"
+#include "compiler/frontend/preprocessor.h"
+#include "compiler/frontend/source_file_list.h"
+#include "compiler/frontend/symbol_table.h"
+#include "compiler/frontend/symbols.h"
+#include "core/settings.h"
+#include "platform/modal.h"
+#include "tools/support/compile_helper.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// The program as a whole: the block that holds the top-level statements.
+class CTestProgramNode : public CCodeSegment {
+  public:
+    int GetStatementType() const override { return stmtTask; }
+    std::string GetKindName() const override { return "Complete File Block"; }
+    std::string GetCodeBlockName() const override { return "Main procedure"; }
+};
+
+class ParserFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        pGlobalSymbolTable = new CGlobalSymbolTable;
+        pMacroSymbolTable = new CMacroSymbolTable;
+        pCurrentSymbolTable = pGlobalSymbolTable;
+        nNextScopeId = 1000;
+        ResetCompileFields();
+        pPreprocessor = nullptr;
+        preprocessor = new CPreprocessor;
+        pPreprocessor = preprocessor;
+        InitParser();
+        ResetParserState();
+        g_programCounters.Reset();
+        pMainTaskSegment = nullptr;
+        pCurrentScope = nullptr;
+    }
+
+    void TearDown() override {
+        delete program;
+        program = nullptr;
+        pProgramNodeBlock = nullptr;
+        pCurrentScope = nullptr;
+        pMainTaskSegment = nullptr;
+        delete preprocessor;
+        preprocessor = nullptr;
+        pPreprocessor = nullptr;
+        pCurrentSymbolTable = pMacroSymbolTable;
+        delete pMacroSymbolTable;
+        pMacroSymbolTable = nullptr;
+        pCurrentSymbolTable = pGlobalSymbolTable;
+        delete pGlobalSymbolTable;
+        pGlobalSymbolTable = nullptr;
+        pCurrentSymbolTable = nullptr;
+        pCurrentTokenSource = nullptr;
+        nCompilePass = -1;
+        SetSymbolServices(nullptr);
+        SetInitializerQueries(nullptr);
+        SetPreprocessorExpressionEvaluator(nullptr);
+        SetFinishAllocationHook(nullptr);
+        ResetCompileFields();
+    }
+
+    // A fresh compiler state for the next row of a table.
+    void Restart() {
+        TearDown();
+        SetUp();
+    }
+
+    // Writes the main file and parses it to its end; false when it cannot be opened.
+    bool Parse(const std::string& strText) {
+        // Each parse reads a file of its own: the compiler keeps the documents it loaded.
+        const std::string strFile = "main" + std::to_string(++nParses) + ".c";
+        helper.AddFile(strFile, strText);
+        g_sourceFiles.Reset();
+        CSourceFile* pMain = OpenSourceDocument(helper.PathOf(strFile));
+        if (!preprocessor->OpenMainFile(pMain))
+            return false;
+        nCompilePass = passBuildSyntax;
+        program = new CTestProgramNode;
+        pProgramNodeBlock = program;
+        program->EnterScope(nullptr);
+        CDeclarationType record;
+        InitDeclarationType(record);
+        program->pProcedureSymbol =
+            DefineProcedure(program, procMainBody, "_main__", record, g_posNone, program);
+        program->pProcedureSymbol->bRead = 1;
+        preprocessor->getToken();
+        for (int nGuard = 0; CurrentCode() != tokEOF && nGuard < 100000; ++nGuard)
+            if (CStatement* pStatement = ParseStatement(program, true))
+                program->AddChild(pStatement);
+        program->AssignSubroutineNumbers();
+        program->FindMainTaskSegment();
+        program->CheckMeaninglessStatement();
+        program->LeaveScope(nullptr);
+        nCompilePass = -1;
+        return true;
+    }
+
+    // The program inside "task main() { ... }".
+    bool ParseInMain(const std::string& strBody, const std::string& strBefore = "") {
+        return Parse(strBefore + "task main()\n{\n" + strBody + "\n}\n");
+    }
+
+    std::vector<MessageRow> Messages() const {
+        std::vector<CompileMessageRow> rows;
+        CollectCompileMessages(rows);
+        std::vector<MessageRow> messages;
+        for (const CompileMessageRow& row : rows)
+            messages.push_back(MessageRow{"main.c", row.nLine + 1, row.nSeverity, row.strText});
+        return messages;
+    }
+
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const MessageRow& row : Messages())
+            texts.push_back(row.strText);
+        return texts;
+    }
+
+    bool HasMessage(const std::string& strText) const {
+        for (const MessageRow& row : Messages())
+            if (row.strText == strText)
+                return true;
+        return false;
+    }
+
+    // The row of the first message with the text; an empty row when there is none.
+    MessageRow Message(const std::string& strText) const {
+        for (const MessageRow& row : Messages())
+            if (row.strText == strText)
+                return row;
+        return MessageRow{};
+    }
+
+    std::string DescribeMessages() const {
+        std::string strText;
+        for (const MessageRow& row : Messages())
+            strText += "\n  " + FormatMessageRow(row);
+        return strText.empty() ? "\n  (none)" : strText;
+    }
+
+    // ---- the tree ------------------------------------------------------------------------------
+
+    std::vector<CStatement*> TopLevel() const { return Chain(program ? program->pFirstChild : nullptr); }
+
+    static std::vector<CStatement*> Chain(CStatement* pHead) {
+        std::vector<CStatement*> statements;
+        for (; pHead; pHead = pHead->pNextStatement)
+            statements.push_back(pHead);
+        return statements;
+    }
+
+    CCodeSegment* Segment(const std::string& strName) const {
+        for (CStatement* pStatement : TopLevel())
+            if (auto* pSegment = dynamic_cast<CCodeSegment*>(pStatement))
+                if (pSegment->GetSegmentName() == strName)
+                    return pSegment;
+        return nullptr;
+    }
+
+    // The statements of task main's body.
+    std::vector<CStatement*> MainBody() const {
+        CCodeSegment* pMain = Segment("main");
+        return Chain(pMain ? pMain->pFirstChild : nullptr);
+    }
+
+    // The expression of the n-th expression statement of task main (null without one).
+    CExpression* MainExpression(int n = 0) const {
+        for (CStatement* pStatement : MainBody())
+            if (auto* pExpression = dynamic_cast<CExpressionStatement*>(pStatement))
+                if (n-- == 0)
+                    return pExpression->pExpression;
+        return nullptr;
+    }
+
+    template <class T> T* FirstInMain() const {
+        for (CStatement* pStatement : MainBody())
+            if (auto* p = dynamic_cast<T*>(pStatement))
+                return p;
+        return nullptr;
+    }
+
+    static CVariableSymbol* Variable(const std::string& strName) {
+        return dynamic_cast<CVariableSymbol*>(FindSymbolByName(pGlobalSymbolTable, strName));
+    }
+
+    // The procedures of the name that are not superseded, in alphabetical (declaration) order.
+    static std::vector<CProcedureSymbol*> Procedures(const std::string& strName) {
+        std::vector<CProcedureSymbol*> procedures;
+        for (CSymbol* pSymbol = FindSymbolByName(pGlobalSymbolTable, strName); pSymbol;
+             pSymbol = FindSymbolByName(pGlobalSymbolTable, strName, pSymbol))
+            if (auto* pProcedure = dynamic_cast<CProcedureSymbol*>(pSymbol);
+                pProcedure && !pProcedure->bSuperseded)
+                procedures.push_back(pProcedure);
+        return procedures;
+    }
+
+    CCompileHelper helper;
+    platform::CScriptedModalHook modal;
+    CPreprocessor* preprocessor = nullptr;
+    CTestProgramNode* program = nullptr;
+    int nParses = 0;
+};

@@ -1,0 +1,177 @@
+// veltra-probe compile FILE [--platform RCX|NXT|TETRIX] [--program-folder DIR] [--messages OUT]
+//                           [--symbols OUT]
+// Runs the compile command on FILE as the application does, without a window. The settings are
+// loaded as start-up loads them from DIR (DIR/VELTRA.ini when it exists, else a registry store
+// kept in DIR), or, without DIR, are a fresh set of defaults in memory: never the user's own
+// configuration. --platform overrides the stored platform.
+//
+// Writes the compile messages one per line, "<file>:<line>: <severity>: <text>" (the main file as
+// given, other files as found on the include search; the line 1-based, 0 for a message without a
+// line; the severity by name), to OUT or, without --messages, to standard output. Standard output
+// then gets what the status bar and the compile command would show: the compile summary and, when
+// errors prevented code generation, "Code generation not performed. Errors during compilation.".
+// --symbols writes the "Symbol Table" listing.
+//
+// Exit status: 0 when no message of severity Error or worse was reported, 1 otherwise, 2 when the
+// probe itself fails (bad arguments, a file that cannot be read or written).
+#include "compiler/frontend/compile_driver.h"
+#include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/source_file_list.h"
+#include "compiler/frontend/symbol_report.h"
+#include "compiler/frontend/symbol_table.h"
+#include "core/compile_message.h"
+#include "core/paths.h"
+#include "core/profile_store.h"
+#include "core/settings.h"
+#include "core/veltra_doc.h"
+#include "platform/registry_store.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: veltra-probe compile FILE [--platform RCX|NXT|TETRIX] [--program-folder DIR] "
+                 "[--messages OUT] [--symbols OUT]\n");
+    return 2;
+}
+
+struct PlatformName {
+    const char* pszName;
+    int nType;
+};
+constexpr PlatformName kPlatforms[] = {{"RCX", 0}, {"NXT", 1}, {"TETRIX", 15}};
+
+// What the shell would show; the probe prints it at the end.
+class CProbeShell : public ICompileShell {
+  public:
+    void ShowCompileSummary(const std::string& strText) override { strSummary = strText; }
+    void ShowCompileFailure(const std::string& strText) override { strFailure = strText; }
+    const CDocumentWithText* GetCurrentProgramDocument() override { return pProgram; }
+
+    std::string strSummary;
+    std::string strFailure;
+    const CDocumentWithText* pProgram = nullptr;
+};
+
+bool LoadSettings(const std::string& strFolder) {
+    if (strFolder.empty()) {
+        SetProfileStoreForTests(nullptr);
+        SerializeAllSettings(theSettings, PROFILE_RESET);
+        return true;
+    }
+    std::string strDir = strFolder;
+    if (strDir.back() != '/')
+        strDir += '/';
+    ResetProgramFolderForTests(strDir);
+    // Without an ini file start-up would take the user's registry store; the probe keeps its own.
+    platform::ResetRegistryStore(strDir + "registry");
+    if (!SelectProfileStore())
+        std::fprintf(stderr, "settings store: %s\n", GetProfileStoreError().c_str());
+    SerializeAllSettings(theSettings, PROFILE_LOAD);
+    ResetSessionWarnings();
+    return true;
+}
+
+bool WriteLines(const std::string& strPath, const std::vector<std::string>& lines) {
+    if (strPath.empty()) {
+        for (const std::string& strLine : lines)
+            std::printf("%s\n", strLine.c_str());
+        return true;
+    }
+    std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
+    for (const std::string& strLine : lines)
+        file << strLine << '\n';
+    file.close();
+    if (!file) {
+        std::fprintf(stderr, "cannot write %s\n", strPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> MessageLines(const std::string& strMainAsGiven) {
+    std::vector<CompileMessageRow> rows;
+    CollectCompileMessages(rows);
+    std::vector<std::string> lines;
+    for (const CompileMessageRow& row : rows) {
+        const std::string& strFile = row.nFileIndex == 0 ? strMainAsGiven : row.strFilePath;
+        const int nLine = row.nLine < 0 ? 0 : row.nLine + 1;
+        lines.push_back(strFile + ":" + std::to_string(nLine) + ": " + GetSeverityRow(row.nSeverity).pszName +
+                        ": " + row.strText);
+    }
+    return lines;
+}
+
+std::vector<std::string> SymbolLines() {
+    CVeltraDoc listing;
+    WriteSymbolListing(pGlobalSymbolTable, &listing);
+    std::vector<std::string> lines;
+    for (int i = 0; i < listing.GetLineCount(); ++i)
+        lines.push_back(listing.GetLineString(i));
+    return lines;
+}
+
+} // namespace
+
+int RunCompileCommand(const std::vector<std::string>& args) {
+    std::string strFile, strFolder, strMessages, strSymbols;
+    int nPlatform = -1;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool bHasValue = i + 1 < args.size();
+        if (arg == "--platform" && bHasValue) {
+            const std::string& strName = args[++i];
+            for (const PlatformName& platform : kPlatforms)
+                if (strName == platform.pszName)
+                    nPlatform = platform.nType;
+            if (nPlatform < 0)
+                return Usage();
+        } else if (arg == "--program-folder" && bHasValue) {
+            strFolder = args[++i];
+        } else if (arg == "--messages" && bHasValue) {
+            strMessages = args[++i];
+        } else if (arg == "--symbols" && bHasValue) {
+            strSymbols = args[++i];
+        } else if (!arg.empty() && arg[0] != '-' && strFile.empty()) {
+            strFile = arg;
+        } else {
+            return Usage();
+        }
+    }
+    if (strFile.empty())
+        return Usage();
+
+    LoadSettings(strFolder);
+    if (nPlatform >= 0) {
+        CSettingsWriteGuard guard;
+        theSettings.PlatformType = nPlatform;
+    }
+
+    InitCompileDriver();
+    CProbeShell shell;
+    ICompileShell* pPreviousShell = SetCompileShell(&shell);
+    int nStatus = 2;
+    if (CSourceFile* pMain = OpenSourceDocument(strFile)) {
+        shell.pProgram = pMain;
+        CompileDocument(pMain);
+        const bool bErrors = g_sourceFiles.nHighestSeverity >= sevError;
+        bool bWritten = WriteLines(strMessages, MessageLines(strFile));
+        if (!strSymbols.empty())
+            bWritten = WriteLines(strSymbols, SymbolLines()) && bWritten;
+        std::printf("%s\n", shell.strSummary.c_str());
+        if (!shell.strFailure.empty())
+            std::printf("%s\n", shell.strFailure.c_str());
+        nStatus = !bWritten ? 2 : bErrors ? 1 : 0;
+    } else {
+        std::fprintf(stderr, "cannot read %s\n", strFile.c_str());
+    }
+    SetCompileShell(pPreviousShell);
+    ShutdownCompileDriver();
+    DeleteLoadedSourceFiles();
+    return nStatus;
+}
