@@ -1,10 +1,12 @@
-// Symbol tables: filing, hashing, scopes, lookups and the resets between compiles. The trick of
-// the alphabetical list is the first-letter index: insertion starts at the nearest filled letter
-// at or below the new name's first byte, and scans by name stop at the end of their letter's run,
-// so neither ever walks the whole list.
+// Symbol tables: filing, hashing, scopes, lookups and the resets between compiles. Two indexes
+// keep the alphabetical list cheap: the first-letter entries, at which scans by name start and
+// beyond whose letter's run they never go, and an ordered map of the distinct names with their
+// runs of equal names, in which an insertion finds its place without walking the list (a program
+// declares the same local name in block after block).
 #include "compiler/frontend/symbol_table.h"
 
 #include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbols.h"
 #include "core/settings.h"
 #include "platform/named_lock.h"
@@ -12,6 +14,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 CSymbolTable* pCurrentSymbolTable = nullptr;
 CGlobalSymbolTable* pGlobalSymbolTable = nullptr;
@@ -71,11 +75,107 @@ void ReportFatalAtCurrentToken(const char* pszText) {
     ReportAtCurrentToken(sevFatal, "%s", pszText);
 }
 
+int CurrentSortOrder() {
+    return SortNoCase() ? 1 : 0;
+}
+
+void ForgetAlphaIndex(CSymbolTable* pTable) {
+    pTable->alphaIndex.clear();
+    pTable->nAlphaIndexOrder = -1;
+    pTable->bAlphaIndexValid = false;
+}
+
+// Whether the alphabetical list is sorted for the current order and every first-letter entry
+// names the first symbol of its letter (null for a letter without symbols).
+bool AlphabeticalListIsInOrder(const CSymbolTable* pTable) {
+    bool abSeen[256] = {};
+    const CSymbol* pPrev = nullptr;
+    for (const CSymbol* pSymbol = pTable->pFirstSymbol; pSymbol;
+         pPrev = pSymbol, pSymbol = pSymbol->pAlphaNext) {
+        if (pPrev && CompareForSort(pPrev->strName, pSymbol->strName) > 0)
+            return false;
+        const unsigned char c = LetterOf(pSymbol->strName);
+        if (!abSeen[c]) {
+            if (pTable->pFirstByLetter[c] != pSymbol)
+                return false;
+            abSeen[c] = true;
+        }
+    }
+    for (int c = 0; c < 256; ++c)
+        if (!abSeen[c] && pTable->pFirstByLetter[c])
+            return false;
+    return true;
+}
+
+// Builds the index for the current sort order when it was made for another one (or not yet);
+// answers whether it serves. Inserting into a sorted list and unlinking from it keep it sorted,
+// so only a change of the setting calls for a new check.
+bool EnsureAlphaIndex(CSymbolTable* pTable) {
+    const int nOrder = CurrentSortOrder();
+    if (pTable->nAlphaIndexOrder == nOrder)
+        return pTable->bAlphaIndexValid;
+    pTable->alphaIndex = CAlphaIndex(CAlphaNameLess{nOrder == 1});
+    pTable->nAlphaIndexOrder = nOrder;
+    pTable->bAlphaIndexValid = AlphabeticalListIsInOrder(pTable);
+    if (!pTable->bAlphaIndexValid)
+        return false;
+    CAlphaIndex& index = pTable->alphaIndex;
+    for (CSymbol* pSymbol = pTable->pFirstSymbol; pSymbol; pSymbol = pSymbol->pAlphaNext) {
+        if (!index.empty()) {
+            auto itLast = std::prev(index.end());
+            if (!index.key_comp()(itLast->first, pSymbol->strName)) {
+                itLast->second.pLast = pSymbol; // sorted: not less means equal
+                continue;
+            }
+        }
+        index.emplace_hint(index.end(), pSymbol->strName, CAlphaRun{pSymbol, pSymbol});
+    }
+    return true;
+}
+
+// A list left out of order by a change of "SortSymbolsNoCase" (the kept symbols of the system
+// include files were sorted the other way) is sorted again; equal names keep their order.
+void ResortAlphabeticalList(CSymbolTable* pTable) {
+    platform::CNamedLockGuard lock(TableScanLock());
+    std::vector<CSymbol*> symbols;
+    for (CSymbol* pSymbol = pTable->pFirstSymbol; pSymbol; pSymbol = pSymbol->pAlphaNext)
+        symbols.push_back(pSymbol);
+    std::stable_sort(symbols.begin(), symbols.end(), [](const CSymbol* a, const CSymbol* b) {
+        return CompareForSort(a->strName, b->strName) < 0;
+    });
+    std::memset(pTable->pFirstByLetter, 0, sizeof pTable->pFirstByLetter);
+    pTable->pFirstSymbol = nullptr;
+    pTable->pIterCursor = nullptr;
+    CSymbol* pPrev = nullptr;
+    for (CSymbol* pSymbol : symbols) {
+        pSymbol->pAlphaPrev = pPrev;
+        pSymbol->pAlphaNext = nullptr;
+        if (pPrev)
+            pPrev->pAlphaNext = pSymbol;
+        else
+            pTable->pFirstSymbol = pSymbol;
+        const unsigned char c = LetterOf(pSymbol->strName);
+        if (!pTable->pFirstByLetter[c])
+            pTable->pFirstByLetter[c] = pSymbol;
+        pPrev = pSymbol;
+    }
+    pTable->pLastSymbol = pPrev;
+    ForgetAlphaIndex(pTable);
+    EnsureAlphaIndex(pTable);
+}
+
 } // namespace
+
+bool CAlphaNameLess::operator()(const std::string& a, const std::string& b) const {
+    return bNoCase ? CompareNoCase(a, b) < 0 : a.compare(b) < 0;
+}
 
 // ---- the table object -----------------------------------------------------------------------
 
-CSymbolTable::CSymbolTable() = default;
+// The operand name map may still name symbols of an earlier table.
+CSymbolTable::CSymbolTable() {
+    ClearOperandNameMap();
+}
 
 CSymbolTable::~CSymbolTable() {
     ResetSymbolTable(this, 0);
@@ -174,25 +274,42 @@ void InsertSymbolAlphabetical(CSymbolTable* pTable, CSymbol* pSymbol) {
     if (pSymbol->strName == "TOpCodeSourceTypes" && pSymbol->IsEnumTypedef())
         pSourceTypesEnum = pSymbol;
     const unsigned char c = LetterOf(pSymbol->strName);
+    // The new symbol goes before the first one that compares greater; equal names keep their
+    // order, the new one after them.
     CSymbol* pScan = nullptr;
     CSymbol* pPrev = nullptr;
-    bool bStarted = false;
-    for (int nLetter = c; nLetter >= 0; --nLetter) {
-        if (pTable->pFirstByLetter[nLetter]) {
-            pScan = pTable->pFirstByLetter[nLetter];
-            pPrev = pScan->pAlphaPrev;
-            bStarted = true;
-            break;
+    if (EnsureAlphaIndex(pTable)) {
+        CAlphaIndex& index = pTable->alphaIndex;
+        auto itRun = index.lower_bound(pSymbol->strName);
+        if (itRun != index.end() && !index.key_comp()(pSymbol->strName, itRun->first)) {
+            pPrev = itRun->second.pLast;
+            pScan = pPrev->pAlphaNext;
+            itRun->second.pLast = pSymbol;
+        } else {
+            pScan = itRun != index.end() ? itRun->second.pFirst : nullptr;
+            pPrev = pScan ? pScan->pAlphaPrev : pTable->pLastSymbol;
+            index.emplace_hint(itRun, pSymbol->strName, CAlphaRun{pSymbol, pSymbol});
+        }
+    } else {
+        // Out of order: walk from the nearest filled letter at or below the name's first byte.
+        bool bStarted = false;
+        for (int nLetter = c; nLetter >= 0; --nLetter) {
+            if (pTable->pFirstByLetter[nLetter]) {
+                pScan = pTable->pFirstByLetter[nLetter];
+                pPrev = pScan->pAlphaPrev;
+                bStarted = true;
+                break;
+            }
+        }
+        if (!bStarted)
+            pScan = pTable->pFirstSymbol;
+        while (pScan && CompareForSort(pSymbol->strName, pScan->strName) >= 0) {
+            pPrev = pScan;
+            pScan = pScan->pAlphaNext;
         }
     }
-    if (!bStarted)
-        pScan = pTable->pFirstSymbol;
     if (!pTable->pFirstByLetter[c])
         pTable->pFirstByLetter[c] = pSymbol;
-    while (pScan && CompareForSort(pSymbol->strName, pScan->strName) >= 0) {
-        pPrev = pScan;
-        pScan = pScan->pAlphaNext;
-    }
     if (pScan && pTable->pFirstByLetter[c] == pScan)
         pTable->pFirstByLetter[c] = pSymbol;
     pSymbol->pAlphaPrev = pPrev;
@@ -212,6 +329,20 @@ void UnlinkSymbolAlphabetical(CSymbolTable* pTable, CSymbol* pSymbol) {
     if (!pTable || !pSymbol || pSymbol->pTable != pTable)
         return;
     platform::CNamedLockGuard lock(TableScanLock());
+    if (pTable->nAlphaIndexOrder != CurrentSortOrder()) {
+        ForgetAlphaIndex(pTable); // the first-letter entries are kept for the other order now
+    } else if (pTable->bAlphaIndexValid) {
+        auto itRun = pTable->alphaIndex.find(pSymbol->strName);
+        if (itRun == pTable->alphaIndex.end()) {
+            ForgetAlphaIndex(pTable);
+        } else if (itRun->second.pFirst == pSymbol && itRun->second.pLast == pSymbol) {
+            pTable->alphaIndex.erase(itRun);
+        } else if (itRun->second.pFirst == pSymbol) {
+            itRun->second.pFirst = pSymbol->pAlphaNext;
+        } else if (itRun->second.pLast == pSymbol) {
+            itRun->second.pLast = pSymbol->pAlphaPrev;
+        }
+    }
     if (pTable->pIterCursor == pSymbol)
         pTable->pIterCursor = pSymbol->pAlphaNext;
     CSymbol* pNext = pSymbol->pAlphaNext;
@@ -226,6 +357,14 @@ void UnlinkSymbolAlphabetical(CSymbolTable* pTable, CSymbol* pSymbol) {
     const unsigned char c = LetterOf(pSymbol->strName);
     if (pTable->pFirstByLetter[c] == pSymbol)
         pTable->pFirstByLetter[c] = (pNext && LetterOf(pNext->strName) == c) ? pNext : nullptr;
+    // An entry made under the other sort order (the setting changed since) must not keep a
+    // symbol that is going away.
+    if (!pSymbol->strName.empty()) {
+        const unsigned char cByte = (unsigned char)pSymbol->strName[0];
+        for (unsigned char cEntry : {cByte, LowerByte(cByte)})
+            if (pTable->pFirstByLetter[cEntry] == pSymbol)
+                pTable->pFirstByLetter[cEntry] = nullptr;
+    }
     pSymbol->pAlphaNext = nullptr;
     pSymbol->pAlphaPrev = nullptr;
     pSymbol->pTable = nullptr;
@@ -480,8 +619,10 @@ void ResetSymbolTable(CSymbolTable* pTable, int nMode) {
     if (!pTable)
         return;
     CCurrentTableSwitch current(pTable);
-    if (nMode != 1)
+    if (nMode != 1) {
         std::memset(pTable->pFirstByLetter, 0, sizeof pTable->pFirstByLetter);
+        ForgetAlphaIndex(pTable);
+    }
     for (CSymbol* pSymbol = pTable->GetFirstSymbol(); pSymbol; pSymbol = pTable->GetNextSymbol()) {
         pTable->OnResetSymbol(pSymbol);
         if (nMode == 1 && pSymbol->bInSystemFile) {
@@ -495,6 +636,8 @@ void ResetSymbolTable(CSymbolTable* pTable, int nMode) {
         TakeSymbolOutOfTable(pSymbol);
         delete pSymbol;
     }
+    if (!EnsureAlphaIndex(pTable))
+        ResortAlphabeticalList(pTable);
     pTable->nSymbolCount = 0;
 }
 

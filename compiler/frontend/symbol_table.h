@@ -9,6 +9,7 @@
 #include "core/syntax_object.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 class CSymbol;
@@ -17,6 +18,19 @@ class CDocumentWithText;
 constexpr int kSymbolHashBuckets = 4095;
 constexpr int kScopeLevels = 30;
 constexpr int kProbeHistogramSize = 21;
+
+// The index of the alphabetical list: every distinct name (compared the way the list is sorted,
+// without case or by bytes) with the first and last symbol of its run of equal names, so that an
+// insertion finds its place in logarithmic time instead of walking its letter's run.
+struct CAlphaNameLess {
+    bool bNoCase = true;
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+struct CAlphaRun {
+    CSymbol* pFirst;
+    CSymbol* pLast;
+};
+using CAlphaIndex = std::map<std::string, CAlphaRun, CAlphaNameLess>;
 
 class CSymbolTable {
   public:
@@ -53,6 +67,14 @@ class CSymbolTable {
     int32_t nScopeIds[kScopeLevels] = {};
     CSymbol* pLevelFirst[kScopeLevels] = {};
     CSymbol* pLevelLast[kScopeLevels] = {};
+
+    // The index serves while the list is sorted, and its first-letter entries are right, for the
+    // sort order nAlphaIndexOrder (1 without case, 0 by bytes); -1 means not checked yet. When the
+    // setting "SortSymbolsNoCase" differs from it the list is checked again; a list that is out of
+    // order is walked letter by letter as before.
+    CAlphaIndex alphaIndex;
+    int nAlphaIndexOrder = -1;
+    bool bAlphaIndexValid = false;
 };
 
 class CGlobalSymbolTable : public CSymbolTable {

@@ -7,6 +7,7 @@
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/statements.h"
+#include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/type_texts.h"
 
@@ -99,6 +100,12 @@ CSymbol::~CSymbol() {
     ClearReferences();
 }
 
+void CSymbol::WriteListingLine(CDocumentWithText* pDocument) {
+    // The macro classes write their own line; the guard keeps one that does not from looping.
+    if (!IsMacro())
+        WriteSymbolListingLine(this, pDocument);
+}
+
 std::string CSymbol::GetText() const {
     std::string strText;
     FormatQualifiedName(strText);
@@ -145,27 +152,116 @@ CTypeDescriptor CSymbol::GetResolvedTypeDescriptor() const {
     return type;
 }
 
+namespace {
+
+// The order of a reference list: positions in the symbol's own declaration file first, by line;
+// then the other files by file index and line.
+bool ReferencePrecedes(int32_t nOwnFile, int32_t nFileA, int32_t nLineA, int32_t nFileB, int32_t nLineB) {
+    const bool bOtherA = nFileA != nOwnFile, bOtherB = nFileB != nOwnFile;
+    if (bOtherA != bOtherB)
+        return !bOtherA;
+    if (nFileA != nFileB)
+        return nFileA < nFileB;
+    return nLineA < nLineB;
+}
+
+bool IsSamePlace(const CSymbolReference* pRef, const CSourcePosition& position) {
+    return pRef->nFileIndex == position.nFileIndex && pRef->nLine == position.nLine;
+}
+
+} // namespace
+
 void CSymbol::AddReference(const CSourcePosition& position) {
     if (position.IsNone())
         return;
     const int32_t nOwnFile = posDeclared.nFileIndex;
-    // Key: own file first, then by file index and line.
-    auto precedes = [nOwnFile](int32_t nFileA, int32_t nLineA, int32_t nFileB, int32_t nLineB) {
-        const bool bOtherA = nFileA != nOwnFile, bOtherB = nFileB != nOwnFile;
-        if (bOtherA != bOtherB)
-            return !bOtherA;
-        if (nFileA != nFileB)
-            return nFileA < nFileB;
-        return nLineA < nLineB;
-    };
-    CSymbolReference** ppLink = &pReferences;
-    for (CSymbolReference* pRef = pReferences; pRef; pRef = pRef->pNext) {
-        if (pRef->nFileIndex == position.nFileIndex && pRef->nLine == position.nLine)
-            return;
+    if (!pReferences) {
+        pLastReference = pLastOwnFileReference = nullptr;
+        bReferencesOrdered = true;
+        nReferenceOrderFile = nOwnFile;
+    } else if (nOwnFile != nReferenceOrderFile) {
+        CheckReferenceOrder();
     }
-    while (*ppLink && precedes((*ppLink)->nFileIndex, (*ppLink)->nLine, position.nFileIndex, position.nLine))
+    auto precedes = [nOwnFile](const CSymbolReference* pRef, const CSourcePosition& pos) {
+        return ReferencePrecedes(nOwnFile, pRef->nFileIndex, pRef->nLine, pos.nFileIndex, pos.nLine);
+    };
+    if (!bReferencesOrdered) {
+        // The declaration moved to another file after references were recorded: the list is no
+        // longer in its own order, so it is searched and walked in full.
+        for (const CSymbolReference* pRef = pReferences; pRef; pRef = pRef->pNext)
+            if (IsSamePlace(pRef, position))
+                return;
+        CSymbolReference** ppLink = &pReferences;
+        while (*ppLink && precedes(*ppLink, position))
+            ppLink = &(*ppLink)->pNext;
+        *ppLink = new CSymbolReference{position.nFileIndex, position.nLine, *ppLink};
+        return;
+    }
+    // Ordered list: the own file's positions form its head, the other files' its tail. A new
+    // position goes after the last one of its segment when it follows it, else the segment is
+    // walked; an equal position met on the way is already listed.
+    if (position.nFileIndex == nOwnFile) {
+        if (!pLastOwnFileReference) {
+            InsertReferenceAfter(&pReferences, position);
+            return;
+        }
+        if (IsSamePlace(pLastOwnFileReference, position))
+            return;
+        if (precedes(pLastOwnFileReference, position)) {
+            InsertReferenceAfter(&pLastOwnFileReference->pNext, position);
+            return;
+        }
+        CSymbolReference** ppLink = &pReferences;
+        while (precedes(*ppLink, position))
+            ppLink = &(*ppLink)->pNext;
+        if (!IsSamePlace(*ppLink, position))
+            InsertReferenceAfter(ppLink, position);
+        return;
+    }
+    if (!pLastReference || pLastReference == pLastOwnFileReference) {
+        InsertReferenceAfter(pLastReference ? &pLastReference->pNext : &pReferences, position);
+        return;
+    }
+    if (IsSamePlace(pLastReference, position))
+        return;
+    if (precedes(pLastReference, position)) {
+        InsertReferenceAfter(&pLastReference->pNext, position);
+        return;
+    }
+    CSymbolReference** ppLink = pLastOwnFileReference ? &pLastOwnFileReference->pNext : &pReferences;
+    while (precedes(*ppLink, position))
         ppLink = &(*ppLink)->pNext;
-    *ppLink = new CSymbolReference{position.nFileIndex, position.nLine, *ppLink};
+    if (!IsSamePlace(*ppLink, position))
+        InsertReferenceAfter(ppLink, position);
+}
+
+// Links a new reference at *ppLink of an ordered list and keeps the segment ends.
+void CSymbol::InsertReferenceAfter(CSymbolReference** ppLink, const CSourcePosition& position) {
+    CSymbolReference* pNew = new CSymbolReference{position.nFileIndex, position.nLine, *ppLink};
+    *ppLink = pNew;
+    if (!pNew->pNext)
+        pLastReference = pNew;
+    if (position.nFileIndex == nReferenceOrderFile &&
+        (!pLastOwnFileReference || pLastOwnFileReference->pNext == pNew))
+        pLastOwnFileReference = pNew;
+}
+
+// After the declaration moved to another file: is the list still in the order for that file?
+void CSymbol::CheckReferenceOrder() {
+    const int32_t nOwnFile = posDeclared.nFileIndex;
+    nReferenceOrderFile = nOwnFile;
+    bReferencesOrdered = true;
+    pLastReference = pLastOwnFileReference = nullptr;
+    for (CSymbolReference* pRef = pReferences; pRef; pRef = pRef->pNext) {
+        if (pLastReference && !ReferencePrecedes(nOwnFile, pLastReference->nFileIndex, pLastReference->nLine,
+                                                 pRef->nFileIndex, pRef->nLine)) {
+            bReferencesOrdered = false;
+            return;
+        }
+        if (pRef->nFileIndex == nOwnFile)
+            pLastOwnFileReference = pRef;
+        pLastReference = pRef;
+    }
 }
 
 void CSymbol::ClearReferences() {
@@ -174,6 +270,8 @@ void CSymbol::ClearReferences() {
         delete pReferences;
         pReferences = pNext;
     }
+    pLastReference = pLastOwnFileReference = nullptr;
+    bReferencesOrdered = true;
 }
 
 int CSymbol::GetReferenceCount() const {
@@ -452,6 +550,13 @@ CStructMemberSymbol::CStructMemberSymbol(const std::string& strNameIn, const CDe
         if (auto* pStruct = dynamic_cast<CTypedefSymbol*>(pOwnerIn); pStruct && pStruct->IsStruct())
             pStruct->AppendMember(this);
     }
+}
+
+// RegisterOperandName admits only declared variables with the constructor flag, so only those
+// can be named there; the full scan of the map is spared every other variable.
+CStructMemberSymbol::~CStructMemberSymbol() {
+    if (bConstructorFlag)
+        ForgetOperandName(this);
 }
 
 bool CStructMemberSymbol::IsStructVariable() const {

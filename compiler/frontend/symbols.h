@@ -93,7 +93,8 @@ class CSymbol {
     // The macro classes' own test of the relink walk: a macro that answers true is not entered
     // again after a reuse of the precompiled system headers.
     virtual bool SkipsRelink() const { return false; }
-    virtual void WriteListingLine(CDocumentWithText* /*pDocument*/) {}
+    // The symbol's line of the "Symbol Table" listing (the macro classes write their own form).
+    virtual void WriteListingLine(CDocumentWithText* pDocument);
     virtual void WriteSystemDefines(CDocumentWithText* /*pDocument*/) {}
     std::string GetText() const;
     virtual void FormatQualifiedName(std::string& strText) const;
@@ -170,11 +171,24 @@ class CSymbol {
     CSourcePosition posDeclared;
     CSourcePosition posDefined;
     uint8_t bInSystemFile = 0;
+    // Changed only by AddReference and ClearReferences: the tail pointers below follow it.
     CSymbolReference* pReferences = nullptr;
     uint8_t bImplicit = 0; // declared by its first use
     uint8_t bAssigned = 0; // assigned with "="
     uint8_t bRead = 0;     // read or called
     uint8_t bUpdated = 0;  // changed by a compound assignment or an in-place update
+
+  private:
+    // References mostly arrive in source order, so a new one is first compared with the last one
+    // of its segment (the declaration file's, or the other files'). That holds while the list is
+    // known to be ordered for the declaration file nReferenceOrderFile; when the declaration
+    // position moves to another file the order is checked again.
+    void CheckReferenceOrder();
+    void InsertReferenceAfter(CSymbolReference** ppLink, const CSourcePosition& position);
+    CSymbolReference* pLastReference = nullptr;
+    CSymbolReference* pLastOwnFileReference = nullptr;
+    int32_t nReferenceOrderFile = 0;
+    bool bReferencesOrdered = true;
 };
 
 // A typed symbol: base of every class below.
@@ -259,6 +273,8 @@ class CStructMemberSymbol : public CVariableSymbol {
   public:
     CStructMemberSymbol(const std::string& strNameIn, const CDeclarationType& decl,
                         const CSourcePosition& position, CBlockStatement* pBlock, CSymbol* pOwnerIn);
+    // Leaves the operand name map (only intrinsic variables register there).
+    ~CStructMemberSymbol() override;
     bool IsDeclaredVariable() const override { return true; }
     bool IsStructVariable() const override;
     void FormatQualifiedName(std::string& strText) const override;

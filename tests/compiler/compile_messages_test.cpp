@@ -3,42 +3,29 @@
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/source_reader.h"
+#include "compiler_fixture.h"
 #include "core/compile_message.h"
 #include "core/settings.h"
 #include "core/text_line.h"
 #include "core/veltra_doc.h"
-#include "tools/support/compile_helper.h"
-
-#include <gtest/gtest.h>
 
 #include <set>
 
 namespace {
 
 // A registered main file of ten lines, for reports to land on.
-class CompileMessagesTest : public ::testing::Test {
+class CompileMessagesTest : public CompilerFixture {
   protected:
     void SetUp() override {
+        CompilerFixture::SetUp();
         pMain = MakeSourceDocument("l0\nl1\nl2\nl3\nl4\nl5\nl6\nl7\nl8\nl9", helper.PathOf("main.c"));
         g_sourceFiles.Reset();
         ASSERT_TRUE(g_sourceFiles.RegisterMainSourceFile(pMain.get()));
         nCompilePass = passBuildSyntax;
     }
-    void TearDown() override {
-        nCompilePass = -1;
-        g_sourceFiles.Reset();
-    }
 
-    std::vector<MessageRow> Rows() {
-        std::vector<CompileMessageRow> rows;
-        CollectCompileMessages(rows);
-        std::vector<MessageRow> result;
-        for (const CompileMessageRow& row : rows)
-            result.push_back({"main.c", row.nLine + 1, row.nSeverity, row.strText});
-        return result;
-    }
+    std::vector<MessageRow> Rows() const { return Messages(); }
 
-    CCompileHelper helper;
     std::unique_ptr<CSourceFile> pMain;
 };
 
@@ -276,13 +263,6 @@ TEST_F(CompileMessagesTest, UnexpectedTokenNamesTheTokenLastConsumedAndMovesOn) 
 
 // ---- lists and their writing ----
 
-std::vector<std::string> DocumentLines(const CDocumentWithText& document) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < document.GetLineCount(); ++i)
-        lines.push_back(document.GetLineString(i));
-    return lines;
-}
-
 TEST(CompileMessageListTest, AddRecordSpliceAndHighestSeverity) {
     CCompileMessageList list;
     EXPECT_EQ(list.GetHighestSeverity(), 0);
@@ -362,7 +342,7 @@ TEST(CompileMessageListTest, WriteShowsAtMost51ButAlwaysTheSevereOnes) {
 TEST(CompileMessageListTest, CompileHelperListsTheMessages) {
     CCompileHelper helper;
     helper.AddFile("main.c", "x = 99999999999999999999;\n// end \\\n");
-    CompileResult result = helper.Compile("main.c");
+    CompileResult result = helper.ScanTokens("main.c");
     ASSERT_TRUE(result.bOpened);
     EXPECT_EQ(result.nErrors, 1);
     EXPECT_EQ(result.nWarnings, 1);

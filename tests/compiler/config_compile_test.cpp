@@ -1,12 +1,7 @@
-#include "compiler/frontend/compile_fields.h"
-#include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/config_compile.h"
-#include "compiler/frontend/token.h"
+#include "compiler_fixture.h"
 #include "core/config_pragma.h"
-#include "core/settings.h"
 #include "core/text_document.h"
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -56,21 +51,17 @@ class CRecordingCompile : public IConfigCompileServices, public IConfigProgramSe
     std::vector<std::string> calls;
 };
 
-class ConfigCompile : public ::testing::Test {
+class ConfigCompile : public CompilerFixture {
   protected:
     void SetUp() override {
-        theSettings.Reset();
-        ResetCompileFields();
+        CompilerFixture::SetUp();
         pOldCompile = SetConfigCompileServices(&recorder);
         pOldProgram = SetConfigProgramServices(&recorder);
-        nSavedPass = nCompilePass;
     }
     void TearDown() override {
         SetConfigCompileServices(pOldCompile);
         SetConfigProgramServices(pOldProgram);
-        nCompilePass = nSavedPass;
-        ResetCompileFields();
-        theSettings.Reset();
+        CompilerFixture::TearDown();
     }
     static void Fill(CDocumentTextFile& doc, const std::vector<std::string>& lines) {
         doc.DeleteContents();
@@ -81,7 +72,6 @@ class ConfigCompile : public ::testing::Test {
     CRecordingCompile recorder;
     IConfigCompileServices* pOldCompile = nullptr;
     IConfigProgramServices* pOldProgram = nullptr;
-    int nSavedPass = 0;
 };
 
 TEST_F(ConfigCompile, ServoPositionNamesMustNotBeKeywords) {
@@ -249,10 +239,6 @@ class ConfigPreprocess : public PreprocessorFixture {
     void TearDown() override {
         SetConfigProgramServices(pOldProgram);
         RemoveConfigCompileHooks();
-        // Empty the tables while they are whole: a table's own destructor cannot ask its
-        // (already destroyed) derived part about each symbol.
-        ResetSymbolTable(pMacroSymbolTable, 0);
-        ResetSymbolTable(pGlobalSymbolTable, 0);
         PreprocessorFixture::TearDown();
     }
     static MessageRow Row(int nLine, int nSeverity, const std::string& strText) {

@@ -339,11 +339,11 @@ TEST_F(DriverFixture, MessageListingEndsWithTheStatisticsWhenOn) {
     EXPECT_NE(strText.find("Compile Statistics:  (main.c)"), std::string::npos) << strText;
 }
 
-// The compile helper's whole-program compile is the compile command too.
+// The compile helper's Compile is the compile command too.
 TEST(CompileHelperProgram, RunsTheWholeFrontEnd) {
     CCompileHelper helper;
     helper.AddFile("main.c", "task main()\n{\n  int x;\n  x = 1 << 32;\n}\n");
-    CompileResult result = helper.CompileProgram("main.c");
+    CompileResult result = helper.Compile("main.c");
     ASSERT_TRUE(result.bOpened);
     const std::vector<MessageRow> expected = {
         {"main.c", 4, sevError, "Shift value is out of range 0..31"},
@@ -354,5 +354,5 @@ TEST(CompileHelperProgram, RunsTheWholeFrontEnd) {
     EXPECT_EQ(
         result.strListing,
         "**Error**:Shift value is out of range 0..31\n**Info***:'x' is written but has no read references");
-    EXPECT_FALSE(helper.CompileProgram("missing.c").bOpened);
+    EXPECT_FALSE(helper.Compile("missing.c").bOpened);
 }

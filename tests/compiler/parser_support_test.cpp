@@ -2,6 +2,8 @@
 // and the operator precedence.
 #include "parser_test_support.h"
 
+#include <ostream>
+
 namespace {
 
 struct RepairRow {
@@ -34,6 +36,12 @@ const RepairRow g_repairRows[] = {
     {"task main()\n{\n  int x;\n  x = 1;\n", 2, 4, "Ummatched left brace '{'"},
     {"task main()\n{\n  int x;\n  x = (1 + 2 x;\n}\n", 4, 4, "Ummatched left parenthesis '('"},
 };
+
+// The row's message names its test (else the name is the row's bytes, pointers included, and
+// changes with every build).
+void PrintTo(const RepairRow& row, std::ostream* pStream) {
+    *pStream << row.pszText;
+}
 
 } // namespace
 

@@ -1,25 +1,13 @@
-// Parses small programs for tests the way the compile driver's top level will: a CCompileHelper
-// gives the temporary folder and clean settings; the fixture makes the compiler's tables, a
-// preprocessor and a program node, opens the main file, reads top-level statements up to the end
-// of the input and runs the whole-program walks. The tree stays until the test ends, so tests
-// look at the nodes and symbols the parser made, and at the compile messages as rows.
+// Parses small programs for tests the way the compile driver's top level does: CompilerFixture
+// gives the temporary folder, clean settings, fresh tables and a preprocessor; the fixture adds
+// the parser's services and a program node, opens the main file, reads top-level statements up to
+// the end of the input and runs the whole-program walks. The tree stays until the test ends (or
+// Restart), so tests look at the nodes and symbols the parser made, and at the compile messages.
 #pragma once
 #include "compiler/frontend/calls.h"
-#include "compiler/frontend/code_segments.h"
-#include "compiler/frontend/compile_fields.h"
-#include "compiler/frontend/compile_messages.h"
-#include "compiler/frontend/initializer_queries.h"
 #include "compiler/frontend/initializers.h"
-#include "compiler/frontend/parser.h"
-#include "compiler/frontend/preprocessor.h"
-#include "compiler/frontend/source_file_list.h"
-#include "compiler/frontend/symbol_table.h"
-#include "compiler/frontend/symbols.h"
-#include "core/settings.h"
+#include "compiler_fixture.h"
 #include "platform/modal.h"
-#include "tools/support/compile_helper.h"
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -32,47 +20,19 @@ class CTestProgramNode : public CCodeSegment {
     std::string GetCodeBlockName() const override { return "Main procedure"; }
 };
 
-class ParserFixture : public ::testing::Test {
+class ParserFixture : public CompilerFixture {
   protected:
     void SetUp() override {
-        pGlobalSymbolTable = new CGlobalSymbolTable;
-        pMacroSymbolTable = new CMacroSymbolTable;
-        pCurrentSymbolTable = pGlobalSymbolTable;
-        nNextScopeId = 1000;
-        ResetCompileFields();
-        pPreprocessor = nullptr;
-        preprocessor = new CPreprocessor;
-        pPreprocessor = preprocessor;
-        InitParser();
-        ResetParserState();
-        g_programCounters.Reset();
-        pMainTaskSegment = nullptr;
-        pCurrentScope = nullptr;
+        CompilerFixture::SetUp();
+        MakeSymbolTables();
+        MakePreprocessor();
+        StartParser();
     }
 
     void TearDown() override {
         delete program;
         program = nullptr;
-        pProgramNodeBlock = nullptr;
-        pCurrentScope = nullptr;
-        pMainTaskSegment = nullptr;
-        delete preprocessor;
-        preprocessor = nullptr;
-        pPreprocessor = nullptr;
-        pCurrentSymbolTable = pMacroSymbolTable;
-        delete pMacroSymbolTable;
-        pMacroSymbolTable = nullptr;
-        pCurrentSymbolTable = pGlobalSymbolTable;
-        delete pGlobalSymbolTable;
-        pGlobalSymbolTable = nullptr;
-        pCurrentSymbolTable = nullptr;
-        pCurrentTokenSource = nullptr;
-        nCompilePass = -1;
-        SetSymbolServices(nullptr);
-        SetInitializerQueries(nullptr);
-        SetPreprocessorExpressionEvaluator(nullptr);
-        SetFinishAllocationHook(nullptr);
-        ResetCompileFields();
+        CompilerFixture::TearDown();
     }
 
     // A fresh compiler state for the next row of a table.
@@ -114,44 +74,6 @@ class ParserFixture : public ::testing::Test {
     // The program inside "task main() { ... }".
     bool ParseInMain(const std::string& strBody, const std::string& strBefore = "") {
         return Parse(strBefore + "task main()\n{\n" + strBody + "\n}\n");
-    }
-
-    std::vector<MessageRow> Messages() const {
-        std::vector<CompileMessageRow> rows;
-        CollectCompileMessages(rows);
-        std::vector<MessageRow> messages;
-        for (const CompileMessageRow& row : rows)
-            messages.push_back(MessageRow{"main.c", row.nLine + 1, row.nSeverity, row.strText});
-        return messages;
-    }
-
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> texts;
-        for (const MessageRow& row : Messages())
-            texts.push_back(row.strText);
-        return texts;
-    }
-
-    bool HasMessage(const std::string& strText) const {
-        for (const MessageRow& row : Messages())
-            if (row.strText == strText)
-                return true;
-        return false;
-    }
-
-    // The row of the first message with the text; an empty row when there is none.
-    MessageRow Message(const std::string& strText) const {
-        for (const MessageRow& row : Messages())
-            if (row.strText == strText)
-                return row;
-        return MessageRow{};
-    }
-
-    std::string DescribeMessages() const {
-        std::string strText;
-        for (const MessageRow& row : Messages())
-            strText += "\n  " + FormatMessageRow(row);
-        return strText.empty() ? "\n  (none)" : strText;
     }
 
     // ---- the tree ------------------------------------------------------------------------------
@@ -210,9 +132,7 @@ class ParserFixture : public ::testing::Test {
         return procedures;
     }
 
-    CCompileHelper helper;
     platform::CScriptedModalHook modal;
-    CPreprocessor* preprocessor = nullptr;
     CTestProgramNode* program = nullptr;
     int nParses = 0;
 };

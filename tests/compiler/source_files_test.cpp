@@ -4,27 +4,18 @@
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/precompiled_headers.h"
 #include "compiler/frontend/source_file_list.h"
+#include "compiler_fixture.h"
 #include "core/file_locations.h"
 #include "core/settings.h"
 #include "core/text_line.h"
 #include "core/veltra_doc.h"
 #include "platform/modal.h"
-#include "tools/support/compile_helper.h"
-
-#include <gtest/gtest.h>
 
 #include <set>
 #include <sys/time.h>
 #include <unistd.h>
 
 namespace {
-
-std::vector<std::string> DocumentLines(const CDocumentWithText& document) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < document.GetLineCount(); ++i)
-        lines.push_back(document.GetLineString(i));
-    return lines;
-}
 
 std::vector<std::string> FileLines(const CSourceFile* pFile) {
     return pFile ? DocumentLines(*pFile) : std::vector<std::string>{};
@@ -60,20 +51,9 @@ class CCurrentFolder {
     std::string strSaved;
 };
 
-class SourceFilesTest : public ::testing::Test {
+class SourceFilesTest : public CompilerFixture {
   protected:
-    void SetUp() override { g_sourceFiles.Reset(); }
-
-    std::vector<MessageRow> Rows() {
-        std::vector<CompileMessageRow> rows;
-        CollectCompileMessages(rows);
-        std::vector<MessageRow> result;
-        for (const CompileMessageRow& row : rows) {
-            std::string strFile = row.strFilePath.substr(helper.GetFolder().size() + 1);
-            result.push_back({strFile, row.nLine + 1, row.nSeverity, row.strText});
-        }
-        return result;
-    }
+    std::vector<MessageRow> Rows() const { return Messages(); }
 
     // Opens the main file and points the current token at its line, as the preprocessor would.
     CSourceFile* OpenMain(const std::string& strRelative) {
@@ -88,8 +68,6 @@ class SourceFilesTest : public ::testing::Test {
         pFile->GetReader().currentToken.pos = CSourcePosition(pFile->nFileIndex, nLine);
         pCurrentTokenSource = &pFile->GetReader();
     }
-
-    CCompileHelper helper;
 };
 
 TEST_F(SourceFilesTest, IncludeChainGetsKindsIndexesAndLinks) {
@@ -284,7 +262,7 @@ TEST_F(SourceFilesTest, AModifiedOpenDocumentIsCompiledFromItsText) {
     MakeNewer(helper.PathOf("main.c"));
     MakeNewer(helper.PathOf("a.h"));
 
-    CompileResult result = helper.Compile("main.c");
+    CompileResult result = helper.ScanTokens("main.c");
     ASSERT_TRUE(result.bOpened);
     EXPECT_EQ(g_sourceFiles.GetFile(0), pDocument);
     EXPECT_EQ(FileLines(pDocument), std::vector<std::string>{"fromEditor;"});
@@ -350,7 +328,7 @@ TEST_F(SourceFilesTest, AClosedIncludeDocumentDropsDiscardedEditsAndStaysLoaded)
     helper.AddFile("a.h", "disk;\n");
     CSourceFile* pMain = helper.OpenDocument("main.c", "#include \"a.h\"", false);
     CSourceFile* pHeader = helper.OpenDocument("a.h", "discarded;");
-    helper.Compile("main.c");
+    helper.ScanTokens("main.c");
     AtLine(pMain, 0);
     ASSERT_EQ(OpenIncludeFile("a.h", pMain), pHeader);
     EXPECT_EQ(pHeader->nKind, sfUserInclude);
@@ -544,14 +522,14 @@ TEST_F(SourceFilesTest, PrecompiledHeaderListHoldsMainSystemAndFeatureFiles) {
 
 TEST_F(SourceFilesTest, ModifyingADocumentDropsItsRecordingAtTheNextRegistration) {
     helper.AddFile("main.c", "one two;\n");
-    CompileResult first = helper.Compile("main.c");
+    CompileResult first = helper.ScanTokens("main.c");
     CSourceFile* pMain = g_sourceFiles.GetFile(0);
     ASSERT_NE(pMain, nullptr);
     int nTokens = pMain->GetReader().GetRecordedCount();
     EXPECT_EQ(nTokens, 4);
 
     // Compiling again scans again: the counts are the same, not doubled.
-    helper.Compile("main.c");
+    helper.ScanTokens("main.c");
     EXPECT_EQ(pMain->GetReader().GetRecordedCount(), nTokens);
 
     g_sourceFiles.Reset();

@@ -10,13 +10,6 @@
 
 namespace {
 
-std::vector<std::string> DocumentLines(const CDocumentWithText& document) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < document.GetLineCount(); ++i)
-        lines.push_back(document.GetLineString(i));
-    return lines;
-}
-
 CVariableSymbol* FindVariable(const std::string& strName) {
     return dynamic_cast<CVariableSymbol*>(FindSymbolByName(pGlobalSymbolTable, strName));
 }

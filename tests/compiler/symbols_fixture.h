@@ -1,74 +1,20 @@
-// A compile's symbol state without a parser: clean settings and registry from a CCompileHelper,
-// a registered main file of blank lines to carry the messages, a token source standing on a line
-// of it, and fresh global and macro tables (the global one current, at level 1 like the program's
-// globals). Messages come back as (file, line, severity, text) rows.
+// A compile's symbol state without a parser: the blank main file under the fixed token source
+// (line 6) and fresh global and macro tables, the global one current at level 1 like the
+// program's globals.
 #pragma once
-#include "compiler/frontend/compile_messages.h"
-#include "compiler/frontend/source_file_list.h"
-#include "compiler/frontend/source_reader.h"
-#include "compiler/frontend/symbol_table.h"
-#include "compiler/frontend/symbols.h"
 #include "compiler/frontend/syntax_node.h"
-#include "compiler/frontend/types.h"
-#include "core/settings.h"
-#include "tools/support/compile_helper.h"
-
-#include <gtest/gtest.h>
+#include "compiler_fixture.h"
 
 #include <string>
-#include <vector>
 
-class CFixedTokenSource : public CTokenSource {
-  public:
-    void NextToken() override {}
-};
-
-class SymbolsFixture : public ::testing::Test {
+class SymbolsFixture : public CompilerFixture {
   protected:
     void SetUp() override {
-        std::string strBlank;
-        for (int i = 0; i < 40; ++i)
-            strBlank += "\n";
-        helper.AddFile("main.c", strBlank);
-        g_sourceFiles.Reset();
-        CSourceFile* pMain = OpenSourceDocument(helper.PathOf("main.c"));
-        ASSERT_NE(pMain, nullptr);
-        g_sourceFiles.RegisterMainSourceFile(pMain);
-        tokens.currentToken.SetPosition(0, 5);
-        pCurrentTokenSource = &tokens;
-        nCompilePass = passBuildSyntax;
-        pGlobalSymbolTable = new CGlobalSymbolTable;
-        pMacroSymbolTable = new CMacroSymbolTable;
-        pCurrentSymbolTable = pGlobalSymbolTable;
-        nNextScopeId = 1000;
-        int32_t nId = 0;
-        PushScope(pGlobalSymbolTable, nId);
+        CompilerFixture::SetUp();
+        StartSymbolState();
     }
 
-    void TearDown() override {
-        SetSymbolServices(nullptr); // a test's services may be gone before its symbols
-        pCurrentSymbolTable = pMacroSymbolTable;
-        delete pMacroSymbolTable;
-        pMacroSymbolTable = nullptr;
-        pCurrentSymbolTable = pGlobalSymbolTable;
-        delete pGlobalSymbolTable;
-        pGlobalSymbolTable = nullptr;
-        pCurrentSymbolTable = nullptr;
-        pCurrentTokenSource = nullptr;
-        nCompilePass = -1;
-        SetSymbolServices(nullptr);
-        SetByteVariablesQuery(nullptr);
-    }
-
-    std::vector<MessageRow> Messages() const {
-        std::vector<CompileMessageRow> rows;
-        CollectCompileMessages(rows);
-        std::vector<MessageRow> messages;
-        for (const CompileMessageRow& row : rows)
-            messages.push_back(MessageRow{"main.c", row.nLine + 1, row.nSeverity, row.strText});
-        return messages;
-    }
-
+    // "file:line: Severity: text\n" of every message, in order.
     std::string MessageText() const {
         std::string strText;
         for (const MessageRow& row : Messages())
@@ -81,12 +27,4 @@ class SymbolsFixture : public ::testing::Test {
         return new CStructMemberSymbol(strName, MakeDeclarationOfType(type), CSourcePosition(0, nLine),
                                        nullptr, nullptr);
     }
-
-    void Push() {
-        int32_t nId = 0;
-        PushScope(pCurrentSymbolTable, nId);
-    }
-
-    CCompileHelper helper;
-    CFixedTokenSource tokens;
 };

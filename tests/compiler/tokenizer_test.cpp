@@ -5,10 +5,8 @@
 #include "compiler/frontend/source_reader.h"
 #include "compiler/frontend/token.h"
 #include "compiler/frontend/token_tables.h"
+#include "compiler_fixture.h"
 #include "core/settings.h"
-#include "tools/support/compile_helper.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <sstream>
@@ -49,10 +47,7 @@ void ExpectTokens(const std::string& strInput, int nMode, const std::vector<Tok>
     }
 }
 
-class TokenizerTest : public ::testing::Test {
-  protected:
-    CCompileHelper helper; // clean settings and registry
-};
+using TokenizerTest = CompilerFixture; // clean settings and registry
 
 const Tok kEnd{tokEOF, "EOF"};
 
@@ -209,7 +204,7 @@ TEST_F(TokenizerTest, NumbersBeyond64BitsAreReportedNotWrapped) {
     for (const Row& row : rows) {
         CCompileHelper compile;
         compile.AddFile("main.c", "x = " + row.strNumber + ";\n");
-        CompileResult result = compile.Compile("main.c");
+        CompileResult result = compile.ScanTokens("main.c");
         std::vector<MessageRow> expected;
         if (row.bReported)
             expected.push_back(
@@ -224,7 +219,7 @@ TEST_F(TokenizerTest, NumbersBeyond64BitsAreReportedNotWrapped) {
 
 TEST_F(TokenizerTest, LineCommentEndingInBackslashIsWarned) {
     helper.AddFile("main.c", "a; // note \\\nb;\n");
-    CompileResult result = helper.Compile("main.c");
+    CompileResult result = helper.ScanTokens("main.c");
     std::vector<MessageRow> expected = {
         {"main.c", 1, 3, "Single line comment (i.e. \"//. . .\") ends with line continuation character"}};
     EXPECT_EQ(result.messages, expected);
@@ -233,7 +228,7 @@ TEST_F(TokenizerTest, LineCommentEndingInBackslashIsWarned) {
 TEST_F(TokenizerTest, TraceScannerRecordsADebugMessagePerToken) {
     theSettings.traceScanner = 1;
     helper.AddFile("main.c", "int x;");
-    CompileResult result = helper.Compile("main.c");
+    CompileResult result = helper.ScanTokens("main.c");
     std::vector<std::string> expected = {"getSourceFileToken    1>> int <<", "getSourceFileToken    2>> x <<",
                                          "getSourceFileToken    3>> ; <<",
                                          "getSourceFileToken    4>> EOF <<"};

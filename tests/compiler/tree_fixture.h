@@ -1,7 +1,7 @@
 // Syntax trees for tests, built by hand before the parsers exist. The fixture gives a compile's
-// state without a parser (settings at their defaults, a registered main file of blank lines to
-// carry messages, a token source standing on line 6 of it, fresh symbol tables), makes symbols,
-// and reads expressions from a small notation with the robot language's precedence:
+// state without a parser (CompilerFixture's blank main file under the fixed token source on line
+// 6, fresh symbol tables at the global level), makes symbols, and reads expressions from a small
+// notation with the robot language's precedence:
 //   numbers (3, 1.5), strings ("ab"), true/false (bool constants), names of the fixture's symbols,
 //   a[i][j], f(args), prefix + - ! ~ & ++ -- and sizeof(...), postfix ++ --, casts (int)/(long)/
 //   (short)/(byte)/(float)/(bool)/(string), parentheses (a CParenExpr node), and {...}: a group
@@ -10,21 +10,9 @@
 // Parse() runs what the parser runs on every expression: the check, the standard order and the
 // simplification loop.
 #pragma once
-#include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/expressions.h"
-#include "compiler/frontend/initializer_queries.h"
-#include "compiler/frontend/source_file_list.h"
-#include "compiler/frontend/source_reader.h"
-#include "compiler/frontend/statements.h"
-#include "compiler/frontend/symbol_table.h"
-#include "compiler/frontend/symbols.h"
-#include "compiler/frontend/token.h"
 #include "compiler/frontend/type_texts.h"
-#include "compiler/frontend/types.h"
-#include "core/settings.h"
-#include "tools/support/compile_helper.h"
-
-#include <gtest/gtest.h>
+#include "compiler_fixture.h"
 
 #include <cctype>
 #include <cstring>
@@ -32,11 +20,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-class CTreeTokenSource : public CTokenSource {
-  public:
-    void NextToken() override {}
-};
 
 // A block that stands for a code segment: it answers its procedure to the statements inside.
 class CTestSegment : public CBlockStatement {
@@ -49,60 +32,19 @@ class CTestSegment : public CBlockStatement {
     CProcedureSymbol* pProcedure;
 };
 
-class TreeFixture : public ::testing::Test {
+class TreeFixture : public CompilerFixture {
   protected:
-    static constexpr int kLine = 6; // 1-based line of the token source
-
     void SetUp() override {
-        std::string strBlank;
-        for (int i = 0; i < 40; ++i)
-            strBlank += "\n";
-        helper.AddFile("main.c", strBlank);
-        g_sourceFiles.Reset();
-        CSourceFile* pMain = OpenSourceDocument(helper.PathOf("main.c"));
-        ASSERT_NE(pMain, nullptr);
-        g_sourceFiles.RegisterMainSourceFile(pMain);
-        BuildTokenNames();
-        tokens.currentToken.SetPosition(0, kLine - 1);
-        pCurrentTokenSource = &tokens;
-        nCompilePass = passBuildSyntax;
-        pGlobalSymbolTable = new CGlobalSymbolTable;
-        pMacroSymbolTable = new CMacroSymbolTable;
-        pCurrentSymbolTable = pGlobalSymbolTable;
-        nNextScopeId = 1000;
-        int32_t nId = 0;
-        PushScope(pGlobalSymbolTable, nId);
-        pCurrentScope = nullptr;
+        CompilerFixture::SetUp();
+        StartSymbolState();
     }
 
     void TearDown() override {
         nodes.clear();
-        pCurrentScope = nullptr;
-        // Emptied while the tables are whole, so that their destructors find nothing left.
-        ResetSymbolTable(pMacroSymbolTable, 0);
-        ResetSymbolTable(pGlobalSymbolTable, 0);
-        pCurrentSymbolTable = pMacroSymbolTable;
-        delete pMacroSymbolTable;
-        pMacroSymbolTable = nullptr;
-        pCurrentSymbolTable = pGlobalSymbolTable;
-        delete pGlobalSymbolTable;
-        pGlobalSymbolTable = nullptr;
-        pCurrentSymbolTable = nullptr;
-        pCurrentTokenSource = nullptr;
-        nCompilePass = -1;
-        SetInitializerQueries(nullptr);
+        CompilerFixture::TearDown();
     }
 
     // ---- messages ----------------------------------------------------------------------------
-
-    std::vector<MessageRow> Messages() const {
-        std::vector<CompileMessageRow> rows;
-        CollectCompileMessages(rows);
-        std::vector<MessageRow> messages;
-        for (const CompileMessageRow& row : rows)
-            messages.push_back(MessageRow{"main.c", row.nLine + 1, row.nSeverity, row.strText});
-        return messages;
-    }
 
     // "severity:text" of every message, in order, joined by '\n'.
     std::string MessageText() const {
@@ -167,12 +109,6 @@ class TreeFixture : public ::testing::Test {
         return pSymbol;
     }
 
-    // Opens one more scope level of the global table.
-    void Push() {
-        int32_t nId = 0;
-        PushScope(pCurrentSymbolTable, nId);
-    }
-
     // ---- expressions --------------------------------------------------------------------------
 
     // The tree as written; the fixture deletes it at the end of the test unless Take() is used.
@@ -216,8 +152,6 @@ class TreeFixture : public ::testing::Test {
         return GetTypeDescriptorText(type);
     }
 
-    CCompileHelper helper;
-    CTreeTokenSource tokens;
     std::map<std::string, CVariableSymbol*> symbols;
     std::vector<std::unique_ptr<CExpression>> nodes;
 

@@ -2,12 +2,17 @@
 
 #include "compiler/frontend/compile_driver.h"
 #include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/config_compile.h"
+#include "compiler/frontend/initializer_queries.h"
 #include "compiler/frontend/precompiled_headers.h"
+#include "compiler/frontend/preprocessor.h"
 #include "compiler/frontend/symbol_table.h"
+#include "compiler/frontend/symbols.h"
 #include "core/compile_message.h"
 #include "core/paths.h"
 #include "core/profile_store.h"
 #include "core/settings.h"
+#include "core/text_document.h"
 #include "core/veltra_doc.h"
 
 #include <cstdlib>
@@ -55,6 +60,13 @@ std::string FormatMessageRow(const MessageRow& row) {
 
 std::ostream& operator<<(std::ostream& stream, const MessageRow& row) {
     return stream << FormatMessageRow(row);
+}
+
+std::string DescribeMessages(const std::vector<MessageRow>& rows) {
+    std::string strText;
+    for (const MessageRow& row : rows)
+        strText += "\n  " + FormatMessageRow(row);
+    return strText.empty() ? "\n  (none)" : strText;
 }
 
 std::vector<MessageRow> CompileResult::WithSeverity(int nSeverity) const {
@@ -134,18 +146,42 @@ void RemoveFolder(const std::string& strFolder) {
 CCompileHelper::CCompileHelper() : strFolder(MakeTempFolder()) {
     ResetSettingsToDefaults();
     theSettings.IncludeSystemDefinitions = 0; // until the system include files exist
-    ResetCompilerStateForTests();
-    SetSourceDocumentHost(&host); // the reset above took it away
+    ResetSourceFiles();
     ResetProgramFolderForTests(strFolder + "/");
 }
 
 CCompileHelper::~CCompileHelper() {
-    if (bCompilerMade)
-        ShutdownCompileDriver();
+    StopCompileDriver();
     ResetCompilerStateForTests();
     ResetProgramFolderForTests("");
     ResetSettingsToDefaults();
     RemoveFolder(strFolder);
+}
+
+void CCompileHelper::ResetSourceFiles() {
+    ResetCompilerStateForTests();
+    SetSourceDocumentHost(&host); // the reset above took it away
+}
+
+void CCompileHelper::StartCompileDriver() {
+    if (bDriverStarted)
+        return;
+    InitCompileDriver();
+    bDriverStarted = true;
+}
+
+void CCompileHelper::StopCompileDriver() {
+    if (!bDriverStarted)
+        return;
+    ShutdownCompileDriver();
+    // What starting the driver installed goes too, so that no later test runs with it.
+    SetSymbolServices(nullptr);
+    SetInitializerQueries(nullptr);
+    SetPreprocessorExpressionEvaluator(nullptr);
+    SetCompileStatisticsWriter(nullptr);
+    SetCompiledProgramSerialFinder(nullptr);
+    SetConfigProgramServices(nullptr);
+    bDriverStarted = false;
 }
 
 std::string CCompileHelper::PathOf(const std::string& strRelative) const {
@@ -167,13 +203,19 @@ CSourceFile* CCompileHelper::OpenDocument(const std::string& strRelative, const 
 }
 
 CompileResult CCompileHelper::Compile(const std::string& strMainRelative) {
-    CompileResult result;
+    StartCompileDriver();
+    CSourceFile* pMain = OpenSourceDocument(PathOf(strMainRelative));
+    if (pMain)
+        CompileDocument(pMain);
+    return CollectResult(pMain != nullptr);
+}
+
+CompileResult CCompileHelper::ScanTokens(const std::string& strMainRelative) {
     g_sourceFiles.Reset();
     ClearPrecompiledHeaderCache();
     CSourceFile* pMain = OpenSourceDocument(PathOf(strMainRelative));
-    if (pMain && g_sourceFiles.RegisterMainSourceFile(pMain)) {
-        result.bOpened = true;
-        // The scanner alone: the main file's tokens to their end (CompileProgram runs the front end).
+    const bool bOpened = pMain && g_sourceFiles.RegisterMainSourceFile(pMain);
+    if (bOpened) {
         CSourceReader& reader = pMain->GetReader();
         CTokenSource* pPrevious = pCurrentTokenSource;
         pCurrentTokenSource = &reader;
@@ -184,35 +226,30 @@ CompileResult CCompileHelper::Compile(const std::string& strMainRelative) {
         nCompilePass = -1;
         pCurrentTokenSource = pPrevious;
     }
-    return CollectResult(result.bOpened);
+    return CollectResult(bOpened);
 }
 
-CompileResult CCompileHelper::CompileProgram(const std::string& strMainRelative) {
-    if (!pGlobalSymbolTable) {
-        InitCompileDriver();
-        bCompilerMade = true;
+std::vector<MessageRow> CCompileHelper::Messages() const {
+    std::vector<CompileMessageRow> rows;
+    CollectCompileMessages(rows);
+    const std::string strPrefix = strFolder + "/";
+    std::vector<MessageRow> messages;
+    for (const CompileMessageRow& row : rows) {
+        MessageRow message;
+        message.strFile = row.strFilePath.rfind(strPrefix, 0) == 0 ? row.strFilePath.substr(strPrefix.size())
+                                                                   : row.strFilePath;
+        message.nLine = row.nLine + 1; // a message of the file as a whole (-1) reads as line 0
+        message.nSeverity = row.nSeverity;
+        message.strText = row.strText;
+        messages.push_back(message);
     }
-    CSourceFile* pMain = OpenSourceDocument(PathOf(strMainRelative));
-    if (pMain)
-        CompileDocument(pMain);
-    return CollectResult(pMain != nullptr);
+    return messages;
 }
 
 CompileResult CCompileHelper::CollectResult(bool bOpened) const {
     CompileResult result;
     result.bOpened = bOpened;
-    std::vector<CompileMessageRow> rows;
-    CollectCompileMessages(rows);
-    const std::string strPrefix = strFolder + "/";
-    for (const CompileMessageRow& row : rows) {
-        MessageRow message;
-        message.strFile = row.strFilePath.rfind(strPrefix, 0) == 0 ? row.strFilePath.substr(strPrefix.size())
-                                                                   : row.strFilePath;
-        message.nLine = row.nLine + 1;
-        message.nSeverity = row.nSeverity;
-        message.strText = row.strText;
-        result.messages.push_back(message);
-    }
+    result.messages = Messages();
     result.nErrors = g_sourceFiles.nErrorCount;
     result.nWarnings = g_sourceFiles.nWarningCount;
     result.nInformation = g_sourceFiles.nInformationCount;
@@ -235,6 +272,13 @@ std::unique_ptr<CSourceFile> MakeSourceDocument(const std::string& strText, cons
     SetDocumentText(*pFile, strText);
     pFile->SetModifiedFlag(false);
     return pFile;
+}
+
+std::vector<std::string> DocumentLines(const CDocumentWithText& document) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < document.GetLineCount(); ++i)
+        lines.push_back(document.GetLineString(i));
+    return lines;
 }
 
 std::vector<CToken> ScanAllTokens(const std::string& strText, int nWhitespaceMode) {

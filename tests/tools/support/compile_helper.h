@@ -1,10 +1,12 @@
 // Compiles program text for tests. A CCompileHelper owns a temporary folder: tests put files in it
 // (AddFile) and, where the editor would have a file open with unsaved edits, an open document
-// with its own text (OpenDocument). Compile(main) runs the compile of the main file and answers
-// the messages as (file, line, severity, text) rows and the message listing as text.
+// with its own text (OpenDocument). Compile(main) runs the compile command on the main file and
+// answers the messages as (file, line, severity, text) rows and the message listing as text;
+// ScanTokens(main) only scans the main file's tokens, for tests of the source files and the scanner.
 //
 // Each helper starts from a clean compiler state (settings at their defaults in a private
 // registry store, an empty source-file registry, no open documents) and restores it when it goes.
+// The compiler's test fixtures (tests/compiler/compiler_fixture.h) are built on it.
 #pragma once
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/source_reader.h"
@@ -30,6 +32,8 @@ struct MessageRow {
 // "file:line: Severity: text", as veltra-probe writes it.
 std::string FormatMessageRow(const MessageRow& row);
 std::ostream& operator<<(std::ostream& stream, const MessageRow& row);
+// The rows one per line, indented, for a failing assertion's output ("(none)" without rows).
+std::string DescribeMessages(const std::vector<MessageRow>& rows);
 
 struct CompileResult {
     bool bOpened = false; // the main file could be opened
@@ -83,21 +87,34 @@ class CCompileHelper {
     void CloseDocument(CSourceFile* pFile) { host.Close(pFile); }
     CFakeSourceDocumentHost& GetHost() { return host; }
 
-    // Compiles the main file (relative to the folder) and collects what it reported.
-    CompileResult Compile(const std::string& strMainRelative);
-    // The compile command on the main file (ResetCompiler, RunCompiler, statistics): the whole
-    // front end, where Compile above only scans the main file's tokens. The compiler's tables are
+    // The compile command on the main file (relative to the folder): ResetCompiler, RunCompiler and
+    // the statistics, the whole front end as the Compile command runs it. The compiler's tables are
     // made on first use and deleted with the helper. "IncludeSystemDefinitions" is off in a new
     // helper until the system include files exist; a test that puts one in the folder
     // (Includes/VeltraIncludes.h) turns it on.
-    CompileResult CompileProgram(const std::string& strMainRelative);
+    CompileResult Compile(const std::string& strMainRelative);
+    // The scanner alone: registers the main file and reads its tokens to the end of input, with no
+    // preprocessor, parser or tables; answers what the scan reported.
+    CompileResult ScanTokens(const std::string& strMainRelative);
+
+    // Every message the registered files hold now, file by file; the file relative to the folder.
+    std::vector<MessageRow> Messages() const;
+
+    // The compile driver's tables and services (once), for tests that run the compile command
+    // themselves; StopCompileDriver deletes the tables and takes the services away again (the
+    // helper does when it goes).
+    void StartCompileDriver();
+    void StopCompileDriver();
+    // An empty source-file registry without the compiler's own documents, for the next row of a
+    // table; the documents this helper opened stay open.
+    void ResetSourceFiles();
 
   private:
     CompileResult CollectResult(bool bOpened) const;
 
     std::string strFolder;
     CFakeSourceDocumentHost host;
-    bool bCompilerMade = false;
+    bool bDriverStarted = false;
 };
 
 // A source document built from text, not on disk ('\n' separates lines); its path is strPath.
@@ -106,6 +123,9 @@ std::unique_ptr<CSourceFile> MakeSourceDocument(const std::string& strText, cons
 // Every token the reader of a registered main document holding the text gives, up to and
 // including the end of input, in the whitespace mode.
 std::vector<CToken> ScanAllTokens(const std::string& strText, int nWhitespaceMode = wsSkipAll);
+
+// The lines of a document (a listing, a source file), in order.
+std::vector<std::string> DocumentLines(const CDocumentWithText& document);
 
 // A fresh temporary folder (mkdtemp) and its removal.
 std::string MakeTempFolder();
