@@ -62,7 +62,7 @@ bool CIniFile::Parse(const std::string& strText, std::string& strError) {
     m_strEol = "\n";
     int nBad = 0, nFirstBad = 0, nLine = 0;
     if (strText.find('\0') != std::string::npos) {
-        strError = "the file holds zero bytes";
+        strError = "the file holds NUL bytes, so it is no text file";
         nBad = -1;
     }
     size_t pos = 0;
@@ -131,6 +131,7 @@ bool CIniFile::Load() {
     m_lines.clear();
     m_strLoadError.clear();
     m_bDirty = false;
+    m_bUnreadable = false;
     if (m_strPath.empty())
         return true;
     std::string bytes, strError;
@@ -138,11 +139,17 @@ bool CIniFile::Load() {
     if (::stat(m_strPath.c_str(), &st) != 0 && errno == ENOENT)
         return true;
     if (!ReadWholeFile(m_strPath, bytes, &strError)) {
-        m_strLoadError = strError;
+        // A file that is there but cannot be read is never replaced by defaults.
+        m_bUnreadable = true;
+        m_strLoadError = strError + "; the settings will not be saved to it";
         return false;
     }
     if (!Parse(bytes, strError)) {
+        // The damaged file is kept as it was before anything is written back into it.
+        std::string strCopy = m_strPath + ".corrupt";
         m_strLoadError = m_strPath + ": " + strError;
+        if (WriteFileAtomically(strCopy, bytes))
+            m_strLoadError += "; a copy was kept as '" + strCopy + "'";
         return false;
     }
     return true;
@@ -303,6 +310,10 @@ bool CIniFile::Flush() {
         return true;
     }
     std::string strError;
+    if (m_bUnreadable) {
+        m_strSaveError = "'" + m_strPath + "' could not be read, so it is not written";
+        return false;
+    }
     if (!WriteFileAtomically(m_strPath, Serialize(), &strError)) {
         m_strSaveError = strError;
         return false; // stays dirty: the next change or flush tries again

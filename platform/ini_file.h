@@ -70,6 +70,7 @@ class CIniFile {
     std::string m_strSaveError;
     int m_nBatch = 0;
     bool m_bDirty = false;
+    bool m_bUnreadable = false; // there but unreadable: never overwritten
     int m_nWrites = 0;
     mutable std::recursive_mutex m_mutex;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -130,9 +131,18 @@ bool CRegistryStore::Load() {
     std::lock_guard<std::recursive_mutex> hold(m_mutex);
     m_keys.clear();
     m_strLoadError.clear();
-    std::string text;
-    if (m_strFile.empty() || !ReadWholeFile(m_strFile, text))
-        return true; // no file yet: an empty store
+    m_bUnreadable = false;
+    std::string text, strReadError;
+    if (m_strFile.empty())
+        return true;
+    if (!ReadWholeFile(m_strFile, text, &strReadError)) {
+        if (errno == ENOENT)
+            return true; // no file yet: an empty store
+        // There but unreadable: the defaults are used and the file is never overwritten.
+        m_bUnreadable = true;
+        m_strLoadError = strReadError + "; the settings will not be saved to it";
+        return false;
+    }
     std::string strError;
     if (Parse(text, strError))
         return true;
@@ -273,6 +283,12 @@ bool CRegistryStore::Save(std::string* pError) {
     m_bDirty = false;
     if (m_strFile.empty())
         return true;
+    if (m_bUnreadable) {
+        m_strSaveError = "'" + m_strFile + "' could not be read, so it is not written";
+        if (pError)
+            *pError = m_strSaveError;
+        return false;
+    }
     size_t nSlash = m_strFile.rfind('/');
     if (nSlash != std::string::npos && nSlash > 0)
         MakeFolders(m_strFile.substr(0, nSlash));

@@ -79,6 +79,7 @@ class CRegistryStore {
     std::string m_strSaveError;
     int m_nBatch = 0;
     bool m_bDirty = false;
+    bool m_bUnreadable = false; // there but unreadable: never overwritten
     mutable std::recursive_mutex m_mutex;
 };
 

@@ -105,6 +105,29 @@ TEST(IniFile, ADamagedFileIsReportedAndKeptWhole) {
     EXPECT_EQ(std::string("[A]\nx=5\nno equals here\n\x01\x02\n[B\ny=2\n"), Read(strPath));
 }
 
+TEST(IniFile, ADamagedFileIsCopiedAsideBeforeAnythingIsWrittenIntoIt) {
+    IniTempDir dir;
+    std::string strPath = dir.File("VELTRA.ini");
+    std::string strGarbage("\x7F\x00garbage\xFF\n[A]\nx=1\n", 17);
+    Write(strPath, strGarbage);
+    platform::CIniFile ini(strPath);
+    EXPECT_FALSE(ini.Load());
+    EXPECT_NE(std::string::npos, ini.GetLoadError().find("NUL bytes")) << ini.GetLoadError();
+    EXPECT_NE(std::string::npos, ini.GetLoadError().find(".corrupt")) << ini.GetLoadError();
+    ini.SetValue("A", "x", "2");
+    EXPECT_EQ(strGarbage, Read(strPath + ".corrupt"));
+}
+
+TEST(IniFile, AFileThatCannotBeReadIsNeverReplaced) {
+    IniTempDir dir;
+    std::filesystem::create_directory(dir.File("folder.ini")); // there, but no file to read
+    platform::CIniFile ini(dir.File("folder.ini"));
+    EXPECT_FALSE(ini.Load());
+    ini.SetValue("A", "x", "2");
+    EXPECT_NE(std::string::npos, ini.GetSaveError().find("could not be read")) << ini.GetSaveError();
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("folder.ini")));
+}
+
 TEST(IniFile, ZeroBytesAreReported) {
     platform::CIniFile ini;
     std::string strError;

@@ -110,6 +110,18 @@ TEST(RegistryStore, FailedWriteIsReportedAndLeavesNoTemporaryFile) {
     EXPECT_TRUE(store.GetDword(kKey, "a", n)) << "the value is still held in memory";
 }
 
+TEST(RegistryStore, AFileThatCannotBeReadIsNeverReplaced) {
+    TempDir dir;
+    std::string strFile = dir.strPath + "/registry";
+    std::filesystem::create_directory(strFile); // there, but nothing to read
+    platform::CRegistryStore store(strFile);
+    EXPECT_FALSE(store.Load());
+    EXPECT_FALSE(store.GetLoadError().empty());
+    store.SetDword(kKey, "a", 1);
+    EXPECT_NE(std::string::npos, store.GetSaveError().find("could not be read")) << store.GetSaveError();
+    EXPECT_TRUE(std::filesystem::is_directory(strFile));
+}
+
 TEST(RegistryStore, UserStoreLivesUnderTheConfigFolder) {
     TempDir dir;
     setenv("XDG_CONFIG_HOME", dir.strPath.c_str(), 1);
