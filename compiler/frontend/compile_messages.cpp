@@ -14,6 +14,7 @@ int nCompilePass = -1;
 namespace {
 
 ICodeMessageSink* s_pCodeMessageSink = nullptr;
+bool s_bMessagesHeld = false;
 PfnWriteCompileStatistics s_pfnWriteStatistics = nullptr;
 
 std::string FormatV(const char* pszFormat, va_list args) {
@@ -54,8 +55,14 @@ const char* GetCompilePassName(int nPass) {
     return nPass >= 0 && nPass < 3 ? s_apszPassNames[nPass] : "";
 }
 
+void HoldCompileMessages(bool bHold) {
+    s_bMessagesHeld = bHold;
+}
+
 bool AddCompileMessage(const CSourcePosition& position, CSourceFileList& registry, int nSeverity,
                        const std::string& strText, bool bAttachedToCode, bool bAlwaysDeduplicate) {
+    if (s_bMessagesHeld)
+        return false;
     CSourceFile* pFile = registry.GetFile(position.nFileIndex);
     if (!pFile)
         return false;

@@ -27,6 +27,11 @@ const char* GetCompilePassName(int nPass);
 bool AddCompileMessage(const CSourcePosition& position, CSourceFileList& registry, int nSeverity,
                        const std::string& strText, bool bAttachedToCode, bool bAlwaysDeduplicate);
 
+// While held, every message is dropped: the parser holds them while it unwinds from a limit it
+// gave up at (its Fatal message already given), so the levels that end without their closing
+// tokens add nothing to it.
+void HoldCompileMessages(bool bHold);
+
 // Report functions: severity 0 reports nothing. The format takes one argument, printf-style.
 void ReportAt(const CSourcePosition& position, int nSeverity, const char* pszFormat, ...)
     __attribute__((format(printf, 3, 4)));

@@ -123,6 +123,11 @@ CExpression* ParseExpression(bool bValueUnused) {
     CExpression* pExpr = ParseBinaryExpression();
     if (!pExpr)
         return nullptr;
+    if (IsParseAbandoned()) {
+        // What was built before a limit is dropped whole: no statement keeps half an expression.
+        delete pExpr;
+        return nullptr;
+    }
     pExpr->CheckSemantics(bValueUnused);
     pExpr->StandardizeExpression();
     pExpr->FinishStandardize();
@@ -137,6 +142,10 @@ CExpression* ParseExpressionAfterToken(bool bValueUnused) {
 CExpression* ParseCheckedOperand() {
     SkipToken();
     CExpression* pExpr = ParseBinaryExpression();
+    if (pExpr && IsParseAbandoned()) {
+        delete pExpr;
+        return nullptr;
+    }
     if (pExpr)
         pExpr->CheckSemantics(true);
     return pExpr;
@@ -144,6 +153,7 @@ CExpression* ParseCheckedOperand() {
 
 // binary-expression = unary { binary-operator unary }
 CExpression* ParseBinaryExpression() {
+    CExpressionParseScope expression;
     CExpression* pLeft = ParseUnary();
     if (!pLeft)
         return nullptr;
@@ -172,6 +182,9 @@ bool ParseConstantExpression(int32_t& nValue, CTypeDescriptor& type) {
 //       | ("+" | "-" | "!" | "~" | "&" | "++" | "--") unary
 //       | "(" declaration-specifiers ")" unary | "(" binary-expression ")"
 CExpression* ParseUnary() {
+    CNestingLevel level;
+    if (!level.IsAllowed())
+        return nullptr;
     const CToken token = PreviousToken();
     switch (token.nCode) {
     case tokString:
@@ -183,6 +196,8 @@ CExpression* ParseUnary() {
     case tokSizeof: {
         if (!IsProgramTableCurrent())
             break;
+        if (!CountExpressionOperator())
+            return nullptr;
         const CSourcePosition posParen = CurrentToken().pos;
         if (!ExpectToken(tokLeftParen))
             return nullptr;
@@ -209,6 +224,8 @@ CExpression* ParseUnary() {
     case tokAmpersand:
     case tokIncrement:
     case tokDecrement: {
+        if (!CountExpressionOperator())
+            return nullptr;
         CExpression* pOperand;
         if (CurrentCode() == tokIdentifier) {
             const CToken identifier = CurrentToken();
@@ -229,6 +246,8 @@ CExpression* ParseUnary() {
     case tokLeftParen: {
         const CSourcePosition posParen = token.pos;
         if (IsProgramTableCurrent() && StartsCast(CurrentToken())) {
+            if (!CountExpressionOperator())
+                return nullptr;
             CDeclarationType record;
             InitDeclarationType(record);
             ParseDeclSpecifiers(record);
@@ -261,6 +280,11 @@ CExpression* ParseBinaryOperators(CExpression* pLeft, int nMinimumPrecedence) {
         const int nPrecedence = GetOperatorPrecedence(CurrentCode());
         if (nPrecedence == 0 || nPrecedence < nMinimumPrecedence)
             return pLeft;
+        // The tree is not built past the limit: no walk of it may meet a deeper one.
+        if (!CountExpressionOperator()) {
+            delete pLeft;
+            return nullptr;
+        }
         if (CurrentCode() == tokQuestion) {
             pLeft = ParseConditional(pLeft);
             if (!pLeft)
@@ -293,6 +317,11 @@ namespace {
 
 // conditional = condition "?" expression ":" expression
 CExpression* ParseConditional(CExpression* pCondition) {
+    CNestingLevel level;
+    if (!level.IsAllowed()) {
+        delete pCondition;
+        return nullptr;
+    }
     if (!ExpectToken(tokQuestion))
         return pCondition;
     CExpression* pThen = ParseExpressionAfterToken(false);
@@ -319,6 +348,10 @@ CExpression* ParsePostfixOperand() {
     const CToken identifier = PreviousToken();
     CExpression* pOperand = ParseReferenceOperand(identifier, false);
     if (pOperand && (CurrentCode() == tokIncrement || CurrentCode() == tokDecrement)) {
+        if (!CountExpressionOperator()) {
+            delete pOperand;
+            return nullptr;
+        }
         const int nOperator = CurrentCode();
         SkipToken();
         pOperand = new CUnaryExpr(pOperand, nOperator, true);
@@ -368,6 +401,10 @@ CExpression* ParseIdentifierOperand(const CToken& identifier, bool bUpdate) {
         pNode = MakeIdentifierNode(strName, nullptr, nullptr, identifier.pos);
     }
     while (CurrentCode() == tokArrow || CurrentCode() == tokDot) {
+        if (!CountExpressionOperator()) {
+            delete pNode;
+            return nullptr;
+        }
         const int nOperator = CurrentCode();
         SkipToken();
         pNode = ParseMemberAccess(strName, nOperator, pNode);
@@ -399,6 +436,10 @@ CExpression* ParseMacroOperand(const CToken& identifier, bool bUpdate) {
 
 // assignment = target assignment-operator binary-expression   (a = b = c is a = (b = c))
 CExpression* ParseAssignment(int nOperator, CExpression* pTarget) {
+    if (!CountExpressionOperator()) {
+        delete pTarget;
+        return nullptr;
+    }
     if (!pTarget) {
         ReportAtCurrentToken(sevError, "%s", "Invalid assignment to a non-variable");
         return nullptr;

@@ -79,8 +79,13 @@ std::string TextOf(CExpression* pExpr) {
 // The procedures whose bodies the current walk has entered. A walk answers "yes" as soon as any
 // part does, so a body already entered (finished with "no", or still being walked) adds nothing
 // when it is met again.
+//
+// Each body recurses once more: a chain deeper than kMaxBodyWalkDepth is reported (once a walk)
+// instead of running out of stack. The Fatal message leaves the program without code, so what the
+// cut walk answers only decides the follow-on messages: "no" adds none.
 struct CBodyWalk {
     int nDepth = 0;
+    bool bDepthReported = false;
     std::vector<const CProcedureSymbol*> entered;
 
     bool Enter(const CProcedureSymbol* pProcedure) {
@@ -96,8 +101,10 @@ CBodyWalk g_aliasWalk;
 class CBodyWalkScope {
   public:
     explicit CBodyWalkScope(CBodyWalk& walkIn) : walk(walkIn) {
-        if (walk.nDepth++ == 0)
+        if (walk.nDepth++ == 0) {
             walk.entered.clear();
+            walk.bDepthReported = false;
+        }
     }
     ~CBodyWalkScope() { --walk.nDepth; }
     CBodyWalkScope(const CBodyWalkScope&) = delete;
@@ -152,6 +159,13 @@ template <typename Ask> bool WalkCall(CProcedureCallExpr* pCall, CBodyWalk& walk
     CBlockStatement* pBody = GetProcedureBody(pProcedure);
     if (!pBody || !walk.Enter(pProcedure))
         return false;
+    if (walk.nDepth > kMaxBodyWalkDepth) {
+        if (!walk.bDepthReported)
+            ReportAt(pCall->pos, sevFatal, "Program is nested too deeply to compile (more than %d levels)",
+                     kMaxBodyWalkDepth);
+        walk.bDepthReported = true;
+        return false;
+    }
     return ask(pBody);
 }
 

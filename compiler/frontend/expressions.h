@@ -28,6 +28,10 @@ bool IsAssignmentOperator(int nOperator);
 // Whether evaluating the expression does something besides giving its value: a call, an
 // assignment, ++ or --. Such an operand is never folded away.
 bool HasSideEffects(CExpression* pExpr);
+// The reference and alias walks of a call look into the called procedure's body, and so on into
+// the procedures it calls: at most this many calls deep ("Program is nested too deeply to compile
+// (more than %d levels)", Fatal; the walk looks no deeper).
+constexpr int kMaxBodyWalkDepth = 1000;
 // The comparisons == != > < >= <=.
 bool IsComparisonOperator(int nOperator);
 // == and !=, > and <=, < and >= exchanged; other operators unchanged.

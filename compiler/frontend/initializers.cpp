@@ -233,6 +233,9 @@ int GetInitializerCount(const CInitializer* pInitializer) {
 
 // initializer = "{" initializer-list "}" | expression
 CInitializer* ParseInitializer() {
+    CNestingLevel level;
+    if (!level.IsAllowed())
+        return nullptr;
     if (AcceptToken(tokLeftBrace))
         return ParseInitializerList();
     CExpression* pValue = ParseExpressionAfterToken(false);

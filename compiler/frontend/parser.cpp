@@ -10,6 +10,7 @@
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/initializers.h"
+#include "compiler/frontend/preprocessor.h"
 #include "compiler/frontend/source_reader.h"
 #include "compiler/frontend/symbol_table.h"
 #include "core/compile_message.h"
@@ -24,10 +25,79 @@ void CParserState::Reset() {
     bDoubleNoteGiven = false;
     bThirdNoteGiven = false;
     nTokensConsumed = 0;
+    nNestingDepth = 0;
+    nExpressionDepth = 0;
+    nExpressionOperators = 0;
+    bParseAbandoned = false;
 }
 
 void ResetParserState() {
     g_parserState.Reset();
+    HoldCompileMessages(false);
+}
+
+// ---- limits --------------------------------------------------------------------------------------
+
+CNestingLevel::CNestingLevel() {
+    ++g_parserState.nNestingDepth;
+    bAllowed = !g_parserState.bParseAbandoned;
+    if (bAllowed && g_parserState.nNestingDepth > kMaxNestingDepth) {
+        ReportAtCurrentToken(sevFatal, "Program is nested too deeply to compile (more than %d levels)",
+                             kMaxNestingDepth);
+        AbandonParse();
+        bAllowed = false;
+    }
+}
+
+CNestingLevel::~CNestingLevel() {
+    --g_parserState.nNestingDepth;
+}
+
+CExpressionParseScope::CExpressionParseScope() {
+    if (g_parserState.nExpressionDepth++ == 0)
+        g_parserState.nExpressionOperators = 0;
+}
+
+CExpressionParseScope::~CExpressionParseScope() {
+    --g_parserState.nExpressionDepth;
+}
+
+bool CountExpressionOperator() {
+    if (g_parserState.bParseAbandoned)
+        return false;
+    if (++g_parserState.nExpressionOperators <= kMaxExpressionOperators)
+        return true;
+    ReportAtCurrentToken(sevFatal, "Expression is too complex to compile (more than %d operators)",
+                         kMaxExpressionOperators);
+    AbandonParse();
+    return false;
+}
+
+void AbandonParse() {
+    if (g_parserState.bParseAbandoned)
+        return;
+    g_parserState.bParseAbandoned = true;
+    HoldCompileMessages(true);
+}
+
+bool IsParseAbandoned() {
+    return g_parserState.bParseAbandoned;
+}
+
+void FinishAbandonedParse() {
+    if (!g_parserState.bParseAbandoned)
+        return;
+    if (pPreprocessor && pCurrentTokenSource == pPreprocessor) {
+        // Raw tokens: nothing after the limit is compiled, so no macro is expanded and no
+        // directive carried out (a macro whose expansion doubles at each level would otherwise
+        // keep the compile going for hours); every file is still read to its end.
+        while (pPreprocessor->currentToken.nCode != tokEOF)
+            pPreprocessor->NextRawToken();
+    } else {
+        while (pCurrentTokenSource && pCurrentTokenSource->currentToken.nCode != tokEOF)
+            pCurrentTokenSource->NextToken();
+    }
+    HoldCompileMessages(false);
 }
 
 CTypeDescriptor g_defaultDeclarationType = g_typeVoid;
@@ -109,11 +179,15 @@ const CToken g_endOfInput = [] {
 } // namespace
 
 const CToken& CurrentToken() {
-    return pCurrentTokenSource ? pCurrentTokenSource->currentToken : g_endOfInput;
+    if (!pCurrentTokenSource || g_parserState.bParseAbandoned)
+        return g_endOfInput;
+    return pCurrentTokenSource->currentToken;
 }
 
 const CToken& PreviousToken() {
-    return pCurrentTokenSource ? pCurrentTokenSource->previousToken : g_endOfInput;
+    if (!pCurrentTokenSource || g_parserState.bParseAbandoned)
+        return g_endOfInput;
+    return pCurrentTokenSource->previousToken;
 }
 
 bool IsProgramTableCurrent() {
@@ -121,7 +195,7 @@ bool IsProgramTableCurrent() {
 }
 
 void SkipToken() {
-    if (!pCurrentTokenSource)
+    if (!pCurrentTokenSource || g_parserState.bParseAbandoned)
         return;
     pCurrentTokenSource->NextToken();
     ++g_parserState.nTokensConsumed;
@@ -135,6 +209,8 @@ bool AcceptToken(int nCode) {
 }
 
 void ReportUnexpectedPrevious() {
+    if (g_parserState.bParseAbandoned)
+        return;
     const bool bAdvances = CurrentCode() != tokNewLine;
     ReportUnexpectedToken();
     if (bAdvances)
@@ -142,6 +218,8 @@ void ReportUnexpectedPrevious() {
 }
 
 void ReportUnexpectedCurrent() {
+    if (g_parserState.bParseAbandoned)
+        return;
     const bool bAdvances = CurrentCode() != tokNewLine;
     ReportUnexpectedCurrentToken();
     if (bAdvances)

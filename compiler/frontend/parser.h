@@ -39,11 +39,62 @@ struct CParserState {
     // Tokens consumed through the parser's own calls; lets the statement list notice a statement
     // that consumed nothing, so a malformed input can never make it loop.
     uint32_t nTokensConsumed = 0;
+    // The limits below: the parse functions open at the moment (CNestingLevel), the expression
+    // parses open (the outermost starts a new operator count) and the operators of the current
+    // expression so far.
+    int nNestingDepth = 0;
+    int nExpressionDepth = 0;
+    int nExpressionOperators = 0;
+    // A limit was passed and reported: the parser sees the end of the input from then on, so every
+    // open level unwinds, and the follow-on messages of those levels are held back.
+    bool bParseAbandoned = false;
 
     void Reset();
 };
 extern CParserState g_parserState;
+// Also ends a hold of the compile messages left by an abandoned parse.
 void ResetParserState();
+
+// ---- limits ------------------------------------------------------------------------------------
+
+// A program nested or built up further than these cannot be compiled: the recursive descent and
+// every walk of the tree it builds recurse once per level, and the standard order of an operator
+// chain gives up past kMaxExpressionOperators steps. No real program comes near either.
+constexpr int kMaxNestingDepth = 256;        // statements, blocks, parentheses, unary operators,
+                                             // casts, operands and initialiser lists inside each other
+constexpr int kMaxExpressionOperators = 500; // operators of one expression, its nested parts included
+
+// One level of a recursive parse function. Past kMaxNestingDepth (and once the parse has been
+// abandoned) the level is refused: the function answers at once with no node.
+class CNestingLevel {
+  public:
+    CNestingLevel();
+    ~CNestingLevel();
+    CNestingLevel(const CNestingLevel&) = delete;
+    CNestingLevel& operator=(const CNestingLevel&) = delete;
+    bool IsAllowed() const { return bAllowed; }
+
+  private:
+    bool bAllowed;
+};
+// One expression parse; the outermost starts the operator count of a new expression.
+class CExpressionParseScope {
+  public:
+    CExpressionParseScope();
+    ~CExpressionParseScope();
+    CExpressionParseScope(const CExpressionParseScope&) = delete;
+    CExpressionParseScope& operator=(const CExpressionParseScope&) = delete;
+};
+// Counts one operator node about to be made; false (and the parse abandoned) past the limit, when
+// the node must not be made.
+bool CountExpressionOperator();
+// Gives the parse up after a Fatal message: from now on the parser reads the end of the input and
+// the messages of the levels that unwind are held back.
+void AbandonParse();
+bool IsParseAbandoned();
+// The end of an abandoned parse: the rest of the input is read (as after the error limit) and the
+// messages are let through again.
+void FinishAbandonedParse();
 
 // Start-up: the operator precedence, and the parts of the front end that answer through
 // interfaces of other subsystems (the preprocessor's #if evaluation, the initialiser queries of

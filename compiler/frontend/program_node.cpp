@@ -407,6 +407,9 @@ void CProgramNode::ParseTopLevel() {
     }
     if (!pFirstChild)
         ReportAtCurrentToken(sevFatal, "%s", "No 'main' statement block defined");
+    // A parse given up at a limit: the rest of the input is read now, and what follows speaks
+    // again (of the statements built before the limit).
+    FinishAbandonedParse();
 }
 
 bool CProgramNode::AssignAddressesAndEmit() {

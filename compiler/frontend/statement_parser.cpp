@@ -122,6 +122,9 @@ CStatement* Discard(CStatement* pStatement, CBlockStatement* pEnclosing) {
 //           | break | continue | goto | for | do | while | until | repeat | declaration
 //           | typedef | enum | struct | union | sub | expression-statement | label
 CStatement* ParseStatement(CBlockStatement* pEnclosing, bool bMainBody) {
+    CNestingLevel level;
+    if (!level.IsAllowed())
+        return nullptr;
     const CToken& current = CurrentToken();
     const int nCode = current.nCode;
     CStatement* pStatement = nullptr;

@@ -7,6 +7,7 @@
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/expressions.h"
 #include "compiler/frontend/initializer_queries.h"
+#include "compiler/frontend/parser.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
@@ -503,13 +504,23 @@ void CBlockStatement::EnterScope(CBlockStatement* /*pParent*/, CBlockStatement**
     if (ppSavedScope)
         *ppSavedScope = pCurrentScope;
     pCurrentScope = this;
-    if (pCurrentSymbolTable)
-        PushScope(pCurrentSymbolTable, nScopeId);
+    bScopeOpened = false;
+    if (!pCurrentSymbolTable)
+        return;
+    const int nLevelBefore = pCurrentSymbolTable->nScopeLevel;
+    PushScope(pCurrentSymbolTable, nScopeId);
+    bScopeOpened = pCurrentSymbolTable->nScopeLevel != nLevelBefore;
+    // A refused level was reported Fatal ("Too many scope levels"): the symbols of the blocks
+    // inside would land in the enclosing level, so the parse goes no further.
+    if (!bScopeOpened && nCompilePass == passBuildSyntax)
+        AbandonParse();
 }
 
 void CBlockStatement::LeaveScope(CBlockStatement* pParent, CBlockStatement* /*pSavedScope*/) {
-    if (pCurrentSymbolTable)
+    // Closing a level this block never opened would close its parent's.
+    if (pCurrentSymbolTable && bScopeOpened)
         PopScope(pCurrentSymbolTable);
+    bScopeOpened = false;
     pCurrentScope = pParent;
 }
 

@@ -351,6 +351,9 @@ class CBlockStatement : public CStatement {
     int32_t nTempAlignment = 2;
     CDeferredInitializerList* pDeferredInitializers = nullptr;
     int32_t nScopeId = 0;
+    // EnterScope opened a level (it is refused past the table's last level); LeaveScope closes
+    // only a level this block opened.
+    bool bScopeOpened = false;
 };
 
 class CForStatement : public CBlockStatement {

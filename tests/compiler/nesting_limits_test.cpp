@@ -1,0 +1,287 @@
+// The front end's limits on pathological programs: nesting past kMaxNestingDepth levels, an
+// expression with more than kMaxExpressionOperators operators, scope levels past the symbol
+// table's last one and call chains deeper than the reference walks look. Past a limit the compile
+// reports one Fatal message and ends; just under it the program compiles as a shallow one does.
+#include "compiler/frontend/expressions.h"
+#include "compiler/frontend/parser.h"
+#include "core/compile_message.h"
+#include "tools/support/compile_helper.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kTooDeep[] = "Program is nested too deeply to compile (more than 256 levels)";
+const char kTooComplex[] = "Expression is too complex to compile (more than 500 operators)";
+
+std::string Repeat(const std::string& strText, int nTimes) {
+    std::string strResult;
+    for (int i = 0; i < nTimes; ++i)
+        strResult += strText;
+    return strResult;
+}
+
+// strJoin between nTimes copies of strItem.
+std::string Chain(const std::string& strItem, const std::string& strJoin, int nTimes) {
+    std::string strResult = strItem;
+    for (int i = 1; i < nTimes; ++i)
+        strResult += strJoin + strItem;
+    return strResult;
+}
+
+// The program every case is put in: declarations on line 1, the body of task main on line 6.
+std::string Program(const std::string& strTop, const std::string& strBody) {
+    return strTop + "\ntask main()\n{\n  int x;\n  int a[3];\n  " + strBody + "\n}\n";
+}
+constexpr int kBodyLine = 6;
+
+std::vector<MessageRow> CompileMessages(const std::string& strProgram) {
+    CCompileHelper helper;
+    helper.AddFile("main.c", strProgram);
+    CompileResult result = helper.Compile("main.c");
+    EXPECT_TRUE(result.bOpened);
+    return result.messages;
+}
+
+// A construct that nests n levels deep: the top-level text and main's body.
+struct NestingCase {
+    const char* pszName;
+    std::function<std::string(int)> top;
+    std::function<std::string(int)> body;
+    int nLine; // where the Fatal message stands
+};
+
+std::string None(int) {
+    return std::string();
+}
+
+const std::vector<NestingCase>& NestingCases() {
+    static const std::vector<NestingCase> cases = {
+        {"parentheses", None, [](int n) { return "x = " + Repeat("(", n) + "1" + Repeat(")", n) + ";"; },
+         kBodyLine},
+        {"parentheses on lines of their own", None,
+         [](int n) { return "x =\n" + Repeat("(\n", n) + "1" + Repeat(")\n", n) + ";"; }, 0},
+        {"unary minus", None, [](int n) { return "x = " + Repeat("- ", n) + "x;"; }, kBodyLine},
+        {"logical not", None, [](int n) { return "x = " + Repeat("!", n) + "x;"; }, kBodyLine},
+        {"casts", None, [](int n) { return "x = " + Repeat("(int) ", n) + "x;"; }, kBodyLine},
+        {"sizeof", None, [](int n) { return "x = " + Repeat("sizeof(", n) + "x" + Repeat(")", n) + ";"; },
+         kBodyLine},
+        {"assignments", None, [](int n) { return Repeat("x = ", n) + "1;"; }, kBodyLine},
+        {"conditionals", None, [](int n) { return "x = " + Repeat("x ? 1 : ", n) + "0;"; }, kBodyLine},
+        {"array indices", None, [](int n) { return "x = " + Repeat("a[", n) + "0" + Repeat("]", n) + ";"; },
+         kBodyLine},
+        {"call arguments", [](int) { return std::string("int f(int v) { return v; }"); },
+         [](int n) { return "x = " + Repeat("f(", n) + "0" + Repeat(")", n) + ";"; }, kBodyLine},
+        {"if statements", None, [](int n) { return Repeat("if (x) ", n) + "x = 1;"; }, kBodyLine},
+        {"if statements on lines of their own", None, [](int n) { return Repeat("if (x)\n", n) + "x = 1;"; },
+         0},
+        {"else if", None, [](int n) { return Repeat("if (x) x = 1; else ", n) + "x = 2;"; }, kBodyLine},
+        {"initialiser lists",
+         [](int n) { return "int g[2] = " + Repeat("{", n) + "1" + Repeat("}", n) + ";"; }, None, 1},
+        {"#if expression", [](int n) { return "#if " + Repeat("(", n) + "1" + Repeat(")", n) + "\n#endif"; },
+         None, 1},
+        {"a macro's body", [](int n) { return "#define DEEP " + Repeat("(", n) + "1" + Repeat(")", n); },
+         [](int) { return std::string("x = DEEP;"); }, kBodyLine},
+    };
+    return cases;
+}
+
+TEST(NestingLimits, JustUnderTheLimitCompilesAsAShallowProgram) {
+    // The statement, task and operand levels around the construct count too.
+    const int nUnder = kMaxNestingDepth - 8;
+    for (const NestingCase& row : NestingCases()) {
+        SCOPED_TRACE(row.pszName);
+        const std::string strShallow = Program(row.top(2), row.body(2));
+        const std::string strDeep = Program(row.top(nUnder), row.body(nUnder));
+        std::vector<MessageRow> shallow = CompileMessages(strShallow);
+        std::vector<MessageRow> deep = CompileMessages(strDeep);
+        if (row.nLine == 0) {
+            // The construct's own lines move what follows it.
+            for (MessageRow& message : shallow)
+                message.nLine = 0;
+            for (MessageRow& message : deep)
+                message.nLine = 0;
+        }
+        // Texts that quote the expression (sizeof) differ in length only.
+        for (std::vector<MessageRow>* pRows : {&shallow, &deep})
+            for (MessageRow& message : *pRows)
+                if (message.strText.rfind("'sizeof' is invalid for expression", 0) == 0)
+                    message.strText.resize(34);
+        EXPECT_EQ(deep, shallow) << DescribeMessages(deep);
+    }
+}
+
+TEST(NestingLimits, PastTheLimitOneFatalMessageEndsTheCompile) {
+    for (const NestingCase& row : NestingCases()) {
+        SCOPED_TRACE(row.pszName);
+        const int n = kMaxNestingDepth + 1;
+        const std::vector<MessageRow> messages = CompileMessages(Program(row.top(n), row.body(n)));
+        ASSERT_EQ(messages.size(), 1u) << DescribeMessages(messages);
+        EXPECT_EQ(messages[0].nSeverity, sevFatal);
+        EXPECT_EQ(messages[0].strText, kTooDeep);
+        if (row.nLine != 0) {
+            EXPECT_EQ(messages[0].nLine, row.nLine);
+        }
+    }
+}
+
+TEST(NestingLimits, ThousandsOfLevelsEndJustTheSame) {
+    const std::vector<MessageRow> expected = {{"main.c", kBodyLine, sevFatal, kTooDeep}};
+    EXPECT_EQ(CompileMessages(Program("", "x = " + Repeat("(", 10000) + "1" + Repeat(")", 10000) + ";")),
+              expected);
+    EXPECT_EQ(CompileMessages(Program("", Repeat("if (x) ", 10000) + "x = 1;")), expected);
+    EXPECT_EQ(CompileMessages(Program("", "x = " + Repeat("-", 10000) + "x;")), expected);
+}
+
+// ---- operators ---------------------------------------------------------------------------------
+
+struct OperatorCase {
+    const char* pszName;
+    std::function<std::string(int)> top;
+    std::function<std::string(int)> body; // n operators in all
+    int nLine;
+};
+
+// n operators in an operand chain of x joined by + (n - 1 of them after the assignment).
+std::string SumChain(int nOperators) {
+    return "x = " + Chain("x", " + ", nOperators) + ";";
+}
+
+const std::vector<OperatorCase>& OperatorCases() {
+    static const std::vector<OperatorCase> cases = {
+        {"a chain of +", None, SumChain, kBodyLine},
+        {"* inside a chain of +", None,
+         [](int n) { return "x = " + Chain("x * x", " + ", n / 2) + (n % 2 ? " + x" : "") + ";"; },
+         kBodyLine},
+        {"unary operators", None,
+         [](int n) { return "x = " + Chain("-x", " + ", n / 2) + (n % 2 ? " + x" : "") + ";"; }, kBodyLine},
+        {"call arguments belong to the expression",
+         [](int) { return std::string("int f(int u, int v) { return u + v; }"); },
+         [](int n) {
+             const int nFirst = (n - 1) / 2;
+             return "x = f(" + Chain("x", " + ", nFirst + 1) + ", " + Chain("x", " + ", n - 1 - nFirst + 1) +
+                    ");";
+         },
+         kBodyLine},
+        {"#if expression", [](int n) { return "#if " + Chain("1", " + ", n + 1) + "\n#endif"; }, None, 1},
+    };
+    return cases;
+}
+
+TEST(ExpressionLimit, AtTheLimitCompilesAsAShortExpression) {
+    for (const OperatorCase& row : OperatorCases()) {
+        SCOPED_TRACE(row.pszName);
+        const std::vector<MessageRow> shallow = CompileMessages(Program(row.top(5), row.body(5)));
+        const std::vector<MessageRow> atLimit =
+            CompileMessages(Program(row.top(kMaxExpressionOperators), row.body(kMaxExpressionOperators)));
+        EXPECT_EQ(atLimit, shallow) << DescribeMessages(atLimit);
+    }
+}
+
+TEST(ExpressionLimit, OneOperatorMoreIsFatal) {
+    for (const OperatorCase& row : OperatorCases()) {
+        SCOPED_TRACE(row.pszName);
+        const int n = kMaxExpressionOperators + 1;
+        const std::vector<MessageRow> messages = CompileMessages(Program(row.top(n), row.body(n)));
+        const std::vector<MessageRow> expected = {{"main.c", row.nLine, sevFatal, kTooComplex}};
+        EXPECT_EQ(messages, expected) << DescribeMessages(messages);
+    }
+}
+
+TEST(ExpressionLimit, EachStatementCountsItsOwnOperators) {
+    const int n = kMaxExpressionOperators / 2 + 50;
+    EXPECT_EQ(CompileMessages(Program("", SumChain(n) + " " + SumChain(n))),
+              CompileMessages(Program("", SumChain(3) + " " + SumChain(3))));
+}
+
+TEST(ExpressionLimit, ThousandsOfTermsEndAtOnce) {
+    const std::vector<MessageRow> expected = {{"main.c", kBodyLine, sevFatal, kTooComplex}};
+    EXPECT_EQ(CompileMessages(Program("", SumChain(10000))), expected);
+}
+
+TEST(ExpressionLimit, AMacroThatDoublesAtEachLevelEndsAtOnce) {
+    // A25 expands to 2^25 terms; neither the parse nor the rest of the input expands it all.
+    std::string strTop = "#define A0 x";
+    for (int i = 1; i <= 25; ++i)
+        strTop +=
+            "\n#define A" + std::to_string(i) + " A" + std::to_string(i - 1) + " + A" + std::to_string(i - 1);
+    const std::vector<MessageRow> messages = CompileMessages(Program(strTop, "x = A25;\n  x = A25;"));
+    const std::vector<MessageRow> expected = {{"main.c", kBodyLine + 25, sevFatal, kTooComplex}};
+    EXPECT_EQ(messages, expected) << DescribeMessages(messages);
+}
+
+// ---- after the limit -----------------------------------------------------------------------------
+
+TEST(NestingLimits, TheNextCompileReportsAsUsual) {
+    CompileMessages(Program("", SumChain(kMaxExpressionOperators + 1)));
+    const std::vector<MessageRow> expected = {
+        {"main.c", kBodyLine - 1, sevWarning, "Unreferenced variable 'a'"},
+        {"main.c", kBodyLine, sevError, "Constant expression division by zero"},
+        {"main.c", kBodyLine, sevInfo, "'x' is written but has no read references"},
+    };
+    EXPECT_EQ(CompileMessages(Program("", "x = 1 / 0;")), expected);
+}
+
+TEST(NestingLimits, StatementsBeforeTheLimitKeepTheirMessages) {
+    const std::string strBody = "x == 3;\n  x = " + Repeat("(", 300) + "1" + Repeat(")", 300) + ";";
+    const std::vector<MessageRow> expected = {
+        {"main.c", kBodyLine, sevWarning, "Meaningless statement. Did you mean '=' instead of '=='?"},
+        {"main.c", kBodyLine + 1, sevFatal, kTooDeep},
+    };
+    EXPECT_EQ(CompileMessages(Program("", strBody)), expected);
+}
+
+// ---- scope levels --------------------------------------------------------------------------------
+
+// n blocks inside each other, one a line, each opening with the text.
+std::string NestedBlocks(int n, const std::string& strOpening = " int y;") {
+    return Repeat("{" + strOpening + "\n", n) + "x = 1;\n" + Repeat("}\n", n) + "x = 2;";
+}
+
+TEST(ScopeLimit, BlocksPastTheLastScopeLevelEndTheCompileOnce) {
+    // Levels 1 and 2 are the program's and main's; the 28th block would open the 30th. As written
+    // the blocks past it closed their parents' levels, and the symbols of main went with them.
+    const std::vector<MessageRow> expected = {{"main.c", kBodyLine + 27, sevFatal, "Too many scope levels"}};
+    EXPECT_EQ(CompileMessages(Program("", NestedBlocks(40))), expected);
+    EXPECT_EQ(CompileMessages(Program("", NestedBlocks(28))), expected);
+}
+
+TEST(ScopeLimit, TheLastScopeLevelStillCompiles) {
+    std::vector<MessageRow> deep = CompileMessages(Program("", NestedBlocks(27, "")));
+    std::vector<MessageRow> shallow = CompileMessages(Program("", NestedBlocks(2, "")));
+    for (std::vector<MessageRow>* pRows : {&deep, &shallow})
+        for (MessageRow& message : *pRows)
+            message.nLine = 0;
+    EXPECT_EQ(deep, shallow) << DescribeMessages(deep);
+}
+
+// ---- reference walks -----------------------------------------------------------------------------
+
+// p0 .. p(n-1), each returning the one before; main initialises a variable from the last one, so
+// the check for a recursive definition walks the whole chain.
+std::string CallChain(int n) {
+    std::string strText = "inline int p0() { return 1; }\n";
+    for (int i = 1; i < n; ++i)
+        strText += "inline int p" + std::to_string(i) + "() { return p" + std::to_string(i - 1) + "(); }\n";
+    return strText + "task main()\n{\n  int y = p" + std::to_string(n - 1) + "();\n  y = y + 1;\n}\n";
+}
+
+TEST(CallWalkLimit, AChainAsLongAsTheWalkGoesCompiles) {
+    EXPECT_EQ(CompileMessages(CallChain(kMaxBodyWalkDepth)), std::vector<MessageRow>());
+}
+
+TEST(CallWalkLimit, ALongerChainIsReportedAtTheCallPastTheLimit) {
+    // The walk from main's call meets p1's call of p0 as call 1001.
+    const std::vector<MessageRow> expected = {
+        {"main.c", 2, sevFatal, "Program is nested too deeply to compile (more than 1000 levels)"}};
+    EXPECT_EQ(CompileMessages(CallChain(kMaxBodyWalkDepth + 1)), expected);
+    const std::vector<MessageRow> messages = CompileMessages(CallChain(30000));
+    ASSERT_EQ(messages.size(), 1u) << DescribeMessages(messages);
+    EXPECT_EQ(messages[0].nSeverity, sevFatal);
+}
+
+} // namespace
