@@ -749,7 +749,14 @@ bool CVariableRefExpr::IsStorageReference() {
     if (pSymbol->IsParameter())
         return true;
     const int nSourceType = pSymbol->opValue.GetSourceType();
-    if (nSourceType == srcImmediate || nSourceType == srcConstantPool)
+    if (nSourceType == srcImmediate) {
+        // A variable declared with a typedef alias carries the alias's immediate source type until
+        // memory is allocated; it is still a variable (`typedef int T; T v; v = 1;`).
+        auto* pVariable = dynamic_cast<CVariableSymbol*>(pSymbol);
+        return pVariable && !dynamic_cast<CTypedefAliasSymbol*>(pVariable) &&
+               dynamic_cast<CTypedefAliasSymbol*>(pVariable->pTypedef) && !pVariable->IsConstant();
+    }
+    if (nSourceType == srcConstantPool)
         return false;
     if (nSourceType == srcUndefined)
         return !pSymbol->IsConstant();

@@ -118,6 +118,15 @@ TEST_F(ParserExpressionTest, PostfixIncrementKeepsItsValueWhenAssigned) {
     }
 }
 
+// Variables of a typedef alias or enum are variables: they take assignments like any other.
+TEST_F(ParserExpressionTest, VariablesOfATypedefAreAssignable) {
+    ASSERT_TRUE(ParseInMain("T v;\nv = 1;\nE e;\ne = eB;\nconst T c = 3;\nc = 4;",
+                            "typedef int T;\ntypedef enum { eA, eB } E;\n"));
+    EXPECT_FALSE(HasMessage("Invalid assignment to a non-variable")) << DescribeMessages();
+    EXPECT_TRUE(HasMessage("Invalid assignment to a 'const'")) << DescribeMessages();
+    EXPECT_TRUE(Variable("v")->bAssigned);
+}
+
 TEST_F(ParserExpressionTest, CastsAndWhatIsNoCast) {
     ASSERT_TRUE(ParseInMain("int x;\nlong y;\ny = (long) x;"));
     EXPECT_NE(dynamic_cast<CCastExpr*>(dynamic_cast<CBinaryExpr*>(MainExpression())->pRight), nullptr)
