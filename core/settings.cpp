@@ -146,61 +146,57 @@ CVeltraSettingsData TakeSettingsSnapshot() {
 
 // ---- Typed accessors ------------------------------------------------------------------------
 
+namespace {
+// The save rule every accessor shares: a load takes the stored value; a reset takes the default and
+// saves it; nothing is written when the store already holds the field; a field equal to its
+// default is deleted, any other value written.
+template <class T, class IsDefault, class Write>
+void SerializeProfileValue(int op, const char* pszSection, const char* pszKey, const T& stored,
+                           const T& defaultValue, T& field, IsDefault isDefault, Write write) {
+    if (op == PROFILE_LOAD) {
+        field = stored;
+        return;
+    }
+    if (op == PROFILE_RESET)
+        field = defaultValue;
+    if (stored == field)
+        return;
+    if (isDefault(field))
+        DeleteProfileValue(pszSection, pszKey);
+    else
+        write(field);
+}
+} // namespace
+
 void ProfileString(int op, const char* pszSection, const char* pszKey, const char* pszDefault,
                    std::string& strField) {
     if (op < PROFILE_RESET || op > PROFILE_SAVE)
         return;
-    std::string strDefault = pszDefault ? pszDefault : "";
-    std::string strStored = GetProfileString(pszSection, pszKey, strDefault);
-    if (op == PROFILE_LOAD) {
-        strField = strStored;
-        return;
-    }
-    if (op == PROFILE_RESET)
-        strField = strDefault;
-    if (strStored == strField)
-        return;
-    if (strField == strDefault)
-        DeleteProfileValue(pszSection, pszKey);
-    else
-        WriteProfileString(pszSection, pszKey, strField);
+    const std::string strDefault = pszDefault ? pszDefault : "";
+    SerializeProfileValue(
+        op, pszSection, pszKey, GetProfileString(pszSection, pszKey, strDefault), strDefault, strField,
+        [&](const std::string& strValue) { return strValue == strDefault; },
+        [&](const std::string& strValue) { WriteProfileString(pszSection, pszKey, strValue); });
 }
 
 void ProfileInt(int op, const char* pszSection, const char* pszKey, int32_t nDefault, int32_t& nField) {
     if (op < PROFILE_RESET || op > PROFILE_SAVE)
         return;
-    int32_t nStored = GetProfileInt(pszSection, pszKey, nDefault);
-    if (op == PROFILE_LOAD) {
-        nField = nStored;
-        return;
-    }
-    if (op == PROFILE_RESET)
-        nField = nDefault;
-    if (nStored == nField)
-        return;
-    if (nField == nDefault)
-        DeleteProfileValue(pszSection, pszKey);
-    else
-        WriteProfileInt(pszSection, pszKey, nField);
+    SerializeProfileValue(
+        op, pszSection, pszKey, GetProfileInt(pszSection, pszKey, nDefault), nDefault, nField,
+        [&](int32_t nValue) { return nValue == nDefault; },
+        [&](int32_t nValue) { WriteProfileInt(pszSection, pszKey, nValue); });
 }
 
 void ProfileBool(int op, const char* pszSection, const char* pszKey, bool bDefault, int32_t& nField) {
     if (op < PROFILE_RESET || op > PROFILE_SAVE)
         return;
-    int32_t nDefault = bDefault ? 1 : 0;
-    int32_t nStored = GetProfileInt(pszSection, pszKey, nDefault) != 0 ? 1 : 0;
-    if (op == PROFILE_LOAD) {
-        nField = nStored;
-        return;
-    }
-    if (op == PROFILE_RESET)
-        nField = nDefault;
-    if (nStored == nField)
-        return;
-    if ((nField != 0) == bDefault)
-        DeleteProfileValue(pszSection, pszKey);
-    else
-        WriteProfileInt(pszSection, pszKey, nField);
+    const int32_t nDefault = bDefault ? 1 : 0;
+    const int32_t nStored = GetProfileInt(pszSection, pszKey, nDefault) != 0 ? 1 : 0;
+    SerializeProfileValue(
+        op, pszSection, pszKey, nStored, nDefault, nField,
+        [&](int32_t nValue) { return (nValue != 0) == bDefault; },
+        [&](int32_t nValue) { WriteProfileInt(pszSection, pszKey, nValue); });
 }
 
 void SerializeOncePerSessionFlag(int op, const char* pszSection, const char* pszKey, int32_t& nField) {
