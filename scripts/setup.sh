@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on Debian 12, using sudo when not root.
 # Only missing packages are installed, so a machine that has them all asks for nothing.
+#   setup.sh        what the build and the tests need
+#   setup.sh fuzz   that, and clang with its sanitizer and libFuzzer runtime (scripts/fuzz.sh)
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config git
           libwxgtk3.2-dev libusb-1.0-0-dev libglib2.0-dev
           libgtest-dev libgmock-dev googletest libbenchmark-dev
           xvfb xauth clang-format)
+if [ "${1:-}" = fuzz ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

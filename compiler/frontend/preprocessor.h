@@ -127,6 +127,12 @@ class IPragmaConfigHandler {
 };
 IPragmaConfigHandler* SetPragmaConfigHandler(IPragmaConfigHandler* pHandler); // answers the one replaced
 
+// A macro use that expands to more tokens than this before the next token of a file, or whose
+// expansion opens more macro frames inside each other than this, cannot be compiled (a macro
+// whose body names the one before it twice doubles at each level). No real program comes near.
+constexpr int kMaxMacroExpansionTokens = 100000;
+constexpr int kMaxMacroExpansionDepth = 1000;
+
 class CPreprocessor : public CTokenSource {
   public:
     // Makes itself pCurrentTokenSource.
@@ -208,6 +214,8 @@ class CPreprocessor : public CTokenSource {
     std::string ReadMessageText();
     void PopFrame();
     void DeleteAllFrames();
+    // A macro limit was passed: one Fatal message (the limit as its argument), and the parse ends.
+    void StopMacroExpansion(const char* pszFormat, int nLimit);
 
     bool bReturnLineEnds = false; // set only while a condition is evaluated
     CSourceFile* pCurrentFile = nullptr;
@@ -226,6 +234,7 @@ class CPreprocessor : public CTokenSource {
     int nDirectiveFrameCount = 0;           // frames on the stack when it began
     bool bDirectiveLineEnded = false;       // its line end (or the frame's end) was read
     int nGetTokenDepth = 0;                 // getToken runs inside itself while a condition is read
+    int nExpansionTokens = 0;               // tokens of macro frames since the last token of a file
 };
 
 // The one preprocessor of the run (made with the compiler's tables).

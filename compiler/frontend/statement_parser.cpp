@@ -346,8 +346,8 @@ CTaskCodeSegment* ParseTaskBody(CBlockStatement* pEnclosing, const std::string& 
     pTask->LeaveScope(pEnclosing);
     if (!pTask->pFirstChild) {
         pTask->DetachFromSymbol();
-        delete pTask;
-        return nullptr;
+        // A discarded statement of the body may have handed its symbols to the task.
+        return static_cast<CTaskCodeSegment*>(Discard(pTask, pEnclosing));
     }
     CProcedureSymbol* pSymbol = pTask->pProcedureSymbol;
     if (pSymbol &&
