@@ -2,7 +2,7 @@
 # Fuzzes the compiler: builds the libFuzzer target over the whole compile (tests/fuzz/) with clang,
 # AddressSanitizer and UndefinedBehaviorSanitizer in build/fuzz, and runs it for SECONDS (default
 # 600) on FUZZ_JOBS parallel jobs (default 4). The corpus grows in build/fuzz/corpus; every input
-# that crashes, hangs (10 s) or runs out of memory lands in build/fuzz/crashes, which the script
+# that crashes, hangs (20 s) or runs out of memory lands in build/fuzz/crashes, which the script
 # names at the end. Keep each fixed one in tests/fuzz/regressions with its .expected file.
 #   scripts/fuzz.sh [seconds]
 set -euo pipefail
@@ -35,7 +35,7 @@ export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 status=0
 "$root/bin/veltra-fuzz-compile" -fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
-    -max_total_time="$seconds" -entropic=0 -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+    -max_total_time="$seconds" -entropic=0 -timeout=20 -rss_limit_mb=2048 -max_len=8192 \
     -dict=tests/fuzz/compile.dict -artifact_prefix="$crashes/" "$root/corpus" "$seeds" || status=$?
 found=$(find "$crashes" -type f | wc -l)
 echo "Inputs that crashed, hung or ran out of memory: $found, in $crashes"

@@ -347,7 +347,8 @@ CTaskCodeSegment* ParseTaskBody(CBlockStatement* pEnclosing, const std::string& 
     if (!pTask->pFirstChild) {
         pTask->DetachFromSymbol();
         // A discarded statement of the body may have handed its symbols to the task.
-        return static_cast<CTaskCodeSegment*>(Discard(pTask, pEnclosing));
+        Discard(pTask, pEnclosing);
+        return nullptr;
     }
     CProcedureSymbol* pSymbol = pTask->pProcedureSymbol;
     if (pSymbol &&

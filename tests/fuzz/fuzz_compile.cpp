@@ -33,6 +33,12 @@ constexpr const char kOwnSystemInclude[] =
     "inline void ClearSysTimer() { nSysTimer = 0; }\n"
     "typedef struct { int x; int y; } TPoint;\n";
 
+// A user include file beside the main file, for "#include" lines.
+constexpr const char kUserInclude[] = "// robot.h\n"
+                                      "#define ROBOT_SPEED 40\n"
+                                      "int nRobotCount;\n"
+                                      "void SetRobotCount(int n) { nRobotCount = n; }\n";
+
 std::string InstalledSystemInclude() {
     std::error_code error;
     const fs::path exe = fs::read_symlink("/proc/self/exe", error);
@@ -51,6 +57,7 @@ std::string InstalledSystemInclude() {
 CFuzzCompiler::CFuzzCompiler() {
     std::string strInclude = InstalledSystemInclude();
     helper.AddFile("Includes/VeltraIncludes.h", strInclude.empty() ? kOwnSystemInclude : strInclude);
+    helper.AddFile("robot.h", kUserInclude);
 }
 
 CompileResult CFuzzCompiler::Compile(const uint8_t* pData, size_t nSize) {
