@@ -22,11 +22,12 @@ mkdir -p "$root/corpus" "$crashes"
 rm -rf "$seeds"
 mkdir -p "$seeds"
 # Seeds: the fuzz corpus and the kept inputs as they are, and the sample programs of the compiler
-# tests on every platform with the system include off and on (the first two bytes choose them).
+# tests on every platform with the system include off and on, and compiled twice (the first two
+# bytes choose it).
 cp tests/fuzz/corpus/* "$seeds/"
 find tests/fuzz/regressions -type f ! -name '*.expected' -exec cp {} "$seeds/" \;
 for program in tests/compiler/data/probe/*.c; do
-    for header in 00 01 10 11 20 21; do
+    for header in 00 01 10 11 20 21 13 23; do
         { printf '%s' "$header"; cat "$program"; } > "$seeds/$header-$(basename "$program")"
     done
 done

@@ -72,6 +72,8 @@ CompileResult CFuzzCompiler::Compile(const uint8_t* pData, size_t nSize) {
     helper.AddFile("main.c", std::string(reinterpret_cast<const char*>(pData) + kFuzzHeaderSize,
                                          nSize - kFuzzHeaderSize));
     CompileResult result = helper.Compile("main.c");
+    if (pData[1] & 2) // the next Compile command, which reuses what the first kept of the system files
+        result = helper.Compile("main.c");
 
     CVeltraDoc listing;
     WriteCompileMessageListing(&listing, true);
