@@ -59,11 +59,13 @@ TEST_P(FuzzRegressionTest, CompilesWithTheExpectedMessages) {
     std::vector<std::string> shown;
     for (const MessageRow& row : result.messages)
         shown.push_back(FormatMessageRow(row));
-    if (expected.empty())
+    if (expected.empty()) {
         EXPECT_EQ(result.nErrors, 0) << DescribeMessages(result.messages);
-    for (const std::string& strLine : expected)
+    }
+    for (const std::string& strLine : expected) {
         EXPECT_NE(std::find(shown.begin(), shown.end(), strLine), shown.end())
             << "missing: " << strLine << DescribeMessages(result.messages);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(KeptInputs, FuzzRegressionTest, ::testing::ValuesIn(KeptInputs()),
