@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config git
-          libwxgtk3.2-dev libusb-1.0-0-dev libglib2.0-dev
+          libwxgtk3.2-dev libusb-1.0-0-dev libbluetooth-dev libglib2.0-dev
           libgtest-dev libgmock-dev googletest libbenchmark-dev
           xvfb xauth clang-format)
 
