@@ -1,5 +1,6 @@
 #include "platform/nxt/nxt_bluetooth.h"
 
+#include "platform/nxt/bluez_pairing.h"
 #include "platform/nxt/nxt_resource.h"
 
 #include <bluetooth/bluetooth.h>
@@ -146,9 +147,33 @@ class CBluetoothBus : public INxtBus {
         return std::make_unique<CSocketPipe>(nSocket);
     }
 
-    bool Pair(const std::string&, const std::string&, std::string&, std::string& strError) override {
-        strError = "Pair the NXT brick in the desktop's Bluetooth settings, then select it again";
-        return false;
+    bool IsPaired(const std::string& strResource) override {
+        std::string strColon;
+        return ColonAddress(strResource, strColon) && BluezIsPaired(strColon);
+    }
+
+    bool Pair(const std::string& strResource, const std::string& strPasskey, std::string& strPaired,
+              std::string& strError) override {
+        std::string strColon;
+        if (!ColonAddress(strResource, strColon)) {
+            strError = "No Bluetooth address in '" + strResource + "'";
+            return false;
+        }
+        if (!BluezPair(strColon, strPasskey, strError))
+            return false;
+        strPaired = strResource;
+        return true;
+    }
+
+    bool RemovePairing(const std::string& strResource) override {
+        std::string strColon;
+        return ColonAddress(strResource, strColon) && BluezRemovePairing(strColon);
+    }
+
+  private:
+    static bool ColonAddress(const std::string& strResource, std::string& strColon) {
+        std::string strAddress;
+        return AddressFromResource(strResource, strAddress) && AddressToColonForm(strAddress, strColon);
     }
 };
 
