@@ -878,6 +878,15 @@ bool CKestrafon::BlockWrite(uint8_t nBlock, uint32_t nOffset, const uint8_t* pDa
     return Command(t);
 }
 
+// A block that is only ever read whole, after its length is checked.
+bool CKestrafon::ReadWholeBlock(uint8_t nBlock, uint8_t* pBuffer, int nLength, size_t nSize,
+                                const char* pszWhat) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (nLength != int(nSize))
+        return Fail(NXT_ERROR_ARGUMENT, std::string("Bad ") + pszWhat + " length");
+    return BlockRead(nBlock, 0, pBuffer, nSize);
+}
+
 bool CKestrafon::readVariables(int nStart, int nCount, uint8_t* pBytes) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (nStart < 0 || nCount < 0 || nStart + nCount > 0xFFFF)
@@ -888,10 +897,7 @@ bool CKestrafon::readVariables(int nStart, int nCount, uint8_t* pBytes) {
 }
 
 bool CKestrafon::readHubBlock(uint8_t* pBuffer, int nLength) {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (nLength != int(kHubBlockSize))
-        return Fail(NXT_ERROR_ARGUMENT, "Bad hub block length");
-    return BlockRead(BLOCK_HUB, 0, pBuffer, kHubBlockSize);
+    return ReadWholeBlock(BLOCK_HUB, pBuffer, nLength, kHubBlockSize, "hub block");
 }
 
 bool CKestrafon::readDeviceBlock(uint8_t* pBuffer, int nLength) {
@@ -902,24 +908,15 @@ bool CKestrafon::readDeviceBlock(uint8_t* pBuffer, int nLength) {
 }
 
 bool CKestrafon::readServoBlock(uint8_t* pBuffer, int nLength) {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (nLength != int(kServoBlockSize))
-        return Fail(NXT_ERROR_ARGUMENT, "Bad servo block length");
-    return BlockRead(BLOCK_SERVO, 0, pBuffer, kServoBlockSize);
+    return ReadWholeBlock(BLOCK_SERVO, pBuffer, nLength, kServoBlockSize, "servo block");
 }
 
 bool CKestrafon::readScreen(uint8_t* pBuffer, int nLength) {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (nLength != int(kScreenSize))
-        return Fail(NXT_ERROR_ARGUMENT, "Bad screen length");
-    return BlockRead(BLOCK_SCREEN, 0, pBuffer, kScreenSize);
+    return ReadWholeBlock(BLOCK_SCREEN, pBuffer, nLength, kScreenSize, "screen");
 }
 
 bool CKestrafon::readDebugStreamHeader(uint8_t* pBuffer, int nLength) {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (nLength != int(kDebugHeaderSize))
-        return Fail(NXT_ERROR_ARGUMENT, "Bad debug stream header length");
-    return BlockRead(BLOCK_DEBUG_HEADER, 0, pBuffer, kDebugHeaderSize);
+    return ReadWholeBlock(BLOCK_DEBUG_HEADER, pBuffer, nLength, kDebugHeaderSize, "debug stream header");
 }
 
 bool CKestrafon::readDebugStream(uint8_t* pBuffer, int nCount) {

@@ -143,6 +143,7 @@ class CKestrafon {
     bool Exchange(class CTelegram& telegram, std::vector<uint8_t>& reply, size_t nReplyLength = 0);
     bool Command(class CTelegram& telegram); // status-only reply
     bool BlockRead(uint8_t nBlock, uint32_t nOffset, uint8_t* pBuffer, size_t nLength);
+    bool ReadWholeBlock(uint8_t nBlock, uint8_t* pBuffer, int nLength, size_t nSize, const char* pszWhat);
     bool BlockWrite(uint8_t nBlock, uint32_t nOffset, const uint8_t* pData, size_t nLength);
     bool RobotMessage(const uint8_t* pMessage, int nLength, std::vector<uint8_t>& reply, int nReplyLength);
     bool CloseHandle(uint8_t nHandle);
