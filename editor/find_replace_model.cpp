@@ -327,16 +327,19 @@ void CReplaceModel::ReplaceCurrent(bool bWrap) {
     bFound = FindNextMatch(false, bWrap);
 }
 
-void CReplaceModel::OnReplace() {
+CDocumentTextFile* CReplaceModel::SeekCurrentMatch() {
     CDocumentTextFile* pDocument = pView ? pView->GetTextDocument() : nullptr;
-    if (!pDocument)
-        return;
-    if (!bFound) {
+    if (pDocument && !bFound) {
         currentPos = searchPos;
         bFound = FindNextMatch(true, true);
-        if (!bFound)
-            return;
     }
+    return pDocument;
+}
+
+void CReplaceModel::OnReplace() {
+    CDocumentTextFile* pDocument = SeekCurrentMatch();
+    if (!pDocument || !bFound)
+        return;
     pDocument->PrepareUndoRecord(false);
     ReplaceCurrent(true);
     pView->BeginUndoAction();
@@ -344,13 +347,9 @@ void CReplaceModel::OnReplace() {
 }
 
 void CReplaceModel::OnReplaceAll() {
-    CDocumentTextFile* pDocument = pView ? pView->GetTextDocument() : nullptr;
+    CDocumentTextFile* pDocument = SeekCurrentMatch();
     if (!pDocument)
         return;
-    if (!bFound) {
-        currentPos = searchPos;
-        bFound = FindNextMatch(true, true);
-    }
     TextPosition stop = currentPos;
     pDocument->PrepareUndoRecord(false);
     while (bFound)

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+class CDocumentTextFile;
 class CDocumentWithText;
 class IEditTarget;
 
@@ -148,6 +149,10 @@ class CReplaceModel : public CFindDialogModel {
     bool FindNextMatch(bool bShowMessage, bool bWrap);
     // Replaces the selected match and looks for the next one.
     void ReplaceCurrent(bool bWrap);
+
+    // Without a current match, the next one from the search position (with the message when
+    // there is none); null without a document.
+    CDocumentTextFile* SeekCurrentMatch();
 
     const std::string& GetReplaceText() const { return replaceCombo.strEditText; }
     void SetReplaceText(const std::string& strText) { replaceCombo.strEditText = strText; }

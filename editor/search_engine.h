@@ -62,8 +62,8 @@ class SearchEngine {
 
 // The text view's Find Next (bPrevious false) and Find Previous commands: the last dialog search
 // again from the caret (Find Previous: upwards, before the selection's start, for this search
-// only), wrapping. Found: the match is selected. Not found: the message box. False when nothing
-// was found or no dialog search ran yet.
+// only), wrapping. Found: the match is selected (the view then sets its bFoundByFindNext). Not
+// found: the message box. False when nothing was found or no dialog search ran yet.
 bool RepeatLastFind(IEditTarget& target, bool bPrevious);
 bool IsRepeatFindEnabled();
 // The menu text of command 57640: "Find Next" once a dialog search ran, "Repeat" before.
