@@ -49,6 +49,23 @@ int ScaleToPrinter(int nScreenValue, int nPrinterPixelsPerInch, int nScreenPixel
     return MulDiv(nScreenValue, nPrinterPixelsPerInch, nScreenPixelsPerInch);
 }
 
+FontDescription MakeViewFontDescription(const std::string& strFontName, int nFontSize,
+                                        int nScreenPixelsPerInchY) {
+    FontDescription font;
+    font.nHeight = FontHeightForPoints(nFontSize, nScreenPixelsPerInchY);
+    font.strFaceName = strFontName.substr(0, 31);
+    return font;
+}
+
+FontDescription ScaleFontToPrinter(const FontDescription& screenFont, int nPrinterPixelsPerInchX,
+                                   int nPrinterPixelsPerInchY, int nScreenPixelsPerInchX,
+                                   int nScreenPixelsPerInchY) {
+    FontDescription font = screenFont;
+    font.nHeight = ScaleToPrinter(screenFont.nHeight, nPrinterPixelsPerInchY, nScreenPixelsPerInchY);
+    font.nWidth = ScaleToPrinter(screenFont.nWidth, nPrinterPixelsPerInchX, nScreenPixelsPerInchX);
+    return font;
+}
+
 PageLayout LayoutPage(const PrintRect& drawRect, const PageSetupValues& setup, int nPixelsPerInchX,
                       int nPixelsPerInchY, int nLineHeight, int nLineCount) {
     PageLayout layout;

@@ -32,6 +32,24 @@ int FontHeightForPoints(int nPoints, int nPixelsPerInch);
 // A screen font dimension on the printer.
 int ScaleToPrinter(int nScreenValue, int nPrinterPixelsPerInch, int nScreenPixelsPerInch);
 
+// The view font as the settings describe it ("FontName", "FontSize"): normal weight, upright,
+// character set 0, the face name cut to the 31 characters its field holds.
+struct FontDescription {
+    int nHeight = 0; // negative: the character height in pixels
+    int nWidth = 0;  // 0: the face's own
+    int nWeight = 400;
+    bool bItalic = false;
+    int nCharSet = 0;
+    std::string strFaceName;
+};
+FontDescription MakeViewFontDescription(const std::string& strFontName, int nFontSize,
+                                        int nScreenPixelsPerInchY);
+// The printer font of a print job: height by the vertical, width by the horizontal ratio of the
+// printer's pixels per inch to the screen's.
+FontDescription ScaleFontToPrinter(const FontDescription& screenFont, int nPrinterPixelsPerInchX,
+                                   int nPrinterPixelsPerInchY, int nScreenPixelsPerInchX,
+                                   int nScreenPixelsPerInchY);
+
 struct PrintRect {
     int nLeft = 0;
     int nTop = 0;

@@ -38,6 +38,22 @@ TEST(PrintLayout, DevicePixelsOfMarginsAndFonts) {
     EXPECT_EQ(MulDiv(1, 1, 0), -1);
 }
 
+TEST(PrintLayout, ViewFontFromTheSettingsAndOnThePrinter) {
+    const FontDescription font = MakeViewFontDescription("Courier New", 10, 96);
+    EXPECT_EQ(font.nHeight, -13);
+    EXPECT_EQ(font.nWeight, 400);
+    EXPECT_FALSE(font.bItalic);
+    EXPECT_EQ(font.strFaceName, "Courier New");
+    EXPECT_EQ(MakeViewFontDescription(std::string(40, 'F'), 10, 96).strFaceName, std::string(31, 'F'));
+
+    FontDescription screen = font;
+    screen.nWidth = 8;
+    const FontDescription printer = ScaleFontToPrinter(screen, 300, 600, 96, 96);
+    EXPECT_EQ(printer.nHeight, -81);
+    EXPECT_EQ(printer.nWidth, 25);
+    EXPECT_EQ(printer.strFaceName, "Courier New");
+}
+
 TEST(PrintLayout, MarginsHeaderFooterAndBody) {
     const PrintRect paper{0, 0, 5100, 6600}; // 8.5 x 11 inches at 600 dpi
     const PageLayout layout = LayoutPage(paper, PageSetupValues{}, 600, 600, 40, 120);
