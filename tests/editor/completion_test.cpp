@@ -21,10 +21,11 @@ const char kProgram[] = "typedef enum { portA, portB } tMotor;\n"
                         "int count;\n"
                         "int levels[4];\n"
                         "void f(color c) { count = c; }\n"
+                        "#include \"lib.h\"\n"
                         "void g(int n) { count = n; }\n"
                         "task main()\n"
                         "{\n"
-                        "  f(red); g(1); levels[1] = 2;\n"
+                        "  f(red); g(1); h(blue); levels[1] = 2;\n"
                         "  motor[portA] = MOTOR_X + MOTOR + Green + paint + wall + count + chosen + motorA;\n"
                         "}\n";
 
@@ -39,6 +40,7 @@ class CFixedMetrics : public IListMetrics {
 class CompletionTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        helper.AddFile("lib.h", "void h(color k) { count = k; }\n");
         helper.AddFile("main.c", kProgram);
         CompileResult result = helper.Compile("main.c");
         ASSERT_EQ(result.nErrors, 0) << DescribeMessages(result.messages);
@@ -86,6 +88,7 @@ TEST_F(CompletionTest, OffersNamesOfTheFragmentAndFiltersAsTypingGoesOn) {
         {"gr", {"green"}, true},                         // the macro "Green" shows once, as the symbol
         {"c", {"c", "chosen", "color", "count"}, true},  // a parameter of the main file counts too
         {"co", {"color", "count"}, true},
+        {"k", {}, false}, // a parameter declared in an include file is not offered
         {"zz", {}, false},
     };
     for (const Row& row : rows) {
@@ -107,6 +110,7 @@ TEST_F(CompletionTest, ArgumentValuesAfterParenthesisAndBracket) {
     };
     const Row rows[] = {
         {"f(", {"blue", "c", "green", "paint", "red", "wall"}}, // the enum's values and its variables
+        {"h(", {"blue", "c", "green", "paint", "red", "wall"}}, // not the include file's parameter
         {"g(", {}},                                             // a plain number: nothing
         {"motor[", {"chosen", "portA", "portB"}},               // an array indexed by an enum
         {"levels[", {}},
