@@ -222,6 +222,8 @@ TEST_F(ReplaceDialogTest, ReplaceAllStartingAtAMatchReplacesEachOnce) {
         {"replacement holds the text", {"ab ab", "ab"}, {0, 1}, "ab", "abab", {"abab abab", "abab"}},
         {"shorter text on the stop line", {"ab ab ab"}, {3, 0}, "ab", "c", {"c c c"}},
         {"case-blind", {"AB ab Ab"}, {0, 0}, "ab", "-", {"- - -"}},
+        {"an empty replacement deletes", {"ab x ab", "abab"}, {0, 1}, "ab", "", {" x ", ""}},
+        {"the replacement makes new matches", {"a a"}, {0, 0}, "a", "aa", {"aa aa"}},
     };
     for (const Row& row : rows) {
         CFakeEditTarget view(row.lines);
@@ -280,6 +282,24 @@ TEST_F(ReplaceDialogTest, ReplaceFindsFirstThenReplacesOneByOne) {
     dialog.SetFindText("none");
     dialog.OnReplace();
     EXPECT_EQ(hook.Texts(), std::vector<std::string>{"Cannot find string\"none\""});
+}
+
+TEST_F(ReplaceDialogTest, ViewWithoutDocumentChangesNothing) {
+    CFakeEditTarget view({"ab"});
+    view.bHasDocument = false;
+    CReplaceModel dialog(&view);
+    dialog.OnInitDialog();
+    dialog.SetFindText("ab");
+    dialog.SetReplaceText("x");
+    dialog.OnReplace();
+    dialog.OnReplaceAll();
+    dialog.DoFind();
+    CFindModel find(&view);
+    find.SetFindText("ab");
+    find.DoFind();
+    find.OnMarkAll();
+    EXPECT_EQ(view.Lines(), std::vector<std::string>{"ab"});
+    EXPECT_FALSE(RepeatLastFind(view, false));
 }
 
 TEST_F(ReplaceDialogTest, OneLineSelectionIsTheCurrentMatch) {

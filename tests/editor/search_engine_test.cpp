@@ -126,6 +126,8 @@ TEST(SearchEngine, FindsWhatTheTableSays) {
          false,
          TextPosition{11, 0}},
         {"start is clamped into the document", {"ab"}, "ab", {50, 50}, 0, true, TextPosition{0, 0}},
+        {"an empty document", {}, "ab", {0, 0}, 0, true, std::nullopt},
+        {"an empty document upwards", {}, "ab", {3, 3}, findUp, true, std::nullopt},
     };
     for (const SearchRow& row : rows) {
         CDocumentTextFile document;
