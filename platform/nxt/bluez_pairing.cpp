@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace platform::nxt {
@@ -127,7 +128,109 @@ bool CallAgentManager(GDBusConnection* pBus, const char* pszMethod, GVariant* pA
     return pReply != nullptr;
 }
 
+gboolean OnSearchOver(gpointer pData) {
+    *static_cast<bool*>(pData) = true;
+    return G_SOURCE_REMOVE;
+}
+
+// The adapter every search and pairing uses: the first the service lists.
+std::string FirstAdapter(GDBusConnection* pBus) {
+    GError* pError = nullptr;
+    GVariant* pResult = g_dbus_connection_call_sync(
+        pBus, "org.bluez", "/", "org.freedesktop.DBus.ObjectManager", "GetManagedObjects", nullptr,
+        G_VARIANT_TYPE("(a{oa{sa{sv}}})"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &pError);
+    if (!pResult) {
+        g_error_free(pError);
+        return "";
+    }
+    std::string strAdapter;
+    GVariantIter* pObjects = nullptr;
+    g_variant_get(pResult, "(a{oa{sa{sv}}})", &pObjects);
+    const char* pszPath = nullptr;
+    GVariant* pInterfaces = nullptr;
+    while (strAdapter.empty() && g_variant_iter_next(pObjects, "{&o@a{sa{sv}}}", &pszPath, &pInterfaces)) {
+        GVariant* pAdapter =
+            g_variant_lookup_value(pInterfaces, "org.bluez.Adapter1", G_VARIANT_TYPE("a{sv}"));
+        if (pAdapter) {
+            strAdapter = pszPath;
+            g_variant_unref(pAdapter);
+        }
+        g_variant_unref(pInterfaces);
+    }
+    g_variant_iter_free(pObjects);
+    g_variant_unref(pResult);
+    return strAdapter;
+}
+
+bool CallAdapter(GDBusConnection* pBus, const std::string& strAdapter, const char* pszMethod) {
+    GError* pError = nullptr;
+    GVariant* pReply =
+        g_dbus_connection_call_sync(pBus, "org.bluez", strAdapter.c_str(), "org.bluez.Adapter1", pszMethod,
+                                    nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &pError);
+    if (pError)
+        g_error_free(pError);
+    if (pReply)
+        g_variant_unref(pReply);
+    return pReply != nullptr;
+}
+
+constexpr guint32 kMajorClassToy = 0x08;
+
 } // namespace
+
+bool BluezSearch(int nSeconds, std::vector<std::pair<std::string, std::string>>& found) {
+    GDBusConnection* pBus = SystemBus();
+    if (!pBus)
+        return false;
+    std::string strAdapter = FirstAdapter(pBus);
+    if (strAdapter.empty() || !CallAdapter(pBus, strAdapter, "StartDiscovery")) {
+        g_object_unref(pBus);
+        return false;
+    }
+    GMainContext* pContext = g_main_context_new();
+    bool bOver = false;
+    GSource* pTimer = g_timeout_source_new(guint(std::max(1, nSeconds)) * 1000);
+    g_source_set_callback(pTimer, OnSearchOver, &bOver, nullptr);
+    g_source_attach(pTimer, pContext);
+    while (!bOver)
+        g_main_context_iteration(pContext, TRUE);
+    g_source_unref(pTimer);
+    g_main_context_unref(pContext);
+    CallAdapter(pBus, strAdapter, "StopDiscovery");
+
+    GError* pError = nullptr;
+    GVariant* pResult = g_dbus_connection_call_sync(
+        pBus, "org.bluez", "/", "org.freedesktop.DBus.ObjectManager", "GetManagedObjects", nullptr,
+        G_VARIANT_TYPE("(a{oa{sa{sv}}})"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &pError);
+    if (pResult) {
+        GVariantIter* pObjects = nullptr;
+        g_variant_get(pResult, "(a{oa{sa{sv}}})", &pObjects);
+        const char* pszPath = nullptr;
+        GVariant* pInterfaces = nullptr;
+        while (g_variant_iter_next(pObjects, "{&o@a{sa{sv}}}", &pszPath, &pInterfaces)) {
+            GVariant* p = g_variant_lookup_value(pInterfaces, "org.bluez.Device1", G_VARIANT_TYPE("a{sv}"));
+            if (p) {
+                const char *pszAddress = nullptr, *pszName = nullptr;
+                guint32 nClass = 0;
+                gint16 nRssi = 0;
+                // RSSI is there only for devices heard in this discovery.
+                if (g_variant_lookup(p, "Address", "&s", &pszAddress) &&
+                    g_variant_lookup(p, "Class", "u", &nClass) && ((nClass >> 8) & 0x1F) == kMajorClassToy &&
+                    g_variant_lookup(p, "RSSI", "n", &nRssi))
+                    found.emplace_back(g_variant_lookup(p, "Name", "&s", &pszName) ? pszName : "?",
+                                       pszAddress);
+                g_variant_unref(p);
+            }
+            g_variant_unref(pInterfaces);
+        }
+        g_variant_iter_free(pObjects);
+        g_variant_unref(pResult);
+    } else {
+        g_error_free(pError);
+    }
+    g_object_unref(pBus);
+    return true;
+}
 
 bool BluezIsPaired(const std::string& strColonAddress) {
     GDBusConnection* pBus = SystemBus();

@@ -91,6 +91,16 @@ class CBluetoothBus : public INxtBus {
     bool IsBluetooth() const override { return true; }
 
     void Search(int nSeconds, std::vector<std::string>& resources) override {
+        std::vector<std::pair<std::string, std::string>> found;
+        if (BluezSearch(nSeconds, found)) {
+            for (const auto& [strName, strColon] : found) {
+                std::string strAddress;
+                if (AddressFromColonForm(strColon, strAddress))
+                    resources.push_back(FormatBluetoothResource(strName, strAddress));
+            }
+            return;
+        }
+        // Without the Bluetooth service, an inquiry of our own.
         int nDevice = hci_get_route(nullptr);
         if (nDevice < 0)
             return; // no Bluetooth adapter

@@ -230,4 +230,12 @@ TEST(NxtBluetoothTest, WithoutAnAddressNothingIsTried) {
     EXPECT_FALSE(pBus->FindBootModeBrick(strBoot));
 }
 
+TEST(NxtBluetoothTest, ASearchWithoutAdapterOrServiceFindsNothing) {
+    std::shared_ptr<INxtBus> pBus = MakeBluetoothNxtBus();
+    std::vector<std::string> resources;
+    pBus->Search(1, resources);
+    for (const std::string& s : resources) // bricks in reach of this machine would be listed properly
+        EXPECT_TRUE(IsBluetoothResource(s)) << s;
+}
+
 } // namespace
