@@ -282,8 +282,9 @@ void EditEngine::Backspace() {
     }
     if (m_caret == TextPosition{0, 0})
         return;
-    TextPosition start = m_caret.nColumn == 0 ? TextPosition{GetLineLength(m_caret.nLine - 1), m_caret.nLine - 1}
-                                              : TextPosition{m_caret.nColumn - 1, m_caret.nLine};
+    TextPosition start = m_caret.nColumn == 0
+                             ? TextPosition{GetLineLength(m_caret.nLine - 1), m_caret.nLine - 1}
+                             : TextPosition{m_caret.nColumn - 1, m_caret.nLine};
     TextPosition end = m_caret;
     GoToPosition(start);
     DeleteRange(start, end, undoBackspace);
@@ -663,10 +664,18 @@ bool EditEngine::OnDragScroll(int x, int y) {
 
 bool EditEngine::OnCommand(int nId) {
     switch (nId) {
-    case ID_EDIT_CUT: Cut(); return true;
-    case ID_EDIT_PASTE: Paste(); return true;
-    case ID_EDIT_UNDO: Undo(); return true;
-    case ID_EDIT_REDO: Redo(); return true;
+    case ID_EDIT_CUT:
+        Cut();
+        return true;
+    case ID_EDIT_PASTE:
+        Paste();
+        return true;
+    case ID_EDIT_UNDO:
+        Undo();
+        return true;
+    case ID_EDIT_REDO:
+        Redo();
+        return true;
     case ID_EDIT_REPLACE:
         if (CanEdit()) {
             bKeepSelectionVisible = 1;
@@ -677,34 +686,73 @@ bool EditEngine::OnCommand(int nId) {
             }
         }
         return true;
-    case ID_EDIT_DELETE_CHAR: DeleteChar(); return true;
-    case ID_EDIT_BACKSPACE: Backspace(); return true;
-    case ID_EDIT_DELETE_WORD: DeleteWord(); return true;
-    case ID_EDIT_TAB: TabKey(); return true;
-    case ID_EDIT_SHIFT_TAB: ShiftTabKey(); return true;
-    case ID_EDIT_OVERWRITE: ToggleOverwrite(); return true;
-    case ID_INDENT_SELECTION: Indent(false); return true;
-    case ID_OUTDENT_SELECTION: Outdent(false); return true;
-    case ID_INCREASE_INDENT: Indent(true); return true;
-    case ID_DECREASE_INDENT: Outdent(true); return true;
-    case ID_TABIFY_SELECTION: TransformLines(undoTabify, false); return true;
-    case ID_UNTABIFY_SELECTION: TransformLines(undoUntabify, false); return true;
-    case ID_FORMAT_SELECTION: TransformLines(undoAutoFormat, false); return true;
-    case ID_TABIFY_FILE: TransformLines(undoTabify, true); return true;
-    case ID_UNTABIFY_FILE: TransformLines(undoUntabify, true); return true;
-    case ID_FORMAT_FILE: TransformLines(undoAutoFormat, true); return true;
-    default: return TextViewModel::OnCommand(nId);
+    case ID_EDIT_DELETE_CHAR:
+        DeleteChar();
+        return true;
+    case ID_EDIT_BACKSPACE:
+        Backspace();
+        return true;
+    case ID_EDIT_DELETE_WORD:
+        DeleteWord();
+        return true;
+    case ID_EDIT_TAB:
+        TabKey();
+        return true;
+    case ID_EDIT_SHIFT_TAB:
+        ShiftTabKey();
+        return true;
+    case ID_EDIT_OVERWRITE:
+        ToggleOverwrite();
+        return true;
+    case ID_INDENT_SELECTION:
+        Indent(false);
+        return true;
+    case ID_OUTDENT_SELECTION:
+        Outdent(false);
+        return true;
+    case ID_INCREASE_INDENT:
+        Indent(true);
+        return true;
+    case ID_DECREASE_INDENT:
+        Outdent(true);
+        return true;
+    case ID_TABIFY_SELECTION:
+        TransformLines(undoTabify, false);
+        return true;
+    case ID_UNTABIFY_SELECTION:
+        TransformLines(undoUntabify, false);
+        return true;
+    case ID_FORMAT_SELECTION:
+        TransformLines(undoAutoFormat, false);
+        return true;
+    case ID_TABIFY_FILE:
+        TransformLines(undoTabify, true);
+        return true;
+    case ID_UNTABIFY_FILE:
+        TransformLines(undoUntabify, true);
+        return true;
+    case ID_FORMAT_FILE:
+        TransformLines(undoAutoFormat, true);
+        return true;
+    default:
+        return TextViewModel::OnCommand(nId);
     }
 }
 
 bool EditEngine::IsCommandEnabled(int nId) {
     switch (nId) {
-    case ID_EDIT_CUT: return HasSelection();
-    case ID_EDIT_PASTE: return CanPaste();
-    case ID_EDIT_UNDO: return m_pTextFile && m_pTextFile->CanUndo();
-    case ID_EDIT_REDO: return m_pTextFile && m_pTextFile->CanRedo();
-    case ID_EDIT_REPLACE: return CanEdit();
-    default: return TextViewModel::IsCommandEnabled(nId);
+    case ID_EDIT_CUT:
+        return HasSelection();
+    case ID_EDIT_PASTE:
+        return CanPaste();
+    case ID_EDIT_UNDO:
+        return m_pTextFile && m_pTextFile->CanUndo();
+    case ID_EDIT_REDO:
+        return m_pTextFile && m_pTextFile->CanRedo();
+    case ID_EDIT_REPLACE:
+        return CanEdit();
+    default:
+        return TextViewModel::IsCommandEnabled(nId);
     }
 }
 

@@ -76,12 +76,17 @@ int GetMarkerIconIndex(uint32_t nMarkers) {
             return i;
     if ((n & ~kBreakpointBits) == 0)
         return 2;
-    if ((n & kBreakpointBits) && (n & kExecutionBits) && (n & ~(kBreakpointBits | kExecutionBits | kMessageBits)) == 0)
+    if ((n & kBreakpointBits) && (n & kExecutionBits) &&
+        (n & ~(kBreakpointBits | kExecutionBits | kMessageBits)) == 0)
         return 3;
     for (int i = 0; i < nIcons; ++i)
         if (g_aIconBits[i] & n)
             return i;
     return -1;
+}
+
+uint32_t GetMarkerIconBits(int nIcon) {
+    return nIcon >= 0 && nIcon < kMarkerIconCount ? g_aIconBits[nIcon] : 0;
 }
 
 uint32_t GetColourOfIndex(uint32_t nIndex) {
@@ -100,8 +105,9 @@ void CSplitterPaneGroup::AddPane(TextViewModel* pView, int nRow, int nColumn) {
 }
 
 void CSplitterPaneGroup::RemovePane(TextViewModel* pView) {
-    m_panes.erase(std::remove_if(m_panes.begin(), m_panes.end(), [&](const Pane& p) { return p.pView == pView; }),
-                  m_panes.end());
+    m_panes.erase(
+        std::remove_if(m_panes.begin(), m_panes.end(), [&](const Pane& p) { return p.pView == pView; }),
+        m_panes.end());
 }
 
 TextViewModel* CSplitterPaneGroup::GetPane(int nRow, int nColumn) const {
@@ -227,7 +233,8 @@ int TextViewModel::GetVisibleLineCount() {
 
 int TextViewModel::GetVisibleColumnCount() {
     if (nVisibleColumns < 0)
-        nVisibleColumns = (m_nClientWidth - GetMarginWidth() - GetTextGap() - GetCharWidth()) / GetCharWidth();
+        nVisibleColumns =
+            (m_nClientWidth - GetMarginWidth() - GetTextGap() - GetCharWidth()) / GetCharWidth();
     return nVisibleColumns;
 }
 
@@ -262,7 +269,8 @@ int TextViewModel::CharToColumn(int nLine, int nIndex) const {
     return m_pDocument ? m_pDocument->LineColumnToDisplay(nLine, nIndex) : 0;
 }
 
-void TextViewModel::GetTextRange(const TextPosition& start, const TextPosition& end, std::string& strText) const {
+void TextViewModel::GetTextRange(const TextPosition& start, const TextPosition& end,
+                                 std::string& strText) const {
     strText.clear();
     if (m_pDocument)
         m_pDocument->GetRangeText(start, end, strText);
@@ -613,7 +621,8 @@ void TextViewModel::BuildRow(int nLine, std::vector<RowPaintOp>& ops) {
     uint32_t nMarginColour = 0;
     if (nLine >= 0 && nMargin > 0 && GetMarginText(nLine, strMargin, nMarginColour)) {
         strMargin = strMargin.substr(0, size_t(nMargin / cw + 1));
-        ops.push_back(RowPaintOp{RowPaintOp::Text, 0, nMargin, GetColourOfIndex(8), nMarginColour, strMargin, -1});
+        ops.push_back(
+            RowPaintOp{RowPaintOp::Text, 0, nMargin, GetColourOfIndex(8), nMarginColour, strMargin, -1});
     }
     // The gap and the marker column.
     Fill(nMargin, nMarkerLeft, GetColourOfIndex(8));
@@ -621,7 +630,10 @@ void TextViewModel::BuildRow(int nLine, std::vector<RowPaintOp>& ops) {
     if (nLine >= 0) {
         int nIcon = GetMarkerIconIndex(GetLineMarkers(nLine));
         if (nIcon >= 0)
-            ops.push_back(RowPaintOp{RowPaintOp::Icon, nMarkerLeft + 2, 16, 0, 0, {}, nIcon});
+            // The 16-pixel icon ends at the marker cell's right edge, reaching into the gap, so
+            // the text drawn after it never covers it.
+            ops.push_back(
+                RowPaintOp{RowPaintOp::Icon, std::max(nMargin + 1, nTextLeft - 16), 16, 0, 0, {}, nIcon});
     }
 
     // The text.
@@ -659,11 +671,12 @@ void TextViewModel::BuildRow(int nLine, std::vector<RowPaintOp>& ops) {
         spans.Reset(0);
     int nPrevEnd = 0;
     for (int i = 1; i <= spans.nCount && nPrevEnd < nLength; ++i) {
-        int nEnd = i == spans.nCount ? nLength : std::clamp(int(spans.spans[i].nStartColumn), nPrevEnd, nLength);
+        int nEnd =
+            i == spans.nCount ? nLength : std::clamp(int(spans.spans[i].nStartColumn), nPrevEnd, nLength);
         if (nEnd > nPrevEnd) {
             uint32_t nFore = nText >= 0 ? uint32_t(nText) : GetColourOfIndex(spans.spans[i - 1].nColourIndex);
-            DrawTextSegment(ops, x, nRight, strText.data() + nPrevEnd, nEnd - nPrevEnd, nPrevEnd, nLine, nLineBack,
-                            nFore);
+            DrawTextSegment(ops, x, nRight, strText.data() + nPrevEnd, nEnd - nPrevEnd, nPrevEnd, nLine,
+                            nLineBack, nFore);
         }
         nPrevEnd = nEnd;
     }
@@ -695,8 +708,8 @@ void TextViewModel::DrawTextSegment(std::vector<RowPaintOp>& ops, int& x, int nR
     PlainSegment(ops, x, nRight, pszText + b, nCount - b, nStartIndex + b, nLine, nBack, nFore);
 }
 
-void TextViewModel::PlainSegment(std::vector<RowPaintOp>& ops, int& x, int nRight, const char* pszText, int nCount,
-                                 int nStartIndex, int nLine, uint32_t nBack, uint32_t nFore) {
+void TextViewModel::PlainSegment(std::vector<RowPaintOp>& ops, int& x, int nRight, const char* pszText,
+                                 int nCount, int nStartIndex, int nLine, uint32_t nBack, uint32_t nFore) {
     if (nCount <= 0)
         return;
     const int cw = GetCharWidth();
@@ -743,7 +756,8 @@ void TextViewModel::PlainSegment(std::vector<RowPaintOp>& ops, int& x, int nRigh
     }
     const int nWidth = nCells * cw;
     if (x < nRight && x + nWidth > nTextLeft)
-        ops.push_back(RowPaintOp{RowPaintOp::Text, x, nRight - nTextLeft, nBack, nFore, strOut, -1, nTextLeft});
+        ops.push_back(
+            RowPaintOp{RowPaintOp::Text, x, nRight - nTextLeft, nBack, nFore, strOut, -1, nTextLeft});
     x += nWidth;
 }
 
@@ -868,7 +882,8 @@ void TextViewModel::UpdateHorzScrollBar(bool bPosOnly) {
     }
     ++g_nHorzBarNesting;
     if (g_nHorzBarNesting <= 2)
-        m_pHost->SetScrollBar(false, bShow, std::max(GetMaxLineWidth(), 0), GetVisibleColumnCount(), nLeftColumn);
+        m_pHost->SetScrollBar(false, bShow, std::max(GetMaxLineWidth(), 0), GetVisibleColumnCount(),
+                              nLeftColumn);
     --g_nHorzBarNesting;
 }
 
@@ -877,15 +892,30 @@ void TextViewModel::OnVScroll(ScrollCode code, int nTrackPos) {
     int nTop = nTopLine;
     bool bImmediate = true;
     switch (code) {
-    case LineUp: nTop -= 1; break;
-    case LineDown: nTop += 1; break;
-    case PageUp: nTop -= nVisible - 1, bImmediate = false; break;
-    case PageDown: nTop += nVisible - 1, bImmediate = false; break;
+    case LineUp:
+        nTop -= 1;
+        break;
+    case LineDown:
+        nTop += 1;
+        break;
+    case PageUp:
+        nTop -= nVisible - 1, bImmediate = false;
+        break;
+    case PageDown:
+        nTop += nVisible - 1, bImmediate = false;
+        break;
     case ThumbPosition:
-    case ThumbTrack: nTop = nTrackPos; break;
-    case Top: nTop = 0, bImmediate = false; break;
-    case Bottom: nTop = GetLineCount() - nVisible + 1, bImmediate = false; break;
-    case EndScroll: return;
+    case ThumbTrack:
+        nTop = nTrackPos;
+        break;
+    case Top:
+        nTop = 0, bImmediate = false;
+        break;
+    case Bottom:
+        nTop = GetLineCount() - nVisible + 1, bImmediate = false;
+        break;
+    case EndScroll:
+        return;
     }
     nTop = std::clamp(nTop, 0, std::max(GetLineCount() - 1, 0));
     ScrollToLine(nTop, bImmediate, true);
@@ -898,15 +928,30 @@ void TextViewModel::OnHScroll(ScrollCode code, int nTrackPos) {
     const int nColumns = GetVisibleColumnCount();
     int nLeft = nLeftColumn;
     switch (code) {
-    case LineUp: nLeft -= 1; break;
-    case LineDown: nLeft += 1; break;
-    case PageUp: nLeft -= nColumns - 1; break;
-    case PageDown: nLeft += nColumns - 1; break;
+    case LineUp:
+        nLeft -= 1;
+        break;
+    case LineDown:
+        nLeft += 1;
+        break;
+    case PageUp:
+        nLeft -= nColumns - 1;
+        break;
+    case PageDown:
+        nLeft += nColumns - 1;
+        break;
     case ThumbPosition:
-    case ThumbTrack: nLeft = nTrackPos; break;
-    case Top: nLeft = 0; break;
-    case Bottom: nLeft = GetMaxLineWidth() - nColumns + 1; break;
-    case EndScroll: return;
+    case ThumbTrack:
+        nLeft = nTrackPos;
+        break;
+    case Top:
+        nLeft = 0;
+        break;
+    case Bottom:
+        nLeft = GetMaxLineWidth() - nColumns + 1;
+        break;
+    case EndScroll:
+        return;
     }
     ApplyHorzScroll(nLeft);
 }
@@ -1490,12 +1535,18 @@ bool TextViewModel::OnCommand(int nId) {
         Move pfn;
     };
     static const MoveRow aMoves[] = {
-        {ID_CARET_LEFT, &TextViewModel::MoveLeft},         {ID_CARET_RIGHT, &TextViewModel::MoveRight},
-        {ID_CARET_WORD_LEFT, &TextViewModel::MoveWordLeft}, {ID_CARET_WORD_RIGHT, &TextViewModel::MoveWordRight},
-        {ID_CARET_UP, &TextViewModel::MoveUp},             {ID_CARET_DOWN, &TextViewModel::MoveDown},
-        {ID_CARET_PAGE_UP, &TextViewModel::MovePageUp},    {ID_CARET_PAGE_DOWN, &TextViewModel::MovePageDown},
-        {ID_CARET_END, &TextViewModel::MoveEnd},           {ID_CARET_HOME, &TextViewModel::MoveHome},
-        {ID_CARET_DOC_START, &TextViewModel::MoveDocStart}, {ID_CARET_DOC_END, &TextViewModel::MoveDocEnd},
+        {ID_CARET_LEFT, &TextViewModel::MoveLeft},
+        {ID_CARET_RIGHT, &TextViewModel::MoveRight},
+        {ID_CARET_WORD_LEFT, &TextViewModel::MoveWordLeft},
+        {ID_CARET_WORD_RIGHT, &TextViewModel::MoveWordRight},
+        {ID_CARET_UP, &TextViewModel::MoveUp},
+        {ID_CARET_DOWN, &TextViewModel::MoveDown},
+        {ID_CARET_PAGE_UP, &TextViewModel::MovePageUp},
+        {ID_CARET_PAGE_DOWN, &TextViewModel::MovePageDown},
+        {ID_CARET_END, &TextViewModel::MoveEnd},
+        {ID_CARET_HOME, &TextViewModel::MoveHome},
+        {ID_CARET_DOC_START, &TextViewModel::MoveDocStart},
+        {ID_CARET_DOC_END, &TextViewModel::MoveDocEnd},
     };
     for (const MoveRow& row : aMoves) {
         if (nId == row.nId || nId == row.nId + 1) {
@@ -1504,25 +1555,45 @@ bool TextViewModel::OnCommand(int nId) {
         }
     }
     switch (nId) {
-    case ID_SCROLL_LINE_UP: ScrollOneLine(false); return true;
-    case ID_SCROLL_LINE_DOWN: ScrollOneLine(true); return true;
-    case ID_EDIT_COPY: CopySelection(); return true;
-    case ID_EDIT_SELECT_ALL: SelectAll(); return true;
-    case ID_BOOKMARK_TOGGLE: ToggleBookmark(); return true;
-    case ID_BOOKMARK_NEXT: GoToBookmark(true); return true;
-    case ID_BOOKMARK_PREVIOUS: GoToBookmark(false); return true;
-    case ID_BOOKMARK_CLEAR: ClearBookmarks(); return true;
-    default: return false;
+    case ID_SCROLL_LINE_UP:
+        ScrollOneLine(false);
+        return true;
+    case ID_SCROLL_LINE_DOWN:
+        ScrollOneLine(true);
+        return true;
+    case ID_EDIT_COPY:
+        CopySelection();
+        return true;
+    case ID_EDIT_SELECT_ALL:
+        SelectAll();
+        return true;
+    case ID_BOOKMARK_TOGGLE:
+        ToggleBookmark();
+        return true;
+    case ID_BOOKMARK_NEXT:
+        GoToBookmark(true);
+        return true;
+    case ID_BOOKMARK_PREVIOUS:
+        GoToBookmark(false);
+        return true;
+    case ID_BOOKMARK_CLEAR:
+        ClearBookmarks();
+        return true;
+    default:
+        return false;
     }
 }
 
 bool TextViewModel::IsCommandEnabled(int nId) {
     switch (nId) {
-    case ID_EDIT_COPY: return HasSelection();
+    case ID_EDIT_COPY:
+        return HasSelection();
     case ID_BOOKMARK_NEXT:
     case ID_BOOKMARK_PREVIOUS:
-    case ID_BOOKMARK_CLEAR: return bHasBookmarks != 0;
-    default: return true;
+    case ID_BOOKMARK_CLEAR:
+        return bHasBookmarks != 0;
+    default:
+        return true;
     }
 }
 

@@ -88,8 +88,8 @@ class ITextViewHost {
     virtual void PlaceCaret(int /*x*/, int /*y*/) {}
     virtual void MakeCaret(bool /*bDropShape*/) {}
     virtual void DestroyCaret() {}
-    virtual void SetScrollBar(bool /*bVertical*/, bool /*bShow*/, int /*nRange*/, int /*nPage*/, int /*nPos*/) {
-    }
+    virtual void SetScrollBar(bool /*bVertical*/, bool /*bShow*/, int /*nRange*/, int /*nPage*/,
+                              int /*nPos*/) {}
     virtual void SetScrollPos(bool /*bVertical*/, int /*nPos*/) {}
     virtual void CaptureMouse(bool /*bCapture*/) {}
     virtual void SetScrollTimer(bool /*bRun*/) {}
@@ -115,8 +115,10 @@ struct RowPaintOp {
     int nClipLeft = 0; // Text: the left edge of its clip rectangle
 };
 
-// The marker icon of a line's marker bits, -1 for none.
+// The marker icon of a line's marker bits, -1 for none; the bits each icon stands for.
 int GetMarkerIconIndex(uint32_t nMarkers);
+constexpr int kMarkerIconCount = 23;
+uint32_t GetMarkerIconBits(int nIcon);
 
 // The colour of a colour index: the editor colour settings below 8, palette entries above.
 uint32_t GetColourOfIndex(uint32_t nIndex);
@@ -210,7 +212,9 @@ class TextViewModel : public IDocumentView {
     virtual void GetLineColours(int nLine, int64_t& nBack, int64_t& nText, bool& bHasBack) const;
     virtual uint32_t GetSelectionBackColour() const;
     virtual uint32_t GetSelectionTextColour() const;
-    virtual bool GetMarginText(int /*nLine*/, std::string& /*strText*/, uint32_t& /*nColour*/) { return false; }
+    virtual bool GetMarginText(int /*nLine*/, std::string& /*strText*/, uint32_t& /*nColour*/) {
+        return false;
+    }
     virtual bool IsInGapColumn(int x);
     virtual void FillColourSpans(int nLine, const LexerState& state, ColourSpanTable& spans);
     virtual bool GetShowWhitespace() const { return bShowWhitespace != 0; }
@@ -257,7 +261,10 @@ class TextViewModel : public IDocumentView {
     int GetTextLeft();
 
     // Splitter panes (the program views join a group).
-    void SetSplitterGroup(CSplitterPaneGroup* pGroup) { m_pSplitter = pGroup; bInSplitter = pGroup ? 1 : 0; }
+    void SetSplitterGroup(CSplitterPaneGroup* pGroup) {
+        m_pSplitter = pGroup;
+        bInSplitter = pGroup ? 1 : 0;
+    }
     CSplitterPaneGroup* GetParentSplitter() const { return m_pSplitter; }
     TextViewModel* GetSplitterPane(int nRow, int nColumn) const;
     // A pane's first update takes the positions of its neighbours.
@@ -339,7 +346,8 @@ class TextViewModel : public IDocumentView {
     int32_t nCharWidth = -1;
     int32_t nMaxLineWidth = -1;
     int32_t nGoalColumn = -1;
-    uint8_t bClickInSelection = 0, bDraggingFromHere = 0, bMouseCaptured = 0, bWordSelect = 0, bLineSelect = 0;
+    uint8_t bClickInSelection = 0, bDraggingFromHere = 0, bMouseCaptured = 0, bWordSelect = 0,
+            bLineSelect = 0;
     uint32_t nScrollTimer = 0;
     uint8_t bHasFocus = 0;
     uint8_t bDropCaret = 0;

@@ -20,7 +20,7 @@ TEST_F(EditEngineTest, EnterIndentsFromTheReferenceLine) {
         {{"a;"}, {2, 0}, false, {"a;", ""}},
         {{"{"}, {1, 0}, false, {"{", "\t"}},
         {{"   {"}, {4, 0}, false, {"   {", "     "}}, // width 3 is no tab stop: blanks
-        {{"  {}"}, {3, 0}, false, {"  {", "  }"}},     // before "}": one level less
+        {{"  {}"}, {3, 0}, false, {"  {", "  }"}},    // before "}": one level less
         {{"\t{", "", "  // note", ""}, {0, 3}, false, {"\t{", "", "  // note", "", "\t\t"}},
         {{"  x", "b   c"}, {1, 1}, false, {"  x", "b", "c"}}, // the moved text loses its blanks
     };
@@ -39,9 +39,8 @@ TEST_F(EditEngineTest, HashAndClosingBraceFindTheirColumns) {
         char ch;
         std::string strAfter;
     } rows[] = {
-        {"    ", '#', "#"},        {"  \t", '#', "#"},      {"x = ", '#', "x = #"},
-        {"    ", '}', "  }"},      {"\t\t", '}', "\t}"},    {"   ", '}', " }"},
-        {"a ", '}', "a }"},        {"", '}', "}"},
+        {"    ", '#', "#"},   {"  \t", '#', "#"}, {"x = ", '#', "x = #"}, {"    ", '}', "  }"},
+        {"\t\t", '}', "\t}"}, {"   ", '}', " }"}, {"a ", '}', "a }"},     {"", '}', "}"},
     };
     for (const Row& row : rows) {
         SetLines({row.strLine});
@@ -66,14 +65,10 @@ TEST_F(EditEngineTest, TabifyAndUntabifyRewriteRuns) {
         int nCommand;
         std::string strLine, strAfter;
     } rows[] = {
-        {ID_UNTABIFY_SELECTION, "a\tb", "a b"},
-        {ID_UNTABIFY_SELECTION, "\tx\t", "  x"},
-        {ID_UNTABIFY_SELECTION, "ab  ", "ab"},
-        {ID_TABIFY_SELECTION, "a   b", "a\t\tb"},
-        {ID_TABIFY_SELECTION, "a b", "a b"},
-        {ID_TABIFY_SELECTION, "a  b", "a\t b"},
-        {ID_TABIFY_SELECTION, "    x", "\t\tx"},
-        {ID_FORMAT_SELECTION, "      x;", "x;"},
+        {ID_UNTABIFY_SELECTION, "a\tb", "a b"},  {ID_UNTABIFY_SELECTION, "\tx\t", "  x"},
+        {ID_UNTABIFY_SELECTION, "ab  ", "ab"},   {ID_TABIFY_SELECTION, "a   b", "a\t\tb"},
+        {ID_TABIFY_SELECTION, "a b", "a b"},     {ID_TABIFY_SELECTION, "a  b", "a\t b"},
+        {ID_TABIFY_SELECTION, "    x", "\t\tx"}, {ID_FORMAT_SELECTION, "      x;", "x;"},
     };
     for (const Row& row : rows) {
         SetLines({row.strLine});
@@ -95,7 +90,8 @@ TEST_F(EditEngineTest, ShiftTabGoesBackToThePreviousStop) {
         std::string strLine;
         int nColumn, nExpected;
     } rows[] = {
-        {"abcdef", 4, 2}, {"abcdef", 3, 2}, {"abcdef", 1, 0}, {"abcdef", 0, 0}, {"\t\tx", 2, 1}, {"a\tb", 2, 0},
+        {"abcdef", 4, 2}, {"abcdef", 3, 2}, {"abcdef", 1, 0},
+        {"abcdef", 0, 0}, {"\t\tx", 2, 1},  {"a\tb", 2, 0},
     };
     for (const Row& row : rows) {
         SetLines({row.strLine});
@@ -170,7 +166,10 @@ TEST_F(EditEngineTest, DeleteKeysAtTheEdges) {
         int nColumn;
         std::string strAfter;
     } rows[] = {
-        {"foo bar", 0, " bar"}, {"foo   bar", 3, "foobar"}, {"a+=b", 1, "ab"}, {"x1y", 0, "1y"},
+        {"foo bar", 0, " bar"},
+        {"foo   bar", 3, "foobar"},
+        {"a+=b", 1, "ab"},
+        {"x1y", 0, "1y"},
     };
     for (const Row& row : rows) {
         SetLines({row.strLine});
@@ -236,7 +235,8 @@ TEST_F(EditEngineTest, DraggingASelectionMovesItInOneUndoStep) {
     host.dragLoop = [&](const std::string& strText) {
         engine.OnDragEnter(false, true);
         engine.OnDragOver(ColumnX(5), RowY(1), false, true);
-        return engine.OnDrop(ColumnX(5), RowY(1), dropEffectMove, true, strText) ? dropEffectMove : dropEffectNone;
+        return engine.OnDrop(ColumnX(5), RowY(1), dropEffectMove, true, strText) ? dropEffectMove
+                                                                                 : dropEffectNone;
     };
     engine.OnLButtonDown(ColumnX(2), RowY(0), false, false); // inside the selection
     engine.OnMouseMove(ColumnX(3), RowY(0));
@@ -249,7 +249,8 @@ TEST_F(EditEngineTest, DraggingASelectionMovesItInOneUndoStep) {
     engine.SetSelection(TextPosition{0, 0}, TextPosition{5, 0});
     host.dragLoop = [&](const std::string& strText) {
         engine.OnDragEnter(false, true);
-        return engine.OnDrop(ColumnX(2), RowY(0), dropEffectMove, true, strText) ? dropEffectMove : dropEffectNone;
+        return engine.OnDrop(ColumnX(2), RowY(0), dropEffectMove, true, strText) ? dropEffectMove
+                                                                                 : dropEffectNone;
     };
     engine.OnLButtonDown(ColumnX(1), RowY(0), false, false);
     engine.OnMouseMove(ColumnX(2), RowY(0));

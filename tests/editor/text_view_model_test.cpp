@@ -11,8 +11,8 @@ TEST_F(TextViewModelTest, ClampKeepsPositionsInsideTheDocument) {
     struct Row {
         TextPosition in, expected;
     } rows[] = {
-        {{0, 0}, {0, 0}}, {{5, 0}, {3, 0}}, {{-1, 1}, {0, 1}},  {{2, 9}, {2, 2}},
-        {{-3, -2}, {0, 0}}, {{10, 2}, {5, 2}}, {{4, 1}, {0, 1}}, {{-1, 0}, {0, 0}},
+        {{0, 0}, {0, 0}},   {{5, 0}, {3, 0}},  {{-1, 1}, {0, 1}}, {{2, 9}, {2, 2}},
+        {{-3, -2}, {0, 0}}, {{10, 2}, {5, 2}}, {{4, 1}, {0, 1}},  {{-1, 0}, {0, 0}},
     };
     for (const Row& row : rows)
         EXPECT_EQ(row.expected, engine.ClampPosition(row.in)) << row.in;
@@ -40,11 +40,11 @@ TEST_F(TextViewModelTest, ClicksPlaceTheCaretByTheNearerCellEdge) {
         int x, y;
         TextPosition expected;
     } rows[] = {
-        {ColumnX(2) + 2, RowY(0), {2, 0}},  // left half of 'c': before it
-        {ColumnX(2) + 5, RowY(0), {3, 0}},  // right half: after it
-        {ColumnX(30), RowY(0), {6, 0}},     // beyond the end: the line's end
-        {ColumnX(0), RowY(0), {0, 0}},      {ColumnX(1) + 1, RowY(1), {1, 1}}, // the tab's first cell
-        {ColumnX(2) + 5, RowY(1), {3, 1}},  {ColumnX(3), RowY(2), {0, 2}},
+        {ColumnX(2) + 2, RowY(0), {2, 0}}, // left half of 'c': before it
+        {ColumnX(2) + 5, RowY(0), {3, 0}}, // right half: after it
+        {ColumnX(30), RowY(0), {6, 0}},    // beyond the end: the line's end
+        {ColumnX(0), RowY(0), {0, 0}},     {ColumnX(1) + 1, RowY(1), {1, 1}}, // the tab's first cell
+        {ColumnX(2) + 5, RowY(1), {3, 1}}, {ColumnX(3), RowY(2), {0, 2}},
         {ColumnX(1), RowY(12), {1, 3}}, // below the last line: the last line
     };
     for (const Row& row : rows) {
@@ -183,9 +183,9 @@ TEST_F(TextViewModelTest, WordMovesStopAtWordAndPunctuationEdges) {
         bool bRight;
         TextPosition expected;
     } rows[] = {
-        {{0, 0}, true, {5, 0}},   {{5, 0}, true, {10, 0}},  {{10, 0}, true, {11, 0}}, {{14, 0}, true, {0, 2}},
-        {{0, 1}, true, {2, 2}},   {{7, 2}, true, {9, 2}},   {{11, 2}, true, {11, 2}}, {{10, 0}, false, {5, 0}},
-        {{5, 0}, false, {0, 0}},  {{0, 0}, false, {0, 0}},  {{0, 2}, false, {0, 1}},  {{0, 1}, false, {12, 0}},
+        {{0, 0}, true, {5, 0}},  {{5, 0}, true, {10, 0}}, {{10, 0}, true, {11, 0}}, {{14, 0}, true, {0, 2}},
+        {{0, 1}, true, {2, 2}},  {{7, 2}, true, {9, 2}},  {{11, 2}, true, {11, 2}}, {{10, 0}, false, {5, 0}},
+        {{5, 0}, false, {0, 0}}, {{0, 0}, false, {0, 0}}, {{0, 2}, false, {0, 1}},  {{0, 1}, false, {12, 0}},
         {{9, 2}, false, {7, 2}},
     };
     for (const Row& row : rows) {
@@ -315,7 +315,9 @@ TEST_F(TextViewModelTest, RowsPaintSpansSelectionAndWhitespace) {
     // Whitespace display: a tab at a stop shows the double angle and blanks, a blank a bullet.
     engine.SetShowWhitespace(true);
     engine.BuildRow(1, ops);
-    EXPECT_EQ((std::vector<std::string>{"\xC2\xBB ab\xE2\x80\xA2" "c"}), TextRuns(ops));
+    EXPECT_EQ((std::vector<std::string>{"\xC2\xBB ab\xE2\x80\xA2"
+                                        "c"}),
+              TextRuns(ops));
     engine.SetShowWhitespace(false);
     // A selection ending at a line's end shows one more highlighted cell after the text.
     engine.SetSelection(TextPosition{1, 3}, TextPosition{0, 3});
