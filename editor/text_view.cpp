@@ -319,6 +319,18 @@ void CTextView::OnPaint(wxPaintEvent&) {
     const wxRect box = GetUpdateRegion().GetBox();
     const int nHeight = m_pModel->GetLineHeight();
     PaintRows(dc, box.GetTop() / nHeight, box.GetBottom() / nHeight);
+    m_invalid = wxRect();
+}
+
+int CTextView::PaintInvalidRows(wxDC& dc) {
+    if (!m_pModel->GetDocument() || m_invalid.IsEmpty())
+        return 0;
+    platform::CNamedLockGuard lock(DcUpdateLock());
+    const int nHeight = m_pModel->GetLineHeight();
+    const int nFirst = m_invalid.GetTop() / nHeight, nLast = m_invalid.GetBottom() / nHeight;
+    m_invalid = wxRect();
+    PaintRows(dc, nFirst, nLast);
+    return nLast - nFirst + 1;
 }
 
 void CTextView::PaintRows(wxDC& dc, int nFirstRow, int nLastRow) {
@@ -354,11 +366,18 @@ void CTextView::DrawRow(wxDC& dc, int nLine, int nHeight) {
             dc.DrawRectangle(op.x, 0, op.nWidth, nHeight);
             break;
         case RowPaintOp::Text: {
-            wxDCClipper clip(dc, op.nClipLeft, 0, op.nWidth, nHeight);
-            dc.SetBrush(wxBrush(ToColour(op.nBack)));
             dc.SetTextBackground(ToColour(op.nBack));
             dc.SetTextForeground(ToColour(op.nFore));
-            dc.DrawText(FromUtf8OrLatin1(op.strText), op.x, 0);
+            const int nCharWidth = m_pModel->GetCharWidth();
+            // Only a run that crosses an edge of the text area needs a clip rectangle.
+            const bool bInside = op.nCells > 0 && op.x >= op.nClipLeft &&
+                                 op.x + op.nCells * nCharWidth <= op.nClipLeft + op.nWidth;
+            if (bInside) {
+                dc.DrawText(FromUtf8OrLatin1(op.strText), op.x, 0);
+            } else {
+                wxDCClipper clip(dc, op.nClipLeft, 0, op.nWidth, nHeight);
+                dc.DrawText(FromUtf8OrLatin1(op.strText), op.x, 0);
+            }
             break;
         }
         case RowPaintOp::Icon:
@@ -399,7 +418,14 @@ wxBitmap CTextView::RenderToBitmap() {
 }
 
 void CTextView::InvalidateRect(int x0, int y0, int x1, int y1) {
-    RefreshRect(wxRect(x0, y0, x1 - x0, y1 - y0), false);
+    const wxRect rect(x0, y0, x1 - x0, y1 - y0);
+    m_invalid = m_invalid.IsEmpty() ? rect : m_invalid.Union(rect);
+    RefreshRect(rect, false);
+}
+
+void CTextView::InvalidateAll() {
+    m_invalid = wxRect(wxPoint(0, 0), GetClientSize());
+    Refresh(false);
 }
 
 void CTextView::ScrollContents(int dx, int dy, int nLeftEdge) {
@@ -407,9 +433,9 @@ void CTextView::ScrollContents(int dx, int dy, int nLeftEdge) {
         return;
     const wxSize size = GetClientSize();
     if (nLeftEdge > 0)
-        RefreshRect(wxRect(nLeftEdge, 0, size.x - nLeftEdge, size.y), false);
+        InvalidateRect(nLeftEdge, 0, size.x, size.y);
     else
-        Refresh(false);
+        InvalidateAll();
 }
 
 // ---- caret ----

@@ -33,7 +33,7 @@ class CTextView : public wxWindow, public ITextViewHost {
     void MeasureFont(int& nCharWidth, int& nLineHeight) override;
     void MakeFont() override;
     void InvalidateRect(int x0, int y0, int x1, int y1) override;
-    void InvalidateAll() override { Refresh(false); }
+    void InvalidateAll() override;
     void ScrollContents(int dx, int dy, int nLeftEdge) override;
     void UpdateWindow() override { Update(); }
     void PlaceCaret(int x, int y) override;
@@ -53,6 +53,9 @@ class CTextView : public wxWindow, public ITextViewHost {
 
     // Paints every row into a bitmap of the client size (the window tests' screenshot).
     wxBitmap RenderToBitmap();
+    // Paints the rows invalidated since the last paint into dc (the benchmark's repaint, which
+    // does not wait for the desktop's frame clock); answers how many rows it painted.
+    int PaintInvalidRows(wxDC& dc);
     int GetBeepCount() const { return m_nBeeps; }
 
   private:
@@ -85,6 +88,7 @@ class CTextView : public wxWindow, public ITextViewHost {
     std::unique_ptr<wxImageList> m_pMarkerImages;
     wxTimer m_scrollTimer;
     std::vector<RowPaintOp> m_ops;
+    wxRect m_invalid; // what was invalidated since the last paint
     int m_nBeeps = 0;
 };
 

@@ -113,6 +113,7 @@ struct RowPaintOp {
     std::string strText; // Text: UTF-8, tabs expanded
     int nIcon = -1;
     int nClipLeft = 0; // Text: the left edge of its clip rectangle
+    int nCells = 0;    // Text: character cells the text takes
 };
 
 // The marker icon of a line's marker bits, -1 for none; the bits each icon stands for.
