@@ -563,7 +563,7 @@ void EditEngine::OnDocumentChanged(CTextChangeHint* pHint, uint32_t nFlags, int 
 // ---- drag and drop ----
 
 void EditEngine::OnDragSourceEnd(int nEffect) {
-    if (bDraggingFromHere && (nEffect & dropEffectMove))
+    if (bDraggingFromHere && (nEffect & dropEffectMove) && CanEdit())
         DeleteRange(ClampPosition(dragStart), ClampPosition(dragEnd), undoDragAndDrop);
 }
 

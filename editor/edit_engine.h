@@ -23,7 +23,10 @@ class EditEngine : public TextViewModel {
     virtual void RunReplaceDialog() {}
 
     void ResetView() override;
-    int GetDragEffects() const override { return dropEffectCopy | dropEffectMove; }
+    // A text that may not change is only ever copied out.
+    int GetDragEffects() const override {
+        return CanEdit() ? dropEffectCopy | dropEffectMove : dropEffectCopy;
+    }
     void OnDragSourceEnd(int nEffect) override;
     void OnDocumentChanged(CTextChangeHint* pHint, uint32_t nFlags, int nLine) override;
     bool OnCommand(int nId) override;

@@ -268,7 +268,9 @@ CEditTextView* CreateSourceTextView(wxWindow* pParent, CDocumentWithText* pDocum
 }
 
 CTextView* CreateReadOnlyTextView(wxWindow* pParent, CDocumentWithText* pDocument) {
-    return new CTextView(pParent, pDocument);
+    auto pEngine = std::make_unique<EditEngine>();
+    pEngine->bReadOnlyView = true; // typing beeps instead of changing the text
+    return new CEditTextView(pParent, pDocument, std::move(pEngine));
 }
 
 bool CTextView::DoCommand(int nId) {

@@ -101,5 +101,6 @@ class CEditTextView : public CTextView {
 
 // The view the source document template makes for a program file.
 CEditTextView* CreateSourceTextView(wxWindow* pParent, CDocumentWithText* pDocument);
-// A view that shows a text without letting it change (information and reference windows).
+// A view that shows a text without letting it change (information and reference windows):
+// selection, copy and bookmarks work, typing beeps.
 CTextView* CreateReadOnlyTextView(wxWindow* pParent, CDocumentWithText* pDocument);

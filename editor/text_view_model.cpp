@@ -131,6 +131,7 @@ bool CSplitterPaneGroup::FindPane(const TextViewModel* pView, int& nRow, int& nC
 // ---- construction and the document ----
 
 TextViewModel::TextViewModel() {
+    spans.bUnlimited = true; // a line with many colour changes is coloured to its end
     TextViewModel::ResetView();
 }
 
@@ -671,10 +672,9 @@ void TextViewModel::BuildRow(int nLine, std::vector<RowPaintOp>& ops) {
         spans.Reset(0);
     int nPrevEnd = 0;
     for (int i = 1; i <= spans.nCount && nPrevEnd < nLength; ++i) {
-        int nEnd =
-            i == spans.nCount ? nLength : std::clamp(int(spans.spans[i].nStartColumn), nPrevEnd, nLength);
+        int nEnd = i == spans.nCount ? nLength : std::clamp(int(spans.At(i).nStartColumn), nPrevEnd, nLength);
         if (nEnd > nPrevEnd) {
-            uint32_t nFore = nText >= 0 ? uint32_t(nText) : GetColourOfIndex(spans.spans[i - 1].nColourIndex);
+            uint32_t nFore = nText >= 0 ? uint32_t(nText) : GetColourOfIndex(spans.At(i - 1).nColourIndex);
             DrawTextSegment(ops, x, nRight, strText.data() + nPrevEnd, nEnd - nPrevEnd, nPrevEnd, nLine,
                             nLineBack, nFore);
         }

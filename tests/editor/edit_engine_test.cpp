@@ -283,6 +283,13 @@ TEST_F(EditEngineTest, ReadOnlyTextsBeepInsteadOfChanging) {
     Type("y");
     EXPECT_EQ(Lines_t{"fixed"}, Lines());
     EXPECT_EQ(3, host.nBeeps);
+    // Its text is only ever copied out by a drag.
+    EXPECT_EQ(dropEffectCopy, engine.GetDragEffects());
+    engine.SetSelection(TextPosition{0, 0}, TextPosition{3, 0});
+    host.dragLoop = [](const std::string&) { return dropEffectMove; };
+    engine.OnLButtonDown(ColumnX(1), RowY(0), false, false);
+    engine.OnMouseMove(ColumnX(2), RowY(0));
+    EXPECT_EQ(Lines_t{"fixed"}, Lines());
     // A control character beeps everywhere.
     engine.bReadOnlyView = false;
     engine.OnChar(0x07);

@@ -343,6 +343,25 @@ TEST_F(TextViewModelTest, RowsPaintSpansSelectionAndWhitespace) {
     EXPECT_TRUE(TextRuns(ops).empty());
 }
 
+TEST_F(TextViewModelTest, ALineWithManyColourChangesIsColouredToItsEnd) {
+    std::string strLine;
+    for (int i = 0; i < 80; ++i)
+        strLine += "a+";
+    strLine += "1";
+    SetLines({strLine});
+    std::vector<RowPaintOp> ops;
+    engine.OnSize(2000, 320);
+    engine.BuildRow(0, ops);
+    std::vector<std::string> runs = TextRuns(ops);
+    ASSERT_EQ(161u, runs.size());
+    EXPECT_EQ("1", runs.back());
+    uint32_t nLastFore = 0;
+    for (const RowPaintOp& op : ops)
+        if (op.kind == RowPaintOp::Text && op.nClipLeft > 0)
+            nLastFore = op.nFore;
+    EXPECT_EQ(GetColourOfIndex(clrNumber), nLastFore);
+}
+
 TEST_F(TextViewModelTest, MarkedLinesDrawInTheirOwnColours) {
     SetLines({"task main()", "x"});
     document.SetLineMarker(markerExecuting, 0, true, false);
