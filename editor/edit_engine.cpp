@@ -103,6 +103,25 @@ void EditEngine::DeleteSelectionAs(int nKind) {
     DeleteRange(s, e, nKind);
 }
 
+// The caret goes to the start of the range first, then the range goes.
+void EditEngine::DeleteFromCaretTo(const TextPosition& other, int nKind) {
+    TextPosition start = m_caret, end = other;
+    if (end.nLine < start.nLine || (end.nLine == start.nLine && end.nColumn < start.nColumn))
+        std::swap(start, end);
+    GoToPosition(start);
+    DeleteRange(start, end, nKind);
+}
+
+// The delete keys with a selection delete it; without a document that may change, nothing.
+bool EditEngine::DeletedSelectionOrCannotEdit() {
+    if (!CanEdit())
+        return true;
+    if (!HasSelection())
+        return false;
+    DeleteSelectionAs(undoDelete);
+    return true;
+}
+
 bool EditEngine::DeleteSelection() {
     if (!HasSelection())
         return false;
@@ -253,12 +272,8 @@ void EditEngine::AutoIndentNewLine() {
 // ---- delete keys ----
 
 void EditEngine::DeleteChar() {
-    if (!CanEdit())
+    if (DeletedSelectionOrCannotEdit())
         return;
-    if (HasSelection()) {
-        DeleteSelectionAs(undoDelete);
-        return;
-    }
     const int nLength = GetLineLength(m_caret.nLine);
     TextPosition end;
     if (m_caret.nColumn >= nLength) {
@@ -268,35 +283,23 @@ void EditEngine::DeleteChar() {
     } else {
         end = TextPosition{m_caret.nColumn + 1, m_caret.nLine};
     }
-    TextPosition start = m_caret;
-    GoToPosition(start);
-    DeleteRange(start, end, undoDelete);
+    DeleteFromCaretTo(end, undoDelete);
 }
 
 void EditEngine::Backspace() {
-    if (!CanEdit())
+    if (DeletedSelectionOrCannotEdit())
         return;
-    if (HasSelection()) {
-        DeleteSelectionAs(undoDelete);
-        return;
-    }
     if (m_caret == TextPosition{0, 0})
         return;
     TextPosition start = m_caret.nColumn == 0
                              ? TextPosition{GetLineLength(m_caret.nLine - 1), m_caret.nLine - 1}
                              : TextPosition{m_caret.nColumn - 1, m_caret.nLine};
-    TextPosition end = m_caret;
-    GoToPosition(start);
-    DeleteRange(start, end, undoBackspace);
+    DeleteFromCaretTo(start, undoBackspace);
 }
 
 void EditEngine::DeleteWord() {
-    if (!CanEdit())
+    if (DeletedSelectionOrCannotEdit())
         return;
-    if (HasSelection()) {
-        DeleteSelectionAs(undoDelete);
-        return;
-    }
     const std::string s = GetLineText(m_caret.nLine);
     const int n = int(s.size());
     int i = m_caret.nColumn;
@@ -321,9 +324,7 @@ void EditEngine::DeleteWord() {
         }
         end = TextPosition{i, m_caret.nLine};
     }
-    TextPosition start = m_caret;
-    GoToPosition(start);
-    DeleteRange(start, end, undoDelete);
+    DeleteFromCaretTo(end, undoDelete);
 }
 
 // ---- tabs and indentation ----
@@ -663,79 +664,51 @@ bool EditEngine::OnDragScroll(int x, int y) {
 // ---- commands ----
 
 bool EditEngine::OnCommand(int nId) {
-    switch (nId) {
-    case ID_EDIT_CUT:
-        Cut();
-        return true;
-    case ID_EDIT_PASTE:
-        Paste();
-        return true;
-    case ID_EDIT_UNDO:
-        Undo();
-        return true;
-    case ID_EDIT_REDO:
-        Redo();
-        return true;
-    case ID_EDIT_REPLACE:
-        if (CanEdit()) {
-            bKeepSelectionVisible = 1;
-            RunReplaceDialog();
-            if (bReplaceInSelection) {
-                SetSelection(replaceStart, replaceEnd);
-                bReplaceInSelection = 0;
-            }
+    struct CommandRow {
+        int nId;
+        void (*pfn)(EditEngine&);
+    };
+    // Command id, what it does.
+    static const CommandRow aCommands[] = {
+        {ID_EDIT_CUT, [](EditEngine& e) { e.Cut(); }},
+        {ID_EDIT_PASTE, [](EditEngine& e) { e.Paste(); }},
+        {ID_EDIT_UNDO, [](EditEngine& e) { e.Undo(); }},
+        {ID_EDIT_REDO, [](EditEngine& e) { e.Redo(); }},
+        {ID_EDIT_REPLACE, [](EditEngine& e) { e.Replace(); }},
+        {ID_EDIT_DELETE_CHAR, [](EditEngine& e) { e.DeleteChar(); }},
+        {ID_EDIT_BACKSPACE, [](EditEngine& e) { e.Backspace(); }},
+        {ID_EDIT_DELETE_WORD, [](EditEngine& e) { e.DeleteWord(); }},
+        {ID_EDIT_TAB, [](EditEngine& e) { e.TabKey(); }},
+        {ID_EDIT_SHIFT_TAB, [](EditEngine& e) { e.ShiftTabKey(); }},
+        {ID_EDIT_OVERWRITE, [](EditEngine& e) { e.ToggleOverwrite(); }},
+        {ID_INDENT_SELECTION, [](EditEngine& e) { e.Indent(false); }},
+        {ID_OUTDENT_SELECTION, [](EditEngine& e) { e.Outdent(false); }},
+        {ID_INCREASE_INDENT, [](EditEngine& e) { e.Indent(true); }},
+        {ID_DECREASE_INDENT, [](EditEngine& e) { e.Outdent(true); }},
+        {ID_TABIFY_SELECTION, [](EditEngine& e) { e.TransformLines(undoTabify, false); }},
+        {ID_UNTABIFY_SELECTION, [](EditEngine& e) { e.TransformLines(undoUntabify, false); }},
+        {ID_FORMAT_SELECTION, [](EditEngine& e) { e.TransformLines(undoAutoFormat, false); }},
+        {ID_TABIFY_FILE, [](EditEngine& e) { e.TransformLines(undoTabify, true); }},
+        {ID_UNTABIFY_FILE, [](EditEngine& e) { e.TransformLines(undoUntabify, true); }},
+        {ID_FORMAT_FILE, [](EditEngine& e) { e.TransformLines(undoAutoFormat, true); }},
+    };
+    for (const CommandRow& row : aCommands) {
+        if (row.nId == nId) {
+            row.pfn(*this);
+            return true;
         }
-        return true;
-    case ID_EDIT_DELETE_CHAR:
-        DeleteChar();
-        return true;
-    case ID_EDIT_BACKSPACE:
-        Backspace();
-        return true;
-    case ID_EDIT_DELETE_WORD:
-        DeleteWord();
-        return true;
-    case ID_EDIT_TAB:
-        TabKey();
-        return true;
-    case ID_EDIT_SHIFT_TAB:
-        ShiftTabKey();
-        return true;
-    case ID_EDIT_OVERWRITE:
-        ToggleOverwrite();
-        return true;
-    case ID_INDENT_SELECTION:
-        Indent(false);
-        return true;
-    case ID_OUTDENT_SELECTION:
-        Outdent(false);
-        return true;
-    case ID_INCREASE_INDENT:
-        Indent(true);
-        return true;
-    case ID_DECREASE_INDENT:
-        Outdent(true);
-        return true;
-    case ID_TABIFY_SELECTION:
-        TransformLines(undoTabify, false);
-        return true;
-    case ID_UNTABIFY_SELECTION:
-        TransformLines(undoUntabify, false);
-        return true;
-    case ID_FORMAT_SELECTION:
-        TransformLines(undoAutoFormat, false);
-        return true;
-    case ID_TABIFY_FILE:
-        TransformLines(undoTabify, true);
-        return true;
-    case ID_UNTABIFY_FILE:
-        TransformLines(undoUntabify, true);
-        return true;
-    case ID_FORMAT_FILE:
-        TransformLines(undoAutoFormat, true);
-        return true;
-    default:
-        return TextViewModel::OnCommand(nId);
+    }
+    return TextViewModel::OnCommand(nId);
+}
+
+void EditEngine::Replace() {
+    if (!CanEdit())
+        return;
+    bKeepSelectionVisible = 1;
+    RunReplaceDialog();
+    if (bReplaceInSelection) {
+        SetSelection(replaceStart, replaceEnd);
+        bReplaceInSelection = 0;
     }
 }
 

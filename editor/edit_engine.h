@@ -55,6 +55,8 @@ class EditEngine : public TextViewModel {
     void Undo();
     void Redo();
     void ToggleOverwrite() { bOverwrite = !bOverwrite; }
+    // The Replace command: the dialog runs with the selection kept visible.
+    void Replace();
 
     bool DeleteSelection();
     void InsertAtCaret(const std::string& strText);
@@ -81,6 +83,8 @@ class EditEngine : public TextViewModel {
     int DisplayWidthOf(const std::string& strText) const;
     bool OnlyBlanksBeforeCaret() const;
     void DeleteSelectionAs(int nKind);
+    bool DeletedSelectionOrCannotEdit();
+    void DeleteFromCaretTo(const TextPosition& other, int nKind);
 };
 
 // The view of a program's source file: smart indenting by the setting, a 20-pixel gap, and line

@@ -1181,31 +1181,24 @@ void TextViewModel::MoveWordRight(bool bExtend) {
 }
 
 void TextViewModel::MoveUp(bool bExtend) {
-    if (HasSelection() && !bExtend)
-        m_caret = m_selStart;
-    if (m_caret.nLine > 0) {
-        if (nGoalColumn == -1)
-            nGoalColumn = CharToColumn(m_caret.nLine, m_caret.nColumn);
-        --m_caret.nLine;
-        int nIndex = m_pDocument ? m_pDocument->LineDisplayToColumn(m_caret.nLine, nGoalColumn) : 0;
-        m_caret.nColumn = std::min(nIndex, GetLineLength(m_caret.nLine));
-    }
-    EnsureLineVisible(m_caret, true);
-    UpdateCaretPos();
-    if (!bExtend)
-        m_anchor = m_caret;
-    SetSelection(m_anchor, m_caret);
+    MoveVertically(-1, bExtend);
 }
 
 void TextViewModel::MoveDown(bool bExtend) {
+    MoveVertically(1, bExtend);
+}
+
+// Up and down keep the goal column, not the character index.
+void TextViewModel::MoveVertically(int nDirection, bool bExtend) {
     if (HasSelection() && !bExtend)
-        m_caret = m_selEnd;
-    if (m_caret.nLine + 1 < GetLineCount()) {
+        m_caret = nDirection < 0 ? m_selStart : m_selEnd;
+    const int nLine = m_caret.nLine + nDirection;
+    if (nLine >= 0 && nLine < GetLineCount()) {
         if (nGoalColumn == -1)
             nGoalColumn = CharToColumn(m_caret.nLine, m_caret.nColumn);
-        ++m_caret.nLine;
-        int nIndex = m_pDocument ? m_pDocument->LineDisplayToColumn(m_caret.nLine, nGoalColumn) : 0;
-        m_caret.nColumn = std::min(nIndex, GetLineLength(m_caret.nLine));
+        m_caret.nLine = nLine;
+        int nIndex = m_pDocument ? m_pDocument->LineDisplayToColumn(nLine, nGoalColumn) : 0;
+        m_caret.nColumn = std::min(nIndex, GetLineLength(nLine));
     }
     EnsureLineVisible(m_caret, true);
     UpdateCaretPos();
@@ -1292,12 +1285,6 @@ TextPosition TextViewModel::StartOfLineAfter(int nLine) const {
 
 void TextViewModel::OnLButtonDown(int x, int y, bool bShift, bool bCtrl) {
     const TextPosition pos = MousePosition(x, y);
-    auto StartCapture = [&]() {
-        m_pHost->CaptureMouse(true);
-        bMouseCaptured = 1;
-        m_pHost->SetScrollTimer(true);
-        nScrollTimer = kDragScrollTimer;
-    };
     if (IsInMarginArea(x)) {
         if (bCtrl) {
             SelectAll();
@@ -1309,7 +1296,7 @@ void TextViewModel::OnLButtonDown(int x, int y, bool bShift, bool bCtrl) {
             EnsureLineVisible(m_caret, false);
             bLineSelect = 1;
             bWordSelect = 0;
-            StartCapture();
+            StartMouseCapture();
         }
     } else if (IsInSelection(pos)) {
         bClickInSelection = 1;
@@ -1318,20 +1305,13 @@ void TextViewModel::OnLButtonDown(int x, int y, bool bShift, bool bCtrl) {
         if (!bShift)
             SetAnchor(m_caret);
         TextPosition caret = m_caret;
-        if (bCtrl) {
-            if (!Before(caret, m_anchor)) {
-                caret = WordEnd(caret);
-                SetSelection(WordStart(m_anchor), caret);
-            } else {
-                caret = WordStart(caret);
-                SetSelection(caret, WordEnd(m_anchor));
-            }
-        } else {
+        if (bCtrl)
+            caret = SelectWordsFromAnchor(caret);
+        else
             SetSelection(m_anchor, caret);
-        }
         SetCaretPosition(caret);
         EnsureLineVisible(m_caret, false);
-        StartCapture();
+        StartMouseCapture();
         bWordSelect = bCtrl ? 1 : 0;
         bLineSelect = 0;
     }
@@ -1348,27 +1328,28 @@ void TextViewModel::OnLButtonDblClk(int x, int y) {
     SetSelection(WordStart(m_caret), end);
     SetCaretPosition(end);
     EnsureLineVisible(m_caret, false);
-    m_pHost->CaptureMouse(true);
-    bMouseCaptured = 1;
-    m_pHost->SetScrollTimer(true);
-    nScrollTimer = kDragScrollTimer;
+    StartMouseCapture();
     bWordSelect = 1;
     bLineSelect = 0;
 }
 
+TextPosition TextViewModel::SelectWordsFromAnchor(const TextPosition& mouse) {
+    if (!Before(mouse, m_anchor)) {
+        TextPosition caret = WordEnd(mouse);
+        SetSelection(WordStart(m_anchor), caret);
+        return caret;
+    }
+    TextPosition caret = WordStart(mouse);
+    SetSelection(caret, WordEnd(m_anchor));
+    return caret;
+}
+
 void TextViewModel::SelectMouseRange(const TextPosition& mouse) {
     TextPosition caret = mouse;
-    if (bWordSelect) {
-        if (!Before(mouse, m_anchor)) {
-            caret = WordEnd(mouse);
-            SetSelection(WordStart(m_anchor), caret);
-        } else {
-            caret = WordStart(mouse);
-            SetSelection(caret, WordEnd(m_anchor));
-        }
-    } else {
+    if (bWordSelect)
+        caret = SelectWordsFromAnchor(mouse);
+    else
         SetSelection(m_anchor, mouse);
-    }
     MoveCaretTo(caret);
     UpdateCaretPos();
 }
@@ -1399,6 +1380,13 @@ void TextViewModel::OnMouseMove(int x, int y) {
         bWordSelect = 0;
     }
     SelectMouseRange(pos);
+}
+
+void TextViewModel::StartMouseCapture() {
+    m_pHost->CaptureMouse(true);
+    bMouseCaptured = 1;
+    m_pHost->SetScrollTimer(true);
+    nScrollTimer = kDragScrollTimer;
 }
 
 void TextViewModel::StopMouseCapture() {
@@ -1554,34 +1542,27 @@ bool TextViewModel::OnCommand(int nId) {
             return true;
         }
     }
-    switch (nId) {
-    case ID_SCROLL_LINE_UP:
-        ScrollOneLine(false);
-        return true;
-    case ID_SCROLL_LINE_DOWN:
-        ScrollOneLine(true);
-        return true;
-    case ID_EDIT_COPY:
-        CopySelection();
-        return true;
-    case ID_EDIT_SELECT_ALL:
-        SelectAll();
-        return true;
-    case ID_BOOKMARK_TOGGLE:
-        ToggleBookmark();
-        return true;
-    case ID_BOOKMARK_NEXT:
-        GoToBookmark(true);
-        return true;
-    case ID_BOOKMARK_PREVIOUS:
-        GoToBookmark(false);
-        return true;
-    case ID_BOOKMARK_CLEAR:
-        ClearBookmarks();
-        return true;
-    default:
-        return false;
+    struct CommandRow {
+        int nId;
+        void (*pfn)(TextViewModel&);
+    };
+    static const CommandRow aCommands[] = {
+        {ID_SCROLL_LINE_UP, [](TextViewModel& v) { v.ScrollOneLine(false); }},
+        {ID_SCROLL_LINE_DOWN, [](TextViewModel& v) { v.ScrollOneLine(true); }},
+        {ID_EDIT_COPY, [](TextViewModel& v) { v.CopySelection(); }},
+        {ID_EDIT_SELECT_ALL, [](TextViewModel& v) { v.SelectAll(); }},
+        {ID_BOOKMARK_TOGGLE, [](TextViewModel& v) { v.ToggleBookmark(); }},
+        {ID_BOOKMARK_NEXT, [](TextViewModel& v) { v.GoToBookmark(true); }},
+        {ID_BOOKMARK_PREVIOUS, [](TextViewModel& v) { v.GoToBookmark(false); }},
+        {ID_BOOKMARK_CLEAR, [](TextViewModel& v) { v.ClearBookmarks(); }},
+    };
+    for (const CommandRow& row : aCommands) {
+        if (row.nId == nId) {
+            row.pfn(*this);
+            return true;
+        }
     }
+    return false;
 }
 
 bool TextViewModel::IsCommandEnabled(int nId) {

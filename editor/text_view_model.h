@@ -362,7 +362,11 @@ class TextViewModel : public IDocumentView {
     // The start of the line after the line of pos (the end of the document after the last).
     TextPosition StartOfLineAfter(int nLine) const;
     void SelectMouseRange(const TextPosition& mouse);
+    void MoveVertically(int nDirection, bool bExtend);
+    void StartMouseCapture();
     void StopMouseCapture();
+    // Ctrl+click and double-click selections snap both ends to words; answers the caret.
+    TextPosition SelectWordsFromAnchor(const TextPosition& mouse);
     void StartDrag();
     bool SelectionKeptVisible() const { return bHasFocus || bKeepSelectionVisible; }
     void DrawTextSegment(std::vector<RowPaintOp>& ops, int& x, int nRight, const char* pszText, int nCount,
