@@ -729,6 +729,54 @@ bool EditEngine::IsCommandEnabled(int nId) {
     }
 }
 
+// ---- the edit target of search, replace and completion ----
+
+CDocumentTextFile* CViewEditTarget::GetTextDocument() {
+    return m_engine.GetTextFile();
+}
+TextPosition CViewEditTarget::GetCaret() const {
+    return m_engine.GetCaret();
+}
+bool CViewEditTarget::GetSelection(TextPosition& start, TextPosition& end) const {
+    m_engine.GetSelection(start, end);
+    return start != end;
+}
+void CViewEditTarget::SelectRange(const TextPosition& pos, int nLength) {
+    m_engine.SelectRange(pos, nLength);
+}
+void CViewEditTarget::SetSelection(const TextPosition& start, const TextPosition& end) {
+    m_engine.SetSelection(start, end);
+}
+bool CViewEditTarget::ReplaceSelection(const std::string& strText) {
+    return m_engine.ReplaceSelection(strText);
+}
+void CViewEditTarget::DeleteSelection() {
+    m_engine.DeleteSelection();
+}
+void CViewEditTarget::GoToPosition(const TextPosition& pos) {
+    m_engine.GoToPosition(pos);
+}
+void CViewEditTarget::BeginUndoAction() {
+    m_engine.BeginUndoAction();
+}
+bool CViewEditTarget::CanEdit() const {
+    return m_engine.CanEdit();
+}
+void CViewEditTarget::MessageBeep() {
+    m_engine.Host().Beep();
+}
+bool CViewEditTarget::IsInCommentOrString(const TextPosition& pos) const {
+    return m_engine.IsPositionInCommentOrString(pos);
+}
+void CViewEditTarget::SetReplaceInSelection(bool bOn, const TextPosition& start, const TextPosition& end) {
+    m_engine.bReplaceInSelection = bOn ? 1 : 0;
+    m_engine.replaceStart = start;
+    m_engine.replaceEnd = end;
+}
+void CViewEditTarget::SetHasBookmarks(bool bHas) {
+    m_engine.bHasBookmarks = bHas ? 1 : 0;
+}
+
 // ---- the source-file view ----
 
 bool CSourceFileEditModel::IsSmartIndenting() const {

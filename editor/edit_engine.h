@@ -4,11 +4,38 @@
 // menu texts, and dropping text. Every change goes through the document's insert and delete
 // operations with an undo kind, so undo, redo and every view of the document follow by themselves.
 #pragma once
+#include "editor/edit_target.h"
 #include "editor/text_view_model.h"
+
+class EditEngine;
+
+// The editable view as search, find and replace and code completion drive it.
+class CViewEditTarget : public IEditTarget {
+  public:
+    explicit CViewEditTarget(EditEngine& engine) : m_engine(engine) {}
+    CDocumentTextFile* GetTextDocument() override;
+    TextPosition GetCaret() const override;
+    bool GetSelection(TextPosition& start, TextPosition& end) const override;
+    void SelectRange(const TextPosition& pos, int nLength) override;
+    void SetSelection(const TextPosition& start, const TextPosition& end) override;
+    bool ReplaceSelection(const std::string& strText) override;
+    void DeleteSelection() override;
+    void GoToPosition(const TextPosition& pos) override;
+    void BeginUndoAction() override;
+    bool CanEdit() const override;
+    void MessageBeep() override;
+    bool IsInCommentOrString(const TextPosition& pos) const override;
+    void SetReplaceInSelection(bool bOn, const TextPosition& start, const TextPosition& end) override;
+    void SetHasBookmarks(bool bHas) override;
+
+  private:
+    EditEngine& m_engine;
+};
 
 class EditEngine : public TextViewModel {
   public:
     EditEngine();
+    IEditTarget& GetEditTarget() { return m_editTarget; }
 
     // ---- virtual operations added by the editable view
     virtual void SetCaretAndUpdate(const TextPosition& pos);
@@ -78,6 +105,7 @@ class EditEngine : public TextViewModel {
     bool bReadOnlyView = false;
 
   protected:
+    CViewEditTarget m_editTarget{*this};
     TextPosition InsertAt(const TextPosition& pos, const std::string& strText, int nKind);
     void DeleteRange(const TextPosition& start, const TextPosition& end, int nKind);
     int DisplayWidthOf(const std::string& strText) const;

@@ -332,16 +332,21 @@ void TextViewModel::GetLexerStateBefore(int nLine, LexerState& state) {
 }
 
 bool TextViewModel::IsCaretInCommentOrString() {
+    return IsPositionInCommentOrString(m_caret);
+}
+
+bool TextViewModel::IsPositionInCommentOrString(const TextPosition& posIn) {
+    const TextPosition pos = ClampPosition(posIn);
     if (GetLineCount() == 0)
         return false;
     LexerState state;
-    GetLexerStateBefore(m_caret.nLine - 1, state);
-    if (GetLineLength(m_caret.nLine) == 0)
+    GetLexerStateBefore(pos.nLine - 1, state);
+    if (GetLineLength(pos.nLine) == 0)
         return state.nFlags == 1 || state.nFlags == 4;
     static const uint32_t aKnown[] = {0, 1, 2, 4, 8, 16, 64};
     if (std::find(std::begin(aKnown), std::end(aKnown), state.nFlags) == std::end(aKnown))
         state = LexerState{};
-    return m_pDocument->GetLineColumnInfo(m_caret.nLine, state, m_caret.nColumn);
+    return m_pDocument->GetLineColumnInfo(pos.nLine, state, pos.nColumn);
 }
 
 // ---- pixels and positions ----

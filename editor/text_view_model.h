@@ -258,6 +258,7 @@ class TextViewModel : public IDocumentView {
     void BeginUndoAction();
     void PrepareUndoStep();
     bool IsCaretInCommentOrString();
+    bool IsPositionInCommentOrString(const TextPosition& pos);
     // Text x of the text area's left edge: margin + gap + marker column.
     int GetTextLeft();
 

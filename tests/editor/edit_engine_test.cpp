@@ -1,5 +1,6 @@
 // The editing commands on a real text document with undo: indentation, the special characters,
 // the delete keys, tabs, transforms, undo grouping, the clipboard and drag and drop.
+#include "editor/search_engine.h"
 #include "editor_fixture.h"
 
 namespace {
@@ -313,6 +314,27 @@ TEST_F(EditEngineTest, ReplaceSelectionSelectsTheNewText) {
     EXPECT_EQ(Lines_t{"one three"}, Lines());
     EXPECT_EQ((TextPosition{4, 0}), engine.GetSelStart());
     EXPECT_EQ((TextPosition{9, 0}), engine.GetSelEnd());
+}
+
+} // namespace
+
+namespace {
+
+using EditTargetTest = EditorTest;
+
+TEST_F(EditTargetTest, FindNextSelectsTheMatchInTheView) {
+    SetLines({"motor[motorA] = 50;", "wait1Msec(10); // motor", "motor[motorB] = 0;"});
+    engine.GoToPosition(TextPosition{3, 0});
+    g_bLastFindValid = true;
+    g_nLastFindFlags = 0;
+    g_strLastFindText = "motor";
+    ASSERT_TRUE(RepeatLastFind(engine.GetEditTarget(), false));
+    EXPECT_EQ((TextPosition{6, 0}), engine.GetSelStart());
+    EXPECT_EQ((TextPosition{11, 0}), engine.GetSelEnd());
+    EXPECT_TRUE(engine.GetEditTarget().IsInCommentOrString(TextPosition{20, 1}));
+    EXPECT_TRUE(engine.GetEditTarget().ReplaceSelection("servo"));
+    EXPECT_EQ("motor[servoA] = 50;", Lines()[0]);
+    ResetLastFind();
 }
 
 } // namespace
