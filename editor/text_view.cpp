@@ -4,6 +4,7 @@
 
 #include "core/colour_scanner.h"
 #include "core/settings.h"
+#include "editor/print_layout.h"
 #include "platform/named_lock.h"
 
 #include <wx/caret.h>
@@ -15,6 +16,7 @@
 #include <wx/settings.h>
 #include <wx/utils.h>
 
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -280,14 +282,17 @@ bool CTextView::DoCommand(int nId) {
 // ---- font and metrics ----
 
 void CTextView::RecreateFont() {
-    wxString strFace = wxString::FromUTF8(theSettings.FontName);
+    const int nPpi = std::max(wxGetDisplayPPI().y, 1);
+    const FontDescription font = MakeViewFontDescription(
+        theSettings.FontName, theSettings.FontSize > 0 ? theSettings.FontSize : 10, nPpi);
+    wxString strFace = wxString::FromUTF8(font.strFaceName);
     // A face this desktop lacks would fall back to a proportional font: keep the fixed pitch.
     if (strFace.empty() || !wxFontEnumerator::IsValidFacename(strFace))
         strFace = "Monospace";
-    int nSize = theSettings.FontSize > 0 ? theSettings.FontSize : 10;
-    m_font = wxFont(wxFontInfo(nSize).Family(wxFONTFAMILY_TELETYPE).FaceName(strFace));
+    const wxSize pixels(0, std::max(std::abs(font.nHeight), 1));
+    m_font = wxFont(wxFontInfo(pixels).Family(wxFONTFAMILY_TELETYPE).FaceName(strFace));
     if (!m_font.IsOk() || !m_font.IsFixedWidth())
-        m_font = wxFont(wxFontInfo(nSize).Family(wxFONTFAMILY_TELETYPE));
+        m_font = wxFont(wxFontInfo(pixels).Family(wxFONTFAMILY_TELETYPE));
     SetFont(m_font);
     m_rowBitmap = wxBitmap();
     m_pModel->ForgetFontMetrics();
