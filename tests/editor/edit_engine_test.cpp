@@ -190,6 +190,16 @@ TEST_F(EditEngineTest, OverwriteReplacesAndEnterOnlyMoves) {
     engine.OnEnterKey();
     EXPECT_EQ((TextPosition{0, 1}), engine.GetCaret());
     EXPECT_EQ(2, document.GetLineCount());
+    // Tab moves over text to the next stop, stopping after a tab character.
+    SetLines({"abcdef", "a\tbc"});
+    engine.OnCommand(ID_EDIT_OVERWRITE);
+    engine.GoToPosition(TextPosition{1, 0});
+    engine.OnCommand(ID_EDIT_TAB);
+    EXPECT_EQ((TextPosition{2, 0}), engine.GetCaret());
+    engine.GoToPosition(TextPosition{1, 1});
+    engine.OnCommand(ID_EDIT_TAB);
+    EXPECT_EQ((TextPosition{2, 1}), engine.GetCaret());
+    EXPECT_EQ((Lines_t{"abcdef", "a\tbc"}), Lines());
     engine.OnCommand(ID_EDIT_OVERWRITE);
     EXPECT_FALSE(engine.IsOverwrite());
 }

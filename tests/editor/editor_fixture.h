@@ -20,6 +20,9 @@ class CRecordingHost : public ITextViewHost {
             tops.push_back(pModel->GetTopLine());
     }
     void InvalidateRect(int, int y0, int, int y1) override { invalidated.push_back({y0, y1}); }
+    void SetScrollBar(bool bVertical, bool bShow, int, int, int) override {
+        (bVertical ? bVertShown : bHorzShown) = bShow;
+    }
     void Beep() override { ++nBeeps; }
     bool PutClipboardText(const std::string& strText) override {
         strClipboard = strText;
@@ -41,6 +44,7 @@ class CRecordingHost : public ITextViewHost {
     std::vector<int> tops;
     std::vector<std::pair<int, int>> invalidated;
     int nBeeps = 0;
+    bool bVertShown = false, bHorzShown = false;
     std::string strClipboard;
     std::string strDragged;
     int nOfferedEffects = 0;

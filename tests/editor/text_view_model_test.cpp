@@ -436,6 +436,20 @@ TEST_F(TextViewModelTest, SplitterPanesShareRowsAndColumns) {
     below.SetDocument(nullptr);
 }
 
+TEST_F(TextViewModelTest, OneEmptyLineShowsBackgroundAndNoScrollBars) {
+    SetLines({""});
+    EXPECT_FALSE(host.bVertShown);
+    EXPECT_FALSE(host.bHorzShown);
+    EXPECT_EQ((TextPosition{0, 0}), engine.GetCaret());
+    std::vector<RowPaintOp> ops;
+    engine.BuildRow(0, ops);
+    EXPECT_TRUE(TextRuns(ops).empty());
+    // Long and many lines bring both bars.
+    SetLines(std::vector<std::string>(30, std::string(200, 'x')));
+    EXPECT_TRUE(host.bVertShown);
+    EXPECT_TRUE(host.bHorzShown);
+}
+
 TEST_F(TextViewModelTest, AViewWithoutADocumentIsEmpty) {
     TextViewModel empty;
     empty.OnSize(400, 300);
