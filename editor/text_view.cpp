@@ -139,19 +139,22 @@ wxBitmap MakeMarkerIcon(uint32_t nBits) {
         dc.SetBrush(wxBrush(wxColour(200, 0, 0)));
         dc.DrawCircle(7, 8, 5);
     }
+    // A message alone fills the icon; beside other markers it is a badge in the lower right.
+    const bool bAlone = (nBits & ~markerMessages) == 0;
+    const int c = bAlone ? 8 : 12, r = bAlone ? 6 : 3;
     if (nBits & markerMessageError) {
-        dc.SetPen(wxPen(wxColour(200, 0, 0), 2));
-        dc.DrawLine(9, 9, 15, 15);
-        dc.DrawLine(15, 9, 9, 15);
+        dc.SetPen(wxPen(wxColour(200, 0, 0), bAlone ? 3 : 2));
+        dc.DrawLine(c - r, c - r, c + r, c + r);
+        dc.DrawLine(c + r, c - r, c - r, c + r);
     } else if (nBits & markerMessageWarning) {
         dc.SetPen(*wxBLACK_PEN);
         dc.SetBrush(wxBrush(wxColour(255, 200, 0)));
-        wxPoint tri[] = {{12, 8}, {15, 15}, {8, 15}};
+        wxPoint tri[] = {{c, c - r - 1}, {c + r + 1, c + r}, {c - r - 1, c + r}};
         dc.DrawPolygon(3, tri);
     } else if (nBits & markerMessageInfo) {
         dc.SetPen(*wxBLACK_PEN);
         dc.SetBrush(wxBrush(wxColour(0, 90, 200)));
-        dc.DrawCircle(12, 12, 3);
+        dc.DrawCircle(c, c, r);
     }
     if (nBits & 0xC0000000u) {
         dc.SetPen(*wxBLACK_PEN);
