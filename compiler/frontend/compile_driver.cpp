@@ -91,42 +91,13 @@ void InitCompileDriver() {
 }
 
 void ShutdownCompileDriver() {
-    if (pProgramNode) {
-        pProgramNode->DeleteStatements();
-        DeleteKeptSystemNodes();
-        delete pProgramNode;
-        pProgramNode = nullptr;
-    }
+    ResetCompileState(eCompileReset::ShutDown);
     ShutdownCompiler();
 }
 
-void ResetCompiler(int nFlag) {
+void ResetCompiler(eCompileReset kind) {
     CompileShell().CloseRobotWindow();
-    if (pProgramNode) {
-        pProgramNode->DeleteStatements();
-        pProgramNode->DetachFromSymbol(); // its "_main__" goes with the tables below
-    }
-    DeleteKeptSystemNodes();
-    // Both tables emptied: a full build keeps nothing from the last compile.
-    if (pGlobalSymbolTable)
-        ResetSymbolTable(pGlobalSymbolTable, 0);
-    if (pMacroSymbolTable)
-        ResetSymbolTable(pMacroSymbolTable, 0);
-    pCurrentSymbolTable = pGlobalSymbolTable;
-    ClearPrecompiledHeaderCache();
-    g_sourceFiles.bPrecompiledHeadersValid = true;
-
-    // The rest of the per-compile state.
-    ResetCompileFields();
-    ResetParserState();
-    nCompilePass = -1;
-    pCurrentScope = nullptr;
-    pMainTaskSegment = nullptr;
-    if (pPreprocessor)
-        pCurrentTokenSource = pPreprocessor;
-
-    if (nFlag == 0)
-        DefineParameterIntrinsics();
+    ResetCompileState(kind);
 }
 
 bool RunCompiler(CSourceFile* pMainFile) {
@@ -134,11 +105,11 @@ bool RunCompiler(CSourceFile* pMainFile) {
     CodeGeneration().ClearConstantPool();
     delete pProgramNode;
     pProgramNode = new CProgramNode();
-    return pProgramNode->BuildSyntax(pMainFile, 0);
+    return pProgramNode->BuildSyntax(pMainFile, eCompileReset::NewCompile);
 }
 
 bool CompileDocument(CSourceFile* pMainFile) {
-    ResetCompiler(0);
+    ResetCompiler(eCompileReset::NewCompile);
     const bool bResult = RunCompiler(pMainFile);
     if (pProgramNode)
         pProgramNode->ReportCompileStatistics(CompileShell().GetStatisticsDocument());

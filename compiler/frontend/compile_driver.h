@@ -5,6 +5,7 @@
 // exists, and the shell (status bar, robot window, wait cursor, error list), which the
 // application registers and tests replace.
 #pragma once
+#include "compiler/frontend/compile_state.h"
 #include "core/syntax_object.h"
 
 #include <cstdint>
@@ -80,11 +81,10 @@ class ICompileShell {
 ICompileShell* SetCompileShell(ICompileShell* pShell);
 ICompileShell& CompileShell();
 
-// The compile command, in order: ResetCompiler(0), RunCompiler(main file).
-// Before every compile: the robot window closed, the old program's statements and kept nodes
-// deleted, both symbol tables emptied, the precompiled-header cache emptied, the per-compile
-// state back to its start; with nFlag 0 the built-in parameter functions declared again.
-void ResetCompiler(int nFlag);
+// The compile command, in order: ResetCompiler(NewCompile), RunCompiler(main file).
+// The robot window closed, then the per-compile state reset (compile_state.h): before every
+// compile with NewCompile, at exit with ShutDown.
+void ResetCompiler(eCompileReset kind);
 // Clears the constant pool, replaces the program node and compiles the main file (a full build).
 // Answers BuildSyntax's result: false when the file could not be opened or no code was made.
 bool RunCompiler(CSourceFile* pMainFile);
@@ -102,5 +102,6 @@ void InstallCompileDriverServices();
 // Start-up of the compiler as the application does it once: the compiler's tables, the parser's
 // tables and the driver's services.
 void InitCompileDriver();
-// Exit: the program node deleted, then ShutdownCompiler.
+// Exit: the per-compile state shut down (the program node and the tables deleted), then
+// ShutdownCompiler.
 void ShutdownCompileDriver();

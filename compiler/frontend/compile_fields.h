@@ -3,6 +3,7 @@
 // configuration. They live in one record that the compile driver resets before every compile and
 // that code generation and the download read afterwards.
 #pragma once
+#include "compiler/frontend/compile_state.h"
 #include <cstdint>
 #include <string>
 
@@ -60,6 +61,4 @@ struct CCompileFields {
     void Reset();
 };
 
-// The one record of the program; reset by the compile driver before every compile.
-extern CCompileFields g_compileFields;
 void ResetCompileFields();

@@ -59,6 +59,10 @@ void HoldCompileMessages(bool bHold) {
     s_bMessagesHeld = bHold;
 }
 
+bool AreCompileMessagesHeld() {
+    return s_bMessagesHeld;
+}
+
 bool AddCompileMessage(const CSourcePosition& position, CSourceFileList& registry, int nSeverity,
                        const std::string& strText, bool bAttachedToCode, bool bAlwaysDeduplicate) {
     if (s_bMessagesHeld)

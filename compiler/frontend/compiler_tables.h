@@ -3,6 +3,7 @@
 // parameterType and parameterIndex, which the system header uses to reach an argument's operand,
 // and the struct-member lookup that forgives a difference of letter case.
 #pragma once
+#include "compiler/frontend/compile_state.h"
 #include <cstdint>
 #include <string>
 
@@ -18,7 +19,6 @@ struct CKeptSystemNodes {
     uint8_t bFlag = 0;
     void Clear();
 };
-extern CKeptSystemNodes g_keptSystemNodes;
 
 // What set-up and tear-down need of the parts built elsewhere: the shell's current program, the
 // kept nodes' owner and the variable allocator. Each registers its part; the default does nothing.

@@ -12,6 +12,7 @@
 // The parser never stops on an error: every problem becomes a compile message and parsing goes
 // on with the current token.
 #pragma once
+#include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/expressions.h"
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/token.h"
@@ -51,7 +52,6 @@ struct CParserState {
 
     void Reset();
 };
-extern CParserState g_parserState;
 // Also ends a hold of the compile messages left by an abandoned parse.
 void ResetParserState();
 
@@ -274,7 +274,3 @@ CStatement* ParseTypedefAlias(CBlockStatement* pEnclosing);
 CSymbol* FindSameTypedef(const CDeclarationType& record, const std::string& strName);
 CStatement* ParseEnum(CBlockStatement* pEnclosing, bool bPlainEnum);
 CStatement* ParseStruct(CBlockStatement* pEnclosing);
-// The counters behind the provisional names "typedefName%04d" and "structName%04d": zero when the
-// program starts, never reset.
-extern int g_nTypedefNameCounter;
-extern int g_nStructNameCounter;

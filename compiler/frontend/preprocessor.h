@@ -4,6 +4,7 @@
 // predefined symbols. Its #pragma lines write the per-compile fields (compile_fields.h), check
 // the target platform and hand "#pragma config" lines to the configuration reader.
 #pragma once
+#include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/source_reader.h"
 #include "compiler/frontend/token.h"
 #include "core/syntax_object.h"
@@ -227,9 +228,6 @@ class CPreprocessor : public CTokenSource {
     bool bDirectiveLineEnded = false;       // its line end (or the frame's end) was read
     int nGetTokenDepth = 0;                 // getToken runs inside itself while a condition is read
 };
-
-// The one preprocessor of the run (made with the compiler's tables).
-extern CPreprocessor* pPreprocessor;
 
 // A compile message at the current file's current token; at {0, 59999} without a current file.
 void ReportPreprocessorMessage(int nSeverity, const std::string& strText);

@@ -247,27 +247,24 @@ void CProgramNode::DeclareMainProcedure() {
     pProcedureSymbol = pMain;
 }
 
-bool CProgramNode::BuildSyntax(CSourceFile* pMainFile, int nMode) {
+bool CProgramNode::BuildSyntax(CSourceFile* pMainFile, eCompileReset kind) {
     if (!pPreprocessor || !pGlobalSymbolTable || !pMacroSymbolTable)
         return false; // the compiler's tables were never made (InitCompiler)
     CompileShell().BeginWaitCursor();
     nCompileStartTime = ElapsedTime();
-    g_compileFields.nUserSourceStartTime = 0;
     bool bResult = true;
 
-    ResetParserState();
+    // KeepSystemSymbols restores the precompiled system headers; a full build (NewCompile) reads
+    // them again. The tables keep only system symbols either way.
+    const bool bRestoreHeaders = kind == eCompileReset::KeepSystemSymbols;
     ClearReferencedFiles();
     DetachFromSymbol(); // the reset below deletes the "_main__" of an earlier compile
-
-    ResetSymbolTable(pGlobalSymbolTable, 1);
+    ResetCompileState(eCompileReset::KeepSystemSymbols);
     HandSymbolsToProgramNode(pGlobalSymbolTable);
-    ResetSymbolTable(pMacroSymbolTable, 1);
     HandSymbolsToProgramNode(pMacroSymbolTable);
-    pCurrentSymbolTable = pGlobalSymbolTable;
 
     CodeGeneration().ReleaseCode(*this);
     Reset();
-    g_compileFields.camera.ResetCameraConfig();
 
     pPreprocessor->DefinePredefinedSymbols();
     g_sourceFiles.Reset();
@@ -282,7 +279,7 @@ bool CProgramNode::BuildSyntax(CSourceFile* pMainFile, int nMode) {
         return fail();
     OpenFeatureIncludeFiles();
 
-    const bool bRestored = nMode == 1 && RestorePrecompiledHeaders();
+    const bool bRestored = bRestoreHeaders && RestorePrecompiledHeaders();
     if (!bRestored) {
         ClearPrecompiledHeaderCache();
         if (theSettings.IncludeSystemDefinitions) {
@@ -304,7 +301,7 @@ bool CProgramNode::BuildSyntax(CSourceFile* pMainFile, int nMode) {
     CBlockStatement* pSavedScope = nullptr;
     EnterScope(nullptr, &pSavedScope);
 
-    if (nMode == 1) {
+    if (bRestoreHeaders) {
         RelinkKeptSymbols(pGlobalSymbolTable);
         RelinkKeptSymbols(pMacroSymbolTable);
     }
@@ -340,8 +337,9 @@ bool CProgramNode::BuildSyntax(CSourceFile* pMainFile, int nMode) {
 
     if (g_sourceFiles.nHighestSeverity <= sevSevere)
         CheckUnreferencedSymbols(pGlobalSymbolTable);
-    if (nMode != 1)
+    if (!bRestoreHeaders)
         SavePrecompiledHeaderList();
+    CheckCompileEndInvariants();
 
     nCompileEndTime = ElapsedTime();
     CompileShell().EndWaitCursor();
@@ -352,6 +350,7 @@ void CProgramNode::RunWholeProgramWalks(CBlockStatement* pSavedScope) {
     AssignSubroutineNumbers();
     FindMainTaskSegment();
     CheckMeaninglessStatement();
+    CheckParseEndInvariants();
     LeaveScope(pSavedScope, pSavedScope);
     nParseEndTime = ElapsedTime();
 }

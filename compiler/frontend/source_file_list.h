@@ -8,6 +8,7 @@
 // (through ISourceDocumentHost, registered by the shell); otherwise it loads its own document,
 // which it keeps between compiles.
 #pragma once
+#include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/source_file.h"
 #include "core/syntax_object.h"
 
@@ -81,9 +82,6 @@ class CSourceFileList {
   private:
     void AppendSourceFile(CSourceFile* pFile);
 };
-
-// The one registry.
-extern CSourceFileList g_sourceFiles;
 
 // Registry queries of the compile (file index N; an index outside the registry gives false).
 bool IsSystemIncludeFile(int nIndex);        // kind 2; index 0 never, -1 always
