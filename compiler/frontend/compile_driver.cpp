@@ -13,6 +13,7 @@
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"
+#include "core/slot.h"
 
 const char kCodeGenerationNotPerformed[] = "Code generation not performed. Errors during compilation.";
 
@@ -44,24 +45,22 @@ class CDriverConfigServices : public IConfigProgramServices {
 };
 CDriverConfigServices g_configServices;
 
-void WriteStatisticsIntoListing(CDocumentWithText* pDocument) {
+} // namespace
+
+void WriteProgramStatistics(CDocumentWithText* pDocument) {
     if (pProgramNode)
         pProgramNode->ReportCompileStatistics(pDocument);
 }
 
-bool FindProgramSerial(uint32_t nSerial, CSourcePosition& posOut) {
+bool FindCompiledProgramSerial(uint32_t nSerial, CSourcePosition& posOut) {
     if (!pProgramNode)
         return false;
     return CodeGeneration().FindSerialPosition(*pProgramNode, nSerial, posOut) ||
            pProgramNode->FindSerialPosition(nSerial, posOut);
 }
 
-} // namespace
-
 ICodeGeneration* SetCodeGeneration(ICodeGeneration* pGeneration) {
-    ICodeGeneration* pOld = g_pCodeGeneration == &g_defaultCodeGeneration ? nullptr : g_pCodeGeneration;
-    g_pCodeGeneration = pGeneration ? pGeneration : &g_defaultCodeGeneration;
-    return pOld;
+    return ReplaceSlot(g_pCodeGeneration, pGeneration, &g_defaultCodeGeneration);
 }
 
 ICodeGeneration& CodeGeneration() {
@@ -69,9 +68,7 @@ ICodeGeneration& CodeGeneration() {
 }
 
 ICompileShell* SetCompileShell(ICompileShell* pShell) {
-    ICompileShell* pOld = g_pCompileShell == &g_defaultCompileShell ? nullptr : g_pCompileShell;
-    g_pCompileShell = pShell ? pShell : &g_defaultCompileShell;
-    return pOld;
+    return ReplaceSlot(g_pCompileShell, pShell, &g_defaultCompileShell);
 }
 
 ICompileShell& CompileShell() {
@@ -79,8 +76,6 @@ ICompileShell& CompileShell() {
 }
 
 void InstallCompileDriverServices() {
-    SetCompileStatisticsWriter(WriteStatisticsIntoListing);
-    SetCompiledProgramSerialFinder(FindProgramSerial);
     SetConfigProgramServices(&g_configServices);
 }
 

@@ -77,9 +77,9 @@ int GetInlineExpansionDepth();
 // then the main file (user include files inside their includers), each pass from the last file to
 // the first; then the compile statistics and the main file's remaining lines.
 void WriteCompileMessageListing(CDocumentWithText* pDocument, bool bListSourceLines);
-// The compile driver writes its statistics into the listing through this.
-using PfnWriteCompileStatistics = void (*)(CDocumentWithText* pDocument);
-PfnWriteCompileStatistics SetCompileStatisticsWriter(PfnWriteCompileStatistics pfnWriter);
+// The compiled program's statistics in the listing (the compile driver's; nothing without a
+// program).
+void WriteProgramStatistics(CDocumentWithText* pDocument);
 
 // Every kept message of the compile, file by file in registry order, each file's lines in order
 // and its own list last. For tools and tests that want the messages as data.

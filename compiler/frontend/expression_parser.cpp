@@ -633,23 +633,3 @@ void CMacroReferenceExpr::Evaluate(COperand& opResult, CTypeDescriptor& type) {
     const bool bShort = nValue >= -32768 && nValue <= 32767;
     opResult.SetIntegerConstant(nValue, bShort ? dtShort : dtLong, "");
 }
-
-// ---- the preprocessor's #if evaluation -----------------------------------------------------------
-
-namespace {
-
-class CParserExpressionEvaluator : public IPreprocessorExpressionEvaluator {
-  public:
-    bool ParseConstantExpression(int32_t& nValue) override {
-        CTypeDescriptor type;
-        return ::ParseConstantExpression(nValue, type);
-    }
-};
-
-CParserExpressionEvaluator g_parserExpressionEvaluator;
-
-} // namespace
-
-void InstallPreprocessorExpressionEvaluator() {
-    SetPreprocessorExpressionEvaluator(&g_parserExpressionEvaluator);
-}

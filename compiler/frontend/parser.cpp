@@ -15,6 +15,7 @@
 #include "compiler/frontend/symbol_table.h"
 #include "core/compile_message.h"
 #include "core/settings.h"
+#include "core/slot.h"
 
 #include <cstdio>
 
@@ -163,7 +164,6 @@ int GetOperatorPrecedence(int nCode) {
 void InitParser() {
     InitOperatorPrecedence();
     g_defaultDeclarationType = g_typeVoid;
-    InstallPreprocessorExpressionEvaluator();
     InstallInitializerQueries();
     InstallFrontEndSymbolServices();
 }
@@ -452,9 +452,7 @@ PfnFinishAllocation g_pfnFinishAllocation = nullptr;
 } // namespace
 
 PfnFinishAllocation SetFinishAllocationHook(PfnFinishAllocation pfnHook) {
-    PfnFinishAllocation pfnOld = g_pfnFinishAllocation;
-    g_pfnFinishAllocation = pfnHook;
-    return pfnOld;
+    return ReplaceSlot(g_pfnFinishAllocation, pfnHook);
 }
 
 void FinishSymbolAllocation(CVariableSymbol* pSymbol) {

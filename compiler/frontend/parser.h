@@ -183,8 +183,6 @@ bool ParseIndexList(CExpression*& pFirst, CExpression*& pSecond, bool bRound, in
 CProcedureCallExpr* ParseProcedureCall(const std::string& strName, const CSourcePosition& position);
 // The reference node an identifier of the source becomes; an undefined name is declared as an
 // implicit short variable with "Undefined variable '%s'. 'short' assumed.".
-// Makes the expression parser the evaluator of the preprocessor's #if lines.
-void InstallPreprocessorExpressionEvaluator();
 CExpression* MakeIdentifierNode(const std::string& strName, CExpression* pFirstIndex,
                                 CExpression* pSecondIndex, const CSourcePosition& position);
 

@@ -98,22 +98,6 @@ class CFileInputFrame : public CInputFrame {
     bool bEnded = false;
 };
 
-// Evaluates the constant expression of a #if or #elif line (and of the duration pragmas).
-// The expression parser registers the real one; until then a small evaluator of integers,
-// parentheses and the unary, arithmetic, comparison and logic operators stands in.
-class IPreprocessorExpressionEvaluator {
-  public:
-    virtual ~IPreprocessorExpressionEvaluator() = default;
-    // Entered with the expression's first token current in pCurrentTokenSource; leaves the token
-    // after the expression current. On failure "Constant Expression Expected" (severity 5) at the
-    // current token and false. Identifiers that reach it are no macros: "Undefined preprocessor
-    // variable '%s'." (LookupConditionMacro, macros.h) and the value 0.
-    virtual bool ParseConstantExpression(int32_t& nValue) = 0;
-};
-// Null restores the interim evaluator; answers the one replaced (null for the interim one).
-IPreprocessorExpressionEvaluator*
-SetPreprocessorExpressionEvaluator(IPreprocessorExpressionEvaluator* pEvaluator);
-
 // The compile-time half of the configuration block. "#pragma config(" hands the rest of the
 // line to HandlePragmaConfig; after a getToken call that carried out such a line the configured
 // device names are declared (DefineControllerAliases). The configuration code registers it.

@@ -5,8 +5,8 @@
 #include "compiler/frontend/program_node.h"
 
 #include "compiler/frontend/calls.h"
-#include "compiler/frontend/compile_driver.h"
 #include "compiler/frontend/compile_fields.h"
+#include "compiler/frontend/compile_interfaces.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/compiler_tables.h"
 #include "compiler/frontend/parser.h"

@@ -150,10 +150,9 @@ void ListCompiledSourceFiles(CDocumentWithText* pDocument);
 constexpr uint32_t kSerialRestartThreshold = 0x00C00000;
 void RenumberSourceLineSerials();
 
-// The compiled program's answer for serials of its code (the compile driver registers it; without
-// one there is no compiled program).
-using PfnFindProgramSerial = bool (*)(uint32_t nSerial, CSourcePosition& posOut);
-PfnFindProgramSerial SetCompiledProgramSerialFinder(PfnFindProgramSerial pfnFinder);
+// The compiled program's answer for serials of its code (the compile driver's; false without a
+// program).
+bool FindCompiledProgramSerial(uint32_t nSerial, CSourcePosition& posOut);
 
 // Installs the registry as the root class's source of files (GetPositionOfSerial and the
 // listing walker); done on first use of the registry, and by tests after they reset services.

@@ -5,7 +5,7 @@
 // where the problem is a use.
 #include "compiler/frontend/symbol_report.h"
 
-#include "compiler/frontend/compile_driver.h"
+#include "compiler/frontend/compile_interfaces.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/statements.h"

@@ -12,6 +12,7 @@
 #include "compiler/frontend/token.h"
 #include "compiler/frontend/type_texts.h"
 #include "core/platform_model.h"
+#include "core/slot.h"
 #include "core/syntax_object.h"
 
 #include <cstdio>
@@ -179,9 +180,7 @@ bool ReportInvalid(const CSyntaxNode* pNode, int nOperatorToken, const CTypeDesc
 } // namespace
 
 PfnPlatformHasByteVariables SetByteVariablesQuery(PfnPlatformHasByteVariables pfn) {
-    PfnPlatformHasByteVariables pOld = g_pfnHasByteVariables;
-    g_pfnHasByteVariables = pfn ? pfn : &DescriptorHasByteVariables;
-    return pOld;
+    return ReplaceSlot(g_pfnHasByteVariables, pfn, &DescriptorHasByteVariables);
 }
 
 bool PlatformHasByteVariables() {

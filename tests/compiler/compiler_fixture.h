@@ -116,7 +116,6 @@ class CompilerFixture : public ::testing::Test {
         bParserStarted = false;
         SetSymbolServices(nullptr);
         SetInitializerQueries(nullptr);
-        SetPreprocessorExpressionEvaluator(nullptr); // the interim evaluator
         SetFinishAllocationHook(nullptr);
         helper.ResetSourceFiles(); // no document of an earlier row stays loaded
     }
