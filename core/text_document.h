@@ -162,13 +162,10 @@ int FindLineOfSourcePosition(const CDocumentWithText* pDocument, const CSourcePo
 // core/file_locations.h).
 bool IsSystemIncludeDocument(const CDocumentWithText* pDocument);
 
-// Test seam of the file functions behind reading and saving: fail the Nth read block or write
-// call (1-based, 0 none), the temporary file or the final rename.
+// Test seam of reading: fail the Nth read block (1-based, 0 none). Saving goes through the atomic
+// file of platform/files.h, whose seam fails writes, flushes and renames.
 struct TextFileIoFaults {
     int nFailReadBlock = 0;
-    int nFailWrite = 0;
-    bool bFailCreateTemp = false;
-    bool bFailRename = false;
 };
 void SetTextFileIoFaults(const TextFileIoFaults& faults);
 const TextFileIoFaults& GetTextFileIoFaults();
