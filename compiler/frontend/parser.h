@@ -96,17 +96,15 @@ bool IsParseAbandoned();
 // messages are let through again.
 void FinishAbandonedParse();
 
-// Start-up: the operator precedence, and the parts of the front end that answer through
-// interfaces of other subsystems (the preprocessor's #if evaluation, the initialiser queries of
-// the statement walks, the symbols' services). Called once, at start-up, in place of
-// InitOperatorPrecedence alone.
+// Start-up: the default declaration type, and the parts of the front end that answer through
+// interfaces of other subsystems (the initialiser queries of the statement walks, the symbols'
+// services). Called once, at start-up.
 void InitParser();
 
 // ---- operator precedence -----------------------------------------------------------------------
 
-// One entry per token code; 0: the token is no binary operator and ends an operand sequence.
-extern int OperatorPrecedence[kTokenCodeCount];
-void InitOperatorPrecedence();
+// The binary precedence of the operator table (operator_table.h); 0: the token is no binary
+// operator and ends an operand sequence.
 int GetOperatorPrecedence(int nCode);
 
 // ---- the token source --------------------------------------------------------------------------

@@ -96,6 +96,7 @@ class CSourceReader : public CTokenSource {
     void ScanCharConstant();
     void ScanString();
     void ScanUnknown(int c);
+    int ScanOperator(int c);
     void ConsumeRestOfLine(); // up to, not including, the line end
     void ReportNumberTooLarge();
     bool ReplayNextToken();

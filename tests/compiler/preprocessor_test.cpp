@@ -505,7 +505,6 @@ namespace {
 
 // The same conditions with the expression parser as the evaluator, as a compile runs them.
 TEST_F(PreprocessorTest, ConditionsThroughTheExpressionParser) {
-    InitOperatorPrecedence();
     const std::vector<ProgramCase> rows = {
         {"elif chain", "#if 0\na\n#elif 1\nb\n#else\nc\n#endif\nd", "b d", {}},
         {"expression",
