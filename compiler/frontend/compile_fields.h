@@ -25,16 +25,17 @@ struct CCameraConfig {
     }
 };
 
-// The camera kinds that the start task's prologue sends to the camera, in emission order
-// (kind index, value count, pragma name, intrinsic). "ServoControl" is given by the preprocessor
-// but the prologue sends only the first four rows.
+// The fields of "#pragma camera" (pragma name, kind index, value count) and the intrinsic that
+// sends a kind to the camera. The start task's prologue sends the first kCameraPrologueRowCount
+// rows, in this order; the others are read and kept but not sent.
 struct CameraKindRow {
+    const char* pszPragmaName;
     int nKindIndex;
     int nValueCount;
-    const char* pszPragmaName;
-    const char* pszIntrinsic;
+    const char* pszIntrinsic; // null for a kind without one
 };
-constexpr int kCameraKindRowCount = 5;
+constexpr int kCameraKindRowCount = 7;
+constexpr int kCameraPrologueRowCount = 4;
 extern const CameraKindRow g_cameraKindTable[kCameraKindRowCount];
 
 // Competition control modes of "#pragma competitionControl".

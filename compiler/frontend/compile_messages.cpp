@@ -1,7 +1,7 @@
 #include "compiler/frontend/compile_messages.h"
 
 #include "compiler/frontend/source_file_list.h"
-#include "compiler/frontend/source_reader.h"
+#include "compiler/frontend/tokenizer.h"
 #include "core/settings.h"
 #include "core/slot.h"
 #include "core/text_line.h"

@@ -11,8 +11,8 @@
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/initializers.h"
 #include "compiler/frontend/preprocessor.h"
-#include "compiler/frontend/source_reader.h"
 #include "compiler/frontend/symbol_table.h"
+#include "compiler/frontend/tokenizer.h"
 #include "core/compile_message.h"
 #include "core/settings.h"
 #include "core/slot.h"
@@ -24,7 +24,6 @@ CParserState g_parserState;
 void CParserState::Reset() {
     bUnsignedNoteGiven = false;
     bDoubleNoteGiven = false;
-    bThirdNoteGiven = false;
     nTokensConsumed = 0;
     nNestingDepth = 0;
     nExpressionDepth = 0;

@@ -36,7 +36,6 @@ class CProcedureSymbol;
 struct CParserState {
     bool bUnsignedNoteGiven = false; // "VELTRA only supports 'unsigned' qualifier ..." once per compile
     bool bDoubleNoteGiven = false;   // "VELTRA converted 'double' to 'float' ..." once per compile
-    bool bThirdNoteGiven = false;    // the declaration parser's third once-only flag
     // Tokens consumed through the parser's own calls; lets the statement list notice a statement
     // that consumed nothing, so a malformed input can never make it loop.
     uint32_t nTokensConsumed = 0;

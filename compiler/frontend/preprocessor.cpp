@@ -107,17 +107,6 @@ const PlatformNameRow g_platformNameTable[] = {
 // Words of "#pragma competitionControl", in mode order.
 const char* const g_apszCompetitionModes[] = {"Off", "Competition", "AutonomousTest", "UserTest"};
 
-// Fields of "#pragma camera": {name, kind index, number of values}.
-struct CameraFieldRow {
-    const char* pszName;
-    int nKindIndex;
-    int nValueCount;
-};
-const CameraFieldRow g_cameraFieldTable[] = {
-    {"Config", 0, 8},       {"basicRegisters", 1, 4}, {"ViewPort", 3, 4},  {"TrackingColor", 2, 8},
-    {"ServoControl", 4, 6}, {"FrameSize", 6, 4},      {"Registers", 5, 9},
-};
-
 // Feature bits that define a predefined symbol. Bit 0 ("Basic") is never defined.
 struct FeatureNameRow {
     int nBit;
@@ -1108,10 +1097,10 @@ bool CPreprocessor::DoPragmaPlatform() {
 
 bool CPreprocessor::DoPragmaCamera() {
     NextPragmaToken();
-    const CameraFieldRow* pField = nullptr;
+    const CameraKindRow* pField = nullptr;
     if (IsNameToken(currentToken)) {
-        for (const CameraFieldRow& row : g_cameraFieldTable) {
-            if (EqualsNoCase(currentToken.GetText(), row.pszName)) {
+        for (const CameraKindRow& row : g_cameraKindTable) {
+            if (EqualsNoCase(currentToken.GetText(), row.pszPragmaName)) {
                 pField = &row;
                 break;
             }

@@ -5,8 +5,8 @@
 // the target platform and hand "#pragma config" lines to the configuration reader.
 #pragma once
 #include "compiler/frontend/compile_state.h"
-#include "compiler/frontend/source_reader.h"
 #include "compiler/frontend/token.h"
+#include "compiler/frontend/tokenizer.h"
 #include "core/syntax_object.h"
 
 #include <cstdint>

@@ -18,6 +18,7 @@
 #include "compiler/frontend/symbol_table.h"
 #include "core/clock.h"
 #include "core/file_locations.h"
+#include "core/format.h"
 #include "core/info_output.h"
 #include "core/platform_model.h"
 #include "core/robot_config.h"
@@ -435,23 +436,6 @@ bool CProgramNode::AssignAddressesAndEmit() {
 }
 
 // ---- statistics ----------------------------------------------------------------------------------
-
-std::string FormatThousands(int64_t nValue) {
-    const bool bNegative = nValue < 0;
-    uint64_t nMagnitude = bNegative ? uint64_t(0) - uint64_t(nValue) : uint64_t(nValue);
-    std::string strText;
-    char szGroup[8];
-    while (nMagnitude >= 1000) {
-        std::snprintf(szGroup, sizeof szGroup, ",%03d", int(nMagnitude % 1000));
-        strText.insert(0, szGroup);
-        nMagnitude /= 1000;
-    }
-    std::snprintf(szGroup, sizeof szGroup, "%d", int(nMagnitude));
-    strText.insert(0, szGroup);
-    if (bNegative)
-        strText.insert(0, "-");
-    return strText;
-}
 
 void CProgramNode::BuildCompileStatistics(std::string& strText) {
     strText.clear();

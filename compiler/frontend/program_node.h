@@ -108,9 +108,6 @@ class CProgramNode : public CCodeSegment {
 void ClearKeptNodeTable();
 void DeleteKeptSystemNodes();
 
-// Decimal digits in groups of three from the right: 1,000 and -1,000,000.
-std::string FormatThousands(int64_t nValue);
-
 // "No compile errors" or "%d Errors, %d Warnings", shown in the status bar.
 std::string FormatCompileSummary(int nErrors, int nWarnings);
 void SetCompileSummary(int nErrors, int nWarnings);

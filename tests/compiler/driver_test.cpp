@@ -38,25 +38,6 @@ std::string Repeat(const std::string& strLine, int nTimes) {
 
 } // namespace
 
-TEST(FormatThousands, GroupsOfThree) {
-    const struct {
-        int64_t nValue;
-        const char* pszText;
-    } kCases[] = {
-        {0, "0"},
-        {7, "7"},
-        {999, "999"},
-        {1000, "1,000"},
-        {2005, "2,005"},
-        {-7, "-7"},
-        {-1000000, "-1,000,000"},
-        {1000001, "1,000,001"},
-        {123456789, "123,456,789"},
-    };
-    for (const auto& c : kCases)
-        EXPECT_EQ(FormatThousands(c.nValue), c.pszText) << c.nValue;
-}
-
 TEST(CompileSummary, Texts) {
     EXPECT_EQ(FormatCompileSummary(0, 0), "No compile errors");
     EXPECT_EQ(FormatCompileSummary(3, 1), "3 Errors, 1 Warnings");

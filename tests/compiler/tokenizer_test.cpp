@@ -3,9 +3,9 @@
 // SetInt's rule; the recorded stream and its replay.
 #include "compiler/frontend/operator_table.h"
 #include "compiler/frontend/source_file_list.h"
-#include "compiler/frontend/source_reader.h"
 #include "compiler/frontend/token.h"
 #include "compiler/frontend/token_tables.h"
+#include "compiler/frontend/tokenizer.h"
 #include "compiler_fixture.h"
 #include "core/settings.h"
 

@@ -1,7 +1,7 @@
 // The tokenizer: characters of the current line in, one CToken per call out, every scanned
 // token recorded. Numbers accumulate in 64 bits; a literal that does not fit is reported rather
 // than wrapped.
-#include "compiler/frontend/source_reader.h"
+#include "compiler/frontend/tokenizer.h"
 
 #include "compiler/frontend/operator_table.h"
 
