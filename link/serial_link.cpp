@@ -317,9 +317,11 @@ void CCommLinkSerial::StopWatchThread() {
     if (bStopped) {
         g_watch.thread.join();
     } else {
-        // A stuck thread is reported, not waited for without end; the window stays usable.
+        // A stuck thread is reported, not waited for without end; the window stays usable. The
+        // thread may still read its port, so that port object is given up, never freed under it.
         LinkLog(1, "Serial watch thread did not stop", 20);
         g_watch.thread.detach();
+        [[maybe_unused]] platform::ISerialPort* pAbandoned = g_pCommDevice.release();
     }
 }
 

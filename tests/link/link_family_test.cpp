@@ -8,27 +8,13 @@
 
 namespace {
 
-// A byte-stream link over nothing: what the family gives every link, without a port.
-class CQuietLink : public CCommLinkMessaging {
-  public:
-    void Close() override {}
-    void Purge() override {}
-    bool SetupPort(int, int, std::string&, bool, bool) override { return true; }
-    bool IsBaudIndexSupported(int nIndex) override { return nIndex >= 0 && nIndex <= 8; }
-    bool ReadRaw(CReceiveRingBuffer& into, int nCount) override { return ReadExpected(into, nCount); }
-    bool WriteRaw(int nCount, int& nWritten) override {
-        nWritten = nCount;
-        return true;
-    }
-};
-
 // A serial port link that is no tower.
 class CPlainSerialLink : public CCommLinkSerial {
   public:
     bool IsBaudIndexSupported(int nIndex) override { return nIndex >= 0 && nIndex <= 8; }
 };
 
-class CFakeUsbTower : public CQuietLink {
+class CFakeUsbTower : public CRingFedLink {
   public:
     bool IsUsbTower() override { return true; }
     bool IsTowerLink() override { return true; }
@@ -141,7 +127,7 @@ TEST_F(LinkFamilyTest, SettingsText) {
         tower.GetSettingsText(row.bComplement, strText);
         EXPECT_EQ(row.pszText, strText);
     }
-    CQuietLink plain;
+    CRingFedLink plain;
     std::string strText = "x";
     plain.GetSettingsText(true, strText);
     EXPECT_EQ("", strText);

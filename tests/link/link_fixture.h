@@ -16,6 +16,21 @@
 #include <string>
 #include <vector>
 
+// A byte-stream link whose port is the shared receive ring: a test puts the bytes there itself,
+// stamped as it likes, and writes go nowhere.
+class CRingFedLink : public CCommLinkMessaging {
+  public:
+    void Close() override {}
+    void Purge() override {}
+    bool SetupPort(int, int, std::string&, bool, bool) override { return true; }
+    bool IsBaudIndexSupported(int nIndex) override { return nIndex >= 0 && nIndex <= 8; }
+    bool ReadRaw(CReceiveRingBuffer& into, int nCount) override { return ReadExpected(into, nCount); }
+    bool WriteRaw(int nCount, int& nWritten) override {
+        nWritten = nCount;
+        return true;
+    }
+};
+
 class CLogShell : public IShellServices {
   public:
     CDocumentWithText* GetMessageLogDocument() override { return &log; }

@@ -5,19 +5,6 @@
 
 namespace {
 
-class CTimedLink : public CCommLinkMessaging {
-  public:
-    void Close() override {}
-    void Purge() override {}
-    bool SetupPort(int, int, std::string&, bool, bool) override { return true; }
-    bool IsBaudIndexSupported(int) override { return true; }
-    bool ReadRaw(CReceiveRingBuffer& into, int nCount) override { return ReadExpected(into, nCount); }
-    bool WriteRaw(int nCount, int& nWritten) override {
-        nWritten = nCount;
-        return true;
-    }
-};
-
 using RingTest = LinkTest;
 
 TEST_F(RingTest, IndexesAcrossTheWrap) {
@@ -44,7 +31,7 @@ TEST_F(RingTest, IndexesAcrossTheWrap) {
 }
 
 TEST_F(RingTest, ReadExpectedTakesWhatIsWaiting) {
-    CTimedLink link;
+    CRingFedLink link;
     theSettings.bTraceTowerMessages = 2;
     CReceiveRingBuffer into;
     EXPECT_FALSE(link.ReadExpected(into, 10));
@@ -66,7 +53,7 @@ TEST_F(RingTest, ByteTimes) {
     } rows[] = {{0, 4584}, {9, 4584}, {-1, 4584}, {1, 2292}, {6, 96}, {8, 43}};
     for (const Row& row : rows)
         EXPECT_EQ(row.nTicks, ByteTimeTicksAt(row.nIndex, 1000000)) << row.nIndex;
-    CTimedLink link;
+    CRingFedLink link;
     ASSERT_EQ(1000000, GetCounterFrequency());
     EXPECT_EQ(5, link.ByteTimeMsec());
     link.nBaudIndex = 1;
@@ -83,7 +70,7 @@ TEST_F(RingTest, WaitQuanta) {
 }
 
 TEST_F(RingTest, DelayTimer) {
-    CTimedLink link;
+    CRingFedLink link;
     link.StartDelayTimer("test", MsecToTicks(200));
     EXPECT_GT(link.DelayTimerRemainingMsecRoundedUp(), 150);
     EXPECT_FALSE(link.WaitDelayTimer(false));

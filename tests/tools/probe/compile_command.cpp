@@ -25,6 +25,7 @@
 #include "core/settings.h"
 #include "core/veltra_doc.h"
 #include "platform/registry_store.h"
+#include "probe_common.h"
 
 #include <cstdio>
 #include <fstream>
@@ -57,25 +58,6 @@ class CProbeShell : public ICompileShell {
     std::string strFailure;
     const CDocumentWithText* pProgram = nullptr;
 };
-
-bool LoadSettings(const std::string& strFolder) {
-    if (strFolder.empty()) {
-        SetProfileStoreForTests(nullptr);
-        SerializeAllSettings(theSettings, PROFILE_RESET);
-        return true;
-    }
-    std::string strDir = strFolder;
-    if (strDir.back() != '/')
-        strDir += '/';
-    ResetProgramFolderForTests(strDir);
-    // Without an ini file start-up would take the user's registry store; the probe keeps its own.
-    platform::ResetRegistryStore(strDir + "registry");
-    if (!SelectProfileStore())
-        std::fprintf(stderr, "settings store: %s\n", GetProfileStoreError().c_str());
-    SerializeAllSettings(theSettings, PROFILE_LOAD);
-    ResetSessionWarnings();
-    return true;
-}
 
 bool WriteLines(const std::string& strPath, const std::vector<std::string>& lines) {
     if (strPath.empty()) {
@@ -117,6 +99,25 @@ std::vector<std::string> SymbolLines() {
 }
 
 } // namespace
+
+bool LoadSettings(const std::string& strFolder) {
+    if (strFolder.empty()) {
+        SetProfileStoreForTests(nullptr);
+        SerializeAllSettings(theSettings, PROFILE_RESET);
+        return true;
+    }
+    std::string strDir = strFolder;
+    if (strDir.back() != '/')
+        strDir += '/';
+    ResetProgramFolderForTests(strDir);
+    // Without an ini file start-up would take the user's registry store; the probe keeps its own.
+    platform::ResetRegistryStore(strDir + "registry");
+    if (!SelectProfileStore())
+        std::fprintf(stderr, "settings store: %s\n", GetProfileStoreError().c_str());
+    SerializeAllSettings(theSettings, PROFILE_LOAD);
+    ResetSessionWarnings();
+    return true;
+}
 
 int RunCompileCommand(const std::vector<std::string>& args) {
     std::string strFile, strFolder, strMessages, strSymbols;

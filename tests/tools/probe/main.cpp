@@ -1,6 +1,7 @@
 // veltra-probe: runs the system's own steps without a window, for end-to-end tests.
 //   veltra-probe settings --program-folder DIR [--set SECTION/KEY=VALUE]... [--dump] [--no-save]
 //   veltra-probe compile FILE [--platform RCX|NXT|TETRIX] [--program-folder DIR] [--messages OUT] ...
+//   veltra-probe link --platform RCX --port PATH [--program-folder DIR] MESSAGE...
 #include "core/paths.h"
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 int RunSettingsCommand(const std::vector<std::string>& args); // settings_command.cpp
 int RunCompileCommand(const std::vector<std::string>& args);  // compile_command.cpp
+int RunLinkCommand(const std::vector<std::string>& args);     // link_command.cpp
 
 namespace {
 
@@ -30,6 +32,7 @@ struct Command {
 const Command kCommands[] = {
     {"settings", RunSettings},
     {"compile", RunCompileCommand},
+    {"link", RunLinkCommand},
 };
 
 } // namespace
