@@ -198,6 +198,8 @@ bool CCommLinkMessaging::Open(std::string& strErrorText) {
     strErrorText.clear();
     std::string strDevice = platform::SerialDevicePath(strPortName);
     platform::CNamedLockGuard lock(g_commLinkLock);
+    if (IsOpen())
+        Close(); // the watch thread never outlives the port it reads
     g_pCommDevice = platform::CreateSerialPort();
     std::string strSystemError;
     if (!g_pCommDevice->Open(strDevice, strSystemError)) {

@@ -4,6 +4,7 @@
 
 #include "core/format.h"
 #include "core/platform_model.h"
+#include "core/settings.h"
 #include "link/link_format.h"
 #include "link/link_names.h"
 
@@ -289,50 +290,27 @@ void DescribeReplyForLog(const uint8_t* pMsg, int nLength, int nReplyLength, con
         AppendByteList(strText, shown.data(), int(shown.size()), LinkFormat("%02X ", shown[0]));
 }
 
+// Reply bytes (opcode and data) by request opcode; every opcode not listed has a one-byte reply.
+// 0x35 and 0xB6 depend on the platform and are answered below.
+struct ReplyLengthRow {
+    uint8_t nOpcode;
+    uint8_t nLength;
+};
+constexpr ReplyLengthRow kReplyLengths[] = {
+    {0x01, 2}, {0x25, 2},  {0x45, 2},  {0x46, 2},  {0x62, 2},   {0x63, 2}, {0x75, 2}, {0x7A, 2},
+    {0xA4, 2}, {0xA6, 2},  {0xB2, 2},  {0xC2, 2},  {0xD4, 2},   {0xE2, 2}, {0xE4, 2}, {0xE6, 2},
+    {0xF4, 2}, {0xF7, 2},  {0x12, 3},  {0xA2, 3},  {0xC3, 3},   {0x04, 5}, {0xB3, 5}, {0xF0, 7},
+    {0x15, 9}, {0x87, 19}, {0xD6, 19}, {0xA5, 26}, {0x20, 189},
+};
+
 int ReplyLengthForOpcode(uint8_t nOpcode) {
-    switch (nOpcode & 0xF7) {
-    case 0x01:
-    case 0x25:
-    case 0x45:
-    case 0x46:
-    case 0x62:
-    case 0x63:
-    case 0x75:
-    case 0x7A:
-    case 0xA4:
-    case 0xA6:
-    case 0xB2:
-    case 0xC2:
-    case 0xD4:
-    case 0xE2:
-    case 0xE4:
-    case 0xE6:
-    case 0xF4:
-    case 0xF7:
-        return 2;
-    case 0x12:
-    case 0xA2:
-    case 0xC3:
-        return 3;
-    case 0x04:
-    case 0xB3:
-        return 5;
-    case 0xF0:
-        return 7;
-    case 0x15:
-        return 9;
-    case 0x87:
-    case 0xD6:
-        return 19;
-    case 0xA5:
-        return 26;
-    case 0x20:
-        return 189;
-    case 0x35:
-        return GetPlatformDescriptor().nType == 0 ? 2 : 1;
-    case 0xB6:
+    uint8_t nRequest = nOpcode & 0xF7;
+    if (nRequest == 0x35)
+        return GetPlatformType() == PLATFORM_RCX ? 2 : 1;
+    if (nRequest == 0xB6)
         return 4 * GetPlatformDescriptor().nMaxTasks + 21;
-    default:
-        return 1;
-    }
+    for (const ReplyLengthRow& row : kReplyLengths)
+        if (row.nOpcode == nRequest)
+            return row.nLength;
+    return 1;
 }
