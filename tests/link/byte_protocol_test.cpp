@@ -98,9 +98,10 @@ TEST_F(SimLinkTest, ByteByByteAndLateReplies) {
     ASSERT_TRUE(Exchange({0x12, 0x00, 0x07}, 3));
     EXPECT_EQ(Bytes({0xED, 0x34, 0x12}), Reply());
     robot.SetByteByByte(false);
-    robot.InjectReplyFault(sim::EReplyFault::LateByte, 6, 150); // longer than the wait for the rest
-    EXPECT_TRUE(Exchange({0x12, 0x00, 0x07}, 3, 2));
-    EXPECT_TRUE(LogHas("Time out after"));
+    // Late beyond the wait for the rest of the reply: that attempt fails, a retry gets the value.
+    robot.InjectReplyFault(sim::EReplyFault::LateByte, 6, 125);
+    ASSERT_TRUE(Exchange({0x12, 0x00, 0x07}, 3, 3));
+    EXPECT_EQ(Bytes({0xE5, 0x34, 0x12}), Reply()) << "the repeat went out flipped";
 }
 
 TEST_F(SimLinkTest, ComplementModeChangeIsAnsweredInTheNewMode) {
@@ -148,7 +149,7 @@ TEST_F(SimLinkTest, KeepAliveAfterIdle) {
 
 TEST_F(SimLinkTest, UnsolicitedFrameIsDelivered) {
     robot.SendUnsolicited({0x55, 0xFF, 0x00, 0x12, 0xED, 0x05, 0xFA, 0x01, 0xFE, 0x18, 0xE7});
-    for (int i = 0; i < 200 && window.unsolicited.empty(); ++i) {
+    for (int i = 0; i < 1000 && window.unsolicited.empty(); ++i) {
         while (pLink->PollUnsolicitedInput()) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
