@@ -180,6 +180,22 @@ TEST_F(SimLinkTest, TowerPresence) {
     platform::SetPseudoTerminalCtsSeam(pfnPrevious);
 }
 
+// Failures right after long replies, again and again: the weak-battery warning, once per run.
+TEST_F(SimLinkTest, WeakTowerBatteryWarning) {
+    platform::CScriptedModalHook hook;
+    const Bytes versions = {0x15, 0x01, 0x03, 0x05, 0x07, 0x0B};
+    for (int i = 0; i < 32; ++i) {
+        robot.SetSilent(false);
+        ASSERT_TRUE(Exchange(versions, 9));
+        robot.SetSilent(true);
+        EXPECT_FALSE(Exchange({0x10}, 1));
+        EXPECT_EQ(i < 30 ? 0u : 1u, hook.Requests().size()) << "after " << i + 1 << " failures";
+    }
+    ASSERT_EQ(1u, hook.Requests().size());
+    EXPECT_NE(std::string::npos, hook.Requests()[0].strText.find("(100%)")) << hook.Requests()[0].strText;
+    EXPECT_EQ(0u, hook.Requests()[0].strText.find("Messaging failure mode indicates"));
+}
+
 TEST_F(SimLinkTest, FillCharactersAreSentAndTheirEchoTaken) {
     pLink->SendFillCharacters();
     ASSERT_TRUE(robot.WaitForBytes(5, 1000));
