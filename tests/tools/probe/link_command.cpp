@@ -11,7 +11,7 @@
 #include "core/view_services.h"
 #include "link/comm_link.h"
 #include "link/message_log.h"
-#include "probe_common.h"
+#include "probe_settings.h"
 
 #include <cctype>
 #include <cstdio>
@@ -132,12 +132,11 @@ int RunLinkCommand(const std::vector<std::string>& args) {
     }
     if (strPort.empty())
         return Usage();
-    if (strPlatform != "RCX") {
+    if (ProbePlatformType(strPlatform) != 0) {
         std::fprintf(stderr, "veltra-probe link: only the RCX link is built so far\n");
         return 2;
     }
-    LoadSettings(strFolder);
-    theSettings.PlatformType = 0;
+    LoadProbeSettings(strFolder, 0);
     theSettings.RCXCommPort = strPort;
     theSettings.FirstCommunication = 0;
     if (theSettings.bTraceTowerMessages < 1)
