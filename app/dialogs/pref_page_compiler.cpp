@@ -86,7 +86,7 @@ void CompilerPage::DescribeControls(std::vector<PrefControl>& c) {
     c.push_back(PrefCheck(1165, "Allow code reordering", m_opt.ReorderCode));
     c.push_back(PrefCheck(1116, "Run time array bounds check", m_opt.RunTimeArrayBoundsCheck));
     c.push_back(PrefEndGroup());
-    c.push_back(PrefLabel(1167, "Spare Option"));
+    c.push_back(PrefUnboundCheck(1167, "Spare Option"));
     c.push_back(PrefCheck(1104, "Download Immediately after compile", m_bDownloadAfterCompile));
     c.push_back(PrefCheck(1142, "Start Debugger after download", m_bDebuggerAfterDownload));
     c.push_back(PrefCheck(1108, "Incremental Download", m_bIncrementalDownload));
@@ -171,8 +171,8 @@ void CompilerWarningsPage::DescribeControls(std::vector<PrefControl>& c) {
     c.push_back(
         PrefCheck(1211, "Treat out of range constant variables initializations as warnings instead of errors",
                   m_bOutOfRangeAsWarnings));
-    c.push_back(PrefLabel(1167, "Spare Option"));
-    c.push_back(PrefLabel(1207, "Spare Flag"));
+    c.push_back(PrefUnboundCheck(1167, "Spare Option"));
+    c.push_back(PrefUnboundCheck(1207, "Spare Flag"));
 }
 
 void CompilerWarningsPage::OnControlChanged(int /*nId*/, bool /*bChanged*/) {

@@ -17,6 +17,7 @@ class EditorPage : public PreferencePage {
     void StoreToSettings() override;
     void OnInitDialog() override;
     std::string ControlText(int nId) override;
+    bool OwnsControlText(int nId) override { return nId == 1850 || (nId >= 1128 && nId <= 1135); }
     void OnButton(int nId) override;
 
     // What the chooser gave back for a category; false (and nothing changed) when it equals the page's.

@@ -14,6 +14,7 @@ class RcxCommunicationsPage : public PreferencePage {
     void OnInitDialog() override;
     void OnFocus(int nId) override;
     std::string ControlText(int nId) override;
+    bool OwnsControlText(int nId) override { return nId == 1098; }
 
     int32_t m_nBaudIndex = 0, m_bComplementsDisabled = 0, m_nFirmwareDownloadMode = 0, m_bLongRange = 0,
             m_nPreambleLength = 0, m_bPreamble = 0, m_nParity = 0, m_nUsbFirstCharTimeout = 0,

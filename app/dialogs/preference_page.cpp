@@ -50,6 +50,10 @@ bool PreferencePage::SetControlValue(int nId, int32_t nValue) {
     bool bChanged = false;
     switch (pControl->eKind) {
     case EPrefControl::Check: {
+        if (!pControl->pnValue) { // a box the page does not bind: only the click is told
+            OnControlChanged(nId, false);
+            return false;
+        }
         int32_t nNew = (nValue != 0) != pControl->bInverted ? 1 : 0;
         bChanged = *pControl->pnValue != nNew;
         *pControl->pnValue = nNew;
@@ -59,18 +63,22 @@ bool PreferencePage::SetControlValue(int nId, int32_t nValue) {
         bChanged = *pControl->pnValue != pControl->nMin;
         *pControl->pnValue = pControl->nMin;
         break;
-    case EPrefControl::Combo:
+    case EPrefControl::Combo: {
+        // Only an item the list holds can be chosen.
+        std::vector<PrefComboItem> items = ComboItems(nId);
+        auto it = std::find_if(items.begin(), items.end(),
+                               [&](const PrefComboItem& item) { return item.nData == nValue; });
+        if (it == items.end())
+            return false;
         if (pControl->pstrValue) {
-            for (const PrefComboItem& item : ComboItems(nId))
-                if (item.nData == nValue) {
-                    bChanged = *pControl->pstrValue != item.strPath;
-                    *pControl->pstrValue = item.strPath;
-                }
+            bChanged = *pControl->pstrValue != it->strPath;
+            *pControl->pstrValue = it->strPath;
         } else {
             bChanged = *pControl->pnValue != nValue;
             *pControl->pnValue = nValue;
         }
         break;
+    }
     default:
         return false;
     }
@@ -170,6 +178,10 @@ PrefControl PrefCheck(int nId, const char* pszText, int32_t& nValue, bool bInver
     c.pnValue = &nValue;
     c.bInverted = bInverted;
     return c;
+}
+
+PrefControl PrefUnboundCheck(int nId, const char* pszText) {
+    return PrefControl{EPrefControl::Check, nId, pszText};
 }
 
 PrefControl PrefRadio(int nId, const char* pszText, int32_t& nValue, int32_t nButtonValue) {

@@ -78,6 +78,8 @@ class PreferencePage {
     std::string ControlTextValue(int nId);
     // The text of a label or sample that the page sets itself; empty: the table's text.
     virtual std::string ControlText(int nId);
+    // Whether ControlText gives that label's text (also when the text is empty).
+    virtual bool OwnsControlText(int /*nId*/) { return false; }
     virtual bool IsControlShown(int /*nId*/) { return true; }
     virtual std::vector<PrefComboItem> ComboItems(int /*nId*/) { return {}; }
     // A field got the keyboard focus; a Browse button or a sample was clicked.
@@ -118,6 +120,8 @@ class PreferencePage {
 
 // Table rows, so that the page tables read as data.
 PrefControl PrefCheck(int nId, const char* pszText, int32_t& nValue, bool bInverted = false);
+// A box the page shows but does not bind (the "Spare" boxes).
+PrefControl PrefUnboundCheck(int nId, const char* pszText);
 PrefControl PrefRadio(int nId, const char* pszText, int32_t& nValue, int32_t nButtonValue);
 PrefControl PrefNumber(int nId, const char* pszLabel, int32_t& nValue, int32_t nMin, int32_t nMax);
 PrefControl PrefText(int nId, const char* pszLabel, std::string& strValue);

@@ -75,7 +75,6 @@ TEST_F(PrefPagesTest, RcxPortListOffersTheTowersFirstAndKeepsAStoredPortThatIsAb
 }
 
 TEST_F(PrefPagesTest, SameRowWithOtherFeaturesSwitchesFeaturesOnly) {
-    theSettings.UseAdvancedMenus = 3;
     Given(PLATFORM_NXT, 3);
     SetFeatureMask(0x10);
     PreferencesSheet fresh(&host);

@@ -45,6 +45,7 @@ class PreferencesFixture : public SettingsFixture {
         SetPlatformType(nPlatform);
         theSettings.UseAdvancedMenus = nLevel;
         SerializeAllSettings(theSettings, PROFILE_SAVE);
+        theSettings.UseAdvancedMenus = nLevel; // the internal level 3 is never stored
     }
     PreferencePage* Open() {
         PreferencePage* pStart = sheet.Open();

@@ -1,0 +1,244 @@
+// The Preferences sheet as a window under the virtual X server: its tabs per platform, a platform
+// chosen on the Platform page that changes the tabs at once, OK and Cancel, the range message,
+// and screenshots of the sheet at the Expert level for RCX and NXT.
+#include "app/dialogs/pref_page_platform.h"
+#include "app/dialogs/preferences_sheet_wnd.h"
+#include "core/platform_model.h"
+#include "core/settings_test_support.h"
+#include "core/view_services.h"
+#include "platform/modal.h"
+#include "platform/wx/wx_modal_hook.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <filesystem>
+#include <wx/app.h>
+#include <wx/choice.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+namespace {
+
+class CPrefTestApp : public wxApp {
+  public:
+    bool OnInit() override { return true; }
+};
+
+struct WxSession {
+    WxSession() {
+        static int argc = 1;
+        static char arg0[] = "veltra_ui_tests";
+        static char* argv[] = {arg0, nullptr};
+        wxApp::SetInstance(new CPrefTestApp);
+        bOk = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
+    }
+    ~WxSession() {
+        if (wxTheApp)
+            wxTheApp->OnExit();
+        wxEntryCleanup();
+    }
+    bool bOk = false;
+};
+
+// Lets the window system map and paint what was shown.
+void Settle() {
+    for (int i = 0; i < 20; ++i) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+}
+
+// The window's pixels as the X server holds them, read through GDK (which the window layer has
+// loaded already) and written as PNG into the test's output folder.
+std::string Screenshot(wxWindow* pWnd, const std::string& strName) {
+    pWnd->Refresh();
+    pWnd->Update();
+    Settle();
+    std::filesystem::path folder = std::filesystem::current_path() / "screenshots";
+    std::filesystem::create_directories(folder);
+    std::string strPath = (folder / strName).string();
+    using GetWindow = void* (*)(void*);
+    using FromWindow = void* (*)(void*, int, int, int, int);
+    using Save = int (*)(void*, const char*, const char*, void**, ...);
+    using Unref = void (*)(void*);
+    auto pfnGetWindow = reinterpret_cast<GetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    auto pfnFromWindow = reinterpret_cast<FromWindow>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_from_window"));
+    auto pfnSave = reinterpret_cast<Save>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_save"));
+    auto pfnUnref = reinterpret_cast<Unref>(dlsym(RTLD_DEFAULT, "g_object_unref"));
+    if (!pfnGetWindow || !pfnFromWindow || !pfnSave || !pfnUnref)
+        return "";
+    void* pGdkWindow = pfnGetWindow(pWnd->GetHandle());
+    wxSize size = pWnd->GetSize();
+    void* pPixbuf = pGdkWindow ? pfnFromWindow(pGdkWindow, 0, 0, size.GetWidth(), size.GetHeight()) : nullptr;
+    if (!pPixbuf)
+        return "";
+    pfnSave(pPixbuf, strPath.c_str(), "png", nullptr, nullptr);
+    pfnUnref(pPixbuf);
+    return strPath;
+}
+
+class PreferencesUiTest : public SettingsFixture {
+  protected:
+    void SetUp() override {
+        SettingsFixture::SetUp();
+        ASSERT_TRUE(m_session.bOk) << "no display: run under xvfb-run";
+        UseIni("");
+        SerializeAllSettings(theSettings, PROFILE_LOAD);
+        platform::InstallWxModalHook();
+    }
+    void TearDown() override {
+        if (m_pWnd)
+            m_pWnd->Destroy();
+        Settle();
+        platform::SetModalHook(nullptr);
+        SettingsFixture::TearDown();
+    }
+    void Given(int nPlatform, int nLevel) {
+        SetPlatformType(nPlatform);
+        theSettings.UseAdvancedMenus = nLevel;
+        SerializeAllSettings(theSettings, PROFILE_SAVE);
+        theSettings.UseAdvancedMenus = nLevel; // the internal level 3 is never stored
+    }
+    // Command 33315 with the sheet shown modeless, so that the test can work it.
+    CPreferencesSheetWnd& OpenSheet() {
+        PreferencePage* pStart = m_sheet.Open();
+        m_pWnd = new CPreferencesSheetWnd(nullptr, m_sheet, pStart);
+        m_pWnd->Show();
+        Settle();
+        return *m_pWnd;
+    }
+    // Chooses a list item by its text, as the user does.
+    void Choose(int nSlot, int nId, const std::string& strText) {
+        auto* pChoice = dynamic_cast<wxChoice*>(m_pWnd->PageWindow(nSlot)->FindWindow(nId));
+        ASSERT_NE(nullptr, pChoice);
+        int nIndex = pChoice->FindString(wxString::FromUTF8(strText));
+        ASSERT_NE(wxNOT_FOUND, nIndex) << strText;
+        pChoice->SetSelection(nIndex);
+        wxCommandEvent event(wxEVT_CHOICE, nId);
+        event.SetEventObject(pChoice);
+        event.SetInt(nIndex);
+        pChoice->GetEventHandler()->ProcessEvent(event);
+        Settle();
+    }
+    std::string ChoiceText(int nSlot, int nId) {
+        auto* pChoice = dynamic_cast<wxChoice*>(m_pWnd->PageWindow(nSlot)->FindWindow(nId));
+        return pChoice ? pChoice->GetStringSelection().utf8_string() : "<none>";
+    }
+    void Close() {
+        m_pWnd->Destroy();
+        m_pWnd = nullptr;
+        m_sheet.Closed();
+        Settle();
+    }
+
+    WxSession m_session;
+    PreferencesSheet m_sheet;
+    CPreferencesSheetWnd* m_pWnd = nullptr;
+};
+
+using Titles = std::vector<std::string>;
+
+TEST_F(PreferencesUiTest, ExpertRcxSheetAndItsScreenshot) {
+    Given(PLATFORM_RCX, 1);
+    CPreferencesSheetWnd& wnd = OpenSheet();
+    EXPECT_EQ(
+        (Titles{"Platform", "RCX", "Environment", "Directories", "RCX Directories", "Editor", "Debugger",
+                "Intrinsic Help", "RCX Communications", "Internal", "Compiler", "Compiler Warnings"}),
+        wnd.TabTitles());
+    EXPECT_EQ("VELTRA Preferences", wnd.GetTitle().utf8_string());
+    EXPECT_EQ("LEGO Mindstorms RCX", ChoiceText(0, 1519));
+    EXPECT_TRUE(wnd.PageWindow(0)->FindWindow(1268)->IsShown());
+    EXPECT_FALSE(wnd.PageWindow(0)->FindWindow(1532)->IsShown());
+    std::string strPath = Screenshot(&wnd, "preferences_expert_rcx.png");
+    ASSERT_FALSE(strPath.empty());
+    EXPECT_TRUE(std::filesystem::file_size(strPath) > 0);
+    wnd.SelectPage(m_sheet.Page(8));
+    Screenshot(&wnd, "preferences_expert_rcx_compiler.png");
+    wnd.SelectPage(m_sheet.Page(7));
+    Screenshot(&wnd, "preferences_expert_rcx_communications.png");
+}
+
+TEST_F(PreferencesUiTest, ExpertNxtSheetAndItsScreenshot) {
+    Given(PLATFORM_NXT, 1);
+    CPreferencesSheetWnd& wnd = OpenSheet();
+    EXPECT_EQ((Titles{"Platform", "NXT", "Environment", "Directories", "NXT Directories", "Editor",
+                      "Debugger", "Intrinsic Help", "Internal", "Compiler", "Compiler Warnings"}),
+              wnd.TabTitles());
+    EXPECT_EQ("LEGO Mindstorms NXT", ChoiceText(0, 1519));
+    EXPECT_FALSE(wnd.PageWindow(0)->FindWindow(1268)->IsShown());
+    EXPECT_TRUE(wnd.PageWindow(0)->FindWindow(1532)->IsShown());
+    Screenshot(&wnd, "preferences_expert_nxt.png");
+    wnd.SelectPage(m_sheet.Page(2));
+    Screenshot(&wnd, "preferences_expert_nxt_options.png");
+    wnd.SelectPage(m_sheet.Page(12));
+    Screenshot(&wnd, "preferences_expert_nxt_editor.png");
+}
+
+TEST_F(PreferencesUiTest, BasicNxtUserPressingOkStaysOnNxt) {
+    Given(PLATFORM_NXT, 0);
+    CPreferencesSheetWnd& wnd = OpenSheet();
+    EXPECT_EQ(Titles{"Platform"}, wnd.TabTitles());
+    EXPECT_EQ("LEGO Mindstorms NXT", ChoiceText(0, 1519));
+    EXPECT_TRUE(wnd.PressOk());
+    Close();
+    EXPECT_EQ(PLATFORM_NXT, GetPlatformType());
+    EXPECT_EQ("1", IniValue("Settings", "PlatformType"));
+}
+
+TEST_F(PreferencesUiTest, ChoosingNxtHidesTheRcxPagesAtOnceAndCancelKeepsRcx) {
+    Given(PLATFORM_RCX, 3);
+    CPreferencesSheetWnd& wnd = OpenSheet();
+    Choose(0, 1519, "LEGO Mindstorms NXT");
+    EXPECT_EQ((Titles{"Platform", "Environment", "Directories", "Editor", "Debugger", "Intrinsic Help",
+                      "Internal", "Compiler", "Compiler Warnings", "NXT", "NXT Directories"}),
+              wnd.TabTitles());
+    EXPECT_TRUE(wnd.PageWindow(0)->FindWindow(1532)->IsShown());
+    EXPECT_TRUE(wnd.FindWindow(wxID_APPLY)->IsEnabled());
+    Screenshot(&wnd, "preferences_nxt_chosen.png");
+    wnd.PressCancel();
+    Close();
+    EXPECT_EQ(PLATFORM_RCX, GetPlatformType());
+
+    OpenSheet();
+    Choose(0, 1519, "LEGO Mindstorms NXT");
+    EXPECT_TRUE(m_pWnd->PressOk());
+    Close();
+    EXPECT_EQ(PLATFORM_NXT, GetPlatformType());
+}
+
+TEST_F(PreferencesUiTest, OutOfRangeFieldKeepsTheSheetOpenWithTheRangeMessage) {
+    Given(PLATFORM_RCX, 1);
+    theSettings.PreferencesSheetIndex = 10;
+    CPreferencesSheetWnd& wnd = OpenSheet();
+    ASSERT_EQ("Debugger", wnd.ActivePage()->Title());
+    auto* pField = dynamic_cast<wxTextCtrl*>(wnd.PageWindow(10)->FindWindow(1156));
+    ASSERT_NE(nullptr, pField);
+    pField->ChangeValue("5001");
+    platform::CScriptedModalHook script;
+    EXPECT_FALSE(wnd.PressOk());
+    ASSERT_EQ(1u, script.Texts().size());
+    EXPECT_NE(std::string::npos, script.Texts()[0].find("Please enter an integer between 0 and 5000."));
+    EXPECT_EQ(50, theSettings.PollingDelay);
+    pField->ChangeValue("0");
+    EXPECT_TRUE(wnd.PressOk());
+    EXPECT_EQ(0, theSettings.PollingDelay);
+}
+
+TEST_F(PreferencesUiTest, DontShowAgainBoxAnsweredThroughTheHook) {
+    platform::CScriptedModalHook script;
+    platform::ModalAnswer ticked;
+    ticked.nResult = IDOK;
+    ticked.bChecked = true;
+    script.Push(ticked);
+    EXPECT_EQ(1, ShowDontShowAgainMessage("Firmware will be downloaded."));
+    ticked.nResult = IDCANCEL; // ticked, then the window's close button
+    script.Push(ticked);
+    EXPECT_EQ(0, ShowDontShowAgainMessage("Firmware will be downloaded."));
+    platform::ModalAnswer plain;
+    plain.nResult = IDOK;
+    script.Push(plain);
+    EXPECT_EQ(0, ShowDontShowAgainMessage("Firmware will be downloaded."));
+}
+
+} // namespace
