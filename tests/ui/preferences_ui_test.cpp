@@ -14,7 +14,9 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <wx/app.h>
+#include <wx/bookctrl.h>
 #include <wx/choice.h>
+#include <wx/frame.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
@@ -239,6 +241,87 @@ TEST_F(PreferencesUiTest, DontShowAgainBoxAnsweredThroughTheHook) {
     plain.nResult = IDOK;
     script.Push(plain);
     EXPECT_EQ(0, ShowDontShowAgainMessage("Firmware will be downloaded."));
+}
+
+} // namespace
+
+#include "app/dialogs/app_look_dlg_wnd.h"
+#include "app/dialogs/static_link.h"
+
+#include <wx/checkbox.h>
+#include <wx/image.h>
+
+namespace {
+
+std::vector<std::string> g_opened;
+bool g_bOpenerSucceeds = false;
+bool RecordingOpener(const std::string& strTarget, ELinkTarget) {
+    g_opened.push_back(strTarget);
+    return g_bOpenerSucceeds;
+}
+
+TEST_F(PreferencesUiTest, LinkThatCannotOpenBeepsOnceAndBecomesPlain) {
+    SetLinkOpenerForTests(&RecordingOpener);
+    g_opened.clear();
+    auto* pFrame = new wxFrame(nullptr, wxID_ANY, "links");
+    auto* pDead = new CStaticLink(pFrame, 1901, "not a link", "ftp://nowhere");
+    pDead->Click();
+    EXPECT_TRUE(pDead->m_bNoLink);
+    EXPECT_TRUE(g_opened.empty()) << "neither target is openable";
+    pDead->Click();
+    EXPECT_TRUE(pDead->m_bNoLink);
+
+    g_bOpenerSucceeds = true;
+    auto* pLive = new CStaticLink(pFrame, 1902, "VELTRA Homepage", "https://example.org/veltra");
+    EXPECT_EQ(wxColour(0, 0, 255), pLive->m_color);
+    pLive->Click();
+    EXPECT_EQ(std::vector<std::string>{"https://example.org/veltra"}, g_opened);
+    EXPECT_EQ(wxColour(128, 0, 128), pLive->m_color);
+    EXPECT_FALSE(pLive->m_bNoLink);
+    SetLinkOpenerForTests(nullptr);
+    pFrame->Destroy();
+}
+
+TEST_F(PreferencesUiTest, PictureControlLoadsAPictureAndRefusesAnUnreadableFile) {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxInitAllImageHandlers();
+    wxImage image(40, 30);
+    image.SetRGB(wxRect(0, 0, 40, 30), 200, 30, 30);
+    std::string strPng = m_folder.File("pic.png");
+    ASSERT_TRUE(image.SaveFile(strPng, wxBITMAP_TYPE_PNG));
+    WriteSettingsFile(m_folder.File("broken.png"), "not a picture");
+    auto* pFrame = new wxFrame(nullptr, wxID_ANY, "picture");
+    auto* pPicture = new CPictureCtrl(pFrame, 1835, wxSize(80, 60));
+    EXPECT_EQ(wxSize(0, 0), pPicture->GetImageSize());
+    EXPECT_TRUE(pPicture->SetImage(strPng));
+    EXPECT_EQ(wxSize(40, 30), pPicture->GetImageSize());
+    EXPECT_FALSE(pPicture->SetImage(m_folder.File("broken.png")));
+    EXPECT_EQ(wxSize(0, 0), pPicture->GetImageSize());
+    pFrame->Destroy();
+}
+
+TEST_F(PreferencesUiTest, AppLookDialogEnablesByLookAndOptionsSheetOpens) {
+    auto* pLook = new CAppLookDlgWnd(nullptr);
+    pLook->Show();
+    Settle();
+    auto* pRounded = pLook->FindWindow(1020);
+    auto* pStyle = pLook->FindWindow(1024);
+    EXPECT_TRUE(pRounded->IsEnabled());
+    EXPECT_FALSE(pStyle->IsEnabled());
+    static_cast<wxChoice*>(pLook->FindWindow(1023))->SetSelection(5);
+    pLook->ReadControls();
+    EXPECT_FALSE(pRounded->IsEnabled());
+    EXPECT_TRUE(pStyle->IsEnabled());
+    Screenshot(pLook, "application_look.png");
+    pLook->Destroy();
+
+    auto* pOptions = new COptionsDlg(nullptr);
+    pOptions->Show();
+    Settle();
+    EXPECT_EQ("Options", pOptions->GetTitle().utf8_string());
+    EXPECT_EQ(9u, pOptions->GetBookCtrl()->GetPageCount());
+    Screenshot(pOptions, "options.png");
+    pOptions->Destroy();
 }
 
 } // namespace
