@@ -1,13 +1,16 @@
 // The Preferences sheet as a window under the virtual X server: its tabs per platform, a platform
 // chosen on the Platform page that changes the tabs at once, OK and Cancel, the range message,
 // and screenshots of the sheet at the Expert level for RCX and NXT.
+#include "app/dialogs/app_look_dlg_wnd.h"
 #include "app/dialogs/pref_page_platform.h"
 #include "app/dialogs/preferences_sheet_wnd.h"
+#include "app/dialogs/static_link.h"
 #include "core/platform_model.h"
 #include "core/settings_test_support.h"
 #include "core/view_services.h"
 #include "platform/modal.h"
 #include "platform/wx/wx_modal_hook.h"
+#include "ui/wx_test_session.h"
 
 #include <gtest/gtest.h>
 
@@ -17,31 +20,11 @@
 #include <wx/bookctrl.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
 namespace {
-
-class CPrefTestApp : public wxApp {
-  public:
-    bool OnInit() override { return true; }
-};
-
-struct WxSession {
-    WxSession() {
-        static int argc = 1;
-        static char arg0[] = "veltra_ui_tests";
-        static char* argv[] = {arg0, nullptr};
-        wxApp::SetInstance(new CPrefTestApp);
-        bOk = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-    }
-    ~WxSession() {
-        if (wxTheApp)
-            wxTheApp->OnExit();
-        wxEntryCleanup();
-    }
-    bool bOk = false;
-};
 
 // Lets the window system map and paint what was shown.
 void Settle() {
@@ -242,16 +225,6 @@ TEST_F(PreferencesUiTest, DontShowAgainBoxAnsweredThroughTheHook) {
     script.Push(plain);
     EXPECT_EQ(0, ShowDontShowAgainMessage("Firmware will be downloaded."));
 }
-
-} // namespace
-
-#include "app/dialogs/app_look_dlg_wnd.h"
-#include "app/dialogs/static_link.h"
-
-#include <wx/checkbox.h>
-#include <wx/image.h>
-
-namespace {
 
 std::vector<std::string> g_opened;
 bool g_bOpenerSucceeds = false;
