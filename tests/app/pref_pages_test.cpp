@@ -285,6 +285,32 @@ TEST_F(PrefPagesTest, EditorFontLabelAndWhatAStoreAsksOfTheFrame) {
     EXPECT_EQ(12, theSettings.FontSize);
 }
 
+bool ChooseGreenCourier(std::string& strFace, int32_t& nSize, int32_t& nColour) {
+    strFace = "Courier";
+    nSize = 11;
+    nColour = 0x00FF00;
+    return true;
+}
+bool CancelChooser(std::string&, int32_t&, int32_t&) {
+    return false;
+}
+
+TEST_F(PrefPagesTest, ClickingASampleOpensTheChooserForItsColour) {
+    auto& page = Page<EditorPage>(12);
+    SetEditorFontChooser(&CancelChooser);
+    page.OnButton(1131);
+    EXPECT_FALSE(page.IsModified());
+    SetEditorFontChooser(&ChooseGreenCourier);
+    page.OnButton(1131); // "Operators"
+    SetEditorFontChooser(nullptr);
+    EXPECT_TRUE(page.IsModified());
+    EXPECT_EQ(0x00FF00, page.m_anColours[3]);
+    EXPECT_EQ("Font for all text: Courier,  11 pt", page.ControlText(1850));
+    Ok();
+    EXPECT_EQ(0x00FF00, theSettings.Operators);
+    EXPECT_EQ(1, host.nFontApplies);
+}
+
 TEST_F(PrefPagesTest, EnterIsKeptFromTheDefaultButtonOnlyInRegisteredFields) {
     struct Row {
         int nSlot;

@@ -143,6 +143,22 @@ TEST_F(PreferencesSheetTest, ChoosingNxtHidesTheRcxPagesAtOnceAndCancelKeepsRcx)
     EXPECT_EQ("1", IniValue("Settings", "PlatformType"));
 }
 
+TEST_F(PreferencesSheetTest, PagesShownAgainGoAfterThoseAlreadyShown) {
+    Given(PLATFORM_RCX, 3);
+    Open();
+    PlatformPage& page = *sheet.GetPlatformPage();
+    page.SetControlValue(1519, 33012);
+    page.SetControlValue(1519, 33011); // back to the row the page opened with
+    EXPECT_EQ(PLATFORM_RCX, page.m_nPlatformType);
+    EXPECT_EQ(
+        (Titles{"Platform", "Environment", "Directories", "Editor", "Debugger", "Intrinsic Help", "Internal",
+                "Compiler", "Compiler Warnings", "RCX", "RCX Directories", "RCX Communications"}),
+        sheet.ShownTitles());
+    EXPECT_FALSE(page.SetControlValue(1519, 33999)) << "only a listed row can be chosen";
+    Ok();
+    EXPECT_EQ(0, host.nPlatformChanges);
+}
+
 TEST_F(PreferencesSheetTest, OkWithoutShowingThePlatformPageStoresNothingOfIt) {
     Given(PLATFORM_RCX, 1);
     theSettings.PreferencesSheetIndex = 8;
