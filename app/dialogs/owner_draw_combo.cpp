@@ -1,5 +1,7 @@
 #include "app/dialogs/owner_draw_combo.h"
 
+#include <string>
+
 void COwnerDrawCombo::AddItem(const std::string& strText, int32_t nData, bool bRefit) {
     m_items.push_back(Item{strText, nData});
     ++m_nItemCount;
@@ -83,4 +85,40 @@ std::string CPortComboBox::GetPath(int nIndex) const {
 void CPortComboBox::ResetContent() {
     COwnerDrawCombo::ResetContent();
     m_paths.clear();
+}
+
+void CPictureCombo::SetPictureSource(PictureName pfnName, void* pParent, IPictureComboTarget* pTarget) {
+    m_pfnName = pfnName;
+    m_pParent = pParent;
+    m_pTarget = pTarget;
+}
+
+std::string CPictureCombo::GetDrawText(int nIndex) const {
+    std::string strText = COwnerDrawCombo::GetItemText(nIndex);
+    return strText.empty() ? "No Item Selected" : strText;
+}
+
+std::string CPictureCombo::GetItemText(int nIndex) const {
+    return nIndex == -1 ? "No Selection" : COwnerDrawCombo::GetItemText(nIndex);
+}
+
+bool CPictureCombo::SelectByItemData(int32_t nValue) {
+    ShowPicture(nValue);
+    return COwnerDrawCombo::SelectByItemData(nValue);
+}
+
+void CPictureCombo::OnHighlight(int nIndex) {
+    ShowPicture(GetItemData(nIndex));
+}
+
+void CPictureCombo::ShowPicture(int32_t nValue) {
+    std::string strName = m_pfnName ? m_pfnName(m_pParent, nValue) : std::string();
+    if (strName == m_strLastPicture)
+        return;
+    ++m_nPictureChanges;
+    if (m_pTarget) {
+        m_pTarget->SetChangeCounterText(std::to_string(m_nPictureChanges));
+        m_pTarget->LoadPicture(strName);
+    }
+    m_strLastPicture = strName;
 }

@@ -59,3 +59,39 @@ class CPortComboBox : public COwnerDrawCombo {
   private:
     std::vector<std::string> m_paths;
 };
+
+// A drop-down list with strings; everything else is the base's.
+class CDropListCombo : public COwnerDrawCombo {};
+
+// Where a picture list shows the picture of the highlighted item: the picture control beside
+// the list and the parent's change counter (control 1835, where the parent has one).
+class IPictureComboTarget {
+  public:
+    virtual ~IPictureComboTarget() = default;
+    virtual void LoadPicture(const std::string& strPath) = 0;
+    virtual void SetChangeCounterText(const std::string& /*strText*/) {}
+};
+
+// A list whose highlighted item shows its picture beside the list.
+class CPictureCombo : public COwnerDrawCombo {
+  public:
+    // The picture file of an item's data; null: no pictures.
+    using PictureName = std::string (*)(void* pParent, int32_t nData);
+    void SetPictureSource(PictureName pfnName, void* pParent, IPictureComboTarget* pTarget);
+
+    // The text an item is drawn with: "No Item Selected" for an item without text.
+    std::string GetDrawText(int nIndex) const;
+    std::string GetItemText(int nIndex) const override; // "No Selection" for -1
+    bool SelectByItemData(int32_t nValue) override;
+    // Drawing the highlighted item shows its picture, so the picture follows the open list.
+    void OnHighlight(int nIndex);
+    void ShowPicture(int32_t nValue);
+    int PictureChanges() const { return m_nPictureChanges; }
+
+  private:
+    int m_nPictureChanges = 0;
+    PictureName m_pfnName = nullptr;
+    void* m_pParent = nullptr;
+    IPictureComboTarget* m_pTarget = nullptr;
+    std::string m_strLastPicture;
+};

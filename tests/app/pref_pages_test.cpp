@@ -114,6 +114,37 @@ TEST_F(PrefPagesTest, OwnerDrawComboSelectionAndDropDownHeight) {
     EXPECT_EQ("/dev/ttyS1", ports.GetComboSelectionText());
 }
 
+class CRecordingPictureTarget : public IPictureComboTarget {
+  public:
+    void LoadPicture(const std::string& strPath) override { loaded.push_back(strPath); }
+    void SetChangeCounterText(const std::string& strText) override { strCounter = strText; }
+    std::vector<std::string> loaded;
+    std::string strCounter;
+};
+
+std::string PictureOf(void*, int32_t nData) {
+    return nData == 0 ? "" : "./Pics/" + std::to_string(nData) + ".jpg";
+}
+
+TEST_F(PrefPagesTest, PictureListShowsThePictureOfTheHighlightedItemOnce) {
+    CPictureCombo combo;
+    CRecordingPictureTarget target;
+    combo.SetPictureSource(&PictureOf, nullptr, &target);
+    combo.AddItem("", 0);
+    combo.AddItem("Touch", 1);
+    combo.AddItem("Light", 2);
+    EXPECT_EQ("No Item Selected", combo.GetDrawText(0));
+    EXPECT_EQ("No Selection", combo.GetItemText(-1));
+    combo.OnHighlight(1);
+    combo.OnHighlight(1);
+    EXPECT_TRUE(combo.SelectByItemData(2));
+    EXPECT_EQ((std::vector<std::string>{"./Pics/1.jpg", "./Pics/2.jpg"}), target.loaded);
+    EXPECT_EQ("2", target.strCounter);
+    EXPECT_EQ(2, combo.PictureChanges());
+    EXPECT_FALSE(combo.SelectByItemData(7)) << "no item has it";
+    EXPECT_EQ(-1, combo.GetCurSel());
+}
+
 TEST_F(PrefPagesTest, RcxPageDefaultProgramAndRanges) {
     auto& rcx = Page<RcxPage>(1);
     rcx.SetControlValue(1101, 1); // "Program 3"
