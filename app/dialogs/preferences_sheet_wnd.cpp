@@ -334,7 +334,9 @@ void CPreferencePageWnd::OnFieldLeft(int nId) {
     m_page.SetControlText(nId, strText, &strError);
     if (!strError.empty()) {
         // Shown after the focus change has settled, so the box does not fight the focus.
+        m_nPendingMessageField = nId;
         CallAfter([this, nId, strError] {
+            m_nPendingMessageField = 0;
             VeltraMessageBox(strError, MB_OK | MB_ICONEXCLAMATION);
             if (m_controls.count(nId))
                 m_controls[nId]->SetFocus();
@@ -354,8 +356,11 @@ bool CPreferencePageWnd::CommitFields() {
         std::string strError;
         m_page.SetControlText(c.nId, pField->GetValue().utf8_string(), &strError);
         if (!strError.empty()) {
-            VeltraMessageBox(strError, MB_OK | MB_ICONEXCLAMATION);
-            pField->SetFocus();
+            // A field just left says so itself, once.
+            if (m_nPendingMessageField != c.nId) {
+                VeltraMessageBox(strError, MB_OK | MB_ICONEXCLAMATION);
+                pField->SetFocus();
+            }
             return false;
         }
     }

@@ -31,6 +31,7 @@ class CPreferencePageWnd : public wxPanel {
     std::map<int, wxWindow*> m_controls;
     std::map<int, wxWindow*> m_labels; // the static text beside a field or list
     bool m_bFilling = false;
+    int m_nPendingMessageField = 0; // a range message is on its way for this field
 };
 
 class CPreferencesSheetWnd : public wxPropertySheetDialog, public IPreferencesSheetView {
