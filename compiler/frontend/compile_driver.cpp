@@ -3,6 +3,9 @@
 // nothing, so the front end compiles on its own (a compile without errors then ends after pass 0).
 #include "compiler/frontend/compile_driver.h"
 
+#include "compiler/codegen/codegen_state.h"
+#include "compiler/codegen/opcodes.h"
+
 #include "compiler/frontend/compile_fields.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/compiler_tables.h"
@@ -85,6 +88,7 @@ void InstallCompileDriverServices() {
 }
 
 void InitCompileDriver() {
+    InitOpcodeNames();
     InitCompiler();
     InitParser();
     InstallCompileDriverServices();
@@ -119,6 +123,7 @@ void ResetCompiler(int nFlag) {
     // The rest of the per-compile state.
     ResetCompileFields();
     ResetParserState();
+    g_codeGenState.Reset();
     nCompilePass = -1;
     pCurrentScope = nullptr;
     pMainTaskSegment = nullptr;
@@ -130,6 +135,8 @@ void ResetCompiler(int nFlag) {
 }
 
 bool RunCompiler(CSourceFile* pMainFile) {
+    if (IsProgramTransferRunning())
+        return false; // the transfer reads the program objects unlocked
     InstallCompileDriverServices();
     CodeGeneration().ClearConstantPool();
     delete pProgramNode;
@@ -138,6 +145,8 @@ bool RunCompiler(CSourceFile* pMainFile) {
 }
 
 bool CompileDocument(CSourceFile* pMainFile) {
+    if (IsProgramTransferRunning())
+        return false; // nothing is touched while a transfer reads the program
     ResetCompiler(0);
     const bool bResult = RunCompiler(pMainFile);
     if (pProgramNode)
