@@ -1,7 +1,10 @@
 // The code generator's program-wide state in one place, reset by the compile driver before
-// every compile: the task and subroutine tables, the optimiser's flow stamp and the flag that
-// holds compiles off while a transfer reads the program objects on its worker thread.
+// every compile: the task and subroutine tables, the optimiser's flow stamp, the constant pool
+// and the temporaries' sequence counter. Beside it, the flag that holds compiles off while a
+// transfer reads the program objects on its worker thread.
 #pragma once
+#include "compiler/codegen/constant_pool.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -11,6 +14,8 @@ struct CCodeGenState {
     CCodeSegment* pTaskSegments[161] = {};
     CCodeSegment* pSubroutineSegments[160] = {};
     int32_t nFlowStamp = 0; // raised before each flow question
+    CConstantPool constantPool;
+    int32_t nTempSequence = 0; // allocations and releases of block temporaries, for messages
 
     void Reset();
 };

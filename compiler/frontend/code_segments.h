@@ -36,6 +36,8 @@ class CCodeSegment : public CBlockStatement {
     CInstruction* FindInstructionFor(uint32_t nSerialWanted) override;
     // Enters the segment in the task or subroutine table, then its children.
     void RegisterCodeSegments() override;
+    // Task main lists the constant pool in its code (constant_pool.cpp); others ask their children.
+    bool PlaceConstantPoolListing() override;
 
     virtual std::string GetCodeBlockName() const { return "Code Block"; }
     virtual void ResetSegmentValue() { nVariableBaseAddress = -1; }

@@ -325,7 +325,7 @@ TEST_F(OpcodeTest, GenericOperationsAndArithmetic) {
     } rows[] = {
         {0x05, true, gopAssign},   {0x11, true, gopAssign},     {0x9A, false, gopAssign},
         {0xD3, true, gopAssign},   {0x08, true, gopAdd},        {0x30, true, gopAdd},
-        {0x33, true, gopDivide},        {0x3B, true, gopDivide},     {0x3C, false, 0x3C},
+        {0x33, true, gopDivide},   {0x3B, true, gopDivide},     {0x3C, false, 0x3C},
         {0x4C, true, gopAnd},      {0x5E, true, gopComplement}, {0x6F, true, gopModulo},
         {0xA8, true, 0xA8},        {0xAA, true, 0xAA},          {0xB9, true, gopSubtract},
         {0xCA, true, gopMultiply}, {0xDD, true, gopOr},         {0xF8, false, gopAdd},
@@ -404,7 +404,8 @@ TEST_F(OpcodeTest, OperatorTokensMapToGenericOperations) {
         {tokXorAssign, gopXorAssign},
         {tokLogicalAnd, gopNone},
         {tokIncrement, gopNone},
-        {tokSemicolon, gopNone}, {0, gopNone},
+        {tokSemicolon, gopNone},
+        {0, gopNone},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(GetOperationForToken(row.nToken), row.nOperation) << row.nToken;
