@@ -137,47 +137,6 @@ CCallInstruction::CCallInstruction(const CSourcePosition& position, int nOpcode,
 
 // ---- arithmetic, string and three-operand instructions ------------------------------------------
 
-CArithInstruction::CArithInstruction(const CSourcePosition& position, int nOperationIn,
-                                     const COperand& destination, const COperand& source,
-                                     const std::string& strCommentIn)
-    : COpcodeInstruction(position), opDestination(destination), opSource(source), nOperation(nOperationIn) {
-    SetComment(strCommentIn);
-    if (nOperationIn < 256) {
-        SetOpcode(nOperationIn);
-    }
-}
-
-std::string CArithInstruction::GetMnemonic() const {
-    return GetOpcodeName(GetGenericOperation(nOperation));
-}
-
-void CArithInstruction::GetListingText(std::string& strText) const {
-    // Member texts ("a.b", "p->b") already say how they are reached.
-    auto prefixed = [](const COperand& operand, bool bAllowPrefix) {
-        const std::string strOperand = FormatOperandText(operand);
-        const bool bStar = bAllowPrefix && operand.IsIndirectAccess() &&
-                           strOperand.find('.') == std::string::npos &&
-                           strOperand.find("->") == std::string::npos;
-        return (bStar ? "*" : "") + strOperand;
-    };
-    const std::string strD = prefixed(opDestination, GetOpcode() != opcAddressOf);
-    const std::string strS = prefixed(opSource, true);
-    if (IsAssignmentOpcode(nOperation)) {
-        strText = strD + " = " + strS;
-    } else {
-        strText = strD + " " + GetMnemonic() + " " + strS;
-    }
-}
-
-int CStringInstruction::GetSize() const {
-    return GetByte(1) < 7 ? 8 : GetOpcodeLength(static_cast<int16_t>(GetOpcode()));
-}
-
-void CStringInstruction::GetListingText(std::string& strText) const {
-    strText = std::string(Prefix(opDestination)) + FormatOperandText(opDestination) + " " + GetMnemonic() +
-              " " + Prefix(opSource) + FormatOperandText(opSource);
-}
-
 CThreeOperandInstruction::CThreeOperandInstruction(const COperand& destination, int nOpcode,
                                                    const COperand& first, const COperand& second,
                                                    const CSourcePosition& position)
@@ -357,14 +316,6 @@ void CBranchInstruction::GetListingText(std::string& strText) const {
 const char* GetRelationText(int nRelation) {
     static const char* const kTexts[] = {"<=", ">=", "!=", "=="};
     return nRelation >= 0 && nRelation < 4 ? kTexts[nRelation] : "error";
-}
-
-CTestAndBranchInstruction::CTestAndBranchInstruction(const COperand& first, int nRelationIn,
-                                                     const COperand& second, CInstruction* pTargetIn,
-                                                     const CSourcePosition& position)
-    : CBranchBaseInstruction(position), opFirst(first), opSecond(second), nRelation(nRelationIn) {
-    nBranchClass = bcBranch;
-    SetTarget(pTargetIn);
 }
 
 bool CTestAndBranchInstruction::ReadsOperand(const COperand& operand) const {

@@ -129,7 +129,10 @@ class CCallInstruction : public COpcodeInstruction {
     std::string strName;
 };
 
-// Destination op= source; the operation is a generic code until the opcode is chosen.
+// Destination op= source. The operation is a generic code (or a conversion or special opcode);
+// the instruction chooses the shortest opcode that the destination's type, both operands' kinds
+// and their values allow, and writes the operand bytes in that opcode's layout
+// (arith_encoding.cpp).
 class CArithInstruction : public COpcodeInstruction {
   public:
     CArithInstruction(const CSourcePosition& position, int nOperationIn, const COperand& destination,
@@ -139,24 +142,62 @@ class CArithInstruction : public COpcodeInstruction {
     bool HasOperands() const override { return true; }
     // Arithmetic prints as its generic operator ("+=", "= ~").
     std::string GetMnemonic() const override;
+    // The operands, and a note on conversions and wide types merged into the comment.
     void GetListingText(std::string& strText) const override;
-    int GetOperation() const { return nOperation; }
-    void SetOperation(int n) { nOperation = n; }
-    void SetSourceValue(int32_t nValue) { opSource.SetValue(nValue); }
+    void Finalise() override { ChooseOpcode(); }
+    void Reencode() override { ChooseOpcode(); }
+
+    // Copies the operands, stores the operation and chooses the opcode.
+    void Set(int nOperationIn, const COperand& destination, const COperand& source);
+    // Stores the code and writes a provisional opcode byte.
+    void SetOperation(int nCode);
+    void ChangeOperation(int nCode);
+    int GetOperationCode() const { return nOperation; }
+    // The generic operation of the stored code; normalised also maps the conversions to "=".
+    int GetOperation() const;
+    int GetNormalisedOperation() const;
+    static bool IsAssignmentOperation(int nCode);
+    int32_t GetSourceValue() const { return opSource.GetValue(); }
+    // A new source constant: comment cleared, value stored, opcode chosen again.
+    void SetSourceValue(int32_t nValue);
+    void ChooseOpcode();
+    // Writes the opcode and its operand layout.
+    void EncodeOpcodeOperands(int nOpcode);
+    // The data type an arithmetic opcode works on (for the listing note).
+    int GetOpcodeDataType(int nOpcode) const;
+
     COperand& GetDestination() { return opDestination; }
     COperand& GetSource() { return opSource; }
     const COperand& GetDestination() const { return opDestination; }
     const COperand& GetSource() const { return opSource; }
 
   protected:
+    void ChooseByteOpcode();
+    void ChooseShortOpcode();
+    void ChooseLongOpcode();
+    void ChooseFloatOpcode();
+    void ChooseStringOpcode();
+    void ChooseWordAssignment();
+    void ChooseWordForm(int b, int c, int d, int e, int f);
+    void ChooseByteValueForm(int a, int b, int c);
+    void ChooseSpecialMath();
+    void ChooseConstantAssignment();
+    // A chooser that found no opcode: an internal error at the instruction.
+    void WriteNothing();
+    // The note of the listing text, merged into the comment.
+    std::string GetNote() const;
+
     COperand opDestination;
     COperand opSource;
-    int32_t nOperation;
+    int32_t nOperation = gopNone;
+    int32_t nSubOperation = 0;
+    mutable bool bNoteMerged = false;
 };
 
 class CStringInstruction : public CArithInstruction {
   public:
-    using CArithInstruction::CArithInstruction;
+    CStringInstruction(const CSourcePosition& position, int nOperationIn, const COperand& destination,
+                       const COperand& source, const std::string& strCommentIn);
     bool IsString() const override { return true; }
     // 8 bytes for the sub-operations below 7, else the opcode length.
     int GetSize() const override;
@@ -242,8 +283,11 @@ enum eBranchRelation : int32_t {
 // "<=", ">=", "!=", "==", else "error".
 const char* GetRelationText(int nRelation);
 
+// Compares two operands and jumps when the relation does not hold; always the 10-byte far form.
 class CTestAndBranchInstruction : public CBranchBaseInstruction {
   public:
+    // An undefined operand becomes the long 0xFFFF "Undefined/BAD)"; an equality test keeps its
+    // constant first; the opcode follows both data types (branch_encoding.cpp).
     CTestAndBranchInstruction(const COperand& first, int nRelationIn, const COperand& second,
                               CInstruction* pTargetIn, const CSourcePosition& position);
     int GetKind() const override { return ikTestAndBranch; }
@@ -253,11 +297,17 @@ class CTestAndBranchInstruction : public CBranchBaseInstruction {
     // Never a copy of another instruction.
     bool IsSameAs(const CInstruction& /*other*/) const override { return false; }
     void GetListingText(std::string& strText) const override;
+    void Reencode() override { SetTestOpcode(GetOpcode()); }
+    // The far test opcodes stay, the near twin 0x57 becomes 0x3E; then the bytes are written.
+    void SetTestOpcode(int nOpcode);
     int GetRelation() const { return nRelation; }
     const COperand& GetFirst() const { return opFirst; }
     const COperand& GetSecond() const { return opSecond; }
 
   private:
+    void ChooseTestOpcode();
+    void EncodeTestAndBranch(int nOpcode);
+
     COperand opFirst;
     COperand opSecond;
     int32_t nRelation;
@@ -321,6 +371,13 @@ class CSwitchInstruction : public CBranchBaseInstruction {
     std::vector<Case> caseTable;
     CInstruction* pDefaultTarget = nullptr;
 };
+
+// Addresses: each instruction's is the sum of the sizes before it; then every instruction is
+// encoded again. True when a size changed. With the check, a moved address is an Error.
+bool AssignInstructionAddresses(CCodeSegment& segment, bool bCheck);
+// Shortest forms first, then addresses and encodings until no size changes. The rounds are
+// bounded; a segment that does not settle gets a Severe message instead of a hang.
+void RelaxBranches(CCodeSegment& segment);
 
 // Factories. Outside pass 2 those marked so make nothing and answer null.
 CLabelInstruction* NewLabel(const std::string& strName, bool bHideUnreferenced = false); // pass 2
