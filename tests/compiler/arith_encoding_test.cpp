@@ -5,56 +5,20 @@
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/opcodes.h"
 #include "core/platform_model.h"
-#include "tests/compiler/compiler_fixture.h"
+#include "tests/compiler/codegen_fixture.h"
 
 #include <cstring>
 #include <vector>
 
 namespace {
 
-class ArithEncodingTest : public CompilerFixture {
+class ArithEncodingTest : public CodegenFixture {
   protected:
     void SetUp() override {
-        CompilerFixture::SetUp();
-        InitOpcodeNames();
-        RegisterBlankMainFile();
-        pSegment = new CCodeSegment;
-        pCurrentScope = pSegment;
-        nCompilePass = passEmitCode;
+        CodegenFixture::SetUp();
         theSettings.PlatformType = PLATFORM_NXT;
     }
-    void TearDown() override {
-        pCurrentScope = nullptr;
-        delete pSegment;
-        ClearConstantPool();
-        CompilerFixture::TearDown();
-    }
-    static std::vector<int> Bytes(const CInstruction& instruction) {
-        std::vector<int> v;
-        for (int i = 0; i < instruction.GetSize(); ++i) {
-            v.push_back(instruction.GetByte(i));
-        }
-        return v;
-    }
-    static std::string Text(const CInstruction& instruction) {
-        std::string s;
-        instruction.GetListingText(s);
-        return s;
-    }
-    CCodeSegment* pSegment = nullptr;
 };
-
-COperand Var(int nSourceType, int32_t nValue, int nDataType, bool bSigned = true) {
-    return COperand(nSourceType, nValue, nDataType, nullptr, bSigned);
-}
-COperand Imm(int32_t nValue, int nDataType = dtShort) {
-    return COperand(srcImmediate, nValue, nDataType, nullptr, true);
-}
-COperand FloatImm(float f) {
-    COperand op;
-    op.SetFloatConstant(f, nullptr);
-    return op;
-}
 
 TEST_F(ArithEncodingTest, OneRowPerLayout) {
     ASSERT_EQ(AddLongConstant(7, g_posNone), 0);

@@ -1,49 +1,13 @@
 // Test-and-branch opcodes and bytes, and the relaxation that settles near and far branches.
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/opcodes.h"
-#include "tests/compiler/compiler_fixture.h"
+#include "tests/compiler/codegen_fixture.h"
 
 #include <vector>
 
 namespace {
 
-class BranchEncodingTest : public CompilerFixture {
-  protected:
-    void SetUp() override {
-        CompilerFixture::SetUp();
-        InitOpcodeNames();
-        RegisterBlankMainFile();
-        pSegment = new CCodeSegment;
-        pCurrentScope = pSegment;
-        nCompilePass = passEmitCode;
-    }
-    void TearDown() override {
-        pCurrentScope = nullptr;
-        delete pSegment;
-        CompilerFixture::TearDown();
-    }
-    static std::vector<int> Bytes(const CInstruction& instruction) {
-        std::vector<int> v;
-        for (int i = 0; i < instruction.GetSize(); ++i) {
-            v.push_back(instruction.GetByte(i));
-        }
-        return v;
-    }
-    // A hand-built instruction of n bytes.
-    static CGenericOpcodeInstruction* Filler(int n) {
-        auto* p = new CGenericOpcodeInstruction(g_posNone, "fill");
-        p->SetByteCount(n);
-        return p;
-    }
-    CCodeSegment* pSegment = nullptr;
-};
-
-COperand Var(int nSourceType, int32_t nValue, int nDataType, bool bSigned = true) {
-    return COperand(nSourceType, nValue, nDataType, nullptr, bSigned);
-}
-COperand Imm(int32_t nValue, int nDataType = dtShort) {
-    return COperand(srcImmediate, nValue, nDataType, nullptr, true);
-}
+class BranchEncodingTest : public CodegenFixture {};
 
 TEST_F(BranchEncodingTest, TestOpcodesFollowTheDataTypes) {
     struct Row {

@@ -5,48 +5,14 @@
 #include "compiler/codegen/instruction_list.h"
 #include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operand_text.h"
-#include "tests/compiler/compiler_fixture.h"
+#include "tests/compiler/codegen_fixture.h"
 
 #include <string>
 #include <vector>
 
 namespace {
 
-class InstructionTest : public CompilerFixture {
-  protected:
-    void SetUp() override {
-        CompilerFixture::SetUp();
-        InitOpcodeNames();
-        RegisterBlankMainFile();
-        pSegment = new CCodeSegment;
-        pCurrentScope = pSegment;
-        nCompilePass = passEmitCode;
-    }
-    void TearDown() override {
-        pCurrentScope = nullptr;
-        delete pSegment;
-        g_codeGenState.Reset();
-        CompilerFixture::TearDown();
-    }
-
-    CInstructionList& List() { return pSegment->code.instructions; }
-
-    static std::vector<int> Bytes(const CInstruction& instruction) {
-        std::vector<int> v;
-        for (int i = 0; i < instruction.GetSize(); ++i) {
-            v.push_back(instruction.GetByte(i));
-        }
-        return v;
-    }
-    static std::string Text(const CInstruction& instruction) {
-        std::string s;
-        instruction.GetListingText(s);
-        return s;
-    }
-
-    CCodeSegment* pSegment = nullptr;
-    const CSourcePosition at{0, kLine - 1};
-};
+class InstructionTest : public CodegenFixture {};
 
 TEST_F(InstructionTest, ReferrersStayInAddressOrder) {
     CLabelInstruction* pLabel = NewLabel("target");

@@ -4,33 +4,23 @@
 #include "compiler/codegen/constant_pool.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/temporaries.h"
-#include "tests/compiler/compiler_fixture.h"
+#include "tests/compiler/codegen_fixture.h"
 
 #include <vector>
 
 namespace {
 
-class TemporariesTest : public CompilerFixture {
+class TemporariesTest : public CodegenFixture {
   protected:
     void SetUp() override {
-        CompilerFixture::SetUp();
-        RegisterBlankMainFile();
-        pSegment = new CCodeSegment;
-        pCurrentScope = pSegment;
+        CodegenFixture::SetUp();
         nCompilePass = passAssignAddresses;
-    }
-    void TearDown() override {
-        pCurrentScope = nullptr;
-        delete pSegment;
-        g_codeGenState.Reset();
-        CompilerFixture::TearDown();
     }
     COperand Take(int nDataType) {
         COperand op;
         AllocateTemporary(op, pSegment, nDataType);
         return op;
     }
-    CCodeSegment* pSegment = nullptr;
 };
 
 TEST_F(TemporariesTest, FirstFitFromTheLowestWord) {
