@@ -231,6 +231,9 @@ void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOpera
                 EmitAssignment(pNode, opcAddressOf, destination, source, strComment);
             } else if (gPassed >= gopAssign && gPassed <= gopOr) {
                 EmitAssignment(pNode, gPassed, destination, source, strComment);
+            } else {
+                // No opcode serves it: an internal error rather than silently missing code.
+                ReportTextAtNode(pNode, sevSevere, "Bad code generation for opcode");
             }
         } else {
             EmitAssignment(pNode, nPassed, destination, source, strComment);

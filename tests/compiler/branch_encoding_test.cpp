@@ -115,6 +115,28 @@ TEST_F(BranchEncodingTest, AChainOfGrowingBranchesSettles) {
         << DescribeMessages();
 }
 
+// An instruction that changes its size at every encoding never lets the addresses settle.
+class CRestlessInstruction : public COpcodeInstruction {
+  public:
+    CRestlessInstruction() : COpcodeInstruction(g_posNone) {}
+    int GetKind() const override { return ikGeneric; }
+    int GetSize() const override { return nSize; }
+    void GetListingText(std::string& strText) const override { strText = "restless"; }
+    void Reencode() override { nSize = 3 - nSize; }
+
+  private:
+    int nSize = 1;
+};
+
+TEST_F(BranchEncodingTest, ASegmentThatNeverSettlesIsReported) {
+    CLabelInstruction* pTarget = NewLabel("t");
+    new CRestlessInstruction;
+    NewBranch(g_posNone, pTarget);
+    RelaxBranches(*pSegment); // ends, with the Severe message instead of a hang
+    EXPECT_TRUE(HasMessage("Internal: branch sizes did not settle in code segment 'BadName'"))
+        << DescribeMessages();
+}
+
 TEST_F(BranchEncodingTest, AMovedAddressIsReported) {
     Filler(2);
     CInstruction* pSecond = Filler(3);

@@ -123,6 +123,9 @@ TEST_F(OperationGenerationTest, UndefinedOperandsAndConstantDestinationsReport) 
     EXPECT_TRUE(Opcodes().empty());
     EmitAssignment(pSegment, gopAssign, Imm(4), Var(43, 3, dtShort), "");
     EXPECT_TRUE(HasMessage("Assignment to a constant value!")) << DescribeMessages();
+    // A short destination with an operation no opcode serves.
+    Emit(x, 0x42, Var(43, 4, dtShort));
+    EXPECT_TRUE(HasMessage("Bad code generation for opcode")) << DescribeMessages();
 }
 
 TEST_F(OperationGenerationTest, StringsAppendNumbersThroughATemporary) {
