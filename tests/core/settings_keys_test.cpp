@@ -79,6 +79,7 @@ Communications|FirstCommunication|bool|1
 Communications|CheckAnyUSBConnection|bool|1
 Communications|UseLastSelectedNxt|int|1
 Communications|NxtLinkSelection|int|1
+Communications|BluetoothPairingPasskey|string|8063
 Communications|sUsbCxrFrequency|int|38
 RCXBrickOptions|MaxOpcodesPerTimeslice|int|255
 RCXBrickOptions|MotorDirectionTransitionDelay|int|60
