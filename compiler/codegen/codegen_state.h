@@ -1,6 +1,6 @@
-// The code generator's program-wide state in one place, reset by the compile driver before
-// every compile: the task and subroutine tables, the optimiser's flow stamp, the constant pool
-// and the temporaries' sequence counter. Beside it, the flag that holds compiles off while a
+// The code generator's program-wide state in one place, reset with the compile state
+// (ResetCompileState) before every compile: the task and subroutine tables, the optimiser's flow stamp, the
+// constant pool and the temporaries' sequence counter. Beside it, the flag that holds compiles off while a
 // transfer reads the program objects on its worker thread.
 #pragma once
 #include "compiler/codegen/constant_pool.h"

@@ -7,6 +7,7 @@
 // statements belongs to code generation, which extends these classes.
 #pragma once
 #include "compiler/codegen/instruction_list.h"
+#include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/symbols.h"
 
@@ -118,9 +119,6 @@ class CIntrinsicProcedureCodeSegment : public CExpandableProcedureCodeSegment {
     CAsmStatement* pAsmList; // the operand kinds and expressions of the "asm" list (owned)
 };
 
-// The code segment of task number 0, found after parsing; null before.
-extern CCodeSegment* pMainTaskSegment;
-
 // The program node's numbering: the number of tasks besides main, the last subroutine number
 // given and the program slot to download into. The compile driver's program node resets them
 // with the program (CProgramNode::Reset).
@@ -131,7 +129,6 @@ struct CProgramCounters {
 
     void Reset();
 };
-extern CProgramCounters g_programCounters;
 
 // The symbols' services as the front end answers them: code-segment names and blocks, the file
 // kinds of the source-file registry, the initialisers, the current scope and the compile pass.
