@@ -2,11 +2,11 @@
 // and the relaxation that settles every branch, event branch and switch on its near or far form
 // once addresses are known. The displacement of a test-and-branch is 16 bits, low byte first,
 // counted from its target field.
-#include "compiler/codegen/format_text.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/opcodes.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_messages.h"
+#include "core/format.h"
 
 #include <utility>
 

@@ -1,7 +1,6 @@
 #include "compiler/codegen/operand_text.h"
 
 #include "compiler/codegen/constant_pool.h"
-#include "compiler/codegen/format_text.h"
 #include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
