@@ -407,6 +407,76 @@ bool EmitConvertToShort(const CSyntaxObject* pNode, COperand& operand) {
     return true; // a conversion to short always takes an instruction
 }
 
+bool MakeShortOperand(const CSyntaxObject* pNode, COperand& operand) {
+    if (operand.IsConstant()) {
+        operand.ConvertConstant(dtShort, dtShort);
+        return false;
+    }
+    switch (operand.GetDataType()) {
+    case dtByte:
+        if (!IsWordAddressedByte(operand)) {
+            return false;
+        }
+        if (CanConvertInPlace(dtShort, operand)) {
+            return true;
+        }
+        MoveIntoTemporary(pNode, operand, dtShort, operand.GetSignedFlag() ? 0xAB : 0xA7, "");
+        return true;
+    case dtLong:
+        if (CanConvertInPlace(dtShort, operand)) {
+            const COperand copy(operand);
+            operand.SetDataType(dtShort, true);
+            operand.SetComment(nullptr);
+            EmitAssignment(pNode, opcLongToShort, operand, copy, "");
+        } else {
+            MoveIntoTemporary(pNode, operand, dtShort, opcLongToShort, "");
+        }
+        return true;
+    case dtFloat:
+        MoveIntoTemporary(pNode, operand, dtShort, opcFloatToShort, "");
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool MakeLongOperand(const CSyntaxObject* pNode, COperand& operand) {
+    if (operand.IsConstant()) {
+        operand.ConvertConstant(dtLong, dtLong);
+        return false;
+    }
+    const int t = operand.GetDataType();
+    return (t == dtByte || t == dtShort || t == dtFloat) && ConvertOperandToLong(pNode, operand);
+}
+
+bool MakeFloatOperand(const CSyntaxObject* pNode, COperand& operand) {
+    if (operand.IsConstant()) {
+        operand.ConvertConstant(dtFloat, dtFloat);
+        return false;
+    }
+    const int t = operand.GetDataType();
+    return (t == dtByte || t == dtShort || t == dtLong) && ConvertOperandToFloat(pNode, operand);
+}
+
+void EmitIntoLocation(const CSyntaxObject* pNode, COperand& destination, int nOpcode, COperand& source) {
+    if (destination.IsUndefined()) {
+        ReportTextAtNode(pNode, sevError, "Invalid storage location for expression result");
+        return;
+    }
+    const int g = GetGenericOperation(nOpcode);
+    const bool bAnyDestination = (g >= gopAssign && g <= gopOr) || nOpcode == 0x8C || nOpcode == 0x8D ||
+                                 nOpcode == 0xA0 || nOpcode == 0xA7 || (nOpcode >= 0xAB && nOpcode <= 0xAF);
+    if (bAnyDestination) {
+        EmitOperation(pNode, destination, nOpcode, source);
+        return;
+    }
+    COperand temporary;
+    AllocateTemporary(temporary, pNode, destination.GetDataType());
+    EmitOperationFromCopy(destination, pNode, temporary, gopAssign);
+    EmitOperation(pNode, temporary, nOpcode, source);
+    EmitOperation(pNode, destination, gopAssign, temporary);
+}
+
 // ---- tests ---------------------------------------------------------------------------------------
 
 void EmitTestAndBranch(const CSyntaxObject* pNode, COperand& first, int nRelation, COperand& second,

@@ -41,5 +41,14 @@ bool ConvertOperandToFloat(const CSyntaxObject* pNode, COperand& operand);
 // A float or wide long constant into the pool (NXT, TETRIX) or into a temporary (RCX, true).
 bool MoveFloatConstant(const CSyntaxObject* pNode, COperand& operand);
 bool MoveLongConstant(const CSyntaxObject* pNode, COperand& operand);
+// An operand brought to short, long or float in place or through a temporary; true when code
+// did it, false when the operand itself changed (constants) or nothing was needed.
+bool MakeShortOperand(const CSyntaxObject* pNode, COperand& operand);
+bool MakeLongOperand(const CSyntaxObject* pNode, COperand& operand);
+bool MakeFloatOperand(const CSyntaxObject* pNode, COperand& operand);
+// destination op= source, directly where any destination accepts the operation, otherwise
+// through a temporary of the destination's type. An undefined destination is reported.
+void EmitIntoLocation(const CSyntaxObject* pNode, COperand& destination, int nOpcode, COperand& source);
+
 // NXT and TETRIX carry a constant pool; the RCX does not.
 bool PlatformHasConstantPool();

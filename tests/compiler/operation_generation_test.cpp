@@ -4,6 +4,7 @@
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operation_generation.h"
+#include "compiler/codegen/temporaries.h"
 #include "core/platform_model.h"
 #include "tests/compiler/codegen_fixture.h"
 
@@ -145,6 +146,59 @@ TEST_F(OperationGenerationTest, PassOneMakesNoInstructionsButTheSameTemporaries)
     for (uint8_t b : pSegment->TemporaryWordMap) {
         ASSERT_EQ(b, 0);
     }
+}
+
+TEST_F(OperationGenerationTest, OperandsAreMadeShortLongOrFloat) {
+    struct Row {
+        COperand op;
+        int nTarget; // dtShort, dtLong or dtFloat
+        bool bByCode;
+        int nDataType;
+        std::vector<int> opcodes;
+    } rows[] = {
+        {Imm(7), dtShort, false, dtShort, {}},
+        {FloatImm(-2.7f), dtShort, false, dtShort, {}},
+        {Var(43, 3, dtShort), dtShort, false, dtShort, {}},
+        {Var(45, 8, dtByte), dtShort, false, dtByte, {}}, // a byte of memory stays as it is
+        {Var(58, 3, dtByte), dtShort, true, dtShort, {0xAB}},
+        {Var(43, 3, dtLong), dtShort, true, dtShort, {opcLongToShort}},
+        {Var(43, 3, dtFloat), dtShort, true, dtShort, {opcFloatToShort}},
+        {Imm(7), dtLong, false, dtLong, {}},
+        {Var(43, 3, dtShort), dtLong, true, dtLong, {0x8D}},
+        {Var(43, 3, dtFloat), dtLong, true, dtLong, {0x8C}},
+        {Imm(7), dtFloat, false, dtFloat, {}},
+        {Var(43, 3, dtShort), dtFloat, true, dtFloat, {0xAC}},
+        {Var(43, 3, dtLong), dtFloat, true, dtFloat, {0xAD}},
+    };
+    for (Row& row : rows) {
+        List().DeleteAll();
+        const bool bByCode = row.nTarget == dtShort  ? MakeShortOperand(pSegment, row.op)
+                             : row.nTarget == dtLong ? MakeLongOperand(pSegment, row.op)
+                                                     : MakeFloatOperand(pSegment, row.op);
+        EXPECT_EQ(bByCode, row.bByCode) << row.nTarget;
+        EXPECT_EQ(row.op.GetDataType(), row.nDataType);
+        EXPECT_EQ(Opcodes(), row.opcodes);
+        ReleaseTemporary(row.op, pSegment, true);
+    }
+    COperand truncated = FloatImm(-2.7f);
+    MakeShortOperand(pSegment, truncated);
+    EXPECT_EQ(truncated.GetValue(), -2);
+}
+
+TEST_F(OperationGenerationTest, OperationsIntoALocation) {
+    COperand x = Var(43, 3, dtShort);
+    COperand five = Imm(5);
+    EmitIntoLocation(pSegment, x, gopAdd, five);
+    EXPECT_EQ(Opcodes(), (std::vector<int>{0x58}));
+    List().DeleteAll();
+    // An opcode that not every destination takes goes through a temporary.
+    COperand source = Var(43, 4, dtShort);
+    EmitIntoLocation(pSegment, x, 0x7D, source);
+    EXPECT_EQ(Opcodes(), (std::vector<int>{0x2D, 0x7D, 0x2D}));
+    COperand undefined;
+    COperand one = Imm(1);
+    EmitIntoLocation(pSegment, undefined, gopAdd, one);
+    EXPECT_TRUE(HasMessage("Invalid storage location for expression result")) << DescribeMessages();
 }
 
 } // namespace
