@@ -9,9 +9,9 @@
 #include "app/dialogs/pref_page_rcx_comms.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
+#include "link/com_port_list.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace {
 
@@ -85,35 +85,12 @@ void IPreferencesHost::SetPlatformAndFeaturesAndFlush(int nPlatformType, uint32_
 }
 
 std::vector<std::pair<std::string, std::string>> IPreferencesHost::EnumerateComPorts() {
-    // USB serial adapters and Bluetooth links first, then the board's serial ports; room is left
-    // for the two USB towers of the RCX list.
-    std::vector<std::string> found;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/dev", ec)) {
-        std::string strName = entry.path().filename().string();
-        size_t nDigits = strName.find_first_of("0123456789");
-        std::string strStem = strName.substr(0, nDigits);
-        bool bNumber = nDigits != std::string::npos &&
-                       strName.find_first_not_of("0123456789", nDigits) == std::string::npos;
-        if (bNumber &&
-            (strStem == "ttyUSB" || strStem == "ttyACM" || strStem == "rfcomm" || strStem == "ttyS"))
-            found.push_back(strName);
-    }
-    auto rank = [](const std::string& s) { return s.rfind("ttyS", 0) == 0 ? 1 : 0; };
-    std::sort(found.begin(), found.end(), [&](const std::string& a, const std::string& b) {
-        if (rank(a) != rank(b))
-            return rank(a) < rank(b);
-        size_t i = a.find_first_of("0123456789"), j = b.find_first_of("0123456789");
-        if (a.substr(0, i) != b.substr(0, j))
-            return a < b;
-        return std::stoi(a.substr(i)) < std::stoi(b.substr(j));
-    });
+    // Listed once, without opening any port.
+    CComPortList list;
+    ::EnumerateComPorts(list, true);
     std::vector<std::pair<std::string, std::string>> ports;
-    for (const std::string& s : found) {
-        if (ports.size() >= 18)
-            break;
-        ports.emplace_back(s, "/dev/" + s);
-    }
+    for (const CComPortRecord& record : list.records)
+        ports.emplace_back(record.strDisplayName, record.strPortName);
     return ports;
 }
 
