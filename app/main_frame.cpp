@@ -202,7 +202,8 @@ bool CMainFrame::CreateFrame() {
         wxLogNull quiet; // an unreadable file simply leaves the user toolbars without images
         m_userImages.LoadFile(wxString::FromUTF8(strUserImages), wxBITMAP_TYPE_BMP);
     }
-    m_mgr.Update();
+    // The layout is applied once the frame is shown (RestorePlacementOrShow): a hidden frame has
+    // no window to lay out yet.
 
     Bind(wxEVT_MENU, &CMainFrame::OnMenu, this);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUI, this);
@@ -675,6 +676,7 @@ void CMainFrame::RestorePlacementOrShow() {
     CFramePlacement placement(*this);
     if (!RestoreWindowPlacement(placement, "CMainFrame", true, false) || !IsShown())
         Show();
+    m_mgr.Update();
 }
 
 bool CMainFrame::CloseFrame() {

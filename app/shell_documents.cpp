@@ -227,20 +227,16 @@ bool CSourceFileDocument::OnOpenDocument(const wxString& filename) {
 // ---- Information texts ----
 
 CVeltraDoc* CInfoTextDocument::MakeTextDocument() {
-    AttachText(new CVeltraDocTextInfo(), true);
-    return m_pText;
+    return MakeOwnedText<CVeltraDocTextInfo>();
 }
 CVeltraDoc* CSourceListingDocument::MakeTextDocument() {
-    AttachText(new CVeltraDocSourceListing(), true);
-    return m_pText;
+    return MakeOwnedText<CVeltraDocSourceListing>();
 }
 CVeltraDoc* CAssemblyListingDocument::MakeTextDocument() {
-    AttachText(new CVeltraDocAssemblyListing(), true);
-    return m_pText;
+    return MakeOwnedText<CVeltraDocAssemblyListing>();
 }
 CVeltraDoc* CSourceReferencesDocument::MakeTextDocument() {
-    AttachText(new CVeltraDocSourceReferences(), true);
-    return m_pText;
+    return MakeOwnedText<CVeltraDocSourceReferences>();
 }
 
 // A picture or page is shown from its path by the view; there is nothing to read here.

@@ -49,6 +49,10 @@ class CShellDocument : public wxDocument, public IDocumentView {
     virtual CVeltraDoc* MakeTextDocument() { return nullptr; }
     virtual bool CanSave() const { return false; }
     void AttachText(CVeltraDoc* pText, bool bOwned);
+    template <class TText> CVeltraDoc* MakeOwnedText() {
+        AttachText(new TText(), true);
+        return m_pText;
+    }
     // The text document's change reaches every window view.
     void OnDocumentChanged(CTextChangeHint* pHint, uint32_t nFlags, int nLine) override;
 

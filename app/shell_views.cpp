@@ -163,17 +163,27 @@ void CVeltraView::OnViewFocused() {
         theApp->RefreshDynamicMenus(true);
 }
 
-// Save and Save As are the framework's for the base view: enabled while the document can save.
+namespace {
+// Command enabling by the views: 1 enabled, 0 disabled, -1 the framework's (enabled while the
+// document can save). Columns: CVeltraView, source view, listing, assembly, information view.
+struct EnablingRow {
+    int nID;
+    int8_t anEnabled[5];
+};
+const EnablingRow kCommandEnabling[] = {
+    {ID_FILE_SAVE, {-1, 1, 0, 0, 0}}, {ID_FILE_SAVE_AS, {-1, 1, 0, 0, 0}},
+    {32900, {0, 1, 1, 1, 0}}, // Insert/Remove Breakpoint
+    {32918, {0, 0, 1, 1, 0}}, // Go to Source File
+    {32906, {0, 1, 0, 1, 0}}, // Go to Listing
+    {32902, {0, 1, 1, 0, 0}}, // Go to Disassembly
+};
+} // namespace
+
 int CVeltraView::CommandEnabling(int nID) const {
-    switch (nID) {
-    case 32900:
-    case 32918:
-    case 32906:
-    case 32902:
-        return 0;
-    default:
-        return -1;
-    }
+    for (const EnablingRow& row : kCommandEnabling)
+        if (row.nID == nID)
+            return row.anEnabled[EnablingColumn()];
+    return -1;
 }
 
 bool CVeltraView::OnCommand(int nID) {
@@ -234,51 +244,6 @@ bool CVeltraViewSourceFile::GetMarginText(int nLine, std::string& strText, uint3
     return true;
 }
 
-int CVeltraViewSourceFile::CommandEnabling(int nID) const {
-    switch (nID) {
-    case ID_FILE_SAVE:
-    case ID_FILE_SAVE_AS:
-    case 32900:
-    case 32906:
-    case 32902:
-        return 1;
-    case 32918:
-        return 0;
-    default:
-        return -1;
-    }
-}
-
-int CVeltraViewListing::CommandEnabling(int nID) const {
-    switch (nID) {
-    case 32900:
-    case 32918:
-    case 32902:
-        return 1;
-    case ID_FILE_SAVE:
-    case ID_FILE_SAVE_AS:
-    case 32906:
-        return 0;
-    default:
-        return -1;
-    }
-}
-
-int CVeltraViewAssembler::CommandEnabling(int nID) const {
-    switch (nID) {
-    case 32900:
-    case 32918:
-    case 32906:
-        return 1;
-    case ID_FILE_SAVE:
-    case ID_FILE_SAVE_AS:
-    case 32902:
-        return 0;
-    default:
-        return -1;
-    }
-}
-
 // ---- Information views ----
 
 int CVeltraViewTextInfo::GetInfoKind() const {
@@ -304,20 +269,6 @@ bool CVeltraViewTextInfo::GetMarginText(int nLine, std::string& strText, uint32_
     std::snprintf(szText, sizeof szText, "%6d", nLine + 1);
     strText = szText;
     return true;
-}
-
-int CVeltraViewTextInfo::CommandEnabling(int nID) const {
-    switch (nID) {
-    case ID_FILE_SAVE:
-    case ID_FILE_SAVE_AS:
-    case 32900:
-    case 32918:
-    case 32906:
-    case 32902:
-        return 0;
-    default:
-        return -1;
-    }
 }
 
 // ---- Picture view ----

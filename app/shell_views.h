@@ -75,6 +75,8 @@ class CVeltraView : public wxView, public ICommandTarget {
     virtual wxWindow* CreateContent(wxWindow* pParent);
     // The command enabling table: -1 not decided here, else enabled (1) or disabled (0).
     virtual int CommandEnabling(int nID) const;
+    // The view's column in that table.
+    virtual int EnablingColumn() const { return 0; }
 
     wxDECLARE_DYNAMIC_CLASS(CVeltraView);
 };
@@ -95,7 +97,7 @@ class CVeltraViewSourceFile : public CVeltraCodeView {
     bool QueryViewProperty() const override { return true; }
 
   protected:
-    int CommandEnabling(int nID) const override;
+    int EnablingColumn() const override { return 1; }
     wxDECLARE_DYNAMIC_CLASS(CVeltraViewSourceFile);
 };
 
@@ -104,7 +106,7 @@ class CVeltraViewListing : public CVeltraCodeView {
     int GetViewKind() const override { return 0; }
 
   protected:
-    int CommandEnabling(int nID) const override;
+    int EnablingColumn() const override { return 2; }
     wxDECLARE_DYNAMIC_CLASS(CVeltraViewListing);
 };
 
@@ -113,7 +115,7 @@ class CVeltraViewAssembler : public CVeltraCodeView {
     int GetViewKind() const override { return 1; }
 
   protected:
-    int CommandEnabling(int nID) const override;
+    int EnablingColumn() const override { return 3; }
     wxDECLARE_DYNAMIC_CLASS(CVeltraViewAssembler);
 };
 
@@ -125,7 +127,7 @@ class CVeltraViewTextInfo : public CVeltraView {
     int GetInfoKind() const;
 
   protected:
-    int CommandEnabling(int nID) const override;
+    int EnablingColumn() const override { return 4; }
     wxDECLARE_DYNAMIC_CLASS(CVeltraViewTextInfo);
 };
 

@@ -3,6 +3,7 @@
 // About box, and screenshots of both.
 #include "app/about_dialog.h"
 #include "app/command_ids.h"
+#include "app/doc_templates.h"
 #include "app/main_frame.h"
 #include "app/shell_documents.h"
 #include "app/shell_views.h"
@@ -13,6 +14,7 @@
 #include "core/view_services.h"
 #include "ui/support/app_driver.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <wx/image.h>
@@ -364,4 +366,83 @@ TEST(MainFrame, AboutBoxShowsTheVersionLine) {
     wxCommandEvent close(wxEVT_BUTTON, ID_ABOUT_CLOSE);
     pAbout->ProcessWindowEvent(close);
     app.Pump();
+}
+
+TEST(MainFrame, ViewMarginsFollowTheViewKindAndSetting) {
+    CAppDriver app;
+    app.SetSetting("Editor", "SourceLineNumbersInMargin", 0);
+    std::string strPath = app.WriteFile("margin.c", "int x;\r\n");
+    ASSERT_TRUE(app.Start());
+    CShellDocument* pDocument = theApp->OpenDocumentFile(strPath);
+    ASSERT_NE(nullptr, pDocument);
+    auto* pSource = GetFirstVeltraView(pDocument);
+    ASSERT_NE(nullptr, pSource);
+    EXPECT_EQ(2, pSource->GetViewKind());
+    EXPECT_EQ(0, pSource->GetMarginWidth()); // no line numbers
+    EXPECT_EQ(20, pSource->GetTextGap());
+    theSettings.SourceLineNumbersInMargin = 1;
+    EXPECT_EQ(6, pSource->GetMarginWidth());
+    std::string strText;
+    uint32_t nColour = 0;
+    ASSERT_TRUE(pSource->GetMarginText(0, strText, nColour));
+    EXPECT_EQ("    1", strText);
+    ASSERT_TRUE(pSource->GetMarginText(99, strText, nColour));
+    EXPECT_EQ(".....", strText);
+
+    // Listings always have their margin; an information text of no kind has none.
+    struct Row {
+        int nTemplate;
+        int nKind;
+        int nMargin;
+        int nGap;
+    };
+    for (Row row :
+         {Row{tplSourceListing, 0, 6, 20}, Row{tplAssemblyListing, 1, 6, 20}, Row{tplTextInfo, 3, 0, 1}}) {
+        CShellDocument* pInfo = theApp->m_pDocTemplates[row.nTemplate]->OpenNewDocument();
+        ASSERT_NE(nullptr, pInfo);
+        CVeltraView* pView = GetFirstVeltraView(pInfo);
+        ASSERT_NE(nullptr, pView);
+        EXPECT_EQ(row.nKind, pView->GetViewKind()) << row.nTemplate;
+        EXPECT_EQ(row.nMargin, pView->GetMarginWidth()) << row.nTemplate;
+        EXPECT_EQ(row.nGap, pView->GetTextGap()) << row.nTemplate;
+        EXPECT_FALSE(app.Query(ID_FILE_SAVE).bEnabled) << row.nTemplate;
+        EXPECT_FALSE(pInfo->IsModified());
+    }
+}
+
+TEST(MainFrame, CurrentProgramDocumentShowsInTheStatusBarAndGoesWithIt) {
+    CAppDriver app;
+    std::string strPath = app.WriteFile("current.c", "int x;\r\n");
+    ASSERT_TRUE(app.Start());
+    CShellDocument* pDocument = theApp->OpenDocumentFile(strPath);
+    ASSERT_NE(nullptr, pDocument);
+    EXPECT_EQ(strPath, app.StoredSetting("Compiler", "LastProject"));
+    SetCurrentProgramDocument(pDocument);
+    EXPECT_EQ("current.c", app.StatusPane(ID_INDICATOR_PROGRAM));
+    EXPECT_TRUE(app.Command(ID_FILE_CLOSE));
+    EXPECT_TRUE(app.TabTitles().empty());
+    EXPECT_EQ(nullptr, GetCurrentProgramDocument());
+    EXPECT_EQ("", app.StatusPane(ID_INDICATOR_PROGRAM));
+    EXPECT_EQ("", app.StoredSetting("Compiler", "LastProject"));
+}
+
+TEST(MainFrame, UserToolbarImagesLoadFromTheProgramFolder) {
+    CAppDriver app;
+    // A 16 x 16 bitmap of 24-bit pixels, written before the framework's image handlers exist.
+    std::string strBmp = {'B', 'M'};
+    auto Put = [&](uint32_t n, int nBytes) {
+        for (int i = 0; i < nBytes; ++i)
+            strBmp += char((n >> (8 * i)) & 0xFF);
+    };
+    for (uint32_t n : {54u + 768u, 0u, 54u, 40u, 16u, 16u})
+        Put(n, 4);
+    Put(1, 2);
+    Put(24, 2);
+    for (uint32_t n : {0u, 768u, 2835u, 2835u, 0u, 0u})
+        Put(n, 4);
+    strBmp += std::string(768, char(0x80));
+    std::ofstream(app.ProgramFolder() + "UserImages.bmp", std::ios::binary) << strBmp;
+    ASSERT_TRUE(app.Start());
+    EXPECT_TRUE(app.Frame()->HasUserImages());
+    EXPECT_TRUE(app.Modal().Texts().empty());
 }

@@ -39,7 +39,8 @@ TEST(UiSmoke, FrameOpensAndClosesUnderXvfb) {
     WxSession session;
     ASSERT_TRUE(session.bOk) << "no display: run under xvfb-run";
     auto* pFrame = new wxFrame(nullptr, wxID_ANY, "Veltra smoke test");
-    auto* pText = new wxTextCtrl(pFrame, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE | wxTE_RICH2);
+    auto* pText =
+        new wxTextCtrl(pFrame, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE | wxTE_RICH2);
     pFrame->Show();
     SetRichEditTextAtStart(pText, "first line\nsecond");
     SetRichEditDefaultFont(pText, "", 0x0000FF, 12);
