@@ -9,6 +9,7 @@
 #include "core/message_box.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
+#include "core/slot.h"
 #include "core/text_document.h"
 
 #include <algorithm>
@@ -140,18 +141,14 @@ bool IsConfigIdentifier(const std::string& strName) {
 }
 
 IConfigCompileServices* SetConfigCompileServices(IConfigCompileServices* pServices) {
-    IConfigCompileServices* pOld = g_pConfigCompileServices;
-    g_pConfigCompileServices = pServices;
-    return pOld;
+    return ReplaceSlot(g_pConfigCompileServices, pServices);
 }
 IConfigCompileServices* GetConfigCompileServices() {
     return g_pConfigCompileServices;
 }
 
 IConfigSourceHost* SetConfigSourceHost(IConfigSourceHost* pHost) {
-    IConfigSourceHost* pOld = g_pConfigSourceHost;
-    g_pConfigSourceHost = pHost;
-    return pOld;
+    return ReplaceSlot(g_pConfigSourceHost, pHost);
 }
 IConfigSourceHost* GetConfigSourceHost() {
     return g_pConfigSourceHost;

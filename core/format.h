@@ -32,6 +32,9 @@ void ResetIndentation();
 void IndentMore();
 void IndentLess();
 
+// Decimal digits in groups of three from the right: 1,000 and -1,000,000.
+std::string FormatThousands(int64_t nValue);
+
 // Appends the path separator when the path does not end with one; an empty path becomes the
 // separator alone.
 bool AddTrailingBackslash(std::string& strPath);

@@ -216,6 +216,8 @@ struct CVeltraSettingsData {
     std::string TeleopConfigFile;
     std::string LastProject;
     std::string FontName;
+    // The passkey offered when a brick is paired over Bluetooth; never logged or shown.
+    std::string BluetoothPairingPasskey;
     std::string strUnused;
 };
 

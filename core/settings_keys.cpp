@@ -138,6 +138,7 @@ const SettingsKey g_aSettingsKeys[] = {
     B("Communications", CheckAnyUSBConnection, 1),
     I("Communications", UseLastSelectedNxt, 1, R::Copy), // 0..2: an integer, so choice 2 is kept
     I("Communications", NxtLinkSelection, 1, R::Copy),
+    S("Communications", BluetoothPairingPasskey, "8063"),
     I("Communications", sUsbCxrFrequency, 38),
     // RCXBrickOptions
     I("RCXBrickOptions", MaxOpcodesPerTimeslice, 255),

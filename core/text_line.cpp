@@ -2,6 +2,7 @@
 
 #include "core/compile_message.h"
 #include "core/info_output.h"
+#include "core/slot.h"
 #include "core/text_document.h"
 
 #include <algorithm>
@@ -43,16 +44,22 @@ void AddColourSpan(ColourSpanTable& table, int nColumn, uint32_t nColourIndex) {
         table.spans[0] = ColourSpan{uint16_t(nColumn), nColourIndex};
         return;
     }
-    if (n >= kMaxColourSpans)
+    if (n >= kMaxColourSpans && !table.bUnlimited)
         return; // a full table takes no more spans on this line
-    ColourSpan& last = table.spans[n - 1];
+    ColourSpan& last = table.At(n - 1);
     if (last.nStartColumn == nColumn) {
-        if (n >= 2 && table.spans[n - 2].nColourIndex == nColourIndex)
+        if (n >= 2 && table.At(n - 2).nColourIndex == nColourIndex)
             table.nCount = n - 1;
         else
             last.nColourIndex = nColourIndex;
     } else if (last.nStartColumn < nColumn && last.nColourIndex != nColourIndex) {
-        table.spans[n] = ColourSpan{uint16_t(nColumn), nColourIndex};
+        const ColourSpan span{uint16_t(nColumn), nColourIndex};
+        if (n < kMaxColourSpans) {
+            table.spans[n] = span;
+        } else {
+            table.more.resize(size_t(n - kMaxColourSpans));
+            table.more.push_back(span);
+        }
         table.nCount = n + 1;
     }
 }
@@ -79,9 +86,7 @@ bool IsWhite(char c) {
 } // namespace
 
 PfnScanSourceLineColours SetSourceLineScanner(PfnScanSourceLineColours pfnScanner) {
-    PfnScanSourceLineColours pfnOld = g_pfnScanSourceLine;
-    g_pfnScanSourceLine = pfnScanner ? pfnScanner : &DefaultScanSourceLine;
-    return pfnOld;
+    return ReplaceSlot(g_pfnScanSourceLine, pfnScanner, &DefaultScanSourceLine);
 }
 
 // ---- CTextLine ----

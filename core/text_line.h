@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CCompileMessageList;
 class CDocumentWithText;
@@ -70,10 +71,19 @@ struct ColourSpan {
 struct ColourSpanTable {
     int nCount = 0;
     ColourSpan spans[kMaxColourSpans];
+    // A table that takes any number of spans (the text views draw them all) keeps those past
+    // the first kMaxColourSpans here; other tables stop at kMaxColourSpans.
+    bool bUnlimited = false;
+    std::vector<ColourSpan> more;
 
+    ColourSpan& At(int i) { return i < kMaxColourSpans ? spans[i] : more[size_t(i - kMaxColourSpans)]; }
+    const ColourSpan& At(int i) const {
+        return i < kMaxColourSpans ? spans[i] : more[size_t(i - kMaxColourSpans)];
+    }
     void Reset(uint32_t nColourIndex) {
         nCount = 1;
         spans[0] = ColourSpan{0, nColourIndex};
+        more.clear();
     }
 };
 

@@ -12,4 +12,7 @@ cmake --build "$tree" --target veltra_compile_bench veltra -j "$(nproc)"
 for size in 2000 20000 50000; do
     "$tree/bin/veltra_compile_bench" --benchmark_filter="BM_CompileProgram/${size}\$" "$@"
 done
+# The source view on 50,000 lines, under a virtual X server.
+cmake --build "$tree" --target veltra_editor_bench -j "$(nproc)"
+xvfb-run -a -s "-screen 0 1280x1024x24" "$tree/bin/veltra_editor_bench" "$@"
 bash bench/startup.sh "$tree" 10

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on Debian 12, using sudo when not root.
-# Only missing packages are installed, so a machine that has them all asks for nothing.
+# Only missing packages are installed, so a machine that has them all asks for nothing. Also
+# installs the udev rules for the robot devices.
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config git
-          libwxgtk3.2-dev libusb-1.0-0-dev libglib2.0-dev
+          libwxgtk3.2-dev libusb-1.0-0-dev libbluetooth-dev libglib2.0-dev
           libgtest-dev libgmock-dev googletest libbenchmark-dev
           xvfb xauth clang-format)
 
@@ -14,13 +15,26 @@ for p in "${packages[@]}"; do
         missing+=("$p")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
 if [ "$(id -u)" -eq 0 ]; then
     SUDO=()
 else
     SUDO=(sudo)
 fi
-echo "Installing: ${missing[*]}"
-"${SUDO[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The udev rules that let the logged-in user open the USB tower and the NXT brick (also in boot
+# mode). Copied only when they changed; a machine without udev (a container) has no use for them.
+rules_src="$(dirname "$0")/../data/udev/70-veltra.rules"
+rules_dst=/etc/udev/rules.d/70-veltra.rules
+if [ -d /etc/udev ] && ! cmp -s "$rules_src" "$rules_dst"; then
+    echo "Installing udev rules: $rules_dst"
+    "${SUDO[@]}" install -D -m 0644 "$rules_src" "$rules_dst"
+    if command -v udevadm > /dev/null; then
+        "${SUDO[@]}" udevadm control --reload-rules || true
+        "${SUDO[@]}" udevadm trigger --subsystem-match=usb || true
+    fi
+fi

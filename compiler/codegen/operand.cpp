@@ -2,6 +2,7 @@
 // trick is that a float constant keeps the bits of the float in its integer value, so that an
 // immediate of any data type is one source-type/value pair.
 #include "compiler/codegen/operand.h"
+#include "core/slot.h"
 
 #include <cmath>
 #include <cstdio>
@@ -556,9 +557,7 @@ const COperand g_opReturnFloat(srcFunctionReturn, 0, dtFloat, "fcnReturn", true)
 // ---- operand names ----------------------------------------------------------------------------
 
 IOperandNames* SetOperandNames(IOperandNames* pNames) {
-    IOperandNames* pOld = g_pOperandNames == &g_fallbackNames ? nullptr : g_pOperandNames;
-    g_pOperandNames = pNames ? pNames : &g_fallbackNames;
-    return pOld;
+    return ReplaceSlot(g_pOperandNames, pNames, &g_fallbackNames);
 }
 
 std::string OperandNameText(int nDataType, int nSourceType, int32_t nValue) {

@@ -6,6 +6,7 @@
 // subroutine numbering and the main-task search; the code that a segment generates around its
 // statements belongs to code generation, which extends these classes.
 #pragma once
+#include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/symbols.h"
 
@@ -109,9 +110,6 @@ class CIntrinsicProcedureCodeSegment : public CExpandableProcedureCodeSegment {
     CAsmStatement* pAsmList; // the operand kinds and expressions of the "asm" list (owned)
 };
 
-// The code segment of task number 0, found after parsing; null before.
-extern CCodeSegment* pMainTaskSegment;
-
 // The program node's numbering: the number of tasks besides main, the last subroutine number
 // given and the program slot to download into. The compile driver's program node resets them
 // with the program (CProgramNode::Reset).
@@ -122,7 +120,6 @@ struct CProgramCounters {
 
     void Reset();
 };
-extern CProgramCounters g_programCounters;
 
 // The symbols' services as the front end answers them: code-segment names and blocks, the file
 // kinds of the source-file registry, the initialisers, the current scope and the compile pass.

@@ -13,6 +13,7 @@
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"
+#include "core/slot.h"
 
 const char kCodeGenerationNotPerformed[] = "Code generation not performed. Errors during compilation.";
 
@@ -44,24 +45,22 @@ class CDriverConfigServices : public IConfigProgramServices {
 };
 CDriverConfigServices g_configServices;
 
-void WriteStatisticsIntoListing(CDocumentWithText* pDocument) {
+} // namespace
+
+void WriteProgramStatistics(CDocumentWithText* pDocument) {
     if (pProgramNode)
         pProgramNode->ReportCompileStatistics(pDocument);
 }
 
-bool FindProgramSerial(uint32_t nSerial, CSourcePosition& posOut) {
+bool FindCompiledProgramSerial(uint32_t nSerial, CSourcePosition& posOut) {
     if (!pProgramNode)
         return false;
     return CodeGeneration().FindSerialPosition(*pProgramNode, nSerial, posOut) ||
            pProgramNode->FindSerialPosition(nSerial, posOut);
 }
 
-} // namespace
-
 ICodeGeneration* SetCodeGeneration(ICodeGeneration* pGeneration) {
-    ICodeGeneration* pOld = g_pCodeGeneration == &g_defaultCodeGeneration ? nullptr : g_pCodeGeneration;
-    g_pCodeGeneration = pGeneration ? pGeneration : &g_defaultCodeGeneration;
-    return pOld;
+    return ReplaceSlot(g_pCodeGeneration, pGeneration, &g_defaultCodeGeneration);
 }
 
 ICodeGeneration& CodeGeneration() {
@@ -69,9 +68,7 @@ ICodeGeneration& CodeGeneration() {
 }
 
 ICompileShell* SetCompileShell(ICompileShell* pShell) {
-    ICompileShell* pOld = g_pCompileShell == &g_defaultCompileShell ? nullptr : g_pCompileShell;
-    g_pCompileShell = pShell ? pShell : &g_defaultCompileShell;
-    return pOld;
+    return ReplaceSlot(g_pCompileShell, pShell, &g_defaultCompileShell);
 }
 
 ICompileShell& CompileShell() {
@@ -79,8 +76,6 @@ ICompileShell& CompileShell() {
 }
 
 void InstallCompileDriverServices() {
-    SetCompileStatisticsWriter(WriteStatisticsIntoListing);
-    SetCompiledProgramSerialFinder(FindProgramSerial);
     SetConfigProgramServices(&g_configServices);
 }
 
@@ -91,42 +86,13 @@ void InitCompileDriver() {
 }
 
 void ShutdownCompileDriver() {
-    if (pProgramNode) {
-        pProgramNode->DeleteStatements();
-        DeleteKeptSystemNodes();
-        delete pProgramNode;
-        pProgramNode = nullptr;
-    }
+    ResetCompileState(eCompileReset::ShutDown);
     ShutdownCompiler();
 }
 
-void ResetCompiler(int nFlag) {
+void ResetCompiler(eCompileReset kind) {
     CompileShell().CloseRobotWindow();
-    if (pProgramNode) {
-        pProgramNode->DeleteStatements();
-        pProgramNode->DetachFromSymbol(); // its "_main__" goes with the tables below
-    }
-    DeleteKeptSystemNodes();
-    // Both tables emptied: a full build keeps nothing from the last compile.
-    if (pGlobalSymbolTable)
-        ResetSymbolTable(pGlobalSymbolTable, 0);
-    if (pMacroSymbolTable)
-        ResetSymbolTable(pMacroSymbolTable, 0);
-    pCurrentSymbolTable = pGlobalSymbolTable;
-    ClearPrecompiledHeaderCache();
-    g_sourceFiles.bPrecompiledHeadersValid = true;
-
-    // The rest of the per-compile state.
-    ResetCompileFields();
-    ResetParserState();
-    nCompilePass = -1;
-    pCurrentScope = nullptr;
-    pMainTaskSegment = nullptr;
-    if (pPreprocessor)
-        pCurrentTokenSource = pPreprocessor;
-
-    if (nFlag == 0)
-        DefineParameterIntrinsics();
+    ResetCompileState(kind);
 }
 
 bool RunCompiler(CSourceFile* pMainFile) {
@@ -134,11 +100,11 @@ bool RunCompiler(CSourceFile* pMainFile) {
     CodeGeneration().ClearConstantPool();
     delete pProgramNode;
     pProgramNode = new CProgramNode();
-    return pProgramNode->BuildSyntax(pMainFile, 0);
+    return pProgramNode->BuildSyntax(pMainFile, eCompileReset::NewCompile);
 }
 
 bool CompileDocument(CSourceFile* pMainFile) {
-    ResetCompiler(0);
+    ResetCompiler(eCompileReset::NewCompile);
     const bool bResult = RunCompiler(pMainFile);
     if (pProgramNode)
         pProgramNode->ReportCompileStatistics(CompileShell().GetStatisticsDocument());

@@ -12,6 +12,7 @@
 #include "core/text_document.h"
 #include "core/veltra_doc.h"
 #include "core/view_services.h"
+#include "platform/files.h"
 #include "ui/support/app_driver.h"
 
 #include <fstream>
@@ -177,10 +178,12 @@ TEST(MainFrame, EditingMarksTheTabAndSavingTrimsAndWritesAtomically) {
 
     // A failed save leaves the old file as it was and the document modified.
     app.TypeText("!");
-    SetTextFileIoFaults(TextFileIoFaults{0, 0, false, true});
+    platform::FileWriteFaults faults;
+    faults.nFailRename = 1;
+    platform::SetFileWriteFaults(faults);
     app.Modal().PushResult(IDOK);
     EXPECT_TRUE(app.Command(ID_FILE_SAVE));
-    SetTextFileIoFaults(TextFileIoFaults{});
+    platform::SetFileWriteFaults(platform::FileWriteFaults{});
     EXPECT_EQ("// xtask main()\r\n{\r\n}\r\n", app.ReadFile(strPath));
     EXPECT_EQ("prog.c*", app.ActiveTabTitle());
     ASSERT_FALSE(app.Modal().Texts().empty());

@@ -1,6 +1,7 @@
 // veltra-probe: runs the system's own steps without a window, for end-to-end tests.
 //   veltra-probe settings --program-folder DIR [--set SECTION/KEY=VALUE]... [--dump] [--no-save]
 //   veltra-probe compile FILE [--platform RCX|NXT|TETRIX] [--program-folder DIR] [--messages OUT] ...
+//   veltra-probe config FILE [--platform RCX|NXT|TETRIX]
 #include "core/paths.h"
 
 #include <cstdio>
@@ -10,12 +11,15 @@
 
 int RunSettingsCommand(const std::vector<std::string>& args); // settings_command.cpp
 int RunCompileCommand(const std::vector<std::string>& args);  // compile_command.cpp
+int RunConfigCommand(const std::vector<std::string>& args);   // config_command.cpp
 
 namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: veltra-probe settings --program-folder DIR [--set SECTION/KEY=VALUE]... [--dump]\n");
+                 "usage: veltra-probe settings --program-folder DIR [--set SECTION/KEY=VALUE]... [--dump]\n"
+                 "       veltra-probe compile FILE [--platform RCX|NXT|TETRIX] ...\n"
+                 "       veltra-probe config FILE [--platform RCX|NXT|TETRIX]\n");
     return 2;
 }
 
@@ -30,6 +34,7 @@ struct Command {
 const Command kCommands[] = {
     {"settings", RunSettings},
     {"compile", RunCompileCommand},
+    {"config", RunConfigCommand},
 };
 
 } // namespace

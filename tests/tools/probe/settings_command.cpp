@@ -34,6 +34,8 @@ std::string ValueText(const SettingsKey& key) {
                 s += e + ";";
         return s;
     }
+    if (std::string(key.pszKey) == "BluetoothPairingPasskey")
+        return "<hidden>"; // a secret is not printed
     switch (key.eType) {
     case EKeyType::String:
         return *key.pfnString(theSettings);
@@ -143,6 +145,8 @@ int RunSettingsCommand(const std::vector<std::string>& args) {
         int32_t nValue;
         if (!store.GetString(strSection, strKey, strValue))
             strValue = store.GetInt(strSection, strKey, nValue) ? std::to_string(nValue) : "<absent>";
+        if (strKey == "BluetoothPairingPasskey" && strValue != "<absent>")
+            strValue = "<hidden>";
         std::printf("%s=%s\n", strShow.c_str(), strValue.c_str());
     }
     if (bDump)

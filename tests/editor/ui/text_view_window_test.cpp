@@ -1,0 +1,212 @@
+// The source view as a window under the virtual X server: keys go through the window's own key
+// and character handlers, commands through its menu handler, and a screenshot of a coloured
+// source with markers is saved into the test output folder.
+#include "core/colour_scanner.h"
+#include "core/settings.h"
+#include "core/veltra_doc.h"
+#include "editor/text_view.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/sizer.h>
+
+#include <filesystem>
+
+namespace {
+
+class CTestApp : public wxApp {
+  public:
+    bool OnInit() override { return true; }
+};
+
+// One wx application for the whole program: GTK cannot be started twice in one process.
+bool StartWx() {
+    static bool s_bOk = [] {
+        static int argc = 1;
+        static char arg0[] = "veltra_editor_ui_tests";
+        static char* argv[] = {arg0, nullptr};
+        wxApp::SetInstance(new CTestApp);
+        bool bOk = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
+        wxInitAllImageHandlers();
+        return bOk;
+    }();
+    return s_bOk;
+}
+
+class TextViewWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(StartWx()) << "no display: run under xvfb-run";
+        theSettings.TabStops = 2;
+        theSettings.UseSpacesForTabs = 0;
+        theSettings.SmartIndenting = 1;
+        theSettings.SourceLineNumbersInMargin = 1;
+        theSettings.FontName = "Courier New";
+        theSettings.FontSize = 11;
+        theSettings.normalText = -1;
+        theSettings.Comments = int32_t(GetPaletteColor(26));
+        theSettings.Numbers = int32_t(GetPaletteColor(22));
+        theSettings.Operators = int32_t(GetPaletteColor(20));
+        theSettings.Keywords = int32_t(GetPaletteColor(27));
+        theSettings.Intrinsics = int32_t(GetPaletteColor(29));
+        theSettings.Rreprocessor = int32_t(GetPaletteColor(29));
+        theSettings.Assembly = int32_t(GetPaletteColor(34));
+        RegisterColourScanner();
+        document.ResetContents();
+        pFrame = new wxFrame(nullptr, wxID_ANY, "Veltra editor", wxDefaultPosition, wxSize(720, 460));
+        pView = CreateSourceTextView(pFrame, &document);
+        auto* pSizer = new wxBoxSizer(wxVERTICAL);
+        pSizer->Add(pView, 1, wxEXPAND);
+        pFrame->SetSizer(pSizer);
+        pFrame->Show();
+        pFrame->Layout();
+        pView->SetFocus();
+        Pump();
+    }
+    void TearDown() override {
+        pFrame->Destroy();
+        pFrame = nullptr;
+        Pump();
+    }
+    void Pump() {
+        for (int i = 0; i < 5; ++i) {
+            wxTheApp->ProcessPendingEvents();
+            while (wxTheApp->Pending())
+                wxTheApp->Dispatch();
+            wxTheApp->ProcessIdle();
+        }
+        if (pFrame)
+            pFrame->Update();
+    }
+    // A key as the window gets it: key down, then the character when nothing took the key.
+    void Key(int nKeyCode, int nModifiers = 0, wxChar ch = 0) {
+        wxKeyEvent down(wxEVT_KEY_DOWN);
+        down.m_keyCode = nKeyCode;
+        down.m_uniChar = ch;
+        down.m_shiftDown = (nModifiers & 1) != 0;
+        down.m_controlDown = (nModifiers & 2) != 0;
+        down.SetEventObject(pView);
+        if (pView->GetEventHandler()->ProcessEvent(down) || ch == 0)
+            return;
+        wxKeyEvent chr(wxEVT_CHAR);
+        chr.m_keyCode = ch;
+        chr.m_uniChar = ch;
+        chr.SetEventObject(pView);
+        pView->GetEventHandler()->ProcessEvent(chr);
+    }
+    void Type(const std::string& strText) {
+        for (char c : strText) {
+            if (c == '\n')
+                Key(WXK_RETURN);
+            else
+                Key(std::toupper((unsigned char)c), 0, wxChar(c));
+        }
+    }
+    void Command(int nId) {
+        wxCommandEvent event(wxEVT_MENU, nId);
+        event.SetEventObject(pView);
+        pView->GetEventHandler()->ProcessEvent(event);
+    }
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        for (int n = 0; n < document.GetLineCount(); ++n)
+            lines.push_back(document.GetLineString(n));
+        return lines;
+    }
+    wxString PaneText(int nId) {
+        wxUpdateUIEvent event(nId);
+        event.SetEventObject(pView);
+        pView->GetEventHandler()->ProcessEvent(event);
+        return event.GetText();
+    }
+
+    CVeltraDoc document;
+    wxFrame* pFrame = nullptr;
+    CEditTextView* pView = nullptr;
+};
+
+TEST_F(TextViewWindowTest, TypingAProgramIndentsUntabifiesAndUndoes) {
+    Type("task main()\n{\nx\n}");
+    EXPECT_EQ((std::vector<std::string>{"task main()", "{", "\tx", "}"}), Lines());
+    EXPECT_EQ("Ln 4, Col 2", PaneText(ID_PANE_LINE_COLUMN));
+    Command(ID_UNTABIFY_FILE);
+    EXPECT_EQ((std::vector<std::string>{"task main()", "{", "  x", "}"}), Lines());
+    EXPECT_EQ("&Undo Untabify\tCtrl+Z", PaneText(ID_EDIT_UNDO));
+    Key('Z', 2);
+    EXPECT_EQ((std::vector<std::string>{"task main()", "{", "\tx", "}"}), Lines());
+
+    // Bookmarks: Ctrl+F2 marks the caret line, F2 comes back to it from elsewhere.
+    EXPECT_EQ("Ln 3, Col 1", PaneText(ID_PANE_LINE_COLUMN)); // Undo put the caret where it changed
+    Key(WXK_F2, 2);
+    EXPECT_EQ(markerBookmark, document.GetLineMarkers(2) & markerBookmark);
+    Key(WXK_HOME, 2);
+    EXPECT_EQ("Ln 1, Col 1", PaneText(ID_PANE_LINE_COLUMN));
+    Key(WXK_F2);
+    EXPECT_EQ(2, pView->Model().GetCaret().nLine);
+    EXPECT_EQ("R/W", PaneText(ID_PANE_READ_ONLY));
+    EXPECT_EQ(0, pView->GetBeepCount());
+}
+
+TEST_F(TextViewWindowTest, AColouredSourceWithMarkersPaints) {
+    const char* pszProgram[] = {
+        "#pragma config(Motor, motorA, left, tmotorNormal)",
+        "// Drive forward until the touch sensor is pressed.",
+        "task main()",
+        "{",
+        "\tint nSpeed = 75; /* percent */",
+        "\twhile (SensorValue[S1] == 0)",
+        "\t{",
+        "\t\tmotor[motorA] = nSpeed;",
+        "\t\twait1Msec(100);",
+        "\t}",
+        "\tstring s = \"done\";",
+        "\tnSpeed = nSpeed +* 2;",
+        "}",
+    };
+    document.DeleteContents();
+    for (const char* psz : pszProgram)
+        document.AddLine(g_posNone, 0, psz);
+    document.UpdateViewsFromLine(0, hintTextChanged, nullptr);
+    document.SetLineMarker(markerBookmark, 1, true, false);
+    document.SetLineMarker(BreakpointSlotMarker(0), 7, true, false);
+    document.SetLineMarker(0x80000000u, 7, true, false);
+    document.SetLineMarker(BreakpointSlotMarker(1), 8, true, false);
+    document.SetLineMarker(markerMessageError, 11, true, false);
+    document.SetLineMarker(markerMessageWarning, 10, true, false);
+    pView->Model().GoToPosition(TextPosition{1, 4});
+    pView->Model().SetAnchor(TextPosition{1, 4});
+    pView->Model().SetSelection(TextPosition{1, 4}, TextPosition{12, 4});
+    pView->Refresh();
+    Pump();
+
+    wxBitmap shot = pView->RenderToBitmap();
+    ASSERT_TRUE(shot.IsOk());
+    std::filesystem::create_directories("screenshots");
+    ASSERT_TRUE(shot.SaveFile("screenshots/editor_source_view.png", wxBITMAP_TYPE_PNG));
+    // The window's own pixels agree with the rendering: the selection shows in the highlight colour.
+    wxImage image = shot.ConvertToImage();
+    int x = 0, y = 0;
+    pView->Model().PositionToPoint(TextPosition{3, 4}, x, y);
+    const uint32_t nSel = GetColourOfIndex(11);
+    EXPECT_EQ(nSel & 0xFF, image.GetRed(x + 2, y + 1));
+    EXPECT_EQ((nSel >> 8) & 0xFF, image.GetGreen(x + 2, y + 1));
+    // The stopped execution line is drawn on yellow.
+    pView->Model().PositionToPoint(TextPosition{0, 7}, x, y);
+    EXPECT_EQ(255, image.GetRed(x + 200, y + 2));
+    EXPECT_EQ(255, image.GetGreen(x + 200, y + 2));
+    EXPECT_EQ(0, image.GetBlue(x + 200, y + 2));
+}
+
+TEST_F(TextViewWindowTest, ReadOnlyViewsBeepAndKeepTheirText) {
+    document.bReadOnly = true;
+    Type("abc");
+    EXPECT_EQ((std::vector<std::string>{""}), Lines());
+    EXPECT_EQ(3, pView->GetBeepCount());
+    EXPECT_EQ("R/O", PaneText(ID_PANE_READ_ONLY));
+}
+
+} // namespace
