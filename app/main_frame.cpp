@@ -496,6 +496,24 @@ std::string CMainFrame::GetStatusPane(int nPaneID) const {
     return GetStatusBar()->GetStatusText(nField).utf8_string();
 }
 
+void CMainFrame::UpdateStatusPanesFromView() {
+    CChildFrame* pChild = GetActiveChild();
+    wxWindow* pContent = pChild ? pChild->GetContent() : nullptr;
+    for (int nPane : {ID_INDICATOR_READ_ONLY, ID_INDICATOR_POSITION}) {
+        wxUpdateUIEvent event(nPane);
+        event.StopPropagation();
+        if (pContent) {
+            event.SetEventObject(pContent);
+            pContent->GetEventHandler()->ProcessEvent(event);
+        }
+        if (!pContent || event.GetSetText()) {
+            std::string strText = pContent ? event.GetText().utf8_string() : std::string();
+            if (GetStatusPane(nPane) != strText)
+                SetStatusPane(nPane, strText);
+        }
+    }
+}
+
 void CMainFrame::SetMessageText(const std::string& strText) {
     SetStatusPane(0, strText);
 }

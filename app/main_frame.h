@@ -63,6 +63,9 @@ class CMainFrame : public wxFrame {
     // Reopens a saved document (the saved set of open documents); the child frame or null.
     CChildFrame* CreateDocumentWindow(const std::string& strPath);
 
+    // Panes 32881 and 32883 as the active text window answers them (idle).
+    void UpdateStatusPanesFromView();
+
     // Messages 0x407 and 0x412.
     void OnTransferFinished();
     void OnLogTextAppended();

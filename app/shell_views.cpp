@@ -186,6 +186,43 @@ int CVeltraView::CommandEnabling(int nID) const {
     return -1;
 }
 
+namespace {
+// The ids the editor's windows handle themselves (caret moves, editing, bookmarks, panes).
+bool IsTextWindowCommand(int nID) {
+    if (GetMainFrame() && GetMainFrame()->GetFrameCommands().HasCommand(nID))
+        return false;
+    return (nID >= 32800 && nID <= 33300) || (nID >= 57600 && nID <= 57700);
+}
+} // namespace
+
+bool CVeltraView::ForwardCommand(int nID) {
+    wxWindow* pContent = GetContentWindow();
+    if (!pContent || !IsTextWindowCommand(nID))
+        return false;
+    wxCommandEvent event(wxEVT_MENU, nID);
+    event.SetEventObject(pContent);
+    event.StopPropagation(); // the frame routed it here: it must not come back
+    return pContent->GetEventHandler()->ProcessEvent(event);
+}
+
+bool CVeltraView::ForwardUpdate(CCmdUI& cmdUI) {
+    wxWindow* pContent = GetContentWindow();
+    if (!pContent || !IsTextWindowCommand(cmdUI.nID))
+        return false;
+    wxUpdateUIEvent event(cmdUI.nID);
+    event.SetEventObject(pContent);
+    event.StopPropagation();
+    if (!pContent->GetEventHandler()->ProcessEvent(event) && !event.GetSetEnabled())
+        return false;
+    if (event.GetSetEnabled())
+        cmdUI.Enable(event.GetEnabled());
+    if (event.GetSetChecked())
+        cmdUI.SetCheck(event.GetChecked());
+    if (event.GetSetText())
+        cmdUI.SetText(event.GetText().utf8_string());
+    return event.GetSetEnabled() || event.GetSetChecked() || event.GetSetText();
+}
+
 bool CVeltraView::OnCommand(int nID) {
     CShellDocument* pShell = GetShellDocument();
     if (!pShell)
@@ -200,7 +237,7 @@ bool CVeltraView::OnCommand(int nID) {
             pShell->SaveAs();
         return true;
     default:
-        return false;
+        return ForwardCommand(nID);
     }
 }
 
@@ -209,7 +246,7 @@ bool CVeltraView::OnUpdateCommand(CCmdUI& cmdUI) {
     if (nEnabled < 0 && (cmdUI.nID == ID_FILE_SAVE || cmdUI.nID == ID_FILE_SAVE_AS))
         nEnabled = 1;
     if (nEnabled < 0)
-        return false;
+        return ForwardUpdate(cmdUI);
     cmdUI.Enable(nEnabled != 0);
     return true;
 }

@@ -66,6 +66,9 @@ class CVeltraView : public wxView, public ICommandTarget {
 
     bool OnCommand(int nID) override;
     bool OnUpdateCommand(CCmdUI& cmdUI) override;
+    // The editor's commands and update questions, passed on to the text window.
+    bool ForwardCommand(int nID);
+    bool ForwardUpdate(CCmdUI& cmdUI);
 
   protected:
     CChildFrame* m_pChild = nullptr; // kept past the framework's reset of the frame pointer

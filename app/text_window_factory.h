@@ -1,8 +1,7 @@
 // The one seam between the shell's text views and the editor's text window. Every text view
 // (sources, listings, information texts, the error and find lists) asks this factory for the
-// window inside its tab. Until the editor registers its own window, the plain text window of
-// app/plain_text_window.h stands in: it shows the document's lines with the view's margin and
-// gap and takes simple typing.
+// window inside its tab: by default the editor's editable view (editor/text_view.h) for program
+// sources and its read-only view for the others. Tests may install a factory of their own.
 //
 // What a text window gets from its CVeltraView (app/shell_views.h):
 //   GetTextDocument()       the document of lines to show and edit (CDocumentTextFile family;
@@ -11,8 +10,11 @@
 //   GetMarginWidth()        line-number margin in characters (0: none)
 //   GetTextGap()            pixels between margin and text (breakpoint column)
 //   GetMarginText(line,...) the margin text of a line and its palette colour index
-//   OnCaretMoved(line, col) to call whenever the caret moves (status panes "Ln %d, Col %d", R/O)
+//   OnCaretMoved(line, col) may be called when the caret moves (status panes "Ln %d, Col %d", R/O)
 //   OnViewFocused()         to call when the window takes the focus
+// The frame also asks the window for panes 32881 and 32883 with update-UI events while idle, and
+// the view passes the commands and update questions of the editor's ids that no table of the
+// application or frame answers on to the window (wxEVT_MENU and wxEVT_UPDATE_UI, not propagated).
 // The window is destroyed when its view goes, before the view's document does, so it may
 // unregister from the document in its destructor.
 // Commands reach the view by id (ICommandTarget); a text window that handles editing commands
@@ -24,7 +26,7 @@ class CVeltraView;
 
 using PfnCreateTextWindow = wxWindow* (*)(wxWindow* pParent, CVeltraView& view);
 
-// Installs the editor's factory (null: the plain window again); answers the one replaced.
+// Installs a factory (null: the editor's windows again); answers the one replaced.
 PfnCreateTextWindow SetTextWindowFactory(PfnCreateTextWindow pfnFactory);
 // The window for a view, made by the installed factory; null when it could not be made.
 wxWindow* CreateTextWindow(wxWindow* pParent, CVeltraView& view);

@@ -11,6 +11,7 @@
 #include "compiler/frontend/source_file.h"
 #include "compiler/frontend/source_file_list.h"
 #include "core/clock.h"
+#include "core/colour_scanner.h"
 #include "core/file_locations.h"
 #include "core/info_output.h"
 #include "core/message_box.h"
@@ -128,6 +129,7 @@ bool CVeltraApp::InitInstance() {
         VeltraMessageBox(GetProfileStoreError(), MB_OK | MB_ICONWARNING);
     SerializeAllSettings(theSettings, PROFILE_LOAD);
     ResetSessionWarnings();
+    RegisterColourScanner(); // program lines are coloured by the source scanner
 
     int nRecent = std::clamp(int(theSettings.NumbOfRecentFiles), 1, ID_FILE_MRU_LAST - ID_FILE_MRU_FIRST + 1);
     for (int nID = ID_FILE_MRU_FIRST; nID <= ID_FILE_MRU_LAST; ++nID)
@@ -230,6 +232,8 @@ bool CVeltraApp::ProcessIdle() {
 bool CVeltraApp::OnIdle(int nIdleCount, bool bBaseResult) {
     if (!m_bShownReported && m_pMainFrame && m_pMainFrame->IsShown())
         OnFirstShown();
+    if (m_pMainFrame && nIdleCount == 0)
+        m_pMainFrame->UpdateStatusPanesFromView();
     return RunIdlePass(nIdleCount, bBaseResult, GetActiveCommWindow());
 }
 

@@ -19,21 +19,4 @@ wxFont MakeNamedFont(const std::string& strFaceName, int nPoints) {
     return wxFont(wxFontInfo(nPoints).Family(wxFONTFAMILY_TELETYPE));
 }
 
-wxString DecodeLineForDisplay(const char* pszText, int nLength) {
-    if (!pszText || nLength <= 0)
-        return wxString();
-    wxString text = wxString::FromUTF8(pszText, size_t(nLength));
-    if (!text.empty())
-        return text;
-    text.reserve(size_t(nLength));
-    for (int i = 0; i < nLength; ++i) {
-        unsigned char c = static_cast<unsigned char>(pszText[i]);
-        if (c == 0x95)
-            text += wxUniChar(0x2022);
-        else
-            text += wxUniChar(c);
-    }
-    return text;
-}
-
 } // namespace platform
