@@ -1,6 +1,8 @@
 // The system's command, pane and message ids. They are the routing keys of every command, whatever
-// window has the focus; menus, toolbars and tests all speak them.
+// window has the focus; menus, toolbars and tests all speak them. The text views' own ids (editing,
+// caret, bookmarks, the clipboard and undo) are the editor's.
 #pragma once
+#include "editor/text_view_model.h"
 
 enum : int {
     // The framework's standard commands.
@@ -13,12 +15,7 @@ enum : int {
     ID_FILE_PRINT = 57607,
     ID_FILE_MRU_FIRST = 57616,
     ID_FILE_MRU_LAST = 57631,
-    ID_EDIT_COPY = 57634,
-    ID_EDIT_CUT = 57635,
     ID_EDIT_FIND = 57636,
-    ID_EDIT_PASTE = 57637,
-    ID_EDIT_UNDO = 57643,
-    ID_EDIT_REDO = 57644,
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,
     ID_HELP_INDEX = 57670,
@@ -31,10 +28,6 @@ enum : int {
     ID_VIEW_FIND_IN_FILES = 33499,
     ID_VIEW_COMPILE_ERRORS = 33353,
     ID_FIND_IN_ALL_FILES = 33323,
-    ID_TOGGLE_BOOKMARK = 33200,
-    ID_NEXT_BOOKMARK = 33224,
-    ID_PREV_BOOKMARK = 33225,
-    ID_CLEAR_BOOKMARKS = 33226,
     ID_DEBUG_START = 33366,
     ID_DEBUG_STOP = 33367,
     ID_DEBUG_RESUME = 33368,
