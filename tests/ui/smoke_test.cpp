@@ -3,37 +3,13 @@
 #include "core/message_box.h"
 #include "platform/wx/rich_edit.h"
 #include "platform/wx/wx_modal_hook.h"
+#include "ui/wx_test_session.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
-
-namespace {
-
-class CTestApp : public wxApp {
-  public:
-    bool OnInit() override { return true; }
-};
-
-struct WxSession {
-    WxSession() {
-        static int argc = 1;
-        static char arg0[] = "veltra_ui_tests";
-        static char* argv[] = {arg0, nullptr};
-        wxApp::SetInstance(new CTestApp);
-        bOk = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-    }
-    ~WxSession() {
-        if (wxTheApp)
-            wxTheApp->OnExit();
-        wxEntryCleanup();
-    }
-    bool bOk = false;
-};
-
-} // namespace
 
 TEST(UiSmoke, FrameOpensAndClosesUnderXvfb) {
     WxSession session;
