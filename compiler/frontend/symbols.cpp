@@ -11,6 +11,7 @@
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/type_texts.h"
 #include "core/settings.h"
+#include "core/slot.h"
 
 #include <cstdio>
 
@@ -72,9 +73,7 @@ void AppendBounds(const CArrayBounds& bounds, std::string& strText) {
 } // namespace
 
 ISymbolServices* SetSymbolServices(ISymbolServices* pServices) {
-    ISymbolServices* pOld = g_pSymbolServices == &g_defaultSymbolServices ? nullptr : g_pSymbolServices;
-    g_pSymbolServices = pServices ? pServices : &g_defaultSymbolServices;
-    return pOld;
+    return ReplaceSlot(g_pSymbolServices, pServices, &g_defaultSymbolServices);
 }
 
 ISymbolServices& SymbolServices() {
