@@ -1,6 +1,7 @@
 // The template windows' controls; every rule lives in the models.
 #include "editor/templates/template_help_window.h"
 
+#include "core/settings.h"
 #include "editor/templates/function_library_pane.h"
 
 #include <wx/button.h>
@@ -35,6 +36,11 @@ CTemplateHelpWnd::CTemplateHelpWnd(wxWindow* pParent, CBuiltInVariablesTreeView*
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_pModel(std::move(pModel)), m_pTree(pTree) {
     SetMinSize(wxSize(350, 300));
+    // Closing switches the help window off, so the Function Library shows tooltips again.
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
+        SetBuiltInVariablesHelp(0);
+        Hide();
+    });
 }
 
 void CTemplateHelpWnd::Build(wxSizer* pExtraRow) {

@@ -9,6 +9,14 @@
 
 #include <fstream>
 
+// The parts of a help index file: a 16-bit count or index, and a counted string.
+inline std::string U16(unsigned n) {
+    return std::string{char(n & 0xFF), char(n >> 8)};
+}
+inline std::string Str(const std::string& str) {
+    return U16(unsigned(str.size())) + str;
+}
+
 class TemplateFixture : public EditorFixture {
   protected:
     void SetUp() override {

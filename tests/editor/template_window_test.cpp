@@ -5,13 +5,6 @@
 
 namespace {
 
-std::string U16(unsigned n) {
-    return std::string{char(n & 0xFF), char(n >> 8)};
-}
-std::string Str(const std::string& str) {
-    return U16(unsigned(str.size())) + str;
-}
-
 class TemplateWindowTest : public TemplateFixture {
   protected:
     void SetUp() override {

@@ -18,13 +18,6 @@
 
 namespace {
 
-std::string U16(unsigned n) {
-    return std::string{char(n & 0xFF), char(n >> 8)};
-}
-std::string Str(const std::string& str) {
-    return U16(unsigned(str.size())) + str;
-}
-
 class CPaneHost : public IFunctionLibraryHost {
   public:
     explicit CPaneHost(ITemplateTree* pTreeIn) : pTree(pTreeIn) {}
@@ -183,6 +176,11 @@ TEST_F(FunctionLibraryWindowTest, SelectingALeafShowsItsHelpWithTheSample) {
                           tree.ToId(Leaf("Motors", "Variables", "motor[]")));
     tree.GetEventHandler()->ProcessEvent(activated);
     EXPECT_EQ(lookedUp, (std::vector<std::string>{"motor", "Variables", "Motors"}));
+
+    SetBuiltInVariablesHelp(1);
+    pHelp->Close();
+    EXPECT_EQ(theSettings.BuiltInVariablesHelp, 0);
+    EXPECT_FALSE(pHelp->IsShown());
 }
 
 class CCountingTonePlayer : public ITonePlayer {
