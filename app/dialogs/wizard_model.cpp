@@ -263,22 +263,26 @@ int ConfigWizardModel::Next(int nPage) {
     if (!CanAdvance(nPage))
         return nPage;
     StoreToConfig(nPage);
+    const int nTarget = NextPage(nPage);
+    if (nTarget == wizPageMotor1) {
+        // NXT robots, and FTC robots without HiTechnic controllers, wire the brick's motors.
+        const int n = m_selected[wizPageHiTechnic];
+        const bool bFtcList = nPage == wizPageHiTechnic && n >= 5 && n <= 9;
+        SetPageInfo(wizPageMotor1, bFtcList ? g_WizardPageInfo[wizPageMotor1] : g_WizardMotorNxtInfo);
+    }
+    return nTarget;
+}
+
+int ConfigWizardModel::NextPage(int nPage) const {
     const bool bNxt = m_selected[wizPagePlatform] == 1;
     const int nJoysticks = m_selected[wizPageJoystick];
     switch (nPage) {
     case wizPagePlatform:
         return wizPageJoystick;
     case wizPageJoystick:
-        if (bNxt) {
-            SetPageInfo(wizPageMotor1, g_WizardMotorNxtInfo);
-            return wizPageMotor1;
-        }
-        return wizPageHiTechnic;
-    case wizPageHiTechnic: {
-        const int n = m_selected[wizPageHiTechnic];
-        SetPageInfo(wizPageMotor1, n >= 5 && n <= 9 ? g_WizardPageInfo[wizPageMotor1] : g_WizardMotorNxtInfo);
+        return bNxt ? wizPageMotor1 : wizPageHiTechnic;
+    case wizPageHiTechnic:
         return wizPageMotor1;
-    }
     case wizPageMotor1:
         if (nJoysticks == 0)
             return wizPageGrabber;
@@ -296,6 +300,10 @@ int ConfigWizardModel::Next(int nPage) {
 
 int ConfigWizardModel::Back(int nPage) {
     StoreToConfig(nPage);
+    return PreviousPage(nPage);
+}
+
+int ConfigWizardModel::PreviousPage(int nPage) const {
     const int nJoysticks = m_selected[wizPageJoystick];
     switch (nPage) {
     case wizPageJoystick:

@@ -90,6 +90,9 @@ class ConfigWizardModel {
     // Next and Back: the page to show, or nPage itself to stay.
     int Next(int nPage);
     int Back(int nPage);
+    // The same roads without storing anything.
+    int NextPage(int nPage) const;
+    int PreviousPage(int nPage) const;
     bool CanAdvance(int nPage) const;
     WizardButtons GetButtons(int nPage) const;
     static int GetNavigationKind(int nPage);
