@@ -265,6 +265,8 @@ TEST_F(SetupWindows, WizardDrivingPageAndFinish) {
     EXPECT_EQ(wizPageDriving, pWizard->PressNext());
     pWizard->ChooseOnPage(wizPageDriving, 17);
     EXPECT_EQ(3, model.edited.driveType);
+    // The page shows the picture of its choice, drawn into the program folder's WizardPics.
+    EXPECT_TRUE(std::filesystem::exists(model.GetPicturePath(wizPageDriving, 17)));
     Pump();
     EXPECT_GT(SaveScreenshot(pWizard, "wizard_driving_page.png"), 8);
     ASSERT_TRUE(pWizard->FindWindow(wxID_FORWARD));
