@@ -1,6 +1,5 @@
 #include "core/clock.h"
 
-#include "core/link_services.h"
 #include "core/message_box.h"
 #include "platform/clock.h"
 
@@ -24,7 +23,9 @@ void InitPerformanceCounter() {
     g_nStartCount = platform::CounterNow();
 }
 
-int64_t GetCounterFrequency() { return g_nCounterFrequency; }
+int64_t GetCounterFrequency() {
+    return g_nCounterFrequency;
+}
 
 int64_t ElapsedTime() {
     if (g_nCounterFrequency == 0)
@@ -35,4 +36,15 @@ int64_t ElapsedTime() {
     return platform::CounterNow() - g_nStartCount;
 }
 
-int64_t ElapsedTimeMsec() { return TicksToMsec(ElapsedTime()); }
+int64_t ElapsedTimeMsec() {
+    return TicksToMsec(ElapsedTime());
+}
+
+int64_t TicksToMsec(int64_t nTicks) {
+    int64_t nFrequency = GetCounterFrequency();
+    return nFrequency ? nTicks * 1000 / nFrequency : 0;
+}
+
+int64_t MsecToTicks(int64_t nMsec) {
+    return GetCounterFrequency() * nMsec / 1000;
+}

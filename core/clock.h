@@ -11,3 +11,6 @@ int64_t ElapsedTime();
 int64_t ElapsedTimeMsec();
 // The frequency that InitPerformanceCounter read (0 before).
 int64_t GetCounterFrequency();
+// Ticks to milliseconds and back at that frequency (0 ticks without a counter).
+int64_t TicksToMsec(int64_t nTicks);
+int64_t MsecToTicks(int64_t nMsec);

@@ -5,6 +5,7 @@
 #include "core/colour_scanner.h"
 
 #include "core/settings.h"
+#include "core/slot.h"
 
 #include <cctype>
 #include <cstring>
@@ -208,9 +209,7 @@ constexpr int kMaxTokenChars = 64;
 // ---- palette ----------------------------------------------------------------------------------
 
 ISystemColours* SetSystemColours(ISystemColours* pColours) {
-    ISystemColours* pOld = g_pSystemColours == &g_fallbackColours ? nullptr : g_pSystemColours;
-    g_pSystemColours = pColours ? pColours : &g_fallbackColours;
-    return pOld;
+    return ReplaceSlot(g_pSystemColours, pColours, &g_fallbackColours);
 }
 
 uint32_t GetSystemColour(int nWhich) {
@@ -310,9 +309,7 @@ bool IsKeywordToken(const std::string& strText) {
 // ---- name lookup --------------------------------------------------------------------------------
 
 IColourNameLookup* SetColourNameLookup(IColourNameLookup* pLookup) {
-    IColourNameLookup* pOld = g_pNameLookup;
-    g_pNameLookup = pLookup;
-    return pOld;
+    return ReplaceSlot(g_pNameLookup, pLookup);
 }
 
 int GetNameColourClass(const std::string& strName) {

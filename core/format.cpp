@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -79,14 +80,17 @@ std::string WrapText(const std::string& strText, size_t nWidth, const std::strin
     return strResult.substr(nFirst, nLast - nFirst + 1);
 }
 
-void WrapTextAt100(std::string& strText) { strText = WrapText(strText, 100, "\r\n"); }
+void WrapTextAt100(std::string& strText) {
+    strText = WrapText(strText, 100, "\r\n");
+}
 
 void FormatElapsedMsec(uint32_t ms, std::string& strText) {
     char buffer[64];
     if (ms < 60000)
         std::snprintf(buffer, sizeof buffer, "%d.%03d sec", int(ms / 1000), int(ms % 1000));
     else if (ms < 3600000)
-        std::snprintf(buffer, sizeof buffer, "%d:%02d.%03d sec", int(ms / 60000), int((ms / 1000) % 60), int(ms % 1000));
+        std::snprintf(buffer, sizeof buffer, "%d:%02d.%03d sec", int(ms / 60000), int((ms / 1000) % 60),
+                      int(ms % 1000));
     else
         std::snprintf(buffer, sizeof buffer, "%d:%02d:%02d.%03d", int(ms / 3600000), int((ms / 60000) % 60),
                       int((ms / 1000) % 60), int(ms % 1000));
@@ -175,8 +179,8 @@ std::string BytesWithControlNames(const uint8_t* pBytes, int nCount) {
         uint8_t nByte;
         const char* pszName;
     } names[] = {
-        {0, "<NUL>"},  {1, "<SOH>"},  {2, "<STX>"},  {4, "<ETX>"},  {5, "<DLE>"},  {6, "<ACK>"},
-        {7, "<BEL>"},  {8, "<BS>"},   {9, "\t"},     {10, "\n"},    {13, "\r"},    {15, "<STX>"},
+        {0, "<NUL>"},  {1, "<SOH>"},  {2, "<STX>"},  {4, "<ETX>"},   {5, "<DLE>"}, {6, "<ACK>"},
+        {7, "<BEL>"},  {8, "<BS>"},   {9, "\t"},     {10, "\n"},     {13, "\r"},   {15, "<STX>"},
         {21, "<NAK>"}, {24, "<CAN>"}, {27, "<ESC>"}, {127, "<DEL>"},
     };
     std::string strOut;
@@ -253,4 +257,38 @@ bool AddTrailingBackslash(std::string& strPath) {
     if (strPath.empty() || (strPath.back() != '/' && strPath.back() != '\\'))
         strPath += '/';
     return true;
+}
+
+std::string FormatThousands(int64_t nValue) {
+    const bool bNegative = nValue < 0;
+    uint64_t nMagnitude = bNegative ? uint64_t(0) - uint64_t(nValue) : uint64_t(nValue);
+    std::string strText;
+    char szGroup[8];
+    while (nMagnitude >= 1000) {
+        std::snprintf(szGroup, sizeof szGroup, ",%03d", int(nMagnitude % 1000));
+        strText.insert(0, szGroup);
+        nMagnitude /= 1000;
+    }
+    std::snprintf(szGroup, sizeof szGroup, "%d", int(nMagnitude));
+    strText.insert(0, szGroup);
+    if (bNegative)
+        strText.insert(0, "-");
+    return strText;
+}
+
+std::string FormatText(const char* pszFormat, ...) {
+    va_list args;
+    va_start(args, pszFormat);
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, pszFormat, copy);
+    va_end(copy);
+    std::string strText;
+    if (n > 0) {
+        strText.resize(static_cast<size_t>(n) + 1);
+        std::vsnprintf(strText.data(), strText.size(), pszFormat, args);
+        strText.resize(static_cast<size_t>(n));
+    }
+    va_end(args);
+    return strText;
 }

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+// printf-style formatting into a string of any length.
+std::string FormatText(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
+
 bool ParseUnsignedDecimal(const std::string& strText, uint32_t& nValue);
 // The edit field's text (already read from its control); on failure the field is emptied and
 // the caller writes it back so the box shows empty.
@@ -31,6 +34,9 @@ extern std::string g_strCurrentIndent;
 void ResetIndentation();
 void IndentMore();
 void IndentLess();
+
+// Decimal digits in groups of three from the right: 1,000 and -1,000,000.
+std::string FormatThousands(int64_t nValue);
 
 // Appends the path separator when the path does not end with one; an empty path becomes the
 // separator alone.

@@ -5,16 +5,13 @@
 platform::CNamedMutex g_commLinkLock("Messaging");
 uint8_t g_abySerialReceiveBuffer[kSerialReceiveBufferSize];
 
-int64_t TicksToMsec(int64_t nTicks) {
-    int64_t nFrequency = GetCounterFrequency();
-    return nFrequency ? nTicks * 1000 / nFrequency : 0;
+int BaudIndexIfValid(int nIndex, int) {
+    return nIndex <= 8 ? nIndex : 0;
 }
 
-int64_t MsecToTicks(int64_t nMsec) { return GetCounterFrequency() * nMsec / 1000; }
-
-int BaudIndexIfValid(int nIndex, int) { return nIndex <= 8 ? nIndex : 0; }
-
-int ClampBaudIndex(int nIndex) { return nIndex >= 0 && nIndex <= 8 ? nIndex : 0; }
+int ClampBaudIndex(int nIndex) {
+    return nIndex >= 0 && nIndex <= 8 ? nIndex : 0;
+}
 
 int BaudRateFromIndex(int nIndex) {
     static const int rates[] = {2400, 4800, 9600, 19200, 38400, 57600, 115200, 128000, 256000};

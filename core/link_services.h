@@ -1,12 +1,11 @@
 // What core needs of the robot link layer, kept here because the link layer builds on core:
-// tick conversions, the baud-rate table, the link lock and the serial receive buffer.
+// the baud-rate table, the link lock and the serial receive buffer. (The tick conversions are
+// the clock's, core/clock.h.)
 #pragma once
+#include "core/clock.h"
 #include "platform/named_lock.h"
 
 #include <cstdint>
-
-int64_t TicksToMsec(int64_t nTicks);
-int64_t MsecToTicks(int64_t nMsec);
 
 // The index when it is at most 8, else 0 (the settings walk applies it to a non-negative rate).
 int BaudIndexIfValid(int nIndex, int nUnused);

@@ -1,6 +1,7 @@
 #include "core/shell_services.h"
 
 #include "core/settings_keys.h"
+#include "core/slot.h"
 
 CNxtConnectionHistory g_nxtConnectionHistory;
 bool g_bTemplatesNeedRebuild = false;
@@ -55,9 +56,7 @@ void SerializeAppLookSettings(int op) {
 }
 
 IShellSettingsHooks* SetShellSettingsHooks(IShellSettingsHooks* pHooks) {
-    IShellSettingsHooks* pOld = g_pShellHooks;
-    g_pShellHooks = pHooks;
-    return pOld;
+    return ReplaceSlot(g_pShellHooks, pHooks);
 }
 
 void MarkTemplatesNeedRebuild() {

@@ -2,6 +2,7 @@
 
 #include "core/info_output.h"
 #include "core/settings.h"
+#include "core/slot.h"
 #include "core/text_document.h"
 
 #include <cstdio>
@@ -14,9 +15,7 @@ ISyntaxObjectServices* g_pSyntaxObjectServices = nullptr;
 } // namespace
 
 ISyntaxObjectServices* SetSyntaxObjectServices(ISyntaxObjectServices* pServices) {
-    ISyntaxObjectServices* pOld = g_pSyntaxObjectServices;
-    g_pSyntaxObjectServices = pServices;
-    return pOld;
+    return ReplaceSlot(g_pSyntaxObjectServices, pServices);
 }
 
 ISyntaxObjectServices* GetSyntaxObjectServices() {

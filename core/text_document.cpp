@@ -62,24 +62,6 @@ bool ReadBlock(int fd, char* pBuffer, size_t nSize, ssize_t& nRead, int& nBlockN
     }
 }
 
-bool WriteAll(int fd, const char* p, size_t n, int& nWriteNumber) {
-    ++nWriteNumber;
-    if (g_ioFaults.nFailWrite == nWriteNumber) {
-        errno = ENOSPC;
-        return false;
-    }
-    while (n > 0) {
-        ssize_t nDone = ::write(fd, p, n);
-        if (nDone < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += nDone;
-        n -= size_t(nDone);
-    }
-    return true;
-}
 } // namespace
 
 void SetTextFileIoFaults(const TextFileIoFaults& faults) {
@@ -569,17 +551,11 @@ bool CDocumentWithText::SaveTextFile(const std::string& strPath) {
     };
 
     std::string strFolder = FolderOf(strPath);
-    std::string strTemp = strFolder + "VELTRAXXXXXX";
-    int fd = g_ioFaults.bFailCreateTemp ? -1 : ::mkostemp(strTemp.data(), O_CLOEXEC);
-    if (fd < 0)
+    platform::CAtomicFile file(strPath, strFolder + "VELTRAXXXXXX");
+    mode_t nMask = ::umask(0);
+    ::umask(nMask);
+    if (!file.Create(0666 & ~nMask))
         return Fail();
-    if (bOldExists) {
-        ::fchmod(fd, stOld.st_mode & 07777);
-    } else {
-        mode_t nMask = ::umask(0);
-        ::umask(nMask);
-        ::fchmod(fd, 0666 & ~nMask);
-    }
 
     int nLinesToWrite = GetLineCount();
     while (nLinesToWrite > 0 && m_lines[size_t(nLinesToWrite - 1)]->GetLength() == 0)
@@ -587,7 +563,6 @@ bool CDocumentWithText::SaveTextFile(const std::string& strPath) {
     nLinesToWrite = std::max(nLinesToWrite, 1);
 
     bool bOk = true;
-    int nWriteNumber = 0;
     std::string strBuffer;
     strBuffer.reserve(kReadBlockSize + 512);
     for (int n = 0; n < nLinesToWrite && bOk; ++n) {
@@ -596,20 +571,14 @@ bool CDocumentWithText::SaveTextFile(const std::string& strPath) {
             strBuffer.append(pLine->GetText(), size_t(TrimmedLength(pLine->GetText(), pLine->GetLength())));
         strBuffer += "\r\n";
         if (strBuffer.size() >= kReadBlockSize) {
-            bOk = WriteAll(fd, strBuffer.data(), strBuffer.size(), nWriteNumber);
+            bOk = file.Write(strBuffer.data(), strBuffer.size());
             strBuffer.clear();
         }
     }
     if (bOk && !strBuffer.empty())
-        bOk = WriteAll(fd, strBuffer.data(), strBuffer.size(), nWriteNumber);
-    if (bOk && ::fsync(fd) != 0)
-        bOk = false;
-    if (::close(fd) != 0)
-        bOk = false;
-    if (!bOk) {
-        ::unlink(strTemp.c_str());
+        bOk = file.Write(strBuffer.data(), strBuffer.size());
+    if (!bOk || !file.Finish())
         return Fail();
-    }
 
     // The old version goes to the trash when the user wants that: keep a second name for it
     // (same name, in a private folder) so the rename below can still replace the file in one step.
@@ -633,9 +602,7 @@ bool CDocumentWithText::SaveTextFile(const std::string& strPath) {
             ::rmdir(strTrashFolder.c_str());
     };
 
-    bool bRenamed = !g_ioFaults.bFailRename && ::rename(strTemp.c_str(), strPath.c_str()) == 0;
-    if (!bRenamed) {
-        ::unlink(strTemp.c_str());
+    if (!file.Commit()) {
         DropTrashCopy(false);
         return Fail();
     }

@@ -127,10 +127,6 @@ class CDocumentWithText {
     LexerState GetLineLexerState(int n) const;
     void ResetLineLexState(int n);
     bool IsInCommentOrDirective(int n, const LexerState& stateStart, int nColumn) const;
-    // The name code completion knows it by.
-    bool GetLineColumnInfo(int n, const LexerState& stateStart, int nColumn) const {
-        return IsInCommentOrDirective(n, stateStart, nColumn);
-    }
     void AppendToLine(int n, const char* pszText, int nLength, uint32_t nColourIndex);
 
     // Editing without undo (the undo layer builds on these).
@@ -162,13 +158,10 @@ int FindLineOfSourcePosition(const CDocumentWithText* pDocument, const CSourcePo
 // core/file_locations.h).
 bool IsSystemIncludeDocument(const CDocumentWithText* pDocument);
 
-// Test seam of the file functions behind reading and saving: fail the Nth read block or write
-// call (1-based, 0 none), the temporary file or the final rename.
+// Test seam of reading: fail the Nth read block (1-based, 0 none). Saving goes through the atomic
+// file of platform/files.h, whose seam fails writes, flushes and renames.
 struct TextFileIoFaults {
     int nFailReadBlock = 0;
-    int nFailWrite = 0;
-    bool bFailCreateTemp = false;
-    bool bFailRename = false;
 };
 void SetTextFileIoFaults(const TextFileIoFaults& faults);
 const TextFileIoFaults& GetTextFileIoFaults();
@@ -199,9 +192,6 @@ class CDocumentTextFile : public CDocumentWithText {
     const CUndoRecord* GetLastUndoRecord() const;
     std::string GetUndoName() const;
     std::string GetRedoName() const;
-    // The same names as the undo drop-down asks for them.
-    void ScanUndoRecordsBack(std::string& strName) const { strName = GetUndoName(); }
-    void TrimUndoRecords(std::string& strName) const { strName = GetRedoName(); }
     void ClearUndoRecords();
     bool TabifyRange(int nLine, int nKind, std::string& strText) const;
     bool AutoIndentLine(int nLine, const LexerState& stateStart, std::string& strText) const;

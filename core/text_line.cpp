@@ -2,6 +2,7 @@
 
 #include "core/compile_message.h"
 #include "core/info_output.h"
+#include "core/slot.h"
 #include "core/text_document.h"
 
 #include <algorithm>
@@ -85,9 +86,7 @@ bool IsWhite(char c) {
 } // namespace
 
 PfnScanSourceLineColours SetSourceLineScanner(PfnScanSourceLineColours pfnScanner) {
-    PfnScanSourceLineColours pfnOld = g_pfnScanSourceLine;
-    g_pfnScanSourceLine = pfnScanner ? pfnScanner : &DefaultScanSourceLine;
-    return pfnOld;
+    return ReplaceSlot(g_pfnScanSourceLine, pfnScanner, &DefaultScanSourceLine);
 }
 
 // ---- CTextLine ----

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 #ifndef VELTRA_BUILD_ROOT
 #define VELTRA_BUILD_ROOT ""
 #endif
@@ -50,49 +52,141 @@ bool ReadWholeFile(const std::string& strPath, std::string& bytes, std::string* 
     return true;
 }
 
-bool WriteFileAtomically(const std::string& strPath, const std::string& bytes, std::string* pError) {
-    std::string strTemp = strPath + ".tmpXXXXXX";
-    int fd = ::mkostemp(strTemp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        SetError(pError, "Cannot create a temporary file beside '" + strPath + "'", errno);
+// ---- atomic replacement ---------------------------------------------------------------------------
+
+namespace {
+
+FileWriteFaults g_faults;
+struct FaultCounts {
+    int nWrites = 0, nFlushes = 0, nRenames = 0, nInjected = 0;
+} g_counts;
+
+// Counts the call of its kind; true when the seam makes this one fail.
+bool Inject(int& nCount, int nFailAt) {
+    ++nCount;
+    const bool bFail = nFailAt > 0 && (nCount == nFailAt || (g_faults.bPersistent && nCount > nFailAt));
+    if (bFail)
+        ++g_counts.nInjected;
+    return bFail;
+}
+
+} // namespace
+
+void SetFileWriteFaults(const FileWriteFaults& faults) {
+    g_faults = faults;
+    g_counts = FaultCounts{};
+}
+
+int GetInjectedFileWriteFaults() {
+    return g_counts.nInjected;
+}
+
+CAtomicFile::CAtomicFile(std::string strPathIn, std::string strTempTemplate)
+    : m_strPath(std::move(strPathIn)),
+      m_strTemp(strTempTemplate.empty() ? m_strPath + ".tmpXXXXXX" : std::move(strTempTemplate)) {}
+
+CAtomicFile::~CAtomicFile() {
+    Abandon();
+}
+
+void CAtomicFile::Fail(const std::string& strWhat, int nErr) {
+    m_nErrno = nErr;
+    m_strError = strWhat + ": " + std::strerror(nErr);
+    Abandon();
+    errno = nErr;
+}
+
+void CAtomicFile::Abandon() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (m_bTempMade && !m_bCommitted)
+        ::unlink(m_strTemp.c_str());
+    m_bTempMade = false;
+}
+
+bool CAtomicFile::Create(unsigned nNewFileMode) {
+    if (g_faults.bFailCreate) {
+        ++g_counts.nInjected;
+        Fail("Cannot create a temporary file beside '" + m_strPath + "'", EACCES);
         return false;
     }
-    // Keep the old file's permissions where there is one.
+    m_fd = ::mkostemp(m_strTemp.data(), O_CLOEXEC);
+    if (m_fd < 0) {
+        Fail("Cannot create a temporary file beside '" + m_strPath + "'", errno);
+        return false;
+    }
+    m_bTempMade = true;
+    // An existing file keeps its permissions.
     struct stat old {};
-    mode_t mode = 0644;
-    if (::stat(strPath.c_str(), &old) == 0)
-        mode = old.st_mode & 07777;
-    ::fchmod(fd, mode);
-    size_t nDone = 0;
-    while (nDone < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + nDone, bytes.size() - nDone);
+    ::fchmod(m_fd, ::stat(m_strPath.c_str(), &old) == 0 ? (old.st_mode & 07777) : mode_t(nNewFileMode));
+    return true;
+}
+
+bool CAtomicFile::Write(const void* pData, size_t nSize) {
+    if (m_fd < 0)
+        return false;
+    if (Inject(g_counts.nWrites, g_faults.nFailWrite)) {
+        Fail("Cannot write '" + m_strPath + "'", ENOSPC);
+        return false;
+    }
+    const char* p = static_cast<const char*>(pData);
+    while (nSize > 0) {
+        ssize_t n = ::write(m_fd, p, nSize);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            int nErr = errno;
-            ::close(fd);
-            ::unlink(strTemp.c_str());
-            SetError(pError, "Cannot write '" + strPath + "'", nErr);
-            errno = nErr;
+            Fail("Cannot write '" + m_strPath + "'", errno);
             return false;
         }
-        nDone += size_t(n);
+        p += n;
+        nSize -= size_t(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        int nErr = errno;
-        ::unlink(strTemp.c_str());
-        SetError(pError, "Cannot write '" + strPath + "'", nErr);
-        errno = nErr;
+    return true;
+}
+
+bool CAtomicFile::Finish() {
+    if (m_fd < 0)
+        return false;
+    if (Inject(g_counts.nFlushes, g_faults.nFailFlush)) {
+        Fail("Cannot write '" + m_strPath + "'", EIO);
         return false;
     }
-    if (::rename(strTemp.c_str(), strPath.c_str()) != 0) {
-        int nErr = errno;
-        ::unlink(strTemp.c_str());
-        SetError(pError, "Cannot replace '" + strPath + "'", nErr);
-        errno = nErr;
+    if (::fsync(m_fd) != 0) {
+        Fail("Cannot write '" + m_strPath + "'", errno);
+        return false;
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0) {
+        Fail("Cannot write '" + m_strPath + "'", errno);
         return false;
     }
     return true;
+}
+
+bool CAtomicFile::Commit() {
+    if (!m_bTempMade || m_fd >= 0)
+        return false; // not made, or not finished
+    if (Inject(g_counts.nRenames, g_faults.nFailRename)) {
+        Fail("Cannot replace '" + m_strPath + "'", EIO);
+        return false;
+    }
+    if (::rename(m_strTemp.c_str(), m_strPath.c_str()) != 0) {
+        Fail("Cannot replace '" + m_strPath + "'", errno);
+        return false;
+    }
+    m_bCommitted = true;
+    return true;
+}
+
+bool WriteFileAtomically(const std::string& strPath, const std::string& bytes, std::string* pError) {
+    CAtomicFile file(strPath);
+    const bool bOk =
+        file.Create(0644) && file.Write(bytes.data(), bytes.size()) && file.Finish() && file.Commit();
+    if (!bOk && pError)
+        *pError = file.GetError();
+    return bOk;
 }
 
 bool MakeFolders(const std::string& strPath) {
@@ -148,6 +242,8 @@ std::string ExecutablePath() {
     return std::string(buffer, size_t(n));
 }
 
-const char* BuildTreeRoot() { return VELTRA_BUILD_ROOT; }
+const char* BuildTreeRoot() {
+    return VELTRA_BUILD_ROOT;
+}
 
 } // namespace platform

@@ -2,6 +2,7 @@
 // (temporary file in the same folder, flushed, then renamed over the old one), the user's
 // configuration folder, the trash and optional libraries.
 #pragma once
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -10,6 +11,53 @@ bool ReadWholeFile(const std::string& strPath, std::string& bytes, std::string* 
 // Writes bytes to strPath so that a reader sees either the old file or the whole new one.
 // On failure the old file is left as it was and pError says why.
 bool WriteFileAtomically(const std::string& strPath, const std::string& bytes, std::string* pError = nullptr);
+
+// The one atomic replacement of a file, for writers that write in parts: Create the temporary
+// file, Write, Finish (flushed and closed), Commit (renamed over the target). Until Commit the old
+// file is untouched; a temporary file not committed is removed (on failure, or at destruction).
+class CAtomicFile {
+  public:
+    // The temporary file's path template ends in "XXXXXX"; by default "<target>.tmpXXXXXX".
+    explicit CAtomicFile(std::string strPath, std::string strTempTemplate = {});
+    ~CAtomicFile();
+    CAtomicFile(const CAtomicFile&) = delete;
+    CAtomicFile& operator=(const CAtomicFile&) = delete;
+
+    // A new file gets nNewFileMode; a file that exists keeps its permissions.
+    bool Create(unsigned nNewFileMode);
+    bool Write(const void* pData, size_t nSize);
+    bool Finish();
+    bool Commit();
+
+    const std::string& GetError() const { return m_strError; }
+    int GetErrno() const { return m_nErrno; }
+
+  private:
+    void Fail(const std::string& strWhat, int nErr);
+    void Abandon();
+
+    std::string m_strPath;
+    std::string m_strTemp;
+    int m_fd = -1;
+    bool m_bTempMade = false;
+    bool m_bCommitted = false;
+    std::string m_strError;
+    int m_nErrno = 0;
+};
+
+// The test seam of every atomic write: the Nth write, flush or rename fails (1-based, counted
+// across files from the last SetFileWriteFaults; 0 none), or the temporary file cannot be made.
+// A persistent fault keeps failing every later call of its kind, as a full disk would.
+struct FileWriteFaults {
+    int nFailWrite = 0;
+    int nFailFlush = 0;
+    int nFailRename = 0;
+    bool bFailCreate = false;
+    bool bPersistent = false;
+};
+void SetFileWriteFaults(const FileWriteFaults& faults); // the counts start again
+// How many calls the seam failed since it was set (0: a run that injected nothing).
+int GetInjectedFileWriteFaults();
 // Creates a folder and its parents; true when it exists afterwards.
 bool MakeFolders(const std::string& strPath);
 

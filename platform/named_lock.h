@@ -18,10 +18,16 @@ class CNamedMutex {
     void Unlock();
     const std::string& GetName() const { return m_strName; }
 
+    struct State; // the mutex every object of the name shares, and who waits for it
+
   private:
     std::string m_strName;
-    std::shared_ptr<std::recursive_timed_mutex> m_pMutex;
+    std::shared_ptr<State> m_pState;
 };
+
+// How many threads wait for the lock of that name at this moment (a test sees that a thread has
+// reached a lock another holds, without sleeping).
+int CountNamedLockWaiters(const std::string& strName);
 
 // Scoped hold of a named mutex; IsLocked tells whether the wait succeeded.
 class CNamedLockGuard {

@@ -6,6 +6,8 @@
 // subroutine numbering and the main-task search; the code that a segment generates around its
 // statements belongs to code generation, which extends these classes.
 #pragma once
+#include "compiler/codegen/instruction_list.h"
+#include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/symbols.h"
 
@@ -31,6 +33,12 @@ class CCodeSegment : public CBlockStatement {
     void FindMainTaskSegment() override;
     void SetSegmentValue(int32_t nValue) override { nVariableBaseAddress = nValue; }
     int32_t GetSegmentValue() const override { return nVariableBaseAddress; }
+    // Code generation's (instruction_list.cpp): the segment's own code first, then its children.
+    CInstruction* FindInstructionFor(uint32_t nSerialWanted) override;
+    // Enters the segment in the task or subroutine table, then its children.
+    void RegisterCodeSegments() override;
+    // Task main lists the constant pool in its code (constant_pool.cpp); others ask their children.
+    bool PlaceConstantPoolListing() override;
 
     virtual std::string GetCodeBlockName() const { return "Code Block"; }
     virtual void ResetSegmentValue() { nVariableBaseAddress = -1; }
@@ -50,6 +58,7 @@ class CCodeSegment : public CBlockStatement {
         std::string strName;
     };
     std::vector<DeclaredLabel> declaredLabels;
+    CSegmentCode code{this}; // the instructions and what code generation keeps with them
 };
 
 class CTaskCodeSegment : public CCodeSegment {
@@ -87,6 +96,7 @@ class CExpandableProcedureCodeSegment : public CProcedureCodeSegment {
                                     const std::string& strName)
         : CProcedureCodeSegment(declaration, nKind, strName) {}
     bool IsInline() const override { return true; }
+    void RegisterCodeSegments() override; // expanded at each call: never in the tables
 
     CInstruction* pSavedStartLabel = nullptr;
     CInstruction* pSavedEndLabel = nullptr;
@@ -109,9 +119,6 @@ class CIntrinsicProcedureCodeSegment : public CExpandableProcedureCodeSegment {
     CAsmStatement* pAsmList; // the operand kinds and expressions of the "asm" list (owned)
 };
 
-// The code segment of task number 0, found after parsing; null before.
-extern CCodeSegment* pMainTaskSegment;
-
 // The program node's numbering: the number of tasks besides main, the last subroutine number
 // given and the program slot to download into. The compile driver's program node resets them
 // with the program (CProgramNode::Reset).
@@ -122,7 +129,6 @@ struct CProgramCounters {
 
     void Reset();
 };
-extern CProgramCounters g_programCounters;
 
 // The symbols' services as the front end answers them: code-segment names and blocks, the file
 // kinds of the source-file registry, the initialisers, the current scope and the compile pass.

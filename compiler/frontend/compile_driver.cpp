@@ -3,6 +3,9 @@
 // nothing, so the front end compiles on its own (a compile without errors then ends after pass 0).
 #include "compiler/frontend/compile_driver.h"
 
+#include "compiler/codegen/codegen_state.h" // the transfer flag
+#include "compiler/codegen/opcodes.h"
+
 #include "compiler/frontend/compile_fields.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/compiler_tables.h"
@@ -13,6 +16,7 @@
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"
+#include "core/slot.h"
 
 const char kCodeGenerationNotPerformed[] = "Code generation not performed. Errors during compilation.";
 
@@ -44,24 +48,22 @@ class CDriverConfigServices : public IConfigProgramServices {
 };
 CDriverConfigServices g_configServices;
 
-void WriteStatisticsIntoListing(CDocumentWithText* pDocument) {
+} // namespace
+
+void WriteProgramStatistics(CDocumentWithText* pDocument) {
     if (pProgramNode)
         pProgramNode->ReportCompileStatistics(pDocument);
 }
 
-bool FindProgramSerial(uint32_t nSerial, CSourcePosition& posOut) {
+bool FindCompiledProgramSerial(uint32_t nSerial, CSourcePosition& posOut) {
     if (!pProgramNode)
         return false;
     return CodeGeneration().FindSerialPosition(*pProgramNode, nSerial, posOut) ||
            pProgramNode->FindSerialPosition(nSerial, posOut);
 }
 
-} // namespace
-
 ICodeGeneration* SetCodeGeneration(ICodeGeneration* pGeneration) {
-    ICodeGeneration* pOld = g_pCodeGeneration == &g_defaultCodeGeneration ? nullptr : g_pCodeGeneration;
-    g_pCodeGeneration = pGeneration ? pGeneration : &g_defaultCodeGeneration;
-    return pOld;
+    return ReplaceSlot(g_pCodeGeneration, pGeneration, &g_defaultCodeGeneration);
 }
 
 ICodeGeneration& CodeGeneration() {
@@ -69,9 +71,7 @@ ICodeGeneration& CodeGeneration() {
 }
 
 ICompileShell* SetCompileShell(ICompileShell* pShell) {
-    ICompileShell* pOld = g_pCompileShell == &g_defaultCompileShell ? nullptr : g_pCompileShell;
-    g_pCompileShell = pShell ? pShell : &g_defaultCompileShell;
-    return pOld;
+    return ReplaceSlot(g_pCompileShell, pShell, &g_defaultCompileShell);
 }
 
 ICompileShell& CompileShell() {
@@ -79,66 +79,40 @@ ICompileShell& CompileShell() {
 }
 
 void InstallCompileDriverServices() {
-    SetCompileStatisticsWriter(WriteStatisticsIntoListing);
-    SetCompiledProgramSerialFinder(FindProgramSerial);
     SetConfigProgramServices(&g_configServices);
 }
 
 void InitCompileDriver() {
+    InitOpcodeNames();
     InitCompiler();
     InitParser();
     InstallCompileDriverServices();
 }
 
 void ShutdownCompileDriver() {
-    if (pProgramNode) {
-        pProgramNode->DeleteStatements();
-        DeleteKeptSystemNodes();
-        delete pProgramNode;
-        pProgramNode = nullptr;
-    }
+    ResetCompileState(eCompileReset::ShutDown);
     ShutdownCompiler();
 }
 
-void ResetCompiler(int nFlag) {
+void ResetCompiler(eCompileReset kind) {
     CompileShell().CloseRobotWindow();
-    if (pProgramNode) {
-        pProgramNode->DeleteStatements();
-        pProgramNode->DetachFromSymbol(); // its "_main__" goes with the tables below
-    }
-    DeleteKeptSystemNodes();
-    // Both tables emptied: a full build keeps nothing from the last compile.
-    if (pGlobalSymbolTable)
-        ResetSymbolTable(pGlobalSymbolTable, 0);
-    if (pMacroSymbolTable)
-        ResetSymbolTable(pMacroSymbolTable, 0);
-    pCurrentSymbolTable = pGlobalSymbolTable;
-    ClearPrecompiledHeaderCache();
-    g_sourceFiles.bPrecompiledHeadersValid = true;
-
-    // The rest of the per-compile state.
-    ResetCompileFields();
-    ResetParserState();
-    nCompilePass = -1;
-    pCurrentScope = nullptr;
-    pMainTaskSegment = nullptr;
-    if (pPreprocessor)
-        pCurrentTokenSource = pPreprocessor;
-
-    if (nFlag == 0)
-        DefineParameterIntrinsics();
+    ResetCompileState(kind);
 }
 
 bool RunCompiler(CSourceFile* pMainFile) {
+    if (IsProgramTransferRunning())
+        return false; // the transfer reads the program objects unlocked
     InstallCompileDriverServices();
     CodeGeneration().ClearConstantPool();
     delete pProgramNode;
     pProgramNode = new CProgramNode();
-    return pProgramNode->BuildSyntax(pMainFile, 0);
+    return pProgramNode->BuildSyntax(pMainFile, eCompileReset::NewCompile);
 }
 
 bool CompileDocument(CSourceFile* pMainFile) {
-    ResetCompiler(0);
+    if (IsProgramTransferRunning())
+        return false; // nothing is touched while a transfer reads the program
+    ResetCompiler(eCompileReset::NewCompile);
     const bool bResult = RunCompiler(pMainFile);
     if (pProgramNode)
         pProgramNode->ReportCompileStatistics(CompileShell().GetStatisticsDocument());

@@ -6,9 +6,13 @@
 CCompileFields g_compileFields;
 
 const CameraKindRow g_cameraKindTable[kCameraKindRowCount] = {
-    {0, 8, "Config", "setCameraConfig"},       {1, 4, "basicRegisters", "setCameraRegisters"},
-    {3, 4, "ViewPort", "setCameraViewPort"},   {2, 8, "TrackingColor", "setCameraColor"},
-    {4, 6, "ServoControl", "setCameraServos"},
+    {"Config", 0, 8, "setCameraConfig"},
+    {"basicRegisters", 1, 4, "setCameraRegisters"},
+    {"ViewPort", 3, 4, "setCameraViewPort"},
+    {"TrackingColor", 2, 8, "setCameraColor"},
+    {"ServoControl", 4, 6, "setCameraServos"},
+    {"FrameSize", 6, 4, nullptr},
+    {"Registers", 5, 9, nullptr},
 };
 
 void CCameraConfig::ResetCameraConfig() {

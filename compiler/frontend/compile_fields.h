@@ -3,6 +3,7 @@
 // configuration. They live in one record that the compile driver resets before every compile and
 // that code generation and the download read afterwards.
 #pragma once
+#include "compiler/frontend/compile_state.h"
 #include <cstdint>
 #include <string>
 
@@ -24,16 +25,17 @@ struct CCameraConfig {
     }
 };
 
-// The camera kinds that the start task's prologue sends to the camera, in emission order
-// (kind index, value count, pragma name, intrinsic). "ServoControl" is given by the preprocessor
-// but the prologue sends only the first four rows.
+// The fields of "#pragma camera" (pragma name, kind index, value count) and the intrinsic that
+// sends a kind to the camera. The start task's prologue sends the first kCameraPrologueRowCount
+// rows, in this order; the others are read and kept but not sent.
 struct CameraKindRow {
+    const char* pszPragmaName;
     int nKindIndex;
     int nValueCount;
-    const char* pszPragmaName;
-    const char* pszIntrinsic;
+    const char* pszIntrinsic; // null for a kind without one
 };
-constexpr int kCameraKindRowCount = 5;
+constexpr int kCameraKindRowCount = 7;
+constexpr int kCameraPrologueRowCount = 4;
 extern const CameraKindRow g_cameraKindTable[kCameraKindRowCount];
 
 // Competition control modes of "#pragma competitionControl".
@@ -60,6 +62,4 @@ struct CCompileFields {
     void Reset();
 };
 
-// The one record of the program; reset by the compile driver before every compile.
-extern CCompileFields g_compileFields;
 void ResetCompileFields();

@@ -1,8 +1,9 @@
 #include "compiler/frontend/compile_messages.h"
 
 #include "compiler/frontend/source_file_list.h"
-#include "compiler/frontend/source_reader.h"
+#include "compiler/frontend/tokenizer.h"
 #include "core/settings.h"
+#include "core/slot.h"
 #include "core/text_line.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@ namespace {
 
 ICodeMessageSink* s_pCodeMessageSink = nullptr;
 bool s_bMessagesHeld = false;
-PfnWriteCompileStatistics s_pfnWriteStatistics = nullptr;
 
 std::string FormatV(const char* pszFormat, va_list args) {
     if (!pszFormat)
@@ -57,6 +57,10 @@ const char* GetCompilePassName(int nPass) {
 
 void HoldCompileMessages(bool bHold) {
     s_bMessagesHeld = bHold;
+}
+
+bool AreCompileMessagesHeld() {
+    return s_bMessagesHeld;
 }
 
 bool AddCompileMessage(const CSourcePosition& position, CSourceFileList& registry, int nSeverity,
@@ -183,9 +187,7 @@ void ReportConstantOutOfRange(int64_t nValue, const std::string& strTypeName,
 }
 
 ICodeMessageSink* SetCodeMessageSink(ICodeMessageSink* pSink) {
-    ICodeMessageSink* pOld = s_pCodeMessageSink;
-    s_pCodeMessageSink = pSink;
-    return pOld;
+    return ReplaceSlot(s_pCodeMessageSink, pSink);
 }
 
 // ---- inline-expansion context ----
@@ -224,12 +226,6 @@ int GetInlineExpansionDepth() {
 
 // ---- the message listing ----
 
-PfnWriteCompileStatistics SetCompileStatisticsWriter(PfnWriteCompileStatistics pfnWriter) {
-    PfnWriteCompileStatistics pfnOld = s_pfnWriteStatistics;
-    s_pfnWriteStatistics = pfnWriter;
-    return pfnOld;
-}
-
 void WriteCompileMessageListing(CDocumentWithText* pDocument, bool bListSourceLines) {
     CSourceFileList& registry = g_sourceFiles;
     registry.ResetListingPositions();
@@ -239,8 +235,7 @@ void WriteCompileMessageListing(CDocumentWithText* pDocument, bool bListSourceLi
             if (pFile && pFile->nKind == nKind)
                 registry.WriteFileListing(pFile, pDocument, bListSourceLines);
         }
-    if (s_pfnWriteStatistics)
-        s_pfnWriteStatistics(pDocument);
+    WriteProgramStatistics(pDocument);
     ListRemainingMainFileLines(pDocument);
 }
 

@@ -4,6 +4,7 @@
 // and the source-file registry counts what was kept. Also here: the once-only reports, the
 // context lines of inline expansions, the compile pass, and the message listing.
 #pragma once
+#include "compiler/frontend/compile_state.h"
 #include "core/compile_message.h"
 #include "core/syntax_object.h"
 
@@ -14,9 +15,6 @@
 class CSourceFileList;
 class CDocumentWithText;
 
-// The compile pass: 0 "BuildSyntax", 1 "Assign Addresses", 2 "Emit Code". The compile driver
-// sets it; any other value means no compile is running.
-extern int nCompilePass;
 enum eCompilePass : int { passBuildSyntax = 0, passAssignAddresses = 1, passEmitCode = 2 };
 // The pass's name as messages and traces show it; "" outside 0..2.
 const char* GetCompilePassName(int nPass);
@@ -31,6 +29,7 @@ bool AddCompileMessage(const CSourcePosition& position, CSourceFileList& registr
 // gave up at (its Fatal message already given), so the levels that end without their closing
 // tokens add nothing to it.
 void HoldCompileMessages(bool bHold);
+bool AreCompileMessagesHeld();
 
 // Report functions: severity 0 reports nothing. The format takes one argument, printf-style.
 void ReportAt(const CSourcePosition& position, int nSeverity, const char* pszFormat, ...)
@@ -78,9 +77,9 @@ int GetInlineExpansionDepth();
 // then the main file (user include files inside their includers), each pass from the last file to
 // the first; then the compile statistics and the main file's remaining lines.
 void WriteCompileMessageListing(CDocumentWithText* pDocument, bool bListSourceLines);
-// The compile driver writes its statistics into the listing through this.
-using PfnWriteCompileStatistics = void (*)(CDocumentWithText* pDocument);
-PfnWriteCompileStatistics SetCompileStatisticsWriter(PfnWriteCompileStatistics pfnWriter);
+// The compiled program's statistics in the listing (the compile driver's; nothing without a
+// program).
+void WriteProgramStatistics(CDocumentWithText* pDocument);
 
 // Every kept message of the compile, file by file in registry order, each file's lines in order
 // and its own list last. For tools and tests that want the messages as data.

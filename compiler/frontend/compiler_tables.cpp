@@ -3,9 +3,11 @@
 // tables of the last compile what a name is through the lookup registered here.
 #include "compiler/frontend/compiler_tables.h"
 
+#include "compiler/frontend/compile_interfaces.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/config_compile.h"
 #include "compiler/frontend/preprocessor.h"
+#include "compiler/frontend/program_node.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/types.h"
@@ -24,9 +26,6 @@ void CKeptSystemNodes::Clear() {
 }
 
 namespace {
-
-ICompilerTableHooks g_defaultHooks;
-ICompilerTableHooks* g_pHooks = &g_defaultHooks;
 
 class CCompilerColourNames : public IColourNameLookup {
   public:
@@ -73,12 +72,6 @@ void DefineOneParameterIntrinsic(const char* pszName, int32_t nBuiltInArgument) 
 
 } // namespace
 
-ICompilerTableHooks* SetCompilerTableHooks(ICompilerTableHooks* pHooks) {
-    ICompilerTableHooks* pOld = g_pHooks == &g_defaultHooks ? nullptr : g_pHooks;
-    g_pHooks = pHooks ? pHooks : &g_defaultHooks;
-    return pOld;
-}
-
 void InitCompiler() {
     g_keptSystemNodes.Clear();
     CreateCompilerTables();
@@ -105,10 +98,9 @@ void DefineParameterIntrinsics() {
 }
 
 void ShutdownCompiler() {
-    g_pHooks->DropCurrentProgram();
+    CompileShell().DropCurrentProgram();
+    DeleteKeptSystemNodes(); // while the symbols they name exist
     DeleteCompilerTables();
-    g_pHooks->DeleteKeptSystemNodes();
-    g_keptSystemNodes.Clear();
     SetColourNameLookup(nullptr);
     RemoveConfigCompileHooks();
 }
@@ -129,7 +121,7 @@ void DeleteCompilerTables() {
         pMacroSymbolTable = nullptr;
     }
     pCurrentSymbolTable = nullptr;
-    g_pHooks->DeleteVariableAllocator();
+    CodeGeneration().DeleteVariableAllocator();
 }
 
 CVariableSymbol* FindStructMember(CSymbol* pStruct, const std::string& strName) {

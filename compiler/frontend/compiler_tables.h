@@ -3,6 +3,7 @@
 // parameterType and parameterIndex, which the system header uses to reach an argument's operand,
 // and the struct-member lookup that forgives a difference of letter case.
 #pragma once
+#include "compiler/frontend/compile_state.h"
 #include <cstdint>
 #include <string>
 
@@ -18,18 +19,6 @@ struct CKeptSystemNodes {
     uint8_t bFlag = 0;
     void Clear();
 };
-extern CKeptSystemNodes g_keptSystemNodes;
-
-// What set-up and tear-down need of the parts built elsewhere: the shell's current program, the
-// kept nodes' owner and the variable allocator. Each registers its part; the default does nothing.
-class ICompilerTableHooks {
-  public:
-    virtual ~ICompilerTableHooks() = default;
-    virtual void DropCurrentProgram() {}      // SetCurrentProgramDocument(none)
-    virtual void DeleteKeptSystemNodes() {}   // the precompiled headers' nodes
-    virtual void DeleteVariableAllocator() {} // and its pointer cleared
-};
-ICompilerTableHooks* SetCompilerTableHooks(ICompilerTableHooks* pHooks); // null: the default
 
 // Start-up: the kept-node table cleared, the tables made, the built-in functions declared, the
 // colour scanner's name lookup and the compile-time configuration hooks registered.
@@ -38,7 +27,7 @@ void CreateCompilerTables();
 // Declares parameterType and parameterIndex in the global table unless they exist. They are
 // marked as system symbols, so the compile-start reset keeps them.
 void DefineParameterIntrinsics();
-// Exit: the program dropped, the tables deleted, the kept nodes deleted.
+// Exit: the program dropped, the kept nodes deleted, the tables deleted.
 void ShutdownCompiler();
 void DeleteCompilerTables();
 

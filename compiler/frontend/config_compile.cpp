@@ -13,6 +13,7 @@
 #include "core/config_pragma.h"
 #include "core/device_types.h"
 #include "core/settings.h"
+#include "core/slot.h"
 
 namespace {
 
@@ -75,9 +76,7 @@ bool IsNameOfAnotherSlot(const MotorSensorConfig& config, const std::string& str
 } // namespace
 
 IConfigProgramServices* SetConfigProgramServices(IConfigProgramServices* pServices) {
-    IConfigProgramServices* pOld = g_pProgramServices;
-    g_pProgramServices = pServices;
-    return pOld;
+    return ReplaceSlot(g_pProgramServices, pServices);
 }
 IConfigProgramServices* GetConfigProgramServices() {
     return g_pProgramServices;

@@ -44,37 +44,12 @@ bool IsZeroConstant(CExpression* pExpr) {
 }
 
 bool IsFoldedOperator(int nOperator) {
-    switch (nOperator) {
-    case tokEqual:
-    case tokNotEqual:
-    case tokGreater:
-    case tokLess:
-    case tokGreaterEqual:
-    case tokLessEqual:
-    case tokPlus:
-    case tokMinus:
-    case tokStar:
-    case tokSlash:
-    case tokPercent:
-    case tokShiftLeft:
-    case tokShiftRight:
-    case tokAmpersand:
-    case tokBar:
-    case tokLogicalAnd:
-    case tokLogicalOr:
-    case tokNot:
-    case tokTilde:
-    case tokCaret:
-        return true;
-    default:
-        return false;
-    }
+    return OperatorHasFlag(nOperator, opfFolds);
 }
 
 // The operators whose chains are re-associated and whose constants are gathered.
 bool IsAssociativeOperator(int nOperator) {
-    return nOperator == tokPlus || nOperator == tokStar || nOperator == tokAmpersand || nOperator == tokBar ||
-           nOperator == tokCaret;
+    return OperatorHasFlag(nOperator, opfAssociative);
 }
 
 bool CompareValues(int nOperator, int nCompare) {

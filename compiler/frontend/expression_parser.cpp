@@ -1,6 +1,6 @@
 // The expression parser: tokens to a tree of expression nodes, which is then checked, brought
 // into standard order and simplified. Binary operators go by precedence climbing over the
-// OperatorPrecedence table; everything else is read by ParseUnary.
+// operator table's precedence (operator_table.h); everything else is read by ParseUnary.
 //
 // Token convention: every operand parser looks at the token consumed last (the previous token of
 // the token source) and leaves the token after its operand current, so callers consume the first
@@ -65,21 +65,7 @@ bool StartsCast(const CToken& token) {
 }
 
 bool IsAssignmentToken(int nCode) {
-    switch (nCode) {
-    case tokAssign:
-    case tokPlusAssign:
-    case tokMinusAssign:
-    case tokTimesAssign:
-    case tokDivideAssign:
-    case tokModAssign:
-    case tokShiftLeftAssign:
-    case tokShiftRightAssign:
-    case tokAndAssign:
-    case tokOrAssign:
-        return true;
-    default:
-        return false;
-    }
+    return OperatorHasFlag(nCode, opfParsedAssignment);
 }
 
 // An integer, float or character constant token.
@@ -632,24 +618,4 @@ void CMacroReferenceExpr::Evaluate(COperand& opResult, CTypeDescriptor& type) {
         nValue = 0;
     const bool bShort = nValue >= -32768 && nValue <= 32767;
     opResult.SetIntegerConstant(nValue, bShort ? dtShort : dtLong, "");
-}
-
-// ---- the preprocessor's #if evaluation -----------------------------------------------------------
-
-namespace {
-
-class CParserExpressionEvaluator : public IPreprocessorExpressionEvaluator {
-  public:
-    bool ParseConstantExpression(int32_t& nValue) override {
-        CTypeDescriptor type;
-        return ::ParseConstantExpression(nValue, type);
-    }
-};
-
-CParserExpressionEvaluator g_parserExpressionEvaluator;
-
-} // namespace
-
-void InstallPreprocessorExpressionEvaluator() {
-    SetPreprocessorExpressionEvaluator(&g_parserExpressionEvaluator);
 }

@@ -21,53 +21,16 @@
 #include <vector>
 
 bool IsAssignmentOperator(int nOperator) {
-    switch (nOperator) {
-    case tokAssign:
-    case tokPlusAssign:
-    case tokMinusAssign:
-    case tokAndAssign:
-    case tokOrAssign:
-    case tokTimesAssign:
-    case tokDivideAssign:
-    case tokShiftLeftAssign:
-    case tokShiftRightAssign:
-        return true;
-    default:
-        return false;
-    }
+    return OperatorHasFlag(nOperator, opfExpressionAssignment);
 }
 
 bool IsComparisonOperator(int nOperator) {
-    switch (nOperator) {
-    case tokEqual:
-    case tokNotEqual:
-    case tokGreater:
-    case tokLess:
-    case tokGreaterEqual:
-    case tokLessEqual:
-        return true;
-    default:
-        return false;
-    }
+    return GetOperatorClass(nOperator) == opComparison;
 }
 
 int NegateComparison(int nOperator) {
-    switch (nOperator) {
-    case tokEqual:
-        return tokNotEqual;
-    case tokNotEqual:
-        return tokEqual;
-    case tokGreater:
-        return tokLessEqual;
-    case tokLessEqual:
-        return tokGreater;
-    case tokLess:
-        return tokGreaterEqual;
-    case tokGreaterEqual:
-        return tokLess;
-    default:
-        return nOperator;
-    }
+    const OperatorRow* pRow = FindOperatorRow(nOperator);
+    return pRow && pRow->nNegated ? pRow->nNegated : nOperator;
 }
 
 namespace {

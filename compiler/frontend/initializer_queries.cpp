@@ -1,5 +1,6 @@
 // The default answers for initialisers, until the initialiser code registers its own.
 #include "compiler/frontend/initializer_queries.h"
+#include "core/slot.h"
 
 bool IInitializerQueries::MayReferenceSymbol(CInitializer* /*pInitializer*/, CSymbol* /*pSymbol*/) {
     return true;
@@ -20,9 +21,7 @@ IInitializerQueries* g_pQueries = nullptr;
 } // namespace
 
 IInitializerQueries* SetInitializerQueries(IInitializerQueries* pQueries) {
-    IInitializerQueries* pOld = g_pQueries;
-    g_pQueries = pQueries;
-    return pOld;
+    return ReplaceSlot(g_pQueries, pQueries);
 }
 
 IInitializerQueries& InitializerQueries() {

@@ -11,10 +11,11 @@
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/initializers.h"
 #include "compiler/frontend/preprocessor.h"
-#include "compiler/frontend/source_reader.h"
 #include "compiler/frontend/symbol_table.h"
+#include "compiler/frontend/tokenizer.h"
 #include "core/compile_message.h"
 #include "core/settings.h"
+#include "core/slot.h"
 
 #include <cstdio>
 
@@ -23,7 +24,6 @@ CParserState g_parserState;
 void CParserState::Reset() {
     bUnsignedNoteGiven = false;
     bDoubleNoteGiven = false;
-    bThirdNoteGiven = false;
     nTokensConsumed = 0;
     nNestingDepth = 0;
     nExpressionDepth = 0;
@@ -104,66 +104,13 @@ CTypeDescriptor g_defaultDeclarationType = g_typeVoid;
 
 // ---- operator precedence -----------------------------------------------------------------------
 
-int OperatorPrecedence[kTokenCodeCount];
-
-namespace {
-
-struct PrecedenceRow {
-    int nCode;
-    int nPrecedence;
-};
-
-// Binary operators by precedence; every other token ends an operand sequence.
-const PrecedenceRow g_precedenceTable[] = {
-    {tokAssign, 1},
-    {tokPlusAssign, 1},
-    {tokMinusAssign, 1},
-    {tokTimesAssign, 1},
-    {tokDivideAssign, 1},
-    {tokModAssign, 1},
-    {tokOrAssign, 1},
-    {tokAndAssign, 1},
-    {tokShiftLeftAssign, 1},
-    {tokShiftRightAssign, 1},
-    {tokXorAssign, 1},
-    {tokQuestion, 2},
-    {tokLogicalOr, 3},
-    {tokLogicalAnd, 4},
-    {tokBar, 5},
-    {tokCaret, 6},
-    {tokAmpersand, 7},
-    {tokEqual, 8},
-    {tokNotEqual, 8},
-    {tokLess, 9},
-    {tokGreater, 9},
-    {tokGreaterEqual, 9},
-    {tokLessEqual, 9},
-    {tokShiftLeft, 10},
-    {tokShiftRight, 10},
-    {tokPlus, 11},
-    {tokMinus, 11},
-    {tokStar, 12},
-    {tokSlash, 12},
-    {tokPercent, 12},
-};
-
-} // namespace
-
-void InitOperatorPrecedence() {
-    for (int& nEntry : OperatorPrecedence)
-        nEntry = 0;
-    for (const PrecedenceRow& row : g_precedenceTable)
-        OperatorPrecedence[row.nCode] = row.nPrecedence;
-}
-
 int GetOperatorPrecedence(int nCode) {
-    return (nCode >= 0 && nCode < kTokenCodeCount) ? OperatorPrecedence[nCode] : 0;
+    const OperatorRow* pRow = FindOperatorRow(nCode);
+    return pRow ? pRow->nPrecedence : 0;
 }
 
 void InitParser() {
-    InitOperatorPrecedence();
     g_defaultDeclarationType = g_typeVoid;
-    InstallPreprocessorExpressionEvaluator();
     InstallInitializerQueries();
     InstallFrontEndSymbolServices();
 }
@@ -452,9 +399,7 @@ PfnFinishAllocation g_pfnFinishAllocation = nullptr;
 } // namespace
 
 PfnFinishAllocation SetFinishAllocationHook(PfnFinishAllocation pfnHook) {
-    PfnFinishAllocation pfnOld = g_pfnFinishAllocation;
-    g_pfnFinishAllocation = pfnHook;
-    return pfnOld;
+    return ReplaceSlot(g_pfnFinishAllocation, pfnHook);
 }
 
 void FinishSymbolAllocation(CVariableSymbol* pSymbol) {

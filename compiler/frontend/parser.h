@@ -12,6 +12,7 @@
 // The parser never stops on an error: every problem becomes a compile message and parsing goes
 // on with the current token.
 #pragma once
+#include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/expressions.h"
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/token.h"
@@ -35,7 +36,6 @@ class CProcedureSymbol;
 struct CParserState {
     bool bUnsignedNoteGiven = false; // "VELTRA only supports 'unsigned' qualifier ..." once per compile
     bool bDoubleNoteGiven = false;   // "VELTRA converted 'double' to 'float' ..." once per compile
-    bool bThirdNoteGiven = false;    // the declaration parser's third once-only flag
     // Tokens consumed through the parser's own calls; lets the statement list notice a statement
     // that consumed nothing, so a malformed input can never make it loop.
     uint32_t nTokensConsumed = 0;
@@ -51,7 +51,6 @@ struct CParserState {
 
     void Reset();
 };
-extern CParserState g_parserState;
 // Also ends a hold of the compile messages left by an abandoned parse.
 void ResetParserState();
 
@@ -96,17 +95,15 @@ bool IsParseAbandoned();
 // messages are let through again.
 void FinishAbandonedParse();
 
-// Start-up: the operator precedence, and the parts of the front end that answer through
-// interfaces of other subsystems (the preprocessor's #if evaluation, the initialiser queries of
-// the statement walks, the symbols' services). Called once, at start-up, in place of
-// InitOperatorPrecedence alone.
+// Start-up: the default declaration type, and the parts of the front end that answer through
+// interfaces of other subsystems (the initialiser queries of the statement walks, the symbols'
+// services). Called once, at start-up.
 void InitParser();
 
 // ---- operator precedence -----------------------------------------------------------------------
 
-// One entry per token code; 0: the token is no binary operator and ends an operand sequence.
-extern int OperatorPrecedence[kTokenCodeCount];
-void InitOperatorPrecedence();
+// The binary precedence of the operator table (operator_table.h); 0: the token is no binary
+// operator and ends an operand sequence.
 int GetOperatorPrecedence(int nCode);
 
 // ---- the token source --------------------------------------------------------------------------
@@ -183,8 +180,6 @@ bool ParseIndexList(CExpression*& pFirst, CExpression*& pSecond, bool bRound, in
 CProcedureCallExpr* ParseProcedureCall(const std::string& strName, const CSourcePosition& position);
 // The reference node an identifier of the source becomes; an undefined name is declared as an
 // implicit short variable with "Undefined variable '%s'. 'short' assumed.".
-// Makes the expression parser the evaluator of the preprocessor's #if lines.
-void InstallPreprocessorExpressionEvaluator();
 CExpression* MakeIdentifierNode(const std::string& strName, CExpression* pFirstIndex,
                                 CExpression* pSecondIndex, const CSourcePosition& position);
 
@@ -274,7 +269,3 @@ CStatement* ParseTypedefAlias(CBlockStatement* pEnclosing);
 CSymbol* FindSameTypedef(const CDeclarationType& record, const std::string& strName);
 CStatement* ParseEnum(CBlockStatement* pEnclosing, bool bPlainEnum);
 CStatement* ParseStruct(CBlockStatement* pEnclosing);
-// The counters behind the provisional names "typedefName%04d" and "structName%04d": zero when the
-// program starts, never reset.
-extern int g_nTypedefNameCounter;
-extern int g_nStructNameCounter;

@@ -8,6 +8,7 @@
 #include "compiler/frontend/compile_fields.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/macros.h"
+#include "compiler/frontend/parser.h"
 #include "compiler/frontend/source_file.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"
@@ -15,6 +16,7 @@
 #include "core/paths.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
+#include "core/slot.h"
 
 #include <cctype>
 #include <cstdio>
@@ -24,7 +26,6 @@ CPreprocessor* pPreprocessor = nullptr;
 namespace {
 
 IPragmaConfigHandler* g_pPragmaConfigHandler = nullptr;
-IPreprocessorExpressionEvaluator* g_pExpressionEvaluator = nullptr;
 
 bool EqualsNoCase(const std::string& strA, const char* pszB) {
     size_t i = 0;
@@ -106,17 +107,6 @@ const PlatformNameRow g_platformNameTable[] = {
 // Words of "#pragma competitionControl", in mode order.
 const char* const g_apszCompetitionModes[] = {"Off", "Competition", "AutonomousTest", "UserTest"};
 
-// Fields of "#pragma camera": {name, kind index, number of values}.
-struct CameraFieldRow {
-    const char* pszName;
-    int nKindIndex;
-    int nValueCount;
-};
-const CameraFieldRow g_cameraFieldTable[] = {
-    {"Config", 0, 8},       {"basicRegisters", 1, 4}, {"ViewPort", 3, 4},  {"TrackingColor", 2, 8},
-    {"ServoControl", 4, 6}, {"FrameSize", 6, 4},      {"Registers", 5, 9},
-};
-
 // Feature bits that define a predefined symbol. Bit 0 ("Basic") is never defined.
 struct FeatureNameRow {
     int nBit;
@@ -145,200 +135,17 @@ bool IsValidFileExtension(const std::string& strExtension) {
     return true;
 }
 
-// ---- the interim condition evaluator ------------------------------------------------------------
-// Integers, parentheses, unary + - ! ~, the binary operators of the language and ?: with the
-// language's precedence, in 32-bit arithmetic. It stands in until the expression parser
-// registers the real evaluator.
-class CInterimExpressionEvaluator : public IPreprocessorExpressionEvaluator {
+// The constant expression of a #if or #elif line and of the duration pragmas: the parser's own.
+class CConditionEvaluator {
   public:
-    bool ParseConstantExpression(int32_t& nValue) override {
-        nValue = 0;
-        bFailed = false;
-        int64_t nResult = 0;
-        if (!ParseConditional(nResult) || bFailed) {
-            ReportTextAtCurrentToken(sevSevere, "Constant Expression Expected");
-            return false;
-        }
-        nValue = Wrap(nResult);
-        return true;
+    bool ParseConstantExpression(int32_t& nValue) {
+        CTypeDescriptor type;
+        return ::ParseConstantExpression(nValue, type);
     }
-
-  private:
-    static int32_t Wrap(int64_t n) { return int32_t(uint32_t(uint64_t(n))); }
-    static const CToken& Current() { return pCurrentTokenSource->currentToken; }
-    static void Advance() { pCurrentTokenSource->NextToken(); }
-
-    static int Precedence(int nCode) {
-        switch (nCode) {
-        case tokLogicalOr:
-            return 3;
-        case tokLogicalAnd:
-            return 4;
-        case tokBar:
-            return 5;
-        case tokCaret:
-            return 6;
-        case tokAmpersand:
-            return 7;
-        case tokEqual:
-        case tokNotEqual:
-            return 8;
-        case tokLess:
-        case tokGreater:
-        case tokLessEqual:
-        case tokGreaterEqual:
-            return 9;
-        case tokShiftLeft:
-        case tokShiftRight:
-            return 10;
-        case tokPlus:
-        case tokMinus:
-            return 11;
-        case tokStar:
-        case tokSlash:
-        case tokPercent:
-            return 12;
-        default:
-            return 0;
-        }
-    }
-
-    bool ParseConditional(int64_t& nValue) {
-        if (!ParseBinary(nValue, 3))
-            return false;
-        if (Current().nCode != tokQuestion)
-            return true;
-        Advance();
-        int64_t nThen = 0;
-        int64_t nElse = 0;
-        if (!ParseConditional(nThen) || Current().nCode != tokColon)
-            return false;
-        Advance();
-        if (!ParseConditional(nElse))
-            return false;
-        nValue = Wrap(nValue) != 0 ? nThen : nElse;
-        return true;
-    }
-
-    bool ParseBinary(int64_t& nLeft, int nMinimum) {
-        if (!ParseUnary(nLeft))
-            return false;
-        for (;;) {
-            int nPrecedence = Precedence(Current().nCode);
-            if (nPrecedence == 0 || nPrecedence < nMinimum)
-                return true;
-            int nOperator = Current().nCode;
-            Advance();
-            int64_t nRight = 0;
-            if (!ParseBinary(nRight, nPrecedence + 1))
-                return false;
-            nLeft = Apply(nOperator, Wrap(nLeft), Wrap(nRight));
-        }
-    }
-
-    int64_t Apply(int nOperator, int32_t a, int32_t b) {
-        switch (nOperator) {
-        case tokLogicalOr:
-            return (a != 0 || b != 0) ? 1 : 0;
-        case tokLogicalAnd:
-            return (a != 0 && b != 0) ? 1 : 0;
-        case tokBar:
-            return a | b;
-        case tokCaret:
-            return a ^ b;
-        case tokAmpersand:
-            return a & b;
-        case tokEqual:
-            return a == b;
-        case tokNotEqual:
-            return a != b;
-        case tokLess:
-            return a < b;
-        case tokGreater:
-            return a > b;
-        case tokLessEqual:
-            return a <= b;
-        case tokGreaterEqual:
-            return a >= b;
-        case tokShiftLeft:
-            return Wrap(int64_t(uint64_t(uint32_t(a)) << (b & 31)));
-        case tokShiftRight:
-            return a >> (b & 31);
-        case tokPlus:
-            return int64_t(a) + b;
-        case tokMinus:
-            return int64_t(a) - b;
-        case tokStar:
-            return int64_t(a) * b;
-        case tokSlash:
-        case tokPercent:
-            if (b == 0) {
-                bFailed = true; // no value: not a constant
-                return 0;
-            }
-            return nOperator == tokSlash ? int64_t(a) / b : int64_t(a) % b;
-        default:
-            bFailed = true;
-            return 0;
-        }
-    }
-
-    bool ParseUnary(int64_t& nValue) {
-        const CToken& token = Current();
-        switch (token.nCode) {
-        case tokNumeric:
-            nValue = token.bIsFloat ? int64_t(token.fValue) : token.nValue;
-            Advance();
-            return true;
-        case tokIdentifier: {
-            // A macro would have been expanded already: this name is undefined, or a macro met
-            // inside its own expansion.
-            CPreprocessorSymbol* pSymbol = LookupConditionMacro(token);
-            int32_t nMacroValue = 0;
-            if (pSymbol && !GetConditionMacroValue(pSymbol, nMacroValue))
-                return false;
-            nValue = nMacroValue;
-            Advance();
-            return true;
-        }
-        case tokPlus:
-        case tokMinus:
-        case tokNot:
-        case tokTilde: {
-            int nOperator = token.nCode;
-            Advance();
-            int64_t nOperand = 0;
-            if (!ParseUnary(nOperand))
-                return false;
-            int32_t n = Wrap(nOperand);
-            if (nOperator == tokMinus)
-                nValue = -int64_t(n);
-            else if (nOperator == tokNot)
-                nValue = n == 0 ? 1 : 0;
-            else if (nOperator == tokTilde)
-                nValue = ~n;
-            else
-                nValue = n;
-            return true;
-        }
-        case tokLeftParen:
-            Advance();
-            if (!ParseConditional(nValue) || Current().nCode != tokRightParen)
-                return false;
-            Advance();
-            return true;
-        default:
-            return false;
-        }
-    }
-
-    bool bFailed = false;
 };
 
-CInterimExpressionEvaluator g_interimEvaluator;
-
-IPreprocessorExpressionEvaluator& ExpressionEvaluator() {
-    return g_pExpressionEvaluator ? *g_pExpressionEvaluator : g_interimEvaluator;
+CConditionEvaluator ExpressionEvaluator() {
+    return {};
 }
 
 // Sets a frame's whitespace mode for a while and restores it, if the frame is still there.
@@ -366,17 +173,8 @@ class CFrameModeSwitch {
 
 } // namespace
 
-IPreprocessorExpressionEvaluator*
-SetPreprocessorExpressionEvaluator(IPreprocessorExpressionEvaluator* pEvaluator) {
-    IPreprocessorExpressionEvaluator* pOld = g_pExpressionEvaluator;
-    g_pExpressionEvaluator = pEvaluator;
-    return pOld;
-}
-
 IPragmaConfigHandler* SetPragmaConfigHandler(IPragmaConfigHandler* pHandler) {
-    IPragmaConfigHandler* pOld = g_pPragmaConfigHandler;
-    g_pPragmaConfigHandler = pHandler;
-    return pOld;
+    return ReplaceSlot(g_pPragmaConfigHandler, pHandler);
 }
 
 // ---- messages -------------------------------------------------------------------------------------
@@ -1299,10 +1097,10 @@ bool CPreprocessor::DoPragmaPlatform() {
 
 bool CPreprocessor::DoPragmaCamera() {
     NextPragmaToken();
-    const CameraFieldRow* pField = nullptr;
+    const CameraKindRow* pField = nullptr;
     if (IsNameToken(currentToken)) {
-        for (const CameraFieldRow& row : g_cameraFieldTable) {
-            if (EqualsNoCase(currentToken.GetText(), row.pszName)) {
+        for (const CameraKindRow& row : g_cameraKindTable) {
+            if (EqualsNoCase(currentToken.GetText(), row.pszPragmaName)) {
                 pField = &row;
                 break;
             }

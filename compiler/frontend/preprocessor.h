@@ -4,8 +4,9 @@
 // predefined symbols. Its #pragma lines write the per-compile fields (compile_fields.h), check
 // the target platform and hand "#pragma config" lines to the configuration reader.
 #pragma once
-#include "compiler/frontend/source_reader.h"
+#include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/token.h"
+#include "compiler/frontend/tokenizer.h"
 #include "core/syntax_object.h"
 
 #include <cstdint>
@@ -96,22 +97,6 @@ class CFileInputFrame : public CInputFrame {
     int32_t nFileIndex;
     bool bEnded = false;
 };
-
-// Evaluates the constant expression of a #if or #elif line (and of the duration pragmas).
-// The expression parser registers the real one; until then a small evaluator of integers,
-// parentheses and the unary, arithmetic, comparison and logic operators stands in.
-class IPreprocessorExpressionEvaluator {
-  public:
-    virtual ~IPreprocessorExpressionEvaluator() = default;
-    // Entered with the expression's first token current in pCurrentTokenSource; leaves the token
-    // after the expression current. On failure "Constant Expression Expected" (severity 5) at the
-    // current token and false. Identifiers that reach it are no macros: "Undefined preprocessor
-    // variable '%s'." (LookupConditionMacro, macros.h) and the value 0.
-    virtual bool ParseConstantExpression(int32_t& nValue) = 0;
-};
-// Null restores the interim evaluator; answers the one replaced (null for the interim one).
-IPreprocessorExpressionEvaluator*
-SetPreprocessorExpressionEvaluator(IPreprocessorExpressionEvaluator* pEvaluator);
 
 // The compile-time half of the configuration block. "#pragma config(" hands the rest of the
 // line to HandlePragmaConfig; after a getToken call that carried out such a line the configured
@@ -227,9 +212,6 @@ class CPreprocessor : public CTokenSource {
     bool bDirectiveLineEnded = false;       // its line end (or the frame's end) was read
     int nGetTokenDepth = 0;                 // getToken runs inside itself while a condition is read
 };
-
-// The one preprocessor of the run (made with the compiler's tables).
-extern CPreprocessor* pPreprocessor;
 
 // A compile message at the current file's current token; at {0, 59999} without a current file.
 void ReportPreprocessorMessage(int nSeverity, const std::string& strText);

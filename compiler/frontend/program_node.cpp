@@ -5,8 +5,8 @@
 #include "compiler/frontend/program_node.h"
 
 #include "compiler/frontend/calls.h"
-#include "compiler/frontend/compile_driver.h"
 #include "compiler/frontend/compile_fields.h"
+#include "compiler/frontend/compile_interfaces.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/compiler_tables.h"
 #include "compiler/frontend/parser.h"
@@ -18,6 +18,7 @@
 #include "compiler/frontend/symbol_table.h"
 #include "core/clock.h"
 #include "core/file_locations.h"
+#include "core/format.h"
 #include "core/info_output.h"
 #include "core/platform_model.h"
 #include "core/robot_config.h"
@@ -247,27 +248,24 @@ void CProgramNode::DeclareMainProcedure() {
     pProcedureSymbol = pMain;
 }
 
-bool CProgramNode::BuildSyntax(CSourceFile* pMainFile, int nMode) {
+bool CProgramNode::BuildSyntax(CSourceFile* pMainFile, eCompileReset kind) {
     if (!pPreprocessor || !pGlobalSymbolTable || !pMacroSymbolTable)
         return false; // the compiler's tables were never made (InitCompiler)
     CompileShell().BeginWaitCursor();
     nCompileStartTime = ElapsedTime();
-    g_compileFields.nUserSourceStartTime = 0;
     bool bResult = true;
 
-    ResetParserState();
+    // KeepSystemSymbols restores the precompiled system headers; a full build (NewCompile) reads
+    // them again. The tables keep only system symbols either way.
+    const bool bRestoreHeaders = kind == eCompileReset::KeepSystemSymbols;
     ClearReferencedFiles();
     DetachFromSymbol(); // the reset below deletes the "_main__" of an earlier compile
-
-    ResetSymbolTable(pGlobalSymbolTable, 1);
+    ResetCompileState(eCompileReset::KeepSystemSymbols);
     HandSymbolsToProgramNode(pGlobalSymbolTable);
-    ResetSymbolTable(pMacroSymbolTable, 1);
     HandSymbolsToProgramNode(pMacroSymbolTable);
-    pCurrentSymbolTable = pGlobalSymbolTable;
 
     CodeGeneration().ReleaseCode(*this);
     Reset();
-    g_compileFields.camera.ResetCameraConfig();
 
     pPreprocessor->DefinePredefinedSymbols();
     g_sourceFiles.Reset();
@@ -282,7 +280,7 @@ bool CProgramNode::BuildSyntax(CSourceFile* pMainFile, int nMode) {
         return fail();
     OpenFeatureIncludeFiles();
 
-    const bool bRestored = nMode == 1 && RestorePrecompiledHeaders();
+    const bool bRestored = bRestoreHeaders && RestorePrecompiledHeaders();
     if (!bRestored) {
         ClearPrecompiledHeaderCache();
         if (theSettings.IncludeSystemDefinitions) {
@@ -304,7 +302,7 @@ bool CProgramNode::BuildSyntax(CSourceFile* pMainFile, int nMode) {
     CBlockStatement* pSavedScope = nullptr;
     EnterScope(nullptr, &pSavedScope);
 
-    if (nMode == 1) {
+    if (bRestoreHeaders) {
         RelinkKeptSymbols(pGlobalSymbolTable);
         RelinkKeptSymbols(pMacroSymbolTable);
     }
@@ -340,8 +338,9 @@ bool CProgramNode::BuildSyntax(CSourceFile* pMainFile, int nMode) {
 
     if (g_sourceFiles.nHighestSeverity <= sevSevere)
         CheckUnreferencedSymbols(pGlobalSymbolTable);
-    if (nMode != 1)
+    if (!bRestoreHeaders)
         SavePrecompiledHeaderList();
+    CheckCompileEndInvariants();
 
     nCompileEndTime = ElapsedTime();
     CompileShell().EndWaitCursor();
@@ -352,6 +351,7 @@ void CProgramNode::RunWholeProgramWalks(CBlockStatement* pSavedScope) {
     AssignSubroutineNumbers();
     FindMainTaskSegment();
     CheckMeaninglessStatement();
+    CheckParseEndInvariants();
     LeaveScope(pSavedScope, pSavedScope);
     nParseEndTime = ElapsedTime();
 }
@@ -436,23 +436,6 @@ bool CProgramNode::AssignAddressesAndEmit() {
 }
 
 // ---- statistics ----------------------------------------------------------------------------------
-
-std::string FormatThousands(int64_t nValue) {
-    const bool bNegative = nValue < 0;
-    uint64_t nMagnitude = bNegative ? uint64_t(0) - uint64_t(nValue) : uint64_t(nValue);
-    std::string strText;
-    char szGroup[8];
-    while (nMagnitude >= 1000) {
-        std::snprintf(szGroup, sizeof szGroup, ",%03d", int(nMagnitude % 1000));
-        strText.insert(0, szGroup);
-        nMagnitude /= 1000;
-    }
-    std::snprintf(szGroup, sizeof szGroup, "%d", int(nMagnitude));
-    strText.insert(0, szGroup);
-    if (bNegative)
-        strText.insert(0, "-");
-    return strText;
-}
 
 void CProgramNode::BuildCompileStatistics(std::string& strText) {
     strText.clear();

@@ -9,6 +9,7 @@
 // node keeps the tree, the times and the counts for the statistics until the next compile.
 #pragma once
 #include "compiler/frontend/code_segments.h"
+#include "compiler/frontend/compile_state.h"
 
 #include <cstdint>
 #include <memory>
@@ -41,10 +42,10 @@ class CProgramNode : public CCodeSegment {
     // Its own symbol's name, "mainTask" without one.
     std::string GetSegmentName() const override;
 
-    // One compile of the main file. Mode 0 is a full build (the compile command's); mode 1 reuses
-    // the precompiled system headers. Answers false when the file could not be opened or when no
-    // code was made (errors, too little variable memory).
-    virtual bool BuildSyntax(CSourceFile* pMainFile, int nMode);
+    // One compile of the main file. NewCompile is a full build (the compile command's);
+    // KeepSystemSymbols reuses the precompiled system headers. Answers false when the file could not be
+    // opened or when no code was made (errors, too little variable memory).
+    virtual bool BuildSyntax(CSourceFile* pMainFile, eCompileReset kind);
     // The syntax-tree dump of the whole program (code generation writes it).
     virtual void DumpSyntaxTree(CDocumentWithText* pDocument);
 
@@ -102,16 +103,10 @@ class CProgramNode : public CCodeSegment {
     CStatement* pLastStatement = nullptr; // the tail of the top-level list while parsing
 };
 
-// The current program; replaced by the compile command before every compile.
-extern CProgramNode* pProgramNode;
-
 // g_keptSystemNodes: count 0 and the table cleared, nodes untouched; or every recorded node
 // deleted first.
 void ClearKeptNodeTable();
 void DeleteKeptSystemNodes();
-
-// Decimal digits in groups of three from the right: 1,000 and -1,000,000.
-std::string FormatThousands(int64_t nValue);
 
 // "No compile errors" or "%d Errors, %d Warnings", shown in the status bar.
 std::string FormatCompileSummary(int nErrors, int nWarnings);

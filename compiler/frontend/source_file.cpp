@@ -4,6 +4,7 @@
 #include "compiler/frontend/source_file_list.h"
 #include "core/paths.h"
 #include "core/settings.h"
+#include "core/slot.h"
 #include "core/text_line.h"
 
 #include <cctype>
@@ -28,9 +29,7 @@ const char* GetSourceFileKindName(int nKind) {
 }
 
 PfnMakeBreakpointList SetBreakpointListFactory(PfnMakeBreakpointList pfnFactory) {
-    PfnMakeBreakpointList pfnOld = s_pfnMakeBreakpointList;
-    s_pfnMakeBreakpointList = pfnFactory;
-    return pfnOld;
+    return ReplaceSlot(s_pfnMakeBreakpointList, pfnFactory);
 }
 
 bool CSourceFile::CFileReader::ReadNextLine(const char*& pszText, int& nLength) {

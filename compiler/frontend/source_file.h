@@ -3,7 +3,7 @@
 // usually the editor's document; include files the editor does not show are loaded by the
 // compiler itself and stay loaded between compiles, reloaded when their disk copy is newer.
 #pragma once
-#include "compiler/frontend/source_reader.h"
+#include "compiler/frontend/tokenizer.h"
 #include "core/compile_message.h"
 #include "core/veltra_doc.h"
 

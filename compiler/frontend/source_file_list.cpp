@@ -7,6 +7,7 @@
 #include "core/message_box.h"
 #include "core/paths.h"
 #include "core/settings.h"
+#include "core/slot.h"
 #include "core/text_line.h"
 
 #include <algorithm>
@@ -23,7 +24,6 @@ std::string LocationPath(FileLocationId nId) {
 }
 
 ISourceDocumentHost* s_pSourceDocumentHost = nullptr;
-PfnFindProgramSerial s_pfnFindProgramSerial = nullptr;
 
 bool s_bDeletingLoadedFiles = false;
 
@@ -48,9 +48,9 @@ class CSourceFileServices : public ISyntaxObjectServices {
     CDocumentWithText* GetSourceFileDocument(int nFileIndex) override {
         return g_sourceFiles.GetFile(nFileIndex);
     }
-    bool HasCompiledProgram() override { return s_pfnFindProgramSerial != nullptr; }
+    bool HasCompiledProgram() override { return pProgramNode != nullptr; }
     bool FindProgramSerialPosition(uint32_t nSerialWanted, CSourcePosition& posOut) override {
-        return s_pfnFindProgramSerial && s_pfnFindProgramSerial(nSerialWanted, posOut);
+        return FindCompiledProgramSerial(nSerialWanted, posOut);
     }
     void ListSourceLinesUpTo(CDocumentWithText* pDocument, const CSourcePosition& pos) override {
         ::ListSourceLinesUpTo(pDocument, pos);
@@ -118,12 +118,6 @@ void ReportRefusedInclude(const char* pszFormat, const std::string& strPath) {
 } // namespace
 
 CSourceFileList g_sourceFiles;
-
-PfnFindProgramSerial SetCompiledProgramSerialFinder(PfnFindProgramSerial pfnFinder) {
-    PfnFindProgramSerial pfnOld = s_pfnFindProgramSerial;
-    s_pfnFindProgramSerial = pfnFinder;
-    return pfnOld;
-}
 
 void InstallSourceFileServices() {
     SetSyntaxObjectServices(&s_sourceFileServices);
@@ -514,9 +508,7 @@ bool CheckSystemIncludeFile() {
 // ---- documents of the source-file template ----
 
 ISourceDocumentHost* SetSourceDocumentHost(ISourceDocumentHost* pHost) {
-    ISourceDocumentHost* pOld = s_pSourceDocumentHost;
-    s_pSourceDocumentHost = pHost;
-    return pOld;
+    return ReplaceSlot(s_pSourceDocumentHost, pHost);
 }
 
 ISourceDocumentHost* GetSourceDocumentHost() {
@@ -666,6 +658,5 @@ void ResetSourceFilesForTests() {
     g_sourceFiles.bPrecompiledHeadersValid = true;
     DeleteLoadedSourceFiles();
     s_pSourceDocumentHost = nullptr;
-    s_pfnFindProgramSerial = nullptr;
     InstallSourceFileServices();
 }

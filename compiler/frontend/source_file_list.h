@@ -8,6 +8,7 @@
 // (through ISourceDocumentHost, registered by the shell); otherwise it loads its own document,
 // which it keeps between compiles.
 #pragma once
+#include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/source_file.h"
 #include "core/syntax_object.h"
 
@@ -82,9 +83,6 @@ class CSourceFileList {
     void AppendSourceFile(CSourceFile* pFile);
 };
 
-// The one registry.
-extern CSourceFileList g_sourceFiles;
-
 // Registry queries of the compile (file index N; an index outside the registry gives false).
 bool IsSystemIncludeFile(int nIndex);        // kind 2; index 0 never, -1 always
 bool IsSystemOrFeatureFileIndex(int nIndex); // kind 2 or 3; -1 always
@@ -152,10 +150,9 @@ void ListCompiledSourceFiles(CDocumentWithText* pDocument);
 constexpr uint32_t kSerialRestartThreshold = 0x00C00000;
 void RenumberSourceLineSerials();
 
-// The compiled program's answer for serials of its code (the compile driver registers it; without
-// one there is no compiled program).
-using PfnFindProgramSerial = bool (*)(uint32_t nSerial, CSourcePosition& posOut);
-PfnFindProgramSerial SetCompiledProgramSerialFinder(PfnFindProgramSerial pfnFinder);
+// The compiled program's answer for serials of its code (the compile driver's; false without a
+// program).
+bool FindCompiledProgramSerial(uint32_t nSerial, CSourcePosition& posOut);
 
 // Installs the registry as the root class's source of files (GetPositionOfSerial and the
 // listing walker); done on first use of the registry, and by tests after they reset services.

@@ -7,6 +7,7 @@
 // are declared here with the base behaviour that the front end relies on, and those phases fill
 // them in.
 #pragma once
+#include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/syntax_node.h"
 #include "compiler/frontend/types.h"
 
@@ -24,9 +25,6 @@ class CBlockStatement;
 class CStatement;
 class CCodeSegment;
 class CDeferredInitializerList;
-
-// The current scope: the innermost block being parsed or generated.
-extern CBlockStatement* pCurrentScope;
 
 // Statement type codes (GetStatementType). 6, 11 and 17 are not used.
 enum eStatementType : int32_t {
@@ -331,7 +329,8 @@ class CBlockStatement : public CStatement {
     virtual bool IsBreakTarget() const { return false; }
     virtual bool IsContinueTarget() const { return false; }
     virtual std::string GetKindName() const { return "Statement Block"; }
-    virtual void SetTempBase(int32_t nByteOffset) { nTempBase = nByteOffset; }
+    // Code generation's (temporaries.cpp): a base beyond the variable memory is refused.
+    virtual void SetTempBase(int32_t nByteOffset);
     int32_t GetTempBase() const { return nTempBase; }
     // Appends a statement to the child list.
     void AddChild(CStatement* pChild);

@@ -5,7 +5,7 @@
 // where the problem is a use.
 #include "compiler/frontend/symbol_report.h"
 
-#include "compiler/frontend/compile_driver.h"
+#include "compiler/frontend/compile_interfaces.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/statements.h"
@@ -106,9 +106,9 @@ void CheckUnusedSymbol(CSymbol* pSymbol) {
     }
     if (pSymbol->IsConstant())
         return;
-    // The computed severity, not Info: so unused symbols of the system header stay silent.
+    // Info in user files; silent for the symbols of system include files.
     if (!pSymbol->IsStructMember() && theSettings.CreateWarningMessageForUnReferencedUserVariables)
-        pSymbol->Report(nSeverity, "Unreferenced variable '%s'", strName);
+        pSymbol->Report(nSeverity == sevNone ? sevNone : sevInfo, "Unreferenced variable '%s'", strName);
 }
 
 // Step 5: assigned but never read.

@@ -4,6 +4,7 @@
 // table's name maps through which the listings and the debugger name memory addresses, timers,
 // sensors, motors and procedure numbers. Nothing here changes a symbol.
 #pragma once
+#include "compiler/frontend/compile_state.h"
 #include <cstdint>
 #include <string>
 
@@ -64,7 +65,6 @@ struct CGlobalNameMaps {
     // The name text at a byte address; empty when none (or out of range).
     const std::string& GetAddressName(int nAddress) const;
 };
-extern CGlobalNameMaps g_globalNameMaps;
 
 // Clears the maps, then every symbol registers its names, then the address names are expanded
 // into the names of array elements and struct members.
@@ -72,12 +72,9 @@ void WriteAllDeclarations(CSymbolTable* pTable);
 void RegisterNames(CSymbol* pSymbol);
 void RegisterMemoryName(CSymbol* pSymbol);
 
-// The operand name map: by operand source type (64) and value (105), the declared variable that
-// stands for that operand. Filled after memory allocation; the operand naming of code generation
-// reads it.
-constexpr int kOperandNameSourceTypes = 64;
-constexpr int kOperandNameValues = 105;
-extern CSymbol* g_apOperandNames[kOperandNameSourceTypes][kOperandNameValues];
+// The operand name map g_apOperandNames: by operand source type (64) and value (105), the
+// declared variable that stands for that operand. Filled after memory allocation; the operand
+// naming of code generation reads it.
 void ClearOperandNameMap();
 // Registers the variable when its operand has a direct source type, a value below 105 and the
 // variable its constructor flag set.

@@ -20,7 +20,7 @@
 CSymbolTable* pCurrentSymbolTable = nullptr;
 CGlobalSymbolTable* pGlobalSymbolTable = nullptr;
 CMacroSymbolTable* pMacroSymbolTable = nullptr;
-int32_t nNextScopeId = 1000;
+int32_t nNextScopeId = kFirstScopeIdBase;
 CSymbol* pSourceTypesEnum = nullptr;
 
 namespace {
@@ -178,7 +178,7 @@ CSymbolTable::CSymbolTable() {
 }
 
 CSymbolTable::~CSymbolTable() {
-    ResetSymbolTable(this, 0);
+    ResetSymbolTable(this, eCompileReset::NewCompile);
     if (pCurrentSymbolTable == this)
         pCurrentSymbolTable = nullptr;
 }
@@ -615,17 +615,18 @@ void PopScope(CSymbolTable* pTable) {
 
 // ---- lifecycle --------------------------------------------------------------------------------
 
-void ResetSymbolTable(CSymbolTable* pTable, int nMode) {
+void ResetSymbolTable(CSymbolTable* pTable, eCompileReset kind) {
     if (!pTable)
         return;
     CCurrentTableSwitch current(pTable);
-    if (nMode != 1) {
+    const bool bKeepSystem = kind == eCompileReset::KeepSystemSymbols;
+    if (!bKeepSystem) {
         std::memset(pTable->pFirstByLetter, 0, sizeof pTable->pFirstByLetter);
         ForgetAlphaIndex(pTable);
     }
     for (CSymbol* pSymbol = pTable->GetFirstSymbol(); pSymbol; pSymbol = pTable->GetNextSymbol()) {
         pTable->OnResetSymbol(pSymbol);
-        if (nMode == 1 && pSymbol->bInSystemFile) {
+        if (bKeepSystem && pSymbol->bInSystemFile) {
             if (pSymbol->pDefiningBlock && pSymbol->pDefiningBlock == pProgramNodeBlock)
                 pSymbol->pDefiningBlock = nullptr;
             pSymbol->ClearReferences();

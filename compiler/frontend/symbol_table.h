@@ -6,6 +6,7 @@
 // of the hash and the level but leaves them in the alphabetical list, so listings and look-ups
 // by name still see them. Scans by name and alphabetical unlinks hold the named lock "TableScan".
 #pragma once
+#include "compiler/frontend/compile_state.h"
 #include "core/syntax_object.h"
 
 #include <cstdint>
@@ -91,14 +92,6 @@ class CMacroSymbolTable : public CSymbolTable {
     bool OnResetSymbol(CSymbol*) override { return false; }
 };
 
-extern CSymbolTable* pCurrentSymbolTable;
-extern CGlobalSymbolTable* pGlobalSymbolTable;
-extern CMacroSymbolTable* pMacroSymbolTable;
-// The next scope identifier handed out (starts at 1000).
-extern int32_t nNextScopeId;
-// The system header's "TOpCodeSourceTypes" enum, once it is declared.
-extern CSymbol* pSourceTypesEnum;
-
 // Makes a table current for a scope and restores the previous one.
 class CCurrentTableSwitch {
   public:
@@ -150,8 +143,9 @@ void PushScope(CSymbolTable* pTable, int32_t& nScopeId);
 void PopScope(CSymbolTable* pTable);
 
 // ---- lifecycle --------------------------------------------------------------------------------
-// Mode 1 (every compile) keeps the symbols of system include files; mode 0 empties the table.
-void ResetSymbolTable(CSymbolTable* pTable, int nMode);
+// KeepSystemSymbols (every compile) keeps the symbols of system include files; the other kinds
+// empty the table.
+void ResetSymbolTable(CSymbolTable* pTable, eCompileReset kind);
 void HandSymbolsToProgramNode(CSymbolTable* pTable);
 void RelinkKeptSymbols(CSymbolTable* pTable);
 

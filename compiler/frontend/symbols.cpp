@@ -10,6 +10,7 @@
 #include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/type_texts.h"
+#include "core/slot.h"
 
 #include <cstdio>
 
@@ -67,9 +68,7 @@ void AppendBounds(const CArrayBounds& bounds, std::string& strText) {
 } // namespace
 
 ISymbolServices* SetSymbolServices(ISymbolServices* pServices) {
-    ISymbolServices* pOld = g_pSymbolServices == &g_defaultSymbolServices ? nullptr : g_pSymbolServices;
-    g_pSymbolServices = pServices ? pServices : &g_defaultSymbolServices;
-    return pOld;
+    return ReplaceSlot(g_pSymbolServices, pServices, &g_defaultSymbolServices);
 }
 
 ISymbolServices& SymbolServices() {

@@ -8,6 +8,7 @@
 // They override IsMacro and SkipsRelink; the relink walk of the tables asks both.
 #pragma once
 #include "compiler/codegen/operand.h"
+#include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/types.h"
 #include "core/syntax_object.h"
 
@@ -65,10 +66,6 @@ class ISymbolServices {
 // Null restores the default. Answers the one replaced (null for the default).
 ISymbolServices* SetSymbolServices(ISymbolServices* pServices);
 ISymbolServices& SymbolServices();
-
-// The block that stands for the compiled program (the program node); the compile driver sets it
-// when it makes a new program node. Null when there is none.
-extern CBlockStatement* pProgramNodeBlock;
 
 class CSymbol {
   public:

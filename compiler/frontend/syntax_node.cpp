@@ -1,7 +1,7 @@
 // The node base of statements and expressions.
 #include "compiler/frontend/syntax_node.h"
 
-#include "compiler/frontend/source_reader.h"
+#include "compiler/frontend/tokenizer.h"
 
 CSourcePosition GetNewNodePosition() {
     if (!pCurrentTokenSource)

@@ -76,67 +76,8 @@ const KeywordEntry g_keywordTable[kKeywordCount] = {
     {"#warn", tokWarningDirective},
 };
 
-const TokenNameRow g_operatorNameTable[] = {
-    {tokUnknown, "???"},
-    {tokUndefined, "Undefined"},
-    {tokEOF, "EOF"},
-    {tokWhitespace, "Whitespace"},
-    {tokNewLine, "NewLine"},
-    {tokIdentifier, "Identifier"},
-    {tokNumeric, "Numeric"},
-    {tokAssign, "="},
-    {tokAt, "@"},
-    {tokEqual, "=="},
-    {tokNotEqual, "!="},
-    {tokGreater, ">"},
-    {tokLess, "<"},
-    {tokGreaterEqual, ">="},
-    {tokLessEqual, "<="},
-    {tokPlus, "+"},
-    {tokMinus, "-"},
-    {tokStar, "*"},
-    {tokSlash, "/"},
-    {tokPercent, "%"},
-    {tokShiftLeft, "<<"},
-    {tokShiftRight, ">>"},
-    {tokIncrement, "++"},
-    {tokDecrement, "--"},
-    {tokQuestion, "?"},
-    {tokAmpersand, "&"},
-    {tokBar, "|"},
-    {tokLogicalAnd, "&&"},
-    {tokLogicalOr, "||"},
-    {tokNot, "!"},
-    {tokTilde, "~"},
-    {tokCaret, "^"},
-    {tokLeftParen, "("},
-    {tokRightParen, ")"},
-    {tokLeftBrace, "{"},
-    {tokRightBrace, "}"},
-    {tokLeftBracket, "["},
-    {tokRightBracket, "]"},
-    {tokPlusAssign, "+="},
-    {tokMinusAssign, "-="},
-    {tokAndAssign, "&="},
-    {tokOrAssign, "|="},
-    {tokTimesAssign, "*="},
-    {tokDivideAssign, "/="},
-    {tokModAssign, "%="},
-    {tokShiftLeftAssign, "<<="},
-    {tokShiftRightAssign, ">>="},
-    {tokXorAssign, "^="},
-    {tokSemicolon, ";"},
-    {tokColon, ":"},
-    {tokComma, ","},
-    {tokArrow, "->"},
-    {tokDot, "."},
-    {tokDotDot, ".."},
-    {tokEllipsis, "..."},
-    {tokReference, "#argument"},
-};
-const int g_nOperatorNameCount = int(sizeof(g_operatorNameTable) / sizeof(g_operatorNameTable[0]));
-
-const TokenNameRow g_secondNameTable[] = {
+// The names of the codes that are neither keywords nor operators.
+const TokenNameRow g_specialNameTable[] = {
     {tokEOF, "EOF"},
     {tokUndefined, "Undefined"},
     {tokUnknown, "???"},
@@ -145,57 +86,8 @@ const TokenNameRow g_secondNameTable[] = {
     {tokNewLine, "NewLine"},
     {tokIdentifier, "Identifier"},
     {tokNumeric, "Numeric"},
-    {tokAssign, "="},
-    {tokAt, "@"},
-    {tokEqual, "=="},
-    {tokNotEqual, "!="},
-    {tokGreater, ">"},
-    {tokLess, "<"},
-    {tokGreaterEqual, ">="},
-    {tokLessEqual, "<="},
-    {tokPlus, "+"},
-    {tokMinus, "-"},
-    {tokStar, "*"},
-    {tokSlash, "/"},
-    {tokPercent, "%"},
-    {tokShiftLeft, "<<"},
-    {tokShiftRight, ">>"},
-    {tokIncrement, "++"},
-    {tokDecrement, "--"},
-    {tokQuestion, "?"},
-    {tokAmpersand, "&"},
-    {tokBar, "|"},
-    {tokLogicalAnd, "&&"},
-    {tokLogicalOr, "||"},
-    {tokNot, "!"},
-    {tokTilde, "~"},
-    {tokCaret, "^"},
-    {tokLeftParen, "("},
-    {tokRightParen, ")"},
-    {tokLeftBrace, "{"},
-    {tokRightBrace, "}"},
-    {tokLeftBracket, "["},
-    {tokRightBracket, "]"},
-    {tokPlusAssign, "+="},
-    {tokMinusAssign, "-="},
-    {tokAndAssign, "&="},
-    {tokOrAssign, "|="},
-    {tokTimesAssign, "*="},
-    {tokDivideAssign, "/="},
-    {tokModAssign, "%="},
-    {tokShiftLeftAssign, "<<="},
-    {tokShiftRightAssign, ">>="},
-    {tokXorAssign, "^="},
-    {tokSemicolon, ";"},
-    {tokColon, ":"},
-    {tokComma, ","},
-    {tokArrow, "->"},
-    {tokDot, "."},
-    {tokDotDot, ".."},
-    {tokEllipsis, "..."},
     {tokReference, "#argument"},
 };
-const int g_nSecondNameCount = int(sizeof(g_secondNameTable) / sizeof(g_secondNameTable[0]));
 
 std::string g_tokenNames[kTokenCodeCount];
 const KeywordEntry* g_keywordHash[kKeywordHashSlots];
@@ -220,12 +112,12 @@ static void BuildTokenNamesOnce() {
     for (auto& strName : g_tokenNames)
         strName.clear();
     BuildKeywordHash();
-    for (int i = 0; i < g_nOperatorNameCount; ++i)
-        g_tokenNames[g_operatorNameTable[i].nCode] = g_operatorNameTable[i].pszName;
     for (const KeywordEntry& entry : g_keywordTable)
         g_tokenNames[entry.nCode] = entry.pszText;
-    for (int i = 0; i < g_nSecondNameCount; ++i)
-        g_tokenNames[g_secondNameTable[i].nCode] = g_secondNameTable[i].pszName;
+    for (const OperatorRow& row : kOperatorTable)
+        g_tokenNames[row.nToken] = row.pszSpelling;
+    for (const TokenNameRow& row : g_specialNameTable)
+        g_tokenNames[row.nCode] = row.pszName;
 }
 
 void BuildTokenNames() {

@@ -1,7 +1,8 @@
 // The tables behind token names and keyword lookup: the keyword table (token.h), the keyword
-// hash of 4096 slots and the two name tables that give the display names of the special codes
-// and of the operators.
+// hash of 4096 slots and the names of the special codes; the operators' names are their
+// spellings in the operator table (operator_table.h).
 #pragma once
+#include "compiler/frontend/operator_table.h"
 #include "compiler/frontend/token.h"
 
 #include <cstdint>
@@ -12,12 +13,8 @@ struct TokenNameRow {
     const char* pszName;
 };
 
-// Names of the special codes and the operators, applied before the keyword names.
-extern const TokenNameRow g_operatorNameTable[];
-extern const int g_nOperatorNameCount;
-// Applied last: repeats the special and operator names and adds those the first one lacks.
-extern const TokenNameRow g_secondNameTable[];
-extern const int g_nSecondNameCount;
+// Names of the codes that are neither keywords nor operators (end of input, identifier, ...).
+extern const TokenNameRow g_specialNameTable[9];
 
 constexpr int kKeywordHashSlots = 4096;
 // The slot of a keyword: the symbol tables' name hash, modulo 4095 (the last slot stays empty).

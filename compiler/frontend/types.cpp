@@ -12,6 +12,7 @@
 #include "compiler/frontend/token.h"
 #include "compiler/frontend/type_texts.h"
 #include "core/platform_model.h"
+#include "core/slot.h"
 #include "core/syntax_object.h"
 
 #include <cstdio>
@@ -99,44 +100,6 @@ const int8_t g_operatorRules[ruleTableCount][9][9] = {
     },
 };
 
-// The operators the rules know, by token code.
-struct OperatorRow {
-    int32_t nToken;
-    eOperatorClass nClass;
-};
-const OperatorRow g_operatorClasses[] = {
-    {tokAssign, opAssignment},
-    {tokPlusAssign, opAssignment},
-    {tokMinusAssign, opAssignment},
-    {tokAndAssign, opAssignment},
-    {tokOrAssign, opAssignment},
-    {tokTimesAssign, opAssignment},
-    {tokDivideAssign, opAssignment},
-    {tokModAssign, opAssignment},
-    {tokShiftLeftAssign, opAssignment},
-    {tokShiftRightAssign, opAssignment},
-    {tokXorAssign, opAssignment},
-    {tokEqual, opComparison},
-    {tokNotEqual, opComparison},
-    {tokGreater, opComparison},
-    {tokLess, opComparison},
-    {tokGreaterEqual, opComparison},
-    {tokLessEqual, opComparison},
-    {tokPlus, opArithmetic},
-    {tokMinus, opArithmetic},
-    {tokStar, opArithmetic},
-    {tokSlash, opArithmetic},
-    {tokPercent, opArithmetic},
-    {tokShiftLeft, opShift},
-    {tokShiftRight, opShift},
-    {tokQuestion, opConditional},
-    {tokAmpersand, opBitwise},
-    {tokBar, opBitwise},
-    {tokCaret, opBitwise},
-    {tokLogicalAnd, opLogical},
-    {tokLogicalOr, opLogical},
-};
-
 bool IsEnumTypedefSymbol(const CSymbol* pSymbol) {
     return pSymbol && pSymbol->IsEnumTypedef();
 }
@@ -179,9 +142,7 @@ bool ReportInvalid(const CSyntaxNode* pNode, int nOperatorToken, const CTypeDesc
 } // namespace
 
 PfnPlatformHasByteVariables SetByteVariablesQuery(PfnPlatformHasByteVariables pfn) {
-    PfnPlatformHasByteVariables pOld = g_pfnHasByteVariables;
-    g_pfnHasByteVariables = pfn ? pfn : &DescriptorHasByteVariables;
-    return pOld;
+    return ReplaceSlot(g_pfnHasByteVariables, pfn, &DescriptorHasByteVariables);
 }
 
 bool PlatformHasByteVariables() {
@@ -217,10 +178,8 @@ bool TypesCompatible(const CTypeDescriptor& a, const CTypeDescriptor& b) {
 }
 
 eOperatorClass GetOperatorClass(int nOperatorToken) {
-    for (const OperatorRow& row : g_operatorClasses)
-        if (row.nToken == nOperatorToken)
-            return row.nClass;
-    return opNone;
+    const OperatorRow* pRow = FindOperatorRow(nOperatorToken);
+    return pRow ? pRow->nClass : opNone;
 }
 
 int GetRuleResult(int nTable, int nLeftBase, int nRightBase) {

@@ -3,6 +3,7 @@
 // data: one table of (operator class, left base type, right base type) -> result base type, where
 // 0 means the operation is invalid and draws the "Invalid '%s' operation" warning.
 #pragma once
+#include "compiler/frontend/operator_table.h"
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -73,17 +74,7 @@ int ResolveBaseType(const CTypeDescriptor& type);
 
 bool TypesCompatible(const CTypeDescriptor& a, const CTypeDescriptor& b);
 
-// The class of an operator for the rule table; opNone for tokens no rule knows.
-enum eOperatorClass : int32_t {
-    opNone = 0,
-    opAssignment,  // = and the compound assignments
-    opComparison,  // == != > < >= <=
-    opArithmetic,  // + - * / %
-    opShift,       // << >>
-    opConditional, // ?
-    opBitwise,     // & | ^
-    opLogical,     // && ||
-};
+// The class of an operator for the rule table (operator_table.h); opNone for tokens no rule knows.
 eOperatorClass GetOperatorClass(int nOperatorToken);
 
 // The rule tables; rows and columns are effective base types 0..8.

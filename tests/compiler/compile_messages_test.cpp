@@ -2,7 +2,7 @@
 // once-only texts, inline-expansion context lines, and how lists are written into listings.
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/source_file_list.h"
-#include "compiler/frontend/source_reader.h"
+#include "compiler/frontend/tokenizer.h"
 #include "compiler_fixture.h"
 #include "core/compile_message.h"
 #include "core/settings.h"

@@ -13,11 +13,11 @@
 #include "compiler/frontend/parser.h"
 #include "compiler/frontend/preprocessor.h"
 #include "compiler/frontend/source_file_list.h"
-#include "compiler/frontend/source_reader.h"
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/token.h"
+#include "compiler/frontend/tokenizer.h"
 #include "compiler/frontend/types.h"
 #include "core/settings.h"
 #include "tools/support/compile_helper.h"
@@ -56,13 +56,11 @@ class CompilerFixture : public ::testing::Test {
         nCompilePass = passBuildSyntax;
     }
 
-    // Fresh global and macro tables, the global one current; scope identifiers from 1000.
+    // Fresh global and macro tables, the global one current.
     void MakeSymbolTables() {
         pGlobalSymbolTable = new CGlobalSymbolTable;
         pMacroSymbolTable = new CMacroSymbolTable;
         pCurrentSymbolTable = pGlobalSymbolTable;
-        nNextScopeId = 1000;
-        bTablesMade = true;
     }
 
     // Opens one more scope level of the current table (the first makes the program's global level 1).
@@ -98,7 +96,7 @@ class CompilerFixture : public ::testing::Test {
         SetCompileShell(pShell);
     }
 
-    // Deletes what was made, in the order the compiler would, and resets the rest.
+    // Deletes what was made and resets the rest, through the compiler's own reset.
     void ClearCompileState() {
         SetCompileShell(nullptr);
         SetCodeGeneration(nullptr);
@@ -106,38 +104,19 @@ class CompilerFixture : public ::testing::Test {
         // The layers have deleted their trees by now.
         pCurrentScope = nullptr;
         pProgramNodeBlock = nullptr;
-        pMainTaskSegment = nullptr;
         // A test's own services may be gone before its symbols; the parser's stay until its symbols
         // are deleted (they delete the initializers).
         if (!bParserStarted)
             SetSymbolServices(nullptr);
         SetByteVariablesQuery(nullptr);
-        delete preprocessor;
+        if (preprocessor != pPreprocessor)
+            delete preprocessor;
         preprocessor = nullptr;
-        pPreprocessor = nullptr;
-        if (bTablesMade) {
-            // Emptied while the tables are whole: their own destructor cannot ask the derived part.
-            ResetSymbolTable(pMacroSymbolTable, 0);
-            ResetSymbolTable(pGlobalSymbolTable, 0);
-            pCurrentSymbolTable = pMacroSymbolTable;
-            delete pMacroSymbolTable;
-            pMacroSymbolTable = nullptr;
-            pCurrentSymbolTable = pGlobalSymbolTable;
-            delete pGlobalSymbolTable;
-            pGlobalSymbolTable = nullptr;
-            pCurrentSymbolTable = nullptr;
-            bTablesMade = false;
-        }
+        ResetCompileState(eCompileReset::ShutDown);
         bParserStarted = false;
         SetSymbolServices(nullptr);
-        pCurrentTokenSource = nullptr;
-        nCompilePass = -1;
         SetInitializerQueries(nullptr);
-        SetPreprocessorExpressionEvaluator(nullptr); // the interim evaluator
         SetFinishAllocationHook(nullptr);
-        ResetCompileFields();
-        ResetParserState();
-        g_programCounters.Reset();
         helper.ResetSourceFiles(); // no document of an earlier row stays loaded
     }
 
@@ -186,6 +165,5 @@ class CompilerFixture : public ::testing::Test {
     CPreprocessor* preprocessor = nullptr;
 
   private:
-    bool bTablesMade = false;
     bool bParserStarted = false;
 };

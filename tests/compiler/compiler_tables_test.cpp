@@ -63,9 +63,9 @@ TEST_F(CompilerTablesTest, ParameterFunctionsSurviveTheCompileReset) {
     InitCompiler();
     CProcedureSymbol* pType = Intrinsic("parameterType");
     // A compile's start: reset in mode 1, symbols handed to the program node.
-    ResetSymbolTable(pGlobalSymbolTable, 1);
+    ResetSymbolTable(pGlobalSymbolTable, eCompileReset::KeepSystemSymbols);
     HandSymbolsToProgramNode(pGlobalSymbolTable);
-    ResetSymbolTable(pMacroSymbolTable, 1);
+    ResetSymbolTable(pMacroSymbolTable, eCompileReset::KeepSystemSymbols);
     EXPECT_EQ(Intrinsic("parameterType"), pType);
     ASSERT_NE(Intrinsic("parameterIndex"), nullptr);
     EXPECT_EQ(pType->GetParameterCount(), 1);

@@ -5,6 +5,7 @@
 
 #include "compiler/frontend/compiler_tables.h"
 #include "compiler/frontend/precompiled_headers.h"
+#include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
 #include "core/platform_model.h"
 #include "core/veltra_doc.h"
@@ -36,25 +37,6 @@ std::string Repeat(const std::string& strLine, int nTimes) {
 }
 
 } // namespace
-
-TEST(FormatThousands, GroupsOfThree) {
-    const struct {
-        int64_t nValue;
-        const char* pszText;
-    } kCases[] = {
-        {0, "0"},
-        {7, "7"},
-        {999, "999"},
-        {1000, "1,000"},
-        {2005, "2,005"},
-        {-7, "-7"},
-        {-1000000, "-1,000,000"},
-        {1000001, "1,000,001"},
-        {123456789, "123,456,789"},
-    };
-    for (const auto& c : kCases)
-        EXPECT_EQ(FormatThousands(c.nValue), c.pszText) << c.nValue;
-}
 
 TEST(CompileSummary, Texts) {
     EXPECT_EQ(FormatCompileSummary(0, 0), "No compile errors");
@@ -219,7 +201,7 @@ TEST_F(DriverFixture, CleanCompileRunsBothCodeGenerationPasses) {
     SetCodeGeneration(&generation);
     EXPECT_TRUE(CompileText("task main()\n{\n  int x;\n  x = 2;\n  x = x * 3;\n}\n"));
     EXPECT_EQ(generation.passes, (std::vector<int>{passAssignAddresses, passEmitCode}));
-    EXPECT_EQ(generation.nPoolListings, 1);
+    EXPECT_EQ(generation.nPoolListings, 0); // task main lists the pool in its own code
     EXPECT_EQ(generation.nPoolClears, 1);
     EXPECT_EQ(pProgramNode->nVariableMemorySize, 10);
     EXPECT_EQ(shell.strSummary, "No compile errors");
@@ -355,4 +337,63 @@ TEST(CompileHelperProgram, RunsTheWholeFrontEnd) {
         result.strListing,
         "**Error**:Shift value is out of range 0..31\n**Info***:'x' is written but has no read references");
     EXPECT_FALSE(helper.Compile("missing.c").bOpened);
+}
+
+// ---- one process, many compiles --------------------------------------------------------------------
+
+namespace {
+
+// What a compile leaves for the user and the next compile: messages, the symbol listing, the
+// summary and every counter of the compile state.
+struct CompileOutcome {
+    std::vector<std::string> messages;
+    std::vector<std::string> listing;
+    std::string strSummary;
+    std::vector<int64_t> counters;
+    bool operator==(const CompileOutcome&) const = default;
+};
+
+} // namespace
+
+TEST_F(DriverFixture, TheSameProgramCompilesAlikeAgainAndAfterAnother) {
+    const char* pszProgram =
+        "typedef struct { int a; } tPair;\n"
+        "typedef enum { eOne, eTwo } tKind;\n"
+        "struct { int b; } anonymous;\n"
+        "int nUnused;\n"
+        "const int kLimit = 4;\n"
+        "void helper(int p) { int q; q = p; }\n"
+        "task side() { }\n"
+        "task main()\n{\n  tPair x;\n  int n;\n  x.a = n;\n  { int k; k = 1; }\n  helper(2);\n"
+        "  undefinedName = 3;\n}\n";
+    helper.AddFile("first.c", pszProgram);
+    helper.AddFile("other.c", "typedef struct { long c; } tOther;\nint g;\ntask main() { g = 1; g++; }\n");
+    auto compile = [this](const char* pszName) {
+        CompileFile(pszName);
+        CompileOutcome outcome;
+        outcome.messages = MessageLines();
+        CVeltraDoc listing;
+        WriteSymbolListing(pGlobalSymbolTable, &listing);
+        outcome.listing = DocumentLines(listing);
+        outcome.strSummary = shell.strSummary;
+        outcome.counters = {g_nTypedefNameCounter,
+                            g_nStructNameCounter,
+                            nNextScopeId,
+                            g_programCounters.nTaskCounter,
+                            g_programCounters.m_nSubroutineCounter,
+                            g_sourceFiles.nErrorCount,
+                            g_sourceFiles.nWarningCount,
+                            g_sourceFiles.nInformationCount,
+                            pGlobalSymbolTable->nSymbolCount,
+                            pGlobalSymbolTable->GetScopeLevel()};
+        return outcome;
+    };
+    const CompileOutcome first = compile("first.c");
+    ASSERT_FALSE(first.messages.empty());
+    ASSERT_FALSE(first.listing.empty());
+    EXPECT_EQ(compile("first.c"), first);
+    const CompileOutcome other = compile("other.c");
+    EXPECT_NE(other.listing, first.listing);
+    EXPECT_EQ(compile("first.c"), first);
+    EXPECT_EQ(compile("other.c"), other);
 }

@@ -219,7 +219,7 @@ TEST(ExpressionLimit, AMacroThatDoublesAtEachLevelEndsAtOnce) {
 TEST(NestingLimits, TheNextCompileReportsAsUsual) {
     CompileMessages(Program("", SumChain(kMaxExpressionOperators + 1)));
     const std::vector<MessageRow> expected = {
-        {"main.c", kBodyLine - 1, sevWarning, "Unreferenced variable 'a'"},
+        {"main.c", kBodyLine - 1, sevInfo, "Unreferenced variable 'a'"},
         {"main.c", kBodyLine, sevError, "Constant expression division by zero"},
         {"main.c", kBodyLine, sevInfo, "'x' is written but has no read references"},
     };

@@ -91,16 +91,15 @@ TEST_F(ParserTypesTest, EnumMessages) {
 TEST_F(ParserTypesTest, AnonymousStructsGetProvisionalNames) {
     ASSERT_TRUE(Parse("typedef struct { int a; } T1;\ntypedef struct { int b; } T2;\ntask main() { }\n"));
     EXPECT_TRUE(Messages().empty()) << DescribeMessages();
-    const int nFirst = g_nStructNameCounter - 1;
-    char szFirst[32];
-    std::snprintf(szFirst, sizeof(szFirst), "structName%04d", nFirst);
-    // Renamed after the closing brace; the counter goes on across compiles.
-    EXPECT_EQ(FindSymbolByName(pGlobalSymbolTable, szFirst), nullptr);
+    EXPECT_EQ(g_nStructNameCounter, 2);
+    // Renamed after the closing brace.
+    EXPECT_EQ(FindSymbolByName(pGlobalSymbolTable, "structName0001"), nullptr);
     ASSERT_NE(FindSymbolByName(pGlobalSymbolTable, "T1"), nullptr);
     EXPECT_TRUE(FindSymbolByName(pGlobalSymbolTable, "T2")->IsStruct());
+    // Each compile numbers its provisional names from the start.
     Restart();
     ASSERT_TRUE(Parse("typedef struct { int c; } T3;\ntask main() { }\n"));
-    EXPECT_EQ(g_nStructNameCounter, nFirst + 2);
+    EXPECT_EQ(g_nStructNameCounter, 1);
 }
 
 TEST_F(ParserTypesTest, StructMembersAndUnions) {

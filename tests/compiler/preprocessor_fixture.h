@@ -1,6 +1,6 @@
 // Runs program text through the preprocessor the way the parser reads it: CompilerFixture gives
-// the temporary folder, clean settings and registry, fresh tables and a preprocessor with the
-// interim expression evaluator; the fixture opens the main file and reads every token up to the
+// the temporary folder, clean settings and registry, fresh tables, a preprocessor and the parser,
+// which evaluates the #if lines; the fixture opens the main file and reads every token up to the
 // end of input. The tokens come back joined by blanks, the compile messages as rows.
 #pragma once
 #include "compiler/frontend/macros.h"
@@ -22,6 +22,7 @@ class PreprocessorFixture : public CompilerFixture {
         CompilerFixture::SetUp();
         MakeSymbolTables();
         MakePreprocessor();
+        StartParser();
     }
 
     // Opens the file (written beforehand) as the main file of a compile.

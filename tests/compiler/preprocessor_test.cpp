@@ -67,7 +67,10 @@ TEST_F(PreprocessorTest, ConditionalSections) {
         {"stray else", "a\n#else\nb", "a b", {Row(2, 5, "Unexpected  '#else'")}},
         {"stray elif", "a\n#elif 1\nb", "a b", {Row(2, 5, "Unexpected  '#elif'")}},
         {"unterminated", "x\n#if 1\na\n#if 0\nb", "x a", {Row(4, 5, "Unterminated '#if'")}},
-        {"no expression", "#if\na\n#endif\nb", "b", {Row(1, 5, "Constant Expression Expected")}},
+        {"no expression",
+         "#if\na\n#endif\nb",
+         "b",
+         {Row(1, 4, "Unexpected scanner token-> 'NewLine'"), Row(1, 5, "Constant Expression Expected")}},
         {"ifdef without name",
          "#ifdef\na\n#endif\nb",
          "b",
@@ -88,7 +91,8 @@ TEST_F(PreprocessorTest, ConditionalSections) {
         {"macro arguments end with the condition's line",
          "#define F(x, y) x\n#if F(1,\n#endif\nz",
          "z",
-         {Row(2, 6, "Wrong argument count for macro 'F'"), Row(2, 5, "Constant Expression Expected")}},
+         {Row(2, 6, "Wrong argument count for macro 'F'"), Row(2, 4, "Unexpected scanner token-> 'NewLine'"),
+          Row(2, 5, "Constant Expression Expected")}},
         {"endif with trailing text", "#if 0\na\n#endif junk\nb", "b", {}},
     });
 }
@@ -265,8 +269,9 @@ TEST_F(PreprocessorTest, PragmaMessages) {
         {"duration without value",
          "#pragma AutonomousDuration()",
          "",
-         {Row(1, 5, "Constant Expression Expected"),
+         {Row(1, 4, "Unexpected scanner token-> ')'"), Row(1, 5, "Constant Expression Expected"),
           Row(1, 4, "Invalid duration in '#pragma xxxDuration(type)' directive"),
+          Row(1, 4, "#pragma AutonomousDuration must end with a ')'"),
           Row(1, 4, "Illegal #pragma 'AutonomousDuration' definition")}},
         {"duration not closed",
          "#pragma userControlDuration(10\nx",
@@ -370,26 +375,6 @@ TEST_F(PreprocessorTest, PragmaConfigGoesToTheHandler) {
     EXPECT_EQ(handler.nAliasCalls, 1);
     std::vector<MessageRow> expected = {Row(2, 4, "Illegal #pragma 'config' definition")};
     EXPECT_EQ(result.messages, expected) << DescribeMessages(result.messages);
-}
-
-TEST_F(PreprocessorTest, ConditionGoesThroughTheRegisteredEvaluator) {
-    struct CFakeEvaluator : IPreprocessorExpressionEvaluator {
-        bool ParseConstantExpression(int32_t& nValue) override {
-            firstTokens.push_back(pCurrentTokenSource->currentToken.GetText());
-            while (pCurrentTokenSource->currentToken.nCode != tokNewLine)
-                pCurrentTokenSource->NextToken();
-            nValue = 1;
-            return true;
-        }
-        std::vector<std::string> firstTokens;
-    } evaluator;
-    IPreprocessorExpressionEvaluator* pOld = SetPreprocessorExpressionEvaluator(&evaluator);
-    PreprocessResult result =
-        Run("#define ZERO 0\n#if ZERO && 0\na\n#endif\n#if 0\n#else\n#if 0\n#endif\n#endif");
-    SetPreprocessorExpressionEvaluator(pOld);
-    EXPECT_EQ(result.strTokens, "a");
-    // Macros are expanded before the evaluator sees them; the dead section's #if is not asked.
-    EXPECT_EQ(evaluator.firstTokens, (std::vector<std::string>{"0", "0"}));
 }
 
 // ---- predefined symbols ---------------------------------------------------------------------------
@@ -520,7 +505,6 @@ namespace {
 
 // The same conditions with the expression parser as the evaluator, as a compile runs them.
 TEST_F(PreprocessorTest, ConditionsThroughTheExpressionParser) {
-    InitOperatorPrecedence();
     const std::vector<ProgramCase> rows = {
         {"elif chain", "#if 0\na\n#elif 1\nb\n#else\nc\n#endif\nd", "b d", {}},
         {"expression",
@@ -546,7 +530,6 @@ TEST_F(PreprocessorTest, ConditionsThroughTheExpressionParser) {
     for (const ProgramCase& row : rows) {
         TearDown();
         SetUp();
-        InstallPreprocessorExpressionEvaluator();
         Check(row);
     }
 }

@@ -166,7 +166,7 @@ TEST_F(SymbolOrderTest, ChangedSortSettingBetweenCompiles) {
     EXPECT_EQ(AlphabeticalNames(&table),
               (std::vector<std::string>{"Alpha@1", "alpha@1", "apple@3", "beta@1", "Beta@1", "Motor@2"}));
     theSettings.SortSymbolsNoCase = 0;
-    ResetSymbolTable(&table, 1);
+    ResetSymbolTable(&table, eCompileReset::KeepSystemSymbols);
     EXPECT_EQ(AlphabeticalNames(&table),
               (std::vector<std::string>{"Alpha@1", "Beta@1", "alpha@1", "beta@1"}));
     ExpectLinksAndLetters(&table, false, "after the reset");

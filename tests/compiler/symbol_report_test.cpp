@@ -34,7 +34,7 @@ TEST_F(SymbolReportFixture, UnreferencedSymbolMessages) {
         {"global.c",
          "int g;\ntask main()\n{\n  int a;\n  a = g;\n  a++;\n}\n",
          {"global.c:5: Warning: Read references exist to variable 'g', but it's value is never initialized"}},
-        {"unused.c", "int h;\ntask main() {}\n", {"unused.c:1: Warning: Unreferenced variable 'h'"}},
+        {"unused.c", "int h;\ntask main() {}\n", {"unused.c:1: Info: Unreferenced variable 'h'"}},
         {"enum.c",
          "typedef enum { eA, eB } tE;\ntask main()\n{\n  tE e;\n  e = eA;\n  if (e == eA) {}\n}\n",
          {}},
@@ -78,14 +78,14 @@ TEST_F(SymbolReportFixture, StructAndTypedefWarningsFollowTheSetting) {
     EXPECT_EQ(MessageLines(), std::vector<std::string>{});
 }
 
-// Unused symbols of the system header take the severity the pass computes for them: none.
+// An unused variable of the user's file is Info; unused symbols of the system header are silent.
 TEST_F(SymbolReportFixture, SystemHeaderSymbolsAreNotReported) {
     theSettings.IncludeSystemDefinitions = 1;
     helper.AddFile("Includes/VeltraIncludes.h",
                    "int nUnusedSystemValue;\ntask systemTask() {}\ninline void systemHelper() {}\n");
     EXPECT_TRUE(CompileText("int nUnusedUserValue;\ntask main() {}\n"));
     EXPECT_EQ(MessageLines(),
-              std::vector<std::string>{"main.c:1: Warning: Unreferenced variable 'nUnusedUserValue'"});
+              std::vector<std::string>{"main.c:1: Info: Unreferenced variable 'nUnusedUserValue'"});
 }
 
 TEST_F(SymbolReportFixture, WritesInSystemHeadersFollowTheIgnoreSetting) {

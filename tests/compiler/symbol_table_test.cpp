@@ -208,14 +208,14 @@ TEST_F(SymbolTableTest, ResetKeepsSystemSymbolsInModeOne) {
     pSystem->AddReference(CSourcePosition(1, 2));
     pSystem->pDefiningBlock = pProgramNodeBlock;
     Variable("userVariable", g_typeInt, 5);
-    ResetSymbolTable(pGlobalSymbolTable, 1);
+    ResetSymbolTable(pGlobalSymbolTable, eCompileReset::KeepSystemSymbols);
     EXPECT_EQ(AlphabeticalNames(pGlobalSymbolTable), std::vector<std::string>{"nMotorEncoder"});
     EXPECT_EQ(pSystem->GetReferenceCount(), 2);
     EXPECT_EQ(pSystem->GetReferences()->nLine, 3);
     EXPECT_EQ(pSystem->GetReferences()->pNext->nLine, 4);
     EXPECT_EQ(pGlobalSymbolTable->nSymbolCount, 0);
     EXPECT_EQ(LookupSymbol(pGlobalSymbolTable, "userVariable", false), nullptr);
-    ResetSymbolTable(pGlobalSymbolTable, 0);
+    ResetSymbolTable(pGlobalSymbolTable, eCompileReset::NewCompile);
     EXPECT_EQ(pGlobalSymbolTable->pFirstSymbol, nullptr);
     EXPECT_EQ(pGlobalSymbolTable->pLastSymbol, nullptr);
     EXPECT_EQ(LookupSymbol(pGlobalSymbolTable, "nMotorEncoder", false), nullptr);

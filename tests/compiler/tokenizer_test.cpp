@@ -1,10 +1,11 @@
 // The tokenizer and the token tables: codes, texts, values and positions of what the reader scans
 // from program text, in each whitespace mode; keyword lookup and display names; token copies and
 // SetInt's rule; the recorded stream and its replay.
+#include "compiler/frontend/operator_table.h"
 #include "compiler/frontend/source_file_list.h"
-#include "compiler/frontend/source_reader.h"
 #include "compiler/frontend/token.h"
 #include "compiler/frontend/token_tables.h"
+#include "compiler/frontend/tokenizer.h"
 #include "compiler_fixture.h"
 #include "core/settings.h"
 
@@ -64,47 +65,50 @@ TEST_F(TokenizerTest, ScansCodesTextsAndValues) {
           {tokTask, "task"},
           {tokByte, "byte"},
           {tokByte, "byte"},
-          {58, "Task"},
-          {58, "WHILE"},
+          {tokIdentifier, "Task"},
+          {tokIdentifier, "WHILE"},
           kEnd}},
-        {"_x1 x_2", {{58, "_x1"}, {58, "x_2"}, kEnd}},
-        {"42", {{59, "42", 42}, kEnd}},
-        {".5", {{59, ".5", 0.5}, kEnd}},
-        {"1.5.2", {{59, "1.5", 1.5}, {59, ".2", 0.2}, kEnd}},
-        {"3.", {{59, "3.", 3}, kEnd}},
-        {"007", {{59, "007", 7}, kEnd}},
-        {"0x1F 0Xff", {{59, "0x1F", 31}, {59, "0Xff", 255}, kEnd}},
+        {"_x1 x_2", {{tokIdentifier, "_x1"}, {tokIdentifier, "x_2"}, kEnd}},
+        {"42", {{tokNumeric, "42", 42}, kEnd}},
+        {".5", {{tokNumeric, ".5", 0.5}, kEnd}},
+        {"1.5.2", {{tokNumeric, "1.5", 1.5}, {tokNumeric, ".2", 0.2}, kEnd}},
+        {"3.", {{tokNumeric, "3.", 3}, kEnd}},
+        {"007", {{tokNumeric, "007", 7}, kEnd}},
+        {"0x1F 0Xff", {{tokNumeric, "0x1F", 31}, {tokNumeric, "0Xff", 255}, kEnd}},
         {"0x", {{tokUnknown, "0x"}, kEnd}},
-        {"0b102", {{59, "0b10", 2}, {59, "2", 2}, kEnd}},
-        {"0xFFFFFFFE 4294967294", {{59, "0xFFFFFFFE", -2}, {59, "4294967294", -2}, kEnd}},
-        {"0xFFFFFFFF 4294967295", {{59, "0xFFFFFFFF", 2147483647}, {59, "4294967295", 2147483647}, kEnd}},
-        {"12abc", {{59, "12", 12}, {58, "abc"}, kEnd}},
-        {"'a'", {{59, "'a'", 97}, kEnd}},
-        {"'\\n'", {{59, "'\\n'", 10}, kEnd}},
-        {"'\\t' '\\r' '\\''", {{59, "'\\t'", 9}, {59, "'\\r'", 13}, {59, "'\\''", 39}, kEnd}},
-        {"'\\41'", {{59, "'A'", 65}, kEnd}},
-        {"'\\0'", {{59, "'\\0'", 0}, kEnd}},
+        {"0b102", {{tokNumeric, "0b10", 2}, {tokNumeric, "2", 2}, kEnd}},
+        {"0xFFFFFFFE 4294967294", {{tokNumeric, "0xFFFFFFFE", -2}, {tokNumeric, "4294967294", -2}, kEnd}},
+        {"0xFFFFFFFF 4294967295",
+         {{tokNumeric, "0xFFFFFFFF", 2147483647}, {tokNumeric, "4294967295", 2147483647}, kEnd}},
+        {"12abc", {{tokNumeric, "12", 12}, {tokIdentifier, "abc"}, kEnd}},
+        {"'a'", {{tokNumeric, "'a'", 97}, kEnd}},
+        {"'\\n'", {{tokNumeric, "'\\n'", 10}, kEnd}},
+        {"'\\t' '\\r' '\\''",
+         {{tokNumeric, "'\\t'", 9}, {tokNumeric, "'\\r'", 13}, {tokNumeric, "'\\''", 39}, kEnd}},
+        {"'\\41'", {{tokNumeric, "'A'", 65}, kEnd}},
+        {"'\\0'", {{tokNumeric, "'\\0'", 0}, kEnd}},
         {"'\\\\'", {{tokUnknown, "'\\\\'"}, kEnd}},
-        {"'ab'", {{tokUnknown, "'a"}, {58, "b"}, {tokUnknown, "'"}, kEnd}},
+        {"'ab'", {{tokUnknown, "'a"}, {tokIdentifier, "b"}, {tokUnknown, "'"}, kEnd}},
         {"\"abc\"", {{tokString, "abc"}, kEnd}},
         {"\"\"", {{tokString, ""}, kEnd}},
         {"\"a\\tb\\n\\\"c\\\"\"", {{tokString, "a\tb\n\"c\""}, kEnd}},
         {"\"\\41\\x\"", {{tokString, "A\\x"}, kEnd}},
-        {"\"abc\\0\" x", {{tokString, "abc\\0"}, {58, "x"}, kEnd}},
+        {"\"abc\\0\" x", {{tokString, "abc\\0"}, {tokIdentifier, "x"}, kEnd}},
         {"\"\\4z\"", {{tokString, "\\4z"}, kEnd}},
         {"\"abc", {{tokUnknown, "abc\n"}, kEnd}}, // a string runs on over line ends
-        {"x #define y", {{58, "x"}, {tokUnknown, "#define"}, {58, "y"}, kEnd}},
-        {"#define X 1", {{tokDefine, "#define"}, {58, "X"}, {59, "1", 1}, kEnd}},
-        {"# define", {{58, "#"}, {58, "define"}, kEnd}},
-        {"#Define", {{58, "#Define"}, kEnd}},
+        {"x #define y", {{tokIdentifier, "x"}, {tokUnknown, "#define"}, {tokIdentifier, "y"}, kEnd}},
+        {"#define X 1", {{tokDefine, "#define"}, {tokIdentifier, "X"}, {tokNumeric, "1", 1}, kEnd}},
+        {"# define", {{tokIdentifier, "#"}, {tokIdentifier, "define"}, kEnd}},
+        {"#Define", {{tokIdentifier, "#Define"}, kEnd}},
         {"#warn #warning", {{tokWarningDirective, "#warn"}, {tokUnknown, "#warning"}, kEnd}},
         {"defined", {{tokDefined, "defined"}, kEnd}},
-        {"a /* c\n d */ b", {{58, "a", kAnyValue, 0}, {58, "b", kAnyValue, 1}, kEnd}},
-        {"a /* open", {{58, "a"}, {tokSlash, "/"}, kEnd}},
-        {"a // c\nb", {{58, "a"}, {tokNewLine, "NewLine"}, {58, "b"}, kEnd}},
-        {"$abc1 x", {{tokUnknown, "$abc1"}, {58, "x"}, kEnd}},
-        {"abc \\ def\nx", {{58, "abc"}, {tokUnknown, ""}, {58, "x", kAnyValue, 1}, kEnd}},
-        {"a\n\n  b", {{58, "a", kAnyValue, 0}, {58, "b", kAnyValue, 2}, kEnd}},
+        {"a /* c\n d */ b", {{tokIdentifier, "a", kAnyValue, 0}, {tokIdentifier, "b", kAnyValue, 1}, kEnd}},
+        {"a /* open", {{tokIdentifier, "a"}, {tokSlash, "/"}, kEnd}},
+        {"a // c\nb", {{tokIdentifier, "a"}, {tokNewLine, "NewLine"}, {tokIdentifier, "b"}, kEnd}},
+        {"$abc1 x", {{tokUnknown, "$abc1"}, {tokIdentifier, "x"}, kEnd}},
+        {"abc \\ def\nx",
+         {{tokIdentifier, "abc"}, {tokUnknown, ""}, {tokIdentifier, "x", kAnyValue, 1}, kEnd}},
+        {"a\n\n  b", {{tokIdentifier, "a", kAnyValue, 0}, {tokIdentifier, "b", kAnyValue, 2}, kEnd}},
     };
     for (const ScanRow& row : rows)
         ExpectTokens(row.strInput, wsSkipAll, row.tokens);
@@ -112,30 +116,83 @@ TEST_F(TokenizerTest, ScansCodesTextsAndValues) {
 
 TEST_F(TokenizerTest, ScansOperatorsLongestMatchFirst) {
     ExpectTokens("<<= >>= <= >= << >> < > -> -- -= - ++ += + && &= & || |= | == = != !", wsSkipAll,
-                 {{98, "<<="}, {99, ">>="}, {67, "<="}, {66, ">="}, {73, "<<"}, {74, ">>"}, {65, "<"},
-                  {64, ">"},   {104, "->"}, {76, "--"}, {92, "-="}, {69, "-"},  {75, "++"}, {91, "+="},
-                  {68, "+"},   {80, "&&"},  {93, "&="}, {78, "&"},  {81, "||"}, {94, "|="}, {79, "|"},
-                  {62, "=="},  {60, "="},   {63, "!="}, {82, "!"},  kEnd});
+                 {{tokShiftLeftAssign, "<<="},
+                  {tokShiftRightAssign, ">>="},
+                  {tokLessEqual, "<="},
+                  {tokGreaterEqual, ">="},
+                  {tokShiftLeft, "<<"},
+                  {tokShiftRight, ">>"},
+                  {tokLess, "<"},
+                  {tokGreater, ">"},
+                  {tokArrow, "->"},
+                  {tokDecrement, "--"},
+                  {tokMinusAssign, "-="},
+                  {tokMinus, "-"},
+                  {tokIncrement, "++"},
+                  {tokPlusAssign, "+="},
+                  {tokPlus, "+"},
+                  {tokLogicalAnd, "&&"},
+                  {tokAndAssign, "&="},
+                  {tokAmpersand, "&"},
+                  {tokLogicalOr, "||"},
+                  {tokOrAssign, "|="},
+                  {tokBar, "|"},
+                  {tokEqual, "=="},
+                  {tokAssign, "="},
+                  {tokNotEqual, "!="},
+                  {tokNot, "!"},
+                  kEnd});
     ExpectTokens("... .. . ^= ^ %= % *= * /= / ( ) { } [ ] ; : , ? @ ~", wsSkipAll,
-                 {{107, "..."}, {106, ".."}, {105, "."}, {100, "^="}, {84, "^"}, {97, "%="},
-                  {72, "%"},    {95, "*="},  {70, "*"},  {96, "/="},  {71, "/"}, {85, "("},
-                  {86, ")"},    {87, "{"},   {88, "}"},  {89, "["},   {90, "]"}, {101, ";"},
-                  {102, ":"},   {103, ","},  {77, "?"},  {61, "@"},   {83, "~"}, kEnd});
-    ExpectTokens("a-->b", wsSkipAll, {{58, "a"}, {76, "--"}, {64, ">"}, {58, "b"}, kEnd});
+                 {{tokEllipsis, "..."},   {tokDotDot, ".."},
+                  {tokDot, "."},          {tokXorAssign, "^="},
+                  {tokCaret, "^"},        {tokModAssign, "%="},
+                  {tokPercent, "%"},      {tokTimesAssign, "*="},
+                  {tokStar, "*"},         {tokDivideAssign, "/="},
+                  {tokSlash, "/"},        {tokLeftParen, "("},
+                  {tokRightParen, ")"},   {tokLeftBrace, "{"},
+                  {tokRightBrace, "}"},   {tokLeftBracket, "["},
+                  {tokRightBracket, "]"}, {tokSemicolon, ";"},
+                  {tokColon, ":"},        {tokComma, ","},
+                  {tokQuestion, "?"},     {tokAt, "@"},
+                  {tokTilde, "~"},        kEnd});
+    ExpectTokens("a-->b", wsSkipAll,
+                 {{tokIdentifier, "a"}, {tokDecrement, "--"}, {tokGreater, ">"}, {tokIdentifier, "b"}, kEnd});
+}
+
+// Every spelling of the operator table scans as its token, alone and run together with a letter
+// or with the next character that no spelling takes.
+TEST_F(TokenizerTest, EveryOperatorSpellingScansAsItsToken) {
+    for (const OperatorRow& row : kOperatorTable) {
+        const std::string strSpelling = row.pszSpelling;
+        ExpectTokens(strSpelling, wsSkipAll, {{row.nToken, strSpelling}, kEnd});
+        ExpectTokens("x" + strSpelling + "y", wsSkipAll,
+                     {{tokIdentifier, "x"}, {row.nToken, strSpelling}, {tokIdentifier, "y"}, kEnd});
+        EXPECT_EQ(GetTokenName(row.nToken), strSpelling);
+    }
+    ExpectTokens("<<<=", wsSkipAll, {{tokShiftLeft, "<<"}, {tokLessEqual, "<="}, kEnd});
+    ExpectTokens("....", wsSkipAll, {{tokEllipsis, "..."}, {tokDot, "."}, kEnd});
+    ExpectTokens("..a", wsSkipAll, {{tokDotDot, ".."}, {tokIdentifier, "a"}, kEnd});
+    ExpectTokens("|||=", wsSkipAll, {{tokLogicalOr, "||"}, {tokOrAssign, "|="}, kEnd});
+    ExpectTokens("x<", wsSkipAll, {{tokIdentifier, "x"}, {tokLess, "<"}, kEnd});
 }
 
 TEST_F(TokenizerTest, WhitespaceModesMakeBlanksAndLineEndsTokens) {
     ExpectTokens("a b\nc", wsLineEnds,
-                 {{58, "a", kAnyValue, 0},
-                  {58, "b"},
+                 {{tokIdentifier, "a", kAnyValue, 0},
+                  {tokIdentifier, "b"},
                   {tokNewLine, "NewLine", kAnyValue, 0},
-                  {58, "c", kAnyValue, 1},
+                  {tokIdentifier, "c", kAnyValue, 1},
                   {tokNewLine, "NewLine"},
                   kEnd});
     ExpectTokens("a  b", wsBlanksAndEnds,
-                 {{58, "a"}, {tokWhitespace, "Whitespace"}, {58, "b"}, {tokNewLine, "NewLine"}, kEnd});
-    ExpectTokens("a // note\nb", wsLineEnds,
-                 {{58, "a"}, {tokNewLine, "NewLine"}, {58, "b"}, {tokNewLine, "NewLine"}, kEnd});
+                 {{tokIdentifier, "a"},
+                  {tokWhitespace, "Whitespace"},
+                  {tokIdentifier, "b"},
+                  {tokNewLine, "NewLine"},
+                  kEnd});
+    ExpectTokens(
+        "a // note\nb", wsLineEnds,
+        {{tokIdentifier, "a"}, {tokNewLine, "NewLine"}, {tokIdentifier, "b"}, {tokNewLine, "NewLine"}, kEnd});
 }
 
 TEST_F(TokenizerTest, BackslashAtLineEndContinuesTheLineInEveryMode) {
@@ -166,9 +223,10 @@ TEST_F(TokenizerTest, BackslashAtLineEndContinuesTheLineInEveryMode) {
 
 TEST_F(TokenizerTest, UnderscoresInNumbersFollowTheSetting) {
     theSettings.NumericsAllowUnderscoresForReadability = 1;
-    ExpectTokens("1_000 1_0.2_5", wsSkipAll, {{59, "1000", 1000}, {59, "10.25", 10.25}, kEnd});
+    ExpectTokens("1_000 1_0.2_5", wsSkipAll,
+                 {{tokNumeric, "1000", 1000}, {tokNumeric, "10.25", 10.25}, kEnd});
     theSettings.NumericsAllowUnderscoresForReadability = 0;
-    ExpectTokens("1_000", wsSkipAll, {{59, "1", 1}, {58, "_000"}, kEnd});
+    ExpectTokens("1_000", wsSkipAll, {{tokNumeric, "1", 1}, {tokIdentifier, "_000"}, kEnd});
 }
 
 TEST_F(TokenizerTest, LongTextsKeep199Characters) {
@@ -344,10 +402,26 @@ TEST(TokenTablesTest, KeywordsOccupyDistinctHashSlots) {
 
 TEST(TokenTablesTest, DisplayNames) {
     const std::vector<std::pair<int, std::string>> rows = {
-        {0, "EOF"},     {1, "Undefined"}, {2, "???"},   {3, "String"},      {4, "Whitespace"},
-        {5, "NewLine"}, {9, "task"},      {34, "byte"}, {58, "Identifier"}, {59, "Numeric"},
-        {88, "}"},      {90, "]"},        {106, ".."},  {107, "..."},       {111, "#argument"},
-        {121, "#warn"}, {46, "string"},   {60, "="},    {122, "Bad token"}, {-1, "Bad token"},
+        {tokEOF, "EOF"},
+        {tokUndefined, "Undefined"},
+        {tokUnknown, "???"},
+        {tokString, "String"},
+        {tokWhitespace, "Whitespace"},
+        {tokNewLine, "NewLine"},
+        {tokTask, "task"},
+        {tokByte, "byte"},
+        {tokIdentifier, "Identifier"},
+        {tokNumeric, "Numeric"},
+        {tokRightBrace, "}"},
+        {tokRightBracket, "]"},
+        {tokDotDot, ".."},
+        {tokEllipsis, "..."},
+        {tokReference, "#argument"},
+        {tokWarningDirective, "#warn"},
+        {tokStringKeyword, "string"},
+        {tokAssign, "="},
+        {122, "Bad token"},
+        {-1, "Bad token"},
     };
     for (const auto& [nCode, strName] : rows)
         EXPECT_EQ(GetTokenName(nCode), strName) << nCode;

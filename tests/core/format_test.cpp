@@ -12,8 +12,13 @@ TEST(Format, ParseUnsignedDecimal) {
         bool bOk;
         uint32_t nValue;
     } rows[] = {
-        {"  42", true, 42},    {"42 ", false, 42}, {"4x", false, 4},          {"", false, 0},
-        {"   ", false, 0},     {"\t1", false, 0},  {"4294967295", true, 4294967295u},
+        {"  42", true, 42},
+        {"42 ", false, 42},
+        {"4x", false, 4},
+        {"", false, 0},
+        {"   ", false, 0},
+        {"\t1", false, 0},
+        {"4294967295", true, 4294967295u},
         {"4294967296", false, 429496729}, // too big for 32 bits: refused, not wrapped
     };
     for (const auto& r : rows) {
@@ -63,7 +68,8 @@ TEST(Format, WrapTextAt100) {
 
     s = "\nfirst\n\nthird\r\nfourth";
     WrapTextAt100(s);
-    EXPECT_EQ("first\r\n\r\nthird\r\r\nfourth", s) << "a leading empty line goes, an inner one stays, CR is ordinary";
+    EXPECT_EQ("first\r\n\r\nthird\r\r\nfourth", s)
+        << "a leading empty line goes, an inner one stays, CR is ordinary";
 }
 
 TEST(Format, FormatElapsedMsec) {
@@ -71,8 +77,8 @@ TEST(Format, FormatElapsedMsec) {
         uint32_t nMsec;
         const char* pszText;
     } rows[] = {
-        {0, "0.000 sec"},          {59999, "59.999 sec"},       {60000, "1:00.000 sec"},
-        {3599999, "59:59.999 sec"}, {3600000, "1:00:00.000"},   {3723004, "1:02:03.004"},
+        {0, "0.000 sec"},           {59999, "59.999 sec"},    {60000, "1:00.000 sec"},
+        {3599999, "59:59.999 sec"}, {3600000, "1:00:00.000"}, {3723004, "1:02:03.004"},
     };
     std::string s;
     for (const auto& r : rows) {
@@ -86,10 +92,20 @@ TEST(Format, FormatFloatValue) {
         float f;
         const char* pszText;
     } rows[] = {
-        {2.5f, "2.5"},         {3.0f, "3"},          {1500.0f, "1500"},       {0.125f, "0.125"},
-        {-0.5f, "-0.5"},       {0.0f, "0"},          {1000.0f, "1000"},       {1000.5f, "1000.5"},
-        {1000000.0f, "1000000"}, {1000001.0f, "1.0000e+06"}, {2000000.0f, "2.0000e+06"},
-        {0.0000001f, "1.0000e-07"}, {0.000001f, "1.0000e-06"}, {0.0000015f, "0"},
+        {2.5f, "2.5"},
+        {3.0f, "3"},
+        {1500.0f, "1500"},
+        {0.125f, "0.125"},
+        {-0.5f, "-0.5"},
+        {0.0f, "0"},
+        {1000.0f, "1000"},
+        {1000.5f, "1000.5"},
+        {1000000.0f, "1000000"},
+        {1000001.0f, "1.0000e+06"},
+        {2000000.0f, "2.0000e+06"},
+        {0.0000001f, "1.0000e-07"},
+        {0.000001f, "1.0000e-06"},
+        {0.0000015f, "0"},
     };
     std::string s;
     for (const auto& r : rows) {
@@ -198,4 +214,23 @@ TEST(LinkServices, BaudTablesAndTicks) {
     EXPECT_EQ(0, ClampBaudIndex(9));
     EXPECT_EQ(0, BaudIndexIfValid(9, 9));
     EXPECT_EQ(5, BaudIndexIfValid(5, 5));
+}
+
+TEST(FormatThousands, GroupsOfThree) {
+    const struct {
+        int64_t nValue;
+        const char* pszText;
+    } kCases[] = {
+        {0, "0"},
+        {7, "7"},
+        {999, "999"},
+        {1000, "1,000"},
+        {2005, "2,005"},
+        {-7, "-7"},
+        {-1000000, "-1,000,000"},
+        {1000001, "1,000,001"},
+        {123456789, "123,456,789"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(FormatThousands(c.nValue), c.pszText) << c.nValue;
 }

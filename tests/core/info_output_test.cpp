@@ -248,7 +248,8 @@ TEST_F(InfoOutputTest, TheLogWriterWaitsForTheLockInsteadOfDropping) {
     {
         CLockHolder holder;
         writer = std::thread([] { LogMessageAlways("waited"); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(30)); // let the writer reach the lock
+        while (platform::CountNamedLockWaiters("debugText") == 0) // the writer has reached the lock
+            std::this_thread::yield();
     }
     writer.join();
     EXPECT_EQ(0, GetDroppedTextCount());
@@ -311,23 +312,25 @@ TEST_F(InfoOutputTest, TwoThreadsWriteAtOnce) {
     // Every log line arrives, each thread's in its own order.
     int nNext[3] = {0, 0, 0};
     int nLogLines = 0;
+    int nReportedDropped = 0;
     for (int n = 0; n < log.GetLineCount(); ++n) {
         std::string strText = TextAfterStamp(log.GetLineString(n));
-        int nThread = 0, nLine = 0;
+        int nThread = 0, nLine = 0, nCount = 0;
+        if (std::sscanf(strText.c_str(), "%d texts were dropped", &nCount) == 1) {
+            nReportedDropped += nCount;
+            continue;
+        }
         if (std::sscanf(strText.c_str(), "thread %d line %d", &nThread, &nLine) != 2)
-            continue; // the report of dropped texts
+            continue;
         ASSERT_TRUE(nThread == 1 || nThread == 2) << strText;
         EXPECT_EQ(nNext[nThread], nLine);
         nNext[nThread] = nLine + 1;
         ++nLogLines;
     }
     EXPECT_EQ(2 * kLines, nLogLines);
-    // Listing appends may be dropped under contention, but never silently.
-    int nDropped = 2 * kLines - listing.GetLineCount();
-    EXPECT_GE(nDropped, 0);
-    if (nDropped > 0) {
-        EXPECT_NE(std::string::npos, log.GetLineString(log.GetLineCount() - 1).find("texts were dropped"));
-    }
+    // Listing appends may be dropped under contention, but never silently: every one the listing
+    // lacks is counted in the log's reports (none at all when nothing was dropped).
+    EXPECT_EQ(2 * kLines - listing.GetLineCount(), nReportedDropped);
 }
 
 TEST_F(InfoOutputTest, ClearingDocuments) {

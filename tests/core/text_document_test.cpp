@@ -112,9 +112,9 @@ TEST_F(TextDocumentTest, AFailedRenameLeavesTheOldFileAsItWas) {
     ASSERT_TRUE(document.IsModified());
 
     platform::CScriptedModalHook hook;
-    TextFileIoFaults faults;
-    faults.bFailRename = true;
-    SetTextFileIoFaults(faults);
+    platform::FileWriteFaults faults;
+    faults.nFailRename = 1;
+    platform::SetFileWriteFaults(faults);
     EXPECT_FALSE(document.SaveToFile(strPath));
     EXPECT_EQ("old text\r\n", ReadBytes(strPath));
     EXPECT_EQ(std::vector<std::string>{"prog.c"}, folder.Entries()) << "no temporary file is left";
@@ -122,7 +122,7 @@ TEST_F(TextDocumentTest, AFailedRenameLeavesTheOldFileAsItWas) {
     EXPECT_EQ("Failed to save file", hook.Texts()[0]);
     EXPECT_TRUE(document.IsModified());
 
-    SetTextFileIoFaults(TextFileIoFaults{});
+    platform::SetFileWriteFaults({});
     EXPECT_TRUE(document.SaveToFile(strPath));
     EXPECT_EQ("new old text\r\n", ReadBytes(strPath));
     EXPECT_FALSE(document.IsModified());
@@ -143,9 +143,9 @@ TEST_F(TextDocumentTest, EveryFailedWriteLeavesTheOldFileAndNoTemporary) {
         WriteBytes(strPath, strOld);
         CDocumentTextFile document;
         SetDocumentLines(document, lines);
-        TextFileIoFaults faults;
+        platform::FileWriteFaults faults;
         faults.nFailWrite = nFail;
-        SetTextFileIoFaults(faults);
+        platform::SetFileWriteFaults(faults);
         bool bSaved = document.SaveToFile(strPath);
         EXPECT_EQ(std::vector<std::string>{"prog.c"}, folder.Entries());
         if (bSaved) {
@@ -164,14 +164,14 @@ TEST_F(TextDocumentTest, NoTemporaryFileMeansNoSave) {
     CDocumentTextFile document;
     SetDocumentLines(document, {"new"});
     platform::CScriptedModalHook hook;
-    TextFileIoFaults faults;
-    faults.bFailCreateTemp = true;
-    SetTextFileIoFaults(faults);
+    platform::FileWriteFaults faults;
+    faults.bFailCreate = true;
+    platform::SetFileWriteFaults(faults);
     EXPECT_FALSE(document.SaveToFile(strPath));
     EXPECT_EQ("old\r\n", ReadBytes(strPath));
     EXPECT_EQ(std::vector<std::string>{"Failed to save file"}, hook.Texts());
     // A folder that does not exist cannot take the temporary file either.
-    SetTextFileIoFaults(TextFileIoFaults{});
+    platform::SetFileWriteFaults({});
     EXPECT_FALSE(document.SaveToFile(folder.File("no/such/prog.c")));
 }
 
@@ -207,14 +207,14 @@ TEST_F(TextDocumentTest, SavingAReadOnlyFileAsksFirst) {
 
     platform::ModalAnswer failing = keep;
     hook.Push(failing);
-    TextFileIoFaults faults;
-    faults.bFailRename = true;
-    SetTextFileIoFaults(faults);
+    platform::FileWriteFaults faults;
+    faults.nFailRename = 1;
+    platform::SetFileWriteFaults(faults);
     SetDocumentLines(document, {"newer"});
     EXPECT_FALSE(document.SaveToFile(strPath));
     EXPECT_TRUE(IsFileReadOnly(strPath)) << "a failed save restores the attribute";
     EXPECT_EQ("new\r\n", ReadBytes(strPath));
-    SetTextFileIoFaults(TextFileIoFaults{});
+    platform::SetFileWriteFaults({});
 
     platform::ModalAnswer drop;
     drop.nResult = IDOK;

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/text_document.h"
 #include "core/view_services.h"
+#include "platform/files.h"
 
 #include <gtest/gtest.h>
 
@@ -111,10 +112,12 @@ class TextModelTest : public ::testing::Test {
         ResetInfoOutputForTests();
         SetShellServices(nullptr);
         SetTextFileIoFaults(TextFileIoFaults{});
+        platform::SetFileWriteFaults({});
     }
     void TearDown() override {
         SetShellServices(nullptr);
         SetTextFileIoFaults(TextFileIoFaults{});
+        platform::SetFileWriteFaults({});
         ResetInfoOutputForTests();
         g_nTabWidth = 2;
     }

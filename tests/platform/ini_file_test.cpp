@@ -1,6 +1,7 @@
 // The ini file: what it reads, what it writes back, and how it survives damage.
 #include "platform/files.h"
 #include "platform/ini_file.h"
+#include "store_fault_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -182,3 +183,44 @@ TEST(IniFile, AFailedWriteKeepsTheOldFileAndTriesAgain) {
 }
 
 } // namespace
+
+// ---- faults while writing ------------------------------------------------------------------------
+
+namespace {
+
+class CIniUnderTest : public IStoreUnderTest {
+  public:
+    explicit CIniUnderTest(const std::string& strPath) : ini(strPath) { ini.Load(); }
+    void Change(int nStep) override {
+        if (nStep < 0) {
+            ini.SetValue("Editor", "TabStops", "4");
+            return;
+        }
+        // A batch writes once at its end; a single change writes at once.
+        if (nStep % 2 == 0) {
+            ini.BeginBatch();
+            ini.SetValue("Section" + std::to_string(nStep), "Key", std::string(200, char('a' + nStep)));
+            ini.DeleteKey("Editor", "TabStops");
+            ini.EndBatch();
+        } else {
+            ini.SetValue("Editor", "TabStops", std::to_string(nStep));
+        }
+    }
+    std::string Held() const override { return ini.Serialize(); }
+    bool Flush() override {
+        // A failed write leaves the changes pending; a good one leaves nothing to do.
+        return ini.Flush() && ini.GetSaveError().empty();
+    }
+
+  private:
+    platform::CIniFile ini;
+};
+
+} // namespace
+
+TEST(IniFile, EveryFailedWriteLeavesAWholeFile) {
+    IniTempDir dir;
+    RunStoreFaultLoop(
+        dir.File("store"), "VELTRA.ini",
+        [](const std::string& strPath) { return std::make_unique<CIniUnderTest>(strPath); }, 5);
+}

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 #include "platform/registry_store.h"
+#include "store_fault_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,8 @@ TEST(RegistryStore, ValuesSurviveAReload) {
         ASSERT_TRUE(store.Load());
         store.SetDword(kKey, "PollingDelay", 75);
         store.SetString(kKey, "LastProject", "/home/a \"b\"\\c\n\xE9");
-        store.SetBinary("Software\\Quorvane\\VELTRA RCX\\WindowPlacements", "Main", std::string("\0\1\xFF", 3));
+        store.SetBinary("Software\\Quorvane\\VELTRA RCX\\WindowPlacements", "Main",
+                        std::string("\0\1\xFF", 3));
         store.SetString(kKey, "", "empty name");
     }
     platform::CRegistryStore again(strFile);
@@ -43,7 +45,8 @@ TEST(RegistryStore, ValuesSurviveAReload) {
     EXPECT_TRUE(again.GetBinary("Software\\Quorvane\\VELTRA RCX\\WindowPlacements", "Main", s));
     EXPECT_EQ(std::string("\0\1\xFF", 3), s);
     EXPECT_FALSE(again.GetString(kKey, "PollingDelay", s)) << "a number is not read as text";
-    EXPECT_EQ((std::vector<std::string>{"Settings", "WindowPlacements"}), again.SubKeys("Software\\Quorvane\\VELTRA RCX"));
+    EXPECT_EQ((std::vector<std::string>{"Settings", "WindowPlacements"}),
+              again.SubKeys("Software\\Quorvane\\VELTRA RCX"));
 }
 
 TEST(RegistryStore, DeleteKeyTreeRemovesOnlyThatTree) {
@@ -130,3 +133,40 @@ TEST(RegistryStore, UserStoreLivesUnderTheConfigFolder) {
 }
 
 } // namespace
+
+// ---- faults while writing ------------------------------------------------------------------------
+
+namespace {
+
+class CRegistryUnderTest : public IStoreUnderTest {
+  public:
+    explicit CRegistryUnderTest(const std::string& strPath) : store(strPath) { store.Load(); }
+    void Change(int nStep) override {
+        if (nStep < 0) {
+            store.SetDword(kKey, "first", 1);
+            return;
+        }
+        if (nStep % 2 == 0) {
+            store.BeginBatch();
+            store.SetString(kKey, "text" + std::to_string(nStep), std::string(300, char('a' + nStep)));
+            store.SetBinary(kKey, "bytes", std::string(size_t(nStep + 1), '\x01'));
+            store.EndBatch();
+        } else {
+            store.SetDword(kKey, "first", uint32_t(nStep));
+        }
+    }
+    std::string Held() const override { return store.Serialize(); }
+    bool Flush() override { return store.Save(); }
+
+  private:
+    platform::CRegistryStore store;
+};
+
+} // namespace
+
+TEST(RegistryStore, EveryFailedWriteLeavesAWholeFile) {
+    TempDir dir;
+    RunStoreFaultLoop(
+        dir.strPath + "/store", "registry",
+        [](const std::string& strPath) { return std::make_unique<CRegistryUnderTest>(strPath); }, 5);
+}

@@ -21,10 +21,9 @@
 #include "compiler/frontend/symbol_table.h"
 #include "core/compile_message.h"
 #include "core/paths.h"
-#include "core/profile_store.h"
 #include "core/settings.h"
 #include "core/veltra_doc.h"
-#include "platform/registry_store.h"
+#include "probe_settings.h"
 
 #include <cstdio>
 #include <fstream>
@@ -40,12 +39,6 @@ int Usage() {
     return 2;
 }
 
-struct PlatformName {
-    const char* pszName;
-    int nType;
-};
-constexpr PlatformName kPlatforms[] = {{"RCX", 0}, {"NXT", 1}, {"TETRIX", 15}};
-
 // What the shell would show; the probe prints it at the end.
 class CProbeShell : public ICompileShell {
   public:
@@ -57,25 +50,6 @@ class CProbeShell : public ICompileShell {
     std::string strFailure;
     const CDocumentWithText* pProgram = nullptr;
 };
-
-bool LoadSettings(const std::string& strFolder) {
-    if (strFolder.empty()) {
-        SetProfileStoreForTests(nullptr);
-        SerializeAllSettings(theSettings, PROFILE_RESET);
-        return true;
-    }
-    std::string strDir = strFolder;
-    if (strDir.back() != '/')
-        strDir += '/';
-    ResetProgramFolderForTests(strDir);
-    // Without an ini file start-up would take the user's registry store; the probe keeps its own.
-    platform::ResetRegistryStore(strDir + "registry");
-    if (!SelectProfileStore())
-        std::fprintf(stderr, "settings store: %s\n", GetProfileStoreError().c_str());
-    SerializeAllSettings(theSettings, PROFILE_LOAD);
-    ResetSessionWarnings();
-    return true;
-}
 
 bool WriteLines(const std::string& strPath, const std::vector<std::string>& lines) {
     if (strPath.empty()) {
@@ -125,10 +99,7 @@ int RunCompileCommand(const std::vector<std::string>& args) {
         const std::string& arg = args[i];
         const bool bHasValue = i + 1 < args.size();
         if (arg == "--platform" && bHasValue) {
-            const std::string& strName = args[++i];
-            for (const PlatformName& platform : kPlatforms)
-                if (strName == platform.pszName)
-                    nPlatform = platform.nType;
+            nPlatform = ProbePlatformType(args[++i]);
             if (nPlatform < 0)
                 return Usage();
         } else if (arg == "--program-folder" && bHasValue) {
@@ -146,11 +117,7 @@ int RunCompileCommand(const std::vector<std::string>& args) {
     if (strFile.empty())
         return Usage();
 
-    LoadSettings(strFolder);
-    if (nPlatform >= 0) {
-        CSettingsWriteGuard guard;
-        theSettings.PlatformType = nPlatform;
-    }
+    LoadProbeSettings(strFolder, nPlatform);
 
     InitCompileDriver();
     CProbeShell shell;

@@ -177,9 +177,6 @@ void CCompileHelper::StopCompileDriver() {
     // What starting the driver installed goes too, so that no later test runs with it.
     SetSymbolServices(nullptr);
     SetInitializerQueries(nullptr);
-    SetPreprocessorExpressionEvaluator(nullptr);
-    SetCompileStatisticsWriter(nullptr);
-    SetCompiledProgramSerialFinder(nullptr);
     SetConfigProgramServices(nullptr);
     bDriverStarted = false;
 }

@@ -9,7 +9,7 @@
 // The compiler's test fixtures (tests/compiler/compiler_fixture.h) are built on it.
 #pragma once
 #include "compiler/frontend/source_file_list.h"
-#include "compiler/frontend/source_reader.h"
+#include "compiler/frontend/tokenizer.h"
 
 #include <iosfwd>
 #include <memory>

@@ -1,7 +1,9 @@
 // The tokenizer: characters of the current line in, one CToken per call out, every scanned
 // token recorded. Numbers accumulate in 64 bits; a literal that does not fit is reported rather
 // than wrapped.
-#include "compiler/frontend/source_reader.h"
+#include "compiler/frontend/tokenizer.h"
+
+#include "compiler/frontend/operator_table.h"
 
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/source_file_list.h"
@@ -506,104 +508,12 @@ void CSourceReader::ScanToken(int c) {
         return;
     }
 
-    // Operators, longest match; one character read beyond is put back.
-    auto next = [this](int nExpected) {
-        int d = ReadSourceChar();
-        if (d == nExpected)
-            return true;
-        UnreadSourceChar();
-        return false;
-    };
-    switch (c) {
-    case '(':
-        token.nCode = tokLeftParen;
+    // Operators, longest match over the operator table's spellings.
+    if (int nCode = ScanOperator(c)) {
+        token.nCode = nCode;
         return;
-    case ')':
-        token.nCode = tokRightParen;
-        return;
-    case '{':
-        token.nCode = tokLeftBrace;
-        return;
-    case '}':
-        token.nCode = tokRightBrace;
-        return;
-    case '[':
-        token.nCode = tokLeftBracket;
-        return;
-    case ']':
-        token.nCode = tokRightBracket;
-        return;
-    case ';':
-        token.nCode = tokSemicolon;
-        return;
-    case ':':
-        token.nCode = tokColon;
-        return;
-    case ',':
-        token.nCode = tokComma;
-        return;
-    case '?':
-        token.nCode = tokQuestion;
-        return;
-    case '@':
-        token.nCode = tokAt;
-        return;
-    case '~':
-        token.nCode = tokTilde;
-        return;
-    case '!':
-        token.nCode = next('=') ? tokNotEqual : tokNot;
-        return;
-    case '%':
-        token.nCode = next('=') ? tokModAssign : tokPercent;
-        return;
-    case '&':
-        token.nCode = next('&') ? tokLogicalAnd : next('=') ? tokAndAssign : tokAmpersand;
-        return;
-    case '*':
-        token.nCode = next('=') ? tokTimesAssign : tokStar;
-        return;
-    case '+':
-        token.nCode = next('+') ? tokIncrement : next('=') ? tokPlusAssign : tokPlus;
-        return;
-    case '-':
-        token.nCode = next('>') ? tokArrow : next('=') ? tokMinusAssign : next('-') ? tokDecrement : tokMinus;
-        return;
-    case '.':
-        if (next('.'))
-            token.nCode = next('.') ? tokEllipsis : tokDotDot;
-        else
-            token.nCode = tokDot;
-        return;
-    case '/':
-        token.nCode = next('=') ? tokDivideAssign : tokSlash;
-        return;
-    case '<':
-        if (next('='))
-            token.nCode = tokLessEqual;
-        else if (next('<'))
-            token.nCode = next('=') ? tokShiftLeftAssign : tokShiftLeft;
-        else
-            token.nCode = tokLess;
-        return;
-    case '=':
-        token.nCode = next('=') ? tokEqual : tokAssign;
-        return;
-    case '>':
-        if (next('='))
-            token.nCode = tokGreaterEqual;
-        else if (next('>'))
-            token.nCode = next('=') ? tokShiftRightAssign : tokShiftRight;
-        else
-            token.nCode = tokGreater;
-        return;
-    case '^':
-        token.nCode = next('=') ? tokXorAssign : tokCaret;
-        return;
-    case '|':
-        token.nCode = next('|') ? tokLogicalOr : next('=') ? tokOrAssign : tokBar;
-        return;
-    case '\\': {
+    }
+    if (c == '\\') {
         // A stray backslash takes the rest of its line with it.
         int d = ReadSourceChar();
         UnreadSourceChar();
@@ -616,10 +526,42 @@ void CSourceReader::ScanToken(int c) {
         token.SetText("");
         return;
     }
-    default:
-        ScanUnknown(c);
-        return;
+    ScanUnknown(c);
+}
+
+// A character is taken while some spelling goes on with it; the one read beyond is put back.
+// Every start of a spelling is a spelling too (operator_table.h checks it), so where the match
+// stops it names its token. 0 when c starts no operator.
+int CSourceReader::ScanOperator(int c) {
+    char szText[4] = {char(c), 0, 0, 0};
+    int nLength = 1;
+    auto findSpelling = [](const char* pszText, int nLength, bool bLonger) -> const OperatorRow* {
+        for (const OperatorRow& row : kOperatorTable) {
+            if (row.pszSpelling[0] != pszText[0])
+                continue;
+            const int nRowLength = int(std::strlen(row.pszSpelling));
+            if ((bLonger ? nRowLength > nLength : nRowLength == nLength) &&
+                std::strncmp(row.pszSpelling, pszText, size_t(nLength)) == 0)
+                return &row;
+        }
+        return nullptr;
+    };
+    const OperatorRow* pMatch = findSpelling(szText, 1, false);
+    if (!pMatch)
+        return 0;
+    while (nLength < 3 && findSpelling(szText, nLength, true)) {
+        const int d = ReadSourceChar();
+        szText[nLength] = char(d);
+        const OperatorRow* pLonger = d == -1 ? nullptr : findSpelling(szText, nLength + 1, false);
+        if (!pLonger) {
+            szText[nLength] = 0;
+            UnreadSourceChar();
+            break;
+        }
+        pMatch = pLonger;
+        ++nLength;
     }
+    return pMatch->nToken;
 }
 
 void CSourceReader::CopyRecordedToken(int i, CToken& token) const {

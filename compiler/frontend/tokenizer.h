@@ -7,6 +7,7 @@
 // Its one trick: every token it scans is also recorded, and a reader whose recording is still
 // valid when the next compile rewinds it hands the recorded tokens out again instead of scanning.
 #pragma once
+#include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/token.h"
 
 #include <cstdint>
@@ -31,9 +32,6 @@ class CTokenSource {
     CToken currentToken;  // the token just produced
     CToken previousToken; // the token before it: the last token consumed
 };
-
-// The token source the parser and the message functions read; the preprocessor during a compile.
-extern CTokenSource* pCurrentTokenSource;
 
 // Whitespace modes of a reader.
 enum eWhitespaceMode : int32_t {
@@ -98,6 +96,7 @@ class CSourceReader : public CTokenSource {
     void ScanCharConstant();
     void ScanString();
     void ScanUnknown(int c);
+    int ScanOperator(int c);
     void ConsumeRestOfLine(); // up to, not including, the line end
     void ReportNumberTooLarge();
     bool ReplayNextToken();
