@@ -3,13 +3,6 @@
 #include "core/platform_model.h"
 #include "core/settings.h"
 
-const PlatformCommandRow g_PlatformCommandRows[4] = {
-    {33011, "LEGO Mindstorms RCX", 0, 0x9, 0},
-    {33012, "LEGO Mindstorms NXT", 1, 0x9, 3},
-    {33013, "LEGO Mindstorms NXT + TETRIX", 15, 0xd, 3},
-    {33027, "Ferrowin (NXT)", 1, 0x10, 3},
-};
-
 const PlatformRadioRow g_PlatformRadioRows[11] = {
     {"RCX", 0, 0, 0x8003},      {"NXT", 1, 0, 0x8003},      {"VEX 1.0", 2, 0, 0x80C},
     {"VEX 2.0", 3, 2, 0x80C},   {"VEX Pro", 5, 2, 0x80C},   {"FRC", 11, 0, 0x80C},
@@ -135,18 +128,17 @@ void PlatformFeatureSetupModel::SetChecksFromMask(uint32_t nMask, int nType) {
 void PlatformFeatureSetupModel::FillSelection() {
     // The rows of the menu level, and the row of the platform the dialog opened on at every
     // level, so that the list always shows where the user stands.
-    selection.clear();
+    selection.ResetContent();
+    FillPlatformTypeCombo(selection, menuLevelRadio);
     const int nCurrent =
         FindCommandRow(m_nOpeningType, m_nOpeningMask | ImpliedFeatures(m_nOpeningType), true);
-    for (const PlatformCommandRow& row : g_PlatformCommandRows)
-        if (row.nMinMenuLevel <= menuLevelRadio || row.nCommand == nCurrent)
-            selection.push_back({row.pszText, row.nCommand});
-    if (menuLevelRadio >= 3)
-        selection.push_back({"Customized Configuration ...", kCustomizedConfigurationCommand});
+    if (nCurrent && !IsListed(nCurrent))
+        if (const PlatformCommandRow* pRow = FindPlatformCommand(nCurrent))
+            selection.AddItem(pRow->pszText, pRow->nCommand);
 }
 
-int PlatformFeatureSetupModel::FindCommandRow(int nType, uint32_t nMask, bool bExactType) const {
-    for (const PlatformCommandRow& row : g_PlatformCommandRows) {
+int PlatformFeatureSetupModel::FindCommandRow(int nType, uint32_t nMask, bool bExactType) {
+    for (const PlatformCommandRow& row : g_aPlatformCommands) {
         const bool bType = bExactType ? row.nPlatformType == nType : TypesMatch(row.nPlatformType, nType);
         if (bType && (row.nFeatureMask & ~nMask) == 0)
             return row.nCommand;
@@ -155,8 +147,8 @@ int PlatformFeatureSetupModel::FindCommandRow(int nType, uint32_t nMask, bool bE
 }
 
 bool PlatformFeatureSetupModel::IsListed(int nCommand) const {
-    for (const auto& entry : selection)
-        if (entry.nCommand == nCommand)
+    for (int i = 0; i < selection.GetCount(); ++i)
+        if (selection.GetItemData(i) == nCommand)
             return true;
     return false;
 }
@@ -170,8 +162,10 @@ void PlatformFeatureSetupModel::SelectMatchingCommand() {
         nCommand = FindCommandRow(nType, nMask, false);
     if (!nCommand || !IsListed(nCommand))
         nCommand = kCustomizedConfigurationCommand;
+    // A command the list does not hold shows its first entry.
     if (!IsListed(nCommand))
-        nCommand = selection.empty() ? 0 : selection.front().nCommand;
+        nCommand = selection.GetCount() > 0 ? selection.GetItemData(0) : 0;
+    selection.SelectByItemData(nCommand);
     nSelectedCommand = nCommand;
 }
 
@@ -192,17 +186,14 @@ void PlatformFeatureSetupModel::UpdateEnabling() {
 
 void PlatformFeatureSetupModel::OnSelection(int nCommand) {
     nSelectedCommand = nCommand;
+    selection.SelectByItemData(nCommand);
     if (nCommand == kCustomizedConfigurationCommand) {
         SelectMatchingCommand();
         return;
     }
-    int nType = 1;
+    int32_t nType = 1;
     uint32_t nMask = 0;
-    for (const PlatformCommandRow& row : g_PlatformCommandRows)
-        if (row.nCommand == nCommand) {
-            nType = row.nPlatformType;
-            nMask = row.nFeatureMask;
-        }
+    PlatformFromCommand(nCommand, nType, nMask);
     platformRadio = RadioOfPlatformType(nType);
     featureMask = nMask;
     SetChecksFromMask(nMask, nType);

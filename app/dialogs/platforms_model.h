@@ -1,20 +1,12 @@
 // The Platforms and Features dialog without its window: platform type, feature packages and menu
 // level edited together, stored on OK.
 #pragma once
+#include "app/dialogs/owner_draw_combo.h"
+#include "app/dialogs/pref_page_platform.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-struct PlatformCommandRow {
-    int nCommand;
-    const char* pszText;
-    int nPlatformType;
-    uint32_t nFeatureMask;
-    int nMinMenuLevel;
-};
-// The rows the system offers; command 33030 "Customized Configuration ..." has none.
-extern const PlatformCommandRow g_PlatformCommandRows[4];
-enum : int { kCustomizedConfigurationCommand = 33030 };
 
 struct PlatformRadioRow {
     const char* pszText;
@@ -31,11 +23,6 @@ struct FeatureBoxRow {
 };
 extern const FeatureBoxRow g_FeatureBoxRows[7];
 extern const char* const g_apszMenuLevelTexts[4];
-
-struct PlatformComboEntry {
-    std::string strText;
-    int nCommand;
-};
 
 class PlatformFeatureSetupModel {
   public:
@@ -62,7 +49,7 @@ class PlatformFeatureSetupModel {
     uint32_t featureMask = 0;
     int menuLevelRadio = 0;
     int32_t checks[7] = {};
-    std::vector<PlatformComboEntry> selection;
+    COwnerDrawCombo selection; // the Platform Type commands
     int nSelectedCommand = 0;
     bool radioEnabled[11] = {};
     bool boxEnabled[7] = {};
@@ -71,7 +58,7 @@ class PlatformFeatureSetupModel {
 
   private:
     static uint32_t ImpliedFeatures(int nType);
-    int FindCommandRow(int nType, uint32_t nMask, bool bExactType) const;
+    static int FindCommandRow(int nType, uint32_t nMask, bool bExactType);
     bool IsListed(int nCommand) const;
     void FillSelection();
     void SelectMatchingCommand();

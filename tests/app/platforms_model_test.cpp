@@ -8,8 +8,8 @@ class Platforms : public SetupModelTest {
   protected:
     static std::vector<int> Commands(const PlatformFeatureSetupModel& model) {
         std::vector<int> commands;
-        for (const auto& entry : model.selection)
-            commands.push_back(entry.nCommand);
+        for (int i = 0; i < model.selection.GetCount(); ++i)
+            commands.push_back(model.selection.GetItemData(i));
         return commands;
     }
 };
@@ -52,6 +52,7 @@ TEST_F(Platforms, SelectionShowsTheCurrentPlatformAtEveryLevel) {
         model.Init();
         EXPECT_EQ(row.commands, Commands(model)) << row.nType << " level " << row.nLevel;
         EXPECT_EQ(row.nSelected, model.nSelectedCommand) << row.nType << " level " << row.nLevel;
+        EXPECT_EQ(row.nSelected, model.selection.GetSelectedItemData());
     }
 }
 

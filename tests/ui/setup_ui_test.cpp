@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "core/text_document.h"
 #include "platform/modal.h"
+#include "ui/wx_test_session.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -18,34 +19,19 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <memory>
 #include <set>
 
 namespace {
 
-class CTestApp : public wxApp {
-  public:
-    bool OnInit() override { return true; }
-};
-
-bool StartWx() {
-    static bool s_bOk = [] {
-        static int argc = 1;
-        static char arg0[] = "veltra_ui_tests";
-        static char* argv[] = {arg0, nullptr};
-        if (!wxTheApp)
-            wxApp::SetInstance(new CTestApp);
-        bool bOk = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-        wxInitAllImageHandlers();
-        // Without animations a state change is drawn at once, whenever the picture is taken.
-        using FnSettings = void* (*)();
-        using FnSet = void (*)(void*, const char*, ...);
-        auto pfnSettings = reinterpret_cast<FnSettings>(dlsym(RTLD_DEFAULT, "gtk_settings_get_default"));
-        auto pfnSet = reinterpret_cast<FnSet>(dlsym(RTLD_DEFAULT, "g_object_set"));
-        if (bOk && pfnSettings && pfnSet && pfnSettings())
-            pfnSet(pfnSettings(), "gtk-enable-animations", 0, static_cast<void*>(nullptr));
-        return bOk;
-    }();
-    return s_bOk;
+// Without animations a state change is drawn at once, whenever the picture is taken.
+void TurnOffAnimations() {
+    using FnSettings = void* (*)();
+    using FnSet = void (*)(void*, const char*, ...);
+    auto pfnSettings = reinterpret_cast<FnSettings>(dlsym(RTLD_DEFAULT, "gtk_settings_get_default"));
+    auto pfnSet = reinterpret_cast<FnSet>(dlsym(RTLD_DEFAULT, "g_object_set"));
+    if (pfnSettings && pfnSet && pfnSettings())
+        pfnSet(pfnSettings(), "gtk-enable-animations", 0, static_cast<void*>(nullptr));
 }
 
 void Pump() {
@@ -126,13 +112,21 @@ int SaveScreenshot(wxWindow* pWindow, const std::string& strName) {
 class SetupWindows : public SetupModelTest {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(StartWx()) << "no display: run under xvfb-run";
+        pSession = std::make_unique<WxSession>();
+        ASSERT_TRUE(pSession->bOk) << "no display: run under xvfb-run";
+        wxInitAllImageHandlers();
+        TurnOffAnimations();
         SetupModelTest::SetUp();
         Platform(15, 0);
         Fill({"#pragma config(Sensor, S2,     light,               sensorLightActive)", kConfigMarker, "",
               "task main()", "{", "}"});
         strBefore = Text();
     }
+    void TearDown() override {
+        SetupModelTest::TearDown();
+        pSession.reset();
+    }
+    std::unique_ptr<WxSession> pSession;
     std::string strBefore;
 };
 
