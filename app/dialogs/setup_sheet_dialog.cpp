@@ -399,6 +399,14 @@ void MotorsAndSensorsSheet::OnButton(wxCommandEvent& event) {
     }
 }
 
+void RunConfigDialogModal(const char* pszName, const std::function<int()>& fnRun) {
+    platform::ModalRequest request;
+    request.eKind = platform::EModalKind::Dialog;
+    request.strDialogName = pszName;
+    request.fnRun = fnRun;
+    platform::AskModal(request);
+}
+
 bool RunSetupSheet(wxWindow* pParent) {
     ConfigProgram program;
     if (!GetConfigProgram(program))
@@ -407,10 +415,7 @@ bool RunSetupSheet(wxWindow* pParent) {
     if (!model.Begin(program))
         return false;
     MotorsAndSensorsSheet sheet(pParent, model);
-    platform::ModalRequest request;
-    request.eKind = platform::EModalKind::Dialog;
-    request.strDialogName = MotorsAndSensorsSheetModel::GetCaption();
-    request.fnRun = [&sheet] { return sheet.ShowModal() == wxID_OK ? IDOK : IDCANCEL; };
-    platform::AskModal(request);
+    RunConfigDialogModal(MotorsAndSensorsSheetModel::GetCaption(),
+                         [&sheet] { return sheet.ShowModal() == wxID_OK ? IDOK : IDCANCEL; });
     return sheet.WasChanged();
 }

@@ -6,6 +6,7 @@
 #include <wx/bookctrl.h>
 #include <wx/propdlg.h>
 
+#include <functional>
 #include <vector>
 
 class wxWindow;
@@ -38,6 +39,9 @@ class MotorsAndSensorsSheet : public wxPropertySheetDialog {
     std::vector<CSetupPagePanel*> m_panels;
     bool m_bChanged = false;
 };
+
+// Shows a configuration dialog through the modal hook (tests answer it without a window).
+void RunConfigDialogModal(const char* pszName, const std::function<int()>& fnRun);
 
 // The "Edit Motor and Sensor Configuration" command over the registered program host: reads the
 // program, shows the sheet through the modal hook and answers whether the program was rewritten.

@@ -80,53 +80,45 @@ void MotorsAndSensorsSheetModel::RememberActivePage(int nIndex) {
     SerializeProgramSheetIndex(2);
 }
 
-void MotorsAndSensorsSheetModel::ActivatePage(int nSlot) {
-    for (size_t i = 0; i < m_pages.size(); ++i)
-        if (m_pages[i] == nSlot)
-            RememberActivePage(int(i));
+namespace {
+
+// Hands the page model of a slot to the action; a slot without a page does nothing.
+template <class Action> void WithPage(MotorsAndSensorsSheetModel& sheet, int nSlot, Action&& action) {
     switch (nSlot) {
     case setupSlotOptions:
-        if (pOptions)
-            pOptions->LoadFromConfig();
+        if (sheet.pOptions)
+            action(*sheet.pOptions);
         break;
     case setupSlotControllers:
-        if (pControllers)
-            pControllers->LoadFromConfig();
+        if (sheet.pControllers)
+            action(*sheet.pControllers);
         break;
     case setupSlotMotors:
-        pMotors->LoadFromConfig();
+        if (sheet.pMotors)
+            action(*sheet.pMotors);
         break;
     case setupSlotServos:
-        if (pServos)
-            pServos->LoadFromConfig();
+        if (sheet.pServos)
+            action(*sheet.pServos);
         break;
     case setupSlotSensors:
-        pSensors->LoadFromConfig();
+        if (sheet.pSensors)
+            action(*sheet.pSensors);
         break;
     }
 }
 
+} // namespace
+
+void MotorsAndSensorsSheetModel::ActivatePage(int nSlot) {
+    for (size_t i = 0; i < m_pages.size(); ++i)
+        if (m_pages[i] == nSlot)
+            RememberActivePage(int(i));
+    WithPage(*this, nSlot, [](auto& page) { page.LoadFromConfig(); });
+}
+
 void MotorsAndSensorsSheetModel::LeavePage(int nSlot) {
-    switch (nSlot) {
-    case setupSlotOptions:
-        if (pOptions)
-            pOptions->StoreToConfig();
-        break;
-    case setupSlotControllers:
-        if (pControllers)
-            pControllers->StoreToConfig();
-        break;
-    case setupSlotMotors:
-        pMotors->StoreToConfig();
-        break;
-    case setupSlotServos:
-        if (pServos)
-            pServos->StoreToConfig();
-        break;
-    case setupSlotSensors:
-        pSensors->StoreToConfig();
-        break;
-    }
+    WithPage(*this, nSlot, [](auto& page) { page.StoreToConfig(); });
 }
 
 bool MotorsAndSensorsSheetModel::ApplyIfChanged() {

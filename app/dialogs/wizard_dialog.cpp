@@ -1,5 +1,6 @@
 #include "app/dialogs/wizard_dialog.h"
 
+#include "app/dialogs/setup_sheet_dialog.h"
 #include "platform/modal.h"
 
 #include <wx/bitmap.h>
@@ -232,7 +233,8 @@ bool ConfigWizardSheet::PressFinish() {
     if (m_bFinished)
         return false;
     m_bFinished = true;
-    return m_model.Finish();
+    m_bRewritten = m_model.Finish();
+    return m_bRewritten;
 }
 
 void ConfigWizardSheet::ChooseOnPage(int nPage, int nValue) {
@@ -248,16 +250,9 @@ bool RunConfigWizard(wxWindow* pParent) {
     if (!model.Begin(program))
         return false;
     ConfigWizardSheet wizard(pParent, model);
-    bool bChanged = false;
-    platform::ModalRequest request;
-    request.eKind = platform::EModalKind::Dialog;
-    request.strDialogName = ConfigWizardModel::GetCaption();
-    request.fnRun = [&] {
-        const bool bOk = wizard.RunWizard(wizard.GetStartPage());
-        bChanged = bOk;
-        return bOk ? IDOK : IDCANCEL;
-    };
-    platform::AskModal(request);
+    RunConfigDialogModal(ConfigWizardModel::GetCaption(),
+                         [&] { return wizard.RunWizard(wizard.GetStartPage()) ? IDOK : IDCANCEL; });
+    const bool bChanged = wizard.WasRewritten();
     wizard.Destroy();
     return bChanged;
 }

@@ -20,6 +20,7 @@ class ConfigWizardSheet : public wxWizard {
     int PressNext();
     int PressBack();
     bool PressFinish();
+    bool WasRewritten() const { return m_bRewritten; }
     // Shows a page without running the wizard modally (window tests).
     void ShowPageIndex(int nPage);
     // A choice in the current page's list, as the user makes it.
@@ -34,6 +35,7 @@ class ConfigWizardSheet : public wxWizard {
     ConfigWizardModel& m_model;
     CConfigWizardPage* m_apPages[kWizardPages];
     bool m_bFinished = false;
+    bool m_bRewritten = false;
 };
 
 // The "Config Wizard" command over the registered program host: answers whether the program was
