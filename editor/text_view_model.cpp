@@ -346,7 +346,7 @@ bool TextViewModel::IsPositionInCommentOrString(const TextPosition& posIn) {
     static const uint32_t aKnown[] = {0, 1, 2, 4, 8, 16, 64};
     if (std::find(std::begin(aKnown), std::end(aKnown), state.nFlags) == std::end(aKnown))
         state = LexerState{};
-    return m_pDocument->GetLineColumnInfo(pos.nLine, state, pos.nColumn);
+    return m_pDocument->IsInCommentOrDirective(pos.nLine, state, pos.nColumn);
 }
 
 // ---- pixels and positions ----
