@@ -2,6 +2,7 @@
 //   veltra-probe settings --program-folder DIR [--set SECTION/KEY=VALUE]... [--dump] [--no-save]
 //   veltra-probe compile FILE [--platform RCX|NXT|TETRIX] [--program-folder DIR] [--messages OUT] ...
 //   veltra-probe config FILE [--platform RCX|NXT|TETRIX]
+//   veltra-probe link --platform RCX --port PATH [--program-folder DIR] MESSAGE...
 #include "core/paths.h"
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 int RunSettingsCommand(const std::vector<std::string>& args); // settings_command.cpp
 int RunCompileCommand(const std::vector<std::string>& args);  // compile_command.cpp
 int RunConfigCommand(const std::vector<std::string>& args);   // config_command.cpp
+int RunLinkCommand(const std::vector<std::string>& args);     // link_command.cpp
 
 namespace {
 
@@ -19,7 +21,8 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: veltra-probe settings --program-folder DIR [--set SECTION/KEY=VALUE]... [--dump]\n"
                  "       veltra-probe compile FILE [--platform RCX|NXT|TETRIX] ...\n"
-                 "       veltra-probe config FILE [--platform RCX|NXT|TETRIX]\n");
+                 "       veltra-probe config FILE [--platform RCX|NXT|TETRIX]\n"
+                 "       veltra-probe link --platform RCX --port PATH [--program-folder DIR] MESSAGE...\n");
     return 2;
 }
 
@@ -35,6 +38,7 @@ const Command kCommands[] = {
     {"settings", RunSettings},
     {"compile", RunCompileCommand},
     {"config", RunConfigCommand},
+    {"link", RunLinkCommand},
 };
 
 } // namespace

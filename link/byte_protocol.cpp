@@ -1,0 +1,609 @@
+// The RCX byte protocol: each request is one frame (preamble, opcode, data, checksum, each byte
+// optionally followed by its complement), answered by one reply frame whose opcode is the
+// complement of the request's. The exchange frames, waits for a quiet line, sends (taking back
+// the serial tower's echo), reads and checks the reply and retries. Its trick: a message that
+// repeats the opcode sent last goes out with bit 0x08 flipped, so the robot can tell a repeat
+// from a retry.
+#include "core/clock.h"
+#include "core/info_output.h"
+#include "core/link_services.h"
+#include "core/message_box.h"
+#include "core/platform_model.h"
+#include "core/settings.h"
+#include "link/comm_link.h"
+#include "link/link_format.h"
+#include "link/link_names.h"
+#include "link/link_statistics.h"
+#include "link/link_window.h"
+#include "link/message_log.h"
+
+#include <vector>
+
+namespace {
+int g_nLastSentOpcode = -1;
+// The weak-battery rule: exchanges after a successful long-reply exchange.
+int g_nWeakBatterySuccesses = 0;
+int g_nWeakBatteryFailures = 0;
+bool g_bWeakBatteryShown = false;
+
+CReceiveRingBuffer g_echoRing;
+
+bool IsPreambleByte(uint8_t b) {
+    return b == 0x55 || b == 0xFF || b == 0x00;
+}
+
+int RobotProcessingDelayMsec(uint8_t nOpcode) {
+    switch (nOpcode) {
+    case 0x45:
+        return 70;
+    case 0x65:
+        return 100;
+    case 0x75:
+        return 70;
+    case 0xA5:
+        return 200;
+    case 0xE3:
+        return 15;
+    default:
+        return 0;
+    }
+}
+
+bool IsSetMessageOpcode(uint8_t nOpcode) {
+    return nOpcode == 0xA2 || nOpcode == 0xB3 || nOpcode == 0xF0 || nOpcode == 0xF7;
+}
+
+bool WindowCancelled() {
+    ILinkWindow* pWindow = GetActiveLinkWindow();
+    return pWindow && pWindow->IsCancelled();
+}
+
+int FailurePauseMsec() {
+    return GetPlatformDescriptor().nMinFailedMessageWait;
+}
+
+int SettingValue(int32_t CVeltraSettingsData::*pMember) {
+    return IsUserInterfaceThread() ? theSettings.*pMember : ReadSetting(pMember);
+}
+
+void AppendPreamble(std::vector<uint8_t>& frame, int nSize) {
+    if (nSize == 3) {
+        frame.insert(frame.end(), {0x55, 0xFF, 0x00});
+    } else if (nSize == 2) {
+        frame.insert(frame.end(), {0x00, 0xFF});
+    } else if (nSize >= 1) {
+        frame.insert(frame.end(), size_t(nSize), uint8_t(0x55));
+    }
+}
+
+void AppendByte(std::vector<uint8_t>& frame, uint8_t b, bool bComplement) {
+    frame.push_back(b);
+    if (bComplement)
+        frame.push_back(uint8_t(~b));
+}
+} // namespace
+
+void ResetByteProtocolForTests() {
+    g_nLastSentOpcode = -1;
+    g_nWeakBatterySuccesses = g_nWeakBatteryFailures = 0;
+    g_bWeakBatteryShown = false;
+}
+
+bool CCommLinkMessaging::SendMessageAndGetReply(const uint8_t* pMsg, int nLength, int nReplyLength,
+                                                int nAttempts, bool bComplementSend, bool bComplementReply) {
+    nReceiveState = 0;
+    if (!pMsg || nLength < 1)
+        return false;
+    const uint8_t nOriginal = pMsg[0];
+    const int nProcessingDelay = RobotProcessingDelayMsec(nOriginal);
+    uint8_t op = nOriginal;
+    if (g_nLastSentOpcode == op && !IsSetMessageOpcode(op))
+        op ^= 0x08;
+    g_nLastSentOpcode = op;
+    const uint8_t nReplyOpcode = uint8_t(~op);
+
+    int P = nPreambleSize;
+    bool bAutoPreamble = P == 0 && SettingValue(&CVeltraSettingsData::AutoInsertPreambleForRobustness) &&
+                         nBaudIndex == 1 && op < 0x80;
+    std::vector<uint8_t> frame;
+    if (bAutoPreamble) {
+        P = 1;
+        frame.push_back(0x55);
+    } else {
+        AppendPreamble(frame, P);
+    }
+    uint8_t nChecksum = op;
+    AppendByte(frame, op, bComplementSend);
+    for (int i = 1; i < nLength; ++i) {
+        AppendByte(frame, pMsg[i], bComplementSend);
+        nChecksum = uint8_t(nChecksum + pMsg[i]);
+    }
+    AppendByte(frame, nChecksum, bComplementSend);
+    const int nFrameLength = int(frame.size());
+
+    const int64_t nFailurePause = MsecToTicks(FailurePauseMsec());
+    int nAttempt = 1;
+    int64_t nResponseTime = 0;
+    for (; nAttempt <= nAttempts; ++nAttempt) {
+        LogOutgoingMessage(nAttempt, nLength, pMsg, bComplementSend);
+        bool bUnlockCase = nOriginal == 0xA5 && !bComplementReply &&
+                           !(GetActiveLinkWindow() && GetActiveLinkWindow()->GetFirmwareState() == 2);
+        int nExpected = bComplementReply ? P + 2 * nReplyLength + 2 : P + nReplyLength + 1;
+        if (bUnlockCase)
+            ++nExpected;
+
+        // The pause before sending.
+        if (nAttempt == 1) {
+            const char* pszName;
+            int nWait;
+            if (bLastExchangeSucceeded) {
+                pszName = "Minimum wait between successful messages";
+                nWait = GetLinkDelay();
+                if (nLastReplyLength > 7) {
+                    pszName = "Wait between successful message with long reply";
+                    nWait = std::max(nWait, g_bWeakBatteryShown ? 35 : 20);
+                }
+            } else {
+                pszName = "Minimum wait between failed messages";
+                nWait = FailurePauseMsec();
+            }
+            int64_t nWaitTicks = MsecToTicks(nWait);
+            if (nLastExchangeTime + nWaitTicks > ElapsedTime()) {
+                StartDelayTimer(pszName, nWaitTicks);
+            } else {
+                delayTimer.nStart = nLastExchangeTime;
+                delayTimer.nDuration = nWaitTicks;
+            }
+        } else {
+            StartDelayTimer("Delay before retry start", nFailurePause);
+        }
+
+        // Wait for a quiet line: stray input restarts the pause, at most 15 times.
+        CReceiveRingBuffer scratch;
+        for (int nPass = 0; nPass < 15; ++nPass) {
+            while (!WaitDelayTimer(true)) {
+            }
+            if (WindowCancelled())
+                return false;
+            scratch.Empty();
+            if (!ReadRaw(scratch, 1))
+                break;
+            for (int nGuard = 0; nGuard < 100; ++nGuard) {
+                scratch.Empty();
+                if (!ReadRaw(scratch, 1000))
+                    break;
+            }
+            StartDelayTimer("Restart delay before message transmit when extranenous input chars received",
+                            nFailurePause);
+        }
+
+        // Transmit.
+        int64_t nTransmitEnd = ElapsedTime();
+        int64_t nTransmitTime = ByteTimeTicks() * nFrameLength + MsecToTicks(15);
+        bool bEchoFailed = false;
+        if (IsSerialPort() && EchoesOwnOutput()) {
+            WriteStamped(frame.data(), nFrameLength);
+            bEchoFailed = !TransmitAndDiscardEcho(nFrameLength, frame.data(), nTransmitEnd);
+        } else {
+            StartDelayTimer("Wait for transmit to finish", nTransmitTime);
+            nTransmitEnd = DelayTimerDeadline();
+            receiveRing.SetLastByteTime(nTransmitEnd);
+            WriteStamped(frame.data(), nFrameLength);
+        }
+        if (WindowCancelled()) {
+            LinkLog(1, "Send message cancelled by user.", 15);
+            return false;
+        }
+        if (bEchoFailed)
+            continue; // the robot cannot have read what the tower garbled
+
+        ResetDelayTimer();
+        if (nProcessingDelay)
+            AddToDelayTimer("Robot processing delay before response", MsecToTicks(nProcessingDelay));
+        AddToDelayTimer(LinkFormat("First byte of message Reply of %d bytes", nExpected),
+                        IsSerialPort() ? MsecToTicks(100) : ByteTimeTicks() * nExpected + MsecToTicks(100));
+        receiveRing.Empty();
+        bool bFirst = true;
+        bool bFound = false;
+        int nRemaining = nExpected;
+        int64_t nFirstReadNewest = 0;
+        int64_t nLastReplyByteTime = 0;
+        int nBytesAfterFirst = 0;
+        nResponseTime = 0;
+        for (;;) {
+            if (nRemaining <= 0) {
+                if (bFound || receiveRing.Count() == 0 || !IsPreambleByte(receiveRing.PeekByte(0)))
+                    break;
+            }
+            int nBefore = receiveRing.Count();
+            bool bGot = ReadRaw(receiveRing, IsSerialPort() && bFirst ? 1 : std::max(nRemaining, 1));
+            if (bGot) {
+                if (bFirst) {
+                    bFirst = false;
+                    int64_t nFirstTime = receiveRing.PeekTime(nBefore);
+                    nResponseTime = nFirstTime > nTransmitEnd ? nFirstTime - nTransmitEnd : 0;
+                    StartDelayTimer(LinkFormat("Wait for '%d' remaining reply bytes", nRemaining - 1),
+                                    ByteTimeTicks() * nRemaining + MsecToTicks(60));
+                    if (LinkTraceLevel() >= 3) {
+                        double fFrequency = double(GetCounterFrequency());
+                        LogMessage(
+                            LinkFormat("Start time of first response char %6.3f. Response time %.2f msec",
+                                       double(nFirstTime) / fFrequency,
+                                       double(nResponseTime) * 1000.0 / fFrequency),
+                            15);
+                    }
+                    nFirstReadNewest = receiveRing.GetLastByteTime();
+                } else {
+                    nBytesAfterFirst += receiveRing.Count() - nBefore;
+                }
+                nLastReplyByteTime = receiveRing.GetLastByteTime();
+                if (!bFound) {
+                    std::string strText;
+                    bool bIrregular = false;
+                    bFound = AnalyzeReplyPreamble(nReplyOpcode, strText, bIrregular);
+                    if (bFound) {
+                        if (bIrregular)
+                            LinkLog(1, "Discarded Preamble -- " + strText, 15);
+                        nExpected -= P;
+                    }
+                }
+                nRemaining = nExpected - receiveRing.Count();
+                if (nRemaining <= 0) {
+                    if (bFound)
+                        break;
+                    continue;
+                }
+            }
+            if (WaitDelayTimer(IsSerialPort())) {
+                LinkLog(
+                    1,
+                    LinkFormat("Time out after %d bytes waiting for message response", receiveRing.Count()),
+                    15);
+                break;
+            }
+        }
+
+        // Check the reply.
+        const int n = receiveRing.Count();
+        std::string strMessageName = LinkMessageName(op & 0xF7);
+        if (n == 0) {
+            LinkLog(1, LinkFormat("No response from Robot to message <<%s>>", strMessageName.c_str()), 20);
+            continue;
+        }
+        const uint8_t nFirstByte = receiveRing.PeekByte(0);
+        const bool bAlive = op == 0x10 || op == 0x18;
+        if (nFirstByte != nReplyOpcode && !(bAlive && nFirstByte == 0x00)) {
+            LinkLog(1,
+                    LinkFormat("Invalid reply opcode '%s'(0x%02X) from robot to message <<%s>>",
+                               LinkMessageName(nFirstByte & 0xF7).c_str(), nFirstByte & 0xF7,
+                               strMessageName.c_str()),
+                    15);
+            continue;
+        }
+        bool bPseudo = false;
+        if (n < nExpected) {
+            // Only the opcode of a one-byte reply may stand without its checksum: a status byte
+            // without one could be a corrupted status taken for success.
+            if (n == nExpected - 1 && n <= 1 && !bComplementReply) {
+                LinkLog(
+                    1,
+                    LinkFormat(
+                        "**Checksum byte not received after %d message chars. Pseudo checksum generated***",
+                        n),
+                    15);
+                bPseudo = true;
+            } else {
+                LinkLog(1,
+                        LinkFormat("Not enough message reply bytes rec'd. Expected %d, received %d",
+                                   nExpected, n),
+                        15);
+                continue;
+            }
+        }
+        g_strLinkReply.clear();
+        int nMissing = 0;
+        int nMismatches = 0;
+        std::vector<int> positions;
+        for (int i = 0; i < n;) {
+            uint8_t b = receiveRing.PeekByte(i);
+            g_strLinkReply.push_back(char(b));
+            bool bComplemented = bComplementReply || (i == 0 && bUnlockCase);
+            ++i;
+            if (!bComplemented)
+                continue;
+            if (i >= n) {
+                ++nMissing;
+                continue;
+            }
+            if (receiveRing.PeekByte(i) != uint8_t(~b)) {
+                ++nMismatches;
+                if (positions.size() < 20)
+                    positions.push_back(i);
+            }
+            ++i;
+        }
+        uint8_t nSum = 0;
+        uint8_t nReceivedChecksum;
+        if (bPseudo) {
+            for (char c : g_strLinkReply)
+                nSum = uint8_t(nSum + uint8_t(c));
+            ++g_nPseudoChecksums;
+            nReceivedChecksum = nSum;
+        } else {
+            for (size_t i = 0; i + 1 < g_strLinkReply.size(); ++i)
+                nSum = uint8_t(nSum + uint8_t(g_strLinkReply[i]));
+            nReceivedChecksum = uint8_t(g_strLinkReply.back());
+            g_strLinkReply.pop_back();
+        }
+        if (nMismatches) {
+            std::string strPositions;
+            for (size_t i = 0; i < positions.size(); ++i)
+                strPositions = i == 0 ? LinkFormat("%d", positions[i])
+                                      : LinkFormat("%s, %d", strPositions.c_str(), positions[i]);
+            LinkLog(1,
+                    LinkFormat(
+                        "Corrupted complement data received. Received '%d' characters. Expected '%d' chars. "
+                        "Corrupted count '%d' at %s",
+                        n, nExpected, nMismatches, strPositions.c_str()),
+                    15);
+            continue;
+        }
+        if (nMissing) {
+            LinkLog(
+                1,
+                LinkFormat("No complement character received. Received '%d' characters. Expected '%d' chars. "
+                           "Corrupted count '%d'",
+                           n, nExpected, nMissing),
+                15);
+            continue;
+        }
+        const uint8_t nReplyFirst = g_strLinkReply.empty() ? 0 : uint8_t(g_strLinkReply[0]);
+        if (nReceivedChecksum != nSum) {
+            ++g_nBadReplyChecksums;
+            LinkLog(
+                1,
+                LinkFormat("Invalid checksum: Received '%02X', Expected '%02X'. Difference '%02X' or'%02X'.",
+                           nReceivedChecksum, nSum, uint8_t(nReceivedChecksum - nSum),
+                           uint8_t(nSum - nReceivedChecksum)),
+                15);
+            if (!(nReplyLength == 1 && nReplyFirst == nReplyOpcode && !g_strLinkReply.empty()))
+                continue;
+        }
+        if (g_strLinkReply.empty() || !(nReplyFirst == nReplyOpcode || (bAlive && nReplyFirst == 0x00))) {
+            LinkLog(
+                1,
+                LinkFormat("Invalid reply opcode. Expected 0x%02X, found 0x%02X", nReplyOpcode, nReplyFirst),
+                15);
+            continue;
+        }
+
+        // Success.
+        if (LinkTraceLevel() >= 1) {
+            std::string strText;
+            DescribeReplyForLog(pMsg, nLength, int(g_strLinkReply.size()),
+                                reinterpret_cast<const uint8_t*>(g_strLinkReply.data()), strText,
+                                "Reply message ", std::string());
+            LogMessage(strText + "\n", 27);
+        }
+        ++nTotalMessages;
+        ++nSuccessfulMessages;
+        if (nAttempt <= 5)
+            ++anAttempts[nAttempt];
+        int64_t nNet = nResponseTime - ByteTimeTicks();
+        if (nNet < 0)
+            nNet = 0;
+        nTotalResponseTime += nNet;
+        if (nNet > 0 && (nShortestResponseTime == 0 || nNet < nShortestResponseTime))
+            nShortestResponseTime = nNet;
+        if (nBytesAfterFirst > 0) {
+            nTotalReplyTime += nLastReplyByteTime - nFirstReadNewest;
+            nReplyBytesAfterFirst += nBytesAfterFirst;
+        }
+        if (bLastExchangeSucceeded && nLastReplyLength > 7)
+            ++g_nWeakBatterySuccesses;
+        bLastExchangeSucceeded = true;
+        bResponded = true;
+        nLastReplyLength = int(g_strLinkReply.size());
+        if (!bCountingOff)
+            LinkStatistics::Record(nOriginal, nResponseTime, nLastReplyLength, true);
+        nLastExchangeTime = ElapsedTime();
+        return true;
+    }
+
+    // Every attempt failed.
+    if (!bCountingOff) {
+        ++nTotalMessages;
+        ++anAttempts[0];
+        LinkStatistics::Record(nOriginal, 0, 0, false);
+        if (bLastExchangeSucceeded && nLastReplyLength > 7)
+            ++g_nWeakBatteryFailures;
+        if (IsSerialPort() && GetPlatformType() == PLATFORM_RCX && g_nWeakBatteryFailures > 30 &&
+            2 * g_nWeakBatteryFailures > g_nWeakBatterySuccesses && !g_bWeakBatteryShown) {
+            g_bWeakBatteryShown = true;
+            int nPercent = g_nWeakBatteryFailures * 100 / (g_nWeakBatteryFailures + g_nWeakBatterySuccesses);
+            VeltraMessageBox(
+                LinkFormat(
+                    "Messaging failure mode indicates 9 Volt battery in serial\nTower may be weak and needs "
+                    "replacement. \n \nFailure is frequent message failures (%d%%) when the previous "
+                    "\nmessage was long length. Unproven theory is that a weak battery \ncannot support the "
+                    "sustained burst of writing to the tower. \n \nThis message will only appear once per "
+                    "session. \n \nTemporarily the delay between messages has been increased which \nmay "
+                    "provide some improvement.",
+                    nPercent),
+                MB_OK | MB_ICONERROR | MB_TOPMOST);
+        }
+    }
+    bLastExchangeSucceeded = false;
+    nLastExchangeTime = ElapsedTime();
+    return false;
+}
+
+bool CCommLinkMessaging::TransmitAndDiscardEcho(int nFrameLength, const uint8_t* pFrame,
+                                                int64_t& nTransmitEnd) {
+    g_echoRing.Empty();
+    int64_t nEchoTime = ByteTimeTicks() * nFrameLength + MsecToTicks(15);
+    nTransmitEnd = ElapsedTime();
+    StartDelayTimer(LinkFormat("Wait for Message Xmit and Echo Discard -- %d chars", nFrameLength),
+                    nEchoTime + MsecToTicks(100));
+    g_receiveDataEvent.Wait(int(TicksToMsec(nEchoTime)));
+    int nSkip = 0;
+    while (nSkip < nFrameLength && IsPreambleByte(pFrame[nSkip]))
+        ++nSkip;
+    auto dropLeading = [&] {
+        while (g_echoRing.Count() > 0) {
+            uint8_t b = g_echoRing.PeekByte(0);
+            if (IsPreambleByte(b) || (b == 0xD5 && nSkip < nFrameLength && pFrame[nSkip] != 0xD5))
+                g_echoRing.Consume(1);
+            else
+                break;
+        }
+    };
+    int nNeeded = nFrameLength;
+    bool bCompleteLogged = false;
+    while (nNeeded > 0) {
+        if (WindowCancelled()) {
+            LinkLog(1, "Send message cancelled by user.", 15);
+            return false;
+        }
+        if (!bCompleteLogged && IsTransmitComplete()) {
+            bCompleteLogged = true;
+            LinkLog(3, "Message transmission completed. [1]");
+        }
+        if (ReadRaw(g_echoRing, nNeeded)) {
+            nTransmitEnd = g_echoRing.GetLastByteTime();
+        } else {
+            g_receiveDataEvent.Wait(int(TicksToMsec(ByteTimeTicks() * nNeeded)) + 1);
+            if (WaitDelayTimer(false)) {
+                if (!IsTransmitComplete())
+                    LinkLog(1, "Serial output took too long. H/W transmit not finished.", 15);
+                else
+                    LinkLog(
+                        1,
+                        LinkFormat("Serial output time out after %d characters waiting for echo characters",
+                                   g_echoRing.Count()),
+                        15);
+                break;
+            }
+        }
+        dropLeading();
+        nNeeded = nFrameLength - nSkip - g_echoRing.Count();
+    }
+    dropLeading();
+    int nDifferences = 0;
+    for (int i = 0; i < nFrameLength - nSkip && i < g_echoRing.Count(); ++i)
+        if (g_echoRing.PeekByte(i) != pFrame[nSkip + i])
+            ++nDifferences;
+    if (nDifferences > 2) {
+        LinkLog(1, "Too many mismatches/errors in echo characters", 15);
+        return false;
+    }
+    if (nDifferences > 0)
+        LinkLog(1, "A few errors detected in echo-ed characters, but proceeding", 15);
+    return true;
+}
+
+bool CCommLinkMessaging::AnalyzeReplyPreamble(uint8_t r, std::string& strText, bool& bIrregular) {
+    bIrregular = false;
+    CReceiveRingBuffer& ring = receiveRing;
+    const int n = ring.Count();
+    int k = 0;
+    while (k < n && IsPreambleByte(ring.PeekByte(k)))
+        ++k;
+    int j = 0;
+    while (j < n && ring.PeekByte(j) != r)
+        ++j;
+    auto at = [&](int i) { return i < n ? int(ring.PeekByte(i)) : -1; };
+    if (j < n) {
+        if (j == k) {
+            ring.Consume(j);
+            strText = "Standard Preamble Chars";
+            return true;
+        }
+        bIrregular = true;
+        auto take = [&](int nCount, const std::string& strWhat) {
+            ring.Consume(nCount);
+            strText = strWhat;
+            return true;
+        };
+        int b0 = at(0), b1 = at(1), b2 = at(2), b3 = at(3);
+        switch (j) {
+        case 4:
+            if (b1 == 0x55 && b2 == 0xFF && b3 == 0x00)
+                return take(4, LinkFormat("***Extraneous (0x%02x) first byte '%02X 55 FF 00'", b0, b0));
+            if (b0 != 0x55 && b1 == 0xFF && b2 == 0x00)
+                return take(3, "***Corrupted first preamble byte 'cc FF 00'");
+            if (b0 == 0x55 && b1 != 0xFF && b2 == 0x00)
+                return take(3, "***Corrupted second preamble byte '55 cc 00'");
+            if (b0 == 0x55 && b1 == 0xFF && b2 != 0x00)
+                return take(3, "***Corrupted first preamble byte '55 FF cc'");
+            if (b0 == 0xFF && b1 == 0x00)
+                return take(2, "***Missing first preamble byte 'mm FF 00'");
+            return false;
+        case 3:
+            if (b0 == 0x55 && b1 == 0x00)
+                return take(2, "***Missing second preamble byte '55 mm 00'");
+            if (b0 == 0x55 && b1 == 0xFF)
+                return take(2, "***Missing first preamble byte '55 FF mm'");
+            if (b0 != 0xFF && b0 != r && b1 == 0x00)
+                return take(2, "***Missing first preamble byte. Corrupted second byte 'mm xx 00'");
+            return false;
+        case 2:
+            if (b0 == 0x00)
+                return take(1, "***Missing first two preamble bytes 'mm mm 00'");
+            if (b0 == 0x55 && b1 == 0xFF)
+                return take(2, "***Missing last preamble byte '55 FF mm'");
+            return false;
+        default:
+            return false;
+        }
+    }
+    if (k >= 3) {
+        ring.Consume(k - 2);
+        return false;
+    }
+    if (k >= 1 && k <= n - 2) {
+        int nAfter = at(k + 1);
+        ring.Consume(k);
+        return !IsPreambleByte(uint8_t(nAfter)) && nAfter != r;
+    }
+    return false;
+}
+
+void CCommLinkMessaging::WarmUpLink() {
+    if (bSkipsRobotSetup || !GetPlatformDescriptor().bLinkWarmUp)
+        return;
+    LinkLog(3, "Warming up started");
+    int nCount = 3 * ((25 / ByteTimeMsec() + 2) / 3);
+    Purge();
+    std::vector<uint8_t> fill(size_t(nCount), 0x55);
+    WriteStamped(fill.data(), nCount);
+    StartDelayTimer("Warm up transmit/receive", ByteTimeTicks() * nCount + MsecToTicks(25));
+    CReceiveRingBuffer scratch;
+    while (!WaitDelayTimer(true)) {
+        ReadRaw(scratch, nCount - scratch.Count());
+        if (scratch.Count() >= nCount)
+            break;
+    }
+    for (int nPass = 0; nPass < 20; ++nPass) {
+        scratch.Empty();
+        StartDelayTimer("Wait for extraneous input", ByteTimeTicks() + MsecToTicks(30));
+        while (!WaitDelayTimer(true))
+            ReadRaw(scratch, 1);
+        if (scratch.Count() == 0)
+            break;
+    }
+    LinkLog(3, "Warming up completed");
+    nLastExchangeTime = ElapsedTime();
+    Purge();
+}
+
+void CCommLinkMessaging::SendFillCharacters() {
+    StartDelayTimer("Delay for transmission of fill characters", 5 * ByteTimeTicks() + MsecToTicks(20));
+    static const uint8_t kFill[5] = {0x55, 0x55, 0x55, 0x55, 0x55};
+    WriteStamped(kFill, 5);
+    CReceiveRingBuffer scratch;
+    while (!WaitDelayTimer(true)) {
+        scratch.Empty();
+        ReadRaw(scratch, 5);
+    }
+}

@@ -1,0 +1,234 @@
+#include "link/link_statistics.h"
+
+#include "core/clock.h"
+#include "core/info_output.h"
+#include "core/link_services.h"
+#include "link/link_format.h"
+#include "link/link_names.h"
+#include "link/message_log.h"
+
+#include <cmath>
+#include <cstdio>
+
+TrafficCounters g_trafficCounters;
+
+namespace {
+OpcodeStatsRecord g_records[LinkStatistics::kRecords];
+std::atomic<int> g_histogram[LinkStatistics::kHistogram];
+FailedPair g_failedPairs[LinkStatistics::kFailedPairs];
+int g_nFailedPairCount = 0;
+int g_nOldestFailedPair = 0;
+int g_nLastSuccessfulOpcode = -1;
+int g_nLastSuccessfulReplyLength = 0;
+
+double Frequency() {
+    ElapsedTime(); // the clock reads its frequency on first use
+    return double(GetCounterFrequency());
+}
+
+std::string MsecColumn(int64_t nTicks) {
+    if (nTicks == 0)
+        return "      ";
+    return LinkFormat("%6.1f", double(nTicks) * 1000.0 / Frequency());
+}
+
+std::string PairName(int nOpcode) {
+    return nOpcode == -1 ? "failed message" : LinkMessageName(nOpcode & 0xF7);
+}
+} // namespace
+
+void ResetTrafficCounters() {
+    int64_t nNow = ElapsedTime();
+    g_trafficCounters.nStartTime = nNow;
+    g_trafficCounters.nLastReportTime = nNow;
+    g_trafficCounters.nBytesIn = 0;
+    g_trafficCounters.nBytesOut = 0;
+    g_trafficCounters.nReads = 0;
+    g_trafficCounters.nReadsWithBytes = 0;
+}
+
+void LinkStatistics::Record(int nOpcode, int64_t nResponse, int nReplyLength, bool bSuccess) {
+    if (bSuccess) {
+        g_nLastSuccessfulOpcode = nOpcode;
+        g_nLastSuccessfulReplyLength = nReplyLength;
+    } else {
+        FailedPair entry{g_nLastSuccessfulOpcode, g_nLastSuccessfulReplyLength, nOpcode, nReplyLength};
+        if (g_nFailedPairCount < kFailedPairs) {
+            g_failedPairs[(g_nOldestFailedPair + g_nFailedPairCount) % kFailedPairs] = entry;
+            ++g_nFailedPairCount;
+        } else {
+            g_failedPairs[g_nOldestFailedPair] = entry;
+            g_nOldestFailedPair = (g_nOldestFailedPair + 1) % kFailedPairs;
+        }
+        g_nLastSuccessfulOpcode = -1;
+    }
+    OpcodeStatsRecord& rec = g_records[nOpcode >= 0 && nOpcode < kRecords ? nOpcode : kRecords - 1];
+    ++rec.nTotal;
+    if (!bSuccess)
+        return;
+    ++rec.nPassed;
+    if (nResponse == 0)
+        return;
+    for (int i = 0; i < 3; ++i)
+        if (rec.anSmallest[i] >= nResponse || rec.anSmallest[i] == 0) {
+            for (int j = 2; j > i; --j)
+                rec.anSmallest[j] = rec.anSmallest[j - 1];
+            rec.anSmallest[i] = nResponse;
+            break;
+        }
+    for (int i = 0; i < 3; ++i)
+        if (rec.anLargest[i] <= nResponse || rec.anLargest[i] == 0) {
+            for (int j = 2; j > i; --j)
+                rec.anLargest[j] = rec.anLargest[j - 1];
+            rec.anLargest[i] = nResponse;
+            break;
+        }
+    if (nReplyLength > rec.nLongestReply)
+        rec.nLongestReply = nReplyLength;
+    if (rec.nShortestReply == 0)
+        rec.nShortestReply = nReplyLength;
+    else if (nReplyLength != 0 && nReplyLength < rec.nShortestReply)
+        rec.nShortestReply = nReplyLength;
+    rec.fSum += double(nResponse);
+    rec.fSumOfSquares += double(nResponse) * double(nResponse);
+}
+
+void LinkStatistics::RecordReadSize(int n) {
+    g_trafficCounters.nReads.fetch_add(1, std::memory_order_relaxed);
+    if (n > 0)
+        g_trafficCounters.nReadsWithBytes.fetch_add(1, std::memory_order_relaxed);
+    g_trafficCounters.nBytesIn.fetch_add(n, std::memory_order_relaxed);
+    g_histogram[n >= kHistogram - 1 ? kHistogram - 1 : (n < 0 ? 0 : n)].fetch_add(1,
+                                                                                  std::memory_order_relaxed);
+}
+
+void LinkStatistics::Reset() {
+    for (OpcodeStatsRecord& rec : g_records)
+        rec = OpcodeStatsRecord();
+    for (std::atomic<int>& entry : g_histogram)
+        entry = 0;
+    g_nFailedPairCount = 0;
+    g_nOldestFailedPair = 0;
+    g_nLastSuccessfulOpcode = -1;
+    g_nLastSuccessfulReplyLength = 0;
+}
+
+const OpcodeStatsRecord& LinkStatistics::GetRecord(int nOpcode) {
+    return g_records[nOpcode];
+}
+int LinkStatistics::GetHistogramEntry(int n) {
+    return g_histogram[n].load();
+}
+int LinkStatistics::GetFailedPairCount() {
+    return g_nFailedPairCount;
+}
+FailedPair LinkStatistics::GetFailedPair(int i) {
+    return g_failedPairs[(g_nOldestFailedPair + i) % kFailedPairs];
+}
+
+void LinkStatistics::Report(CDocumentWithText* pDocument) {
+    double fFrequency = Frequency();
+    AppendTextToDocument(
+        pDocument, 0, std::string(62, ' ') + "..................Message Response Time.................", 20);
+    AppendTextToDocument(
+        pDocument, 0,
+        "...................Opcode XmtSz   RcvSz  Total Failed Passed  ......Minimums......    "
+        "Avg ......Maximums...... Std Dev",
+        20);
+    for (int nOpcode = 0; nOpcode < kRecords; ++nOpcode) {
+        const OpcodeStatsRecord& rec = g_records[nOpcode];
+        if (rec.nTotal <= 0 || (nOpcode & 0x08))
+            continue;
+        std::string strName = LinkOpcodeName(nOpcode);
+        if (strName == "=")
+            strName = LinkFormat("Assign(0x%02X)", nOpcode);
+        int nXmt = ReplyLengthForOpcode(uint8_t(nOpcode));
+        if (rec.nPassed == 0) {
+            AppendTextToDocument(pDocument, 0,
+                                 LinkFormat("%25s %5d        |%6d %6d       |     All failed",
+                                            strName.c_str(), nXmt, rec.nTotal, rec.nTotal - rec.nPassed),
+                                 15);
+            continue;
+        }
+        std::string strRcv = rec.nShortestReply == rec.nLongestReply
+                                 ? LinkFormat("%d", rec.nLongestReply)
+                                 : LinkFormat("%d-%d", rec.nShortestReply, rec.nLongestReply);
+        int nFailed = rec.nTotal - rec.nPassed;
+        std::string strFailed = nFailed > 0 ? LinkFormat("%6d", nFailed) : std::string();
+        int64_t nAverage = int64_t(rec.fSum * 10000.0 / fFrequency / rec.nPassed);
+        std::string strAverage = LinkFormat("%4d.%1d", int(nAverage / 10), int(nAverage % 10));
+        std::string strDeviation = "      ";
+        if (rec.nPassed > 1) {
+            double fVariance = (rec.fSumOfSquares - rec.fSum * rec.fSum / rec.nPassed) / (rec.nPassed - 1);
+            strDeviation =
+                LinkFormat("%7.2f", std::sqrt(fVariance > 0 ? fVariance : 0) * 1000.0 / fFrequency);
+            while (!strDeviation.empty() && strDeviation.back() == ' ')
+                strDeviation.pop_back();
+        }
+        AppendTextToDocument(
+            pDocument, 0,
+            LinkFormat("%25s %5d %7s|%6d %6s %6d| %6s %6s %6s %6s %6s %6s %6s %7s", strName.c_str(), nXmt,
+                       strRcv.c_str(), rec.nTotal, strFailed.c_str(), rec.nPassed,
+                       MsecColumn(rec.anSmallest[0]).c_str(), MsecColumn(rec.anSmallest[1]).c_str(),
+                       MsecColumn(rec.anSmallest[2]).c_str(), strAverage.c_str(),
+                       MsecColumn(rec.anLargest[2]).c_str(), MsecColumn(rec.anLargest[1]).c_str(),
+                       MsecColumn(rec.anLargest[0]).c_str(), strDeviation.c_str()),
+            15);
+    }
+    AppendTextToDocument(pDocument, 0, "\n\n...................Chars Received per Low Level Read\n", 20);
+    std::string strHeader = "  Tens   ";
+    for (int nUnit = 0; nUnit <= 9; ++nUnit)
+        strHeader += LinkFormat("%s %7d", "", nUnit);
+    AppendTextToDocument(pDocument, 0, strHeader, 20);
+    for (int nDecade = 0; nDecade < kHistogram; nDecade += 10) {
+        std::string strLabel = LinkFormat("%3d0-%d9", nDecade / 10, nDecade / 10);
+        std::string strRow = LinkFormat("%-9s", strLabel.c_str());
+        bool bAny = false;
+        for (int i = nDecade; i < nDecade + 10; ++i) {
+            int nCount = g_histogram[i].load();
+            if (nCount >= 10000000)
+                strRow += " *******";
+            else if (nCount > 0)
+                strRow += LinkFormat(" %7d", nCount);
+            else
+                strRow += "        ";
+            bAny = bAny || nCount > 0;
+        }
+        if (bAny)
+            AppendTextToDocument(pDocument, 0, strRow, 15);
+    }
+    if (g_nFailedPairCount > 0) {
+        AppendTextToDocument(pDocument, 0, "\nFailed Message Pairs", 20);
+        AppendTextToDocument(pDocument, 0, "    ..Last Successful Op...   | ...Failed Message Op...", 20);
+        AppendTextToDocument(pDocument, 0, "                      Reply   |                   Reply", 20);
+        AppendTextToDocument(pDocument, 0, "             Opcode  Length   |          Opcode  Length", 20);
+        for (int i = 0; i < g_nFailedPairCount; ++i) {
+            const FailedPair& entry = g_failedPairs[(g_nOldestFailedPair + i) % kFailedPairs];
+            AppendTextToDocument(pDocument, 0,
+                                 LinkFormat("%3d %15s %7d   | %15s %7d", i,
+                                            PairName(entry.nPreviousOpcode).c_str(),
+                                            entry.nPreviousReplyLength, PairName(entry.nFailedOpcode).c_str(),
+                                            entry.nReplyLength),
+                                 15);
+        }
+    }
+}
+
+bool StatisticsText(std::string& strText) {
+    int64_t nNow = ElapsedTime();
+    if (nNow - g_trafficCounters.nLastReportTime.load() < MsecToTicks(50))
+        return false;
+    int64_t nFrequency = int64_t(Frequency());
+    int64_t nElapsed = nNow - g_trafficCounters.nStartTime.load();
+    int64_t nSeconds = nFrequency ? (nElapsed + nFrequency - 1) / nFrequency : 0;
+    g_trafficCounters.nLastReportTime = nNow;
+    int64_t nReadsWithBytes = g_trafficCounters.nReadsWithBytes.load();
+    int64_t nBytesIn = g_trafficCounters.nBytesIn.load();
+    int64_t nAverage = nReadsWithBytes ? (nBytesIn * 100 + 99) / nReadsWithBytes : 0;
+    strText = LinkFormat(
+        "Communications Link:\n   %06ld Out chars\n   %06ld In chars\n   %03ld.%02ld  Avg chars per "
+        "read\n   %02d:%02d    Elapsed time",
+        long(g_trafficCounters.nBytesOut.load()), long(nBytesIn), long(nAverage / 100), long(nAverage % 100),
+        int(nSeconds / 60), int(nSeconds % 60));
+    return true;
+}

@@ -1,0 +1,63 @@
+// What the link counts: per opcode (attempts, failures, reply sizes, response times), per
+// low-level read (bytes per read), per failure (the message before it) and plain traffic. The
+// exchange records under "Messaging"; the serial watch thread counts its reads with relaxed
+// atomics; the reports run on the user-interface thread.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+class CDocumentWithText;
+
+struct OpcodeStatsRecord {
+    int nTotal = 0;
+    int nPassed = 0;
+    int nShortestReply = 0;
+    int nLongestReply = 0;
+    int64_t anSmallest[3] = {0, 0, 0}; // ascending
+    int64_t anLargest[3] = {0, 0, 0};  // descending
+    // Ticks and ticks squared; a day of exchanges cannot overflow them.
+    double fSum = 0;
+    double fSumOfSquares = 0;
+};
+
+struct FailedPair {
+    int nPreviousOpcode;
+    int nPreviousReplyLength;
+    int nFailedOpcode;
+    int nReplyLength;
+};
+
+// The traffic counters of the robot windows' summary.
+struct TrafficCounters {
+    std::atomic<int64_t> nStartTime{0};
+    std::atomic<int64_t> nLastReportTime{0};
+    std::atomic<int64_t> nBytesIn{0};
+    std::atomic<int64_t> nBytesOut{0};
+    std::atomic<int64_t> nReads{0};
+    std::atomic<int64_t> nReadsWithBytes{0};
+};
+extern TrafficCounters g_trafficCounters;
+// Zeroes the traffic counters and sets both times to now.
+void ResetTrafficCounters();
+
+class LinkStatistics {
+  public:
+    static constexpr int kRecords = 257;
+    static constexpr int kHistogram = 500;
+    static constexpr int kFailedPairs = 150;
+
+    static void Record(int nOpcode, int64_t nResponseTicks, int nReplyLength, bool bSuccess);
+    static void RecordReadSize(int n);
+    static void Reset();
+    // The "Message Histogram" report.
+    static void Report(CDocumentWithText* pDocument);
+
+    static const OpcodeStatsRecord& GetRecord(int nOpcode);
+    static int GetHistogramEntry(int n);
+    static int GetFailedPairCount();
+    static FailedPair GetFailedPair(int i); // i from the oldest
+};
+
+// The traffic summary text; false when the last one was made less than 50 ms ago.
+bool StatisticsText(std::string& strText);

@@ -1,0 +1,304 @@
+// The receive state machine: between exchanges, frames that no request of ours asked for are
+// taken byte by byte. The first byte tells how long the message or reply is; complements and the
+// checksum are checked; the complete frame is left in g_strReceivedText. A preamble followed by
+// a valid first byte in the middle of a frame restarts the reception there.
+#include "core/clock.h"
+#include "core/info_output.h"
+#include "core/link_services.h"
+#include "core/platform_model.h"
+#include "core/settings.h"
+#include "link/comm_link.h"
+#include "link/link_format.h"
+#include "link/link_names.h"
+#include "link/link_window.h"
+#include "link/message_log.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+// The frame in progress: its expected length (first byte plus data) and running checksum.
+int g_nExpectedLength = 0;
+uint8_t g_nRunningChecksum = 0;
+
+struct HistoryEntry {
+    int nByte;
+    int nGapMsec;
+};
+constexpr int kHistory = 30;
+HistoryEntry g_history[kHistory];
+int g_nHistoryNewest = -1;
+int g_nHistoryCount = 0;
+
+// Entry i back from the newest (0 = newest); beyond the count, a byte that matches none.
+HistoryEntry HistoryAt(int i) {
+    if (i >= g_nHistoryCount || g_nHistoryNewest < 0)
+        return HistoryEntry{256, 32767};
+    return g_history[(g_nHistoryNewest - i + kHistory) % kHistory];
+}
+
+bool IsPreambleByte(uint8_t b) {
+    return b == 0x55 || b == 0xFF || b == 0x00;
+}
+
+bool IsMessageType(uint8_t b) {
+    int nType = LinkMessageOpcodeType(b);
+    return nType >= 1 && nType <= 3;
+}
+
+// A receive error is followed at once by the next byte; this many in one call are enough.
+constexpr int kMaxStepsPerCall = 64;
+
+const char* const kStateNames[7] = {
+    "waitFirstHdrByteOrOpcode", "waitMoreHdrBytesOrOpcode",
+    "waitOpcodeInverse",        "waitData",
+    "waitDataInverse",          "waitChecksum",
+    "waitChecksumInverse",
+};
+} // namespace
+
+const char* ReceiveStateName(int nState) {
+    return nState >= 0 && nState < 7 ? kStateNames[nState] : "bad state";
+}
+
+void ResetReceivedByteHistory() {
+    g_nHistoryNewest = -1;
+    g_nHistoryCount = 0;
+    g_nExpectedLength = 0;
+    g_nRunningChecksum = 0;
+}
+
+bool RecordReceivedByteHistory(uint8_t b, int nGapMsec, int nReceiveTimeout) {
+    g_nHistoryNewest = (g_nHistoryNewest + 1) % kHistory;
+    g_history[g_nHistoryNewest] = HistoryEntry{b, nGapMsec};
+    if (g_nHistoryCount < kHistory)
+        ++g_nHistoryCount;
+    if (IsPreambleByte(b))
+        return false;
+    if (!IsMessageType(b & 0xF7) && !IsMessageType(uint8_t(~b) & 0xF7))
+        return false;
+    HistoryEntry a = HistoryAt(1), f = HistoryAt(2), e = HistoryAt(3);
+    return a.nByte == 0x00 && f.nByte == 0xFF && e.nByte == 0x55 && a.nGapMsec <= nReceiveTimeout &&
+           f.nGapMsec <= nReceiveTimeout && e.nGapMsec <= nReceiveTimeout;
+}
+
+void CCommLinkMessaging::ReportReceiveError(const std::string& strText, int64_t nTime) {
+    if (!bReceiveErrorReported) {
+        bReceiveErrorReported = true;
+        LogMessage(strText, 15);
+        LogMessageAt("\n", 0, 20);
+        LogMessageAt(strText, nTime, 20);
+    }
+    nReceiveState = 0;
+    strReceivedText.clear();
+}
+
+int CCommLinkMessaging::ExpectedMessageLength(uint8_t b, std::string& strOpcodeTextOut, bool& bIsReply) {
+    bIsReply = false;
+    uint8_t r = uint8_t(~b) & 0xF7;
+    bool bHasPrevious = !strReceivedText.empty();
+    uint8_t nPrevious = bHasPrevious ? uint8_t(strReceivedText[0]) : 0;
+    auto previousByte = [&](size_t i) {
+        return i < strReceivedText.size() ? int(uint8_t(strReceivedText[i])) : 0;
+    };
+    if (bHasPrevious && b == uint8_t(~nPrevious) && IsMessageType(r)) {
+        strOpcodeTextOut = LinkReplyName(b);
+        bIsReply = true;
+        switch (r) {
+        case 0x63:
+            return previousByte(3) + 1;
+        case 0xA4:
+            return previousByte(3) * 3 + 1;
+        case 0xD4:
+            return previousByte(3) * 2 + 1;
+        case 0xE6:
+            return previousByte(5) + 1;
+        default:
+            return ReplyLengthForOpcode(r);
+        }
+    }
+    if (IsMessageType(b & 0xF7)) {
+        strOpcodeTextOut = LinkMessageName(b & 0xF7);
+        return LinkOpcodeLength(b & 0xF7);
+    }
+    if (IsMessageType(r)) {
+        strOpcodeTextOut = LinkReplyName(b);
+        bIsReply = true;
+        return ReplyLengthForOpcode(r);
+    }
+    return 0;
+}
+
+int CCommLinkMessaging::ReceiveStep(std::string& strErrorText, bool& bGotByte, uint8_t& nByte) {
+    int64_t nNow = ElapsedTime();
+    strErrorText.clear();
+    g_strReceivedText.clear();
+    SendTowerKeepAlive(false, false);
+    CReceiveRingBuffer scratch;
+    bGotByte = ReadRaw(scratch, 1);
+    if (!bGotByte) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (nReceiveState == 0 || nReceiveState == 1)
+            return 0;
+        int64_t nGap = TicksToMsec(nNow - nLastByteTime);
+        if (nGap > nReceiveTimeout) {
+            strErrorText = LinkFormat("Time out after %d bytes (%d msec) receiving message",
+                                      receiveRing.Count(), int(nGap));
+            ReportReceiveError(strErrorText, nNow);
+            return 3;
+        }
+        return 1;
+    }
+    const uint8_t b = scratch.PeekByte(0);
+    const int64_t t = scratch.PeekTime(0);
+    nByte = b;
+    int64_t nGapTicks = t - nLastByteTime;
+    int nGap = int(std::min<int64_t>(TicksToMsec(nGapTicks > 0 ? nGapTicks : 0), 32767));
+    nLastByteTime = t;
+    if (nGap > nReceiveTimeout) {
+        if (nReceiveState >= 2) {
+            strErrorText =
+                LinkFormat("Time out after %d bytes (%d msec) receiving message", receiveRing.Count(), nGap);
+            ReportReceiveError(strErrorText, t);
+        }
+        nReceiveState = 0;
+        strReceivedText.clear();
+    }
+    if (RecordReceivedByteHistory(b, nGap, nReceiveTimeout) && nReceiveState != 0) {
+        bReceiveErrorReported = false;
+        ReportReceiveError("Preamble+opcode found in middle of message reception", t);
+    }
+    const bool bComplements = g_bComplementReply;
+    switch (nReceiveState) {
+    case 0:
+    case 1: {
+        nReceiveState = 1;
+        receiveRing.Empty();
+        strOpcodeText.clear();
+        if (IsPreambleByte(b)) {
+            nReceiveState = 0;
+            return 1;
+        }
+        g_nRunningChecksum = 0;
+        receiveRing.Append(b, t);
+        g_nExpectedLength = ExpectedMessageLength(b, strOpcodeText, bReceivingReply);
+        if (g_nExpectedLength == 0) {
+            strOpcodeText = LinkMessageName(b);
+            strErrorText = LinkFormat("Received invalid opcode '%s' '%02X' for message or reply",
+                                      strOpcodeText.c_str(), b);
+            ReportReceiveError(strErrorText, t);
+            return 1;
+        }
+        g_nRunningChecksum = uint8_t(g_nRunningChecksum + b);
+        nReceiveState = bComplements ? 2 : (g_nExpectedLength <= 1 ? 5 : 3);
+        return 1;
+    }
+    case 2: {
+        uint8_t nComplement = uint8_t(~receiveRing.PeekByte(0));
+        if (b != nComplement) {
+            strErrorText = LinkFormat("Bad Inverse Data Byte. '%02X' instead of '%02X' opcode '%s'", b,
+                                      nComplement, strOpcodeText.c_str());
+            ReportReceiveError(strErrorText, t);
+            return 3;
+        }
+        nReceiveState = g_nExpectedLength <= 1 ? 5 : 3;
+        return 1;
+    }
+    case 3:
+        receiveRing.Append(b, t);
+        g_nRunningChecksum = uint8_t(g_nRunningChecksum + b);
+        if ((receiveRing.PeekByte(0) & 0xF7) == 0x45 && receiveRing.Count() == 5) {
+            int nLength = receiveRing.PeekByte(4) * 256 + receiveRing.PeekByte(3);
+            if (nLength < 994)
+                g_nExpectedLength = nLength + 6;
+        }
+        nReceiveState = bComplements ? 4 : (receiveRing.Count() >= g_nExpectedLength ? 5 : 3);
+        return 1;
+    case 4: {
+        uint8_t nComplement = uint8_t(~receiveRing.PeekByte(receiveRing.Count() - 1));
+        if (b != nComplement) {
+            strErrorText = LinkFormat("Bad Inverse Data Byte. '%02X' instead of '%02X' during '%s'", b,
+                                      nComplement, strOpcodeText.c_str());
+            ReportReceiveError(strErrorText, t);
+            return 3;
+        }
+        nReceiveState = receiveRing.Count() >= g_nExpectedLength ? 5 : 3;
+        return 1;
+    }
+    case 5:
+        if (b != g_nRunningChecksum) {
+            ++g_nBadReplyChecksums;
+            strErrorText = LinkFormat("Bad Received Checksum '%02X' for '%s'", b, strOpcodeText.c_str());
+            ReportReceiveError(strErrorText, t);
+            return 3;
+        }
+        if (bComplements) {
+            nReceiveState = 6;
+            return 1;
+        }
+        break;
+    case 6:
+        if (b != uint8_t(~g_nRunningChecksum)) {
+            strErrorText = LinkFormat("Bad Inverse Checksum '%02X' & '%02X' for '%s'", g_nRunningChecksum, b,
+                                      strOpcodeText.c_str());
+            ReportReceiveError(strErrorText, t);
+        }
+        break;
+    default:
+        nReceiveState = 0;
+        return 1;
+    }
+    receiveRing.PendingText(g_strReceivedText);
+    nReceiveState = 0;
+    return 2;
+}
+
+int CCommLinkMessaging::ReceiveStepLogged(std::string& strOpcodeTextOut, bool& bIsReply,
+                                          std::string& strErrorText) {
+    g_strReceivedText.clear();
+    int rc = 0;
+    for (int nStep = 0; nStep < kMaxStepsPerCall; ++nStep) {
+        int nOld = nReceiveState;
+        bool bGotByte = false;
+        uint8_t nByte = 0;
+        rc = ReceiveStep(strErrorText, bGotByte, nByte);
+        if (LinkTraceLevel() >= 2 && (nOld != nReceiveState || bGotByte)) {
+            std::string strChar = bGotByte ? LinkFormat("; Char '%02X'", nByte) : std::string();
+            std::string strState =
+                nOld != nReceiveState
+                    ? LinkFormat("Rcv State Old: '%24s'; New: '%24s'", ReceiveStateName(nOld),
+                                 ReceiveStateName(nReceiveState))
+                    : LinkFormat("Rcv State Old: '%24s'        %24s ", ReceiveStateName(nReceiveState), "");
+            std::string strOpcode =
+                strOpcodeText.empty() ? std::string() : LinkFormat("; Opcode '%s'", strOpcodeText.c_str());
+            LogMessageAt(LinkFormat("%s %s%s", strChar.c_str(), strState.c_str(), strOpcode.c_str()),
+                         nLastByteTime, 15);
+        }
+        if (rc != 3)
+            break;
+        rc = 1; // more to do after the step budget of this call
+    }
+    if (rc == 2)
+        bReceiveErrorReported = false;
+    strOpcodeTextOut = strOpcodeText;
+    bIsReply = bReceivingReply;
+    return rc;
+}
+
+bool CCommLinkMessaging::PollUnsolicitedInput() {
+    if (GetPlatformType() != PLATFORM_RCX)
+        return false;
+    std::string strOpcode, strError;
+    bool bIsReply = false;
+    int rc = ReceiveStepLogged(strOpcode, bIsReply, strError);
+    if (rc == 0)
+        return false;
+    if (rc == 2) {
+        if (ILinkWindow* pWindow = GetActiveLinkWindow())
+            pWindow->LogUnsolicitedInput(strOpcode, bIsReply);
+        strReceivedText = g_strReceivedText;
+        bool bShort = bIsReply || (!g_strReceivedText.empty() && uint8_t(g_strReceivedText[0]) == 0xD2);
+        SendTowerKeepAlive(true, bShort);
+    }
+    return true;
+}

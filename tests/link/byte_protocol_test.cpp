@@ -1,0 +1,233 @@
+#include "core/clock.h"
+#include "sim_link_fixture.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+TEST_F(SimLinkTest, AliveAndItsRepeatWithTheFlip) {
+    ASSERT_TRUE(Exchange({0x10}, 1));
+    EXPECT_EQ(Bytes({0xEF}), Reply());
+    ASSERT_TRUE(Exchange({0x10}, 1));
+    EXPECT_EQ(Bytes({0xE7}), Reply()) << "the repeat is answered with the complement of 0x18";
+    ASSERT_TRUE(Exchange({0x10}, 1));
+    EXPECT_EQ(Bytes({0xEF}), Reply()) << "a third goes out unflipped";
+    Bytes sent = robot.ReceivedBytes();
+    Bytes expected = {0x55, 0xFF, 0x00, 0x10, 0xEF, 0x10, 0xEF, 0x55, 0xFF, 0x00, 0x18,
+                      0xE7, 0x18, 0xE7, 0x55, 0xFF, 0x00, 0x10, 0xEF, 0x10, 0xEF};
+    EXPECT_EQ(expected, sent);
+    EXPECT_TRUE(LogHas("Send  Message **<Alive>** ; length 1; Complement ON 2.4K: 10"));
+    EXPECT_TRUE(LogHas("Reply message **<Reply to 'Alive'>**; length 1: EF"));
+    EXPECT_EQ(3, pLink->nSuccessfulMessages);
+    EXPECT_EQ(3, pLink->anAttempts[1]);
+    EXPECT_TRUE(pLink->bResponded);
+}
+
+TEST_F(SimLinkTest, VersionsAndValues) {
+    ASSERT_TRUE(Exchange({0x15, 0x01, 0x03, 0x05, 0x07, 0x0B}, 9));
+    EXPECT_EQ(Bytes({0xEA, 0x00, 0x03, 0x00, 0x01, 0x00, 0x07, 0x98, 0x00}), Reply());
+    robot.SetFirmware(false);
+    ASSERT_TRUE(Exchange({0x15, 0x01, 0x03, 0x05, 0x07, 0x0B}, 9));
+    EXPECT_EQ(Bytes({0xE2, 0x00, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00}), Reply())
+        << "ROM only, sent flipped";
+    robot.SetValue(0, 5, -2);
+    ASSERT_TRUE(Exchange({0x12, 0x00, 0x05}, 3));
+    EXPECT_EQ(Bytes({0xED, 0xFE, 0xFF}), Reply());
+    ASSERT_TRUE(Exchange({0xD3, 0x18, 0x3D, 0x00, 0x02, 0x02, 0x00}, 1));
+    EXPECT_EQ(2, robot.GetValue(24, 61)) << "program number set";
+    robot.SetMemory(0x8000, {1, 2, 3, 4});
+    ASSERT_TRUE(Exchange({0x63, 0x00, 0x80, 0x04}, 5));
+    EXPECT_EQ(Bytes({0x9C, 1, 2, 3, 4}), Reply());
+}
+
+TEST_F(SimLinkTest, DownloadStatuses) {
+    struct Row {
+        Bytes msg;
+        uint8_t nStatus;
+    } rows[] = {
+        {{0x45, 0x01, 0x00, 0x01, 0x00, 0x07, 0x07}, 6}, // no download begun
+        {{0x25, 0x00, 0x0B, 0x00, 0x10, 0x00}, 2},       // no task 11
+        {{0x25, 0x00, 0x01, 0x00, 0x71, 0x17}, 1},       // 6,000 bytes of room
+        {{0x25, 0x00, 0x01, 0x00, 0x02, 0x00}, 0},
+        {{0x45, 0x00, 0x00, 0x02, 0x00, 0x07, 0x08, 0x10}, 3}, // block checksum wrong
+        {{0x45, 0x00, 0x00, 0x02, 0x00, 0x07, 0x08, 0x0F}, 0},
+    };
+    for (const Row& row : rows) {
+        ASSERT_TRUE(Exchange(row.msg, 2));
+        EXPECT_EQ(row.nStatus, Reply()[1]) << int(row.msg[0]);
+    }
+    EXPECT_EQ(2, robot.GetTaskSize(0, 1));
+}
+
+TEST_F(SimLinkTest, CorruptedReplyByteIsRetried) {
+    robot.InjectReplyFault(sim::EReplyFault::CorruptByte, 5);
+    robot.SetValue(0, 5, 300);
+    ASSERT_TRUE(Exchange({0x12, 0x00, 0x05}, 3, 3));
+    EXPECT_EQ(Bytes({0xED, 0x2C, 0x01}), Reply());
+    EXPECT_TRUE(LogHas("Retry (1) of Message"));
+    EXPECT_TRUE(LogHas("Corrupted complement data received."));
+    EXPECT_EQ(1, pLink->anAttempts[2]);
+}
+
+TEST_F(SimLinkTest, SilenceFailsAfterTheRetries) {
+    robot.SetSilent(true);
+    EXPECT_FALSE(Exchange({0x10}, 1, 2));
+    EXPECT_TRUE(LogHas("No response from Robot to message <<Alive>>"));
+    EXPECT_TRUE(LogHas("Retry (1) of Message"));
+    EXPECT_EQ(1, pLink->anAttempts[0]);
+    EXPECT_EQ(1, pLink->nTotalMessages);
+    robot.SetSilent(false);
+    EXPECT_TRUE(Exchange({0x12, 0x00, 0x05}, 3)) << "the next exchange is not disturbed";
+}
+
+TEST_F(SimLinkTest, EchoMismatches) {
+    robot.CorruptNextEcho(2);
+    EXPECT_TRUE(Exchange({0x12, 0x00, 0x05}, 3));
+    EXPECT_TRUE(LogHas("A few errors detected in echo-ed characters, but proceeding"));
+    robot.CorruptNextEcho(3);
+    EXPECT_FALSE(Exchange({0x12, 0x00, 0x06}, 3));
+    EXPECT_TRUE(LogHas("Too many mismatches/errors in echo characters"));
+}
+
+TEST_F(SimLinkTest, ByteByByteAndLateReplies) {
+    robot.SetByteByByte(true, 3);
+    robot.SetValue(0, 7, 0x1234);
+    ASSERT_TRUE(Exchange({0x12, 0x00, 0x07}, 3));
+    EXPECT_EQ(Bytes({0xED, 0x34, 0x12}), Reply());
+    robot.SetByteByByte(false);
+    // Late beyond the wait for the rest of the reply: that attempt fails, a retry gets the value.
+    robot.InjectReplyFault(sim::EReplyFault::LateByte, 6, 125);
+    ASSERT_TRUE(Exchange({0x12, 0x00, 0x07}, 3, 3));
+    EXPECT_EQ(Bytes({0xE5, 0x34, 0x12}), Reply()) << "the repeat went out flipped";
+}
+
+TEST_F(SimLinkTest, ComplementModeChangeIsAnsweredInTheNewMode) {
+    // UARTNormalHeaders := 5: complements off; the reply already comes without them.
+    ASSERT_TRUE(pLink->SendMessageAndGetReply(Bytes{0x05, 0x21, 0x12, 0x02, 0x05, 0x00}.data(), 6, 1, 2, true,
+                                              false));
+    EXPECT_FALSE(robot.IsComplementMode());
+    ASSERT_TRUE(pLink->SendMessageAndGetReply(Bytes{0x10}.data(), 1, 1, 1, false, false));
+    EXPECT_EQ(Bytes({0xEF}), Reply());
+    ASSERT_TRUE(pLink->SendMessageAndGetReply(Bytes{0x05, 0x21, 0x13, 0x02, 0x01, 0x00}.data(), 6, 1, 1,
+                                              false, false));
+    EXPECT_EQ(1, robot.GetBaudIndex());
+}
+
+TEST_F(SimLinkTest, MissingChecksumOnlyForAOneByteReply) {
+    ASSERT_TRUE(pLink->SendMessageAndGetReply(Bytes{0x05, 0x21, 0x12, 0x02, 0x05, 0x00}.data(), 6, 1, 2, true,
+                                              false));
+    auto plain = [&](const Bytes& msg, int nReplyLength) {
+        return pLink->SendMessageAndGetReply(msg.data(), int(msg.size()), nReplyLength, 1, false, false);
+    };
+    robot.InjectReplyFault(sim::EReplyFault::LoseByte, 4); // 55 FF 00 EF [EF]
+    ASSERT_TRUE(plain({0x10}, 1));
+    EXPECT_EQ(Bytes({0xEF}), Reply());
+    EXPECT_TRUE(LogHas("**Checksum byte not received after 1 message chars. Pseudo checksum generated***"));
+    robot.InjectReplyFault(sim::EReplyFault::LoseByte, 5); // 55 FF 00 DA 00 [DA]
+    EXPECT_FALSE(plain({0x25, 0x00, 0x01, 0x00, 0x02, 0x00}, 2)) << "a status without its checksum";
+    EXPECT_TRUE(LogHas("Not enough message reply bytes rec'd. Expected 3, received 2"));
+    robot.InjectReplyFault(sim::EReplyFault::CorruptByte, 4);
+    EXPECT_TRUE(plain({0x50}, 1)) << "a one-byte reply with a wrong checksum but the right opcode";
+    EXPECT_TRUE(LogHas("Invalid checksum: Received"));
+    robot.InjectReplyFault(sim::EReplyFault::CorruptByte, 5);
+    EXPECT_FALSE(plain({0x25, 0x00, 0x01, 0x00, 0x02, 0x00}, 2));
+}
+
+TEST_F(SimLinkTest, KeepAliveAfterIdle) {
+    pLink->nLastTransmitTime = ElapsedTime() - MsecToTicks(1000);
+    pLink->PollUnsolicitedInput(); // a late echo of the warm-up may still be taken here
+    EXPECT_FALSE(robot.WaitForBytes(1, 50)) << "no keep-alive within 2,500 ms of the last write";
+    pLink->nLastTransmitTime = ElapsedTime() - MsecToTicks(2600);
+    pLink->PollUnsolicitedInput();
+    ASSERT_TRUE(robot.WaitForBytes(1, 1000));
+    EXPECT_EQ(Bytes({0x00}), robot.ReceivedBytes());
+    EXPECT_TRUE(LogHas("Serial tower keep alive byte '00' sent."));
+}
+
+TEST_F(SimLinkTest, UnsolicitedFrameIsDelivered) {
+    robot.SendUnsolicited({0x55, 0xFF, 0x00, 0x12, 0xED, 0x05, 0xFA, 0x01, 0xFE, 0x18, 0xE7});
+    for (int i = 0; i < 1000 && window.unsolicited.empty(); ++i) {
+        while (pLink->PollUnsolicitedInput()) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(1u, window.unsolicited.size());
+    EXPECT_EQ("GetValue", window.unsolicited[0].first);
+    EXPECT_FALSE(window.unsolicited[0].second);
+    EXPECT_EQ(std::string("\x12\x05\x01", 3), pLink->strReceivedText);
+}
+
+TEST_F(SimLinkTest, PulledCableFailsCleanly) {
+    ASSERT_TRUE(Exchange({0x10}, 1));
+    robot.PullCable();
+    EXPECT_FALSE(Exchange({0x12, 0x00, 0x05}, 3, 2));
+    pLink->PollUnsolicitedInput(); // nothing hangs on a line that is gone
+    pLink->Close();
+    EXPECT_FALSE(pLink->IsOpen());
+}
+
+TEST_F(SimLinkTest, TowerPresence) {
+    EXPECT_TRUE(pLink->CheckTowerPresent());
+    static bool s_bStuckCts = true;
+    auto pfnStuck = [](const std::string&, bool) { return s_bStuckCts; };
+    platform::PfnPseudoTerminalCts pfnPrevious = platform::SetPseudoTerminalCtsSeam(pfnStuck);
+    EXPECT_FALSE(pLink->CheckTowerPresent()) << "CTS on while RTS is off";
+    s_bStuckCts = false;
+    EXPECT_FALSE(pLink->CheckTowerPresent()) << "CTS stays off after RTS is raised";
+    platform::SetPseudoTerminalCtsSeam(pfnPrevious);
+}
+
+// Failures right after long replies, again and again: the weak-battery warning, once per run.
+TEST_F(SimLinkTest, WeakTowerBatteryWarning) {
+    platform::CScriptedModalHook hook;
+    const Bytes versions = {0x15, 0x01, 0x03, 0x05, 0x07, 0x0B};
+    for (int i = 0; i < 32; ++i) {
+        robot.SetSilent(false);
+        ASSERT_TRUE(Exchange(versions, 9));
+        robot.SetSilent(true);
+        EXPECT_FALSE(Exchange({0x10}, 1));
+        EXPECT_EQ(i < 30 ? 0u : 1u, hook.Requests().size()) << "after " << i + 1 << " failures";
+    }
+    ASSERT_EQ(1u, hook.Requests().size());
+    EXPECT_NE(std::string::npos, hook.Requests()[0].strText.find("(100%)")) << hook.Requests()[0].strText;
+    EXPECT_EQ(0u, hook.Requests()[0].strText.find("Messaging failure mode indicates"));
+}
+
+TEST_F(SimLinkTest, FillCharactersAreSentAndTheirEchoTaken) {
+    pLink->SendFillCharacters();
+    ASSERT_TRUE(robot.WaitForBytes(5, 1000));
+    EXPECT_EQ(Bytes(5, 0x55), robot.ReceivedBytes());
+    ASSERT_TRUE(Exchange({0x10}, 1)) << "the robot ignores fill bytes";
+}
+
+TEST_F(SimLinkTest, WriteLongerThanOneBufferIsRefused) {
+    Bytes big(2000, 0x55);
+    EXPECT_FALSE(pLink->WriteBytes(big.data(), int(big.size())));
+    EXPECT_FALSE(robot.WaitForBytes(1, 30)) << "nothing of it was sent";
+}
+
+// Every byte of the reply corrupted in turn, and lost in turn: success after a retry, or a clean
+// failure, never a wrong value taken for right.
+TEST_F(SimLinkTest, FaultLoopOverTheReplyBytes) {
+    robot.SetValue(0, 9, 0x0A0B);
+    const int nFrame = 3 + 2 * 3 + 2;
+    for (sim::EReplyFault eFault :
+         {sim::EReplyFault::CorruptByte, sim::EReplyFault::LoseByte, sim::EReplyFault::DoubleByte}) {
+        for (int n = 0; n < nFrame; ++n) {
+            SCOPED_TRACE(::testing::Message() << "fault " << int(eFault) << " at byte " << n);
+            robot.InjectReplyFault(eFault, n);
+            g_strLinkReply.clear();
+            bool bOk = Exchange({0x12, 0x00, 0x09}, 3, 2);
+            if (bOk)
+                EXPECT_EQ(Bytes({0xED, 0x0B, 0x0A}), Reply());
+            else
+                EXPECT_TRUE(LogHas("Retry (1) of Message"));
+            ASSERT_TRUE(Exchange({0x10}, 1, 2)) << "the link recovers";
+        }
+    }
+}
+
+} // namespace

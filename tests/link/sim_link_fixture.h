@@ -1,0 +1,45 @@
+// A serial tower link open on the simulated RCX over a real pseudo-terminal.
+#pragma once
+#include "core/link_services.h"
+#include "link/serial_link.h"
+#include "link_fixture.h"
+#include "sim/rcx_sim.h"
+
+#include <memory>
+
+class SimLinkTest : public LinkTest {
+  protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        ASSERT_FALSE(robot.GetPortPath().empty());
+        theSettings.RCXCommPort = robot.GetPortPath();
+        SetActiveLinkWindow(&window);
+        pLink.reset(static_cast<CCommLinkMessaging*>(CreateTowerLinkForPort()));
+        ASSERT_TRUE(pLink);
+        pLink->Configure(0, 2, 38, 3, 0);
+        std::string strError;
+        ASSERT_TRUE(pLink->Open(strError)) << strError;
+        ASSERT_TRUE(pLink->SetupPort(0, 2, strError, true, true)) << strError;
+        ASSERT_TRUE(robot.WaitForBytes(6, 1000)) << "the warm-up reached the robot";
+        robot.ClearHistory();
+        ClearLog();
+    }
+    void TearDown() override {
+        pLink.reset();
+        SetActiveLinkWindow(nullptr);
+        LinkTest::TearDown();
+    }
+    // One exchange as a robot window makes it: under "Messaging", with the complement options.
+    bool Exchange(const std::vector<uint8_t>& msg, int nReplyLength, int nAttempts = 1) {
+        platform::CNamedLockGuard lock(g_commLinkLock);
+        return pLink->SendMessageAndGetReply(msg.data(), int(msg.size()), nReplyLength, nAttempts,
+                                             g_bComplementSend, g_bComplementReply);
+    }
+    std::vector<uint8_t> Reply() const {
+        return std::vector<uint8_t>(g_strLinkReply.begin(), g_strLinkReply.end());
+    }
+
+    sim::CSimulatedRcx robot;
+    CRecordingLinkWindow window;
+    std::unique_ptr<CCommLinkMessaging> pLink;
+};

@@ -1,0 +1,574 @@
+#include "sim/rcx_sim.h"
+
+#include "link/link_names.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace sim {
+
+namespace {
+constexpr int kFrameGapMsec = 150; // a frame that stalls this long is dropped
+
+bool IsPreambleByte(uint8_t b) {
+    return b == 0x55 || b == 0xFF || b == 0x00;
+}
+
+int64_t NowMsec() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void SleepMsec(int nMsec) {
+    if (nMsec > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(nMsec));
+}
+} // namespace
+
+int CSimulatedRcx::MessageLength(const std::vector<uint8_t>& head) {
+    if (head.empty())
+        return 1;
+    auto at = [&](size_t i) { return i < head.size() ? int(head[i]) : 0; };
+    switch (head[0] & 0xF7) {
+    case 0x10:
+    case 0x40:
+    case 0x50:
+    case 0x70:
+    case 0x46:
+    case 0xB6:
+    case 0xD6:
+    case 0x16:
+        return 1;
+    case 0x81:
+    case 0x61:
+    case 0xC1:
+    case 0x87:
+        return 2;
+    case 0x12:
+    case 0xC7:
+    case 0x01:
+    case 0xE2:
+        return 3;
+    case 0x04:
+    case 0x63:
+    case 0xD4:
+        return 4;
+    case 0xA4:
+    case 0xE4:
+    case 0xF4:
+        return 5;
+    case 0x05:
+    case 0x15:
+    case 0x25:
+    case 0x35:
+    case 0x75:
+    case 0x65:
+    case 0xA5:
+    case 0xE6:
+        return 6;
+    case 0xD3:
+        return 7;
+    case 0x45:
+        return head.size() >= 5 ? 6 + (at(3) | (at(4) << 8)) : 5;
+    case 0x67:
+        return head.size() >= 3 ? 3 + 3 * at(2) : 3;
+    default:
+        return 0; // not a message this robot takes
+    }
+}
+
+CSimulatedRcx::CSimulatedRcx() : m_memory(65536, 0) {
+    m_nMaster = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_nMaster < 0 || ::grantpt(m_nMaster) != 0 || ::unlockpt(m_nMaster) != 0)
+        return;
+    const char* pszName = ::ptsname(m_nMaster);
+    if (!pszName)
+        return;
+    m_strPortPath = pszName;
+    // The robot keeps its end open, so the line stays up while the link opens and closes.
+    m_nSlave = ::open(pszName, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios tio{};
+    if (m_nSlave >= 0 && ::tcgetattr(m_nSlave, &tio) == 0) {
+        ::cfmakeraw(&tio);
+        ::tcsetattr(m_nSlave, TCSANOW, &tio);
+    }
+    if (::pipe2(m_anWake, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    m_values[{24, 62}] = 798; // firmwareVersion
+    m_thread = std::thread([this] { Run(); });
+}
+
+CSimulatedRcx::~CSimulatedRcx() {
+    m_bStop = true;
+    if (m_anWake[1] >= 0) {
+        char c = 1;
+        [[maybe_unused]] ssize_t n = ::write(m_anWake[1], &c, 1);
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+    for (int fd : {m_nMaster, m_nSlave, m_anWake[0], m_anWake[1]})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+void CSimulatedRcx::Run() {
+    int64_t nLastByte = NowMsec();
+    while (!m_bStop) {
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            if (m_bPulled)
+                break;
+            if (!m_pendingUnsolicited.empty()) {
+                std::vector<uint8_t> bytes;
+                bytes.swap(m_pendingUnsolicited);
+                [[maybe_unused]] ssize_t n = ::write(m_nMaster, bytes.data(), bytes.size());
+            }
+        }
+        pollfd fds[2] = {{m_nMaster, POLLIN, 0}, {m_anWake[0], POLLIN, 0}};
+        int rc = ::poll(fds, 2, 20);
+        if (rc < 0)
+            continue;
+        if (fds[1].revents & POLLIN) {
+            char buffer[16];
+            while (::read(m_anWake[0], buffer, sizeof buffer) > 0) {
+            }
+        }
+        if (!(fds[0].revents & POLLIN)) {
+            if (fds[0].revents & (POLLHUP | POLLERR))
+                SleepMsec(5);
+            continue;
+        }
+        uint8_t buffer[512];
+        ssize_t n = ::read(m_nMaster, buffer, sizeof buffer);
+        if (n <= 0)
+            continue;
+        int64_t nNow = NowMsec();
+        if (nNow - nLastByte > kFrameGapMsec)
+            m_frame.clear();
+        nLastByte = nNow;
+        // The tower echoes what it sends, before the robot can answer.
+        std::vector<uint8_t> echo(buffer, buffer + n);
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_received.insert(m_received.end(), buffer, buffer + n);
+            for (size_t i = 0; i < echo.size() && m_nEchoCorruptions > 0; ++i)
+                if (!IsPreambleByte(echo[i])) {
+                    echo[i] ^= 0x5A;
+                    --m_nEchoCorruptions;
+                }
+        }
+        m_changed.notify_all();
+        WriteBytes(echo);
+        for (ssize_t i = 0; i < n; ++i)
+            TakeByte(buffer[i]);
+    }
+}
+
+void CSimulatedRcx::TakeByte(uint8_t b) {
+    if (m_frame.empty()) {
+        if (IsPreambleByte(b) || MessageLength({b}) == 0)
+            return; // keep-alive, warm-up and fill bytes, or nothing this robot knows
+        m_frame.push_back(b);
+        return;
+    }
+    m_frame.push_back(b);
+    bool bComplemented = m_frame.size() >= 2 && m_frame[1] == uint8_t(~m_frame[0]);
+    std::vector<uint8_t> plain;
+    for (size_t i = 0; i < m_frame.size(); i += bComplemented ? 2 : 1)
+        plain.push_back(m_frame[i]);
+    size_t nNeeded = size_t(MessageLength(plain)) + 1;
+    size_t nRaw = bComplemented ? 2 * nNeeded : nNeeded;
+    if (m_frame.size() < nRaw)
+        return;
+    bool bValid = true;
+    if (bComplemented)
+        for (size_t i = 0; i + 1 < m_frame.size(); i += 2)
+            bValid = bValid && m_frame[i + 1] == uint8_t(~m_frame[i]);
+    uint8_t nSum = 0;
+    for (size_t i = 0; i + 1 < plain.size(); ++i)
+        nSum = uint8_t(nSum + plain[i]);
+    bValid = bValid && nSum == plain.back();
+    m_frame.clear();
+    if (!bValid)
+        return; // the robot ignores a garbled frame
+    plain.pop_back();
+    Dispatch(plain);
+}
+
+void CSimulatedRcx::Dispatch(const std::vector<uint8_t>& message) {
+    std::vector<uint8_t> frame;
+    EReplyFault eFault;
+    int nFaultByte, nFaultDelay, nByteDelay;
+    bool bByteByByte, bSilent;
+    int nBaudAfter = -1;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_messages.push_back(message);
+        bool bModeAfter = m_bComplement;
+        std::vector<uint8_t> reply = Answer(message, bModeAfter, nBaudAfter);
+        m_bComplement = bModeAfter; // the reply to a mode change is already in the new mode
+        frame = BuildReply(reply, m_bComplement);
+        eFault = m_eFault;
+        nFaultByte = m_nFaultByte;
+        nFaultDelay = m_nFaultDelay;
+        bByteByByte = m_bByteByByte;
+        nByteDelay = m_nByteDelay;
+        bSilent = m_bSilent;
+        if (!bSilent) {
+            m_eFault = EReplyFault::None;
+            ++m_nReplies;
+        }
+    }
+    m_changed.notify_all();
+    if (bSilent)
+        return;
+    if (eFault == EReplyFault::None && !bByteByByte) {
+        WriteBytes(frame);
+    } else {
+        for (size_t i = 0; i < frame.size(); ++i) {
+            bool bHere = int(i) == nFaultByte;
+            if (bHere && eFault == EReplyFault::LoseByte)
+                continue;
+            if (bHere && eFault == EReplyFault::LateByte)
+                SleepMsec(nFaultDelay);
+            uint8_t b = bHere && eFault == EReplyFault::CorruptByte ? uint8_t(frame[i] ^ 0x5A) : frame[i];
+            WriteBytes({b});
+            if (bHere && eFault == EReplyFault::DoubleByte)
+                WriteBytes({b});
+            if (bByteByByte)
+                SleepMsec(nByteDelay);
+        }
+    }
+    if (nBaudAfter >= 0) {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_nBaudIndex = nBaudAfter; // the baud changes after the reply
+    }
+}
+
+std::vector<uint8_t> CSimulatedRcx::BuildReply(const std::vector<uint8_t>& reply, bool bComplement) const {
+    std::vector<uint8_t> frame = {0x55, 0xFF, 0x00};
+    uint8_t nSum = 0;
+    for (uint8_t b : reply) {
+        frame.push_back(b);
+        if (bComplement)
+            frame.push_back(uint8_t(~b));
+        nSum = uint8_t(nSum + b);
+    }
+    frame.push_back(nSum);
+    if (bComplement)
+        frame.push_back(uint8_t(~nSum));
+    return frame;
+}
+
+// Under m_mutex.
+std::vector<uint8_t> CSimulatedRcx::Answer(const std::vector<uint8_t>& m, bool& bModeAfter, int& nBaudAfter) {
+    auto at = [&](size_t i) { return i < m.size() ? int(m[i]) : 0; };
+    auto word = [&](size_t i) { return at(i) | (at(i + 1) << 8); };
+    std::vector<uint8_t> reply = {uint8_t(~m[0])};
+    auto put16 = [&](int v) {
+        reply.push_back(uint8_t(v));
+        reply.push_back(uint8_t(v >> 8));
+    };
+    auto mask = [&] {
+        for (size_t i = 1; i < reply.size(); i += 2)
+            reply[i] ^= kReplyMask;
+    };
+    int nSlot = std::clamp(int(m_values[{24, 61}]), 0, kProgramSlots - 1);
+    switch (m[0] & 0xF7) {
+    case 0x10:
+    case 0x50:
+    case 0x81:
+    case 0x16:
+    case 0xC7:
+        break;
+    case 0x12:
+        put16(int(m_values[{at(1), at(2)}]));
+        break;
+    case 0x04: {
+        uint32_t v = uint32_t(m_values[{at(1), word(2)}]);
+        for (int i = 0; i < 4; ++i)
+            reply.push_back(uint8_t(v >> (8 * i)));
+        break;
+    }
+    case 0xD3:
+        m_values[{at(1), word(2)}] = int16_t(word(5));
+        break;
+    case 0x05:
+        m_values[{at(1), at(2)}] = word(4);
+        if (at(1) == 0x21 && at(2) == 0x12)
+            bModeAfter = (word(4) & 0x02) != 0;
+        if (at(1) == 0x21 && at(2) == 0x13)
+            nBaudAfter = (word(4) & 0x01) ? 1 : 0;
+        break;
+    case 0x15: {
+        static const uint8_t kRom[4] = {0x00, 0x03, 0x00, 0x01};
+        static const uint8_t kFirmware[4] = {0x00, 0x07, 0x98, 0x00};
+        reply.insert(reply.end(), kRom, kRom + 4);
+        for (int i = 0; i < 4; ++i)
+            reply.push_back(m_bFirmware ? kFirmware[i] : 0);
+        break;
+    }
+    case 0x40:
+        for (int& n : m_anTaskSizes[nSlot])
+            n = 0;
+        break;
+    case 0x70:
+        for (int& n : m_anSubroutineSizes[nSlot])
+            n = 0;
+        break;
+    case 0x61:
+        if (at(1) < kTasks)
+            m_anTaskSizes[nSlot][at(1)] = 0;
+        break;
+    case 0xC1:
+        if (at(1) < kSubroutines)
+            m_anSubroutineSizes[nSlot][at(1)] = 0;
+        break;
+    case 0x25:
+    case 0x35: {
+        bool bTask = (m[0] & 0xF7) == 0x25;
+        int nNumber = word(2), nSize = word(4);
+        int nUsed = 0;
+        for (auto& slot : m_anTaskSizes)
+            for (int n : slot)
+                nUsed += n;
+        for (auto& slot : m_anSubroutineSizes)
+            for (int n : slot)
+                nUsed += n;
+        uint8_t nStatus = 0;
+        if (nNumber >= (bTask ? kTasks : kSubroutines))
+            nStatus = 2;
+        else if (nUsed + nSize > kProgramMemory)
+            nStatus = 1;
+        else
+            m_download = DownloadContext{true, bTask, nNumber, nSize, 0};
+        reply.push_back(nStatus);
+        break;
+    }
+    case 0x45: {
+        int nLength = word(3);
+        uint8_t nSum = 0;
+        for (int i = 0; i < nLength; ++i)
+            nSum = uint8_t(nSum + at(5 + size_t(i)));
+        uint8_t nStatus = 0;
+        if (!m_download.bActive)
+            nStatus = 6;
+        else if (nSum != at(5 + size_t(nLength)))
+            nStatus = 3;
+        else if (m_download.nReceived + nLength > m_download.nSize)
+            nStatus = 1;
+        else {
+            m_download.nReceived += nLength;
+            if (word(1) == 0 || m_download.nReceived == m_download.nSize) {
+                if (m_download.bTask)
+                    m_anTaskSizes[nSlot][m_download.nNumber] = m_download.nReceived;
+                else
+                    m_anSubroutineSizes[nSlot][m_download.nNumber] = m_download.nReceived;
+                m_download.bActive = false;
+            }
+        }
+        reply.push_back(nStatus);
+        break;
+    }
+    case 0x75:
+        reply.push_back(0);
+        break;
+    case 0x65:
+        m_bFirmware = false;
+        break;
+    case 0xA5: {
+        static const char kText[] = "Just a bit off the block!";
+        reply.insert(reply.end(), kText, kText + 25);
+        m_bFirmware = true;
+        break;
+    }
+    case 0x63:
+        for (int i = 0; i < at(3); ++i)
+            reply.push_back(m_memory[size_t((word(1) + i) & 0xFFFF)]);
+        break;
+    case 0xE6: {
+        uint32_t nAddress = uint32_t(word(1)) | (uint32_t(word(3)) << 16);
+        for (int i = 0; i < at(5); ++i)
+            reply.push_back(m_memory[(nAddress + uint32_t(i)) & 0xFFFF]);
+        break;
+    }
+    case 0x01:
+        for (int i = 0; i < at(2); ++i)
+            reply.push_back(uint8_t(at(1) + i));
+        mask();
+        break;
+    case 0x67:
+        reply.push_back(0);
+        for (int i = 0; i < at(2); ++i) {
+            uint32_t v = uint32_t(m_values[{at(3 + 3 * size_t(i)), word(4 + 3 * size_t(i))}]);
+            for (int j = 0; j < 4; ++j)
+                reply.push_back(uint8_t(v >> (8 * j)));
+        }
+        break;
+    case 0x46:
+        reply.resize(17, 0);
+        mask();
+        break;
+    case 0x87:
+        reply.resize(19, 0);
+        mask();
+        break;
+    case 0xA4:
+        reply.resize(1 + 3 * size_t(word(3)), 0);
+        break;
+    case 0xB6:
+        reply.resize(25, 0);
+        mask();
+        break;
+    case 0xD4:
+        for (int i = 0; i < at(3); ++i)
+            put16(int(m_values[{0, at(1) * 256 + at(2) + i}]));
+        mask();
+        break;
+    case 0xD6:
+        reply.resize(19, 0);
+        mask();
+        break;
+    case 0xE2:
+    case 0xE4:
+    case 0xF4:
+        reply.push_back(0);
+        break;
+    default:
+        break;
+    }
+    return reply;
+}
+
+void CSimulatedRcx::WriteBytes(const std::vector<uint8_t>& bytes) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (m_bPulled || m_nMaster < 0)
+        return;
+    [[maybe_unused]] ssize_t n = ::write(m_nMaster, bytes.data(), bytes.size());
+}
+
+void CSimulatedRcx::SetFirmware(bool bInstalled) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_bFirmware = bInstalled;
+}
+
+bool CSimulatedRcx::HasFirmware() const {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_bFirmware;
+}
+
+void CSimulatedRcx::SetValue(int nSource, int nIndex, int32_t nValue) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_values[{nSource, nIndex}] = nValue;
+}
+
+int32_t CSimulatedRcx::GetValue(int nSource, int nIndex) const {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    auto it = m_values.find({nSource, nIndex});
+    return it == m_values.end() ? 0 : it->second;
+}
+
+void CSimulatedRcx::SetMemory(uint32_t nAddress, const std::vector<uint8_t>& bytes) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        m_memory[(nAddress + i) & 0xFFFF] = bytes[i];
+}
+
+bool CSimulatedRcx::IsComplementMode() const {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_bComplement;
+}
+
+int CSimulatedRcx::GetBaudIndex() const {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_nBaudIndex;
+}
+
+int CSimulatedRcx::GetTaskSize(int nSlot, int nTask) const {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_anTaskSizes[nSlot][nTask];
+}
+
+int CSimulatedRcx::GetSubroutineSize(int nSlot, int nSubroutine) const {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_anSubroutineSizes[nSlot][nSubroutine];
+}
+
+std::vector<uint8_t> CSimulatedRcx::ReceivedBytes() const {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_received;
+}
+
+std::vector<std::vector<uint8_t>> CSimulatedRcx::Messages() const {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_messages;
+}
+
+bool CSimulatedRcx::WaitForMessages(size_t n, int nMsec) const {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(nMsec), [&] { return m_messages.size() >= n; });
+}
+
+bool CSimulatedRcx::WaitForBytes(size_t n, int nMsec) const {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(nMsec), [&] { return m_received.size() >= n; });
+}
+
+void CSimulatedRcx::ClearHistory() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_received.clear();
+    m_messages.clear();
+}
+
+void CSimulatedRcx::InjectReplyFault(EReplyFault eFault, int nByteIndex, int nDelayMsec) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_eFault = eFault;
+    m_nFaultByte = nByteIndex;
+    m_nFaultDelay = nDelayMsec;
+}
+
+void CSimulatedRcx::SetSilent(bool bSilent) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_bSilent = bSilent;
+}
+
+void CSimulatedRcx::SetByteByByte(bool bOn, int nDelayMsec) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_bByteByByte = bOn;
+    m_nByteDelay = nDelayMsec;
+}
+
+void CSimulatedRcx::CorruptNextEcho(int nBytes) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_nEchoCorruptions = nBytes;
+}
+
+void CSimulatedRcx::SendUnsolicited(const std::vector<uint8_t>& bytes) {
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_pendingUnsolicited.insert(m_pendingUnsolicited.end(), bytes.begin(), bytes.end());
+    }
+    char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(m_anWake[1], &c, 1);
+}
+
+void CSimulatedRcx::PullCable() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_bPulled = true;
+    if (m_nMaster >= 0)
+        ::close(m_nMaster);
+    m_nMaster = -1;
+}
+
+int CSimulatedRcx::RepliesSent() const {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_nReplies;
+}
+
+} // namespace sim

@@ -1,0 +1,127 @@
+// The simulated RCX behind a simulated serial infrared tower, on a pseudo-terminal. The tower
+// side echoes every byte the PC writes (keep-alive 0x00 and warm-up 0x55 runs are echoed and
+// otherwise ignored); the robot side parses frames by message length, complemented or plain,
+// answers with the complement of the opcode as received, and keeps robot state: ROM only or
+// firmware, program slots with tasks and subroutines, the download context, variables and
+// memory. Faults come on cue: a lost, corrupted, late or doubled reply byte, silence,
+// byte-by-byte replies, garbled echo, an unsolicited frame, a pulled cable.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sim {
+
+enum class EReplyFault { None, LoseByte, CorruptByte, LateByte, DoubleByte };
+
+class CSimulatedRcx {
+  public:
+    static constexpr int kProgramSlots = 5;
+    static constexpr int kTasks = 10;
+    static constexpr int kSubroutines = 8;
+    static constexpr int kProgramMemory = 6000; // bytes for the code of all slots
+
+    CSimulatedRcx();
+    ~CSimulatedRcx();
+    CSimulatedRcx(const CSimulatedRcx&) = delete;
+    CSimulatedRcx& operator=(const CSimulatedRcx&) = delete;
+
+    // The device the link opens (/dev/pts/N); empty when no pseudo-terminal could be made.
+    const std::string& GetPortPath() const { return m_strPortPath; }
+
+    // ---- Robot state ----
+    void SetFirmware(bool bInstalled);
+    bool HasFirmware() const;
+    void SetValue(int nSource, int nIndex, int32_t nValue);
+    int32_t GetValue(int nSource, int nIndex) const;
+    void SetMemory(uint32_t nAddress, const std::vector<uint8_t>& bytes);
+    bool IsComplementMode() const;
+    int GetBaudIndex() const;
+    int GetTaskSize(int nSlot, int nTask) const;
+    int GetSubroutineSize(int nSlot, int nSubroutine) const;
+
+    // ---- What the PC sent ----
+    // Every byte the PC wrote, in order.
+    std::vector<uint8_t> ReceivedBytes() const;
+    // The messages the robot took (opcode as received, then the data bytes).
+    std::vector<std::vector<uint8_t>> Messages() const;
+    // Waits until at least n messages were taken; false after nMsec.
+    bool WaitForMessages(size_t n, int nMsec) const;
+    // Waits until at least n bytes came from the PC; false after nMsec.
+    bool WaitForBytes(size_t n, int nMsec) const;
+    void ClearHistory();
+
+    // ---- Faults (each applies to the next reply, then clears) ----
+    void InjectReplyFault(EReplyFault eFault, int nByteIndex, int nDelayMsec = 0);
+    // Replies are not sent while silent.
+    void SetSilent(bool bSilent);
+    // Each reply byte goes out on its own, nDelayMsec apart.
+    void SetByteByByte(bool bOn, int nDelayMsec = 2);
+    // The echo of the next frame has n bytes garbled.
+    void CorruptNextEcho(int nBytes);
+    // Writes a frame to the PC as the robot would send it unasked.
+    void SendUnsolicited(const std::vector<uint8_t>& bytes);
+    // The cable is pulled: the pseudo-terminal closes.
+    void PullCable();
+    // The number of replies sent so far.
+    int RepliesSent() const;
+
+    // The reply frame for a message (preamble, complements as the mode says, checksum).
+    std::vector<uint8_t> BuildReply(const std::vector<uint8_t>& reply, bool bComplement) const;
+    // Bytes of a message with this opcode (bit 0x08 ignored), from the first data bytes.
+    static int MessageLength(const std::vector<uint8_t>& head);
+
+  private:
+    void Run();
+    void TakeByte(uint8_t b);
+    void Dispatch(const std::vector<uint8_t>& message);
+    std::vector<uint8_t> Answer(const std::vector<uint8_t>& message, bool& bModeAfter, int& nBaudAfter);
+    void WriteBytes(const std::vector<uint8_t>& bytes);
+
+    std::string m_strPortPath;
+    int m_nMaster = -1;
+    int m_nSlave = -1;
+    int m_anWake[2] = {-1, -1};
+    std::thread m_thread;
+    std::atomic<bool> m_bStop{false};
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    std::vector<uint8_t> m_received;
+    std::vector<std::vector<uint8_t>> m_messages;
+    std::vector<uint8_t> m_pendingUnsolicited;
+    // Robot state.
+    bool m_bFirmware = true;
+    bool m_bComplement = true;
+    int m_nBaudIndex = 0;
+    std::map<std::pair<int, int>, int32_t> m_values;
+    std::vector<uint8_t> m_memory;
+    int m_anTaskSizes[kProgramSlots][kTasks] = {};
+    int m_anSubroutineSizes[kProgramSlots][kSubroutines] = {};
+    struct DownloadContext {
+        bool bActive = false;
+        bool bTask = true;
+        int nNumber = 0;
+        int nSize = 0;
+        int nReceived = 0;
+    } m_download;
+    // Faults.
+    EReplyFault m_eFault = EReplyFault::None;
+    int m_nFaultByte = 0;
+    int m_nFaultDelay = 0;
+    bool m_bSilent = false;
+    bool m_bByteByByte = false;
+    int m_nByteDelay = 2;
+    int m_nEchoCorruptions = 0;
+    int m_nReplies = 0;
+    bool m_bPulled = false;
+    // The frame parser.
+    std::vector<uint8_t> m_frame; // raw bytes of the frame in progress, from the opcode
+};
+
+} // namespace sim

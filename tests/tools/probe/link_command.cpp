@@ -1,0 +1,190 @@
+// veltra-probe link --platform RCX --port PATH [--program-folder DIR] MESSAGE...
+// Opens the link as a robot window does (the link for the platform and port, configured from
+// the settings, opened, set up, the tower checked), sends each message and prints one line per
+// message: the reply bytes in hexadecimal, or "failed: " and the link's reason. A message is its
+// bytes in hexadecimal ("10", "12 00 05" or "120005"), optionally followed by "/N" for a reply
+// length that its opcode does not tell.
+#include "core/info_output.h"
+#include "core/link_services.h"
+#include "core/settings.h"
+#include "core/text_document.h"
+#include "core/view_services.h"
+#include "link/comm_link.h"
+#include "link/message_log.h"
+#include "probe_settings.h"
+
+#include <cctype>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+int Usage() {
+    std::fprintf(
+        stderr, "usage: veltra-probe link --platform RCX --port PATH [--program-folder DIR] MESSAGE...\n"
+                "  MESSAGE: hexadecimal bytes (\"12 00 05\" or \"120005\"), optionally \"/N\" reply bytes\n");
+    return 2;
+}
+
+class CProbeLogShell : public IShellServices {
+  public:
+    CDocumentWithText* GetMessageLogDocument() override { return &log; }
+    // The newest line that tells why an exchange failed.
+    std::string LastReason() const {
+        for (int n = log.GetLineCount() - 1; n >= 0; --n) {
+            std::string strLine = log.GetLineString(n);
+            size_t i = strLine.find(' ', strLine.find_first_not_of(' '));
+            std::string strText = i == std::string::npos ? strLine : strLine.substr(i + 1);
+            if (!strText.empty() && strText.rfind("Send  Message", 0) != 0 &&
+                strText.rfind("Retry (", 0) != 0)
+                return strText;
+        }
+        return "no reply";
+    }
+    CDocumentTextFile log;
+};
+
+// The reply length of a robot message: by its opcode, or by the count it asks for.
+int CatalogueReplyLength(const std::vector<uint8_t>& msg) {
+    auto at = [&](size_t i) { return i < msg.size() ? int(msg[i]) : 0; };
+    switch (msg[0] & 0xF7) {
+    case 0x01:
+        return at(2) + 1;
+    case 0x63:
+        return at(3) + 1;
+    case 0xE6:
+        return at(5) + 1;
+    case 0xD4:
+        return 1 + 2 * at(3);
+    case 0xA4:
+        return 1 + 3 * (at(3) | (at(4) << 8));
+    case 0x67:
+        return at(1) == 0x19 ? 2 + 4 * at(2) : ReplyLengthForOpcode(msg[0]);
+    case 0xB6:
+        return 25;
+    default:
+        return ReplyLengthForOpcode(msg[0]);
+    }
+}
+
+bool ParseMessage(const std::string& strArg, std::vector<uint8_t>& bytes, int& nReplyLength) {
+    bytes.clear();
+    nReplyLength = 0;
+    std::string strHex = strArg;
+    size_t nSlash = strArg.find('/');
+    if (nSlash != std::string::npos) {
+        strHex = strArg.substr(0, nSlash);
+        try {
+            nReplyLength = std::stoi(strArg.substr(nSlash + 1));
+        } catch (...) {
+            return false;
+        }
+        if (nReplyLength < 1 || nReplyLength > 1000)
+            return false;
+    }
+    std::string strDigits;
+    for (char c : strHex) {
+        if (std::isxdigit(static_cast<unsigned char>(c)))
+            strDigits.push_back(c);
+        else if (c != ' ')
+            return false;
+    }
+    if (strDigits.empty() || strDigits.size() % 2 || strDigits.size() > 2 * 300)
+        return false;
+    for (size_t i = 0; i < strDigits.size(); i += 2)
+        bytes.push_back(uint8_t(std::stoi(strDigits.substr(i, 2), nullptr, 16)));
+    if (nReplyLength == 0)
+        nReplyLength = CatalogueReplyLength(bytes);
+    return true;
+}
+
+std::string Hex(const std::string& strBytes) {
+    std::string strText;
+    char szByte[4];
+    for (char c : strBytes) {
+        std::snprintf(szByte, sizeof szByte, "%02X", unsigned(uint8_t(c)));
+        if (!strText.empty())
+            strText += ' ';
+        strText += szByte;
+    }
+    return strText;
+}
+
+} // namespace
+
+int RunLinkCommand(const std::vector<std::string>& args) {
+    std::string strPlatform = "RCX", strPort, strFolder;
+    std::vector<std::string> messages;
+    for (size_t i = 0; i < args.size(); ++i) {
+        bool bHasValue = i + 1 < args.size();
+        if (args[i] == "--platform" && bHasValue)
+            strPlatform = args[++i];
+        else if (args[i] == "--port" && bHasValue)
+            strPort = args[++i];
+        else if (args[i] == "--program-folder" && bHasValue)
+            strFolder = args[++i];
+        else if (args[i].rfind("--", 0) == 0)
+            return Usage();
+        else
+            messages.push_back(args[i]);
+    }
+    if (strPort.empty())
+        return Usage();
+    if (ProbePlatformType(strPlatform) != 0) {
+        std::fprintf(stderr, "veltra-probe link: only the RCX link is built so far\n");
+        return 2;
+    }
+    LoadProbeSettings(strFolder, 0);
+    theSettings.RCXCommPort = strPort;
+    theSettings.FirstCommunication = 0;
+    if (theSettings.bTraceTowerMessages < 1)
+        theSettings.bTraceTowerMessages = 1; // the failure texts are log lines
+    CProbeLogShell shell;
+    SetShellServices(&shell);
+
+    std::unique_ptr<CCommLinkHandler> pHandler(CreateTowerLinkForPort());
+    CCommLinkMessaging* pLink =
+        pHandler && pHandler->IsByteStream() ? static_cast<CCommLinkMessaging*>(pHandler.get()) : nullptr;
+    if (!pLink) {
+        std::printf("failed: no link for port '%s'\n", strPort.c_str());
+        SetShellServices(nullptr);
+        return 1;
+    }
+    int nBaud = ClampBaudIndex(theSettings.BaudRate), nParity = theSettings.ParityType;
+    SelectSupportedBaudIndex(pLink, nBaud);
+    SelectSupportedParity(pLink, nParity);
+    pLink->Configure(nBaud, nParity, theSettings.sUsbCxrFrequency, theSettings.PreambleSize,
+                     theSettings.USBTransmitRange);
+    std::string strError;
+    int nResult = 0;
+    if (!pLink->Open(strError) || !pLink->SetupPort(nBaud, nParity, strError, true, true)) {
+        std::printf("failed: %s\n", strError.c_str());
+        nResult = 1;
+    } else if (!pLink->CheckTowerPresent()) {
+        std::printf("failed: no tower on '%s'\n", strPort.c_str());
+        nResult = 1;
+    } else {
+        for (const std::string& strMessage : messages) {
+            std::vector<uint8_t> bytes;
+            int nReplyLength = 0;
+            if (!ParseMessage(strMessage, bytes, nReplyLength)) {
+                std::printf("failed: not a message: '%s'\n", strMessage.c_str());
+                nResult = 1;
+                continue;
+            }
+            platform::CNamedLockGuard lock(g_commLinkLock);
+            if (pLink->SendMessageAndGetReply(bytes.data(), int(bytes.size()), nReplyLength, 3,
+                                              g_bComplementSend, g_bComplementReply)) {
+                std::printf("%s\n", Hex(g_strLinkReply).c_str());
+            } else {
+                std::printf("failed: %s\n", shell.LastReason().c_str());
+                nResult = 1;
+            }
+        }
+    }
+    pHandler.reset();
+    SetShellServices(nullptr);
+    return nResult;
+}
