@@ -2,8 +2,12 @@
 // a motor and waits for a touch sensor compiles cleanly on every controller, nothing is reported
 // from the system files, and the names they declare agree with the device tables, the operand
 // source types and the built-in variables' places in the virtual machine.
+#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operand.h"
+#include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/config_compile.h"
+#include "compiler/frontend/expressions.h"
+#include "compiler/frontend/statements.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
 #include "core/compile_message.h"
@@ -15,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <set>
 
 namespace {
 
@@ -222,6 +227,64 @@ TEST(SystemIncludeSourceTypes, AgreeWithTheCodeGeneratorsNumbers) {
     EXPECT_EQ(177, pOpcodes->GetMemberCount());
     for (CVariableSymbol* pMember = pOpcodes->GetFirstMember(); pMember; pMember = pMember->pNextMember)
         EXPECT_EQ(0u, pMember->GetName().rfind("opc", 0)) << pMember->GetName();
+}
+
+// The opcode enumeration names exactly the opcodes that have a name of their own in the opcode
+// table, each with its own value.
+TEST(SystemIncludeOpcodes, NameEveryNamedOpcodeOnce) {
+    CCompileHelper helper;
+    ASSERT_TRUE(helper.UseInstalledSystemIncludes());
+    helper.AddFile("main.c", "task main()\n{\n}\n");
+    ASSERT_EQ(0, helper.Compile("main.c").nErrors);
+    auto* pOpcodes = dynamic_cast<CEnumTypedefSymbol*>(FindSymbolByName(pGlobalSymbolTable, "TVMOpcode"));
+    ASSERT_NE(nullptr, pOpcodes);
+    std::set<int> named;
+    for (const OpcodeRow& row : kOpcodeTable)
+        if (row.pszName)
+            named.insert(row.nCode);
+    std::set<int> members;
+    for (CVariableSymbol* pMember = pOpcodes->GetFirstMember(); pMember; pMember = pMember->pNextMember) {
+        const int nValue = pMember->GetConstantValue();
+        EXPECT_TRUE(members.insert(nValue).second) << pMember->GetName() << " repeats " << nValue;
+        EXPECT_EQ(0u, pMember->GetName().rfind("opc", 0)) << pMember->GetName();
+    }
+    EXPECT_EQ(named, members);
+}
+
+// Each intrinsic procedure's asm list makes as many bytes as the opcode table gives its opcode, so
+// that every call of it becomes a whole instruction.
+TEST(SystemIncludeIntrinsics, AsmListsMatchTheirOpcodeLengths) {
+    CCompileHelper helper;
+    ASSERT_TRUE(helper.UseInstalledSystemIncludes());
+    helper.AddFile("main.c", "task main()\n{\n}\n");
+    ASSERT_EQ(0, helper.Compile("main.c").nErrors);
+    const char* const kIntrinsics[] = {
+        "wait10Msec",    "PlaySound", "PlayTone",    "PlayImmediateTone", "ClearSound",
+        "startTask",     "StartTask", "stopTask",    "StopTask",          "StopAllTasks",
+        "StopAllMotors", "powerOff",  "StartCamera", "StopCamera",
+    };
+    for (const char* pszName : kIntrinsics) {
+        auto* pProcedure = dynamic_cast<CProcedureSymbol*>(FindSymbolByName(pGlobalSymbolTable, pszName));
+        ASSERT_NE(nullptr, pProcedure) << pszName;
+        EXPECT_TRUE(pProcedure->IsBuiltIn()) << pszName;
+        auto* pSegment = dynamic_cast<CIntrinsicProcedureCodeSegment*>(pProcedure->pCodeSegment);
+        ASSERT_NE(nullptr, pSegment) << pszName;
+        const CAsmStatement& list = *pSegment->pAsmList;
+        ASSERT_GT(list.nOperandCount, 0) << pszName;
+        ASSERT_EQ(0, list.nOperandKinds[0]) << pszName << ": the opcode is a byte";
+        CExpression* pOpcode = list.pOperandExpressions[0];
+        ASSERT_TRUE(pOpcode && pOpcode->IsConstant()) << pszName;
+        const int nOpcode = pOpcode->GetIntegerValue();
+        int nBytes = 0;
+        for (int i = 0; i < list.nOperandCount; ++i) {
+            static const int kBytesOfKind[] = {1, 2, 3, 2, 1, 1, 3, 3, 2, 3, 3, 3, 3, 3, 3, 3, 3};
+            const int nKind = list.nOperandKinds[i];
+            ASSERT_TRUE(nKind >= 0 && nKind < int(std::size(kBytesOfKind))) << pszName << " kind " << nKind;
+            nBytes += kBytesOfKind[nKind];
+        }
+        if (!IsVariableLengthOpcode(nOpcode))
+            EXPECT_EQ(int(GetOpcodeLength(int16_t(nOpcode))), nBytes) << pszName;
+    }
 }
 
 } // namespace
