@@ -359,6 +359,28 @@ typedef enum
 #endif
 } tSensors;
 
+#if defined(TETRIX)
+typedef enum
+{
+  srvo_S1_C1_1 = 0, srvo_S1_C1_2 = 1, srvo_S1_C1_3 = 2, srvo_S1_C1_4 = 3, srvo_S1_C1_5 = 4, srvo_S1_C1_6 = 5, srvo_S1_C1_7 = 6, srvo_S1_C1_8 = 7,
+  srvo_S1_C2_1 = 8, srvo_S1_C2_2 = 9, srvo_S1_C2_3 = 10, srvo_S1_C2_4 = 11, srvo_S1_C2_5 = 12, srvo_S1_C2_6 = 13,
+  srvo_S1_C3_1 = 16, srvo_S1_C3_2 = 17, srvo_S1_C3_3 = 18, srvo_S1_C3_4 = 19, srvo_S1_C3_5 = 20, srvo_S1_C3_6 = 21,
+  srvo_S1_C4_1 = 24, srvo_S1_C4_2 = 25, srvo_S1_C4_3 = 26, srvo_S1_C4_4 = 27, srvo_S1_C4_5 = 28, srvo_S1_C4_6 = 29,
+  srvo_S2_C1_1 = 32, srvo_S2_C1_2 = 33, srvo_S2_C1_3 = 34, srvo_S2_C1_4 = 35, srvo_S2_C1_5 = 36, srvo_S2_C1_6 = 37,
+  srvo_S2_C2_1 = 40, srvo_S2_C2_2 = 41, srvo_S2_C2_3 = 42, srvo_S2_C2_4 = 43, srvo_S2_C2_5 = 44, srvo_S2_C2_6 = 45,
+  srvo_S2_C3_1 = 48, srvo_S2_C3_2 = 49, srvo_S2_C3_3 = 50, srvo_S2_C3_4 = 51, srvo_S2_C3_5 = 52, srvo_S2_C3_6 = 53,
+  srvo_S2_C4_1 = 56, srvo_S2_C4_2 = 57, srvo_S2_C4_3 = 58, srvo_S2_C4_4 = 59, srvo_S2_C4_5 = 60, srvo_S2_C4_6 = 61,
+  srvo_S3_C1_1 = 64, srvo_S3_C1_2 = 65, srvo_S3_C1_3 = 66, srvo_S3_C1_4 = 67, srvo_S3_C1_5 = 68, srvo_S3_C1_6 = 69,
+  srvo_S3_C2_1 = 72, srvo_S3_C2_2 = 73, srvo_S3_C2_3 = 74, srvo_S3_C2_4 = 75, srvo_S3_C2_5 = 76, srvo_S3_C2_6 = 77,
+  srvo_S3_C3_1 = 80, srvo_S3_C3_2 = 81, srvo_S3_C3_3 = 82, srvo_S3_C3_4 = 83, srvo_S3_C3_5 = 84, srvo_S3_C3_6 = 85,
+  srvo_S3_C4_1 = 88, srvo_S3_C4_2 = 89, srvo_S3_C4_3 = 90, srvo_S3_C4_4 = 91, srvo_S3_C4_5 = 92, srvo_S3_C4_6 = 93,
+  srvo_S4_C1_1 = 96, srvo_S4_C1_2 = 97, srvo_S4_C1_3 = 98, srvo_S4_C1_4 = 99, srvo_S4_C1_5 = 100, srvo_S4_C1_6 = 101,
+  srvo_S4_C2_1 = 104, srvo_S4_C2_2 = 105, srvo_S4_C2_3 = 106, srvo_S4_C2_4 = 107, srvo_S4_C2_5 = 108, srvo_S4_C2_6 = 109,
+  srvo_S4_C3_1 = 112, srvo_S4_C3_2 = 113, srvo_S4_C3_3 = 114, srvo_S4_C3_4 = 115, srvo_S4_C3_5 = 116, srvo_S4_C3_6 = 117,
+  srvo_S4_C4_1 = 120, srvo_S4_C4_2 = 121, srvo_S4_C4_3 = 122, srvo_S4_C4_4 = 123, srvo_S4_C4_5 = 124, srvo_S4_C4_6 = 125,
+} TServoIndex;
+#endif
+
 typedef enum
 {
   T1 = 0,
@@ -466,6 +488,9 @@ typedef enum
   #define kNumbOfSensors 4
 #endif
 #define kNumbOfTimers 4
+#if defined(TETRIX)
+  #define kNumbOfServos 126
+#endif
 
 //
 // Motors, sensors and timers.
@@ -491,6 +516,11 @@ intrinsic bool variable(bMotorReflected,        sourceTypeMotorReflected,     kN
 intrinsic int  variable(SensorSubType,          sourceTypeSensorSubType,      kNumbOfSensors, tSensors);
 intrinsic int  variable(nI2CStatus,             sourceTypeI2CStatus,          kNumbOfSensors, tSensors);
 intrinsic int  variable(nI2CBytesReady,         sourceTypeI2CBytesReady,      kNumbOfSensors, tSensors);
+#endif
+#if defined(TETRIX)
+intrinsic int  variable(servo,                  sourceTypeServo,              kNumbOfServos, TServoIndex);
+intrinsic int  variable(ServoValue,             sourceTypeServoValue,         kNumbOfServos, TServoIndex);
+intrinsic int  variable(servoChangeRate,        sourceTypeServoChangeRate,    kNumbOfServos, TServoIndex);
 #endif
 
 //

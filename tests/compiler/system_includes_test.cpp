@@ -31,7 +31,8 @@ struct PlatformProgram {
 
 const PlatformProgram kPrograms[] = {
     {"NXT", PLATFORM_NXT, "nMotorEncoder[motorB] = 0; SensorType[S4] = sensorSONAR;"},
-    {"TETRIX", PLATFORM_TETRIX, "motor[mtr_S1_C1_1] = 20; bMotorReflected[motorA] = true;"},
+    {"TETRIX", PLATFORM_TETRIX,
+     "motor[mtr_S1_C1_1] = 20; bMotorReflected[motorA] = true; servo[srvo_S1_C1_2] = 128;"},
     {"RCX", PLATFORM_RCX, "bFloatDuringInactivePWM[motorC] = false; SensorType[S3] = sensorRotation;"},
 };
 
@@ -112,18 +113,24 @@ TEST_P(SystemIncludes, DeviceIdentifiersAgreeWithTheDeviceTables) {
     struct Enumeration {
         const char* pszName;
         int (*pLookup)(const std::string&);
+        bool bTetrixOnly;
     };
     const Enumeration kEnumerations[] = {
-        {"tMotor", LookupMotorPortByName},
-        {"tSensors", LookupSensorPortByName},
-        {"TSensorTypes", LookupSensorTypeByName},
-        {"TSensorModes", [](const std::string& s) { return LookupTypeByName(g_SensorModeTable, s); }},
-        {"TMotorTypes", LookupMotorTypeByName},
-        {"TServoTypes", LookupServoTypeByName},
+        {"tMotor", LookupMotorPortByName, false},
+        {"tSensors", LookupSensorPortByName, false},
+        {"TSensorTypes", LookupSensorTypeByName, false},
+        {"TSensorModes", [](const std::string& s) { return LookupTypeByName(g_SensorModeTable, s); }, false},
+        {"TMotorTypes", LookupMotorTypeByName, false},
+        {"TServoTypes", LookupServoTypeByName, false},
+        {"TServoIndex", LookupServoPortByName, true},
     };
     for (const Enumeration& enumeration : kEnumerations) {
         auto* pEnum =
             dynamic_cast<CEnumTypedefSymbol*>(FindSymbolByName(pGlobalSymbolTable, enumeration.pszName));
+        if (enumeration.bTetrixOnly && GetParam().nPlatform != PLATFORM_TETRIX) {
+            EXPECT_EQ(nullptr, pEnum) << enumeration.pszName;
+            continue;
+        }
         ASSERT_NE(nullptr, pEnum) << enumeration.pszName;
         int nMembers = 0;
         for (CVariableSymbol* pMember = pEnum->GetFirstMember(); pMember; pMember = pMember->pNextMember) {
