@@ -11,6 +11,9 @@
 #include <string>
 
 class CCommLinkHandler;
+namespace platform::nxt {
+class CKestrafon;
+}
 
 // The current link, null when there is none; owned by the robot window that made it.
 extern CCommLinkHandler* g_pCurrentLink;
@@ -77,6 +80,8 @@ class CCommLinkHandler {
     virtual void GetSettingsText(bool /*bComplement*/, std::string& strText) { strText.clear(); }
     virtual void SetComplementMode(bool bOn, bool bForce);
     virtual bool IsUsbTower() { return false; }
+    // The NXT link's transport object; null for every other link.
+    virtual platform::nxt::CKestrafon* GetNxtTransport() { return nullptr; }
     virtual bool SendMessageAndGetReply(const uint8_t* pMsg, int nLength, int nReplyLength, int nAttempts,
                                         bool bComplementSend, bool bComplementReply) = 0;
     virtual bool CheckTowerPresent() { return true; }
