@@ -93,6 +93,8 @@ size_t CCommWindowStatus::GetPostedMessageCount() const {
 }
 
 void CCommWindowStatus::SetStatusString(const std::string& strText) {
+    // Any thread writes the status string: under the window's status lock, as its readers.
+    platform::CNamedLockGuard status(statusLock);
     std::lock_guard<std::mutex> guard(m_queueMutex);
     m_strStatus = strText;
 }

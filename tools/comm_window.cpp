@@ -94,6 +94,8 @@ bool CCommWindowDlg::CreateCommWindow() {
         g_pCurrentLink = nullptr;
     }
     CreateLinkForPlatform();
+    // A new link only marks the first-communication notice; it is shown here, outside "Messaging".
+    ShowPendingFirmwareNotice();
     return g_pCurrentLink != nullptr;
 }
 

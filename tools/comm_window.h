@@ -140,6 +140,8 @@ class CCommWindowDlg : public CCommWindowStatus, public ILinkWindow {
 
     // ---- Connect state machine (connect_state_machine.cpp) ----
     bool OpenStepRcx();
+    // A failed connect: the window closes when it is the application's robot window.
+    void CloseAfterFailure();
     int ProbeRcxFirmware(int nAttempts, bool bComplementSend, bool bComplementReply);
     int ProbeRobot(int nAttempts);
     bool RobotHasFirmware() { return ProbeRobot(1) == 2; }
@@ -198,6 +200,8 @@ class CCommWindowDlg : public CCommWindowStatus, public ILinkWindow {
     mutable std::mutex m_controlsMutex;
     std::map<int, ControlState> m_controls;
     int m_nVisibleStatusLines = 1;
+    // The robot answered with firmware (the short link delay from now on) or not at all.
+    int SetRobotResponse(bool bFirmware);
     // Ends a section that runs the window's own code; false when the window was deleted.
     bool LeaveBusy();
     bool m_bInIdleStep = false;

@@ -124,13 +124,8 @@ bool CCommWindowDlg::OpenStepRcx() {
             "from neon lights or computer monitor.\n");
         [[fallthrough]];
     case LINK_FAILED:
-        if (GetActiveCommWindow()) {
-            nLinkState = LINK_FAILED_IDLE;
-            Close(false); // this window is gone now
-            return false;
-        }
-        nLinkState = LINK_FAILED_IDLE;
-        break;
+        CloseAfterFailure(); // the window may be gone now
+        return false;
     case LINK_FAILED_IDLE:
         break;
     case LINK_CONFIGURE_ROBOT:
@@ -249,12 +244,8 @@ bool CCommWindowDlg::OpenStepNxt() {
                 "connected.\n");
         [[fallthrough]];
     case LINK_FAILED:
-        nLinkState = LINK_FAILED_IDLE;
-        if (GetActiveCommWindow()) {
-            Close(false);
-            return false;
-        }
-        break;
+        CloseAfterFailure(); // the window may be gone now
+        return false;
     case LINK_FAILED_IDLE:
         break;
     case LINK_CONFIGURED:
@@ -268,6 +259,12 @@ bool CCommWindowDlg::OpenStepNxt() {
         break;
     }
     return false;
+}
+
+void CCommWindowDlg::CloseAfterFailure() {
+    nLinkState = LINK_FAILED_IDLE;
+    if (GetActiveCommWindow())
+        Close(false);
 }
 
 // ---- Probes ----
@@ -304,31 +301,27 @@ int CCommWindowDlg::ProbeRcxFirmware(int nAttempts, bool bComplementSend, bool b
             nRobotResponseLevel = 1;
             return 1;
         }
-        if (g_pCurrentLink)
-            g_pCurrentLink->UseShortLinkDelay();
-        nRobotResponseLevel = 2;
-        return 2;
+        return SetRobotResponse(true);
     }
-    if (g_pCurrentLink)
-        g_pCurrentLink->UseDefaultLinkDelay();
-    nRobotResponseLevel = 0;
-    return 0;
+    return SetRobotResponse(false);
+}
+
+int CCommWindowDlg::SetRobotResponse(bool bFirmware) {
+    if (g_pCurrentLink) {
+        if (bFirmware)
+            g_pCurrentLink->UseShortLinkDelay();
+        else
+            g_pCurrentLink->UseDefaultLinkDelay();
+    }
+    nRobotResponseLevel = bFirmware ? 2 : 0;
+    return nRobotResponseLevel;
 }
 
 int CCommWindowDlg::ProbeRobot(int nAttempts) {
     if (GetPlatformType() == PLATFORM_RCX)
         return ProbeRcxFirmware(nAttempts, g_bComplementSend, g_bComplementReply);
     nRobotResponseLevel = 0;
-    if (PingRobot(nAttempts)) {
-        if (g_pCurrentLink)
-            g_pCurrentLink->UseShortLinkDelay();
-        nRobotResponseLevel = 2;
-        return 2;
-    }
-    if (g_pCurrentLink)
-        g_pCurrentLink->UseDefaultLinkDelay();
-    nRobotResponseLevel = 0;
-    return 0;
+    return SetRobotResponse(PingRobot(nAttempts));
 }
 
 int CCommWindowDlg::ProbeRcxComplementState(int nExpected) {

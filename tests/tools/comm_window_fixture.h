@@ -8,6 +8,7 @@
 #include "core/text_document.h"
 #include "core/view_services.h"
 #include "link/comm_link.h"
+#include "link/message_log_lines.h"
 #include "link/serial_link.h"
 #include "platform/modal.h"
 #include "sim/rcx_sim.h"
@@ -118,19 +119,7 @@ class CommWindowTest : public ::testing::Test {
         }
         return false;
     }
-    std::vector<std::string> LogLines() const {
-        std::vector<std::string> lines;
-        for (int n = 0; n < shell.log.GetLineCount(); ++n) {
-            std::string strLine = shell.log.GetLineString(n);
-            size_t i = strLine.find_first_not_of(' ');
-            size_t nSpace = i == std::string::npos ? std::string::npos : strLine.find(' ', i);
-            if (nSpace != std::string::npos && strLine[i] >= '0' && strLine[i] <= '9' &&
-                strLine.find('.', i) < nSpace)
-                strLine = strLine.substr(nSpace + 1);
-            lines.push_back(strLine);
-        }
-        return lines;
-    }
+    std::vector<std::string> LogLines() const { return MessageLogLines(shell.log); }
     bool LogHas(const std::string& strText) const {
         for (const std::string& strLine : LogLines())
             if (strLine.find(strText) != std::string::npos)

@@ -9,11 +9,11 @@
 #include "sim/rcx_sim.h"
 #include "tools/comm_window_dlg.h"
 #include "tools/wait_popup.h"
+#include "ui/wx_screenshot.h"
+#include "ui/wx_test_session.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <filesystem>
 #include <wx/app.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -21,56 +21,10 @@
 
 namespace {
 
-class CTestApp : public wxApp {
-  public:
-    bool OnInit() override { return true; }
-};
-
 // One wx application for the whole program: GTK cannot be started twice in one process.
 bool StartWx() {
-    static bool s_bOk = [] {
-        static int argc = 1;
-        static char arg0[] = "veltra_tools_ui_tests";
-        static char* argv[] = {arg0, nullptr};
-        wxApp::SetInstance(new CTestApp);
-        return wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-    }();
-    return s_bOk;
-}
-
-void Settle() {
-    for (int i = 0; i < 20; ++i) {
-        wxYield();
-        wxMilliSleep(10);
-    }
-}
-
-// The window's pixels as the X server holds them, written as PNG into the test's output folder.
-std::string Screenshot(wxWindow* pWnd, const std::string& strName) {
-    pWnd->Refresh();
-    pWnd->Update();
-    Settle();
-    std::filesystem::path folder = std::filesystem::current_path() / "screenshots";
-    std::filesystem::create_directories(folder);
-    std::string strPath = (folder / strName).string();
-    using GetWindow = void* (*)(void*);
-    using FromWindow = void* (*)(void*, int, int, int, int);
-    using Save = int (*)(void*, const char*, const char*, void**, ...);
-    using Unref = void (*)(void*);
-    auto pfnGetWindow = reinterpret_cast<GetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
-    auto pfnFromWindow = reinterpret_cast<FromWindow>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_from_window"));
-    auto pfnSave = reinterpret_cast<Save>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_save"));
-    auto pfnUnref = reinterpret_cast<Unref>(dlsym(RTLD_DEFAULT, "g_object_unref"));
-    if (!pfnGetWindow || !pfnFromWindow || !pfnSave || !pfnUnref)
-        return "";
-    void* pGdkWindow = pfnGetWindow(pWnd->GetHandle());
-    wxSize size = pWnd->GetSize();
-    void* pPixbuf = pGdkWindow ? pfnFromWindow(pGdkWindow, 0, 0, size.GetWidth(), size.GetHeight()) : nullptr;
-    if (!pPixbuf)
-        return "";
-    pfnSave(pPixbuf, strPath.c_str(), "png", nullptr, nullptr);
-    pfnUnref(pPixbuf);
-    return strPath;
+    static WxSession s_session;
+    return s_session.bOk;
 }
 
 class CProgramWindow : public CCommWindowDlg {
