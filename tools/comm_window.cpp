@@ -198,8 +198,9 @@ bool CCommWindowDlg::SendCommandLogged(const uint8_t* pMsg, int nLength) {
 // ---- Idle processing ----
 
 bool CCommWindowDlg::OnIdleStep(int nIdleCount) {
-    // A message box inside a step runs the event loop, which must not step again.
-    if (m_bInIdleStep)
+    // A message box inside a step runs the event loop, which must not step again; nor may a
+    // step run while a blocking call waits behind a wait popup.
+    if (m_bInIdleStep || IsInBlockingCall())
         return false;
     m_bInIdleStep = true;
     ++m_nBusyDepth;
@@ -248,8 +249,8 @@ bool IsInBlockingCall() {
 }
 
 bool RunCommWindowIdle(int nIdleCount) {
-    if (nIdleCount < 2 || IsInBlockingCall())
-        return nIdleCount < 2;
+    if (nIdleCount < 2)
+        return true;
     platform::CNamedLockGuard lock(g_commLinkLock);
     CCommWindowDlg* pWindow = GetActiveCommWindowDlg();
     return pWindow && pWindow->OnIdleStep(nIdleCount);

@@ -113,7 +113,7 @@ class CCommWindowDlg : public CCommWindowStatus, public ILinkWindow {
     bool SendCommandLogged(const uint8_t* pMsg, int nLength);
 
     // ---- Idle processing (run with "Messaging" held by the caller) ----
-    bool OnIdleStep(int nIdleCount);
+    bool OnIdleStep(int nIdleCount) override;
     // Runs the posted messages; a window closed by one of them goes when they are done.
     int DispatchPostedMessages();
 
