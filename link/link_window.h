@@ -28,6 +28,8 @@ class ILinkWindow {
     // connect steps again from state 0.
     virtual void ShowStatisticsText() {}
     virtual void SetLinkState(int /*nState*/) {}
+    // The link's settings changed under the window: it refreshes its statistics display.
+    virtual void PostStatisticsRefresh() {}
 };
 
 // The active robot window, null when none is open.
