@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <set>
 #include <thread>
 
 namespace {
@@ -267,4 +268,223 @@ CCommLinkHandler* CreateUsbTowerLinkObject() {
 
 void RegisterUsbTowerLink() {
     SetUsbTowerLinkFactory(CreateUsbTowerLinkObject);
+}
+
+// ---- The "USB Tower Info" report ----
+
+namespace {
+
+const char* SpeedText(int nCode) {
+    switch (nCode) {
+    case 1:
+        return "300";
+    case 2:
+        return "600";
+    case 4:
+        return "1200";
+    case 8:
+        return "2400";
+    case 16:
+        return "4800";
+    case 32:
+        return "9600";
+    case 64:
+        return "19200";
+    case 128:
+        return "38400";
+    default:
+        return "Bad speed";
+    }
+}
+
+const char* RangeText(int nRange) {
+    switch (nRange) {
+    case 1:
+        return "Short range (<1 m)";
+    case 2:
+        return "Medium range (5 - 6 m)";
+    case 3:
+        return "Long range (15+ m)";
+    default:
+        return "Bad range result";
+    }
+}
+
+const char* ModeText(int nMode) {
+    switch (nMode) {
+    case 2:
+        return "Normal Infrared I/O mode. Used for the RCX and Scout bricks, and the Mindstorms remote "
+               "control";
+    case 1:
+        return "Visible Light Link mode. The I/O type used by the microscout brick";
+    case 4:
+        return "Infrared Remote Control mode. Used by the LEGO Technic RC cars and other IRC units.";
+    default:
+        return "Bad result";
+    }
+}
+
+class CTowerReport {
+  public:
+    CTowerReport(CDocumentTextFile* pDocument, platform::IUsbTowerDevice& tower)
+        : m_pDoc(pDocument), m_tower(tower) {}
+
+    void Line(const std::string& strText, uint32_t nColour) {
+        AppendRawTextToDocument(m_pDoc, "\n" + strText, nColour, true);
+    }
+    void Value(const std::string& strLabel, const std::string& strValue) {
+        std::string strHead = (strLabel + ":").substr(0, 13);
+        strHead.resize(13, ' ');
+        Line(strHead + " ", 27);
+        AppendRawTextToDocument(m_pDoc, strValue, 15, true);
+    }
+    // The driver error of the report: once per function and report, so a function the tower
+    // lacks does not raise a box on every pass.
+    void DriverError(const char* pszFunction) {
+        if (!m_reported.insert(pszFunction).second)
+            return;
+        std::string strText = LinkFormat("USB Device Driver Error '%s' in function '%s'",
+                                         m_tower.LastErrorText().c_str(), pszFunction);
+        VeltraMessageBox(strText, MB_OK | MB_ICONERROR);
+        LinkLog(1, strText, 15);
+    }
+    void Failed(const char* pszFunction, const std::string& strText, bool bReport = true) {
+        if (bReport)
+            DriverError(pszFunction);
+        Line(strText, 20);
+    }
+
+    void Pass(bool bFirst) {
+        Failed("GetCaps", "Failed to get capabilities from USB Tower");
+        int nTransmit = 0, nReceive = 0;
+        if (m_tower.GetIRSpeed(nTransmit, nReceive))
+            Value("Speed", LinkFormat("Xmit: %s, Rcv: %s", SpeedText(nTransmit), SpeedText(nReceive)));
+        else
+            Failed("GetIRSpeed", "Failed to get speed from USB Tower");
+        int nRange = 0;
+        bool bRange = m_tower.GetRange(nRange);
+        if (bRange)
+            Value("Range", RangeText(nRange));
+        else
+            Failed("GetRange", "Failed to get range from USB Tower");
+        int nDuty = 0;
+        if (bRange && m_tower.GetCarrierDutyCycle(nRange, nDuty))
+            Value("Duty Cycle", LinkFormat("%4.2f Microseconds", nDuty / 100.0));
+        else
+            Failed("GetCarrierDutyCycle", "Failed to get duty cycle from USB Tower");
+        int nKHz = 0;
+        if (m_tower.GetCarrierFrequency(nKHz))
+            Value("Cxr Freq", LinkFormat("%d KHz", nKHz));
+        else
+            Failed("GetCarrierFrequency", "Failed to get frequency from USB Tower", false);
+        if (!bFirst)
+            return;
+        int nMode = 0;
+        if (m_tower.GetLinkMode(nMode))
+            Value("LinkMode", ModeText(nMode));
+        else
+            Failed("GetLinkMode", "Failed to get link mode from USB Tower");
+        Failed("GetEndianness", "Failed to get 'endianness' from USB Tower");
+        int nFirst = 0, nBetween = 0, nWrite = 0;
+        if (m_tower.GetTimeouts(nFirst, nBetween, nWrite))
+            Value("Timeouts",
+                  LinkFormat("First Message Char: %d; Between Message Chars %d; Write %d (milli-seconds)",
+                             nFirst, nBetween, nWrite));
+        else
+            Failed("GetTimeouts", "Failed to get 'timeouts' from USB Tower");
+    }
+
+    void Run() {
+        Line("Information About USB Tower Configuration", 27);
+        Line("", 15);
+        Line("Current USB Tower Settings", 20);
+        std::string strText;
+        if (m_tower.GetCopyright(strText))
+            Value("Copyright", Trimmed(strText));
+        else
+            Failed("GetCopyright", "Failed to get 'copyright' from USB Tower");
+        platform::UsbTowerVersion v;
+        if (m_tower.GetVersion(v))
+            Value("Version",
+                  LinkFormat("Firmware: %d.%d.%d, Driver: %d.%d.%d", v.nFirmwareMajor, v.nFirmwareMinor,
+                             v.nFirmwareBuild, v.nDriverMajor, v.nDriverMinor, v.nDriverBuild));
+        else
+            Failed("GetVersion", "Failed to get 'version' from USB Tower");
+        int nTransmit = 0, nReceive = 0, nRange = 0;
+        if (!m_tower.GetIRSpeed(nTransmit, nReceive)) {
+            Failed("GetIRSpeed", "Failed to get speed from USB Tower");
+            return;
+        }
+        if (!m_tower.GetRange(nRange)) {
+            Failed("GetRange", "Failed to get range from USB Tower");
+            return;
+        }
+        static const int kPasses[6][2] = {{8, 1}, {8, 2}, {8, 3}, {16, 1}, {16, 2}, {16, 3}};
+        Pass(true);
+        for (const auto& pass : kPasses) {
+            if (!m_tower.SetIRSpeed(pass[0], pass[0])) {
+                Failed("SetIRSpeed", "Failed to set speed for USB Tower");
+                continue;
+            }
+            Line("", 15);
+            Line(LinkFormat("Speed: %s; Range: %s", SpeedText(pass[0]), RangeText(pass[1])), 20);
+            if (!m_tower.SetRange(pass[1])) {
+                if (pass[1] == 3)
+                    Line("USB Tower not configured to  support long range", 27);
+                else
+                    Failed("SetRange", "Failed to set range for USB Tower: " + m_tower.LastErrorText());
+                continue;
+            }
+            Pass(false);
+        }
+        m_tower.SetRange(nRange);
+        m_tower.SetIRSpeed(nTransmit, nReceive);
+        Line("", 15);
+        Line("Capabilities of the USB Tower", 20);
+        for (int nMode : {2, 1, 4}) {
+            Line("", 15);
+            Failed("GetCaps", LinkFormat("Failed to get capabilities for mode %s", ModeText(nMode)));
+        }
+        Line("", 15);
+        Line("Design Team Credits", 20);
+        Line("", 15);
+        if (m_tower.GetCredits(strText))
+            Line(Trimmed(strText), 15);
+        else
+            Line("Failed to get 'credits' from USB Tower", 20);
+    }
+
+  private:
+    static std::string Trimmed(std::string strText) {
+        while (!strText.empty() && (strText.back() == '\n' || strText.back() == '\r'))
+            strText.pop_back();
+        return strText;
+    }
+    CDocumentTextFile* m_pDoc;
+    platform::IUsbTowerDevice& m_tower;
+    std::set<std::string> m_reported;
+};
+
+} // namespace
+
+void BuildUsbTowerReport(CDocumentTextFile* pDocument) {
+    if (!pDocument)
+        return;
+    // The live tower of a robot window changes speed and range here: only under the link lock,
+    // so no exchange runs while it does.
+    if (GetActiveLinkWindow() && g_pCurrentLink && g_pCurrentLink->IsUsbTower()) {
+        platform::CNamedLockGuard lock(g_commLinkLock);
+        if (g_pUsbTower) {
+            CTowerReport(pDocument, *g_pUsbTower).Run();
+            return;
+        }
+    }
+    std::string strError;
+    std::unique_ptr<platform::IUsbTowerDevice> pTower =
+        platform::OpenUsbTowerDevice("\\\\.\\LEGOTOWER1", strError);
+    if (!pTower) {
+        AppendRawTextToDocument(pDocument, "\nCan't open USB tower!", 20, true);
+        return;
+    }
+    CTowerReport(pDocument, *pTower).Run();
 }

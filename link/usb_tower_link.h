@@ -51,3 +51,9 @@ int UsbTowerDutyCycles(int nKHz, int (&anRanges)[3], int (&anValues)[3]);
 // Makes CreateTowerLinkForPort give this link for "\\.\LEGOTOWER..." names.
 void RegisterUsbTowerLink();
 CCommLinkHandler* CreateUsbTowerLinkObject();
+
+class CDocumentTextFile;
+// The "USB Tower Info" report into the document: the tower's settings, six trial passes over
+// speed and range (the settings put back afterwards), its capabilities and credits. It uses the
+// robot window's open tower under the link lock, else opens the tower itself.
+void BuildUsbTowerReport(CDocumentTextFile* pDocument);

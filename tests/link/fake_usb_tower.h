@@ -6,6 +6,7 @@
 #include "platform/usb_tower.h"
 
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -49,6 +50,8 @@ class CFakeUsbTower : public platform::IUsbTowerDevice {
     }
     bool CancelIo() override { return !Refuses("CancelIo"); }
     bool SetIRSpeed(int nTransmit, int nReceive) override {
+        if (onSet)
+            onSet();
         if (Refuses("SetIRSpeed"))
             return false;
         nTransmitSpeed = nTransmit;
@@ -134,6 +137,7 @@ class CFakeUsbTower : public platform::IUsbTowerDevice {
     std::set<std::pair<int, int>> dutyCycles;
     bool bLongRange = true;
     std::set<std::string> refused; // functions that fail
+    std::function<void()> onSet;   // called on every speed change
 
     // The tower the link opened last, and where it relays to.
     static inline CFakeUsbTower* s_pOpen = nullptr;
@@ -152,7 +156,8 @@ class CFakeUsbTower : public platform::IUsbTowerDevice {
     bool Refuses(const char* pszFunction) {
         if (!refused.count(pszFunction))
             return false;
-        return Fail(pszFunction);
+        Fail(pszFunction);
+        return true;
     }
     bool Fail(const char* pszFunction) {
         m_strError = std::string("fake tower refused ") + pszFunction;

@@ -28,6 +28,12 @@ if "$probe" link --port /dev/veltra-no-such-port 10 > "$work/missing"; then
     echo "a missing port succeeded"; exit 1
 fi
 grep -q "^failed: Failure opening '/dev/veltra-no-such-port' serial file:" "$work/missing" || { cat "$work/missing"; exit 1; }
+# The USB tower's name makes the USB tower link; without a tower on this machine it says so.
+if "$probe" link --port '\\.\LEGOTOWER1' 10 > "$work/notower"; then
+    echo "a missing USB tower succeeded"; exit 1
+fi
+grep -qF "LEGOTOWER1' serial file:" "$work/notower" || { cat "$work/notower"; exit 1; }
+
 # The NXT link over the simulated brick, and over a USB bus without bricks.
 out="$("$probe" link --platform NXT --transport sim 10 "12 02 07")"
 expected="brick: Brick1

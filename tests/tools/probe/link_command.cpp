@@ -15,6 +15,7 @@
 #include "link/comm_link.h"
 #include "link/message_log.h"
 #include "link/nxt_link.h"
+#include "link/usb_tower_link.h"
 #include "platform/nxt/kestrafon.h"
 #include "platform/nxt/nxt_bluetooth.h"
 #include "platform/nxt/nxt_usb.h"
@@ -229,6 +230,7 @@ int RunLinkCommand(const std::vector<std::string>& args) {
     CProbeLogShell shell;
     SetShellServices(&shell);
 
+    RegisterUsbTowerLink(); // "\\.\LEGOTOWER1" is the USB tower
     std::unique_ptr<CCommLinkHandler> pHandler(CreateTowerLinkForPort());
     CCommLinkMessaging* pLink =
         pHandler && pHandler->IsByteStream() ? static_cast<CCommLinkMessaging*>(pHandler.get()) : nullptr;
