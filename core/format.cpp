@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -272,5 +273,22 @@ std::string FormatThousands(int64_t nValue) {
     strText.insert(0, szGroup);
     if (bNegative)
         strText.insert(0, "-");
+    return strText;
+}
+
+std::string FormatText(const char* pszFormat, ...) {
+    va_list args;
+    va_start(args, pszFormat);
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, pszFormat, copy);
+    va_end(copy);
+    std::string strText;
+    if (n > 0) {
+        strText.resize(static_cast<size_t>(n) + 1);
+        std::vsnprintf(strText.data(), strText.size(), pszFormat, args);
+        strText.resize(static_cast<size_t>(n));
+    }
+    va_end(args);
     return strText;
 }

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+// printf-style formatting into a string of any length.
+std::string FormatText(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
+
 bool ParseUnsignedDecimal(const std::string& strText, uint32_t& nValue);
 // The edit field's text (already read from its control); on failure the field is emptied and
 // the caller writes it back so the box shows empty.

@@ -4,6 +4,8 @@
 #include "compiler/codegen/operand.h"
 #include "core/slot.h"
 
+#include "compiler/codegen/operand_text.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -37,18 +39,19 @@ int32_t Times2(int32_t n) {
     return int32_t(uint32_t(n) * 2u);
 }
 
-class CFallbackOperandNames : public IOperandNames {
+// The code generator's own names, used unless a test installs others.
+class CCodeGenOperandNames : public IOperandNames {
   public:
-    std::string FormatOperandName(int /*nDataType*/, int nSourceType, int32_t nValue) override {
-        char buffer[48];
-        std::snprintf(buffer, sizeof buffer, "BAD%d[%d]", nSourceType, int(nValue));
-        return buffer;
+    std::string FormatOperandName(int nDataType, int nSourceType, int32_t nValue) override {
+        return ::FormatOperandName(nDataType, nSourceType, nValue);
     }
-    std::string FormatSourceTypeEnumName(int) override { return std::string(); }
+    std::string FormatSourceTypeEnumName(int nSourceType) override {
+        return ::FormatSourceTypeEnumName(nSourceType);
+    }
 };
 
-CFallbackOperandNames g_fallbackNames;
-IOperandNames* g_pOperandNames = &g_fallbackNames;
+CCodeGenOperandNames g_ownNames;
+IOperandNames* g_pOperandNames = &g_ownNames;
 
 } // namespace
 
@@ -80,6 +83,12 @@ bool IsMemorySourceType(int nSourceType) {
 
 bool IsMemoryOrIndirectIntrinsicSourceType(int nSourceType) {
     return IsMemorySourceType(nSourceType) || nSourceType == 6 || nSourceType == 7;
+}
+
+bool IsOutsideVariableWords(int nSourceType) {
+    return nSourceType == srcSecondAreaWord || nSourceType == srcConstantPool ||
+           nSourceType == srcFunctionReturn || nSourceType == srcWordNoAddress ||
+           nSourceType == srcExternalAddress;
 }
 
 bool IsWordSourceType(int nSourceType) {
@@ -315,16 +324,8 @@ void COperand::Retype(int nDataTypeIn, bool bSignedIn) {
 void COperand::ToHoldingWord() {
     if (nStorageClass != scTemporary || nSourceType == srcGlobalWord)
         return;
-    switch (nSourceType) {
-    case srcSecondAreaWord:
-    case srcConstantPool:
-    case srcFunctionReturn:
-    case srcWordNoAddress:
-    case srcExternalAddress:
+    if (IsOutsideVariableWords(nSourceType))
         return;
-    default:
-        break;
-    }
     int32_t nNewValue = nValue;
     switch (nSourceType) {
     case srcSignedByte:
@@ -470,8 +471,9 @@ bool COperand::IsTemporaryOfAtLeast(int nWords) const {
            (nSourceType == srcGlobalWord || nSourceType == srcSignedByte || nSourceType == srcUnsignedByte);
 }
 
+// The extent counts words and the size bytes: a byte or short needs one word, a string ten.
 bool COperand::TemporaryFitsDataType(int nDataTypeIn) const {
-    return IsTemporaryOfAtLeast(OperandDataSize(nDataTypeIn));
+    return IsTemporaryOfAtLeast((OperandDataSize(nDataTypeIn) + 1) / 2);
 }
 
 bool COperand::IsUndefined() const {
@@ -557,7 +559,7 @@ const COperand g_opReturnFloat(srcFunctionReturn, 0, dtFloat, "fcnReturn", true)
 // ---- operand names ----------------------------------------------------------------------------
 
 IOperandNames* SetOperandNames(IOperandNames* pNames) {
-    return ReplaceSlot(g_pOperandNames, pNames, &g_fallbackNames);
+    return ReplaceSlot(g_pOperandNames, pNames, &g_ownNames);
 }
 
 std::string OperandNameText(int nDataType, int nSourceType, int32_t nValue) {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+struct CSourcePosition;
+
 // Data types of operands and symbols; sizes 1, 2, 4, 4 and 20 bytes.
 enum eDataType : int32_t {
     dtByte = 0,
@@ -61,6 +63,8 @@ bool IsMemorySourceType(int nSourceType);                    // 43..52, 58..62
 bool IsMemoryOrIndirectIntrinsicSourceType(int nSourceType); // also 6 and 7
 // True for every type up to 59 and for 61 and 62; callers ask it for 58 and above.
 bool IsWordSourceType(int nSourceType);
+// 49, 50, 51, 59 and 61: no word of variable memory that a temporary could hold.
+bool IsOutsideVariableWords(int nSourceType);
 
 class COperand {
   public:
@@ -97,6 +101,16 @@ class COperand {
     void Retype(int nDataTypeIn, bool bSignedIn);
     void ToHoldingWord();
     void SetWordAddressed();
+    // A block temporary's indirect, indexed or byte form becomes the plain word it occupies.
+    void MakePlainWord();
+    // Block temporaries keep no definition to take back; kept for the callers' symmetry.
+    void UndefineTemporary();
+
+    // The constant goes into the constant pool (source type 50, the value its offset); strings
+    // only while not yet placed. Messages at the position.
+    void AddToConstantPool(int nDataTypeIn, const CSourcePosition& position);
+    // Longs, floats and strings go to the pool; bytes and shorts stay immediates.
+    void PoolWideConstant(const CSourcePosition& position);
 
     // Queries.
     int GetSourceType() const { return nSourceType; }
@@ -121,6 +135,11 @@ class COperand {
     bool IsTemporaryOfAtLeast(int nWords) const;
     bool TemporaryFitsDataType(int nDataTypeIn) const;
     bool IsUndefined() const;
+    // Primary temporaries are never made: both answer false.
+    bool IsPrimaryTemporary() const;
+    bool IsNewestPrimaryTemporary() const;
+    // A block temporary whose words hold the data type (words compared with words).
+    bool HasRoomFor(int nDataTypeIn) const;
     bool IsSameAs(const COperand& other) const;
     bool Overlaps(const COperand& other) const;
 
@@ -168,7 +187,7 @@ class IOperandNames {
     // The source type's member name in the system header's TOpCodeSourceTypes, or empty.
     virtual std::string FormatSourceTypeEnumName(int nSourceType) = 0;
 };
-// Null restores the fallback: "BAD%d[%d]" names and no enumeration names. Answers the one replaced.
+// Null restores the code generator's own names. Answers the one replaced (null for those).
 IOperandNames* SetOperandNames(IOperandNames* pNames);
 // Through the registered names.
 std::string OperandNameText(int nDataType, int nSourceType, int32_t nValue);

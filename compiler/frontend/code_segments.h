@@ -6,6 +6,7 @@
 // subroutine numbering and the main-task search; the code that a segment generates around its
 // statements belongs to code generation, which extends these classes.
 #pragma once
+#include "compiler/codegen/instruction_list.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/symbols.h"
@@ -32,6 +33,12 @@ class CCodeSegment : public CBlockStatement {
     void FindMainTaskSegment() override;
     void SetSegmentValue(int32_t nValue) override { nVariableBaseAddress = nValue; }
     int32_t GetSegmentValue() const override { return nVariableBaseAddress; }
+    // Code generation's (instruction_list.cpp): the segment's own code first, then its children.
+    CInstruction* FindInstructionFor(uint32_t nSerialWanted) override;
+    // Enters the segment in the task or subroutine table, then its children.
+    void RegisterCodeSegments() override;
+    // Task main lists the constant pool in its code (constant_pool.cpp); others ask their children.
+    bool PlaceConstantPoolListing() override;
 
     virtual std::string GetCodeBlockName() const { return "Code Block"; }
     virtual void ResetSegmentValue() { nVariableBaseAddress = -1; }
@@ -51,6 +58,7 @@ class CCodeSegment : public CBlockStatement {
         std::string strName;
     };
     std::vector<DeclaredLabel> declaredLabels;
+    CSegmentCode code{this}; // the instructions and what code generation keeps with them
 };
 
 class CTaskCodeSegment : public CCodeSegment {
@@ -88,6 +96,7 @@ class CExpandableProcedureCodeSegment : public CProcedureCodeSegment {
                                     const std::string& strName)
         : CProcedureCodeSegment(declaration, nKind, strName) {}
     bool IsInline() const override { return true; }
+    void RegisterCodeSegments() override; // expanded at each call: never in the tables
 
     CInstruction* pSavedStartLabel = nullptr;
     CInstruction* pSavedEndLabel = nullptr;

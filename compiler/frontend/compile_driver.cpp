@@ -3,6 +3,9 @@
 // nothing, so the front end compiles on its own (a compile without errors then ends after pass 0).
 #include "compiler/frontend/compile_driver.h"
 
+#include "compiler/codegen/codegen_state.h" // the transfer flag
+#include "compiler/codegen/opcodes.h"
+
 #include "compiler/frontend/compile_fields.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/compiler_tables.h"
@@ -80,6 +83,7 @@ void InstallCompileDriverServices() {
 }
 
 void InitCompileDriver() {
+    InitOpcodeNames();
     InitCompiler();
     InitParser();
     InstallCompileDriverServices();
@@ -96,6 +100,8 @@ void ResetCompiler(eCompileReset kind) {
 }
 
 bool RunCompiler(CSourceFile* pMainFile) {
+    if (IsProgramTransferRunning())
+        return false; // the transfer reads the program objects unlocked
     InstallCompileDriverServices();
     CodeGeneration().ClearConstantPool();
     delete pProgramNode;
@@ -104,6 +110,8 @@ bool RunCompiler(CSourceFile* pMainFile) {
 }
 
 bool CompileDocument(CSourceFile* pMainFile) {
+    if (IsProgramTransferRunning())
+        return false; // nothing is touched while a transfer reads the program
     ResetCompiler(eCompileReset::NewCompile);
     const bool bResult = RunCompiler(pMainFile);
     if (pProgramNode)

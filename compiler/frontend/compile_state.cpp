@@ -4,6 +4,7 @@
 // tables that may still hold symbols pointing at it.
 #include "compiler/frontend/compile_state.h"
 
+#include "compiler/codegen/codegen_state.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_fields.h"
 #include "compiler/frontend/compile_messages.h"
@@ -65,6 +66,7 @@ void ResetCompileState(eCompileReset kind) {
     ResetCompileFields();
     ResetParserState();
     g_programCounters.Reset();
+    g_codeGenState.Reset();
     nCompilePass = -1;
     pCurrentScope = nullptr;
     pMainTaskSegment = nullptr;

@@ -18,6 +18,7 @@ class CSourceFileList;
 class CSymbol;
 class CSymbolTable;
 class CTokenSource;
+struct CCodeGenState;
 struct CCompileFields;
 struct CGlobalNameMaps;
 struct CKeptSystemNodes;
@@ -58,6 +59,10 @@ extern CParserState g_parserState;
 extern CCompileFields g_compileFields;
 // Task, subroutine and variable counts of the program.
 extern CProgramCounters g_programCounters;
+
+// Code generation's: the task and subroutine tables, the flow stamp, the constant pool and the
+// temporaries' sequence counter (compiler/codegen/codegen_state.h).
+extern CCodeGenState g_codeGenState;
 
 // ---- counters behind generated names and scope identifiers -----------------------------------------
 

@@ -99,7 +99,6 @@ CBlockStatement* CStatement::GetEnclosingBreakTarget() {
     return pCurrentScope ? pCurrentScope->GetEnclosingBreakTarget() : nullptr;
 }
 
-void CStatement::CheckTemporariesReleased() {}
 
 void CStatement::AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass) {
     nBlockSize = 0;

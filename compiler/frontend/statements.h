@@ -329,7 +329,8 @@ class CBlockStatement : public CStatement {
     virtual bool IsBreakTarget() const { return false; }
     virtual bool IsContinueTarget() const { return false; }
     virtual std::string GetKindName() const { return "Statement Block"; }
-    virtual void SetTempBase(int32_t nByteOffset) { nTempBase = nByteOffset; }
+    // Code generation's (temporaries.cpp): a base beyond the variable memory is refused.
+    virtual void SetTempBase(int32_t nByteOffset);
     int32_t GetTempBase() const { return nTempBase; }
     // Appends a statement to the child list.
     void AddChild(CStatement* pChild);

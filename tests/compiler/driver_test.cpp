@@ -201,7 +201,7 @@ TEST_F(DriverFixture, CleanCompileRunsBothCodeGenerationPasses) {
     SetCodeGeneration(&generation);
     EXPECT_TRUE(CompileText("task main()\n{\n  int x;\n  x = 2;\n  x = x * 3;\n}\n"));
     EXPECT_EQ(generation.passes, (std::vector<int>{passAssignAddresses, passEmitCode}));
-    EXPECT_EQ(generation.nPoolListings, 1);
+    EXPECT_EQ(generation.nPoolListings, 0); // task main lists the pool in its own code
     EXPECT_EQ(generation.nPoolClears, 1);
     EXPECT_EQ(pProgramNode->nVariableMemorySize, 10);
     EXPECT_EQ(shell.strSummary, "No compile errors");

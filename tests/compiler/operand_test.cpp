@@ -209,7 +209,7 @@ TEST(OperandTest, PredefinedAndPooledOperands) {
     COperand half;
     half.SetFloatConstant(0.5f, nullptr);
     EXPECT_EQ(half.GetValueText(), "0.500000");
-    EXPECT_EQ(OperandNameText(dtShort, 43, 3), "BAD43[3]"); // without the code generator's names
+    EXPECT_EQ(OperandNameText(dtShort, 43, 3), "G03"); // the code generator's own names
 }
 
 } // namespace

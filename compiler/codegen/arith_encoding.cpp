@@ -1,0 +1,876 @@
+// Operation encoding: how destination op= source becomes an opcode and its operand bytes. The
+// choosers go by the destination's data type and always take the shortest form that fits:
+// one-byte variable indexes, one-, two- and four-byte constants, byte-addressed forms. Operand
+// values are written low byte first, constants of the constant-only forms most significant
+// byte first. A chooser that finds no opcode reports an internal error at the instruction, so no
+// instruction is left without its operand bytes.
+#include "compiler/codegen/instruction_kinds.h"
+#include "compiler/codegen/opcodes.h"
+#include "compiler/codegen/operand_text.h"
+#include "compiler/frontend/compile_messages.h"
+#include "core/format.h"
+#include "core/platform_model.h"
+#include "core/settings.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+bool FitsByte(int32_t v) {
+    return v >= 0 && v <= 255;
+}
+bool IsImmediate(const COperand& op) {
+    return op.GetSourceType() == srcImmediate;
+}
+bool IsMemory(const COperand& op) {
+    return IsMemorySourceType(op.GetSourceType());
+}
+bool IsSpecialMath(int g) {
+    return g == gopXorAssign || g == gopNegate || g == gopShiftLeft || g == gopShiftRight;
+}
+bool IsConversionOpcode(int n) {
+    return n == 0x8C || n == 0x8D || n == 0xA0 || n == 0xA7 || (n >= 0xAB && n <= 0xAF);
+}
+
+// Position of an arithmetic operation within its block of eight; -1 for others.
+int BlockPosition(int g) {
+    switch (g) {
+    case gopAdd:
+        return 0;
+    case gopSubtract:
+        return 1;
+    case gopMultiply:
+        return 2;
+    case gopDivide:
+        return 3;
+    case gopAnd:
+        return 4;
+    case gopOr:
+        return 5;
+    case gopComplement:
+        return 6;
+    case gopModulo:
+        return 7;
+    default:
+        return -1;
+    }
+}
+
+// Operand layouts after the opcode byte. D/S: source type and value; lo/hi of 16 bits; C4 the
+// 32-bit constant most significant byte first.
+enum eLayout {
+    layNone,
+    layDSw,
+    layDbSw,
+    layDbSb,
+    layDwShl,
+    layDwC4,
+    layDbSbOnly,
+    layDbShl,
+    layDbStSb,
+    layDStSb,
+    layDwSb,
+    layDStShl,
+    laySpecial,
+    layString
+};
+
+eLayout LayoutOf(int op) {
+    if ((op >= 0x08 && op <= 0x0F) || (op >= 0x18 && op <= 0x1F) || op == 0x26 ||
+        (op >= 0x30 && op <= 0x33) || (op >= 0x38 && op <= 0x3B) || (op >= 0x48 && op <= 0x4F) ||
+        op == 0x7D || op == 0x8C || op == 0x8D || op == 0x9A || op == 0xA0 || op == 0xA7 ||
+        (op >= 0xAB && op <= 0xAF) || op == 0xD3 || (op >= 0xF8 && op <= 0xFF))
+        return layDSw; // Dt, Dv lo, Dv hi, St, Sv lo, Sv hi
+    switch (op) {
+    case 0x05:
+        return layDbSw; // Dt, Dv lo, St, Sv lo, Sv hi
+    case 0x11:
+        return layDbSb; // Dt, Dv lo, Sv lo
+    case 0x28:
+        return layDwShl; // Dt, Dv lo, Dv hi, Sv hi, Sv lo
+    case 0x29:
+        return layDwC4;
+    case 0x2B:
+        return layDbSbOnly; // Dv lo, Sv lo
+    case 0x2C:
+        return layDbShl; // Dv lo, Sv hi, Sv lo
+    case 0x2D:
+        return layDbStSb; // Dv lo, St, Sv lo
+    case 0x36:
+        return layDStSb; // Dt, Dv lo, St, Sv lo
+    case 0x76:
+        return layDwSb; // Dt, Dv lo, Dv hi, Sv lo
+    case 0xE7:
+        return laySpecial;
+    case 0xEF:
+        return layString;
+    default:
+        break;
+    }
+    if (op >= 0x68 && op <= 0x6F)
+        return layDwC4;
+    if (op >= 0x58 && op <= 0x5F)
+        return layDbShl;
+    if (op >= 0xC8 && op <= 0xCF)
+        return layDbStSb;
+    if (op >= 0xB8 && op <= 0xBF)
+        return layDStSb;
+    if (op >= 0xD8 && op <= 0xDF)
+        return layDStShl; // Dt, Dv lo, Sv hi, Sv lo
+    return layNone;
+}
+
+// Special Math sub-operations by destination type byte / short / long.
+int SpecialMathSubOperation(int g, int nDataType) {
+    const int nColumn = nDataType == dtByte ? 0 : nDataType == dtShort ? 1 : 2;
+    switch (g) {
+    case gopXorAssign:
+        return 0x15 + nColumn;
+    case gopNegate:
+        return 0x18 + nColumn;
+    case gopShiftLeft:
+        return 0x0F + nColumn;
+    case gopShiftRight:
+        return 0x12 + nColumn;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+CArithInstruction::CArithInstruction(const CSourcePosition& position, int nOperationIn,
+                                     const COperand& destination, const COperand& source,
+                                     const std::string& strCommentIn)
+    : COpcodeInstruction(position) {
+    SetComment(strCommentIn);
+    Set(nOperationIn, destination, source);
+}
+
+CStringInstruction::CStringInstruction(const CSourcePosition& position, int nOperationIn,
+                                       const COperand& destination, const COperand& source,
+                                       const std::string& strCommentIn)
+    : CArithInstruction(position, nOperationIn, destination, source, strCommentIn) {
+    if (destination.GetSourceType() == srcConstantPool) {
+        ReportError(sevError, "Internal Error: Assignment to variable in constant pool!");
+    }
+}
+
+void CArithInstruction::Set(int nOperationIn, const COperand& destination, const COperand& source) {
+    opDestination = destination;
+    if (opDestination.GetComment().rfind('[', 0) == 0) {
+        opDestination.SetComment(nullptr);
+    }
+    opSource = source;
+    SetOperation(nOperationIn);
+    if (nOperationIn == opcAddressOf) {
+        const int t = destination.GetSourceType();
+        const bool bMemoryLike =
+            t == 6 || t == 7 || (t >= 43 && t <= 49) || t == 51 || t == 52 || (t >= 58 && t <= 60) || t == 62;
+        if (!bMemoryLike) {
+            ReportError(sevError, FormatText("Bad arithmetic opcode '%s' to non memory variable '%s'",
+                                             GetMnemonic().c_str(), FormatOperandText(destination).c_str()));
+        }
+    }
+    ChooseOpcode();
+}
+
+void CArithInstruction::SetOperation(int nCode) {
+    nOperation = nCode;
+    int nByte;
+    switch (nCode) {
+    case gopAssign:
+        nByte = 0x2D;
+        break;
+    case gopXorAssign:
+    case gopNegate:
+    case gopShiftLeft:
+    case gopShiftRight:
+        nByte = 0xE7;
+        break;
+    case gopComplement:
+        nByte = 0x0E;
+        break;
+    case gopAdd:
+        nByte = 0xC8;
+        break;
+    case gopSubtract:
+        nByte = 0xC9;
+        break;
+    case gopMultiply:
+        nByte = 0xCA;
+        break;
+    case gopDivide:
+        nByte = 0xCB;
+        break;
+    case gopModulo:
+        nByte = 0xCF;
+        break;
+    case gopAnd:
+        nByte = 0xCC;
+        break;
+    case gopOr:
+        nByte = 0xCD;
+        break;
+    default:
+        nByte = nCode & 0xFF;
+        break;
+    }
+    SetOpcode(nByte);
+}
+
+void CArithInstruction::ChangeOperation(int nCode) {
+    SetOperation(nCode);
+    ChooseOpcode();
+}
+
+int CArithInstruction::GetOperation() const {
+    return GetGenericOperation(nOperation);
+}
+
+int CArithInstruction::GetNormalisedOperation() const {
+    return IsConversionOpcode(nOperation) ? gopAssign : GetOperation();
+}
+
+bool CArithInstruction::IsAssignmentOperation(int nCode) {
+    return IsConversionOpcode(nCode) || GetGenericOperation(nCode) == gopAssign;
+}
+
+void CArithInstruction::SetSourceValue(int32_t nValue) {
+    opSource.SetComment(nullptr);
+    opSource.SetValue(nValue);
+    ChooseOpcode();
+}
+
+std::string CArithInstruction::GetMnemonic() const {
+    return GetOpcodeName(GetGenericOperation(nOperation));
+}
+
+void CArithInstruction::WriteNothing() {
+    ReportError(sevSevere, "Bad code generation for opcode");
+}
+
+void CArithInstruction::ChooseOpcode() {
+    switch (opDestination.GetDataType()) {
+    case dtByte:
+        ChooseByteOpcode();
+        break;
+    case dtShort:
+        ChooseShortOpcode();
+        break;
+    case dtLong:
+        ChooseLongOpcode();
+        break;
+    case dtFloat:
+        ChooseFloatOpcode();
+        break;
+    case dtString:
+        ChooseStringOpcode();
+        break;
+    default:
+        WriteNothing();
+        return;
+    }
+    // The note goes into the comment once.
+    const std::string strNote = GetNote();
+    if (!strNote.empty()) {
+        const std::string* pComment = GetComment();
+        if (!pComment || pComment->empty()) {
+            SetComment(strNote);
+        } else if (pComment->find(strNote) == std::string::npos) {
+            SetComment(*pComment + " :: " + strNote);
+        }
+    }
+}
+
+void CArithInstruction::ChooseSpecialMath() {
+    EncodeOpcodeOperands(GetOperation());
+}
+
+void CArithInstruction::ChooseConstantAssignment() {
+    const int32_t v = opSource.GetValue();
+    EncodeOpcodeOperands(v >= -128 && v <= 127 ? 0x76 : (v >= -32768 && v <= 32767 ? 0x28 : 0x29));
+}
+
+void CArithInstruction::ChooseWordAssignment() {
+    if (!opDestination.HasByteValueForm()) {
+        EncodeOpcodeOperands(0xD3);
+    } else if (opDestination.GetSourceType() == srcGlobalWord && IsImmediate(opSource)) {
+        EncodeOpcodeOperands(FitsByte(opSource.GetValue()) ? 0x2B : 0x2C);
+    } else if (opDestination.GetSourceType() == srcGlobalWord && opSource.HasByteValueForm()) {
+        EncodeOpcodeOperands(0x2D);
+    } else if (IsImmediate(opSource) && FitsByte(opSource.GetValue())) {
+        EncodeOpcodeOperands(0x11);
+    } else if (opSource.HasByteValueForm()) {
+        EncodeOpcodeOperands(0x36);
+    } else {
+        EncodeOpcodeOperands(0x05);
+    }
+}
+
+void CArithInstruction::ChooseWordForm(int b, int c, int d, int e, int f) {
+    const int32_t Dv = opDestination.GetValue();
+    const int32_t Sv = opSource.GetValue();
+    if (!IsMemory(opDestination)) {
+        EncodeOpcodeOperands(f);
+        return;
+    }
+    if (!FitsByte(Dv) && e != gopNone) {
+        EncodeOpcodeOperands(e);
+        return;
+    }
+    if (opDestination.GetSourceType() == srcGlobalWord && Dv < 256 && Dv >= 0) {
+        if (IsImmediate(opSource)) {
+            const int n = FitsByte(Sv) ? d : c;
+            if (n != gopNone) {
+                EncodeOpcodeOperands(n);
+                return;
+            }
+        } else if (Dv < GetPlatformDescriptor().nVariableMemory / 2 && b != gopNone &&
+                   opSource.HasByteValueForm()) {
+            EncodeOpcodeOperands(b);
+            return;
+        }
+    }
+    EncodeOpcodeOperands(e != gopNone ? e : f);
+}
+
+void CArithInstruction::ChooseByteValueForm(int a, int b, int c) {
+    if (opDestination.HasByteValueForm() && FitsByte(opDestination.GetValue())) {
+        if (IsImmediate(opSource)) {
+            EncodeOpcodeOperands(b);
+        } else if (opSource.HasByteValueForm()) {
+            EncodeOpcodeOperands(a);
+        } else {
+            EncodeOpcodeOperands(c);
+        }
+        return;
+    }
+    EncodeOpcodeOperands(c);
+}
+
+void CArithInstruction::ChooseShortOpcode() {
+    const int g = GetNormalisedOperation();
+    const int Dt = opDestination.GetSourceType();
+    if (opDestination.IsUndefined() && opDestination.GetStorageClass() != scUndefined) {
+        ReportError(sevError, "Internal error:: Undefined first parm to opcode.");
+    }
+    if (opSource.IsUndefined() && opSource.GetStorageClass() != scUndefined) {
+        ReportError(sevError, "Undefined second parm");
+    }
+    bool bDirect = !IsMemory(opDestination);
+    if (g == gopAssign && opSource.GetDataType() != dtShort) {
+        switch (opSource.GetDataType()) {
+        case dtByte:
+            EncodeOpcodeOperands(opSource.IsSigned() && opSource.GetSignedFlag() ? 0xAB : 0xA7);
+            return;
+        case dtLong:
+            if (!IsImmediate(opSource)) {
+                EncodeOpcodeOperands(opcLongToShort);
+                return;
+            }
+            bDirect = true;
+            break;
+        case dtFloat:
+            EncodeOpcodeOperands(opcFloatToShort);
+            return;
+        default:
+            break;
+        }
+    }
+    if (bDirect && g == gopAssign) {
+        const int32_t Sv = opSource.GetValue();
+        const int32_t Dv = opDestination.GetValue();
+        if (FitsByte(Sv) && FitsByte(Dv)) {
+            EncodeOpcodeOperands(IsImmediate(opSource) ? 0x11 : 0x36);
+        } else {
+            EncodeOpcodeOperands(FitsByte(Dv) ? 0x05 : 0xD3);
+        }
+        return;
+    }
+    const int k = BlockPosition(g);
+    switch (Dt) {
+    case srcIndirectWord:
+    case srcSecondAreaWord:
+    case srcFunctionReturn:
+        if (g == gopAssign && !IsConversionOpcode(nOperation)) {
+            ChooseWordAssignment();
+        } else if (IsConversionOpcode(nOperation)) {
+            EncodeOpcodeOperands(nOperation);
+        } else if (nOperation == opcAddressOf) {
+            EncodeOpcodeOperands(opcAddressOf);
+        } else if (k >= 0) {
+            ChooseByteValueForm(0xB8 + k, 0xD8 + k, 0x08 + k);
+        } else {
+            WriteNothing();
+        }
+        return;
+    case srcSignedByte:
+    case srcUnsignedByte:
+        if (g == gopAssign) {
+            EncodeOpcodeOperands(FitsByte(opDestination.GetValue()) ? 0x05 : 0xD3);
+        } else {
+            ReportError(sevError, "'byte' addressed specified for 'word' operation opcode");
+        }
+        return;
+    case srcLongArray:
+    case srcConstantPool:
+        WriteNothing();
+        return;
+    case srcExternalAddress:
+        ReportError(sevError, "'word' arithmetic opcodes attemped on I/O variable");
+        return;
+    default:
+        break;
+    }
+    if (IsConversionOpcode(GetOpcode()) && IsConversionOpcode(nOperation)) {
+        EncodeOpcodeOperands(GetOpcode());
+    } else if (g == gopAssign) {
+        ChooseWordAssignment();
+    } else if (nOperation == opcAddressOf) {
+        EncodeOpcodeOperands(opcAddressOf);
+    } else if (k >= 0) {
+        ChooseWordForm(0xC8 + k, 0x58 + k, 0x58 + k, 0x08 + k, 0xF8 + k);
+    } else if (IsSpecialMath(g)) {
+        ChooseWordForm(gopNone, gopNone, gopNone, gopNone, g);
+    } else {
+        ReportError(sevError, "Bad code generation for opcode");
+    }
+}
+
+void CArithInstruction::ChooseByteOpcode() {
+    const int g = GetNormalisedOperation();
+    if (nOperation == opcAddressOf || nOperation == 0xA0) {
+        EncodeOpcodeOperands(nOperation);
+        return;
+    }
+    if (IsSpecialMath(g)) {
+        ChooseSpecialMath();
+        return;
+    }
+    if (g == gopComplement) {
+        EncodeOpcodeOperands(0x4E);
+        return;
+    }
+    const bool bSigned = opDestination.IsSigned() && opDestination.GetSignedFlag();
+    if (g == gopAssign) {
+        const int Dt = opDestination.GetSourceType();
+        const int St = opSource.GetSourceType();
+        switch (Dt) {
+        case 43:
+        case 47:
+        case 58:
+        case 59:
+        case 61:
+        case 62:
+            EncodeOpcodeOperands(0x9A);
+            return;
+        case 24:
+            opDestination.SetDataType(dtShort, true);
+            ChooseShortOpcode();
+            return;
+        case 45:
+        case 46:
+        case 52:
+        case 60:
+            break;
+        default:
+            ReportError(sevError, "Invalid source type for opcodes on byte arithmetic");
+            EncodeOpcodeOperands(0x9A);
+            return;
+        }
+        if (opSource.GetDataType() == dtFloat) {
+            ReportError(sevError, "Invalid numeric type (float, string) for assignment to byte variable");
+            return;
+        }
+        if (opSource.GetDataType() == dtByte && (St == 58 || St == 59 || St == 61 || St == 62)) {
+            EncodeOpcodeOperands(0x9A);
+            return;
+        }
+        const int32_t Sv = opSource.GetValue();
+        const int32_t Dv = opDestination.GetValue();
+        if (IsImmediate(opSource)) {
+            const bool bInRange = bSigned ? (Sv >= -128 && Sv <= 127) : (Sv >= 0 && Sv <= 255);
+            if (!bInRange) {
+                const int nSeverity =
+                    theSettings.TreatOutOfRangeConstantInitializationsAsWarning ? sevWarning : sevError;
+                ReportError(
+                    nSeverity,
+                    FormatText("Numeric constant '%d' outside of '%s' value range. It will be truncated.",
+                               static_cast<int>(Sv), bSigned ? "signed char" : "unsigned char"));
+            }
+            if (FitsByte(Dv)) {
+                EncodeOpcodeOperands(0x11);
+                return;
+            }
+        }
+        if (opSource.HasByteValueForm()) {
+            EncodeOpcodeOperands(0x9A);
+        } else {
+            EncodeOpcodeOperands(FitsByte(Dv) ? 0x05 : 0x9A);
+        }
+        return;
+    }
+    const int k = BlockPosition(g);
+    if (k >= 0 && k <= 3) {
+        EncodeOpcodeOperands((bSigned ? 0x48 : 0x30) + k);
+    } else if (g == gopModulo) {
+        EncodeOpcodeOperands(0x4F);
+    } else if (g == gopAnd) {
+        EncodeOpcodeOperands(0x4C);
+    } else if (g == gopOr) {
+        EncodeOpcodeOperands(0x4D);
+    } else {
+        WriteNothing();
+    }
+}
+
+void CArithInstruction::ChooseLongOpcode() {
+    const int g = GetNormalisedOperation();
+    if (!IsMemory(opDestination) && opDestination.GetSourceType() != srcFunctionReturn) {
+        opDestination.SetDataType(dtShort, opDestination.GetSignedFlag());
+        ChooseShortOpcode();
+        return;
+    }
+    static const int kLongForms[8] = {0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F};
+    static const int kLongConstantForms[8] = {0x68, 0x69, 0x6A, 0x6B, 0x6C, 0x6D, 0x6E, 0x6F};
+    const int k = BlockPosition(g);
+    // A pool entry is a memory source: its source-type byte travels with it.
+    const bool bImmediate = IsImmediate(opSource);
+    if (!bImmediate || IsSpecialMath(g)) {
+        if (nOperation == opcAddressOf) {
+            EncodeOpcodeOperands(opcAddressOf);
+        } else if (IsSpecialMath(g)) {
+            ChooseSpecialMath();
+        } else if (g == gopAssign) {
+            switch (opSource.GetDataType()) {
+            case dtByte:
+            case dtShort:
+                EncodeOpcodeOperands(opSource.IsConstant() ? 0x26 : 0x8D);
+                break;
+            case dtFloat:
+                EncodeOpcodeOperands(0x8C);
+                break;
+            default:
+                EncodeOpcodeOperands(0x26);
+                break;
+            }
+        } else if (k >= 0) {
+            EncodeOpcodeOperands(kLongForms[k]);
+        } else {
+            WriteNothing();
+        }
+        return;
+    }
+    if (g == gopAssign) {
+        ChooseConstantAssignment();
+    } else if (k >= 0) {
+        EncodeOpcodeOperands(kLongConstantForms[k]);
+    } else {
+        WriteNothing();
+    }
+}
+
+void CArithInstruction::ChooseFloatOpcode() {
+    if (opDestination.IsUndefined() || opSource.IsUndefined()) {
+        WriteNothing();
+        return;
+    }
+    const int g = GetNormalisedOperation();
+    const bool bConvert = nOperation == 0xAC || nOperation == 0xAD;
+    if (IsMemory(opSource) || !opSource.IsConstant()) {
+        switch (g) {
+        case gopAdd:
+        case gopSubtract:
+        case gopMultiply:
+        case gopDivide:
+            EncodeOpcodeOperands(0x38 + BlockPosition(g));
+            return;
+        case gopModulo:
+        case gopAnd:
+        case gopOr:
+        case gopXorAssign:
+        case gopComplement:
+            ReportError(sevError, "Invalid function type ('%', '&', '|', or '^') for float variables");
+            return;
+        case gopAssign:
+            break;
+        default:
+            if (nOperation == opcAddressOf) {
+                EncodeOpcodeOperands(opcAddressOf);
+            } else {
+                WriteNothing();
+            }
+            return;
+        }
+        if (nOperation == opcAddressOf) {
+            EncodeOpcodeOperands(opcAddressOf);
+            return;
+        }
+        switch (opSource.GetDataType()) {
+        case dtByte:
+        case dtShort:
+            EncodeOpcodeOperands(0xAC);
+            break;
+        case dtLong:
+            EncodeOpcodeOperands(0xAD);
+            break;
+        default:
+            EncodeOpcodeOperands(0x26);
+            break;
+        }
+        return;
+    }
+    if (g == gopAssign || bConvert) {
+        if (opSource.GetDataType() != dtFloat) {
+            const float f = static_cast<float>(opSource.GetValue());
+            int32_t nBits;
+            std::memcpy(&nBits, &f, sizeof nBits);
+            opSource.SetFloatConstant(f, nullptr);
+            opSource.SetValue(nBits);
+        }
+        ChooseConstantAssignment();
+        return;
+    }
+    ReportError(sevSevere, "Illegal compiler use of 'float constant' in second parm");
+}
+
+void CArithInstruction::ChooseStringOpcode() {
+    const int g = GetNormalisedOperation();
+    if (nOperation == opcAddressOf) {
+        EncodeOpcodeOperands(opcAddressOf);
+        return;
+    }
+    if (g != gopAssign && g != gopAdd) {
+        WriteNothing();
+        return;
+    }
+    int nSub = 0;
+    const char* pszComment = "String assignment";
+    if (g == gopAssign) {
+        static const int kConvert[4] = {1, 2, 3, 4};
+        static const char* const kTexts[4] = {"Convert 'byte' to string", "Convert 'short' to string",
+                                              "Convert 'long' to string", "Convert 'float' to string"};
+        const int t = opSource.GetDataType();
+        if (t >= dtByte && t <= dtFloat) {
+            nSub = kConvert[t];
+            pszComment = kTexts[t];
+        }
+    } else {
+        nSub = opSource.GetDataType() == dtByte ? 8 : 7;
+        pszComment = "String concatenation";
+    }
+    nSubOperation = nSub;
+    SetInstructionByte(1, static_cast<uint8_t>(nSub));
+    if (!GetComment() || GetComment()->empty()) {
+        SetComment(pszComment);
+    }
+    EncodeOpcodeOperands(opcStringOp);
+}
+
+void CArithInstruction::EncodeOpcodeOperands(int nOpcode) {
+    if (opDestination.GetSourceType() == srcCleared || opSource.GetSourceType() == srcCleared) {
+        WriteNothing();
+        return;
+    }
+    int32_t Dt = opDestination.GetSourceType(), Dv = opDestination.GetValue();
+    int32_t St = opSource.GetSourceType(), Sv = opSource.GetValue();
+    if (Dt == srcUndefined) {
+        ReportError(sevError, "Internal: Invalid first parameter in code generation");
+        Dv = 0;
+    }
+    if (St == srcUndefined) {
+        ReportError(sevError, "Internal: nvalid second parameter in code generation");
+        Sv = 0;
+    }
+    int nSub = nSubOperation;
+    if (IsSpecialMath(nOpcode)) {
+        int nType = opDestination.GetDataType();
+        if (nType == dtFloat) {
+            ReportError(sevError, "Opcode is not applicable to float variables");
+            nType = dtLong;
+        }
+        nSub = SpecialMathSubOperation(nOpcode, nType);
+        nOpcode = 0xE7;
+    }
+    if (nOpcode == gopNone) {
+        SetOpcode(nOpcode);
+        ReportError(sevSevere, "Invalid/undefined opcode [Bad]");
+        return;
+    }
+    if (nOpcode > 0xFF) {
+        WriteNothing();
+        return;
+    }
+    const eLayout layout = LayoutOf(nOpcode);
+    SetOpcode(nOpcode);
+    if (layout == layNone) {
+        ReportError(sevSevere, "Invalid/undefined opcode [???]");
+        return;
+    }
+    auto lo = [](int32_t v) { return static_cast<uint8_t>(v & 0xFF); };
+    auto hi = [](int32_t v) { return static_cast<uint8_t>((v >> 8) & 0xFF); };
+    const uint8_t dt = static_cast<uint8_t>(Dt), st = static_cast<uint8_t>(St);
+    std::vector<uint8_t> bytes;
+    switch (layout) {
+    case layDSw:
+        bytes = {dt, lo(Dv), hi(Dv), st, lo(Sv), hi(Sv)};
+        break;
+    case layDbSw:
+        bytes = {dt, lo(Dv), st, lo(Sv), hi(Sv)};
+        break;
+    case layDbSb:
+        bytes = {dt, lo(Dv), lo(Sv)};
+        break;
+    case layDwShl:
+        bytes = {dt, lo(Dv), hi(Dv), hi(Sv), lo(Sv)};
+        break;
+    case layDwC4:
+        bytes = {dt,     lo(Dv), hi(Dv), static_cast<uint8_t>(Sv >> 24), static_cast<uint8_t>(Sv >> 16),
+                 hi(Sv), lo(Sv)};
+        break;
+    case layDbSbOnly:
+        bytes = {lo(Dv), lo(Sv)};
+        break;
+    case layDbShl:
+        bytes = {lo(Dv), hi(Sv), lo(Sv)};
+        break;
+    case layDbStSb:
+        bytes = {lo(Dv), st, lo(Sv)};
+        break;
+    case layDStSb:
+        bytes = {dt, lo(Dv), st, lo(Sv)};
+        break;
+    case layDwSb:
+        bytes = {dt, lo(Dv), hi(Dv), lo(Sv)};
+        break;
+    case layDStShl:
+        bytes = {dt, lo(Dv), hi(Sv), lo(Sv)};
+        break;
+    case laySpecial:
+        bytes = {dt, lo(Dv), hi(Dv), st, lo(Sv), hi(Sv), static_cast<uint8_t>(nSub)};
+        break;
+    case layString:
+        bytes = {static_cast<uint8_t>(nSub), dt, lo(Dv), hi(Dv), st, lo(Sv), hi(Sv)};
+        break;
+    case layNone:
+        break;
+    }
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        SetInstructionByte(static_cast<int>(i) + 1, bytes[i]);
+    }
+}
+
+int CArithInstruction::GetOpcodeDataType(int op) const {
+    if ((op >= 0x30 && op <= 0x33) || (op >= 0x48 && op <= 0x4F) || op == 0x9A || op == 0xA0)
+        return dtByte;
+    if (op == 0x05 || (op >= 0x08 && op <= 0x0F) || op == 0x11 || (op >= 0x2B && op <= 0x2D) || op == 0x36 ||
+        (op >= 0x58 && op <= 0x5F) || op == 0x7D || op == 0xA7 || op == 0xAB || op == 0xAE || op == 0xAF ||
+        (op >= 0xB8 && op <= 0xBF) || (op >= 0xC8 && op <= 0xCF) || op == 0xD3 ||
+        (op >= 0xD8 && op <= 0xDF) || (op >= 0xF8 && op <= 0xFF) || (op >= gopAssign && op <= gopOr))
+        return dtShort;
+    if ((op >= 0x18 && op <= 0x1F) || op == 0x26 || op == 0x28 || op == 0x29 || (op >= 0x68 && op <= 0x6F) ||
+        op == 0x76 || op == 0x8C || op == 0x8D)
+        return dtLong;
+    if ((op >= 0x38 && op <= 0x3B) || op == 0xAC || op == 0xAD)
+        return dtFloat;
+    if (op == 0xE7) {
+        const int s = GetByte(7);
+        if ((s >= 0 && s <= 4) || s == 7 || s == 10 || s == 13 || s == 14 || (s >= 28 && s <= 31))
+            return dtFloat;
+        if (s == 5 || s == 8 || s == 11 || s == 16 || s == 19 || s == 22 || s == 24 || s == 25)
+            return dtShort;
+        if (s == 6 || s == 9 || s == 12 || s == 17 || s == 20 || s == 23 || s == 26)
+            return dtLong;
+        if (s == 15 || s == 18 || s == 21)
+            return dtByte;
+        const_cast<CArithInstruction*>(this)->ReportError(sevSevere,
+                                                          "Internal: Bad Transcendental sub-Parameter");
+        return dtShort;
+    }
+    const_cast<CArithInstruction*>(this)->ReportError(sevSevere, "Internal: Bad Opcode type");
+    return dtShort;
+}
+
+std::string CArithInstruction::GetNote() const {
+    const int op = GetOpcode();
+    switch (op) {
+    case 0xA7:
+        return "Convert 'ubyte'  to 'short'";
+    case 0xAB:
+        return "Convert 'sbyte'  to 'short'";
+    case 0xAC:
+        return "Convert 'short' to 'float'";
+    case 0xAD:
+        return "Convert 'long'  to 'float'";
+    case 0xAE:
+        return "Convert 'float' to 'short'";
+    case 0xAF:
+        return "Convert 'long'  to 'short'";
+    case 0x8C:
+        return "Convert 'float' to 'long'";
+    case 0x8D:
+        return "Convert 'short' to 'long'";
+    case 0x28:
+        return "Assign 2-byte constant to 'long/float'";
+    case 0x29:
+        return "Assign 4-byte constant to 'long/float'";
+    case 0x76:
+        return "Assign 1-byte constant to 'long/float'";
+    case opcStringOp: {
+        static const char* const kNotes[9] = {"String Assignment",
+                                              "Convert 'byte' to 'string'",
+                                              "Convert 'short' to 'string'",
+                                              "Convert 'long'  to 'string'",
+                                              "Convert 'float' to 'string'",
+                                              "",
+                                              "",
+                                              "Concatenate 'string' after 'string'",
+                                              "Concatenate 'char'   after 'string'"};
+        const int s = GetByte(1);
+        return s >= 0 && s < 9 ? kNotes[s] : "";
+    }
+    default:
+        break;
+    }
+    if (LayoutOf(op) == layNone && op != 0xE7) {
+        return "";
+    }
+    switch (GetOpcodeDataType(op)) {
+    case dtLong:
+        return IsAssignmentOperation(nOperation) ? "long/float" : "long";
+    case dtFloat:
+        return "float";
+    default:
+        return "";
+    }
+}
+
+void CArithInstruction::GetListingText(std::string& strText) const {
+    // Member texts ("a.b", "p->b") already say how they are reached.
+    auto prefixed = [](const COperand& operand, bool bAllowPrefix) {
+        const std::string strOperand = FormatOperandText(operand);
+        const bool bStar = bAllowPrefix && operand.IsIndirectAccess() &&
+                           strOperand.find('.') == std::string::npos &&
+                           strOperand.find("->") == std::string::npos;
+        return (bStar ? "*" : "") + strOperand;
+    };
+    const std::string strD = prefixed(opDestination, GetOpcode() != opcAddressOf);
+    const std::string strS = prefixed(opSource, true);
+    if (IsAssignmentOperation(nOperation)) {
+        strText = strD + " = " + strS;
+    } else {
+        strText = strD + " " + GetMnemonic() + " " + strS;
+    }
+}
+
+int CStringInstruction::GetSize() const {
+    return GetByte(1) < 7 ? 8 : GetOpcodeLength(static_cast<int16_t>(GetOpcode()));
+}
+
+void CStringInstruction::GetListingText(std::string& strText) const {
+    auto prefix = [](const COperand& op) { return op.IsIndirectAccess() ? "*" : ""; };
+    strText = std::string(prefix(opDestination)) + FormatOperandText(opDestination) + " " + GetMnemonic() +
+              " " + prefix(opSource) + FormatOperandText(opSource);
+}

@@ -1,0 +1,18 @@
+#include "compiler/codegen/codegen_state.h"
+
+CCodeGenState g_codeGenState;
+
+void CCodeGenState::Reset() {
+    *this = CCodeGenState();
+}
+
+namespace {
+std::atomic<bool> s_bTransferRunning{false};
+}
+
+void SetProgramTransferRunning(bool bRunning) {
+    s_bTransferRunning.store(bRunning);
+}
+bool IsProgramTransferRunning() {
+    return s_bTransferRunning.load();
+}

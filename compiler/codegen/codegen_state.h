@@ -1,0 +1,27 @@
+// The code generator's program-wide state in one place, reset with the compile state
+// (ResetCompileState) before every compile: the task and subroutine tables, the optimiser's flow stamp, the
+// constant pool and the temporaries' sequence counter. Beside it, the flag that holds compiles off while a
+// transfer reads the program objects on its worker thread.
+#pragma once
+#include "compiler/codegen/constant_pool.h"
+
+#include <atomic>
+#include <cstdint>
+
+class CCodeSegment;
+
+struct CCodeGenState {
+    CCodeSegment* pTaskSegments[161] = {};
+    CCodeSegment* pSubroutineSegments[160] = {};
+    int32_t nFlowStamp = 0; // raised before each flow question
+    CConstantPool constantPool;
+    int32_t nTempSequence = 0; // allocations and releases of block temporaries, for messages
+
+    void Reset();
+};
+extern CCodeGenState g_codeGenState;
+
+// The transfer worker reads the opcode tables and the program objects without a lock, so no
+// compile may replace them meanwhile; the transfer code sets this while it runs.
+void SetProgramTransferRunning(bool bRunning);
+bool IsProgramTransferRunning();

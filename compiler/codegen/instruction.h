@@ -1,0 +1,214 @@
+// The instruction model: one object per virtual-machine instruction or pseudo-instruction
+// (label, comment, temporary release, return point) in a code segment's doubly linked list.
+// Each carries its bytes, its address once addresses are given, the branch target it jumps to
+// and the branches that jump to it (its referrers), a listing comment and the compile messages
+// raised at it. The optimiser rewrites the list through the virtual operations here; listings
+// and the program image read the bytes back. The trick is the referrer bookkeeping: a target
+// always knows who jumps to it, so moving or deleting it can retarget every branch at once.
+#pragma once
+#include "core/compile_message.h"
+#include "core/syntax_object.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class COperand;
+class CCodeSegment;
+class CInstructionList;
+
+// GetKind. Kinds 6 to 9 carry a branch target; no kind answers 6.
+enum eInstructionKind : int32_t {
+    ikGeneric = 1,       // also calls
+    ikArith = 3,         // arithmetic, string and three-operand
+    ikTestAndBranch = 7, // also the event branch
+    ikBranch = 8,
+    ikSwitch = 9,
+    ikLabel = 11,
+    ikReleaseTemp = 12,
+    ikComment = 14, // also user labels
+    ikBoundsCheck = 15,
+    ikReturnPlaceholder = 16,
+    ikReturn = 17,
+};
+
+// What kind of jump a branch makes; the forward flow walk follows classes 1 to 3.
+enum eBranchClass : int32_t {
+    bcNone = 0,
+    bcBranch = 1, // branches, test-and-branches and event branches
+    bcSwitch = 4,
+    bcReturn = 5, // the jump to the segment's return point
+};
+
+// Where an instruction lies: its segment's number and its address in it.
+struct CCodeLocation {
+    int32_t nSegment;
+    int32_t nAddress;
+};
+
+class CInstruction : public virtual CSyntaxObject {
+  public:
+    static constexpr int kCodeBytes = 35;
+
+    // Links the instruction in behind the current code segment's insertion point, which it
+    // becomes (no segment: the instruction stands alone).
+    explicit CInstruction(const CSourcePosition& position);
+    // Detaches from its target and referrers and unlinks itself, so no pointer is left behind.
+    ~CInstruction() override;
+    CInstruction(const CInstruction&) = delete;
+    CInstruction& operator=(const CInstruction&) = delete;
+
+    // Messages and comment.
+    int GetHighestSeverity() const; // 0 without messages
+    CCompileMessageList* GetMessages() const { return pMessages.get(); }
+    // Attaches a message (the list is made on first use); no report to the registry.
+    void AddMessage(int nSeverity, const std::string& strText);
+    // Records the message in the registry at the instruction's position too.
+    void ReportError(int nSeverity, const std::string& strText);
+    // Hands every message to the other instruction, in front of its own.
+    void TransferMessages(CInstruction* pTo);
+    // An empty text removes the comment.
+    void SetComment(const std::string& strText);
+    const std::string* GetComment() const { return pComment.get(); }
+
+    // Flow questions of the optimiser. The base answers conservatively.
+    virtual bool ReadsOperand(const COperand& operand) const;
+    virtual bool AllPathsEstablish(const COperand& operand, int nLimit, CInstruction* pStart, int nDepth,
+                                   CInstruction* pFrom);
+    virtual bool IsValueDeadFrom(CInstruction* pStop, const COperand& operand, int nCount, int nDepth);
+    virtual bool ReleasesOperand(const COperand& operand) const;
+    virtual bool WritesOperand(const COperand& operand) const;
+    virtual bool IsResultUnused() const;
+
+    // Code.
+    virtual void GetListingText(std::string& strText) const = 0;
+    virtual int GetSize() const = 0;
+    virtual int GetKind() const = 0;
+    uint16_t GetAddress() const { return nAddress; }
+    void SetAddress(uint16_t nAddressIn) { nAddress = nAddressIn; }
+    // The segment's base address plus the address; 0 outside a segment.
+    int32_t GetAbsoluteAddress() const;
+    CCodeLocation GetCodeLocation() const;
+    virtual uint8_t GetByte(int i) const;
+    // Byte 35 or beyond: "Too many bytes in instruction" (Severe) and nothing stored.
+    virtual void SetInstructionByte(int i, uint8_t b);
+    void SetOpcode(int nCode) { SetInstructionByte(0, static_cast<uint8_t>(nCode & 0xFF)); }
+    virtual int GetOpcode() const { return GetByte(0); }
+    // The opcode's name through the name slots.
+    virtual std::string GetMnemonic() const;
+    virtual std::string GetReturnText() const { return "return"; }
+    // "L%04X" of the address; labels have names of their own.
+    virtual void GetLabelName(std::string& strName) const;
+    // Same size and bytes.
+    virtual bool IsSameAs(const CInstruction& other) const;
+    // Both branch, with the same opcode, to the same target.
+    bool IsSameBranch(const CInstruction& other) const;
+    // False unless n is this instruction's size; then bytes 0 to n-1 compared.
+    bool FirstBytesEqual(const CInstruction& other, int n) const;
+    virtual bool IsVariableLengthOpcode() const;
+
+    // Control flow.
+    virtual bool FallsThrough() const { return true; }
+    virtual bool FlowsIntoNext() const { return FallsThrough(); }
+    // Kinds 7 and 8: marks the target the first time, answering whether it did.
+    virtual bool MarkTargetReferenced();
+    bool IsReferenced() const { return bReferenced != 0; }
+    void SetReferenced(bool b) { bReferenced = b ? 1 : 0; }
+    // True when every instruction after this one has no referrer and each but the last falls
+    // through.
+    bool OnlyUnreferencedFollow() const;
+
+    // Predicates of the kinds.
+    virtual bool IsLabel() const { return false; }   // labels and release markers
+    virtual bool IsComment() const { return false; } // comments and user labels
+    virtual bool EmitsCode() const { return true; }
+    virtual bool HasOperands() const { return false; }
+    virtual bool IsArithmetic() const { return false; } // arithmetic and string
+    virtual bool IsString() const { return false; }
+    virtual bool IsThreeOperand() const { return false; }
+    virtual bool IsTestAndBranch() const { return false; }
+    virtual bool IsBranch() const { return false; }
+    bool IsCodeBearing() const { return !IsLabel() && !IsComment(); }
+    bool HasTargetKind() const;
+
+    // Encoding. The branch and switch kinds pick their forms; arithmetic kinds re-encode.
+    virtual void ChooseInitialForm() {}
+    virtual void Finalise() {}
+    virtual void Reencode() {}
+    virtual void ToShortestForm() {}
+    // After the addresses are given; answers the kind.
+    virtual int ChooseSize() { return GetKind(); }
+
+    // Targets and referrers (kinds 6 to 9 are recorded).
+    CInstruction* GetTarget() const { return pTarget; }
+    int GetBranchClass() const { return nBranchClass; }
+    void SetBranchClass(int nClass);
+    int GetReferrerCount() const;
+    // The single referrer whatever i is; element i of the array; null without referrers.
+    CInstruction* GetReferrer(int i) const;
+    void AddReferrer(CInstruction* pReferrer);
+    void RemoveReferrer(CInstruction* pReferrer);
+    // Sets the target and joins its referrers.
+    virtual void SetTarget(CInstruction* pNewTarget);
+    virtual void Retarget(CInstruction* pOldTarget, CInstruction* pNewTarget);
+    // Leaves the target's referrers and forgets it.
+    virtual void DetachFromTarget();
+    void ClearTarget();
+    // Every referrer, from the last, forgets its target.
+    void DetachAllReferrers();
+    // Every referrer, from the last, is retargeted here to the new target.
+    void RedirectReferrersTo(CInstruction* pNewTarget);
+    void RedirectAllReferrers(CInstruction* pNewTarget);
+    virtual bool FoldConstantSwitch() { return false; }
+
+    // List and segment.
+    CInstruction* GetNext() const { return pNext; }
+    CInstruction* GetPrevious() const { return pPrevious; }
+    CInstructionList* GetOwningList() const { return pList; }
+    CCodeSegment* GetOwningSegment() const;
+    bool IsStatementStart() const { return bStatementStart != 0; }
+    void SetStatementStart(bool b) { bStatementStart = b ? 1 : 0; }
+    int32_t GetVisitStamp() const { return nVisitStamp; }
+    void SetVisitStamp(int32_t n) { nVisitStamp = n; }
+    // Takes the instruction out of its segment and destroys it: referrers optionally go to the
+    // next instruction, the source position and messages to a neighbour.
+    void Remove(bool bRetarget);
+
+    // Serial lookups: its own serial or one of its messages'.
+    CSyntaxObject* FindBySerial(uint32_t nSerialWanted) override;
+    bool HasSerial(uint32_t nSerialWanted) const override;
+    bool GetPositionForSerial(uint32_t nSerialWanted, CSourcePosition& posOut);
+
+  protected:
+    uint8_t codeBytes[kCodeBytes] = {};
+    CInstruction* pTarget = nullptr;
+    int32_t nBranchClass = bcNone;
+
+  private:
+    friend class CInstructionList;
+    void MoveReferrersOut(std::vector<CInstruction*>& out) const;
+
+    std::unique_ptr<CCompileMessageList> pMessages;
+    CInstruction* pSingleReferrer = nullptr;
+    std::unique_ptr<std::vector<CInstruction*>> pReferrers; // two or more, by address
+    uint8_t bReferenced = 0;
+    std::unique_ptr<std::string> pComment;
+    CInstruction* pPrevious = nullptr;
+    CInstruction* pNext = nullptr;
+    CInstructionList* pList = nullptr;
+    uint8_t bStatementStart = 0;
+    int32_t nVisitStamp = -1;
+    uint16_t nAddress = 0;
+};
+
+// Every instruction that carries an opcode byte; its size is the opcode's length.
+class COpcodeInstruction : public CInstruction {
+  public:
+    explicit COpcodeInstruction(const CSourcePosition& position) : CInstruction(position) {}
+    int GetSize() const override;
+    // Same opcode, same size, equal bytes 1 to size-1.
+    bool IsSameOpcodeAndBytes(const CInstruction& other) const;
+    virtual bool IsCopyOf(const CInstruction& /*other*/) const { return false; }
+    virtual bool AssignsOperandFromOther(const COperand& /*operand*/) const { return false; }
+};

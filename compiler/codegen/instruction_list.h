@@ -1,0 +1,96 @@
+// The program-object model: every code segment owns an ordered list of instructions with an
+// insertion point that decides where the next new instruction goes; the segment keeps that list
+// and the rest of its code state in one CSegmentCode. Here too are the program-wide task and
+// subroutine tables through which downloads and the NXT image find the segments, the release of
+// a segment's code between the passes, and the lookups by position and serial that the listing
+// and the debugger use.
+#pragma once
+#include "core/syntax_object.h"
+
+#include <cstdint>
+
+class CInstruction;
+class CCodeSegment;
+class CStatement;
+class CDocumentWithText;
+
+class CInstructionList {
+  public:
+    explicit CInstructionList(CCodeSegment* pOwnerIn = nullptr) : pOwner(pOwnerIn) {}
+    virtual ~CInstructionList();
+    CInstructionList(const CInstructionList&) = delete;
+    CInstructionList& operator=(const CInstructionList&) = delete;
+
+    virtual int32_t GetTotalSize() const;
+    // The byte at a code offset, from the instruction that covers it; 0 beyond the end.
+    virtual uint8_t GetByteAt(int32_t nOffset) const;
+    // First code-bearing instruction at that file and line.
+    virtual CInstruction* FindByPosition(int32_t nFile, int32_t nLine) const;
+    // The code-bearing instruction at the address, else the one just before the first
+    // code-bearing instruction beyond it.
+    virtual CInstruction* FindByAddress(int32_t nAddress) const;
+    // Code-bearing instruction of the file with the smallest line at or after the position's.
+    virtual CInstruction* FindNearestAtOrAfter(const CSourcePosition& position) const;
+    virtual CInstruction* FindBySerial(uint32_t nSerial) const;
+    virtual CInstruction* GetChangedInstruction() const { return bChanged ? pInsertionPoint : nullptr; }
+    virtual void ClearChanged() { bChanged = false; }
+    virtual int32_t GetFirstAddress() const;
+    // At least 2.
+    virtual int GetHighestSeverity() const;
+
+    // Links pNew after pAfter (null: at the front).
+    void Insert(CInstruction* pAfter, CInstruction* pNew);
+    void Unlink(CInstruction* pInstruction);
+    // Pass 2: "Bad list structure" (Error) at the instruction when it or the list's ends are not
+    // this list's; it becomes the insertion point in every case.
+    void SetInsertionPoint(CInstruction* pInstruction);
+    CInstruction* GetInsertionPoint() const { return pInsertionPoint; }
+    // Answers whether the list held anything.
+    bool DeleteAll();
+
+    CInstruction* GetFirst() const { return pFirst; }
+    CInstruction* GetLast() const { return pLast; }
+    CCodeSegment* GetOwner() const { return pOwner; }
+    void SetOwner(CCodeSegment* pOwnerIn) { pOwner = pOwnerIn; }
+    bool IsChanged() const { return bChanged; }
+    int GetCount() const;
+
+  private:
+    friend class CInstruction;
+    CCodeSegment* pOwner;
+    CInstruction* pFirst = nullptr;
+    CInstruction* pLast = nullptr;
+    CInstruction* pInsertionPoint = nullptr;
+    bool bChanged = false;
+};
+
+// The code state every code segment carries.
+struct CSegmentCode {
+    explicit CSegmentCode(CCodeSegment* pOwner) : instructions(pOwner) {}
+
+    CInstructionList instructions;
+    CInstruction* pReturnLabel = nullptr; // "return address for '%s'"
+    bool bChanged = false;                // set on every insertion through the segment
+    int32_t nCodeBaseAddress = 0;         // where the segment's code starts in the image
+    int32_t nSegmentNumber = -1;
+    int32_t nBytesRemoved = 0; // by the optimiser
+};
+
+// The segment's code: instructions deleted, insertion point cleared (the list checked first in
+// pass 2). Answers whether there was any.
+bool ReleaseSegmentCode(CCodeSegment& segment);
+// The insertion point of the segment being generated (pass 2 checks the list's structure).
+void SetInsertionPoint(CInstruction* pLabel);
+// The segment's first instruction of that serial, else the earliest answer among its children.
+CInstruction* FindSegmentInstructionBySerial(CCodeSegment& segment, uint32_t nSerial);
+// Source-position lookup: blocks take their children's earliest answer, segments compare it
+// with their own list's.
+CInstruction* FindInstructionByPosition(CStatement* pStatement, const CSourcePosition& position);
+
+// The program's tasks and subroutines, refilled before each download.
+constexpr int kTaskTableSize = 161;
+constexpr int kSubroutineTableSize = 160;
+// Clears both tables and lets every top-level statement register its segment.
+void RegisterCodeSegments(CCodeSegment& program);
+CCodeSegment* GetTaskSegment(int nTask);
+CCodeSegment* GetSubroutineSegment(int nSubroutine);

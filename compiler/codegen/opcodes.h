@@ -1,0 +1,126 @@
+// The virtual machine's opcode set. One constant table holds a row per opcode (0x00 to 0xFF):
+// its name, byte length, the generic operation it performs, its message type and flags. The
+// same numbers are the robot's message codes, so the link layer reads the lengths and message
+// types too. Every other table here (the length table, the two message bit maps, the name
+// slots) derives from the rows; only the name slots are filled at start-up (InitOpcodeNames),
+// after which everything is read-only and may be read from any thread.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+// Generic operations: an assignment or arithmetic before the data type picks the opcode. They
+// never reach the byte-code. 0x100 is none.
+enum eGenericOperation : int32_t {
+    gopNone = 0x100,
+    gopAssign = 0x101,     // "="
+    gopXorAssign = 0x102,  // "^="
+    gopNegate = 0x103,     // "= -"
+    gopComplement = 0x104, // "= ~"
+    gopShiftLeft = 0x105,  // "<<="
+    gopShiftRight = 0x106, // ">>="
+    gopAdd = 0x107,        // "+="
+    gopSubtract = 0x108,   // "-="
+    gopMultiply = 0x109,   // "*="
+    gopDivide = 0x10A,     // "/="
+    gopModulo = 0x10B,     // "%="
+    gopAnd = 0x10C,        // "&="
+    gopOr = 0x10D,         // "|="
+};
+constexpr int kGenericOperationCount = 13;
+
+// How the link layer treats an opcode among received bytes.
+enum eMessageOpcodeType : uint8_t {
+    opTypeMessageNone = 0, // a program instruction only
+    opTypeMessageAlways = 1,
+    opTypeMessageFlipped = 2,
+    opTypeMessageSetMsg = 3,
+};
+
+// The opcodes the code generator makes by number.
+enum eOpcode : uint8_t {
+    opcNoop = 0x00,
+    opcCallSub = 0x17,
+    opcBranchNear = 0x27,
+    opcBoundsCheckByte = 0x2A,
+    opcTestAndBranchSignedByteFar = 0x34,
+    opcTestAndBranchUnsignedByteFar = 0x37,
+    opcTestAndBranchLongFar = 0x3D,
+    opcTestAndBranchIntFar = 0x3E,
+    opcTestAndBranchFloatFar = 0x3F,
+    opcStopAllTasks = 0x50,
+    opcTestAndBranchIntNear = 0x57,
+    opcSystemFunction = 0x67,
+    opcBranchFar = 0x72,
+    opcTestAndBranchIntNearAlt = 0x79,
+    opcAddressOf = 0x7D,
+    opcBoundsCheckWord = 0x7E,
+    opcSwitchWordCases = 0x7F,
+    opcStopTask = 0x81,
+    opcSwitchByteCases = 0x88,
+    opcTestAndBranchStringFar = 0x9B,
+    opcSwitchDenseByte = 0x9E,
+    opcSwitchDenseWord = 0x9F,
+    opcAdd3 = 0xA8,
+    opcSubtract3 = 0xA9,
+    opcMultiply3 = 0xAA,
+    opcFloatToShort = 0xAE,
+    opcLongToShort = 0xAF,
+    opcStartEventMonitorShort = 0xB4,
+    opcStartEventMonitorLong = 0xB5,
+    opcStringOp = 0xEF,
+    opcReturn = 0xF6,
+};
+
+enum eOpcodeFlags : uint8_t {
+    opfArithmetic = 0x01,     // an assignment or arithmetic opcode
+    opfVariableLength = 0x02, // the instruction sizes itself; the length is a minimum
+    opfSetSourceValue = 0x04, // an "=" that sets a source value directly (logged "SetSourceValue")
+    opfLongReply = 0x08,      // reply longer than one byte; only on opcodes with bit 3 clear
+};
+
+struct OpcodeRow {
+    uint8_t nCode;
+    const char* pszName; // null: no name of its own (it may borrow its twin's)
+    uint8_t nLength;     // bytes, the opcode byte included
+    int32_t nGeneric;    // the generic operation, gopNone for none
+    uint8_t nMessageType;
+    uint8_t nFlags;
+    const char* pszComment;
+};
+extern const OpcodeRow kOpcodeTable[256];
+
+struct GenericOperationRow {
+    int32_t nCode;
+    const char* pszName;
+};
+extern const GenericOperationRow kGenericOperationTable[kGenericOperationCount];
+
+// The byte tables as the firmware's system-defines source prints them.
+extern const std::array<uint8_t, 256> nOpcodeLengths;
+extern const std::array<uint8_t, 64> messageOpMap;            // 2 bits per opcode
+extern const std::array<uint8_t, 16> messageOpReplyLengthMap; // 1 bit per opcode pair op, op ^ 0x08
+
+// Builds the 300 name slots; an opcode with bit 3 clear lends its name to its unnamed twin.
+void InitOpcodeNames();
+
+// A code of 256 or more gives 1; a smaller one the length of its low byte.
+uint8_t GetOpcodeLength(int16_t nCode);
+int GetMessageOpcodeType(uint8_t nOpcode);
+// Shared by op and op ^ 0x08.
+bool IsLongReplyOpcode(uint8_t nOpcode);
+bool IsArithmeticOpcode(int nCode);
+// The generic operation of an assignment or arithmetic opcode; anything else unchanged.
+int GetGenericOperation(int nCode);
+bool IsAssignmentOpcode(int nCode);
+bool IsSetSourceValueOpcode(int nCode);
+bool IsVariableLengthOpcode(int nCode);
+// The generic operation of an operator or compound-assignment token; gopNone otherwise.
+int GetOperationForToken(int nTokenCode);
+
+// The mnemonic: the code's own or borrowed name, else its generic operation's for arithmetic,
+// else "Unknown opcode '%2X'".
+std::string GetOpcodeName(int nCode);
+// The names the message log gives messages and their replies.
+std::string GetMessageName(int nOpcode);
+std::string GetReplyName(int nOpcode);

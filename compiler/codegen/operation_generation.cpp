@@ -1,0 +1,566 @@
+#include "compiler/codegen/operation_generation.h"
+
+#include "compiler/codegen/constant_pool.h"
+#include "compiler/codegen/instruction_kinds.h"
+#include "compiler/codegen/opcodes.h"
+#include "compiler/codegen/temporaries.h"
+#include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/statements.h"
+#include "core/platform_model.h"
+
+#include <cstring>
+
+namespace {
+
+CSourcePosition PositionOf(const CSyntaxObject* pNode) {
+    return pNode ? pNode->pos : g_posNone;
+}
+bool InEmitPass() {
+    return nCompilePass == passEmitCode;
+}
+bool IsWordAddressedByte(const COperand& op) {
+    const int t = op.GetSourceType();
+    return op.GetDataType() == dtByte && (t == 58 || t == 59 || t == 61 || t == 62);
+}
+bool IsMemory(const COperand& op) {
+    return IsMemorySourceType(op.GetSourceType());
+}
+
+float ConstantAsFloat(const COperand& op) {
+    return op.GetDataType() == dtFloat ? op.GetFloatValue() : static_cast<float>(op.GetValue());
+}
+int32_t ConstantAsInteger(const COperand& op) {
+    if (op.GetDataType() != dtFloat) {
+        return op.GetValue();
+    }
+    COperand copy(op);
+    copy.ConvertConstant(dtLong, dtLong);
+    return copy.GetValue();
+}
+
+// A copy that names the same place but owns no temporary.
+COperand PlainCopy(const COperand& op) {
+    COperand copy(op);
+    copy.SetOperand(nullptr, op.GetSignedFlag(), op.GetSourceType(), op.GetValue(), op.GetDataType(), scNamed,
+                    -1, -1, op.GetComment().c_str());
+    return copy;
+}
+
+// source into a new temporary of the type with the opcode; the temporary replaces the source.
+void MoveIntoTemporary(const CSyntaxObject* pNode, COperand& operand, int nDataType, int nOpcode,
+                       const std::string& strComment) {
+    COperand temporary;
+    AllocateTemporary(temporary, pNode, nDataType);
+    EmitAssignment(pNode, nOpcode, temporary, operand, strComment);
+    ReleaseUnlessSameTemporary(temporary, operand, pNode);
+    operand = temporary;
+}
+
+} // namespace
+
+bool PlatformHasConstantPool() {
+    return GetPlatformType() == PLATFORM_NXT || GetPlatformType() == PLATFORM_TETRIX;
+}
+
+CInstruction* EmitAssignment(const CSyntaxObject* pNode, int nOperation, const COperand& destination,
+                             COperand source, const std::string& strComment) {
+    if (destination.GetDataType() == dtString && source.GetDataType() == dtString && source.IsConstant()) {
+        source.AddToConstantPool(dtString, PositionOf(pNode));
+    }
+    if (!InEmitPass()) {
+        return nullptr;
+    }
+    CInstruction* pInstruction;
+    if (destination.GetDataType() == dtString) {
+        pInstruction = new CStringInstruction(PositionOf(pNode), nOperation, destination, source, strComment);
+    } else {
+        pInstruction = new CArithInstruction(PositionOf(pNode), nOperation, destination, source, strComment);
+    }
+    if (destination.IsConstant()) {
+        pInstruction->ReportError(sevError, "Assignment to a constant value!");
+    }
+    return pInstruction;
+}
+
+void EmitStringOperation(const CSyntaxObject* pNode, COperand& destination, int nOperation, COperand& source,
+                         const std::string& strComment) {
+    const int g = GetGenericOperation(nOperation);
+    if (source.IsConstant() && source.GetDataType() == dtString) {
+        source.AddToConstantPool(dtString, PositionOf(pNode));
+    }
+    const int t = source.GetDataType();
+    if (g == gopAdd && (t == dtShort || t == dtLong || t == dtFloat)) {
+        COperand temporary;
+        AllocateTemporary(temporary, pNode, dtString);
+        EmitAssignment(pNode, gopAssign, temporary, source, "");
+        ReleaseUnlessSameTemporary(temporary, source, pNode);
+        EmitAssignment(pNode, gopAdd, destination, temporary, strComment);
+        ReleaseTemporary(temporary, pNode);
+        return;
+    }
+    EmitAssignment(pNode, nOperation, destination, source, strComment);
+}
+
+void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOperation, COperand& source,
+                   const std::string& strComment) {
+    if (destination.IsUndefined() || source.IsUndefined()) {
+        const bool bOutOfMemory =
+            destination.GetStorageClass() == scUndefined || source.GetStorageClass() == scUndefined;
+        ReportTextAtNode(pNode, sevError,
+                         bOutOfMemory ? "Internal -- out of memory"
+                                      : "Internal -- trying to emit for undefined variable");
+        return;
+    }
+    if (destination.GetDataType() == dtString) {
+        EmitStringOperation(pNode, destination, nOperation, source, strComment);
+        ReleaseUnlessSameTemporary(destination, source, pNode);
+        return;
+    }
+    const int g =
+        CArithInstruction::IsAssignmentOperation(nOperation) ? gopAssign : GetGenericOperation(nOperation);
+    // Operations that change nothing.
+    if (source.GetSourceType() == srcImmediate) {
+        const int32_t v = source.GetValue();
+        const bool bZero = source.GetDataType() == dtFloat ? source.GetFloatValue() == 0.0f : v == 0;
+        const bool bOne = source.GetDataType() == dtFloat ? source.GetFloatValue() == 1.0f : v == 1;
+        if ((bZero && (g == gopXorAssign || g == gopAdd || g == gopSubtract || g == gopOr)) ||
+            (bOne && (g == gopMultiply || g == gopDivide))) {
+            ReleaseUnlessSameTemporary(destination, source, pNode);
+            return;
+        }
+    }
+    if (InEmitPass() && g == gopAssign && destination.IsSameAs(source) &&
+        destination.GetDataType() == source.GetDataType()) {
+        ReleaseUnlessSameTemporary(destination, source, pNode);
+        return;
+    }
+    const int nType = destination.GetDataType();
+    if (source.IsConstant() && source.GetSourceType() == srcImmediate && source.GetDataType() != nType) {
+        const int nTarget = (g == gopShiftLeft || g == gopShiftRight) ? dtShort : nType;
+        source.ConvertConstant(nTarget, nTarget);
+    }
+    int nPassed = nOperation;
+    bool bDone = false;
+    if (g == gopAssign && IsMemory(destination)) {
+        const int t = source.GetDataType();
+        switch (nType) {
+        case dtByte:
+            if (t == dtLong || t == dtFloat) {
+                ConvertOperandToShort(pNode, source);
+            }
+            nPassed = gopAssign;
+            break;
+        case dtShort:
+            nPassed = gopAssign;
+            break;
+        case dtLong:
+            if ((t == dtByte || t == dtShort) && !source.IsConstant()) {
+                if (IsWordAddressedByte(source)) {
+                    ConvertOperandToShort(pNode, source);
+                }
+                nPassed = 0x8D;
+            } else if (t == dtFloat) {
+                nPassed = 0x8C;
+            } else {
+                nPassed = gopAssign;
+            }
+            break;
+        case dtFloat:
+            // Into the pool, or on the RCX into a temporary first.
+            if (source.IsConstant() && source.GetSourceType() == srcImmediate) {
+                MoveFloatConstant(pNode, source);
+            }
+            if (source.GetDataType() == dtByte) {
+                ConvertOperandToShort(pNode, source);
+            }
+            switch (source.GetDataType()) {
+            case dtByte:
+            case dtShort:
+                nPassed = 0xAC;
+                break;
+            case dtLong:
+                nPassed = 0xAD;
+                break;
+            default:
+                nPassed = gopAssign;
+                break;
+            }
+            break;
+        default:
+            break;
+        }
+    } else {
+        if ((g == gopShiftLeft || g == gopShiftRight) && source.GetDataType() != dtShort) {
+            MoveIntoTemporary(pNode, source, dtShort, gopAssign, "");
+        }
+        const int t = source.GetDataType();
+        switch (nType) {
+        case dtFloat:
+            if (source.IsConstant() && source.GetSourceType() == srcImmediate) {
+                COperand copy = PlainCopy(source);
+                MoveFloatConstant(pNode, copy);
+                EmitAssignment(pNode, nPassed, destination, copy, strComment);
+                ReleaseTemporary(copy, pNode);
+                bDone = true;
+            } else if (t == dtByte || t == dtShort || t == dtLong) {
+                ConvertOperandToFloat(pNode, source);
+            }
+            break;
+        case dtByte:
+        case dtShort:
+            if (t == dtLong || t == dtFloat || IsWordAddressedByte(source)) {
+                ConvertOperandToShort(pNode, source);
+            }
+            break;
+        case dtLong:
+            if (((t == dtByte || t == dtShort) && IsMemory(source)) || t == dtFloat) {
+                ConvertOperandToLong(pNode, source);
+            } else if ((t == dtByte || t == dtShort) && source.IsConstant()) {
+                source.ConvertConstant(dtLong, dtLong);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (!bDone) {
+        if (nType == dtByte || nType == dtShort) {
+            const int gPassed =
+                CArithInstruction::IsAssignmentOperation(nPassed) ? gopAssign : GetGenericOperation(nPassed);
+            if (nPassed == opcAddressOf) {
+                EmitAssignment(pNode, opcAddressOf, destination, source, strComment);
+            } else if (gPassed >= gopAssign && gPassed <= gopOr) {
+                EmitAssignment(pNode, gPassed, destination, source, strComment);
+            } else {
+                // No opcode serves it: an internal error rather than silently missing code.
+                ReportTextAtNode(pNode, sevSevere, "Bad code generation for opcode");
+            }
+        } else {
+            EmitAssignment(pNode, nPassed, destination, source, strComment);
+        }
+    }
+    ReleaseUnlessSameTemporary(destination, source, pNode);
+}
+
+void EmitOperationFromCopy(const COperand& source, const CSyntaxObject* pNode, COperand& destination,
+                           int nOperation) {
+    if (destination.IsUndefined() || source.IsUndefined()) {
+        return;
+    }
+    COperand copy = PlainCopy(source);
+    EmitOperation(pNode, destination, nOperation, copy);
+}
+
+// ---- conversions ---------------------------------------------------------------------------------
+
+bool ConvertOperandToShort(const CSyntaxObject* pNode, COperand& operand) {
+    if (operand.IsConstant() && operand.GetSourceType() == srcImmediate) {
+        if (operand.GetDataType() == dtFloat) {
+            operand.SetIntegerConstant(static_cast<int16_t>(ConstantAsInteger(operand)), dtShort, nullptr);
+        }
+        return false;
+    }
+    int nOpcode;
+    switch (operand.GetDataType()) {
+    case dtLong:
+        nOpcode = opcLongToShort;
+        break;
+    case dtFloat:
+        nOpcode = opcFloatToShort;
+        break;
+    case dtByte:
+        if (!IsWordAddressedByte(operand)) {
+            return false;
+        }
+        nOpcode = operand.GetSignedFlag() ? 0xAB : 0xA7;
+        break;
+    default:
+        return false;
+    }
+    if (operand.HasRoomFor(dtShort)) {
+        COperand target(operand);
+        target.Retype(dtShort, true);
+        EmitAssignment(pNode, nOpcode, target, operand, "");
+        operand = target;
+        return false;
+    }
+    MoveIntoTemporary(pNode, operand, dtShort, nOpcode, "");
+    return true;
+}
+
+bool ConvertOperandToLong(const CSyntaxObject* pNode, COperand& operand) {
+    if (operand.IsConstant() && operand.GetSourceType() == srcImmediate) {
+        if (operand.GetDataType() == dtFloat) {
+            operand.SetIntegerConstant(ConstantAsInteger(operand), dtLong, nullptr);
+        }
+        return MoveLongConstant(pNode, operand);
+    }
+    switch (operand.GetDataType()) {
+    case dtByte:
+    case dtShort:
+        MoveIntoTemporary(pNode, operand, dtLong, 0x8D, "");
+        return true;
+    case dtFloat:
+        if (operand.HasRoomFor(dtLong)) {
+            COperand target(operand);
+            target.ForceDataType(dtLong, true);
+            EmitAssignment(pNode, 0x8C, target, operand, "");
+            operand = target;
+            return false;
+        }
+        MoveIntoTemporary(pNode, operand, dtLong, 0x8C, "");
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ConvertOperandToFloat(const CSyntaxObject* pNode, COperand& operand) {
+    if (PlatformHasConstantPool() && operand.IsConstant() && operand.GetSourceType() == srcImmediate) {
+        return MoveFloatConstant(pNode, operand);
+    }
+    if (IsWordAddressedByte(operand)) {
+        ConvertOperandToShort(pNode, operand);
+    }
+    switch (operand.GetDataType()) {
+    case dtByte:
+    case dtShort:
+        MoveIntoTemporary(pNode, operand, dtFloat, 0xAC, "");
+        return true;
+    case dtLong:
+        if (operand.HasRoomFor(dtFloat)) {
+            COperand target(operand);
+            target.ForceDataType(dtFloat, true);
+            EmitAssignment(pNode, 0xAD, target, operand, "");
+            operand = target;
+            return false;
+        }
+        MoveIntoTemporary(pNode, operand, dtFloat, 0xAD, "");
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool MoveFloatConstant(const CSyntaxObject* pNode, COperand& operand) {
+    if (!operand.IsConstant() || operand.GetSourceType() != srcImmediate) {
+        return false;
+    }
+    const float f = ConstantAsFloat(operand);
+    if (!PlatformHasConstantPool()) {
+        const int t = operand.GetDataType();
+        const int nOpcode = t == dtByte || t == dtShort ? 0xAC : t == dtLong ? 0xAD : gopAssign;
+        MoveIntoTemporary(pNode, operand, dtFloat, nOpcode, "convert 'float' constant to temp");
+        return true;
+    }
+    const int32_t nOffset = AddFloatConstant(f, PositionOf(pNode));
+    if (nOffset >= 0) {
+        operand.SetOperand(nullptr, true, srcConstantPool, nOffset, dtFloat, scNamed, -1, -1, nullptr);
+    }
+    return false;
+}
+
+bool MoveLongConstant(const CSyntaxObject* pNode, COperand& operand) {
+    if (!operand.IsConstant() || operand.GetSourceType() != srcImmediate) {
+        return false;
+    }
+    const int32_t v = ConstantAsInteger(operand);
+    if (v >= -32768 && v <= 32767) {
+        return false;
+    }
+    if (!PlatformHasConstantPool()) {
+        const int nOpcode = operand.GetDataType() == dtFloat ? 0x8C : gopAssign;
+        MoveIntoTemporary(pNode, operand, dtLong, nOpcode, "convert 'long' constant to temp");
+        return true;
+    }
+    const int32_t nOffset = AddLongConstant(v, PositionOf(pNode));
+    if (nOffset >= 0) {
+        operand.SetOperand(nullptr, true, srcConstantPool, nOffset, dtLong, scNamed, -1, -1, nullptr);
+    }
+    return false;
+}
+
+bool EmitConvertToShort(const CSyntaxObject* pNode, COperand& operand) {
+    if (operand.GetDataType() == dtShort) {
+        return false;
+    }
+    const int t = operand.GetSourceType();
+    if (t == 58 || t == 59 || t == 61 || t == 62) {
+        if (operand.HasRoomFor(dtShort)) {
+            operand.SetSourceType(srcSignedByte);
+            operand.SetValue(operand.GetValue() * 2);
+        } else {
+            COperand byteView(operand);
+            byteView.SetSourceType(srcSignedByte);
+            byteView.SetValue(operand.GetValue() * 2);
+            MoveIntoTemporary(pNode, byteView, dtByte, gopAssign, "");
+            operand = byteView;
+        }
+    }
+    if (operand.HasRoomFor(dtShort)) {
+        const COperand copy(operand);
+        operand.Retype(dtShort, true);
+        EmitAssignment(pNode, gopAssign, operand, copy, "");
+    } else {
+        MoveIntoTemporary(pNode, operand, dtShort, gopAssign, "");
+    }
+    return true; // a conversion to short always takes an instruction
+}
+
+bool MakeShortOperand(const CSyntaxObject* pNode, COperand& operand) {
+    if (operand.IsConstant()) {
+        operand.ConvertConstant(dtShort, dtShort);
+        return false;
+    }
+    switch (operand.GetDataType()) {
+    case dtByte:
+        if (!IsWordAddressedByte(operand)) {
+            return false;
+        }
+        if (CanConvertInPlace(dtShort, operand)) {
+            return true;
+        }
+        MoveIntoTemporary(pNode, operand, dtShort, operand.GetSignedFlag() ? 0xAB : 0xA7, "");
+        return true;
+    case dtLong:
+        if (CanConvertInPlace(dtShort, operand)) {
+            const COperand copy(operand);
+            operand.SetDataType(dtShort, true);
+            operand.SetComment(nullptr);
+            EmitAssignment(pNode, opcLongToShort, operand, copy, "");
+        } else {
+            MoveIntoTemporary(pNode, operand, dtShort, opcLongToShort, "");
+        }
+        return true;
+    case dtFloat:
+        MoveIntoTemporary(pNode, operand, dtShort, opcFloatToShort, "");
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool MakeLongOperand(const CSyntaxObject* pNode, COperand& operand) {
+    if (operand.IsConstant()) {
+        operand.ConvertConstant(dtLong, dtLong);
+        return false;
+    }
+    const int t = operand.GetDataType();
+    return (t == dtByte || t == dtShort || t == dtFloat) && ConvertOperandToLong(pNode, operand);
+}
+
+bool MakeFloatOperand(const CSyntaxObject* pNode, COperand& operand) {
+    if (operand.IsConstant()) {
+        operand.ConvertConstant(dtFloat, dtFloat);
+        return false;
+    }
+    const int t = operand.GetDataType();
+    return (t == dtByte || t == dtShort || t == dtLong) && ConvertOperandToFloat(pNode, operand);
+}
+
+void EmitIntoLocation(const CSyntaxObject* pNode, COperand& destination, int nOpcode, COperand& source) {
+    if (destination.IsUndefined()) {
+        ReportTextAtNode(pNode, sevError, "Invalid storage location for expression result");
+        return;
+    }
+    const int g = GetGenericOperation(nOpcode);
+    const bool bAnyDestination = (g >= gopAssign && g <= gopOr) || nOpcode == 0x8C || nOpcode == 0x8D ||
+                                 nOpcode == 0xA0 || nOpcode == 0xA7 || (nOpcode >= 0xAB && nOpcode <= 0xAF);
+    if (bAnyDestination) {
+        EmitOperation(pNode, destination, nOpcode, source);
+        return;
+    }
+    COperand temporary;
+    AllocateTemporary(temporary, pNode, destination.GetDataType());
+    EmitOperationFromCopy(destination, pNode, temporary, gopAssign);
+    EmitOperation(pNode, temporary, nOpcode, source);
+    EmitOperation(pNode, destination, gopAssign, temporary);
+}
+
+// ---- tests ---------------------------------------------------------------------------------------
+
+void EmitTestAndBranch(const CSyntaxObject* pNode, COperand& first, int nRelation, COperand& second,
+                       CInstruction* pLabel, const CSourcePosition& position, const std::string& strComment) {
+    if (first.IsConstant() && second.IsConstant() && first.GetSourceType() == srcImmediate &&
+        second.GetSourceType() == srcImmediate) {
+        bool bHolds;
+        if (first.GetDataType() == dtFloat || second.GetDataType() == dtFloat) {
+            const float a = ConstantAsFloat(first), b = ConstantAsFloat(second);
+            bHolds = nRelation == 0 ? a > b : nRelation == 1 ? a < b : nRelation == 2 ? a == b : a != b;
+        } else {
+            const int32_t a = first.GetValue(), b = second.GetValue();
+            bHolds = nRelation == 0 ? a > b : nRelation == 1 ? a < b : nRelation == 2 ? a == b : a != b;
+        }
+        if (!bHolds) {
+            NewBranch(position, pLabel);
+        }
+        ReleaseTemporary(first, pNode);
+        ReleaseTemporary(second, pNode);
+        return;
+    }
+    const int a = first.GetDataType();
+    const int b = second.GetDataType();
+    int nCommon = dtShort;
+    if (a == dtString || b == dtString) {
+        nCommon = dtString;
+    } else if (a == dtFloat || b == dtFloat) {
+        nCommon = dtFloat;
+    } else if (a == dtLong || b == dtLong) {
+        nCommon = dtLong;
+    } else if (a == dtByte && b == dtByte) {
+        nCommon = dtByte;
+    }
+    auto isUnsignedByteKind = [](const COperand& op) {
+        return op.GetSourceType() == srcUnsignedByte || op.GetSourceType() == srcUnsignedByteArray;
+    };
+    switch (nCommon) {
+    case dtByte:
+        if (isUnsignedByteKind(first) != isUnsignedByteKind(second)) {
+            EmitConvertToShort(pNode, first);
+            EmitConvertToShort(pNode, second);
+        }
+        break;
+    case dtShort:
+        for (COperand* p : {&first, &second}) {
+            if (p->GetDataType() == dtByte) {
+                ConvertOperandToShort(pNode, *p);
+            }
+        }
+        break;
+    case dtLong:
+        for (COperand* p : {&first, &second}) {
+            if (p->GetDataType() == dtByte || p->GetDataType() == dtShort) {
+                ConvertOperandToLong(pNode, *p);
+            } else {
+                MoveLongConstant(pNode, *p);
+            }
+        }
+        break;
+    case dtFloat:
+        for (COperand* p : {&first, &second}) {
+            if (p->GetDataType() == dtFloat) {
+                MoveFloatConstant(pNode, *p);
+            } else {
+                ConvertOperandToFloat(pNode, *p);
+            }
+        }
+        break;
+    default:
+        for (COperand* p : {&first, &second}) {
+            PlaceStringConstant(*p, pCurrentScope, position);
+        }
+        break;
+    }
+    if (InEmitPass()) {
+        auto* p = new CTestAndBranchInstruction(first, nRelation, second, pLabel, position);
+        p->SetComment(strComment);
+    }
+    ReleaseTemporary(first, pNode);
+    ReleaseTemporary(second, pNode);
+}
+
+void EmitBranchIfEqual(const CSyntaxObject* pNode, const COperand& first, COperand& second,
+                       CInstruction* pLabel, const CSourcePosition& position, const std::string& strComment) {
+    COperand copy = PlainCopy(first);
+    EmitTestAndBranch(pNode, copy, 3, second, pLabel, position, strComment);
+}
