@@ -239,6 +239,9 @@ using PfnCreateUsbTowerLink = CCommLinkHandler* (*)();
 PfnCreateUsbTowerLink SetUsbTowerLinkFactory(PfnCreateUsbTowerLink pfn);
 CCommLinkHandler* CreateUsbTowerLink();
 
+// The open failure of a port: logged at trace level 3, kept as the last link error; the text.
+std::string ReportPortOpenFailure(const std::string& strPortName, const std::string& strSystemError);
+
 void SelectSupportedBaudIndex(CCommLinkMessaging* pLink, int& nIndex);
 void SelectSupportedParity(CCommLinkMessaging* pLink, int& nParity);
 

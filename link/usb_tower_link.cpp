@@ -85,11 +85,7 @@ bool CCommLinkUsbTower::Open(std::string& strErrorText) {
     std::string strSystemError;
     g_pUsbTower = platform::OpenUsbTowerDevice(strPortName, strSystemError);
     if (!g_pUsbTower) {
-        strErrorText = LinkFormat("Failure opening '%s' serial file:", strPortName.c_str());
-        if (LinkTraceLevel() >= 3)
-            LogMessage(LinkFormat("%s: %s", strErrorText.c_str(), strSystemError.c_str()), 20);
-        strErrorText += "\n" + strSystemError;
-        g_strLastCommError = strErrorText;
+        strErrorText = ReportPortOpenFailure(strPortName, strSystemError);
         return false;
     }
     Purge();

@@ -6,6 +6,8 @@
 
 #include "platform/nxt/nxt_usb.h"
 
+#include "platform/usb_context.h"
+
 #include <libusb.h>
 
 #include <algorithm>
@@ -41,13 +43,7 @@ enum : uint8_t {
 enum : uint8_t { PARM_MODE = 0x01, PARM_RANGE = 0x02 };
 
 libusb_context* Context() {
-    static std::once_flag once;
-    static libusb_context* pContext = nullptr;
-    std::call_once(once, [] {
-        if (libusb_init(&pContext) != 0)
-            pContext = nullptr;
-    });
-    return pContext;
+    return SharedUsbContext();
 }
 
 class CLibUsbTower : public IUsbTowerDevice {
