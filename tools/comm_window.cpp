@@ -13,6 +13,7 @@
 #include "link/link_format.h"
 #include "link/link_names.h"
 #include "link/message_log.h"
+#include "link/nxt_link.h"
 #include "platform/nxt/kestrafon.h"
 #include "tools/system_parameters.h"
 
@@ -105,12 +106,11 @@ void CCommWindowDlg::CreateLinkForPlatform() {
             VeltraMessageBox("NXT device drivers not available. They need to be installed.", MB_OK);
             return;
         }
-        if (PfnCreateNxtLink pfn = g_pfnCreateNxtLink.load()) {
-            CCommLinkHandler* pLink = pfn();
-            g_pCurrentLink = pLink;
-            if (pLink)
-                pLink->bSkipsRobotSetup = SkipsRobotSetup();
-        }
+        PfnCreateNxtLink pfn = g_pfnCreateNxtLink.load();
+        CCommLinkHandler* pLink = pfn ? pfn() : CreateNxtLink(this);
+        g_pCurrentLink = pLink;
+        if (pLink)
+            pLink->bSkipsRobotSetup = SkipsRobotSetup();
         return;
     }
     CreateLinkFromSettings(Setting(&CVeltraSettingsData::BaudRate), Setting(&CVeltraSettingsData::ParityType),

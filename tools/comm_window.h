@@ -213,7 +213,7 @@ class CCommWindowDlg : public CCommWindowStatus, public ILinkWindow {
 // The link for the RCX settings (tower for the port setting), configured; made the current link.
 void CreateLinkFromSettings(int nBaudIndex, int nParity, int nCarrierKHz, int nPreambleSize,
                             int nTransmitRange, CCommWindowDlg& window);
-// The NXT link comes with its own subsystem; it registers its factory here.
+// The NXT link is made by CreateNxtLink unless a factory is registered here (tests).
 using PfnCreateNxtLink = CCommLinkHandler* (*)();
 PfnCreateNxtLink SetNxtLinkFactory(PfnCreateNxtLink pfn);
 

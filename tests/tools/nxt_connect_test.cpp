@@ -151,3 +151,25 @@ TEST_F(NxtConnectTest, NoBrickGivesTheConnectMessage) {
 }
 
 } // namespace
+
+namespace {
+
+// The same connect over the NXT link itself (USB, any brick).
+TEST_F(NxtConnectTest, TheNxtLinkConnectsAndWritesTheNxtRows) {
+    SetNxtLinkFactory(nullptr);
+    theSettings.CheckAnyUSBConnection = 1;
+    theSettings.UseLastSelectedNxt = 2;
+    theSettings.NxtLinkSelection = 0;
+    brick->bInBluetoothReach = false;
+    CTestCommWindow* pWindow = Open(7);
+    ASSERT_TRUE(pWindow);
+    brick->parameters.clear();
+    ASSERT_TRUE(Connect(pWindow)) << AllBoxes();
+    EXPECT_EQ((std::set<int>{5, 34, 35, 103, 10, 14, 97, 98}), ParametersWritten());
+    int32_t nValue = 0;
+    brick->parameters[{24, 62}] = 0x12345;
+    ASSERT_TRUE(pWindow->GetValue(24, 62, nValue));
+    EXPECT_EQ(0x12345, nValue);
+}
+
+} // namespace

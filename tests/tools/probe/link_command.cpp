@@ -1,10 +1,13 @@
 // veltra-probe link --platform RCX --port PATH [--program-folder DIR] MESSAGE...
-// Opens a robot window without a screen and lets idle passes connect it (port, tower, baud
-// search, robot configuration), printing its status lines ("status: ") and message boxes
+// veltra-probe link --platform NXT|TETRIX --transport sim|usb|bluetooth [--program-folder DIR] MESSAGE...
+// On RCX it opens a robot window without a screen and lets idle passes connect it (port, tower,
+// baud search, robot configuration), printing its status lines ("status: ") and message boxes
 // ("message: "); then sends each message through the window and prints one line per message:
 // the reply bytes in hexadecimal, or "failed: " and the link's reason. A message is its
 // bytes in hexadecimal ("10", "12 00 05" or "120005"), optionally followed by "/N" for a reply
-// length that its opcode does not tell.
+// length that its opcode does not tell. On NXT the link connects as its window would, over the
+// chosen transport only ("sim": one simulated brick, "Brick1", on USB), and prints the brick it
+// opened first ("brick: <name>").
 #include "core/info_output.h"
 #include "core/link_services.h"
 #include "core/settings.h"
@@ -12,12 +15,19 @@
 #include "core/view_services.h"
 #include "link/comm_link.h"
 #include "link/message_log.h"
+#include "link/nxt_link.h"
+#include "link/usb_tower_link.h"
 #include "platform/modal.h"
+#include "platform/nxt/kestrafon.h"
+#include "platform/nxt/nxt_bluetooth.h"
+#include "platform/nxt/nxt_usb.h"
 #include "probe_settings.h"
+#include "sim/nxt_brick.h"
 #include "tools/comm_window.h"
 
 #include <cctype>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,8 +36,11 @@ namespace {
 
 int Usage() {
     std::fprintf(
-        stderr, "usage: veltra-probe link --platform RCX --port PATH [--program-folder DIR] MESSAGE...\n"
-                "  MESSAGE: hexadecimal bytes (\"12 00 05\" or \"120005\"), optionally \"/N\" reply bytes\n");
+        stderr,
+        "usage: veltra-probe link --platform RCX --port PATH [--program-folder DIR] MESSAGE...\n"
+        "       veltra-probe link --platform NXT|TETRIX --transport sim|usb|bluetooth [--program-folder DIR] "
+        "MESSAGE...\n"
+        "  MESSAGE: hexadecimal bytes (\"12 00 05\" or \"120005\"), optionally \"/N\" reply bytes\n");
     return 2;
 }
 
@@ -115,6 +128,65 @@ std::string Hex(const std::string& strBytes) {
     return strText;
 }
 
+// Sends each message over the link; one line each.
+int SendMessages(CCommLinkHandler& link, const std::vector<std::string>& messages,
+                 const std::function<std::string()>& reason) {
+    int nResult = 0;
+    for (const std::string& strMessage : messages) {
+        std::vector<uint8_t> bytes;
+        int nReplyLength = 0;
+        if (!ParseMessage(strMessage, bytes, nReplyLength)) {
+            std::printf("failed: not a message: '%s'\n", strMessage.c_str());
+            nResult = 1;
+            continue;
+        }
+        platform::CNamedLockGuard lock(g_commLinkLock);
+        if (link.SendMessageAndGetReply(bytes.data(), int(bytes.size()), nReplyLength, 3, g_bComplementSend,
+                                        g_bComplementReply)) {
+            std::printf("%s\n", Hex(g_strLinkReply).c_str());
+        } else {
+            std::printf("failed: %s\n", reason().c_str());
+            nResult = 1;
+        }
+    }
+    return nResult;
+}
+
+int RunNxtLink(const std::string& strTransport, const std::vector<std::string>& messages) {
+    std::unique_ptr<sim::CSimNxtWorld> pWorld;
+    if (strTransport == "sim") {
+        pWorld = std::make_unique<sim::CSimNxtWorld>();
+        pWorld->AddBrick("Brick1", "001653A1B2C3")->bInBluetoothReach = false;
+    } else if (strTransport == "usb") {
+        platform::nxt::SetNxtBuses({platform::nxt::MakeUsbNxtBus()});
+    } else {
+        platform::nxt::SetNxtBuses({platform::nxt::MakeBluetoothNxtBus()});
+    }
+    // Only the chosen transport: USB opens any brick there; Bluetooth searches and pairs.
+    bool bBluetooth = strTransport == "bluetooth";
+    theSettings.CheckAnyUSBConnection = bBluetooth ? 0 : 1;
+    theSettings.UseLastSelectedNxt = 2;
+    theSettings.NxtLinkSelection = bBluetooth ? 1 : 0;
+    std::unique_ptr<CCommLinkNxt> pLink(CreateNxtLink(nullptr));
+    std::string strError;
+    bool bCancelled = false;
+    int nResult = 0;
+    if (!pLink->Connect(strError, bCancelled)) {
+        std::printf("failed: %s\n", strError.empty() ? "no NXT brick opened" : strError.c_str());
+        nResult = 1;
+    } else {
+        char szName[256] = {};
+        int a = 0, b = 0, c = 0;
+        pLink->GetNxtTransport()->getDeviceInfo(szName, a, b, c);
+        std::printf("brick: %s\n", szName);
+        platform::nxt::CKestrafon* pTransport = pLink->GetNxtTransport();
+        nResult = SendMessages(*pLink, messages, [pTransport] { return pTransport->lastErrorText(); });
+    }
+    pLink.reset();
+    platform::nxt::SetNxtBuses({});
+    return nResult;
+}
+
 // The robot window the probe opens: a messaging-test window, which connects and then only
 // sends what it is asked to.
 class CProbeLinkWindow : public CCommWindowDlg {
@@ -155,7 +227,7 @@ class CProbeModalHook : public platform::IModalHook {
 } // namespace
 
 int RunLinkCommand(const std::vector<std::string>& args) {
-    std::string strPlatform = "RCX", strPort, strFolder;
+    std::string strPlatform = "RCX", strPort, strFolder, strTransport;
     std::vector<std::string> messages;
     for (size_t i = 0; i < args.size(); ++i) {
         bool bHasValue = i + 1 < args.size();
@@ -163,6 +235,8 @@ int RunLinkCommand(const std::vector<std::string>& args) {
             strPlatform = args[++i];
         else if (args[i] == "--port" && bHasValue)
             strPort = args[++i];
+        else if (args[i] == "--transport" && bHasValue)
+            strTransport = args[++i];
         else if (args[i] == "--program-folder" && bHasValue)
             strFolder = args[++i];
         else if (args[i].rfind("--", 0) == 0)
@@ -170,12 +244,24 @@ int RunLinkCommand(const std::vector<std::string>& args) {
         else
             messages.push_back(args[i]);
     }
+    int nPlatform = ProbePlatformType(strPlatform);
+    if (nPlatform < 0)
+        return Usage();
+    if (nPlatform != 0) {
+        if (strTransport != "sim" && strTransport != "usb" && strTransport != "bluetooth")
+            return Usage();
+        LoadProbeSettings(strFolder, nPlatform);
+        theSettings.FirstCommunication = 0;
+        if (theSettings.bTraceTowerMessages < 1)
+            theSettings.bTraceTowerMessages = 1;
+        CProbeLogShell shell;
+        SetShellServices(&shell);
+        int nResult = RunNxtLink(strTransport, messages);
+        SetShellServices(nullptr);
+        return nResult;
+    }
     if (strPort.empty())
         return Usage();
-    if (ProbePlatformType(strPlatform) != 0) {
-        std::fprintf(stderr, "veltra-probe link: only the RCX link is built so far\n");
-        return 2;
-    }
     LoadProbeSettings(strFolder, 0);
     theSettings.RCXCommPort = strPort;
     theSettings.FirstCommunication = 0;
@@ -183,6 +269,8 @@ int RunLinkCommand(const std::vector<std::string>& args) {
         theSettings.bTraceTowerMessages = 1; // the failure texts are log lines
     CProbeLogShell shell;
     SetShellServices(&shell);
+
+    RegisterUsbTowerLink(); // "\\.\LEGOTOWER1" is the USB tower
     CProbeModalHook hook;
     platform::IModalHook* pPreviousHook = platform::SetModalHook(&hook);
 
@@ -208,6 +296,7 @@ int RunLinkCommand(const std::vector<std::string>& args) {
         }
     }
     if (nResult == 0) {
+        // The window's one send path takes "Messaging" itself.
         for (const std::string& strMessage : messages) {
             std::vector<uint8_t> bytes;
             int nReplyLength = 0;
