@@ -289,8 +289,9 @@ TEST(SystemIncludeIntrinsics, AsmListsMatchTheirOpcodeLengths) {
             ASSERT_TRUE(nKind >= 0 && nKind < int(std::size(kBytesOfKind))) << pszName << " kind " << nKind;
             nBytes += kBytesOfKind[nKind];
         }
-        if (!IsVariableLengthOpcode(nOpcode))
+        if (!IsVariableLengthOpcode(nOpcode)) {
             EXPECT_EQ(int(GetOpcodeLength(int16_t(nOpcode))), nBytes) << pszName;
+        }
     }
 }
 

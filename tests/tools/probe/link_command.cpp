@@ -1,9 +1,13 @@
 // veltra-probe link --platform RCX --port PATH [--program-folder DIR] MESSAGE...
-// Opens the link as a robot window does (the link for the platform and port, configured from
-// the settings, opened, set up, the tower checked), sends each message and prints one line per
-// message: the reply bytes in hexadecimal, or "failed: " and the link's reason. A message is its
+// veltra-probe link --platform NXT|TETRIX --transport sim|usb|bluetooth [--program-folder DIR] MESSAGE...
+// On RCX it opens a robot window without a screen and lets idle passes connect it (port, tower,
+// baud search, robot configuration), printing its status lines ("status: ") and message boxes
+// ("message: "); then sends each message through the window and prints one line per message:
+// the reply bytes in hexadecimal, or "failed: " and the link's reason. A message is its
 // bytes in hexadecimal ("10", "12 00 05" or "120005"), optionally followed by "/N" for a reply
-// length that its opcode does not tell.
+// length that its opcode does not tell. On NXT the link connects as its window would, over the
+// chosen transport only ("sim": one simulated brick, "Brick1", on USB), and prints the brick it
+// opened first ("brick: <name>").
 #include "core/info_output.h"
 #include "core/link_services.h"
 #include "core/settings.h"
@@ -11,10 +15,19 @@
 #include "core/view_services.h"
 #include "link/comm_link.h"
 #include "link/message_log.h"
+#include "link/nxt_link.h"
+#include "link/usb_tower_link.h"
+#include "platform/modal.h"
+#include "platform/nxt/kestrafon.h"
+#include "platform/nxt/nxt_bluetooth.h"
+#include "platform/nxt/nxt_usb.h"
 #include "probe_settings.h"
+#include "sim/nxt_brick.h"
+#include "tools/comm_window.h"
 
 #include <cctype>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,8 +36,11 @@ namespace {
 
 int Usage() {
     std::fprintf(
-        stderr, "usage: veltra-probe link --platform RCX --port PATH [--program-folder DIR] MESSAGE...\n"
-                "  MESSAGE: hexadecimal bytes (\"12 00 05\" or \"120005\"), optionally \"/N\" reply bytes\n");
+        stderr,
+        "usage: veltra-probe link --platform RCX --port PATH [--program-folder DIR] MESSAGE...\n"
+        "       veltra-probe link --platform NXT|TETRIX --transport sim|usb|bluetooth [--program-folder DIR] "
+        "MESSAGE...\n"
+        "  MESSAGE: hexadecimal bytes (\"12 00 05\" or \"120005\"), optionally \"/N\" reply bytes\n");
     return 2;
 }
 
@@ -112,10 +128,106 @@ std::string Hex(const std::string& strBytes) {
     return strText;
 }
 
+// Sends each message over the link; one line each.
+int SendMessages(CCommLinkHandler& link, const std::vector<std::string>& messages,
+                 const std::function<std::string()>& reason) {
+    int nResult = 0;
+    for (const std::string& strMessage : messages) {
+        std::vector<uint8_t> bytes;
+        int nReplyLength = 0;
+        if (!ParseMessage(strMessage, bytes, nReplyLength)) {
+            std::printf("failed: not a message: '%s'\n", strMessage.c_str());
+            nResult = 1;
+            continue;
+        }
+        platform::CNamedLockGuard lock(g_commLinkLock);
+        if (link.SendMessageAndGetReply(bytes.data(), int(bytes.size()), nReplyLength, 3, g_bComplementSend,
+                                        g_bComplementReply)) {
+            std::printf("%s\n", Hex(g_strLinkReply).c_str());
+        } else {
+            std::printf("failed: %s\n", reason().c_str());
+            nResult = 1;
+        }
+    }
+    return nResult;
+}
+
+int RunNxtLink(const std::string& strTransport, const std::vector<std::string>& messages) {
+    std::unique_ptr<sim::CSimNxtWorld> pWorld;
+    if (strTransport == "sim") {
+        pWorld = std::make_unique<sim::CSimNxtWorld>();
+        pWorld->AddBrick("Brick1", "001653A1B2C3")->bInBluetoothReach = false;
+    } else if (strTransport == "usb") {
+        platform::nxt::SetNxtBuses({platform::nxt::MakeUsbNxtBus()});
+    } else {
+        platform::nxt::SetNxtBuses({platform::nxt::MakeBluetoothNxtBus()});
+    }
+    // Only the chosen transport: USB opens any brick there; Bluetooth searches and pairs.
+    bool bBluetooth = strTransport == "bluetooth";
+    theSettings.CheckAnyUSBConnection = bBluetooth ? 0 : 1;
+    theSettings.UseLastSelectedNxt = 2;
+    theSettings.NxtLinkSelection = bBluetooth ? 1 : 0;
+    std::unique_ptr<CCommLinkNxt> pLink(CreateNxtLink(nullptr));
+    std::string strError;
+    bool bCancelled = false;
+    int nResult = 0;
+    if (!pLink->Connect(strError, bCancelled)) {
+        std::printf("failed: %s\n", strError.empty() ? "no NXT brick opened" : strError.c_str());
+        nResult = 1;
+    } else {
+        char szName[256] = {};
+        int a = 0, b = 0, c = 0;
+        pLink->GetNxtTransport()->getDeviceInfo(szName, a, b, c);
+        std::printf("brick: %s\n", szName);
+        platform::nxt::CKestrafon* pTransport = pLink->GetNxtTransport();
+        nResult = SendMessages(*pLink, messages, [pTransport] { return pTransport->lastErrorText(); });
+    }
+    pLink.reset();
+    platform::nxt::SetNxtBuses({});
+    return nResult;
+}
+
+// The robot window the probe opens: a messaging-test window, which connects and then only
+// sends what it is asked to.
+class CProbeLinkWindow : public CCommWindowDlg {
+  public:
+    int GetDialogTemplateId() override { return 159; }
+    std::string GetWindowName() override { return "TestMessagingDisplay"; }
+    int GetWindowKind() override { return 10; }
+    void AbortOperation() override { bCancelled = true; }
+    bool IdleStep(int /*nIdleCount*/) override { return !OpenStep(false); }
+
+  protected:
+    void OnStatusHistoryChanged() override {
+        CCommWindowDlg::OnStatusHistoryChanged();
+        std::vector<std::string> history = GetStatusHistory();
+        if (!history.empty() && history.back() != m_strLastPrinted) {
+            m_strLastPrinted = history.back();
+            std::printf("status: %s\n", m_strLastPrinted.c_str());
+        }
+    }
+
+  private:
+    std::string m_strLastPrinted;
+};
+
+// Message boxes are printed on one line and answered with their default button.
+class CProbeModalHook : public platform::IModalHook {
+  public:
+    platform::ModalAnswer Ask(const platform::ModalRequest& request) override {
+        std::string strText = request.strText; // one line, as the box's wrapping undone
+        for (char& c : strText)
+            if (c == '\n' || c == '\t')
+                c = ' ';
+        std::printf("message: %s\n", strText.c_str());
+        return platform::DefaultAnswer(request);
+    }
+};
+
 } // namespace
 
 int RunLinkCommand(const std::vector<std::string>& args) {
-    std::string strPlatform = "RCX", strPort, strFolder;
+    std::string strPlatform = "RCX", strPort, strFolder, strTransport;
     std::vector<std::string> messages;
     for (size_t i = 0; i < args.size(); ++i) {
         bool bHasValue = i + 1 < args.size();
@@ -123,6 +235,8 @@ int RunLinkCommand(const std::vector<std::string>& args) {
             strPlatform = args[++i];
         else if (args[i] == "--port" && bHasValue)
             strPort = args[++i];
+        else if (args[i] == "--transport" && bHasValue)
+            strTransport = args[++i];
         else if (args[i] == "--program-folder" && bHasValue)
             strFolder = args[++i];
         else if (args[i].rfind("--", 0) == 0)
@@ -130,12 +244,24 @@ int RunLinkCommand(const std::vector<std::string>& args) {
         else
             messages.push_back(args[i]);
     }
+    int nPlatform = ProbePlatformType(strPlatform);
+    if (nPlatform < 0)
+        return Usage();
+    if (nPlatform != 0) {
+        if (strTransport != "sim" && strTransport != "usb" && strTransport != "bluetooth")
+            return Usage();
+        LoadProbeSettings(strFolder, nPlatform);
+        theSettings.FirstCommunication = 0;
+        if (theSettings.bTraceTowerMessages < 1)
+            theSettings.bTraceTowerMessages = 1;
+        CProbeLogShell shell;
+        SetShellServices(&shell);
+        int nResult = RunNxtLink(strTransport, messages);
+        SetShellServices(nullptr);
+        return nResult;
+    }
     if (strPort.empty())
         return Usage();
-    if (ProbePlatformType(strPlatform) != 0) {
-        std::fprintf(stderr, "veltra-probe link: only the RCX link is built so far\n");
-        return 2;
-    }
     LoadProbeSettings(strFolder, 0);
     theSettings.RCXCommPort = strPort;
     theSettings.FirstCommunication = 0;
@@ -144,28 +270,33 @@ int RunLinkCommand(const std::vector<std::string>& args) {
     CProbeLogShell shell;
     SetShellServices(&shell);
 
-    std::unique_ptr<CCommLinkHandler> pHandler(CreateTowerLinkForPort());
-    CCommLinkMessaging* pLink =
-        pHandler && pHandler->IsByteStream() ? static_cast<CCommLinkMessaging*>(pHandler.get()) : nullptr;
-    if (!pLink) {
-        std::printf("failed: no link for port '%s'\n", strPort.c_str());
-        SetShellServices(nullptr);
-        return 1;
-    }
-    int nBaud = ClampBaudIndex(theSettings.BaudRate), nParity = theSettings.ParityType;
-    SelectSupportedBaudIndex(pLink, nBaud);
-    SelectSupportedParity(pLink, nParity);
-    pLink->Configure(nBaud, nParity, theSettings.sUsbCxrFrequency, theSettings.PreambleSize,
-                     theSettings.USBTransmitRange);
-    std::string strError;
+    RegisterUsbTowerLink(); // "\\.\LEGOTOWER1" is the USB tower
+    CProbeModalHook hook;
+    platform::IModalHook* pPreviousHook = platform::SetModalHook(&hook);
+
+    // As the application opens a robot window: the gate, the window, its link, then idle passes.
     int nResult = 0;
-    if (!pLink->Open(strError) || !pLink->SetupPort(nBaud, nParity, strError, true, true)) {
-        std::printf("failed: %s\n", strError.c_str());
-        nResult = 1;
-    } else if (!pLink->CheckTowerPresent()) {
-        std::printf("failed: no tower on '%s'\n", strPort.c_str());
+    CloseCommWindow(false);
+    auto* pWindow = new CProbeLinkWindow;
+    if (!pWindow->CreateAndShow()) {
+        std::printf("failed: no link for port '%s'\n", strPort.c_str());
+        pWindow->Close(true);
         nResult = 1;
     } else {
+        for (int nPass = 0; GetActiveCommWindowDlg() == pWindow && pWindow->nLinkState != LINK_CONNECTED;
+             ++nPass) {
+            RunCommWindowIdle(2 + nPass);
+            if (GetActiveCommWindowDlg() == pWindow)
+                pWindow->DispatchPostedMessages();
+        }
+        if (GetActiveCommWindowDlg() != pWindow) {
+            std::printf("failed: %s\n",
+                        g_strLastCommError.empty() ? "no connection" : g_strLastCommError.c_str());
+            nResult = 1;
+        }
+    }
+    if (nResult == 0) {
+        // The window's one send path takes "Messaging" itself.
         for (const std::string& strMessage : messages) {
             std::vector<uint8_t> bytes;
             int nReplyLength = 0;
@@ -174,17 +305,16 @@ int RunLinkCommand(const std::vector<std::string>& args) {
                 nResult = 1;
                 continue;
             }
-            platform::CNamedLockGuard lock(g_commLinkLock);
-            if (pLink->SendMessageAndGetReply(bytes.data(), int(bytes.size()), nReplyLength, 3,
-                                              g_bComplementSend, g_bComplementReply)) {
+            if (pWindow->SendMessageAndGetReply(bytes.data(), int(bytes.size()), nReplyLength, 3)) {
                 std::printf("%s\n", Hex(g_strLinkReply).c_str());
             } else {
                 std::printf("failed: %s\n", shell.LastReason().c_str());
                 nResult = 1;
             }
         }
+        pWindow->Close(true);
     }
-    pHandler.reset();
+    platform::SetModalHook(pPreviousHook);
     SetShellServices(nullptr);
     return nResult;
 }
