@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <wx/toolbar.h>
 
 namespace {
 const char kProgramWithError[] = "task main()\r\n{\r\n  int n;\r\n  n = undefinedName;\r\n}\r\n";
@@ -85,6 +86,10 @@ TEST(Compile, F7OnAProgramWithAnErrorShowsTheBoxTheRowsAndTheMarker) {
     // Next from the first row shows the error's line in the source.
     CSourceReferencesPane* pPane = GetErrorListPane();
     ASSERT_TRUE(app.Query(ID_REFERENCE_NEXT).bEnabled);
+    auto* pBar = dynamic_cast<wxToolBar*>(pPane->FindWindow(ID_REFERENCE_TOOLBAR));
+    ASSERT_NE(nullptr, pBar);
+    EXPECT_TRUE(pBar->GetToolEnabled(ToItemId(ID_REFERENCE_NEXT)))
+        << "the pane's own buttons follow the rows";
     ASSERT_TRUE(app.Command(ID_REFERENCE_CURRENT));
     app.Pump();
     int nRow = pPane->GetCaretRow();
