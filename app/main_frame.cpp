@@ -1,5 +1,7 @@
 #include "app/main_frame.h"
 
+#include "app/error_list.h"
+
 #include "app/shell_documents.h"
 #include "app/shell_views.h"
 #include "app/veltra_app.h"
@@ -391,8 +393,8 @@ bool CMainFrame::CreateDockingWindows() {
             icon = wxArtProvider::GetBitmap(wxART_FOLDER, wxART_MENU, iconSize);
             break;
         default:
-            pWindow =
-                new wxListBox(this, pane.nID, wxDefaultPosition, wxSize(100, 100), 0, nullptr, wxNO_BORDER);
+            pWindow = new CSourceReferencesPane(this, pane.nID,
+                                                pane.nID == ID_ERRORS_PANE ? "ErrorList" : "FindInFiles");
             icon = wxArtProvider::GetBitmap(pane.nID == ID_ERRORS_PANE ? wxART_WARNING : wxART_FIND,
                                             wxART_MENU, iconSize);
             break;
@@ -427,6 +429,17 @@ void CMainFrame::AddFrameCommands() {
             pane.nToggleCommand, [this, nPane](int) { TogglePane(nPane); },
             [this, nPane](CCmdUI& cmdUI) { cmdUI.SetCheck(IsPaneShown(nPane)); });
     }
+    // The error list's Previous, Current and Next from the menus.
+    m_frameCommands.Add(
+        ID_REFERENCE_CURRENT, ID_REFERENCE_NEXT,
+        [](int nID) {
+            if (CSourceReferencesPane* pPane = GetErrorListPane())
+                pPane->RunReferenceCommand(nID);
+        },
+        [](CCmdUI& cmdUI) {
+            CSourceReferencesPane* pPane = GetErrorListPane();
+            cmdUI.Enable(pPane && pPane->IsReferenceCommandEnabled());
+        });
     m_frameCommands.Add(ID_FONT_INCREASE, [this](int) { ChangeEditorFontSize(true); });
     m_frameCommands.Add(ID_FONT_DECREASE, [this](int) { ChangeEditorFontSize(false); });
     m_frameCommands.Add(ID_VIEW_SOURCE_FILE_FIRST, ID_VIEW_SOURCE_FILE_LAST, [](int nID) {

@@ -3,6 +3,7 @@
 #include "app/about_dialog.h"
 #include "app/command_ids.h"
 #include "app/main_frame.h"
+#include "app/program_commands.h"
 #include "app/shell_documents.h"
 #include "app/shell_views.h"
 #include "app/text_documents.h"
@@ -289,6 +290,7 @@ CShellDocument* CVeltraApp::OpenDocumentFile(const std::string& strPathIn) {
     AddToRecentFileList(pDocument->GetPath());
     if (IsSystemIncludeHeaderPath(pDocument->GetPath()))
         return pDocument;
+    CompileDocumentPerSettings(*this, pDocument);
     RefreshDynamicMenus(true);
     return pDocument;
 }
@@ -369,12 +371,14 @@ std::vector<std::string> CVeltraApp::GetRecentFiles() const {
     return files;
 }
 
-void CVeltraApp::OpenFileWithChooser() {
+void CVeltraApp::OpenProgramWithDialog() {
     platform::ModalRequest request;
     request.eKind = platform::EModalKind::FileOpen;
     GetFileLocationTitle(FLOC_SourceFileDirectory, request.strCaption);
     LoadFileLocation(request.strFolder, FLOC_SourceFileDirectory);
-    request.strFilter = "Source Files (*.c)|*.c|Header Files (*.h)|*.h|All Files (*.*)|*.*";
+    request.strFilter =
+        "C Files (*.c;*.cpp;*.nqc;*.h)|*.c;*.cpp;*.h|C Files (*.c;*.cpp)|*.c;*.cpp|Header Files "
+        "(*.h)|*.h|All Files (*.*)|*.*";
     platform::ModalAnswer answer = platform::AskModal(request);
     if (answer.nResult == IDOK && !answer.strPath.empty())
         OpenDocumentFile(answer.strPath);
@@ -382,36 +386,8 @@ void CVeltraApp::OpenFileWithChooser() {
 
 // ---- Commands ----
 
-// The application's entries that this stage of the shell owns; the command table of the
-// program commands adds the rest in the same table.
 void CVeltraApp::AddAppCommands() {
-    m_commands.Add(ID_FILE_NEW, [this](int) {
-        g_pSourceFileTemplate->OpenNewDocument();
-        RefreshDynamicMenus(true);
-    });
-    m_commands.Add(ID_FILE_OPEN, [this](int) { OpenFileWithChooser(); });
-    m_commands.Add(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, [this](int nID) {
-        size_t nIndex = size_t(nID - ID_FILE_MRU_FIRST);
-        if (m_pFileHistory && nIndex < m_pFileHistory->GetCount())
-            OpenDocumentFile(m_pFileHistory->GetHistoryFile(nIndex).utf8_string());
-    });
-    m_commands.Add(ID_FILE_SAVE_ALL, [](int) {
-        for (CShellDocument* pDocument : GetAllShellDocuments())
-            if (pDocument->IsModified())
-                pDocument->Save();
-    });
-    m_commands.Add(ID_FILE_CLOSE, [this](int) {
-        if (CChildFrame* pChild = m_pMainFrame ? m_pMainFrame->GetActiveChild() : nullptr)
-            pChild->CloseChild(false);
-    });
-    m_commands.Add(ID_APP_EXIT, [this](int) {
-        if (m_pMainFrame)
-            m_pMainFrame->Close();
-    });
-    m_commands.Add(ID_APP_ABOUT, [this](int) { OnAppAbout(); });
-    m_commands.Add(
-        ID_VIEW_COMPILE_ERRORS, [this](int) { m_pMainFrame->TogglePane(ID_ERRORS_PANE); },
-        [this](CCmdUI& cmdUI) { cmdUI.SetCheck(m_pMainFrame->IsPaneShown(ID_ERRORS_PANE)); });
+    AddAppCommandRows(*this, m_commands);
 }
 
 bool CVeltraApp::RouteCommand(int nID) {

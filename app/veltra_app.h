@@ -62,6 +62,8 @@ class CVeltraApp : public wxApp, public ITimerHost {
     CMainFrame* GetMainFrame() const { return m_pMainFrame; }
     CCommWindowStatus* GetActiveCommWindow() const;
     void OnAppAbout();
+    // Open (and compile) through the file chooser, starting in the program sources' folder.
+    void OpenProgramWithDialog();
     bool IsSplashAllowed() const { return m_bShowSplash; }
     // Milliseconds from the construction of the application to the first show of the main frame.
     double GetStartupMsec() const { return m_fStartupMsec; }
@@ -82,7 +84,6 @@ class CVeltraApp : public wxApp, public ITimerHost {
     void AddAppCommands();
     bool ParseCommandLine(std::string& strFile);
     void RestoreOpenDocuments();
-    void OpenFileWithChooser();
     void OnFirstShown();
 
     wxDECLARE_NO_COPY_CLASS(CVeltraApp);

@@ -82,7 +82,8 @@ TEST(MainFrame, DockingLayoutIsSavedPerContextAndComesBack) {
 TEST(MainFrame, SavedDocumentSetOpensAtStartUp) {
     CAppDriver app;
     std::string strFirst = app.WriteFile("first.c", "task main()\r\n{\r\n}\r\n");
-    std::string strSecond = app.WriteFile("second.c", "int x;\r\n");
+    std::string strSecond = app.WriteFile("second.c", "int x;\r\ntask main()\r\n{\r\n  x = 1;\r\n}\r\n");
+    app.SetSetting("Compiler", "IncludeSystemDefinitions", 0); // each opened program compiles cleanly
     app.SetSetting("Workspace", "DocumentCount", 3);
     app.SetSetting("Workspace", "Document0", strFirst);
     app.SetSetting("Workspace", "Document1", strSecond);
@@ -131,6 +132,7 @@ TEST_P(CrashRecovery, ReopensTheLastProjectAsTheLastRunEnded) {
     std::string strProject = app.WriteFile("robot.c", "task main()\r\n{\r\n}\r\n");
     app.SetSetting("Settings", "OpenLastProjectOnStartup", 1);
     app.SetSetting("Settings", "FailedToSuccessfullyExitIDE", row.nFailedFlag);
+    app.SetSetting("Compiler", "IncludeSystemDefinitions", 0); // the reopened project compiles cleanly
     if (row.bLastProject)
         app.SetSetting("Compiler", "LastProject", strProject);
     app.Modal().PushResult(row.nAnswer);

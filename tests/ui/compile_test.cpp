@@ -1,0 +1,192 @@
+// F7 as a student meets it: a program with an error shows the failure box, the error-list rows,
+// the error marker in the source and the counts in the status bar; a clean program says so; with
+// several programs open and none in front, F7 asks which one.
+#include "app/command_ids.h"
+#include "app/doc_templates.h"
+#include "app/error_list.h"
+#include "app/main_frame.h"
+#include "app/program_commands.h"
+#include "app/shell_documents.h"
+#include "app/text_documents.h"
+#include "app/veltra_app.h"
+#include "compiler/frontend/compile_driver.h"
+#include "core/settings.h"
+#include "core/text_line.h"
+#include "core/veltra_doc.h"
+#include "editor/text_view.h"
+#include "ui/support/app_driver.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <wx/toolbar.h>
+
+namespace {
+const char kProgramWithError[] = "task main()\r\n{\r\n  int n;\r\n  n = undefinedName;\r\n}\r\n";
+const char kCleanProgram[] = "task main()\r\n{\r\n  int n;\r\n  n = 1;\r\n}\r\n";
+
+void StartWithoutSystemHeaders(CAppDriver& app) {
+    app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
+    ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
+}
+
+// A program file opened (which compiles it) after a start without system headers.
+CShellDocument* StartAndOpenProgram(CAppDriver& app, const char* pszText) {
+    StartWithoutSystemHeaders(app);
+    CShellDocument* pDocument = theApp ? theApp->OpenDocumentFile(app.WriteFile("prog.c", pszText)) : nullptr;
+    app.Pump();
+    return pDocument;
+}
+
+std::vector<std::string> ErrorListRows() {
+    std::vector<std::string> rows;
+    if (CSourceReferencesPane* pPane = GetErrorListPane())
+        for (int n = 0; n < pPane->GetDocument().GetLineCount(); ++n)
+            rows.push_back(pPane->GetDocument().GetLineString(n));
+    return rows;
+}
+
+// Message boxes wrap their lines; the words are what count.
+std::string Unwrapped(std::string strText) {
+    std::replace(strText.begin(), strText.end(), '\n', ' ');
+    return strText;
+}
+
+int CountText(const std::vector<std::string>& texts, const std::string& strText) {
+    return int(std::count_if(texts.begin(), texts.end(),
+                             [&](const std::string& s) { return Unwrapped(s) == Unwrapped(strText); }));
+}
+} // namespace
+
+TEST(Compile, F7OnAProgramWithAnErrorShowsTheBoxTheRowsAndTheMarker) {
+    CAppDriver app;
+    CShellDocument* pDocument = StartAndOpenProgram(app, kProgramWithError);
+    ASSERT_NE(nullptr, pDocument);
+    app.Modal().Clear();
+
+    ASSERT_TRUE(app.Command(ID_COMPILE_PROGRAM));
+    app.Pump();
+    EXPECT_EQ(1, CountText(app.Modal().Texts(), kCodeGenerationNotPerformed));
+    ASSERT_FALSE(app.Modal().Requests().empty());
+    EXPECT_EQ(unsigned(MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST), app.Modal().Requests().back().nStyle);
+    EXPECT_EQ("1 Errors, 0 Warnings", app.StatusPane(ID_INDICATOR_COMPILE));
+    EXPECT_EQ(0, theApp->m_bProgramDownloaded) << "a failed compile never downloads";
+
+    std::vector<std::string> rows = ErrorListRows();
+    ASSERT_FALSE(rows.empty());
+    bool bNamesTheSymbol = false;
+    for (const std::string& strRow : rows)
+        bNamesTheSymbol = bNamesTheSymbol || strRow.find("undefinedName") != std::string::npos;
+    EXPECT_TRUE(bNamesTheSymbol) << rows.front();
+    EXPECT_TRUE(app.PaneShown(ID_ERRORS_PANE));
+
+    CDocumentWithText* pText = pDocument->GetTextDocument();
+    EXPECT_TRUE(pText->GetLineMarkers(3) & markerMessageError) << "the line with the error is marked";
+    EXPECT_FALSE(pText->GetLineMarkers(2) & markerMessageError);
+
+    // Next from the first row shows the error's line in the source.
+    CSourceReferencesPane* pPane = GetErrorListPane();
+    ASSERT_TRUE(app.Query(ID_REFERENCE_NEXT).bEnabled);
+    auto* pBar = dynamic_cast<wxToolBar*>(pPane->FindWindow(ID_REFERENCE_TOOLBAR));
+    ASSERT_NE(nullptr, pBar);
+    EXPECT_TRUE(pBar->GetToolEnabled(ToItemId(ID_REFERENCE_NEXT)))
+        << "the pane's own buttons follow the rows";
+    ASSERT_TRUE(app.Command(ID_REFERENCE_CURRENT));
+    app.Pump();
+    int nRow = pPane->GetCaretRow();
+    EXPECT_TRUE(pPane->GetDocument().GetLineMarkers(nRow) & 0x20000000);
+    EXPECT_TRUE(pText->GetLineMarkers(3) & 0x20000000) << "the source line is the current line";
+
+    std::string strShot = app.Screenshot("failed_compile.png");
+    EXPECT_TRUE(CAppDriver::ImageHasContent(strShot));
+
+    // The next compile starts from an empty list: the markers of the old one go.
+    app.Modal().Clear();
+    pText->SetLineMarker(0x20000000, 0, true, true);
+    ClearErrorList();
+    EXPECT_TRUE(ErrorListRows().empty());
+    EXPECT_FALSE(pText->GetLineMarkers(0) & 0x20000000);
+    EXPECT_FALSE(app.Query(ID_REFERENCE_NEXT).bEnabled) << "an empty list disables Next";
+    EXPECT_FALSE(app.Query(ID_REFERENCE_PREVIOUS).bEnabled);
+    EXPECT_FALSE(app.Query(ID_REFERENCE_CURRENT).bEnabled);
+}
+
+TEST(Compile, F7OnACleanProgramSaysNoCompileErrors) {
+    CAppDriver app;
+    ASSERT_NE(nullptr, StartAndOpenProgram(app, kCleanProgram));
+    app.Modal().Clear();
+    ASSERT_TRUE(app.Command(ID_COMPILE_PROGRAM));
+    app.Pump();
+    EXPECT_EQ("No compile errors", app.StatusPane(ID_INDICATOR_COMPILE));
+    EXPECT_EQ(0, CountText(app.Modal().Texts(), kCodeGenerationNotPerformed));
+    EXPECT_TRUE(app.Modal().Texts().empty());
+}
+
+TEST(Compile, OpeningAProgramCompilesIt) {
+    CAppDriver app;
+    ASSERT_NE(nullptr, StartAndOpenProgram(app, kProgramWithError));
+    EXPECT_EQ("1 Errors, 0 Warnings", app.StatusPane(ID_INDICATOR_COMPILE));
+    EXPECT_EQ(1, CountText(app.Modal().Texts(), kCodeGenerationNotPerformed));
+}
+
+TEST(Compile, TwoProgramsWithoutOneInFrontAskWhichOne) {
+    CAppDriver app;
+    StartWithoutSystemHeaders(app);
+    std::string strFirst = app.WriteFile("first.c", kCleanProgram);
+    std::string strSecond = app.WriteFile("second.c", kCleanProgram);
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(strFirst));
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(strSecond));
+    app.Pump();
+    // An information window in front: neither program is the active view.
+    CShellDocument* pInfo = dynamic_cast<CShellDocument*>(
+        theApp->m_pDocTemplates[tplTextInfo]->CreateDocument(wxEmptyString, wxDOC_NEW));
+    ASSERT_NE(nullptr, pInfo);
+    app.Pump();
+    SetCurrentProgramDocument(nullptr);
+    app.Modal().Clear();
+    ASSERT_TRUE(app.Command(ID_COMPILE_PROGRAM));
+    app.Pump();
+    std::vector<std::string> texts = app.Modal().Texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(Unwrapped(FormatMultipleProgramsMessage({strFirst, strSecond})), Unwrapped(texts.front()));
+    EXPECT_EQ(kNoProgramToCompile, texts.back());
+}
+
+TEST(Compile, AnUntitledProgramIsSavedFirstAndCancelCompilesNothing) {
+    CAppDriver app;
+    StartWithoutSystemHeaders(app);
+    ASSERT_TRUE(app.Command(ID_FILE_NEW));
+    app.Pump();
+    app.TypeText("task main() { int n; n = undefinedName; }");
+    app.Modal().Clear();
+    app.Modal().PushResult(IDCANCEL); // the Save As chooser
+    ASSERT_TRUE(app.Command(ID_COMPILE_PROGRAM));
+    app.Pump();
+    std::vector<platform::ModalRequest> requests = app.Modal().Requests();
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_NE(platform::EModalKind::MessageBox, requests[0].eKind);
+    EXPECT_EQ(0, CountText(app.Modal().Texts(), kCodeGenerationNotPerformed));
+}
+
+TEST(Compile, TheRcxInstructionSetFailsWithItsOwnReason) {
+    CAppDriver app;
+    ASSERT_NE(nullptr, StartAndOpenProgram(app, kCleanProgram));
+    theSettings.UseRCXInstructionSet = 1;
+    app.Modal().Clear();
+    ASSERT_TRUE(app.Command(ID_COMPILE_PROGRAM));
+    app.Pump();
+    theSettings.UseRCXInstructionSet = 0;
+    std::vector<std::string> texts = app.Modal().Texts();
+    ASSERT_EQ(1u, texts.size());
+    EXPECT_EQ(Unwrapped(kRcxInstructionSetRefused), Unwrapped(texts[0]));
+}
+
+TEST(Compile, ChoosingTheSameMenuLevelTwiceChangesNothing) {
+    CAppDriver app;
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.Command(ID_MENU_LEVEL_EXPERT));
+    EXPECT_EQ("1", app.StoredSetting("Settings", "UseAdvancedMenus"));
+    EXPECT_TRUE(app.Query(ID_MENU_LEVEL_EXPERT).bChecked);
+    EXPECT_FALSE(app.Query(ID_MENU_LEVEL_BASIC).bChecked);
+    EXPECT_FALSE(SetMenuLevel(*theApp, 1));
+    EXPECT_TRUE(SetMenuLevel(*theApp, 0));
+}
