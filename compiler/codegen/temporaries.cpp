@@ -79,6 +79,8 @@ std::string FormatTemporaryName(int32_t nByteBase, int32_t nWordOffset, int nDat
 
 int32_t GetBlockMemoryBase(const CBlockStatement& block) {
     const CCodeSegment* pSegment = const_cast<CBlockStatement&>(block).GetEnclosingCodeSegment();
+    if (pSegment != &block)
+        return block.nBlockBaseAddress;
     return pSegment && pSegment->nVariableBaseAddress > 0 ? pSegment->nVariableBaseAddress : 0;
 }
 
