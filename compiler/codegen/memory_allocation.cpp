@@ -173,9 +173,11 @@ void AllocateVariableMemory(CVariableSymbol& symbol) {
 void FinishVariableAllocation(CVariableSymbol* pSymbol) {
     if (!pSymbol || pSymbol->IsProcedure() || pSymbol->IsTypedef())
         return;
+    // Parameters of expanded procedures take their arguments' operands; a subroutine's live in
+    // its frame.
+    if (dynamic_cast<CParameterSymbol*>(pSymbol))
+        return;
     auto* pParameter = dynamic_cast<CIntrinsicParameterSymbol*>(pSymbol);
-    if (pParameter && !(pParameter->pProcedure && pParameter->pProcedure->nProcedureKind == procSubroutine))
-        return; // parameters of expanded procedures take their arguments' operands
     if (!pSymbol->IsDeclaredVariable() && !pParameter)
         return;
     AllocateVariableMemory(*pSymbol);

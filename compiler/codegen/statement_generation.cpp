@@ -403,7 +403,7 @@ void CGotoStatement::ResolveLabels(CCodeSegment* pSegment) {
         return;
     }
     pResolvedLabel = pLabel;
-    pBranch->SetTarget(pLabel);
+    pBranch->Retarget(pBranch->GetTarget(), pLabel);
 }
 
 void CReturnStatement::GenerateOwnCode(COperand& opResult) {
