@@ -249,6 +249,9 @@ void CCodeSegment::GenerateProlog() {
         ReadConfigForCompile(pos);
         if (pProgramNodeBlock) {
             pProgramNodeBlock->InitialiseBlockVariables();
+            for (CStatement* p = pProgramNodeBlock->pFirstChild; p; p = p->pNextStatement)
+                if (auto* pDeclaration = dynamic_cast<CDeclarationStatement*>(p))
+                    EmitScalarInitialisers(*pDeclaration, true);
             pProgramNodeBlock->GenerateStartCode();
         }
         if (bProgram)
@@ -311,30 +314,79 @@ void CCodeSegment::ReleaseGeneratedCode() {
         p->ReleaseGeneratedCode();
 }
 
+namespace {
+
+bool EndsPath(const CInstruction* p) {
+    if (p->GetKind() == ikReturn)
+        return true;
+    auto* pBranch = dynamic_cast<const CBranchInstruction*>(p);
+    return pBranch && pBranch->IsReturnJump();
+}
+
+// From a branch into the exit back to what ends its path: labels and markers are passed
+// backwards, unconditional branches followed to their targets.
+bool BranchEndsPath(CInstruction* pReferrer) {
+    CInstruction* p = pReferrer;
+    for (int nStep = 0; nStep < 50 && p; ++nStep) {
+        if (EndsPath(p))
+            return true;
+        if (p->IsLabel())
+            p = p->GetPrevious();
+        else if (p->GetKind() == ikBranch)
+            p = p->GetTarget();
+        else
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
 void CCodeSegment::CheckReturnPaths() {
     if (!InEmit() || IsTask() || !pProcedureSymbol || pProcedureSymbol->IsVoid() || !bHasBody)
         return;
+    const char* kMissing = "'return' statement required for exit from non 'void' functions";
+    const char* kEmpty = "Empty 'non-void' function not allowed. 'return' statement is required";
     CInstruction* pExit = code.pReturnLabel;
     if (!pExit) {
         ReportTextAtNode(this, sevError, "No return statement in function");
-        ReportTextAtNode(this, sevError,
-                         "Empty 'non-void' function not allowed. 'return' statement is required");
+        ReportTextAtNode(this, sevError, kEmpty);
         return;
     }
-    // Walk back from the exit over labels and markers: the last instruction with code before it
-    // must end a path, or every way into the exit must be a return branch.
-    for (CInstruction* p = pExit->GetPrevious(); p; p = p->GetPrevious()) {
-        if (!p->EmitsCode())
-            continue;
-        auto* pBranch = dynamic_cast<CBranchInstruction*>(p);
-        if (pBranch && pBranch->IsReturnJump())
-            return;
-        if (!p->FallsThrough())
-            return;
-        ReportTextAtNode(this, sevError, "'return' statement required for exit from non 'void' functions");
+    bool bNothingSeen = true;
+    CInstruction* pLast = nullptr;
+    for (CInstruction* x = pExit; x;) {
+        for (int i = x->GetReferrerCount() - 1; i >= 0; --i) {
+            bNothingSeen = false;
+            if (!BranchEndsPath(x->GetReferrer(i))) {
+                ReportTextAtNode(this, sevError, kMissing);
+                return;
+            }
+        }
+        if (x->EmitsCode()) {
+            bNothingSeen = false;
+            pLast = x;
+            break;
+        }
+        CInstruction* pPrevious = x->GetPrevious();
+        if (!pPrevious || !pPrevious->FallsThrough())
+            break;
+        x = pPrevious;
+    }
+    if (!pLast) {
+        if (bNothingSeen)
+            ReportTextAtNode(this, sevError, kEmpty);
         return;
     }
-    ReportTextAtNode(this, sevError, "Empty 'non-void' function not allowed. 'return' statement is required");
+    // Code that runs on into the exit has no return.
+    for (int nStep = 0; nStep < 50 && pLast; ++nStep) {
+        if (EndsPath(pLast))
+            return;
+        if (pLast == pExit || !pLast->FallsThrough())
+            break;
+        pLast = pLast->GetNext();
+    }
+    ReportTextAtNode(this, sevError, kMissing);
 }
 
 void CCodeSegment::GenerateCodeSegmentBody() {

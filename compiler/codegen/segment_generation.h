@@ -8,6 +8,7 @@ class CVariableSymbol;
 class COperand;
 class CSyntaxObject;
 class CStatement;
+class CDeclarationStatement;
 
 // Registers the code generator with the compile driver and the allocation hook with the parser.
 void InstallCodeGeneration();
@@ -19,3 +20,6 @@ const COperand& ConstantZero();
 const COperand& ConstantOne();
 // "Statement Code for line %d" / "%d.%d" of a statement.
 std::string FormatStatementComment(const CSyntaxObject& statement);
+// The scalar initial values of the declaration's variables: the globals' (task main's prolog) or
+// the locals'.
+void EmitScalarInitialisers(CDeclarationStatement& declaration, bool bGlobals);

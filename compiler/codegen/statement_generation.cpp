@@ -91,15 +91,14 @@ void CExpressionStatement::GenerateOwnCode(COperand& opResult) {
     pExpression->GenerateValue(opResult);
 }
 
-void CDeclarationStatement::GenerateOwnCode(COperand& opResult) {
-    opResult.Clear();
-    for (CVariableDeclaration* p = pFirstDeclaration; p; p = p->pNextDeclaration) {
+void EmitScalarInitialisers(CDeclarationStatement& declaration, bool bGlobals) {
+    for (CVariableDeclaration* p = declaration.pFirstDeclaration; p; p = p->pNextDeclaration) {
         CVariableSymbol* pVariable = p->pVariable;
         if (!pVariable || !pVariable->pInitializer || pVariable->IsConstant() || pVariable->IsArray())
             continue;
         CBlockStatement* pBlock = pVariable->GetDefiningBlock();
-        if (!pBlock || pBlock == pProgramNodeBlock)
-            continue; // globals are set by task main's prolog
+        if (!pBlock || (pBlock == pProgramNodeBlock) != bGlobals)
+            continue;
         CExpression* pValue = pVariable->pInitializer->GetExpression();
         if (!pValue)
             continue;
@@ -108,8 +107,14 @@ void CDeclarationStatement::GenerateOwnCode(COperand& opResult) {
         COperand source;
         pValue->GenerateValue(source);
         if (!source.IsUndefined()) // a value the stand-in expression code cannot make yet
-            EmitOperation(this, destination, gopAssign, source);
+            EmitOperation(&declaration, destination, gopAssign, source);
     }
+}
+
+// Globals are set by task main's prolog.
+void CDeclarationStatement::GenerateOwnCode(COperand& opResult) {
+    opResult.Clear();
+    EmitScalarInitialisers(*this, false);
 }
 
 void CIfStatement::GenerateOwnCode(COperand& opResult) {

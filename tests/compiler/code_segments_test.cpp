@@ -3,6 +3,7 @@
 // labels, branches and tests of every statement form.
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/frontend/symbol_table.h"
+#include "core/format.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
 #include "driver_fixture.h"
@@ -182,6 +183,130 @@ TEST_F(CodeSegmentsTest, StatementForms) {
             << row.pszName << DescribeMessages();
         EXPECT_EQ(Body("main"), row.code) << row.pszName << "\n" << Dump(Body("main"));
     }
+}
+
+TEST_F(CodeSegmentsTest, FramesOfTasksAndSubroutines) {
+    ASSERT_TRUE(CompileText("int g;\n#pragma autoStartTasks\n"
+                            "task other()\n{\n  byte b;\n  long l;\n  b = 1;\n  l = 2;\n}\n"
+                            "int twice(int n)\n{\n  return n + n;\n}\n"
+                            "task main()\n{\n  int m;\n  m = twice(g);\n}\n"))
+        << DescribeMessages();
+    CVariableSymbol* b = Variable("b");
+    CVariableSymbol* l = Variable("l");
+    ASSERT_TRUE(b && l);
+    EXPECT_EQ(b->nAddress, 0); // inside the task's frame
+    EXPECT_EQ(l->nAddress, 4);
+    const int32_t nOther = FindSegment("other")->GetSegmentValue();
+    const int32_t nTwice = FindSegment("twice")->GetSegmentValue();
+    const int32_t nMain = FindSegment("main")->GetSegmentValue();
+    EXPECT_EQ(Variable("g")->GetByteAddress(), 0);
+    EXPECT_GE(nOther, 2);
+    EXPECT_EQ(b->GetByteAddress(), nOther);
+    EXPECT_EQ(l->GetByteAddress(), nOther + 4);
+    EXPECT_GE(nTwice, nOther + 8);
+    EXPECT_GE(nMain, nTwice + 4) << "the parameter and the temporary of n + n";
+    EXPECT_EQ(Variable("m")->GetByteAddress(), nMain);
+    EXPECT_EQ(pProgramNode->nVariableMemorySize, nMain + 2);
+    EXPECT_EQ(Body("main"), (std::vector<std::string>{FormatText("G%02d = G00", nTwice / 2), "callSub(twice)",
+                                                      FormatText("G%02d = fcnReturn", nMain / 2)}))
+        << Dump(Code("main"));
+}
+
+TEST_F(CodeSegmentsTest, TooMuchVariableMemory) {
+    theSettings.PlatformType = PLATFORM_RCX;
+    EXPECT_FALSE(CompileText("task other()\n{\n  long a[70];\n  a[0] = 1;\n}\n"
+                             "task main()\n{\n  long b[70];\n  b[0] = 1;\n}\n"));
+    EXPECT_EQ(MessageLines(), (std::vector<std::string>{"main.c:1: Warning: Unreferenced task 'other'",
+                                                        "main.c:0: Severe: Not enough space for variables"}));
+}
+
+TEST_F(CodeSegmentsTest, MainTaskPrologAndEpilog) {
+    struct Row {
+        int nPlatform;
+        const char* pszProgram;
+        std::vector<std::string> code;
+    };
+    const Row rows[] = {
+        {PLATFORM_RCX,
+         "task main()\n{\n}\n",
+         {"bFloatDuringInactiveMotorPWM = 0", "StopAllMotors", "[Block 'main' start]", "[Block 'main' end]",
+          "[return address for 'main']", "StopAllMotors", "return"}},
+        {PLATFORM_RCX,
+         "#pragma noProlog\ntask main()\n{\n}\n",
+         {"bFloatDuringInactiveMotorPWM = 0", "[Block 'main' start]", "[Block 'main' end]",
+          "[return address for 'main']", "return"}},
+        {PLATFORM_TETRIX,
+         "#pragma autoStartTasks\ntask a() {}\ntask main()\n{\n}\n",
+         {"defineMUXes", "bMotorReflected[motorA] = 0", "nMotorPIDSpeedCtrl[motorA] = 1",
+          "bMotorReflected[motorB] = 0", "nMotorPIDSpeedCtrl[motorB] = 1", "bMotorReflected[motorC] = 0",
+          "nMotorPIDSpeedCtrl[motorC] = 1", "StartTask(a)", "[Block 'main' start]", "[Block 'main' end]",
+          "[return address for 'main']", "StopAllMotors", "return"}},
+        {PLATFORM_TETRIX,
+         "#pragma autoStartTasks\ntask a() {}\ntask b() {}\ntask main()\n{\n}\n",
+         {"defineMUXes", "bMotorReflected[motorA] = 0", "nMotorPIDSpeedCtrl[motorA] = 1",
+          "bMotorReflected[motorB] = 0", "nMotorPIDSpeedCtrl[motorB] = 1", "bMotorReflected[motorC] = 0",
+          "nMotorPIDSpeedCtrl[motorC] = 1", "StartTask(a)", "StartTask(b)", "[Block 'main' start]",
+          "[Block 'main' end]", "[return address for 'main']", "StopAllTasks", "StopAllMotors", "return"}},
+        {PLATFORM_NXT,
+         "int g = 5;\n#pragma autoStartTasks\ntask a() {}\ntask main()\n{\n}\n",
+         {"bFloatDuringInactiveMotorPWM = 0", "defineMUXes", "bMotorReflected[motorA] = 0",
+          "nMotorPIDSpeedCtrl[motorA] = 1", "bMotorReflected[motorB] = 0", "nMotorPIDSpeedCtrl[motorB] = 1",
+          "bMotorReflected[motorC] = 0", "nMotorPIDSpeedCtrl[motorC] = 1", "G00 = 5", "StartTask(a)",
+          "[Block 'main' start]", "[Block 'main' end]", "[return address for 'main']", "return"}},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        theSettings.PlatformType = row.nPlatform;
+        EXPECT_TRUE(CompileText(row.pszProgram, "prolog" + std::to_string(n++) + ".c")) << DescribeMessages();
+        std::vector<std::string> code = Code("main");
+        for (std::string& s : code)
+            if (s.rfind("defineMUXes", 0) == 0 || s.rfind("StopAll", 0) == 0)
+                s = s.substr(0, s.find('('));
+        EXPECT_EQ(code, row.code) << row.pszProgram << "\n" << Dump(code);
+    }
+}
+
+TEST_F(CodeSegmentsTest, StatementMessages) {
+    struct Row {
+        const char* pszProgram;
+        std::vector<std::string> messages;
+    };
+    const Row rows[] = {
+        {"task main()\n{\n  int i;\n  until (0) i++;\n}\n", {}},
+        {"task main()\n{\n  int i;\n  while (0) i++;\n}\n",
+         {"msg1.c:4: Warning: 'while' expression is constant 'false'. Loop never executed."}},
+        {"task main()\n{\n  int i;\n  goto nowhere;\n}\n",
+         {"msg2.c:3: Info: Unreferenced variable 'i'", "msg2.c:4: Error: 'nowhere' is an undefined label"}},
+        {"task main()\n{\n  int i;\n  switch (i) { }\n}\n",
+         {"msg3.c:4: Error: 'switch' statement block must have at least one 'case/default' statement"}},
+        {"int f(int n)\n{\n  if (n > 1)\n    return 1;\n}\ntask main()\n{\n  int i;\n  i = f(2);\n}\n",
+         {"msg4.c:1: Error: 'return' statement required for exit from non 'void' functions",
+          "msg4.c:9: Info: 'i' is written but has no read references"}},
+        {"int f(int n)\n{\n  if (n > 1)\n    return 1;\n  else\n    return 2;\n}\ntask main()\n{\n  int i;\n "
+         " i = "
+         "f(2);\n}\n",
+         {"msg5.c:11: Info: 'i' is written but has no read references"}},
+        {"int g;\nint f()\n{\n  g = 1;\n}\ntask main()\n{\n  g = f();\n}\n",
+         {"msg6.c:2: Error: 'return' statement required for exit from non 'void' functions",
+          "msg6.c:4: Info: 'g' is written but has no read references"}},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        CompileText(row.pszProgram, "msg" + std::to_string(n++) + ".c");
+        EXPECT_EQ(MessageLines(), row.messages) << row.pszProgram;
+    }
+}
+
+// Two compiles of one program in one process make the same code.
+TEST_F(CodeSegmentsTest, RecompilingGivesTheSameCode) {
+    const char* pszProgram =
+        "int g;\nvoid f(int p)\n{\n  g = p;\n}\ntask main()\n{\n  f(3);\n  repeat (2) g++;\n}\n";
+    ASSERT_TRUE(CompileText(pszProgram, "again1.c")) << DescribeMessages();
+    const std::vector<std::string> first = Code("main");
+    const std::vector<std::string> firstF = Code("f");
+    ASSERT_TRUE(CompileText(pszProgram, "again2.c")) << DescribeMessages();
+    EXPECT_EQ(Code("main"), first);
+    EXPECT_EQ(Code("f"), firstF);
 }
 
 } // namespace
