@@ -506,17 +506,53 @@ uint32_t GetFeatureMask() {
     return uint32_t(BitThreeRule(n));
 }
 
+COptimizationFlags GetOptimizationFlags(const CVeltraSettingsData& s) {
+    return COptimizationFlags{s.EliminateNoops,
+                              s.EliminateComments,
+                              s.EliminateDeadCode,
+                              s.EliminateUnnecessaryArithmetic,
+                              s.OptimizeJumps,
+                              s.EliminateJumps,
+                              s.CollapseTrinaryExpressions,
+                              s.ReorderCode,
+                              s.RunTimeArrayBoundsCheck};
+}
+
+void PutOptimizationFlags(CVeltraSettingsData& s, const COptimizationFlags& f) {
+    s.EliminateNoops = f.EliminateNoops;
+    s.EliminateComments = f.EliminateComments;
+    s.EliminateDeadCode = f.EliminateDeadCode;
+    s.EliminateUnnecessaryArithmetic = f.EliminateUnnecessaryArithmetic;
+    s.OptimizeJumps = f.OptimizeJumps;
+    s.EliminateJumps = f.EliminateJumps;
+    s.CollapseTrinaryExpressions = f.CollapseTrinaryExpressions;
+    s.ReorderCode = f.ReorderCode;
+    s.RunTimeArrayBoundsCheck = f.RunTimeArrayBoundsCheck;
+}
+
+int OptimizationPresetOf(const COptimizationFlags& f) {
+    if (!f.EliminateNoops)
+        return 2;
+    if (f.EliminateComments && f.EliminateDeadCode && f.CollapseTrinaryExpressions && !f.EliminateJumps &&
+        !f.EliminateUnnecessaryArithmetic && !f.ReorderCode && !f.OptimizeJumps)
+        return 0;
+    if (f.EliminateComments && f.EliminateDeadCode && f.CollapseTrinaryExpressions && f.EliminateJumps &&
+        f.EliminateUnnecessaryArithmetic && f.ReorderCode && f.OptimizeJumps)
+        return 1;
+    return 2;
+}
+
+void ApplyOptimizationPreset(COptimizationFlags& f, int nPreset) {
+    if (nPreset != 0 && nPreset != 1)
+        return;
+    int nRelease = nPreset == 1 ? 1 : 0;
+    f.EliminateNoops = f.EliminateComments = f.EliminateDeadCode = f.CollapseTrinaryExpressions = 1;
+    f.OptimizeJumps = f.ReorderCode = f.EliminateJumps = f.EliminateUnnecessaryArithmetic = nRelease;
+    f.RunTimeArrayBoundsCheck = 1 - nRelease;
+}
+
 void ComputeOptimizationLevel(CVeltraSettingsData& s) {
-    if (!s.EliminateNoops)
-        s.nOptimizationLevel = 2;
-    else if (s.EliminateComments && s.EliminateDeadCode && s.CollapseTrinaryExpressions &&
-             !s.EliminateJumps && !s.ReorderCode && !s.OptimizeJumps)
-        s.nOptimizationLevel = 0;
-    else if (s.EliminateJumps && s.EliminateDeadCode && s.CollapseTrinaryExpressions && s.ReorderCode &&
-             s.EliminateComments && s.OptimizeJumps)
-        s.nOptimizationLevel = 1;
-    else
-        s.nOptimizationLevel = 2;
+    s.nOptimizationLevel = OptimizationPresetOf(GetOptimizationFlags(s));
 }
 
 void ComputeOptimizationLevel() {
@@ -525,15 +561,10 @@ void ComputeOptimizationLevel() {
 }
 
 void ApplyOptimizationPreset(int nPreset) {
-    if (nPreset != 0 && nPreset != 1)
-        return;
     CSettingsWriteGuard guard;
-    CVeltraSettingsData& s = theSettings;
-    int nRelease = nPreset == 1 ? 1 : 0;
-    s.EliminateNoops = s.EliminateComments = s.EliminateDeadCode = s.CollapseTrinaryExpressions = 1;
-    s.OptimizeJumps = s.ReorderCode = s.EliminateJumps = nRelease;
-    s.EliminateUnnecessaryArithmetic = nRelease;
-    s.RunTimeArrayBoundsCheck = 1 - nRelease;
+    COptimizationFlags flags = GetOptimizationFlags(theSettings);
+    ApplyOptimizationPreset(flags, nPreset);
+    PutOptimizationFlags(theSettings, flags);
 }
 
 void GetRcxTowerPort(std::string& strPort) {

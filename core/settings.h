@@ -348,6 +348,25 @@ void ResetWarnVEXFileSystem();
 
 // ---- Derived values -------------------------------------------------------------------------
 uint32_t GetFeatureMask();
+// The eight optimisation flags and the bounds check, as the compiler options and the Compiler page
+// both hold them; the one definition of the presets works on this.
+struct COptimizationFlags {
+    int32_t EliminateNoops;
+    int32_t EliminateComments;
+    int32_t EliminateDeadCode;
+    int32_t EliminateUnnecessaryArithmetic;
+    int32_t OptimizeJumps;
+    int32_t EliminateJumps;
+    int32_t CollapseTrinaryExpressions;
+    int32_t ReorderCode;
+    int32_t RunTimeArrayBoundsCheck;
+};
+COptimizationFlags GetOptimizationFlags(const CVeltraSettingsData& settings);
+void PutOptimizationFlags(CVeltraSettingsData& settings, const COptimizationFlags& flags);
+// 0 Debug, 1 Release, 2 custom; the bounds check takes no part.
+int OptimizationPresetOf(const COptimizationFlags& flags);
+// 0 Debug, 1 Release; any other preset changes nothing.
+void ApplyOptimizationPreset(COptimizationFlags& flags, int nPreset);
 void ComputeOptimizationLevel(CVeltraSettingsData& settings);
 void ComputeOptimizationLevel();
 void ApplyOptimizationPreset(int nPreset); // 0 Debug, 1 Release; nothing saved

@@ -79,6 +79,9 @@ class CCommWindowStatus {
     virtual bool WindowExists() const { return true; }
     // The link tells the window something changed; the download window posts itself an update.
     virtual void OnLinkNotify() {}
+    // One idle pass of the application with the link lock held (the robot tools' connect machine,
+    // transfer progress or the debugger's poll); true asks for more idle time.
+    virtual bool OnIdleStep(int /*nIdleCount*/) { return false; }
 
     // Queues a message with its text; any thread. OnMessagePosted then wakes the window's thread.
     void PostWindowMessage(uint32_t nMessage, const std::string& strText = std::string());

@@ -18,6 +18,7 @@
 #include "core/settings.h"
 #include "core/slot.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -354,7 +355,7 @@ void CPreprocessor::SetCurrentFile(CSourceFile* pFile) {
     }
     int nKind = pFile->GetKind();
     if ((nKind == sfMain || nKind == sfUserInclude) && g_compileFields.nUserSourceStartTime == 0)
-        g_compileFields.nUserSourceStartTime = ElapsedTime();
+        g_compileFields.nUserSourceStartTime = std::max<int64_t>(ElapsedTime(), 1); // 0 means "not yet"
     currentToken.SetFileIndex(pFile->GetFileIndex());
     DefineMacro("__File__", PathFileTitle(pFile->GetPathName()).c_str());
 }

@@ -65,13 +65,39 @@ CSourceFile::~CSourceFile() {
 }
 
 bool CSourceFile::OnSaveDocument(const std::string& strPath) {
-    return CDocumentTextFile::OnSaveDocument(strPath);
+    TrimTrailingEmptyLines();
+    bool bSaved = CDocumentTextFile::OnSaveDocument(strPath);
+    reader.ClearRecordedTokens();
+    return bSaved;
 }
 
 void CSourceFile::SetModifiedFlag(bool bModified) {
+    bool bChanged = bModified != IsModified();
     CVeltraDoc::SetModifiedFlag(bModified);
     if (bModified)
         reader.bRescanNeeded = true;
+    if (bChanged)
+        UpdateAllViews(hintModifiedChanged, -1, nullptr);
+}
+
+// Removed without an undo record, as the save that calls it is no edit of the user's.
+bool CSourceFile::TrimTrailingEmptyLines() {
+    int nLast = GetLineCount() - 1;
+    int nKeep = nLast;
+    while (nKeep > 0 && GetLineLength(nKeep) == 0)
+        --nKeep;
+    if (nKeep == nLast)
+        return false;
+    TextPosition start{GetLineLength(nKeep), nKeep};
+    TextPosition end{0, nLast};
+    DeleteTextRaw(1, start, end);
+    return true;
+}
+
+bool CSourceFile::IsUserProgram() const {
+    if (IsSystemIncludeDocument(this))
+        return false;
+    return HasCSourceExtension() && (nKind == sfMain || nKind == sfUserInclude);
 }
 
 void CSourceFile::SetLineFileIndex(int nIndex) {

@@ -10,6 +10,7 @@
 #include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/type_texts.h"
+#include "core/settings.h"
 #include "core/slot.h"
 
 #include <cstdio>
@@ -44,7 +45,10 @@ bool ISymbolServices::IsInitializerConstant(CInitializer*) {
     return false;
 }
 void ISymbolServices::DeleteInitializer(CInitializer*) {}
-void ISymbolServices::UnlinkFromFunctionLibrary(CSymbol*) {}
+void ISymbolServices::UnlinkFromFunctionLibrary(CSymbol* pSymbol) {
+    if (pSymbol->m_pTemplateRecord && GetFunctionLibrarySink())
+        GetFunctionLibrarySink()->UnlinkSymbol(pSymbol);
+}
 CBlockStatement* ISymbolServices::GetCurrentScope() {
     return pCurrentScope;
 }
@@ -53,6 +57,7 @@ int ISymbolServices::GetCompilePass() {
 }
 
 namespace {
+IFunctionLibrarySink* g_pFunctionLibrarySink = nullptr;
 ISymbolServices g_defaultSymbolServices;
 ISymbolServices* g_pSymbolServices = &g_defaultSymbolServices;
 
@@ -73,6 +78,16 @@ ISymbolServices* SetSymbolServices(ISymbolServices* pServices) {
 
 ISymbolServices& SymbolServices() {
     return *g_pSymbolServices;
+}
+
+IFunctionLibrarySink* SetFunctionLibrarySink(IFunctionLibrarySink* pSink) {
+    IFunctionLibrarySink* pOld = g_pFunctionLibrarySink;
+    g_pFunctionLibrarySink = pSink;
+    return pOld;
+}
+
+IFunctionLibrarySink* GetFunctionLibrarySink() {
+    return g_pFunctionLibrarySink;
 }
 
 // ---- CSymbol ----------------------------------------------------------------------------------
@@ -1072,4 +1087,41 @@ CVariableSymbol* DeclarePragmaConfigSymbol(CSymbolTable* pTable, const std::stri
     }
     pAlias->SetConstantValue(pConfigured->GetConstantValue());
     return pAlias;
+}
+
+// ---- the function library ---------------------------------------------------------------------
+
+bool CStructMemberSymbol::AddToFunctionLibrary() {
+    if (IsStructMember() || !GetFunctionLibrarySink())
+        return false;
+    std::string strText = strName;
+    const CArrayBounds& bounds = GetDimensions();
+    for (const CArrayDimension& dim : bounds.dims) {
+        if (dim.nElementCount != 0)
+            strText += "[]";
+    }
+    return GetFunctionLibrarySink()->AddSymbol(this, 1, strText);
+}
+
+std::string CProcedureSymbol::GetLibraryText(bool bWithSemicolon) const {
+    if (nDeclarationState != declBodyAndPrototype)
+        return std::string();
+    std::string strParameters;
+    for (CSymbol* pParameter = pParameters; pParameter;) {
+        if (!strParameters.empty())
+            strParameters += ", ";
+        strParameters += pParameter->strName;
+        auto* pTyped = dynamic_cast<CIntrinsicParameterSymbol*>(pParameter);
+        pParameter = pTyped ? pTyped->GetNextParameter() : nullptr;
+    }
+    return strName + "(" + strParameters + (bWithSemicolon ? ");" : ")");
+}
+
+bool CProcedureSymbol::AddToFunctionLibrary() {
+    if (nDeclarationState != declBodyAndPrototype || !GetFunctionLibrarySink())
+        return false;
+    if (nProcedureKind == procIntrinsic || nProcedureKind > procMainBody)
+        return false;
+    const bool bSemicolon = theSettings.AddSemicolonsToBuiltInVariables != 0 && IsVoid();
+    return GetFunctionLibrarySink()->AddSymbol(this, 0, GetLibraryText(bSemicolon));
 }

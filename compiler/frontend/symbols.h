@@ -24,6 +24,20 @@ class CStructTypedefSymbol;
 class CEnumTypedefSymbol;
 class CParameterSymbol;
 class CIntrinsicParameterSymbol;
+struct TemplateRecord;
+
+// The editor's function library: a symbol offers its item (its text and the subcategory it files
+// under: 0 functions, 1 variables) while the library is rebuilt, and forgets its record when it
+// goes away. The editor registers the one implementation; without it symbols offer nothing.
+class IFunctionLibrarySink {
+  public:
+    virtual ~IFunctionLibrarySink() = default;
+    virtual bool AddSymbol(CSymbol* pSymbol, int nSubcategory, const std::string& strText) = 0;
+    virtual void UnlinkSymbol(CSymbol* pSymbol) = 0;
+};
+// Answers the previous sink (null: none).
+IFunctionLibrarySink* SetFunctionLibrarySink(IFunctionLibrarySink* pSink);
+IFunctionLibrarySink* GetFunctionLibrarySink();
 
 // The constant value marker of a symbol whose operand source type is undefined (63).
 constexpr int32_t kUndefinedConstantMarker = 0x76547654;
@@ -174,6 +188,9 @@ class CSymbol {
     uint8_t bAssigned = 0; // assigned with "="
     uint8_t bRead = 0;     // read or called
     uint8_t bUpdated = 0;  // changed by a compound assignment or an in-place update
+    // The function-library record that describes the symbol; its back link is set and cleared
+    // together with this one.
+    TemplateRecord* m_pTemplateRecord = nullptr;
 
   private:
     // References mostly arrive in source order, so a new one is first compared with the last one
@@ -273,6 +290,8 @@ class CStructMemberSymbol : public CVariableSymbol {
     // Leaves the operand name map (only intrinsic variables register there).
     ~CStructMemberSymbol() override;
     bool IsDeclaredVariable() const override { return true; }
+    // The variable's name with "[]" per array dimension; struct members offer nothing.
+    bool AddToFunctionLibrary() override;
     bool IsStructVariable() const override;
     void FormatQualifiedName(std::string& strText) const override;
     CBlockStatement* GetDefiningBlock() const override;
@@ -397,6 +416,11 @@ class CProcedureSymbol : public CVariableSymbol {
     void FormatQualifiedName(std::string& strText) const override;
     void FormatTypeAndName(std::string& strText) const override;
     bool CheckLinks() const override;
+    // A defined procedure: "name(p1, p2)", with ";" for a void one when the editor adds
+    // semicolons; intrinsics (kind 1) and unknown kinds offer nothing.
+    bool AddToFunctionLibrary() override;
+    // The library text of a defined procedure without ";" (empty when it offers nothing).
+    std::string GetLibraryText(bool bWithSemicolon) const;
     int32_t GetConstantValue() const override;
 
     // Appends a parameter (a parameter knows its procedure after this).

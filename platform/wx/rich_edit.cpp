@@ -1,5 +1,7 @@
 #include "platform/wx/rich_edit.h"
 
+#include "platform/wx/fonts.h"
+
 #include <wx/textctrl.h>
 
 void SetRichEditTextAtStart(wxTextCtrl* pControl, const std::string& strText) {
@@ -12,7 +14,7 @@ void SetRichEditDefaultFont(wxTextCtrl* pControl, const std::string& strFaceName
     wxColour colour(nColour & 0xFF, (nColour >> 8) & 0xFF, (nColour >> 16) & 0xFF);
     wxFont font = pControl->GetFont();
     if (!strFaceName.empty())
-        font = wxFont(wxFontInfo(nPoints).FaceName(wxString::FromUTF8(strFaceName.substr(0, 31))));
+        font = platform::MakeNamedFont(strFaceName.substr(0, 31), nPoints);
     else
         font.SetPointSize(nPoints);
     pControl->SetFont(font);

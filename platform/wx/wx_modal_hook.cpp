@@ -66,7 +66,8 @@ ModalAnswer AskOnUiThread(const ModalRequest& request) {
         long style = ButtonStyle(request.nStyle) | IconStyle(request.nStyle) | wxCENTRE;
         if (request.nStyle & MB_DEFBUTTON2)
             style |= (style & wxYES_NO) ? wxNO_DEFAULT : wxCANCEL_DEFAULT;
-        wxRichMessageDialog dlg(pOwner, wxString::FromUTF8(request.strText), wxString::FromUTF8(request.strCaption), style);
+        wxRichMessageDialog dlg(pOwner, wxString::FromUTF8(request.strText),
+                                wxString::FromUTF8(request.strCaption), style);
         if ((request.nStyle & MB_TYPEMASK) == MB_ABORTRETRYIGNORE)
             dlg.SetYesNoCancelLabels("Abort", "Retry", "Ignore");
         else if ((request.nStyle & MB_TYPEMASK) == MB_RETRYCANCEL)
@@ -79,12 +80,14 @@ ModalAnswer AskOnUiThread(const ModalRequest& request) {
     }
     case EModalKind::FileOpen:
     case EModalKind::FileSave: {
-        long style = request.eKind == EModalKind::FileOpen ? (wxFD_OPEN | wxFD_FILE_MUST_EXIST) : (wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        long style = request.eKind == EModalKind::FileOpen ? (wxFD_OPEN | wxFD_FILE_MUST_EXIST)
+                                                           : (wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
         if (request.bMultiple)
             style |= wxFD_MULTIPLE;
-        wxFileDialog dlg(pOwner, wxString::FromUTF8(request.strCaption), wxString::FromUTF8(request.strFolder),
-                         wxString::FromUTF8(request.strFileName),
-                         request.strFilter.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : wxString::FromUTF8(request.strFilter),
+        wxFileDialog dlg(pOwner, wxString::FromUTF8(request.strCaption),
+                         wxString::FromUTF8(request.strFolder), wxString::FromUTF8(request.strFileName),
+                         request.strFilter.empty() ? wxString(wxFileSelectorDefaultWildcardStr)
+                                                   : wxString::FromUTF8(request.strFilter),
                          style);
         if (dlg.ShowModal() == wxID_OK) {
             answer.nResult = IDOK;
@@ -100,7 +103,8 @@ ModalAnswer AskOnUiThread(const ModalRequest& request) {
         break;
     }
     case EModalKind::ChooseFolder: {
-        wxDirDialog dlg(pOwner, wxString::FromUTF8(request.strCaption), wxString::FromUTF8(request.strFolder), wxDD_DEFAULT_STYLE);
+        wxDirDialog dlg(pOwner, wxString::FromUTF8(request.strCaption), wxString::FromUTF8(request.strFolder),
+                        wxDD_DEFAULT_STYLE);
         if (dlg.ShowModal() == wxID_OK) {
             answer.nResult = IDOK;
             answer.strPath = dlg.GetPath().utf8_string();
@@ -115,7 +119,13 @@ ModalAnswer AskOnUiThread(const ModalRequest& request) {
 }
 } // namespace
 
-void CWxModalHook::SetOwner(wxWindow* pOwner) { g_pOwner = pOwner; }
+void CWxModalHook::SetOwner(wxWindow* pOwner) {
+    g_pOwner = pOwner;
+}
+
+wxWindow* CWxModalHook::GetOwner() {
+    return g_pOwner;
+}
 
 ModalAnswer CWxModalHook::Ask(const ModalRequest& request) {
     if (wxThread::IsMain() || !wxTheApp)

@@ -10,8 +10,10 @@ namespace platform {
 class CWxModalHook : public IModalHook {
   public:
     ModalAnswer Ask(const ModalRequest& request) override;
-    // The owner of every box: the main window once there is one.
+    // The owner of every box: the main window once there is one. The robot and debugger windows
+    // take it as their parent too.
     static void SetOwner(wxWindow* pOwner);
+    static wxWindow* GetOwner();
 };
 
 // Installs the window implementation for the rest of the run.

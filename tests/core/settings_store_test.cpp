@@ -364,6 +364,15 @@ TEST_F(SettingsStoreTest, OptimisationPresetsAndLevel) {
     EXPECT_EQ(2, theSettings.nOptimizationLevel);
     ApplyOptimizationPreset(5);
     EXPECT_EQ(0, theSettings.EliminateNoops) << "an unknown preset changes nothing";
+    // The arithmetic flag takes part in both presets.
+    ApplyOptimizationPreset(0);
+    theSettings.EliminateUnnecessaryArithmetic = 1;
+    ComputeOptimizationLevel();
+    EXPECT_EQ(2, theSettings.nOptimizationLevel);
+    ApplyOptimizationPreset(1);
+    theSettings.EliminateUnnecessaryArithmetic = 0;
+    ComputeOptimizationLevel();
+    EXPECT_EQ(2, theSettings.nOptimizationLevel);
 }
 
 TEST_F(SettingsStoreTest, OneTimeWarningsComeBack) {

@@ -3,6 +3,7 @@
 #include "core/message_box.h"
 #include "platform/wx/rich_edit.h"
 #include "platform/wx/wx_modal_hook.h"
+#include "ui/wx_test_session.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -10,36 +11,12 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
-namespace {
-
-class CTestApp : public wxApp {
-  public:
-    bool OnInit() override { return true; }
-};
-
-struct WxSession {
-    WxSession() {
-        static int argc = 1;
-        static char arg0[] = "veltra_ui_tests";
-        static char* argv[] = {arg0, nullptr};
-        wxApp::SetInstance(new CTestApp);
-        bOk = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-    }
-    ~WxSession() {
-        if (wxTheApp)
-            wxTheApp->OnExit();
-        wxEntryCleanup();
-    }
-    bool bOk = false;
-};
-
-} // namespace
-
 TEST(UiSmoke, FrameOpensAndClosesUnderXvfb) {
     WxSession session;
     ASSERT_TRUE(session.bOk) << "no display: run under xvfb-run";
     auto* pFrame = new wxFrame(nullptr, wxID_ANY, "Veltra smoke test");
-    auto* pText = new wxTextCtrl(pFrame, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE | wxTE_RICH2);
+    auto* pText =
+        new wxTextCtrl(pFrame, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE | wxTE_RICH2);
     pFrame->Show();
     SetRichEditTextAtStart(pText, "first line\nsecond");
     SetRichEditDefaultFont(pText, "", 0x0000FF, 12);

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/veltra_doc.h"
 #include "editor/text_view.h"
+#include "wx_test_app.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -17,25 +18,6 @@
 #include <filesystem>
 
 namespace {
-
-class CTestApp : public wxApp {
-  public:
-    bool OnInit() override { return true; }
-};
-
-// One wx application for the whole program: GTK cannot be started twice in one process.
-bool StartWx() {
-    static bool s_bOk = [] {
-        static int argc = 1;
-        static char arg0[] = "veltra_editor_ui_tests";
-        static char* argv[] = {arg0, nullptr};
-        wxApp::SetInstance(new CTestApp);
-        bool bOk = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-        wxInitAllImageHandlers();
-        return bOk;
-    }();
-    return s_bOk;
-}
 
 class TextViewWindowTest : public ::testing::Test {
   protected:

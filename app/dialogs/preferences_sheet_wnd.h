@@ -1,0 +1,68 @@
+// The window of the Preferences sheet: a property sheet whose pages come and go while it is open,
+// each page a panel built from its page's control table with sizers and the system's control
+// ids. Every user action is forwarded to the page model; the panel then shows the members again.
+#pragma once
+#include "app/dialogs/preferences_sheet.h"
+
+#include <map>
+#include <wx/panel.h>
+#include <wx/propdlg.h>
+
+class wxChoice;
+class wxBoxSizer;
+class wxSizer;
+
+class CPreferencePageWnd : public wxPanel {
+  public:
+    CPreferencePageWnd(wxWindow* pParent, PreferencePage& page);
+    PreferencePage& Page() const { return m_page; }
+    // Shows the members in the controls (the loading direction of the exchange).
+    void Fill();
+    // Takes the number and text fields into the members; false (after the range message) when
+    // one is refused, with the focus put back in that field.
+    bool CommitFields();
+
+  private:
+    void Build();
+    wxSizer* ArrangeInColumns(wxBoxSizer* pTop);
+    void AfterChange();
+    void OnFieldLeft(int nId);
+    PreferencePage& m_page;
+    std::map<int, wxWindow*> m_controls;
+    std::map<int, wxWindow*> m_labels; // the static text beside a field or list
+    bool m_bFilling = false;
+    int m_nPendingMessageField = 0; // a range message is on its way for this field
+};
+
+class CPreferencesSheetWnd : public wxPropertySheetDialog, public IPreferencesSheetView {
+  public:
+    CPreferencesSheetWnd(wxWindow* pParent, PreferencesSheet& sheet, PreferencePage* pStart);
+    ~CPreferencesSheetWnd() override;
+
+    void PageAdded(PreferencePage* pPage) override;
+    void PageRemoved(PreferencePage* pPage) override;
+
+    CPreferencePageWnd* PageWindow(int nSlot) const;
+    PreferencePage* ActivePage() const;
+    std::vector<std::string> TabTitles() const;
+    // The sheet's buttons, as a click on them does.
+    bool PressOk();
+    bool PressApply();
+    void PressCancel();
+    // Brings a shown page to the front, as a click on its tab does.
+    void SelectPage(PreferencePage* pPage);
+    // Apply is active while a page holds an edit that is not stored.
+    void UpdateApplyButton();
+
+  private:
+    void OnPageChanged();
+    PreferencesSheet& m_sheet;
+    std::map<int, CPreferencePageWnd*> m_pages;
+};
+
+// Command 33315 without the application object: builds and runs the sheet modally through the
+// modal hook.
+void ShowPreferences(wxWindow* pParent, PreferencesSheet& sheet);
+
+// The Editor page's font and colour chooser: fixed-pitch faces only.
+void InstallEditorFontChooser();

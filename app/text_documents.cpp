@@ -1,0 +1,64 @@
+#include "app/text_documents.h"
+
+#include "core/paths.h"
+
+#include <algorithm>
+#include <cctype>
+#include <sys/stat.h>
+
+namespace {
+CTextLine* MakeColouredInfoLine(const CSourcePosition& position, uint32_t nRefId) {
+    return new CColoredTextLine(15, position, nRefId, 0);
+}
+
+std::string Lower(std::string strText) {
+    std::transform(strText.begin(), strText.end(), strText.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return strText;
+}
+} // namespace
+
+CVeltraDocTextInfo::CVeltraDocTextInfo() {
+    pfnLineFactory = &MakeColouredInfoLine;
+}
+
+std::string NormalizeDocumentPath(const std::string& strPath) {
+    std::string strOut = strPath;
+    std::replace(strOut.begin(), strOut.end(), '\\', '/');
+    return strOut;
+}
+
+// The files of this system are case-sensitive: two paths differing only in case are taken as
+// one document only when they cannot be two files, so an edit never lands in the wrong file.
+bool IsSameDocumentPath(const std::string& strA, const std::string& strB) {
+    std::string a = NormalizeDocumentPath(strA), b = NormalizeDocumentPath(strB);
+    if (a == b)
+        return true;
+    if (a.empty() || b.empty() || Lower(a) != Lower(b))
+        return false;
+    struct stat stA {
+    }, stB{};
+    bool bA = ::stat(a.c_str(), &stA) == 0, bB = ::stat(b.c_str(), &stB) == 0;
+    if (bA && bB)
+        return stA.st_dev == stB.st_dev && stA.st_ino == stB.st_ino;
+    return true;
+}
+
+std::string MakeSourceTitle(const std::string& strPath, const std::string& strTitle, bool bModified) {
+    std::string strName = strPath.empty() ? PathFileName(strTitle) : PathFileName(strPath);
+    if (bModified)
+        strName += "*";
+    return strName;
+}
+
+std::string MakeDefaultSaveName(const std::string& strTitle, const std::string& strExtension) {
+    std::string strName = strTitle;
+    if (!strName.empty() && strName.back() == '*')
+        strName.pop_back();
+    size_t cut = strName.find_first_of(":/\\");
+    if (cut != std::string::npos)
+        strName.erase(cut);
+    if (!strExtension.empty())
+        strName += strExtension;
+    return strName;
+}

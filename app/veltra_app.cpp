@@ -1,0 +1,490 @@
+#include "app/veltra_app.h"
+
+#include "app/about_dialog.h"
+#include "app/command_ids.h"
+#include "app/main_frame.h"
+#include "app/shell_documents.h"
+#include "app/shell_views.h"
+#include "app/text_documents.h"
+#include "compiler/frontend/compile_driver.h"
+#include "compiler/frontend/program_node.h"
+#include "compiler/frontend/source_file.h"
+#include "compiler/frontend/source_file_list.h"
+#include "core/clock.h"
+#include "core/colour_scanner.h"
+#include "core/file_locations.h"
+#include "core/info_output.h"
+#include "core/message_box.h"
+#include "core/paths.h"
+#include "core/profile_store.h"
+#include "core/settings.h"
+#include "core/shell_services.h"
+#include "core/text_document.h"
+#include "core/view_services.h"
+#include "platform/wx/wx_modal_hook.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <wx/cmdline.h>
+#include <wx/filehistory.h>
+#include <wx/image.h>
+#include <wx/utils.h>
+
+CVeltraApp* theApp = nullptr;
+
+namespace {
+// Taken when the program is loaded, so the start-up figure covers the whole of start-up.
+const auto g_processStart = std::chrono::steady_clock::now();
+
+const char kRecentFileSection[] = "Recent File List";
+const char kWorkspaceSection[] = "Workspace";
+
+class CAppShellServices : public IShellServices {
+  public:
+    void PostMainFrameMessage(uint32_t nMessage) override {
+        if (theApp)
+            theApp->GetPostedMessages().Post(nMessage);
+    }
+    void AddToRecentFileList(const std::string& strPath) override {
+        if (theApp)
+            theApp->AddToRecentFileList(strPath);
+    }
+    void ActivateDocumentFrame(CDocumentWithText* pDocument) override {
+        ActivateDocument(FindShellDocument(dynamic_cast<CVeltraDoc*>(pDocument)));
+    }
+};
+
+class CAppCompileShell : public ICompileShell {
+  public:
+    void ShowCompileSummary(const std::string& strText) override {
+        if (CMainFrame* pFrame = GetMainFrame())
+            pFrame->SetCompileStatusPane(strText);
+    }
+    void ShowCompileFailure(const std::string& strText) override {
+        VeltraMessageBox(strText, MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
+    }
+    void BeginWaitCursor() override { wxBeginBusyCursor(); }
+    void EndWaitCursor() override { wxEndBusyCursor(); }
+    const CDocumentWithText* GetCurrentProgramDocument() override {
+        CShellDocument* pDocument = ::GetCurrentProgramDocument();
+        return pDocument ? pDocument->GetTextDocument() : nullptr;
+    }
+};
+
+class CAppSettingsHooks : public IShellSettingsHooks {
+  public:
+    void SetTemplatesNeedRebuild() override {
+        if (theApp)
+            theApp->m_bTemplatesNeedRebuild = true;
+    }
+};
+
+CAppShellServices g_shellServices;
+CAppCompileShell g_compileShell;
+CAppSettingsHooks g_appSettingsHooks;
+
+bool IsPicturePath(const std::string& strPath) {
+    std::string strExtension = PathExtension(strPath);
+    std::transform(strExtension.begin(), strExtension.end(), strExtension.begin(), ::tolower);
+    return strExtension == ".png";
+}
+
+bool IsWebPagePath(const std::string& strPath) {
+    std::string strExtension = PathExtension(strPath);
+    std::transform(strExtension.begin(), strExtension.end(), strExtension.begin(), ::tolower);
+    return strExtension == ".htm" || strExtension == ".html";
+}
+} // namespace
+
+CVeltraApp::CVeltraApp() : m_start(g_processStart) {
+    theApp = this;
+    InitPerformanceCounter();
+    m_pPosted = std::make_unique<CPostedMessages>([](std::function<void()> fnCall) {
+        if (wxTheApp)
+            wxTheApp->CallAfter(std::move(fnCall));
+    });
+}
+
+CVeltraApp::~CVeltraApp() {
+    if (m_bDeletePlacementsOnExit)
+        ResetWorkspaceLayout();
+    if (theApp == this)
+        theApp = nullptr;
+}
+
+// ---- Start-up ----
+
+bool CVeltraApp::InitInstance() {
+    wxInitAllImageHandlers();
+    SetAppName("VELTRA");
+    SetUserInterfaceThread();
+    // A hook already in place (a test's scripted answerer) keeps answering.
+    if (platform::IModalHook* pHook = platform::SetModalHook(nullptr))
+        platform::SetModalHook(pHook);
+    else
+        platform::InstallWxModalHook();
+
+    if (!SelectProfileStore())
+        VeltraMessageBox(GetProfileStoreError(), MB_OK | MB_ICONWARNING);
+    SerializeAllSettings(theSettings, PROFILE_LOAD);
+    ResetSessionWarnings();
+    RegisterColourScanner(); // program lines are coloured by the source scanner
+
+    int nRecent = std::clamp(int(theSettings.NumbOfRecentFiles), 1, ID_FILE_MRU_LAST - ID_FILE_MRU_FIRST + 1);
+    for (int nID = ID_FILE_MRU_FIRST; nID <= ID_FILE_MRU_LAST; ++nID)
+        ToItemId(nID); // the recent-file items need consecutive item ids
+    m_pFileHistory = std::make_unique<wxFileHistory>(size_t(nRecent), ToItemId(ID_FILE_MRU_FIRST));
+    for (int i = nRecent; i >= 1; --i) {
+        std::string strFile = GetProfileString(kRecentFileSection, "File" + std::to_string(i), "");
+        if (!strFile.empty())
+            m_pFileHistory->AddFileToHistory(wxString::FromUTF8(strFile));
+    }
+
+    InitCompileDriver();
+    SetCurrentProgramDocument(nullptr);
+
+    m_bTemplatesNeedRebuild = true;
+    m_pDocManager = std::make_unique<wxDocManager>();
+    RegisterDocTemplates(m_pDocManager.get(), m_pDocTemplates);
+    InstallSourceDocumentHost();
+    SetShellServices(&g_shellServices);
+    SetCompileShell(&g_compileShell);
+    SetShellSettingsHooks(&g_appSettingsHooks);
+
+    m_pMainFrame = new CMainFrame();
+    if (!m_pMainFrame->CreateFrame()) {
+        m_pMainFrame->Destroy();
+        m_pMainFrame = nullptr;
+        return false;
+    }
+    SetTopWindow(m_pMainFrame);
+    platform::CWxModalHook::SetOwner(m_pMainFrame);
+    AddAppCommands();
+
+    std::string strFile;
+    ParseCommandLine(strFile);
+    if (strFile.empty())
+        RestoreOpenDocuments();
+    else
+        OpenDocumentFile(strFile); // a file that cannot be opened was reported; the IDE stays up
+
+    ShowSplashScreen(m_pMainFrame);
+
+    // Crash recovery: a run that did not reach ExitInstance left the flag set.
+    bool bReopen = false;
+    std::string strLastProject = theSettings.LastProject;
+    if (strFile.empty() && theSettings.OpenLastProjectOnStartup && !strLastProject.empty()) {
+        if (theSettings.FailedToSuccessfullyExitIDE) {
+            std::string strQuestion = "VELTRA failed to properly shut down the last time it was run. The "
+                                      "last project opened was the file: "
+                                      "\r\n   '" +
+                                      strLastProject +
+                                      "'\r\n\r\nErrors in this file may have caused VELTRA to crash. \r\nDo "
+                                      "you want VELTRA to open this "
+                                      "file now?";
+            if (VeltraMessageBox(strQuestion, MB_YESNO | MB_ICONINFORMATION) == IDYES)
+                bReopen = true;
+            else
+                SetLastProject(nullptr);
+        } else {
+            bReopen = true;
+        }
+    }
+    SetFailedToExitFlag(1);
+    if (bReopen)
+        OpenDocumentFile(strLastProject);
+
+    m_pMainFrame->DragAcceptFiles(true);
+    m_pMainFrame->RestorePlacementOrShow();
+    if (CSplashDialog::GetSplash())
+        m_pMainFrame->Disable(); // the owner stays disabled while the splash is up
+    LoadDockingContext("ZContext::Normal");
+    RefreshDynamicMenus(true);
+    m_bInitialised = true;
+    return true;
+}
+
+bool CVeltraApp::ParseCommandLine(std::string& strFile) {
+    for (int i = 1; i < argc; ++i) {
+        std::string strArg = argv[i].utf8_string();
+        if (strArg == "/nosplash" || strArg == "-nosplash" || strArg == "--nosplash") {
+            m_bShowSplash = false;
+            continue;
+        }
+        if (!strArg.empty() && strArg[0] == '-')
+            continue;
+        if (strFile.empty())
+            strFile = NormalizeDocumentPath(strArg);
+    }
+    return !strFile.empty();
+}
+
+// ---- Idle ----
+
+bool CVeltraApp::ProcessIdle() {
+    bool bBase = wxApp::ProcessIdle();
+    bool bMore = OnIdle(m_nIdleCount, bBase);
+    m_nIdleCount = bMore ? m_nIdleCount + 1 : 0;
+    return bMore;
+}
+
+bool CVeltraApp::OnIdle(int nIdleCount, bool bBaseResult) {
+    if (!m_bShownReported && m_pMainFrame && m_pMainFrame->IsShown())
+        OnFirstShown();
+    if (m_pMainFrame && nIdleCount == 0)
+        m_pMainFrame->UpdateStatusPanesFromView();
+    return RunIdlePass(nIdleCount, bBaseResult, GetActiveCommWindow());
+}
+
+// A new message starts the idle count again, as the framework's loop does; painting and the
+// idle machinery's own events do not.
+int CVeltraApp::FilterEvent(wxEvent& event) {
+    wxEventType type = event.GetEventType();
+    if (type == wxEVT_KEY_DOWN || type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN ||
+        type == wxEVT_MIDDLE_DOWN || type == wxEVT_LEFT_DCLICK)
+        if (CSplashDialog::PreTranslateAppMessage(event))
+            return Event_Processed;
+    if (type != wxEVT_IDLE && type != wxEVT_UPDATE_UI && type != wxEVT_PAINT &&
+        type != wxEVT_ERASE_BACKGROUND && type != wxEVT_MOTION)
+        m_nIdleCount = 0;
+    return Event_Skip;
+}
+
+CCommWindowStatus* CVeltraApp::GetActiveCommWindow() const {
+    return ::GetActiveCommWindow();
+}
+
+void CVeltraApp::OnFirstShown() {
+    m_bShownReported = true;
+    m_fStartupMsec =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count();
+    // The start-up benchmark: report the figure and end as a user would.
+    if (std::getenv("VELTRA_STARTUP_REPORT")) {
+        std::printf("main frame shown after %.1f ms\n", m_fStartupMsec);
+        std::fflush(stdout);
+        CallAfter([this] {
+            if (m_pMainFrame)
+                m_pMainFrame->Close();
+        });
+    }
+}
+
+// ---- Documents ----
+
+CShellDocument* CVeltraApp::OpenDocumentFile(const std::string& strPathIn) {
+    std::string strPath = NormalizeDocumentPath(strPathIn);
+    int nTemplate = IsPicturePath(strPath) ? tplPicture : IsWebPagePath(strPath) ? tplWebPage : tplSourceFile;
+    CShellDocument* pDocument = m_pDocTemplates[nTemplate]->OpenDocumentFile(strPath, true);
+    if (!pDocument) {
+        if (!FileExists(strPath)) {
+            char szText[2048];
+            std::snprintf(szText, sizeof szText, "Cannot open file '%s'", strPath.c_str());
+            VeltraMessageBox(szText, MB_OK | MB_ICONERROR);
+        }
+        return nullptr;
+    }
+    if (!pDocument->GetSourceFile())
+        return nullptr;
+    AddToRecentFileList(pDocument->GetPath());
+    if (IsSystemIncludeHeaderPath(pDocument->GetPath()))
+        return pDocument;
+    RefreshDynamicMenus(true);
+    return pDocument;
+}
+
+bool CVeltraApp::SaveAllModified() {
+    for (CVeltraDocTemplate* pTemplate : m_pDocTemplates) {
+        if (pTemplate == g_pSourceFileTemplate) {
+            if (!pTemplate->SaveAllModifiedSilently())
+                return false;
+            continue;
+        }
+        for (CShellDocument* pDocument : pTemplate->GetOpenDocuments())
+            if (!pDocument->OnSaveModified())
+                return false;
+    }
+    return true;
+}
+
+// The set of open documents, in tab order, for the next start without a file.
+void CVeltraApp::SaveOpenDocuments() {
+    CProfileBatch batch;
+    TheProfileStore().DeleteSection(kWorkspaceSection);
+    int nCount = 0;
+    if (m_pMainFrame)
+        for (const std::string& strPath : m_pMainFrame->GetOpenDocumentPaths())
+            WriteProfileString(kWorkspaceSection, "Document" + std::to_string(nCount++), strPath);
+    WriteProfileInt(kWorkspaceSection, "DocumentCount", nCount);
+    if (m_pMainFrame)
+        WriteProfileString(kWorkspaceSection, "ActiveDocument", m_pMainFrame->GetActiveDocumentPath());
+}
+
+void CVeltraApp::RestoreOpenDocuments() {
+    int nCount = GetProfileInt(kWorkspaceSection, "DocumentCount", 0);
+    for (int i = 0; i < nCount; ++i) {
+        std::string strPath = GetProfileString(kWorkspaceSection, "Document" + std::to_string(i), "");
+        if (!strPath.empty() && FileExists(strPath))
+            m_pMainFrame->CreateDocumentWindow(strPath);
+    }
+    std::string strActive = GetProfileString(kWorkspaceSection, "ActiveDocument", "");
+    if (!strActive.empty())
+        if (CShellDocument* pDocument = FindOpenProgramDocument(strActive))
+            ActivateDocument(pDocument);
+}
+
+void CVeltraApp::SaveDockingState() {
+    if (m_pMainFrame)
+        m_pMainFrame->SaveDockingState(m_strDockingContext);
+}
+
+void CVeltraApp::LoadDockingContext(const std::string& strContext) {
+    m_strDockingContext = strContext;
+    if (m_pMainFrame)
+        m_pMainFrame->LoadDockingState(strContext);
+}
+
+void CVeltraApp::RefreshDynamicMenus(bool) {}
+
+void CVeltraApp::AddToRecentFileList(const std::string& strPath) {
+    if (!m_pFileHistory || strPath.empty())
+        return;
+    m_pFileHistory->AddFileToHistory(wxString::FromUTF8(strPath));
+    CProfileBatch batch;
+    for (size_t i = 0; i < size_t(m_pFileHistory->GetMaxFiles()); ++i) {
+        std::string strKey = "File" + std::to_string(i + 1);
+        if (i < m_pFileHistory->GetCount())
+            WriteProfileString(kRecentFileSection, strKey, m_pFileHistory->GetHistoryFile(i).utf8_string());
+        else
+            TheProfileStore().DeleteValue(kRecentFileSection, strKey);
+    }
+    TheProfileStore().Flush();
+}
+
+std::vector<std::string> CVeltraApp::GetRecentFiles() const {
+    std::vector<std::string> files;
+    if (m_pFileHistory)
+        for (size_t i = 0; i < m_pFileHistory->GetCount(); ++i)
+            files.push_back(m_pFileHistory->GetHistoryFile(i).utf8_string());
+    return files;
+}
+
+void CVeltraApp::OpenFileWithChooser() {
+    platform::ModalRequest request;
+    request.eKind = platform::EModalKind::FileOpen;
+    GetFileLocationTitle(FLOC_SourceFileDirectory, request.strCaption);
+    LoadFileLocation(request.strFolder, FLOC_SourceFileDirectory);
+    request.strFilter = "Source Files (*.c)|*.c|Header Files (*.h)|*.h|All Files (*.*)|*.*";
+    platform::ModalAnswer answer = platform::AskModal(request);
+    if (answer.nResult == IDOK && !answer.strPath.empty())
+        OpenDocumentFile(answer.strPath);
+}
+
+// ---- Commands ----
+
+// The application's entries that this stage of the shell owns; the command table of the
+// program commands adds the rest in the same table.
+void CVeltraApp::AddAppCommands() {
+    m_commands.Add(ID_FILE_NEW, [this](int) {
+        g_pSourceFileTemplate->OpenNewDocument();
+        RefreshDynamicMenus(true);
+    });
+    m_commands.Add(ID_FILE_OPEN, [this](int) { OpenFileWithChooser(); });
+    m_commands.Add(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, [this](int nID) {
+        size_t nIndex = size_t(nID - ID_FILE_MRU_FIRST);
+        if (m_pFileHistory && nIndex < m_pFileHistory->GetCount())
+            OpenDocumentFile(m_pFileHistory->GetHistoryFile(nIndex).utf8_string());
+    });
+    m_commands.Add(ID_FILE_SAVE_ALL, [](int) {
+        for (CShellDocument* pDocument : GetAllShellDocuments())
+            if (pDocument->IsModified())
+                pDocument->Save();
+    });
+    m_commands.Add(ID_FILE_CLOSE, [this](int) {
+        if (CChildFrame* pChild = m_pMainFrame ? m_pMainFrame->GetActiveChild() : nullptr)
+            pChild->CloseChild(false);
+    });
+    m_commands.Add(ID_APP_EXIT, [this](int) {
+        if (m_pMainFrame)
+            m_pMainFrame->Close();
+    });
+    m_commands.Add(ID_APP_ABOUT, [this](int) { OnAppAbout(); });
+    m_commands.Add(
+        ID_VIEW_COMPILE_ERRORS, [this](int) { m_pMainFrame->TogglePane(ID_ERRORS_PANE); },
+        [this](CCmdUI& cmdUI) { cmdUI.SetCheck(m_pMainFrame->IsPaneShown(ID_ERRORS_PANE)); });
+}
+
+bool CVeltraApp::RouteCommand(int nID) {
+    CChildFrame* pChild = m_pMainFrame ? m_pMainFrame->GetActiveChild() : nullptr;
+    auto* pView = pChild ? dynamic_cast<CVeltraView*>(pChild->GetView()) : nullptr;
+    static CCommandTable s_none;
+    return ::RouteCommand(nID, m_commands, pView, m_pMainFrame ? m_pMainFrame->GetFrameCommands() : s_none);
+}
+
+CCmdUI CVeltraApp::QueryCommand(int nID) {
+    CCmdUI cmdUI;
+    cmdUI.nID = nID;
+    CChildFrame* pChild = m_pMainFrame ? m_pMainFrame->GetActiveChild() : nullptr;
+    auto* pView = pChild ? dynamic_cast<CVeltraView*>(pChild->GetView()) : nullptr;
+    static CCommandTable s_none;
+    RouteUpdate(cmdUI, m_commands, pView, m_pMainFrame ? m_pMainFrame->GetFrameCommands() : s_none);
+    return cmdUI;
+}
+
+void CVeltraApp::OnAppAbout() {
+    platform::ModalRequest request;
+    request.eKind = platform::EModalKind::Dialog;
+    request.strDialogName = "About VELTRA";
+    request.fnRun = [this] {
+        CAboutDlg dlg(m_pMainFrame, false);
+        return dlg.ShowModal() == wxID_OK ? IDOK : IDCANCEL;
+    };
+    platform::AskModal(request);
+}
+
+// ---- Timers ----
+
+bool CVeltraApp::SetTimer(int nID, int nMsec, std::function<void()> fnTick) {
+    auto pTimer = std::make_unique<wxTimer>();
+    pTimer->Bind(wxEVT_TIMER, [fnTick](wxTimerEvent&) { fnTick(); });
+    bool bStarted = pTimer->Start(nMsec);
+    m_timers[nID] = std::move(pTimer);
+    if (!bStarted)
+        m_timers.erase(nID);
+    return bStarted;
+}
+
+void CVeltraApp::KillTimer(int nID) {
+    auto it = m_timers.find(nID);
+    if (it == m_timers.end())
+        return;
+    it->second->Stop();
+    // The timer may be the one whose tick is running now: it goes once the tick is over.
+    wxTimer* pTimer = it->second.release();
+    m_timers.erase(it);
+    CallAfter([pTimer] { delete pTimer; });
+}
+
+bool CVeltraApp::IsTimerRunning(int nID) const {
+    auto it = m_timers.find(nID);
+    return it != m_timers.end() && it->second->IsRunning();
+}
+
+// ---- Shut-down ----
+
+int CVeltraApp::ExitInstance() {
+    m_pPreferencesSheet = nullptr;
+    for (auto& [nID, pTimer] : m_timers)
+        pTimer->Stop();
+    m_timers.clear();
+    m_pDocManager.reset();
+    ShutdownCompileDriver();
+    SetFailedToExitFlag(0);
+    SetShellServices(nullptr);
+    SetCompileShell(nullptr);
+    SetShellSettingsHooks(nullptr);
+    SetSourceDocumentHost(nullptr);
+    platform::CWxModalHook::SetOwner(nullptr);
+    m_pMainFrame = nullptr;
+    return wxApp::OnExit();
+}

@@ -1,0 +1,301 @@
+// The application object's plain parts: the idle pass, command routing, posted messages with
+// coalescing, and the frame's and documents' rules, driven without a display.
+#include "app/app_services.h"
+#include "app/command_table.h"
+#include "app/text_documents.h"
+#include "compiler/frontend/source_file.h"
+#include "core/link_services.h"
+#include "core/view_services.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+class CStepWindow : public CCommWindowStatus {
+  public:
+    bool OnIdleStep(int nIdleCount) override {
+        ++nSteps;
+        nLastCount = nIdleCount;
+        return bAskMore;
+    }
+    int nSteps = 0;
+    int nLastCount = -1;
+    bool bAskMore = false;
+};
+
+} // namespace
+
+TEST(IdlePass, CountsBelowTwoAskAgainWithoutTheLink) {
+    CStepWindow window;
+    window.bAskMore = true;
+    EXPECT_TRUE(RunIdlePass(0, false, &window));
+    EXPECT_TRUE(RunIdlePass(1, false, &window));
+    EXPECT_EQ(0, window.nSteps);
+}
+
+TEST(IdlePass, FromCountTwoTheRobotWindowStepsUnderTheLinkLock) {
+    EXPECT_FALSE(RunIdlePass(2, false, nullptr)); // no robot window: the base result
+    EXPECT_TRUE(RunIdlePass(2, true, nullptr));
+    CStepWindow window;
+    EXPECT_FALSE(RunIdlePass(2, false, &window));
+    EXPECT_EQ(1, window.nSteps);
+    window.bAskMore = true;
+    EXPECT_TRUE(RunIdlePass(5, false, &window));
+    EXPECT_EQ(5, window.nLastCount);
+}
+
+TEST(IdlePass, LinkLockHeldElsewhereSkipsTheStepForThisPass) {
+    CStepWindow window;
+    window.bAskMore = true;
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool bHeld = false, bRelease = false;
+    std::thread worker([&] {
+        platform::CNamedLockGuard lock(g_commLinkLock);
+        std::unique_lock<std::mutex> hold(mutex);
+        bHeld = true;
+        cv.notify_all();
+        cv.wait(hold, [&] { return bRelease; });
+    });
+    {
+        std::unique_lock<std::mutex> hold(mutex);
+        cv.wait(hold, [&] { return bHeld; });
+    }
+    EXPECT_FALSE(RunIdlePass(2, false, &window)); // never waits for the worker's exchange
+    EXPECT_EQ(0, window.nSteps);
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        bRelease = true;
+    }
+    cv.notify_all();
+    worker.join();
+    EXPECT_TRUE(RunIdlePass(2, false, &window));
+    EXPECT_EQ(1, window.nSteps);
+}
+
+namespace {
+class CTarget : public ICommandTarget {
+  public:
+    bool OnCommand(int nID) override {
+        if (nID != 7)
+            return false;
+        strLog += "view";
+        return true;
+    }
+    bool OnUpdateCommand(CCmdUI& cmdUI) override {
+        if (cmdUI.nID != 7)
+            return false;
+        cmdUI.Enable(false);
+        return true;
+    }
+    std::string strLog;
+};
+} // namespace
+
+TEST(CommandRouting, ApplicationTableFirstThenViewThenFrame) {
+    CCommandTable app, frame;
+    std::string strLog;
+    CTarget view;
+    app.Add(5, [&](int) { strLog += "app5"; });
+    frame.Add(5, [&](int) { strLog += "frame5"; });
+    frame.Add(7, [&](int) { strLog += "frame7"; });
+    frame.Add(10, 20, [&](int nID) { strLog += "range" + std::to_string(nID); });
+    app.Add(5, [&](int) { strLog += "second"; }); // the first entry of an id is the one that runs
+
+    struct Row {
+        int nID;
+        bool bRan;
+        std::string strLog;
+    };
+    for (const Row& row :
+         {Row{5, true, "app5"}, Row{7, true, "view"}, Row{12, true, "range12"}, Row{21, false, ""}}) {
+        strLog.clear();
+        view.strLog.clear();
+        EXPECT_EQ(row.bRan, RouteCommand(row.nID, app, &view, frame)) << row.nID;
+        EXPECT_EQ(row.strLog, strLog + view.strLog) << row.nID;
+    }
+    strLog.clear();
+    EXPECT_TRUE(RouteCommand(7, app, nullptr, frame)); // no view: the frame's entry
+    EXPECT_EQ("frame7", strLog);
+}
+
+TEST(CommandRouting, UpdateAsksInTheSameOrderAndDisablesWhatNobodyHandles) {
+    CCommandTable app, frame;
+    CTarget view;
+    app.Add(
+        1, [](int) {}, [](CCmdUI& cmdUI) { cmdUI.SetCheck(true); });
+    frame.Add(7, [](int) {});
+    frame.Add(9, [](int) {});
+    auto Ask = [&](int nID) {
+        CCmdUI cmdUI;
+        cmdUI.nID = nID;
+        RouteUpdate(cmdUI, app, &view, frame);
+        return cmdUI;
+    };
+    EXPECT_TRUE(Ask(1).bChecked);
+    EXPECT_FALSE(Ask(7).bEnabled); // the view's answer comes before the frame's handler
+    EXPECT_TRUE(Ask(9).bEnabled);  // a handler without an update entry: enabled
+    EXPECT_FALSE(Ask(42).bEnabled);
+}
+
+namespace {
+// A queue standing in for the user-interface thread's event queue.
+struct CFakeQueue {
+    void Post(std::function<void()> fn) {
+        std::lock_guard<std::mutex> hold(mutex);
+        calls.push_back(std::move(fn));
+    }
+    int Drain() {
+        int n = 0;
+        for (;;) {
+            std::function<void()> fn;
+            {
+                std::lock_guard<std::mutex> hold(mutex);
+                if (calls.empty())
+                    return n;
+                fn = std::move(calls.front());
+                calls.pop_front();
+            }
+            fn();
+            ++n;
+        }
+    }
+    std::mutex mutex;
+    std::deque<std::function<void()>> calls;
+};
+} // namespace
+
+TEST(PostedMessages, ABurstFromManyThreadsIsDeliveredOnce) {
+    CFakeQueue queue;
+    CPostedMessages posted([&](std::function<void()> fn) { queue.Post(std::move(fn)); });
+    int nRefreshes = 0, nDone = 0;
+    posted.SetHandler(0x412, [&] { ++nRefreshes; });
+    posted.SetHandler(0x407, [&] { ++nDone; });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 500; ++i)
+                posted.Post(0x412);
+        });
+    for (auto& thread : threads)
+        thread.join();
+    posted.Post(0x407);
+    EXPECT_TRUE(posted.IsPending(0x412));
+    EXPECT_EQ(2, queue.Drain());
+    EXPECT_EQ(1, nRefreshes);
+    EXPECT_EQ(1, nDone);
+    EXPECT_FALSE(posted.IsPending(0x412));
+    EXPECT_FALSE(posted.Post(0x999)); // no handler: dropped
+}
+
+TEST(PostedMessages, APostWhileTheHandlerRunsIsNotLost) {
+    CFakeQueue queue;
+    CPostedMessages posted([&](std::function<void()> fn) { queue.Post(std::move(fn)); });
+    int nRuns = 0;
+    posted.SetHandler(0x412, [&] {
+        if (++nRuns == 1)
+            posted.Post(0x412); // text appended while the first refresh runs
+    });
+    posted.Post(0x412);
+    EXPECT_EQ(2, queue.Drain());
+    EXPECT_EQ(2, nRuns);
+}
+
+TEST(FrameRules, EditorFontSizeSteps) {
+    struct Row {
+        int nSize;
+        bool bUp;
+        int nExpected;
+    };
+    for (const Row& row :
+         {Row{4, false, 4}, Row{5, false, 4}, Row{12, false, 11}, Row{13, false, 10}, Row{14, false, 12},
+          Row{15, false, 12}, Row{11, true, 12}, Row{12, true, 14}, Row{13, true, 14}, Row{4, true, 5}}) {
+        EXPECT_EQ(row.nExpected, NextEditorFontSize(row.nSize, row.bUp))
+            << row.nSize << (row.bUp ? " +" : " -");
+    }
+}
+
+TEST(FrameRules, SplashTimeIsCappedAtTenSeconds) {
+    for (auto [nSeconds, nMsec] :
+         {std::pair{5, 5000}, std::pair{30, 10000}, std::pair{10, 10000}, std::pair{0, 0}})
+        EXPECT_EQ(nMsec, SplashDisplayMsec(nSeconds)) << nSeconds;
+}
+
+TEST(DocumentRules, TitlesAndProposedNames) {
+    EXPECT_EQ("prog.c", MakeSourceTitle("/home/u/prog.c", "ignored", false));
+    EXPECT_EQ("prog.c*", MakeSourceTitle("/home/u/prog.c", "ignored", true));
+    EXPECT_EQ("SourceCode1*", MakeSourceTitle("", "SourceCode1", true));
+    struct Row {
+        const char* pszTitle;
+        const char* pszExtension;
+        const char* pszExpected;
+    };
+    for (const Row& row : {Row{"SourceCode1*", ".c", "SourceCode1.c"}, Row{"robot:part", ".c", "robot.c"},
+                           Row{"a/b\\c", ".c", "a.c"}, Row{"plain", "", "plain"}}) {
+        EXPECT_EQ(row.pszExpected, MakeDefaultSaveName(row.pszTitle, row.pszExtension)) << row.pszTitle;
+    }
+}
+
+TEST(DocumentRules, SamePathAcrossSlashesAndCase) {
+    char szFolder[] = "/tmp/veltra-app-XXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(szFolder));
+    std::string strFolder = szFolder;
+    std::ofstream(strFolder + "/Robot.c") << "x";
+    struct Row {
+        std::string a, b;
+        bool bSame;
+    };
+    std::vector<Row> rows = {
+        {strFolder + "/Robot.c", strFolder + "/Robot.c", true},
+        {strFolder + "/Robot.c", strFolder + "\\Robot.c", true},
+        {strFolder + "/Robot.c", strFolder + "/ROBOT.C", true}, // only one of them is a file
+        {strFolder + "/Robot.c", strFolder + "/Other.c", false},
+        {"", "", true},
+        {strFolder + "/Robot.c", "", false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(row.bSame, IsSameDocumentPath(row.a, row.b)) << row.a << " | " << row.b;
+    std::ofstream(strFolder + "/robot.c") << "y"; // now two files differ only in case
+    EXPECT_FALSE(IsSameDocumentPath(strFolder + "/Robot.c", strFolder + "/robot.c"));
+    std::system(("rm -rf '" + strFolder + "'").c_str());
+}
+
+TEST(SourceFileInTheShell, TrailingEmptyLinesAreTrimmedButOneLineStays) {
+    struct Row {
+        std::vector<std::string> lines;
+        bool bTrimmed;
+        int nLinesAfter;
+    };
+    for (const Row& row : {Row{{"a", "", ""}, true, 1}, Row{{"a", "b"}, false, 2}, Row{{""}, false, 1},
+                           Row{{"", ""}, true, 1}, Row{{"a", " ", ""}, true, 2}}) {
+        CSourceFile file;
+        for (size_t i = 0; i < row.lines.size(); ++i)
+            file.AddLine(g_posNone, 0, row.lines[i].c_str());
+        EXPECT_EQ(row.bTrimmed, file.TrimTrailingEmptyLines()) << row.lines.size();
+        EXPECT_EQ(row.nLinesAfter, file.GetLineCount()) << row.lines.size();
+    }
+}
+
+TEST(SourceFileInTheShell, UserProgramsAreMainOrUserIncludeCSources) {
+    struct Row {
+        const char* pszPath;
+        int nKind;
+        bool bUser;
+    };
+    for (const Row& row : {Row{"/p/a.c", sfMain, true}, Row{"/p/a.c", sfUserInclude, true},
+                           Row{"/p/a.c", sfSystemInclude, false}, Row{"/p/a.h", sfMain, false},
+                           Row{"/p/a", sfMain, true}, Row{"/p/a.cpp", sfFeatureInclude, false}}) {
+        CSourceFile file;
+        file.SetPathName(row.pszPath, false);
+        file.nKind = row.nKind;
+        EXPECT_EQ(row.bUser, file.IsUserProgram()) << row.pszPath << " " << row.nKind;
+    }
+}

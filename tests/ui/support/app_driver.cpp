@@ -1,0 +1,420 @@
+#include "ui/support/app_driver.h"
+
+#include "app/main_frame.h"
+#include "app/shell_documents.h"
+#include "app/shell_views.h"
+#include "app/veltra_app.h"
+#include "compiler/frontend/source_file_list.h"
+#include "core/info_output.h"
+#include "core/paths.h"
+#include "core/profile_store.h"
+#include "core/settings.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <wx/aui/auibook.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/menu.h>
+#include <wx/stopwatch.h>
+
+namespace {
+std::string MakeTempFolder() {
+    char szTemplate[] = "/tmp/veltra-ui-XXXXXX";
+    const char* pszFolder = ::mkdtemp(szTemplate);
+    return pszFolder ? std::string(pszFolder) : std::string();
+}
+
+void RemoveTree(const std::string& strFolder) {
+    if (strFolder.rfind("/tmp/veltra-ui-", 0) == 0)
+        std::system(("rm -rf '" + strFolder + "'").c_str());
+}
+
+// Every test process gets a virtual screen of its own, so windows of tests running side by side
+// never cover each other's screenshots. The toolkit keeps its display for the whole process, so
+// the screen lives until the process ends. Without Xvfb the display the test was given is used.
+pid_t g_nDisplayPid = 0;
+void StopOwnDisplay() {
+    if (g_nDisplayPid > 0) {
+        ::kill(g_nDisplayPid, SIGTERM);
+        ::waitpid(g_nDisplayPid, nullptr, 0);
+    }
+}
+
+pid_t StartOwnDisplay() {
+    int fds[2];
+    if (::access("/usr/bin/Xvfb", X_OK) != 0 || ::pipe(fds) != 0)
+        return -1;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string strFd = std::to_string(fds[1]);
+        int nNull = ::open("/dev/null", O_WRONLY);
+        ::dup2(nNull, 2);
+        ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", strFd.c_str(), "-screen", "0", "1280x1024x24",
+                "-nolisten", "tcp", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string strDisplay;
+    char c;
+    while (pid > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+        strDisplay += c;
+    ::close(fds[0]);
+    if (pid <= 0 || strDisplay.empty()) {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+        return -1;
+    }
+    ::setenv("DISPLAY", (":" + strDisplay).c_str(), 1);
+    return pid;
+}
+
+void EnsureOwnDisplay() {
+    if (g_nDisplayPid != 0)
+        return;
+    g_nDisplayPid = StartOwnDisplay();
+    if (g_nDisplayPid > 0)
+        std::atexit(&StopOwnDisplay);
+}
+
+// An assert of the framework fails the test instead of opening a dialog nobody answers.
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg) {
+    ADD_FAILURE() << "wx assert " << file.utf8_string() << ":" << line << " in " << func.utf8_string() << ": "
+                  << cond.utf8_string() << " " << msg.utf8_string();
+}
+} // namespace
+
+CAppDriver::CAppDriver() {
+    m_strTempFolder = MakeTempFolder();
+    m_strProgramFolder = m_strTempFolder + "/program/";
+    ::mkdir(m_strProgramFolder.c_str(), 0755);
+    ::mkdir((m_strTempFolder + "/work").c_str(), 0755);
+    ResetSettingsForTests();
+    ResetSourceFilesForTests();
+    ResetInfoOutputForTests();
+    SetProfileStoreForTests(nullptr);
+    ResetProgramFolderForTests(m_strProgramFolder);
+    m_pModal = std::make_unique<platform::CScriptedModalHook>();
+    wxSetAssertHandler(&FailOnAssert);
+    EnsureOwnDisplay();
+}
+
+CAppDriver::~CAppDriver() {
+    if (m_bRunning && !Close()) {
+        // A test that left unsaved edits behind: they are dropped so the application can end.
+        for (CShellDocument* pDocument : GetAllShellDocuments())
+            pDocument->Modify(false);
+        Close();
+    }
+    if (m_bEntered) {
+        wxEventLoopBase::SetActive(nullptr);
+        m_pLoop.reset();
+        wxEntryCleanup();
+    }
+    m_pModal.reset();
+    ResetProgramFolderForTests("");
+    SetProfileStoreForTests(nullptr);
+    RemoveTree(m_strTempFolder);
+}
+
+void CAppDriver::SetSetting(const std::string& strSection, const std::string& strKey,
+                            const std::string& strValue) {
+    m_settings[strSection][strKey] = strValue;
+}
+
+void CAppDriver::SetSetting(const std::string& strSection, const std::string& strKey, int nValue) {
+    SetSetting(strSection, strKey, std::to_string(nValue));
+}
+
+std::string CAppDriver::WriteFile(const std::string& strName, const std::string& strBytes) {
+    std::string strPath = m_strTempFolder + "/work/" + strName;
+    std::ofstream(strPath, std::ios::binary) << strBytes;
+    return strPath;
+}
+
+std::string CAppDriver::ReadFile(const std::string& strPath) const {
+    std::ifstream in(strPath, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+bool CAppDriver::Start(const std::vector<std::string>& args, bool bSplash) {
+    std::ostringstream ini;
+    for (const auto& [strSection, keys] : m_settings) {
+        ini << "[" << strSection << "]\r\n";
+        for (const auto& [strKey, strValue] : keys)
+            ini << strKey << "=" << strValue << "\r\n";
+    }
+    std::ofstream(m_strProgramFolder + "VELTRA.ini", std::ios::binary) << ini.str();
+
+    m_args = {"veltra"};
+    if (!bSplash)
+        m_args.push_back("/nosplash");
+    m_args.insert(m_args.end(), args.begin(), args.end());
+    for (std::string& strArg : m_args)
+        m_argv.push_back(strArg.data());
+    m_argv.push_back(nullptr);
+    m_argc = int(m_args.size());
+
+    wxApp::SetInstance(new CVeltraApp());
+    if (!wxEntryStart(m_argc, m_argv.data()))
+        return false;
+    m_bEntered = true;
+    m_pLoop.reset(new wxGUIEventLoop());
+    wxEventLoopBase::SetActive(m_pLoop.get());
+    if (!wxTheApp->CallOnInit())
+        return false;
+    m_bRunning = true;
+    Pump();
+    return true;
+}
+
+bool CAppDriver::Close() {
+    if (!m_bRunning)
+        return true;
+    CMainFrame* pFrame = Frame();
+    if (pFrame && !pFrame->Close())
+        return false;
+    Pump();
+    if (Frame())
+        return false;
+    wxTheApp->OnExit();
+    m_bRunning = false;
+    return true;
+}
+
+void CAppDriver::Pump() {
+    for (int nRound = 0; nRound < 200; ++nRound) {
+        bool bAny = false;
+        while (m_pLoop && m_pLoop->Pending()) {
+            m_pLoop->Dispatch();
+            bAny = true;
+        }
+        if (wxTheApp->HasPendingEvents()) {
+            wxTheApp->ProcessPendingEvents();
+            bAny = true;
+        }
+        bool bMore = wxTheApp->ProcessIdle();
+        if (!bAny && !bMore)
+            break;
+    }
+}
+
+bool CAppDriver::Command(int nCommandId) {
+    bool bRan = theApp && theApp->RouteCommand(nCommandId);
+    Pump();
+    return bRan;
+}
+
+CCmdUI CAppDriver::Query(int nCommandId) {
+    return theApp ? theApp->QueryCommand(nCommandId) : CCmdUI{};
+}
+
+namespace {
+wxWindow* FocusTarget() {
+    CMainFrame* pFrame = GetMainFrame();
+    CChildFrame* pChild = pFrame ? pFrame->GetActiveChild() : nullptr;
+    return pChild ? pChild->GetContent() : nullptr;
+}
+} // namespace
+
+void CAppDriver::TypeText(const std::string& strText) {
+    wxWindow* pTarget = FocusTarget();
+    if (!pTarget)
+        return;
+    for (wxUniChar c : wxString::FromUTF8(strText)) {
+        wxKeyEvent event(wxEVT_CHAR);
+        event.m_keyCode = c == '\n' ? int(WXK_RETURN) : int(c.GetValue());
+        event.m_uniChar = c == '\n' ? wxChar(WXK_RETURN) : wxChar(c.GetValue());
+        event.SetEventObject(pTarget);
+        pTarget->GetEventHandler()->ProcessEvent(event);
+    }
+    Pump();
+}
+
+void CAppDriver::PressKey(int nKeyCode) {
+    wxWindow* pTarget = FocusTarget();
+    if (!pTarget)
+        return;
+    wxKeyEvent down(wxEVT_KEY_DOWN);
+    down.m_keyCode = nKeyCode;
+    down.SetEventObject(pTarget);
+    if (!pTarget->GetEventHandler()->ProcessEvent(down) || nKeyCode == WXK_BACK) {
+        wxKeyEvent chr(wxEVT_CHAR);
+        chr.m_keyCode = nKeyCode;
+        chr.m_uniChar = nKeyCode < int(WXK_START) ? wxChar(nKeyCode) : wxChar(0);
+        chr.SetEventObject(pTarget);
+        pTarget->GetEventHandler()->ProcessEvent(chr);
+    }
+    Pump();
+}
+
+CMainFrame* CAppDriver::Frame() const {
+    return GetMainFrame();
+}
+
+std::vector<std::string> CAppDriver::TabTitles() const {
+    std::vector<std::string> titles;
+    if (CMainFrame* pFrame = Frame())
+        for (size_t i = 0; i < pFrame->GetNotebook()->GetPageCount(); ++i)
+            titles.push_back(pFrame->GetNotebook()->GetPageText(i).utf8_string());
+    return titles;
+}
+
+std::string CAppDriver::TabToolTip(int nTab) const {
+    return Frame() ? Frame()->GetPageToolTip(nTab) : std::string();
+}
+
+std::string CAppDriver::ActiveTabTitle() const {
+    CMainFrame* pFrame = Frame();
+    if (!pFrame || pFrame->GetNotebook()->GetSelection() == wxNOT_FOUND)
+        return std::string();
+    return pFrame->GetNotebook()->GetPageText(size_t(pFrame->GetNotebook()->GetSelection())).utf8_string();
+}
+
+std::string CAppDriver::StatusPane(int nPaneId) const {
+    return Frame() ? Frame()->GetStatusPane(nPaneId) : std::string();
+}
+
+bool CAppDriver::PaneShown(int nPaneId) const {
+    return Frame() && Frame()->IsPaneShown(nPaneId);
+}
+
+bool CAppDriver::ToolbarShown(int nBarId) const {
+    return Frame() && Frame()->IsToolbarShown(nBarId);
+}
+
+std::vector<std::string> CAppDriver::MenuTitles() const {
+    std::vector<std::string> titles;
+    if (Frame() && Frame()->GetMenuBar())
+        for (size_t i = 0; i < Frame()->GetMenuBar()->GetMenuCount(); ++i)
+            titles.push_back(Frame()->GetMenuBar()->GetMenuLabelText(i).utf8_string());
+    return titles;
+}
+
+std::string CAppDriver::StoredSetting(const std::string& strSection, const std::string& strKey) const {
+    std::istringstream in(ReadFile(m_strProgramFolder + "VELTRA.ini"));
+    std::string strLine, strCurrent;
+    while (std::getline(in, strLine)) {
+        if (!strLine.empty() && strLine.back() == '\r')
+            strLine.pop_back();
+        if (!strLine.empty() && strLine.front() == '[') {
+            strCurrent = strLine.substr(1, strLine.find(']') - 1);
+            continue;
+        }
+        size_t eq = strLine.find('=');
+        if (strCurrent == strSection && eq != std::string::npos && strLine.substr(0, eq) == strKey)
+            return strLine.substr(eq + 1);
+    }
+    return std::string();
+}
+
+std::string CAppDriver::OutputFolder() {
+    const auto* pInfo = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string strName = pInfo ? std::string(pInfo->test_suite_name()) + "." + pInfo->name() : "unnamed";
+    for (char& c : strName)
+        if (c == '/')
+            c = '_';
+    const char* pszRoot = std::getenv("VELTRA_TEST_OUTPUT");
+    std::string strFolder = std::string(pszRoot ? pszRoot : "test-output") + "/" + strName;
+    std::system(("mkdir -p '" + strFolder + "'").c_str());
+    return strFolder;
+}
+
+namespace {
+struct CPaintWatch {
+    void OnPaint(wxPaintEvent& event) {
+        bPainted = true;
+        event.Skip();
+    }
+    bool bPainted = false;
+};
+} // namespace
+
+// Whether the toolkit has put the window on the screen. GTK is loaded with the framework; its
+// query is looked up at run time, as the tests build without the toolkit's own headers.
+static bool IsMappedOnScreen(wxWindow* pWindow) {
+    using PfnIsMapped = int (*)(void*);
+    static auto pfnIsMapped = reinterpret_cast<PfnIsMapped>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_mapped"));
+    return pWindow->IsShownOnScreen() && (!pfnIsMapped || pfnIsMapped(pWindow->GetHandle()));
+}
+
+bool CAppDriver::WaitUntilPainted(wxWindow* pWindow) {
+    wxStopWatch mapClock;
+    while (!IsMappedOnScreen(pWindow) && mapClock.Time() < 10000) {
+        m_pLoop->DispatchTimeout(20);
+        Pump();
+    }
+    CPaintWatch watch;
+    pWindow->Bind(wxEVT_PAINT, &CPaintWatch::OnPaint, &watch);
+    pWindow->Refresh();
+    wxStopWatch clock;
+    while (!watch.bPainted && clock.Time() < 10000) {
+        m_pLoop->DispatchTimeout(20);
+        Pump();
+    }
+    pWindow->Unbind(wxEVT_PAINT, &CPaintWatch::OnPaint, &watch);
+    return watch.bPainted;
+}
+
+// The screen's pixels under the window: what a user would see, children and all. The window that
+// draws itself (pPainted, else the window) has painted once the X server delivered its expose
+// events; the native controls around it get a few more rounds of events to finish theirs. A capture
+// of one plain colour means the window was not on the screen yet: it is taken again, a few times.
+std::string CAppDriver::Screenshot(const std::string& strName, wxWindow* pWindow, wxWindow* pPainted) {
+    if (!pWindow)
+        pWindow = Frame();
+    if (!pWindow)
+        return std::string();
+    std::string strPath = OutputFolder() + "/" + strName + ".png";
+    for (int nAttempt = 0; nAttempt < 5; ++nAttempt) {
+        pWindow->Raise();
+        Pump();
+        WaitUntilPainted(pPainted ? pPainted : pWindow);
+        for (int i = 0; i < 10; ++i) {
+            m_pLoop->DispatchTimeout(10);
+            Pump();
+        }
+        wxRect rect = pWindow->GetScreenRect();
+        wxBitmap bitmap(rect.GetWidth(), rect.GetHeight());
+        {
+            wxMemoryDC memory(bitmap);
+            wxScreenDC screen;
+            memory.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &screen, rect.GetX(), rect.GetY());
+        }
+        bitmap.SaveFile(wxString::FromUTF8(strPath), wxBITMAP_TYPE_PNG);
+        if (ImageHasContent(strPath))
+            break;
+    }
+    return strPath;
+}
+
+bool CAppDriver::ImageHasContent(const std::string& strPath) {
+    wxImage image;
+    if (!image.LoadFile(wxString::FromUTF8(strPath), wxBITMAP_TYPE_PNG))
+        return false;
+    // Drawn things have more than the background's colours: count a few distinct ones.
+    std::set<uint32_t> colours;
+    for (int y = 0; y < image.GetHeight(); y += 5)
+        for (int x = 0; x < image.GetWidth(); x += 5)
+            colours.insert(uint32_t(image.GetRed(x, y)) << 16 | uint32_t(image.GetGreen(x, y)) << 8 |
+                           image.GetBlue(x, y));
+    return colours.size() > 8;
+}
