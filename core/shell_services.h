@@ -21,6 +21,29 @@ void SerializeNxtConnectionHistory(int op);
 // The newest entry with everything up to and including its first '/' removed.
 void GetLastNxtConnectionName(std::string& strName);
 
+// A list that shows bricks (the brick windows' list control implements it).
+class INxtBrickList {
+  public:
+    virtual ~INxtBrickList() = default;
+    // Removes every row and shows the text alone, the list disabled until a row is appended.
+    virtual void ShowMessageRow(const std::string& strText) = 0;
+    virtual void InsertBrickRow(const std::string& strName, const std::string& strResource) = 0;
+    virtual void DeleteRowByResource(const std::string& strResource) = 0;
+};
+
+// The resource of an entry: everything after the first '/', the whole entry without one.
+std::string NxtHistoryEntryResource(const std::string& strEntry);
+// A brick name that a stored history reads back as it was: no ';' (ends an entry) and no '/'
+// (ends the name).
+bool IsStorableBrickName(const std::string& strName);
+// Puts the brick first (a boot-mode brick, "SAMBA", is never recorded) and saves; the list,
+// when given, shows the history afterwards.
+void AddToNxtConnectionHistory(const std::string& strName, const std::string& strResource,
+                               INxtBrickList* pList);
+// Removes every entry whose resource is the given one and saves when anything went.
+void RemoveFromNxtConnectionHistory(const std::string& strResource, INxtBrickList* pList);
+void FillNxtHistoryList(INxtBrickList& list);
+
 // Section "ApplicationLook": "ShowAppLookAtStartup", "OneNoteTabs", "DockTabColors", "RoundedTabs",
 // "CustomTooltips", "ApplicationLook", "AppStyle", "ActiveTabCloseButton".
 void SerializeAppLookSettings(int op);

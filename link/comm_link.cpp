@@ -194,6 +194,15 @@ bool CCommLinkMessaging::IsOpen() {
     return g_pCommDevice && g_pCommDevice->IsOpen();
 }
 
+std::string ReportPortOpenFailure(const std::string& strPortName, const std::string& strSystemError) {
+    std::string strText = LinkFormat("Failure opening '%s' serial file:", strPortName.c_str());
+    if (LinkTraceLevel() >= 3)
+        LogMessage(LinkFormat("%s: %s", strText.c_str(), strSystemError.c_str()), 20);
+    strText += "\n" + strSystemError;
+    g_strLastCommError = strText;
+    return strText;
+}
+
 bool CCommLinkMessaging::Open(std::string& strErrorText) {
     strErrorText.clear();
     std::string strDevice = platform::SerialDevicePath(strPortName);
@@ -204,11 +213,7 @@ bool CCommLinkMessaging::Open(std::string& strErrorText) {
     std::string strSystemError;
     if (!g_pCommDevice->Open(strDevice, strSystemError)) {
         g_pCommDevice.reset();
-        strErrorText = LinkFormat("Failure opening '%s' serial file:", strPortName.c_str());
-        if (LinkTraceLevel() >= 3)
-            LogMessage(LinkFormat("%s: %s", strErrorText.c_str(), strSystemError.c_str()), 20);
-        strErrorText += "\n" + strSystemError;
-        g_strLastCommError = strErrorText;
+        strErrorText = ReportPortOpenFailure(strPortName, strSystemError);
         return false;
     }
     Purge();

@@ -11,6 +11,9 @@
 #include <string>
 
 class CCommLinkHandler;
+namespace platform::nxt {
+class CKestrafon;
+}
 
 // The current link, null when there is none; owned by the robot window that made it.
 extern CCommLinkHandler* g_pCurrentLink;
@@ -65,7 +68,8 @@ class CCommLinkHandler {
     virtual bool IsSerialPort() { return false; }
     virtual bool IsIrTower() { return false; }
     virtual void SetInterCharTimeout(int /*nMsec*/) {}
-    virtual bool StartProgram(const std::string& /*strName*/, bool /*bFlag*/) { return false; }
+    // A null name starts the brick's default program.
+    virtual bool StartProgram(const char* /*pszName*/, bool /*bFlag*/) { return false; }
     virtual bool GetCurrentProgramName(std::string& strName) {
         strName.clear();
         return true;
@@ -77,6 +81,8 @@ class CCommLinkHandler {
     virtual void GetSettingsText(bool /*bComplement*/, std::string& strText) { strText.clear(); }
     virtual void SetComplementMode(bool bOn, bool bForce);
     virtual bool IsUsbTower() { return false; }
+    // The NXT link's transport object; null on every other link and while closed.
+    virtual platform::nxt::CKestrafon* GetNxtTransport() { return nullptr; }
     virtual bool SendMessageAndGetReply(const uint8_t* pMsg, int nLength, int nReplyLength, int nAttempts,
                                         bool bComplementSend, bool bComplementReply) = 0;
     virtual bool CheckTowerPresent() { return true; }
@@ -232,6 +238,9 @@ CCommLinkMessaging* CreateSerialTowerLink();
 using PfnCreateUsbTowerLink = CCommLinkHandler* (*)();
 PfnCreateUsbTowerLink SetUsbTowerLinkFactory(PfnCreateUsbTowerLink pfn);
 CCommLinkHandler* CreateUsbTowerLink();
+
+// The open failure of a port: logged at trace level 3, kept as the last link error; the text.
+std::string ReportPortOpenFailure(const std::string& strPortName, const std::string& strSystemError);
 
 void SelectSupportedBaudIndex(CCommLinkMessaging* pLink, int& nIndex);
 void SelectSupportedParity(CCommLinkMessaging* pLink, int& nParity);

@@ -22,6 +22,14 @@ class ILinkWindow {
     // Message 0x40a (bytes received), posted from the serial watch thread; false when it could
     // not be posted.
     virtual bool PostBytesReceived() { return true; }
+    // The NXT transport lost its brick: the window abandons its operation.
+    virtual void OnTransportAbort() {}
+    // A new link was made for the window: it shows the link's statistics line and starts its
+    // connect steps again from state 0.
+    virtual void ShowStatisticsText() {}
+    virtual void SetLinkState(int /*nState*/) {}
+    // The link's settings changed under the window: it refreshes its statistics display.
+    virtual void PostStatisticsRefresh() {}
 };
 
 // The active robot window, null when none is open.

@@ -157,6 +157,10 @@ uint8_t* SerialReadBuffer() {
     return g_abySerialReceiveBuffer;
 }
 
+uint8_t* SerialWriteBuffer() {
+    return g_abyWriteBuffer;
+}
+
 bool IsWatchThreadRunning() {
     return g_watch.thread.joinable();
 }

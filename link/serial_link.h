@@ -56,6 +56,8 @@ void ReportCommError(const std::string& strText);
 void AddReceivedBytes(int n, int64_t nEndTime, int64_t nPerByteInterval, int64_t& nUsedInterval);
 // The read buffer of the serial read path (shared with the USB tower).
 uint8_t* SerialReadBuffer();
+// The write buffer WriteBytes fills for WriteRaw (shared with the USB tower).
+uint8_t* SerialWriteBuffer();
 // The watch thread runs.
 bool IsWatchThreadRunning();
 // Resets the process-wide serial state (a new byte-stream link does).

@@ -325,7 +325,9 @@ bool CKestrafon::isStandardFirmware(int& nVersion) {
 
 bool CKestrafon::setBrickName(const std::string& strName) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (strName.empty() || strName.size() >= kBrickNameLength)
+    // ';' and '/' would split the name in the stored connection history.
+    if (strName.empty() || strName.size() >= kBrickNameLength ||
+        strName.find_first_of(";/") != std::string::npos)
         return Fail(NXT_ERROR_ARGUMENT, "Illegal NXT brick name '" + strName + "'");
     CTelegram t(kSystemCommand, OP_SET_BRICK_NAME);
     t.Text(strName, kBrickNameLength);

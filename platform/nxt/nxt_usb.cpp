@@ -2,6 +2,8 @@
 
 #include "platform/nxt/nxt_resource.h"
 
+#include "platform/usb_context.h"
+
 #include <libusb.h>
 
 #include <mutex>
@@ -17,13 +19,7 @@ constexpr int kBootInterface = 1;
 constexpr int kWriteTimeoutMsec = 1000;
 
 libusb_context* Context() {
-    static std::once_flag once;
-    static libusb_context* pContext = nullptr;
-    std::call_once(once, [] {
-        if (libusb_init(&pContext) != 0)
-            pContext = nullptr;
-    });
-    return pContext;
+    return SharedUsbContext();
 }
 
 EPipeError ErrorKind(int nResult) {

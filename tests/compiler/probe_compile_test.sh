@@ -1,8 +1,9 @@
 #!/bin/bash
-# Whole programs through veltra-probe compile: each case compiles one program of data/probe with
-# a program folder whose VELTRA.ini switches "IncludeSystemDefinitions" off (until the system
-# include files exist) and compares the messages, the exit status and the last line the
-# compile command shows.
+# Whole programs through veltra-probe compile: each case compiles one program of data/probe and
+# compares the messages, the exit status and the last line the compile command shows. The bare
+# cases use a program folder whose VELTRA.ini switches "IncludeSystemDefinitions" off; the system
+# cases use one with the default settings and the system include files installed beside the probe,
+# as a user's program folder has them.
 #   probe_compile_test.sh PATH-TO-VELTRA-PROBE PATH-TO-DATA/probe
 set -u
 PROBE=$(realpath "$1")
@@ -13,16 +14,19 @@ trap 'rm -rf "$ROOT"' EXIT
 export XDG_CONFIG_HOME=$ROOT/config
 mkdir -p "$ROOT/folder" "$XDG_CONFIG_HOME"
 printf '[Settings]\nLastInstalledIDEVersion=798\n[Compiler]\nIncludeSystemDefinitions=0\n' > "$ROOT/folder/VELTRA.ini"
+mkdir -p "$ROOT/system"
+printf '[Settings]\nLastInstalledIDEVersion=798\n' > "$ROOT/system/VELTRA.ini"
+cp -r "$(dirname "$PROBE")/Includes" "$ROOT/system/" || exit 2
 cp "$DATA"/* "$ROOT/"
 cd "$ROOT" || exit 2
 
 fail() { echo "FAIL: $CASE: $*"; FAILS=$((FAILS + 1)); }
 
-# run_case NAME FILE PLATFORM STATUS EXPECTED-MESSAGES LAST-LINE-OF-OUTPUT
+# run_case NAME FILE PLATFORM STATUS EXPECTED-MESSAGES LAST-LINE-OF-OUTPUT [PROGRAM-FOLDER]
 run_case() {
     CASE=$1
     local out status
-    out=$("$PROBE" compile "$2" --platform "$3" --program-folder "$ROOT/folder" --messages "$ROOT/$CASE.messages")
+    out=$("$PROBE" compile "$2" --platform "$3" --program-folder "${7:-$ROOT/folder}" --messages "$ROOT/$CASE.messages")
     status=$?
     [ "$status" = "$4" ] || fail "exit status $status, expected $4"
     diff -u "$5" "$ROOT/$CASE.messages" > "$ROOT/$CASE.diff" || fail "messages differ: $(cat "$ROOT/$CASE.diff")"
@@ -38,6 +42,20 @@ run_case ceiling       ceiling.c       NXT      1      ceiling.expected      "$N
 run_case platform-nxt  platform.c      NXT      0      clean.expected        "No compile errors"
 run_case platform-tx   platform.c      TETRIX   0      clean.expected        "No compile errors"
 run_case platform-rcx  platform.c      RCX      1      platform-rcx.expected "$NOT_PERFORMED"
+
+# The same command with the system include files, as a user compiles.
+SYSTEM=$ROOT/system
+run_case system-clean  clean.c         NXT      0      clean.expected        "No compile errors"  "$SYSTEM"
+run_case drive-nxt     drive.c         NXT      0      clean.expected        "No compile errors"  "$SYSTEM"
+run_case drive-tx      drive.c         TETRIX   0      clean.expected        "No compile errors"  "$SYSTEM"
+run_case drive-rcx     drive.c         RCX      0      clean.expected        "No compile errors"  "$SYSTEM"
+run_case drive-typos   drive-typos.c   NXT      1      drive-typos.expected  "$NOT_PERFORMED"     "$SYSTEM"
+
+CASE=system-symbols-hidden
+"$PROBE" compile drive.c --platform NXT --program-folder "$SYSTEM" --messages /dev/null \
+    --symbols "$ROOT/drive.symbols" > /dev/null || fail "exit $?"
+grep -q "motor\|wait10Msec\|TVMOpcode" "$ROOT/drive.symbols" &&
+    fail "system symbols listed: $(tr '\n' '|' < "$ROOT/drive.symbols")"
 
 CASE=summary
 out=$("$PROBE" compile diagnostics.c --platform NXT --program-folder "$ROOT/folder" --messages /dev/null)

@@ -8,7 +8,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-TEST_F(SimLinkTest, AliveAndItsRepeatWithTheFlip) {
+TEST_P(AnyTowerLinkTest, AliveAndItsRepeatWithTheFlip) {
     ASSERT_TRUE(Exchange({0x10}, 1));
     EXPECT_EQ(Bytes({0xEF}), Reply());
     ASSERT_TRUE(Exchange({0x10}, 1));
@@ -19,14 +19,14 @@ TEST_F(SimLinkTest, AliveAndItsRepeatWithTheFlip) {
     Bytes expected = {0x55, 0xFF, 0x00, 0x10, 0xEF, 0x10, 0xEF, 0x55, 0xFF, 0x00, 0x18,
                       0xE7, 0x18, 0xE7, 0x55, 0xFF, 0x00, 0x10, 0xEF, 0x10, 0xEF};
     EXPECT_EQ(expected, sent);
-    EXPECT_TRUE(LogHas("Send  Message **<Alive>** ; length 1; Complement ON 2.4K: 10"));
+    EXPECT_TRUE(LogHas("Send  Message **<Alive>** ; length 1; " + ComplementText() + " 2.4K: 10"));
     EXPECT_TRUE(LogHas("Reply message **<Reply to 'Alive'>**; length 1: EF"));
     EXPECT_EQ(3, pLink->nSuccessfulMessages);
     EXPECT_EQ(3, pLink->anAttempts[1]);
     EXPECT_TRUE(pLink->bResponded);
 }
 
-TEST_F(SimLinkTest, VersionsAndValues) {
+TEST_P(AnyTowerLinkTest, VersionsAndValues) {
     ASSERT_TRUE(Exchange({0x15, 0x01, 0x03, 0x05, 0x07, 0x0B}, 9));
     EXPECT_EQ(Bytes({0xEA, 0x00, 0x03, 0x00, 0x01, 0x00, 0x07, 0x98, 0x00}), Reply());
     robot.SetFirmware(false);
@@ -43,7 +43,7 @@ TEST_F(SimLinkTest, VersionsAndValues) {
     EXPECT_EQ(Bytes({0x9C, 1, 2, 3, 4}), Reply());
 }
 
-TEST_F(SimLinkTest, DownloadStatuses) {
+TEST_P(AnyTowerLinkTest, DownloadStatuses) {
     struct Row {
         Bytes msg;
         uint8_t nStatus;
@@ -62,7 +62,7 @@ TEST_F(SimLinkTest, DownloadStatuses) {
     EXPECT_EQ(2, robot.GetTaskSize(0, 1));
 }
 
-TEST_F(SimLinkTest, CorruptedReplyByteIsRetried) {
+TEST_P(AnyTowerLinkTest, CorruptedReplyByteIsRetried) {
     robot.InjectReplyFault(sim::EReplyFault::CorruptByte, 5);
     robot.SetValue(0, 5, 300);
     ASSERT_TRUE(Exchange({0x12, 0x00, 0x05}, 3, 3));
@@ -72,7 +72,7 @@ TEST_F(SimLinkTest, CorruptedReplyByteIsRetried) {
     EXPECT_EQ(1, pLink->anAttempts[2]);
 }
 
-TEST_F(SimLinkTest, SilenceFailsAfterTheRetries) {
+TEST_P(AnyTowerLinkTest, SilenceFailsAfterTheRetries) {
     robot.SetSilent(true);
     EXPECT_FALSE(Exchange({0x10}, 1, 2));
     EXPECT_TRUE(LogHas("No response from Robot to message <<Alive>>"));
@@ -92,7 +92,7 @@ TEST_F(SimLinkTest, EchoMismatches) {
     EXPECT_TRUE(LogHas("Too many mismatches/errors in echo characters"));
 }
 
-TEST_F(SimLinkTest, ByteByByteAndLateReplies) {
+TEST_P(AnyTowerLinkTest, ByteByByteAndLateReplies) {
     robot.SetByteByByte(true, 3);
     robot.SetValue(0, 7, 0x1234);
     ASSERT_TRUE(Exchange({0x12, 0x00, 0x07}, 3));
@@ -104,7 +104,7 @@ TEST_F(SimLinkTest, ByteByByteAndLateReplies) {
     EXPECT_EQ(Bytes({0xE5, 0x34, 0x12}), Reply()) << "the repeat went out flipped";
 }
 
-TEST_F(SimLinkTest, ComplementModeChangeIsAnsweredInTheNewMode) {
+TEST_P(AnyTowerLinkTest, ComplementModeChangeIsAnsweredInTheNewMode) {
     // UARTNormalHeaders := 5: complements off; the reply already comes without them.
     ASSERT_TRUE(pLink->SendMessageAndGetReply(Bytes{0x05, 0x21, 0x12, 0x02, 0x05, 0x00}.data(), 6, 1, 2, true,
                                               false));
@@ -116,7 +116,7 @@ TEST_F(SimLinkTest, ComplementModeChangeIsAnsweredInTheNewMode) {
     EXPECT_EQ(1, robot.GetBaudIndex());
 }
 
-TEST_F(SimLinkTest, MissingChecksumOnlyForAOneByteReply) {
+TEST_P(AnyTowerLinkTest, MissingChecksumOnlyForAOneByteReply) {
     ASSERT_TRUE(pLink->SendMessageAndGetReply(Bytes{0x05, 0x21, 0x12, 0x02, 0x05, 0x00}.data(), 6, 1, 2, true,
                                               false));
     auto plain = [&](const Bytes& msg, int nReplyLength) {
@@ -147,7 +147,7 @@ TEST_F(SimLinkTest, KeepAliveAfterIdle) {
     EXPECT_TRUE(LogHas("Serial tower keep alive byte '00' sent."));
 }
 
-TEST_F(SimLinkTest, UnsolicitedFrameIsDelivered) {
+TEST_P(AnyTowerLinkTest, UnsolicitedFrameIsDelivered) {
     robot.SendUnsolicited({0x55, 0xFF, 0x00, 0x12, 0xED, 0x05, 0xFA, 0x01, 0xFE, 0x18, 0xE7});
     for (int i = 0; i < 1000 && window.unsolicited.empty(); ++i) {
         while (pLink->PollUnsolicitedInput()) {
@@ -160,7 +160,7 @@ TEST_F(SimLinkTest, UnsolicitedFrameIsDelivered) {
     EXPECT_EQ(std::string("\x12\x05\x01", 3), pLink->strReceivedText);
 }
 
-TEST_F(SimLinkTest, PulledCableFailsCleanly) {
+TEST_P(AnyTowerLinkTest, PulledCableFailsCleanly) {
     ASSERT_TRUE(Exchange({0x10}, 1));
     robot.PullCable();
     EXPECT_FALSE(Exchange({0x12, 0x00, 0x05}, 3, 2));
@@ -203,7 +203,7 @@ TEST_F(SimLinkTest, FillCharactersAreSentAndTheirEchoTaken) {
     ASSERT_TRUE(Exchange({0x10}, 1)) << "the robot ignores fill bytes";
 }
 
-TEST_F(SimLinkTest, WriteLongerThanOneBufferIsRefused) {
+TEST_P(AnyTowerLinkTest, WriteLongerThanOneBufferIsRefused) {
     Bytes big(2000, 0x55);
     EXPECT_FALSE(pLink->WriteBytes(big.data(), int(big.size())));
     EXPECT_FALSE(robot.WaitForBytes(1, 30)) << "nothing of it was sent";
@@ -211,7 +211,7 @@ TEST_F(SimLinkTest, WriteLongerThanOneBufferIsRefused) {
 
 // Every byte of the reply corrupted in turn, and lost in turn: success after a retry, or a clean
 // failure, never a wrong value taken for right.
-TEST_F(SimLinkTest, FaultLoopOverTheReplyBytes) {
+TEST_P(AnyTowerLinkTest, FaultLoopOverTheReplyBytes) {
     robot.SetValue(0, 9, 0x0A0B);
     const int nFrame = 3 + 2 * 3 + 2;
     for (sim::EReplyFault eFault :
@@ -229,5 +229,10 @@ TEST_F(SimLinkTest, FaultLoopOverTheReplyBytes) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Towers, AnyTowerLinkTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Usb" : "Serial";
+                         });
 
 } // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # veltra-probe link against veltra-rcx-sim on a pseudo-terminal: replies, the repeated-opcode
-# flip, a failure text, and a missing port.
+# flip, a failure text, a missing port; the NXT link over the simulated brick.
 set -euo pipefail
 probe="$1"
 sim="$2"
@@ -28,4 +28,25 @@ if "$probe" link --port /dev/veltra-no-such-port 10 > "$work/missing"; then
     echo "a missing port succeeded"; exit 1
 fi
 grep -q "^failed: Failure opening '/dev/veltra-no-such-port' serial file:" "$work/missing" || { cat "$work/missing"; exit 1; }
+# The USB tower's name makes the USB tower link; without a tower on this machine it says so.
+if "$probe" link --port '\\.\LEGOTOWER1' 10 > "$work/notower"; then
+    echo "a missing USB tower succeeded"; exit 1
+fi
+grep -qF "LEGOTOWER1' serial file:" "$work/notower" || { cat "$work/notower"; exit 1; }
+
+# The NXT link over the simulated brick, and over a USB bus without bricks.
+out="$("$probe" link --platform NXT --transport sim 10 "12 02 07")"
+expected="brick: Brick1
+EF
+ED 07 00"
+if [ "$out" != "$expected" ]; then
+    echo "unexpected NXT output:"; echo "$out"; exit 1
+fi
+if "$probe" link --platform NXT --transport usb 10 > "$work/nousb"; then
+    echo "a USB bus without bricks succeeded"; exit 1
+fi
+grep -q "^failed: " "$work/nousb" || { cat "$work/nousb"; exit 1; }
+if "$probe" link --platform NXT --transport floppy 10 2> /dev/null; then
+    echo "an unknown transport was taken"; exit 1
+fi
 echo "probe link: ok"

@@ -1,7 +1,10 @@
-// A serial tower link open on the simulated RCX over a real pseudo-terminal.
+// A tower link open on the simulated RCX over a real pseudo-terminal: the serial tower, or the
+// USB tower with the fake tower device relaying to the same robot.
 #pragma once
 #include "core/link_services.h"
+#include "fake_usb_tower.h"
 #include "link/serial_link.h"
+#include "link/usb_tower_link.h"
 #include "link_fixture.h"
 #include "sim/rcx_sim.h"
 
@@ -9,10 +12,18 @@
 
 class SimLinkTest : public LinkTest {
   protected:
+    virtual bool UsbTower() const { return false; }
     void SetUp() override {
         LinkTest::SetUp();
         ASSERT_FALSE(robot.GetPortPath().empty());
         theSettings.RCXCommPort = robot.GetPortPath();
+        if (UsbTower()) {
+            theSettings.RCXCommPort = "\\\\.\\LEGOTOWER1";
+            theSettings.USBWriteTimeout = 1000;
+            CFakeUsbTower::s_strRelayPath = robot.GetPortPath();
+            pPreviousOpener = platform::SetUsbTowerOpener(CFakeUsbTower::OpenForLink);
+            pPreviousFactory = SetUsbTowerLinkFactory(CreateUsbTowerLinkObject);
+        }
         SetActiveLinkWindow(&window);
         pLink.reset(static_cast<CCommLinkMessaging*>(CreateTowerLinkForPort()));
         ASSERT_TRUE(pLink);
@@ -26,6 +37,10 @@ class SimLinkTest : public LinkTest {
     }
     void TearDown() override {
         pLink.reset();
+        if (UsbTower()) {
+            platform::SetUsbTowerOpener(pPreviousOpener);
+            SetUsbTowerLinkFactory(pPreviousFactory);
+        }
         SetActiveLinkWindow(nullptr);
         LinkTest::TearDown();
     }
@@ -39,7 +54,18 @@ class SimLinkTest : public LinkTest {
         return std::vector<uint8_t>(g_strLinkReply.begin(), g_strLinkReply.end());
     }
 
+    // The settings text of the message log line: the USB tower's has a tab.
+    std::string ComplementText() const { return UsbTower() ? "Complement\tON" : "Complement ON"; }
+
+    platform::PfnOpenUsbTower pPreviousOpener = nullptr;
+    PfnCreateUsbTowerLink pPreviousFactory = nullptr;
     sim::CSimulatedRcx robot;
     CRecordingLinkWindow window;
     std::unique_ptr<CCommLinkMessaging> pLink;
+};
+
+// The exchanges every tower carries alike: run once over each.
+class AnyTowerLinkTest : public SimLinkTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    bool UsbTower() const override { return GetParam(); }
 };

@@ -82,6 +82,8 @@ TEST_F(NxtTransportTest, RenamingTakesEffectAndOverlongNamesAreRefusedBeforeSend
     int nSeen = brick->nCommandsSeen;
     EXPECT_FALSE(transport->setBrickName("SixteenCharsLong"));
     EXPECT_FALSE(transport->setBrickName(""));
+    EXPECT_FALSE(transport->setBrickName("Mine;2")) << "';' would split a stored history entry";
+    EXPECT_FALSE(transport->setBrickName("A/B")) << "'/' would end the name of a history entry";
     EXPECT_EQ(nSeen, brick->nCommandsSeen);
     ASSERT_TRUE(transport->restoreBrickName("Brick1"));
     EXPECT_EQ("Brick1", brick->strName);

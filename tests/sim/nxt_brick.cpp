@@ -328,7 +328,8 @@ bool CSimNxtBrick::DirectCommand(uint8_t nOpcode, const std::vector<uint8_t>& t,
         auto it = files.find(strFile);
         if (it == files.end() || !it->second.bComplete)
             return fail(STATUS_FILE_NOT_FOUND, 3);
-        strRunningProgram = strFile;
+        if (!bProgramEndsAtOnce)
+            strRunningProgram = strFile;
         return true;
     }
     case OP_STOP_PROGRAM:

@@ -83,6 +83,7 @@ class CSimNxtBrick {
     std::deque<uint8_t> debugStream;
     uint8_t abyPid[3][2][3] = {};
     std::string strRunningProgram;
+    bool bProgramEndsAtOnce = false; // a started program is over before anyone asks
     std::string strLastDownloadedProgram;
     std::deque<std::vector<uint8_t>> mailboxes[20];
     CSimInputPort inputs[4];

@@ -1,9 +1,12 @@
 // veltra-probe link --platform RCX --port PATH [--program-folder DIR] MESSAGE...
+// veltra-probe link --platform NXT|TETRIX --transport sim|usb|bluetooth [--program-folder DIR] MESSAGE...
 // Opens the link as a robot window does (the link for the platform and port, configured from
 // the settings, opened, set up, the tower checked), sends each message and prints one line per
 // message: the reply bytes in hexadecimal, or "failed: " and the link's reason. A message is its
 // bytes in hexadecimal ("10", "12 00 05" or "120005"), optionally followed by "/N" for a reply
-// length that its opcode does not tell.
+// length that its opcode does not tell. On NXT the link connects as its window would, over the
+// chosen transport only ("sim": one simulated brick, "Brick1", on USB), and prints the brick it
+// opened first ("brick: <name>").
 #include "core/info_output.h"
 #include "core/link_services.h"
 #include "core/settings.h"
@@ -11,10 +14,17 @@
 #include "core/view_services.h"
 #include "link/comm_link.h"
 #include "link/message_log.h"
+#include "link/nxt_link.h"
+#include "link/usb_tower_link.h"
+#include "platform/nxt/kestrafon.h"
+#include "platform/nxt/nxt_bluetooth.h"
+#include "platform/nxt/nxt_usb.h"
 #include "probe_settings.h"
+#include "sim/nxt_brick.h"
 
 #include <cctype>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,8 +33,11 @@ namespace {
 
 int Usage() {
     std::fprintf(
-        stderr, "usage: veltra-probe link --platform RCX --port PATH [--program-folder DIR] MESSAGE...\n"
-                "  MESSAGE: hexadecimal bytes (\"12 00 05\" or \"120005\"), optionally \"/N\" reply bytes\n");
+        stderr,
+        "usage: veltra-probe link --platform RCX --port PATH [--program-folder DIR] MESSAGE...\n"
+        "       veltra-probe link --platform NXT|TETRIX --transport sim|usb|bluetooth [--program-folder DIR] "
+        "MESSAGE...\n"
+        "  MESSAGE: hexadecimal bytes (\"12 00 05\" or \"120005\"), optionally \"/N\" reply bytes\n");
     return 2;
 }
 
@@ -112,10 +125,69 @@ std::string Hex(const std::string& strBytes) {
     return strText;
 }
 
+// Sends each message over the link; one line each.
+int SendMessages(CCommLinkHandler& link, const std::vector<std::string>& messages,
+                 const std::function<std::string()>& reason) {
+    int nResult = 0;
+    for (const std::string& strMessage : messages) {
+        std::vector<uint8_t> bytes;
+        int nReplyLength = 0;
+        if (!ParseMessage(strMessage, bytes, nReplyLength)) {
+            std::printf("failed: not a message: '%s'\n", strMessage.c_str());
+            nResult = 1;
+            continue;
+        }
+        platform::CNamedLockGuard lock(g_commLinkLock);
+        if (link.SendMessageAndGetReply(bytes.data(), int(bytes.size()), nReplyLength, 3, g_bComplementSend,
+                                        g_bComplementReply)) {
+            std::printf("%s\n", Hex(g_strLinkReply).c_str());
+        } else {
+            std::printf("failed: %s\n", reason().c_str());
+            nResult = 1;
+        }
+    }
+    return nResult;
+}
+
+int RunNxtLink(const std::string& strTransport, const std::vector<std::string>& messages) {
+    std::unique_ptr<sim::CSimNxtWorld> pWorld;
+    if (strTransport == "sim") {
+        pWorld = std::make_unique<sim::CSimNxtWorld>();
+        pWorld->AddBrick("Brick1", "001653A1B2C3")->bInBluetoothReach = false;
+    } else if (strTransport == "usb") {
+        platform::nxt::SetNxtBuses({platform::nxt::MakeUsbNxtBus()});
+    } else {
+        platform::nxt::SetNxtBuses({platform::nxt::MakeBluetoothNxtBus()});
+    }
+    // Only the chosen transport: USB opens any brick there; Bluetooth searches and pairs.
+    bool bBluetooth = strTransport == "bluetooth";
+    theSettings.CheckAnyUSBConnection = bBluetooth ? 0 : 1;
+    theSettings.UseLastSelectedNxt = 2;
+    theSettings.NxtLinkSelection = bBluetooth ? 1 : 0;
+    std::unique_ptr<CCommLinkNxt> pLink(CreateNxtLink(nullptr));
+    std::string strError;
+    bool bCancelled = false;
+    int nResult = 0;
+    if (!pLink->Connect(strError, bCancelled)) {
+        std::printf("failed: %s\n", strError.empty() ? "no NXT brick opened" : strError.c_str());
+        nResult = 1;
+    } else {
+        char szName[256] = {};
+        int a = 0, b = 0, c = 0;
+        pLink->GetNxtTransport()->getDeviceInfo(szName, a, b, c);
+        std::printf("brick: %s\n", szName);
+        platform::nxt::CKestrafon* pTransport = pLink->GetNxtTransport();
+        nResult = SendMessages(*pLink, messages, [pTransport] { return pTransport->lastErrorText(); });
+    }
+    pLink.reset();
+    platform::nxt::SetNxtBuses({});
+    return nResult;
+}
+
 } // namespace
 
 int RunLinkCommand(const std::vector<std::string>& args) {
-    std::string strPlatform = "RCX", strPort, strFolder;
+    std::string strPlatform = "RCX", strPort, strFolder, strTransport;
     std::vector<std::string> messages;
     for (size_t i = 0; i < args.size(); ++i) {
         bool bHasValue = i + 1 < args.size();
@@ -123,6 +195,8 @@ int RunLinkCommand(const std::vector<std::string>& args) {
             strPlatform = args[++i];
         else if (args[i] == "--port" && bHasValue)
             strPort = args[++i];
+        else if (args[i] == "--transport" && bHasValue)
+            strTransport = args[++i];
         else if (args[i] == "--program-folder" && bHasValue)
             strFolder = args[++i];
         else if (args[i].rfind("--", 0) == 0)
@@ -130,12 +204,24 @@ int RunLinkCommand(const std::vector<std::string>& args) {
         else
             messages.push_back(args[i]);
     }
+    int nPlatform = ProbePlatformType(strPlatform);
+    if (nPlatform < 0)
+        return Usage();
+    if (nPlatform != 0) {
+        if (strTransport != "sim" && strTransport != "usb" && strTransport != "bluetooth")
+            return Usage();
+        LoadProbeSettings(strFolder, nPlatform);
+        theSettings.FirstCommunication = 0;
+        if (theSettings.bTraceTowerMessages < 1)
+            theSettings.bTraceTowerMessages = 1;
+        CProbeLogShell shell;
+        SetShellServices(&shell);
+        int nResult = RunNxtLink(strTransport, messages);
+        SetShellServices(nullptr);
+        return nResult;
+    }
     if (strPort.empty())
         return Usage();
-    if (ProbePlatformType(strPlatform) != 0) {
-        std::fprintf(stderr, "veltra-probe link: only the RCX link is built so far\n");
-        return 2;
-    }
     LoadProbeSettings(strFolder, 0);
     theSettings.RCXCommPort = strPort;
     theSettings.FirstCommunication = 0;
@@ -144,6 +230,7 @@ int RunLinkCommand(const std::vector<std::string>& args) {
     CProbeLogShell shell;
     SetShellServices(&shell);
 
+    RegisterUsbTowerLink(); // "\\.\LEGOTOWER1" is the USB tower
     std::unique_ptr<CCommLinkHandler> pHandler(CreateTowerLinkForPort());
     CCommLinkMessaging* pLink =
         pHandler && pHandler->IsByteStream() ? static_cast<CCommLinkMessaging*>(pHandler.get()) : nullptr;
@@ -166,23 +253,7 @@ int RunLinkCommand(const std::vector<std::string>& args) {
         std::printf("failed: no tower on '%s'\n", strPort.c_str());
         nResult = 1;
     } else {
-        for (const std::string& strMessage : messages) {
-            std::vector<uint8_t> bytes;
-            int nReplyLength = 0;
-            if (!ParseMessage(strMessage, bytes, nReplyLength)) {
-                std::printf("failed: not a message: '%s'\n", strMessage.c_str());
-                nResult = 1;
-                continue;
-            }
-            platform::CNamedLockGuard lock(g_commLinkLock);
-            if (pLink->SendMessageAndGetReply(bytes.data(), int(bytes.size()), nReplyLength, 3,
-                                              g_bComplementSend, g_bComplementReply)) {
-                std::printf("%s\n", Hex(g_strLinkReply).c_str());
-            } else {
-                std::printf("failed: %s\n", shell.LastReason().c_str());
-                nResult = 1;
-            }
-        }
+        nResult = SendMessages(*pLink, messages, [&shell] { return shell.LastReason(); });
     }
     pHandler.reset();
     SetShellServices(nullptr);

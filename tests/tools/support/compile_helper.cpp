@@ -145,7 +145,7 @@ void RemoveFolder(const std::string& strFolder) {
 
 CCompileHelper::CCompileHelper() : strFolder(MakeTempFolder()) {
     ResetSettingsToDefaults();
-    theSettings.IncludeSystemDefinitions = 0; // until the system include files exist
+    theSettings.IncludeSystemDefinitions = 0; // a bare compiler unless a test asks for the system files
     ResetSourceFiles();
     ResetProgramFolderForTests(strFolder + "/");
 }
@@ -197,6 +197,19 @@ std::string CCompileHelper::AddFile(const std::string& strRelative, const std::s
 CSourceFile* CCompileHelper::OpenDocument(const std::string& strRelative, const std::string& strText,
                                           bool bModified) {
     return host.Open(PathOf(strRelative), strText, bModified);
+}
+
+bool CCompileHelper::UseInstalledSystemIncludes() {
+    std::error_code error;
+    const fs::path installed = fs::read_symlink("/proc/self/exe", error).parent_path() / "Includes";
+    if (error || !fs::is_directory(installed, error))
+        return false;
+    fs::copy(installed, PathOf("Includes"),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+    if (error)
+        return false;
+    theSettings.IncludeSystemDefinitions = 1;
+    return true;
 }
 
 CompileResult CCompileHelper::Compile(const std::string& strMainRelative) {

@@ -90,9 +90,13 @@ class CCompileHelper {
     // The compile command on the main file (relative to the folder): ResetCompiler, RunCompiler and
     // the statistics, the whole front end as the Compile command runs it. The compiler's tables are
     // made on first use and deleted with the helper. "IncludeSystemDefinitions" is off in a new
-    // helper until the system include files exist; a test that puts one in the folder
-    // (Includes/VeltraIncludes.h) turns it on.
+    // helper, so that a test compiles against a bare compiler; UseInstalledSystemIncludes, or a
+    // test that puts its own Includes/VeltraIncludes.h in the folder, turns it on.
     CompileResult Compile(const std::string& strMainRelative);
+    // Copies the system include files installed beside the test program (Includes/) into the
+    // folder and turns "IncludeSystemDefinitions" on, as a user's program folder has it. False
+    // when the installed files are missing.
+    bool UseInstalledSystemIncludes();
     // The scanner alone: registers the main file and reads its tokens to the end of input, with no
     // preprocessor, parser or tables; answers what the scan reported.
     CompileResult ScanTokens(const std::string& strMainRelative);

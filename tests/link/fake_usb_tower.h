@@ -1,0 +1,170 @@
+// A USB infrared tower for tests: its bytes go to the simulated RCX's pseudo-terminal, and the
+// echo the simulated serial tower gives back is taken off again (the USB tower hears nothing of
+// its own transmission). It keeps the settings it was given and can refuse functions on cue.
+#pragma once
+#include "platform/serial_port.h"
+#include "platform/usb_tower.h"
+
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+
+class CFakeUsbTower : public platform::IUsbTowerDevice {
+  public:
+    explicit CFakeUsbTower(std::string strPath) : m_strPath(std::move(strPath)) {}
+    bool Open(std::string& strError) {
+        m_pPort = platform::CreateSerialPort();
+        return m_pPort->Open(m_strPath, strError) && m_pPort->Setup(2400, 2, 8, 1, strError);
+    }
+    ~CFakeUsbTower() override {
+        if (s_pOpen == this)
+            s_pOpen = nullptr;
+    }
+
+    bool Read(uint8_t* pBytes, int nMax, int& nRead) override {
+        nRead = 0;
+        while (nRead == 0) {
+            int n = m_pPort->Read(pBytes, nMax, 0);
+            if (n < 0)
+                return Fail("Read");
+            if (n == 0)
+                return true;
+            int nEcho = std::min(n, m_nEchoPending);
+            m_nEchoPending -= nEcho;
+            nRead = n - nEcho;
+            std::memmove(pBytes, pBytes + nEcho, size_t(nRead));
+        }
+        return true;
+    }
+    bool Write(const uint8_t* pBytes, int nCount, int& nWritten) override {
+        nWritten = 0;
+        if (Refuses("Write"))
+            return false;
+        int n = m_pPort->Write(pBytes, nCount);
+        if (n < 0)
+            return Fail("Write");
+        nWritten = n;
+        m_nEchoPending += n;
+        return n == nCount;
+    }
+    bool CancelIo() override { return !Refuses("CancelIo"); }
+    bool SetIRSpeed(int nTransmit, int nReceive) override {
+        if (onSet)
+            onSet();
+        if (Refuses("SetIRSpeed"))
+            return false;
+        nTransmitSpeed = nTransmit;
+        nReceiveSpeed = nReceive;
+        return true;
+    }
+    bool GetIRSpeed(int& nTransmit, int& nReceive) override {
+        nTransmit = nTransmitSpeed;
+        nReceive = nReceiveSpeed;
+        return !Refuses("GetIRSpeed");
+    }
+    bool SetRange(int nRange) override {
+        if (Refuses("SetRange") || (nRange == platform::TOWER_RANGE_LONG && !bLongRange))
+            return Fail("SetRange");
+        this->nRange = nRange;
+        return true;
+    }
+    bool GetRange(int& nRangeOut) override {
+        nRangeOut = nRange;
+        return !Refuses("GetRange");
+    }
+    bool GetLinkMode(int& nMode) override {
+        nMode = platform::TOWER_MODE_IR;
+        return !Refuses("GetLinkMode");
+    }
+    bool SetCarrierFrequency(int nKHz) override {
+        if (Refuses("SetCarrierFrequency"))
+            return false;
+        nCarrier = nKHz;
+        return true;
+    }
+    bool GetCarrierFrequency(int& nKHz) override {
+        nKHz = nCarrier;
+        return !Refuses("GetCarrierFrequency");
+    }
+    bool SetCarrierDutyCycle(int nRangeIn, int nValue) override {
+        if (Refuses("SetCarrierDutyCycle"))
+            return false;
+        dutyCycles.insert({nRangeIn, nValue});
+        return true;
+    }
+    bool GetCarrierDutyCycle(int, int& nValue) override {
+        nValue = 0;
+        return !Refuses("GetCarrierDutyCycle");
+    }
+    bool SetTimeouts(int nFirst, int nBetween, int nWrite) override {
+        anTimeouts[0] = nFirst;
+        anTimeouts[1] = nBetween;
+        anTimeouts[2] = nWrite;
+        return !Refuses("SetTimeouts");
+    }
+    bool GetTimeouts(int& nFirst, int& nBetween, int& nWrite) override {
+        nFirst = anTimeouts[0];
+        nBetween = anTimeouts[1];
+        nWrite = anTimeouts[2];
+        return !Refuses("GetTimeouts");
+    }
+    bool ResetCommStats() override { return !Refuses("ResetCommStats"); }
+    bool GetCommStats(uint32_t (&anCounters)[3]) override {
+        anCounters[0] = 4;
+        anCounters[1] = 5;
+        anCounters[2] = 6;
+        return !Refuses("GetCommStats");
+    }
+    bool GetVersion(platform::UsbTowerVersion& version) override {
+        version = platform::UsbTowerVersion();
+        version.nFirmwareMajor = 1;
+        return !Refuses("GetVersion");
+    }
+    bool GetCopyright(std::string& strText) override {
+        strText = "fake tower";
+        return !Refuses("GetCopyright");
+    }
+    bool GetCredits(std::string& strText) override {
+        strText = "tests";
+        return !Refuses("GetCredits");
+    }
+    std::string LastErrorText() const override { return m_strError; }
+
+    // What the link set.
+    int nTransmitSpeed = 0, nReceiveSpeed = 0, nRange = 0, nCarrier = 38;
+    int anTimeouts[3] = {-1, -1, -1};
+    std::set<std::pair<int, int>> dutyCycles;
+    bool bLongRange = true;
+    std::set<std::string> refused; // functions that fail
+    std::function<void()> onSet;   // called on every speed change
+
+    // The tower the link opened last, and where it relays to.
+    static inline CFakeUsbTower* s_pOpen = nullptr;
+    static inline std::string s_strRelayPath;
+    static inline bool s_bLongRange = true;
+    static std::unique_ptr<platform::IUsbTowerDevice> OpenForLink(const std::string&, std::string& strError) {
+        auto p = std::make_unique<CFakeUsbTower>(s_strRelayPath);
+        p->bLongRange = s_bLongRange;
+        if (!p->Open(strError))
+            return nullptr;
+        s_pOpen = p.get();
+        return p;
+    }
+
+  private:
+    bool Refuses(const char* pszFunction) {
+        if (!refused.count(pszFunction))
+            return false;
+        Fail(pszFunction);
+        return true;
+    }
+    bool Fail(const char* pszFunction) {
+        m_strError = std::string("fake tower refused ") + pszFunction;
+        return false;
+    }
+    std::string m_strPath;
+    std::unique_ptr<platform::ISerialPort> m_pPort;
+    int m_nEchoPending = 0;
+    std::string m_strError;
+};
