@@ -28,7 +28,7 @@ int ResultDataType(CExpression& expression) {
 
 // Stores a value into a parameter or the target of an assignment.
 void StoreInto(CExpression& node, COperand destination, int nOperation, COperand& source) {
-    if (nOperation == gopNone || source.IsUndefined()) {
+    if (nOperation == gopNone || source.IsUndefined() || destination.IsUndefined()) {
         ReleaseTemporary(source, &node);
         return;
     }
@@ -37,8 +37,10 @@ void StoreInto(CExpression& node, COperand destination, int nOperation, COperand
 
 } // namespace
 
+// An indexed element is the expression generator's: it stays undefined here.
 void CVariableRefExpr::GenerateValue(COperand& opResult) {
-    if (pSymbol)
+    opResult.Clear();
+    if (pSymbol && !IsIndexed())
         MakeVariableOperand(*pSymbol, opResult);
 }
 
@@ -142,6 +144,8 @@ void CUnaryExpr::GenerateValue(COperand& opResult) {
     if (nOperator == tokIncrement || nOperator == tokDecrement) {
         COperand destination;
         pOperand->GenerateValue(destination);
+        if (destination.IsUndefined())
+            return;
         EmitOperationFromCopy(ConstantOne(), this, destination,
                               nOperator == tokIncrement ? gopAdd : gopSubtract);
         opResult.CopyFrom(destination);

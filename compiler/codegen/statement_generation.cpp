@@ -106,7 +106,7 @@ void EmitScalarInitialisers(CDeclarationStatement& declaration, bool bGlobals) {
         MakeVariableOperand(*pVariable, destination);
         COperand source;
         pValue->GenerateValue(source);
-        if (!source.IsUndefined()) // a value the stand-in expression code cannot make yet
+        if (!source.IsUndefined() && !destination.IsUndefined()) // what the stand-in cannot make yet
             EmitOperation(&declaration, destination, gopAssign, source);
     }
 }
