@@ -11,13 +11,13 @@ namespace {
 // clang-format off
 //                          type name      slots tasks varmem subs stack u16 ptr align mot sen servo
 //                          ternary deref audio bigend modes 16bit mask dlog events serial log sysparm
-//                          byte long float string flag warmup  ichar  link  dl  upload bp  fail delay
+//                          byte long float string flag warmup  ichar  link  dl  upload bp  fail delay linkcfg
 constexpr PlatformDescriptor kRcx = {0, "RCX",  5, 10, 512, 8, 2, 2, 2, 2, 3, 3, 0,
                                      1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0,
-                                     1, 1, 1, 0, 0, 1, 15, 70, 300, 100, 8, 45, 5};
+                                     1, 1, 1, 0, 0, 1, 15, 70, 300, 100, 8, 45, 5, 1};
 #define NXT_LIKE(type, name) {type, name, 1, 20, 15000, 160, 4, 2, 2, 2, 3, 4, 96, \
                               1, 0, 0, 0, 1, 0, 1, 1, 1, 0, 1, 1, \
-                              1, 1, 1, 1, 1, 0, -1, -1, 60, 60, 16, 10, 0}
+                              1, 1, 1, 1, 1, 0, -1, -1, 60, 60, 16, 10, 0, 0}
 // Only RCX, NXT and TETRIX are served; the other records keep their type and name and carry
 // the NXT values, so nothing that reads one by type finds zero sizes.
 constexpr PlatformDescriptor kNxt = NXT_LIKE(1, "NXT");

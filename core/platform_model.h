@@ -67,6 +67,7 @@ struct PlatformDescriptor {
     int32_t nBreakpoints;
     int32_t nMinFailedMessageWait;
     int32_t nLinkDelay;
+    uint8_t bLinkConfiguration; // the robot takes link configuration messages (complement, baud, timing)
 };
 
 constexpr int kPlatformDescriptorEntries = 31;

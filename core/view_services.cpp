@@ -3,6 +3,7 @@
 #include "core/format.h"
 #include "platform/modal.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -92,6 +93,8 @@ size_t CCommWindowStatus::GetPostedMessageCount() const {
 }
 
 void CCommWindowStatus::SetStatusString(const std::string& strText) {
+    // Any thread writes the status string: under the window's status lock, as its readers.
+    platform::CNamedLockGuard status(statusLock);
     std::lock_guard<std::mutex> guard(m_queueMutex);
     m_strStatus = strText;
 }
@@ -111,13 +114,28 @@ std::vector<std::string> CCommWindowStatus::GetStatusHistory() const {
     return std::vector<std::string>(m_history.begin(), m_history.end());
 }
 
+std::string CCommWindowStatus::GetStatusLinesText(size_t nVisibleLines) const {
+    std::lock_guard<std::mutex> guard(m_queueMutex);
+    size_t nShown = std::min(nVisibleLines, m_history.size());
+    std::string strText;
+    for (size_t i = m_history.size() - nShown; i < m_history.size(); ++i)
+        strText += m_history[i] + "\n";
+    return strText;
+}
+
 namespace {
-std::string TrimTrailingWhite(const std::string& strText) {
+bool IsWhite(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+// A status line keeps neither leading blanks nor trailing white space.
+std::string TrimStatusLine(const std::string& strText) {
+    size_t nStart = 0;
+    while (nStart < strText.size() && (strText[nStart] == ' ' || strText[nStart] == '\t'))
+        ++nStart;
     size_t n = strText.size();
-    while (n > 0 && (strText[n - 1] == ' ' || strText[n - 1] == '\t' || strText[n - 1] == '\r' ||
-                     strText[n - 1] == '\n'))
+    while (n > nStart && IsWhite(strText[n - 1]))
         --n;
-    return strText.substr(0, n);
+    return strText.substr(nStart, n - nStart);
 }
 } // namespace
 
@@ -125,7 +143,7 @@ int CCommWindowStatus::OnShowStatusText(const std::string& strText) {
     platform::CNamedLockGuard lock(statusLock, kStatusLockWaitMsec);
     if (!lock.IsLocked())
         return 0;
-    std::string strLine = TrimTrailingWhite(strText);
+    std::string strLine = TrimStatusLine(strText);
     bool bChanged = false;
     {
         std::lock_guard<std::mutex> guard(m_queueMutex);
@@ -147,7 +165,7 @@ int CCommWindowStatus::OnShowUploadProgress(const std::string& strText) {
     platform::CNamedLockGuard lock(statusLock, kStatusLockWaitMsec);
     if (!lock.IsLocked())
         return 0;
-    std::string strLine = TrimTrailingWhite(strText);
+    std::string strLine = TrimStatusLine(strText);
     bool bChanged = false;
     {
         std::lock_guard<std::mutex> guard(m_queueMutex);

@@ -43,6 +43,12 @@ class IShellServices {
     virtual void AddToRecentFileList(const std::string& /*strPath*/) {}
     // Brings up the frame of the document's first view (after the document was cleared).
     virtual void ActivateDocumentFrame(CDocumentWithText* /*pDocument*/) {}
+    // The "Message Log" information window: made (when needed) and brought forward; emptied.
+    virtual void ShowMessageLog() {}
+    virtual void ClearMessageLog() {}
+    // Re-enables the main window and makes it the foreground window (a robot window went away).
+    virtual void RestoreMainWindow() {}
+    virtual void OpenDocumentationPage(const std::string& /*strPage*/) {}
 };
 
 // Installs the shell services (null: the do-nothing defaults) and answers the ones replaced.
@@ -93,6 +99,8 @@ class CCommWindowStatus {
     std::string GetStatusString() const;
     std::string GetTextShownLast() const;
     std::vector<std::string> GetStatusHistory() const;
+    // What the status control shows: the newest lines that fit, oldest first, each ending "\n".
+    std::string GetStatusLinesText(size_t nVisibleLines) const;
 
     // Handlers of WM_COMM_STATUS_TEXT, WM_COMM_UPLOAD_PROGRESS and WM_COMM_STATUS_REFRESH; they
     // wait at most 15 ms for the status lock and skip the update when it stays taken.

@@ -105,8 +105,15 @@ class CTermiosSerialPort : public ISerialPort {
         tio.c_iflag &= ~(IXON | IXOFF | IXANY);
         tio.c_cc[VMIN] = 0;
         tio.c_cc[VTIME] = 0;
-        if (::tcsetattr(m_fd, TCSANOW, &tio) != 0)
-            return Fail(errno, strError);
+        if (::tcsetattr(m_fd, TCSANOW, &tio) != 0) {
+            // A pseudo-terminal keeps no parity and refuses (EINVAL) settings it already has,
+            // parity aside; the speed and byte size in place are what was asked.
+            int nError = errno;
+            termios now{};
+            if (nError != EINVAL || !m_bPseudoTerminal || ::tcgetattr(m_fd, &now) != 0 ||
+                (now.c_cflag & CSIZE) != (tio.c_cflag & CSIZE) || cfgetospeed(&now) != cfgetospeed(&tio))
+                return Fail(nError, strError);
+        }
         return true;
     }
 

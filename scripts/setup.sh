@@ -2,12 +2,17 @@
 # Installs what the build and the tests need on Debian 12, using sudo when not root.
 # Only missing packages are installed, so a machine that has them all asks for nothing. Also
 # installs the udev rules for the robot devices.
+#   setup.sh        what the build and the tests need
+#   setup.sh fuzz   that, and clang with its sanitizer and libFuzzer runtime (scripts/fuzz.sh)
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config git
           libwxgtk3.2-dev libusb-1.0-0-dev libbluetooth-dev libglib2.0-dev
           libgtest-dev libgmock-dev googletest libbenchmark-dev
           xvfb xauth clang-format python3 libasound2-dev)
+if [ "${1:-}" = fuzz ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

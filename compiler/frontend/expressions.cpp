@@ -99,6 +99,15 @@ CExpression* DefaultValueOf(CVariableSymbol* pParameter) {
 template <typename Ask> bool WalkCall(CProcedureCallExpr* pCall, CBodyWalk& walk, Ask ask) {
     CProcedureSymbol* pProcedure = pCall->pProcedure;
     CBodyWalkScope scope(walk);
+    // Checked before the arguments too: a default value that calls its own procedure
+    // (int f(int a = f())) recurses through the arguments without entering a body.
+    if (walk.nDepth > kMaxBodyWalkDepth) {
+        if (!walk.bDepthReported)
+            ReportAt(pCall->pos, sevFatal, "Program is nested too deeply to compile (more than %d levels)",
+                     kMaxBodyWalkDepth);
+        walk.bDepthReported = true;
+        return false;
+    }
     CCallArgument* pArgument = pCall->pFirstArgument;
     const bool bHasArguments = pArgument != nullptr;
     auto* pParameter = dynamic_cast<CIntrinsicParameterSymbol*>(pProcedure->GetFirstParameter());
@@ -122,13 +131,6 @@ template <typename Ask> bool WalkCall(CProcedureCallExpr* pCall, CBodyWalk& walk
     CBlockStatement* pBody = GetProcedureBody(pProcedure);
     if (!pBody || !walk.Enter(pProcedure))
         return false;
-    if (walk.nDepth > kMaxBodyWalkDepth) {
-        if (!walk.bDepthReported)
-            ReportAt(pCall->pos, sevFatal, "Program is nested too deeply to compile (more than %d levels)",
-                     kMaxBodyWalkDepth);
-        walk.bDepthReported = true;
-        return false;
-    }
     return ask(pBody);
 }
 

@@ -306,6 +306,7 @@ void CPreprocessor::Clear() {
     pCurrentFile = nullptr;
     bHasPushedBack = false;
     nGetTokenDepth = 0;
+    nExpansionTokens = 0;
 }
 
 bool CPreprocessor::OpenMainFile(CSourceFile* pFile) {
@@ -364,6 +365,22 @@ void CPreprocessor::PushFrame(CInputFrame* pFrame) {
     pFrame->bSavedAutoStart = bAutoStartTasks;
     pFrame->bSavedLocalScope = bLocalScope;
     frames.push_back(pFrame);
+    if (pFrame->GetFile() || IsParseAbandoned())
+        return;
+    int nDepth = 0;
+    for (auto it = frames.rbegin(); it != frames.rend() && !(*it)->GetFile(); ++it)
+        ++nDepth;
+    if (nDepth > kMaxMacroExpansionDepth)
+        StopMacroExpansion("Macro expansion is nested too deeply to compile (more than %d levels)",
+                           kMaxMacroExpansionDepth);
+}
+
+void CPreprocessor::StopMacroExpansion(const char* pszFormat, int nLimit) {
+    char szText[128];
+    std::snprintf(szText, sizeof szText, pszFormat, nLimit);
+    ReportPreprocessorMessage(sevFatal, szText);
+    // Nothing after the limit is compiled; the rest of the input is read raw, without expansion.
+    AbandonParse();
 }
 
 void CPreprocessor::PopFrame() {
@@ -417,6 +434,11 @@ void CPreprocessor::NextRawToken() {
             PopFrame();
             continue;
         }
+        if (pTop->GetFile())
+            nExpansionTokens = 0;
+        else if (++nExpansionTokens > kMaxMacroExpansionTokens && !IsParseAbandoned())
+            StopMacroExpansion("Macro expansion is too large to compile (more than %d tokens)",
+                               kMaxMacroExpansionTokens);
         int nCode = currentToken.nCode;
         if (nCode == tokReference) {
             // A parameter in a body: its argument is read next.

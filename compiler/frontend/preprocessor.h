@@ -112,6 +112,12 @@ class IPragmaConfigHandler {
 };
 IPragmaConfigHandler* SetPragmaConfigHandler(IPragmaConfigHandler* pHandler); // answers the one replaced
 
+// A macro use that expands to more tokens than this before the next token of a file, or whose
+// expansion opens more macro frames inside each other than this, cannot be compiled (a macro
+// whose body names the one before it twice doubles at each level). No real program comes near.
+constexpr int kMaxMacroExpansionTokens = 100000;
+constexpr int kMaxMacroExpansionDepth = 1000;
+
 class CPreprocessor : public CTokenSource {
   public:
     // Makes itself pCurrentTokenSource.
@@ -193,6 +199,8 @@ class CPreprocessor : public CTokenSource {
     std::string ReadMessageText();
     void PopFrame();
     void DeleteAllFrames();
+    // A macro limit was passed: one Fatal message (the limit as its argument), and the parse ends.
+    void StopMacroExpansion(const char* pszFormat, int nLimit);
 
     bool bReturnLineEnds = false; // set only while a condition is evaluated
     CSourceFile* pCurrentFile = nullptr;
@@ -211,6 +219,7 @@ class CPreprocessor : public CTokenSource {
     int nDirectiveFrameCount = 0;           // frames on the stack when it began
     bool bDirectiveLineEnded = false;       // its line end (or the frame's end) was read
     int nGetTokenDepth = 0;                 // getToken runs inside itself while a condition is read
+    int nExpansionTokens = 0;               // tokens of macro frames since the last token of a file
 };
 
 // A compile message at the current file's current token; at {0, 59999} without a current file.

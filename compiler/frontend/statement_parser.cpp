@@ -346,7 +346,8 @@ CTaskCodeSegment* ParseTaskBody(CBlockStatement* pEnclosing, const std::string& 
     pTask->LeaveScope(pEnclosing);
     if (!pTask->pFirstChild) {
         pTask->DetachFromSymbol();
-        delete pTask;
+        // A discarded statement of the body may have handed its symbols to the task.
+        Discard(pTask, pEnclosing);
         return nullptr;
     }
     CProcedureSymbol* pSymbol = pTask->pProcedureSymbol;

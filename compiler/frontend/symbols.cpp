@@ -13,7 +13,9 @@
 #include "core/settings.h"
 #include "core/slot.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 CBlockStatement* pProgramNodeBlock = nullptr;
 
@@ -394,7 +396,17 @@ bool CVariableSymbol::IsConstant() const {
     default:
         return false;
     }
-    return !pInitializer || SymbolServices().IsInitializerConstant(pInitializer);
+    if (!pInitializer)
+        return true;
+    // A constant whose initialiser refers to itself (const int f = f;) is not constant: the
+    // question would otherwise ask itself again for ever.
+    static std::vector<const CVariableSymbol*> asking;
+    if (std::find(asking.begin(), asking.end(), this) != asking.end())
+        return false;
+    asking.push_back(this);
+    const bool bConstant = SymbolServices().IsInitializerConstant(pInitializer);
+    asking.pop_back();
+    return bConstant;
 }
 
 CSymbol* CVariableSymbol::GetStructType() const {

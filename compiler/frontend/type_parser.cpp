@@ -161,7 +161,7 @@ CStatement* ParseEnum(CBlockStatement* pEnclosing, bool bPlainEnum) {
             }
         }
         new CEnumMemberSymbol(strMember, pEnum, nValue, posMember);
-        ++nValue;
+        nValue = int32_t(uint32_t(nValue) + 1u); // past the largest value it wraps, as constants do
         if (CurrentCode() == tokRightBrace)
             break;
         if (!ExpectToken(tokComma))

@@ -1,14 +1,17 @@
 // The front end's limits on pathological programs: nesting past kMaxNestingDepth levels, an
 // expression with more than kMaxExpressionOperators operators, scope levels past the symbol
-// table's last one and call chains deeper than the reference walks look. Past a limit the compile
+// table's last one, call chains deeper than the reference walks look, and macro expansions larger
+// or nested deeper than the preprocessor expands. Past a limit the compile
 // reports one Fatal message and ends; just under it the program compiles as a shallow one does.
 #include "compiler/frontend/expressions.h"
 #include "compiler/frontend/parser.h"
+#include "compiler/frontend/preprocessor.h"
 #include "core/compile_message.h"
 #include "tools/support/compile_helper.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -282,6 +285,91 @@ TEST(CallWalkLimit, ALongerChainIsReportedAtTheCallPastTheLimit) {
     const std::vector<MessageRow> messages = CompileMessages(CallChain(30000));
     ASSERT_EQ(messages.size(), 1u) << DescribeMessages(messages);
     EXPECT_EQ(messages[0].nSeverity, sevFatal);
+}
+
+// ---- macro expansions ------------------------------------------------------------------------------
+
+// Macros L0 .. L3 (L0 is ten ';', each next one ten of the one before) and M, whose expansion hands
+// out exactly nTokens tokens: every macro name in a body counts, as do the tokens it expands to.
+std::string MacroOfTokens(int nTokens) {
+    std::string strText = "#define L0" + Repeat(" ;", 10) + "\n";
+    int nExpanded[4] = {10};
+    for (int i = 1; i < 4; ++i) {
+        strText += "#define L" + std::to_string(i) + Repeat(" L" + std::to_string(i - 1), 10) + "\n";
+        nExpanded[i] = 10 + 10 * nExpanded[i - 1];
+    }
+    std::string strBody;
+    for (int i = 3; i >= 0; --i) {
+        const int nEach = 1 + nExpanded[i];
+        strBody += Repeat(" L" + std::to_string(i), nTokens / nEach);
+        nTokens %= nEach;
+    }
+    return strText + "#define M" + strBody + Repeat(" ;", nTokens);
+}
+
+const char kExpansionTooLarge[] = "Macro expansion is too large to compile (more than 100000 tokens)";
+const char kExpansionTooDeep[] = "Macro expansion is nested too deeply to compile (more than 1000 levels)";
+
+TEST(MacroLimit, AnExpansionAsLargeAsTheLimitCompiles) {
+    const std::vector<MessageRow> messages =
+        CompileMessages(Program(MacroOfTokens(kMaxMacroExpansionTokens), "M\n  M\n  x = 1;"));
+    EXPECT_EQ(messages, CompileMessages(Program(MacroOfTokens(3), "M\n  M\n  x = 1;")))
+        << DescribeMessages(messages);
+}
+
+TEST(MacroLimit, OneTokenMoreIsFatalAndEndsTheCompile) {
+    // The five #define lines stand where the program's one line of declarations would.
+    const int nLine = kBodyLine + 4;
+    const std::vector<MessageRow> expected = {
+        {"main.c", nLine, sevWarning, "Null statement found on existing line. Is this intentional?"},
+        {"main.c", nLine, sevFatal, kExpansionTooLarge}};
+    const std::vector<MessageRow> messages =
+        CompileMessages(Program(MacroOfTokens(kMaxMacroExpansionTokens + 1), "M\n  x = 1 / 0;"));
+    EXPECT_EQ(messages, expected) << DescribeMessages(messages);
+}
+
+TEST(MacroLimit, AMacroThatDoublesWithoutOperatorsEndsAtOnce) {
+    // A30 stands for 2^30 names: as written it ran for hours and its memory grew without bound.
+    std::string strTop = "#define A0 x";
+    for (int i = 1; i <= 30; ++i)
+        strTop +=
+            "\n#define A" + std::to_string(i) + " A" + std::to_string(i - 1) + " A" + std::to_string(i - 1);
+    const std::vector<MessageRow> messages = CompileMessages(strTop + "\nA30\n");
+    EXPECT_NE(
+        std::find(messages.begin(), messages.end(), MessageRow{"main.c", 32, sevFatal, kExpansionTooLarge}),
+        messages.end())
+        << DescribeMessages(messages);
+}
+
+// B0 .. B(n-1), each naming the one before; using the last opens n expansions inside each other.
+std::string MacroChain(int n) {
+    std::string strText = "#define B0 x = 1;\n";
+    for (int i = 1; i < n; ++i)
+        strText += "#define B" + std::to_string(i) + " B" + std::to_string(i - 1) + "\n";
+    return strText + "task main()\n{\n  int x;\n  B" + std::to_string(n - 1) + "\n}\n";
+}
+
+bool HasText(const std::vector<MessageRow>& messages, const std::string& strText) {
+    for (const MessageRow& message : messages)
+        if (message.strText == strText)
+            return true;
+    return false;
+}
+
+TEST(MacroLimit, ExpansionsNestedAsDeepAsTheLimitAreExpanded) {
+    // Past the macro table's scope levels the compile has failed already, but it goes on.
+    const std::vector<MessageRow> messages = CompileMessages(MacroChain(kMaxMacroExpansionDepth));
+    EXPECT_FALSE(HasText(messages, kExpansionTooDeep)) << DescribeMessages(messages);
+    EXPECT_TRUE(HasText(messages, "Too many scope levels")) << DescribeMessages(messages);
+}
+
+TEST(MacroLimit, OneLevelMoreIsFatalAndEndsTheCompile) {
+    const std::vector<MessageRow> messages =
+        CompileMessages(MacroChain(kMaxMacroExpansionDepth + 1) + "x = 1 / 0;\n");
+    const MessageRow expected{"main.c", kMaxMacroExpansionDepth + 5, sevFatal, kExpansionTooDeep};
+    EXPECT_NE(std::find(messages.begin(), messages.end(), expected), messages.end())
+        << DescribeMessages(messages);
+    EXPECT_FALSE(HasText(messages, "Constant expression division by zero")) << DescribeMessages(messages);
 }
 
 } // namespace

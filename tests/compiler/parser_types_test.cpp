@@ -4,6 +4,7 @@
 #include "compiler/codegen/operand.h"
 #include "compiler/frontend/compiler_tables.h"
 
+#include <cstdint>
 #include <cstdio>
 
 using ParserTypesTest = ParserFixture;
@@ -36,6 +37,14 @@ TEST_F(ParserTypesTest, TypedefEnumValues) {
     EXPECT_TRUE(pEnum->IsEnumTypedef());
     EXPECT_EQ(pEnum->GetDataType(), dtByte);
     EXPECT_EQ(Variable("e")->pTypedef, pEnum);
+}
+
+// The implicit value after the largest one wraps round, as constant arithmetic does.
+TEST_F(ParserTypesTest, ImplicitEnumValuePastTheLargestWraps) {
+    ASSERT_TRUE(Parse("typedef enum { A = 2147483647, B, C } tE;\ntE e;\ntask main() { e = C; }\n"));
+    EXPECT_TRUE(Messages().empty()) << DescribeMessages();
+    EXPECT_EQ(ConstantOf("B"), INT32_MIN);
+    EXPECT_EQ(ConstantOf("C"), INT32_MIN + 1);
 }
 
 TEST_F(ParserTypesTest, EnumDataType) {

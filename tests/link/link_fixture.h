@@ -9,6 +9,7 @@
 #include "core/view_services.h"
 #include "link/comm_link.h"
 #include "link/link_window.h"
+#include "message_log_lines.h"
 #include "platform/modal.h"
 
 #include <gtest/gtest.h>
@@ -79,19 +80,7 @@ class LinkTest : public ::testing::Test {
         ResetSettingsForTests();
     }
     // The message log's lines without their time stamps.
-    std::vector<std::string> LogLines() const {
-        std::vector<std::string> lines;
-        for (int n = 0; n < shell.log.GetLineCount(); ++n) {
-            std::string strLine = shell.log.GetLineString(n);
-            size_t i = strLine.find_first_not_of(' ');
-            size_t nSpace = i == std::string::npos ? std::string::npos : strLine.find(' ', i);
-            if (nSpace != std::string::npos && nSpace > i && strLine[i] >= '0' && strLine[i] <= '9' &&
-                strLine.find('.', i) < nSpace)
-                strLine = strLine.substr(nSpace + 1);
-            lines.push_back(strLine);
-        }
-        return lines;
-    }
+    std::vector<std::string> LogLines() const { return MessageLogLines(shell.log); }
     bool LogHas(const std::string& strText) const {
         for (const std::string& strLine : LogLines())
             if (strLine.find(strText) != std::string::npos)

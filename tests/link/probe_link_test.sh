@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# veltra-probe link against veltra-rcx-sim on a pseudo-terminal: replies, the repeated-opcode
-# flip, a failure text, a missing port; the NXT link over the simulated brick.
+# veltra-probe link against veltra-rcx-sim on a pseudo-terminal: the robot window connects, then
+# the replies, the repeated-opcode flip, a failure text, a missing port with its message box; the
+# NXT link over the simulated brick.
 set -euo pipefail
 probe="$1"
 sim="$2"
@@ -19,7 +20,8 @@ E7
 ED 00 00
 EA 00 03 00 01 00 07 98 00
 9C 00 00 00 00
-failed: Invalid checksum: Received '00', Expected '94'. Difference '6C' or'94'."
+failed: Invalid checksum: Received '00', Expected '94'. Difference '6C' or'94'.
+status: Closing communications link"
 if [ "$out" != "$expected" ]; then
     echo "unexpected output:"; echo "$out"; exit 1
 fi
@@ -28,6 +30,8 @@ if "$probe" link --port /dev/veltra-no-such-port 10 > "$work/missing"; then
     echo "a missing port succeeded"; exit 1
 fi
 grep -q "^failed: Failure opening '/dev/veltra-no-such-port' serial file:" "$work/missing" || { cat "$work/missing"; exit 1; }
+grep -q "^message: Failed to open Windows communication file to with Robot. " "$work/missing" || { cat "$work/missing"; exit 1; }
+
 # The USB tower's name makes the USB tower link; without a tower on this machine it says so.
 if "$probe" link --port '\\.\LEGOTOWER1' 10 > "$work/notower"; then
     echo "a missing USB tower succeeded"; exit 1

@@ -1,8 +1,9 @@
 // veltra-probe link --platform RCX --port PATH [--program-folder DIR] MESSAGE...
 // veltra-probe link --platform NXT|TETRIX --transport sim|usb|bluetooth [--program-folder DIR] MESSAGE...
-// Opens the link as a robot window does (the link for the platform and port, configured from
-// the settings, opened, set up, the tower checked), sends each message and prints one line per
-// message: the reply bytes in hexadecimal, or "failed: " and the link's reason. A message is its
+// On RCX it opens a robot window without a screen and lets idle passes connect it (port, tower,
+// baud search, robot configuration), printing its status lines ("status: ") and message boxes
+// ("message: "); then sends each message through the window and prints one line per message:
+// the reply bytes in hexadecimal, or "failed: " and the link's reason. A message is its
 // bytes in hexadecimal ("10", "12 00 05" or "120005"), optionally followed by "/N" for a reply
 // length that its opcode does not tell. On NXT the link connects as its window would, over the
 // chosen transport only ("sim": one simulated brick, "Brick1", on USB), and prints the brick it
@@ -16,11 +17,13 @@
 #include "link/message_log.h"
 #include "link/nxt_link.h"
 #include "link/usb_tower_link.h"
+#include "platform/modal.h"
 #include "platform/nxt/kestrafon.h"
 #include "platform/nxt/nxt_bluetooth.h"
 #include "platform/nxt/nxt_usb.h"
 #include "probe_settings.h"
 #include "sim/nxt_brick.h"
+#include "tools/comm_window.h"
 
 #include <cctype>
 #include <cstdio>
@@ -184,6 +187,43 @@ int RunNxtLink(const std::string& strTransport, const std::vector<std::string>& 
     return nResult;
 }
 
+// The robot window the probe opens: a messaging-test window, which connects and then only
+// sends what it is asked to.
+class CProbeLinkWindow : public CCommWindowDlg {
+  public:
+    int GetDialogTemplateId() override { return 159; }
+    std::string GetWindowName() override { return "TestMessagingDisplay"; }
+    int GetWindowKind() override { return 10; }
+    void AbortOperation() override { bCancelled = true; }
+    bool IdleStep(int /*nIdleCount*/) override { return !OpenStep(false); }
+
+  protected:
+    void OnStatusHistoryChanged() override {
+        CCommWindowDlg::OnStatusHistoryChanged();
+        std::vector<std::string> history = GetStatusHistory();
+        if (!history.empty() && history.back() != m_strLastPrinted) {
+            m_strLastPrinted = history.back();
+            std::printf("status: %s\n", m_strLastPrinted.c_str());
+        }
+    }
+
+  private:
+    std::string m_strLastPrinted;
+};
+
+// Message boxes are printed on one line and answered with their default button.
+class CProbeModalHook : public platform::IModalHook {
+  public:
+    platform::ModalAnswer Ask(const platform::ModalRequest& request) override {
+        std::string strText = request.strText; // one line, as the box's wrapping undone
+        for (char& c : strText)
+            if (c == '\n' || c == '\t')
+                c = ' ';
+        std::printf("message: %s\n", strText.c_str());
+        return platform::DefaultAnswer(request);
+    }
+};
+
 } // namespace
 
 int RunLinkCommand(const std::vector<std::string>& args) {
@@ -231,31 +271,50 @@ int RunLinkCommand(const std::vector<std::string>& args) {
     SetShellServices(&shell);
 
     RegisterUsbTowerLink(); // "\\.\LEGOTOWER1" is the USB tower
-    std::unique_ptr<CCommLinkHandler> pHandler(CreateTowerLinkForPort());
-    CCommLinkMessaging* pLink =
-        pHandler && pHandler->IsByteStream() ? static_cast<CCommLinkMessaging*>(pHandler.get()) : nullptr;
-    if (!pLink) {
-        std::printf("failed: no link for port '%s'\n", strPort.c_str());
-        SetShellServices(nullptr);
-        return 1;
-    }
-    int nBaud = ClampBaudIndex(theSettings.BaudRate), nParity = theSettings.ParityType;
-    SelectSupportedBaudIndex(pLink, nBaud);
-    SelectSupportedParity(pLink, nParity);
-    pLink->Configure(nBaud, nParity, theSettings.sUsbCxrFrequency, theSettings.PreambleSize,
-                     theSettings.USBTransmitRange);
-    std::string strError;
+    CProbeModalHook hook;
+    platform::IModalHook* pPreviousHook = platform::SetModalHook(&hook);
+
+    // As the application opens a robot window: the gate, the window, its link, then idle passes.
     int nResult = 0;
-    if (!pLink->Open(strError) || !pLink->SetupPort(nBaud, nParity, strError, true, true)) {
-        std::printf("failed: %s\n", strError.c_str());
-        nResult = 1;
-    } else if (!pLink->CheckTowerPresent()) {
-        std::printf("failed: no tower on '%s'\n", strPort.c_str());
+    CloseCommWindow(false);
+    auto* pWindow = new CProbeLinkWindow;
+    if (!pWindow->CreateAndShow()) {
+        std::printf("failed: no link for port '%s'\n", strPort.c_str());
+        pWindow->Close(true);
         nResult = 1;
     } else {
-        nResult = SendMessages(*pLink, messages, [&shell] { return shell.LastReason(); });
+        for (int nPass = 0; GetActiveCommWindowDlg() == pWindow && pWindow->nLinkState != LINK_CONNECTED;
+             ++nPass) {
+            RunCommWindowIdle(2 + nPass);
+            if (GetActiveCommWindowDlg() == pWindow)
+                pWindow->DispatchPostedMessages();
+        }
+        if (GetActiveCommWindowDlg() != pWindow) {
+            std::printf("failed: %s\n",
+                        g_strLastCommError.empty() ? "no connection" : g_strLastCommError.c_str());
+            nResult = 1;
+        }
     }
-    pHandler.reset();
+    if (nResult == 0) {
+        // The window's one send path takes "Messaging" itself.
+        for (const std::string& strMessage : messages) {
+            std::vector<uint8_t> bytes;
+            int nReplyLength = 0;
+            if (!ParseMessage(strMessage, bytes, nReplyLength)) {
+                std::printf("failed: not a message: '%s'\n", strMessage.c_str());
+                nResult = 1;
+                continue;
+            }
+            if (pWindow->SendMessageAndGetReply(bytes.data(), int(bytes.size()), nReplyLength, 3)) {
+                std::printf("%s\n", Hex(g_strLinkReply).c_str());
+            } else {
+                std::printf("failed: %s\n", shell.LastReason().c_str());
+                nResult = 1;
+            }
+        }
+        pWindow->Close(true);
+    }
+    platform::SetModalHook(pPreviousHook);
     SetShellServices(nullptr);
     return nResult;
 }

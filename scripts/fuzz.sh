@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Fuzzes the compiler: builds the libFuzzer target over the whole compile (tests/fuzz/) with clang,
+# AddressSanitizer and UndefinedBehaviorSanitizer in build/fuzz, and runs it for SECONDS (default
+# 600) on FUZZ_JOBS parallel jobs (default 4). The corpus grows in build/fuzz/corpus; every input
+# that crashes, hangs (20 s) or runs out of memory lands in build/fuzz/crashes, which the script
+# names at the end. Keep each fixed one in tests/fuzz/regressions with its .expected file.
+#   scripts/fuzz.sh [seconds]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-600}"
+jobs="${FUZZ_JOBS:-4}"
+bash scripts/setup.sh fuzz
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+    -DVELTRA_SANITIZE=ON -DVELTRA_TESTS=OFF -DVELTRA_FUZZ=ON >/dev/null
+cmake --build build/fuzz --target veltra-fuzz-compile -j "$(nproc)"
+
+root=$PWD/build/fuzz
+crashes=$root/crashes
+seeds=$root/seeds
+mkdir -p "$root/corpus" "$crashes"
+rm -rf "$seeds"
+mkdir -p "$seeds"
+# Seeds: the fuzz corpus and the kept inputs as they are, and the sample programs of the compiler
+# tests on every platform with the system include off and on, and compiled twice (the first two
+# bytes choose it).
+cp tests/fuzz/corpus/* "$seeds/"
+find tests/fuzz/regressions -type f ! -name '*.expected' -exec cp {} "$seeds/" \;
+for program in tests/compiler/data/probe/*.c; do
+    for header in 00 01 10 11 20 21 13 23; do
+        { printf '%s' "$header"; cat "$program"; } > "$seeds/$header-$(basename "$program")"
+    done
+done
+
+export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+status=0
+"$root/bin/veltra-fuzz-compile" -fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+    -max_total_time="$seconds" -entropic=0 -timeout=20 -rss_limit_mb=2048 -max_len=8192 \
+    -dict=tests/fuzz/compile.dict -artifact_prefix="$crashes/" "$root/corpus" "$seeds" || status=$?
+found=$(find "$crashes" -type f | wc -l)
+echo "Inputs that crashed, hung or ran out of memory: $found, in $crashes"
+[ "$found" -eq 0 ] && exit "$status"
+exit 1

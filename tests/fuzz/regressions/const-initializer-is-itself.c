@@ -1,0 +1,1 @@
+11const int f = f;

@@ -1,0 +1,1 @@
+10const int c = c ? 1 : 2;

@@ -1,0 +1,1 @@
+11task main() { do { int k; } }

@@ -1,0 +1,1 @@
+11x; task main() { do { int a; a; } }

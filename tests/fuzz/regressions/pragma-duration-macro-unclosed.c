@@ -1,0 +1,2 @@
+11#define D(x) x
+#pragma AutonomousDuration(D(

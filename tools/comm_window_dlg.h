@@ -1,0 +1,88 @@
+// The wx dialog around a robot window's model: a modeless dialog with the controls of every robot
+// window (the status lines 1075, the link description 1116, Clear Log 1024, the hidden
+// "Absorb Return" button 1720), mirroring the model's control states, draining the model's posted
+// messages on the user-interface thread, and keeping its placement under "WindowPlacements".
+// TWxCommWindow<TModel> puts the dialog under any window model.
+#pragma once
+#include "tools/comm_window.h"
+
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/thread.h>
+
+#include <functional>
+#include <map>
+
+class wxWindow;
+
+class CCommWindowView : public wxDialog {
+  public:
+    // Commands and Cancel go to the model; nTemplateId is kept for the window's identity.
+    CCommWindowView(wxWindow* pParent, const std::string& strTitle, int nTemplateId, CCommWindowDlg& model);
+    ~CCommWindowView() override;
+
+    // Copies one control's state from the model (user-interface thread).
+    void SyncControl(int nId);
+    void SyncAll();
+    // The model went away: the view no longer calls it.
+    void Detach() { m_pModel = nullptr; }
+    CCommWindowDlg* GetModel() const { return m_pModel; }
+    // Runs the model's posted messages later on the user-interface thread (any thread).
+    void QueueDispatch();
+    int GetTemplateId() const { return m_nTemplateId; }
+    // How many status lines the status control can show.
+    int MeasureVisibleLines();
+    void SavePlacement(const std::string& strName);
+    void RestorePlacement(const std::string& strName);
+
+  private:
+    void OnButton(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+
+    CCommWindowDlg* m_pModel;
+    int m_nTemplateId;
+    std::map<int, wxWindow*> m_controls;
+};
+
+// A robot window model with its dialog on screen.
+template <class TModel> class TWxCommWindow : public TModel {
+  public:
+    using TModel::TModel;
+    CCommWindowView* GetView() const { return m_pView; }
+
+  protected:
+    bool CreateDialogWindow() override {
+        m_pView = new CCommWindowView(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, this->GetWindowName(),
+                                      this->GetDialogTemplateId(), *this);
+        m_pView->RestorePlacement(this->GetWindowName());
+        this->SetVisibleStatusLines(m_pView->MeasureVisibleLines());
+        m_pView->SyncAll();
+        m_pView->Show();
+        m_pView->Update();
+        return true;
+    }
+    void DestroyDialogWindow() override {
+        if (!m_pView)
+            return;
+        m_pView->SavePlacement(this->GetWindowName());
+        m_pView->Detach();
+        m_pView->Destroy();
+        m_pView = nullptr;
+    }
+    bool IsForegroundWindow() override { return m_pView && m_pView->IsActive(); }
+    void OnControlChanged(int nId) override {
+        if (!m_pView)
+            return;
+        if (wxThread::IsMain())
+            m_pView->SyncControl(nId);
+        else
+            m_pView->CallAfter([pView = m_pView, nId] { pView->SyncControl(nId); });
+    }
+    void OnMessagePosted() override {
+        if (m_pView)
+            m_pView->QueueDispatch();
+    }
+
+  private:
+    CCommWindowView* m_pView = nullptr;
+};
