@@ -79,6 +79,8 @@ std::string FormatTemporaryName(int32_t nByteBase, int32_t nWordOffset, int nDat
 
 int32_t GetBlockMemoryBase(const CBlockStatement& block) {
     const CCodeSegment* pSegment = const_cast<CBlockStatement&>(block).GetEnclosingCodeSegment();
+    if (pSegment != &block)
+        return block.nBlockBaseAddress;
     return pSegment && pSegment->nVariableBaseAddress > 0 ? pSegment->nVariableBaseAddress : 0;
 }
 
@@ -98,10 +100,10 @@ void AllocateTemporarySlot(CBlockStatement& block, const CSyntaxObject* pNode, i
                        static_cast<int>(nEnd), static_cast<int>(block.nTempHighWaterMark),
                        FormatPassSeq().c_str()));
     }
-    // The map's 512 words are 1024 bytes.
+    // The map's 512 words are 1024 bytes. An Error, so that such a program is never downloaded.
     if (nEnd >= 2 * kMapWords) {
         Report(
-            pNode, sevInfo,
+            pNode, sevError,
             "Out of memory for allocating temporary variables. Move some local function variables to global "
             "scope level \nto make more memory available within task and proedure definitions");
     }

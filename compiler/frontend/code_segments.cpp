@@ -158,8 +158,11 @@ class CFrontEndSymbolServices : public ISymbolServices {
         return pSegment ? pSegment : pBlock;
     }
     int32_t GetBlockBaseAddress(CBlockStatement* pBlock) override {
-        CCodeSegment* pSegment = pBlock ? pBlock->GetEnclosingCodeSegment() : nullptr;
-        return pSegment ? std::max<int32_t>(pSegment->GetSegmentValue(), 0) : 0;
+        if (!pBlock)
+            return 0;
+        if (pBlock == pBlock->GetEnclosingCodeSegment())
+            return std::max<int32_t>(pBlock->GetSegmentValue(), 0);
+        return pBlock->nBlockBaseAddress;
     }
     bool IsRegisteredFile(int nFileIndex) override {
         return nFileIndex >= 0 && nFileIndex < g_sourceFiles.GetCount() && g_sourceFiles.GetFile(nFileIndex);

@@ -39,6 +39,35 @@ class CCodeSegment : public CBlockStatement {
     void RegisterCodeSegments() override;
     // Task main lists the constant pool in its code (constant_pool.cpp); others ask their children.
     bool PlaceConstantPoolListing() override;
+    // Variable memory (memory_allocation.cpp): a segment takes no room in its enclosing block;
+    // its frame is placed by AssignBlockAddresses.
+    void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass) override;
+    void GetMemoryNeeds(int32_t& nSize, int32_t& nHighWaterMark, int32_t& nClass) override;
+    void AssignBlockAddresses(int32_t nBaseAddress, int32_t& nSize, int32_t& nClass) override;
+    void ResetAllocation() override;
+    void AssignNestedBases(int32_t nBase) override;
+    // Code (segment_generation.cpp).
+    void GenerateCodeSegmentBody() override;
+    void GenerateStatement() override {}
+    void GenerateEntryCode(const std::string& strName, CBlockStatement** ppSavedScope) override;
+    void GenerateProlog() override;
+    void GenerateEpilog() override;
+    void GenerateStartCode() override;
+    void ResolveLabels(CCodeSegment* pSegment) override;
+    // The segment's code released, its return label cleared and its frame unplaced.
+    void ResetCodeState();
+    void ReleaseGeneratedCode() override;
+    // Records a user label; FindLabel answers the first of that name (later ones are duplicates).
+    void AddLabel(CInstruction* pLabel, const std::string& strName);
+    CInstruction* FindLabel(const std::string& strName);
+    void ClearLabelList() { labels.clear(); }
+    // pass 2: the exit checks of a non-void function.
+    void CheckReturnPaths();
+    // A built-in instruction of the given bytes at the segment's position (pass 2; null otherwise).
+    CInstruction* EmitBuiltInCall(const std::string& strName, const std::vector<uint8_t>& bytes,
+                                  const std::string& strComment = std::string());
+    void EmitAssignConstant(int nSourceType, int32_t nValue, int32_t nConstant,
+                            const CSourcePosition& position);
 
     virtual std::string GetCodeBlockName() const { return "Code Block"; }
     virtual void ResetSegmentValue() { nVariableBaseAddress = -1; }
@@ -58,6 +87,11 @@ class CCodeSegment : public CBlockStatement {
         std::string strName;
     };
     std::vector<DeclaredLabel> declaredLabels;
+    struct UserLabel {
+        CInstruction* pLabel;
+        std::string strName;
+    };
+    std::vector<UserLabel> labels;
     CSegmentCode code{this}; // the instructions and what code generation keeps with them
 };
 
@@ -97,6 +131,9 @@ class CExpandableProcedureCodeSegment : public CProcedureCodeSegment {
         : CProcedureCodeSegment(declaration, nKind, strName) {}
     bool IsInline() const override { return true; }
     void RegisterCodeSegments() override; // expanded at each call: never in the tables
+    void AssignBlockAddresses(int32_t nBaseAddress, int32_t& nSize, int32_t& nClass) override;
+    // Expanded at each call, never generated as a segment of its own.
+    void GenerateCodeSegmentBody() override {}
 
     CInstruction* pSavedStartLabel = nullptr;
     CInstruction* pSavedEndLabel = nullptr;

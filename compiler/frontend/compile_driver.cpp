@@ -5,6 +5,7 @@
 
 #include "compiler/codegen/codegen_state.h" // the transfer flag
 #include "compiler/codegen/opcodes.h"
+#include "compiler/codegen/segment_generation.h"
 
 #include "compiler/frontend/compile_fields.h"
 #include "compiler/frontend/compile_messages.h"
@@ -84,6 +85,7 @@ void InstallCompileDriverServices() {
 
 void InitCompileDriver() {
     InitOpcodeNames();
+    InstallCodeGeneration();
     InitCompiler();
     InitParser();
     InstallCompileDriverServices();

@@ -197,7 +197,6 @@ bool CExpression::CompleteStore(COperand& /*opResult*/, int /*nOperator*/, CSymb
 bool CExpression::CompleteStoreUntyped(COperand& opResult, int nOperator) {
     return CompleteStore(opResult, nOperator, nullptr);
 }
-void CExpression::GenerateConditionalJump(CInstruction* /*pTrueLabel*/, CInstruction* /*pFalseLabel*/) {}
 
 // ---- operators ---------------------------------------------------------------------------------
 

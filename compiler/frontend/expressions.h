@@ -161,6 +161,9 @@ class CBinaryExpr : public COperatorExpr {
     std::string GetText() override;
     bool CheckAsCondition() override;
 
+    void GenerateValue(COperand& opResult) override;
+    void GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction* pFalseLabel) override;
+
     virtual bool SimplifyComparisonWithZero();
     virtual bool OrderOperands(CExpression* pTarget);
     virtual bool NormalizeBooleanComparison(CExpression*& pReplacement);
@@ -223,6 +226,7 @@ class CUnaryExpr : public CUnaryBaseExpr {
     bool Simplify(CExpression*& pReplacement) override;
     void Evaluate(COperand& opResult, CTypeDescriptor& type) override;
     bool IsUnaryOperator(int nCode) override { return nOperator == nCode; }
+    void GenerateValue(COperand& opResult) override;
     bool IsMeaninglessStatement(bool bReport) override;
     int GetComparisonKind() override;
     bool CheckSemantics(bool bStatementLevel) override;
@@ -347,6 +351,7 @@ class CVariableRefExpr : public CExpression {
     std::string GetStringValue() override;
     bool HasConstantAddress() override;
     int32_t GetSizeof() override;
+    void GenerateValue(COperand& opResult) override;
     void Evaluate(COperand& opResult, CTypeDescriptor& type) override;
     bool IsIndexed() override { return pIndices[0] != nullptr; }
     bool IsSameAs(CExpression* pOther) override;
@@ -450,6 +455,7 @@ class CProcedureCallExpr : public CExpression {
     void GetResultType(CTypeDescriptor& type) override;
     bool IsProcedureCall() override { return true; }
     bool Simplify(CExpression*& pReplacement) override;
+    void GenerateValue(COperand& opResult) override;
     void Evaluate(COperand& opResult, CTypeDescriptor& type) override;
     bool IsMeaninglessStatement(bool /*bReport*/) override { return false; }
     bool CheckSemantics(bool bStatementLevel) override;

@@ -42,7 +42,6 @@ bool CStatement::CheckSemantics() {
     return true;
 }
 void CStatement::GenerateOwnCode(COperand& /*opResult*/) {}
-void CStatement::GenerateStatement() {}
 void CStatement::MakeInlineCopies() {}
 void CStatement::PrepareCodeGeneration() {}
 void CStatement::GenerateCodeSegmentBody() {}

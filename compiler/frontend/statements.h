@@ -67,6 +67,8 @@ class CStatement : public virtual CSyntaxNode {
     virtual bool CheckSemantics();
     virtual int GetStatementType() const = 0;
     virtual void GenerateOwnCode(COperand& opResult);
+    // After a segment's statements (pass 2): gotos find their labels.
+    virtual void ResolveLabels(CCodeSegment* pSegment);
     virtual void GenerateStatement();
     virtual void MakeInlineCopies();
     virtual void PrepareCodeGeneration();
@@ -102,6 +104,8 @@ class CStatement : public virtual CSyntaxNode {
     virtual void GetMemoryNeeds(int32_t& nSize, int32_t& nHighWaterMark, int32_t& nClass);
     virtual void AssignBlockAddresses(int32_t nBaseAddress, int32_t& nSize, int32_t& nClass);
     virtual void ResetAllocation();
+    // Records where the statement's nested blocks lie in variable memory (memory_allocation.cpp).
+    virtual void AssignNestedBases(int32_t nBase);
     virtual void ReleaseGeneratedCode();
     virtual bool AcceptsWindowTest(IStatementWindowTest* pWindow);
     virtual int32_t SumChildValues();
@@ -126,26 +130,32 @@ class CNullStatement : public CStatement {
 
 class CBreakStatement : public CStatement {
   public:
+    void GenerateOwnCode(COperand& opResult) override;
     int GetStatementType() const override { return stmtBreak; }
 };
 
 class CContinueStatement : public CStatement {
   public:
+    void GenerateOwnCode(COperand& opResult) override;
     int GetStatementType() const override { return stmtContinue; }
 };
 
 class CGotoStatement : public CStatement {
   public:
+    void GenerateOwnCode(COperand& opResult) override;
+    void ResolveLabels(CCodeSegment* pSegment) override;
     explicit CGotoStatement(const std::string& strLabel);
     int GetStatementType() const override { return stmtGoto; }
     void PrepareCodeGeneration() override;
 
     std::string strLabelName;
     CInstruction* pResolvedLabel = nullptr; // set by code generation
+    CInstruction* pBranch = nullptr;        // the goto's branch, resolved after the segment
 };
 
 class CLabelStatement : public CStatement {
   public:
+    void GenerateOwnCode(COperand& opResult) override;
     explicit CLabelStatement(const std::string& strLabel);
     int GetStatementType() const override { return stmtLabel; }
 
@@ -155,6 +165,7 @@ class CLabelStatement : public CStatement {
 
 class CCaseStatement : public CStatement {
   public:
+    void GenerateOwnCode(COperand& opResult) override;
     // Takes over the value expression (null for default).
     explicit CCaseStatement(CExpression* pValue);
     ~CCaseStatement() override;
@@ -171,6 +182,7 @@ class CDefaultStatement : public CCaseStatement {
 
 class CExpressionStatement : public CStatement {
   public:
+    void GenerateOwnCode(COperand& opResult) override;
     CExpressionStatement() = default;
     explicit CExpressionStatement(CExpression* pExpr) : pExpression(pExpr) {}
     ~CExpressionStatement() override;
@@ -196,6 +208,12 @@ class CIfStatement : public CStatement {
     bool MayAliasExpression(CExpression* pExpr) override;
     void ClearLabels() override;
     int CountReturnStatements() const override;
+    void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass) override;
+    void ResetAllocation() override;
+    void AssignNestedBases(int32_t nBase) override;
+    void GenerateOwnCode(COperand& opResult) override;
+    void GenerateCodeSegmentBody() override;
+    void ResolveLabels(CCodeSegment* pSegment) override;
 
     CExpression* pCondition = nullptr;
     CStatement* pThenStatement = nullptr;
@@ -205,6 +223,7 @@ class CIfStatement : public CStatement {
 
 class CReturnStatement : public CStatement {
   public:
+    void GenerateOwnCode(COperand& opResult) override;
     CReturnStatement() = default;
     ~CReturnStatement() override;
     int GetStatementType() const override { return stmtReturn; }
@@ -242,6 +261,7 @@ class CVariableDeclaration : public CSyntaxNode {
 
 class CDeclarationStatement : public CStatement {
   public:
+    void GenerateOwnCode(COperand& opResult) override;
     CDeclarationStatement() = default;
     ~CDeclarationStatement() override;
     int GetStatementType() const override { return stmtDeclaration; }
@@ -317,6 +337,23 @@ class CBlockStatement : public CStatement {
     int32_t SumChildValues() override;
     void RegisterCodeSegments() override;
     CProcedureSymbol* GetEnclosingProcedure() override;
+    // Variable memory (memory_allocation.cpp).
+    void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass) override;
+    void GetMemoryNeeds(int32_t& nSize, int32_t& nHighWaterMark, int32_t& nClass) override;
+    void AssignBlockAddresses(int32_t nBaseAddress, int32_t& nSize, int32_t& nClass) override;
+    void ResetAllocation() override;
+    void AssignNestedBases(int32_t nBase) override;
+    // Code (statement_generation.cpp).
+    void GenerateOwnCode(COperand& opResult) override;
+    void ResolveLabels(CCodeSegment* pSegment) override;
+    // The entry and exit code around a block's children: scope, prolog, start and end labels.
+    virtual void GenerateEntryCode(const std::string& strName, CBlockStatement** ppSavedScope);
+    virtual void GenerateExitCode(CBlockStatement* pSavedScope);
+    virtual void GenerateProlog();
+    virtual void GenerateEpilog();
+    // Each child's code, after its "Statement Code for line" comment.
+    void GenerateChildStatements();
+    void InitialiseBlockVariables();
 
     virtual CSourcePosition GetStartPosition() const { return pos; }
     // Makes the block the current scope and opens a symbol-table scope level; LeaveScope closes
@@ -348,6 +385,7 @@ class CBlockStatement : public CStatement {
     int32_t nTempHighWaterMark = 0;
     int32_t nBlockAlignment = 2;
     int32_t nTempAlignment = 2;
+    int32_t nBlockBaseAddress = 0; // where the block's variables start, for nested blocks
     CDeferredInitializerList* pDeferredInitializers = nullptr;
     int32_t nScopeId = 0;
     // EnterScope opened a level (it is refused past the table's last level); LeaveScope closes
@@ -374,12 +412,19 @@ class CForStatement : public CBlockStatement {
     std::string GetKindName() const override { return GetLoopKindName(); }
     CInstruction* GetContinueLabel() const override { return pContinueLabel; }
     virtual std::string GetLoopKindName() const { return "For Block"; }
+    void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass) override;
+    void ResetAllocation() override;
+    void AssignNestedBases(int32_t nBase) override;
+    void GenerateOwnCode(COperand& opResult) override;
+    void GenerateCodeSegmentBody() override;
+    void ResolveLabels(CCodeSegment* pSegment) override;
 
     CStatement* pBody = nullptr;
     CStatement* pInitializer = nullptr;
     CExpression* pCondition = nullptr;
     CExpression* pUpdate = nullptr;
     CInstruction* pContinueLabel = nullptr;
+    int32_t nLoopBlockSize = 0; // the loop's own block, where its body's memory begins
 };
 
 class CWhileStatement : public CForStatement {
@@ -396,6 +441,7 @@ class CDoStatement : public CForStatement {
     CDoStatement() = default;
     int GetStatementType() const override { return bIsWhile ? stmtDoWhile : stmtDoUntil; }
     std::string GetLoopKindName() const override { return "Do Block"; }
+    void GenerateOwnCode(COperand& opResult) override;
 
     bool bIsWhile = false; // set when the loop ends with while
 };
@@ -406,6 +452,7 @@ class CRepeatStatement : public CForStatement {
     ~CRepeatStatement() override;
     int GetStatementType() const override { return stmtDoWhile; }
     std::string GetLoopKindName() const override { return "Repeat Block"; }
+    void GenerateOwnCode(COperand& opResult) override;
 
     CExpression* pCountExpression = nullptr;
 };
@@ -451,6 +498,10 @@ class CSwitchStatement : public CBlockStatement {
     // Enters a case value for code generation; the 257th is refused with an Error at pAt (the
     // case label), so nothing is ever written past the table.
     bool AddCase(int32_t nValue, int32_t nLabel, CSyntaxNode* pAt);
+    void GenerateOwnCode(COperand& opResult) override;
+
+    CInstruction* apCaseMarkers[CSwitchCaseTable::nMaxCases] = {};
+    CInstruction* pDefaultTarget = nullptr;
 
     CExpression* pSwitchExpression = nullptr;
     CSwitchCaseTable caseTable;
@@ -468,6 +519,7 @@ class CMonitorStatement : public CBlockStatement {
     // Stores a catch clause (event mask 0 catches everything); a 17th clause is refused with an
     // Error at the catch token and its block deleted.
     bool AddCatch(int32_t nEventMask, CBlockStatement* pBlock, const CSourcePosition& posCatch);
+    void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass) override;
 
     CExpression* pEventExpression = nullptr;
     int32_t nCatchCount = 0;

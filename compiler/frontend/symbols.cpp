@@ -900,16 +900,34 @@ std::string CProcedureSymbol::GetDeclarationStateText(int* pnColour) const {
 
 void CProcedureSymbol::CheckReturnType() {
     opReturnValue.Clear();
-    if (nProcedureKind < procSubroutine)
+    if (nProcedureKind != procSubroutine) {
+        if (nProcedureKind < procBuiltIn || nProcedureKind > procMainBody)
+            Report(sevError, "%s", "Invalid procedure return type");
         return;
-    opReturnValue.SetDataType(opValue.GetDataType(), true);
-    switch (ResolveBaseType(GetTypeDescriptor())) {
+    }
+    // A function's value comes back in the one shared return location of its type.
+    CTypeDescriptor type;
+    GetResolvedType(type);
+    auto returnIn = [this](int nDataType) {
+        opReturnValue = COperand(srcFunctionReturn, 0, nDataType, "fcnReturn", true);
+    };
+    switch (ResolveBaseType(type)) {
     case btVoid:
+        return;
     case btNumeric:
     case btBool:
+        if (type.nDataType == dtByte || type.nDataType == dtShort)
+            returnIn(dtShort);
+        else if (type.nDataType == dtLong || type.nDataType == dtFloat)
+            returnIn(type.nDataType);
+        else
+            Report(sevError, "%s", "Invalid procedure return type");
+        return;
     case btBaseTypedef:
-    case btString:
-        break;
+        returnIn(dtShort);
+        return;
+    case btString: // accepted by the declaration; no shared location carries a string back
+        return;
     default:
         Report(sevError, "%s", "Invalid procedure return type");
     }

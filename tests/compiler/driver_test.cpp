@@ -227,6 +227,7 @@ TEST_F(DriverFixture, ErrorsPreventCodeGeneration) {
 }
 
 TEST_F(DriverFixture, WithoutCodeGenerationACleanCompileEndsAfterPassZero) {
+    SetCodeGeneration(nullptr);
     EXPECT_TRUE(CompileText("task main() {}\n"));
     EXPECT_EQ(nCompilePass, passBuildSyntax);
     EXPECT_EQ(shell.strSummary, "No compile errors");
@@ -287,7 +288,8 @@ TEST_F(DriverFixture, StatisticsFollowTheSetting) {
         EXPECT_EQ(normalize(statistics.GetLineString(i)), normalize(expected[size_t(i)])) << i;
     // The widths: "%6s" columns line up.
     EXPECT_EQ(statistics.GetLineString(2).substr(0, 38), "        6 User Source file lines,     ");
-    EXPECT_EQ(statistics.GetLineString(5).substr(0, 40), "        0 Used memory locations (of 1500");
+    // x and the temporary of "x + 1" in main's frame.
+    EXPECT_EQ(statistics.GetLineString(5).substr(0, 40), "        4 Used memory locations (of 1500");
 }
 
 TEST_F(DriverFixture, StatisticsAreEmptyWithoutFiles) {

@@ -54,7 +54,8 @@ TEST_F(SymbolReportFixture, UnreferencedSymbolMessages) {
          {"parameter.c:1: Warning: Unreferenced function parameter 'f::p'"}},
         {"called.c",
          "void q();\ntask main() { q(); }\n",
-         {"called.c:1: Error: No body defined for procedure prototype 'q'"}},
+         {"called.c:1: Error: No body defined for procedure prototype 'q'",
+          "called.c:2: Error: No body declared for procedure 'q'. Global subroutine assumed."}},
         {"uncalled.c",
          "void p();\ntask main() {}\n",
          {"uncalled.c:1: Warning: No body defined for unreferenced procedure prototype 'p'"}},
@@ -246,9 +247,9 @@ TEST_F(SymbolReportFixture, NameMapsNameElementsAndMembers) {
         EXPECT_EQ(g_globalNameMaps.GetAddressName(c.nAddress), c.pszName) << c.nAddress;
     EXPECT_EQ(g_globalNameMaps.GetAddressName(15000), "");
     EXPECT_EQ(g_globalNameMaps.GetAddressName(-1), "");
-    // Tasks by number; main only once it has code.
+    // Tasks by number; main too, since it has code.
     EXPECT_EQ(g_globalNameMaps.apTasks[1], FindSymbolByName(pGlobalSymbolTable, "helper"));
-    EXPECT_EQ(g_globalNameMaps.apTasks[0], nullptr);
+    EXPECT_EQ(g_globalNameMaps.apTasks[0], FindSymbolByName(pGlobalSymbolTable, "main"));
 }
 
 TEST_F(SymbolReportFixture, OperandNameMap) {

@@ -1,0 +1,500 @@
+#include "compiler/codegen/segment_generation.h"
+
+#include "compiler/codegen/codegen_state.h"
+#include "compiler/codegen/instruction_kinds.h"
+#include "compiler/codegen/instruction_list.h"
+#include "compiler/codegen/memory_allocation.h"
+#include "compiler/codegen/opcodes.h"
+#include "compiler/codegen/operation_generation.h"
+#include "compiler/codegen/temporaries.h"
+#include "compiler/frontend/compile_fields.h"
+#include "compiler/frontend/compile_interfaces.h"
+#include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/config_compile.h"
+#include "compiler/frontend/expressions.h"
+#include "compiler/frontend/initializers.h"
+#include "compiler/frontend/parser.h"
+#include "compiler/frontend/program_node.h"
+#include "compiler/frontend/source_file_list.h"
+#include "core/format.h"
+#include "core/platform_model.h"
+#include "core/settings.h"
+
+namespace {
+
+bool InEmit() {
+    return nCompilePass == passEmitCode;
+}
+
+bool InSystemInclude(const CSyntaxObject& node) {
+    return node.pos.nFileIndex != 0 && IsSystemIncludeFile(node.pos.nFileIndex);
+}
+
+bool IsMainTask(const CCodeSegment& segment) {
+    return segment.IsTask() && segment.pProcedureSymbol && segment.pProcedureSymbol->nProcedureIndex == 0 &&
+           (!pMainTaskSegment || pMainTaskSegment == &segment);
+}
+
+// The program's own prolog and epilog run only when no task main exists.
+bool RunsOwnMainCode(const CCodeSegment& segment) {
+    if (&segment == pProgramNodeBlock)
+        return !pMainTaskSegment || pMainTaskSegment == &segment;
+    return IsMainTask(segment);
+}
+
+int32_t ProgramTaskCounter() {
+    return g_programCounters.nTaskCounter;
+}
+
+} // namespace
+
+const COperand& ConstantZero() {
+    static const COperand zero(srcImmediate, 0, dtShort, "", true);
+    return zero;
+}
+
+const COperand& ConstantOne() {
+    static const COperand one(srcImmediate, 1, dtShort, "", true);
+    return one;
+}
+
+std::string FormatStatementComment(const CSyntaxObject& statement) {
+    if (statement.pos.nFileIndex != 0)
+        return FormatText("Statement Code for line %d.%d", static_cast<int>(statement.pos.nFileIndex),
+                          static_cast<int>(statement.pos.nLine + 1));
+    return FormatText("Statement Code for line %d", static_cast<int>(statement.pos.nLine + 1));
+}
+
+void MakeVariableOperand(const CVariableSymbol& symbol, COperand& operand) {
+    const COperand& stored = symbol.opValue;
+    const int nBase = symbol.nBaseType;
+    if (nBase <= btVoid || symbol.IsProcedure()) {
+        operand.CopyFrom(stored);
+        return;
+    }
+    if (symbol.IsConstant() && !symbol.IsArray()) {
+        operand.CopyFrom(stored);
+        operand.SetComment(FormatText("%d", static_cast<int>(stored.GetValue())));
+        return;
+    }
+    if (symbol.pOwner) {
+        operand.SetOperand(nullptr, stored.GetSignedFlag(), srcImmediate, symbol.nAddress,
+                           stored.GetDataType(), scNamed, -1, 0, "");
+        return;
+    }
+    const int nSource = stored.GetSourceType();
+    if (nSource >= srcUndefined) {
+        operand.CopyFrom(stored);
+        operand.SetValue(0);
+        return;
+    }
+    const_cast<CVariableSymbol&>(symbol).bAllocated = 1;
+    int32_t nValue = stored.GetValue();
+    if (nSource == srcGlobalWord)
+        nValue = symbol.GetWordAddress();
+    else if (nSource == srcSignedByte || nSource == srcUnsignedByte)
+        nValue = symbol.GetByteAddress();
+    int nDataType = stored.GetDataType();
+    if (nBase == btString)
+        nDataType = dtString;
+    operand.SetOperand(const_cast<CVariableSymbol*>(&symbol), stored.GetSignedFlag(), nSource, nValue,
+                       nDataType, scNamed, -1, 0, "");
+}
+
+// ---- entry and exit ------------------------------------------------------------------------------
+
+void CBlockStatement::GenerateEntryCode(const std::string& strName, CBlockStatement** ppSavedScope) {
+    EnterScope(pParentBlock, ppSavedScope);
+    GenerateProlog();
+    pStartLabel = NewLabel(FormatText("Block '%s' start", strName.c_str()));
+    if (pStartLabel)
+        pStartLabel->pos = GetStartPosition();
+    pEndLabel = NewLabel(FormatText("Block '%s' end", strName.c_str()));
+    if (pEndLabel)
+        pEndLabel->pos = posEnd;
+}
+
+void CBlockStatement::GenerateExitCode(CBlockStatement* pSavedScope) {
+    LeaveScope(pSavedScope, pSavedScope);
+}
+
+void CBlockStatement::GenerateProlog() {
+    if (InEmit())
+        NewComment(pos, "Prolog Code", false, false);
+    InitialiseBlockVariables();
+}
+
+void CBlockStatement::GenerateEpilog() {}
+
+void CBlockStatement::InitialiseBlockVariables() {
+    if (!pDeferredInitializers)
+        return;
+    for (CBinaryExpr* pAssignment : pDeferredInitializers->assignments) {
+        if (!pAssignment)
+            continue;
+        COperand result;
+        pAssignment->GenerateValue(result);
+        ReleaseTemporary(result, pAssignment);
+    }
+}
+
+void CBlockStatement::GenerateChildStatements() {
+    for (CStatement* p = pFirstChild; p; p = p->pNextStatement) {
+        if (InEmit()) {
+            CCommentInstruction* pComment =
+                NewComment(p->pos, FormatStatementComment(*p), !InSystemInclude(*p), false);
+            if (pComment)
+                pComment->SetStatementStart(true);
+        }
+        p->GenerateStatement();
+    }
+}
+
+void CStatement::GenerateStatement() {
+    COperand result;
+    GenerateOwnCode(result);
+    ReleaseTemporary(result, this);
+}
+
+void CStatement::ResolveLabels(CCodeSegment* /*pSegment*/) {}
+
+// ---- code segments -------------------------------------------------------------------------------
+
+void CCodeSegment::GenerateEntryCode(const std::string& strName, CBlockStatement** ppSavedScope) {
+    CBlockStatement::GenerateEntryCode(strName, ppSavedScope);
+    code.pReturnLabel = NewLabel(FormatText("return address for '%s'", strName.c_str()));
+    if (code.pReturnLabel)
+        code.pReturnLabel->pos = posEnd;
+}
+
+CInstruction* CCodeSegment::EmitBuiltInCall(const std::string& strName, const std::vector<uint8_t>& bytes,
+                                            const std::string& strComment) {
+    if (!InEmit() || bytes.empty())
+        return nullptr;
+    auto* pCall = new CGenericOpcodeInstruction(pos, strName);
+    pCall->SetByteCount(static_cast<int>(bytes.size()));
+    for (size_t i = 0; i < bytes.size(); ++i)
+        pCall->SetInstructionByte(static_cast<int>(i), bytes[i]);
+    pCall->SetOperandCount(0);
+    if (!IsVariableLengthOpcode(bytes[0]))
+        pCall->CheckIntrinsicOpcodeLength();
+    if (!strComment.empty())
+        pCall->SetComment(strComment);
+    return pCall;
+}
+
+void CCodeSegment::EmitAssignConstant(int nSourceType, int32_t nValue, int32_t nConstant,
+                                      const CSourcePosition& position) {
+    COperand destination(nSourceType, nValue, dtShort, "", true);
+    COperand source(srcImmediate, nConstant, dtShort, "", true);
+    if (CInstruction* p = EmitAssignment(this, gopAssign, destination, source, ""))
+        if (position != g_posNone)
+            p->pos = position;
+}
+
+void CCodeSegment::GenerateStartCode() {
+    CBlockStatement::GenerateStartCode();
+    if (!IsTask() || !pProcedureSymbol)
+        return;
+    auto* pTask = dynamic_cast<CTaskCodeSegment*>(this);
+    if (!pTask || !pTask->bAutoStart || pProcedureSymbol->nProcedureIndex == 0)
+        return;
+    pProcedureSymbol->bRead = 1;
+    auto* pMain = pMainTaskSegment ? pMainTaskSegment : this;
+    if (auto* pStart = dynamic_cast<CGenericOpcodeInstruction*>(pMain->EmitBuiltInCall(
+            "StartTask", {0x71, static_cast<uint8_t>(pProcedureSymbol->nProcedureIndex)}))) {
+        pStart->SetOperandCount(1);
+        pStart->SetOperandText(0, GetSegmentName());
+    }
+}
+
+void CCodeSegment::GenerateProlog() {
+    const int nKind = pProcedureSymbol ? pProcedureSymbol->nProcedureKind : procMainBody;
+    if (pProcedureSymbol && (nKind == procBuiltIn || nKind == procIntrinsic)) {
+        InitialiseBlockVariables();
+        return;
+    }
+    std::string strQualified;
+    if (pProcedureSymbol)
+        pProcedureSymbol->FormatQualifiedName(strQualified);
+    else
+        strQualified = GetSegmentName();
+    std::string strTitle;
+    if (nKind == procInline) {
+        strTitle = FormatText("Expand Inline Code segment: %s", strQualified.c_str());
+        if (InEmit())
+            NewComment(g_posNone, strTitle, true, false);
+    } else {
+        const int nNumber = pProcedureSymbol ? pProcedureSymbol->nProcedureIndex : 0;
+        strTitle = FormatText("Code segment: %s; %s: %d", strQualified.c_str(),
+                              IsTask() ? "Task" : "Procedure", nNumber);
+        if (InEmit())
+            NewComment(pos, strTitle, !InSystemInclude(*this), false);
+    }
+    if (bListingHeader && InEmit()) {
+        NewComment(g_posNone, "", true, false);
+        NewComment(g_posNone, strTitle, true, false);
+        NewComment(g_posNone, " ", true, false);
+    }
+    const bool bProgram = this == pProgramNodeBlock;
+    if ((IsMainTask(*this) || (bProgram && RunsOwnMainCode(*this)))) {
+        const int nPlatform = GetPlatformType();
+        if (InEmit() && nPlatform == PLATFORM_RCX)
+            EmitAssignConstant(24, 14, theSettings.FloatDuringInactiveMotorPwmRcx, g_posNone);
+        else if (InEmit() && nPlatform == PLATFORM_NXT)
+            EmitAssignConstant(24, 14, theSettings.FloatDuringInactiveMotorPwmNxt, g_posNone);
+        if (nPlatform == PLATFORM_RCX && theSettings.CreateMotorSetupProlog &&
+            g_compileFields.bCreateMotorSetupProlog)
+            EmitBuiltInCall("StopAllMotors", {0xC7, 0x40, 0x00});
+        ReadConfigForCompile(pos);
+        if (pProgramNodeBlock) {
+            pProgramNodeBlock->InitialiseBlockVariables();
+            for (CStatement* p = pProgramNodeBlock->pFirstChild; p; p = p->pNextStatement)
+                if (auto* pDeclaration = dynamic_cast<CDeclarationStatement*>(p))
+                    EmitScalarInitialisers(*pDeclaration, true);
+            pProgramNodeBlock->GenerateStartCode();
+        }
+        if (bProgram)
+            return;
+    }
+    InitialiseBlockVariables();
+}
+
+void CCodeSegment::GenerateEpilog() {
+    if (!InEmit() || !IsMainTask(*this))
+        return;
+    if (ProgramTaskCounter() > 1 && theSettings.CreateStopAllTasksMainEpilog)
+        EmitBuiltInCall("StopAllTasks", {0x50}, "Task \"main\" epilog");
+    if (g_compileFields.bCreateMotorSetupProlog && theSettings.CreateMotorSetupProlog &&
+        GetPlatformType() != PLATFORM_NXT)
+        EmitBuiltInCall("StopAllMotors", {0xC7, 0x40, 0x00});
+}
+
+void CCodeSegment::AddLabel(CInstruction* pLabel, const std::string& strName) {
+    labels.push_back({pLabel, strName});
+}
+
+CInstruction* CCodeSegment::FindLabel(const std::string& strName) {
+    const UserLabel* pFirst = nullptr;
+    for (const UserLabel& label : labels) {
+        if (label.strName != strName)
+            continue;
+        if (!pFirst) {
+            pFirst = &label;
+            continue;
+        }
+        if (label.pLabel)
+            label.pLabel->AddMessage(sevError, "Duplicate label declaration");
+        if (pFirst->pLabel)
+            pFirst->pLabel->AddMessage(sevError, "Duplicate label declaration");
+    }
+    return pFirst ? pFirst->pLabel : nullptr;
+}
+
+void CCodeSegment::ResolveLabels(CCodeSegment* pSegment) {
+    if (!InEmit() || pSegment != this)
+        return;
+    for (CStatement* p = pFirstChild; p; p = p->pNextStatement)
+        p->ResolveLabels(this);
+    ClearLabelList();
+}
+
+void CCodeSegment::ResetCodeState() {
+    ReleaseSegmentCode(*this);
+    code.pReturnLabel = nullptr;
+    nVariableBaseAddress = -1;
+}
+
+void CCodeSegment::ReleaseGeneratedCode() {
+    ReleaseSegmentCode(*this);
+    code.pReturnLabel = nullptr;
+    pStartLabel = nullptr;
+    pEndLabel = nullptr;
+    for (CStatement* p = pFirstChild; p; p = p->pNextStatement)
+        p->ReleaseGeneratedCode();
+}
+
+namespace {
+
+bool EndsPath(const CInstruction* p) {
+    if (p->GetKind() == ikReturn)
+        return true;
+    auto* pBranch = dynamic_cast<const CBranchInstruction*>(p);
+    return pBranch && pBranch->IsReturnJump();
+}
+
+// From a branch into the exit back to what ends its path: labels and markers are passed
+// backwards, unconditional branches followed to their targets.
+bool BranchEndsPath(CInstruction* pReferrer) {
+    CInstruction* p = pReferrer;
+    for (int nStep = 0; nStep < 50 && p; ++nStep) {
+        if (EndsPath(p))
+            return true;
+        if (p->IsLabel())
+            p = p->GetPrevious();
+        else if (p->GetKind() == ikBranch)
+            p = p->GetTarget();
+        else
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
+void CCodeSegment::CheckReturnPaths() {
+    if (!InEmit() || IsTask() || !pProcedureSymbol || pProcedureSymbol->IsVoid() || !bHasBody)
+        return;
+    const char* kMissing = "'return' statement required for exit from non 'void' functions";
+    const char* kEmpty = "Empty 'non-void' function not allowed. 'return' statement is required";
+    CInstruction* pExit = code.pReturnLabel;
+    if (!pExit) {
+        ReportTextAtNode(this, sevError, "No return statement in function");
+        ReportTextAtNode(this, sevError, kEmpty);
+        return;
+    }
+    bool bNothingSeen = true;
+    CInstruction* pLast = nullptr;
+    for (CInstruction* x = pExit; x;) {
+        for (int i = x->GetReferrerCount() - 1; i >= 0; --i) {
+            bNothingSeen = false;
+            if (!BranchEndsPath(x->GetReferrer(i))) {
+                ReportTextAtNode(this, sevError, kMissing);
+                return;
+            }
+        }
+        if (x->EmitsCode()) {
+            bNothingSeen = false;
+            pLast = x;
+            break;
+        }
+        CInstruction* pPrevious = x->GetPrevious();
+        if (!pPrevious || !pPrevious->FallsThrough())
+            break;
+        x = pPrevious;
+    }
+    if (!pLast) {
+        if (bNothingSeen)
+            ReportTextAtNode(this, sevError, kEmpty);
+        return;
+    }
+    // Code that runs on into the exit has no return.
+    for (int nStep = 0; nStep < 50 && pLast; ++nStep) {
+        if (EndsPath(pLast))
+            return;
+        if (pLast == pExit || !pLast->FallsThrough())
+            break;
+        pLast = pLast->GetNext();
+    }
+    ReportTextAtNode(this, sevError, kMissing);
+}
+
+void CCodeSegment::GenerateCodeSegmentBody() {
+    const bool bProgram = this == pProgramNodeBlock;
+    if (bProgram || bHasBody) {
+        const std::string strName =
+            pProcedureSymbol && !bProgram ? pProcedureSymbol->GetName() : "NULL PROGRAM";
+        if (pProcedureSymbol && !bProgram)
+            pProcedureSymbol->CheckReturnType();
+        ResetTemporaries();
+        CBlockStatement* pSaved = nullptr;
+        GenerateEntryCode(strName, &pSaved);
+        ::SetInsertionPoint(pStartLabel);
+        ClearLabelList();
+        GenerateChildStatements();
+        ResolveLabels(this);
+        CheckReturnPaths();
+        ::SetInsertionPoint(code.pReturnLabel);
+        if (!bProgram || RunsOwnMainCode(*this))
+            GenerateEpilog();
+        if (InEmit())
+            if (CReturnInstruction* pReturn = NewReturnPoint(posEnd, false))
+                pReturn->SetComment(GetSegmentName());
+        if (InEmit())
+            RelaxBranches(*this);
+        CheckBlockTemporariesReleased(*this, this);
+        GenerateExitCode(pSaved);
+    }
+    CBlockStatement* pSaved = pCurrentScope;
+    pCurrentScope = this;
+    CBlockStatement::GenerateCodeSegmentBody();
+    pCurrentScope = pSaved;
+}
+
+void CIfStatement::GenerateCodeSegmentBody() {
+    for (CStatement* pPart : {pThenStatement, pElseStatement})
+        for (CStatement* p = pPart; p; p = p->pNextStatement)
+            p->GenerateCodeSegmentBody();
+}
+
+void CForStatement::GenerateCodeSegmentBody() {
+    CBlockStatement::GenerateCodeSegmentBody();
+    if (pBody)
+        pBody->GenerateCodeSegmentBody();
+}
+
+// ---- the driver's interface ------------------------------------------------------------------------
+
+namespace {
+
+class CCodeGenerator : public ICodeGeneration {
+  public:
+    bool CanGenerateCode() const override { return true; }
+    void ReleaseCode(CProgramNode& program) override { program.ReleaseGeneratedCode(); }
+    void ResetPassCounters() override { g_codeGenState.nTempSequence = 0; }
+    int32_t ComputeProgramMemorySize(CProgramNode& program) override {
+        return ::ComputeProgramMemorySize(program);
+    }
+    void RunCodeGenerationPass(CProgramNode& program) override {
+        CBlockStatement* pSaved = pCurrentScope;
+        pCurrentScope = nullptr;
+        program.GenerateCodeSegmentBody();
+        pCurrentScope = pSaved;
+    }
+    void ClearConstantPool() override { ::ClearConstantPool(); }
+    int32_t GetConstantPoolSize() override { return ::GetConstantPoolSize(); }
+    int32_t GetCodeSize(CProgramNode& program) override { return SumCodeSize(&program); }
+    int32_t GetSegmentCodeSize(const CBlockStatement* pSegment) override {
+        auto* p = dynamic_cast<const CCodeSegment*>(pSegment);
+        return p ? p->code.instructions.GetTotalSize() : 0;
+    }
+    void EmitAssignConstant(int nSourceType, int nIndex, int nConstant,
+                            const CSourcePosition& position) override {
+        if (CCodeSegment* pSegment = GetCurrentCodeSegment())
+            pSegment->EmitAssignConstant(nSourceType, nIndex, nConstant, position);
+    }
+    void EmitGenericOpcode(const std::string& strMnemonic, const std::vector<uint8_t>& bytes,
+                           const std::vector<std::string>& operandTexts,
+                           const CSourcePosition& position) override {
+        if (nCompilePass != passEmitCode || bytes.empty())
+            return;
+        auto* p = new CGenericOpcodeInstruction(position, strMnemonic);
+        p->SetByteCount(static_cast<int>(bytes.size()));
+        for (size_t i = 0; i < bytes.size(); ++i)
+            p->SetInstructionByte(static_cast<int>(i), bytes[i]);
+        p->SetOperandCount(static_cast<int>(operandTexts.size()));
+        for (size_t i = 0; i < operandTexts.size(); ++i)
+            p->SetOperandText(static_cast<int>(i), operandTexts[i]);
+    }
+
+  private:
+    static int32_t SumCodeSize(CStatement* pStatement) {
+        int32_t n = 0;
+        if (auto* pSegment = dynamic_cast<CCodeSegment*>(pStatement))
+            n += pSegment->code.instructions.GetTotalSize();
+        if (auto* pBlock = dynamic_cast<CBlockStatement*>(pStatement))
+            for (CStatement* p = pBlock->pFirstChild; p; p = p->pNextStatement)
+                if (dynamic_cast<CCodeSegment*>(p))
+                    n += SumCodeSize(p);
+        return n;
+    }
+};
+
+CCodeGenerator g_codeGenerator;
+
+} // namespace
+
+void InstallCodeGeneration() {
+    SetCodeGeneration(&g_codeGenerator);
+    SetFinishAllocationHook(&FinishVariableAllocation);
+}

@@ -1,0 +1,25 @@
+// The walk that turns the checked tree into code: each task, subroutine and the program become a
+// code segment with its prolog, its statements and its epilog; the compile driver reaches it
+// through the code-generation interface installed here.
+#pragma once
+#include <string>
+
+class CVariableSymbol;
+class COperand;
+class CSyntaxObject;
+class CStatement;
+class CDeclarationStatement;
+
+// Registers the code generator with the compile driver and the allocation hook with the parser.
+void InstallCodeGeneration();
+
+// Where a variable lives, as an operand (the block's base address applied).
+void MakeVariableOperand(const CVariableSymbol& symbol, COperand& operand);
+// The shared immediates 0 and 1 (short).
+const COperand& ConstantZero();
+const COperand& ConstantOne();
+// "Statement Code for line %d" / "%d.%d" of a statement.
+std::string FormatStatementComment(const CSyntaxObject& statement);
+// The scalar initial values of the declaration's variables: the globals' (task main's prolog) or
+// the locals'.
+void EmitScalarInitialisers(CDeclarationStatement& declaration, bool bGlobals);

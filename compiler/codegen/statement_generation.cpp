@@ -1,0 +1,439 @@
+// The code of each statement kind. A statement makes its labels one after another (they stand in
+// the list in that order), then emits each part after the label before it; factories make
+// nothing outside pass 2, so pass 1 walks the same paths only to size temporaries.
+#include "compiler/codegen/instruction_kinds.h"
+#include "compiler/codegen/instruction_list.h"
+#include "compiler/codegen/opcodes.h"
+#include "compiler/codegen/operation_generation.h"
+#include "compiler/codegen/segment_generation.h"
+#include "compiler/codegen/temporaries.h"
+#include "compiler/frontend/code_segments.h"
+#include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/expressions.h"
+#include "compiler/frontend/initializers.h"
+#include "compiler/frontend/program_node.h"
+#include "core/format.h"
+#include "core/settings.h"
+
+namespace {
+
+bool InEmit() {
+    return nCompilePass == passEmitCode;
+}
+
+CLabelInstruction* Label(const char* pszName, const CSourcePosition& position = g_posNone) {
+    CLabelInstruction* p = NewLabel(pszName);
+    if (p)
+        p->pos = position;
+    return p;
+}
+
+void Branch(CInstruction* pTarget, const std::string& strText, const CSourcePosition& position = g_posNone) {
+    if (CBranchInstruction* p = NewBranch(position, pTarget))
+        p->SetComment(strText);
+}
+
+void Place(CInstruction* pLabel) {
+    if (InEmit())
+        SetInsertionPoint(pLabel);
+}
+
+void GenerateChain(CStatement* pFirst) {
+    for (CStatement* p = pFirst; p; p = p->pNextStatement)
+        p->GenerateStatement();
+}
+
+void GenerateDiscardedValue(CExpression* pExpression) {
+    if (!pExpression)
+        return;
+    COperand value;
+    pExpression->GenerateValue(value);
+    ReleaseTemporary(value, pExpression);
+}
+
+// The loop block's start and end labels (the end is the break target).
+void StartLoopBlock(CBlockStatement& loop, const char* pszName, CBlockStatement** ppSaved) {
+    loop.pEndLabel = nullptr;
+    loop.GenerateEntryCode(pszName, ppSaved);
+    Place(loop.pStartLabel);
+}
+
+void EndLoopBlock(CBlockStatement& loop, CBlockStatement* pSaved) {
+    CheckBlockTemporariesReleased(loop, &loop);
+    Place(loop.pEndLabel);
+    loop.GenerateExitCode(pSaved);
+}
+
+int32_t g_nBreakCounter = 0; // numbers every break branch of the process
+
+} // namespace
+
+void CBlockStatement::GenerateOwnCode(COperand& opResult) {
+    opResult.Clear();
+    CBlockStatement* pSaved = nullptr;
+    GenerateEntryCode(GetKindName(), &pSaved);
+    Place(pStartLabel);
+    GenerateChildStatements();
+    Place(pEndLabel);
+    CheckBlockTemporariesReleased(*this, this);
+    GenerateExitCode(pSaved);
+}
+
+void CBlockStatement::ResolveLabels(CCodeSegment* pSegment) {
+    for (CStatement* p = pFirstChild; p; p = p->pNextStatement)
+        p->ResolveLabels(pSegment);
+}
+
+void CExpressionStatement::GenerateOwnCode(COperand& opResult) {
+    opResult.Clear();
+    if (!pExpression || pExpression->IsMeaninglessStatement(false))
+        return;
+    pExpression->GenerateValue(opResult);
+}
+
+void EmitScalarInitialisers(CDeclarationStatement& declaration, bool bGlobals) {
+    for (CVariableDeclaration* p = declaration.pFirstDeclaration; p; p = p->pNextDeclaration) {
+        CVariableSymbol* pVariable = p->pVariable;
+        if (!pVariable || !pVariable->pInitializer || pVariable->IsConstant() || pVariable->IsArray())
+            continue;
+        CBlockStatement* pBlock = pVariable->GetDefiningBlock();
+        if (!pBlock || (pBlock == pProgramNodeBlock) != bGlobals)
+            continue;
+        CExpression* pValue = pVariable->pInitializer->GetExpression();
+        if (!pValue)
+            continue;
+        COperand destination;
+        MakeVariableOperand(*pVariable, destination);
+        COperand source;
+        pValue->GenerateValue(source);
+        if (!source.IsUndefined() && !destination.IsUndefined()) // what the stand-in cannot make yet
+            EmitOperation(&declaration, destination, gopAssign, source);
+    }
+}
+
+// Globals are set by task main's prolog.
+void CDeclarationStatement::GenerateOwnCode(COperand& opResult) {
+    opResult.Clear();
+    EmitScalarInitialisers(*this, false);
+}
+
+void CIfStatement::GenerateOwnCode(COperand& opResult) {
+    opResult.Clear();
+    if (!pCondition)
+        return;
+    if (pCondition->IsConstant()) {
+        GenerateChain(pCondition->GetIntegerValue() != 0 ? pThenStatement : pElseStatement);
+        return;
+    }
+    CInstruction* pStart = Label("If start", pos);
+    CInstruction* pThen = Label("Then part", pThenStatement ? pThenStatement->pos : pos);
+    CInstruction* pElse = Label("Else part", posElse);
+    CInstruction* pEnd = pElseStatement ? Label("End if") : pElse;
+    CInstruction* pAfter = pEnd;
+    Place(pStart);
+    pCondition->GenerateConditionalJump(pThen, pElse);
+    Place(pThen);
+    GenerateChain(pThenStatement);
+    Branch(pEnd, "If end");
+    if (pElseStatement) {
+        Place(pElse);
+        GenerateChain(pElseStatement);
+    }
+    Place(pAfter);
+}
+
+void CIfStatement::ResolveLabels(CCodeSegment* pSegment) {
+    for (CStatement* pPart : {pThenStatement, pElseStatement})
+        for (CStatement* p = pPart; p; p = p->pNextStatement)
+            p->ResolveLabels(pSegment);
+}
+
+void CForStatement::ResolveLabels(CCodeSegment* pSegment) {
+    CBlockStatement::ResolveLabels(pSegment);
+    if (pBody)
+        pBody->ResolveLabels(pSegment);
+}
+
+// for, while and until.
+void CForStatement::GenerateOwnCode(COperand& opResult) {
+    opResult.Clear();
+    const int nType = GetStatementType();
+    CBlockStatement* pSaved = nullptr;
+    StartLoopBlock(*this, "For block", &pSaved);
+    CInstruction* pInitial = Label("start initial expression", pos);
+    CInstruction *pStep = nullptr, *pTest = nullptr, *pBodyLabel = nullptr;
+    if (nType == stmtFor && theSettings.ReorderCode) {
+        pBodyLabel = Label("Statement part");
+        pStep = Label("end expression");
+        pTest = Label("Test expression part");
+    } else {
+        pStep = Label("end expression");
+        pTest = Label("Test expression part");
+        pBodyLabel = Label("Statement part");
+    }
+    pContinueLabel = pStep;
+    Place(pInitial);
+    GenerateChain(pInitializer);
+    bool bBypass = pCondition == nullptr;
+    if (!bBypass && pInitializer && pInitializer->GetStatementType() == stmtExpression) {
+        auto* pInit = static_cast<CExpressionStatement*>(pInitializer);
+        CVariableSymbol* pVariable = nullptr;
+        int32_t nValue = 0;
+        if (pInit->pExpression && pInit->pExpression->GetConstantAssignment(pVariable, nValue))
+            bBypass = pCondition->IsTrueWhenSymbolEquals(pVariable, nValue);
+    }
+    if (bBypass)
+        Branch(pBodyLabel, "Jump to statement code. Bypass test condition");
+    else
+        Branch(pTest, "Jump to test condition");
+    Place(pBodyLabel);
+    GenerateChain(pBody);
+    Branch(pStep, "Jump to end Expression");
+    Place(pStep);
+    GenerateDiscardedValue(pUpdate);
+    Branch(pTest, "Jump to 'condition' expression");
+    Place(pTest);
+    if (pCondition) {
+        if (nType == stmtUntil)
+            pCondition->GenerateConditionalJump(pEndLabel, pBodyLabel);
+        else
+            pCondition->GenerateConditionalJump(pBodyLabel, pEndLabel);
+        if (pCondition->IsConstant() && pCondition->GetIntegerValue() == 0) {
+            if (nType == stmtFor)
+                ReportTextAtNode(this, sevWarning,
+                                 "'for' condition is constant 'false'. Loop never executed.");
+            else if (nType == stmtWhile)
+                ReportTextAtNode(this, sevWarning,
+                                 "'while' expression is constant 'false'. Loop never executed.");
+            // until (0) never ends: no "executed once only" warning for it.
+        }
+    } else {
+        Branch(pBodyLabel, "Jump to 'statement'");
+    }
+    EndLoopBlock(*this, pSaved);
+}
+
+void CDoStatement::GenerateOwnCode(COperand& opResult) {
+    opResult.Clear();
+    CBlockStatement* pSaved = nullptr;
+    StartLoopBlock(*this, "'do {} while()' block", &pSaved);
+    CInstruction* pBegin = Label("Beginning of Do", pos);
+    CInstruction* pBodyLabel = Label("Statement part", pBody ? pBody->pos : pos);
+    CInstruction* pTest = Label("Test expression part", pCondition ? pCondition->pos : pos);
+    CInstruction* pEnd = Label("end expression");
+    pContinueLabel = pTest;
+    Place(pBegin);
+    Branch(pBodyLabel, "Do statement start");
+    Place(pBodyLabel);
+    GenerateChain(pBody);
+    Branch(pTest, "Do statement test expression start");
+    Place(pTest);
+    if (pCondition) {
+        if (bIsWhile)
+            pCondition->GenerateConditionalJump(pBodyLabel, pEnd);
+        else
+            pCondition->GenerateConditionalJump(pEnd, pBodyLabel);
+    }
+    Place(pEnd);
+    EndLoopBlock(*this, pSaved);
+}
+
+void CRepeatStatement::GenerateOwnCode(COperand& opResult) {
+    opResult.Clear();
+    CBlockStatement* pSaved = nullptr;
+    StartLoopBlock(*this, "'repeat' block", &pSaved);
+    CInstruction* pBegin = Label("Beginning of repeat", pos);
+    CInstruction* pBodyLabel = Label("Statement part");
+    CInstruction* pNext = Label("end 'repeat' statement");
+    CInstruction* pExit = Label("exit 'repeat'");
+    pContinueLabel = pNext;
+    Place(pBegin);
+    COperand counter;
+    AllocateTemporary(counter, pCountExpression ? static_cast<CSyntaxObject*>(pCountExpression) : this,
+                      dtShort);
+    if (pCountExpression) {
+        COperand count;
+        pCountExpression->GenerateValue(count);
+        EmitOperation(this, counter, gopAssign, count);
+    }
+    Place(pBodyLabel);
+    if (InEmit()) {
+        new CTestAndBranchInstruction(counter, 0, ConstantZero(), pExit, pos);
+        EmitOperationFromCopy(ConstantOne(), this, counter, gopSubtract);
+    }
+    GenerateChain(pBody);
+    Place(pNext);
+    Branch(pBodyLabel, "Repeat statement, next loop branch");
+    Place(pExit);
+    ReleaseTemporary(counter, this);
+    EndLoopBlock(*this, pSaved);
+}
+
+void CSwitchStatement::GenerateOwnCode(COperand& opResult) {
+    opResult.Clear();
+    caseTable.Clear();
+    COperand value;
+    if (pSwitchExpression)
+        pSwitchExpression->GenerateValue(value);
+    if (value.GetSourceType() >= 58 && IsWordSourceType(value.GetSourceType()))
+        EmitConvertToShort(this, value);
+    ReleaseTemporary(value, this, true);
+    CBlockStatement* pSaved = nullptr;
+    pEndLabel = nullptr;
+    GenerateEntryCode(GetKindName(), &pSaved);
+    pDefaultTarget = pEndLabel;
+    Place(pStartLabel);
+    GenerateChildStatements();
+    CheckBlockTemporariesReleased(*this, this);
+    if (caseTable.nCount == 0)
+        ReportTextAtNode(this, sevError, "At least one 'case' label is required for 'switch' block");
+    else if (InEmit()) {
+        CInstruction* pLast = apCaseMarkers[caseTable.nCount - 1];
+        if (pLast && pLast->GetNext() == pEndLabel)
+            pLast->AddMessage(sevError, "Must have statements after last case");
+    }
+    Place(pStartLabel);
+    if (value.IsConstant()) {
+        CInstruction* pTarget = pDefaultTarget;
+        for (int i = caseTable.nCount - 1; i >= 0; --i)
+            if (caseTable.entries[i].nValue == value.GetValue()) {
+                pTarget = apCaseMarkers[i];
+                break;
+            }
+        Branch(pTarget, "constant switch", pos);
+    } else if (caseTable.nCount <= 1) {
+        for (int i = 0; i < caseTable.nCount; ++i) {
+            const int32_t v = caseTable.entries[i].nValue;
+            COperand caseValue(srcImmediate, v, v >= -32768 && v <= 32767 ? dtShort : dtLong, "", true);
+            EmitBranchIfEqual(this, value, caseValue, apCaseMarkers[i], pos,
+                              FormatText("case label %d", int(v)));
+        }
+        Branch(pDefaultTarget, "Jump to default label", pos);
+    } else if (InEmit()) {
+        std::vector<CSwitchInstruction::Case> cases;
+        for (int i = 0; i < caseTable.nCount; ++i)
+            cases.push_back({caseTable.entries[i].nValue, apCaseMarkers[i]});
+        new CSwitchInstruction(pos, value, cases, pDefaultTarget);
+    }
+    Place(pEndLabel);
+    GenerateExitCode(pSaved);
+}
+
+void CCaseStatement::GenerateOwnCode(COperand& opResult) {
+    opResult.Clear();
+    CBlockStatement* pTarget = GetEnclosingBreakTarget();
+    auto* pSwitch = dynamic_cast<CSwitchStatement*>(pTarget);
+    if (!pSwitch)
+        return;
+    if (!pValueExpression) {
+        if (InEmit())
+            pSwitch->pDefaultTarget = Label("default case label", pos);
+        return;
+    }
+    if (!pValueExpression->IsConstant()) {
+        ReportTextAtNode(
+            this, sevError,
+            FormatText("case value '%s' is not constant expression", pValueExpression->GetText().c_str()));
+        return;
+    }
+    const int32_t nValue = pValueExpression->GetIntegerValue();
+    CInstruction* pMarker = nullptr;
+    if (InEmit())
+        pMarker = NewComment(pos, FormatText("case label %d", static_cast<int>(nValue)), true, false);
+    if (pSwitch->caseTable.Contains(nValue)) {
+        ReportTextAtNode(
+            this, sevError,
+            FormatText("case value '%d' already defined. This 'case' ignored", static_cast<int>(nValue)));
+        return;
+    }
+    const int nIndex = pSwitch->caseTable.nCount;
+    if (pSwitch->AddCase(nValue, nIndex, this))
+        pSwitch->apCaseMarkers[nIndex] = pMarker;
+}
+
+void CBreakStatement::GenerateOwnCode(COperand& opResult) {
+    opResult.Clear();
+    if (!InEmit())
+        return;
+    CInstruction* pTarget = GetEnclosingBreakLabel(this);
+    if (!pTarget) {
+        ReportTextAtNode(this, sevError, "'break' is not valid statement at this point");
+        return;
+    }
+    Branch(pTarget, FormatText("Goto break location (%d)", static_cast<int>(g_nBreakCounter++)), pos);
+}
+
+void CContinueStatement::GenerateOwnCode(COperand& opResult) {
+    opResult.Clear();
+    if (!InEmit())
+        return;
+    CInstruction* pTarget = FindContinueTarget(this);
+    if (!pTarget) {
+        ReportTextAtNode(this, sevError, "'continue' is not recognized at this point");
+        return;
+    }
+    Branch(pTarget, "Goto continue location", pos);
+}
+
+void CLabelStatement::GenerateOwnCode(COperand& opResult) {
+    opResult.Clear();
+    if (!InEmit())
+        return;
+    auto* pLabel = new CUserLabelInstruction(pos, strLabelName);
+    pLabel->SetComment(FormatText("label %s", strLabelName.c_str()));
+    pLabelInstruction = pLabel;
+    if (CCodeSegment* pSegment = GetEnclosingCodeSegment())
+        pSegment->AddLabel(pLabel, strLabelName);
+}
+
+void CGotoStatement::GenerateOwnCode(COperand& opResult) {
+    opResult.Clear();
+    pBranch = nullptr;
+    if (!InEmit())
+        return;
+    CCodeSegment* pSegment = GetEnclosingCodeSegment();
+    CBranchInstruction* p =
+        NewBranch(pos, pSegment ? pSegment->code.instructions.GetInsertionPoint() : nullptr);
+    if (p)
+        p->SetComment(FormatText("goto %s", strLabelName.c_str()));
+    pBranch = p;
+}
+
+void CGotoStatement::ResolveLabels(CCodeSegment* pSegment) {
+    if (!pBranch || !pSegment)
+        return;
+    CInstruction* pLabel = pSegment->FindLabel(strLabelName);
+    if (!pLabel) {
+        ReportTextAtNode(this, sevError, FormatText("'%s' is an undefined label", strLabelName.c_str()));
+        return;
+    }
+    pResolvedLabel = pLabel;
+    pBranch->Retarget(pBranch->GetTarget(), pLabel);
+}
+
+void CReturnStatement::GenerateOwnCode(COperand& opResult) {
+    opResult.Clear();
+    CCodeSegment* pSegment = GetEnclosingCodeSegment();
+    CInstruction* pExit = pSegment ? pSegment->code.pReturnLabel : nullptr;
+    if (InEmit() && !pExit) {
+        ReportTextAtNode(this, sevError, "'return' is not recognized at this point");
+        return;
+    }
+    CProcedureSymbol* pProcedure = pSegment ? pSegment->pProcedureSymbol : nullptr;
+    const bool bVoid = !pProcedure || pProcedure->IsVoid() || pProcedure->IsTask();
+    if (bVoid && pValueExpression) {
+        ReportTextAtNode(this, sevError, "'void' procedure returning a value");
+    } else if (!bVoid && !pValueExpression) {
+        ReportTextAtNode(this, sevError, "function must return a value");
+    } else if (!bVoid && pValueExpression) {
+        COperand returnOperand = pProcedure->GetReturnOperand();
+        COperand value;
+        pValueExpression->GenerateValue(value);
+        if (!value.IsUndefined())
+            EmitOperation(this, returnOperand, gopAssign, value);
+        opResult.CopyFrom(returnOperand);
+    }
+    if (CBranchInstruction* p = NewReturnBranch(pos, pExit))
+        p->SetComment(FormatText("jump to procedure '%s' return address",
+                                 pProcedure ? pProcedure->GetName().c_str() : ""));
+}
