@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/image.h>
+#include <wx/utils.h>
 
 #include <dlfcn.h>
 
@@ -93,20 +94,39 @@ wxImage RenderWindow(wxWindow* pWindow) {
 }
 
 // Saves the window's picture and answers how many colours it holds.
-int SaveScreenshot(wxWindow* pWindow, const std::string& strName) {
-    Pump();
-    const wxImage image = RenderWindow(pWindow);
-    EXPECT_TRUE(image.IsOk());
-    if (!image.IsOk())
-        return 0;
-    std::filesystem::create_directories("screenshots");
-    EXPECT_TRUE(image.SaveFile(wxString::FromUTF8("screenshots/" + strName), wxBITMAP_TYPE_PNG));
+int CountColours(const wxImage& image) {
     std::set<uint32_t> colours;
     for (int y = 0; y < image.GetHeight(); y += 3)
         for (int x = 0; x < image.GetWidth(); x += 3)
             colours.insert(uint32_t(image.GetRed(x, y)) << 16 | uint32_t(image.GetGreen(x, y)) << 8 |
                            image.GetBlue(x, y));
     return int(colours.size());
+}
+
+// GTK draws a window only once its size allocation is done, which a loaded machine delays: wait
+// for it (bounded) before drawing, and draw again while the picture is still blank.
+int SaveScreenshot(wxWindow* pWindow, const std::string& strName) {
+    using FnAllocNeeded = int (*)(void*);
+    auto pfnAllocNeeded = reinterpret_cast<FnAllocNeeded>(dlsym(RTLD_DEFAULT, "gtk_widget_get_alloc_needed"));
+    wxImage image;
+    int nColours = 0;
+    for (int nTry = 0; nTry < 100 && nColours <= 8; ++nTry) {
+        Pump();
+        if (pfnAllocNeeded && pfnAllocNeeded(pWindow->GetHandle())) {
+            wxMilliSleep(20);
+            continue;
+        }
+        image = RenderWindow(pWindow);
+        nColours = image.IsOk() ? CountColours(image) : 0;
+        if (nColours <= 8)
+            wxMilliSleep(20);
+    }
+    EXPECT_TRUE(image.IsOk());
+    if (!image.IsOk())
+        return 0;
+    std::filesystem::create_directories("screenshots");
+    EXPECT_TRUE(image.SaveFile(wxString::FromUTF8("screenshots/" + strName), wxBITMAP_TYPE_PNG));
+    return nColours;
 }
 
 class SetupWindows : public SetupModelTest {
