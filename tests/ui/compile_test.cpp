@@ -96,7 +96,7 @@ TEST(Compile, F7OnAProgramWithAnErrorShowsTheBoxTheRowsAndTheMarker) {
     EXPECT_TRUE(pPane->GetDocument().GetLineMarkers(nRow) & 0x20000000);
     EXPECT_TRUE(pText->GetLineMarkers(3) & 0x20000000) << "the source line is the current line";
 
-    std::string strShot = app.Screenshot("failed_compile.png");
+    std::string strShot = app.Screenshot("failed_compile");
     EXPECT_TRUE(CAppDriver::ImageHasContent(strShot));
 
     // The next compile starts from an empty list: the markers of the old one go.
