@@ -1,3 +1,4 @@
+#include "compiler/codegen/assembly_listing.h"
 #include "compiler/codegen/segment_generation.h"
 
 #include "compiler/codegen/codegen_state.h"
@@ -451,6 +452,7 @@ class CCodeGenerator : public ICodeGeneration {
         program.GenerateCodeSegmentBody();
         pCurrentScope = pSaved;
     }
+    void WriteAssemblyListing(CDocumentWithText* pDocument) override { DrawAssemblyErrorListing(pDocument); }
     void ClearConstantPool() override { ::ClearConstantPool(); }
     int32_t GetConstantPoolSize() override { return ::GetConstantPoolSize(); }
     int32_t GetCodeSize(CProgramNode& program) override { return SumCodeSize(&program); }

@@ -39,6 +39,8 @@ class CCodeSegment : public CBlockStatement {
     void RegisterCodeSegments() override;
     // Task main lists the constant pool in its code (constant_pool.cpp); others ask their children.
     bool PlaceConstantPoolListing() override;
+    // The assembly listing of the segment (assembly_listing.cpp): children first, then its code.
+    bool WriteListing(CDocumentWithText* pDocument, int nMode) override;
     // Variable memory (memory_allocation.cpp): a segment takes no room in its enclosing block;
     // its frame is placed by AssignBlockAddresses.
     void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass) override;

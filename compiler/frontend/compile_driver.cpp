@@ -4,6 +4,7 @@
 #include "compiler/frontend/compile_driver.h"
 
 #include "compiler/codegen/codegen_state.h" // the transfer flag
+#include "compiler/codegen/nxt_program_image.h"
 #include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/segment_generation.h"
 
@@ -116,6 +117,11 @@ bool CompileDocument(CSourceFile* pMainFile) {
         return false; // nothing is touched while a transfer reads the program
     ResetCompiler(eCompileReset::NewCompile);
     const bool bResult = RunCompiler(pMainFile);
+    if (bResult && pMainFile) {
+        std::string strError;
+        if (!WriteExecutableFileOnPC(pMainFile->GetPathName(), strError))
+            ReportAt(g_posNone, sevWarning, "%s", strError.c_str());
+    }
     if (pProgramNode)
         pProgramNode->ReportCompileStatistics(CompileShell().GetStatisticsDocument());
     if (!bResult && g_sourceFiles.nErrorCount > 0)

@@ -1,5 +1,5 @@
 // veltra-probe compile FILE [--platform RCX|NXT|TETRIX] [--program-folder DIR] [--messages OUT]
-//                           [--symbols OUT]
+//                           [--symbols OUT] [--listing OUT] [--image OUT]
 // Runs the compile command on FILE as the application does, without a window. The settings are
 // loaded as start-up loads them from DIR (DIR/VELTRA.ini when it exists, else a registry store
 // kept in DIR), or, without DIR, are a fresh set of defaults in memory: never the user's own
@@ -10,10 +10,16 @@
 // line; the severity by name), to OUT or, without --messages, to standard output. Standard output
 // then gets what the status bar and the compile command would show: the compile summary and, when
 // errors prevented code generation, "Code generation not performed. Errors during compilation.".
-// --symbols writes the "Symbol Table" listing.
+// --symbols writes the "Symbol Table" listing. --listing writes the assembly listing as the
+// "Disassembly" window shows it. --image writes the program as it would be downloaded: on NXT and
+// TETRIX the program file (the "rxe" image with its 200-byte header); on RCX every task's and
+// subroutine's code bytes in the order the download sends them, one segment after the other in
+// one file. A compile with errors writes no image (there is no code).
 //
 // Exit status: 0 when no message of severity Error or worse was reported, 1 otherwise, 2 when the
 // probe itself fails (bad arguments, a file that cannot be read or written).
+#include "compiler/codegen/assembly_listing.h"
+#include "compiler/codegen/nxt_program_image.h"
 #include "compiler/frontend/compile_driver.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/source_file_list.h"
@@ -21,6 +27,7 @@
 #include "compiler/frontend/symbol_table.h"
 #include "core/compile_message.h"
 #include "core/paths.h"
+#include "core/platform_model.h"
 #include "core/settings.h"
 #include "core/veltra_doc.h"
 #include "probe_settings.h"
@@ -35,7 +42,9 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: veltra-probe compile FILE [--platform RCX|NXT|TETRIX] [--program-folder DIR] "
-                 "[--messages OUT] [--symbols OUT]\n");
+                 "[--messages OUT] [--symbols OUT] [--listing OUT] [--image OUT]\n"
+                 "  --image: NXT/TETRIX the program file as downloaded; RCX each segment's bytes in\n"
+                 "           download order, back to back\n");
     return 2;
 }
 
@@ -90,10 +99,41 @@ std::vector<std::string> SymbolLines() {
     return lines;
 }
 
+std::vector<std::string> AssemblyListingLines() {
+    CVeltraDoc listing;
+    WriteDisassemblyDocument(&listing);
+    std::vector<std::string> lines;
+    for (int i = 0; i < listing.GetLineCount(); ++i)
+        lines.push_back(listing.GetLineString(i));
+    return lines;
+}
+
+bool WriteImage(const std::string& strPath) {
+    std::vector<uint8_t> bytes;
+    if (IsNxtFamilyPlatform()) {
+        std::string strError;
+        if (!MakeNxtProgramImage(bytes, strError)) {
+            std::fprintf(stderr, "%s\n", strError.c_str());
+            return false;
+        }
+    } else {
+        for (const RcxSegmentImage& segment : CollectRcxSegmentImages())
+            bytes.insert(bytes.end(), segment.bytes.begin(), segment.bytes.end());
+    }
+    std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    file.close();
+    if (!file) {
+        std::fprintf(stderr, "cannot write %s\n", strPath.c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int RunCompileCommand(const std::vector<std::string>& args) {
-    std::string strFile, strFolder, strMessages, strSymbols;
+    std::string strFile, strFolder, strMessages, strSymbols, strListing, strImage;
     int nPlatform = -1;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -108,6 +148,10 @@ int RunCompileCommand(const std::vector<std::string>& args) {
             strMessages = args[++i];
         } else if (arg == "--symbols" && bHasValue) {
             strSymbols = args[++i];
+        } else if (arg == "--listing" && bHasValue) {
+            strListing = args[++i];
+        } else if (arg == "--image" && bHasValue) {
+            strImage = args[++i];
         } else if (!arg.empty() && arg[0] != '-' && strFile.empty()) {
             strFile = arg;
         } else {
@@ -130,6 +174,10 @@ int RunCompileCommand(const std::vector<std::string>& args) {
         bool bWritten = WriteLines(strMessages, MessageLines(strFile));
         if (!strSymbols.empty())
             bWritten = WriteLines(strSymbols, SymbolLines()) && bWritten;
+        if (!strListing.empty())
+            bWritten = WriteLines(strListing, AssemblyListingLines()) && bWritten;
+        if (!strImage.empty() && !bErrors)
+            bWritten = WriteImage(strImage) && bWritten;
         std::printf("%s\n", shell.strSummary.c_str());
         if (!shell.strFailure.empty())
             std::printf("%s\n", shell.strFailure.c_str());
