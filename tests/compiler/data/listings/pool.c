@@ -1,0 +1,5 @@
+float f;
+task main()
+{
+  f = 1.5;
+}
