@@ -5,6 +5,7 @@
 #include "compiler/frontend/macros.h"
 
 #include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
 #include "core/info_output.h"
 #include "core/settings.h"
@@ -33,8 +34,11 @@ void CPreprocessorSymbol::WriteListingLine(CDocumentWithText* pDocument) {
     if (strColumn.size() < 28)
         strColumn.append(28 - strColumn.size(), ' ');
     AppendTextLines(pDocument, sevNone, 20, strColumn, posDeclared);
-    if (auto* pTextFile = dynamic_cast<CDocumentTextFile*>(pDocument))
-        AppendRawTextToDocument(pTextFile, GetBodyText() + " ", 27, true);
+    if (auto* pTextFile = dynamic_cast<CDocumentTextFile*>(pDocument)) {
+        const std::string strBody = GetBodyText() + " ";
+        AppendRawTextToDocument(pTextFile, strBody, 27, true);
+        AppendSymbolReferenceColumns(this, pDocument, int(strColumn.size() + strBody.size()));
+    }
 }
 
 void CPreprocessorSymbol::Release() {

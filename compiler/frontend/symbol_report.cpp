@@ -290,38 +290,9 @@ std::string PlaceText(const CSymbol* pSymbol) {
     return " (*" + g_sourceFiles.GetSourceFileName(nFile) + Format1(":%d) ", nLine);
 }
 
-void BuildListingText(CSymbol* pSymbol, CListingText& text) {
-    char szType[256];
-    std::snprintf(szType, sizeof szType, "%26s", pSymbol->GetTypeText().c_str());
-    text.Add(kColourType, szType);
-
-    std::string strName = pSymbol->IsTypedefAliasOfConstant() ? pSymbol->GetName() : pSymbol->GetText();
-    const size_t nSplit = strName.rfind("::");
-    if (nSplit != std::string::npos) {
-        text.Add(kColourQualifier, strName.substr(0, nSplit + 2));
-        strName = strName.substr(nSplit + 2);
-    }
-    text.Add(kColourName, strName + BoundsText(pSymbol));
-
-    std::string strRemark;
-    if (const CProcedureSymbol* pProcedure = AsProcedure(pSymbol)) {
-        strRemark = Format1("= %d", pProcedure->nProcedureIndex);
-    } else {
-        const int nBase = pSymbol->GetBaseType();
-        if (nBase != btVoid && nBase != btTypedef)
-            strRemark = pSymbol->GetValueText();
-    }
-    if (const auto* pVariable = dynamic_cast<const CVariableSymbol*>(pSymbol);
-        pVariable && pVariable->pOwner) {
-        char szMember[300];
-        std::snprintf(szMember, sizeof szMember, " @ byte offset %d in struct '%s'", int(pVariable->nAddress),
-                      pVariable->pOwner->GetName().c_str());
-        strRemark += szMember;
-    }
-    text.Add(kColourRemark, strRemark);
-    const int nLength = text.LastLineLength();
-    if (nLength < kPlaceColumn)
-        text.Add(kColourRemark, std::string(size_t(kPlaceColumn - nLength), ' '));
+// The place and reference columns: where the symbol was declared, then every line that refers
+// to it (wrapped at "MaximumCharsPerLine"), or "Unreferenced symbol".
+void AddReferenceColumns(CSymbol* pSymbol, CListingText& text) {
     text.Add(kColourRemark, PlaceText(pSymbol));
 
     const CSymbolReference* pRef = pSymbol->GetReferences();
@@ -356,6 +327,41 @@ void BuildListingText(CSymbol* pSymbol, CListingText& text) {
     }
 }
 
+void BuildListingText(CSymbol* pSymbol, CListingText& text) {
+    char szType[256];
+    std::snprintf(szType, sizeof szType, "%26s", pSymbol->GetTypeText().c_str());
+    text.Add(kColourType, szType);
+
+    std::string strName = pSymbol->IsTypedefAliasOfConstant() ? pSymbol->GetName() : pSymbol->GetText();
+    const size_t nSplit = strName.rfind("::");
+    if (nSplit != std::string::npos) {
+        text.Add(kColourQualifier, strName.substr(0, nSplit + 2));
+        strName = strName.substr(nSplit + 2);
+    }
+    text.Add(kColourName, strName + BoundsText(pSymbol));
+
+    std::string strRemark;
+    if (const CProcedureSymbol* pProcedure = AsProcedure(pSymbol)) {
+        strRemark = Format1("= %d", pProcedure->nProcedureIndex);
+    } else {
+        const int nBase = pSymbol->GetBaseType();
+        if (nBase != btVoid && nBase != btTypedef)
+            strRemark = pSymbol->GetValueText();
+    }
+    if (const auto* pVariable = dynamic_cast<const CVariableSymbol*>(pSymbol);
+        pVariable && pVariable->pOwner) {
+        char szMember[300];
+        std::snprintf(szMember, sizeof szMember, " @ byte offset %d in struct '%s'", int(pVariable->nAddress),
+                      pVariable->pOwner->GetName().c_str());
+        strRemark += szMember;
+    }
+    text.Add(kColourRemark, strRemark);
+    const int nLength = text.LastLineLength();
+    if (nLength < kPlaceColumn)
+        text.Add(kColourRemark, std::string(size_t(kPlaceColumn - nLength), ' '));
+    AddReferenceColumns(pSymbol, text);
+}
+
 } // namespace
 
 std::string FormatSymbolListingLine(CSymbol* pSymbol) {
@@ -371,6 +377,28 @@ std::string FormatSymbolListingLine(CSymbol* pSymbol) {
             strText += piece.strText;
     }
     return strText;
+}
+
+void AppendSymbolReferenceColumns(CSymbol* pSymbol, CDocumentWithText* pDocument, int nLineLength) {
+    auto* pTextFile = dynamic_cast<CDocumentTextFile*>(pDocument);
+    if (!pSymbol || !pTextFile)
+        return;
+    CListingText text;
+    const bool bSeeded = nLineLength > 0;
+    if (bSeeded)
+        text.Add(kColourRemark, std::string(size_t(nLineLength), ' ')); // for the wrapping only
+    AddReferenceColumns(pSymbol, text);
+    for (size_t nLine = 0; nLine < text.lines.size(); ++nLine) {
+        for (size_t i = 0; i < text.lines[nLine].size(); ++i) {
+            if (bSeeded && nLine == 0 && i == 0)
+                continue;
+            const auto& piece = text.lines[nLine][i];
+            if (nLine > 0 && i == 0)
+                AppendTextLines(pDocument, sevNone, piece.nColour, piece.strText, pSymbol->posDeclared);
+            else
+                AppendRawTextToDocument(pTextFile, piece.strText, piece.nColour, true);
+        }
+    }
 }
 
 void WriteSymbolListingLine(CSymbol* pSymbol, CDocumentWithText* pDocument) {

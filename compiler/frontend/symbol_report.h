@@ -22,6 +22,9 @@ void CheckUnreferencedSymbol(CSymbol* pSymbol);
 // One symbol's line (and its continuation lines) in the "Symbol Table" window; macros write their
 // own form.
 void WriteSymbolListingLine(CSymbol* pSymbol, CDocumentWithText* pDocument);
+// The place and reference columns of a symbol, appended to the document's last line (which is
+// nLineLength characters long so far); used by the macro lines.
+void AppendSymbolReferenceColumns(CSymbol* pSymbol, CDocumentWithText* pDocument, int nLineLength);
 // Every symbol of the table in alphabetical order.
 void WriteSymbolListing(CSymbolTable* pTable, CDocumentWithText* pDocument);
 // The text a listing line of the symbol shows, its continuation lines after '\n' (tests and the

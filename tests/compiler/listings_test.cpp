@@ -6,6 +6,7 @@
 #include "compiler/codegen/memory_map_listing.h"
 #include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/system_defines.h"
+#include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
 #include "core/format.h"
 #include "core/platform_model.h"
@@ -270,6 +271,25 @@ TEST(SystemDefines, EnumerationWithWideValuesWritesFourDigits) {
     ASSERT_LT(std::distance(lines.begin(), it) + 1, long(lines.size()));
     EXPECT_EQ(it[0], FormatText("#define %-35s %7d  // 0x%04X", "wide", 300, 300u));
     EXPECT_EQ(it[1], FormatText("#define %-35s %7d  // 0x%04X", "small", 1, 1u));
+}
+
+} // namespace
+
+namespace {
+
+// A macro's line in the preprocessor symbol listing carries the place and reference columns.
+TEST(MacroListing, ShowsWhereTheMacroIsDefinedAndUsed) {
+    CCompileHelper helper;
+    // Expansions record no references (only "#if" conditions would).
+    helper.AddFile("main.c", "#define LIMIT 5\nint a = LIMIT;\ntask main()\n{\n  a = LIMIT + 1;\n}\n");
+    helper.Compile("main.c");
+    CVeltraDoc document;
+    WriteSymbolListing(pMacroSymbolTable, &document);
+    const std::vector<std::string> lines = DocumentLines(document);
+    auto it = std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& s) { return s.rfind("LIMIT", 0) == 0; });
+    ASSERT_NE(it, lines.end()) << Joined(lines);
+    EXPECT_EQ(*it, FormatText("%-28s5  (*1) Unreferenced symbol", "LIMIT"));
 }
 
 } // namespace

@@ -225,13 +225,14 @@ TEST_F(MacrosTest, ListingLine) {
     auto* pSquare = dynamic_cast<CFunctionMacroSymbol*>(IsMacroDefined("SQ"));
     pSquare->parameters[0]->WriteListingLine(&listing);
     ASSERT_EQ(listing.GetLineCount(), 2);
-    EXPECT_EQ(listing.GetLineString(0), "SQ(x)                       x * x ");
-    EXPECT_EQ(listing.GetLineString(1), "N                           10 ");
+    // The body, then the place and reference columns.
+    EXPECT_EQ(listing.GetLineString(0), "SQ(x)                       x * x  (*1) Unreferenced symbol");
+    EXPECT_EQ(listing.GetLineString(1), "N                           10  (*2) Unreferenced symbol");
 
     theSettings.ViewIncludeSymbols = 2;
     IsMacroDefined("BUILTIN")->WriteListingLine(&listing);
     ASSERT_EQ(listing.GetLineCount(), 3);
-    EXPECT_EQ(listing.GetLineString(2), "BUILTIN                      ");
+    EXPECT_EQ(listing.GetLineString(2), "BUILTIN                       (intrinsic) Unreferenced symbol");
 }
 
 } // namespace
