@@ -1,12 +1,13 @@
-#include "compiler/codegen/assembly_listing.h"
 #include "compiler/codegen/segment_generation.h"
 
+#include "compiler/codegen/assembly_listing.h"
 #include "compiler/codegen/codegen_state.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/instruction_list.h"
 #include "compiler/codegen/memory_allocation.h"
 #include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operation_generation.h"
+#include "compiler/codegen/syntax_tree_dump.h"
 #include "compiler/codegen/temporaries.h"
 #include "compiler/frontend/compile_fields.h"
 #include "compiler/frontend/compile_interfaces.h"
@@ -453,6 +454,9 @@ class CCodeGenerator : public ICodeGeneration {
         pCurrentScope = pSaved;
     }
     void WriteAssemblyListing(CDocumentWithText* pDocument) override { DrawAssemblyErrorListing(pDocument); }
+    void DumpSyntaxTree(CProgramNode& /*program*/, CDocumentWithText* pDocument) override {
+        DumpProgramSyntaxTree(pDocument);
+    }
     void ClearConstantPool() override { ::ClearConstantPool(); }
     int32_t GetConstantPoolSize() override { return ::GetConstantPoolSize(); }
     int32_t GetCodeSize(CProgramNode& program) override { return SumCodeSize(&program); }
