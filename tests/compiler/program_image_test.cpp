@@ -65,6 +65,10 @@ TEST_F(ProgramImageTest, HeaderTableAndPoolOfAFloatProgram) {
     EXPECT_GT(Word(image, 6), A + P);
     for (int i = 1; i < n; ++i)
         EXPECT_EQ(Word(image, 4 + 2 * i), Word(image, 4 + 2 * n)) << "entry " << i;
+    // The code is task main's bytes as its instructions hold them.
+    ASSERT_NE(GetTaskSegment(0), nullptr);
+    const std::vector<uint8_t> code = GetSegmentCodeBytes(*GetTaskSegment(0));
+    EXPECT_EQ(std::vector<uint8_t>(image.begin() + 200 + Word(image, 4), image.end()), code);
 }
 
 TEST_F(ProgramImageTest, OffsetTableFollowsTasksAndSubroutines) {
@@ -184,6 +188,21 @@ TEST_F(ProgramImageTest, ExecutableFileOnPcFollowsTheSetting) {
         }
         std::remove(strPath.c_str());
     }
+}
+
+TEST_F(ProgramImageTest, ExecutableFileThatCannotBeWrittenIsAWarning) {
+    theSettings.PlatformType = PLATFORM_NXT;
+    theSettings.CreateExecutableFileOnPC = true;
+    // A folder in the file's place: the rename cannot replace it.
+    const std::string strBlocked = GetExecutableFilePathOnPC(helper.PathOf("blocked.c"));
+    helper.AddFile("blocked.rxe/keep", "");
+    EXPECT_TRUE(CompileText("task main()\n{\n}\n", "blocked.c"));
+    bool bWarned = false;
+    for (const MessageRow& row : helper.Messages())
+        bWarned = bWarned ||
+                  (row.nSeverity == sevWarning && row.strText.find("Cannot write the executable file") == 0);
+    EXPECT_TRUE(bWarned) << DescribeMessages(helper.Messages());
+    EXPECT_EQ(strBlocked.substr(strBlocked.rfind('/') + 1), "blocked.rxe");
 }
 
 } // namespace
