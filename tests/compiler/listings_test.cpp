@@ -3,6 +3,7 @@
 // from the installed system include file, checked against the opcode table.
 #include "codegen_fixture.h"
 #include "compiler/codegen/assembly_listing.h"
+#include "compiler/codegen/listing_progress.h"
 #include "compiler/codegen/memory_map_listing.h"
 #include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/system_defines.h"
@@ -290,6 +291,61 @@ TEST(MacroListing, ShowsWhereTheMacroIsDefinedAndUsed) {
                            [](const std::string& s) { return s.rfind("LIMIT", 0) == 0; });
     ASSERT_NE(it, lines.end()) << Joined(lines);
     EXPECT_EQ(*it, FormatText("%-28s5  (*1) Unreferenced symbol", "LIMIT"));
+}
+
+} // namespace
+
+namespace {
+
+// A progress window that records what the listing told it and cancels on the nth update.
+class CFakeProgress : public IListingProgress {
+  public:
+    void SetText(const std::string& strTextIn) override { strText = strTextIn; }
+    void SetRange(int nLow, int nHigh) override { nRangeHigh = nHigh - nLow; }
+    void SetPosition(int nPosition) override { positions.push_back(nPosition); }
+    bool IsCancelled() override { return nCancelAt > 0 && int(positions.size()) >= nCancelAt; }
+
+    std::string strText;
+    int nRangeHigh = -1;
+    int nCancelAt = 0;
+    std::vector<int> positions;
+};
+
+class ListingProgressTest : public DriverFixture {
+  protected:
+    void TearDown() override {
+        SetListingProgress(nullptr);
+        DriverFixture::TearDown();
+    }
+    std::string Program() const {
+        std::string s = "int g;\ntask main()\n{\n";
+        for (int i = 0; i < 300; ++i)
+            s += "  g = " + std::to_string(i) + ";\n";
+        return s + "}\n";
+    }
+};
+
+TEST_F(ListingProgressTest, ListingMovesTheWindowAndStopsWhenCancelled) {
+    theSettings.PlatformType = PLATFORM_NXT;
+    ASSERT_TRUE(CompileText(Program()));
+    CFakeProgress progress;
+    SetListingProgress(&progress);
+    CVeltraDoc full;
+    WriteDisassemblyDocument(&full);
+    EXPECT_EQ(progress.strText, "Drawing Assembly Listing");
+    EXPECT_GT(progress.nRangeHigh, 600);
+    ASSERT_FALSE(progress.positions.empty());
+    EXPECT_LE(progress.positions.size(), 201u); // every 1/200 of the code at most
+    EXPECT_TRUE(std::is_sorted(progress.positions.begin(), progress.positions.end()));
+
+    CFakeProgress cancelling;
+    cancelling.nCancelAt = 3;
+    SetListingProgress(&cancelling);
+    CVeltraDoc part;
+    WriteDisassemblyDocument(&part);
+    EXPECT_EQ(cancelling.positions.size(), 3u);
+    EXPECT_LT(part.GetLineCount(), full.GetLineCount()); // what was written stays, the rest is left out
+    EXPECT_GT(part.GetLineCount(), 0);
 }
 
 } // namespace
