@@ -44,6 +44,19 @@ void Banner(CDocumentWithText* pDocument, const std::string& strTitle) {
         Line(pDocument, s, kComment);
 }
 
+// The banner, the declaration line and the opening brace of a table.
+void OpenTable(CDocumentWithText* pDocument, const std::string& strTitle, const std::string& strDeclaration) {
+    Banner(pDocument, strTitle);
+    Line(pDocument, "", kComment);
+    Line(pDocument, strDeclaration, kDeclaration);
+    Line(pDocument, "{", kPlain);
+}
+
+void CloseTable(CDocumentWithText* pDocument, int nColour = kPlain) {
+    Line(pDocument, "};", nColour);
+    Line(pDocument, "", kPlain);
+}
+
 std::string Padding(int nWidth, const std::string& strBefore) {
     return std::string(size_t(std::max(0, nWidth - int(strBefore.size()))), ' ');
 }
@@ -77,10 +90,7 @@ const char* MessageTypeName(int nType) {
 }
 
 void WriteOpcodeLengths(const CEnumTypedefSymbol& opcodes, CDocumentWithText* pDocument) {
-    Banner(pDocument, "//                   Opcode Lengths");
-    Line(pDocument, "", kComment);
-    Line(pDocument, "const romtype ubyte nOpcodeLengths[256] =", kDeclaration);
-    Line(pDocument, "{", kPlain);
+    OpenTable(pDocument, "//                   Opcode Lengths", "const romtype ubyte nOpcodeLengths[256] =");
     for (int op = 0; op < 256; ++op) {
         Line(pDocument, FormatText("  %2d", GetOpcodeLength(int16_t(op))), kDeclaration);
         Tail(pDocument,
@@ -90,17 +100,14 @@ void WriteOpcodeLengths(const CEnumTypedefSymbol& opcodes, CDocumentWithText* pD
         if ((op & 7) == 7 && op != 0xFF)
             Line(pDocument, "", kPlain);
     }
-    Line(pDocument, "};", kPlain);
-    Line(pDocument, "", kPlain);
+    CloseTable(pDocument);
 }
 
 void WriteMessageTypes(const CEnumTypedefSymbol& opcodes, CDocumentWithText* pDocument) {
     static const char* const kParts[4] = {"((%-20s << 0) |", " (%-20s << 2) |", " (%-20s << 4) |",
                                           " (%-20s << 6)),"};
-    Banner(pDocument, "//                  Message Opcode Types");
-    Line(pDocument, "", kComment);
-    Line(pDocument, "const ubyte romtype messageOpMap[256 / 4] =", kDeclaration);
-    Line(pDocument, "{", kPlain);
+    OpenTable(pDocument, "//                  Message Opcode Types",
+              "const ubyte romtype messageOpMap[256 / 4] =");
     for (int op = 0; op < 256; ++op) {
         const char* pszPart = op == 0xFF ? " (%-20s << 6)) " : kParts[op & 3];
         const std::string strPart = FormatText(pszPart, MessageTypeName(GetMessageOpcodeType(uint8_t(op))));
@@ -109,15 +116,12 @@ void WriteMessageTypes(const CEnumTypedefSymbol& opcodes, CDocumentWithText* pDo
         if ((op & 3) == 3 && op != 0xFF)
             Line(pDocument, "", kPlain);
     }
-    Line(pDocument, "};", kPlain);
-    Line(pDocument, "", kPlain);
+    CloseTable(pDocument);
 }
 
 void WriteLongReplies(const CEnumTypedefSymbol& opcodes, CDocumentWithText* pDocument) {
-    Banner(pDocument, "//                  Long Message Replies (i.e. Not Single Byte Reply)");
-    Line(pDocument, "", kComment);
-    Line(pDocument, "const ubyte romtype messageOpReplyLengthMap[128 / 8] =", kDeclaration);
-    Line(pDocument, "{", kPlain);
+    OpenTable(pDocument, "//                  Long Message Replies (i.e. Not Single Byte Reply)",
+              "const ubyte romtype messageOpReplyLengthMap[128 / 8] =");
     for (int k = 0; k < 128; ++k) {
         const int op = (k / 8) * 16 + (k % 8); // the opcodes with bit 0x08 clear stand for both
         const int j = op & 7;
@@ -130,15 +134,11 @@ void WriteLongReplies(const CEnumTypedefSymbol& opcodes, CDocumentWithText* pDoc
         if ((k & 7) == 7 && k != 127)
             Line(pDocument, "", kPlain);
     }
-    Line(pDocument, "};", kPlain);
-    Line(pDocument, "", kPlain);
+    CloseTable(pDocument);
 }
 
 void WriteOpcodeSwitch(const CEnumTypedefSymbol& opcodes, CDocumentWithText* pDocument) {
-    Banner(pDocument, "//                   Opcode Switch Statement");
-    Line(pDocument, "", kComment);
-    Line(pDocument, "switch (pCurrOp->opCode)", kDeclaration);
-    Line(pDocument, "{", kPlain);
+    OpenTable(pDocument, "//                   Opcode Switch Statement", "switch (pCurrOp->opCode)");
     for (int op = 0; op < 256; ++op) {
         const std::string strMember = MemberName(opcodes, op);
         if (strMember.empty())
@@ -153,8 +153,7 @@ void WriteOpcodeSwitch(const CEnumTypedefSymbol& opcodes, CDocumentWithText* pDo
         if ((op & 7) == 7 && op != 0xFF)
             Line(pDocument, "", kPlain);
     }
-    Line(pDocument, "};", kPlain);
-    Line(pDocument, "", kPlain);
+    CloseTable(pDocument);
 }
 
 void WriteOpcodeDefines(const CEnumTypedefSymbol& opcodes, CDocumentWithText* pDocument) {
@@ -175,10 +174,8 @@ void WriteOpcodeDefines(const CEnumTypedefSymbol& opcodes, CDocumentWithText* pD
 }
 
 void WriteOpcodeFunctionTable(const CEnumTypedefSymbol& opcodes, CDocumentWithText* pDocument) {
-    Banner(pDocument, "//                   Opcode Function Table");
-    Line(pDocument, "", kComment);
-    Line(pDocument, "static const TOpcodeFunction * romtype pOpcodeFunctions[256] =", kDeclaration);
-    Line(pDocument, "{", kPlain);
+    OpenTable(pDocument, "//                   Opcode Function Table",
+              "static const TOpcodeFunction * romtype pOpcodeFunctions[256] =");
     for (int op = 0; op < 256; ++op) {
         const std::string strMember = MemberName(opcodes, op);
         const std::string strHandler = strMember.empty() ? "invalidOpcode" : OpcodeHandlerName(strMember);
@@ -188,8 +185,7 @@ void WriteOpcodeFunctionTable(const CEnumTypedefSymbol& opcodes, CDocumentWithTe
         if ((op & 7) == 7 && op != 0xFF)
             Line(pDocument, "", kPlain);
     }
-    Line(pDocument, "};", kDeclaration);
-    Line(pDocument, "", kPlain);
+    CloseTable(pDocument, kDeclaration);
 }
 
 bool IsUnusedSourceName(const std::string& strMember) {
@@ -222,10 +218,8 @@ void WriteSourceDefines(const CEnumTypedefSymbol& sources, CDocumentWithText* pD
 
 // Declared under its own name: the opcode table above already declares pOpcodeFunctions.
 void WriteSourceFunctionTable(const CEnumTypedefSymbol& sources, CDocumentWithText* pDocument) {
-    Banner(pDocument, "//                   Source Function Table");
-    Line(pDocument, "", kComment);
-    Line(pDocument, "static const TOpcodeFunction * romtype pSourceFunctions[256] =", kDeclaration);
-    Line(pDocument, "{", kPlain);
+    OpenTable(pDocument, "//                   Source Function Table",
+              "static const TOpcodeFunction * romtype pSourceFunctions[256] =");
     for (int v = 0; v <= sources.GetLargestValue(); ++v) {
         std::string strMember = MemberName(sources, v);
         std::string strHandler;
@@ -242,8 +236,7 @@ void WriteSourceFunctionTable(const CEnumTypedefSymbol& sources, CDocumentWithTe
         if ((v & 7) == 7 && v != 0xFF)
             Line(pDocument, "", kPlain);
     }
-    Line(pDocument, "};", kDeclaration);
-    Line(pDocument, "", kPlain);
+    CloseTable(pDocument, kDeclaration);
 }
 
 const CEnumTypedefSymbol* FindEnumeration(CSymbolTable* pTable, const char* pszName) {
