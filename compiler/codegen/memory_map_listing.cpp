@@ -1,6 +1,7 @@
 // The memory map. It walks the syntax tree: blocks write their line and go one level deeper for
 // their children, declarations write their variables, procedures their return value and
-// parameters. Every line is cut of trailing blanks and padded to 80 columns before the suffix.
+// parameters. Every line is cut of trailing blanks and padded to 80 columns before the suffix,
+// so the suffix column lines up.
 #include "compiler/codegen/memory_map_listing.h"
 
 #include "compiler/codegen/memory_allocation.h"
@@ -27,7 +28,7 @@ std::string TrimRight(std::string s) {
 void WriteMapLine(CDocumentWithText* pDocument, const std::string& strText) {
     const std::string strLine =
         FormatText("%-80s%s", TrimRight(strText).c_str(), TrimRight(s_strLineSuffix).c_str());
-    AppendTextLines(pDocument, 0, 27, TrimRight(strLine));
+    AppendTextLines(pDocument, 0, 27, strLine); // the line break is the document's
 }
 
 // The enclosing segment's name, blank-padded and cut to exactly 12 characters.

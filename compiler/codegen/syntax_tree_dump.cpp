@@ -126,6 +126,10 @@ void DumpVariableDeclaration(CVariableDeclaration& declaration, CDocumentWithTex
         DumpChild(pInit->GetExpression(), pDocument);
         return;
     }
+    if (pInit->GetCount() == 1 && pInit->GetItem(0) && !pInit->GetItem(0)->IsList()) {
+        DumpChild(pInit->GetItem(0)->GetExpression(), pDocument); // exactly one value
+        return;
+    }
     for (int i = 0; i < pInit->GetCount(); ++i)
         DumpInitializer(pInit->GetItem(i), &declaration, pDocument, FormatText("Initializer %d: ", i));
 }

@@ -164,10 +164,10 @@ TEST_F(MemoryMapTest, GlobalsTaskLocalsAndBlocks) {
     EXPECT_NE(it->find("::Align:Long"), std::string::npos) << *it;
     ASSERT_LT(std::distance(lines.begin(), it) + 2, long(lines.size()));
     // The task's frame follows the 20 bytes of the globals.
-    EXPECT_EQ(it[1], "main          0 20      Variable: b; size = 1 bytes");
-    EXPECT_EQ(it[2], "main          0 24      Variable: l; size = 4 bytes");
+    EXPECT_EQ(it[1], FormatText("%-80s", "main          0 20      Variable: b; size = 1 bytes"));
+    EXPECT_EQ(it[2], FormatText("%-80s", "main          0 24      Variable: l; size = 4 bytes"));
     for (const std::string& line : lines)
-        EXPECT_LE(line.size(), 80u) << line; // trailing blanks go, the suffix is empty
+        EXPECT_EQ(line.size(), 80u) << line; // padded to the suffix column; the suffix is empty
 }
 
 TEST_F(MemoryMapTest, EmptyBlockShowsNoSizesAndLongNamesAreCut) {

@@ -109,4 +109,40 @@ TEST_F(SyntaxTreeDumpTest, DeepNestingKeepsTheDeepestIndentation) {
     EXPECT_EQ(it[1].find_first_not_of(' '), 38u) << it[1];
 }
 
+// Statement forms, each a program and the consecutive lines its dump must hold.
+TEST_F(SyntaxTreeDumpTest, StatementFormsAsRows) {
+    const struct {
+        const char* pszBody;
+        std::vector<std::string> expected;
+    } kRows[] = {
+        {"  while (g < 3)\n    g++;\n",
+         {"  WHILE:", "    Operator: <", "      Var: static short  'g'   Addr:' = &G00'   Desc:'G00'",
+          "      Const: short 3", "  DO:"}},
+        {"  do\n  {\n    g = -g;\n  } while (g);\n", {"  DO:  "}},
+        {"  if (g)\n    g = 1;\n  else\n    g = (g + 1);\n",
+         {"  ELSE:  ", "  else", "    g = (g + 1);", "    Expression Statement:  Operator: =",
+          "      Var: static short  'g'   Addr:' = &G00'   Desc:'G00'",
+          "      Braced Expression:", "        Operator: +"}},
+        // A statement's postfix increment is made a prefix one before code generation.
+        {"  g++;\n", {"  Expression Statement:  Unary Prefix Operator: ++  "}},
+        {"  for (g = 0; g < 2; g++)\n    ;\n", {"  FOR Initializer Expression:"}},
+        {"  int a[3] = {1, 2, 3};\n  g = a[1];\n",
+         {"  DECLARE  ", "  Var: short  a, addr: @ 1, defining block: Task Block",
+          "  Initializer 0: Const: short 1", "  Initializer 1: Const: short 2",
+          "  Initializer 2: Const: short 3"}},
+    };
+    for (const auto& row : kRows) {
+        const std::vector<std::string> lines =
+            DumpOf(std::string("int g;\ntask main()\n{\n") + row.pszBody + "}\n");
+        const std::vector<std::string> part = From(lines, row.expected.front(), row.expected.size());
+        EXPECT_EQ(part, row.expected) << row.pszBody << "\n"
+                                      << [&] {
+                                             std::string s;
+                                             for (const std::string& line : lines)
+                                                 s += "  [" + line + "]\n";
+                                             return s;
+                                         }();
+    }
+}
+
 } // namespace
