@@ -109,7 +109,12 @@ bool RunCompiler(CSourceFile* pMainFile) {
     CodeGeneration().ClearConstantPool();
     delete pProgramNode;
     pProgramNode = new CProgramNode();
-    return pProgramNode->BuildSyntax(pMainFile, eCompileReset::NewCompile);
+    const bool bResult = pProgramNode->BuildSyntax(pMainFile, eCompileReset::NewCompile);
+    // With "CreateExecutableFileOnPC" the NXT program file also goes beside the source.
+    std::string strError;
+    if (bResult && pMainFile && !WriteExecutableFileOnPC(pMainFile->GetPathName(), strError))
+        ReportAt(g_posNone, sevWarning, "%s", strError.c_str());
+    return bResult;
 }
 
 bool CompileDocument(CSourceFile* pMainFile) {
@@ -117,11 +122,6 @@ bool CompileDocument(CSourceFile* pMainFile) {
         return false; // nothing is touched while a transfer reads the program
     ResetCompiler(eCompileReset::NewCompile);
     const bool bResult = RunCompiler(pMainFile);
-    if (bResult && pMainFile) {
-        std::string strError;
-        if (!WriteExecutableFileOnPC(pMainFile->GetPathName(), strError))
-            ReportAt(g_posNone, sevWarning, "%s", strError.c_str());
-    }
     if (pProgramNode)
         pProgramNode->ReportCompileStatistics(CompileShell().GetStatisticsDocument());
     if (!bResult && g_sourceFiles.nErrorCount > 0)
