@@ -112,6 +112,24 @@ TEST_F(AssemblyListingTest, RunsOfNoOpsFoldFromFive) {
     }
 }
 
+TEST_F(AssemblyListingTest, CommentLinesFollowEliminateComments) {
+    for (bool bEliminate : {false, true}) {
+        List().DeleteAll();
+        nNextAddress = 0;
+        theSettings.EliminateComments = bEliminate;
+        new CCommentInstruction(g_posNone, "a comment", false, false);
+        new CCommentInstruction(g_posNone, "kept", false, true);
+        Instruction(2, "code");
+        const std::vector<std::string> lines = Listing();
+        const std::vector<std::string> expected = bEliminate
+                                                      ? std::vector<std::string>{"//kept"}
+                                                      : std::vector<std::string>{"//a comment", "//kept"};
+        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end() - 1), expected) << Joined(lines);
+        // No comment line in the error listing.
+        EXPECT_EQ(Listing(listErrors).size(), 0u);
+    }
+}
+
 TEST_F(AssemblyListingTest, ErrorListingShowsOnlyWarningsAndWorse) {
     CGenericOpcodeInstruction* pInfo = Instruction(2, "informed");
     pInfo->AddMessage(sevInfo, "just so you know");
