@@ -152,11 +152,16 @@ void WriteChildMemoryMap(CStatement* pStatement, CDocumentWithText* pDocument) {
     IndentLess();
 }
 
-void DumpMemoryMap(CDocumentWithText* pDocument) {
-    if (!pDocument || !pProgramNode)
+void CProgramNode::DumpMemoryMap(CDocumentWithText* pDocument) {
+    if (!pDocument)
         return;
     ResetIndentation();
     ClearMemoryMapLineSuffix();
-    WriteBlockLine(*pProgramNode, pDocument);
-    WriteChildrenMemoryMaps(*pProgramNode, pDocument);
+    WriteBlockLine(*this, pDocument);
+    WriteChildrenMemoryMaps(*this, pDocument);
+}
+
+void DumpMemoryMap(CDocumentWithText* pDocument) {
+    if (pProgramNode)
+        pProgramNode->DumpMemoryMap(pDocument);
 }

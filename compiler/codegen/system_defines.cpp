@@ -310,3 +310,7 @@ void DrawSystemDefines(CSymbolTable* pTable, CDocumentWithText* pDocument) {
         WriteSourceFunctionTable(*pSources, pDocument);
     }
 }
+
+void CGlobalSymbolTable::DrawSystemDefines(CDocumentWithText* pDocument) {
+    ::DrawSystemDefines(this, pDocument);
+}

@@ -50,6 +50,8 @@ class CProgramNode : public CCodeSegment {
     virtual bool BuildSyntax(CSourceFile* pMainFile, eCompileReset kind);
     // The syntax-tree dump of the whole program (code generation writes it).
     virtual void DumpSyntaxTree(CDocumentWithText* pDocument);
+    // The "Memory Map" window's text (memory_map_listing.cpp).
+    void DumpMemoryMap(CDocumentWithText* pDocument);
 
     void Reset();
     // The top-level loop of pass 0.

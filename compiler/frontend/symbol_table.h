@@ -81,6 +81,8 @@ class CSymbolTable {
 class CGlobalSymbolTable : public CSymbolTable {
   public:
     bool OnResetSymbol(CSymbol*) override { return true; }
+    // The "System Defines" text (system_defines.cpp).
+    void DrawSystemDefines(CDocumentWithText* pDocument) override;
     bool AddToFunctionLibrary(bool bMainFileOnly) override;
 
     // The workspace of the declaration output.

@@ -204,7 +204,7 @@ TEST(SystemDefines, AgreeWithTheOpcodeTable) {
     helper.AddFile("main.c", "task main()\n{\n}\n");
     ASSERT_EQ(0, helper.Compile("main.c").nErrors);
     CVeltraDoc document;
-    DrawSystemDefines(pGlobalSymbolTable, &document);
+    pGlobalSymbolTable->DrawSystemDefines(&document);
     const std::vector<std::string> lines = DocumentLines(document);
     auto Find = [&](const std::string& s) { return std::find(lines.begin(), lines.end(), s); };
 
@@ -282,7 +282,7 @@ TEST(SystemDefines, EnumerationWithWideValuesWritesFourDigits) {
     helper.AddFile("main.c", "typedef enum { small = 1, wide = 300 } TWide;\ntask main()\n{\n}\n");
     helper.Compile("main.c");
     CVeltraDoc document;
-    DrawSystemDefines(pGlobalSymbolTable, &document);
+    pGlobalSymbolTable->DrawSystemDefines(&document);
     const std::vector<std::string> lines = DocumentLines(document);
     auto it = std::find(lines.begin(), lines.end(), "//                   typedef enum  TWide");
     ASSERT_NE(it, lines.end()) << Joined(lines);
