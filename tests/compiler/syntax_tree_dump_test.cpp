@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,11 +23,7 @@ class SyntaxTreeDumpTest : public DriverFixture {
         EXPECT_TRUE(CompileText(strProgram, "d" + std::to_string(nProgram++) + ".c")) << strProgram;
         CVeltraDoc document;
         pProgramNode->DumpSyntaxTree(&document);
-        std::vector<std::string> lines = DocumentLines(document);
-        if (std::getenv("VELTRA_SHOW_DUMP"))
-            for (const std::string& s : lines)
-                std::printf("%s|\n", s.c_str());
-        return lines;
+        return DocumentLines(document);
     }
     // The lines from the first that equals strFirst, n of them.
     static std::vector<std::string> From(const std::vector<std::string>& lines, const std::string& strFirst,
