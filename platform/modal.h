@@ -97,8 +97,12 @@ class CScriptedModalHook : public IModalHook {
     std::vector<ModalRequest> Requests() const;
     std::vector<std::string> Texts() const;
     void Clear();
+    // Acts for the user while a modal dialog is up: the handler gets the request (whose dialog
+    // exists but is not shown) and answers its end code. Null takes the queue again.
+    void SetDialogHandler(std::function<int(const ModalRequest&)> fnHandler);
 
   private:
+    std::function<int(const ModalRequest&)> m_fnDialogHandler;
     mutable std::mutex m_mutex;
     std::deque<ModalAnswer> m_answers;
     std::vector<ModalRequest> m_requests;
