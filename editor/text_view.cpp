@@ -710,7 +710,9 @@ void CTextView::HandleChar(wxKeyEvent& event) {
     if (CCodeCompletion* pCompletion = Completion()) {
         if (ch == WXK_ESCAPE && pCompletion->OnChar(EListKey::Escape, false))
             return;
-        if (ch == ' ' && event.ControlDown() && !event.AltDown() && pEngine) {
+        const CCodeCompletionListModel* pList = pCompletion->GetList();
+        const bool bListUp = pList && pList->IsVisible() && pList->GetCount() > 0;
+        if (ch == ' ' && event.ControlDown() && !event.AltDown() && pEngine && bListUp) {
             pCompletion->OnChar(EListKey::Space, true);
             pEngine->OnChar(' '); // the space is typed as well
             return;

@@ -318,3 +318,38 @@ TEST(EditorSearch, PrintPreviewShowsTheFirstPage) {
     pPreview->Close(true);
     app.Pump();
 }
+
+TEST(EditorSearch, PageSetupStoresItsValuesOnlyWhenConfirmed) {
+    CAppDriver app;
+    app.SetSetting("TextView::PageSetup", "LeftMargin", 1500);
+    app.SetSetting("TextView::PageSetup", "PageOrientation", 2);
+    ASSERT_NE(nullptr, StartAndOpen(app, "page.c", "task main() {}\r\n")) << "no display: run under xvfb-run";
+
+    // Cancel stores nothing; OK stores the four margins and the orientation. A margin the user
+    // left alone keeps its value (the dialog's millimetres would round 1000 to 984).
+    struct Row {
+        int nAnswer;
+        const char* pszRight;
+        const char* pszLeft;
+    };
+    const Row rows[] = {{IDCANCEL, "", "1500"}, {IDOK, "1000", "1500"}};
+    for (const Row& row : rows) {
+        app.Modal().Clear();
+        app.Modal().SetDialogHandler([&](const platform::ModalRequest&) { return row.nAnswer; });
+        ASSERT_TRUE(app.Command(ID_FILE_PAGE_SETUP));
+        app.Modal().SetDialogHandler(nullptr);
+        ASSERT_EQ(1u, app.Modal().Requests().size());
+        EXPECT_EQ("Page Setup", app.Modal().Requests()[0].strDialogName);
+        EXPECT_EQ(row.pszRight, app.StoredSetting("TextView::PageSetup", "RightMargin")) << row.nAnswer;
+        EXPECT_EQ(row.pszLeft, app.StoredSetting("TextView::PageSetup", "LeftMargin")) << row.nAnswer;
+    }
+    EXPECT_EQ("1000", app.StoredSetting("TextView::PageSetup", "TopMargin"));
+    EXPECT_EQ("1000", app.StoredSetting("TextView::PageSetup", "BottomMargin"));
+    EXPECT_EQ("2", app.StoredSetting("TextView::PageSetup", "PageOrientation"));
+
+    // Print asks for its dialog through the hook; cancelled, nothing prints.
+    app.Modal().Clear();
+    ASSERT_TRUE(app.Command(ID_FILE_PRINT));
+    ASSERT_EQ(1u, app.Modal().Requests().size());
+    EXPECT_EQ("Print", app.Modal().Requests()[0].strDialogName);
+}
