@@ -2,25 +2,12 @@
 
 #include "editor/print_layout.h"
 #include "editor/text_view_model.h"
+#include "editor/wx_text.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/fontenum.h>
 #include <wx/settings.h>
-
-namespace {
-wxColour ColourOf(uint32_t n) {
-    return wxColour((unsigned char)(n & 0xFF), (unsigned char)((n >> 8) & 0xFF),
-                    (unsigned char)((n >> 16) & 0xFF));
-}
-
-wxString FromBytes(const std::string& strText) {
-    wxString s = wxString::FromUTF8(strText.data(), strText.size());
-    if (s.empty() && !strText.empty())
-        s = wxString(strText.data(), wxConvISO8859_1, strText.size());
-    return s;
-}
-} // namespace
 
 CCompletionListMetrics::CCompletionListMetrics(wxWindow* pWindow) : m_pWindow(pWindow) {
     const int nHeight = std::abs(FontHeightForPoints(9, std::max(wxGetDisplayPPI().y, 1)));
@@ -41,7 +28,7 @@ int CCompletionListMetrics::GetItemHeight() const {
 int CCompletionListMetrics::GetTextWidth(const std::string& strText) const {
     wxClientDC dc(m_pWindow);
     dc.SetFont(m_font);
-    return dc.GetTextExtent(FromBytes(strText)).x;
+    return dc.GetTextExtent(FromUtf8OrLatin1(strText)).x;
 }
 
 CCodeCompletionListBox::CCodeCompletionListBox(wxWindow* pView, const CCompletionListMetrics& metrics,
@@ -93,7 +80,7 @@ int CCodeCompletionListBox::RowAt(int y) const {
 void CCodeCompletionListBox::OnPaint(wxPaintEvent&) {
     wxAutoBufferedPaintDC dc(this);
     const wxSize size = GetClientSize();
-    const wxColour back = ColourOf(GetColourOfIndex(31));
+    const wxColour back = ToColour(GetColourOfIndex(31));
     dc.SetBackground(wxBrush(back));
     dc.Clear();
     CCodeCompletionListModel* pList = m_fnList();
@@ -110,7 +97,7 @@ void CCodeCompletionListBox::OnPaint(wxPaintEvent&) {
         }
         dc.SetTextForeground(bSelected ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT)
                                        : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
-        const wxString strText = FromBytes(pList->GetItemText(nRow));
+        const wxString strText = FromUtf8OrLatin1(pList->GetItemText(nRow));
         dc.DrawText(strText, 2, y + (nHeight - dc.GetTextExtent(strText).y) / 2);
     }
 }

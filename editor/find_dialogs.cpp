@@ -2,6 +2,7 @@
 // the buttons in a column on the right, as the dialogs have always looked.
 #include "editor/find_dialogs.h"
 
+#include "editor/wx_text.h"
 #include "platform/modal.h"
 
 #include <wx/button.h>
@@ -14,12 +15,6 @@
 namespace {
 IFindInFilesOutput* g_pFindInFilesOutput = nullptr;
 
-wxString FromBytes(const std::string& strText) {
-    wxString s = wxString::FromUTF8(strText.data(), strText.size());
-    if (s.empty() && !strText.empty())
-        s = wxString(strText.data(), wxConvISO8859_1, strText.size());
-    return s;
-}
 } // namespace
 
 void SetFindInFilesOutput(IFindInFilesOutput* pOutput) {
@@ -41,8 +36,8 @@ CHistoryComboBox::CHistoryComboBox(wxWindow* pParent, int nId, CHistoryComboMode
 void CHistoryComboBox::ShowModel() {
     Clear();
     for (const std::string& strEntry : m_model.GetEntries())
-        Append(FromBytes(strEntry));
-    ChangeValue(FromBytes(m_model.strEditText));
+        Append(FromUtf8OrLatin1(strEntry));
+    ChangeValue(FromUtf8OrLatin1(m_model.strEditText));
 }
 
 void CHistoryComboBox::ReadEditText() {
@@ -165,11 +160,8 @@ void CFindDialogBase::OnFindTextChosen(wxCommandEvent& event) {
 }
 
 int CFindDialogBase::RunModal() {
-    platform::ModalRequest request;
-    request.eKind = platform::EModalKind::Dialog;
-    request.strDialogName = GetTitle().utf8_string();
-    request.fnRun = [this] { return ShowModal() == wxID_OK ? IDOK : IDCANCEL; };
-    return platform::AskModal(request).nResult;
+    return platform::AskModalDialog(GetTitle().utf8_string(),
+                                    [this] { return ShowModal() == wxID_OK ? IDOK : IDCANCEL; });
 }
 
 // ---- Find ----

@@ -1,14 +1,6 @@
 #include "editor/placeholder_list_ctrl.h"
 
-namespace {
-wxString FromBytes(const std::string& strText) {
-    wxString s = wxString::FromUTF8(strText.data(), strText.size());
-    if (s.empty() && !strText.empty())
-        s = wxString(strText.data(), wxConvISO8859_1, strText.size());
-    return s;
-}
-} // namespace
-
+#include "editor/wx_text.h"
 CPlaceholderListCtrl::CPlaceholderListCtrl(wxWindow* pParent, int nId,
                                            std::unique_ptr<CPlaceholderListCtrlModel> pModel)
     : wxListCtrl(pParent, nId, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL),
@@ -25,13 +17,14 @@ void CPlaceholderListCtrl::ShowModel() {
     if (GetColumnCount() != int(columns.size())) {
         DeleteAllColumns();
         for (size_t i = 0; i < columns.size(); ++i)
-            InsertColumn(long(i), FromBytes(columns[i]), wxLIST_FORMAT_LEFT, wxLIST_AUTOSIZE_USEHEADER);
+            InsertColumn(long(i), FromUtf8OrLatin1(columns[i]), wxLIST_FORMAT_LEFT,
+                         wxLIST_AUTOSIZE_USEHEADER);
     }
     DeleteAllItems();
     for (int nItem = 0; nItem < m_pModel->GetItemCount(); ++nItem) {
-        InsertItem(nItem, FromBytes(m_pModel->GetShownText(nItem, 0)));
+        InsertItem(nItem, FromUtf8OrLatin1(m_pModel->GetShownText(nItem, 0)));
         for (int nColumn = 1; nColumn < int(columns.size()); ++nColumn)
-            SetItem(nItem, nColumn, FromBytes(m_pModel->GetShownText(nItem, nColumn)));
+            SetItem(nItem, nColumn, FromUtf8OrLatin1(m_pModel->GetShownText(nItem, nColumn)));
         if (m_pModel->IsItemSelected(nItem))
             SetItemState(nItem, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     }

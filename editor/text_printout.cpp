@@ -5,6 +5,7 @@
 
 #include "core/text_document.h"
 #include "editor/text_view.h"
+#include "editor/wx_text.h"
 #include "platform/modal.h"
 
 #include <wx/printdlg.h>
@@ -12,26 +13,6 @@
 #include <cstdlib>
 
 namespace {
-
-wxColour ColourOf(uint32_t n) {
-    return wxColour((unsigned char)(n & 0xFF), (unsigned char)((n >> 8) & 0xFF),
-                    (unsigned char)((n >> 16) & 0xFF));
-}
-
-wxString FromBytes(const std::string& strText) {
-    wxString s = wxString::FromUTF8(strText.data(), strText.size());
-    if (s.empty() && !strText.empty())
-        s = wxString(strText.data(), wxConvISO8859_1, strText.size());
-    return s;
-}
-
-int AskModalDialog(const char* pszName, const std::function<int()>& fnRun) {
-    platform::ModalRequest request;
-    request.eKind = platform::EModalKind::Dialog;
-    request.strDialogName = pszName;
-    request.fnRun = fnRun;
-    return platform::AskModal(request).nResult;
-}
 
 // Millimetres (what the page set-up dialog speaks) and thousandths of an inch (what is stored).
 int ToMillimetres(int nThousandths) {
@@ -138,9 +119,9 @@ void CTextPrintout::DrawRows(wxDC& dc, const PageLayout& layout, int nFirstLine,
         for (const RowPaintOp& op : ops) {
             if (op.kind != RowPaintOp::Text || op.nClipLeft == 0)
                 continue;
-            dc.SetTextBackground(ColourOf(op.nBack));
-            dc.SetTextForeground(ColourOf(op.nFore));
-            dc.DrawText(FromBytes(op.strText), row.nLeft + op.x - op.nClipLeft, row.nTop);
+            dc.SetTextBackground(ToColour(op.nBack));
+            dc.SetTextForeground(ToColour(op.nFore));
+            dc.DrawText(FromUtf8OrLatin1(op.strText), row.nLeft + op.x - op.nClipLeft, row.nTop);
         }
     });
     dc.DestroyClippingRegion();
@@ -173,8 +154,8 @@ bool CTextPrintout::OnPrintPage(int nPage) {
     m_strLastHeader = FormatPageHeader(pDocument->GetPathName());
     m_strLastFooter = FormatPageFooter(unsigned(nPage), unsigned(layout.nPageCount));
     dc.SetTextForeground(*wxBLACK);
-    dc.DrawText(FromBytes(m_strLastHeader), layout.header.nLeft, layout.header.nTop);
-    const wxString strFooter = FromBytes(m_strLastFooter);
+    dc.DrawText(FromUtf8OrLatin1(m_strLastHeader), layout.header.nLeft, layout.header.nTop);
+    const wxString strFooter = FromUtf8OrLatin1(m_strLastFooter);
     const wxSize footer = dc.GetTextExtent(strFooter);
     dc.DrawText(strFooter, layout.footer.nLeft + (layout.footer.Width() - footer.x) / 2,
                 layout.footer.nBottom - footer.y);
@@ -199,8 +180,8 @@ void RunPageSetup(wxWindow* pParent) {
     data.SetMarginBottomRight(
         wxPoint(ToMillimetres(stored.nRightMargin), ToMillimetres(stored.nBottomMargin)));
     wxPageSetupDialog dialog(pParent, &data);
-    if (AskModalDialog("Page Setup", [&dialog] { return dialog.ShowModal() == wxID_OK ? IDOK : IDCANCEL; }) !=
-        IDOK)
+    if (platform::AskModalDialog(
+            "Page Setup", [&dialog] { return dialog.ShowModal() == wxID_OK ? IDOK : IDCANCEL; }) != IDOK)
         return;
     const wxPageSetupDialogData& result = dialog.GetPageSetupDialogData();
     PageSetupValues values;
@@ -218,7 +199,8 @@ void PrintTextView(CTextView& view) {
     wxPrintDialogData data(GetTextPrintData());
     wxPrinter printer(&data);
     CTextPrintout printout(view);
-    AskModalDialog("Print", [&] { return printer.Print(&view, &printout, true) ? IDOK : IDCANCEL; });
+    platform::AskModalDialog("Print",
+                             [&] { return printer.Print(&view, &printout, true) ? IDOK : IDCANCEL; });
 }
 
 void PreviewTextView(CTextView& view) {

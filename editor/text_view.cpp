@@ -8,6 +8,7 @@
 #include "editor/print_layout.h"
 #include "editor/search_engine.h"
 #include "editor/text_printout.h"
+#include "editor/wx_text.h"
 #include "platform/named_lock.h"
 
 #include <wx/caret.h>
@@ -23,11 +24,6 @@
 #include <thread>
 
 namespace {
-
-wxColour ToColour(uint32_t n) {
-    return wxColour((unsigned char)(n & 0xFF), (unsigned char)((n >> 8) & 0xFF),
-                    (unsigned char)((n >> 16) & 0xFF));
-}
 
 uint32_t ToColourRef(const wxColour& c) {
     return uint32_t(c.Red()) | (uint32_t(c.Green()) << 8) | (uint32_t(c.Blue()) << 16);
@@ -60,13 +56,6 @@ void InstallSystemColours() {
         InitPaletteColors();
         s_bInstalled = true;
     }
-}
-
-wxString FromUtf8OrLatin1(const std::string& strText) {
-    wxString s = wxString::FromUTF8(strText.data(), strText.size());
-    if (s.empty() && !strText.empty())
-        s = wxString(strText.data(), wxConvISO8859_1, strText.size());
-    return s;
 }
 
 // Key, modifiers (1 Shift, 2 Ctrl, 4 Alt), command: the view's own keys.

@@ -66,6 +66,14 @@ void CScriptedModalHook::PushResult(int nResult) {
     Push(answer);
 }
 
+int AskModalDialog(const std::string& strName, std::function<int()> fnRun) {
+    ModalRequest request;
+    request.eKind = EModalKind::Dialog;
+    request.strDialogName = strName;
+    request.fnRun = std::move(fnRun);
+    return AskModal(request).nResult;
+}
+
 void CScriptedModalHook::SetDialogHandler(std::function<int(const ModalRequest&)> fnHandler) {
     std::lock_guard<std::mutex> hold(m_mutex);
     m_fnDialogHandler = std::move(fnHandler);

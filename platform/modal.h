@@ -79,6 +79,8 @@ class IModalHook {
 // which writes the text to standard error and takes the default button.
 IModalHook* SetModalHook(IModalHook* pHook);
 ModalAnswer AskModal(const ModalRequest& request);
+// A modal dialog by its name: fnRun shows it and answers its end code (IDOK, IDCANCEL, ...).
+int AskModalDialog(const std::string& strName, std::function<int()> fnRun);
 
 // The button a message box of this style takes by default (its MB_DEFBUTTONn).
 int DefaultButtonOfStyle(unsigned nStyle);
