@@ -259,6 +259,8 @@ CTextView::CTextView(wxWindow* pParent, CDocumentWithText* pDocument, std::uniqu
 }
 
 CTextView::~CTextView() {
+    if (m_pCompletionList)
+        m_pCompletionList->Destroy(); // it draws from this view's list
     if (m_pPreviewFrame)
         m_pPreviewFrame->Destroy(); // its printouts draw this view
     m_scrollTimer.Stop();

@@ -22,6 +22,7 @@
 #include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/print.h>
+#include <wx/radiobut.h>
 
 namespace {
 
@@ -352,4 +353,60 @@ TEST(EditorSearch, PageSetupStoresItsValuesOnlyWhenConfirmed) {
     ASSERT_TRUE(app.Command(ID_FILE_PRINT));
     ASSERT_EQ(1u, app.Modal().Requests().size());
     EXPECT_EQ("Print", app.Modal().Requests()[0].strDialogName);
+}
+
+TEST(EditorSearch, MarkAllBookmarksTheMatchingLinesAndReplaceInASelectionKeepsIt) {
+    CAppDriver app;
+    CShellDocument* pDocument = StartAndOpen(app, "six.c", kSixLines);
+    ASSERT_NE(nullptr, pDocument) << "no display: run under xvfb-run";
+    CTextView* pView = ActiveTextView(app);
+    ASSERT_NE(nullptr, pView);
+    CDocumentWithText& text = *pDocument->GetTextDocument();
+    const std::vector<std::string> before = Lines(text);
+
+    app.Modal().SetDialogHandler([&](const platform::ModalRequest& request) {
+        wxDialog* pDialog = FindOpenDialog(request.strDialogName);
+        if (!pDialog)
+            return IDCANCEL;
+        TypeInto(*pDialog, IDC_FIND_TEXT, "ab");
+        Press(*pDialog, IDC_MARK_ALL);
+        return IDCANCEL;
+    });
+    ASSERT_TRUE(app.Command(ID_EDIT_FIND));
+    for (int nLine = 0; nLine < text.GetLineCount(); ++nLine)
+        EXPECT_EQ(before[size_t(nLine)].find("ab") != std::string::npos,
+                  (text.GetLineMarkers(nLine) & markerBookmark) != 0)
+            << "line " << nLine + 1;
+    EXPECT_TRUE(pView->Model().HasBookmarks());
+
+    // Lines 2 to 4 selected: the dialog offers the selection, replaces only there, and the view
+    // shows the selection again afterwards.
+    pView->Editor()->SetSelection(TextPosition{0, 1}, TextPosition{0, 4});
+    bool bSelectionOffered = false;
+    app.Modal().SetDialogHandler([&](const platform::ModalRequest& request) {
+        wxDialog* pDialog = FindOpenDialog(request.strDialogName);
+        if (!pDialog)
+            return IDCANCEL;
+        auto* pInSelection = dynamic_cast<wxRadioButton*>(pDialog->FindWindow(IDC_REPLACE_IN_SELECTION));
+        bSelectionOffered = pInSelection && pInSelection->IsEnabled() && pInSelection->GetValue();
+        TypeInto(*pDialog, IDC_FIND_TEXT, "ab");
+        TypeInto(*pDialog, IDC_REPLACE_TEXT, "Q");
+        Press(*pDialog, IDC_REPLACE_ALL);
+        return IDOK;
+    });
+    ASSERT_TRUE(app.Command(ID_EDIT_REPLACE));
+    app.Modal().SetDialogHandler(nullptr);
+    EXPECT_TRUE(bSelectionOffered);
+    const std::vector<std::string> after = Lines(text);
+    for (size_t n = 0; n < before.size(); ++n) {
+        std::string strExpected = before[n];
+        if (n >= 1 && n <= 3)
+            strExpected.replace(strExpected.find("ab"), 2, "Q");
+        EXPECT_EQ(strExpected, after[n]) << "line " << n + 1;
+    }
+    TextPosition start, end;
+    pView->Model().GetSelection(start, end);
+    EXPECT_EQ((TextPosition{0, 1}), start);
+    EXPECT_EQ((TextPosition{0, 4}), end);
+    EXPECT_EQ("0", app.StoredSetting("TextView::Find", "ReplaceInSelectionOnly"));
 }
