@@ -233,6 +233,15 @@ TEST(EditorSearch, FindInAllFilesListsTheHitsOfBothFilesInItsPane) {
     EXPECT_TRUE(app.PaneShown(ID_FIND_IN_FILES_PANE));
     std::string strShot = app.Screenshot("find_in_all_files");
     EXPECT_TRUE(CAppDriver::ImageHasContent(strShot));
+
+    // Choosing the hit in the include file opens it at its line.
+    pPane->SelectReference(4, 0);
+    app.Pump();
+    EXPECT_EQ("parts.h", app.ActiveTabTitle());
+    CTextView* pView = ActiveTextView(app);
+    ASSERT_NE(nullptr, pView);
+    EXPECT_EQ(0, pView->Model().GetCaret().nLine);
+    EXPECT_TRUE(pView->Model().GetDocument()->GetLineMarkers(0) & 0x20000000) << "the current line";
 }
 
 namespace {
