@@ -512,6 +512,7 @@ void CTextView::OnScrollWin(wxScrollWinEvent& event) {
         m_pModel->OnVScroll(code, event.GetPosition());
     else
         m_pModel->OnHScroll(code, event.GetPosition());
+    SyncCompletionList();
 }
 
 void CTextView::OnSize(wxSizeEvent& event) {
@@ -544,6 +545,7 @@ void CTextView::OnMouseWheel(wxMouseEvent& event) {
     const int nNotches = event.GetWheelRotation() / std::max(event.GetWheelDelta(), 1);
     for (int i = 0; i < std::abs(nNotches); ++i)
         m_pModel->OnMouseWheel(nNotches < 0);
+    SyncCompletionList(); // the list stays under its word
 }
 
 void CTextView::OnLeftDown(wxMouseEvent& event) {

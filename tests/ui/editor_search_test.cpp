@@ -284,6 +284,14 @@ TEST(EditorSearch, CompletionOffersTheCompiledNamesWhileTyping) {
 
     app.TypeText("mot");
     EXPECT_EQ((std::vector<std::string>{"motor", "MOTOR_X", "motorA"}), ShownEntries(*pView));
+    // One line below the start of the word, the focus left in the view.
+    ASSERT_NE(nullptr, pView->Completion());
+    const TextPosition anchor = pView->Completion()->GetList()->anchor;
+    EXPECT_EQ((TextPosition{int(beforeTyping[12].size()), 12}), anchor);
+    int x = 0, y = 0;
+    pView->Model().PositionToPoint(anchor, x, y);
+    EXPECT_EQ(wxPoint(x, y + pView->Model().GetLineHeight()), pView->GetCompletionListBox()->GetPosition());
+    EXPECT_FALSE(pView->GetCompletionListBox()->HasFocus());
     std::string strShot = app.Screenshot("completion_list");
     EXPECT_TRUE(CAppDriver::ImageHasContent(strShot));
     app.TypeText("orA");
