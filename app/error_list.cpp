@@ -8,6 +8,7 @@
 #include "compiler/frontend/compile_messages.h"
 #include "core/info_output.h"
 #include "core/text_line.h"
+#include "editor/find_replace_model.h"
 #include "editor/text_view.h"
 
 #include <algorithm>
@@ -236,4 +237,43 @@ void RefreshErrorList() {
     if (CMainFrame* pFrame = GetMainFrame())
         if (!pFrame->IsPaneShown(ID_ERRORS_PANE))
             pFrame->TogglePane(ID_ERRORS_PANE);
+}
+
+// ---- the Find In Files pane ----
+
+CSourceReferencesPane* GetFindInFilesPane() {
+    CMainFrame* pFrame = GetMainFrame();
+    return pFrame ? dynamic_cast<CSourceReferencesPane*>(pFrame->GetPaneWindow(ID_FIND_IN_FILES_PANE))
+                  : nullptr;
+}
+
+namespace {
+// Find in All Files writes its rows into the pane's list and its count into the status bar.
+class CFindInFilesPaneOutput : public IFindInFilesOutput {
+  public:
+    CDocumentWithText* GetFindInFilesDocument() override {
+        CSourceReferencesPane* pPane = GetFindInFilesPane();
+        return pPane ? &pPane->GetDocument() : nullptr;
+    }
+    void ShowFindInFilesPane() override {
+        CSourceReferencesPane* pPane = GetFindInFilesPane();
+        if (!pPane)
+            return;
+        pPane->GetDocument().UpdateViewsFromLine(0, 0xF, nullptr);
+        pPane->m_bScrollToFirstError = false; // the list starts at its first hit
+        pPane->ResetView();
+        if (CMainFrame* pFrame = GetMainFrame())
+            if (!pFrame->IsPaneShown(ID_FIND_IN_FILES_PANE))
+                pFrame->TogglePane(ID_FIND_IN_FILES_PANE);
+    }
+    void SetCompileStatusPane(const std::string& strText) override {
+        if (CMainFrame* pFrame = GetMainFrame())
+            pFrame->SetCompileStatusPane(strText);
+    }
+};
+} // namespace
+
+IFindInFilesOutput& GetFindInFilesPaneOutput() {
+    static CFindInFilesPaneOutput s_output;
+    return s_output;
 }

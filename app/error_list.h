@@ -75,3 +75,8 @@ void ClearErrorList();
 // important one and is brought up.
 void RefreshErrorList();
 CSourceReferencesPane* GetErrorListPane();
+
+class IFindInFilesOutput;
+// The main frame's Find In Files pane, and the output Find in All Files writes to through it.
+CSourceReferencesPane* GetFindInFilesPane();
+IFindInFilesOutput& GetFindInFilesPaneOutput();

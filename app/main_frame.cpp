@@ -13,6 +13,7 @@
 #include "core/text_document.h"
 #include "core/veltra_doc.h"
 #include "core/window_placement.h"
+#include "editor/find_dialogs.h"
 
 #include <wx/artprov.h>
 #include <wx/aui/auibar.h>
@@ -179,6 +180,7 @@ CMainFrame::~CMainFrame() {
         pWindow = nullptr;
     }
     m_mgr.UnInit();
+    SetFindInFilesOutput(nullptr);
     if (g_pMainFrame == this)
         g_pMainFrame = nullptr;
     if (theApp && theApp->m_pMainFrame == this)
@@ -198,6 +200,7 @@ bool CMainFrame::CreateFrame() {
     m_mgr.AddPane(m_pNotebook, wxAuiPaneInfo().Name("Documents").CenterPane().PaneBorder(false));
     if (!CreateDockingWindows())
         return false;
+    SetFindInFilesOutput(&GetFindInFilesPaneOutput());
 
     std::string strUserImages = GetProgramFolder() + "UserImages.bmp";
     if (!m_userImages.IsOk() && FileExists(strUserImages)) {

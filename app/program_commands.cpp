@@ -99,6 +99,17 @@ void OnUpdateMenuLevel(CVeltraApp&, CCmdUI& cmdUI) {
     cmdUI.SetCheck(theSettings.UseAdvancedMenus == cmdUI.nID - ID_MENU_LEVEL_BASIC);
 }
 
+// Find in All Files from wherever the focus is: the active text window's dialog, else that of the
+// program's source view.
+void OnFindInAllFiles(CVeltraApp&, int nID) {
+    CVeltraView* pActive = GetActiveVeltraView();
+    if (pActive && pActive->ForwardCommand(nID))
+        return;
+    CShellDocument* pDocument = GetActiveSourceDocument(false);
+    if (CVeltraView* pSource = pDocument ? GetFirstVeltraView(pDocument) : nullptr)
+        pSource->ForwardCommand(nID);
+}
+
 const std::vector<AppCommandRow> kAppCommandRows = {
     {ID_FILE_NEW, ID_FILE_NEW, "New File\tCtrl+N", "Ctrl+N", &OnFileNew, nullptr},
     {ID_FILE_OPEN, ID_FILE_OPEN, "Open and Compile", "Ctrl+O", &OnFileOpen, nullptr},
@@ -113,6 +124,8 @@ const std::vector<AppCommandRow> kAppCommandRows = {
     {ID_MENU_LEVEL_BASIC, ID_MENU_LEVEL_SUPER_USER, "Basic, Expert, Super User", "", &OnMenuLevel,
      &OnUpdateMenuLevel},
     {ID_APP_ABOUT, ID_APP_ABOUT, "About VELTRA", "", &OnAppAbout, nullptr},
+    {ID_FIND_IN_ALL_FILES, ID_FIND_IN_ALL_FILES, "Find In All Files", "Ctrl+Shift+F", &OnFindInAllFiles,
+     nullptr},
 };
 } // namespace
 

@@ -191,7 +191,7 @@ namespace {
 bool IsTextWindowCommand(int nID) {
     if (GetMainFrame() && GetMainFrame()->GetFrameCommands().HasCommand(nID))
         return false;
-    return (nID >= 32800 && nID <= 33300) || (nID >= 57600 && nID <= 57700);
+    return (nID >= 32800 && nID <= 33300) || (nID >= 57600 && nID <= 57700) || nID == ID_FIND_IN_ALL_FILES;
 }
 } // namespace
 

@@ -779,6 +779,25 @@ void CViewEditTarget::SetHasBookmarks(bool bHas) {
 
 // ---- the source-file view ----
 
+CSourceFileEditModel::CSourceFileEditModel() = default;
+CSourceFileEditModel::~CSourceFileEditModel() = default;
+
+CCodeCompletion& CSourceFileEditModel::Completion() {
+    static const CCompilerCompletionSymbols s_symbols;
+    if (!m_pCompletion)
+        m_pCompletion = std::make_unique<CCodeCompletion>(GetEditTarget(), s_symbols, m_pListMetrics);
+    return *m_pCompletion;
+}
+
+bool CSourceFileEditModel::TriggerCompletion(int nMode, std::string&) {
+    return Completion().TriggerCompletion(nMode);
+}
+
+void CSourceFileEditModel::OnCaretMoved() {
+    if (theSettings.CodeCompletion && GetTextFile())
+        Completion().OnCaretMoved();
+}
+
 bool CSourceFileEditModel::IsSmartIndenting() const {
     return theSettings.SmartIndenting != 0;
 }

@@ -4,8 +4,11 @@
 // menu texts, and dropping text. Every change goes through the document's insert and delete
 // operations with an undo kind, so undo, redo and every view of the document follow by themselves.
 #pragma once
+#include "editor/completion.h"
 #include "editor/edit_target.h"
 #include "editor/text_view_model.h"
+
+#include <memory>
 
 class EditEngine;
 
@@ -46,8 +49,8 @@ class EditEngine : public TextViewModel {
     virtual bool UseSpacesForTabs() const;
     // Code completion's hook after every typed character; true hands back text to insert.
     virtual bool TriggerCompletion(int /*nMode*/, std::string& /*strText*/) { return false; }
-    // The Replace dialog, which the search layer provides; the base does nothing.
-    virtual void RunReplaceDialog() {}
+    // The Replace dialog, which the window provides.
+    virtual void RunReplaceDialog() { Host().RunReplaceDialog(); }
 
     void ResetView() override;
     // A text that may not change is only ever copied out.
@@ -119,10 +122,24 @@ class EditEngine : public TextViewModel {
 // numbers in the margin when "SourceLineNumbersInMargin" is on.
 class CSourceFileEditModel : public EditEngine {
   public:
+    CSourceFileEditModel();
+    ~CSourceFileEditModel() override;
+    // Code completion of this view (null until the first completion) and the list font's
+    // measures it sizes the list with.
+    CCodeCompletion* GetCompletion() const { return m_pCompletion.get(); }
+    void SetCompletionMetrics(const IListMetrics* pMetrics) { m_pListMetrics = pMetrics; }
+    bool TriggerCompletion(int nMode, std::string& strText) override;
+    void OnCaretMoved() override;
+
     bool IsSmartIndenting() const override;
     bool IsDontIndentPreprocessor() const override;
     bool IsMatchCurlyBraces() const override;
     int GetTextGap() const override { return 20; }
     int GetMarginWidth() override;
     bool GetMarginText(int nLine, std::string& strText, uint32_t& nColour) override;
+
+  private:
+    CCodeCompletion& Completion();
+    std::unique_ptr<CCodeCompletion> m_pCompletion;
+    const IListMetrics* m_pListMetrics = nullptr;
 };

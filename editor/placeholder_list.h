@@ -36,6 +36,11 @@ class CPlaceholderListCtrlModel {
     int GetSelectionMark() const { return nSelectionMark; }
     // What the window shows: the placeholder line or the rows' first cells.
     int GetItemCount() const { return int(rows.size()); }
+    // A shown cell (the placeholder line's text too) and whether its row is selected.
+    std::string GetShownText(int nItem, int nColumn) const;
+    bool IsItemSelected(int nItem) const;
+    // The user changed the selection in the window.
+    void SetItemSelected(int nItem, bool bSelected);
 
     bool m_bPlaceholder = true;
     bool m_bSingleSelection = true;

@@ -4,7 +4,11 @@
 
 #include "core/colour_scanner.h"
 #include "core/settings.h"
+#include "editor/find_dialogs.h"
 #include "editor/print_layout.h"
+#include "editor/search_engine.h"
+#include "editor/text_printout.h"
+#include "editor/wx_text.h"
 #include "platform/named_lock.h"
 
 #include <wx/caret.h>
@@ -20,11 +24,6 @@
 #include <thread>
 
 namespace {
-
-wxColour ToColour(uint32_t n) {
-    return wxColour((unsigned char)(n & 0xFF), (unsigned char)((n >> 8) & 0xFF),
-                    (unsigned char)((n >> 16) & 0xFF));
-}
 
 uint32_t ToColourRef(const wxColour& c) {
     return uint32_t(c.Red()) | (uint32_t(c.Green()) << 8) | (uint32_t(c.Blue()) << 16);
@@ -57,13 +56,6 @@ void InstallSystemColours() {
         InitPaletteColors();
         s_bInstalled = true;
     }
-}
-
-wxString FromUtf8OrLatin1(const std::string& strText) {
-    wxString s = wxString::FromUTF8(strText.data(), strText.size());
-    if (s.empty() && !strText.empty())
-        s = wxString(strText.data(), wxConvISO8859_1, strText.size());
-    return s;
 }
 
 // Key, modifiers (1 Shift, 2 Ctrl, 4 Alt), command: the view's own keys.
@@ -106,6 +98,12 @@ const KeyRow g_keyTable[] = {
     {WXK_F2, 0, ID_BOOKMARK_NEXT},
     {WXK_F2, 1, ID_BOOKMARK_PREVIOUS},
     {WXK_F2, 3, ID_BOOKMARK_CLEAR},
+    {WXK_F3, 0, ID_EDIT_REPEAT},
+    {WXK_F3, 2, ID_EDIT_REPEAT},
+    {WXK_F3, 1, ID_EDIT_FIND_PREVIOUS},
+    {'F', 2, ID_EDIT_FIND},
+    {'F', 3, ID_FIND_IN_ALL_FILES},
+    {'P', 2, ID_FILE_PRINT},
     // The editable view's own keys.
     {'X', 2, ID_EDIT_CUT},
     {WXK_DELETE, 1, ID_EDIT_CUT},
@@ -219,6 +217,10 @@ CTextView::CTextView(wxWindow* pParent, CDocumentWithText* pDocument, std::uniqu
     Create(pParent, nId, wxDefaultPosition, wxDefaultSize,
            wxWANTS_CHARS | wxVSCROLL | wxHSCROLL | wxBORDER_NONE);
     RecreateFont();
+    if (auto* pSource = dynamic_cast<CSourceFileEditModel*>(m_pModel.get())) {
+        m_pCompletionMetrics = std::make_unique<CCompletionListMetrics>(this);
+        pSource->SetCompletionMetrics(m_pCompletionMetrics.get());
+    }
     m_pModel->SetHost(this);
     m_pModel->SetDocument(pDocument);
     const wxSize size = GetClientSize();
@@ -252,9 +254,15 @@ CTextView::CTextView(wxWindow* pParent, CDocumentWithText* pDocument, std::uniqu
     Bind(wxEVT_MENU, &CTextView::OnMenuCommand, this, 57600, 57700);
     Bind(wxEVT_UPDATE_UI, &CTextView::OnUpdateCommand, this, 32800, 33300);
     Bind(wxEVT_UPDATE_UI, &CTextView::OnUpdateCommand, this, 57600, 57700);
+    Bind(wxEVT_MENU, &CTextView::OnMenuCommand, this, ID_FIND_IN_ALL_FILES);
+    Bind(wxEVT_UPDATE_UI, &CTextView::OnUpdateCommand, this, ID_FIND_IN_ALL_FILES);
 }
 
 CTextView::~CTextView() {
+    if (m_pCompletionList)
+        m_pCompletionList->Destroy(); // it draws from this view's list
+    if (m_pPreviewFrame)
+        m_pPreviewFrame->Destroy(); // its printouts draw this view
     m_scrollTimer.Stop();
     if (HasCapture())
         ReleaseMouse();
@@ -311,7 +319,8 @@ void CTextView::MakeFont() {
 }
 
 void CTextView::MeasureFont(int& nCharWidth, int& nLineHeight) {
-    wxClientDC dc(this);
+    wxClientDC screen(this);
+    wxDC& dc = m_pMeasureDC ? *m_pMeasureDC : static_cast<wxDC&>(screen);
     dc.SetFont(m_font);
     wxCoord w = 0, h = 0, descent = 0, leading = 0;
     dc.GetTextExtent("M", &w, &h, &descent, &leading);
@@ -503,6 +512,7 @@ void CTextView::OnScrollWin(wxScrollWinEvent& event) {
         m_pModel->OnVScroll(code, event.GetPosition());
     else
         m_pModel->OnHScroll(code, event.GetPosition());
+    SyncCompletionList();
 }
 
 void CTextView::OnSize(wxSizeEvent& event) {
@@ -535,11 +545,13 @@ void CTextView::OnMouseWheel(wxMouseEvent& event) {
     const int nNotches = event.GetWheelRotation() / std::max(event.GetWheelDelta(), 1);
     for (int i = 0; i < std::abs(nNotches); ++i)
         m_pModel->OnMouseWheel(nNotches < 0);
+    SyncCompletionList(); // the list stays under its word
 }
 
 void CTextView::OnLeftDown(wxMouseEvent& event) {
     SetFocus();
     m_pModel->OnLButtonDown(event.GetX(), event.GetY(), event.ShiftDown(), event.ControlDown());
+    SyncCompletionList();
 }
 
 void CTextView::OnLeftUp(wxMouseEvent& event) {
@@ -606,17 +618,78 @@ void CTextView::OnTimer(wxTimerEvent& event) {
 // ---- keys and commands ----
 
 void CTextView::OnKeyDown(wxKeyEvent& event) {
+    HandleKeyDown(event);
+    SyncCompletionList();
+}
+
+void CTextView::OnChar(wxKeyEvent& event) {
+    HandleChar(event);
+    SyncCompletionList();
+}
+
+CCodeCompletion* CTextView::Completion() const {
+    auto* pSource = dynamic_cast<CSourceFileEditModel*>(m_pModel.get());
+    return pSource ? pSource->GetCompletion() : nullptr;
+}
+
+bool CTextView::CompletionKeyDown(int nKey, int nModifiers) {
+    CCodeCompletion* pCompletion = Completion();
+    if (!pCompletion || (nModifiers & 6) != 0)
+        return false;
+    switch (nKey) {
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        return pCompletion->OnKeyDown(EListKey::Enter, (nModifiers & 1) != 0);
+    case WXK_UP:
+        return pCompletion->OnKeyDown(EListKey::Up, (nModifiers & 1) != 0);
+    case WXK_DOWN:
+        return pCompletion->OnKeyDown(EListKey::Down, (nModifiers & 1) != 0);
+    case WXK_TAB: // the Tab command is offered as the character 9
+        return nModifiers == 0 && pCompletion->OnChar(EListKey::Tab, false);
+    default:
+        return false;
+    }
+}
+
+void CTextView::SyncCompletionList() {
+    CCodeCompletion* pCompletion = Completion();
+    CCodeCompletionListModel* pList = pCompletion ? pCompletion->GetList() : nullptr;
+    if (!pList || !pList->IsVisible() || pList->GetCount() == 0) {
+        if (m_pCompletionList && m_pCompletionList->IsShown())
+            m_pCompletionList->Hide();
+        return;
+    }
+    if (!m_pCompletionList)
+        m_pCompletionList = new CCodeCompletionListBox(
+            this, *m_pCompletionMetrics,
+            [this]() -> CCodeCompletionListModel* {
+                CCodeCompletion* p = Completion();
+                return p ? p->GetList() : nullptr;
+            },
+            [this] {
+                if (CCodeCompletion* p = Completion())
+                    p->OnListDoubleClick();
+                SyncCompletionList();
+            });
+    int x = 0, y = 0;
+    m_pModel->PositionToPoint(pList->anchor, x, y);
+    m_pCompletionList->ShowAt(wxPoint(x, y + m_pModel->GetLineHeight()));
+}
+
+void CTextView::HandleKeyDown(wxKeyEvent& event) {
     const int nModifiers =
         (event.ShiftDown() ? 1 : 0) | (event.ControlDown() ? 2 : 0) | (event.AltDown() ? 4 : 0);
     const int nKey = event.GetKeyCode();
     EditEngine* pEngine = Editor();
+    if (CompletionKeyDown(nKey, nModifiers))
+        return;
     if ((nKey == WXK_RETURN || nKey == WXK_NUMPAD_ENTER) && (nModifiers & 6) == 0 && pEngine) {
         pEngine->OnEnterKey();
         return;
     }
     for (const KeyRow& row : g_keyTable) {
         if (row.nKey == nKey && row.nModifiers == nModifiers) {
-            if (m_pModel->OnCommand(row.nCommand))
+            if (RunKeyCommand(row.nCommand))
                 return;
             break;
         }
@@ -624,9 +697,20 @@ void CTextView::OnKeyDown(wxKeyEvent& event) {
     event.Skip(); // the application's keys go on to the frame
 }
 
-void CTextView::OnChar(wxKeyEvent& event) {
+void CTextView::HandleChar(wxKeyEvent& event) {
     EditEngine* pEngine = Editor();
     const wxChar ch = event.GetUnicodeKey();
+    if (CCodeCompletion* pCompletion = Completion()) {
+        if (ch == WXK_ESCAPE && pCompletion->OnChar(EListKey::Escape, false))
+            return;
+        const CCodeCompletionListModel* pList = pCompletion->GetList();
+        const bool bListUp = pList && pList->IsVisible() && pList->GetCount() > 0;
+        if (ch == ' ' && event.ControlDown() && !event.AltDown() && pEngine && bListUp) {
+            pCompletion->OnChar(EListKey::Space, true);
+            pEngine->OnChar(' '); // the space is typed as well
+            return;
+        }
+    }
     if (!pEngine || ch == WXK_NONE || event.ControlDown() || event.AltDown()) {
         event.Skip();
         return;
@@ -635,13 +719,26 @@ void CTextView::OnChar(wxKeyEvent& event) {
     pEngine->OnChar(uint32_t(ch), bButtonDown);
 }
 
+bool CTextView::RunKeyCommand(int nId) {
+    return RunSearchOrPrintCommand(nId) || m_pModel->OnCommand(nId);
+}
+
 void CTextView::OnMenuCommand(wxCommandEvent& event) {
-    if (!m_pModel->OnCommand(event.GetId()))
+    if (!RunKeyCommand(event.GetId()))
         event.Skip();
+    SyncCompletionList();
 }
 
 void CTextView::OnUpdateCommand(wxUpdateUIEvent& event) {
     const int nId = event.GetId();
+    bool bEnabled = false;
+    std::string strText;
+    if (UpdateSearchOrPrintCommand(nId, bEnabled, strText)) {
+        event.Enable(bEnabled);
+        if (!strText.empty())
+            event.SetText(wxString::FromUTF8(strText));
+        return;
+    }
     event.Enable(m_pModel->IsCommandEnabled(nId));
     if (EditEngine* pEngine = Editor()) {
         if (nId == ID_EDIT_OVERWRITE)
@@ -695,6 +792,75 @@ int CTextView::RunDragLoop(const std::string& strText, int nEffects) {
     wxDropSource source(data, this);
     wxDragResult result = source.DoDragDrop((nEffects & dropEffectMove) ? wxDrag_AllowMove : wxDrag_CopyOnly);
     return result == wxDragCopy ? dropEffectCopy : result == wxDragMove ? dropEffectMove : dropEffectNone;
+}
+
+// ---- search and print commands ----
+
+bool CTextView::RunSearchOrPrintCommand(int nId) {
+    EditEngine* pEngine = Editor();
+    switch (nId) {
+    case ID_EDIT_REPEAT:
+    case ID_EDIT_FIND_PREVIOUS:
+        if (pEngine && RepeatLastFind(pEngine->GetEditTarget(), nId == ID_EDIT_FIND_PREVIOUS))
+            m_pModel->bFoundByFindNext = 1;
+        return true;
+    case ID_EDIT_FIND:
+    case ID_FIND_IN_ALL_FILES: {
+        if (!pEngine)
+            return true;
+        // The selection stays drawn while the dialog has the focus.
+        m_pModel->bKeepSelectionVisible = 1;
+        if (nId == ID_EDIT_FIND)
+            RunFindDialog(this, pEngine->GetEditTarget());
+        else
+            RunFindInFilesDialog(this, pEngine->GetEditTarget());
+        m_pModel->bKeepSelectionVisible = 1;
+        if (nId == ID_EDIT_FIND && !IsBeingDeleted())
+            SetFocus();
+        return true;
+    }
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_DIRECT:
+        PrintTextView(*this);
+        return true;
+    case ID_FILE_PRINT_PREVIEW:
+        PreviewTextView(*this);
+        return true;
+    case ID_FILE_PAGE_SETUP:
+        RunPageSetup(this);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CTextView::UpdateSearchOrPrintCommand(int nId, bool& bEnabled, std::string& strText) {
+    switch (nId) {
+    case ID_EDIT_REPEAT:
+        bEnabled = IsRepeatFindEnabled();
+        strText = GetRepeatFindMenuText();
+        return true;
+    case ID_EDIT_FIND_PREVIOUS:
+        bEnabled = IsRepeatFindEnabled();
+        return true;
+    case ID_EDIT_FIND:
+    case ID_FIND_IN_ALL_FILES:
+        bEnabled = Editor() != nullptr;
+        return true;
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_DIRECT:
+    case ID_FILE_PRINT_PREVIEW:
+    case ID_FILE_PAGE_SETUP:
+        bEnabled = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CTextView::RunReplaceDialog() {
+    if (EditEngine* pEngine = Editor())
+        ::RunReplaceDialog(this, pEngine->GetEditTarget());
 }
 
 void CTextView::Beep() {

@@ -3,12 +3,15 @@
 // one row high under "DC Update", keeps the caret and its own scroll bars, and forwards keys,
 // mouse, wheel, focus, clipboard and drag and drop to the model.
 #pragma once
+#include "editor/completion_list_box.h"
 #include "editor/edit_engine.h"
 
 #include <wx/dnd.h>
 #include <wx/font.h>
+#include <wx/frame.h>
 #include <wx/imaglist.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 #include <wx/window.h>
 
 #include <memory>
@@ -50,6 +53,13 @@ class CTextView : public wxWindow, public ITextViewHost {
     bool ClipboardHasText() override;
     void Beep() override;
     void TakeFocus() override { SetFocus(); }
+    void RunReplaceDialog() override;
+
+    // The views' search and print commands (the dialogs, Find Next and Previous, printing);
+    // false for other ids.
+    bool RunSearchOrPrintCommand(int nId);
+    // Their enable state and menu text; false for other ids.
+    bool UpdateSearchOrPrintCommand(int nId, bool& bEnabled, std::string& strText);
 
     // Paints every row into a bitmap of the client size (the window tests' screenshot).
     wxBitmap RenderToBitmap();
@@ -57,8 +67,22 @@ class CTextView : public wxWindow, public ITextViewHost {
     // does not wait for the desktop's frame clock); answers how many rows it painted.
     int PaintInvalidRows(wxDC& dc);
     int GetBeepCount() const { return m_nBeeps; }
+    // The completion of a program's source view (null for other views, and until the first
+    // completion) and its pop-up window (null until first shown).
+    CCodeCompletion* Completion() const;
+    CCodeCompletionListBox* GetCompletionListBox() const { return m_pCompletionList; }
 
   private:
+    friend class CTextPrintout;
+    friend void PreviewTextView(CTextView& view);
+    // A command of the key table: the view's own first, then the model's.
+    bool RunKeyCommand(int nId);
+    // The pop-up follows the completion list: shown under its anchor, or hidden.
+    void SyncCompletionList();
+    void HandleKeyDown(wxKeyEvent& event);
+    void HandleChar(wxKeyEvent& event);
+    // The keys completion takes first; true when it consumed the key.
+    bool CompletionKeyDown(int nKey, int nModifiers);
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnSetFocus(wxFocusEvent& event);
@@ -84,6 +108,10 @@ class CTextView : public wxWindow, public ITextViewHost {
 
     std::unique_ptr<TextViewModel> m_pModel;
     wxFont m_font;
+    wxDC* m_pMeasureDC = nullptr; // while printing: the printer's, with the printer font
+    wxWeakRef<wxFrame> m_pPreviewFrame;
+    std::unique_ptr<CCompletionListMetrics> m_pCompletionMetrics;
+    CCodeCompletionListBox* m_pCompletionList = nullptr;
     wxBitmap m_rowBitmap;
     std::unique_ptr<wxImageList> m_pMarkerImages;
     wxTimer m_scrollTimer;

@@ -615,7 +615,7 @@ void TextViewModel::BuildRow(int nLine, std::vector<RowPaintOp>& ops) {
     const int nGap = GetTextGap();
     const int nMarkerLeft = nMargin + nGap;
     const int nTextLeft = nMarkerLeft + cw;
-    const int nRight = m_nClientWidth;
+    const int nRight = nPrintRowWidth > 0 ? nPrintRowWidth : m_nClientWidth;
     auto Fill = [&](int x0, int x1, uint32_t nColour) {
         if (x1 > x0)
             ops.push_back(RowPaintOp{RowPaintOp::Fill, x0, x1 - x0, nColour, 0, {}, -1});

@@ -64,6 +64,14 @@ enum : int {
     ID_EDIT_SELECT_ALL = 57642,
     ID_EDIT_UNDO = 57643,
     ID_EDIT_REDO = 57644,
+    ID_EDIT_FIND = 57636,
+    ID_EDIT_REPEAT = 57640, // Repeat / Find Next
+    ID_EDIT_FIND_PREVIOUS = 33126,
+    ID_FIND_IN_ALL_FILES = 33323,
+    ID_FILE_PAGE_SETUP = 57605,
+    ID_FILE_PRINT = 57607,
+    ID_FILE_PRINT_DIRECT = 57608,
+    ID_FILE_PRINT_PREVIEW = 57609,
 };
 
 constexpr unsigned kDragScrollTimer = 1001;
@@ -101,6 +109,8 @@ class ITextViewHost {
     virtual bool ClipboardHasText() { return false; }
     virtual void Beep() {}
     virtual void TakeFocus() {}
+    // The Find and Replace dialog for this view, run modally.
+    virtual void RunReplaceDialog() {}
 };
 
 // One drawing step of a row, in row co-ordinates (y from the row's top).
@@ -339,6 +349,7 @@ class TextViewModel : public IDocumentView {
     uint8_t bKeepSelectionVisible = 1;
     int32_t nTopLine = 0;
     int32_t nLeftColumn = 0;
+    int nPrintRowWidth = 0; // while a page prints: the width its rows are built for
     uint8_t bSmoothScroll = 0;
     ColourSpanTable spans;
     uint8_t bInSplitter = 0;

@@ -9,12 +9,14 @@ namespace {
 std::atomic<IModalHook*> g_pModalHook{nullptr};
 }
 
-IModalHook* SetModalHook(IModalHook* pHook) { return g_pModalHook.exchange(pHook); }
+IModalHook* SetModalHook(IModalHook* pHook) {
+    return g_pModalHook.exchange(pHook);
+}
 
 int DefaultButtonOfStyle(unsigned nStyle) {
     static const int buttons[6][3] = {
-        {IDOK, IDOK, IDOK},         {IDOK, IDCANCEL, IDCANCEL}, {IDABORT, IDRETRY, IDIGNORE},
-        {IDYES, IDNO, IDCANCEL},    {IDYES, IDNO, IDNO},        {IDRETRY, IDCANCEL, IDCANCEL},
+        {IDOK, IDOK, IDOK},      {IDOK, IDCANCEL, IDCANCEL}, {IDABORT, IDRETRY, IDIGNORE},
+        {IDYES, IDNO, IDCANCEL}, {IDYES, IDNO, IDNO},        {IDRETRY, IDCANCEL, IDCANCEL},
     };
     unsigned nType = nStyle & MB_TYPEMASK;
     unsigned nDefault = (nStyle & MB_DEFMASK) >> 8;
@@ -49,7 +51,9 @@ ModalAnswer AskModal(const ModalRequest& request) {
 
 CScriptedModalHook::CScriptedModalHook() : m_pPrevious(SetModalHook(this)) {}
 
-CScriptedModalHook::~CScriptedModalHook() { SetModalHook(m_pPrevious); }
+CScriptedModalHook::~CScriptedModalHook() {
+    SetModalHook(m_pPrevious);
+}
 
 void CScriptedModalHook::Push(const ModalAnswer& answer) {
     std::lock_guard<std::mutex> hold(m_mutex);
@@ -62,14 +66,39 @@ void CScriptedModalHook::PushResult(int nResult) {
     Push(answer);
 }
 
-ModalAnswer CScriptedModalHook::Ask(const ModalRequest& request) {
+int AskModalDialog(const std::string& strName, std::function<int()> fnRun) {
+    ModalRequest request;
+    request.eKind = EModalKind::Dialog;
+    request.strDialogName = strName;
+    request.fnRun = std::move(fnRun);
+    return AskModal(request).nResult;
+}
+
+void CScriptedModalHook::SetDialogHandler(std::function<int(const ModalRequest&)> fnHandler) {
     std::lock_guard<std::mutex> hold(m_mutex);
-    m_requests.push_back(request);
-    m_requests.back().fnRun = nullptr;
-    if (m_answers.empty())
-        return DefaultAnswer(request);
-    ModalAnswer answer = m_answers.front();
-    m_answers.pop_front();
+    m_fnDialogHandler = std::move(fnHandler);
+}
+
+ModalAnswer CScriptedModalHook::Ask(const ModalRequest& request) {
+    std::function<int(const ModalRequest&)> fnHandler;
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        m_requests.push_back(request);
+        m_requests.back().fnRun = nullptr;
+        if (request.eKind == EModalKind::Dialog)
+            fnHandler = m_fnDialogHandler;
+        if (!fnHandler) {
+            if (m_answers.empty())
+                return DefaultAnswer(request);
+            ModalAnswer answer = m_answers.front();
+            m_answers.pop_front();
+            return answer;
+        }
+    }
+    // The handler presses the dialog's buttons, which may ask for message boxes of their own:
+    // it runs without the lock.
+    ModalAnswer answer;
+    answer.nResult = fnHandler(request);
     return answer;
 }
 

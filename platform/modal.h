@@ -79,6 +79,8 @@ class IModalHook {
 // which writes the text to standard error and takes the default button.
 IModalHook* SetModalHook(IModalHook* pHook);
 ModalAnswer AskModal(const ModalRequest& request);
+// A modal dialog by its name: fnRun shows it and answers its end code (IDOK, IDCANCEL, ...).
+int AskModalDialog(const std::string& strName, std::function<int()> fnRun);
 
 // The button a message box of this style takes by default (its MB_DEFBUTTONn).
 int DefaultButtonOfStyle(unsigned nStyle);
@@ -97,8 +99,12 @@ class CScriptedModalHook : public IModalHook {
     std::vector<ModalRequest> Requests() const;
     std::vector<std::string> Texts() const;
     void Clear();
+    // Acts for the user while a modal dialog is up: the handler gets the request (whose dialog
+    // exists but is not shown) and answers its end code. Null takes the queue again.
+    void SetDialogHandler(std::function<int(const ModalRequest&)> fnHandler);
 
   private:
+    std::function<int(const ModalRequest&)> m_fnDialogHandler;
     mutable std::mutex m_mutex;
     std::deque<ModalAnswer> m_answers;
     std::vector<ModalRequest> m_requests;

@@ -8,9 +8,6 @@
 #include "editor/tools/rtttl_converter_dialog.h"
 #include "wx_test_app.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
@@ -72,31 +69,8 @@ class FunctionLibraryWindowTest : public TemplateFixture {
         ITemplateTree& tree = pPane->GetTree();
         return tree.FindChild(tree.FindChild(tree.FindChild(0, pszGroup), pszSub), pszLeaf);
     }
-    // What the X server shows in the rectangle (native controls draw only there).
     void Screenshot(const wxRect& rect, const std::string& strName) {
-        { // a real event loop for a moment, so GTK's frame clock paints the windows
-            wxGUIEventLoop loop;
-            wxTimer timer;
-            timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
-            timer.StartOnce(400);
-            loop.Run();
-        }
-        Display* pDisplay = XOpenDisplay(nullptr);
-        ASSERT_NE(pDisplay, nullptr);
-        XImage* pImage = XGetImage(pDisplay, DefaultRootWindow(pDisplay), rect.GetX(), rect.GetY(),
-                                   unsigned(rect.GetWidth()), unsigned(rect.GetHeight()), AllPlanes, ZPixmap);
-        ASSERT_NE(pImage, nullptr);
-        wxImage image(rect.GetWidth(), rect.GetHeight());
-        for (int y = 0; y < rect.GetHeight(); ++y) {
-            for (int x = 0; x < rect.GetWidth(); ++x) {
-                const unsigned long nPixel = XGetPixel(pImage, x, y);
-                image.SetRGB(x, y, (nPixel >> 16) & 0xFF, (nPixel >> 8) & 0xFF, nPixel & 0xFF);
-            }
-        }
-        XDestroyImage(pImage);
-        XCloseDisplay(pDisplay);
-        std::filesystem::create_directories("screenshots");
-        EXPECT_TRUE(image.SaveFile("screenshots/" + strName, wxBITMAP_TYPE_PNG));
+        EXPECT_TRUE(SaveScreenRect(rect, "screenshots/" + strName));
     }
 
     wxFrame* pFrame = nullptr;

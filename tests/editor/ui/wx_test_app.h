@@ -2,7 +2,10 @@
 // process, so the test files share this start.
 #pragma once
 #include <wx/app.h>
+#include <wx/gdicmn.h>
 #include <wx/image.h>
+
+#include <string>
 
 class CEditorTestApp : public wxApp {
   public:
@@ -30,3 +33,6 @@ inline void PumpEvents() {
         wxTheApp->ProcessIdle();
     }
 }
+
+// What the X server shows in the rectangle (native controls draw only there), saved as PNG.
+bool SaveScreenRect(const wxRect& rect, const std::string& strPath);
