@@ -352,6 +352,7 @@ class CVariableRefExpr : public CExpression {
     bool HasConstantAddress() override;
     int32_t GetSizeof() override;
     void GenerateValue(COperand& opResult) override;
+    void GenerateLocation(COperand& opResult) override;
     void Evaluate(COperand& opResult, CTypeDescriptor& type) override;
     bool IsIndexed() override { return pIndices[0] != nullptr; }
     bool IsSameAs(CExpression* pOther) override;
