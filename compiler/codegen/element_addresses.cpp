@@ -670,3 +670,24 @@ void CMemberAccessExpr::GenerateLocation(COperand& opResult) {
     ApplyVariableIndex(opIndex, this, opBase, k, 1, !pStructSide->QueryStructBase());
     finish();
 }
+
+// A procedure named as a value: a task's or subroutine's number, for starting a task or passing a
+// subroutine on; built-in procedures have none.
+void CProcedureRefExpr::GenerateValue(COperand& opResult) {
+    opResult.Clear();
+    auto* pProcedure = dynamic_cast<CProcedureSymbol*>(pSymbol);
+    if (!pProcedure)
+        return;
+    const int nKind = pProcedure->nProcedureKind;
+    if (nKind == procBuiltIn || nKind == procIntrinsic) {
+        opResult.SetIntegerConstant(0, dtShort, nullptr);
+        return;
+    }
+    if (nKind < procSubroutine || nKind > procMainBody)
+        return;
+    opResult.SetIntegerConstant(pProcedure->nProcedureIndex, dtShort, pProcedure->GetName().c_str());
+    if (!pProcedure->IsTask())
+        ReportTextAtNode(
+            this, sevWarning,
+            FormatText("Possible invalid reference to procedure '%s'", pProcedure->GetName().c_str()));
+}

@@ -388,6 +388,7 @@ class CProcedureRefExpr : public CVariableRefExpr {
 
     bool IsConstant() override { return false; }
     void GetResultType(CTypeDescriptor& type) override;
+    void GenerateValue(COperand& opResult) override;
     bool HasConstantAddress() override;
     bool CheckSemantics(bool bStatementLevel) override;
     bool MayReferenceSymbol(CSymbol* pSymbolIn) override;

@@ -51,7 +51,8 @@ class ElementAddressesTest : public CodeOperationsFixture {
                 const std::string strKey = line.substr(nOpen + 1, nClose - nOpen - 1);
                 const size_t nPlus = strKey.find('+');
                 const int nAdd = nPlus == std::string::npos ? 0 : std::stoi(strKey.substr(nPlus + 1));
-                strOut += line.substr(nAt, nOpen - nAt) + std::to_string(values[strKey.substr(0, nPlus)] + nAdd);
+                strOut +=
+                    line.substr(nAt, nOpen - nAt) + std::to_string(values[strKey.substr(0, nPlus)] + nAdd);
                 nAt = nClose + 1;
             }
             expanded.push_back(strOut + line.substr(nAt));
@@ -225,6 +226,60 @@ TEST_F(ElementAddressesTest, IntrinsicBoolArray) {
     EXPECT_EQ(Problems(), std::vector<std::string>{});
     const int nFamily = Variable("bFloatDuringInactivePWM")->opValue.GetSourceType();
     EXPECT_EQ(Operations("main", nLine), (std::vector<std::string>{FormatText("%d:2:short = #1", nFamily)}));
+}
+
+// The operand forms that carry a constant byte offset themselves, without code.
+TEST(AddConstantByteOffset, FormsThatCarryTheOffset) {
+    struct Row {
+        int nSource;
+        int32_t nValue;
+        int nDataType;
+        int32_t nOffset;
+        int nResultSource;
+        int32_t nResultValue;
+        int nResultType;
+        bool bCommentKept;
+    };
+    const Row rows[] = {
+        {43, 5, dtShort, 0, 43, 5, dtShort, true},                      // nothing to add
+        {43, 5, dtShort, 4, 43, 7, dtShort, false},                     // whole words
+        {43, 5, dtShort, 3, 45, 13, dtByte, false},                     // an odd offset names a byte
+        {49, 2, dtShort, 2, 49, 3, dtShort, false},                     // the second area's words
+        {45, 7, dtByte, 2, 45, 9, dtByte, false},                       // bytes
+        {46, (3 << 8) + 9, dtByte, 2, 46, (5 << 8) + 9, dtByte, false}, // the byte base grows
+        {48, (3 << 8) + 9, dtLong, 4, 48, (5 << 8) + 9, dtLong, false}, // the word base grows
+        {58, 9, dtShort, 6, 62, (6 << 8) + 9, dtShort, true},           // pointer plus offset
+        {62, (6 << 8) + 9, dtShort, 4, 62, (10 << 8) + 9, dtShort, true},
+        {61, 9, dtShort, 6, 61, (6 << 8) + 9, dtShort, false}, // I/O-map address
+        {5, 1, dtShort, 2, 5, 3, dtShort, false},              // a firmware family
+        {63, 0, dtShort, 4, 63, 0, dtShort, true},             // undefined stays
+    };
+    const int nSavedPass = nCompilePass;
+    nCompilePass = passEmitCode;
+    for (const Row& row : rows) {
+        COperand operand(row.nSource, row.nValue, row.nDataType, "x", true);
+        AddConstantByteOffset(nullptr, operand, row.nOffset);
+        EXPECT_EQ(operand.GetSourceType(), row.nResultSource) << row.nSource << " + " << row.nOffset;
+        EXPECT_EQ(operand.GetValue(), row.nResultValue) << row.nSource << " + " << row.nOffset;
+        EXPECT_EQ(operand.GetDataType(), row.nResultType) << row.nSource << " + " << row.nOffset;
+        EXPECT_EQ(operand.GetComment() == "x", row.bCommentKept) << row.nSource << " + " << row.nOffset;
+    }
+    nCompilePass = nSavedPass;
+}
+
+// Immediates are computed at compile time.
+TEST(OperandArithmetic, ImmediatesFold) {
+    COperand x(srcImmediate, 3, dtShort, "", true);
+    ScaleIndex(4, x, nullptr);
+    EXPECT_EQ(x.GetValue(), 12);
+    AddConstantToOperand(5, x, nullptr);
+    EXPECT_EQ(x.GetValue(), 17);
+    COperand addend(srcImmediate, 2, dtShort, "", true);
+    AddOperands(addend, x, nullptr);
+    EXPECT_EQ(x.GetValue(), 19);
+    ScaleIndex(0, x, nullptr);
+    EXPECT_TRUE(x.IsShortImmediate());
+    EXPECT_EQ(x.GetValue(), 0);
 }
 
 } // namespace
