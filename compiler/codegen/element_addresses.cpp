@@ -660,9 +660,13 @@ void CMemberAccessExpr::GenerateLocation(COperand& opResult) {
             k = 0;
         }
     } else {
+        // The pointer's value is the struct's address: it is copied, not its own address taken
+        // (that would reach the pointer variable instead of the struct).
         COperand pointer;
         AllocateTemporary(pointer, this, dtShort);
-        EmitAssignment(this, opcAddressOf, pointer, opBase, "Convert to RAM address [3]");
+        COperand value = AsPlainWord(opBase);
+        if (CInstruction* pCopy = EmitAssignment(this, gopAssign, pointer, value, ""))
+            pCopy->SetComment("Convert to RAM address [3]");
         ReleaseTemporary(opBase, this, true);
         opBase.CopyFrom(pointer);
         opBase.SetWordAddressed();

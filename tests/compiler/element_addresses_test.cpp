@@ -74,6 +74,12 @@ TEST_F(ElementAddressesTest, StoresIntoElementsAndMembers) {
     const Row rows[] = {
         {"short, constant index", "short a[10];\n", "", "a[3] = 1;", {"43:3:short = #1"}},
         {"short, variable index", "short a[10];\n", "", "a[i] = 2;", {"47:0[{i}]:short = #2"}},
+        {"short element read", "short a[2] = {1, 2};\n", "", "j = a[i];", {"43:{j}:short = 47:0[{i}]:short"}},
+        {"element into element",
+         "short a[2] = {1, 2};\nbyte ba[2] = {3, 4};\n",
+         "",
+         "a[j] = ba[i];",
+         {"47:0[{j}]:short = 46:4[{i}]:byte"}},
         {"long, variable index", "long la[10];\n", "", "la[i] = 3;", {"48:0[{i}]:long = #3"}},
         {"byte, variable index", "byte ba[10];\n", "", "ba[i] = 4;", {"46:0[{i}]:byte = #4"}},
         {"unsigned byte, variable index",
@@ -226,6 +232,17 @@ TEST_F(ElementAddressesTest, IntrinsicBoolArray) {
     EXPECT_EQ(Problems(), std::vector<std::string>{});
     const int nFamily = Variable("bFloatDuringInactivePWM")->opValue.GetSourceType();
     EXPECT_EQ(Operations("main", nLine), (std::vector<std::string>{FormatText("%d:2:short = #1", nFamily)}));
+}
+
+// Through a pointer to a struct: the pointer's value, copied into a word, addresses the member.
+TEST_F(ElementAddressesTest, MemberThroughPointer) {
+    theSettings.PlatformType = PLATFORM_NXT;
+    const int nLine =
+        CompileStatement(std::string(kStruct) + "S s;\nS* ps;\n", "", "ps->b = 6;", "pointer.c");
+    const int nPointer = Variable("ps")->GetWordAddress();
+    EXPECT_EQ(Operations("main", nLine),
+              Expand({FormatText("43:{t}:short = 43:%d:short", nPointer), "62:2[{t}]:byte = #6"}))
+        << Dump(Operations("main", nLine));
 }
 
 // The operand forms that carry a constant byte offset themselves, without code.
