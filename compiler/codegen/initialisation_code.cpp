@@ -178,12 +178,14 @@ void CVariableSymbol::GenerateInitializer() {
     // Locals are set by their declaration statements.
     if (std::abs(nScopeLevel) > 1)
         return;
-    if (IsArray() || opValue.GetDataType() == dtString || nBaseType == btString) {
-        QueueElementInitializers(*this);
-    } else if (IsStructTyped(*this)) {
+    // An array of structs too: a value per element would land in each element's first member.
+    if (IsStructTyped(*this)) {
         if (nCompilePass == passBuildSyntax)
             ReportMessage(sevWarning, "No code generation yet for static struct initialization");
         return;
+    }
+    if (IsArray() || opValue.GetDataType() == dtString || nBaseType == btString) {
+        QueueElementInitializers(*this);
     } else if (!IsConstant()) {
         QueueScalarInitializer(*this);
     } else {

@@ -246,6 +246,25 @@ TEST_F(StatementExtrasTest, InitialValues) {
         << Dump(code);
 }
 
+// Structs, and arrays of them, get no initial values: a value per element would land in each
+// element's first member.
+TEST_F(StatementExtrasTest, StructInitialValues) {
+    CompileText("typedef struct { short x; short y; } P;\nP pa[2] = {1, 2};\nP p1 = {5, 6};\ntask main()\n{\n"
+                "  pa[1].x = p1.y;\n}\n",
+                "globals.c");
+    EXPECT_EQ(Problems(),
+              (std::vector<std::string>{
+                  "globals.c:2: Warning: No code generation yet for static struct initialization",
+                  "globals.c:3: Warning: No code generation yet for static struct initialization"}));
+    EXPECT_EQ(MainCode(), (std::vector<std::string>{"43:2:short = 43:5:short", "Return()"}));
+    EXPECT_FALSE(CompileText("typedef struct { short x; short y; } P;\ntask main()\n{\n  P lp = {7, 8};\n"
+                             "  lp.x = lp.y;\n}\n",
+                             "local.c"));
+    EXPECT_EQ(Problems(),
+              (std::vector<std::string>{
+                  "local.c:4: Error: No code generation yet for dynamic initializaion of struct variables"}));
+}
+
 // A constant beyond a byte's range is reported once, at the declaration, naming the byte's kind.
 TEST_F(StatementExtrasTest, ByteInitialValueOutOfRange) {
     CompileText("byte sb = 300;\nunsigned byte ub = 300;\ntask main()\n{\n  sb = ub;\n}\n", "range.c");
