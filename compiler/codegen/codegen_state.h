@@ -5,10 +5,21 @@
 #pragma once
 #include "compiler/codegen/constant_pool.h"
 
+#include "core/syntax_object.h"
+
 #include <atomic>
 #include <cstdint>
+#include <unordered_map>
 
 class CCodeSegment;
+class CBlockStatement;
+class CProcedureSymbol;
+
+// Where a subroutine was first called from, for the recursion and multi-task checks.
+struct CFirstCall {
+    CBlockStatement* pCaller = nullptr;
+    CSourcePosition position;
+};
 
 struct CCodeGenState {
     CCodeSegment* pTaskSegments[161] = {};
@@ -16,6 +27,8 @@ struct CCodeGenState {
     int32_t nFlowStamp = 0; // raised before each flow question
     CConstantPool constantPool;
     int32_t nTempSequence = 0; // allocations and releases of block temporaries, for messages
+    int32_t nIndexNesting = 0; // raised while an array index is computed
+    std::unordered_map<const CProcedureSymbol*, CFirstCall> firstCalls;
 
     void Reset();
 };

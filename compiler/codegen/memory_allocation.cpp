@@ -116,6 +116,17 @@ int32_t AlignAddress(int32_t nAddress, int32_t nClass) {
     return nAddress + GetAlignmentPadding(nClass, nAddress);
 }
 
+int32_t GetTypeMemorySize(const CVariableSymbol& symbol, int32_t& nClass) {
+    nClass = 0;
+    return TypeMemorySize(symbol, nClass);
+}
+
+int32_t GetTypedefElementProduct(const CVariableSymbol& symbol) {
+    if (auto* pTypedef = dynamic_cast<CVariableSymbol*>(symbol.pTypedef); pTypedef && pTypedef != &symbol)
+        return DimensionProduct(pTypedef->dimensions);
+    return 1;
+}
+
 int32_t GetVariableMemorySize(const CVariableSymbol& symbol, int32_t& nClass) {
     nClass = 0;
     if (symbol.IsProcedure())

@@ -15,6 +15,10 @@ class CCodeSegment;
 int32_t GetAlignmentPadding(int32_t nClass, int32_t nOffset);
 int32_t AlignAddress(int32_t nAddress, int32_t nClass);
 
+// Size of one element of the variable's type (a struct: its aligned size) and its class.
+int32_t GetTypeMemorySize(const CVariableSymbol& symbol, int32_t& nClass);
+// The element count that the variable's typedef adds (1 without a typedef of its own bounds).
+int32_t GetTypedefElementProduct(const CVariableSymbol& symbol);
 // Whole-variable size in bytes and its alignment class.
 int32_t GetVariableMemorySize(const CVariableSymbol& symbol, int32_t& nClass);
 // Places the variable in its defining block (or its struct), with the platform's type checks.

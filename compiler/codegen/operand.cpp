@@ -453,10 +453,11 @@ int COperand::GetByteAddress() const {
     case 6:
     case 62:
         return (nValue & 0xFF) * 2;
-    case 46:
+    case 46: // the base of a byte element is a byte address already
+    case 60:
+        return (nValue >> 8) & 0xFF;
     case 47:
     case 48:
-    case 60:
         return ((nValue >> 8) & 0xFF) * 2;
     case 49:
     case 59:
@@ -511,7 +512,7 @@ bool COperand::Overlaps(const COperand& other) const {
     case 48:
     case 60: {
         const int nAddress = other.GetByteAddress();
-        return nAddress == (nValue & 0xFF) * 2 || nAddress == ((nValue >> 8) & 0xFF) * 2;
+        return nAddress == (nValue & 0xFF) * 2 || nAddress == GetByteAddress();
     }
     case 62:
         return (GetByteAddress() & 0xFF) == other.GetByteAddress();

@@ -1,7 +1,9 @@
 #include "compiler/codegen/segment_generation.h"
 
 #include "compiler/codegen/assembly_listing.h"
+#include "compiler/codegen/camera_code.h"
 #include "compiler/codegen/codegen_state.h"
+#include "compiler/codegen/datalog_sources.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/instruction_list.h"
 #include "compiler/codegen/memory_allocation.h"
@@ -251,15 +253,13 @@ void CCodeSegment::GenerateProlog() {
         ReadConfigForCompile(pos);
         if (pProgramNodeBlock) {
             pProgramNodeBlock->InitialiseBlockVariables();
-            for (CStatement* p = pProgramNodeBlock->pFirstChild; p; p = p->pNextStatement)
-                if (auto* pDeclaration = dynamic_cast<CDeclarationStatement*>(p))
-                    EmitScalarInitialisers(*pDeclaration, true);
             pProgramNodeBlock->GenerateStartCode();
         }
         if (bProgram)
             return;
     }
     InitialiseBlockVariables();
+    EmitCameraProlog(*this);
 }
 
 void CCodeSegment::GenerateEpilog() {
@@ -267,9 +267,11 @@ void CCodeSegment::GenerateEpilog() {
         return;
     if (ProgramTaskCounter() > 1 && theSettings.CreateStopAllTasksMainEpilog)
         EmitBuiltInCall("StopAllTasks", {0x50}, "Task \"main\" epilog");
-    if (g_compileFields.bCreateMotorSetupProlog && theSettings.CreateMotorSetupProlog &&
-        GetPlatformType() != PLATFORM_NXT)
+    if (!g_compileFields.bCreateMotorSetupProlog)
+        return;
+    if (theSettings.CreateMotorSetupProlog && GetPlatformType() != PLATFORM_NXT)
         EmitBuiltInCall("StopAllMotors", {0xC7, 0x40, 0x00});
+    EmitCameraEpilog(*this);
 }
 
 void CCodeSegment::AddLabel(CInstruction* pLabel, const std::string& strName) {
@@ -503,4 +505,5 @@ CCodeGenerator g_codeGenerator;
 void InstallCodeGeneration() {
     SetCodeGeneration(&g_codeGenerator);
     SetFinishAllocationHook(&FinishVariableAllocation);
+    InitDatalogSourceTable();
 }

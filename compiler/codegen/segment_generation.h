@@ -20,6 +20,3 @@ const COperand& ConstantZero();
 const COperand& ConstantOne();
 // "Statement Code for line %d" / "%d.%d" of a statement.
 std::string FormatStatementComment(const CSyntaxObject& statement);
-// The scalar initial values of the declaration's variables: the globals' (task main's prolog) or
-// the locals'.
-void EmitScalarInitialisers(CDeclarationStatement& declaration, bool bGlobals);

@@ -1,6 +1,7 @@
 // The least expression code that statements need until the expression generator exists: the
 // values of variables, constants, assignments, the arithmetic operators through a temporary,
 // ++/--, subroutine calls, and conditions as a test-and-branch between two operands.
+#include "compiler/codegen/call_checks.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operation_generation.h"
@@ -37,11 +38,11 @@ void StoreInto(CExpression& node, COperand destination, int nOperation, COperand
 
 } // namespace
 
-// An indexed element is the expression generator's: it stays undefined here.
+// A variable's value is where it lives.
 void CVariableRefExpr::GenerateValue(COperand& opResult) {
     opResult.Clear();
-    if (pSymbol && !IsIndexed())
-        MakeVariableOperand(*pSymbol, opResult);
+    if (pSymbol)
+        GenerateLocation(opResult);
 }
 
 void CBinaryExpr::GenerateValue(COperand& opResult) {
@@ -200,9 +201,11 @@ void CProcedureCallExpr::GenerateValue(COperand& result) {
         pArgument = pArgument ? pArgument->pNextArgument : nullptr;
         pParameter = pVariable->GetNextParameter();
     }
+    CheckCallRecursion(*pProcedure, pos);
     pProcedure->bRead = 1;
     NewCallSub(pos, pProcedure->nProcedureIndex, pProcedure->GetName());
     if (nCompilePass == passEmitCode && pProcedure->nProcedureIndex < 0)
         ReportTextAtNode(this, sevError, "Call to invalid procedure number");
+    CheckMultiTaskSubroutine(*this);
     result = pProcedure->GetReturnOperand();
 }

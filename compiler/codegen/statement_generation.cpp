@@ -91,30 +91,15 @@ void CExpressionStatement::GenerateOwnCode(COperand& opResult) {
     pExpression->GenerateValue(opResult);
 }
 
-void EmitScalarInitialisers(CDeclarationStatement& declaration, bool bGlobals) {
-    for (CVariableDeclaration* p = declaration.pFirstDeclaration; p; p = p->pNextDeclaration) {
-        CVariableSymbol* pVariable = p->pVariable;
-        if (!pVariable || !pVariable->pInitializer || pVariable->IsConstant() || pVariable->IsArray())
-            continue;
-        CBlockStatement* pBlock = pVariable->GetDefiningBlock();
-        if (!pBlock || (pBlock == pProgramNodeBlock) != bGlobals)
-            continue;
-        CExpression* pValue = pVariable->pInitializer->GetExpression();
-        if (!pValue)
-            continue;
-        COperand destination;
-        MakeVariableOperand(*pVariable, destination);
-        COperand source;
-        pValue->GenerateValue(source);
-        if (!source.IsUndefined() && !destination.IsUndefined()) // what the stand-in cannot make yet
-            EmitOperation(&declaration, destination, gopAssign, source);
-    }
-}
-
-// Globals are set by task main's prolog.
+// Globals are set by task main's prolog; locals here, each time the block is entered.
 void CDeclarationStatement::GenerateOwnCode(COperand& opResult) {
     opResult.Clear();
-    EmitScalarInitialisers(*this, false);
+    for (CVariableDeclaration* p = pFirstDeclaration; p; p = p->pNextDeclaration) {
+        if (!p->pVariable)
+            continue;
+        p->pVariable->GenerateInitialisationCode();
+        p->pVariable->GenerateDeclarationInitialisation();
+    }
 }
 
 void CIfStatement::GenerateOwnCode(COperand& opResult) {

@@ -831,8 +831,6 @@ bool CMemberAccessExpr::IsMemoryOperand() {
     return pStructSide && pMemberSide && pStructSide->IsMemoryOperand() && pMemberSide->IsMemoryOperand();
 }
 
-void CMemberAccessExpr::GenerateLocation(COperand& /*opResult*/) {}
-
 bool CMemberAccessExpr::MayReferenceSymbol(CSymbol* pSymbol) {
     return (pStructSide && pStructSide->MayReferenceSymbol(pSymbol)) ||
            (pMemberSide && pMemberSide->MayReferenceSymbol(pSymbol));

@@ -352,6 +352,7 @@ class CVariableRefExpr : public CExpression {
     bool HasConstantAddress() override;
     int32_t GetSizeof() override;
     void GenerateValue(COperand& opResult) override;
+    void GenerateLocation(COperand& opResult) override;
     void Evaluate(COperand& opResult, CTypeDescriptor& type) override;
     bool IsIndexed() override { return pIndices[0] != nullptr; }
     bool IsSameAs(CExpression* pOther) override;
@@ -387,6 +388,7 @@ class CProcedureRefExpr : public CVariableRefExpr {
 
     bool IsConstant() override { return false; }
     void GetResultType(CTypeDescriptor& type) override;
+    void GenerateValue(COperand& opResult) override;
     bool HasConstantAddress() override;
     bool CheckSemantics(bool bStatementLevel) override;
     bool MayReferenceSymbol(CSymbol* pSymbolIn) override;

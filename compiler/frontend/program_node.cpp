@@ -432,7 +432,9 @@ bool CProgramNode::AssignAddressesAndEmit() {
     }
     generation.RunCodeGenerationPass(*this);
     nCodeGenerationTime = ElapsedTime() - nStart - nOptimisationTime;
-    return true;
+    // An Error found while the code was made (an index out of bounds, a recursive call) keeps the
+    // program from being downloaded as much as one found while parsing.
+    return g_sourceFiles.nHighestSeverity < sevError;
 }
 
 // ---- statistics ----------------------------------------------------------------------------------

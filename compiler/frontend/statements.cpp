@@ -98,7 +98,6 @@ CBlockStatement* CStatement::GetEnclosingBreakTarget() {
     return pCurrentScope ? pCurrentScope->GetEnclosingBreakTarget() : nullptr;
 }
 
-
 void CStatement::AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass) {
     nBlockSize = 0;
     nHighWaterMark = 0;
@@ -243,7 +242,10 @@ CVariableDeclaration::~CVariableDeclaration() {
     }
 }
 
-void CVariableDeclaration::PrepareInitialization() {}
+void CVariableDeclaration::PrepareInitialization() {
+    if (pVariable && pVariable->pInitializer)
+        pVariable->GenerateInitializer();
+}
 
 bool CVariableDeclaration::MayReferenceSymbol(CSymbol* pSymbol) {
     if (!pVariable || !pVariable->pInitializer)

@@ -520,6 +520,7 @@ class CMonitorStatement : public CBlockStatement {
     // Error at the catch token and its block deleted.
     bool AddCatch(int32_t nEventMask, CBlockStatement* pBlock, const CSourcePosition& posCatch);
     void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass) override;
+    void GenerateOwnCode(COperand& opResult) override;
 
     CExpression* pEventExpression = nullptr;
     int32_t nCatchCount = 0;

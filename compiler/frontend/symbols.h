@@ -255,6 +255,11 @@ class CVariableSymbol : public CSymbol {
     int32_t GetWordAddress() const { return GetByteAddress() / 2; }
     // Stores the allocation state and turns the address into the operand (see the allocator).
     void SetMemoryLocation(int nStorageClassIn, int32_t nAddressIn, int nAlignmentClass);
+    // Initial values (code generation): a global's values become assignments that task main's
+    // prolog runs; a local's are stored where its declaration stands.
+    void GenerateInitializer();
+    void GenerateInitialisationCode();
+    void GenerateDeclarationInitialisation();
 
     uint8_t bVoidSeen = 0;
     uint8_t bDeprecated = 0;
@@ -277,6 +282,8 @@ class CVariableSymbol : public CSymbol {
     uint8_t bNotInVariableMemory = 0;
     uint8_t bSharesLocation = 0; // a copy that code generation gave another variable's location
     int32_t nOperandIndex = 0;
+    // Its initial values were queued for task main's prolog.
+    uint8_t bHasInitialiserCode = 0;
 
   protected:
     void InitFromType(const CTypeDescriptor& type, int nSourceType);
@@ -450,6 +457,8 @@ class CProcedureSymbol : public CVariableSymbol {
     uint8_t bOpenArguments = 0;
     uint8_t bUseArgumentOperands = 0;
     CBlockStatement* pCodeSegment = nullptr;
+    uint8_t bRecursive = 0;
+    uint8_t bCalledFromSeveralTasks = 0;
 };
 
 // The parameter of a subroutine (kind 3).

@@ -177,8 +177,18 @@ TEST(OperandTest, SourceTypeClasses) {
         int32_t nValue;
         int nByteAddress;
         bool bByteForm;
-    } rows[] = {{43, 5, 10, true},  {45, 7, 7, true},      {6, 0x0203, 6, false}, {47, 0x0304, 6, false},
-                {49, 1, -17, true}, {59, 300, -17, false}, {1, 3, -18, true},     {2, 256, -18, false}};
+    } rows[] = {{43, 5, 10, true},
+                {45, 7, 7, true},
+                {6, 0x0203, 6, false},
+                {47, 0x0304, 6, false},
+                {49, 1, -17, true},
+                {59, 300, -17, false},
+                {1, 3, -18, true},
+                {2, 256, -18, false},
+                // A byte element's base is a byte address already.
+                {46, 0x0304, 3, false},
+                {60, 0x0704, 7, false},
+                {48, 0x0304, 6, false}};
     for (const Row& row : rows) {
         const COperand op(row.nSource, row.nValue, dtShort, nullptr, true);
         EXPECT_EQ(op.GetByteAddress(), row.nByteAddress) << row.nSource;

@@ -78,7 +78,12 @@ TEST_F(ParserInitializerTest, FlatteningKeepsElementOrder) {
 
 TEST_F(ParserInitializerTest, StructVariablesTakeEitherForm) {
     ASSERT_TRUE(Parse("typedef struct { int x; int y; } TP;\nTP p = {1, 2};\nTP q = 3;\ntask main() { }\n"));
-    EXPECT_TRUE(Messages().empty()) << DescribeMessages();
+    // Both forms are accepted; code generation says, once per variable, that it cannot initialise
+    // a struct yet.
+    EXPECT_EQ(MessageLines(),
+              (std::vector<std::string>{
+                  "main1.c:2: Warning: No code generation yet for static struct initialization",
+                  "main1.c:3: Warning: No code generation yet for static struct initialization"}));
     EXPECT_NE(Variable("p")->pInitializer, nullptr);
     EXPECT_NE(Variable("q")->pInitializer, nullptr);
 }

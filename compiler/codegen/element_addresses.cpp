@@ -1,0 +1,697 @@
+// Element and member addresses. Reads a reference node (a variable with up to two indices, or a
+// struct member access) and leaves in an operand where that element lives, emitting only the
+// index arithmetic the address form cannot carry. The trick is the packed element forms: a base
+// below 256 and the word that holds the index at run time share one operand value, (base << 8) +
+// index word, so a[i] costs no instruction at all once i is a word variable; anything that does not
+// fit becomes an indirect access through a word holding the element's RAM address.
+#include "compiler/codegen/element_addresses.h"
+
+#include "compiler/codegen/codegen_state.h"
+#include "compiler/codegen/instruction_kinds.h"
+#include "compiler/codegen/memory_allocation.h"
+#include "compiler/codegen/opcodes.h"
+#include "compiler/codegen/operand_text.h"
+#include "compiler/codegen/operation_generation.h"
+#include "compiler/codegen/segment_generation.h"
+#include "compiler/codegen/temporaries.h"
+#include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/expressions.h"
+#include "compiler/frontend/symbols.h"
+#include "core/format.h"
+#include "core/platform_model.h"
+#include "core/settings.h"
+
+namespace {
+
+bool InEmit() {
+    return nCompilePass == passEmitCode;
+}
+
+const CSourcePosition& PositionOf(const CSyntaxObject* pNode) {
+    return pNode ? pNode->pos : g_posNone;
+}
+
+// An immediate of the constant: short when it fits 16 bits, else long.
+COperand ImmediateOf(int32_t nValue) {
+    const bool bShort = nValue >= -32768 && nValue <= 32767;
+    return COperand(srcImmediate, nValue, bShort ? dtShort : dtLong, "", true);
+}
+
+COperand ShortZero() {
+    return COperand(srcImmediate, 0, dtShort, "", true);
+}
+
+// The same words seen as a signed short word variable (43).
+COperand AsPlainWord(const COperand& operand) {
+    COperand word(operand);
+    word.SetSourceType(srcGlobalWord);
+    word.ForceDataType(dtShort, true);
+    return word;
+}
+
+// The word, back as an indirect access with the data type and sign of what it points at.
+void BecomeIndirect(COperand& operand, const COperand& word, int nDataType, bool bSigned) {
+    operand.CopyFrom(word);
+    operand.SetSourceType(srcWordAddressed);
+    operand.ForceDataType(nDataType, bSigned);
+    operand.SetComment("");
+}
+
+// A new short temporary holding a copy of the operand (whose own temporary is given back).
+void CopyIntoShortTemporary(COperand& operand, const CSyntaxObject* pNode) {
+    COperand temporary;
+    AllocateTemporary(temporary, pNode, dtShort);
+    EmitOperation(pNode, temporary, gopAssign, operand);
+    operand.CopyFrom(temporary);
+}
+
+bool IsWordVariable(const COperand& operand) {
+    return operand.GetSourceType() == srcGlobalWord;
+}
+
+// The general path: B's address into a word, the offset and the index added to that word.
+void ApplyThroughAddress(COperand& opIndex, const CSyntaxObject* pNode, COperand& opBase,
+                         int32_t nByteOffset) {
+    const int nDataType = opBase.GetDataType();
+    const bool bSigned = opBase.GetSignedFlag();
+    AddConstantByteOffset(pNode, opBase, nByteOffset);
+    MakeAddressOperand(opBase, pNode);
+    COperand word = AsPlainWord(opBase);
+    AddOperands(opIndex, word, pNode);
+    BecomeIndirect(opBase, word, nDataType, bSigned);
+}
+
+// Whether the reference names one of the firmware's values (neither memory nor a constant).
+bool NamesIntrinsicValue(const CSyntaxObject* pNode) {
+    auto* pReference = dynamic_cast<const CVariableRefExpr*>(pNode);
+    if (!pReference || !pReference->pSymbol)
+        return false;
+    const COperand& stored = pReference->pSymbol->opValue;
+    return !IsMemorySourceType(stored.GetSourceType()) && !stored.IsConstant() &&
+           stored.GetSourceType() < srcUndefined;
+}
+
+// An array of the firmware's values indexed at run time: the family and the index word in one
+// operand (6), or a word holding both (7).
+void ApplyIntrinsicIndex(COperand& opIndex, const CSyntaxObject* pNode, COperand& opBase, int32_t nOffset) {
+    if (!NamesIntrinsicValue(pNode)) {
+        ReleaseTemporary(opIndex, pNode);
+        opBase.Clear();
+        return;
+    }
+    const int nDataType = opBase.GetDataType();
+    const bool bSigned = opBase.GetSignedFlag();
+    const int nFamily = opBase.GetSourceType();
+    // The family's first element is the operand's own value.
+    AddConstantToOperand(nOffset + opBase.GetValue(), opIndex, pNode);
+    EmitConvertToShort(pNode, opIndex);
+    if (!IsWordVariable(opIndex)) {
+        if (opIndex.IsTemporary()) {
+            COperand holding(opIndex);
+            holding.ToHoldingWord();
+            COperand source(opIndex);
+            source.SetStorageClass(scNamed);
+            EmitOperation(pNode, holding, gopAssign, source);
+            opIndex.CopyFrom(holding);
+        } else {
+            CopyIntoShortTemporary(opIndex, pNode);
+        }
+    }
+    opIndex.SetComment("");
+    const int32_t nWord = opIndex.GetValue();
+    if (InEmit() && nWord >= 0 && nWord < 256) {
+        opBase.CopyFrom(opIndex);
+        opBase.SetSourceType(srcIntrinsicIndexedByVariable);
+        opBase.SetValue(((nFamily & 0xFF) << 8) + (nWord & 0xFF));
+    } else {
+        AddConstantToOperand(nFamily << 8, opIndex, pNode);
+        opBase.CopyFrom(opIndex);
+        opBase.SetSourceType(srcIndirectIntrinsic);
+    }
+    opBase.ForceDataType(nDataType, bSigned);
+    opBase.SetComment("");
+}
+
+// The index word keeps the packed result when it is a block temporary, so that it stays reserved
+// as long as the element is used.
+void PlacePackedForm(COperand& opIndex, const CSyntaxObject* pNode, COperand& opBase, int nSourceType,
+                     int32_t nValue, bool bByteElement, bool bSignedElement) {
+    const int nBaseType = opBase.GetDataType();
+    const bool bBaseSigned = opBase.GetSignedFlag();
+    COperand* pResult = &opBase;
+    if (opIndex.IsTemporary()) {
+        opIndex.SetSourceType(nSourceType);
+        opIndex.SetValue(nValue);
+        if (nSourceType == srcLongArray)
+            opIndex.ForceDataType(nBaseType, bBaseSigned);
+        ReleaseTemporary(opBase, pNode, true);
+        opBase.CopyFrom(opIndex);
+        opIndex.Clear();
+    } else {
+        opBase.SetSourceType(nSourceType);
+        opBase.SetValue(nValue);
+    }
+    if (bByteElement)
+        pResult->ForceDataType(dtByte, bSignedElement);
+    pResult->SetComment("");
+}
+
+// Element counts of the variable's dimensions (0 = none).
+int32_t DimensionCount(const CVariableSymbol& variable, int d) {
+    return variable.GetDimensions().dims[d].nElementCount;
+}
+
+bool IsIntrinsicVariable(const CVariableSymbol& variable) {
+    return variable.GetConstructorFlag();
+}
+
+bool IsPassedByReference(const CVariableSymbol& variable) {
+    return variable.IsParameter() && variable.nIndirection == indReference;
+}
+
+} // namespace
+
+int32_t GetElementSize(const CVariableSymbol& variable) {
+    int32_t nClass = 0;
+    int32_t nSize = GetTypeMemorySize(variable, nClass);
+    // The variable's own bounds index elements of its typedef, which may be an array itself.
+    if (variable.dimensions.dims[0].nElementCount != 0)
+        nSize *= GetTypedefElementProduct(variable);
+    return nSize;
+}
+
+// ---- operand arithmetic ------------------------------------------------------------------------
+
+void ScaleIndex(int32_t nFactor, COperand& opIndex, const CSyntaxObject* pNode) {
+    if (nFactor == 0) {
+        ReleaseTemporary(opIndex, pNode);
+        opIndex = ShortZero();
+        return;
+    }
+    if (opIndex.IsShortImmediate()) {
+        opIndex.SetValue(opIndex.GetValue() * nFactor);
+        return;
+    }
+    if (nFactor == 1)
+        return;
+    COperand factor = ImmediateOf(nFactor);
+    if (!CanConvertInPlace(dtShort, opIndex))
+        CopyIntoShortTemporary(opIndex, pNode);
+    EmitOperation(pNode, opIndex, gopMultiply, factor);
+}
+
+void AddConstantToOperand(int32_t nConstant, COperand& opTarget, const CSyntaxObject* pNode) {
+    if (nConstant == 0)
+        return;
+    if (opTarget.IsShortImmediate()) {
+        opTarget.SetValue(opTarget.GetValue() + nConstant);
+        return;
+    }
+    if (!CanConvertInPlace(dtShort, opTarget))
+        CopyIntoShortTemporary(opTarget, pNode);
+    COperand constant = ImmediateOf(nConstant);
+    EmitOperation(pNode, opTarget, gopAdd, constant);
+}
+
+void AddOperands(COperand& opAddend, COperand& opTarget, const CSyntaxObject* pNode) {
+    if (opAddend.IsShortImmediate()) {
+        AddConstantToOperand(opAddend.GetValue(), opTarget, pNode);
+        return;
+    }
+    if (CanConvertInPlace(dtShort, opTarget) && opTarget.GetDataType() == dtShort) {
+        EmitOperation(pNode, opTarget, gopAdd, opAddend);
+        return;
+    }
+    if (CanConvertInPlace(dtShort, opAddend)) {
+        EmitOperation(pNode, opAddend, gopAdd, opTarget);
+        opTarget.CopyFrom(opAddend);
+        return;
+    }
+    CopyIntoShortTemporary(opTarget, pNode);
+    EmitOperation(pNode, opTarget, gopAdd, opAddend);
+}
+
+void MakeAddressOperand(COperand& operand, const CSyntaxObject* pNode) {
+    if (operand.GetSourceType() == srcWordAddressed)
+        return;
+    const int nDataType = operand.GetDataType();
+    const bool bSigned = operand.GetSignedFlag();
+    if (operand.IsTemporary()) {
+        COperand holding(operand);
+        holding.ToHoldingWord();
+        holding.ForceDataType(dtShort, true);
+        EmitAssignment(pNode, opcAddressOf, holding, operand, "Convert to RAM address [1]");
+        operand.CopyFrom(holding);
+    } else {
+        COperand temporary;
+        AllocateTemporary(temporary, pNode, dtShort);
+        EmitAssignment(pNode, opcAddressOf, temporary, operand, "Convert to RAM address [2]");
+        ReleaseTemporary(operand, pNode);
+        operand.CopyFrom(temporary);
+    }
+    operand.SetSourceType(srcWordAddressed);
+    operand.ForceDataType(nDataType, bSigned);
+    operand.SetComment("");
+}
+
+void ConvertToRamAddress(COperand& operand, const CSyntaxObject* pNode) {
+    MakeAddressOperand(operand, pNode);
+}
+
+void FixUpReferenceOperand(COperand& operand, int nDataType, const CSyntaxObject* pNode) {
+    if (nDataType != dtShort && nDataType != dtLong)
+        return;
+    switch (operand.GetSourceType()) {
+    case srcGlobalWord:
+    case srcSignedByte:
+    case srcUnsignedByte:
+        operand.SetSourceType(srcWordAddressed);
+        break;
+    case srcSecondAreaWord:
+        operand.SetSourceType(srcWordNoAddress);
+        break;
+    default:
+        ConvertToRamAddress(operand, pNode);
+        break;
+    }
+}
+
+// ---- constant byte offsets -----------------------------------------------------------------------
+
+void AddConstantByteOffset(const CSyntaxObject* pNode, COperand& operand, int32_t nByteOffset) {
+    const int32_t d = nByteOffset;
+    const int32_t v = operand.GetValue();
+    switch (operand.GetSourceType()) {
+    case srcGlobalWord:
+    case srcSecondAreaWord:
+    case srcConstantPool:
+        if (d == 0)
+            return;
+        if (d % 2 == 0) {
+            operand.SetValue(v + d / 2);
+        } else {
+            operand.SetSourceType(srcSignedByte);
+            operand.SetValue(2 * v + d);
+            operand.ForceDataType(dtByte, true);
+        }
+        operand.SetComment("");
+        return;
+    case srcSignedByte:
+    case srcUnsignedByte:
+        operand.SetValue(v + d);
+        operand.SetComment("");
+        return;
+    case srcSignedByteArray:
+    case srcUnsignedByteArray:
+        if (d > 0 && ((v >> 8) & 0xFF) + d >= 256)
+            break;
+        operand.SetValue(v + (d << 8));
+        operand.SetComment("");
+        return;
+    case srcLongArray:
+        // The base in the high byte is a word index: the offset moves it by whole words.
+        if (d == 0)
+            return;
+        if (d % 2 != 0 || ((v >> 8) & 0xFF) + d / 2 >= 256)
+            break;
+        operand.SetValue(v + ((d / 2) << 8));
+        operand.SetComment("");
+        return;
+    case srcWordArray:
+    case srcIndirectWord:
+        if (d == 0)
+            return;
+        break;
+    case srcWordNoAddress:
+        break;
+    case srcWordAddressed: {
+        if (d == 0)
+            return;
+        if (InEmit() && v >= 0 && v <= 255 && d <= 255) {
+            operand.SetSourceType(srcIndirectOffset);
+            operand.SetValue((d << 8) + v);
+            return;
+        }
+        // The pointer word gets the offset added; a named pointer is copied first.
+        const int nDataType = operand.GetDataType();
+        const bool bSigned = operand.GetSignedFlag();
+        COperand word = AsPlainWord(operand);
+        if (!operand.IsTemporary()) {
+            COperand temporary;
+            AllocateTemporary(temporary, pNode, dtShort);
+            EmitOperation(pNode, temporary, gopAssign, word);
+            word.CopyFrom(temporary);
+        }
+        COperand constant = ImmediateOf(d);
+        EmitOperation(pNode, word, gopAdd, constant);
+        BecomeIndirect(operand, word, nDataType, bSigned);
+        return;
+    }
+    case srcExternalAddress: {
+        if (v >= 0 && v < 256 && d < 256) {
+            operand.SetValue((d << 8) + v);
+            operand.SetComment("");
+            return;
+        }
+        const int nDataType = operand.GetDataType();
+        const bool bSigned = operand.GetSignedFlag();
+        COperand temporary;
+        AllocateTemporary(temporary, pNode, dtShort);
+        COperand constant = ImmediateOf(d);
+        EmitOperation(pNode, temporary, gopAssign, constant);
+        COperand source(operand);
+        EmitOperation(pNode, temporary, gopAdd, source);
+        BecomeIndirect(operand, temporary, nDataType, bSigned);
+        return;
+    }
+    case srcIndirectOffset:
+        if (d == 0)
+            return;
+        if (((v >> 8) & 0xFF) + d > 255)
+            break;
+        operand.SetValue(v + (d << 8));
+        return;
+    case srcUndefined:
+    case srcCleared:
+        return;
+    default: // constants and the firmware's values
+        operand.SetValue(v + d);
+        operand.SetComment("");
+        return;
+    }
+    // The general path: an indirect access through a word holding the RAM address, plus d.
+    const int nDataType = operand.GetDataType();
+    const bool bSigned = operand.GetSignedFlag();
+    MakeAddressOperand(operand, pNode);
+    COperand word = AsPlainWord(operand);
+    AddConstantToOperand(d, word, pNode);
+    BecomeIndirect(operand, word, nDataType, bSigned);
+}
+
+// ---- run-time indices ---------------------------------------------------------------------------
+
+void ApplyVariableIndex(COperand& opIndex, const CSyntaxObject* pNode, COperand& opBase, int32_t nByteOffset,
+                        int32_t nElementSize, bool bSignedElement) {
+    const int32_t e = nElementSize;
+    const int32_t k = nByteOffset;
+    const int nPlatform = GetPlatformType();
+    const bool bPacked = nPlatform == PLATFORM_RCX || InEmit();
+    if (e == 0) {
+        ReleaseTemporary(opIndex, pNode);
+        return;
+    }
+    if (opIndex.IsShortImmediate()) {
+        AddConstantByteOffset(pNode, opBase, opIndex.GetValue() * e + k);
+        return;
+    }
+    auto scaleBy = [&](int32_t nFactor) {
+        if (nFactor != 1)
+            ScaleIndex(nFactor, opIndex, pNode);
+    };
+    const int nSource = opBase.GetSourceType();
+    if (!bPacked) {
+        scaleBy(e);
+    } else if (nSource == srcGlobalWord) {
+        const int32_t w = opBase.GetValue();
+        const int32_t nBaseWord = w + k / 2;
+        if (w < 256 && k % 2 == 0 && nBaseWord < 256 && IsWordVariable(opIndex) && InEmit()) {
+            const int32_t iw = opIndex.GetValue();
+            const int nType = opBase.GetDataType();
+            if (e == 2 && iw < 256) {
+                PlacePackedForm(opIndex, pNode, opBase, srcWordArray, (nBaseWord << 8) + iw, false, false);
+                return;
+            }
+            if (e == 4 && iw < 256 && (nType == dtLong || nType == dtFloat)) {
+                PlacePackedForm(opIndex, pNode, opBase, srcLongArray, (nBaseWord << 8) + iw, false, false);
+                return;
+            }
+            if (nType == dtShort && e % 2 == 0) {
+                scaleBy(e / 2);
+                if (IsWordVariable(opIndex) && opIndex.GetValue() < 256) {
+                    PlacePackedForm(opIndex, pNode, opBase, srcWordArray,
+                                    (nBaseWord << 8) + opIndex.GetValue(), false, false);
+                    return;
+                }
+                scaleBy(2);
+            } else {
+                scaleBy(e);
+            }
+        } else {
+            scaleBy(e);
+        }
+    } else if (nSource == srcSignedByte || nSource == srcUnsignedByte) {
+        const int32_t b = opBase.GetValue();
+        const int nIndexSource = opIndex.GetSourceType();
+        if (b + k < 256 && (nIndexSource == srcGlobalWord || nIndexSource == srcSignedByte ||
+                            nIndexSource == srcUnsignedByte)) {
+            if (e == 1) {
+                if (IsWordVariable(opIndex) && opIndex.GetValue() < 256) {
+                    PlacePackedForm(opIndex, pNode, opBase,
+                                    bSignedElement ? srcSignedByteArray : srcUnsignedByteArray,
+                                    ((b + k) << 8) + opIndex.GetValue(), true, bSignedElement);
+                    return;
+                }
+            } else {
+                ScaleIndex(e, opIndex, pNode);
+                if (IsWordVariable(opIndex) && opIndex.GetValue() < 256) {
+                    PlacePackedForm(opIndex, pNode, opBase, srcUnsignedByteArray,
+                                    ((b + k) << 8) + opIndex.GetValue(), false, false);
+                    return;
+                }
+            }
+        } else {
+            scaleBy(e);
+        }
+    } else if (nSource == srcWordAddressed) {
+        scaleBy(e);
+        const int nDataType = opBase.GetDataType();
+        const bool bSigned = opBase.GetSignedFlag();
+        COperand word = AsPlainWord(opBase);
+        AddConstantToOperand(k, word, pNode);
+        AddOperands(opIndex, word, pNode);
+        BecomeIndirect(opBase, word, nDataType, bSigned);
+        return;
+    } else if (IsMemorySourceType(nSource)) {
+        scaleBy(e);
+    }
+    const int nNow = opBase.GetSourceType();
+    if ((nNow >= srcGlobalWord && nNow <= srcConstantPool) || nNow == srcUnsignedByte ||
+        (nNow >= srcWordAddressed && nNow <= srcIndirectOffset))
+        ApplyThroughAddress(opIndex, pNode, opBase, k);
+    else
+        ApplyIntrinsicIndex(opIndex, pNode, opBase, k);
+}
+
+// ---- array indices -----------------------------------------------------------------------------
+
+void GenerateArrayIndex(CVariableSymbol& variable, CExpression* pNode, CExpression* const apIndices[2],
+                        COperand& opIndex, int32_t& nConstantIndex) {
+    ++g_codeGenState.nIndexNesting;
+    opIndex = ShortZero();
+    nConstantIndex = 0;
+    std::string strComment = variable.GetName();
+    int32_t nScale = 1;
+    auto isZero = [&]() { return opIndex.IsShortImmediate() && opIndex.GetValue() == 0; };
+    if (!apIndices[0]) {
+        opIndex.SetComment(strComment);
+        if (DimensionCount(variable, 0) != 0)
+            ReportAtNode(pNode, sevWarning, "No indices specified for array variable '%s'",
+                         variable.GetName());
+        --g_codeGenState.nIndexNesting;
+        return;
+    }
+    for (int d = 0; d < 2; ++d) {
+        const int32_t n = DimensionCount(variable, d);
+        CExpression* pIndex = apIndices[d];
+        if (n == 0) {
+            if (pIndex)
+                ReportAtNode(pNode, sevError, "Array specifier invalid for variable '%s'",
+                             variable.GetName());
+            break;
+        }
+        if (d == 1) {
+            if (!isZero())
+                nScale *= n;
+            nConstantIndex *= n;
+        }
+        if (!pIndex) {
+            ReportAtNode(pNode, sevError, "Not enough array indices for variable '%s'", variable.GetName());
+            break;
+        }
+        COperand value;
+        pIndex->GenerateValue(value);
+        strComment += FormatText("[%s]", FormatOperandText(value).c_str());
+        if (value.IsConstant()) {
+            const int32_t y = value.GetValue();
+            if (y >= 0 && y < n) {
+                nConstantIndex += y;
+            } else if (InEmit()) {
+                const std::string strIndex =
+                    y == 0x76547654 ? FormatOperandText(value) : FormatText("%d", static_cast<int>(y));
+                ReportTextAtNode(
+                    pNode, sevError,
+                    FormatText("Compile time constant array index '%s' is outside of array bound "
+                               "'0..%d'",
+                               strIndex.c_str(), static_cast<int>(n - 1)));
+            }
+            continue;
+        }
+        EmitConvertToShort(pNode, value);
+        if (theSettings.RunTimeArrayBoundsCheck)
+            NewBoundsCheck(PositionOf(pNode), value, n);
+        if (isZero()) {
+            opIndex.CopyFrom(value);
+            continue;
+        }
+        if (nScale != 1) {
+            ScaleIndex(nScale, opIndex, pNode);
+            nScale = 1;
+        }
+        if (!CanConvertInPlace(dtShort, opIndex))
+            CopyIntoShortTemporary(opIndex, pNode);
+        EmitOperation(pNode, opIndex, gopAdd, value);
+    }
+    if (nScale != 1)
+        ScaleIndex(nScale, opIndex, pNode);
+    opIndex.SetComment(strComment);
+    --g_codeGenState.nIndexNesting;
+}
+
+void ComputeElementAddress(CVariableRefExpr& reference, bool& bSigned, int32_t& nConstantBytes,
+                           COperand& opIndex, int& nDataType) {
+    CVariableSymbol* pSymbol = reference.pSymbol;
+    nConstantBytes = 0;
+    opIndex = ShortZero();
+    nDataType = dtShort;
+    bSigned = true;
+    if (!pSymbol)
+        return;
+    bSigned = pSymbol->opValue.GetSignedFlag();
+    if (reference.IsIndexed() || pSymbol->IsArray())
+        GenerateArrayIndex(*pSymbol, &reference, reference.pIndices, opIndex, nConstantBytes);
+    const int32_t e = GetElementSize(*pSymbol);
+    if (e != 1) {
+        ScaleIndex(e, opIndex, &reference);
+        nConstantBytes *= e;
+    }
+    nConstantBytes += pSymbol->GetByteAddress();
+    nDataType = pSymbol->opValue.GetDataType();
+}
+
+// ---- locations ---------------------------------------------------------------------------------
+
+void CVariableRefExpr::GenerateLocation(COperand& opResult) {
+    opResult.Clear();
+    if (!pSymbol)
+        return;
+    CVariableSymbol& variable = *pSymbol;
+    COperand opVariable;
+    MakeVariableOperand(variable, opVariable);
+    auto* pParameter = dynamic_cast<CIntrinsicParameterSymbol*>(&variable);
+    const bool bBoundParameter = pParameter && pParameter->pProcedure &&
+                                 pParameter->pProcedure->nProcedureKind >= procBuiltIn &&
+                                 pParameter->pProcedure->nProcedureKind <= procInline;
+    if (!IsIndexed()) {
+        if (IsIntrinsicVariable(variable) && variable.IsArray())
+            ReportAtNode(this, sevError, "Missing array index on intrinsic variable '%s'",
+                         variable.GetName());
+        opResult.CopyFrom(opVariable);
+        if (!bBoundParameter && IsPassedByReference(variable))
+            FixUpReferenceOperand(opResult, opResult.GetDataType(), this);
+        return;
+    }
+    COperand opIndex;
+    int32_t nConstant = 0;
+    GenerateArrayIndex(variable, this, pIndices, opIndex, nConstant);
+    const int32_t s = GetElementSize(variable);
+    const bool bZeroIndex = opIndex.IsShortImmediate() && opIndex.GetValue() == 0;
+    const int nSource = opVariable.GetSourceType();
+    opResult.CopyFrom(opVariable);
+    if (bZeroIndex && !IsIntrinsicVariable(variable) && !IsPassedByReference(variable)) {
+        AddConstantByteOffset(this, opResult, nConstant * s);
+    } else if (!IsMemorySourceType(nSource) && !opVariable.IsConstant()) {
+        ApplyVariableIndex(opIndex, this, opResult, nConstant, 1, opVariable.GetSignedFlag());
+    } else {
+        if (!bBoundParameter && IsPassedByReference(variable))
+            FixUpReferenceOperand(opResult, opResult.GetDataType(), this);
+        ApplyVariableIndex(opIndex, this, opResult, nConstant * s, s, opVariable.GetSignedFlag());
+    }
+    // The firmware's values are words: no byte opcode reaches an element of a bool or byte family.
+    if (!IsMemorySourceType(nSource) && !opVariable.IsConstant() && opResult.GetDataType() == dtByte)
+        opResult.ForceDataType(dtShort, true);
+    opResult.SetComment("");
+}
+
+void CMemberAccessExpr::GenerateLocation(COperand& opResult) {
+    auto* pMember = dynamic_cast<CVariableRefExpr*>(pMemberSide);
+    if (!pStructSide || !pMember || !pMember->pSymbol)
+        return;
+    bool bSigned = true;
+    int32_t k = 0;
+    int nDataType = dtShort;
+    COperand opIndex;
+    ComputeElementAddress(*pMember, bSigned, k, opIndex, nDataType);
+    COperand opBase;
+    pStructSide->GenerateLocation(opBase);
+    if (opBase.GetSourceType() == srcUndefined || opBase.IsUndefined()) {
+        ReleaseTemporary(opIndex, this);
+        return;
+    }
+    opIndex.SetComment("");
+    CTypeDescriptor structType;
+    pStructSide->GetResultType(structType);
+    auto finish = [&]() {
+        opResult.CopyFrom(opBase);
+        opResult.Retype(nDataType, bSigned);
+        opResult.SetComment("");
+    };
+    if (structType.nIndirection == indNone) {
+        if (opIndex.IsShortImmediate() && opIndex.GetValue() == 0 && k == 0) {
+            finish();
+            return;
+        }
+        if (IsMemorySourceType(opBase.GetSourceType()) && !opBase.IsIndirectAccess()) {
+            if (opIndex.IsShortImmediate()) {
+                AddConstantByteOffset(this, opBase, opIndex.GetValue() + k);
+                finish();
+                return;
+            }
+            AddConstantByteOffset(this, opBase, k);
+            k = 0;
+        }
+    } else {
+        // The pointer's value is the struct's address: it is copied, not its own address taken
+        // (that would reach the pointer variable instead of the struct).
+        COperand pointer;
+        AllocateTemporary(pointer, this, dtShort);
+        COperand value = AsPlainWord(opBase);
+        if (CInstruction* pCopy = EmitAssignment(this, gopAssign, pointer, value, ""))
+            pCopy->SetComment("Convert to RAM address [3]");
+        ReleaseTemporary(opBase, this, true);
+        opBase.CopyFrom(pointer);
+        opBase.SetWordAddressed();
+    }
+    ApplyVariableIndex(opIndex, this, opBase, k, 1, !pStructSide->QueryStructBase());
+    finish();
+}
+
+// A procedure named as a value: a task's or subroutine's number, for starting a task or passing a
+// subroutine on; built-in procedures have none.
+void CProcedureRefExpr::GenerateValue(COperand& opResult) {
+    opResult.Clear();
+    auto* pProcedure = dynamic_cast<CProcedureSymbol*>(pSymbol);
+    if (!pProcedure)
+        return;
+    const int nKind = pProcedure->nProcedureKind;
+    if (nKind == procBuiltIn || nKind == procIntrinsic) {
+        opResult.SetIntegerConstant(0, dtShort, nullptr);
+        return;
+    }
+    if (nKind < procSubroutine || nKind > procMainBody)
+        return;
+    opResult.SetIntegerConstant(pProcedure->nProcedureIndex, dtShort, pProcedure->GetName().c_str());
+    if (!pProcedure->IsTask())
+        ReportTextAtNode(
+            this, sevWarning,
+            FormatText("Possible invalid reference to procedure '%s'", pProcedure->GetName().c_str()));
+}

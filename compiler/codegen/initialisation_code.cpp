@@ -1,0 +1,223 @@
+// Initial values of variables. A global's initialiser becomes "=" assignments, one per element,
+// that task main's prolog runs (the code segment's deferred list); a local's values are stored
+// where its declaration stands, each time the block is entered. String elements without a value
+// are set to the empty string, so a string array never starts with stale text.
+#include "compiler/codegen/element_addresses.h"
+#include "compiler/codegen/opcodes.h"
+#include "compiler/codegen/operation_generation.h"
+#include "compiler/codegen/segment_generation.h"
+#include "compiler/codegen/temporaries.h"
+#include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/expressions.h"
+#include "compiler/frontend/initializers.h"
+#include "compiler/frontend/statements.h"
+#include "compiler/frontend/symbols.h"
+#include "compiler/frontend/token.h"
+#include "core/format.h"
+
+#include <cstdlib>
+
+namespace {
+
+bool IsGlobalLevel(const CVariableSymbol& variable) {
+    return variable.nScopeLevel == 1 || variable.nScopeLevel == -1;
+}
+
+bool IsNumericDataType(int nDataType) {
+    return nDataType >= dtByte && nDataType <= dtFloat;
+}
+
+bool IsStructTyped(const CVariableSymbol& variable) {
+    CTypeDescriptor type;
+    variable.GetResolvedType(type);
+    return variable.nBaseType == btStruct || variable.IsStructVariable() ||
+           dynamic_cast<CStructTypedefSymbol*>(type.pTypedef) != nullptr;
+}
+
+// A scalar of a simple type that is neither one of the firmware's values nor a struct member.
+bool IsPlainValue(const CVariableSymbol& variable) {
+    if (variable.GetConstructorFlag() || variable.pOwner || variable.IsArray() || IsStructTyped(variable))
+        return false;
+    switch (variable.nBaseType) {
+    case btNumeric:
+    case btBool:
+    case btBaseTypedef:
+    case btString:
+    case btTypedef:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The initialiser item of element n: a flat list by position, a list of lists by row and column.
+CInitializer* ItemForElement(CVariableSymbol& variable, int32_t nElement) {
+    CInitializer* pInitializer = variable.pInitializer;
+    if (!pInitializer)
+        return nullptr;
+    if (!pInitializer->IsList())
+        return nElement == 0 ? pInitializer : nullptr;
+    const int32_t nColumns = variable.GetDimensions().dims[1].nElementCount;
+    if (nColumns > 0 && pInitializer->GetCount() > 0 && pInitializer->GetItem(0) &&
+        pInitializer->GetItem(0)->IsList()) {
+        CInitializer* pRow = pInitializer->GetItem(nElement / nColumns);
+        return pRow ? pRow->GetItem(nElement % nColumns) : nullptr;
+    }
+    return pInitializer->GetItem(nElement);
+}
+
+CExpression* ValueOfElement(CVariableSymbol& variable, int32_t nElement) {
+    CInitializer* pItem = ItemForElement(variable, nElement);
+    return pItem ? pItem->GetExpression() : nullptr;
+}
+
+// [element = value] where the code is being generated.
+void StoreElement(CVariableSymbol& variable, int32_t nElement, CExpression* pValue) {
+    CVariableRefExpr reference(&variable, variable.IsArray() ? nElement : 0);
+    if (!variable.IsArray())
+        reference.SetIndices(nullptr, nullptr);
+    reference.pos = variable.posDeclared;
+    COperand destination;
+    reference.GenerateLocation(destination);
+    COperand source;
+    std::string strComment;
+    if (pValue) {
+        pValue->GenerateValue(source);
+    } else {
+        source.SetPooledString(-1, "");
+        strComment = "Initialize to empty string";
+    }
+    if (!destination.IsUndefined() && !source.IsUndefined())
+        EmitOperation(&reference, destination, gopAssign, source, strComment);
+    else
+        ReleaseTemporary(source, &reference);
+    ReleaseTemporary(destination, &reference);
+}
+
+// Every string element gets its value, or the empty string.
+void ElementStores(CVariableSymbol& variable) {
+    if (IsPlainValue(variable) && variable.GetElementCount() <= 1)
+        return;
+    for (int32_t i = 0; i < variable.GetElementCount(); ++i)
+        StoreElement(variable, i, ValueOfElement(variable, i));
+}
+
+// One store per initialiser value that is there.
+void ItemStores(CVariableSymbol& variable) {
+    if (variable.pOwner && !variable.IsArray())
+        return;
+    const int32_t nCount = variable.IsArray() ? variable.GetElementCount() : 1;
+    for (int32_t i = 0; i < nCount; ++i)
+        if (CExpression* pValue = ValueOfElement(variable, i))
+            StoreElement(variable, i, pValue);
+}
+
+// The assignment "element = value" in the deferred list of the code segment being parsed.
+void QueueAssignment(CVariableSymbol& variable, int32_t nElement, CExpression* pValue, bool bOwnsValue) {
+    auto* pTarget = new CVariableRefExpr(&variable, variable.IsArray() ? nElement : 0);
+    if (!variable.IsArray())
+        pTarget->SetIndices(nullptr, nullptr);
+    auto* pAssignment = new CBinaryExpr(pTarget, tokAssign, pValue);
+    // Messages of the store (a value out of the element's range) point at the declaration.
+    pTarget->pos = variable.posDeclared;
+    pAssignment->pos = pValue ? pValue->pos : variable.posDeclared;
+    variable.bAssigned = 1;
+    AddDeferredInitializer(pAssignment, true, bOwnsValue);
+}
+
+void QueueElementInitializers(CVariableSymbol& variable) {
+    const int nDataType = variable.opValue.GetDataType();
+    const bool bString = nDataType == dtString;
+    if (nDataType < dtByte || nDataType > dtString)
+        return;
+    if (!bString && (!variable.pInitializer || (variable.IsConstant() && !variable.IsArray())))
+        return;
+    if (bString && variable.IsConstant() && variable.GetElementCount() <= 1)
+        return;
+    for (int32_t i = 0; i < variable.GetElementCount(); ++i) {
+        CExpression* pValue = ValueOfElement(variable, i);
+        if (!bString) {
+            if (!pValue) {
+                variable.ReportMessage(
+                    sevError, FormatText("Bad initializer for variable '%s'", variable.GetName().c_str()));
+                continue;
+            }
+            QueueAssignment(variable, i, pValue, false);
+            continue;
+        }
+        if (pValue && !(variable.IsConstant() && variable.GetElementCount() < 2)) {
+            QueueAssignment(variable, i, pValue, false);
+            continue;
+        }
+        QueueAssignment(variable, i, new CStringConstExpr(variable.posDeclared, "", g_typeString), true);
+    }
+}
+
+void QueueScalarInitializer(CVariableSymbol& variable) {
+    CInitializer* pInitializer = variable.pInitializer;
+    if (!pInitializer || pInitializer->IsList())
+        return;
+    CExpression* pValue = pInitializer->GetExpression();
+    if (!pValue)
+        return;
+    if (variable.opValue.GetDataType() == dtByte && pValue->IsConstant() &&
+        pValue->GetResultDataType() != dtFloat) {
+        const int32_t nValue = pValue->GetIntegerValue();
+        const bool bSigned = variable.IsSigned();
+        if ((bSigned && (nValue < -128 || nValue > 127)) || (!bSigned && (nValue < 0 || nValue > 255)))
+            ReportConstantOutOfRange(nValue, bSigned ? "signed char" : "unsigned char", pValue->pos);
+    }
+    QueueAssignment(variable, 0, pValue, false);
+}
+
+} // namespace
+
+void CVariableSymbol::GenerateInitializer() {
+    if (!pInitializer)
+        return;
+    // Locals are set by their declaration statements.
+    if (std::abs(nScopeLevel) > 1)
+        return;
+    // An array of structs too: a value per element would land in each element's first member.
+    if (IsStructTyped(*this)) {
+        if (nCompilePass == passBuildSyntax)
+            ReportMessage(sevWarning, "No code generation yet for static struct initialization");
+        return;
+    }
+    if (IsArray() || opValue.GetDataType() == dtString || nBaseType == btString) {
+        QueueElementInitializers(*this);
+    } else if (!IsConstant()) {
+        QueueScalarInitializer(*this);
+    } else {
+        return;
+    }
+    bHasInitialiserCode = 1;
+}
+
+void CVariableSymbol::GenerateInitialisationCode() {
+    if (pOwner || IsGlobalLevel(*this))
+        return;
+    const bool bString = opValue.GetDataType() == dtString;
+    if (!pInitializer && !bString)
+        return;
+    if (IsStructTyped(*this)) {
+        // Nothing would initialise it correctly, so no code at all is made for it.
+        if (nCompilePass != passEmitCode)
+            ReportMessage(sevError, "No code generation yet for dynamic initializaion of struct variables");
+        return;
+    }
+    if (IsPlainValue(*this) && !IsArray())
+        return;
+    if (IsNumericDataType(opValue.GetDataType()))
+        ItemStores(*this);
+    else
+        ElementStores(*this);
+}
+
+void CVariableSymbol::GenerateDeclarationInitialisation() {
+    if (IsGlobalLevel(*this) || pOwner || IsStructTyped(*this) || IsArray())
+        return;
+    if (!IsNumericDataType(opValue.GetDataType()))
+        ElementStores(*this);
+    ItemStores(*this);
+}
