@@ -96,9 +96,9 @@ void CCommWindowView::AddTransferControls(wxSizer* pSizer) {
     auto* pStatus = new wxStaticText(this, 1853, wxEmptyString, wxDefaultPosition, wxSize(420, -1),
                                      wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
     auto* pTexts = new wxBoxSizer(wxHORIZONTAL);
-    auto* pMessages = new wxTextCtrl(this, 1854, wxEmptyString, wxDefaultPosition, wxSize(300, 130),
+    auto* pMessages = new wxTextCtrl(this, 1854, wxEmptyString, wxDefaultPosition, wxSize(300, 170),
                                      wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
-    auto* pLink = new wxTextCtrl(this, 1855, wxEmptyString, wxDefaultPosition, wxSize(200, 130),
+    auto* pLink = new wxTextCtrl(this, 1855, wxEmptyString, wxDefaultPosition, wxSize(200, 170),
                                  wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
     pTexts->Add(pMessages, 1, wxEXPAND | wxRIGHT, 8);
     pTexts->Add(pLink, 1, wxEXPAND);
@@ -134,7 +134,8 @@ void CCommWindowView::SyncControl(int nId) {
     } else if (auto* pEdit = dynamic_cast<wxTextCtrl*>(pControl)) {
         if (pEdit->GetValue() != strText) {
             pEdit->ChangeValue(strText);
-            pEdit->ShowPosition(pEdit->GetLastPosition());
+            // The status lines follow the newest line; the statistics read from the top.
+            pEdit->ShowPosition(nId == IDC_STATUS_LINES ? pEdit->GetLastPosition() : 0);
         }
     } else if (nId != IDC_ABSORB_RETURN && pControl->GetLabel() != strText && !strText.empty()) {
         pControl->SetLabel(strText);
