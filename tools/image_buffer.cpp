@@ -3,29 +3,20 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 namespace {
 
 constexpr uint16_t kWritten = 0x100;
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // The hex pair at position i; -1 when either character is no hex digit.
 int HexPair(const std::string& s, size_t i) {
-    if (i + 1 >= s.size())
+    if (i + 1 >= s.size() || !std::isxdigit(uint8_t(s[i])) || !std::isxdigit(uint8_t(s[i + 1])))
         return -1;
-    int nHigh = HexValue(s[i]), nLow = HexValue(s[i + 1]);
-    return nHigh < 0 || nLow < 0 ? -1 : nHigh * 16 + nLow;
+    return int(std::strtol(s.substr(i, 2).c_str(), nullptr, 16));
 }
 
 // Address digits by record type; 0 for a type without an address (S4, S6).
@@ -157,7 +148,7 @@ int DecodeSRecordLine(const std::string& s, CSRecord& record) {
         return SREC_NULL_STRING;
     if (s.size() < 4 || s[0] != 'S')
         return SREC_INVALID_HEADER;
-    int nType = HexValue(s[1]);
+    int nType = std::isdigit(uint8_t(s[1])) ? s[1] - '0' : -1;
     int nCount = HexPair(s, 2);
     if (nCount < 0)
         return SREC_BAD_DIGIT;

@@ -54,8 +54,9 @@ class TransferTest : public CommWindowTest {
         }
         return RunToEnd(pWindow);
     }
-    bool RunToEnd(CDownloadStatusDlg* pWindow) {
-        const int nDone = transferShell.nTransfersDone;
+    // nDone: the transfer-done count before the worker could have ended (-1: now).
+    bool RunToEnd(CDownloadStatusDlg* pWindow, int nDoneBefore = -1) {
+        const int nDone = nDoneBefore >= 0 ? nDoneBefore : int(transferShell.nTransfersDone);
         // A safety bound only: every run ends by the transfer-done message or a failed connect.
         for (int nPass = 0; nPass < 300000; ++nPass) {
             if (GetActiveCommWindowDlg() != pWindow)

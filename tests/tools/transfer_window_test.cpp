@@ -91,8 +91,9 @@ TEST_F(TransferWindowTest, OneWorkerAtATimeAndItsBoxesOnTheUserInterfaceThread) 
     EXPECT_EQ("Download already in progress", boxes.texts[0]);
     EXPECT_FALSE(CloseCommWindow(false)) << "no other robot window while the transfer runs";
 
+    const int nDone = transferShell.nTransfersDone;
     pWindow->Release();
-    RunToEnd(pWindow);
+    RunToEnd(pWindow, nDone);
     std::lock_guard<std::mutex> guard(boxes.mutex);
     ASSERT_EQ(3u, boxes.texts.size());
     EXPECT_EQ("Something went wrong on the worker", boxes.texts[2]);
@@ -141,6 +142,61 @@ TEST_F(TransferWindowTest, TheStatisticsShowTheLinkCountersAndTheNxtWindowShowsN
     pNxt->ShowStatisticsText();
     EXPECT_EQ("", pNxt->GetControlText(IDC_TRANSFER_MESSAGE_STATUS));
     pNxt->Close(true);
+}
+
+TEST_F(TransferWindowTest, BlocksAreCutWhereTheTowerWouldLoseTheCarrierOnlyWithoutComplements) {
+    UseSimulatedRcx();
+    // 0x55 has four one-bits; zeros and 0xFF are the stretches the tower cannot carry plainly.
+    auto fill = [](std::vector<uint8_t>& bytes, size_t n, uint8_t b) { bytes.insert(bytes.end(), n, b); };
+    std::vector<uint8_t> zeroRun, dense, plain;
+    fill(zeroRun, 100, 0x55);
+    fill(zeroRun, 40, 0x00);
+    fill(zeroRun, 100, 0x55);
+    fill(dense, 70, 0xFF);
+    fill(plain, 650, 0x55);
+    struct Row {
+        const char* pszName;
+        bool bComplement;
+        std::vector<uint8_t> image;
+        std::vector<int> lengths; // the 0x45 blocks in order
+    } rows[] = {
+        {"zero run, complements on", true, zeroRun, {240}},
+        {"zero run, complements off", false, zeroRun, {123, 117}},
+        {"dense, complements off", false, dense, {30, 30, 10}},
+        {"plain, complements on", true, plain, {300, 300, 50}},
+    };
+    CHeldTransfer* pWindow = OpenHeld();
+    ASSERT_TRUE(pWindow);
+    ASSERT_TRUE(pWindow->WaitStarted());
+    for (const Row& row : rows) {
+        ASSERT_TRUE(pWindow->SetComplementMode(row.bComplement, true)) << row.pszName; // robot and link
+        robot.ClearHistory();
+        CImageBuffer image;
+        image.Init(int(row.image.size()) + 1, 0);
+        for (size_t i = 0; i < row.image.size(); ++i)
+            image.SetByte(int(i), row.image[i]);
+        image.nEndMark = int(row.image.size());
+        const int nSize = int(row.image.size());
+        uint8_t begin[] = {0x25, 0x00, 0x02, 0x00, uint8_t(nSize), uint8_t(nSize >> 8)};
+        ASSERT_TRUE(pWindow->SendMessageAndGetReply(begin, 6, 2, 4)) << row.pszName;
+        std::string strError;
+        ASSERT_TRUE(TransferData(*pWindow, image, 0, strError)) << row.pszName << ": " << strError;
+        std::vector<int> lengths, numbers;
+        for (const auto& msg : robot.Messages())
+            if ((msg[0] & 0xF7) == 0x45) {
+                lengths.push_back(msg[3] | (msg[4] << 8));
+                numbers.push_back(msg[1] | (msg[2] << 8));
+            }
+        EXPECT_EQ(row.lengths, lengths) << row.pszName;
+        std::vector<int> expected;
+        for (size_t i = 0; i < row.lengths.size(); ++i)
+            expected.push_back(i + 1 == row.lengths.size() ? 0 : int(i + 1));
+        EXPECT_EQ(expected, numbers) << row.pszName << ": blocks 1, 2, ..., 0";
+        EXPECT_EQ(row.image, robot.GetTaskCode(0, 2)) << row.pszName;
+    }
+    const int nDone = transferShell.nTransfersDone;
+    pWindow->Release();
+    RunToEnd(pWindow, nDone);
 }
 
 } // namespace
