@@ -4,10 +4,14 @@
 
 #include <wx/button.h>
 #include <wx/display.h>
+#include <wx/gauge.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -51,6 +55,8 @@ CCommWindowView::CCommWindowView(wxWindow* pParent, const std::string& strTitle,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_pModel(&model), m_nTemplateId(nTemplateId) {
     auto* pSizer = new wxBoxSizer(wxVERTICAL);
+    if (nTemplateId == kTransferTemplateId)
+        AddTransferControls(pSizer);
     auto* pStatus = new wxTextCtrl(this, IDC_STATUS_LINES, wxEmptyString, wxDefaultPosition, wxSize(420, 110),
                                    wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
     auto* pDescription = new wxStaticText(this, IDC_LINK_DESCRIPTION, wxEmptyString);
@@ -69,15 +75,38 @@ CCommWindowView::CCommWindowView(wxWindow* pParent, const std::string& strTitle,
     pSizer->Add(pButtons, 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(pSizer);
     SetDefaultItem(pAbsorb);
-    m_controls = {{IDC_STATUS_LINES, pStatus},
-                  {IDC_LINK_DESCRIPTION, pDescription},
-                  {IDC_CLEAR_LOG, pClearLog},
-                  {IDC_ABSORB_RETURN, pAbsorb}};
+    m_controls.insert({{IDC_STATUS_LINES, pStatus},
+                       {IDC_LINK_DESCRIPTION, pDescription},
+                       {IDC_CLEAR_LOG, pClearLog},
+                       {IDC_ABSORB_RETURN, pAbsorb}});
     Bind(wxEVT_BUTTON, &CCommWindowView::OnButton, this);
     Bind(wxEVT_CLOSE_WINDOW, &CCommWindowView::OnClose, this);
 }
 
 CCommWindowView::~CCommWindowView() = default;
+
+// The transfer dialog's own controls above the status lines: the bar with its percent, the
+// transfer status, and the message statistics beside the link report.
+void CCommWindowView::AddTransferControls(wxSizer* pSizer) {
+    auto* pBar = new wxBoxSizer(wxHORIZONTAL);
+    auto* pGauge = new wxGauge(this, 1847, 100, wxDefaultPosition, wxSize(360, 18));
+    auto* pPercent = new wxStaticText(this, 1851, "0%", wxDefaultPosition, wxSize(48, -1), wxALIGN_RIGHT);
+    pBar->Add(pGauge, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    pBar->Add(pPercent, 0, wxALIGN_CENTER_VERTICAL);
+    auto* pStatus = new wxStaticText(this, 1853, wxEmptyString, wxDefaultPosition, wxSize(420, -1),
+                                     wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+    auto* pTexts = new wxBoxSizer(wxHORIZONTAL);
+    auto* pMessages = new wxTextCtrl(this, 1854, wxEmptyString, wxDefaultPosition, wxSize(300, 170),
+                                     wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
+    auto* pLink = new wxTextCtrl(this, 1855, wxEmptyString, wxDefaultPosition, wxSize(200, 170),
+                                 wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
+    pTexts->Add(pMessages, 1, wxEXPAND | wxRIGHT, 8);
+    pTexts->Add(pLink, 1, wxEXPAND);
+    pSizer->Add(pBar, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+    pSizer->Add(pStatus, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+    pSizer->Add(pTexts, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+    m_controls.insert({{1847, pGauge}, {1851, pPercent}, {1853, pStatus}, {1854, pMessages}, {1855, pLink}});
+}
 
 void CCommWindowView::QueueDispatch() {
     CallAfter([this] {
@@ -94,10 +123,19 @@ void CCommWindowView::SyncControl(int nId) {
         return;
     wxWindow* pControl = it->second;
     wxString strText = wxString::FromUTF8(m_pModel->GetControlText(nId));
-    if (auto* pEdit = dynamic_cast<wxTextCtrl*>(pControl)) {
+    if (auto* pGauge = dynamic_cast<wxGauge*>(pControl)) {
+        // The model keeps the bar as "minimum maximum position".
+        long nMin = 0, nMax = 0, nPos = 0;
+        if (std::sscanf(m_pModel->GetControlText(nId).c_str(), "%ld %ld %ld", &nMin, &nMax, &nPos) == 3) {
+            long nRange = nMax > nMin ? nMax - nMin : 1;
+            pGauge->SetRange(int(nRange));
+            pGauge->SetValue(int(std::clamp(nPos - nMin, 0L, nRange)));
+        }
+    } else if (auto* pEdit = dynamic_cast<wxTextCtrl*>(pControl)) {
         if (pEdit->GetValue() != strText) {
             pEdit->ChangeValue(strText);
-            pEdit->ShowPosition(pEdit->GetLastPosition());
+            // The status lines follow the newest line; the statistics read from the top.
+            pEdit->ShowPosition(nId == IDC_STATUS_LINES ? pEdit->GetLastPosition() : 0);
         }
     } else if (nId != IDC_ABSORB_RETURN && pControl->GetLabel() != strText && !strText.empty()) {
         pControl->SetLabel(strText);

@@ -14,6 +14,7 @@
 #include <map>
 
 class wxWindow;
+class wxSizer;
 
 class CCommWindowView : public wxDialog {
   public:
@@ -35,7 +36,11 @@ class CCommWindowView : public wxDialog {
     void SavePlacement(const std::string& strName);
     void RestorePlacement(const std::string& strName);
 
+    // The transfer windows' dialog.
+    static constexpr int kTransferTemplateId = 160;
+
   private:
+    void AddTransferControls(wxSizer* pSizer);
     void OnButton(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
 

@@ -530,6 +530,8 @@ std::vector<uint8_t> CSimNxtBrick::RobotMessage(const std::vector<uint8_t>& m, s
         if (nSource == 2)
             return nIndex;
         auto it = parameters.find({nSource, nIndex});
+        if (it == parameters.end() && nSource == 24 && nIndex == 62)
+            return nFirmwareVersion; // firmwareVersion
         return it == parameters.end() ? 0 : it->second;
     };
     switch (m[0]) {

@@ -223,6 +223,7 @@ void CSimulatedRcx::Dispatch(const std::vector<uint8_t>& message) {
         if (!bSilent) {
             m_eFault = EReplyFault::None;
             ++m_nReplies;
+            TakeNthByteFault(message[0] & 0xF7, frame.size(), eFault, nFaultByte);
         }
     }
     m_changed.notify_all();
@@ -279,7 +280,8 @@ std::vector<uint8_t> CSimulatedRcx::Answer(const std::vector<uint8_t>& m, bool& 
         for (size_t i = 1; i < reply.size(); i += 2)
             reply[i] ^= kReplyMask;
     };
-    int nSlot = std::clamp(int(m_values[{24, 61}]), 0, kProgramSlots - 1);
+    if (AnswerTransfer(m, reply))
+        return reply;
     switch (m[0] & 0xF7) {
     case 0x10:
     case 0x50:
@@ -312,80 +314,6 @@ std::vector<uint8_t> CSimulatedRcx::Answer(const std::vector<uint8_t>& m, bool& 
         reply.insert(reply.end(), kRom, kRom + 4);
         for (int i = 0; i < 4; ++i)
             reply.push_back(m_bFirmware ? kFirmware[i] : 0);
-        break;
-    }
-    case 0x40:
-        for (int& n : m_anTaskSizes[nSlot])
-            n = 0;
-        break;
-    case 0x70:
-        for (int& n : m_anSubroutineSizes[nSlot])
-            n = 0;
-        break;
-    case 0x61:
-        if (at(1) < kTasks)
-            m_anTaskSizes[nSlot][at(1)] = 0;
-        break;
-    case 0xC1:
-        if (at(1) < kSubroutines)
-            m_anSubroutineSizes[nSlot][at(1)] = 0;
-        break;
-    case 0x25:
-    case 0x35: {
-        bool bTask = (m[0] & 0xF7) == 0x25;
-        int nNumber = word(2), nSize = word(4);
-        int nUsed = 0;
-        for (auto& slot : m_anTaskSizes)
-            for (int n : slot)
-                nUsed += n;
-        for (auto& slot : m_anSubroutineSizes)
-            for (int n : slot)
-                nUsed += n;
-        uint8_t nStatus = 0;
-        if (nNumber >= (bTask ? kTasks : kSubroutines))
-            nStatus = 2;
-        else if (nUsed + nSize > kProgramMemory)
-            nStatus = 1;
-        else
-            m_download = DownloadContext{true, bTask, nNumber, nSize, 0};
-        reply.push_back(nStatus);
-        break;
-    }
-    case 0x45: {
-        int nLength = word(3);
-        uint8_t nSum = 0;
-        for (int i = 0; i < nLength; ++i)
-            nSum = uint8_t(nSum + at(5 + size_t(i)));
-        uint8_t nStatus = 0;
-        if (!m_download.bActive)
-            nStatus = 6;
-        else if (nSum != at(5 + size_t(nLength)))
-            nStatus = 3;
-        else if (m_download.nReceived + nLength > m_download.nSize)
-            nStatus = 1;
-        else {
-            m_download.nReceived += nLength;
-            if (word(1) == 0 || m_download.nReceived == m_download.nSize) {
-                if (m_download.bTask)
-                    m_anTaskSizes[nSlot][m_download.nNumber] = m_download.nReceived;
-                else
-                    m_anSubroutineSizes[nSlot][m_download.nNumber] = m_download.nReceived;
-                m_download.bActive = false;
-            }
-        }
-        reply.push_back(nStatus);
-        break;
-    }
-    case 0x75:
-        reply.push_back(0);
-        break;
-    case 0x65:
-        m_bFirmware = false;
-        break;
-    case 0xA5: {
-        static const char kText[] = "Just a bit off the block!";
-        reply.insert(reply.end(), kText, kText + 25);
-        m_bFirmware = true;
         break;
     }
     case 0x63:

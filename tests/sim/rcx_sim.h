@@ -71,6 +71,21 @@ class CSimulatedRcx {
     // The number of replies sent so far.
     int RepliesSent() const;
 
+    // ---- What transfers left on the robot (rcx_sim_transfer.cpp) ----
+    std::vector<uint8_t> GetTaskCode(int nSlot, int nTask) const;
+    std::vector<uint8_t> GetSubroutineCode(int nSlot, int nSubroutine) const;
+    std::vector<uint8_t> GetMemory(uint32_t nAddress, size_t nCount) const;
+    // Every slot's tasks and subroutines gone, as after a fresh start.
+    void ClearPrograms();
+    // Complete firmware downloads whose checksum matched, and the start address of the last.
+    int GoodFirmwareDownloads() const;
+    int FirmwareStartAddress() const;
+    // Counting reply bytes from now (or from the reply to the first message with the opcode
+    // nFromOpcode, bit 0x08 ignored), the Nth (1-based) is lost or corrupted; then the count stops.
+    void InjectNthReplyByteFault(EReplyFault eFault, int nNth, int nFromOpcode = -1);
+    // Whether the armed Nth-byte fault has been applied.
+    bool NthReplyByteFaultApplied() const;
+
     // The reply frame for a message (preamble, complements as the mode says, checksum).
     std::vector<uint8_t> BuildReply(const std::vector<uint8_t>& reply, bool bComplement) const;
     // Bytes of a message with this opcode (bit 0x08 ignored), from the first data bytes.
@@ -82,6 +97,10 @@ class CSimulatedRcx {
     void Dispatch(const std::vector<uint8_t>& message);
     std::vector<uint8_t> Answer(const std::vector<uint8_t>& message, bool& bModeAfter, int& nBaudAfter);
     void WriteBytes(const std::vector<uint8_t>& bytes);
+    // The download and firmware messages; false for any other (under m_mutex).
+    bool AnswerTransfer(const std::vector<uint8_t>& message, std::vector<uint8_t>& reply);
+    // The Nth-byte fault when it falls into this frame (under m_mutex).
+    void TakeNthByteFault(int nOpcode, size_t nFrameBytes, EReplyFault& eFault, int& nFaultByte);
 
     std::string m_strPortPath;
     int m_nMaster = -1;
@@ -110,6 +129,26 @@ class CSimulatedRcx {
         int nSize = 0;
         int nReceived = 0;
     } m_download;
+    // Where the blocks of the download in progress go, and the last block taken (a retried block
+    // is taken again in its place).
+    struct TransferState {
+        bool bFirmware = false;
+        int nFirmwareStart = 0;
+        int nFirmwareChecksum = 0;
+        int nLastBlock = -1;
+        int nLastOffset = 0;
+        int nLastLength = 0;
+        std::vector<uint8_t> code;
+    } m_transfer;
+    std::vector<uint8_t> m_taskCode[kProgramSlots][kTasks];
+    std::vector<uint8_t> m_subroutineCode[kProgramSlots][kSubroutines];
+    int m_nGoodFirmwareDownloads = 0;
+    int m_nFirmwareStart = 0;
+    bool m_bFirmwareIncomplete = false;
+    EReplyFault m_eNthFault = EReplyFault::None;
+    int64_t m_nNthFaultByte = 0; // bytes left before the faulty one; 0 none armed
+    bool m_bNthFaultApplied = false;
+    int m_nNthFaultFromOpcode = -1; // counting waits for this opcode; -1 counts at once
     // Faults.
     EReplyFault m_eFault = EReplyFault::None;
     int m_nFaultByte = 0;

@@ -1,0 +1,212 @@
+// Compile and download to the simulated RCX on a pseudo-terminal: the messages on the wire, what
+// the robot holds afterwards, the incremental second download, stale segments deleted, the
+// robot's refusals, and a fault loop over every reply byte.
+#include "compiler/frontend/code_segments.h"
+#include "compiler/frontend/program_node.h"
+#include "transfer_fixture.h"
+
+#include <algorithm>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const char kTwoSegments[] = "int g;\n"
+                            "void f(int p)\n"
+                            "{\n"
+                            "  g = p;\n"
+                            "}\n"
+                            "task main()\n"
+                            "{\n"
+                            "  f(3);\n"
+                            "  g = g + 1;\n"
+                            "}\n";
+
+const char kWithSecondTask[] = "int g;\n"
+                               "task second()\n"
+                               "{\n"
+                               "  g = 7;\n"
+                               "}\n"
+                               "task main()\n"
+                               "{\n"
+                               "  g = 1;\n"
+                               "}\n";
+
+// The code of every task and subroutine as the compiler made it: {number, is task, bytes}.
+struct Segment {
+    int nNumber;
+    bool bTask;
+    Bytes code;
+};
+std::vector<Segment> CompiledSegments() {
+    std::vector<Segment> segments;
+    for (CCodeSegment* pSegment : GetNestedCodeSegments(*pProgramNode)) {
+        const CProcedureSymbol* pSymbol = pSegment->pProcedureSymbol;
+        if (!pSymbol || (pSymbol->nProcedureKind != procTask && pSymbol->nProcedureKind != procSubroutine))
+            continue;
+        std::unique_ptr<CImageBuffer> pImage(GetCodeBytes(*pSegment));
+        Bytes code;
+        for (int a = 0; a < pImage->nEndMark; ++a)
+            code.push_back(pImage->GetByte(a));
+        segments.push_back({pSymbol->nProcedureIndex, pSymbol->nProcedureKind == procTask, code});
+    }
+    return segments;
+}
+
+class RcxDownloadTest : public TransferTest {
+  protected:
+    // Every segment the program has is on the robot with the compiled bytes, and nothing else.
+    void ExpectRobotHoldsExactly(const std::vector<Segment>& segments) {
+        for (int n = 0; n < sim::CSimulatedRcx::kTasks; ++n) {
+            auto it = std::find_if(segments.begin(), segments.end(),
+                                   [&](const Segment& s) { return s.bTask && s.nNumber == n; });
+            EXPECT_EQ(it == segments.end() ? Bytes() : it->code, robot.GetTaskCode(0, n)) << "task " << n;
+        }
+        for (int n = 0; n < sim::CSimulatedRcx::kSubroutines; ++n) {
+            auto it = std::find_if(segments.begin(), segments.end(),
+                                   [&](const Segment& s) { return !s.bTask && s.nNumber == n; });
+            EXPECT_EQ(it == segments.end() ? Bytes() : it->code, robot.GetSubroutineCode(0, n))
+                << "subroutine " << n;
+        }
+    }
+    // The messages of the download itself: from the first program-number read (0x12 24 61) or
+    // begin on.
+    std::vector<Bytes> TransferMessages() const {
+        std::vector<Bytes> all = robot.Messages(), out;
+        for (const Bytes& msg : all) {
+            int nOp = msg[0] & 0xF7;
+            if (nOp == 0x12 || nOp == 0x25 || nOp == 0x35 || nOp == 0x45 || nOp == 0x61 || nOp == 0xC1 ||
+                nOp == 0x40 || nOp == 0x70 || nOp == 0x50)
+                out.push_back(msg);
+        }
+        return out;
+    }
+};
+
+TEST_F(RcxDownloadTest, CompileAndDownloadSendsEachSegmentAndTheRobotHoldsIt) {
+    UseSimulatedRcx();
+    ASSERT_TRUE(Compile(kTwoSegments));
+    std::vector<Segment> segments = CompiledSegments();
+    ASSERT_EQ(2u, segments.size()) << "task main and subroutine f";
+    ASSERT_TRUE(RunCompileAndDownload(true, [] { return true; }));
+    ASSERT_TRUE(RunToEnd(dynamic_cast<CDownloadStatusDlg*>(GetActiveCommWindowDlg()))) << AllBoxes();
+    EXPECT_TRUE(g_bCompiledCodeDownloaded);
+    EXPECT_TRUE(Boxes().empty()) << AllBoxes();
+    EXPECT_EQ(100, nLastPercent) << strLastProgress << " own " << GetSegmentCodeSize(*pProgramNode);
+    ExpectRobotHoldsExactly(segments);
+
+    // On the wire: warm-up, get-versions, the system parameters, then the stop, the first
+    // download's deletion, and per segment a program-number read, the begin and the blocks.
+    std::vector<int> ops = Opcodes();
+    auto first = [&](int nOp) { return std::find(ops.begin(), ops.end(), nOp) - ops.begin(); };
+    EXPECT_LT(first(0x15), first(0xD3)) << "get-versions before the system parameters";
+    EXPECT_LT(first(0xD3), first(0x50)) << "the parameters before the stop";
+    std::vector<int> expected = {0x50, 0xD3 /* program number */, 0x70, 0x40};
+    std::vector<int> tail;
+    for (size_t i = size_t(first(0x50)); i < ops.size(); ++i)
+        tail.push_back(ops[i]);
+    ASSERT_GE(tail.size(), 4u);
+    EXPECT_EQ(expected, std::vector<int>(tail.begin(), tail.begin() + 4));
+    std::vector<int> perSegment;
+    for (size_t i = 4; i < tail.size(); ++i)
+        perSegment.push_back(tail[i]);
+    // The subroutine comes first in the source, then task main; each fits one block (number 0).
+    EXPECT_EQ((std::vector<int>{0x12, 0x35, 0x45, 0x12, 0x25, 0x45}), perSegment);
+    for (const Bytes& msg : robot.Messages()) {
+        if ((msg[0] & 0xF7) == 0x45) {
+            EXPECT_EQ(0, msg[1] | (msg[2] << 8)) << "a single block is block 0";
+        }
+    }
+    EXPECT_TRUE(TransferLogHas("***=> Preparing to download <***"));
+    EXPECT_TRUE(TransferLogHas("Downloading subroutine code segment 0: 'f'"));
+    EXPECT_TRUE(TransferLogHas("Downloading code segment 0: 'main'"));
+
+    // The same program again: only the program-number reads of the download itself.
+    robot.ClearHistory();
+    ASSERT_TRUE(CreateProgramDownloadWindow());
+    ASSERT_TRUE(RunToEnd(dynamic_cast<CDownloadStatusDlg*>(GetActiveCommWindowDlg())));
+    std::vector<int> second;
+    for (const Bytes& msg : TransferMessages())
+        second.push_back(msg[0] & 0xF7);
+    // The stop of the new window, then one read per segment.
+    EXPECT_EQ((std::vector<int>{0x50, 0x12, 0x12}), second);
+    EXPECT_EQ(100, nLastPercent) << "skipped segments advance the bar";
+    ExpectRobotHoldsExactly(segments);
+}
+
+TEST_F(RcxDownloadTest, ATaskNoLongerInTheProgramIsDeletedFromTheRobot) {
+    UseSimulatedRcx();
+    ASSERT_TRUE(Compile(kWithSecondTask));
+    ASSERT_TRUE(Transfer(8));
+    EXPECT_FALSE(robot.GetTaskCode(0, 1).empty()) << "task second is task 1";
+    ASSERT_TRUE(Compile(kTwoSegments, "changed.c"));
+    robot.ClearHistory();
+    ASSERT_TRUE(Transfer(8)) << AllBoxes();
+    EXPECT_EQ(Bytes(), robot.GetTaskCode(0, 1));
+    bool bDeleted = false;
+    for (const Bytes& msg : robot.Messages())
+        bDeleted = bDeleted || ((msg[0] & 0xF7) == 0x61 && msg.size() == 2 && msg[1] == 1);
+    EXPECT_TRUE(bDeleted) << "deleteTask(1) sent";
+    ExpectRobotHoldsExactly(CompiledSegments());
+}
+
+TEST_F(RcxDownloadTest, ARobotOutOfMemoryGetsItsSlotDeleted) {
+    UseSimulatedRcx();
+    std::string strBig = "int g;\ntask main()\n{\n";
+    for (int i = 0; i < 2000; ++i)
+        strBig += "  g = " + std::to_string(i) + ";\n";
+    strBig += "}\n";
+    ASSERT_TRUE(Compile(strBig, "big.c"));
+    ASSERT_GT(GetTotalCodeSize(*pProgramNode), sim::CSimulatedRcx::kProgramMemory);
+    EXPECT_FALSE(Transfer(8));
+    EXPECT_FALSE(g_bCompiledCodeDownloaded);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ("RCX is out of memory. Now deleting existing program. Try again. Also try setting datalog size "
+              "to zero.",
+              Boxes().front());
+    // After the refusal the slot goes: all subroutines, then all tasks.
+    std::vector<int> ops = Opcodes();
+    auto refused = std::find(ops.begin(), ops.end(), 0x25);
+    ASSERT_NE(ops.end(), refused);
+    const std::vector<int> deletes = {0x70, 0x40};
+    EXPECT_NE(ops.end(), std::search(refused + 1, ops.end(), deletes.begin(), deletes.end()))
+        << "deleteAllSubs, deleteAllTasks after the refusal";
+}
+
+TEST_F(RcxDownloadTest, ReplyBytesLostOrCorruptedNeverGiveSuccessWithWrongBytes) {
+    UseSimulatedRcx();
+    ASSERT_TRUE(Compile(kTwoSegments));
+    const std::vector<Segment> segments = CompiledSegments();
+    theSettings.bTraceTowerMessages = 0; // the loop runs many downloads
+    for (sim::EReplyFault eFault : {sim::EReplyFault::CorruptByte, sim::EReplyFault::LoseByte}) {
+        int nFailures = 0;
+        for (int n = 1;; ++n) {
+            InitRcxSegmentImages();
+            robot.SetValue(24, 61, 0);
+            hook.Clear();
+            robot.ClearPrograms(); // nothing of an earlier run is left on the robot
+            // Counted from the reply to the body's first message, the stop of all tasks.
+            robot.InjectNthReplyByteFault(eFault, n, 0x50);
+            bool bSucceeded = Transfer(8);
+            bool bInjected = robot.NthReplyByteFaultApplied();
+            SCOPED_TRACE(testing::Message() << (eFault == sim::EReplyFault::LoseByte ? "lost" : "corrupted")
+                                            << " reply byte " << n);
+            if (bSucceeded) {
+                EXPECT_TRUE(g_bCompiledCodeDownloaded);
+                ExpectRobotHoldsExactly(segments);
+            } else {
+                ++nFailures;
+                EXPECT_FALSE(g_bCompiledCodeDownloaded);
+                EXPECT_FALSE(Boxes().empty()) << "a failure says why";
+            }
+            if (!bInjected) {
+                EXPECT_TRUE(bSucceeded) << "a run without a fault succeeds";
+                EXPECT_GT(n, 40) << "the download's replies were all counted";
+                break; // the run went by without reaching the Nth byte: every byte was tried
+            }
+        }
+        EXPECT_LT(nFailures, 20) << "the link's retries make good most single faults";
+    }
+}
+
+} // namespace

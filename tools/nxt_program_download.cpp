@@ -1,0 +1,170 @@
+// NXT program download: the brick keeps programs as files, so the compiled program goes as one
+// file named after the main source file (in robot form, at most 15 characters and ".rxe"), after
+// the sound and icon files it refers to that the brick does not hold yet. Out-of-date firmware
+// gets a warning the user can silence for the rest of the run.
+#include "compiler/codegen/instruction_list.h"
+#include "compiler/frontend/code_segments.h"
+#include "compiler/frontend/compile_state.h"
+#include "compiler/frontend/program_node.h"
+#include "compiler/frontend/source_file.h"
+#include "compiler/frontend/source_file_list.h"
+#include "core/info_output.h"
+#include "core/link_services.h"
+#include "core/message_box.h"
+#include "core/paths.h"
+#include "core/platform_model.h"
+#include "core/settings.h"
+#include "link/comm_link.h"
+#include "platform/nxt/kestrafon.h"
+#include "tools/transfer_windows.h"
+
+#include <mutex>
+
+bool g_bWarnFirmwareVersionThisRun = true;
+std::string g_strNxtProgramExtension = "rxe";
+
+namespace {
+
+std::mutex g_builderMutex;
+NxtImageBuilder g_fnImageBuilder;
+
+// Until the program image builder is registered: the compiled code of the tasks and subroutines
+// in table order, as the compile gives it.
+bool SegmentBytes(CCodeSegment& /*program*/, std::vector<uint8_t>& image) {
+    image.clear();
+    auto append = [&](CCodeSegment* pSegment) {
+        if (!pSegment)
+            return;
+        const CInstructionList& list = pSegment->code.instructions;
+        for (int32_t i = 0, n = list.GetTotalSize(); i < n; ++i)
+            image.push_back(list.GetByteAt(i));
+    };
+    for (int n = 0; n < kTaskTableSize; ++n)
+        append(GetTaskSegment(n));
+    for (int n = 0; n < kSubroutineTableSize; ++n)
+        append(GetSubroutineSegment(n));
+    return true;
+}
+
+platform::nxt::CKestrafon* CurrentTransport() {
+    platform::CNamedLockGuard lock(g_commLinkLock);
+    return g_pCurrentLink ? g_pCurrentLink->GetNxtTransport() : nullptr;
+}
+
+const char kFirmwareOutOfDate[] =
+    "Robot controller firmware is out of date with IDE and may need to be updated. \n \nProgram will be "
+    "downloaded "
+    "to robot but may not execute properly if there are incompatibilies between versions of firmware version "
+    "and "
+    "IDE. \n \nUse the \"Download firmware command\" found in the \"Robot\" menu to update firmware.";
+const char kMissingFilesIntro[] = "Application programs can utilize sound or ICON files. VELTRA will "
+                                  "automatically download these files to the "
+                                  "NXT if they are not already loaded on the NXT. However, VELTRA was unable "
+                                  "to locate the following files for "
+                                  "download:\n ";
+const char kNoRobotFileName[] =
+    "The program has no file name to store it under on the NXT. Save the program, then download it again.";
+
+} // namespace
+
+NxtImageBuilder SetNxtImageBuilder(NxtImageBuilder fnBuilder) {
+    std::lock_guard<std::mutex> guard(g_builderMutex);
+    NxtImageBuilder fnOld = std::move(g_fnImageBuilder);
+    g_fnImageBuilder = std::move(fnBuilder);
+    return fnOld;
+}
+
+void CNxtProgramDownloadDlg::RunWorker() {
+    if (!pProgramNode) {
+        ReportError("No program to compile and download");
+        return;
+    }
+    SetProgressRange(0, GetDownloadedCodeSize(*pProgramNode));
+    if (!bAllTasksStopped)
+        StopAllTasks(false); // a failure does not stop the download
+    if (bCancelled || !IsNxtFamilyPlatform())
+        return;
+    CheckFirmwareVersion();
+    if (DownloadToNxt(*pProgramNode)) {
+        g_bCompiledCodeDownloaded = true;
+        bTransferSucceeded = true;
+        NotifyProgramDownloaded();
+    }
+}
+
+bool CNxtProgramDownloadDlg::CheckFirmwareVersion() {
+    int32_t nVersion = 0;
+    if (!GetValue(24, 62, nVersion) && !GetValue(24, 62, nVersion))
+        return true;
+    if (nVersion >= kExpectedNxtFirmwareVersion)
+        return true;
+    if (!ReadSetting(&CVeltraSettingsData::WarnVersionOncePerSession) || g_bWarnFirmwareVersionThisRun)
+        AskDontShowAgain(kFirmwareOutOfDate, [](int nAnswer) {
+            if (nAnswer == 0)
+                return;
+            g_bWarnFirmwareVersionThisRun = false;
+            {
+                CSettingsWriteGuard guard;
+                theSettings.WarnVersionOncePerSession = 1;
+            }
+            SerializeWarnVersionOnce(PROFILE_SAVE);
+        });
+    return false;
+}
+
+void CNxtProgramDownloadDlg::DownloadReferencedFiles() {
+    platform::nxt::CKestrafon* pTransport = CurrentTransport();
+    if (!pTransport || !pProgramNode)
+        return;
+    std::string strMissing;
+    for (int i = 0; i < pProgramNode->GetReferencedFileCount(); ++i) {
+        const CReferencedFile& file = pProgramNode->GetReferencedFile(i);
+        if (!file.bNeedsDownload)
+            continue;
+        std::string strRobotName = file.strFileName;
+        if (!AddRobotFileExtension(strRobotName, nullptr) || pTransport->fileExists(strRobotName))
+            continue;
+        std::string strPath = file.strFileName;
+        if (FindSourceFile(strPath)) {
+            pTransport->downloadPcFile(strPath, false); // a failed copy is logged by the transport
+            continue;
+        }
+        strMissing += strMissing.empty() ? kMissingFilesIntro : "\n";
+        strMissing += "'" + file.strFileName + "'";
+    }
+    if (!strMissing.empty())
+        ShowMessage(strMissing, MB_OK);
+}
+
+bool CNxtProgramDownloadDlg::DownloadToNxt(CCodeSegment& program) {
+    NxtImageBuilder fnBuilder;
+    {
+        std::lock_guard<std::mutex> guard(g_builderMutex);
+        fnBuilder = g_fnImageBuilder;
+    }
+    RegisterCodeSegments(program);
+    DownloadReferencedFiles();
+    std::vector<uint8_t> image;
+    if (!(fnBuilder ? fnBuilder(program, image) : SegmentBytes(program, image))) {
+        ReportError("Failed to build the NXT program image");
+        return false;
+    }
+    CSourceFile* pMain = g_sourceFiles.GetFile(0);
+    std::string strName = pMain ? pMain->GetPathName() : std::string();
+    if (strName.empty() || !AddRobotFileExtension(strName, g_strNxtProgramExtension.c_str())) {
+        ReportError(kNoRobotFileName);
+        return false;
+    }
+    platform::nxt::CKestrafon* pTransport = CurrentTransport();
+    if (bCancelled || !pTransport)
+        return false;
+    SetTransferStatus("Downloading '" + strName + "'");
+    if (!pTransport->writeFile(strName, image.data(), int(image.size()), true)) {
+        ReportError("Failed to download program '" + strName +
+                    "' to the NXT: " + pTransport->lastErrorText());
+        return false;
+    }
+    PostProgressAdvance(GetDownloadedCodeSize(program));
+    g_bCompiledCodeDownloaded = true;
+    return true;
+}
