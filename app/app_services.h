@@ -59,12 +59,6 @@ class ITimerHost {
     virtual bool IsTimerRunning(int nID) const = 0;
 };
 
-// The robot tools' closing of the active robot window after a transfer (and the debugger that may
-// follow it); the tools register it at start-up, until then message 0x407 has nothing to close.
-using PfnCloseActiveCommWindow = void (*)();
-PfnCloseActiveCommWindow SetCloseActiveCommWindow(PfnCloseActiveCommWindow pfnClose);
-void CloseActiveCommWindow();
-
 // The rules of the frame that are plain arithmetic.
 // "FontSize" after Font Increase (bUp) or Font Decrease.
 int NextEditorFontSize(int nSize, bool bUp);

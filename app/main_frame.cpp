@@ -14,6 +14,7 @@
 #include "core/veltra_doc.h"
 #include "core/window_placement.h"
 #include "editor/find_dialogs.h"
+#include "tools/comm_window.h"
 
 #include <wx/artprov.h>
 #include <wx/aui/auibar.h>

@@ -3,6 +3,7 @@
 // the sound and icon files it refers to that the brick does not hold yet. Out-of-date firmware
 // gets a warning the user can silence for the rest of the run.
 #include "compiler/codegen/instruction_list.h"
+#include "compiler/codegen/nxt_program_image.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/program_node.h"
@@ -27,24 +28,6 @@ namespace {
 
 std::mutex g_builderMutex;
 NxtImageBuilder g_fnImageBuilder;
-
-// Until the program image builder is registered: the compiled code of the tasks and subroutines
-// in table order, as the compile gives it.
-bool SegmentBytes(CCodeSegment& /*program*/, std::vector<uint8_t>& image) {
-    image.clear();
-    auto append = [&](CCodeSegment* pSegment) {
-        if (!pSegment)
-            return;
-        const CInstructionList& list = pSegment->code.instructions;
-        for (int32_t i = 0, n = list.GetTotalSize(); i < n; ++i)
-            image.push_back(list.GetByteAt(i));
-    };
-    for (int n = 0; n < kTaskTableSize; ++n)
-        append(GetTaskSegment(n));
-    for (int n = 0; n < kSubroutineTableSize; ++n)
-        append(GetSubroutineSegment(n));
-    return true;
-}
 
 platform::nxt::CKestrafon* CurrentTransport() {
     platform::CNamedLockGuard lock(g_commLinkLock);
@@ -145,8 +128,10 @@ bool CNxtProgramDownloadDlg::DownloadToNxt(CCodeSegment& program) {
     RegisterCodeSegments(program);
     DownloadReferencedFiles();
     std::vector<uint8_t> image;
-    if (!(fnBuilder ? fnBuilder(program, image) : SegmentBytes(program, image))) {
-        ReportError("Failed to build the NXT program image");
+    std::string strImageError;
+    if (fnBuilder ? !fnBuilder(program, image) : !MakeNxtProgramImage(image, strImageError)) {
+        ReportError(strImageError.empty() ? std::string("Failed to build the NXT program image")
+                                          : strImageError);
         return false;
     }
     CSourceFile* pMain = g_sourceFiles.GetFile(0);

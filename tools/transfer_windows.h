@@ -111,7 +111,7 @@ constexpr int kExpectedNxtFirmwareVersion = 798;
 extern bool g_bWarnFirmwareVersionThisRun;
 // The program file's extension on the brick.
 extern std::string g_strNxtProgramExtension;
-// The program image the NXT download writes: by default the bytes of the compiled segments in
-// task order; the image builder registers itself here.
+// The program image the NXT download writes is the compiler's program file; a test can put its
+// own builder in place (null restores the compiler's).
 using NxtImageBuilder = std::function<bool(CCodeSegment& program, std::vector<uint8_t>& image)>;
 NxtImageBuilder SetNxtImageBuilder(NxtImageBuilder fnBuilder);
