@@ -1,0 +1,98 @@
+// The debugger's value reads and writes with their retry reporting, against the simulated RCX.
+#include "debug_fixture.h"
+
+#include "link/comm_link.h"
+#include "link/link_names.h"
+
+namespace {
+
+class DebugAccessTest : public DebuggerTest {
+  protected:
+    void SetUp() override {
+        DebuggerTest::SetUp();
+        UseSimulatedRcx();
+    }
+    CProgramDebugDlg* OpenConnected() {
+        CProgramDebugDlg* pWindow = OpenDebugger();
+        if (pWindow && !PollUntil(pWindow, [&] { return pWindow->nLinkState == LINK_CONNECTED; }))
+            return nullptr;
+        return pWindow;
+    }
+    size_t GetValueMessages() const {
+        size_t n = 0;
+        for (const auto& m : robot.Messages())
+            n += !m.empty() && (m[0] & 0xF7) == 0x12;
+        return n;
+    }
+};
+
+TEST_F(DebugAccessTest, AFailedItemIsRetriedWithItsCount) {
+    CProgramDebugDlg* pWindow = OpenConnected();
+    ASSERT_TRUE(pWindow);
+    robot.SetValue(0, 5, 1234);
+    int32_t nValue = 0;
+    ASSERT_TRUE(ReadWithRetry(nValue, 5, "nSpeed", 0));
+    EXPECT_EQ(1234, nValue);
+    EXPECT_TRUE(LogHas("Reading 'nSpeed' succeeded"));
+
+    robot.SetSilent(true);
+    robot.ClearHistory();
+    EXPECT_FALSE(ReadWithRetry(nValue, 5, "nSpeed", 0));
+    const size_t nOneRead = GetValueMessages();
+    EXPECT_GE(nOneRead, 2u) << "the RCX tries a failed read once more in the same call";
+    EXPECT_NE(std::string::npos, pWindow->GetStatusLinesText(30).find("Failure reading 'nSpeed'"));
+    EXPECT_TRUE(g_debugRetry.bLastReadFailed);
+    EXPECT_EQ(5, g_debugRetry.nFailedItem);
+
+    robot.SetSilent(false);
+    ASSERT_TRUE(ReadWithRetry(nValue, 5, "nSpeed", 0));
+    EXPECT_TRUE(LogHas("Reading 'nSpeed'. Retry 2. " + g_strLastCommError)) << "the same item: retry 2";
+    EXPECT_FALSE(g_debugRetry.bLastReadFailed);
+
+    robot.SetSilent(true);
+    EXPECT_FALSE(ReadWithRetry(nValue, 5, "nSpeed", 0));
+    robot.SetSilent(false);
+    robot.SetValue(0, 6, 77);
+    ASSERT_TRUE(ReadWithRetry(nValue, 6, "nOther", 0));
+    EXPECT_EQ(1, g_debugRetry.nRetryCount) << "another item starts again at 1";
+    EXPECT_TRUE(LogHas("Reading 'nOther' succeeded"));
+
+    ASSERT_TRUE(WriteWithRetry("nOther", 0, 6, -3));
+    EXPECT_EQ(-3, robot.GetValue(0, 6));
+    EXPECT_TRUE(LogHas("Writing 'nOther' succeeded"));
+}
+
+TEST_F(DebugAccessTest, OnlyTheProgramDebugWindowServesTheReads) {
+    CTestCommWindow* pDownload = Open(8);
+    ASSERT_TRUE(pDownload);
+    EXPECT_EQ(nullptr, GetProgramDebugWindow()) << "a download window is the active robot window";
+    int32_t nValue = 0;
+    EXPECT_FALSE(ReadWithRetry(nValue, 1, "x", 0));
+    CProgramDebugDlg* pWindow = OpenConnected();
+    ASSERT_TRUE(pWindow);
+    EXPECT_EQ(pWindow, GetProgramDebugWindow());
+}
+
+TEST_F(DebugAccessTest, RepliesAreUnmaskedAtOddBytes) {
+    g_strLinkReply = std::string("\x01\x02\x03\x04", 4);
+    UnmaskReply();
+    EXPECT_EQ(std::string({char(0x01), char(0x02 ^ kReplyMask), char(0x03), char(0x04 ^ kReplyMask)}),
+              g_strLinkReply);
+}
+
+TEST_F(DebugAccessTest, TheMemoryMapLocationFailsSixTimesThenTheCycleGoesOn) {
+    CProgramDebugDlg* pWindow = OpenConnected();
+    ASSERT_TRUE(pWindow);
+    robot.SetSilent(true);
+    for (int n = 1; n <= 6; ++n) {
+        pWindow->nStatusStep = 0;
+        EXPECT_FALSE(pWindow->ReadRobotStatus());
+        EXPECT_EQ(n, pWindow->nLocationFailures);
+    }
+    EXPECT_TRUE(LogHas("Failure reading 'memoryMapAddress'"));
+    EXPECT_TRUE(pWindow->ReadRobotStatus()) << "the seventh step skips the status read";
+    EXPECT_EQ(0, pWindow->nLocationFailures);
+    robot.SetSilent(false);
+}
+
+} // namespace
