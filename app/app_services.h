@@ -59,11 +59,8 @@ class ITimerHost {
     virtual bool IsTimerRunning(int nID) const = 0;
 };
 
-// The robot tools' closing of the active robot window after a transfer (and the debugger that may
-// follow it); the tools register it at start-up, until then message 0x407 has nothing to close.
-using PfnCloseActiveCommWindow = void (*)();
-PfnCloseActiveCommWindow SetCloseActiveCommWindow(PfnCloseActiveCommWindow pfnClose);
-void CloseActiveCommWindow();
+// Message 0x407 closes the active robot window through the robot tools' CloseActiveCommWindow
+// (tools/comm_window.h).
 
 // The rules of the frame that are plain arithmetic.
 // "FontSize" after Font Increase (bUp) or Font Decrease.

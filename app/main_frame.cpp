@@ -13,6 +13,7 @@
 #include "core/text_document.h"
 #include "core/veltra_doc.h"
 #include "core/window_placement.h"
+#include "tools/comm_window.h"
 
 #include <wx/artprov.h>
 #include <wx/aui/auibar.h>

@@ -8,11 +8,13 @@
 #include "app/shell_views.h"
 #include "app/text_documents.h"
 #include "compiler/frontend/compile_driver.h"
+#include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file.h"
 #include "compiler/frontend/source_file_list.h"
 #include "core/clock.h"
 #include "core/colour_scanner.h"
+#include "core/debugger_services.h"
 #include "core/file_locations.h"
 #include "core/info_output.h"
 #include "core/message_box.h"
@@ -22,6 +24,9 @@
 #include "core/shell_services.h"
 #include "core/text_document.h"
 #include "core/view_services.h"
+#include "debugger/breakpoints.h"
+#include "debugger/debugger_shell.h"
+#include "debugger/memory_map.h"
 #include "platform/wx/wx_modal_hook.h"
 
 #include <algorithm>
@@ -82,6 +87,25 @@ class CAppSettingsHooks : public IShellSettingsHooks {
 };
 
 CAppShellServices g_shellServices;
+
+// What the debugger asks of the shell: docking contexts, menus and the compiled program.
+class CAppDebuggerShell : public IDebuggerShell {
+  public:
+    void SaveDockingState() override {
+        if (theApp)
+            theApp->SaveDockingState();
+    }
+    void LoadDockingContext(const std::string& strContext) override {
+        if (theApp)
+            theApp->LoadDockingContext(strContext);
+    }
+    void RefreshDynamicMenus(bool bForce) override {
+        if (theApp)
+            theApp->RefreshDynamicMenus(bForce);
+    }
+    bool HasCompiledProgram() override { return pProgramNode != nullptr; }
+};
+CAppDebuggerShell g_debuggerShell;
 CAppCompileShell g_compileShell;
 CAppSettingsHooks g_appSettingsHooks;
 
@@ -152,6 +176,10 @@ bool CVeltraApp::InitInstance() {
     SetShellServices(&g_shellServices);
     SetCompileShell(&g_compileShell);
     SetShellSettingsHooks(&g_appSettingsHooks);
+    SetDebuggerShell(&g_debuggerShell);
+    RegisterProgramMemoryMapFactory();
+    RegisterBreakpointListFactory();
+    CreateProgramMemoryMap();
 
     m_pMainFrame = new CMainFrame();
     if (!m_pMainFrame->CreateFrame()) {
@@ -459,6 +487,7 @@ int CVeltraApp::ExitInstance() {
     SetShellServices(nullptr);
     SetCompileShell(nullptr);
     SetShellSettingsHooks(nullptr);
+    SetDebuggerShell(nullptr);
     SetSourceDocumentHost(nullptr);
     platform::CWxModalHook::SetOwner(nullptr);
     m_pMainFrame = nullptr;

@@ -376,6 +376,7 @@ void CProgramDebugDlg::RefreshTaskStates() {
             g_debugger.nSelectedTask = t;
     }
     bOnceClicked = false;
+    OnTaskRowsChanged();
 }
 
 // The robot forgets its old breakpoints first; placing each used slot at its line (which gives

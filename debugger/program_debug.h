@@ -102,6 +102,11 @@ class CProgramDebugDlg : public CCommWindowDlg {
     virtual bool IsWindowShown() { return true; }
     int64_t GetClockMsec();
 
+  protected:
+    // The task rows were written anew (the window on screen shows them).
+    virtual void OnTaskRowsChanged() {}
+
+  public:
     // ---- Fields ----
     bool bNewCycle = true;
     bool bOnceClicked = false;
