@@ -41,6 +41,19 @@ void AddEntry(std::string& strLine, uint32_t nStart, uint32_t nEnd) {
     strLine = LinkFormat(pszForm, strLine.c_str(), nStart, SizeText(nStart, nEnd).c_str());
 }
 
+// The first entry of first..last (a task of -1: all of them) whose range holds the address.
+template <typename FnStart, typename FnEnd>
+bool FindRange(int nFirst, int nLast, FnStart start, FnEnd finish, uint32_t nAddress, int& nNumber,
+               uint32_t& nOffset) {
+    for (int i = nFirst; i <= nLast; ++i)
+        if (start(i) <= nAddress && nAddress < finish(i)) {
+            nNumber = i;
+            nOffset = nAddress - start(i);
+            return true;
+        }
+    return false;
+}
+
 std::string ProcedureName(CCodeSegment* pSegment) {
     return pSegment && pSegment->pProcedureSymbol ? pSegment->pProcedureSymbol->strName : std::string();
 }
@@ -113,20 +126,16 @@ bool CRcxMemoryMap::Locate(int nTask, uint32_t nAddress, bool& bIsTask, int& nNu
     nOffset = 0;
     if (nAddress == 0)
         return true;
-    for (int s = 0; s < kSubs; ++s)
-        if (GetSubStart(s) <= nAddress && nAddress < GetSubEnd(s)) {
-            bIsTask = false;
-            nNumber = s;
-            nOffset = nAddress - GetSubStart(s);
-            return true;
-        }
-    for (int t = nTask < 0 ? 0 : nTask; t < (nTask < 0 ? kTaskPlaces : nTask + 1) && t < kTaskPlaces; ++t)
-        if (GetTaskStart(t) <= nAddress && nAddress < GetTaskEnd(t)) {
-            nNumber = t;
-            nOffset = nAddress - GetTaskStart(t);
-            return true;
-        }
-    return false;
+    auto subStartOf = [this](int i) { return GetSubStart(i); };
+    auto subEndOf = [this](int i) { return GetSubEnd(i); };
+    if (FindRange(0, kSubs - 1, subStartOf, subEndOf, nAddress, nNumber, nOffset)) {
+        bIsTask = false;
+        return true;
+    }
+    return FindRange(
+        nTask < 0 ? 0 : nTask, nTask < 0 ? kTaskPlaces - 1 : std::min(nTask, kTaskPlaces - 1),
+        [this](int i) { return GetTaskStart(i); }, [this](int i) { return GetTaskEnd(i); }, nAddress, nNumber,
+        nOffset);
 }
 
 void CRcxMemoryMap::Dump(CDocumentWithText* pDocument) {
@@ -230,19 +239,17 @@ bool CTaskMemoryMap::Locate(int nTask, uint32_t nAddress, bool& bIsTask, int& nN
     nOffset = 0;
     if (nAddress == 0)
         return true;
-    for (int t = nTask < 0 ? 0 : nTask; t < (nTask < 0 ? kTasks : nTask + 1) && t < kTasks; ++t)
-        if (GetTaskStart(t) <= nAddress && nAddress < GetTaskEnd(t)) {
-            nNumber = t;
-            nOffset = nAddress - GetTaskStart(t);
-            return true;
-        }
-    for (int s = 0; s < kSubs; ++s)
-        if (GetSubStart(s) <= nAddress && nAddress < GetSubEnd(s)) {
-            bIsTask = false;
-            nNumber = s;
-            nOffset = nAddress - GetSubStart(s);
-            return true;
-        }
+    if (FindRange(
+            nTask < 0 ? 0 : nTask, nTask < 0 ? kTasks - 1 : std::min(nTask, kTasks - 1),
+            [this](int i) { return GetTaskStart(i); }, [this](int i) { return GetTaskEnd(i); }, nAddress,
+            nNumber, nOffset))
+        return true;
+    bIsTask = false;
+    if (FindRange(
+            0, kSubs - 1, [this](int i) { return GetSubStart(i); }, [this](int i) { return GetSubEnd(i); },
+            nAddress, nNumber, nOffset))
+        return true;
+    bIsTask = true;
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "debugger/program_debug_pane.h"
 
+#include "tools/comm_window_dlg.h"
+
 #include <wx/app.h>
 #include <wx/aui/aui.h>
 #include <wx/button.h>
@@ -58,18 +60,7 @@ void CProgramDebugPane::SyncControl(int nId) {
     auto it = m_controls.find(nId);
     if (it == m_controls.end())
         return;
-    wxWindow* pControl = it->second;
-    wxString strText = wxString::FromUTF8(m_pModel->GetControlText(nId));
-    if (auto* pEdit = dynamic_cast<wxTextCtrl*>(pControl)) {
-        if (pEdit->GetValue() != strText) {
-            pEdit->ChangeValue(strText);
-            pEdit->ShowPosition(pEdit->GetLastPosition());
-        }
-    } else if (pControl->GetLabel() != strText && !strText.empty()) {
-        pControl->SetLabel(strText);
-    }
-    pControl->Show(m_pModel->IsControlShown(nId));
-    pControl->Enable(m_pModel->IsControlEnabled(nId));
+    MirrorControl(*m_pModel, nId, it->second);
     Layout();
 }
 

@@ -92,8 +92,12 @@ void CCommWindowView::SyncControl(int nId) {
     auto it = m_controls.find(nId);
     if (it == m_controls.end())
         return;
-    wxWindow* pControl = it->second;
-    wxString strText = wxString::FromUTF8(m_pModel->GetControlText(nId));
+    MirrorControl(*m_pModel, nId, it->second);
+    Layout();
+}
+
+void MirrorControl(const CCommWindowDlg& model, int nId, wxWindow* pControl) {
+    wxString strText = wxString::FromUTF8(model.GetControlText(nId));
     if (auto* pEdit = dynamic_cast<wxTextCtrl*>(pControl)) {
         if (pEdit->GetValue() != strText) {
             pEdit->ChangeValue(strText);
@@ -103,9 +107,8 @@ void CCommWindowView::SyncControl(int nId) {
         pControl->SetLabel(strText);
     }
     if (nId != IDC_ABSORB_RETURN)
-        pControl->Show(m_pModel->IsControlShown(nId));
-    pControl->Enable(m_pModel->IsControlEnabled(nId));
-    Layout();
+        pControl->Show(model.IsControlShown(nId));
+    pControl->Enable(model.IsControlEnabled(nId));
 }
 
 void CCommWindowView::SyncAll() {

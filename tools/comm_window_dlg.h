@@ -44,6 +44,10 @@ class CCommWindowView : public wxDialog {
     std::map<int, wxWindow*> m_controls;
 };
 
+// Copies one control's text (a label, or an edit's value scrolled to its end), visibility and
+// enabling from the model (user-interface thread).
+void MirrorControl(const CCommWindowDlg& model, int nId, wxWindow* pControl);
+
 // A robot window model with its dialog on screen.
 template <class TModel> class TWxCommWindow : public TModel {
   public:
