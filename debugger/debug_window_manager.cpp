@@ -49,6 +49,7 @@ DebugWindowFactory SetDebugWindowFactory(DebugWindowFactory fnFactory) {
 }
 
 void CreateDebugWindow(int nKind) {
+    std::lock_guard<std::recursive_mutex> guard(DebugWindowsLock());
     // Kinds 14 and 20 to 23 have no window.
     if (nKind < 0 || nKind >= kDebugWindowKindCount || g_apDebugWindows[size_t(nKind)] || nKind == 14 ||
         nKind >= 20)
@@ -134,16 +135,22 @@ void DestroyDebugWindows() {
         pWindow.reset();
 }
 
-bool RestoreDebugDialogPlacement(IDebugDialogFrame& frame, const std::string& strProfileKey) {
-    if (RestoreWindowPlacement(frame, strProfileKey, false, false))
+bool RestoreDebugDialogPlacement(IPlacementWindow& window, IDebugDialogMover& mover,
+                                 const std::string& strProfileKey) {
+    if (RestoreWindowPlacement(window, strProfileKey, false, false))
         return true;
     ++g_nDebugDialogCascade;
     int x = 0, y = 0;
-    frame.GetClientOrigin(x, y);
-    frame.MoveTo(x + 32 * g_nDebugDialogCascade, y + 32 * g_nDebugDialogCascade);
+    mover.GetClientOrigin(x, y);
+    mover.MoveTo(x + 32 * g_nDebugDialogCascade, y + 32 * g_nDebugDialogCascade);
     return false;
 }
 
-void SaveDebugDialogPlacement(IDebugDialogFrame& frame, const std::string& strProfileKey) {
-    SaveWindowPlacement(frame, strProfileKey, 1);
+void SaveDebugDialogPlacement(IPlacementWindow& window, const std::string& strProfileKey) {
+    SaveWindowPlacement(window, strProfileKey, 1);
+}
+
+std::recursive_mutex& DebugWindowsLock() {
+    static std::recursive_mutex lock;
+    return lock;
 }

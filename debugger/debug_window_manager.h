@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 constexpr int kDebugWindowKindCount = 24;
@@ -65,14 +66,20 @@ void DestroyDebugWindows();
 // Dialog windows placed without a stored placement so far; the list windows' creation resets it.
 extern int g_nDebugDialogCascade;
 
-// A dialog window as its placement sees it.
-class IDebugDialogFrame : public IPlacementWindow {
+// What the cascade needs of a dialog window besides its placement.
+class IDebugDialogMover {
   public:
+    virtual ~IDebugDialogMover() = default;
     // The top-left corner of the client area, in screen coordinates.
     virtual void GetClientOrigin(int& x, int& y) = 0;
     virtual void MoveTo(int x, int y) = 0;
 };
 // The placement stored under the key; without one the window is cascaded: moved, keeping its
 // size, 32 pixels times the cascade counter right of and below its client area's corner.
-bool RestoreDebugDialogPlacement(IDebugDialogFrame& frame, const std::string& strProfileKey);
-void SaveDebugDialogPlacement(IDebugDialogFrame& frame, const std::string& strProfileKey);
+bool RestoreDebugDialogPlacement(IPlacementWindow& window, IDebugDialogMover& mover,
+                                 const std::string& strProfileKey);
+void SaveDebugDialogPlacement(IPlacementWindow& window, const std::string& strProfileKey);
+
+// The debugger windows' data lock: creation, moves, sizes and closes of the windows and the cells
+// that run control writes. Inside a poll step "Messaging" is held already and comes first.
+std::recursive_mutex& DebugWindowsLock();

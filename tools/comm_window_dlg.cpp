@@ -9,41 +9,31 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-namespace {
+// ---- the placement store's view of a window ----
 
-// The dialog as the placement store sees it.
-class CWxPlacementWindow : public IPlacementWindow {
-  public:
-    explicit CWxPlacementWindow(wxTopLevelWindow& window) : m_window(window) {}
-    bool GetPlacement(WindowPlacement& placement) override {
-        wxRect rect = m_window.GetRect();
-        placement.showCmd = m_window.IsIconized() ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
-        placement.rcNormal = {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
-        return true;
-    }
-    void SetPlacement(const WindowPlacement& placement) override {
-        const CPlacementRect& r = placement.rcNormal;
-        if (r.right > r.left && r.bottom > r.top)
-            m_window.SetSize(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    }
-    bool IsZoomed() override { return m_window.IsMaximized(); }
-    void ShowWindow(uint32_t nShowCmd) override { m_window.Show(nShowCmd != SW_HIDE); }
-    void EnableWindow(bool bEnable) override { m_window.Enable(bEnable); }
-    CPlacementRect GetWindowRect() override {
-        wxRect rect = m_window.GetRect();
-        return {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
-    }
-    CPlacementRect GetNearestWorkArea(const CPlacementRect& rect) override {
-        int n = wxDisplay::GetFromPoint(wxPoint(rect.left, rect.top));
-        wxRect area = wxDisplay(n == wxNOT_FOUND ? 0u : unsigned(n)).GetClientArea();
-        return {area.x, area.y, area.x + area.width, area.y + area.height};
-    }
+bool CWxPlacementWindow::GetPlacement(WindowPlacement& placement) {
+    wxRect rect = m_window.GetRect();
+    placement.showCmd = m_window.IsIconized() ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
+    placement.rcNormal = {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
+    return true;
+}
 
-  private:
-    wxTopLevelWindow& m_window;
-};
+void CWxPlacementWindow::SetPlacement(const WindowPlacement& placement) {
+    const CPlacementRect& r = placement.rcNormal;
+    if (r.right > r.left && r.bottom > r.top)
+        m_window.SetSize(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
 
-} // namespace
+CPlacementRect CWxPlacementWindow::GetWindowRect() {
+    wxRect rect = m_window.GetRect();
+    return {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
+}
+
+CPlacementRect CWxPlacementWindow::GetNearestWorkArea(const CPlacementRect& rect) {
+    int n = wxDisplay::GetFromPoint(wxPoint(rect.left, rect.top));
+    wxRect area = wxDisplay(n == wxNOT_FOUND ? 0u : unsigned(n)).GetClientArea();
+    return {area.x, area.y, area.x + area.width, area.y + area.height};
+}
 
 CCommWindowView::CCommWindowView(wxWindow* pParent, const std::string& strTitle, int nTemplateId,
                                  CCommWindowDlg& model)

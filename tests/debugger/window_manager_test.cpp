@@ -112,7 +112,7 @@ TEST_F(WindowManagerTest, StoredOrderReopensOnlyAvailableDialogKinds) {
     EXPECT_TRUE(made[13]->bVisible);
 }
 
-class CFakeDialogFrame : public IDebugDialogFrame {
+class CFakeDialogFrame : public IPlacementWindow, public IDebugDialogMover {
   public:
     bool GetPlacement(WindowPlacement& placement) override {
         placement.rcNormal = {x, y, x + 200, y + 100};
@@ -144,7 +144,8 @@ TEST_F(WindowManagerTest, DialogsPlacedForTheFirstTimeCascade) {
     const int anOffsets[] = {32, 64, 96};
     for (int nOffset : anOffsets) {
         CFakeDialogFrame frame;
-        EXPECT_FALSE(RestoreDebugDialogPlacement(frame, "NxtDevicesDisplay" + std::to_string(nOffset)));
+        EXPECT_FALSE(
+            RestoreDebugDialogPlacement(frame, frame, "NxtDevicesDisplay" + std::to_string(nOffset)));
         EXPECT_EQ(104 + nOffset, frame.x);
         EXPECT_EQ(124 + nOffset, frame.y);
     }
@@ -153,7 +154,7 @@ TEST_F(WindowManagerTest, DialogsPlacedForTheFirstTimeCascade) {
     stored.y = 40;
     SaveDebugDialogPlacement(stored, "DebugStreamDisplay");
     CFakeDialogFrame again;
-    EXPECT_TRUE(RestoreDebugDialogPlacement(again, "DebugStreamDisplay"));
+    EXPECT_TRUE(RestoreDebugDialogPlacement(again, again, "DebugStreamDisplay"));
     EXPECT_EQ(300, again.x);
     EXPECT_EQ(40, again.y);
     EXPECT_EQ(3, g_nDebugDialogCascade) << "a stored placement does not cascade";
