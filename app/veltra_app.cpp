@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <wx/aui/framemanager.h>
 #include <wx/cmdline.h>
 #include <wx/filehistory.h>
 #include <wx/image.h>
@@ -267,7 +268,9 @@ bool CVeltraApp::OnIdle(int nIdleCount, bool bBaseResult) {
 }
 
 // A new message starts the idle count again, as the framework's loop does; painting and the
-// idle machinery's own events do not.
+// idle machinery's own events do not, nor the docking manager's own queries (its toolbars look
+// for their manager on every idle pass, which would keep the robot window's step from ever
+// running).
 int CVeltraApp::FilterEvent(wxEvent& event) {
     wxEventType type = event.GetEventType();
     if (type == wxEVT_KEY_DOWN || type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN ||
@@ -275,7 +278,8 @@ int CVeltraApp::FilterEvent(wxEvent& event) {
         if (CSplashDialog::PreTranslateAppMessage(event))
             return Event_Processed;
     if (type != wxEVT_IDLE && type != wxEVT_UPDATE_UI && type != wxEVT_PAINT &&
-        type != wxEVT_ERASE_BACKGROUND && type != wxEVT_MOTION)
+        type != wxEVT_ERASE_BACKGROUND && type != wxEVT_MOTION && type != wxEVT_AUI_FIND_MANAGER &&
+        type != wxEVT_AUI_RENDER)
         m_nIdleCount = 0;
     return Event_Skip;
 }

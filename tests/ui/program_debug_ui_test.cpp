@@ -67,9 +67,8 @@ TEST(ProgramDebug, DockedInTheIdeWhileTheRobotRuns) {
     auto* pWindow = new CProgramDebugWindow();
     LoadIntoRobot(robot);
     ASSERT_TRUE(pWindow->CreateAndShow());
-    for (int n = 0; n < 60 && pWindow->taskRows.strDebugState != "Normal"; ++n) {
-        app.Pump();
-        RunCommWindowIdle(2); // the app's idle pass only tries the link lock; this one waits for it
+    for (int n = 0; n < 400 && pWindow->taskRows.strDebugState != "Normal"; ++n) {
+        app.Pump(); // the application's own idle passes run the poll
         wxMilliSleep(5);
     }
     ASSERT_EQ("Normal", pWindow->taskRows.strDebugState) << pWindow->nLinkState << " " << pWindow->nPollState;
