@@ -60,6 +60,16 @@ TEST_F(DebugAccessTest, AFailedItemIsRetriedWithItsCount) {
     ASSERT_TRUE(WriteWithRetry("nOther", 0, 6, -3));
     EXPECT_EQ(-3, robot.GetValue(0, 6));
     EXPECT_TRUE(LogHas("Writing 'nOther' succeeded"));
+
+    // The remote screen's parameter: system parameter 56, reported as item 56.
+    robot.SetSilent(true);
+    EXPECT_FALSE(WriteScreenParameter("Remote Button", 4));
+    EXPECT_EQ(56, g_debugRetry.nFailedItem);
+    EXPECT_NE(std::string::npos, pWindow->GetStatusLinesText(30).find("Failure writing 'Remote Button'"));
+    robot.SetSilent(false);
+    ASSERT_TRUE(WriteScreenParameter("Remote Button", 4));
+    EXPECT_EQ(4, robot.GetValue(24, 56));
+    EXPECT_TRUE(LogHas("Writing 'Remote Button'. Retry 2."));
 }
 
 TEST_F(DebugAccessTest, OnlyTheProgramDebugWindowServesTheReads) {
@@ -78,6 +88,25 @@ TEST_F(DebugAccessTest, RepliesAreUnmaskedAtOddBytes) {
     UnmaskReply();
     EXPECT_EQ(std::string({char(0x01), char(0x02 ^ kReplyMask), char(0x03), char(0x04 ^ kReplyMask)}),
               g_strLinkReply);
+}
+
+// A map chunk that fails says so and is tried again at the same chunk.
+TEST_F(DebugAccessTest, AFailedMapChunkStaysOnItsChunk) {
+    CProgramDebugDlg* pWindow = OpenConnected();
+    ASSERT_TRUE(pWindow);
+    g_nMemoryMapLocation = 0x3C00;
+    pWindow->nStatusStep = 5;
+    robot.SetSilent(true);
+    EXPECT_FALSE(pWindow->ReadMemoryMapChunk());
+    EXPECT_EQ(5, pWindow->nStatusStep);
+    EXPECT_NE(std::string::npos, pWindow->GetStatusLinesText(30).find("Failure Reading memory map"));
+    robot.SetSilent(false);
+    robot.ClearHistory();
+    EXPECT_FALSE(pWindow->ReadMemoryMapChunk());
+    EXPECT_EQ(6, pWindow->nStatusStep);
+    EXPECT_EQ((std::vector<std::vector<uint8_t>>{{0x63, 0x64, 0x3C, 0x58}}),
+              MessagesFrom(robot.Messages(), 0x63));
+    EXPECT_TRUE(pWindow->ReadMemoryMapChunk()) << "the third chunk completes the map";
 }
 
 TEST_F(DebugAccessTest, TheMemoryMapLocationFailsSixTimesThenTheCycleGoesOn) {
