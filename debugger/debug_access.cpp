@@ -63,6 +63,18 @@ bool ReadWithRetry(int32_t& nValue, int nIndex, const std::string& strName, int 
     return false;
 }
 
+int g_nRefreshReadsGivenUp = 0;
+
+bool ReadForRefresh(int32_t& nValue, int nIndex, const std::string& strName, int nSourceType, bool& bDone) {
+    bool bOk = ReadWithRetry(nValue, nIndex, strName, nSourceType);
+    bDone = bOk || g_debugRetry.nRetryCount >= kRefreshReadAttempts;
+    if (!bOk && bDone) {
+        ++g_nRefreshReadsGivenUp;
+        g_debugRetry.bLastReadFailed = false; // the next cycle starts the count again
+    }
+    return bOk;
+}
+
 bool WriteWithRetry(const std::string& strName, int nSourceType, int nIndex, int32_t nValue) {
     std::string strText = AttemptText("Writing '%s'", "Writing '%s'. Retry %d. %s", strName, nIndex);
     CProgramDebugDlg* pWindow = GetProgramDebugWindow();

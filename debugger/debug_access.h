@@ -22,6 +22,13 @@ void ClearDebugRetryState();
 CProgramDebugDlg* GetProgramDebugWindow();
 
 bool ReadWithRetry(int32_t& nValue, int nIndex, const std::string& strName, int nSourceType);
+// A read inside a window's refresh: a failed read keeps the window on it (false: not done) and is
+// retried on the next step, up to kRefreshReadAttempts attempts; then the failure is counted in
+// g_nRefreshReadsGivenUp and the refresh may report done, so that the poll moves on to the
+// other windows.
+constexpr int kRefreshReadAttempts = 3;
+extern int g_nRefreshReadsGivenUp;
+bool ReadForRefresh(int32_t& nValue, int nIndex, const std::string& strName, int nSourceType, bool& bDone);
 bool WriteWithRetry(const std::string& strName, int nSourceType, int nIndex, int32_t nValue);
 // System parameter 2 through the window; the name is for the texts only.
 bool ReadFirmwareVariable(int32_t& nValue, CCommWindowDlg& window, const std::string& strName);

@@ -72,6 +72,31 @@ TEST_F(DebugAccessTest, AFailedItemIsRetriedWithItsCount) {
     EXPECT_TRUE(LogHas("Writing 'Remote Button'. Retry 2."));
 }
 
+// A window's refresh on a read that keeps failing: retried on the next steps, then given up and
+// counted, so that the poll moves on.
+TEST_F(DebugAccessTest, ARefreshReadThatKeepsFailingIsGivenUpAndCounted) {
+    CProgramDebugDlg* pWindow = OpenConnected();
+    ASSERT_TRUE(pWindow);
+    robot.SetSilent(true);
+    int32_t nValue = 0;
+    bool bDone = true;
+    const int nBefore = g_nRefreshReadsGivenUp;
+    std::vector<bool> done;
+    for (int n = 0; n < kRefreshReadAttempts; ++n) {
+        EXPECT_FALSE(ReadForRefresh(nValue, 9, "nLost", 0, bDone));
+        done.push_back(bDone);
+    }
+    EXPECT_EQ((std::vector<bool>{false, false, true}), done);
+    EXPECT_EQ(nBefore + 1, g_nRefreshReadsGivenUp);
+    EXPECT_EQ(kRefreshReadAttempts, g_debugRetry.nRetryCount);
+    robot.SetSilent(false);
+    robot.SetValue(0, 9, 5);
+    EXPECT_TRUE(ReadForRefresh(nValue, 9, "nLost", 0, bDone));
+    EXPECT_TRUE(bDone);
+    EXPECT_EQ(5, nValue);
+    EXPECT_EQ(1, g_debugRetry.nRetryCount) << "a new count after giving up";
+}
+
 TEST_F(DebugAccessTest, OnlyTheProgramDebugWindowServesTheReads) {
     CTestCommWindow* pDownload = Open(8);
     ASSERT_TRUE(pDownload);
