@@ -195,17 +195,27 @@ void CProgramDebugDlg::OnLinkOpened() {
     shell.RefreshDynamicMenus(true);
 }
 
+// Every way the window goes (its close, another robot window taking its place, the end of a
+// transfer) passes here once.
+void CProgramDebugDlg::BeforeClose() {
+    if (m_bClosing)
+        return;
+    m_bClosing = true;
+    SaveDialogWindowOrder();
+    IDebuggerShell& shell = GetDebuggerShell();
+    shell.SaveDockingState();
+    shell.LoadDockingContext("ZContext::Normal");
+    HideAllDialogDebugWindows();
+    shell.RefreshDynamicMenus(true);
+}
+
 void CProgramDebugDlg::Close(bool bShowErrors) {
-    if (!m_bClosing) {
-        m_bClosing = true;
-        SaveDialogWindowOrder();
-        IDebuggerShell& shell = GetDebuggerShell();
-        shell.SaveDockingState();
-        shell.LoadDockingContext("ZContext::Normal");
-        HideAllDialogDebugWindows();
-        shell.RefreshDynamicMenus(true);
-    }
+    BeforeClose();
     CCommWindowDlg::Close(bShowErrors);
+}
+
+void CProgramDebugDlg::DestroyDialogWindow() {
+    BeforeClose();
 }
 
 // ---- buttons ----------------------------------------------------------------------------------------------

@@ -105,6 +105,7 @@ class CProgramDebugDlg : public CCommWindowDlg {
   protected:
     // The task rows were written anew (the window on screen shows them).
     virtual void OnTaskRowsChanged() {}
+    void DestroyDialogWindow() override;
 
   public:
     // ---- Fields ----
@@ -129,6 +130,7 @@ class CProgramDebugDlg : public CCommWindowDlg {
 
   private:
     void SetPollState(int nState);
+    void BeforeClose();
     bool StatusTransfer(const char* pszStepText);
     bool RefreshWindowStep(bool bFirstCall);
     void RestartStatusRead();

@@ -120,6 +120,7 @@ bool CProgramDebugWindow::CreateDialogWindow() {
 }
 
 void CProgramDebugWindow::DestroyDialogWindow() {
+    CProgramDebugDlg::DestroyDialogWindow();
     if (!m_pPane)
         return;
     m_pPane->Detach();

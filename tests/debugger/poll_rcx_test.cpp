@@ -213,6 +213,13 @@ TEST_F(RcxDebuggerTest, ClosingStoresTheDialogWindowsAndOpeningReopensThem) {
     ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState >= 3; }));
     EXPECT_EQ(1, made[11]->nShown);
     EXPECT_EQ(1, made[2]->nShown) << "the default layout only once in the run";
+
+    // The end of a transfer closes the robot window without its own close: the layout still goes.
+    debugShell.calls.clear();
+    CloseActiveCommWindow();
+    EXPECT_EQ(nullptr, GetActiveCommWindowDlg());
+    EXPECT_EQ((std::vector<std::string>{"save", "load ZContext::Normal", "menus forced"}), debugShell.calls);
+    EXPECT_FALSE(made[11]->bVisible);
 }
 
 } // namespace
