@@ -25,9 +25,11 @@
 #include "core/text_document.h"
 #include "core/view_services.h"
 #include "debugger/breakpoints.h"
+#include "debugger/debug_window_manager.h"
 #include "debugger/debugger_shell.h"
 #include "debugger/memory_map.h"
 #include "platform/wx/wx_modal_hook.h"
+#include "tools/comm_window.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -420,6 +422,22 @@ void CVeltraApp::OpenProgramWithDialog() {
 
 void CVeltraApp::AddAppCommands() {
     AddAppCommandRows(*this, m_commands);
+    m_commands.Add(
+        ID_DEBUG_WINDOW_FIRST, ID_DEBUG_WINDOW_FIRST + kDebugWindowKinds - 1,
+        [](int nID) { OnDebugWindowCommand(nID); }, [this](CCmdUI& cmdUI) { OnUpdateDebugWindow(cmdUI); });
+}
+
+// The debugger's windows act only while the debugger's robot window is open; the basic menu level
+// offers the simpler kinds only.
+void CVeltraApp::OnUpdateDebugWindow(CCmdUI& cmdUI) {
+    const int nKind = cmdUI.nID - ID_DEBUG_WINDOW_FIRST;
+    CCommWindowDlg* pWindow = GetActiveCommWindowDlg();
+    bool bEnable = pWindow && pWindow->IsDebuggerWindow();
+    if (bEnable && theSettings.UseAdvancedMenus == 0)
+        bEnable = nKind == 2 || nKind == 3 || nKind == 4 || nKind == 5 || nKind == 11 ||
+                  (nKind >= 13 && nKind <= 20);
+    cmdUI.Enable(bEnable);
+    cmdUI.SetCheck(IsDebugWindowVisible(nKind));
 }
 
 bool CVeltraApp::RouteCommand(int nID) {

@@ -63,6 +63,7 @@ TEST(ProgramDebug, DockedInTheIdeWhileTheRobotRuns) {
     ASSERT_TRUE(app.Command(ID_COMPILE_PROGRAM));
     app.Modal().Clear();
 
+    EXPECT_FALSE(app.Query(ID_DEBUG_WINDOW_FIRST + 2).bEnabled) << "no debugger open";
     ASSERT_TRUE(CloseCommWindow(false));
     auto* pWindow = new CProgramDebugWindow();
     LoadIntoRobot(robot);
@@ -80,6 +81,10 @@ TEST(ProgramDebug, DockedInTheIdeWhileTheRobotRuns) {
     EXPECT_TRUE(pane.IsShown());
     EXPECT_TRUE(pane.IsDocked());
     EXPECT_EQ("ZContext::Debugging", theApp->m_strDockingContext);
+    // The debugger windows' commands while it is open: at the basic level the simpler kinds only.
+    EXPECT_TRUE(app.Query(ID_DEBUG_WINDOW_FIRST + 2).bEnabled);
+    EXPECT_FALSE(app.Query(ID_DEBUG_WINDOW_FIRST + 0).bEnabled);
+    EXPECT_FALSE(app.Query(ID_DEBUG_WINDOW_FIRST + 2).bChecked);
     std::string strShot = app.Screenshot("program_debug_docked", nullptr, pWindow->GetPane());
     EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
 
