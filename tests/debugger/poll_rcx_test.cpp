@@ -82,12 +82,16 @@ TEST_F(RcxDebuggerTest, ARunningProgramIsReadEachCycleWithoutTheMap) {
         program.nDebugMode = sim::SIM_MODE_NORMAL;
         program.tasks[0] = {sim::SIM_TASK_RUNNING, uint16_t(nTaskStarts[0] + 2), 1, 9};
         program.tasks[1] = {sim::SIM_TASK_WAIT, uint16_t(nTaskStarts[1]), 0, 0};
+        program.tasks[9] = {sim::SIM_TASK_UNDEFINED, 0, 3, 0x5A}; // its frame pointer ends the first chunk
     });
     CProgramDebugDlg* pWindow = OpenDebugger();
     ASSERT_TRUE(pWindow);
     ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == 10; }));
     EXPECT_EQ(nTaskStarts[0] + 2, DebugStatusBlock.aTaskEntries[0].nAddress);
-    EXPECT_EQ(9, DebugStatusBlock.aTaskEntries[0].byFramePointer) << "the chunk seam keeps the frame pointer";
+    EXPECT_EQ(9, DebugStatusBlock.aTaskEntries[0].byFramePointer);
+    EXPECT_EQ(0x5A, DebugStatusBlock.aTaskEntries[9].byFramePointer)
+        << "the chunk seam keeps the frame pointer";
+    EXPECT_EQ(3, DebugStatusBlock.aTaskEntries[9].byStackDepth);
     EXPECT_EQ("Normal", pWindow->taskRows.strDebugState);
     EXPECT_EQ("Running", pWindow->taskRows.aTasks[0].strState);
     EXPECT_EQ("Task: main+0x0002", pWindow->taskRows.aTasks[0].strPc);
