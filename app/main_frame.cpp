@@ -13,6 +13,7 @@
 #include "core/text_document.h"
 #include "core/veltra_doc.h"
 #include "core/window_placement.h"
+#include "debugger/debug_window_manager.h"
 #include "editor/find_dialogs.h"
 #include "tools/comm_window.h"
 
@@ -175,6 +176,8 @@ CMainFrame::CMainFrame() : wxFrame(nullptr, wxID_ANY, "VELTRA", wxDefaultPositio
 }
 
 CMainFrame::~CMainFrame() {
+    // The debugger's windows go before the frame's children are destroyed under them.
+    DestroyDebugWindows();
     for (wxWindow*& pWindow : m_apDebugWindows) {
         if (pWindow)
             pWindow->Destroy();
@@ -202,6 +205,7 @@ bool CMainFrame::CreateFrame() {
     if (!CreateDockingWindows())
         return false;
     SetFindInFilesOutput(&GetFindInFilesPaneOutput());
+    CreateListDebugWindows(); // the debugger's list windows, hidden until the debugger shows them
 
     std::string strUserImages = GetProgramFolder() + "UserImages.bmp";
     if (!m_userImages.IsOk() && FileExists(strUserImages)) {

@@ -8,11 +8,13 @@
 #include "app/shell_views.h"
 #include "app/text_documents.h"
 #include "compiler/frontend/compile_driver.h"
+#include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file.h"
 #include "compiler/frontend/source_file_list.h"
 #include "core/clock.h"
 #include "core/colour_scanner.h"
+#include "core/debugger_services.h"
 #include "core/file_locations.h"
 #include "core/info_output.h"
 #include "core/message_box.h"
@@ -22,11 +24,17 @@
 #include "core/shell_services.h"
 #include "core/text_document.h"
 #include "core/view_services.h"
+#include "debugger/breakpoints.h"
+#include "debugger/debug_window_manager.h"
+#include "debugger/debugger_shell.h"
+#include "debugger/memory_map.h"
 #include "platform/wx/wx_modal_hook.h"
+#include "tools/comm_window.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <wx/aui/framemanager.h>
 #include <wx/cmdline.h>
 #include <wx/filehistory.h>
 #include <wx/image.h>
@@ -82,6 +90,25 @@ class CAppSettingsHooks : public IShellSettingsHooks {
 };
 
 CAppShellServices g_shellServices;
+
+// What the debugger asks of the shell: docking contexts, menus and the compiled program.
+class CAppDebuggerShell : public IDebuggerShell {
+  public:
+    void SaveDockingState() override {
+        if (theApp)
+            theApp->SaveDockingState();
+    }
+    void LoadDockingContext(const std::string& strContext) override {
+        if (theApp)
+            theApp->LoadDockingContext(strContext);
+    }
+    void RefreshDynamicMenus(bool bForce) override {
+        if (theApp)
+            theApp->RefreshDynamicMenus(bForce);
+    }
+    bool HasCompiledProgram() override { return pProgramNode != nullptr; }
+};
+CAppDebuggerShell g_debuggerShell;
 CAppCompileShell g_compileShell;
 CAppSettingsHooks g_appSettingsHooks;
 
@@ -152,6 +179,10 @@ bool CVeltraApp::InitInstance() {
     SetShellServices(&g_shellServices);
     SetCompileShell(&g_compileShell);
     SetShellSettingsHooks(&g_appSettingsHooks);
+    SetDebuggerShell(&g_debuggerShell);
+    RegisterProgramMemoryMapFactory();
+    RegisterBreakpointListFactory();
+    CreateProgramMemoryMap();
 
     m_pMainFrame = new CMainFrame();
     if (!m_pMainFrame->CreateFrame()) {
@@ -239,7 +270,9 @@ bool CVeltraApp::OnIdle(int nIdleCount, bool bBaseResult) {
 }
 
 // A new message starts the idle count again, as the framework's loop does; painting and the
-// idle machinery's own events do not.
+// idle machinery's own events do not, nor the docking manager's own queries (its toolbars look
+// for their manager on every idle pass, which would keep the robot window's step from ever
+// running).
 int CVeltraApp::FilterEvent(wxEvent& event) {
     wxEventType type = event.GetEventType();
     if (type == wxEVT_KEY_DOWN || type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN ||
@@ -247,7 +280,8 @@ int CVeltraApp::FilterEvent(wxEvent& event) {
         if (CSplashDialog::PreTranslateAppMessage(event))
             return Event_Processed;
     if (type != wxEVT_IDLE && type != wxEVT_UPDATE_UI && type != wxEVT_PAINT &&
-        type != wxEVT_ERASE_BACKGROUND && type != wxEVT_MOTION)
+        type != wxEVT_ERASE_BACKGROUND && type != wxEVT_MOTION && type != wxEVT_AUI_FIND_MANAGER &&
+        type != wxEVT_AUI_RENDER)
         m_nIdleCount = 0;
     return Event_Skip;
 }
@@ -388,6 +422,22 @@ void CVeltraApp::OpenProgramWithDialog() {
 
 void CVeltraApp::AddAppCommands() {
     AddAppCommandRows(*this, m_commands);
+    m_commands.Add(
+        ID_DEBUG_WINDOW_FIRST, ID_DEBUG_WINDOW_FIRST + kDebugWindowKinds - 1,
+        [](int nID) { OnDebugWindowCommand(nID); }, [this](CCmdUI& cmdUI) { OnUpdateDebugWindow(cmdUI); });
+}
+
+// The debugger's windows act only while the debugger's robot window is open; the basic menu level
+// offers the simpler kinds only.
+void CVeltraApp::OnUpdateDebugWindow(CCmdUI& cmdUI) {
+    const int nKind = cmdUI.nID - ID_DEBUG_WINDOW_FIRST;
+    CCommWindowDlg* pWindow = GetActiveCommWindowDlg();
+    bool bEnable = pWindow && pWindow->IsDebuggerWindow();
+    if (bEnable && theSettings.UseAdvancedMenus == 0)
+        bEnable = nKind == 2 || nKind == 3 || nKind == 4 || nKind == 5 || nKind == 11 ||
+                  (nKind >= 13 && nKind <= 20);
+    cmdUI.Enable(bEnable);
+    cmdUI.SetCheck(IsDebugWindowVisible(nKind));
 }
 
 bool CVeltraApp::RouteCommand(int nID) {
@@ -459,6 +509,7 @@ int CVeltraApp::ExitInstance() {
     SetShellServices(nullptr);
     SetCompileShell(nullptr);
     SetShellSettingsHooks(nullptr);
+    SetDebuggerShell(nullptr);
     SetSourceDocumentHost(nullptr);
     platform::CWxModalHook::SetOwner(nullptr);
     m_pMainFrame = nullptr;

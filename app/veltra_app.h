@@ -82,6 +82,8 @@ class CVeltraApp : public wxApp, public ITimerHost {
 
   private:
     void AddAppCommands();
+    // Commands 33430 to 33453: enabled while the debugger is open; checked while the kind shows.
+    void OnUpdateDebugWindow(CCmdUI& cmdUI);
     bool ParseCommandLine(std::string& strFile);
     void RestoreOpenDocuments();
     void OnFirstShown();

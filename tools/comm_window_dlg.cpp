@@ -13,41 +13,31 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
+// ---- the placement store's view of a window ----
 
-// The dialog as the placement store sees it.
-class CWxPlacementWindow : public IPlacementWindow {
-  public:
-    explicit CWxPlacementWindow(wxTopLevelWindow& window) : m_window(window) {}
-    bool GetPlacement(WindowPlacement& placement) override {
-        wxRect rect = m_window.GetRect();
-        placement.showCmd = m_window.IsIconized() ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
-        placement.rcNormal = {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
-        return true;
-    }
-    void SetPlacement(const WindowPlacement& placement) override {
-        const CPlacementRect& r = placement.rcNormal;
-        if (r.right > r.left && r.bottom > r.top)
-            m_window.SetSize(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    }
-    bool IsZoomed() override { return m_window.IsMaximized(); }
-    void ShowWindow(uint32_t nShowCmd) override { m_window.Show(nShowCmd != SW_HIDE); }
-    void EnableWindow(bool bEnable) override { m_window.Enable(bEnable); }
-    CPlacementRect GetWindowRect() override {
-        wxRect rect = m_window.GetRect();
-        return {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
-    }
-    CPlacementRect GetNearestWorkArea(const CPlacementRect& rect) override {
-        int n = wxDisplay::GetFromPoint(wxPoint(rect.left, rect.top));
-        wxRect area = wxDisplay(n == wxNOT_FOUND ? 0u : unsigned(n)).GetClientArea();
-        return {area.x, area.y, area.x + area.width, area.y + area.height};
-    }
+bool CWxPlacementWindow::GetPlacement(WindowPlacement& placement) {
+    wxRect rect = m_window.GetRect();
+    placement.showCmd = m_window.IsIconized() ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
+    placement.rcNormal = {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
+    return true;
+}
 
-  private:
-    wxTopLevelWindow& m_window;
-};
+void CWxPlacementWindow::SetPlacement(const WindowPlacement& placement) {
+    const CPlacementRect& r = placement.rcNormal;
+    if (r.right > r.left && r.bottom > r.top)
+        m_window.SetSize(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
 
-} // namespace
+CPlacementRect CWxPlacementWindow::GetWindowRect() {
+    wxRect rect = m_window.GetRect();
+    return {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
+}
+
+CPlacementRect CWxPlacementWindow::GetNearestWorkArea(const CPlacementRect& rect) {
+    int n = wxDisplay::GetFromPoint(wxPoint(rect.left, rect.top));
+    wxRect area = wxDisplay(n == wxNOT_FOUND ? 0u : unsigned(n)).GetClientArea();
+    return {area.x, area.y, area.x + area.width, area.y + area.height};
+}
 
 CCommWindowView::CCommWindowView(wxWindow* pParent, const std::string& strTitle, int nTemplateId,
                                  CCommWindowDlg& model)
@@ -121,12 +111,16 @@ void CCommWindowView::SyncControl(int nId) {
     auto it = m_controls.find(nId);
     if (it == m_controls.end())
         return;
-    wxWindow* pControl = it->second;
-    wxString strText = wxString::FromUTF8(m_pModel->GetControlText(nId));
+    MirrorControl(*m_pModel, nId, it->second);
+    Layout();
+}
+
+void MirrorControl(const CCommWindowDlg& model, int nId, wxWindow* pControl) {
+    wxString strText = wxString::FromUTF8(model.GetControlText(nId));
     if (auto* pGauge = dynamic_cast<wxGauge*>(pControl)) {
         // The model keeps the bar as "minimum maximum position".
         long nMin = 0, nMax = 0, nPos = 0;
-        if (std::sscanf(m_pModel->GetControlText(nId).c_str(), "%ld %ld %ld", &nMin, &nMax, &nPos) == 3) {
+        if (std::sscanf(model.GetControlText(nId).c_str(), "%ld %ld %ld", &nMin, &nMax, &nPos) == 3) {
             long nRange = nMax > nMin ? nMax - nMin : 1;
             pGauge->SetRange(int(nRange));
             pGauge->SetValue(int(std::clamp(nPos - nMin, 0L, nRange)));
@@ -141,9 +135,8 @@ void CCommWindowView::SyncControl(int nId) {
         pControl->SetLabel(strText);
     }
     if (nId != IDC_ABSORB_RETURN)
-        pControl->Show(m_pModel->IsControlShown(nId));
-    pControl->Enable(m_pModel->IsControlEnabled(nId));
-    Layout();
+        pControl->Show(model.IsControlShown(nId));
+    pControl->Enable(model.IsControlEnabled(nId));
 }
 
 void CCommWindowView::SyncAll() {

@@ -4,11 +4,13 @@
 // messages on the user-interface thread, and keeping its placement under "WindowPlacements".
 // TWxCommWindow<TModel> puts the dialog under any window model.
 #pragma once
+#include "core/window_placement.h"
 #include "tools/comm_window.h"
 
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/thread.h>
+#include <wx/toplevel.h>
 
 #include <functional>
 #include <map>
@@ -48,6 +50,26 @@ class CCommWindowView : public wxDialog {
     int m_nTemplateId;
     std::map<int, wxWindow*> m_controls;
 };
+
+// A top-level window as the placement store sees it.
+class CWxPlacementWindow : public IPlacementWindow {
+  public:
+    explicit CWxPlacementWindow(wxTopLevelWindow& window) : m_window(window) {}
+    bool GetPlacement(WindowPlacement& placement) override;
+    void SetPlacement(const WindowPlacement& placement) override;
+    bool IsZoomed() override { return m_window.IsMaximized(); }
+    void ShowWindow(uint32_t nShowCmd) override { m_window.Show(nShowCmd != SW_HIDE); }
+    void EnableWindow(bool bEnable) override { m_window.Enable(bEnable); }
+    CPlacementRect GetWindowRect() override;
+    CPlacementRect GetNearestWorkArea(const CPlacementRect& rect) override;
+
+  protected:
+    wxTopLevelWindow& m_window;
+};
+
+// Copies one control's text (a label, or an edit's value scrolled to its end), visibility and
+// enabling from the model (user-interface thread).
+void MirrorControl(const CCommWindowDlg& model, int nId, wxWindow* pControl);
 
 // A robot window model with its dialog on screen.
 template <class TModel> class TWxCommWindow : public TModel {

@@ -384,18 +384,24 @@ bool CKestrafon::downloadFirmware(const uint8_t* pImage, int nLength) {
 bool CKestrafon::RobotMessage(const uint8_t* pMessage, int nLength, std::vector<uint8_t>& reply,
                               int nReplyLength) {
     if (!pMessage || nLength <= 0 || size_t(nLength) > kVeltraMaxPayload - 2 || nReplyLength < 0 ||
-        size_t(nReplyLength) > kVeltraMaxPayload)
+        size_t(nReplyLength) > kVeltraMaxReply)
         return Fail(NXT_ERROR_ARGUMENT, "Robot message too long for NXT");
     CTelegram t(kDirectCommand, OP_VELTRA_MESSAGE);
     t.U8(uint32_t(nLength)).U8(uint32_t(nReplyLength)).Bytes(pMessage, size_t(nLength));
+    const size_t nFirst = std::min(size_t(nReplyLength), kVeltraMaxPayload);
     std::vector<uint8_t> raw;
-    if (!Exchange(t, raw, 4 + size_t(nReplyLength)))
+    if (!Exchange(t, raw, 4 + nFirst))
         return false;
     CReplyReader r(raw);
     size_t nCount = r.U8();
-    if (nCount != size_t(nReplyLength) || raw.size() != 4 + nCount)
+    if (nCount != nFirst || raw.size() != 4 + nCount)
         return Fail(NXT_ERROR_BAD_REPLY, "Reply of wrong length from NXT brick");
     reply.assign(raw.begin() + 4, raw.end());
+    if (size_t(nReplyLength) > nFirst) {
+        reply.resize(size_t(nReplyLength));
+        return BlockRead(BLOCK_LAST_REPLY, uint32_t(nFirst), reply.data() + nFirst,
+                         size_t(nReplyLength) - nFirst);
+    }
     return true;
 }
 

@@ -12,8 +12,10 @@
 //                   -> {0x02, 0x5E, status}
 //
 // Numbers least significant byte first. A telegram holds at most 64 bytes, so a message and a
-// reply carry at most 60 bytes and longer blocks are read in pieces of 60. A status other than
-// 0 is the brick's refusal and comes with no data.
+// reply carry at most 60 bytes and longer blocks are read in pieces of 60. A robot message may
+// ask for a longer reply (up to 255 bytes, the debugger's 61-byte status chunks): the telegram
+// then brings its first 60 bytes and the rest is read from block BLOCK_LAST_REPLY from offset 60.
+// A status other than 0 is the brick's refusal and comes with no data.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +26,7 @@ constexpr uint8_t OP_VELTRA_MESSAGE = 0x5C;
 constexpr uint8_t OP_VELTRA_BLOCK_READ = 0x5D;
 constexpr uint8_t OP_VELTRA_BLOCK_WRITE = 0x5E;
 constexpr size_t kVeltraMaxPayload = 60;
+constexpr size_t kVeltraMaxReply = 255;
 
 // The blocks the debugger and the tool windows read.
 enum EVeltraBlock : uint8_t {
@@ -36,6 +39,7 @@ enum EVeltraBlock : uint8_t {
     BLOCK_DEBUG_STREAM = 6,  // reading takes the bytes out of the stream
     BLOCK_PID_FACTORS = 7,   // offset = port x 2 + factor type; 3 bytes {P, I, D}
     BLOCK_FIRMWARE_INFO = 8, // {firmware version (2 bytes)}
+    BLOCK_LAST_REPLY = 9,    // the whole reply of the last robot message
 };
 
 constexpr size_t kHubBlockSize = 84;

@@ -507,6 +507,9 @@ bool CSimNxtBrick::ReadBlock(int nBlock, size_t nOffset, size_t nCount, std::vec
             return false;
         out.assign(abyPid[nOffset / 2][nOffset % 2], abyPid[nOffset / 2][nOffset % 2] + 3);
         return true;
+    case BLOCK_LAST_REPLY:
+        pBlock = &m_lastReply;
+        break;
     case BLOCK_FIRMWARE_INFO:
         scratch = {uint8_t(nFirmwareVersion), uint8_t(nFirmwareVersion >> 8)};
         PutText(scratch, strLastDownloadedProgram, kFileNameLength);
@@ -524,6 +527,7 @@ bool CSimNxtBrick::ReadBlock(int nBlock, size_t nOffset, size_t nCount, std::vec
 std::vector<uint8_t> CSimNxtBrick::RobotMessage(const std::vector<uint8_t>& m, size_t nReplyLength,
                                                 uint8_t& nStatus) {
     nStatus = STATUS_SUCCESS;
+    robotMessages.push_back(m);
     std::vector<uint8_t> reply{uint8_t(~m[0])};
     auto arg = [&](size_t i) -> uint32_t { return i < m.size() ? m[i] : 0; };
     auto value = [&](int nSource, int nIndex) -> int32_t {
@@ -536,10 +540,10 @@ std::vector<uint8_t> CSimNxtBrick::RobotMessage(const std::vector<uint8_t>& m, s
     };
     switch (m[0]) {
     case 0x10: // Alive
-    case 0x16:
         break;
     case 0x50: // StopAllTasks
         strRunningProgram.clear();
+        program.AnswerDebugRequest(m, reply);
         break;
     case 0x04: // Get4ByteValue
         Put32(reply, uint32_t(value(int(arg(1)), int(arg(2) | (arg(3) << 8)))));
@@ -563,8 +567,10 @@ std::vector<uint8_t> CSimNxtBrick::RobotMessage(const std::vector<uint8_t>& m, s
         break;
     }
     default:
-        nStatus = 0xC0;
-        return {};
+        if (!program.AnswerDebugRequest(m, reply)) {
+            nStatus = 0xC0;
+            return {};
+        }
     }
     reply.resize(nReplyLength, 0);
     return reply;
@@ -574,7 +580,7 @@ bool CSimNxtBrick::OwnFrame(uint8_t nOpcode, const std::vector<uint8_t>& t, std:
     Reader in{t};
     if (nOpcode == OP_VELTRA_MESSAGE) {
         size_t nLength = in.U8(), nReplyLength = in.U8();
-        if (nLength == 0 || t.size() != 4 + nLength || nReplyLength > kVeltraMaxPayload) {
+        if (nLength == 0 || t.size() != 4 + nLength || nReplyLength > kVeltraMaxReply) {
             r[2] = 0xBF;
             return true;
         }
@@ -583,8 +589,11 @@ bool CSimNxtBrick::OwnFrame(uint8_t nOpcode, const std::vector<uint8_t>& t, std:
             RobotMessage(std::vector<uint8_t>(t.begin() + 4, t.end()), nReplyLength, nStatus);
         r[2] = nStatus;
         if (nStatus == STATUS_SUCCESS) {
-            r.push_back(uint8_t(reply.size()));
-            r.insert(r.end(), reply.begin(), reply.end());
+            // A reply longer than a telegram: the rest waits in the last-reply block.
+            m_lastReply = reply;
+            size_t nFirst = std::min(reply.size(), kVeltraMaxPayload);
+            r.push_back(uint8_t(nFirst));
+            r.insert(r.end(), reply.begin(), reply.begin() + long(nFirst));
         }
         return true;
     }

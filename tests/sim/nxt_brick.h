@@ -5,6 +5,7 @@
 // memory, parameters and the debugger's blocks. It misbehaves on cue (CSimNxtFaults).
 #pragma once
 #include "platform/nxt/nxt_pipe.h"
+#include "sim/program_state.h"
 
 #include <cstdint>
 #include <deque>
@@ -83,7 +84,10 @@ class CSimNxtBrick {
     std::deque<uint8_t> debugStream;
     uint8_t abyPid[3][2][3] = {};
     std::string strRunningProgram;
-    bool bProgramEndsAtOnce = false; // a started program is over before anyone asks
+    // The running program as the debugger sees it (program_state.h): 20 tasks, little-endian.
+    CSimProgramState program{20, false};
+    std::vector<std::vector<uint8_t>> robotMessages; // every message of our frame, as sent
+    bool bProgramEndsAtOnce = false;                 // a started program is over before anyone asks
     std::string strLastDownloadedProgram;
     std::deque<std::vector<uint8_t>> mailboxes[20];
     CSimInputPort inputs[4];
@@ -141,6 +145,7 @@ class CSimNxtBrick {
     std::map<uint8_t, Handle> m_handles;
     uint8_t m_nNextHandle = 0;
     std::vector<uint8_t> m_latch;
+    std::vector<uint8_t> m_lastReply; // of the last robot message, for its part past one telegram
     uint32_t m_nFsr = 1;
     std::string m_strBootInput;
     bool m_bCablePulled = false;

@@ -46,6 +46,7 @@ int CSimulatedRcx::MessageLength(const std::vector<uint8_t>& head) {
     case 0x16:
         return 1;
     case 0x81:
+    case 0x71:
     case 0x61:
     case 0xC1:
     case 0x87:
@@ -282,6 +283,8 @@ std::vector<uint8_t> CSimulatedRcx::Answer(const std::vector<uint8_t>& m, bool& 
     };
     if (AnswerTransfer(m, reply))
         return reply;
+    if (std::vector<uint8_t> debugReply; m_program.AnswerDebugRequest(m, debugReply))
+        return debugReply;
     switch (m[0] & 0xF7) {
     case 0x10:
     case 0x50:
@@ -379,6 +382,16 @@ void CSimulatedRcx::WriteBytes(const std::vector<uint8_t>& bytes) {
     if (m_bPulled || m_nMaster < 0)
         return;
     [[maybe_unused]] ssize_t n = ::write(m_nMaster, bytes.data(), bytes.size());
+}
+
+void CSimulatedRcx::EditProgram(const std::function<void(CSimProgramState&)>& fnEdit) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    fnEdit(m_program);
+}
+
+CSimProgramState CSimulatedRcx::GetProgram() const {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_program;
 }
 
 void CSimulatedRcx::SetFirmware(bool bInstalled) {

@@ -6,9 +6,12 @@
 // memory. Faults come on cue: a lost, corrupted, late or doubled reply byte, silence,
 // byte-by-byte replies, garbled echo, an unsolicited frame, a pulled cable.
 #pragma once
+#include "sim/program_state.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -44,6 +47,9 @@ class CSimulatedRcx {
     int GetBaudIndex() const;
     int GetTaskSize(int nSlot, int nTask) const;
     int GetSubroutineSize(int nSlot, int nSubroutine) const;
+    // The running program as the debugger sees it (program_state.h), changed under the robot's lock.
+    void EditProgram(const std::function<void(CSimProgramState&)>& fnEdit);
+    CSimProgramState GetProgram() const;
 
     // ---- What the PC sent ----
     // Every byte the PC wrote, in order.
@@ -119,6 +125,7 @@ class CSimulatedRcx {
     bool m_bComplement = true;
     int m_nBaudIndex = 0;
     std::map<std::pair<int, int>, int32_t> m_values;
+    CSimProgramState m_program{kTasks, true};
     std::vector<uint8_t> m_memory;
     int m_anTaskSizes[kProgramSlots][kTasks] = {};
     int m_anSubroutineSizes[kProgramSlots][kSubroutines] = {};

@@ -1,0 +1,98 @@
+// The program-debug window docked in the IDE while the simulated RCX runs a compiled program:
+// the pane shows the debug status and the run-control buttons, and the screenshot is kept.
+#include "app/command_ids.h"
+#include "app/main_frame.h"
+#include "app/veltra_app.h"
+#include "compiler/codegen/instruction_list.h"
+#include "compiler/frontend/code_segments.h"
+#include "core/debugger_services.h"
+#include "debugger/program_debug_pane.h"
+#include "sim/program_state.h"
+#include "sim/rcx_sim.h"
+#include "tools/comm_window.h"
+#include "ui/support/app_driver.h"
+
+#include <gtest/gtest.h>
+#include <wx/aui/aui.h>
+#include <wx/utils.h>
+
+namespace {
+
+const char kProgram[] = "int nCount;\r\n"
+                        "void bump()\r\n{\r\n  nCount = nCount + 1;\r\n}\r\n"
+                        "task main()\r\n{\r\n  while (1)\r\n    bump();\r\n}\r\n";
+
+// The compiled program in the robot: subroutines then tasks from 0x4000, task 0 running.
+void LoadIntoRobot(sim::CSimulatedRcx& robot) {
+    std::vector<uint16_t> entries(94, 0);
+    uint16_t a = 0x4000;
+    for (int s = 0; s < 8; ++s)
+        if (CCodeSegment* p = GetSubroutineSegment(s)) {
+            entries[size_t(s)] = a;
+            a = uint16_t(a + p->code.instructions.GetTotalSize());
+        }
+    uint16_t nMain = a;
+    if (CCodeSegment* p = GetTaskSegment(0)) {
+        entries[40] = a;
+        a = uint16_t(a + p->code.instructions.GetTotalSize());
+    }
+    entries[90] = entries[91] = a;
+    entries[92] = uint16_t(a + 3);
+    entries[93] = 0x7FFF;
+    robot.SetMemory(0x3C00, sim::RcxMemoryMapTable(entries));
+    robot.SetValue(24, 2, 0x3C00);
+    robot.EditProgram([nMain](sim::CSimProgramState& program) {
+        program.LoadProgram(1);
+        program.nDebugMode = sim::SIM_MODE_NORMAL;
+        program.tasks[0] = {sim::SIM_TASK_RUNNING, uint16_t(nMain + 3), 1, 4};
+    });
+}
+
+TEST(ProgramDebug, DockedInTheIdeWhileTheRobotRuns) {
+    sim::CSimulatedRcx robot;
+    ASSERT_FALSE(robot.GetPortPath().empty());
+    CAppDriver app;
+    app.SetSetting("Settings", "PlatformType", 0);
+    app.SetSetting("Communications", "RCXCommPort", robot.GetPortPath());
+    app.SetSetting("Communications", "FirstCommunication", 0);
+    app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
+    app.SetSetting("Debug", "AutostartContinuousPolling", 1);
+    ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("spin.c", kProgram)));
+    app.Pump();
+    ASSERT_TRUE(app.Command(ID_COMPILE_PROGRAM));
+    app.Modal().Clear();
+
+    EXPECT_FALSE(app.Query(ID_DEBUG_WINDOW_FIRST + 2).bEnabled) << "no debugger open";
+    ASSERT_TRUE(CloseCommWindow(false));
+    auto* pWindow = new CProgramDebugWindow();
+    LoadIntoRobot(robot);
+    ASSERT_TRUE(pWindow->CreateAndShow());
+    for (int n = 0; n < 400 && pWindow->taskRows.strDebugState != "Normal"; ++n) {
+        app.Pump(); // the application's own idle passes run the poll
+        wxMilliSleep(5);
+    }
+    ASSERT_EQ("Normal", pWindow->taskRows.strDebugState) << pWindow->nLinkState << " " << pWindow->nPollState;
+    EXPECT_EQ("Running", pWindow->taskRows.aTasks[0].strState);
+    EXPECT_EQ("Task: main+0x0003", pWindow->taskRows.aTasks[0].strPc);
+    EXPECT_EQ("Stop", pWindow->GetControlText(IDC_DEBUG_START));
+    wxAuiPaneInfo& pane = wxAuiManager::GetManager(app.Frame())->GetPane(CProgramDebugWindow::kPaneName);
+    ASSERT_TRUE(pane.IsOk());
+    EXPECT_TRUE(pane.IsShown());
+    EXPECT_TRUE(pane.IsDocked());
+    EXPECT_EQ("ZContext::Debugging", theApp->m_strDockingContext);
+    // The debugger windows' commands while it is open: at the basic level the simpler kinds only.
+    EXPECT_TRUE(app.Query(ID_DEBUG_WINDOW_FIRST + 2).bEnabled);
+    EXPECT_FALSE(app.Query(ID_DEBUG_WINDOW_FIRST + 0).bEnabled);
+    EXPECT_FALSE(app.Query(ID_DEBUG_WINDOW_FIRST + 2).bChecked);
+    std::string strShot = app.Screenshot("program_debug_docked", nullptr, pWindow->GetPane());
+    EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
+
+    CloseCommWindow(true);
+    app.Pump();
+    EXPECT_FALSE(wxAuiManager::GetManager(app.Frame())->GetPane(CProgramDebugWindow::kPaneName).IsOk());
+    EXPECT_EQ("ZContext::Normal", theApp->m_strDockingContext);
+    ASSERT_TRUE(app.Close());
+}
+
+} // namespace
