@@ -1080,16 +1080,26 @@ CVariableSymbol* DeclarePragmaConfigSymbol(CSymbolTable* pTable, const std::stri
     if (!pTable)
         return nullptr;
     auto* pConfigured = dynamic_cast<CVariableSymbol*>(LookupSymbol(pTable, strConfigured, false));
-    if (!pConfigured || !pConfigured->IsTypedefAliasOfConstant())
+    // The system include file names its ports as members of the port enumerations (motorA, S1):
+    // they configure as well as a typedef alias of a constant does.
+    const bool bPortName = dynamic_cast<CEnumMemberSymbol*>(pConfigured) != nullptr;
+    if (!pConfigured || !(pConfigured->IsTypedefAliasOfConstant() || bPortName))
         return nullptr;
     auto* pAlias = dynamic_cast<CVariableSymbol*>(LookupSymbol(pTable, strAlias, false));
     if (!pAlias) {
         if (!CheckSymbolRedefinition(pTable, strAlias, position))
             return nullptr;
         CCurrentTableSwitch current(pTable);
-        pAlias =
-            MakeParameterSymbol(nullptr, strAlias, MakeDeclarationOfType(pConfigured->GetTypeDescriptor()),
-                                position, pProgramNodeBlock);
+        CDeclarationType decl = MakeDeclarationOfType(pConfigured->GetTypeDescriptor());
+        if (bPortName) {
+            // A constant of the port's enumeration, like the port name itself.
+            CTypeDescriptor type;
+            pConfigured->GetType(type);
+            decl = MakeDeclarationOfType(type);
+            decl.bConst = true;
+            decl.nOperandSourceType = srcImmediate;
+        }
+        pAlias = MakeParameterSymbol(nullptr, strAlias, decl, position, pProgramNodeBlock);
         if (!pAlias)
             return nullptr;
     }
