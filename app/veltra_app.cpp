@@ -28,8 +28,10 @@
 #include "debugger/debug_window_manager.h"
 #include "debugger/debugger_shell.h"
 #include "debugger/memory_map.h"
+#include "link/usb_tower_link.h"
 #include "platform/wx/wx_modal_hook.h"
 #include "tools/comm_window.h"
+#include "tools/link_naming.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -170,6 +172,8 @@ bool CVeltraApp::InitInstance() {
     }
 
     InitCompileDriver();
+    InstallCompilerLinkNaming();
+    RegisterUsbTowerLink(); // the USB infrared tower is a link like the serial ports
     SetCurrentProgramDocument(nullptr);
 
     m_bTemplatesNeedRebuild = true;

@@ -7,6 +7,7 @@
 //   veltra-probe firmware FILE --platform RCX --port PATH
 //   veltra-probe rom-upload OUT --port PATH
 #include "core/paths.h"
+#include "tools/link_naming.h"
 
 #include <cstdio>
 #include <cstring>
@@ -56,6 +57,7 @@ const Command kCommands[] = {
 int main(int argc, char** argv) {
     if (argc < 2)
         return Usage();
+    InstallCompilerLinkNaming();
     std::vector<std::string> args(argv + 2, argv + argc);
     for (const auto& c : kCommands)
         if (std::strcmp(argv[1], c.pszName) == 0)
