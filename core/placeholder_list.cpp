@@ -1,4 +1,4 @@
-#include "editor/placeholder_list.h"
+#include "core/placeholder_list.h"
 
 #include <algorithm>
 #include <cctype>
