@@ -372,7 +372,9 @@ bool CNxtI2CTestDlg::SendRowMessage(int r, int nPort) {
         if (nStatus == kStatusNotConfigured) {
             SetReply(r, "Not configured as I2C");
             Message("Please configure sensor port as I2C!! [i.e. 'lowSpeed0' or 'lowSpeed9V0'");
-            return true;
+            // The row ends here with its reason shown (the abort would overwrite it otherwise).
+            AdvanceToNextRow(nPort, r, false);
+            return false;
         }
         if (nStatus != 0 && nStatus != kStatusBusError)
             SetReply(r, "Bad Reply Status");

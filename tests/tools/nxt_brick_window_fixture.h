@@ -23,6 +23,7 @@ class NxtWindowTest : public CommWindowTest {
         CommWindowTest::SetUp();
         SetProfileStoreForTests(nullptr);
         theSettings.PlatformType = PLATFORM_NXT;
+        theSettings.BluetoothPairingPasskey = "8063"; // the default, as the settings load gives it
         g_nTestClockMsec = 0;
         ResetNxtHistory();
     }
