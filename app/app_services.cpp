@@ -58,21 +58,6 @@ void CPostedMessages::Deliver(unsigned nMessage) {
         pSlot->fnHandler();
 }
 
-namespace {
-PfnCloseActiveCommWindow g_pfnCloseActiveCommWindow = nullptr;
-} // namespace
-
-PfnCloseActiveCommWindow SetCloseActiveCommWindow(PfnCloseActiveCommWindow pfnClose) {
-    PfnCloseActiveCommWindow pfnOld = g_pfnCloseActiveCommWindow;
-    g_pfnCloseActiveCommWindow = pfnClose;
-    return pfnOld;
-}
-
-void CloseActiveCommWindow() {
-    if (g_pfnCloseActiveCommWindow)
-        g_pfnCloseActiveCommWindow();
-}
-
 int NextEditorFontSize(int nSize, bool bUp) {
     if (bUp)
         return nSize < 12 ? nSize + 1 : (nSize & ~1) + 2;

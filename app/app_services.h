@@ -60,9 +60,7 @@ class ITimerHost {
 };
 
 // The robot tools' closing of the active robot window after a transfer (and the debugger that may
-// follow it); the tools register it at start-up, until then message 0x407 has nothing to close.
-using PfnCloseActiveCommWindow = void (*)();
-PfnCloseActiveCommWindow SetCloseActiveCommWindow(PfnCloseActiveCommWindow pfnClose);
+// follow it), message 0x407; the tools define it (tools/comm_window.cpp).
 void CloseActiveCommWindow();
 
 // The rules of the frame that are plain arithmetic.

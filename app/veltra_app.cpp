@@ -3,6 +3,7 @@
 #include "app/about_dialog.h"
 #include "app/command_ids.h"
 #include "app/main_frame.h"
+#include "app/nxt_tool_commands.h"
 #include "app/program_commands.h"
 #include "app/shell_documents.h"
 #include "app/shell_views.h"
@@ -388,6 +389,7 @@ void CVeltraApp::OpenProgramWithDialog() {
 
 void CVeltraApp::AddAppCommands() {
     AddAppCommandRows(*this, m_commands);
+    AddNxtToolCommands(m_commands);
 }
 
 bool CVeltraApp::RouteCommand(int nID) {

@@ -137,10 +137,13 @@ bool CNxtBrickDlg::AskNewBrickName(std::string& strName) {
     request.eKind = platform::EModalKind::Dialog;
     request.strDialogName = "Rename NXT Brick";
     request.strText = strName;
+    std::string strTyped = strName;
+    request.fnRun = [this, &strTyped] { return RunRenameDialog(strTyped); };
     platform::ModalAnswer answer = platform::AskModal(request);
     if (answer.nResult != IDOK)
         return false;
-    strName = answer.strPath;
+    // A scripted answer carries the name; the dialog on screen typed it.
+    strName = answer.strPath.empty() ? strTyped : answer.strPath;
     return true;
 }
 
@@ -149,6 +152,8 @@ bool CNxtBrickDlg::AskNewBrickName(std::string& strName) {
 bool CNxtBrickDlg::IdleStep(int) {
     if (!g_pCurrentLink)
         return true;
+    if (IsMinimized())
+        return false;
     if (OpenStep(false) && !IsCancelled())
         StepOperation(1);
     return true;

@@ -5,6 +5,7 @@
 // idle pass; waits never sleep long on the user-interface thread, they look at the clock on the
 // next pass.
 #pragma once
+#include "platform/modal.h"
 #include "tools/brick_list.h"
 #include "tools/comm_window.h"
 
@@ -80,7 +81,11 @@ class CNxtBrickDlg : public CCommWindowDlg {
     virtual bool RunBlocking(const std::string& strCaption, const std::string& strText,
                              const std::function<bool()>& fnCall);
     // The rename dialog: false when cancelled; the name preset and answered.
-    virtual bool AskNewBrickName(std::string& strName);
+    bool AskNewBrickName(std::string& strName);
+    // The dialog itself on screen (IDOK or IDCANCEL); without a screen it is cancelled.
+    virtual int RunRenameDialog(std::string& /*strName*/) { return IDCANCEL; }
+    // Minimised windows send nothing to the bricks.
+    virtual bool IsMinimized() { return false; }
     // The lists changed (rows or selection): the dialog refills its list controls.
     virtual void OnListsChanged() {}
 

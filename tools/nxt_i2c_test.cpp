@@ -140,27 +140,20 @@ void CNxtI2CTestDlg::OnInitDialog() {
 
 void CNxtI2CTestDlg::ShowRow(int r) {
     const Row& row = rows[r];
-    SetDlgItemTextIfChanged(IDC_I2C_PORT + r, FormatText("S%d", row.nPort + 1));
     SetDlgItemTextIfChanged(IDC_I2C_OUTPUT + r, row.strMessage);
     SetDlgItemTextIfChanged(IDC_I2C_REPLY_LENGTH + r, FormatText("%d", row.nReplyLength));
     SetDlgItemTextIfChanged(IDC_I2C_REPLY + r, row.strReply);
-    SetDlgItemTextIfChanged(IDC_I2C_SELECT + r, row.bSelected ? "1" : "0");
 }
 
+// Check boxes, radios and drop-downs carry no text: the dialog reads their state from the fields
+// when OnControlsRefilled tells it.
 void CNxtI2CTestDlg::ShowAll() {
     for (int r = 0; r < kRows; ++r)
         ShowRow(r);
-    for (int p = 0; p < kPorts; ++p) {
-        SetDlgItemTextIfChanged(IDC_I2C_TYPE + p, FormatText("%d", ports[p].nType));
-        SetDlgItemTextIfChanged(IDC_I2C_MODE + p, FormatText("%d", ports[p].nMode));
-    }
     SetDlgItemTextIfChanged(IDC_I2C_RETRIES, FormatText("%d", nRetryCount));
     EnableWindowIfChanged(IDC_I2C_RETRIES, nFirmwareType == 1);
     EnableWindowIfChanged(IDC_I2C_CHECK_ACKS, nFirmwareType == 1);
-    SetDlgItemTextIfChanged(IDC_I2C_CHECK_ACKS, bCheckAcks ? "1" : "0");
-    SetDlgItemTextIfChanged(IDC_I2C_VERIFY, bVerifyWrite ? "1" : "0");
-    SetDlgItemTextIfChanged(IDC_I2C_FIRMWARE_OURS, nFirmwareType == 1 ? "1" : "0");
-    SetDlgItemTextIfChanged(IDC_I2C_FIRMWARE_STANDARD, nFirmwareType == 0 ? "1" : "0");
+    OnControlsRefilled();
 }
 
 // ---- Ports and the firmware's I2C parameters ----

@@ -105,6 +105,8 @@ class CNxtI2CTestDlg : public CNxtToolDlg {
     // The controls show the model (the dialog refills from them).
     void ShowRow(int nRow);
     void ShowAll();
+    // The fields behind the check boxes, radios and drop-downs changed.
+    virtual void OnControlsRefilled() {}
 
     Row rows[kRows];
     Port ports[kPorts];
