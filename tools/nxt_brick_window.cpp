@@ -315,21 +315,27 @@ void CNxtBrickDlg::StartOperation(int nNewOperation) {
 void CNxtBrickDlg::StepOperation(int nHow) {
     if (nHow == 0)
         nStep = 0;
-    bool bFinished = true;
-    if (nHow != 2) {
-        switch (nOperation) {
-        case NXT_OP_RENAME:
-            bFinished = StepRename();
-            break;
-        case NXT_OP_FIRMWARE:
-            bFinished = StepFirmwareDownload();
-            break;
-        default:
-            break;
-        }
-    }
-    if (bFinished)
+    if (nHow == 2 || StepRunningOperation())
         nOperation = NXT_OP_NONE;
+}
+
+bool CNxtBrickDlg::StepRunningOperation() {
+    switch (nOperation) {
+    case NXT_OP_RENAME:
+        return StepRename();
+    case NXT_OP_FIRMWARE:
+        return StepFirmwareDownload();
+    default:
+        return true;
+    }
+}
+
+bool CNxtBrickDlg::OpenSelectedBrick(const char* pszFailure, std::string& strResource) {
+    GetSelectedBrick(strResource);
+    if (OpenBrick(strResource))
+        return true;
+    Message(pszFailure);
+    return false;
 }
 
 bool CNxtBrickDlg::StepRename() {
@@ -337,16 +343,8 @@ bool CNxtBrickDlg::StepRename() {
     case 0:
         CloseBrick(false);
         return false;
-    case 1: {
-        std::string strResource;
-        GetSelectedBrick(strResource);
-        if (!OpenBrick(strResource)) {
-            Message("No 'NXT' bricks could be opened (during reName brick)");
-            return true;
-        }
-        strBrickResource = strResource;
-        return false;
-    }
+    case 1:
+        return !OpenSelectedBrick("No 'NXT' bricks could be opened (during reName brick)", strBrickResource);
     case 2: {
         std::string strOld = GetBrickName(strBrickResource, false);
         std::string strName = strOld;

@@ -96,6 +96,10 @@ class CNxtBrickDlg : public CCommWindowDlg {
     std::string strFirmwareFile;
 
   protected:
+    // One step of the running operation; true when it finished.
+    virtual bool StepRunningOperation();
+    // The selected brick opened; the failure's message shown when it cannot be.
+    bool OpenSelectedBrick(const char* pszFailure, std::string& strResource);
     // One step of an operation; true when it finished.
     bool StepRename();
     bool StepFirmwareDownload();

@@ -426,30 +426,27 @@ bool CNxtI2CTestDlg::CheckReplyAndRead(int r, int nPort) {
     return true;
 }
 
+bool CNxtI2CTestDlg::EndRowOnVerifyStatus(int r, int nPort, int nStatus, const char* pszBusError) {
+    if (nStatus == 0 || nStatus == kStatusPending)
+        return false;
+    if (nStatus == kStatusBusError) {
+        RecordResult(2, r);
+        SetReply(r, pszBusError);
+    } else {
+        SetReply(r, nStatus == kStatusNotConfigured ? "Not configured as I2C" : "Bad Reply Status");
+    }
+    AdvanceToNextRow(nPort, r, bContinuous);
+    return true;
+}
+
 bool CNxtI2CTestDlg::SendVerifyRead(int r, int nPort) {
     int nStatus = 0, nBytes = 0;
     if (!GetI2CStatus(nPort, r, false, nStatus, nBytes))
         return false;
-    if (nStatus == kStatusBusError) {
-        RecordResult(2, r);
-        SetReply(r, "I2C Bus Error on Write");
-        AdvanceToNextRow(nPort, r, bContinuous);
+    if (EndRowOnVerifyStatus(r, nPort, nStatus, "I2C Bus Error on Write") || nStatus == kStatusPending)
         return false;
-    }
-    if (nStatus == kStatusNotConfigured) {
-        SetReply(r, "Not configured as I2C");
-        AdvanceToNextRow(nPort, r, bContinuous);
-        return false;
-    }
-    if (nStatus == kStatusPending)
-        return false;
-    if (nStatus == 0 && nBytes > 0) {
+    if (nBytes > 0) {
         DiscardExtraReplyBytes(r);
-        return false;
-    }
-    if (nStatus != 0) {
-        SetReply(r, "Bad Reply Status");
-        AdvanceToNextRow(nPort, r, bContinuous);
         return false;
     }
     std::vector<uint8_t> bytes = ParseI2CMessage(rows[r].strMessage);
@@ -463,22 +460,8 @@ bool CNxtI2CTestDlg::ReadVerify(int r, int nPort) {
     int nStatus = 0, nBytes = 0;
     if (!GetI2CStatus(nPort, r, false, nStatus, nBytes))
         return false;
-    if (nStatus == kStatusBusError) {
-        RecordResult(2, r);
-        SetReply(r, "I2C Bus Error on Verify");
-        AdvanceToNextRow(nPort, r, bContinuous);
+    if (EndRowOnVerifyStatus(r, nPort, nStatus, "I2C Bus Error on Verify"))
         return false;
-    }
-    if (nStatus == kStatusNotConfigured) {
-        SetReply(r, "Not configured as I2C");
-        AdvanceToNextRow(nPort, r, bContinuous);
-        return false;
-    }
-    if (nStatus != 0 && nStatus != kStatusPending) {
-        SetReply(r, "Bad Reply Status");
-        AdvanceToNextRow(nPort, r, bContinuous);
-        return false;
-    }
     std::vector<uint8_t> bytes = ParseI2CMessage(rows[r].strMessage);
     int nData = std::max(0, int(bytes.size()) - 2);
     if (nStatus != 0 || nBytes < nData)

@@ -123,6 +123,8 @@ class CNxtI2CTestDlg : public CNxtToolDlg {
     bool GetI2CStatus(int nPort, int nRow, bool bShowBox, int& nStatus, int& nBytes);
     bool SendRowMessage(int nRow, int nPort);
     bool CheckReplyAndRead(int nRow, int nPort);
+    // A verify step's status other than ready or pending ends the row with its reason; true then.
+    bool EndRowOnVerifyStatus(int nRow, int nPort, int nStatus, const char* pszBusError);
     bool SendVerifyRead(int nRow, int nPort);
     bool ReadVerify(int nRow, int nPort);
     void DiscardExtraReplyBytes(int nRow);

@@ -174,13 +174,8 @@ bool CNxtLinkSelectionDlg::OpenStepNxt() {
         nLinkState = LINK_CONFIGURED;
         break;
     }
-    case LINK_CONFIGURED:
-        nLinkState = LINK_CONNECTED;
-        break;
-    case LINK_CONNECTED:
-        return true;
-    default:
-        break;
+    default: // the last two states are the brick window's
+        return CNxtBrickDlg::OpenStepNxt();
     }
     return false;
 }
@@ -302,16 +297,15 @@ bool CNxtLinkSelectionDlg::OpenBrick(std::string& strResource) {
 
 // ---- Operations ----
 
-void CNxtLinkSelectionDlg::StepOperation(int nHow) {
-    if (nOperation != NXT_OP_OPEN_LINK && nOperation != NXT_OP_FACTORY_RESET) {
-        CNxtBrickDlg::StepOperation(nHow);
-        return;
+bool CNxtLinkSelectionDlg::StepRunningOperation() {
+    switch (nOperation) {
+    case NXT_OP_OPEN_LINK:
+        return StepOpenLink();
+    case NXT_OP_FACTORY_RESET:
+        return StepFactoryReset();
+    default:
+        return CNxtBrickDlg::StepRunningOperation();
     }
-    if (nHow == 0)
-        nStep = 0;
-    bool bFinished = nHow == 2 || (nOperation == NXT_OP_OPEN_LINK ? StepOpenLink() : StepFactoryReset());
-    if (bFinished)
-        nOperation = NXT_OP_NONE;
 }
 
 bool CNxtLinkSelectionDlg::StepOpenLink() {
@@ -321,12 +315,7 @@ bool CNxtLinkSelectionDlg::StepOpenLink() {
         return false;
     case 1: {
         std::string strResource;
-        GetSelectedBrick(strResource);
-        if (!OpenBrick(strResource)) {
-            Message("No 'NXT' bricks could be opened");
-            return true;
-        }
-        return false;
+        return !OpenSelectedBrick("No 'NXT' bricks could be opened", strResource);
     }
     case 2:
         CheckBatteryLevel();
@@ -345,11 +334,8 @@ bool CNxtLinkSelectionDlg::StepFactoryReset() {
         return false;
     case 1: {
         std::string strResource;
-        GetSelectedBrick(strResource);
-        if (!OpenBrick(strResource)) {
-            Message("No 'NXT' bricks could be opened (during factory reset)");
+        if (!OpenSelectedBrick("No 'NXT' bricks could be opened (during factory reset)", strResource))
             return true;
-        }
         char szName[256] = {};
         int nSignal = 0, nFree = 0, nVersion = 0;
         strResetName.clear();

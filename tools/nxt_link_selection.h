@@ -34,7 +34,6 @@ class CNxtLinkSelectionDlg : public CNxtBrickDlg {
     void RefreshBrickLists() override { RestartSearch(); }
     bool OpenBrick(std::string& strResource) override;
     bool GetSelectedBrick(std::string& strResource) override;
-    void StepOperation(int nHow) override;
     void OnCommand(int nId) override;
     void OnInitDialog() override;
 
@@ -62,6 +61,9 @@ class CNxtLinkSelectionDlg : public CNxtBrickDlg {
     int nIncludeBluetooth = 0;
     int nSearchTimeChoice = 15;
     bool bSkipsPasswordPrompt = false;
+
+  protected:
+    bool StepRunningOperation() override;
 
   private:
     bool StepOpenLink();

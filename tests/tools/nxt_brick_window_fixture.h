@@ -77,22 +77,12 @@ class NxtWindowTest : public CommWindowTest {
         hook.Push(answer);
     }
     // The message boxes shown (not the file choosers or dialogs), their wrapping undone.
-    std::vector<std::string> Boxes() const {
+    std::vector<std::string> Boxes() const override {
         std::vector<std::string> texts;
         for (const platform::ModalRequest& request : hook.Requests())
-            if (request.eKind == platform::EModalKind::MessageBox) {
+            if (request.eKind == platform::EModalKind::MessageBox)
                 texts.push_back(request.strText);
-                for (char& c : texts.back())
-                    if (c == '\n')
-                        c = ' ';
-            }
-        return texts;
-    }
-    std::string AllBoxes() const {
-        std::string strAll;
-        for (const std::string& strText : Boxes())
-            strAll += strText + " | ";
-        return strAll;
+        return Unwrapped(texts);
     }
     bool StatusHas(CCommWindowDlg* pWindow, const std::string& strText) const {
         for (const std::string& strLine : pWindow->GetStatusHistory())
