@@ -223,4 +223,50 @@ TEST_F(NxtBrickWindowTest, ChecksTheBatteryAndAnotherBrickInBootMode) {
     EXPECT_FALSE(brick->bBootMode);
 }
 
+TEST_F(NxtBrickWindowTest, ABrickAlreadyInBootModeIsFlashedAndFoundAgainAsTheNewBrick) {
+    auto other = world.AddBrick("Beta", "001653000002");
+    auto brick = world.AddBrick("Alpha", "001653000001");
+    brick->bBootMode = true;
+    theSettings.UseAdvancedMenus = 1;
+    theSettings.InformOnFirmwareDownload = 1;
+    CNxtBrickDlg* pWindow = Open();
+    ASSERT_TRUE(pWindow);
+    ASSERT_TRUE(Searched(pWindow));
+    ASSERT_EQ("SAMBA", pWindow->usbList.GetRowText(0, 0)) << "the boot-mode brick is listed and selected";
+    ASSERT_EQ(0, pWindow->usbList.GetSelectedRow());
+    std::string strPath = WriteFile(163840);
+    ChooseFile(strPath);
+    platform::ModalAnswer dontShow;
+    dontShow.nResult = IDOK;
+    dontShow.bChecked = true;
+    hook.Push(dontShow);
+    pWindow->OnCommand(IDC_FIRMWARE_DOWNLOAD);
+    ASSERT_TRUE(RunOperation(pWindow));
+    EXPECT_TRUE(Boxes().empty()) << AllBoxes();
+    EXPECT_FALSE(brick->bBootMode);
+    EXPECT_EQ(0xFF, brick->flash[163840]);
+    // Beta was on USB before the download; the brick that came back is Alpha.
+    EXPECT_EQ(NxtHistoryEntryResource(g_nxtConnectionHistory.astrEntries[0]), brick->UsbResource());
+    EXPECT_EQ(0, theSettings.InformOnFirmwareDownload) << "the user ticked the box";
+    bool bInformed = false;
+    for (const platform::ModalRequest& request : hook.Requests())
+        bInformed = bInformed || (request.eKind == platform::EModalKind::DontShowAgain &&
+                                  request.strText.find("'Try Me' files") != std::string::npos);
+    EXPECT_TRUE(bInformed);
+}
+
+TEST_F(NxtBrickWindowTest, AMinimisedWindowSendsNothing) {
+    struct CMinimised : TClockedWindow<CNxtBrickDlg> {
+        bool IsMinimized() override { return true; }
+    };
+    auto brick = world.AddBrick("Alpha", "001653000001");
+    OpenNxtBrickWindow([] { return new CMinimised; });
+    CCommWindowDlg* pActive = GetActiveCommWindowDlg();
+    ASSERT_TRUE(pActive);
+    for (int n = 0; n < 20; ++n)
+        RunCommWindowIdle(2);
+    EXPECT_EQ(0, brick->nCommandsSeen);
+    EXPECT_EQ(LINK_START, pActive->nLinkState);
+}
+
 } // namespace

@@ -239,4 +239,60 @@ TEST_F(NxtI2CTest, TheToolWindowsShareOneTraceRuleAndTheTransportAccessor) {
     EXPECT_EQ(nullptr, GetCurrentNxtTransport()) << "an RCX link has no NXT transport";
 }
 
+TEST_F(NxtI2CTest, ContinuousRunsUntilStoppedAndTheOnceButtonWaits) {
+    CNxtI2CTestDlg* pWindow = OpenConnected();
+    ASSERT_TRUE(pWindow) << AllBoxes();
+    pWindow->bVerifyWrite = false;
+    SetRow(pWindow, 0, "02 10 01", 0, 0);
+    pWindow->OnCommand(IDC_I2C_CONTINUOUS);
+    EXPECT_EQ("Stop Continuous", pWindow->GetControlText(IDC_I2C_CONTINUOUS));
+    EXPECT_FALSE(pWindow->IsControlEnabled(IDC_I2C_ONCE));
+    ASSERT_TRUE(RunUntil([&] { return device.written.size() >= 5; }));
+    EXPECT_EQ(1, pWindow->nMode) << "still running";
+    pWindow->OnCommand(IDC_I2C_CONTINUOUS);
+    ASSERT_TRUE(RunUntil([pWindow] { return pWindow->nMode == 0; }));
+    size_t nWritten = device.written.size();
+    EXPECT_EQ("Send Continuous", pWindow->GetControlText(IDC_I2C_CONTINUOUS));
+    EXPECT_TRUE(pWindow->IsControlEnabled(IDC_I2C_ONCE));
+    for (int n = 0; n < 10; ++n)
+        RunCommWindowIdle(2);
+    EXPECT_EQ(nWritten, device.written.size()) << "nothing after the stop";
+    EXPECT_EQ(std::to_string(nWritten), pWindow->GetControlText(IDC_I2C_COUNT + 0));
+}
+
+TEST_F(NxtI2CTest, TheSpeedButtonsSetTheTypesAndOnlyOurFirmwareGetsTheI2CParameters) {
+    CNxtI2CTestDlg* pWindow = OpenConnected();
+    ASSERT_TRUE(pWindow) << AllBoxes();
+    struct Row {
+        int nFirmwareType;
+        int nButton;
+        int nType;
+        bool bParametersSent;
+    };
+    const Row rows[] = {
+        {1, IDC_I2C_SLOW, 10, true},
+        {1, IDC_I2C_FASTER, 16, true},
+        {1, IDC_I2C_FASTEST, 15, true},
+        {0, IDC_I2C_FASTEST, 10, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.nButton);
+        brick->parameters.erase({24, 71});
+        brick->parameters.erase({24, 87});
+        pWindow->nFirmwareType = row.nFirmwareType;
+        pWindow->nRetryCount = 4;
+        pWindow->OnCommand(row.nButton);
+        for (int p = 0; p < 4; ++p) {
+            EXPECT_EQ(row.nType, brick->inputs[p].nType) << p;
+            EXPECT_EQ(0, brick->inputs[p].nMode);
+            EXPECT_EQ(row.nType, pWindow->ports[p].nType);
+        }
+        EXPECT_EQ(row.bParametersSent, brick->parameters.count({24, 71}) == 1);
+        if (row.bParametersSent) {
+            EXPECT_EQ(4, (brick->parameters[{24, 71}]));
+            EXPECT_EQ(1, (brick->parameters[{24, 87}]));
+        }
+    }
+}
+
 } // namespace

@@ -143,6 +143,12 @@ TEST_F(NxtLinkSelectionTest, SelectViaBluetoothPairsWithOrWithoutTheButtonRemind
         EXPECT_TRUE(bricks.bluetooth->paired.count("001653000001"));
         EXPECT_EQ("Alpha/" + a->BluetoothResource(), g_nxtConnectionHistory.astrEntries[0]);
         EXPECT_EQ(row.nSkipPrompt ? 1 : 0, (a->parameters[{24, 88}]));
+        // The paired brick is the selected one now; "Remove Pairing" forgets the pairing.
+        EXPECT_TRUE(pWindow->IsControlEnabled(IDC_REMOVE_PAIRING));
+        pWindow->OnCommand(IDC_REMOVE_PAIRING);
+        EXPECT_TRUE(bricks.bluetooth->paired.empty());
+        EXPECT_TRUE(StatusHas(pWindow, "Removing BT pairing between PC and NXT brick '" +
+                                           a->BluetoothResource() + "'"));
         CloseCommWindow(true);
     }
 }
