@@ -47,6 +47,9 @@ enum : int {
     ID_APP_LOOK_FIRST = 273,
     ID_APP_LOOK_LAST = 281,
     ID_DEBUG_WINDOW_FIRST = 33430, // + debugger window kind
+    ID_DOWNLOAD_NXT_FIRMWARE = 32846,
+    ID_TEST_I2C = 32987,
+    ID_NXT_LINK_SETUP = 32988,
     ID_ABOUT_CLOSE = 1277,
 
     // Status bar panes.

@@ -3,6 +3,7 @@
 #include "app/about_dialog.h"
 #include "app/command_ids.h"
 #include "app/main_frame.h"
+#include "app/nxt_tool_commands.h"
 #include "app/program_commands.h"
 #include "app/shell_documents.h"
 #include "app/shell_views.h"
@@ -426,6 +427,7 @@ void CVeltraApp::OpenProgramWithDialog() {
 
 void CVeltraApp::AddAppCommands() {
     AddAppCommandRows(*this, m_commands);
+    AddNxtToolCommands(m_commands);
     m_commands.Add(
         ID_DEBUG_WINDOW_FIRST, ID_DEBUG_WINDOW_FIRST + kDebugWindowKinds - 1,
         [](int nID) { OnDebugWindowCommand(nID); }, [this](CCmdUI& cmdUI) { OnUpdateDebugWindow(cmdUI); });

@@ -6,7 +6,7 @@
 // view's part (when to complete, keys, insertion); CCodeCompletionListModel is the list.
 #pragma once
 #include "core/text_position.h"
-#include "editor/placeholder_list.h"
+#include "core/placeholder_list.h"
 
 #include <functional>
 #include <memory>

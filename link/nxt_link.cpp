@@ -149,6 +149,11 @@ bool CCommLinkNxt::Open(std::string& strErrorText) {
     return Connect(strErrorText, bCancelled);
 }
 
+platform::nxt::CKestrafon* AllocateNxtLinkTransport(int nTraceLevel) {
+    return platform::nxt::allocateKestrafon(OnNxtTransportAbort, OnNxtMessageSent, OnNxtReplyReceived,
+                                            LogTransportText, nTraceLevel);
+}
+
 bool CCommLinkNxt::Connect(std::string& strErrorText, bool& bCancelled) {
     strErrorText.clear();
     bCancelled = false;
@@ -159,8 +164,7 @@ bool CCommLinkNxt::Connect(std::string& strErrorText, bool& bCancelled) {
         strErrorText = "Communications\tchannel\tto NXT brick already open";
         return true;
     }
-    m_pTransport = platform::nxt::allocateKestrafon(OnNxtTransportAbort, OnNxtMessageSent, OnNxtReplyReceived,
-                                                    LogTransportText, theSettings.bTraceTowerMessages);
+    m_pTransport = AllocateNxtLinkTransport(theSettings.bTraceTowerMessages);
     if (!m_pTransport) {
         strErrorText = "Failed\tto obtain\tNXT\tcommunications 'HANDLE'";
         return false;

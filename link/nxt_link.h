@@ -58,5 +58,8 @@ class CCommLinkNxt : public CCommLinkHandler {
 
 // Makes the NXT link as the current link for the window that opens it.
 CCommLinkNxt* CreateNxtLink(ILinkWindow* pWindow);
+// A transport with the NXT link's callbacks (abort, sent and reply described, text logged), for
+// the windows that own one of their own.
+platform::nxt::CKestrafon* AllocateNxtLinkTransport(int nTraceLevel);
 // Passes a changed trace level to the open transport of the current link.
 void SetNxtTraceLevelIfOpen(int nLevel);

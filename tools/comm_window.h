@@ -126,7 +126,7 @@ class CCommWindowDlg : public CCommWindowStatus, public ILinkWindow {
     static CCommLinkMessaging* CurrentMessagingLink();
 
     // ---- Commands of the base ----
-    void OnCommand(int nId);
+    virtual void OnCommand(int nId);
 
     // ---- Robot messages (robot_messages.cpp) ----
     bool GetValue(int nSource, int nIndex, int32_t& nValue);

@@ -60,6 +60,8 @@ CCommWindowView::CCommWindowView(wxWindow* pParent, const std::string& strTitle,
     pButtons->Add(pAbsorb, 0, wxRIGHT, 6);
     pButtons->AddStretchSpacer();
     pButtons->Add(pCancel, 0);
+    m_pOwnControls = new wxBoxSizer(wxVERTICAL);
+    pSizer->Add(m_pOwnControls, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
     pSizer->Add(pStatus, 1, wxEXPAND | wxALL, 8);
     pSizer->Add(pDescription, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
     pSizer->Add(pButtons, 0, wxEXPAND | wxALL, 8);

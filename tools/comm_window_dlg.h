@@ -9,6 +9,7 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/sizer.h>
 #include <wx/thread.h>
 #include <wx/toplevel.h>
 
@@ -37,6 +38,10 @@ class CCommWindowView : public wxDialog {
     int MeasureVisibleLines();
     void SavePlacement(const std::string& strName);
     void RestorePlacement(const std::string& strName);
+    // Where a window's own controls go (above the status lines), and a control the model's
+    // state by id is mirrored into (buttons and edits).
+    wxSizer* GetOwnControlsSizer() const { return m_pOwnControls; }
+    void RegisterControl(int nId, wxWindow* pControl) { m_controls[nId] = pControl; }
 
     // The transfer windows' dialog.
     static constexpr int kTransferTemplateId = 160;
@@ -49,6 +54,7 @@ class CCommWindowView : public wxDialog {
     CCommWindowDlg* m_pModel;
     int m_nTemplateId;
     std::map<int, wxWindow*> m_controls;
+    wxSizer* m_pOwnControls = nullptr;
 };
 
 // A top-level window as the placement store sees it.
@@ -78,10 +84,17 @@ template <class TModel> class TWxCommWindow : public TModel {
     CCommWindowView* GetView() const { return m_pView; }
 
   protected:
+    // A window with controls of its own adds them to the view here.
+    virtual void AddOwnControls(CCommWindowView& /*view*/) {}
     bool CreateDialogWindow() override {
         m_pView = new CCommWindowView(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, this->GetWindowName(),
                                       this->GetDialogTemplateId(), *this);
+        AddOwnControls(*m_pView);
+        m_pView->GetSizer()->SetSizeHints(m_pView);
         m_pView->RestorePlacement(this->GetWindowName());
+        // Without a stored placement the restore hides and disables the window; it is shown
+        // below and must take input.
+        m_pView->Enable();
         this->SetVisibleStatusLines(m_pView->MeasureVisibleLines());
         m_pView->SyncAll();
         m_pView->Show();

@@ -1,6 +1,6 @@
 // The placeholder report list and the completion list box: placeholder state, row search order,
 // selection, keys and sizing.
-#include "editor/placeholder_list.h"
+#include "core/placeholder_list.h"
 
 #include <gtest/gtest.h>
 

@@ -126,15 +126,16 @@ class CommWindowTest : public ::testing::Test {
                 return true;
         return false;
     }
-    // The message boxes shown, their wrapping undone.
-    std::vector<std::string> Boxes() const {
-        std::vector<std::string> texts = hook.Texts();
+    // The texts with their wrapping undone.
+    static std::vector<std::string> Unwrapped(std::vector<std::string> texts) {
         for (std::string& strText : texts)
             for (char& c : strText)
                 if (c == '\n')
                     c = ' ';
         return texts;
     }
+    // The message boxes shown, their wrapping undone.
+    virtual std::vector<std::string> Boxes() const { return Unwrapped(hook.Texts()); }
     std::string AllBoxes() const {
         std::string strAll;
         for (const std::string& strText : Boxes())

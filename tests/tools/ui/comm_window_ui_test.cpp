@@ -11,6 +11,7 @@
 #include "tools/wait_popup.h"
 #include "ui/wx_screenshot.h"
 #include "ui/wx_test_session.h"
+#include "wx_start.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,6 @@
 #include <wx/utils.h>
 
 namespace {
-
-// One wx application for the whole program: GTK cannot be started twice in one process.
-bool StartWx() {
-    static WxSession s_session;
-    return s_session.bOk;
-}
 
 class CProgramWindow : public CCommWindowDlg {
   public:

@@ -1,0 +1,10 @@
+#include "app/nxt_tool_commands.h"
+
+#include "app/command_ids.h"
+#include "tools/nxt_windows_dlg.h"
+
+void AddNxtToolCommands(CCommandTable& table) {
+    table.Add(ID_DOWNLOAD_NXT_FIRMWARE, [](int) { OnDownloadNxtFirmware(); });
+    table.Add(ID_NXT_LINK_SETUP, [](int) { OnNxtLinkSetup(); });
+    table.Add(ID_TEST_I2C, [](int) { OnTestI2C(); });
+}
