@@ -129,28 +129,6 @@ void CPlaceholderListCtrlModel::SetItemSelected(int nItem, bool bSelected) {
     }
 }
 
-std::string CPlaceholderListCtrlModel::GetShownText(int nItem, int nColumn) const {
-    if (nItem < 0 || nItem >= int(rows.size()) || nColumn < 0)
-        return std::string();
-    const Row& row = rows[size_t(nItem)];
-    return size_t(nColumn) < row.cells.size() ? row.cells[size_t(nColumn)] : std::string();
-}
-
-bool CPlaceholderListCtrlModel::IsItemSelected(int nItem) const {
-    return !m_bPlaceholder && nItem >= 0 && nItem < int(rows.size()) && rows[size_t(nItem)].bSelected;
-}
-
-void CPlaceholderListCtrlModel::SetItemSelected(int nItem, bool bSelected) {
-    if (m_bPlaceholder || nItem < 0 || nItem >= int(rows.size()))
-        return;
-    if (bSelected) {
-        SelectRow(nItem);
-        nSelectionMark = nItem;
-    } else {
-        rows[size_t(nItem)].bSelected = false;
-    }
-}
-
 // ---- the completion list box ---------------------------------------------------------------------
 
 bool ListBoxLess(const std::string& a, const std::string& b) {
