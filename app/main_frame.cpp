@@ -1,5 +1,8 @@
 #include "app/main_frame.h"
 
+#include "app/info_windows.h"
+#include "app/menu_bar.h"
+
 #include "app/error_list.h"
 
 #include "app/shell_documents.h"
@@ -229,40 +232,9 @@ bool CMainFrame::CreateFrame() {
     return true;
 }
 
-// The menu bar of this stage: the run-time menus replace it whole once they are built from their
-// tables.
+// Six popups holding "Dummy"; the run-time menus replace each whole (RefreshDynamicMenus).
 void CMainFrame::BuildMenuBar() {
-    auto* pBar = new wxMenuBar();
-    auto* pFile = new wxMenu();
-    pFile->Append(ToItemId(ID_FILE_NEW), "New File\tCtrl+N");
-    pFile->Append(ToItemId(ID_FILE_OPEN), "Open and Compile\tCtrl+O");
-    pFile->Append(ToItemId(ID_FILE_SAVE), "&Save\tCtrl+S");
-    pFile->Append(ToItemId(ID_FILE_SAVE_AS), "Save &As...");
-    pFile->Append(ToItemId(ID_FILE_SAVE_ALL), "Save All");
-    pFile->Append(ToItemId(ID_FILE_CLOSE), "Close");
-    pFile->AppendSeparator();
-    if (theApp && theApp->m_pFileHistory) {
-        theApp->m_pFileHistory->UseMenu(pFile);
-        theApp->m_pFileHistory->AddFilesToMenu(pFile);
-        pFile->AppendSeparator();
-    }
-    pFile->Append(ToItemId(ID_APP_EXIT), "E&xit");
-    pBar->Append(pFile, "&File");
-
-    auto* pView = new wxMenu();
-    pView->AppendCheckItem(ToItemId(ID_VIEW_FUNCTION_LIBRARY), "Function Library");
-    pView->AppendCheckItem(ToItemId(ID_VIEW_FILE_EXPLORER), "File Explorer");
-    pView->AppendCheckItem(ToItemId(ID_VIEW_COMPILE_ERRORS), "Compile Errors View");
-    pView->AppendCheckItem(ToItemId(ID_VIEW_FIND_IN_FILES), "Find In Files");
-    pView->AppendSeparator();
-    pView->Append(ToItemId(ID_FONT_INCREASE), "Font Increase");
-    pView->Append(ToItemId(ID_FONT_DECREASE), "Font Decrease");
-    pBar->Append(pView, "&View");
-
-    auto* pHelp = new wxMenu();
-    pHelp->Append(ToItemId(ID_APP_ABOUT), "About VELTRA");
-    pBar->Append(pHelp, "&Help");
-    SetMenuBar(pBar);
+    SetMenuBar(CreatePlaceholderMenuBar());
 }
 
 bool CMainFrame::CreateToolbars() {
@@ -481,7 +453,9 @@ void CMainFrame::OnUpdateUI(wxUpdateUIEvent& event) {
     cmdUI.nID = FromItemId(event.GetId());
     UpdateCommand(cmdUI);
     event.Enable(cmdUI.bEnabled);
-    if (cmdUI.bCheckable)
+    // A menu item takes a check mark only when it was made a check item.
+    wxMenuItem* pItem = GetMenuBar() ? GetMenuBar()->FindItem(event.GetId()) : nullptr;
+    if (cmdUI.bCheckable && (!pItem || pItem->IsCheckable()))
         event.Check(cmdUI.bChecked);
     if (!cmdUI.strText.empty())
         event.SetText(wxString::FromUTF8(cmdUI.strText));
@@ -699,6 +673,7 @@ void CMainFrame::OnTransferFinished() {
 void CMainFrame::OnLogTextAppended() {
     if (::OnLogTextAppended())
         ++m_nLogRefreshes;
+    RefreshMessageLogView();
 }
 
 // ---- Placement and shut-down ----

@@ -1,0 +1,139 @@
+// The run-time menus in the running IDE: built from their tables for the platform, the features
+// and the menu level, the View menu listing the compiled program's files, the Help menu without
+// pages that are not installed, and a refresh that leaves a hidden frame alone.
+#include "app/command_ids.h"
+#include "app/main_frame.h"
+#include "app/menu_bar.h"
+#include "app/shell_documents.h"
+#include "app/veltra_app.h"
+#include "core/settings.h"
+#include "ui/support/app_driver.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <wx/menu.h>
+
+namespace {
+const char kCleanProgram[] = "task main()\r\n{\r\n  int n;\r\n  n = 1;\r\n}\r\n";
+
+// A file installed beside the program (the help pages).
+void Install(CAppDriver& app, const std::string& strName, const std::string& strText) {
+    std::filesystem::path path = std::filesystem::path(app.ProgramFolder()) / strName;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << strText;
+}
+
+MenuModel MenuAt(int nPosition) {
+    CMainFrame* pFrame = GetMainFrame();
+    return pFrame && pFrame->GetMenuBar() ? ReadMenuModel(pFrame->GetMenuBar()->GetMenu(size_t(nPosition)))
+                                          : MenuModel{};
+}
+
+void Start(CAppDriver& app, int nPlatform, int nFeatures, int nLevel) {
+    app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
+    app.SetSetting("Settings", "PlatformType", nPlatform);
+    app.SetSetting("Settings", "FeatureType", nFeatures);
+    app.SetSetting("Settings", "UseAdvancedMenus", nLevel);
+    ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
+    app.Pump();
+}
+} // namespace
+
+TEST(ShellMenus, TheMenuBarHoldsTheSixPopupsOfTheTables) {
+    CAppDriver app;
+    Start(app, 1, 9, 0);
+    EXPECT_EQ((std::vector<std::string>{"File", "Edit", "View", "Robot", "Window", "Help"}),
+              app.MenuTitles());
+    MenuModel file = MenuAt(kMenuFile);
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ("New File\tCtrl+N", file[0].strText);
+    EXPECT_EQ(57600, file[0].nCommand);
+    EXPECT_EQ(nullptr, FindPopup(file, "New..."));
+    EXPECT_EQ("E&xit", file.back().strText);
+    // Before any compile: neither "Code Completion" nor "Listing".
+    MenuModel view = MenuAt(kMenuView);
+    EXPECT_EQ(nullptr, FindMenuItem(view, 33036));
+    EXPECT_EQ(nullptr, FindMenuItem(view, 33464));
+    EXPECT_NE(nullptr, FindMenuItem(view, 33315)); // Preferences
+    // The NXT items of the Robot menu, and no page installed: the Help menu lost its pages.
+    EXPECT_NE(nullptr, FindPopup(MenuAt(kMenuRobot), "NXT Brick"));
+    EXPECT_EQ(nullptr, FindMenuItem(MenuAt(kMenuHelp), 57670));
+    EXPECT_NE(nullptr, FindMenuItem(MenuAt(kMenuHelp), 57664));
+}
+
+TEST(ShellMenus, ACleanCompileStartsTheViewMenuWithTheSource) {
+    CAppDriver app;
+    Start(app, 1, 9, 0);
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kCleanProgram)));
+    app.Pump();
+    EXPECT_EQ("No compile errors", app.StatusPane(ID_INDICATOR_COMPILE));
+    MenuModel view = MenuAt(kMenuView);
+    ASSERT_FALSE(view.empty());
+    EXPECT_EQ("Source: prog.c\tF8", view[0].strText);
+    EXPECT_EQ(ID_VIEW_SOURCE_FILE_FIRST, view[0].nCommand);
+    EXPECT_NE(nullptr, FindMenuItem(view, 33036)); // "Code Completion" once a compile ran
+}
+
+TEST(ShellMenus, ExpertAddsItsItemsAndTheCheckMarkFollows) {
+    CAppDriver app;
+    Start(app, 1, 9, 0);
+    EXPECT_EQ(nullptr, FindMenuItem(MenuAt(kMenuRobot), 32999));
+    ASSERT_TRUE(app.Command(ID_MENU_LEVEL_EXPERT));
+    app.Pump();
+    EXPECT_NE(nullptr, FindMenuItem(MenuAt(kMenuRobot), 32999)); // "Hexadecimal"
+    EXPECT_NE(nullptr, FindMenuItem(MenuAt(kMenuEdit), 33223));  // "Save Datalog Snapshot"
+    EXPECT_NE(nullptr, FindMenuItem(MenuAt(kMenuView), 33038));  // "Delete All Registry Values"
+    wxMenuItem* pExpert = GetMainFrame()->GetMenuBar()->FindItem(ToItemId(ID_MENU_LEVEL_EXPERT));
+    ASSERT_NE(nullptr, pExpert);
+    GetMainFrame()->GetMenuBar()->UpdateMenus();
+    EXPECT_TRUE(pExpert->IsCheckable());
+    EXPECT_TRUE(pExpert->IsChecked());
+}
+
+TEST(ShellMenus, TetrixOffersTheTemplatesAndAnInstalledHelpPageComesBack) {
+    CAppDriver app;
+    Install(app, "Veltra Documentation/Program Debugging with VELTRA.htm",
+            "<html><body>Debugging</body></html>");
+    Start(app, 15, 0xd, 2);
+    MenuModel file = MenuAt(kMenuFile);
+    const MenuItem* pNew = FindPopup(file, "New...");
+    ASSERT_NE(nullptr, pNew);
+    ASSERT_EQ(3u, pNew->children.size());
+    EXPECT_EQ("Autonomous Template", pNew->children[1].strText);
+    EXPECT_NE(nullptr, FindMenuItem(MenuAt(kMenuRobot), 33325)); // "Config Wizard"
+    // "User Program Debugging" is a level-3 item: shown at the internal level only, page present.
+    theSettings.UseAdvancedMenus = 3;
+    theApp->RefreshDynamicMenus(true);
+    EXPECT_NE(nullptr, FindMenuItem(MenuAt(kMenuHelp), 33010));
+    EXPECT_EQ(nullptr, FindMenuItem(MenuAt(kMenuHelp), 33098)); // "License Agreement": no page
+}
+
+TEST(ShellMenus, ARefreshOfAHiddenDisabledFrameDoesNothingUnlessForced) {
+    CAppDriver app;
+    Start(app, 1, 9, 0);
+    CMainFrame* pFrame = GetMainFrame();
+    pFrame->Hide();
+    pFrame->Disable();
+    theSettings.UseAdvancedMenus = 1;
+    theApp->RefreshDynamicMenus(false);
+    EXPECT_EQ(nullptr, FindMenuItem(MenuAt(kMenuRobot), 32999));
+    theApp->RefreshDynamicMenus(true);
+    EXPECT_NE(nullptr, FindMenuItem(MenuAt(kMenuRobot), 32999));
+    pFrame->Enable();
+    pFrame->Show();
+}
+
+TEST(ShellMenus, PlatformCommandsSwitchThePlatformAndCarryTheCheckMark) {
+    CAppDriver app;
+    Start(app, 0, 9, 0);
+    EXPECT_TRUE(app.Query(33011).bChecked);
+    ASSERT_TRUE(app.Command(33013)); // "LEGO Mindstorms NXT + TETRIX"
+    app.Pump();
+    EXPECT_EQ(15, GetPlatformType());
+    EXPECT_EQ(0xdu, GetFeatureMask() & ~0x60u);
+    EXPECT_TRUE(app.Query(33013).bChecked);
+    EXPECT_FALSE(app.Query(33011).bChecked);
+    EXPECT_NE(nullptr, FindPopup(MenuAt(kMenuFile), "New..."));
+    EXPECT_EQ("15", app.StoredSetting("Settings", "PlatformType"));
+}

@@ -1,0 +1,254 @@
+// The shell's windows reached from the menus: the information windows (one per kind, refilled on
+// demand, the message log kept bounded), the Platforms and Features dialog, Preferences, the setup
+// sheet and registry maintenance, all through the window driver.
+#include "app/command_ids.h"
+#include "app/dialogs/platforms_dialog.h"
+#include "app/doc_templates.h"
+#include "app/info_windows.h"
+#include "app/main_frame.h"
+#include "app/shell_commands.h"
+#include "app/shell_documents.h"
+#include "app/text_documents.h"
+#include "app/veltra_app.h"
+#include "core/info_output.h"
+#include "core/settings.h"
+#include "ui/support/app_driver.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/radiobut.h>
+
+namespace {
+const char kCleanProgram[] = "task main()\r\n{\r\n  int n;\r\n  n = 1;\r\n}\r\n";
+
+void Start(CAppDriver& app, int nPlatform, int nFeatures, int nLevel) {
+    app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
+    app.SetSetting("Settings", "PlatformType", nPlatform);
+    app.SetSetting("Settings", "FeatureType", nFeatures);
+    app.SetSetting("Settings", "UseAdvancedMenus", nLevel);
+    ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
+    app.Pump();
+}
+
+std::vector<std::string> DialogNames(CAppDriver& app) {
+    std::vector<std::string> names;
+    for (const platform::ModalRequest& request : app.Modal().Requests())
+        if (request.eKind == platform::EModalKind::Dialog)
+            names.push_back(request.strDialogName);
+    return names;
+}
+
+// Message boxes wrap their lines; the words are what count.
+std::string Unwrapped(std::string strText) {
+    std::replace(strText.begin(), strText.end(), '\n', ' ');
+    return strText;
+}
+
+bool HasTab(CAppDriver& app, const std::string& strTitle) {
+    std::vector<std::string> tabs = app.TabTitles();
+    return std::find(tabs.begin(), tabs.end(), strTitle) != tabs.end();
+}
+} // namespace
+
+TEST(ShellWindows, EachInformationWindowOpensWithItsTitleAndCloses) {
+    CAppDriver app;
+    Start(app, 0, 9, 3);
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kCleanProgram)));
+    app.Pump();
+    for (int nKind = 0; nKind < kInfoKinds; ++nKind) {
+        const std::string strTitle = g_aInfoKinds[nKind].pszTitle;
+        ASSERT_TRUE(app.Command(kFirstInfoCommand + nKind)) << strTitle;
+        app.Pump();
+        ASSERT_NE(nullptr, FindInfoDocument(nKind)) << strTitle;
+        EXPECT_EQ(strTitle, app.ActiveTabTitle());
+        EXPECT_TRUE(app.Query(kFirstInfoCommand + nKind).bChecked) << strTitle;
+        ASSERT_TRUE(app.Command(ID_FILE_CLOSE));
+        app.Pump();
+        EXPECT_EQ(nullptr, FindInfoDocument(nKind)) << strTitle;
+        EXPECT_FALSE(HasTab(app, strTitle));
+        EXPECT_FALSE(app.Query(kFirstInfoCommand + nKind).bChecked) << strTitle;
+    }
+    EXPECT_FALSE(app.Query(33479).bEnabled); // above the last kind
+}
+
+TEST(ShellWindows, InformationWindowsShowTheCompiledProgram) {
+    CAppDriver app;
+    Start(app, 0, 9, 3);
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kCleanProgram)));
+    app.Pump();
+    ASSERT_TRUE(app.Command(33478)); // "Compiled Source Files"
+    app.Pump();
+    CDocumentWithText* pFiles = FindInfoDocument(15)->GetTextDocument();
+    bool bListed = false;
+    for (int n = 0; n < pFiles->GetLineCount(); ++n)
+        bListed = bListed || pFiles->GetLineString(n).find("prog.c") != std::string::npos;
+    EXPECT_TRUE(bListed);
+    // Showing it again refills the window rather than adding a second copy.
+    const int nLines = pFiles->GetLineCount();
+    ASSERT_TRUE(app.Command(33478));
+    app.Pump();
+    EXPECT_EQ(nLines, FindInfoDocument(15)->GetTextDocument()->GetLineCount());
+    // The listing of a compiled program is not empty; the message log starts empty.
+    ASSERT_TRUE(app.Command(33464));
+    app.Pump();
+    EXPECT_GT(FindInfoDocument(1)->GetTextDocument()->GetLineCount(), 1);
+}
+
+TEST(ShellWindows, TheMessageLogLosesThreeThousandLinesOnceAboveThirtyThousand) {
+    struct {
+        int nLines;
+        int nAfter;
+    } const cases[] = {{29999, 30000}, {30001, 27002}};
+    for (const auto& c : cases) {
+        CAppDriver app;
+        Start(app, 0, 9, 2);
+        ASSERT_TRUE(app.Command(33470)); // "Message Log"
+        app.Pump();
+        CDocumentWithText* pLog = GetMessageLogDocument();
+        ASSERT_NE(nullptr, pLog);
+        pLog->DeleteContents();
+        for (int n = 0; n < c.nLines; ++n)
+            pLog->AddLine(g_posNone, 0, ("line " + std::to_string(n)).c_str());
+        ASSERT_EQ(c.nLines, pLog->GetLineCount());
+        // The next append, as a worker thread's append arrives: posted, then one refresh.
+        LogMessageAlways("one more");
+        app.Pump();
+        EXPECT_EQ(c.nAfter, pLog->GetLineCount()) << c.nLines << " lines before";
+        if (c.nLines > kMessageLogMaxLines) {
+            EXPECT_EQ("line 3000", pLog->GetLineString(0));
+        }
+        app.Close();
+    }
+}
+
+TEST(ShellWindows, ClearMessageHistogramResetsAndOpensAFreshReport) {
+    CAppDriver app;
+    Start(app, 0, 9, 3);
+    ASSERT_EQ(nullptr, FindInfoDocument(kInfoHistogram));
+    ASSERT_TRUE(app.Command(33319));
+    app.Pump();
+    ASSERT_NE(nullptr, FindInfoDocument(kInfoHistogram));
+    EXPECT_EQ("Message Histogram", app.ActiveTabTitle());
+    EXPECT_GT(FindInfoDocument(kInfoHistogram)->GetTextDocument()->GetLineCount(), 0);
+    // "Message Histogram" in the menu has no handler of its own: it opens the same window.
+    ASSERT_TRUE(app.Command(33316));
+    app.Pump();
+    EXPECT_EQ("Message Histogram", app.ActiveTabTitle());
+}
+
+TEST(ShellWindows, TheRegistryWindowDumpsTheIniFileInUse) {
+    CAppDriver app;
+    Start(app, 0, 9, 2);
+    ASSERT_TRUE(app.Command(33474)); // "Windows Registry Info"
+    app.Pump();
+    CDocumentWithText* pText = FindInfoDocument(kInfoRegistry)->GetTextDocument();
+    ASSERT_GE(pText->GetLineCount(), 4);
+    EXPECT_EQ("Current Registry Contents", pText->GetLineString(0));
+    EXPECT_EQ("=========================", pText->GetLineString(1));
+    EXPECT_NE(std::string::npos, pText->GetLineString(2).find("VELTRA.ini"));
+    bool bPlatformLine = false;
+    for (int n = 0; n < pText->GetLineCount(); ++n)
+        bPlatformLine = bPlatformLine || pText->GetLineString(n).rfind("    PlatformType:", 0) == 0;
+    EXPECT_TRUE(bPlatformLine);
+}
+
+TEST(ShellWindows, DeleteAllRegistryValuesAsksAndNoChangesNothing) {
+    CAppDriver app;
+    Start(app, 1, 9, 1);
+    app.Modal().Clear();
+    app.Modal().PushResult(IDNO);
+    ASSERT_TRUE(app.Command(33038));
+    app.Pump();
+    ASSERT_EQ(1u, app.Modal().Texts().size());
+    EXPECT_EQ(Unwrapped(kDeleteAllRegistryQuestion), Unwrapped(app.Modal().Texts()[0]));
+    EXPECT_EQ(0x50044u, app.Modal().Requests()[0].nStyle);
+    EXPECT_EQ(1, theSettings.UseAdvancedMenus);
+    EXPECT_FALSE(theApp->m_bDeletePlacementsOnExit);
+    // Yes: defaults, the layouts go at exit, the user is told and the IDE exits.
+    app.Modal().Clear();
+    app.Modal().PushResult(IDYES);
+    ASSERT_TRUE(app.Command(33038));
+    app.Pump();
+    EXPECT_TRUE(theApp == nullptr || theApp->m_bDeletePlacementsOnExit);
+    std::vector<std::string> texts;
+    for (const std::string& strText : app.Modal().Texts())
+        texts.push_back(Unwrapped(strText));
+    EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), Unwrapped(kAppWillExitMessage)))
+        << testing::PrintToString(texts);
+    EXPECT_EQ(0, theSettings.UseAdvancedMenus); // back at its default
+}
+
+TEST(ShellWindows, PlatformsDialogOkOnTetrixKeepsTetrixAndChangesNothing) {
+    CAppDriver app;
+    Start(app, 15, 0xd, 0);
+    app.Modal().Clear();
+    app.Modal().PushResult(IDOK);
+    ASSERT_TRUE(app.Command(kCustomizedConfigurationCommand));
+    app.Pump();
+    EXPECT_EQ((std::vector<std::string>{"Platforms and Features"}), DialogNames(app));
+    EXPECT_EQ(15, GetPlatformType());
+    EXPECT_EQ(0xdu, GetFeatureMask() & ~0x60u);
+    EXPECT_TRUE(app.Query(33013).bChecked);
+}
+
+TEST(ShellWindows, PlatformsDialogShowsTheModelAndFollowsTheClicks) {
+    CAppDriver app;
+    Start(app, 15, 0xd, 2);
+    theSettings.UseAdvancedMenus = 3; // the internal level lives only for the run
+    PlatformFeatureSetupModel model;
+    model.Init();
+    auto* pDialog = new CPlatformFeatureSetup(GetMainFrame(), model);
+    pDialog->Show();
+    app.Pump();
+    EXPECT_TRUE(pDialog->GetPlatformButton(1)->GetValue());    // "NXT"
+    EXPECT_TRUE(pDialog->GetFeatureBox(2)->GetValue());        // "FIRST Technology Challenge"
+    EXPECT_FALSE(pDialog->GetFeatureBox(3)->IsEnabled());      // "Ferrowin" while FTC is on
+    EXPECT_TRUE(pDialog->GetMenuLevelButton(3)->GetValue());   // level 3 shown...
+    EXPECT_FALSE(pDialog->GetMenuLevelButton(3)->IsEnabled()); // ...but never chosen here
+    EXPECT_EQ("LEGO Mindstorms NXT + TETRIX",
+              pDialog->GetSelectionList()->GetStringSelection().utf8_string());
+    std::string strShot = app.Screenshot("platforms_and_features", pDialog);
+    EXPECT_TRUE(CAppDriver::ImageHasContent(strShot));
+    // FTC off: Ferrowin can be chosen; choosing it makes the mask without bit 0x8.
+    pDialog->GetFeatureBox(2)->SetValue(false);
+    pDialog->ClickFeature(2);
+    EXPECT_TRUE(pDialog->GetFeatureBox(3)->IsEnabled());
+    pDialog->GetFeatureBox(3)->SetValue(true);
+    pDialog->ClickFeature(3);
+    EXPECT_FALSE(pDialog->GetFeatureBox(2)->IsEnabled());
+    EXPECT_EQ(0u, model.MaskFromBoxes() & 0x8u);
+    EXPECT_EQ("Ferrowin (NXT)", pDialog->GetSelectionList()->GetStringSelection().utf8_string());
+    // RCX: only the RCX and NXT buttons (and "Spare 2" at level 3), no FTC or Ferrowin.
+    pDialog->ClickPlatform(0);
+    EXPECT_TRUE(pDialog->GetPlatformButton(0)->GetValue());
+    EXPECT_TRUE(pDialog->GetPlatformButton(1)->IsEnabled());
+    EXPECT_FALSE(pDialog->GetPlatformButton(2)->IsEnabled());
+    EXPECT_TRUE(pDialog->GetPlatformButton(10)->IsEnabled());
+    EXPECT_FALSE(pDialog->GetFeatureBox(2)->IsEnabled());
+    EXPECT_FALSE(pDialog->GetFeatureBox(3)->IsEnabled());
+    app.Screenshot("platforms_and_features_rcx", pDialog);
+    pDialog->Destroy();
+    app.Pump();
+}
+
+TEST(ShellWindows, SetupWizardAndPreferencesGoThroughTheModalHook) {
+    CAppDriver app;
+    Start(app, 15, 0xd, 2);
+    const std::string strProgram = app.WriteFile("prog.c", kCleanProgram);
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(strProgram));
+    app.Pump();
+    app.Modal().Clear();
+    for (int nCommand : {32844, 33325, 33315, 33358})
+        ASSERT_TRUE(app.Command(nCommand)) << nCommand;
+    app.Pump();
+    std::vector<std::string> names = DialogNames(app);
+    ASSERT_EQ(4u, names.size());
+    EXPECT_FALSE(names[0].empty());
+    EXPECT_FALSE(names[1].empty());
+    EXPECT_EQ("VELTRA Preferences", names[2]);
+    // Cancelled (the answerer's default): the program is as it was.
+    EXPECT_EQ(kCleanProgram, app.ReadFile(strProgram));
+    EXPECT_EQ("prog.c", app.ActiveTabTitle());
+}
