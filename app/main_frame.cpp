@@ -1,9 +1,8 @@
 #include "app/main_frame.h"
 
+#include "app/error_list.h"
 #include "app/info_windows.h"
 #include "app/menu_bar.h"
-
-#include "app/error_list.h"
 
 #include "app/shell_documents.h"
 #include "app/shell_views.h"
@@ -449,13 +448,19 @@ void CMainFrame::OnUpdateUI(wxUpdateUIEvent& event) {
         event.Skip();
         return;
     }
+    // A popup item is no command: it stays enabled whatever its id.
+    auto* pMenu = dynamic_cast<wxMenu*>(event.GetEventObject());
+    wxMenuItem* pMenuItem = pMenu ? pMenu->FindItem(event.GetId()) : nullptr;
+    if (!pMenuItem && GetMenuBar())
+        pMenuItem = GetMenuBar()->FindItem(event.GetId());
+    if (pMenuItem && pMenuItem->IsSubMenu())
+        return;
     CCmdUI cmdUI;
     cmdUI.nID = FromItemId(event.GetId());
     UpdateCommand(cmdUI);
     event.Enable(cmdUI.bEnabled);
     // A menu item takes a check mark only when it was made a check item.
-    wxMenuItem* pItem = GetMenuBar() ? GetMenuBar()->FindItem(event.GetId()) : nullptr;
-    if (cmdUI.bCheckable && (!pItem || pItem->IsCheckable()))
+    if (cmdUI.bCheckable && (!pMenuItem || pMenuItem->IsCheckable()))
         event.Check(cmdUI.bChecked);
     if (!cmdUI.strText.empty())
         event.SetText(wxString::FromUTF8(cmdUI.strText));

@@ -8,6 +8,9 @@
 #include "core/platform_model.h"
 #include "core/settings.h"
 
+#include "app/program_commands.h"
+
+#include <wx/accel.h>
 #include <wx/menu.h>
 #include <wx/utils.h>
 
@@ -132,6 +135,26 @@ void RebuildViewMenu() {
                         BuildViewMenuModel(CollectViewMenuSourceFiles(), state, CurrentMenuFilter()));
 }
 
+std::vector<CommandKey> GetCommandKeys() {
+    std::vector<CommandKey> keys;
+    for (const AppCommandRow& row : GetAppCommandRows()) {
+        if (!row.pszKey || !*row.pszKey)
+            continue;
+        wxAcceleratorEntry entry;
+        if (entry.FromString(wxString("\t") + row.pszKey))
+            keys.push_back({entry.GetFlags(), entry.GetKeyCode(), row.nFirst});
+    }
+    return keys;
+}
+
+void InstallCommandAccelerators(wxWindow* pFrame) {
+    std::vector<wxAcceleratorEntry> entries;
+    for (const CommandKey& key : GetCommandKeys())
+        entries.emplace_back(key.nFlags, key.nKeyCode, ToItemId(key.nCommand));
+    if (pFrame && !entries.empty())
+        pFrame->SetAcceleratorTable(wxAcceleratorTable(int(entries.size()), entries.data()));
+}
+
 MenuRebuildMemory& GetMenuRebuildMemory() {
     static MenuRebuildMemory memory;
     return memory;
@@ -141,6 +164,8 @@ void CVeltraApp::RefreshDynamicMenus(bool bForce) {
     CMainFrame* pFrame = GetMainFrame();
     if (!bForce && (!pFrame || (!pFrame->IsEnabled() && !pFrame->IsShown())))
         return;
+    if (pFrame && GetMenuRebuildMemory().bFirstTime)
+        InstallCommandAccelerators(pFrame);
     const bool bHasLines = CompiledProgramHasLines();
     const bool bRebuildAll =
         GetMenuRebuildMemory().Update(bForce, theSettings.UseAdvancedMenus, GetPlatformType(), bHasLines);

@@ -3,8 +3,11 @@
 #pragma once
 #include "app/run_time_menus.h"
 
+#include <vector>
+
 class wxMenu;
 class wxMenuBar;
+class wxWindow;
 
 // A wx popup of the model. Items whose update handler puts a check mark are check items; the
 // "Recent File" item becomes the recent-file list.
@@ -16,6 +19,16 @@ void RebuildMenuBarPopup(int nPosition, const MenuModel& model);
 void RebuildViewMenu();
 // The menu bar the frame starts with: six popups holding "Dummy" until the first rebuild.
 wxMenuBar* CreatePlaceholderMenuBar();
+
+// The keys of the command table ("F7", "Ctrl+O" ...) as the frame's accelerators, so a key works
+// whether or not its command has a menu item.
+struct CommandKey {
+    int nFlags; // wxACCEL_*
+    int nKeyCode;
+    int nCommand;
+};
+std::vector<CommandKey> GetCommandKeys();
+void InstallCommandAccelerators(wxWindow* pFrame);
 
 // Whether a compiled program with at least one line exists.
 bool CompiledProgramHasLines();

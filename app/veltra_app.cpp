@@ -1,12 +1,11 @@
 #include "app/veltra_app.h"
 
-#include "app/info_windows.h"
-#include "app/shell_commands.h"
-
 #include "app/about_dialog.h"
 #include "app/command_ids.h"
+#include "app/info_windows.h"
 #include "app/main_frame.h"
 #include "app/program_commands.h"
+#include "app/shell_commands.h"
 #include "app/shell_documents.h"
 #include "app/shell_views.h"
 #include "app/text_documents.h"

@@ -264,3 +264,12 @@ TEST(PlatformCommands, TheCheckMarkGoesToTheRowOfPlatformAndFeatures) {
     for (const auto& c : cases)
         EXPECT_EQ(c.nChecked, FindCheckedPlatformCommand(c.nType, c.nMask)) << c.nType << " " << c.nMask;
 }
+
+TEST(RunTimeMenus, TheTetrixRobotMenuAtSuperUser) {
+    MenuModel robot = BuildMenuBarPopupModel(kMenuRobot, {kTetrixBit, 0xd, 2}, nullptr);
+    EXPECT_EQ((std::vector<std::string>{"Compile and Download Program", "Compile Program", "-", "Debugger",
+                                        "Debug Windows", "Hexadecimal", "-", "NXT Brick", "-",
+                                        "Platform Type", "Motors and Sensors Setup", "Config Wizard", "-",
+                                        "Download Firmware", "Test Message Link"}),
+              Texts(robot));
+}

@@ -9,10 +9,15 @@
 #include "core/settings.h"
 #include "ui/support/app_driver.h"
 
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <wx/accel.h>
 #include <wx/menu.h>
+#include <wx/timer.h>
 
 namespace {
 const char kCleanProgram[] = "task main()\r\n{\r\n  int n;\r\n  n = 1;\r\n}\r\n";
@@ -136,4 +141,84 @@ TEST(ShellMenus, PlatformCommandsSwitchThePlatformAndCarryTheCheckMark) {
     EXPECT_FALSE(app.Query(33011).bChecked);
     EXPECT_NE(nullptr, FindPopup(MenuAt(kMenuFile), "New..."));
     EXPECT_EQ("15", app.StoredSetting("Settings", "PlatformType"));
+}
+
+namespace {
+// The menu's pixels once GTK has mapped and drawn it, read through GDK (looked up at run time: the
+// build has wx's headers only), then the menu closed.
+class CMenuGrabber : public wxTimer {
+  public:
+    CMenuGrabber(wxMenu* pMenu, std::string strPath) : m_pMenu(pMenu), m_strPath(std::move(strPath)) {}
+    void Notify() override {
+        using Widget = void* (*)(void*);
+        using Mapped = int (*)(void*);
+        using FromWindow = void* (*)(void*, int, int, int, int);
+        using Save = int (*)(void*, const char*, const char*, void**, ...);
+        using Unref = void (*)(void*);
+        using Size = int (*)(void*);
+        auto pfnToplevel = reinterpret_cast<Widget>(dlsym(RTLD_DEFAULT, "gtk_widget_get_toplevel"));
+        auto pfnMapped = reinterpret_cast<Mapped>(dlsym(RTLD_DEFAULT, "gtk_widget_get_mapped"));
+        auto pfnWindow = reinterpret_cast<Widget>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+        auto pfnWidth = reinterpret_cast<Size>(dlsym(RTLD_DEFAULT, "gdk_window_get_width"));
+        auto pfnHeight = reinterpret_cast<Size>(dlsym(RTLD_DEFAULT, "gdk_window_get_height"));
+        auto pfnFrom = reinterpret_cast<FromWindow>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_from_window"));
+        auto pfnSave = reinterpret_cast<Save>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_save"));
+        auto pfnUnref = reinterpret_cast<Unref>(dlsym(RTLD_DEFAULT, "g_object_unref"));
+        auto pfnPopdown = reinterpret_cast<Unref>(dlsym(RTLD_DEFAULT, "gtk_menu_popdown"));
+        if (!pfnToplevel || !pfnMapped || !pfnWindow || !pfnWidth || !pfnHeight || !pfnFrom || !pfnSave ||
+            !pfnUnref || !pfnPopdown || ++m_nTicks > 200) {
+            Stop();
+            if (pfnPopdown)
+                pfnPopdown(m_pMenu->m_menu);
+            return;
+        }
+        void* pTop = pfnToplevel(m_pMenu->m_menu);
+        if (!pTop || !pfnMapped(pTop) || ++m_nMappedTicks < 10)
+            return; // a few more ticks once mapped: the items are drawn by then
+        Stop();
+        if (void* pWindow = pfnWindow(pTop))
+            if (void* pPixbuf = pfnFrom(pWindow, 0, 0, pfnWidth(pWindow), pfnHeight(pWindow))) {
+                pfnSave(pPixbuf, m_strPath.c_str(), "png", nullptr, nullptr);
+                pfnUnref(pPixbuf);
+            }
+        pfnPopdown(m_pMenu->m_menu);
+    }
+
+  private:
+    wxMenu* m_pMenu;
+    std::string m_strPath;
+    int m_nTicks = 0;
+    int m_nMappedTicks = 0;
+};
+
+std::string ScreenshotOfMenu(int nPosition, const std::string& strName) {
+    std::filesystem::create_directories(CAppDriver::OutputFolder());
+    const std::string strPath = CAppDriver::OutputFolder() + "/" + strName + ".png";
+    std::unique_ptr<wxMenu> pMenu(CreateMenuFromModel(MenuAt(nPosition)));
+    CMenuGrabber grabber(pMenu.get(), strPath);
+    grabber.Start(50);
+    GetMainFrame()->PopupMenu(pMenu.get(), 40, 10);
+    grabber.Stop();
+    return strPath;
+}
+} // namespace
+
+TEST(ShellMenus, ScreenshotsOfTheViewAndRobotMenus) {
+    CAppDriver app;
+    Start(app, 15, 0xd, 2);
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kCleanProgram)));
+    app.Pump();
+    EXPECT_TRUE(CAppDriver::ImageHasContent(ScreenshotOfMenu(kMenuView, "view_menu_tetrix_super_user")));
+    EXPECT_TRUE(CAppDriver::ImageHasContent(ScreenshotOfMenu(kMenuRobot, "robot_menu_tetrix_super_user")));
+    EXPECT_TRUE(CAppDriver::ImageHasContent(ScreenshotOfMenu(kMenuFile, "file_menu_tetrix_super_user")));
+}
+
+TEST(ShellMenus, CommandKeysBecomeTheFramesAccelerators) {
+    std::map<int, int> commandOfKey;
+    for (const CommandKey& key : GetCommandKeys())
+        commandOfKey[key.nKeyCode * 16 + key.nFlags] = key.nCommand;
+    EXPECT_EQ(ID_COMPILE_PROGRAM, commandOfKey[WXK_F7 * 16 + wxACCEL_NORMAL]);
+    EXPECT_EQ(ID_COMPILE_AND_DOWNLOAD, commandOfKey[WXK_F5 * 16 + wxACCEL_NORMAL]);
+    EXPECT_EQ(ID_FILE_OPEN, commandOfKey['O' * 16 + wxACCEL_CTRL]);
+    EXPECT_EQ(33463, commandOfKey[WXK_F9 * 16 + wxACCEL_NORMAL]);
 }
