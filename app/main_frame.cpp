@@ -3,6 +3,7 @@
 #include "app/error_list.h"
 #include "app/info_windows.h"
 #include "app/menu_bar.h"
+#include "app/shell_commands.h"
 
 #include "app/shell_documents.h"
 #include "app/shell_views.h"
@@ -696,6 +697,7 @@ bool CMainFrame::CloseFrame() {
     if (!theApp || !theApp->SaveAllModified())
         return false;
     m_bClosing = true;
+    CloseHelpWindows();
     CloseActiveCommWindow();
     theApp->SaveOpenDocuments();
     theApp->SaveDockingState();

@@ -29,7 +29,12 @@
 #include "platform/modal.h"
 
 #include <cstdio>
+#include <memory>
 #include <sys/stat.h>
+#include <wx/config.h>
+#include <wx/filename.h>
+#include <wx/html/helpctrl.h>
+#include <wx/log.h>
 #include <wx/statusbr.h>
 
 const char kDeleteAllRegistryQuestion[] =
@@ -40,7 +45,36 @@ namespace {
 constexpr unsigned kStopBoxFlags = MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST;
 constexpr uint32_t kDerivedFeatureBits = 0x20 | 0x40;
 constexpr int kGettingStartedCommand = 33009;
-const char kDocumentationFolder[] = "VELTRA Documentation";
+// One folder on disk serves both spellings the pages are looked up by (paths are case-sensitive
+// here): the help topics' "Veltra Documentation".
+const char kDocumentationFolder[] = "Veltra Documentation";
+const char kHelpBook[] = "Veltra.hhp";
+
+CMainFrame* Frame();
+
+std::unique_ptr<wxHtmlHelpController>& HelpController() {
+    static std::unique_ptr<wxHtmlHelpController> pController;
+    return pController;
+}
+
+// The help book beside the program, loaded once; null when it is not installed.
+wxHtmlHelpController* GetHelpBook() {
+    const std::string strBook = GetProgramFolder() + kHelpBook;
+    if (!FileExists(strBook))
+        return nullptr;
+    std::unique_ptr<wxHtmlHelpController>& pController = HelpController();
+    if (!pController) {
+        wxConfigBase::DontCreateOnDemand(); // our settings live in our own store
+        pController = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, Frame());
+        pController->UseConfig(nullptr);
+        wxLogNull quiet; // a damaged book shows nothing rather than a log window
+        if (!pController->AddBook(wxFileName(wxString::FromUTF8(strBook)), false)) {
+            pController.reset();
+            return nullptr;
+        }
+    }
+    return pController.get();
+}
 
 CMainFrame* Frame() {
     return theApp ? theApp->GetMainFrame() : nullptr;
@@ -266,6 +300,10 @@ void OnHelpTopic(CVeltraApp&, int nID) {
     OpenHelpTopic(nID);
 }
 
+void OnHelp(CVeltraApp&, int) {
+    ShowHelpContents();
+}
+
 void OnShowStartPage(CVeltraApp&, int) {
     ShowStartPage();
 }
@@ -316,7 +354,7 @@ const std::vector<AppCommandRow> kShellCommandRows = {
     {33320, 33320, "Check Installation Integrity", "", &OnNamedInfoWindow, nullptr},
     {33040, 33040, "Clear Message Log", "", &OnClearMessageLog, nullptr},
     {33319, 33319, "Clear Message Histogram", "", &OnClearMessageHistogram, nullptr},
-    {ID_HELP_INDEX, ID_HELP_INDEX, "VELTRA Help\tF1", "F1", &OnHelpTopic, nullptr},
+    {ID_HELP_INDEX, ID_HELP_INDEX, "VELTRA Help\tF1", "F1", &OnHelp, nullptr},
     {33009, 33010, "Getting Started, User Program Debugging", "", &OnHelpTopic, nullptr},
     {33098, 33098, "License Agreement", "", &OnHelpTopic, nullptr},
     {ID_SHOW_START_PAGE, ID_SHOW_START_PAGE, "Show StartPage", "", &OnShowStartPage, nullptr},
@@ -442,6 +480,32 @@ bool OpenHelpTopic(int nCommand) {
     if (nCommand == kGettingStartedCommand)
         SetWhatsNewFileDate(int(FileModifiedTime(strPath)));
     return true;
+}
+
+bool ShowHelpContents() {
+    wxHtmlHelpController* pHelp = GetHelpBook();
+    if (pHelp)
+        pHelp->DisplayContents();
+    return pHelp != nullptr;
+}
+
+bool ShowHelpKeyword(const std::string& strKeyword) {
+    wxHtmlHelpController* pHelp = GetHelpBook();
+    if (pHelp && !pHelp->KeywordSearch(wxString::FromUTF8(strKeyword), wxHELP_SEARCH_INDEX))
+        pHelp->DisplayIndex(); // an unknown keyword shows the index
+    return pHelp != nullptr;
+}
+
+wxWindow* GetHelpWindow() {
+    return HelpController() ? HelpController()->GetFrame() : nullptr;
+}
+
+void CloseHelpWindows() {
+    if (HelpController()) {
+        if (wxWindow* pFrame = HelpController()->GetFrame())
+            pFrame->Destroy();
+        HelpController().reset();
+    }
 }
 
 // No network at start-up: the start page is always the local one.

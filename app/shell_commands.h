@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class wxWindow;
+
 const std::vector<AppCommandRow>& GetShellCommandRows();
 // Update handlers of items whose commands nothing handles.
 void AddUpdateOnlyCommands(CCommandTable& table);
@@ -30,6 +32,13 @@ bool OpenHtmlPage(const std::string& strPath, const std::string& strTitle);
 bool OpenDocumentationPage(const std::string& strPage);
 bool OpenHelpTopic(int nCommand);
 void ShowStartPage();
+// F1: the help book's contents; a keyword: its index entry (the index when unknown). False when
+// the book is not installed.
+bool ShowHelpContents();
+bool ShowHelpKeyword(const std::string& strKeyword);
+wxWindow* GetHelpWindow();
+// The help window goes with the main frame.
+void CloseHelpWindows();
 // Getting Started once when its page is newer than "WhatsNewFileModifiedDate".
 void ShowGettingStartedIfNew();
 

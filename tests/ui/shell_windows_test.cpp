@@ -8,6 +8,7 @@
 #include "app/main_frame.h"
 #include "app/shell_commands.h"
 #include "app/shell_documents.h"
+#include "app/shell_views.h"
 #include "app/text_documents.h"
 #include "app/veltra_app.h"
 #include "core/info_output.h"
@@ -15,6 +16,9 @@
 #include "ui/support/app_driver.h"
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -251,4 +255,92 @@ TEST(ShellWindows, SetupWizardAndPreferencesGoThroughTheModalHook) {
     // Cancelled (the answerer's default): the program is as it was.
     EXPECT_EQ(kCleanProgram, app.ReadFile(strProgram));
     EXPECT_EQ("prog.c", app.ActiveTabTitle());
+}
+
+namespace {
+// A file installed beside the program (pages, the help book).
+void Install(CAppDriver& app, const std::string& strName, const std::string& strText) {
+    std::filesystem::path path = std::filesystem::path(app.ProgramFolder()) / strName;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << strText;
+}
+const char kPage[] = "<html><body><h2>Page</h2><p>Text</p></body></html>";
+} // namespace
+
+TEST(ShellWindows, TheLocalStartPageOpensAtStartAndOnItsCommand) {
+    CAppDriver app;
+    Install(app, "Veltra Documentation/LocalStart.htm", kPage);
+    Start(app, 1, 9, 0);
+    EXPECT_TRUE(HasTab(app, "LocalStart.htm"));
+    ASSERT_TRUE(app.Command(ID_FILE_CLOSE));
+    app.Pump();
+    EXPECT_FALSE(HasTab(app, "LocalStart.htm"));
+    ASSERT_TRUE(app.Command(ID_SHOW_START_PAGE));
+    app.Pump();
+    EXPECT_EQ("LocalStart.htm", app.ActiveTabTitle());
+    CChildFrame* pChild = GetMainFrame()->GetActiveChild();
+    ASSERT_NE(nullptr, pChild);
+    std::string strShot = app.Screenshot("start_page", nullptr, pChild->GetContent());
+    EXPECT_TRUE(CAppDriver::ImageHasContent(strShot));
+}
+
+TEST(ShellWindows, ADocumentationPageAtTheProgramFolderRootIsFound) {
+    CAppDriver app;
+    Install(app, "Orphan.htm", kPage);
+    Start(app, 1, 9, 0);
+    EXPECT_TRUE(OpenDocumentationPage("Orphan"));
+    app.Pump();
+    EXPECT_EQ("Orphan.htm", app.ActiveTabTitle());
+    EXPECT_FALSE(OpenDocumentationPage("Missing"));
+}
+
+TEST(ShellWindows, GettingStartedOpensOnceWhileItIsNewerThanTheStoredDate) {
+    std::string strStored;
+    const auto stamp = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (int nRun = 0; nRun < 2; ++nRun) {
+        CAppDriver app;
+        Install(app, "Veltra Documentation/Getting Started.htm", kPage);
+        // The same page in both runs: the same modification time.
+        std::filesystem::last_write_time(app.ProgramFolder() + "Veltra Documentation/Getting Started.htm",
+                                         stamp);
+        app.SetSetting("Settings", "LastInstalledIDEVersion", 798); // not a first start of this version
+        if (!strStored.empty())
+            app.SetSetting("Editor", "WhatsNewFileModifiedDate", strStored);
+        Start(app, 1, 9, 0);
+        EXPECT_EQ(nRun == 0, HasTab(app, "Getting Started.htm")) << "run " << nRun;
+        strStored = app.StoredSetting("Editor", "WhatsNewFileModifiedDate");
+        EXPECT_NE("", strStored);
+        EXPECT_NE("0", strStored);
+        app.Close();
+    }
+}
+
+TEST(ShellWindows, F1ShowsTheHelpBookWhenItIsInstalled) {
+    {
+        CAppDriver app;
+        Start(app, 1, 9, 0);
+        ASSERT_TRUE(app.Command(ID_HELP_INDEX));
+        app.Pump();
+        EXPECT_EQ(nullptr, GetHelpWindow()); // no book: nothing, and no message
+        EXPECT_TRUE(app.Modal().Texts().empty());
+        app.Close();
+    }
+    CAppDriver app;
+    Install(app, "Veltra Documentation/VELTRA Help.htm", kPage);
+    Install(app, "Veltra.hhp",
+            "[OPTIONS]\nContents file=Veltra.hhc\nDefault topic=Veltra Documentation/VELTRA Help.htm\n"
+            "Title=VELTRA Help\n\n[FILES]\nVeltra Documentation/VELTRA Help.htm\n");
+    Install(
+        app, "Veltra.hhc",
+        "<HTML><BODY><UL><LI> <OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"VELTRA Help\">"
+        "<param name=\"Local\" value=\"Veltra Documentation/VELTRA Help.htm\"></OBJECT></UL></BODY></HTML>");
+    Start(app, 1, 9, 0);
+    ASSERT_TRUE(app.Command(ID_HELP_INDEX));
+    app.Pump();
+    ASSERT_NE(nullptr, GetHelpWindow());
+    EXPECT_TRUE(GetHelpWindow()->IsShown());
+    EXPECT_TRUE(ShowHelpKeyword("motor"));
+    app.Pump();
+    EXPECT_TRUE(app.Close());
+    EXPECT_EQ(nullptr, GetHelpWindow());
 }
