@@ -4,6 +4,7 @@
 #include "app/info_windows.h"
 #include "app/menu_bar.h"
 #include "app/shell_commands.h"
+#include "app/shell_panes.h"
 
 #include "app/shell_documents.h"
 #include "app/shell_views.h"
@@ -355,13 +356,11 @@ bool CMainFrame::CreateDockingWindows() {
         wxBitmap icon;
         switch (pane.nID) {
         case ID_FUNCTION_LIBRARY_PANE:
-            pWindow = new wxTreeCtrl(this, pane.nID, wxDefaultPosition, wxSize(200, 200),
-                                     wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT | wxNO_BORDER);
+            pWindow = CreateFunctionLibraryPane(this, pane.nID);
             icon = wxArtProvider::GetBitmap(wxART_LIST_VIEW, wxART_MENU, iconSize);
             break;
         case ID_FILE_EXPLORER_PANE:
-            pWindow = new wxTreeCtrl(this, pane.nID, wxDefaultPosition, wxSize(200, 200),
-                                     wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT | wxNO_BORDER);
+            pWindow = CreateFileExplorerPane(this, pane.nID);
             icon = wxArtProvider::GetBitmap(wxART_FOLDER, wxART_MENU, iconSize);
             break;
         default:

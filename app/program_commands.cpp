@@ -6,6 +6,7 @@
 #include "app/main_frame.h"
 #include "app/shell_commands.h"
 #include "app/shell_documents.h"
+#include "app/shell_panes.h"
 #include "app/shell_views.h"
 #include "app/veltra_app.h"
 #include "compiler/codegen/codegen_state.h"
@@ -166,6 +167,7 @@ bool RunCompiler(CVeltraApp& app, CShellDocument* pDocument) {
     }
     g_bCompileFinishedThisRun = true;
     app.m_bTemplatesNeedRebuild = true;
+    RebuildShellFunctionLibrary();
     app.RefreshDynamicMenus(true);
     return bResult;
 }
@@ -236,6 +238,7 @@ bool SetMenuLevel(CVeltraApp& app, int nLevel) {
     theSettings.UseAdvancedMenus = nLevel;
     app.RefreshDynamicMenus(true);
     app.m_bTemplatesNeedRebuild = true;
+    RebuildShellFunctionLibrary(); // the code templates follow the level
     SerializeAllSettings(theSettings, PROFILE_SAVE);
     return true;
 }

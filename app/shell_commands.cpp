@@ -13,6 +13,7 @@
 #include "app/main_frame.h"
 #include "app/run_time_menus.h"
 #include "app/shell_documents.h"
+#include "app/shell_panes.h"
 #include "app/shell_views.h"
 #include "app/veltra_app.h"
 #include "compiler/codegen/codegen_state.h"
@@ -398,6 +399,7 @@ void SetPlatformAndFeaturesAndFlush(int nPlatformType, uint32_t nFeatureMask) {
     if (bChanged) {
         CloseActiveCommWindow();
         SetPlatformAndFeaturesInSettings(nPlatformType, nFeatureMask);
+        ClearShellFunctionLibrary();
         if (theApp)
             theApp->m_bTemplatesNeedRebuild = true;
     }

@@ -7,6 +7,7 @@
 #include "app/shell_documents.h"
 #include "app/veltra_app.h"
 #include "core/settings.h"
+#include "ui/shell_test_start.h"
 #include "ui/support/app_driver.h"
 
 #include <dlfcn.h>
@@ -22,32 +23,17 @@
 namespace {
 const char kCleanProgram[] = "task main()\r\n{\r\n  int n;\r\n  n = 1;\r\n}\r\n";
 
-// A file installed beside the program (the help pages).
-void Install(CAppDriver& app, const std::string& strName, const std::string& strText) {
-    std::filesystem::path path = std::filesystem::path(app.ProgramFolder()) / strName;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << strText;
-}
-
 MenuModel MenuAt(int nPosition) {
     CMainFrame* pFrame = GetMainFrame();
     return pFrame && pFrame->GetMenuBar() ? ReadMenuModel(pFrame->GetMenuBar()->GetMenu(size_t(nPosition)))
                                           : MenuModel{};
 }
 
-void Start(CAppDriver& app, int nPlatform, int nFeatures, int nLevel) {
-    app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
-    app.SetSetting("Settings", "PlatformType", nPlatform);
-    app.SetSetting("Settings", "FeatureType", nFeatures);
-    app.SetSetting("Settings", "UseAdvancedMenus", nLevel);
-    ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
-    app.Pump();
-}
 } // namespace
 
 TEST(ShellMenus, TheMenuBarHoldsTheSixPopupsOfTheTables) {
     CAppDriver app;
-    Start(app, 1, 9, 0);
+    StartOnPlatform(app, 1, 9, 0);
     EXPECT_EQ((std::vector<std::string>{"File", "Edit", "View", "Robot", "Window", "Help"}),
               app.MenuTitles());
     MenuModel file = MenuAt(kMenuFile);
@@ -69,7 +55,7 @@ TEST(ShellMenus, TheMenuBarHoldsTheSixPopupsOfTheTables) {
 
 TEST(ShellMenus, ACleanCompileStartsTheViewMenuWithTheSource) {
     CAppDriver app;
-    Start(app, 1, 9, 0);
+    StartOnPlatform(app, 1, 9, 0);
     ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kCleanProgram)));
     app.Pump();
     EXPECT_EQ("No compile errors", app.StatusPane(ID_INDICATOR_COMPILE));
@@ -82,7 +68,7 @@ TEST(ShellMenus, ACleanCompileStartsTheViewMenuWithTheSource) {
 
 TEST(ShellMenus, ExpertAddsItsItemsAndTheCheckMarkFollows) {
     CAppDriver app;
-    Start(app, 1, 9, 0);
+    StartOnPlatform(app, 1, 9, 0);
     EXPECT_EQ(nullptr, FindMenuItem(MenuAt(kMenuRobot), 32999));
     ASSERT_TRUE(app.Command(ID_MENU_LEVEL_EXPERT));
     app.Pump();
@@ -98,9 +84,9 @@ TEST(ShellMenus, ExpertAddsItsItemsAndTheCheckMarkFollows) {
 
 TEST(ShellMenus, TetrixOffersTheTemplatesAndAnInstalledHelpPageComesBack) {
     CAppDriver app;
-    Install(app, "Veltra Documentation/Program Debugging with VELTRA.htm",
-            "<html><body>Debugging</body></html>");
-    Start(app, 15, 0xd, 2);
+    app.InstallFile("Veltra Documentation/Program Debugging with VELTRA.htm",
+                    "<html><body>Debugging</body></html>");
+    StartOnPlatform(app, 15, 0xd, 2);
     MenuModel file = MenuAt(kMenuFile);
     const MenuItem* pNew = FindPopup(file, "New...");
     ASSERT_NE(nullptr, pNew);
@@ -116,7 +102,7 @@ TEST(ShellMenus, TetrixOffersTheTemplatesAndAnInstalledHelpPageComesBack) {
 
 TEST(ShellMenus, ARefreshOfAHiddenDisabledFrameDoesNothingUnlessForced) {
     CAppDriver app;
-    Start(app, 1, 9, 0);
+    StartOnPlatform(app, 1, 9, 0);
     CMainFrame* pFrame = GetMainFrame();
     pFrame->Hide();
     pFrame->Disable();
@@ -131,7 +117,7 @@ TEST(ShellMenus, ARefreshOfAHiddenDisabledFrameDoesNothingUnlessForced) {
 
 TEST(ShellMenus, PlatformCommandsSwitchThePlatformAndCarryTheCheckMark) {
     CAppDriver app;
-    Start(app, 0, 9, 0);
+    StartOnPlatform(app, 0, 9, 0);
     EXPECT_TRUE(app.Query(33011).bChecked);
     ASSERT_TRUE(app.Command(33013)); // "LEGO Mindstorms NXT + TETRIX"
     app.Pump();
@@ -205,7 +191,7 @@ std::string ScreenshotOfMenu(int nPosition, const std::string& strName) {
 
 TEST(ShellMenus, ScreenshotsOfTheViewAndRobotMenus) {
     CAppDriver app;
-    Start(app, 15, 0xd, 2);
+    StartOnPlatform(app, 15, 0xd, 2);
     ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kCleanProgram)));
     app.Pump();
     EXPECT_TRUE(CAppDriver::ImageHasContent(ScreenshotOfMenu(kMenuView, "view_menu_tetrix_super_user")));

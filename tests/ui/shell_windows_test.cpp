@@ -13,6 +13,7 @@
 #include "app/veltra_app.h"
 #include "core/info_output.h"
 #include "core/settings.h"
+#include "ui/shell_test_start.h"
 #include "ui/support/app_driver.h"
 
 #include <algorithm>
@@ -26,15 +27,6 @@
 
 namespace {
 const char kCleanProgram[] = "task main()\r\n{\r\n  int n;\r\n  n = 1;\r\n}\r\n";
-
-void Start(CAppDriver& app, int nPlatform, int nFeatures, int nLevel) {
-    app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
-    app.SetSetting("Settings", "PlatformType", nPlatform);
-    app.SetSetting("Settings", "FeatureType", nFeatures);
-    app.SetSetting("Settings", "UseAdvancedMenus", nLevel);
-    ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
-    app.Pump();
-}
 
 std::vector<std::string> DialogNames(CAppDriver& app) {
     std::vector<std::string> names;
@@ -58,7 +50,7 @@ bool HasTab(CAppDriver& app, const std::string& strTitle) {
 
 TEST(ShellWindows, EachInformationWindowOpensWithItsTitleAndCloses) {
     CAppDriver app;
-    Start(app, 0, 9, 3);
+    StartOnPlatform(app, 0, 9, 3);
     ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kCleanProgram)));
     app.Pump();
     for (int nKind = 0; nKind < kInfoKinds; ++nKind) {
@@ -79,7 +71,7 @@ TEST(ShellWindows, EachInformationWindowOpensWithItsTitleAndCloses) {
 
 TEST(ShellWindows, InformationWindowsShowTheCompiledProgram) {
     CAppDriver app;
-    Start(app, 0, 9, 3);
+    StartOnPlatform(app, 0, 9, 3);
     ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kCleanProgram)));
     app.Pump();
     ASSERT_TRUE(app.Command(33478)); // "Compiled Source Files"
@@ -107,7 +99,7 @@ TEST(ShellWindows, TheMessageLogLosesThreeThousandLinesOnceAboveThirtyThousand) 
     } const cases[] = {{29999, 30000}, {30001, 27002}};
     for (const auto& c : cases) {
         CAppDriver app;
-        Start(app, 0, 9, 2);
+        StartOnPlatform(app, 0, 9, 2);
         ASSERT_TRUE(app.Command(33470)); // "Message Log"
         app.Pump();
         CDocumentWithText* pLog = GetMessageLogDocument();
@@ -129,7 +121,7 @@ TEST(ShellWindows, TheMessageLogLosesThreeThousandLinesOnceAboveThirtyThousand) 
 
 TEST(ShellWindows, ClearMessageHistogramResetsAndOpensAFreshReport) {
     CAppDriver app;
-    Start(app, 0, 9, 3);
+    StartOnPlatform(app, 0, 9, 3);
     ASSERT_EQ(nullptr, FindInfoDocument(kInfoHistogram));
     ASSERT_TRUE(app.Command(33319));
     app.Pump();
@@ -144,7 +136,7 @@ TEST(ShellWindows, ClearMessageHistogramResetsAndOpensAFreshReport) {
 
 TEST(ShellWindows, TheRegistryWindowDumpsTheIniFileInUse) {
     CAppDriver app;
-    Start(app, 0, 9, 2);
+    StartOnPlatform(app, 0, 9, 2);
     ASSERT_TRUE(app.Command(33474)); // "Windows Registry Info"
     app.Pump();
     CDocumentWithText* pText = FindInfoDocument(kInfoRegistry)->GetTextDocument();
@@ -160,7 +152,7 @@ TEST(ShellWindows, TheRegistryWindowDumpsTheIniFileInUse) {
 
 TEST(ShellWindows, DeleteAllRegistryValuesAsksAndNoChangesNothing) {
     CAppDriver app;
-    Start(app, 1, 9, 1);
+    StartOnPlatform(app, 1, 9, 1);
     app.Modal().Clear();
     app.Modal().PushResult(IDNO);
     ASSERT_TRUE(app.Command(33038));
@@ -186,7 +178,7 @@ TEST(ShellWindows, DeleteAllRegistryValuesAsksAndNoChangesNothing) {
 
 TEST(ShellWindows, PlatformsDialogOkOnTetrixKeepsTetrixAndChangesNothing) {
     CAppDriver app;
-    Start(app, 15, 0xd, 0);
+    StartOnPlatform(app, 15, 0xd, 0);
     app.Modal().Clear();
     app.Modal().PushResult(IDOK);
     ASSERT_TRUE(app.Command(kCustomizedConfigurationCommand));
@@ -199,7 +191,7 @@ TEST(ShellWindows, PlatformsDialogOkOnTetrixKeepsTetrixAndChangesNothing) {
 
 TEST(ShellWindows, PlatformsDialogShowsTheModelAndFollowsTheClicks) {
     CAppDriver app;
-    Start(app, 15, 0xd, 2);
+    StartOnPlatform(app, 15, 0xd, 2);
     theSettings.UseAdvancedMenus = 3; // the internal level lives only for the run
     PlatformFeatureSetupModel model;
     model.Init();
@@ -239,7 +231,7 @@ TEST(ShellWindows, PlatformsDialogShowsTheModelAndFollowsTheClicks) {
 
 TEST(ShellWindows, SetupWizardAndPreferencesGoThroughTheModalHook) {
     CAppDriver app;
-    Start(app, 15, 0xd, 2);
+    StartOnPlatform(app, 15, 0xd, 2);
     const std::string strProgram = app.WriteFile("prog.c", kCleanProgram);
     ASSERT_NE(nullptr, theApp->OpenDocumentFile(strProgram));
     app.Pump();
@@ -258,19 +250,13 @@ TEST(ShellWindows, SetupWizardAndPreferencesGoThroughTheModalHook) {
 }
 
 namespace {
-// A file installed beside the program (pages, the help book).
-void Install(CAppDriver& app, const std::string& strName, const std::string& strText) {
-    std::filesystem::path path = std::filesystem::path(app.ProgramFolder()) / strName;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << strText;
-}
 const char kPage[] = "<html><body><h2>Page</h2><p>Text</p></body></html>";
 } // namespace
 
 TEST(ShellWindows, TheLocalStartPageOpensAtStartAndOnItsCommand) {
     CAppDriver app;
-    Install(app, "Veltra Documentation/LocalStart.htm", kPage);
-    Start(app, 1, 9, 0);
+    app.InstallFile("Veltra Documentation/LocalStart.htm", kPage);
+    StartOnPlatform(app, 1, 9, 0);
     EXPECT_TRUE(HasTab(app, "LocalStart.htm"));
     ASSERT_TRUE(app.Command(ID_FILE_CLOSE));
     app.Pump();
@@ -286,8 +272,8 @@ TEST(ShellWindows, TheLocalStartPageOpensAtStartAndOnItsCommand) {
 
 TEST(ShellWindows, ADocumentationPageAtTheProgramFolderRootIsFound) {
     CAppDriver app;
-    Install(app, "Orphan.htm", kPage);
-    Start(app, 1, 9, 0);
+    app.InstallFile("Orphan.htm", kPage);
+    StartOnPlatform(app, 1, 9, 0);
     EXPECT_TRUE(OpenDocumentationPage("Orphan"));
     app.Pump();
     EXPECT_EQ("Orphan.htm", app.ActiveTabTitle());
@@ -299,14 +285,14 @@ TEST(ShellWindows, GettingStartedOpensOnceWhileItIsNewerThanTheStoredDate) {
     const auto stamp = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
     for (int nRun = 0; nRun < 2; ++nRun) {
         CAppDriver app;
-        Install(app, "Veltra Documentation/Getting Started.htm", kPage);
+        app.InstallFile("Veltra Documentation/Getting Started.htm", kPage);
         // The same page in both runs: the same modification time.
         std::filesystem::last_write_time(app.ProgramFolder() + "Veltra Documentation/Getting Started.htm",
                                          stamp);
         app.SetSetting("Settings", "LastInstalledIDEVersion", 798); // not a first start of this version
         if (!strStored.empty())
             app.SetSetting("Editor", "WhatsNewFileModifiedDate", strStored);
-        Start(app, 1, 9, 0);
+        StartOnPlatform(app, 1, 9, 0);
         EXPECT_EQ(nRun == 0, HasTab(app, "Getting Started.htm")) << "run " << nRun;
         strStored = app.StoredSetting("Editor", "WhatsNewFileModifiedDate");
         EXPECT_NE("", strStored);
@@ -318,7 +304,7 @@ TEST(ShellWindows, GettingStartedOpensOnceWhileItIsNewerThanTheStoredDate) {
 TEST(ShellWindows, F1ShowsTheHelpBookWhenItIsInstalled) {
     {
         CAppDriver app;
-        Start(app, 1, 9, 0);
+        StartOnPlatform(app, 1, 9, 0);
         ASSERT_TRUE(app.Command(ID_HELP_INDEX));
         app.Pump();
         EXPECT_EQ(nullptr, GetHelpWindow()); // no book: nothing, and no message
@@ -326,15 +312,16 @@ TEST(ShellWindows, F1ShowsTheHelpBookWhenItIsInstalled) {
         app.Close();
     }
     CAppDriver app;
-    Install(app, "Veltra Documentation/VELTRA Help.htm", kPage);
-    Install(app, "Veltra.hhp",
-            "[OPTIONS]\nContents file=Veltra.hhc\nDefault topic=Veltra Documentation/VELTRA Help.htm\n"
-            "Title=VELTRA Help\n\n[FILES]\nVeltra Documentation/VELTRA Help.htm\n");
-    Install(
-        app, "Veltra.hhc",
+    app.InstallFile("Veltra Documentation/VELTRA Help.htm", kPage);
+    app.InstallFile(
+        "Veltra.hhp",
+        "[OPTIONS]\nContents file=Veltra.hhc\nDefault topic=Veltra Documentation/VELTRA Help.htm\n"
+        "Title=VELTRA Help\n\n[FILES]\nVeltra Documentation/VELTRA Help.htm\n");
+    app.InstallFile(
+        "Veltra.hhc",
         "<HTML><BODY><UL><LI> <OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"VELTRA Help\">"
         "<param name=\"Local\" value=\"Veltra Documentation/VELTRA Help.htm\"></OBJECT></UL></BODY></HTML>");
-    Start(app, 1, 9, 0);
+    StartOnPlatform(app, 1, 9, 0);
     ASSERT_TRUE(app.Command(ID_HELP_INDEX));
     app.Pump();
     ASSERT_NE(nullptr, GetHelpWindow());
@@ -343,4 +330,52 @@ TEST(ShellWindows, F1ShowsTheHelpBookWhenItIsInstalled) {
     app.Pump();
     EXPECT_TRUE(app.Close());
     EXPECT_EQ(nullptr, GetHelpWindow());
+}
+
+#include "app/shell_panes.h"
+#include "editor/templates/function_library_pane.h"
+#include "editor/templates/template_store.h"
+
+#include <wx/treectrl.h>
+
+TEST(ShellWindows, TheFileExplorerHoldsItsFixedTree) {
+    CAppDriver app;
+    StartOnPlatform(app, 1, 9, 0);
+    auto* pTree = dynamic_cast<wxTreeCtrl*>(GetMainFrame()->GetPaneWindow(ID_FILE_EXPLORER_PANE));
+    ASSERT_NE(nullptr, pTree);
+    std::vector<std::string> lines = DescribeFileExplorerTree(*pTree);
+    ASSERT_EQ(20u, lines.size());
+    EXPECT_EQ("+FakeApp files", lines[0]);
+    EXPECT_EQ("  +FakeApp Source Files", lines[1]);
+    EXPECT_EQ("    FakeApp.cpp", lines[2]);
+    EXPECT_EQ("  +FakeApp Header Files", lines[8]);
+    EXPECT_EQ("  FakeApp Resource Files", lines[15]); // the third group stays closed
+    EXPECT_EQ("    FakeToolbar.bmp", lines[19]);
+}
+
+TEST(ShellWindows, TheFunctionLibraryOffersTheProgramsOwnFunctionsAfterACompile) {
+    CAppDriver app;
+    StartOnPlatform(app, 1, 9, 1);
+    CBuiltInVariablesListView* pPane = GetFunctionLibraryPane();
+    ASSERT_NE(nullptr, pPane);
+    EXPECT_TRUE(pPane->IsShowingHint());
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile(
+                           "prog.c", "void driveForward(int nPower)\r\n{\r\n}\r\n\r\ntask main()\r\n{\r\n"
+                                     "  driveForward(50);\r\n}\r\n")));
+    app.Pump();
+    CBuiltInVariablesTreeView& tree = pPane->GetTree();
+    TemplateTreeItem user = tree.FindChild(0, g_pszUserDefinedCategory);
+    ASSERT_NE(0, user);
+    bool bListed = false;
+    for (TemplateTreeItem item = tree.GetFirstChild(user); item; item = tree.GetNextSibling(item))
+        for (TemplateTreeItem leaf = tree.GetFirstChild(item); leaf; leaf = tree.GetNextSibling(leaf))
+            bListed = bListed || tree.GetItemText(leaf).find("driveForward") != std::string::npos;
+    for (TemplateTreeItem item = tree.GetFirstChild(user); item; item = tree.GetNextSibling(item))
+        bListed = bListed || tree.GetItemText(item).find("driveForward") != std::string::npos;
+    EXPECT_TRUE(bListed);
+    EXPECT_FALSE(pPane->IsShowingHint());
+    // A platform change empties it.
+    ASSERT_TRUE(app.Command(33011));
+    app.Pump();
+    EXPECT_EQ(0, tree.FindChild(0, g_pszUserDefinedCategory));
 }
