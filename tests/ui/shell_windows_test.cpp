@@ -379,3 +379,79 @@ TEST(ShellWindows, TheFunctionLibraryOffersTheProgramsOwnFunctionsAfterACompile)
     app.Pump();
     EXPECT_EQ(0, tree.FindChild(0, g_pszUserDefinedCategory));
 }
+
+TEST(ShellWindows, F7WithTwoProgramsAndTheStartPageInFrontAsksWhichOne) {
+    CAppDriver app;
+    app.InstallFile("Veltra Documentation/LocalStart.htm", kPage);
+    StartOnPlatform(app, 1, 9, 0);
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("first.c", kCleanProgram)));
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("second.c", kCleanProgram)));
+    ASSERT_TRUE(app.Command(ID_SHOW_START_PAGE));
+    app.Pump();
+    ASSERT_EQ("LocalStart.htm", app.ActiveTabTitle());
+    app.Modal().Clear();
+    ASSERT_TRUE(app.Command(ID_COMPILE_PROGRAM));
+    app.Pump();
+    std::vector<std::string> texts = app.Modal().Texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(0u, Unwrapped(texts[0]).find("There are multiple user programs open."));
+    EXPECT_NE(std::string::npos, texts[0].find("first.c"));
+    EXPECT_NE(std::string::npos, texts[0].find("second.c"));
+}
+
+TEST(ShellWindows, ProgramWindowsOfKindsZeroToSixWaitForAProgram) {
+    CAppDriver app;
+    StartOnPlatform(app, 0, 9, 3);
+    for (int nKind : {0, 1, 2, 5, 6})
+        EXPECT_FALSE(app.Query(kFirstInfoCommand + nKind).bEnabled) << nKind;
+    for (int nKind : {7, 9, 11, 15})
+        EXPECT_TRUE(app.Query(kFirstInfoCommand + nKind).bEnabled) << nKind;
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kCleanProgram)));
+    app.Pump();
+    EXPECT_TRUE(app.Query(kFirstInfoCommand + 0).bEnabled);
+}
+
+TEST(ShellWindows, NewFromAMissingTemplateSaysSoAndMakesAnEmptyProgram) {
+    CAppDriver app;
+    StartOnPlatform(app, 15, 0xd, 0);
+    const size_t nTabs = app.TabTitles().size();
+    app.Modal().Clear();
+    ASSERT_TRUE(app.Command(33128)); // "Autonomous Template"
+    app.Pump();
+    ASSERT_EQ(1u, app.Modal().Texts().size());
+    EXPECT_EQ("Template File 'NXT/Templates/Autonomous.c' not found", Unwrapped(app.Modal().Texts()[0]));
+    EXPECT_EQ(nTabs + 1, app.TabTitles().size());
+}
+
+TEST(ShellWindows, NewFromATemplateOpensItUnderItsNewNameAndCompilesIt) {
+    CAppDriver app;
+    const std::string strTemplate = app.InstallFile("NXT/Templates/Teleop.c", kCleanProgram);
+    app.SetSetting("Directories", "SourceFileDirectory", app.ProgramFolder());
+    StartOnPlatform(app, 15, 0xd, 0);
+    app.Modal().Clear();
+    ASSERT_TRUE(app.Command(33129)); // "User Control Template"
+    app.Pump();
+    EXPECT_TRUE(app.Modal().Texts().empty()) << testing::PrintToString(app.Modal().Texts());
+    EXPECT_EQ("Teleop.c", app.ActiveTabTitle());
+    EXPECT_EQ("No compile errors", app.StatusPane(ID_INDICATOR_COMPILE));
+    EXPECT_EQ(kCleanProgram, app.ReadFile(strTemplate)); // the template itself is left alone
+}
+
+TEST(ShellWindows, OpenSampleProgramStartsInThePlatformsSampleFolder) {
+    CAppDriver app;
+    StartOnPlatform(app, 0, 9, 0);
+    const std::string strSample = app.WriteFile("sample.c", kCleanProgram);
+    app.Modal().Clear();
+    platform::ModalAnswer answer;
+    answer.nResult = IDOK;
+    answer.strPath = strSample;
+    app.Modal().Push(answer);
+    ASSERT_TRUE(app.Command(32835));
+    app.Pump();
+    std::vector<platform::ModalRequest> requests = app.Modal().Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(platform::EModalKind::FileOpen, requests[0].eKind);
+    EXPECT_NE(std::string::npos, requests[0].strFolder.find("RCX/")) << requests[0].strFolder;
+    EXPECT_EQ("sample.c", app.ActiveTabTitle());
+    EXPECT_EQ("No compile errors", app.StatusPane(ID_INDICATOR_COMPILE));
+}
