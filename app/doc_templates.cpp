@@ -1,6 +1,7 @@
 #include "app/doc_templates.h"
 
 #include "app/main_frame.h"
+#include "app/run_time_menus.h"
 #include "app/shell_documents.h"
 #include "app/shell_views.h"
 #include "app/text_documents.h"
@@ -199,7 +200,9 @@ void ShowSourceLine(const CSourcePosition& position) {
             if (nMarked >= 0)
                 pText->SetLineMarker(kCurrentLine, nMarked, false, false);
         }
-    if (position == g_posLastShown || position.nFileIndex >= 33 || position.nFileIndex < 0)
+    // The same limit as the View menu's source items: every file the menu lists can be shown.
+    if (position == g_posLastShown || position.nFileIndex >= kMaxViewMenuSourceFiles ||
+        position.nFileIndex < 0)
         return;
     g_posLastShown = position;
     CVeltraView* pView = OpenSourceFileByIndex(position.nFileIndex);

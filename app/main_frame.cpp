@@ -1,6 +1,10 @@
 #include "app/main_frame.h"
 
 #include "app/error_list.h"
+#include "app/info_windows.h"
+#include "app/menu_bar.h"
+#include "app/shell_commands.h"
+#include "app/shell_panes.h"
 
 #include "app/shell_documents.h"
 #include "app/shell_views.h"
@@ -237,40 +241,9 @@ bool CMainFrame::CreateFrame() {
     return true;
 }
 
-// The menu bar of this stage: the run-time menus replace it whole once they are built from their
-// tables.
+// Six popups holding "Dummy"; the run-time menus replace each whole (RefreshDynamicMenus).
 void CMainFrame::BuildMenuBar() {
-    auto* pBar = new wxMenuBar();
-    auto* pFile = new wxMenu();
-    pFile->Append(ToItemId(ID_FILE_NEW), "New File\tCtrl+N");
-    pFile->Append(ToItemId(ID_FILE_OPEN), "Open and Compile\tCtrl+O");
-    pFile->Append(ToItemId(ID_FILE_SAVE), "&Save\tCtrl+S");
-    pFile->Append(ToItemId(ID_FILE_SAVE_AS), "Save &As...");
-    pFile->Append(ToItemId(ID_FILE_SAVE_ALL), "Save All");
-    pFile->Append(ToItemId(ID_FILE_CLOSE), "Close");
-    pFile->AppendSeparator();
-    if (theApp && theApp->m_pFileHistory) {
-        theApp->m_pFileHistory->UseMenu(pFile);
-        theApp->m_pFileHistory->AddFilesToMenu(pFile);
-        pFile->AppendSeparator();
-    }
-    pFile->Append(ToItemId(ID_APP_EXIT), "E&xit");
-    pBar->Append(pFile, "&File");
-
-    auto* pView = new wxMenu();
-    pView->AppendCheckItem(ToItemId(ID_VIEW_FUNCTION_LIBRARY), "Function Library");
-    pView->AppendCheckItem(ToItemId(ID_VIEW_FILE_EXPLORER), "File Explorer");
-    pView->AppendCheckItem(ToItemId(ID_VIEW_COMPILE_ERRORS), "Compile Errors View");
-    pView->AppendCheckItem(ToItemId(ID_VIEW_FIND_IN_FILES), "Find In Files");
-    pView->AppendSeparator();
-    pView->Append(ToItemId(ID_FONT_INCREASE), "Font Increase");
-    pView->Append(ToItemId(ID_FONT_DECREASE), "Font Decrease");
-    pBar->Append(pView, "&View");
-
-    auto* pHelp = new wxMenu();
-    pHelp->Append(ToItemId(ID_APP_ABOUT), "About VELTRA");
-    pBar->Append(pHelp, "&Help");
-    SetMenuBar(pBar);
+    SetMenuBar(CreatePlaceholderMenuBar());
 }
 
 bool CMainFrame::CreateToolbars() {
@@ -391,13 +364,11 @@ bool CMainFrame::CreateDockingWindows() {
         wxBitmap icon;
         switch (pane.nID) {
         case ID_FUNCTION_LIBRARY_PANE:
-            pWindow = new wxTreeCtrl(this, pane.nID, wxDefaultPosition, wxSize(200, 200),
-                                     wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT | wxNO_BORDER);
+            pWindow = CreateFunctionLibraryPane(this, pane.nID);
             icon = wxArtProvider::GetBitmap(wxART_LIST_VIEW, wxART_MENU, iconSize);
             break;
         case ID_FILE_EXPLORER_PANE:
-            pWindow = new wxTreeCtrl(this, pane.nID, wxDefaultPosition, wxSize(200, 200),
-                                     wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT | wxNO_BORDER);
+            pWindow = CreateFileExplorerPane(this, pane.nID);
             icon = wxArtProvider::GetBitmap(wxART_FOLDER, wxART_MENU, iconSize);
             break;
         default:
@@ -485,11 +456,19 @@ void CMainFrame::OnUpdateUI(wxUpdateUIEvent& event) {
         event.Skip();
         return;
     }
+    // A popup item is no command: it stays enabled whatever its id.
+    auto* pMenu = dynamic_cast<wxMenu*>(event.GetEventObject());
+    wxMenuItem* pMenuItem = pMenu ? pMenu->FindItem(event.GetId()) : nullptr;
+    if (!pMenuItem && GetMenuBar())
+        pMenuItem = GetMenuBar()->FindItem(event.GetId());
+    if (pMenuItem && pMenuItem->IsSubMenu())
+        return;
     CCmdUI cmdUI;
     cmdUI.nID = FromItemId(event.GetId());
     UpdateCommand(cmdUI);
     event.Enable(cmdUI.bEnabled);
-    if (cmdUI.bCheckable)
+    // A menu item takes a check mark only when it was made a check item.
+    if (cmdUI.bCheckable && (!pMenuItem || pMenuItem->IsCheckable()))
         event.Check(cmdUI.bChecked);
     if (!cmdUI.strText.empty())
         event.SetText(wxString::FromUTF8(cmdUI.strText));
@@ -707,6 +686,7 @@ void CMainFrame::OnTransferFinished() {
 void CMainFrame::OnLogTextAppended() {
     if (::OnLogTextAppended())
         ++m_nLogRefreshes;
+    RefreshMessageLogView();
 }
 
 // ---- Placement and shut-down ----
@@ -724,6 +704,7 @@ bool CMainFrame::CloseFrame() {
     if (!theApp || !theApp->SaveAllModified())
         return false;
     m_bClosing = true;
+    CloseHelpWindows();
     CloseActiveCommWindow();
     theApp->SaveOpenDocuments();
     theApp->SaveDockingState();

@@ -4,7 +4,9 @@
 #include "app/doc_templates.h"
 #include "app/error_list.h"
 #include "app/main_frame.h"
+#include "app/shell_commands.h"
 #include "app/shell_documents.h"
+#include "app/shell_panes.h"
 #include "app/shell_views.h"
 #include "app/veltra_app.h"
 #include "compiler/codegen/codegen_state.h"
@@ -49,6 +51,10 @@ void OnOpenRecentFile(CVeltraApp& app, int nID) {
     size_t nIndex = size_t(nID - ID_FILE_MRU_FIRST);
     if (nIndex < files.size())
         app.OpenDocumentFile(files[nIndex]);
+}
+
+void OnUpdateRecentFile(CVeltraApp& app, CCmdUI& cmdUI) {
+    cmdUI.Enable(size_t(cmdUI.nID - ID_FILE_MRU_FIRST) < app.GetRecentFiles().size());
 }
 
 void OnCompileProgram(CVeltraApp& app, int) {
@@ -113,7 +119,7 @@ void OnFindInAllFiles(CVeltraApp&, int nID) {
 const std::vector<AppCommandRow> kAppCommandRows = {
     {ID_FILE_NEW, ID_FILE_NEW, "New File\tCtrl+N", "Ctrl+N", &OnFileNew, nullptr},
     {ID_FILE_OPEN, ID_FILE_OPEN, "Open and Compile", "Ctrl+O", &OnFileOpen, nullptr},
-    {ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, "Recent File", "", &OnOpenRecentFile, nullptr},
+    {ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, "Recent File", "", &OnOpenRecentFile, &OnUpdateRecentFile},
     {ID_COMPILE_PROGRAM, ID_COMPILE_PROGRAM, "Compile Program", "F7", &OnCompileProgram,
      &OnUpdateCompileProgram},
     {ID_FILE_SAVE_ALL, ID_FILE_SAVE_ALL, "Save All", "", &OnSaveAll, nullptr},
@@ -130,11 +136,16 @@ const std::vector<AppCommandRow> kAppCommandRows = {
 } // namespace
 
 const std::vector<AppCommandRow>& GetAppCommandRows() {
-    return kAppCommandRows;
+    static const std::vector<AppCommandRow> rows = [] {
+        std::vector<AppCommandRow> all = kAppCommandRows;
+        all.insert(all.end(), GetShellCommandRows().begin(), GetShellCommandRows().end());
+        return all;
+    }();
+    return rows;
 }
 
 void AddAppCommandRows(CVeltraApp& app, CCommandTable& table) {
-    for (const AppCommandRow& row : kAppCommandRows) {
+    for (const AppCommandRow& row : GetAppCommandRows()) {
         CCommandTable::Handler fnRun;
         CCommandTable::UpdateHandler fnUpdate;
         if (row.pfnRun)
@@ -143,6 +154,7 @@ void AddAppCommandRows(CVeltraApp& app, CCommandTable& table) {
             fnUpdate = [&app, pfn = row.pfnUpdate](CCmdUI& cmdUI) { pfn(app, cmdUI); };
         table.Add(row.nFirst, row.nLast, std::move(fnRun), std::move(fnUpdate));
     }
+    AddUpdateOnlyCommands(table);
 }
 
 // ---- The compile sequence ----
@@ -162,10 +174,13 @@ bool RunCompiler(CVeltraApp& app, CShellDocument* pDocument) {
     bool bResult = false;
     if (theSettings.UseRCXInstructionSet != 0)
         VeltraMessageBox(kRcxInstructionSetRefused, kStopBoxFlags);
-    else if (!theSettings.IncludeSystemDefinitions || CheckSystemIncludeFile())
+    else if (!theSettings.IncludeSystemDefinitions || CheckSystemIncludeFile()) {
         bResult = ::RunCompiler(pFile);
+        app.m_bHeadersPrecompiled = true; // the compile recorded its settings
+    }
     g_bCompileFinishedThisRun = true;
     app.m_bTemplatesNeedRebuild = true;
+    RebuildShellFunctionLibrary();
     app.RefreshDynamicMenus(true);
     return bResult;
 }
@@ -236,6 +251,7 @@ bool SetMenuLevel(CVeltraApp& app, int nLevel) {
     theSettings.UseAdvancedMenus = nLevel;
     app.RefreshDynamicMenus(true);
     app.m_bTemplatesNeedRebuild = true;
+    RebuildShellFunctionLibrary(); // the code templates follow the level
     SerializeAllSettings(theSettings, PROFILE_SAVE);
     return true;
 }

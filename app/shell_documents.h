@@ -26,6 +26,11 @@ class CShellDocument : public wxDocument, public IDocumentView {
     virtual std::string MakeTitle() const;
     // Sets the title and tells the views, whose tabs show it.
     void RefreshTitle();
+    // The title of an untitled document (an information window takes its kind's title).
+    void SetUntitledTitle(const std::string& strTitle) {
+        m_strUntitled = strTitle;
+        RefreshTitle();
+    }
     // The template's default extension with its dot, "" for none.
     std::string GetDefaultExtension() const;
 

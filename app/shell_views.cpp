@@ -10,7 +10,11 @@
 #include "core/text_document.h"
 
 #include <cstdio>
+#include <memory>
 #include <wx/dcbuffer.h>
+#include <wx/filename.h>
+#include <wx/filesys.h>
+#include <wx/fs_filter.h>
 #include <wx/html/htmlwin.h>
 #include <wx/sizer.h>
 
@@ -362,17 +366,51 @@ bool CPictureDocView::OnCommand(int nID) {
 
 // ---- Web page view ----
 
+namespace {
+// Local pages are HTML whatever the machine's MIME table says (some map ".htm" to XHTML, which
+// the HTML window would show as plain text).
+class CLocalHtmlPageHandler : public wxLocalFSHandler {
+  public:
+    bool CanOpen(const wxString& strLocation) override {
+        if (GetProtocol(strLocation) != "file")
+            return false;
+        const wxString strExtension = wxFileName(GetRightLocation(strLocation)).GetExt().Lower();
+        return strExtension == "htm" || strExtension == "html";
+    }
+    wxFSFile* OpenFile(wxFileSystem& fs, const wxString& strLocation) override {
+        std::unique_ptr<wxFSFile> pFile(wxLocalFSHandler::OpenFile(fs, strLocation));
+        if (!pFile)
+            return nullptr;
+        return new wxFSFile(pFile->DetachStream(), pFile->GetLocation(), "text/html", pFile->GetAnchor(),
+                            pFile->GetModificationTime());
+    }
+};
+
+// A local page goes as a file URL, so it is read as HTML and its links resolve against its folder.
+void LoadWebPage(wxHtmlWindow* pHtml, const std::string& strUrl) {
+    static bool s_bHandlerAdded = false;
+    if (!s_bHandlerAdded) {
+        wxFileSystem::AddHandler(new CLocalHtmlPageHandler);
+        s_bHandlerAdded = true;
+    }
+    if (!strUrl.empty() && strUrl[0] == '/')
+        pHtml->LoadPage(wxFileSystem::FileNameToURL(wxFileName(wxString::FromUTF8(strUrl))));
+    else
+        pHtml->LoadPage(wxString::FromUTF8(strUrl));
+}
+} // namespace
+
 wxWindow* CWebPageView::CreateContent(wxWindow* pParent) {
     auto* pHtml = new wxHtmlWindow(pParent, wxID_ANY);
     CShellDocument* pShell = GetShellDocument();
     if (pShell && !pShell->GetPath().empty())
-        pHtml->LoadPage(wxString::FromUTF8(pShell->GetPath()));
+        LoadWebPage(pHtml, pShell->GetPath());
     return pHtml;
 }
 
 void CWebPageView::Navigate(const std::string& strUrl) {
     if (auto* pHtml = dynamic_cast<wxHtmlWindow*>(GetContentWindow()))
-        pHtml->LoadPage(wxString::FromUTF8(strUrl));
+        LoadWebPage(pHtml, strUrl);
 }
 
 int CWebPageView::CommandEnabling(int nID) const {

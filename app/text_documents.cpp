@@ -1,5 +1,7 @@
 #include "app/text_documents.h"
 
+#include "core/info_output.h"
+
 #include "core/paths.h"
 
 #include <algorithm>
@@ -18,8 +20,18 @@ std::string Lower(std::string strText) {
 }
 } // namespace
 
+CVeltraDocTextInfo* g_apInfoDocuments[16] = {};
+
 CVeltraDocTextInfo::CVeltraDocTextInfo() {
     pfnLineFactory = &MakeColouredInfoLine;
+}
+
+CVeltraDocTextInfo::~CVeltraDocTextInfo() {
+    // Writers on other threads look the message log up under "debugText".
+    platform::CNamedLockGuard lock(g_debugTextLock);
+    for (CVeltraDocTextInfo*& pEntry : g_apInfoDocuments)
+        if (pEntry == this)
+            pEntry = nullptr;
 }
 
 std::string NormalizeDocumentPath(const std::string& strPath) {

@@ -12,10 +12,15 @@ constexpr int32_t kNoInfoKind = 17;
 class CVeltraDocTextInfo : public CVeltraDoc {
   public:
     CVeltraDocTextInfo();
+    ~CVeltraDocTextInfo() override;
     // An information text is never modified, so closing it never asks.
     bool IsModified() const override { return false; }
     int32_t nInfoKind = kNoInfoKind;
 };
+
+// The open information document of each kind 0 to 15, null while that window is closed; an entry
+// is set when its document is made and cleared when that document goes.
+extern CVeltraDocTextInfo* g_apInfoDocuments[16];
 
 class CVeltraDocSourceListing : public CVeltraDocTextInfo {
   public:

@@ -2,9 +2,11 @@
 
 #include "app/about_dialog.h"
 #include "app/command_ids.h"
+#include "app/info_windows.h"
 #include "app/main_frame.h"
 #include "app/nxt_tool_commands.h"
 #include "app/program_commands.h"
+#include "app/shell_commands.h"
 #include "app/shell_documents.h"
 #include "app/shell_views.h"
 #include "app/text_documents.h"
@@ -65,6 +67,10 @@ class CAppShellServices : public IShellServices {
     void ActivateDocumentFrame(CDocumentWithText* pDocument) override {
         ActivateDocument(FindShellDocument(dynamic_cast<CVeltraDoc*>(pDocument)));
     }
+    CDocumentWithText* GetMessageLogDocument() override { return ::GetMessageLogDocument(); }
+    void ShowMessageLog() override { ::ShowMessageLog(); }
+    void ClearMessageLog() override { ::ClearMessageLog(); }
+    void OpenDocumentationPage(const std::string& strPage) override { ::OpenDocumentationPage(strPage); }
 };
 
 class CAppCompileShell : public ICompileShell {
@@ -201,10 +207,12 @@ bool CVeltraApp::InitInstance() {
 
     std::string strFile;
     ParseCommandLine(strFile);
-    if (strFile.empty())
+    if (strFile.empty()) {
         RestoreOpenDocuments();
-    else
+        ShowStartPage();
+    } else {
         OpenDocumentFile(strFile); // a file that cannot be opened was reported; the IDE stays up
+    }
 
     ShowSplashScreen(m_pMainFrame);
 
@@ -238,6 +246,7 @@ bool CVeltraApp::InitInstance() {
         m_pMainFrame->Disable(); // the owner stays disabled while the splash is up
     LoadDockingContext("ZContext::Normal");
     RefreshDynamicMenus(true);
+    ShowGettingStartedIfNew();
     m_bInitialised = true;
     return true;
 }
@@ -385,7 +394,16 @@ void CVeltraApp::LoadDockingContext(const std::string& strContext) {
         m_pMainFrame->LoadDockingState(strContext);
 }
 
-void CVeltraApp::RefreshDynamicMenus(bool) {}
+void CVeltraApp::ClearRecentFileList() {
+    if (!m_pFileHistory)
+        return;
+    while (m_pFileHistory->GetCount() > 0)
+        m_pFileHistory->RemoveFileFromHistory(m_pFileHistory->GetCount() - 1);
+    CProfileBatch batch;
+    for (size_t i = 0; i < size_t(m_pFileHistory->GetMaxFiles()); ++i)
+        TheProfileStore().DeleteValue(kRecentFileSection, "File" + std::to_string(i + 1));
+    TheProfileStore().Flush();
+}
 
 void CVeltraApp::AddToRecentFileList(const std::string& strPath) {
     if (!m_pFileHistory || strPath.empty())

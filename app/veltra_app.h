@@ -46,6 +46,8 @@ class CVeltraApp : public wxApp, public ITimerHost {
     void RefreshDynamicMenus(bool bForce);
     void AddToRecentFileList(const std::string& strPath);
     std::vector<std::string> GetRecentFiles() const;
+    // Every entry of the recent-file list removed, from the last to the first.
+    void ClearRecentFileList();
 
     // Commands by id: the application's table first, then the active view, then the frame.
     CCommandTable& GetCommandTable() { return m_commands; }

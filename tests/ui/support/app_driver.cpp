@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
@@ -105,6 +106,12 @@ CAppDriver::CAppDriver() {
     m_strProgramFolder = m_strTempFolder + "/program/";
     ::mkdir(m_strProgramFolder.c_str(), 0755);
     ::mkdir((m_strTempFolder + "/work").c_str(), 0755);
+    // The code templates and their help index every installation has, from the build's own
+    // program folder, so a compile's Function Library rebuild finds them.
+    const std::filesystem::path installed =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "Includes";
+    for (const char* pszName : {"BuiltInVariables.txt", "BuiltInVariables.XRef"})
+        InstallFile(std::string("Includes/") + pszName, ReadFile((installed / pszName).string()));
     ResetSettingsForTests();
     ResetSourceFilesForTests();
     ResetInfoOutputForTests();
@@ -146,6 +153,13 @@ std::string CAppDriver::WriteFile(const std::string& strName, const std::string&
     std::string strPath = m_strTempFolder + "/work/" + strName;
     std::ofstream(strPath, std::ios::binary) << strBytes;
     return strPath;
+}
+
+std::string CAppDriver::InstallFile(const std::string& strName, const std::string& strBytes) {
+    std::filesystem::path path = std::filesystem::path(m_strProgramFolder) / strName;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << strBytes;
+    return path.string();
 }
 
 std::string CAppDriver::ReadFile(const std::string& strPath) const {

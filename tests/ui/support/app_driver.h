@@ -30,6 +30,8 @@ class CAppDriver {
     // A file under the temporary folder; answers its full path.
     std::string WriteFile(const std::string& strName, const std::string& strBytes);
     std::string ReadFile(const std::string& strPath) const;
+    // A file installed beside the program (pages, help books), folders made as needed.
+    std::string InstallFile(const std::string& strName, const std::string& strBytes);
     const std::string& ProgramFolder() const { return m_strProgramFolder; }
 
     // Starts the application with these command-line arguments ("/nosplash" is added unless

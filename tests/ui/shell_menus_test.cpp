@@ -1,0 +1,210 @@
+// The run-time menus in the running IDE: built from their tables for the platform, the features
+// and the menu level, the View menu listing the compiled program's files, the Help menu without
+// pages that are not installed, and a refresh that leaves a hidden frame alone.
+#include "app/command_ids.h"
+#include "app/main_frame.h"
+#include "app/menu_bar.h"
+#include "app/shell_documents.h"
+#include "app/veltra_app.h"
+#include "core/settings.h"
+#include "ui/shell_test_start.h"
+#include "ui/support/app_driver.h"
+
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <wx/accel.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
+
+namespace {
+const char kCleanProgram[] = "task main()\r\n{\r\n  int n;\r\n  n = 1;\r\n}\r\n";
+
+MenuModel MenuAt(int nPosition) {
+    CMainFrame* pFrame = GetMainFrame();
+    return pFrame && pFrame->GetMenuBar() ? ReadMenuModel(pFrame->GetMenuBar()->GetMenu(size_t(nPosition)))
+                                          : MenuModel{};
+}
+
+} // namespace
+
+TEST(ShellMenus, TheMenuBarHoldsTheSixPopupsOfTheTables) {
+    CAppDriver app;
+    StartOnPlatform(app, 1, 9, 0);
+    EXPECT_EQ((std::vector<std::string>{"File", "Edit", "View", "Robot", "Window", "Help"}),
+              app.MenuTitles());
+    MenuModel file = MenuAt(kMenuFile);
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ("New File\tCtrl+N", file[0].strText);
+    EXPECT_EQ(57600, file[0].nCommand);
+    EXPECT_EQ(nullptr, FindPopup(file, "New..."));
+    EXPECT_EQ("E&xit", file.back().strText);
+    // Before any compile: neither "Code Completion" nor "Listing".
+    MenuModel view = MenuAt(kMenuView);
+    EXPECT_EQ(nullptr, FindMenuItem(view, 33036));
+    EXPECT_EQ(nullptr, FindMenuItem(view, 33464));
+    EXPECT_NE(nullptr, FindMenuItem(view, 33315)); // Preferences
+    // The NXT items of the Robot menu, and no page installed: the Help menu lost its pages.
+    EXPECT_NE(nullptr, FindPopup(MenuAt(kMenuRobot), "NXT Brick"));
+    EXPECT_EQ(nullptr, FindMenuItem(MenuAt(kMenuHelp), 57670));
+    EXPECT_NE(nullptr, FindMenuItem(MenuAt(kMenuHelp), 57664));
+}
+
+TEST(ShellMenus, ACleanCompileStartsTheViewMenuWithTheSource) {
+    CAppDriver app;
+    StartOnPlatform(app, 1, 9, 0);
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kCleanProgram)));
+    app.Pump();
+    EXPECT_EQ("No compile errors", app.StatusPane(ID_INDICATOR_COMPILE));
+    MenuModel view = MenuAt(kMenuView);
+    ASSERT_FALSE(view.empty());
+    EXPECT_EQ("Source: prog.c\tF8", view[0].strText);
+    EXPECT_EQ(ID_VIEW_SOURCE_FILE_FIRST, view[0].nCommand);
+    EXPECT_NE(nullptr, FindMenuItem(view, 33036)); // "Code Completion" once a compile ran
+}
+
+TEST(ShellMenus, ExpertAddsItsItemsAndTheCheckMarkFollows) {
+    CAppDriver app;
+    StartOnPlatform(app, 1, 9, 0);
+    EXPECT_EQ(nullptr, FindMenuItem(MenuAt(kMenuRobot), 32999));
+    ASSERT_TRUE(app.Command(ID_MENU_LEVEL_EXPERT));
+    app.Pump();
+    EXPECT_NE(nullptr, FindMenuItem(MenuAt(kMenuRobot), 32999)); // "Hexadecimal"
+    EXPECT_NE(nullptr, FindMenuItem(MenuAt(kMenuEdit), 33223));  // "Save Datalog Snapshot"
+    EXPECT_NE(nullptr, FindMenuItem(MenuAt(kMenuView), 33038));  // "Delete All Registry Values"
+    wxMenuItem* pExpert = GetMainFrame()->GetMenuBar()->FindItem(ToItemId(ID_MENU_LEVEL_EXPERT));
+    ASSERT_NE(nullptr, pExpert);
+    GetMainFrame()->GetMenuBar()->UpdateMenus();
+    EXPECT_TRUE(pExpert->IsCheckable());
+    EXPECT_TRUE(pExpert->IsChecked());
+}
+
+TEST(ShellMenus, TetrixOffersTheTemplatesAndAnInstalledHelpPageComesBack) {
+    CAppDriver app;
+    app.InstallFile("Veltra Documentation/Program Debugging with VELTRA.htm",
+                    "<html><body>Debugging</body></html>");
+    StartOnPlatform(app, 15, 0xd, 2);
+    MenuModel file = MenuAt(kMenuFile);
+    const MenuItem* pNew = FindPopup(file, "New...");
+    ASSERT_NE(nullptr, pNew);
+    ASSERT_EQ(3u, pNew->children.size());
+    EXPECT_EQ("Autonomous Template", pNew->children[1].strText);
+    EXPECT_NE(nullptr, FindMenuItem(MenuAt(kMenuRobot), 33325)); // "Config Wizard"
+    // "User Program Debugging" is a level-3 item: shown at the internal level only, page present.
+    theSettings.UseAdvancedMenus = 3;
+    theApp->RefreshDynamicMenus(true);
+    EXPECT_NE(nullptr, FindMenuItem(MenuAt(kMenuHelp), 33010));
+    EXPECT_EQ(nullptr, FindMenuItem(MenuAt(kMenuHelp), 33098)); // "License Agreement": no page
+}
+
+TEST(ShellMenus, ARefreshOfAHiddenDisabledFrameDoesNothingUnlessForced) {
+    CAppDriver app;
+    StartOnPlatform(app, 1, 9, 0);
+    CMainFrame* pFrame = GetMainFrame();
+    pFrame->Hide();
+    pFrame->Disable();
+    theSettings.UseAdvancedMenus = 1;
+    theApp->RefreshDynamicMenus(false);
+    EXPECT_EQ(nullptr, FindMenuItem(MenuAt(kMenuRobot), 32999));
+    theApp->RefreshDynamicMenus(true);
+    EXPECT_NE(nullptr, FindMenuItem(MenuAt(kMenuRobot), 32999));
+    pFrame->Enable();
+    pFrame->Show();
+}
+
+TEST(ShellMenus, PlatformCommandsSwitchThePlatformAndCarryTheCheckMark) {
+    CAppDriver app;
+    StartOnPlatform(app, 0, 9, 0);
+    EXPECT_TRUE(app.Query(33011).bChecked);
+    ASSERT_TRUE(app.Command(33013)); // "LEGO Mindstorms NXT + TETRIX"
+    app.Pump();
+    EXPECT_EQ(15, GetPlatformType());
+    EXPECT_EQ(0xdu, GetFeatureMask() & ~0x60u);
+    EXPECT_TRUE(app.Query(33013).bChecked);
+    EXPECT_FALSE(app.Query(33011).bChecked);
+    EXPECT_NE(nullptr, FindPopup(MenuAt(kMenuFile), "New..."));
+    EXPECT_EQ("15", app.StoredSetting("Settings", "PlatformType"));
+}
+
+namespace {
+// The menu's pixels once GTK has mapped and drawn it, read through GDK (looked up at run time: the
+// build has wx's headers only), then the menu closed.
+class CMenuGrabber : public wxTimer {
+  public:
+    CMenuGrabber(wxMenu* pMenu, std::string strPath) : m_pMenu(pMenu), m_strPath(std::move(strPath)) {}
+    void Notify() override {
+        using Widget = void* (*)(void*);
+        using Mapped = int (*)(void*);
+        using FromWindow = void* (*)(void*, int, int, int, int);
+        using Save = int (*)(void*, const char*, const char*, void**, ...);
+        using Unref = void (*)(void*);
+        using Size = int (*)(void*);
+        auto pfnToplevel = reinterpret_cast<Widget>(dlsym(RTLD_DEFAULT, "gtk_widget_get_toplevel"));
+        auto pfnMapped = reinterpret_cast<Mapped>(dlsym(RTLD_DEFAULT, "gtk_widget_get_mapped"));
+        auto pfnWindow = reinterpret_cast<Widget>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+        auto pfnWidth = reinterpret_cast<Size>(dlsym(RTLD_DEFAULT, "gdk_window_get_width"));
+        auto pfnHeight = reinterpret_cast<Size>(dlsym(RTLD_DEFAULT, "gdk_window_get_height"));
+        auto pfnFrom = reinterpret_cast<FromWindow>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_from_window"));
+        auto pfnSave = reinterpret_cast<Save>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_save"));
+        auto pfnUnref = reinterpret_cast<Unref>(dlsym(RTLD_DEFAULT, "g_object_unref"));
+        auto pfnPopdown = reinterpret_cast<Unref>(dlsym(RTLD_DEFAULT, "gtk_menu_popdown"));
+        if (!pfnToplevel || !pfnMapped || !pfnWindow || !pfnWidth || !pfnHeight || !pfnFrom || !pfnSave ||
+            !pfnUnref || !pfnPopdown || ++m_nTicks > 200) {
+            Stop();
+            if (pfnPopdown)
+                pfnPopdown(m_pMenu->m_menu);
+            return;
+        }
+        void* pTop = pfnToplevel(m_pMenu->m_menu);
+        if (!pTop || !pfnMapped(pTop) || ++m_nMappedTicks < 10)
+            return; // a few more ticks once mapped: the items are drawn by then
+        Stop();
+        if (void* pWindow = pfnWindow(pTop))
+            if (void* pPixbuf = pfnFrom(pWindow, 0, 0, pfnWidth(pWindow), pfnHeight(pWindow))) {
+                pfnSave(pPixbuf, m_strPath.c_str(), "png", nullptr, nullptr);
+                pfnUnref(pPixbuf);
+            }
+        pfnPopdown(m_pMenu->m_menu);
+    }
+
+  private:
+    wxMenu* m_pMenu;
+    std::string m_strPath;
+    int m_nTicks = 0;
+    int m_nMappedTicks = 0;
+};
+
+std::string ScreenshotOfMenu(int nPosition, const std::string& strName) {
+    std::filesystem::create_directories(CAppDriver::OutputFolder());
+    const std::string strPath = CAppDriver::OutputFolder() + "/" + strName + ".png";
+    std::unique_ptr<wxMenu> pMenu(CreateMenuFromModel(MenuAt(nPosition)));
+    CMenuGrabber grabber(pMenu.get(), strPath);
+    grabber.Start(50);
+    GetMainFrame()->PopupMenu(pMenu.get(), 40, 10);
+    grabber.Stop();
+    return strPath;
+}
+} // namespace
+
+TEST(ShellMenus, ScreenshotsOfTheViewAndRobotMenus) {
+    CAppDriver app;
+    StartOnPlatform(app, 15, 0xd, 2);
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kCleanProgram)));
+    app.Pump();
+    EXPECT_TRUE(CAppDriver::ImageHasContent(ScreenshotOfMenu(kMenuView, "view_menu_tetrix_super_user")));
+    EXPECT_TRUE(CAppDriver::ImageHasContent(ScreenshotOfMenu(kMenuRobot, "robot_menu_tetrix_super_user")));
+    EXPECT_TRUE(CAppDriver::ImageHasContent(ScreenshotOfMenu(kMenuFile, "file_menu_tetrix_super_user")));
+}
+
+TEST(ShellMenus, CommandKeysBecomeTheFramesAccelerators) {
+    std::map<int, int> commandOfKey;
+    for (const CommandKey& key : GetCommandKeys())
+        commandOfKey[key.nKeyCode * 16 + key.nFlags] = key.nCommand;
+    EXPECT_EQ(ID_COMPILE_PROGRAM, commandOfKey[WXK_F7 * 16 + wxACCEL_NORMAL]);
+    EXPECT_EQ(ID_COMPILE_AND_DOWNLOAD, commandOfKey[WXK_F5 * 16 + wxACCEL_NORMAL]);
+    EXPECT_EQ(ID_FILE_OPEN, commandOfKey['O' * 16 + wxACCEL_CTRL]);
+    EXPECT_EQ(33463, commandOfKey[WXK_F9 * 16 + wxACCEL_NORMAL]);
+}
