@@ -72,9 +72,8 @@ enum : int {
     ID_TIMER_SPLASH = 1005,
 };
 
-// Messages posted to the main frame.
+// Messages posted to the main frame (the transfer's end, 0x407, is the robot tools' own).
 enum : unsigned {
-    WM_TRANSFER_DONE = 0x407,
     WM_TEMPLATE_HELP_REFRESH = 0x40C,
     WM_TEXT_APPENDED = 0x412,
 };

@@ -20,6 +20,7 @@
 #include "debugger/debug_window_manager.h"
 #include "editor/find_dialogs.h"
 #include "tools/comm_window.h"
+#include "tools/transfer_window.h"
 
 #include <wx/artprov.h>
 #include <wx/aui/auibar.h>

@@ -28,6 +28,8 @@
 #include "core/platform_model.h"
 #include "core/settings.h"
 #include "platform/modal.h"
+#include "tools/comm_window.h"
+#include "tools/transfer_commands.h"
 
 #include <cstdio>
 #include <memory>
@@ -252,10 +254,33 @@ void OnNewTemplate(CVeltraApp&, int nID) {
 }
 
 void OnCompileAndDownload(CVeltraApp& app, int) {
-    if (CShellDocument* pDocument = GetActiveSourceDocument(true))
-        CompileDocument(app, true, pDocument);
-    else
-        VeltraMessageBox(kNoProgramToCompile, kStopBoxFlags);
+    CShellDocument* pDocument = GetActiveSourceDocument(true);
+    RunCompileAndDownload(pDocument != nullptr, [&] { return CompileDocument(app, true, pDocument); });
+    app.RefreshDynamicMenus(true);
+}
+
+// Download RCX firmware: the robot window goes first, then the firmware file is chosen; a new
+// firmware means the next connect starts from scratch.
+void OnDownloadRcxFirmware(CVeltraApp&, int) {
+    if (!CloseCommWindow(false))
+        return;
+    std::string strPath;
+    if (!BrowseFileLocation(strPath, FLOC_FWFileName, OFN_FILEMUSTEXIST, false, false))
+        return;
+    theSettings.FirstCommunication = 0;
+    OpenRcxFirmwareDownloadWindow(strPath);
+}
+
+void OnUploadProgram(CVeltraApp&, int) {
+    OpenProgramUploadWindow();
+}
+
+void OnUploadRcxFirmware(CVeltraApp&, int) {
+    OnUploadRcxRom();
+}
+
+void OnCreateFirmwareFile(CVeltraApp&, int) {
+    ConvertFirmwareFile();
 }
 
 void OnUpdateAlwaysEnabled(CVeltraApp&, CCmdUI& cmdUI) {
@@ -342,6 +367,10 @@ const std::vector<AppCommandRow> kShellCommandRows = {
     {33131, 33131, "Ferrowin Template", "", &OnNewTemplate, nullptr},
     {ID_COMPILE_AND_DOWNLOAD, ID_COMPILE_AND_DOWNLOAD, "Compile and Download Program", "F5",
      &OnCompileAndDownload, &OnUpdateAlwaysEnabled},
+    {32845, 32845, "Download Firmware", "", &OnDownloadRcxFirmware, nullptr},
+    {32848, 32848, "Upload Current Program", "", &OnUploadProgram, nullptr},
+    {32849, 32849, "Upload  RCX Firmware", "", &OnUploadRcxFirmware, nullptr},
+    {32840, 32840, "Create Lego Firmware File", "", &OnCreateFirmwareFile, nullptr},
     // 33030 "Customized Configuration ..." lies in the range and opens the Platforms dialog.
     {33011, 33032, "Platform Type", "", &OnPlatformType, &OnUpdatePlatformType},
     {32844, 32844, "Motors and Sensors Setup", "", &OnMotorsAndSensorsSetup, nullptr},

@@ -35,6 +35,8 @@
 #include "platform/wx/wx_modal_hook.h"
 #include "tools/comm_window.h"
 #include "tools/link_naming.h"
+#include "tools/transfer_window.h"
+#include "tools/transfer_windows.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -181,6 +183,15 @@ bool CVeltraApp::InitInstance() {
     InitCompileDriver();
     InstallCompilerLinkNaming();
     RegisterUsbTowerLink(); // the USB infrared tower is a link like the serial ports
+    InitRcxSegmentImages();
+    SetProgramDownloadedNotifier([] {
+        // Called on the transfer's worker thread: the flag is the user-interface thread's.
+        if (wxTheApp)
+            wxTheApp->CallAfter([] {
+                if (theApp)
+                    theApp->m_bProgramDownloaded = 1;
+            });
+    });
     SetCurrentProgramDocument(nullptr);
 
     m_bTemplatesNeedRebuild = true;
@@ -429,6 +440,7 @@ std::vector<std::string> CVeltraApp::GetRecentFiles() const {
 }
 
 void CVeltraApp::OpenProgramWithDialog() {
+    FreeRcxSegmentImages(); // another program: the robot's cached segments no longer compare
     platform::ModalRequest request;
     request.eKind = platform::EModalKind::FileOpen;
     GetFileLocationTitle(FLOC_SourceFileDirectory, request.strCaption);
@@ -528,6 +540,8 @@ int CVeltraApp::ExitInstance() {
         pTimer->Stop();
     m_timers.clear();
     m_pDocManager.reset();
+    FreeRcxSegmentImages(); // the frame closed the robot window before the run ends
+    SetProgramDownloadedNotifier(nullptr);
     ShutdownCompileDriver();
     SetFailedToExitFlag(0);
     SetShellServices(nullptr);
