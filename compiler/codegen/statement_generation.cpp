@@ -12,6 +12,7 @@
 #include "compiler/frontend/expressions.h"
 #include "compiler/frontend/initializers.h"
 #include "compiler/frontend/program_node.h"
+#include "compiler/frontend/token.h"
 #include "core/format.h"
 #include "core/settings.h"
 
@@ -104,10 +105,9 @@ void EmitScalarInitialisers(CDeclarationStatement& declaration, bool bGlobals) {
             continue;
         COperand destination;
         MakeVariableOperand(*pVariable, destination);
-        COperand source;
-        pValue->GenerateValue(source);
-        if (!source.IsUndefined() && !destination.IsUndefined()) // what the stand-in cannot make yet
-            EmitOperation(&declaration, destination, gopAssign, source);
+        CTypeDescriptor type;
+        pVariable->GetResolvedType(type);
+        pValue->GenerateStore(destination, tokAssign, type.pTypedef);
     }
 }
 
@@ -427,11 +427,19 @@ void CReturnStatement::GenerateOwnCode(COperand& opResult) {
         ReportTextAtNode(this, sevError, "function must return a value");
     } else if (!bVoid && pValueExpression) {
         COperand returnOperand = pProcedure->GetReturnOperand();
-        COperand value;
-        pValueExpression->GenerateValue(value);
-        if (!value.IsUndefined())
-            EmitOperation(this, returnOperand, gopAssign, value);
-        opResult.CopyFrom(returnOperand);
+        if (!pProcedure->IsInlineProcedure()) {
+            CTypeDescriptor type;
+            pProcedure->GetResolvedType(type);
+            pValueExpression->GenerateStore(returnOperand, tokAssign, type.pTypedef);
+            opResult.CopyFrom(returnOperand);
+        } else if (returnOperand.IsUndefined()) {
+            // An expansion whose value nobody takes: the value is still computed, for its effects.
+            pValueExpression->GenerateValue(opResult);
+        } else {
+            // Built in the call's target (or its temporary) itself.
+            pValueExpression->GenerateStoreInPlace(returnOperand, tokAssign);
+            opResult.CopyFrom(returnOperand);
+        }
     }
     if (CBranchInstruction* p = NewReturnBranch(pos, pExit))
         p->SetComment(FormatText("jump to procedure '%s' return address",

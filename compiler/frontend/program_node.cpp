@@ -432,7 +432,8 @@ bool CProgramNode::AssignAddressesAndEmit() {
     }
     generation.RunCodeGenerationPass(*this);
     nCodeGenerationTime = ElapsedTime() - nStart - nOptimisationTime;
-    return true;
+    // An error found while the code was made fails the compile like any other.
+    return g_sourceFiles.nHighestSeverity < sevError;
 }
 
 // ---- statistics ----------------------------------------------------------------------------------

@@ -450,6 +450,11 @@ class CProcedureSymbol : public CVariableSymbol {
     uint8_t bOpenArguments = 0;
     uint8_t bUseArgumentOperands = 0;
     CBlockStatement* pCodeSegment = nullptr;
+    uint8_t bBusy = 0; // a call of it is being expanded
+    // The first call made in pass 2: the code segment it lies in and its position.
+    CBlockStatement* pFirstCaller = nullptr;
+    CSourcePosition posFirstCall;
+    uint8_t bRecursive = 0;
 };
 
 // The parameter of a subroutine (kind 3).
