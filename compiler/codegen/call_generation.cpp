@@ -73,8 +73,12 @@ int32_t BlockNeed(CBlockStatement& block) {
     return std::max(nSize, nHigh);
 }
 
-int ExpansionDataType(const CBlockStatement& block) {
-    return std::max(block.nBlockAlignment, block.nTempAlignment) >= 3 ? dtLong : dtShort;
+// The expansion's frame is laid out from a base that is a multiple of 4 whenever it, or any
+// block nested in it, holds a long or a float: it is reserved as that type.
+int ExpansionDataType(CBlockStatement& block) {
+    int32_t nSize = 0, nHigh = 0, nClass = 1;
+    AllocateBlockMemory(block, nSize, nHigh, nClass);
+    return std::max({nClass, block.nBlockAlignment, block.nTempAlignment}) >= 3 ? dtLong : dtShort;
 }
 
 // One parameter's binding for the length of an expansion: its declared operand comes back after.

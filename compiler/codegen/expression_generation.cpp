@@ -26,18 +26,6 @@ bool InEmit() {
     return nCompilePass == passEmitCode;
 }
 
-CInstruction* MakeLabel(const char* pszName, const CSourcePosition& position = g_posNone) {
-    CLabelInstruction* p = NewLabel(pszName);
-    if (p)
-        p->pos = position;
-    return p;
-}
-
-void Place(CInstruction* pLabel) {
-    if (InEmit() && pLabel)
-        SetInsertionPoint(pLabel);
-}
-
 void BranchTo(CInstruction* pTarget, const char* pszComment, const CSourcePosition& position = g_posNone) {
     if (!pTarget)
         return;
@@ -103,6 +91,18 @@ const COperand& TruthConstant(bool bTrue, bool bByte) {
 }
 
 } // namespace
+
+CLabelInstruction* NewLabelAt(const char* pszName, const CSourcePosition& position) {
+    CLabelInstruction* p = NewLabel(pszName);
+    if (p)
+        p->pos = position;
+    return p;
+}
+
+void MoveInsertionPoint(CInstruction* pLabel) {
+    if (InEmit() && pLabel)
+        SetInsertionPoint(pLabel);
+}
 
 bool IsStoreOperator(int nOperator) {
     return nOperator == tokAssign || (nOperator >= tokPlusAssign && nOperator <= tokXorAssign);
@@ -485,19 +485,19 @@ void CUnaryExpr::GenerateStore(COperand& target, int nOperator, CSymbol* pTypede
 
 void GenerateLogicalValue(CExpression& node, COperand& R0) {
     const bool bByte = R0.GetDataType() == dtByte;
-    CInstruction* pStart = MakeLabel("Condition start", node.pos);
-    CInstruction* pTrue = MakeLabel("Condition True part");
-    CInstruction* pFalse = MakeLabel("Condition False part");
-    CInstruction* pFinished = MakeLabel("Logical Assignment Finished");
-    Place(pTrue);
+    CInstruction* pStart = NewLabelAt("Condition start", node.pos);
+    CInstruction* pTrue = NewLabelAt("Condition True part");
+    CInstruction* pFalse = NewLabelAt("Condition False part");
+    CInstruction* pFinished = NewLabelAt("Logical Assignment Finished");
+    MoveInsertionPoint(pTrue);
     EmitOperationFromCopy(TruthConstant(true, bByte), &node, R0, gopAssign);
     BranchTo(pFinished, nullptr);
-    Place(pFalse);
+    MoveInsertionPoint(pFalse);
     EmitOperationFromCopy(TruthConstant(false, bByte), &node, R0, gopAssign);
     BranchTo(pFinished, nullptr);
-    Place(pStart);
+    MoveInsertionPoint(pStart);
     node.GenerateConditionalJump(pTrue, pFalse);
-    Place(pFinished);
+    MoveInsertionPoint(pFinished);
 }
 
 void CExpression::GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction* pFalseLabel) {
@@ -544,17 +544,17 @@ void CBinaryExpr::GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction
             bRightFirst = (a == 0 && b == 1) || (a == 1 && b != 1);
         CExpression* pFirst = bRightFirst ? pRight : pLeft;
         CExpression* pSecond = bRightFirst ? pLeft : pRight;
-        CInstruction* pStart = MakeLabel("Condition start");
-        CInstruction* pPartial = MakeLabel("Partial Logical Expression Evaluation");
-        CInstruction* pEnd = MakeLabel("Condition end");
-        Place(pStart);
+        CInstruction* pStart = NewLabelAt("Condition start");
+        CInstruction* pPartial = NewLabelAt("Partial Logical Expression Evaluation");
+        CInstruction* pEnd = NewLabelAt("Condition end");
+        MoveInsertionPoint(pStart);
         if (op == tokLogicalAnd)
             pFirst->GenerateConditionalJump(pPartial, pFalseLabel);
         else
             pFirst->GenerateConditionalJump(pTrueLabel, pPartial);
-        Place(pPartial);
+        MoveInsertionPoint(pPartial);
         pSecond->GenerateConditionalJump(pTrueLabel, pFalseLabel);
-        Place(pEnd);
+        MoveInsertionPoint(pEnd);
         return;
     }
     if (op == tokEqual || op == tokNotEqual) {

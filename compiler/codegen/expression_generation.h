@@ -10,9 +10,15 @@
 
 class CExpression;
 class CInstruction;
+class CLabelInstruction;
 class CProcedureSymbol;
 class CProcedureCallExpr;
 class CCodeSegment;
+
+// A label at the position (pass 2; null otherwise), and the insertion point moved to a label:
+// code with several paths makes its labels first, then fills in behind each.
+CLabelInstruction* NewLabelAt(const char* pszName, const CSourcePosition& position = g_posNone);
+void MoveInsertionPoint(CInstruction* pLabel);
 
 // Whether the operand, a block temporary big enough for the data type, can take a result; an
 // indirect or indexed form is first turned into its plain word and given its own value.

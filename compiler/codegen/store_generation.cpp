@@ -20,15 +20,6 @@ bool InEmit() {
     return nCompilePass == passEmitCode;
 }
 
-CInstruction* MakeLabel(const char* pszName) {
-    return NewLabel(pszName);
-}
-
-void Place(CInstruction* pLabel) {
-    if (InEmit() && pLabel)
-        SetInsertionPoint(pLabel);
-}
-
 CSymbol* TypedefOf(CExpression* pExpression) {
     if (!pExpression)
         return nullptr;
@@ -244,45 +235,45 @@ void CBinaryExpr::GenerateStoreInPlace(COperand& opResult, int nOperator) {
 // ---- the conditional operator ---------------------------------------------------------------------
 
 bool CConditionalExpr::EvaluateInto(COperand& opResult, CExpression* pDestination, int nOperator) {
-    CInstruction* pAssign = MakeLabel("Assign location");
-    CInstruction* pTrue = MakeLabel("True Assignment");
-    CInstruction* pFalse = MakeLabel("False Assignment");
-    CInstruction* pEnd = MakeLabel("End '?'");
-    Place(pAssign);
+    CInstruction* pAssign = NewLabelAt("Assign location");
+    CInstruction* pTrue = NewLabelAt("True Assignment");
+    CInstruction* pFalse = NewLabelAt("False Assignment");
+    CInstruction* pEnd = NewLabelAt("End '?'");
+    MoveInsertionPoint(pAssign);
     const bool bResult = AssignInPlace(pDestination, tokAssign, opResult);
     CSymbol* pTypedef = TypedefOf(pDestination);
     if (pCondition)
         pCondition->GenerateConditionalJump(pTrue, pFalse);
-    Place(pTrue);
+    MoveInsertionPoint(pTrue);
     if (pLeft)
         pLeft->GenerateStore(opResult, nOperator, pTypedef);
     NewBranch(pos, pEnd);
-    Place(pFalse);
+    MoveInsertionPoint(pFalse);
     if (pRight)
         pRight->GenerateStore(opResult, nOperator, pTypedef);
-    Place(pEnd);
+    MoveInsertionPoint(pEnd);
     return bResult;
 }
 
 void CConditionalExpr::GenerateValue(COperand& opResult) {
     opResult.Clear();
-    CInstruction* pStart = MakeLabel("");
-    CInstruction* pTrue = MakeLabel("");
-    CInstruction* pFalse = MakeLabel("");
-    CInstruction* pEnd = MakeLabel("");
-    Place(pStart);
+    CInstruction* pStart = NewLabelAt("");
+    CInstruction* pTrue = NewLabelAt("");
+    CInstruction* pFalse = NewLabelAt("");
+    CInstruction* pEnd = NewLabelAt("");
+    MoveInsertionPoint(pStart);
     int nType = GetResultDataType();
     if (nType < dtByte || nType > dtString)
         nType = dtShort;
     AllocateTemporary(opResult, this, nType);
     if (pCondition)
         pCondition->GenerateConditionalJump(pTrue, pFalse);
-    Place(pTrue);
+    MoveInsertionPoint(pTrue);
     if (pLeft)
         pLeft->GenerateStoreInPlace(opResult, tokAssign);
     NewBranch(pos, pEnd);
-    Place(pFalse);
+    MoveInsertionPoint(pFalse);
     if (pRight)
         pRight->GenerateStoreInPlace(opResult, tokAssign);
-    Place(pEnd);
+    MoveInsertionPoint(pEnd);
 }

@@ -173,6 +173,30 @@ TEST_F(ExpressionCodeTest, SubroutineResultsAreCopiedOut) {
         << Dump(body);
 }
 
+// The checks made at each subroutine call: recursion, and a subroutine with its own memory
+// called from two tasks.
+TEST_F(ExpressionCodeTest, SubroutineCallChecks) {
+    theSettings.PlatformType = PLATFORM_NXT;
+    EXPECT_FALSE(CompileText("short f(short n)\n{\n  return f(n - 1);\n}\n"
+                             "task main()\n{\n  short x;\n  x = f(2);\n}\n",
+                             "recursion.c"));
+    EXPECT_EQ(Message("Recursive function calls not currently supported by VELTRA").nSeverity, sevError)
+        << DescribeMessages();
+
+    const char* kShared = "Use 'inline' to avoid possible simultaneous variable memory access conflicts for\n"
+                          "    \t\t\tsubroutine 's' called from multiple tasks 'other' and 'main'?";
+    EXPECT_TRUE(CompileText("#pragma autoStartTasks\nvoid s(short p)\n{\n  short q;\n  q = p;\n}\n"
+                            "task other()\n{\n  s(2);\n}\ntask main()\n{\n  s(1);\n}\n",
+                            "tasks.c"))
+        << DescribeMessages();
+    std::vector<int> severities;
+    for (const MessageRow& row : Messages())
+        if (row.strText == kShared)
+            severities.push_back(row.nSeverity);
+    // At the subroutine, at the first call (in 'other', generated first) and at the second.
+    EXPECT_EQ(severities, (std::vector<int>{sevWarning, sevInfo, sevInfo})) << DescribeMessages();
+}
+
 // A call with fewer arguments stores the missing parameters' defaults.
 TEST_F(ExpressionCodeTest, DefaultArgumentsAreStored) {
     theSettings.PlatformType = PLATFORM_NXT;
@@ -214,6 +238,27 @@ TEST_F(ExpressionCodeTest, InlineExpansion) {
                              "recursive.c"))
         << Dump(Code("main")) << DescribeMessages();
     EXPECT_TRUE(HasMessage("Recursive inline procedure calls not allowed")) << DescribeMessages();
+}
+
+// An expansion's locals, nested blocks included, lie in the calling task's frame behind its own
+// variables; two expansions in one statement get words of their own.
+TEST_F(ExpressionCodeTest, InlineLocalsLiveInTheCallersFrame) {
+    theSettings.PlatformType = PLATFORM_NXT;
+    ASSERT_TRUE(CompileText("inline short f(short p)\n{\n  short t;\n  t = p * 2;\n  {\n    long u;\n"
+                            "    u = t;\n    t = u + 1;\n  }\n  return t + 1;\n}\n"
+                            "task main()\n{\n  short x, y;\n  y = 3;\n  x = f(y) + f(x);\n}\n"))
+        << DescribeMessages();
+    // x G00, y G01; the two results are held in G02 and G03 meanwhile, so each expansion's t
+    // lies at G04 (its frame reserved 4-aligned for the long of the nested block).
+    const std::vector<std::string> body = Body("main");
+    ASSERT_EQ(body.size(), 33u) << Dump(body);
+    EXPECT_EQ(body[2], "G04 = G01");
+    EXPECT_EQ(body[17], "G04 = G00");
+    EXPECT_EQ(body[11], "G02 += 1") << "the first result built in its temporary";
+    EXPECT_EQ(body[26], "G03 += 1");
+    EXPECT_EQ(std::vector<std::string>(body.end() - 2, body.end()),
+              (std::vector<std::string>{"G02 += G03", "G00 = G02"}));
+    EXPECT_EQ(InternalMessages(), std::vector<std::string>{});
 }
 
 // A built-in procedure's call is one instruction built from its "asm" list.
