@@ -4,6 +4,7 @@
 // value and stores, the subroutine call with its checks, the inline expansion with its parameter
 // binding and its memory inside the calling block, and the operand lending between them.
 #include "compiler/codegen/expression_generation.h"
+#include "compiler/codegen/codegen_state.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/instruction_list.h"
 #include "compiler/codegen/memory_allocation.h"
@@ -616,7 +617,9 @@ void CheckCallRecursion(CProcedureSymbol& procedure, CProcedureCallExpr& call) {
         return;
     CCodeSegment* pCaller = pCurrentScope ? pCurrentScope->GetEnclosingCodeSegment() : nullptr;
     CBlockStatement* pOwn = procedure.pCodeSegment;
-    if (!procedure.pFirstCaller) {
+    if (!procedure.pFirstCaller || procedure.nFirstCallSerial != g_codeGenState.nCompileSerial) {
+        procedure.nFirstCallSerial = g_codeGenState.nCompileSerial;
+        procedure.bRecursive = 0;
         procedure.pFirstCaller = pCaller;
         procedure.posFirstCall = call.pos;
         return;

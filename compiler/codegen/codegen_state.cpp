@@ -3,7 +3,9 @@
 CCodeGenState g_codeGenState;
 
 void CCodeGenState::Reset() {
+    const uint32_t nNextSerial = nCompileSerial + 1;
     *this = CCodeGenState();
+    nCompileSerial = nNextSerial;
 }
 
 namespace {

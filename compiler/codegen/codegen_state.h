@@ -17,6 +17,10 @@ struct CCodeGenState {
     CConstantPool constantPool;
     int32_t nTempSequence = 0; // allocations and releases of block temporaries, for messages
 
+    // Counts the resets of the process: bookkeeping kept in symbols that outlive a compile (those
+    // of the system headers) is valid only while it carries the present count.
+    uint32_t nCompileSerial = 0;
+
     void Reset();
 };
 extern CCodeGenState g_codeGenState;

@@ -452,7 +452,8 @@ class CProcedureSymbol : public CVariableSymbol {
     CBlockStatement* pCodeSegment = nullptr;
     uint8_t bBusy = 0; // a call of it is being expanded
     // The first call made in pass 2: the code segment it lies in and its position.
-    CBlockStatement* pFirstCaller = nullptr;
+    CBlockStatement* pFirstCaller = nullptr; // valid in the compile of nFirstCallSerial only
+    uint32_t nFirstCallSerial = 0;
     CSourcePosition posFirstCall;
     uint8_t bRecursive = 0;
 };

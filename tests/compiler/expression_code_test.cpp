@@ -287,4 +287,62 @@ TEST_F(ExpressionCodeTest, IntrinsicCallBytes) {
     EXPECT_EQ(InternalMessages(), std::vector<std::string>{});
 }
 
+// The items of an "asm" list one by one: their bytes, and the messages of items that cannot be
+// made (the instruction is built all the same).
+TEST_F(ExpressionCodeTest, IntrinsicItems) {
+    struct Row {
+        const char* pszDeclaration; // of "t"
+        const char* pszCall;
+        std::vector<int> bytes;
+        const char* pszMessage; // a message that must be there, or null for none at all
+    };
+    const Row rows[] = {
+        {"intrinsic void t() asm(byte(0x67), word(300));", "t();", {0x67, 0x2C, 0x01}, nullptr},
+        {"intrinsic void t() asm(byte(0x67), word(g));",
+         "t();",
+         {0x67, 0xFF, 0xFF},
+         "ASM code byte 1 of intrinsic 't' must evaluate to constant expression"},
+        {"intrinsic void t(short p) asm(byte(0x67), shortVariable(p));",
+         "t(0x12);",
+         {0x67, 2, 0x12},
+         nullptr},
+        {"intrinsic void t(short p) asm(byte(0x67), shortVariable(p));", "t(-2);", {0x67, 2, 0xFE}, nullptr},
+        {"intrinsic void t(short p) asm(byte(0x67), shortVariable(p));",
+         "t(0x01FE);",
+         {0x67, 2, 0xFE},
+         "Parameter '510' index must evaluation to one byte value"},
+        {"intrinsic void t(string s) asm(byte(0x67), stringConstant(s));",
+         "t(\"abc\");",
+         {0x67, 4, 'a', 'b', 'c', 0},
+         nullptr},
+        {"intrinsic void t(string s) asm(byte(0x67), filenameExists(s));",
+         "t(\"prog\");",
+         {0x67, 9, 'p', 'r', 'o', 'g', '.', 'r', 'x', 'e', 0},
+         nullptr},
+        {"intrinsic void t(long d) asm(byte(0x67), variableRefLong(d));", "t(l);", {0x67, 43, 2, 0}, nullptr},
+        {"intrinsic void t() asm(byte(0x67), parameterIndex(g));",
+         "t();",
+         {0x67, 0xFF, 0xFF},
+         "ASM code byte 1 of intrinsic 't' is invalid parmType"},
+    };
+    theSettings.PlatformType = PLATFORM_NXT;
+    int n = 0;
+    for (const Row& row : rows) {
+        const std::string strProgram = std::string("short g;\nlong l;\n") + row.pszDeclaration +
+                                       "\ntask main()\n{\n  g = 1;\n  l = g;\n  " + row.pszCall + "\n}\n";
+        const bool bCompiled = CompileText(strProgram, "items" + std::to_string(n++) + ".c");
+        EXPECT_EQ(bCompiled, row.pszMessage == nullptr) << row.pszDeclaration << DescribeMessages();
+        if (row.pszMessage) {
+            EXPECT_TRUE(HasMessage(row.pszMessage)) << row.pszDeclaration << DescribeMessages();
+        }
+        std::vector<int> bytes;
+        CCodeSegment* pMain = FindSegment("main");
+        for (CInstruction* p = pMain ? pMain->code.instructions.GetFirst() : nullptr; p; p = p->GetNext())
+            if (p->GetMnemonic() == "t")
+                for (int i = 0; i < p->GetSize(); ++i)
+                    bytes.push_back(p->GetByte(i));
+        EXPECT_EQ(bytes, row.bytes) << row.pszDeclaration;
+    }
+}
+
 } // namespace
