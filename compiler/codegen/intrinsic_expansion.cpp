@@ -104,6 +104,23 @@ void MoveToTemporary(COperand& operand, int nDataType, CExpression* pExpression)
     operand = T;
 }
 
+// The call's argument for the parameter the item names, or null.
+CExpression* MapParameterSymbol(CProcedureCallExpr& call, CVariableSymbol* pSymbol) {
+    if (!pSymbol || !call.pProcedure)
+        return nullptr;
+    CCallArgument* pArgument = call.pFirstArgument;
+    for (CSymbol* p = call.pProcedure->GetFirstParameter(); p && pArgument;) {
+        auto* pParameter = dynamic_cast<CIntrinsicParameterSymbol*>(p);
+        if (!pParameter)
+            break;
+        if (pParameter == pSymbol)
+            return pArgument->pExpression;
+        pArgument = pArgument->pNextArgument;
+        p = pParameter->GetNextParameter();
+    }
+    return nullptr;
+}
+
 } // namespace
 
 CInstruction* GenerateIntrinsicAsmCode(CCodeSegment& segment, CProcedureCallExpr& call,
@@ -184,9 +201,17 @@ CInstruction* GenerateIntrinsicAsmCode(CCodeSegment& segment, CProcedureCallExpr
                 }
             }
             break;
-        case asmRefPointer:
+        case asmRefPointer: {
             if (pExpression)
                 pExpression->GenerateValue(operand);
+            // A pointer or reference argument already is the address.
+            CExpression* pArgument =
+                pExpression ? MapParameterSymbol(call, pExpression->GetSymbol()) : nullptr;
+            CTypeDescriptor argumentType;
+            if (pArgument)
+                pArgument->GetResultType(argumentType);
+            if (pArgument && argumentType.nIndirection != indNone)
+                break;
             if (!operand.IsUndefined()) {
                 COperand T;
                 AllocateTemporary(T, pExpression, dtShort);
@@ -196,6 +221,7 @@ CInstruction* GenerateIntrinsicAsmCode(CCodeSegment& segment, CProcedureCallExpr
                 operand = T;
             }
             break;
+        }
         case asmVarArgList:
             break;
         case asmStringConstant:
