@@ -137,6 +137,8 @@ TEST_F(ExpressionCodeTest, EveryOperatorOnEveryPlatform) {
         {"while (f1 > 0.5) f1 = f1 / 2;", true},
         {"s = halve(s1) + halve(s2);", false},
         {"b1 = s1; s = b1; l = b1; b2 = l1;", false},
+        {"s = (s1 ? s2 : 3) + (b1 < 2 ? l1 : s1) * 2;", false},
+        {"if (s1 == 0 || (l1 > l2 && s2 != b1)) s = 1;", false},
     };
     const char* kDeclarations = "byte b, b1, b2;\nshort s, s1, s2;\nlong l, l1, l2;\n";
     const char* kFloats = "float f, f1, f2;\n";
@@ -320,6 +322,15 @@ TEST_F(ExpressionCodeTest, IntrinsicItems) {
          {0x67, 9, 'p', 'r', 'o', 'g', '.', 'r', 'x', 'e', 0},
          nullptr},
         {"intrinsic void t(long d) asm(byte(0x67), variableRefLong(d));", "t(l);", {0x67, 43, 2, 0}, nullptr},
+        {"intrinsic void t(short a, ...) asm(byte(0x67), varArgList);",
+         "t(1, g, 5);",
+         {0x67, 2, 43, 0, 0, 2, 5, 0},
+         nullptr},
+        {"intrinsic void t(short a, ...) asm(byte(0x67), varArgList);",
+         "t(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11);",
+         {0x67, 10, 2, 1, 0, 2, 2, 0, 2, 3, 0, 2, 4, 0, 2,  5,
+          0,    2,  6, 0, 2, 7, 0, 2, 8, 0, 2, 9, 0, 2, 10, 0},
+         "More than 10 extra arguments in call of intrinsic procedure 't'"},
         {"intrinsic void t() asm(byte(0x67), parameterIndex(g));",
          "t();",
          {0x67, 0xFF, 0xFF},
