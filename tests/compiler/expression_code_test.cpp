@@ -139,6 +139,7 @@ TEST_F(ExpressionCodeTest, EveryOperatorOnEveryPlatform) {
         {"b1 = s1; s = b1; l = b1; b2 = l1;", false},
         {"s = (s1 ? s2 : 3) + (b1 < 2 ? l1 : s1) * 2;", false},
         {"if (s1 == 0 || (l1 > l2 && s2 != b1)) s = 1;", false},
+        {"s = s1 = s2 + 1; l = (s2 += 2) * 3;", false},
     };
     const char* kDeclarations = "byte b, b1, b2;\nshort s, s1, s2;\nlong l, l1, l2;\n";
     const char* kFloats = "float f, f1, f2;\n";
