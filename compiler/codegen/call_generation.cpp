@@ -3,8 +3,8 @@
 // procedure generated again at the call, or a callSub of a subroutine. Here are the call node's
 // value and stores, the subroutine call with its checks, the inline expansion with its parameter
 // binding and its memory inside the calling block, and the operand lending between them.
-#include "compiler/codegen/expression_generation.h"
 #include "compiler/codegen/codegen_state.h"
+#include "compiler/codegen/expression_generation.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/instruction_list.h"
 #include "compiler/codegen/memory_allocation.h"
@@ -141,6 +141,12 @@ void CExpansion::Bind(CVariableSymbol& Q, CExpression* E) {
                                     (nQType == dtLong && V.GetValue() < -32768)));
     if (bDirect && bByValue && !bImmediate)
         bDirect = V.GetDataType() == nQType || (nQType == dtLong && V.GetDataType() == dtShort);
+    // A body that changes its by-value parameter gets a copy: bound to the argument's own variable
+    // (or device) it would change the caller's value. A temporary of this call is a copy already.
+    auto* pParameter = dynamic_cast<CIntrinsicParameterSymbol*>(&Q);
+    if (bDirect && bByValue && !bImmediate && pParameter && pParameter->bWrittenByBody &&
+        V.GetStorageClass() != scTemporary)
+        bDirect = false;
     if (bDirect && bImmediate) {
         const int nStorage = V.GetStorageDataType();
         const bool bChecked = !bIntrinsic || bByValue;

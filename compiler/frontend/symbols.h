@@ -492,6 +492,9 @@ class CIntrinsicParameterSymbol : public CVariableSymbol {
     CProcedureSymbol* pProcedure = nullptr;
     CSymbol* pNextParameter = nullptr;
     uint8_t bCompileConst = 0;
+    // The procedure's body assigns it or changes it in place: an inline expansion then gives a
+    // by-value parameter a copy of a variable argument rather than the variable itself.
+    uint8_t bWrittenByBody = 0;
 };
 
 // The parameter of a procedure of kind 0, 1 or 2.

@@ -243,6 +243,22 @@ TEST_F(ExpressionCodeTest, InlineExpansion) {
     EXPECT_TRUE(HasMessage("Recursive inline procedure calls not allowed")) << DescribeMessages();
 }
 
+// A by-value parameter stands for a variable argument directly, unless the body changes it.
+TEST_F(ExpressionCodeTest, InlineParametersByValue) {
+    theSettings.PlatformType = PLATFORM_NXT;
+    ASSERT_TRUE(CompileText("short g;\ninline void show(short p)\n{\n  g = p;\n}\n"
+                            "inline void bump(short p)\n{\n  p += 1;\n  g = p;\n}\n"
+                            "task main()\n{\n  short x;\n  x = 4;\n  show(x);\n  bump(x);\n}\n"))
+        << DescribeMessages();
+    // g G00, x G01; bump's p is a copy in a temporary of main's.
+    EXPECT_EQ(Body("main"),
+              (std::vector<std::string>{"G01 = 4", "[Block 'show' start]", "G00 = G01", "[Block 'show' end]",
+                                        "[return address for 'show']", "Return()", "G02 = G01",
+                                        "[Block 'bump' start]", "G02 += 1", "G00 = G02", "[Block 'bump' end]",
+                                        "[return address for 'bump']", "Return()"}))
+        << Dump(Body("main"));
+}
+
 // An expansion's locals, nested blocks included, lie in the calling task's frame behind its own
 // variables; two expansions in one statement get words of their own.
 TEST_F(ExpressionCodeTest, InlineLocalsLiveInTheCallersFrame) {
