@@ -723,10 +723,10 @@ void GenerateSubroutineCall(CProcedureCallExpr& call) {
                 COperand destination;
                 MakeVariableOperand(*pParameter, destination);
                 if (pParameter->nIndirection == indReference) {
+                    // The parameter holds the argument's RAM address.
                     COperand place;
                     pValue->GenerateLocation(place);
-                    FixUpReferenceOperand(place, pValue);
-                    EmitOperation(pValue, destination, gopAssign, place);
+                    EmitOperation(pValue, destination, 0x7D, place);
                 } else {
                     pValue->GenerateStore(destination, tokAssign, type.pTypedef);
                 }

@@ -1,5 +1,6 @@
 // The place of a variable reference at constant indices, enough for the expression code; to be
-// folded into the element-address code, which handles every index and reference parameters.
+// folded into the element-address code, which handles every index.
+#include "compiler/codegen/expression_generation.h"
 #include "compiler/codegen/segment_generation.h"
 #include "compiler/frontend/expressions.h"
 #include "compiler/frontend/symbols.h"
@@ -28,6 +29,9 @@ void MakePlace(CVariableSymbol& symbol, COperand& operand) {
     }
     MakeVariableOperand(symbol, operand);
     WidenDeviceValue(operand);
+    // A reference parameter is reached through the address it holds.
+    if (symbol.IsParameter() && symbol.nIndirection == indReference)
+        FixUpReferenceOperand(operand, nullptr);
 }
 
 } // namespace

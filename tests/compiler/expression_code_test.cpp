@@ -373,4 +373,15 @@ TEST_F(ExpressionCodeTest, IntrinsicItems) {
     }
 }
 
+// A reference argument passes the variable's RAM address; the subroutine reaches the variable
+// through it.
+TEST_F(ExpressionCodeTest, ReferenceArguments) {
+    theSettings.PlatformType = PLATFORM_NXT;
+    CompileText("void f(short &r)\n{\n  r = 1;\n}\ntask main()\n{\n  short x;\n  f(x);\n}\n");
+    EXPECT_EQ(InternalMessages(), std::vector<std::string>{});
+    EXPECT_EQ(Body("main"), (std::vector<std::string>{"G00 = addrOf G01", "callSub(f)"}))
+        << Dump(Body("main"));
+    EXPECT_EQ(Body("f"), (std::vector<std::string>{"*G00 = 1"})) << Dump(Body("f"));
+}
+
 } // namespace
