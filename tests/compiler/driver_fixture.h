@@ -47,5 +47,14 @@ class DriverFixture : public CompilerFixture {
         return CompileDocument(pMain);
     }
 
+    // The task or subroutine of the compiled program with the name.
+    static CCodeSegment* FindSegment(const std::string& strName) {
+        for (CStatement* p = pProgramNode ? pProgramNode->pFirstChild : nullptr; p; p = p->pNextStatement)
+            if (auto* pSegment = dynamic_cast<CCodeSegment*>(p);
+                pSegment && pSegment->GetSegmentName() == strName)
+                return pSegment;
+        return nullptr;
+    }
+
     CRecordingCompileShell shell;
 };

@@ -60,7 +60,7 @@ TEST_F(StatementExtrasTest, MonitorCode) {
     // clause); the masked clause's test to the catch-any clause.
     CInstruction* pStart = nullptr;
     std::vector<CInstruction*> jumps;
-    for (CInstruction* p = Segment("main")->code.instructions.GetFirst(); p; p = p->GetNext()) {
+    for (CInstruction* p = FindSegment("main")->code.instructions.GetFirst(); p; p = p->GetNext()) {
         if (!p->EmitsCode() || !p->GetTarget())
             continue;
         if (!pStart)
@@ -153,7 +153,7 @@ TEST_F(StatementExtrasTest, CameraSetUp) {
                       "StartCamera()", "43:0:short = #1", "StopCamera()", "Return()"}))
             << Dump(code);
         std::vector<std::vector<int>> bytes;
-        for (CInstruction* p = Segment("main")->code.instructions.GetFirst(); p; p = p->GetNext()) {
+        for (CInstruction* p = FindSegment("main")->code.instructions.GetFirst(); p; p = p->GetNext()) {
             auto* pGeneric = dynamic_cast<CGenericOpcodeInstruction*>(p);
             if (!pGeneric || pGeneric->GetMnemonic().find("Camera") == std::string::npos)
                 continue;
