@@ -1,6 +1,9 @@
 // The compile command on generated programs (declarations, if/while blocks, arithmetic) of
 // 2,000, 20,000 and 50,000 lines. Reports lines per second and the process's peak memory; run
 // each size in a process of its own (scripts/bench.sh does) so that the peak belongs to it.
+// BM_CompileOptimiser is the A/B of the optimiser: the same programs with the optimiser off, with
+// the default switches and with every switch on.
+#include "compiler/codegen/optimiser.h"
 #include "compiler/frontend/compile_driver.h"
 #include "compiler/frontend/source_file_list.h"
 #include "core/paths.h"
@@ -67,7 +70,10 @@ double PeakMegabytes() {
     return double(usage.ru_maxrss) / 1024.0; // ru_maxrss is in kilobytes
 }
 
-void BM_CompileProgram(benchmark::State& state) {
+// Optimiser modes of the A/B run.
+enum { kOptimiserOff = 0, kOptimiserDefaults = 1, kOptimiserAll = 2 };
+
+void RunCompile(benchmark::State& state, int nMode) {
     const int nWanted = int(state.range(0));
     const std::string strFolder = MakeFolder();
     // Defaults in memory, never the user's configuration; no system include files yet.
@@ -76,6 +82,9 @@ void BM_CompileProgram(benchmark::State& state) {
     theSettings.IncludeSystemDefinitions = 0;
     ResetProgramFolderForTests(strFolder + "/");
     InitCompileDriver();
+    SetOptimiserEnabled(nMode != kOptimiserOff);
+    if (nMode == kOptimiserAll)
+        PutOptimizationFlags(theSettings, COptimizationFlags{1, 1, 1, 1, 1, 1, 1, 1, 1});
 
     const std::string strPath = strFolder + "/program.c";
     const int nLines = GenerateProgram(strPath, nWanted);
@@ -98,11 +107,23 @@ void BM_CompileProgram(benchmark::State& state) {
     state.counters["peak_MB"] = PeakMegabytes();
     ShutdownCompileDriver();
     DeleteLoadedSourceFiles();
+    SetOptimiserEnabled(true);
     std::filesystem::remove_all(strFolder);
+}
+
+void BM_CompileProgram(benchmark::State& state) {
+    RunCompile(state, kOptimiserDefaults);
+}
+
+void BM_CompileOptimiser(benchmark::State& state) {
+    RunCompile(state, int(state.range(1)));
 }
 
 } // namespace
 
 BENCHMARK(BM_CompileProgram)->Arg(2000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileOptimiser)
+    ->ArgsProduct({{2000, 20000, 50000}, {kOptimiserOff, kOptimiserDefaults, kOptimiserAll}})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

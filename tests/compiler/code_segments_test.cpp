@@ -2,6 +2,7 @@
 // back through its instruction list: frames and addresses, the prolog and epilog, and the
 // labels, branches and tests of every statement form.
 #include "compiler/codegen/instruction_kinds.h"
+#include "compiler/codegen/optimiser.h"
 #include "compiler/frontend/symbol_table.h"
 #include "core/format.h"
 #include "core/platform_model.h"
@@ -15,8 +16,17 @@
 
 namespace {
 
+// The code as the generator makes it: the optimiser has its own tests.
 class CodeSegmentsTest : public DriverFixture {
   protected:
+    void SetUp() override {
+        DriverFixture::SetUp();
+        SetOptimiserEnabled(false);
+    }
+    void TearDown() override {
+        SetOptimiserEnabled(true);
+        DriverFixture::TearDown();
+    }
     static CCodeSegment* FindSegment(const std::string& strName) {
         for (CStatement* p = pProgramNode ? pProgramNode->pFirstChild : nullptr; p; p = p->pNextStatement)
             if (auto* pSegment = dynamic_cast<CCodeSegment*>(p);

@@ -48,6 +48,7 @@ std::string DriveProgram(const char* pszDeviceLine) {
                        "}\n"
                        "task main()\n"
                        "{\n"
+                       "  int nWaits = 0;\n"
                        "  SensorType[S1] = sensorTouch;\n"
                        "  SensorMode[S1] = modeBoolean;\n"
                        "  ") +
@@ -58,7 +59,10 @@ std::string DriveProgram(const char* pszDeviceLine) {
            "  motor[motorA] = 0;\n"
            "  Timer1[T1] = 0;\n"
            "  while (Sensor[S1] == 0 && Timer10[T1] < 500)\n"
+           "  {\n"
            "    wait10Msec(1);\n"
+           "    ++nWaits;\n"
+           "  }\n"
            "  startTask(beep);\n"
            "  PlaySound(1);\n"
            "  stopTask(beep);\n"
