@@ -41,14 +41,37 @@ void AppendChunk(std::string& strText, int nChunk) {
     strText += "  }\n";
 }
 
-// A program of about nLines lines; answers the exact count.
-int GenerateProgram(const std::string& strPath, int nLines) {
+// Chunks per subroutine of the split program: every code segment stays well inside its 64 KB.
+constexpr int kChunksPerSubroutine = 32;
+
+// A program of about nLines lines; answers the exact count. Split, the chunks fill subroutines
+// that task main calls in turn (the A/B runs of the optimiser, whose passes work per segment);
+// else they all stand in task main.
+int GenerateProgram(const std::string& strPath, int nLines, bool bSplit = false) {
     std::string strText = "// generated for the compile benchmark\n";
     for (int i = 0; i < kGlobals; ++i)
         strText += "int g" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+    int nLinesSoFar = kGlobals + 1;
+    int nSubroutines = 0;
+    if (bSplit) {
+        for (int nChunk = 0; nLinesSoFar + 12 + 4 + 3 <= nLines; ++nChunk) {
+            if (nChunk % kChunksPerSubroutine == 0) {
+                if (nChunk > 0)
+                    strText += "}\n";
+                strText += "void f" + std::to_string(nSubroutines++) + "()\n{\n";
+                nLinesSoFar += 4; // its head, its end and its call
+            }
+            AppendChunk(strText, nChunk);
+            nLinesSoFar += 12;
+        }
+        if (nSubroutines > 0)
+            strText += "}\n";
+    }
     strText += "task main()\n{\n";
+    for (int i = 0; i < nSubroutines; ++i)
+        strText += "  f" + std::to_string(i) + "();\n";
     const int nHeader = kGlobals + 3;
-    for (int nChunk = 0; nHeader + 12 * (nChunk + 1) + 1 <= nLines; ++nChunk)
+    for (int nChunk = 0; !bSplit && nHeader + 12 * (nChunk + 1) + 1 <= nLines; ++nChunk)
         AppendChunk(strText, nChunk);
     strText += "}\n";
     std::ofstream(strPath, std::ios::binary | std::ios::trunc) << strText;
@@ -73,7 +96,7 @@ double PeakMegabytes() {
 // Optimiser modes of the A/B run.
 enum { kOptimiserOff = 0, kOptimiserDefaults = 1, kOptimiserAll = 2 };
 
-void RunCompile(benchmark::State& state, int nMode) {
+void RunCompile(benchmark::State& state, int nMode, bool bSplit) {
     const int nWanted = int(state.range(0));
     const std::string strFolder = MakeFolder();
     // Defaults in memory, never the user's configuration; no system include files yet.
@@ -87,7 +110,7 @@ void RunCompile(benchmark::State& state, int nMode) {
         PutOptimizationFlags(theSettings, COptimizationFlags{1, 1, 1, 1, 1, 1, 1, 1, 1});
 
     const std::string strPath = strFolder + "/program.c";
-    const int nLines = GenerateProgram(strPath, nWanted);
+    const int nLines = GenerateProgram(strPath, nWanted, bSplit);
     CSourceFile* pMain = OpenSourceDocument(strPath);
     if (!pMain) {
         state.SkipWithError("cannot read the generated program");
@@ -112,11 +135,11 @@ void RunCompile(benchmark::State& state, int nMode) {
 }
 
 void BM_CompileProgram(benchmark::State& state) {
-    RunCompile(state, kOptimiserDefaults);
+    RunCompile(state, kOptimiserDefaults, false);
 }
 
 void BM_CompileOptimiser(benchmark::State& state) {
-    RunCompile(state, int(state.range(1)));
+    RunCompile(state, int(state.range(1)), true);
 }
 
 } // namespace

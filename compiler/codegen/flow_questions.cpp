@@ -10,6 +10,8 @@
 #include "compiler/codegen/codegen_state.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/opcodes.h"
+#include "compiler/codegen/optimiser.h"
+#include "compiler/frontend/code_segments.h"
 
 #include <vector>
 
@@ -241,6 +243,46 @@ bool CSwitchInstruction::ReadsOperand(const COperand& operand) const {
     return (opValue.GetSourceType() == operand.GetSourceType() && opValue.GetValue() == operand.GetValue() &&
             opValue.GetDataType() == operand.GetDataType()) ||
            OperandsMayOverlap(opValue, operand);
+}
+
+bool CSwitchInstruction::FoldConstantSwitch() {
+    CCodeSegment* pSegment = GetOwningSegment();
+    // Reached: something jumps here or runs into it (once folded, neither holds).
+    const bool bReached = GetReferrerCount() > 0 || !GetPrevious() || GetPrevious()->FallsThrough();
+    if (!pDefaultTarget || !bReached || !pSegment) {
+        return false;
+    }
+    if (opValue.GetSourceType() != srcImmediate) {
+        bool bAny = false;
+        for (size_t i = caseTable.size(); i-- > 0;) {
+            if (caseTable[i].pTarget == pDefaultTarget) {
+                pDefaultTarget->RemoveReferrer(this);
+                caseTable.erase(caseTable.begin() + static_cast<std::ptrdiff_t>(i));
+                bAny = true;
+            }
+        }
+        if (bAny) {
+            ChooseSize();
+        }
+        return bAny;
+    }
+    CInstruction* pTo = pDefaultTarget;
+    for (const Case& c : caseTable) {
+        if (c.nValue == opValue.GetValue()) {
+            pTo = c.pTarget;
+            break;
+        }
+    }
+    CInstruction* pJump = nullptr;
+    {
+        CInsertAfter at(*pSegment, GetPrevious());
+        pJump = NewBranch(pos, pTo);
+    }
+    if (!pJump) {
+        return false;
+    }
+    RedirectReferrersTo(pJump);
+    return true;
 }
 
 // ---- bounds check ---------------------------------------------------------------------------------

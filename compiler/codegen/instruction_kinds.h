@@ -419,6 +419,10 @@ class CSwitchInstruction : public CBranchBaseInstruction {
     bool MarkTargetReferenced() override;
     bool ReadsOperand(const COperand& operand) const override;
     bool IsSameAs(const CInstruction& /*other*/) const override { return false; }
+    // A constant value: a jump to its case in front, the switch left unreached. Otherwise the
+    // cases that lead where the default does go.
+    bool FoldConstantSwitch() override;
+    bool SimplifyHook() override { return FoldConstantSwitch(); }
     CInstruction* GetDefaultTarget() const { return pDefaultTarget; }
     const std::vector<Case>& GetCases() const { return caseTable; }
 

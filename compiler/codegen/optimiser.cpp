@@ -52,28 +52,6 @@ CInstructionList& ListOf(CCodeSegment& segment) {
     return segment.code.instructions;
 }
 
-// New instructions are linked behind the current segment's insertion point: point it where the
-// new one belongs for the time of its construction.
-class CInsertAfter {
-  public:
-    CInsertAfter(CCodeSegment& segment, CInstruction* pAfter)
-        : pSavedScope(pCurrentScope), list(ListOf(segment)), pSavedPoint(list.GetInsertionPoint()) {
-        pCurrentScope = &segment;
-        list.SetInsertionPoint(pAfter);
-    }
-    ~CInsertAfter() {
-        list.SetInsertionPoint(pSavedPoint);
-        pCurrentScope = pSavedScope;
-    }
-    CInsertAfter(const CInsertAfter&) = delete;
-    CInsertAfter& operator=(const CInsertAfter&) = delete;
-
-  private:
-    CBlockStatement* pSavedScope;
-    CInstructionList& list;
-    CInstruction* pSavedPoint;
-};
-
 bool IsZeroSizeMarker(const CInstruction* p) {
     const int k = p->GetKind();
     return p->GetSize() == 0 &&
@@ -154,6 +132,17 @@ bool PathReads(CInstruction* pFrom, CInstruction* pTo, const COperand& operand) 
 }
 
 } // namespace
+
+CInsertAfter::CInsertAfter(CCodeSegment& segment, CInstruction* pAfter)
+    : pSavedScope(pCurrentScope), list(segment.code.instructions), pSavedPoint(list.GetInsertionPoint()) {
+    pCurrentScope = &segment;
+    list.SetInsertionPoint(pAfter);
+}
+
+CInsertAfter::~CInsertAfter() {
+    list.SetInsertionPoint(pSavedPoint);
+    pCurrentScope = pSavedScope;
+}
 
 // ---- flow helpers ----------------------------------------------------------------------------------
 

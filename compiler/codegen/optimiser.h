@@ -2,8 +2,25 @@
 // code generation (pass 2) and rewrites the list in place, each rewrite chosen by its setting.
 #pragma once
 
+class CBlockStatement;
 class CCodeSegment;
 class CInstruction;
+class CInstructionList;
+
+// New instructions are linked behind the current segment's insertion point: while one of these
+// lives, that point is just after pAfter (null: the front) of the given segment.
+class CInsertAfter {
+  public:
+    CInsertAfter(CCodeSegment& segment, CInstruction* pAfter);
+    ~CInsertAfter();
+    CInsertAfter(const CInsertAfter&) = delete;
+    CInsertAfter& operator=(const CInsertAfter&) = delete;
+
+  private:
+    CBlockStatement* pSavedScope;
+    CInstructionList& list;
+    CInstruction* pSavedPoint;
+};
 
 // The driver: every pass in its order, then the branches relaxed and the addresses given.
 void OptimizeCodeSegment(CCodeSegment& segment);

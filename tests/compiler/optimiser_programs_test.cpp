@@ -4,6 +4,7 @@
 #include "compiler/frontend/code_segments.h"
 #include "core/settings.h"
 #include "driver_fixture.h"
+#include "line_dump.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,6 @@
 #include <vector>
 
 namespace {
-
-using Lines = std::vector<std::string>;
 
 class OptimiserProgramsTest : public DriverFixture {
   protected:
@@ -52,12 +51,7 @@ class OptimiserProgramsTest : public DriverFixture {
             lines.erase(lines.begin());
         return lines;
     }
-    static std::string Dump(const Lines& lines) {
-        std::string s;
-        for (const std::string& l : lines)
-            s += "  \"" + l + "\"\n";
-        return s;
-    }
+    static std::string Dump(const Lines& lines) { return DumpLines(lines); }
     int nFile = 0;
 };
 

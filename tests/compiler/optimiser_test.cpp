@@ -5,14 +5,13 @@
 #include "compiler/codegen/flow_questions.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/optimiser.h"
+#include "line_dump.h"
 #include "tests/compiler/codegen_fixture.h"
 
 #include <string>
 #include <vector>
 
 namespace {
-
-using Lines = std::vector<std::string>;
 
 // The eight switches, in the order of the settings page.
 struct Switches {
@@ -68,12 +67,7 @@ class OptimiserTest : public CodegenFixture {
         }
         return lines;
     }
-    static std::string Dump(const Lines& lines) {
-        std::string s;
-        for (const std::string& l : lines)
-            s += "  \"" + l + "\"\n";
-        return s;
-    }
+    static std::string Dump(const Lines& lines) { return DumpLines(lines); }
     // Runs the whole optimiser with these switches and answers the list.
     Lines Optimise(const Switches& s) {
         Apply(s);
@@ -239,6 +233,22 @@ TEST_F(OptimiserTest, DoubleJumpsAndDeadCode) {
         End();
         EXPECT_EQ(Optimise(row.s), row.expected) << Dump(Listing());
     }
+}
+
+TEST_F(OptimiserTest, ACycleOfJumpsIsReportedInsteadOfFollowedForever) {
+    // goto a; G00 = 1; a: goto b; G01 = 1; b: goto a
+    CLabelInstruction* pA = Label("a");
+    CLabelInstruction* pB = Label("b");
+    NewBranch(g_posNone, pA);
+    Op(gopAssign, x, Imm(1));
+    Place(pA);
+    NewBranch(g_posNone, pB);
+    Op(gopAssign, y, Imm(1));
+    Place(pB);
+    NewBranch(g_posNone, pA);
+    End();
+    Optimise({.nJumps = 1});
+    EXPECT_TRUE(HasMessage("Compiler loop in double branch elimination")) << Dump(Listing());
 }
 
 TEST_F(OptimiserTest, ASelfLoopSurvivesAndIsReported) {
@@ -489,6 +499,58 @@ TEST_F(OptimiserTest, ConstantTestsBecomeJumpsOrGo) {
         Op(gopAssign, y, Imm(2));
         End();
         EXPECT_EQ(Optimise(row.s), row.expected) << Dump(Listing());
+    }
+}
+
+TEST_F(OptimiserTest, ASwitchOnAConstantBecomesAJump) {
+    // switch (v) { case 1: G00 = 1; break; case 2: G00 = 2; break; default: G00 = 3; }
+    struct Row {
+        const char* pszName;
+        COperand value;
+        bool bCaseToDefault; // case 1 leads where the default does
+        Switches s;
+        size_t nCasesLeft; // of the switch, when one is left
+        Lines expected;    // empty: not compared
+    } rows[] = {
+        {"a constant", Imm(2), false, {.nNoops = 1, .nDead = 1, .nArith = 1}, 0, {"G00 = 2", "return"}},
+        {"a constant, arithmetic off", Imm(2), false, {.nNoops = 1, .nDead = 1}, 2, {}},
+        {"a variable with a case that leads to the default",
+         y,
+         true,
+         {.nNoops = 1, .nDead = 1, .nArith = 1},
+         1,
+         {}},
+    };
+    for (const Row& row : rows) {
+        TearDown();
+        SetUp();
+        CLabelInstruction* pOne = Label("one");
+        CLabelInstruction* pTwo = Label("two");
+        CLabelInstruction* pDefault = Label("default");
+        CLabelInstruction* pEnd = Label("end");
+        auto* pSwitch = new CSwitchInstruction(
+            g_posNone, row.value, {{1, row.bCaseToDefault ? pDefault : pOne}, {2, pTwo}}, pDefault);
+        Place(pOne);
+        Op(gopAssign, x, Imm(1));
+        NewBranch(g_posNone, pEnd);
+        Place(pTwo);
+        Op(gopAssign, x, Imm(2));
+        NewBranch(g_posNone, pEnd);
+        Place(pDefault);
+        Op(gopAssign, x, Imm(3));
+        Place(pEnd);
+        End();
+        const Lines lines = Optimise(row.s);
+        bool bSwitchLeft = false;
+        for (CInstruction* p = List().GetFirst(); p; p = p->GetNext())
+            bSwitchLeft = bSwitchLeft || p == pSwitch;
+        EXPECT_EQ(bSwitchLeft, row.nCasesLeft > 0) << row.pszName << "\n" << Dump(lines);
+        if (bSwitchLeft) {
+            EXPECT_EQ(pSwitch->GetCases().size(), row.nCasesLeft) << row.pszName;
+        }
+        if (!row.expected.empty()) {
+            EXPECT_EQ(lines, row.expected) << row.pszName << "\n" << Dump(lines);
+        }
     }
 }
 
