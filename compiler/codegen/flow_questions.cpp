@@ -589,7 +589,7 @@ bool FindKnownValue(const COperand& x, const CInstruction* pFence, CInstruction*
             return false;
         }
         pCurrent = pNextBack;
-        if (pCurrent->Invalidates(x)) {
+        if (pCurrent->Invalidates(x) || pCurrent->ReleasesOperand(x)) {
             return false;
         }
         COperand found;
@@ -613,7 +613,9 @@ bool FindKnownValue(const COperand& x, const CInstruction* pFence, CInstruction*
     }
     if (value.GetSourceType() != srcImmediate) {
         for (const CInstruction* p : path) {
-            if (p->GetKind() == ikReturn || p->Invalidates(value) || p->WritesOperand(value)) {
+            // A temporary given back on the way no longer holds the value for anyone.
+            if (p->GetKind() == ikReturn || p->Invalidates(value) || p->WritesOperand(value) ||
+                p->ReleasesOperand(value)) {
                 return false;
             }
         }

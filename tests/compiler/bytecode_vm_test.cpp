@@ -31,6 +31,8 @@ TEST_F(BytecodeVmTest, ProgramsLeaveTheValuesOfC) {
         {"x = 3; do { x--; y++; } while (x != 0);", 0, 3, 0},
         {"x = 3; until (x == 0) { x--; y += 10; }", 0, 30, 0},
         {"x = 9; f(); f();", 19, 0, 0},
+        // Each doubling goes through a temporary given back after it: no value may cross that.
+        {"l = 3; x = 4; do { l = l * 2; l = l * 2; x--; } while (x > 0);", 0, 0, 768},
     };
     for (int nPlatform : {0, 1}) {
         theSettings.PlatformType = nPlatform;

@@ -1,10 +1,10 @@
 // Optimised code must do what unoptimised code does. Generated programs (assignments with every
-// arithmetic and compound operator, ++ and --, if/else, while, for, do-while and repeat loops,
-// nested blocks and subroutine calls, on random constants) are compiled with every optimisation
-// off, with the default settings and with every optimisation on; each build runs to its end in
-// the byte-code interpreter of the simulated robots, and the final values of all globals must
-// agree. The programs use only what the expression code compiles today; every loop counts down
-// a variable of its own, so every run ends.
+// arithmetic and compound operator, ++ and --, if/else, switch, while, for, do-while, until and
+// repeat loops, nested blocks and subroutine calls, on random constants) are compiled with every
+// optimisation off, with the default settings and with every optimisation on; each build runs to
+// its end in the byte-code interpreter of the simulated robots, and the final values of all
+// globals must agree. The programs use only what the expression code compiles today; every loop
+// counts down a variable of its own, so every run ends.
 #include "program_runner.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +101,7 @@ class CProgramGenerator {
 
     std::string Statement(int nDepth, int nLevel) {
         const std::string indent(static_cast<size_t>(2 * (nLevel + 1)), ' ');
-        const int nKind = nLevel >= 2 ? 0 : Pick(9);
+        const int nKind = nLevel >= 2 ? 0 : Pick(10);
         const std::string strCondition = Operand() + " " + Relation() + " " + Operand();
         const int nCounter = nCounterBase + nLevel;
         const std::string c = "c" + std::to_string(nCounter);
@@ -129,6 +129,17 @@ class CProgramGenerator {
         case 6:
             return indent + "{\n" + indent + "  int t;\n" + indent + "  t = " + Operand() + ";\n" + indent +
                    "  " + Global() + " += t;\n" + indent + "}\n";
+        case 8: {
+            // Case values close together or far apart: the dense and the listed forms.
+            const int nSpread = Pick(2) ? 1 : 37;
+            std::string strCases;
+            for (int i = 0; i < 1 + Pick(4); ++i)
+                strCases += indent + "  case " + std::to_string(i * nSpread - 1) + ":\n" + indent + "    " +
+                            Assignment(nDepth) + "\n" + (Pick(3) ? indent + "    break;\n" : "");
+            if (Pick(2))
+                strCases += indent + "  default:\n" + indent + "    " + Assignment(nDepth) + "\n";
+            return indent + "switch (" + Global() + ")\n" + indent + "{\n" + strCases + indent + "}\n";
+        }
         default:
             return indent + Assignment(nDepth) + "\n";
         }
@@ -160,7 +171,7 @@ TEST_F(DifferentialTest, OptimisedProgramsGiveTheSameResults) {
     } platforms[] = {{"RCX", 0}, {"NXT", 1}};
     for (const Platform& platform : platforms) {
         theSettings.PlatformType = platform.nType;
-        for (uint32_t nSeed = 1; nSeed <= 30; ++nSeed) {
+        for (uint32_t nSeed = 1; nSeed <= 100; ++nSeed) {
             const std::string strProgram = CProgramGenerator(nSeed * 7919u + platform.nType).Program();
             std::vector<int32_t> reference;
             for (int nOptimisations : {optNone, optDefaults, optAll}) {

@@ -710,6 +710,38 @@ bool CBytecodeVm::Execute(int nTask, const std::vector<uint8_t>& code) {
             t.calls.pop_back();
         }
         return true;
+    case 0x7F:   // switch, word case values
+    case 0x88:   // switch, byte case values
+    case 0x9E:   // switch, dense table of byte offsets
+    case 0x9F: { // switch, dense table of word offsets
+        // Offsets count from their own field; values and offsets stand high byte first.
+        auto word = [&](int i) { return Signed16(b(i + 1), b(i)); };
+        const int n = b(1);
+        const int nLength = op == 0x88 ? 3 * n + 7 : op == 0x7F ? 4 * n + 7 : op == 0x9E ? n + 8 : 2 * n + 9;
+        if (!need(nLength)) {
+            return false;
+        }
+        int32_t v = 0;
+        if (!ReadValue({b(2), b(2) == 2 ? Signed16(b(3), b(4)) : (b(3) | (b(4) << 8))}, wShort, v)) {
+            return false;
+        }
+        int nField = 0;
+        if (op == 0x9E || op == 0x9F) {
+            const int32_t nMin = word(5);
+            const int k = v >= nMin && v < nMin + n ? v - nMin : n; // n: the default after the table
+            nField = op == 0x9E ? 7 + k : 7 + 2 * k;
+            t.frame.nPc = pc + nField + (op == 0x9E ? b(nField) : word(nField));
+            return true;
+        }
+        const int nValueSize = op == 0x88 ? 1 : 2;
+        int k = 0;
+        while (k < n && (op == 0x88 ? static_cast<int8_t>(b(5 + k)) : word(5 + 2 * k)) != v) {
+            ++k;
+        }
+        nField = 5 + nValueSize * n + 2 * k;
+        t.frame.nPc = pc + nField + word(nField);
+        return true;
+    }
     case 0x67: // system function: only the multiplexer table is known here, and it changes nothing
         if (b(1) != 24 || !need(18)) {
             Fault(nTask, "unknown system function " + std::to_string(b(1)));
