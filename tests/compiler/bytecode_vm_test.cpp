@@ -31,6 +31,10 @@ TEST_F(BytecodeVmTest, ProgramsLeaveTheValuesOfC) {
         {"x = 3; do { x--; y++; } while (x != 0);", 0, 3, 0},
         {"x = 3; until (x == 0) { x--; y += 10; }", 0, 30, 0},
         {"x = 9; f(); f();", 19, 0, 0},
+        {"b = 100; b += 50; x = b;", -106, 0, 0},
+        {"b = -3; x = b * 5;", -15, 0, 0},
+        {"r = 2; r *= 3; r += 0.5; x = r;", 6, 0, 0},
+        {"r = 7; r /= 2; l = r; x = 1;", 1, 0, 3},
         // Each doubling goes through a temporary given back after it: no value may cross that.
         {"l = 3; x = 4; do { l = l * 2; l = l * 2; x--; } while (x > 0);", 0, 0, 768},
     };
@@ -38,7 +42,7 @@ TEST_F(BytecodeVmTest, ProgramsLeaveTheValuesOfC) {
         theSettings.PlatformType = nPlatform;
         for (const Row& row : rows) {
             const std::string strProgram =
-                std::string("int x;\nint y;\nlong l;\nvoid f()\n{\n  x += 5;\n}\n") + "task main()\n{\n  " +
+                std::string("int x;\nint y;\nlong l;\nchar b;\nfloat r;\nvoid f()\n{\n  x += 5;\n}\n") + "task main()\n{\n  " +
                 row.pszBody + "\n}\n";
             for (int nOptimisations : {optNone, optDefaults, optAll}) {
                 ASSERT_TRUE(CompileAndRun(strProgram, nOptimisations)) << row.pszBody << DescribeMessages();

@@ -1,9 +1,10 @@
-// Optimised code must do what unoptimised code does. Generated programs (assignments with every
-// arithmetic and compound operator, ++ and --, if/else, switch, while, for, do-while, until and
-// repeat loops, nested blocks and subroutine calls, on random constants) are compiled with every
-// optimisation off, with the default settings and with every optimisation on; each build runs to
-// its end in the byte-code interpreter of the simulated robots, and the final values of all
-// globals must agree. The programs use only what the expression code compiles today; every loop
+// Optimised code must do what unoptimised code does. Generated programs (short, long, byte and
+// float globals; assignments with every arithmetic and compound operator, ++ and --, if/else,
+// switch, while, for, do-while, until and repeat loops, nested blocks, subroutine calls and a
+// function's result, on random constants) are compiled with every optimisation off, with the
+// default settings and with every optimisation on; each build runs to its end in the byte-code
+// interpreter of the simulated robots, and the final values of all globals must agree (a float
+// by its bits). The programs use only what the expression code compiles today; every loop
 // counts down a variable of its own, so every run ends.
 #include "program_runner.h"
 
@@ -29,10 +30,12 @@ class CProgramGenerator {
             s += std::string(i >= kGlobals - 2 ? "long" : "int") + " g" + std::to_string(i) + ";\n";
         for (int i = 0; i < kLoopCounters; ++i)
             s += "int c" + std::to_string(i) + ";\n";
+        s += "char b0;\nfloat r0;\n";
         // The subroutine counts with c2 and c3, so that a loop of main around a call keeps its own.
         nCounterBase = 2;
         s += "void bump()\n{\n" + Statements(3, 1) + "}\n";
         nCounterBase = 0;
+        s += "int twice(int n)\n{\n  return n + n;\n}\n";
         s += "task main()\n{\n";
         for (int i = 0; i < kGlobals; ++i)
             s += "  g" + std::to_string(i) + " = " + Constant() + ";\n";
@@ -61,7 +64,7 @@ class CProgramGenerator {
 
     std::string Assignment(int nDepth) {
         const std::string d = Global();
-        switch (Pick(11)) {
+        switch (Pick(13)) {
         case 0:
             return d + " = " + Operand() + ";";
         case 1: {
@@ -81,7 +84,8 @@ class CProgramGenerator {
         case 6:
             return Pick(2) ? d + "++;" : "--" + d + ";";
         case 7:
-            return nDepth == 0 ? "bump();" : d + " = " + Constant() + ";";
+            return nDepth == 0 ? (Pick(2) ? "bump();" : d + " = twice(" + Operand() + ");")
+                               : d + " = " + Constant() + ";";
         case 8: {
             // A constant and then arithmetic with another: the folding's shape.
             static const char* const kCompound[] = {"+=", "-=", "*=", "/=", "&=", "|=", "%="};
@@ -94,9 +98,34 @@ class CProgramGenerator {
                                                    " |= 0;", " &= 0;", " /= 1;"};
             return d + kNothing[Pick(6)];
         }
+        case 10: {
+            static const char* const kForms[] = {"b0 = %c;",  "b0 += %c;",    "b0 = %g;", "%g = b0;",
+                                                 "%g += b0;", "b0 = b0 * 2;", "b0 -= %c;"};
+            return Fill(kForms[Pick(7)]);
+        }
+        case 11: {
+            static const char* const kForms[] = {"r0 = %g;",     "r0 *= 1.5;", "r0 += 0.25;",  "r0 -= 2;",
+                                                 "r0 = r0 / 4;", "%g = r0;",   "r0 = r0 * 2;", "r0 += %g;"};
+            return Fill(kForms[Pick(8)]);
+        }
         default:
             return d + " = " + d + " * 2;";
         }
+    }
+
+    // %g a short global, %c a small constant that any byte holds.
+    std::string Fill(const char* pszForm) {
+        std::string s;
+        for (const char* p = pszForm; *p; ++p) {
+            if (p[0] == '%' && p[1] == 'g') {
+                s += ShortGlobal(), ++p;
+            } else if (p[0] == '%' && p[1] == 'c') {
+                s += std::to_string(Pick(201) - 100), ++p;
+            } else {
+                s += *p;
+            }
+        }
+        return s;
     }
 
     std::string Statement(int nDepth, int nLevel) {
@@ -183,6 +212,8 @@ TEST_F(DifferentialTest, OptimisedProgramsGiveTheSameResults) {
                 std::vector<int32_t> values;
                 for (int i = 0; i < kGlobals; ++i)
                     values.push_back(Global("g" + std::to_string(i)));
+                values.push_back(Global("b0"));
+                values.push_back(Global("r0")); // the float's bits
                 if (nOptimisations == optNone)
                     reference = values;
                 else

@@ -152,6 +152,20 @@ int32_t WrapWidth(int nWidth, int64_t v) {
     }
 }
 
+// Truncation toward zero, saturating at the 32-bit range; not-a-number gives 0.
+int32_t FloatToInteger(float f) {
+    if (!(f == f)) {
+        return 0;
+    }
+    if (f >= 2147483647.0f) {
+        return 2147483647;
+    }
+    if (f <= -2147483648.0f) {
+        return -2147483647 - 1;
+    }
+    return static_cast<int32_t>(f);
+}
+
 bool IsIndirect(int t) {
     return t == 44 || (t >= 46 && t <= 48) || (t >= 58 && t <= 62) || t == 6 || t == 7;
 }
@@ -596,7 +610,7 @@ bool CBytecodeVm::Execute(int nTask, const std::vector<uint8_t>& code) {
             if (!ReadFloatValue(s, f)) {
                 return false;
             }
-            sv = static_cast<int32_t>(f);
+            sv = FloatToInteger(f);
         } else if (!ReadValue(s, nSourceWidth, sv)) {
             return false;
         }
