@@ -245,6 +245,18 @@ bool CSwitchInstruction::ReadsOperand(const COperand& operand) const {
            OperandsMayOverlap(opValue, operand);
 }
 
+bool CSwitchInstruction::OperandHook() {
+    COperand known;
+    if (!IsMemorySourceType(opValue.GetSourceType()) || opValue.IsIndirectAccess() ||
+        !FindKnownValue(opValue, nullptr, this, known) || !known.IsShortImmediate() || known.GetValue() < 0 ||
+        known.GetValue() > 255) {
+        return false;
+    }
+    opValue = known;
+    ChooseSize();
+    return true;
+}
+
 bool CSwitchInstruction::FoldConstantSwitch() {
     CCodeSegment* pSegment = GetOwningSegment();
     // Reached: something jumps here or runs into it (once folded, neither holds).

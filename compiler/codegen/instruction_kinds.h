@@ -423,6 +423,8 @@ class CSwitchInstruction : public CBranchBaseInstruction {
     // cases that lead where the default does go.
     bool FoldConstantSwitch() override;
     bool SimplifyHook() override { return FoldConstantSwitch(); }
+    // A value known to be a constant of one byte takes the switch value's place.
+    bool OperandHook() override;
     CInstruction* GetDefaultTarget() const { return pDefaultTarget; }
     const std::vector<Case>& GetCases() const { return caseTable; }
 

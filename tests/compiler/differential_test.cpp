@@ -167,7 +167,12 @@ class CProgramGenerator {
                             Assignment(nDepth) + "\n" + (Pick(3) ? indent + "    break;\n" : "");
             if (Pick(2))
                 strCases += indent + "  default:\n" + indent + "    " + Assignment(nDepth) + "\n";
-            return indent + "switch (" + Global() + ")\n" + indent + "{\n" + strCases + indent + "}\n";
+            // Now and then on a value known here, which the optimiser can follow.
+            const std::string strValue = Global();
+            const std::string strKnown =
+                Pick(3) ? "" : indent + strValue + " = " + std::to_string(Pick(4)) + ";\n";
+            return strKnown + indent + "switch (" + strValue + ")\n" + indent + "{\n" + strCases + indent +
+                   "}\n";
         }
         default:
             return indent + Assignment(nDepth) + "\n";

@@ -89,6 +89,12 @@ TEST_F(OptimiserProgramsTest, RewritesOfRealProgramsFollowTheirSettings) {
          0,
          {"TestAndBranchIntFar(3 != G00) -> G01 = 1", "G01 = 1", "Return()"}},
         {"and goes with it", "if (i == 3) {} j = 1;", 0, 0, 1, {"G01 = 1", "Return()"}},
+        {"a switch on a known value",
+         "i = 2; switch (i) { case 1: j = 1; break; case 2: j = 2; break; }",
+         1,
+         0,
+         0,
+         {"G00 = 2", "G01 = 2", "Return()"}},
     };
     for (const Row& row : rows) {
         ApplyOptimizationPreset(0);
