@@ -23,6 +23,7 @@
 #include "core/platform_model.h"
 #include "core/settings.h"
 
+#include <cassert>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -1124,6 +1125,24 @@ bool RemoveEmptyStatementComments(CCodeSegment& segment) {
 
 // ---- the driver ----------------------------------------------------------------------------------------
 
+namespace {
+
+// Every target and every referrer is still an instruction of this list: a rewrite that dropped
+// one fails here, in the sanitizer build, not at download.
+void AssertListIsWhole([[maybe_unused]] CInstructionList& list) {
+#ifndef NDEBUG
+    for (CInstruction* p = list.GetFirst(); p; p = p->GetNext()) {
+        assert(p->GetOwningList() == &list);
+        assert(!p->GetTarget() || p->GetTarget()->GetOwningList() == &list);
+        for (int i = 0; i < p->GetReferrerCount(); ++i) {
+            assert(p->GetReferrer(i) && p->GetReferrer(i)->GetOwningList() == &list);
+        }
+    }
+#endif
+}
+
+} // namespace
+
 void AssignInitialAddresses(CCodeSegment& segment) {
     AssignInstructionAddresses(segment, false);
 }
@@ -1250,6 +1269,7 @@ void OptimizeCodeSegment(CCodeSegment& segment) {
     for (CInstruction* p = list.GetFirst(); p; p = p->GetNext()) {
         p->Finalise();
     }
+    AssertListIsWhole(list);
     RelaxBranches(segment);
     ReportSelfLoops(segment);
     RemoveEmptyStatementComments(segment);
