@@ -42,8 +42,8 @@ TEST_F(BytecodeVmTest, ProgramsLeaveTheValuesOfC) {
         theSettings.PlatformType = nPlatform;
         for (const Row& row : rows) {
             const std::string strProgram =
-                std::string("int x;\nint y;\nlong l;\nchar b;\nfloat r;\nvoid f()\n{\n  x += 5;\n}\n") + "task main()\n{\n  " +
-                row.pszBody + "\n}\n";
+                std::string("int x;\nint y;\nlong l;\nchar b;\nfloat r;\nvoid f()\n{\n  x += 5;\n}\n") +
+                "task main()\n{\n  " + row.pszBody + "\n}\n";
             for (int nOptimisations : {optNone, optDefaults, optAll}) {
                 ASSERT_TRUE(CompileAndRun(strProgram, nOptimisations)) << row.pszBody << DescribeMessages();
                 EXPECT_EQ(strFault, "") << row.pszBody;
