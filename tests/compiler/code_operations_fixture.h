@@ -4,6 +4,7 @@
 // listing text.
 #pragma once
 #include "compiler/codegen/instruction_kinds.h"
+#include "compiler/codegen/optimiser.h"
 #include "compiler/frontend/symbol_table.h"
 #include "core/format.h"
 #include "driver_fixture.h"
@@ -13,6 +14,16 @@
 
 class CodeOperationsFixture : public DriverFixture {
   protected:
+    // The code as the generator makes it, statement comments and labels included: the optimiser
+    // has its own tests.
+    void SetUp() override {
+        DriverFixture::SetUp();
+        SetOptimiserEnabled(false);
+    }
+    void TearDown() override {
+        SetOptimiserEnabled(true);
+        DriverFixture::TearDown();
+    }
     static std::string Form(const COperand& op) {
         const int nSource = op.GetSourceType();
         const int32_t v = op.GetValue();

@@ -3,6 +3,7 @@
 // their listing text (the label address left out).
 #pragma once
 #include "compiler/codegen/instruction_kinds.h"
+#include "compiler/codegen/optimiser.h"
 #include "compiler/frontend/symbol_table.h"
 #include "driver_fixture.h"
 
@@ -11,6 +12,16 @@
 
 class SegmentCodeFixture : public DriverFixture {
   protected:
+    // The code as the generator makes it, statement comments and labels included: the optimiser
+    // has its own tests.
+    void SetUp() override {
+        DriverFixture::SetUp();
+        SetOptimiserEnabled(false);
+    }
+    void TearDown() override {
+        SetOptimiserEnabled(true);
+        DriverFixture::TearDown();
+    }
     static std::string Describe(const CInstruction* p) {
         if (!p)
             return "none";
