@@ -244,13 +244,17 @@ bool CConditionalExpr::EvaluateInto(COperand& opResult, CExpression* pDestinatio
     CSymbol* pTypedef = TypedefOf(pDestination);
     if (pCondition)
         pCondition->GenerateConditionalJump(pTrue, pFalse);
+    // "x = c ? x : y": the part that is the destination itself leaves it as it is (storing it
+    // would be reported as an internal fault of a valid program).
+    auto store = [&](CExpression* pPart) {
+        if (pPart && !(nOperator == tokAssign && pDestination && pPart->IsSameAs(pDestination)))
+            pPart->GenerateStore(opResult, nOperator, pTypedef);
+    };
     MoveInsertionPoint(pTrue);
-    if (pLeft)
-        pLeft->GenerateStore(opResult, nOperator, pTypedef);
+    store(pLeft);
     NewBranch(pos, pEnd);
     MoveInsertionPoint(pFalse);
-    if (pRight)
-        pRight->GenerateStore(opResult, nOperator, pTypedef);
+    store(pRight);
     MoveInsertionPoint(pEnd);
     return bResult;
 }

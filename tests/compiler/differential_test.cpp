@@ -1,5 +1,6 @@
 // Optimised code must do what unoptimised code does. Generated programs (short, long, byte and
-// float globals; assignments with every arithmetic and compound operator, ++ and --, if/else,
+// float globals; assignments with every arithmetic and compound operator, ++ and --, ?:,
+// conditions as values, if/else on comparisons joined by && and || or negated,
 // switch, while, for, do-while, until and repeat loops, nested blocks, subroutine calls and a
 // function's result, on random constants) are compiled with every optimisation off, with the
 // default settings and with every optimisation on; each build runs to its end in the byte-code
@@ -62,9 +63,24 @@ class CProgramGenerator {
         return kRelations[Pick(6)];
     }
 
+    std::string Comparison() { return Operand() + " " + Relation() + " " + Operand(); }
+    // A comparison, or two joined by && or ||, or one negated: the partial evaluations.
+    std::string Condition() {
+        switch (Pick(6)) {
+        case 0:
+            return Comparison() + " && " + Comparison();
+        case 1:
+            return Comparison() + " || " + Comparison();
+        case 2:
+            return "!(" + Comparison() + ")";
+        default:
+            return Comparison();
+        }
+    }
+
     std::string Assignment(int nDepth) {
         const std::string d = Global();
-        switch (Pick(13)) {
+        switch (Pick(15)) {
         case 0:
             return d + " = " + Operand() + ";";
         case 1: {
@@ -108,6 +124,11 @@ class CProgramGenerator {
                                                  "r0 = r0 / 4;", "%g = r0;",   "r0 = r0 * 2;", "r0 += %g;"};
             return Fill(kForms[Pick(8)]);
         }
+        case 12:
+            return d + " = (" + Condition() + ") ? " + Operand() + " : " + Operand() + ";";
+        case 13:
+            // A condition as a value: 1 or 0.
+            return d + " = " + (Pick(2) ? Comparison() : "(" + Condition() + ")") + ";";
         default:
             return d + " = " + d + " * 2;";
         }
@@ -131,7 +152,7 @@ class CProgramGenerator {
     std::string Statement(int nDepth, int nLevel) {
         const std::string indent(static_cast<size_t>(2 * (nLevel + 1)), ' ');
         const int nKind = nLevel >= 2 ? 0 : Pick(10);
-        const std::string strCondition = Operand() + " " + Relation() + " " + Operand();
+        const std::string strCondition = Condition();
         const int nCounter = nCounterBase + nLevel;
         const std::string c = "c" + std::to_string(nCounter);
         const std::string strTimes = std::to_string(1 + Pick(4));
@@ -140,8 +161,9 @@ class CProgramGenerator {
             return indent + "if (" + strCondition + ")\n" + Block(nDepth, nLevel + 1) +
                    (Pick(2) ? indent + "else\n" + Block(nDepth, nLevel + 1) : "");
         case 2:
-            return indent + c + " = " + strTimes + ";\n" + indent + "while (" + c + " > 0)\n" + indent +
-                   "{\n" + Statements(2, nLevel + 1, nDepth) + indent + "  " + c + "--;\n" + indent + "}\n";
+            return indent + c + " = " + strTimes + ";\n" + indent + "while (" + c + " > 0" +
+                   (Pick(2) ? " && " + Comparison() : "") + ")\n" + indent + "{\n" +
+                   Statements(2, nLevel + 1, nDepth) + indent + "  " + c + "--;\n" + indent + "}\n";
         case 3:
             return indent + "for (" + c + " = 0; " + c + " < " + strTimes + "; " + c + "++)\n" +
                    Block(nDepth, nLevel + 1);
