@@ -1,12 +1,13 @@
 // Optimised code must do what unoptimised code does. Generated programs (short, long, byte and
-// float globals; assignments with every arithmetic and compound operator, ++ and --, ?:,
-// conditions as values, if/else on comparisons joined by && and || or negated,
-// switch, while, for, do-while, until and repeat loops, nested blocks, subroutine calls and a
-// function's result, on random constants) are compiled with every optimisation off, with the
-// default settings and with every optimisation on; each build runs to its end in the byte-code
-// interpreter of the simulated robots, and the final values of all globals must agree (a float
-// by its bits). The programs use only what the expression code compiles today; every loop
-// counts down a variable of its own, so every run ends.
+// float globals and the elements of a short array at constant indices; assignments with every
+// arithmetic and compound operator, ++ and --, ?: and conditions as values; if/else on comparisons,
+// joined by && and || or negated; switch, while, for, do-while, until and repeat loops, nested
+// blocks, subroutine calls and a function's result, on random constants) are compiled with every
+// optimisation off, with the default settings and with every optimisation on; each build runs to
+// its end in the byte-code interpreter of the simulated robots, and the final values of all
+// globals must agree (a float by its bits). Elements at variable indices, strings, pointers and
+// several tasks stay out: the interpreter runs no indexed or indirect operand. Every loop counts
+// down a variable of its own, so every run ends.
 #include "program_runner.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ namespace {
 
 constexpr int kGlobals = 8;
 constexpr int kLoopCounters = 4;
+constexpr int kElements = 3; // of the array a, always at constant indices
 
 // Builds one program from a seed: globals g0..g7 (shorts, and two longs), loop counters c0..c3.
 class CProgramGenerator {
@@ -31,7 +33,7 @@ class CProgramGenerator {
             s += std::string(i >= kGlobals - 2 ? "long" : "int") + " g" + std::to_string(i) + ";\n";
         for (int i = 0; i < kLoopCounters; ++i)
             s += "int c" + std::to_string(i) + ";\n";
-        s += "char b0;\nfloat r0;\n";
+        s += "char b0;\nfloat r0;\nint a[" + std::to_string(kElements) + "];\n";
         // The subroutine counts with c2 and c3, so that a loop of main around a call keeps its own.
         nCounterBase = 2;
         s += "void bump()\n{\n" + Statements(3, 1) + "}\n";
@@ -57,7 +59,11 @@ class CProgramGenerator {
         static const int kValues[] = {1, 2, 3, 7, 16, -3};
         return std::to_string(kValues[Pick(6)]);
     }
-    std::string Operand() { return Pick(2) ? Global() : Constant(); }
+    std::string Element() { return "a[" + std::to_string(Pick(kElements)) + "]"; }
+    std::string Operand() {
+        const int n = Pick(5);
+        return n < 2 ? Global() : n < 4 ? Constant() : Element();
+    }
     std::string Relation() {
         static const char* const kRelations[] = {"<", "<=", ">", ">=", "==", "!="};
         return kRelations[Pick(6)];
@@ -79,7 +85,7 @@ class CProgramGenerator {
     }
 
     std::string Assignment(int nDepth) {
-        const std::string d = Global();
+        const std::string d = Pick(6) ? Global() : Element();
         switch (Pick(15)) {
         case 0:
             return d + " = " + Operand() + ";";
@@ -241,6 +247,8 @@ TEST_F(DifferentialTest, OptimisedProgramsGiveTheSameResults) {
                     values.push_back(Global("g" + std::to_string(i)));
                 values.push_back(Global("b0"));
                 values.push_back(Global("r0")); // the float's bits
+                for (int i = 0; i < kElements; ++i)
+                    values.push_back(Element("a", i));
                 if (nOptimisations == optNone)
                     reference = values;
                 else

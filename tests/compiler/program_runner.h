@@ -69,6 +69,16 @@ class ProgramRunnerFixture : public DriverFixture {
         return pVm->ReadInteger(op.GetSourceType(), op.GetValue(), op.GetDataType());
     }
 
+    // Element i of a global array of words; -99999 when there is no such variable.
+    int32_t Element(const std::string& strName, int i) const {
+        auto* pSymbol = dynamic_cast<CVariableSymbol*>(FindSymbolByName(pGlobalSymbolTable, strName));
+        if (!pSymbol || !pVm)
+            return -99999;
+        COperand op;
+        MakeVariableOperand(*pSymbol, op);
+        return pVm->ReadInteger(op.GetSourceType(), op.GetValue() + i, op.GetDataType());
+    }
+
     static std::vector<uint8_t> CodeOf(CCodeSegment& segment) {
         std::vector<uint8_t> code;
         for (CInstruction* p = segment.code.instructions.GetFirst(); p; p = p->GetNext())
