@@ -4,7 +4,6 @@
 // listing text.
 #pragma once
 #include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/optimiser.h"
 #include "compiler/frontend/symbol_table.h"
 #include "core/format.h"
 #include "driver_fixture.h"
@@ -12,18 +11,8 @@
 #include <string>
 #include <vector>
 
-class CodeOperationsFixture : public DriverFixture {
+class CodeOperationsFixture : public GeneratedCodeFixture {
   protected:
-    // The code as the generator makes it, statement comments and labels included: the optimiser
-    // has its own tests.
-    void SetUp() override {
-        DriverFixture::SetUp();
-        SetOptimiserEnabled(false);
-    }
-    void TearDown() override {
-        SetOptimiserEnabled(true);
-        DriverFixture::TearDown();
-    }
     static std::string Form(const COperand& op) {
         const int nSource = op.GetSourceType();
         const int32_t v = op.GetValue();

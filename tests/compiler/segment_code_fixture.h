@@ -3,25 +3,14 @@
 // their listing text (the label address left out).
 #pragma once
 #include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/optimiser.h"
 #include "compiler/frontend/symbol_table.h"
 #include "driver_fixture.h"
 
 #include <string>
 #include <vector>
 
-class SegmentCodeFixture : public DriverFixture {
+class SegmentCodeFixture : public GeneratedCodeFixture {
   protected:
-    // The code as the generator makes it, statement comments and labels included: the optimiser
-    // has its own tests.
-    void SetUp() override {
-        DriverFixture::SetUp();
-        SetOptimiserEnabled(false);
-    }
-    void TearDown() override {
-        SetOptimiserEnabled(true);
-        DriverFixture::TearDown();
-    }
     static std::string Describe(const CInstruction* p) {
         if (!p)
             return "none";
