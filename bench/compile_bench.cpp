@@ -1,6 +1,9 @@
 // The compile command on generated programs (declarations, if/while blocks, arithmetic) of
 // 2,000, 20,000 and 50,000 lines. Reports lines per second and the process's peak memory; run
 // each size in a process of its own (scripts/bench.sh does) so that the peak belongs to it.
+// BM_CompileOptimiser is the A/B of the optimiser: the same programs with the optimiser off, with
+// the default switches and with every switch on.
+#include "compiler/codegen/optimiser.h"
 #include "compiler/frontend/compile_driver.h"
 #include "compiler/frontend/source_file_list.h"
 #include "core/paths.h"
@@ -38,14 +41,37 @@ void AppendChunk(std::string& strText, int nChunk) {
     strText += "  }\n";
 }
 
-// A program of about nLines lines; answers the exact count.
-int GenerateProgram(const std::string& strPath, int nLines) {
+// Chunks per subroutine of the split program: every code segment stays well inside its 64 KB.
+constexpr int kChunksPerSubroutine = 32;
+
+// A program of about nLines lines; answers the exact count. Split, the chunks fill subroutines
+// that task main calls in turn (the A/B runs of the optimiser, whose passes work per segment);
+// else they all stand in task main.
+int GenerateProgram(const std::string& strPath, int nLines, bool bSplit = false) {
     std::string strText = "// generated for the compile benchmark\n";
     for (int i = 0; i < kGlobals; ++i)
         strText += "int g" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+    int nLinesSoFar = kGlobals + 1;
+    int nSubroutines = 0;
+    if (bSplit) {
+        for (int nChunk = 0; nLinesSoFar + 12 + 4 + 3 <= nLines; ++nChunk) {
+            if (nChunk % kChunksPerSubroutine == 0) {
+                if (nChunk > 0)
+                    strText += "}\n";
+                strText += "void f" + std::to_string(nSubroutines++) + "()\n{\n";
+                nLinesSoFar += 4; // its head, its end and its call
+            }
+            AppendChunk(strText, nChunk);
+            nLinesSoFar += 12;
+        }
+        if (nSubroutines > 0)
+            strText += "}\n";
+    }
     strText += "task main()\n{\n";
+    for (int i = 0; i < nSubroutines; ++i)
+        strText += "  f" + std::to_string(i) + "();\n";
     const int nHeader = kGlobals + 3;
-    for (int nChunk = 0; nHeader + 12 * (nChunk + 1) + 1 <= nLines; ++nChunk)
+    for (int nChunk = 0; !bSplit && nHeader + 12 * (nChunk + 1) + 1 <= nLines; ++nChunk)
         AppendChunk(strText, nChunk);
     strText += "}\n";
     std::ofstream(strPath, std::ios::binary | std::ios::trunc) << strText;
@@ -67,7 +93,10 @@ double PeakMegabytes() {
     return double(usage.ru_maxrss) / 1024.0; // ru_maxrss is in kilobytes
 }
 
-void BM_CompileProgram(benchmark::State& state) {
+// Optimiser modes of the A/B run.
+enum { kOptimiserOff = 0, kOptimiserDefaults = 1, kOptimiserAll = 2 };
+
+void RunCompile(benchmark::State& state, int nMode, bool bSplit) {
     const int nWanted = int(state.range(0));
     const std::string strFolder = MakeFolder();
     // Defaults in memory, never the user's configuration; no system include files yet.
@@ -76,9 +105,12 @@ void BM_CompileProgram(benchmark::State& state) {
     theSettings.IncludeSystemDefinitions = 0;
     ResetProgramFolderForTests(strFolder + "/");
     InitCompileDriver();
+    SetOptimiserEnabled(nMode != kOptimiserOff);
+    if (nMode == kOptimiserAll)
+        PutOptimizationFlags(theSettings, COptimizationFlags{1, 1, 1, 1, 1, 1, 1, 1, 1});
 
     const std::string strPath = strFolder + "/program.c";
-    const int nLines = GenerateProgram(strPath, nWanted);
+    const int nLines = GenerateProgram(strPath, nWanted, bSplit);
     CSourceFile* pMain = OpenSourceDocument(strPath);
     if (!pMain) {
         state.SkipWithError("cannot read the generated program");
@@ -98,11 +130,23 @@ void BM_CompileProgram(benchmark::State& state) {
     state.counters["peak_MB"] = PeakMegabytes();
     ShutdownCompileDriver();
     DeleteLoadedSourceFiles();
+    SetOptimiserEnabled(true);
     std::filesystem::remove_all(strFolder);
+}
+
+void BM_CompileProgram(benchmark::State& state) {
+    RunCompile(state, kOptimiserDefaults, false);
+}
+
+void BM_CompileOptimiser(benchmark::State& state) {
+    RunCompile(state, int(state.range(1)), true);
 }
 
 } // namespace
 
 BENCHMARK(BM_CompileProgram)->Arg(2000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileOptimiser)
+    ->ArgsProduct({{2000, 20000, 50000}, {kOptimiserOff, kOptimiserDefaults, kOptimiserAll}})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

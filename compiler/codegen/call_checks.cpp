@@ -37,8 +37,10 @@ void CheckCallRecursion(CProcedureSymbol& procedure, const CSourcePosition& posC
         return;
     CBlockStatement* pCaller = GetCurrentCodeSegment();
     auto [it, bFirst] = g_codeGenState.firstCalls.try_emplace(&procedure, CFirstCall{pCaller, posCall});
-    if (bFirst)
+    if (bFirst) {
+        procedure.bRecursive = 0; // the mark, like the record, lives for one compile
         return;
+    }
     const CFirstCall& first = it->second;
     CBlockStatement* pOwn = procedure.pCodeSegment;
     if (pCaller && pCaller == pOwn) {

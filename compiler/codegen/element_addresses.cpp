@@ -169,6 +169,28 @@ bool IsPassedByReference(const CVariableSymbol& variable) {
     return variable.IsParameter() && variable.nIndirection == indReference;
 }
 
+// A parameter of an expanded procedure (built-in, query or inline) lives where its argument was
+// bound: its operand is the argument's, not a place of its own.
+bool IsBoundParameter(const CVariableSymbol& variable) {
+    return variable.IsParameter() && (variable.IsOfInlineProcedure() || variable.IsOfBuiltInProcedure());
+}
+
+// The operand a reference to the variable starts from, before any index or fix-up.
+void MakeReferenceBase(const CVariableSymbol& variable, COperand& operand) {
+    if (IsBoundParameter(variable))
+        operand.CopyFrom(variable.opValue);
+    else
+        MakeVariableOperand(variable, operand);
+}
+
+// The firmware's values are words: no byte opcode reaches a bool or byte device value.
+void WidenDeviceValue(COperand& operand) {
+    const int t = operand.GetSourceType();
+    if (operand.GetDataType() == dtByte && !IsMemorySourceType(t) && !operand.IsConstant() &&
+        t != srcUndefined && t != srcCleared)
+        operand.ForceDataType(dtShort, operand.GetSignedFlag());
+}
+
 } // namespace
 
 int32_t GetElementSize(const CVariableSymbol& variable) {
@@ -586,16 +608,15 @@ void CVariableRefExpr::GenerateLocation(COperand& opResult) {
         return;
     CVariableSymbol& variable = *pSymbol;
     COperand opVariable;
-    MakeVariableOperand(variable, opVariable);
-    auto* pParameter = dynamic_cast<CIntrinsicParameterSymbol*>(&variable);
-    const bool bBoundParameter = pParameter && pParameter->pProcedure &&
-                                 pParameter->pProcedure->nProcedureKind >= procBuiltIn &&
-                                 pParameter->pProcedure->nProcedureKind <= procInline;
+    MakeReferenceBase(variable, opVariable);
+    const bool bBoundParameter = IsBoundParameter(variable);
     if (!IsIndexed()) {
         if (IsIntrinsicVariable(variable) && variable.IsArray())
             ReportAtNode(this, sevError, "Missing array index on intrinsic variable '%s'",
                          variable.GetName());
         opResult.CopyFrom(opVariable);
+        WidenDeviceValue(opResult);
+        // A reference parameter is reached through the address it holds.
         if (!bBoundParameter && IsPassedByReference(variable))
             FixUpReferenceOperand(opResult, opResult.GetDataType(), this);
         return;
@@ -616,10 +637,25 @@ void CVariableRefExpr::GenerateLocation(COperand& opResult) {
             FixUpReferenceOperand(opResult, opResult.GetDataType(), this);
         ApplyVariableIndex(opIndex, this, opResult, nConstant * s, s, opVariable.GetSignedFlag());
     }
-    // The firmware's values are words: no byte opcode reaches an element of a bool or byte family.
     if (!IsMemorySourceType(nSource) && !opVariable.IsConstant() && opResult.GetDataType() == dtByte)
         opResult.ForceDataType(dtShort, true);
     opResult.SetComment("");
+}
+
+void CVariableRefExpr::GenerateValue(COperand& opResult) {
+    GenerateLocation(opResult);
+}
+
+bool CVariableRefExpr::IsMemoryOperand() {
+    if (!pSymbol)
+        return false;
+    COperand place;
+    MakeReferenceBase(*pSymbol, place);
+    return IsMemorySourceType(place.GetSourceType());
+}
+
+bool CVariableRefExpr::IsDirectMemoryOperand() {
+    return HasConstantIndices() && IsMemoryOperand();
 }
 
 void CMemberAccessExpr::GenerateLocation(COperand& opResult) {

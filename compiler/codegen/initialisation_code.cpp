@@ -106,10 +106,21 @@ void ElementStores(CVariableSymbol& variable) {
 void ItemStores(CVariableSymbol& variable) {
     if (variable.pOwner && !variable.IsArray())
         return;
-    const int32_t nCount = variable.IsArray() ? variable.GetElementCount() : 1;
-    for (int32_t i = 0; i < nCount; ++i)
-        if (CExpression* pValue = ValueOfElement(variable, i))
-            StoreElement(variable, i, pValue);
+    if (!variable.IsArray()) {
+        if (CExpression* pValue = ValueOfElement(variable, 0))
+            pValue->StoreIntoSymbol(&variable, tokAssign);
+        return;
+    }
+    for (int32_t i = 0; i < variable.GetElementCount(); ++i) {
+        CExpression* pValue = ValueOfElement(variable, i);
+        if (!pValue)
+            continue;
+        CVariableRefExpr reference(&variable, i);
+        reference.pos = variable.posDeclared;
+        COperand T;
+        pValue->EvaluateInto(T, &reference, tokAssign);
+        ReleaseTemporary(T, &reference, true);
+    }
 }
 
 // The assignment "element = value" in the deferred list of the code segment being parsed.

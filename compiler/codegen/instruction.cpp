@@ -71,28 +71,7 @@ void CInstruction::SetComment(const std::string& strText) {
     }
 }
 
-// ---- flow questions (the optimiser overrides them per kind) -------------------------------------
-
-bool CInstruction::ReadsOperand(const COperand& /*operand*/) const {
-    return false;
-}
-bool CInstruction::AllPathsEstablish(const COperand& /*operand*/, int /*nLimit*/, CInstruction* /*pStart*/,
-                                     int /*nDepth*/, CInstruction* /*pFrom*/) {
-    return false;
-}
-bool CInstruction::IsValueDeadFrom(CInstruction* /*pStop*/, const COperand& /*operand*/, int /*nCount*/,
-                                   int /*nDepth*/) {
-    return false;
-}
-bool CInstruction::ReleasesOperand(const COperand& /*operand*/) const {
-    return false;
-}
-bool CInstruction::WritesOperand(const COperand& /*operand*/) const {
-    return false;
-}
-bool CInstruction::IsResultUnused() const {
-    return false;
-}
+// The flow questions live in flow_questions.cpp.
 
 // ---- code ----------------------------------------------------------------------------------------
 

@@ -80,6 +80,21 @@ class CInstruction : public virtual CSyntaxObject {
     virtual bool ReleasesOperand(const COperand& operand) const;
     virtual bool WritesOperand(const COperand& operand) const;
     virtual bool IsResultUnused() const;
+    // The optimiser's questions and hooks (flow_questions.cpp); the base answers conservatively.
+    virtual bool IsNoOp() const { return IsLabel(); } // labels and release markers
+    virtual bool HasNoSideEffects() const { return !EmitsCode(); }
+    virtual bool MustKeep() const { return false; }
+    virtual bool IsConditionalBranch() const { return false; }
+    // The instruction may change the operand's memory in a way no walk can follow (calls do).
+    virtual bool Invalidates(const COperand& operand) const;
+    // A side-effect-free "=" of the whole operand: the value it leaves there.
+    virtual bool SetsKnownValue(const COperand& /*operand*/, COperand& /*value*/) const { return false; }
+    // Known values substituted for sources; answers whether a source changed.
+    virtual bool OperandHook() { return false; }
+    // Small local rewrites (index additions, constant switches).
+    virtual bool SimplifyHook() { return false; }
+    // Tail merging and inversion over a branch; answers whether the list changed.
+    virtual bool OptimizeBranch(bool /*bSameLineOnly*/) { return false; }
 
     // Code.
     virtual void GetListingText(std::string& strText) const = 0;

@@ -41,10 +41,12 @@ class CCommentInstruction : public CInstruction {
     std::string GetMnemonic() const override { return ""; }
     bool IsComment() const override { return true; }
     bool EmitsCode() const override { return false; }
+    // Another comment or user label with the same text.
+    bool IsSameAs(const CInstruction& other) const override;
     const std::string& GetText() const { return strCommentText; }
     bool IsUserLine() const { return bUserLineFlag != 0; }
     // Listed even while "EliminateComments" is on.
-    bool MustKeep() const { return bKeepFlag != 0; }
+    bool MustKeep() const override { return bKeepFlag != 0; }
     void ClearKeep() { bKeepFlag = 0; }
 
   private:
@@ -71,6 +73,8 @@ class CReleaseTempInstruction : public CLabelInstruction {
     void GetListingText(std::string& strText) const override;
     const COperand& GetOperand() const { return opTemporary; }
     bool ReleasesOperand(const COperand& operand) const override;
+    bool AllPathsEstablish(const COperand& operand, int nLimit, CInstruction* pStart, int nDepth,
+                           CInstruction* pFrom) override;
 
   private:
     COperand opTemporary;
@@ -82,6 +86,8 @@ class CReturnInstruction : public COpcodeInstruction {
     int GetKind() const override { return bPlaceholder ? ikReturnPlaceholder : ikReturn; }
     int GetSize() const override { return bPlaceholder ? 0 : 1; }
     void GetListingText(std::string& strText) const override { strText = "Return()"; }
+    // The one-byte return leaves the segment; the placeholder has no code.
+    bool FallsThrough() const override { return bPlaceholder != 0; }
     bool IsPlaceholder() const { return bPlaceholder != 0; }
 
   private:
@@ -109,6 +115,9 @@ class CGenericOpcodeInstruction : public COpcodeInstruction {
     // "Intrinsic opcode length (%d) differs from what compiler expected (%d)" (Error) when a
     // fixed-length opcode has another byte count than its table length.
     void CheckIntrinsicOpcodeLength();
+    // A hand-built instruction may read and write anything.
+    bool ReadsOperand(const COperand& /*operand*/) const override { return true; }
+    bool WritesOperand(const COperand& /*operand*/) const override { return true; }
 
   private:
     int32_t nByteCount = 1;
@@ -124,6 +133,9 @@ class CCallInstruction : public COpcodeInstruction {
     int GetKind() const override { return ikGeneric; }
     std::string GetMnemonic() const override { return strName; }
     void GetListingText(std::string& strText) const override { strText = strName + "()"; }
+    // The called code may read and write anything.
+    bool ReadsOperand(const COperand& /*operand*/) const override { return true; }
+    bool WritesOperand(const COperand& /*operand*/) const override { return true; }
 
   private:
     std::string strName;
@@ -165,6 +177,24 @@ class CArithInstruction : public COpcodeInstruction {
     void EncodeOpcodeOperands(int nOpcode);
     // The data type an arithmetic opcode works on (for the listing note).
     int GetOpcodeDataType(int nOpcode) const;
+
+    // Flow questions and hooks (flow_questions.cpp).
+    bool ReadsOperand(const COperand& operand) const override;
+    bool WritesOperand(const COperand& operand) const override;
+    bool AssignsOperandFromOther(const COperand& operand) const override;
+    bool AllPathsEstablish(const COperand& operand, int nLimit, CInstruction* pStart, int nDepth,
+                           CInstruction* pFrom) override;
+    bool IsResultUnused() const override;
+    bool IsSameAs(const CInstruction& other) const override;
+    bool HasNoSideEffects() const override;
+    bool Invalidates(const COperand& operand) const override;
+    bool SetsKnownValue(const COperand& operand, COperand& value) const override;
+    // The known value of the source takes its place.
+    bool OperandHook() override;
+    // A constant added to the index variable just before goes into the indexed destination.
+    bool SimplifyHook() override;
+    // "=" of a destination that is not indexed and denotes the operand: its source.
+    bool IsCopyOfOperand(const COperand& operand, COperand& value, bool bByAddress) const;
 
     COperand& GetDestination() { return opDestination; }
     COperand& GetSource() { return opSource; }
@@ -216,8 +246,18 @@ class CThreeOperandInstruction : public COpcodeInstruction {
     void GetListingText(std::string& strText) const override;
     void Reencode() override;
     COperand& GetSecondSource() { return opSecond; }
+    const COperand& GetSecondSource() const { return opSecond; }
     const COperand& GetDestination() const { return opDestination; }
     const COperand& GetFirstSource() const { return opFirst; }
+
+    bool ReadsOperand(const COperand& operand) const override;
+    bool WritesOperand(const COperand& operand) const override;
+    bool AssignsOperandFromOther(const COperand& operand) const override;
+    bool AllPathsEstablish(const COperand& operand, int nLimit, CInstruction* pStart, int nDepth,
+                           CInstruction* pFrom) override;
+    bool IsResultUnused() const override;
+    bool HasNoSideEffects() const override;
+    bool Invalidates(const COperand& operand) const override;
 
   private:
     COperand opDestination;
@@ -235,6 +275,10 @@ class CBoundsCheckInstruction : public COpcodeInstruction {
     // The stored limit, size - 1.
     int32_t GetLimit() const;
     const COperand& GetOperand() const { return opChecked; }
+    bool ReadsOperand(const COperand& operand) const override;
+    // Every path into the check has proven the bound (the optimiser's question).
+    bool AllPathsEstablish(const COperand& operand, int nLimit, CInstruction* pStart, int nDepth,
+                           CInstruction* pFrom) override;
 
   private:
     COperand opChecked;
@@ -268,8 +312,14 @@ class CBranchInstruction : public CBranchBaseInstruction {
     void Reencode() override;
     // "%s(L%04X)" with the target decoded from the bytes.
     void GetListingText(std::string& strText) const override;
+    // Tail merging (optimiser.cpp).
+    bool OptimizeBranch(bool bSameLineOnly) override;
+    bool CrossJump(CInstruction* pOther);
+    bool MergeTails(bool bSameLineOnly);
+    bool PullTargetCode();
 
   private:
+    bool CrossJumpReferrersOf(CInstruction* pTargetIn);
     uint8_t bReturnJump;
 };
 
@@ -304,6 +354,15 @@ class CTestAndBranchInstruction : public CBranchBaseInstruction {
     const COperand& GetFirst() const { return opFirst; }
     const COperand& GetSecond() const { return opSecond; }
 
+    bool IsConditionalBranch() const override { return true; }
+    bool AllPathsEstablish(const COperand& operand, int nLimit, CInstruction* pStart, int nDepth,
+                           CInstruction* pFrom) override;
+    bool OperandHook() override;
+    // Inversion over the unconditional branch that follows (optimiser.cpp).
+    bool CanInvertOverBranch(bool bSameLineOnly) const;
+    bool InvertOverBranch(bool bSameLineOnly);
+    bool OptimizeBranch(bool bSameLineOnly) override { return InvertOverBranch(bSameLineOnly); }
+
   private:
     void ChooseTestOpcode();
     void EncodeTestAndBranch(int nOpcode);
@@ -322,6 +381,8 @@ class CEventBranchInstruction : public CBranchBaseInstruction {
     // "%s(%s, L%04X)": mnemonic, monitored operand, target decoded from the bytes.
     void GetListingText(std::string& strText) const override;
     bool AllPathsEstablish(const COperand&, int, CInstruction*, int, CInstruction*) override { return false; }
+    // The first four bytes and the target.
+    bool IsSameAs(const CInstruction& other) const override;
 
   private:
     COperand opMonitored;
@@ -356,6 +417,14 @@ class CSwitchInstruction : public CBranchBaseInstruction {
     // Leaves the referrers of every target.
     void DetachFromTarget() override;
     bool MarkTargetReferenced() override;
+    bool ReadsOperand(const COperand& operand) const override;
+    bool IsSameAs(const CInstruction& /*other*/) const override { return false; }
+    // A constant value: a jump to its case in front, the switch left unreached. Otherwise the
+    // cases that lead where the default does go.
+    bool FoldConstantSwitch() override;
+    bool SimplifyHook() override { return FoldConstantSwitch(); }
+    // A value known to be a constant of one byte takes the switch value's place.
+    bool OperandHook() override;
     CInstruction* GetDefaultTarget() const { return pDefaultTarget; }
     const std::vector<Case>& GetCases() const { return caseTable; }
 

@@ -9,6 +9,7 @@
 #include "compiler/codegen/memory_allocation.h"
 #include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operation_generation.h"
+#include "compiler/codegen/optimiser.h"
 #include "compiler/codegen/syntax_tree_dump.h"
 #include "compiler/codegen/temporaries.h"
 #include "compiler/frontend/compile_fields.h"
@@ -414,8 +415,10 @@ void CCodeSegment::GenerateCodeSegmentBody() {
         if (InEmit())
             if (CReturnInstruction* pReturn = NewReturnPoint(posEnd, false))
                 pReturn->SetComment(GetSegmentName());
-        if (InEmit())
-            RelaxBranches(*this);
+        if (InEmit()) {
+            AssignInitialAddresses(*this);
+            OptimizeCodeSegment(*this);
+        }
         CheckBlockTemporariesReleased(*this, this);
         GenerateExitCode(pSaved);
     }

@@ -1,6 +1,7 @@
 // The code of each statement kind. A statement makes its labels one after another (they stand in
 // the list in that order), then emits each part after the label before it; factories make
 // nothing outside pass 2, so pass 1 walks the same paths only to size temporaries.
+#include "compiler/codegen/expression_generation.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/instruction_list.h"
 #include "compiler/codegen/opcodes.h"
@@ -12,6 +13,7 @@
 #include "compiler/frontend/expressions.h"
 #include "compiler/frontend/initializers.h"
 #include "compiler/frontend/program_node.h"
+#include "compiler/frontend/token.h"
 #include "core/format.h"
 #include "core/settings.h"
 
@@ -21,21 +23,9 @@ bool InEmit() {
     return nCompilePass == passEmitCode;
 }
 
-CLabelInstruction* Label(const char* pszName, const CSourcePosition& position = g_posNone) {
-    CLabelInstruction* p = NewLabel(pszName);
-    if (p)
-        p->pos = position;
-    return p;
-}
-
 void Branch(CInstruction* pTarget, const std::string& strText, const CSourcePosition& position = g_posNone) {
     if (CBranchInstruction* p = NewBranch(position, pTarget))
         p->SetComment(strText);
-}
-
-void Place(CInstruction* pLabel) {
-    if (InEmit())
-        SetInsertionPoint(pLabel);
 }
 
 void GenerateChain(CStatement* pFirst) {
@@ -55,12 +45,12 @@ void GenerateDiscardedValue(CExpression* pExpression) {
 void StartLoopBlock(CBlockStatement& loop, const char* pszName, CBlockStatement** ppSaved) {
     loop.pEndLabel = nullptr;
     loop.GenerateEntryCode(pszName, ppSaved);
-    Place(loop.pStartLabel);
+    MoveInsertionPoint(loop.pStartLabel);
 }
 
 void EndLoopBlock(CBlockStatement& loop, CBlockStatement* pSaved) {
     CheckBlockTemporariesReleased(loop, &loop);
-    Place(loop.pEndLabel);
+    MoveInsertionPoint(loop.pEndLabel);
     loop.GenerateExitCode(pSaved);
 }
 
@@ -72,9 +62,9 @@ void CBlockStatement::GenerateOwnCode(COperand& opResult) {
     opResult.Clear();
     CBlockStatement* pSaved = nullptr;
     GenerateEntryCode(GetKindName(), &pSaved);
-    Place(pStartLabel);
+    MoveInsertionPoint(pStartLabel);
     GenerateChildStatements();
-    Place(pEndLabel);
+    MoveInsertionPoint(pEndLabel);
     CheckBlockTemporariesReleased(*this, this);
     GenerateExitCode(pSaved);
 }
@@ -88,6 +78,15 @@ void CExpressionStatement::GenerateOwnCode(COperand& opResult) {
     opResult.Clear();
     if (!pExpression || pExpression->IsMeaninglessStatement(false))
         return;
+    // A subroutine's result that nobody reads stays in the shared return operand.
+    auto* pCall = dynamic_cast<CProcedureCallExpr*>(pExpression);
+    if (pCall && pCall->pProcedure &&
+        (pCall->pProcedure->nProcedureKind == procSubroutine ||
+         pCall->pProcedure->nProcedureKind == procTask)) {
+        if (CheckProcedureDefined(*pCall))
+            pCall->GenerateCall();
+        return;
+    }
     pExpression->GenerateValue(opResult);
 }
 
@@ -110,21 +109,21 @@ void CIfStatement::GenerateOwnCode(COperand& opResult) {
         GenerateChain(pCondition->GetIntegerValue() != 0 ? pThenStatement : pElseStatement);
         return;
     }
-    CInstruction* pStart = Label("If start", pos);
-    CInstruction* pThen = Label("Then part", pThenStatement ? pThenStatement->pos : pos);
-    CInstruction* pElse = Label("Else part", posElse);
-    CInstruction* pEnd = pElseStatement ? Label("End if") : pElse;
+    CInstruction* pStart = NewLabelAt("If start", pos);
+    CInstruction* pThen = NewLabelAt("Then part", pThenStatement ? pThenStatement->pos : pos);
+    CInstruction* pElse = NewLabelAt("Else part", posElse);
+    CInstruction* pEnd = pElseStatement ? NewLabelAt("End if") : pElse;
     CInstruction* pAfter = pEnd;
-    Place(pStart);
+    MoveInsertionPoint(pStart);
     pCondition->GenerateConditionalJump(pThen, pElse);
-    Place(pThen);
+    MoveInsertionPoint(pThen);
     GenerateChain(pThenStatement);
     Branch(pEnd, "If end");
     if (pElseStatement) {
-        Place(pElse);
+        MoveInsertionPoint(pElse);
         GenerateChain(pElseStatement);
     }
-    Place(pAfter);
+    MoveInsertionPoint(pAfter);
 }
 
 void CIfStatement::ResolveLabels(CCodeSegment* pSegment) {
@@ -145,19 +144,19 @@ void CForStatement::GenerateOwnCode(COperand& opResult) {
     const int nType = GetStatementType();
     CBlockStatement* pSaved = nullptr;
     StartLoopBlock(*this, "For block", &pSaved);
-    CInstruction* pInitial = Label("start initial expression", pos);
+    CInstruction* pInitial = NewLabelAt("start initial expression", pos);
     CInstruction *pStep = nullptr, *pTest = nullptr, *pBodyLabel = nullptr;
     if (nType == stmtFor && theSettings.ReorderCode) {
-        pBodyLabel = Label("Statement part");
-        pStep = Label("end expression");
-        pTest = Label("Test expression part");
+        pBodyLabel = NewLabelAt("Statement part");
+        pStep = NewLabelAt("end expression");
+        pTest = NewLabelAt("Test expression part");
     } else {
-        pStep = Label("end expression");
-        pTest = Label("Test expression part");
-        pBodyLabel = Label("Statement part");
+        pStep = NewLabelAt("end expression");
+        pTest = NewLabelAt("Test expression part");
+        pBodyLabel = NewLabelAt("Statement part");
     }
     pContinueLabel = pStep;
-    Place(pInitial);
+    MoveInsertionPoint(pInitial);
     GenerateChain(pInitializer);
     bool bBypass = pCondition == nullptr;
     if (!bBypass && pInitializer && pInitializer->GetStatementType() == stmtExpression) {
@@ -171,13 +170,13 @@ void CForStatement::GenerateOwnCode(COperand& opResult) {
         Branch(pBodyLabel, "Jump to statement code. Bypass test condition");
     else
         Branch(pTest, "Jump to test condition");
-    Place(pBodyLabel);
+    MoveInsertionPoint(pBodyLabel);
     GenerateChain(pBody);
     Branch(pStep, "Jump to end Expression");
-    Place(pStep);
+    MoveInsertionPoint(pStep);
     GenerateDiscardedValue(pUpdate);
     Branch(pTest, "Jump to 'condition' expression");
-    Place(pTest);
+    MoveInsertionPoint(pTest);
     if (pCondition) {
         if (nType == stmtUntil)
             pCondition->GenerateConditionalJump(pEndLabel, pBodyLabel);
@@ -202,24 +201,24 @@ void CDoStatement::GenerateOwnCode(COperand& opResult) {
     opResult.Clear();
     CBlockStatement* pSaved = nullptr;
     StartLoopBlock(*this, "'do {} while()' block", &pSaved);
-    CInstruction* pBegin = Label("Beginning of Do", pos);
-    CInstruction* pBodyLabel = Label("Statement part", pBody ? pBody->pos : pos);
-    CInstruction* pTest = Label("Test expression part", pCondition ? pCondition->pos : pos);
-    CInstruction* pEnd = Label("end expression");
+    CInstruction* pBegin = NewLabelAt("Beginning of Do", pos);
+    CInstruction* pBodyLabel = NewLabelAt("Statement part", pBody ? pBody->pos : pos);
+    CInstruction* pTest = NewLabelAt("Test expression part", pCondition ? pCondition->pos : pos);
+    CInstruction* pEnd = NewLabelAt("end expression");
     pContinueLabel = pTest;
-    Place(pBegin);
+    MoveInsertionPoint(pBegin);
     Branch(pBodyLabel, "Do statement start");
-    Place(pBodyLabel);
+    MoveInsertionPoint(pBodyLabel);
     GenerateChain(pBody);
     Branch(pTest, "Do statement test expression start");
-    Place(pTest);
+    MoveInsertionPoint(pTest);
     if (pCondition) {
         if (bIsWhile)
             pCondition->GenerateConditionalJump(pBodyLabel, pEnd);
         else
             pCondition->GenerateConditionalJump(pEnd, pBodyLabel);
     }
-    Place(pEnd);
+    MoveInsertionPoint(pEnd);
     EndLoopBlock(*this, pSaved);
 }
 
@@ -227,12 +226,12 @@ void CRepeatStatement::GenerateOwnCode(COperand& opResult) {
     opResult.Clear();
     CBlockStatement* pSaved = nullptr;
     StartLoopBlock(*this, "'repeat' block", &pSaved);
-    CInstruction* pBegin = Label("Beginning of repeat", pos);
-    CInstruction* pBodyLabel = Label("Statement part");
-    CInstruction* pNext = Label("end 'repeat' statement");
-    CInstruction* pExit = Label("exit 'repeat'");
+    CInstruction* pBegin = NewLabelAt("Beginning of repeat", pos);
+    CInstruction* pBodyLabel = NewLabelAt("Statement part");
+    CInstruction* pNext = NewLabelAt("end 'repeat' statement");
+    CInstruction* pExit = NewLabelAt("exit 'repeat'");
     pContinueLabel = pNext;
-    Place(pBegin);
+    MoveInsertionPoint(pBegin);
     COperand counter;
     AllocateTemporary(counter, pCountExpression ? static_cast<CSyntaxObject*>(pCountExpression) : this,
                       dtShort);
@@ -241,15 +240,15 @@ void CRepeatStatement::GenerateOwnCode(COperand& opResult) {
         pCountExpression->GenerateValue(count);
         EmitOperation(this, counter, gopAssign, count);
     }
-    Place(pBodyLabel);
+    MoveInsertionPoint(pBodyLabel);
     if (InEmit()) {
         new CTestAndBranchInstruction(counter, 0, ConstantZero(), pExit, pos);
         EmitOperationFromCopy(ConstantOne(), this, counter, gopSubtract);
     }
     GenerateChain(pBody);
-    Place(pNext);
+    MoveInsertionPoint(pNext);
     Branch(pBodyLabel, "Repeat statement, next loop branch");
-    Place(pExit);
+    MoveInsertionPoint(pExit);
     ReleaseTemporary(counter, this);
     EndLoopBlock(*this, pSaved);
 }
@@ -267,7 +266,7 @@ void CSwitchStatement::GenerateOwnCode(COperand& opResult) {
     pEndLabel = nullptr;
     GenerateEntryCode(GetKindName(), &pSaved);
     pDefaultTarget = pEndLabel;
-    Place(pStartLabel);
+    MoveInsertionPoint(pStartLabel);
     GenerateChildStatements();
     CheckBlockTemporariesReleased(*this, this);
     if (caseTable.nCount == 0)
@@ -277,7 +276,7 @@ void CSwitchStatement::GenerateOwnCode(COperand& opResult) {
         if (pLast && pLast->GetNext() == pEndLabel)
             pLast->AddMessage(sevError, "Must have statements after last case");
     }
-    Place(pStartLabel);
+    MoveInsertionPoint(pStartLabel);
     if (value.IsConstant()) {
         CInstruction* pTarget = pDefaultTarget;
         for (int i = caseTable.nCount - 1; i >= 0; --i)
@@ -300,7 +299,7 @@ void CSwitchStatement::GenerateOwnCode(COperand& opResult) {
             cases.push_back({caseTable.entries[i].nValue, apCaseMarkers[i]});
         new CSwitchInstruction(pos, value, cases, pDefaultTarget);
     }
-    Place(pEndLabel);
+    MoveInsertionPoint(pEndLabel);
     GenerateExitCode(pSaved);
 }
 
@@ -312,7 +311,7 @@ void CCaseStatement::GenerateOwnCode(COperand& opResult) {
         return;
     if (!pValueExpression) {
         if (InEmit())
-            pSwitch->pDefaultTarget = Label("default case label", pos);
+            pSwitch->pDefaultTarget = NewLabelAt("default case label", pos);
         return;
     }
     if (!pValueExpression->IsConstant()) {
@@ -412,11 +411,19 @@ void CReturnStatement::GenerateOwnCode(COperand& opResult) {
         ReportTextAtNode(this, sevError, "function must return a value");
     } else if (!bVoid && pValueExpression) {
         COperand returnOperand = pProcedure->GetReturnOperand();
-        COperand value;
-        pValueExpression->GenerateValue(value);
-        if (!value.IsUndefined())
-            EmitOperation(this, returnOperand, gopAssign, value);
-        opResult.CopyFrom(returnOperand);
+        if (!pProcedure->IsInlineProcedure()) {
+            CTypeDescriptor type;
+            pProcedure->GetResolvedType(type);
+            pValueExpression->GenerateStore(returnOperand, tokAssign, type.pTypedef);
+            opResult.CopyFrom(returnOperand);
+        } else if (returnOperand.IsUndefined()) {
+            // An expansion whose value nobody takes: the value is still computed, for its effects.
+            pValueExpression->GenerateValue(opResult);
+        } else {
+            // Built in the call's target (or its temporary) itself.
+            pValueExpression->GenerateStoreInPlace(returnOperand, tokAssign);
+            opResult.CopyFrom(returnOperand);
+        }
     }
     if (CBranchInstruction* p = NewReturnBranch(pos, pExit))
         p->SetComment(FormatText("jump to procedure '%s' return address",

@@ -72,6 +72,9 @@ class CCodeSegment : public CBlockStatement {
                             const CSourcePosition& position);
 
     virtual std::string GetCodeBlockName() const { return "Code Block"; }
+    // The segment whose instruction list takes the code made in this one: itself, or for an
+    // inline or intrinsic procedure being expanded, the segment of the call.
+    virtual CCodeSegment* GetCodeListSegment() { return this; }
     virtual void ResetSegmentValue() { nVariableBaseAddress = -1; }
     // The procedure symbol's name, "BadName" without one.
     virtual std::string GetSegmentName() const;
@@ -137,9 +140,17 @@ class CExpandableProcedureCodeSegment : public CProcedureCodeSegment {
     // Expanded at each call, never generated as a segment of its own.
     void GenerateCodeSegmentBody() override {}
 
+    CCodeSegment* GetCodeListSegment() override;
+    // While expanded the body's names are long resolved: no symbol-table level is opened (and so
+    // none closed), so a chain of nested expansions cannot run out of levels.
+    void EnterScope(CBlockStatement* pParent, CBlockStatement** ppSavedScope = nullptr) override;
+
     CInstruction* pSavedStartLabel = nullptr;
     CInstruction* pSavedEndLabel = nullptr;
     CInstruction* pSavedReturnLabel = nullptr;
+    // While a call is expanded: the calling block, and the inline procedure's recursion guard.
+    CBlockStatement* pExpandedInto = nullptr;
+    bool bExpanding = false;
 };
 
 class CInlineProcedureCodeSegment : public CExpandableProcedureCodeSegment {

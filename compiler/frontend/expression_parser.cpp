@@ -28,6 +28,7 @@ namespace {
 CExpression* ParseConditional(CExpression* pCondition);
 CExpression* ParsePostfixOperand();
 CExpression* ParseReferenceOperand(const CToken& identifier, bool bUpdate);
+void MarkParameterWritten(CVariableSymbol* pSymbol);
 CExpression* ParseIdentifierOperand(const CToken& identifier, bool bUpdate);
 CExpression* ParseMacroOperand(const CToken& identifier, bool bUpdate);
 CExpression* ParseAssignment(int nOperator, CExpression* pTarget);
@@ -224,6 +225,9 @@ CExpression* ParseUnary() {
         }
         if (!pOperand)
             return nullptr;
+        // Its address taken, a parameter may be written through it.
+        if (token.nCode == tokAmpersand)
+            MarkParameterWritten(pOperand->GetSymbol());
         CExpression* pUnary = new CUnaryExpr(pOperand, token.nCode, false);
         if (token.nCode == tokAmpersand && pOperand->IsConstant())
             ReportAtCurrentToken(sevError, "%s", "Illegal unary '&' operator");
@@ -340,9 +344,15 @@ CExpression* ParsePostfixOperand() {
         }
         const int nOperator = CurrentCode();
         SkipToken();
+        MarkParameterWritten(pOperand->GetSymbol());
         pOperand = new CUnaryExpr(pOperand, nOperator, true);
     }
     return pOperand;
+}
+
+void MarkParameterWritten(CVariableSymbol* pSymbol) {
+    if (auto* pParameter = dynamic_cast<CIntrinsicParameterSymbol*>(pSymbol))
+        pParameter->bWrittenByBody = 1;
 }
 
 CExpression* ParseReferenceOperand(const CToken& identifier, bool bUpdate) {
@@ -401,10 +411,12 @@ CExpression* ParseIdentifierOperand(const CToken& identifier, bool bUpdate) {
         return ParseAssignment(nOperator, pNode);
     }
     if (CVariableSymbol* pSymbol = pNode->GetSymbol()) {
-        if (bUpdate)
+        if (bUpdate) {
             pSymbol->bUpdated = 1;
-        else
+            MarkParameterWritten(pSymbol);
+        } else {
             pSymbol->bRead = 1;
+        }
     }
     return pNode;
 }
@@ -444,6 +456,7 @@ CExpression* ParseAssignment(int nOperator, CExpression* pTarget) {
             pSymbol->bAssigned = 1;
         else
             pSymbol->bUpdated = 1;
+        MarkParameterWritten(pSymbol);
     }
     SkipToken();
     CExpression* pValue = ParseBinaryExpression();

@@ -173,31 +173,6 @@ int32_t CExpression::GetIntegerValue() {
 }
 
 void CExpression::GenerateValue(COperand& /*opResult*/) {}
-void CExpression::StoreIntoSymbol(CVariableSymbol* /*pSymbol*/, int /*nOperator*/) {}
-void CExpression::StoreIntoSymbolIndirect(CVariableSymbol* /*pSymbol*/, int /*nOperator*/) {}
-bool CExpression::GenerateInto(CExpression* /*pDestination*/, int /*nOperator*/, COperand& /*opResult*/) {
-    return false;
-}
-
-bool CExpression::EvaluateInto(COperand& opResult, CExpression* pDestination, int nOperator) {
-    const bool bResult = GenerateInto(pDestination, nOperator, opResult);
-    CSymbol* pTypedef = nullptr;
-    if (pDestination) {
-        CTypeDescriptor type;
-        pDestination->GetResultType(type);
-        pTypedef = type.pTypedef;
-    }
-    CompleteStore(opResult, nOperator, pTypedef);
-    return bResult;
-}
-
-bool CExpression::CompleteStore(COperand& /*opResult*/, int /*nOperator*/, CSymbol* /*pTypedef*/) {
-    return false;
-}
-bool CExpression::CompleteStoreUntyped(COperand& opResult, int nOperator) {
-    return CompleteStore(opResult, nOperator, nullptr);
-}
-
 // ---- operators ---------------------------------------------------------------------------------
 
 COperatorExpr::~COperatorExpr() {
@@ -501,20 +476,22 @@ void CParenExpr::StoreIntoSymbolIndirect(CVariableSymbol* pSymbol, int nOperator
         pOperand->StoreIntoSymbolIndirect(pSymbol, nOperator);
 }
 
-bool CParenExpr::GenerateInto(CExpression* pDestination, int nOperator, COperand& opResult) {
-    return pOperand && pOperand->GenerateInto(pDestination, nOperator, opResult);
+bool CParenExpr::AssignInPlace(CExpression* pDestination, int nOperator, COperand& opResult) {
+    return pOperand && pOperand->AssignInPlace(pDestination, nOperator, opResult);
 }
 
 bool CParenExpr::EvaluateInto(COperand& opResult, CExpression* pDestination, int nOperator) {
     return pOperand && pOperand->EvaluateInto(opResult, pDestination, nOperator);
 }
 
-bool CParenExpr::CompleteStore(COperand& opResult, int nOperator, CSymbol* pTypedef) {
-    return pOperand && pOperand->CompleteStore(opResult, nOperator, pTypedef);
+void CParenExpr::GenerateStore(COperand& opResult, int nOperator, CSymbol* pTypedef) {
+    if (pOperand)
+        pOperand->GenerateStore(opResult, nOperator, pTypedef);
 }
 
-bool CParenExpr::CompleteStoreUntyped(COperand& opResult, int nOperator) {
-    return pOperand && pOperand->CompleteStoreUntyped(opResult, nOperator);
+void CParenExpr::GenerateStoreInPlace(COperand& opResult, int nOperator) {
+    if (pOperand)
+        pOperand->GenerateStoreInPlace(opResult, nOperator);
 }
 
 void CParenExpr::GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction* pFalseLabel) {

@@ -88,10 +88,20 @@ class CExpression : public virtual CSyntaxNode {
     virtual void GenerateValue(COperand& opResult);
     virtual void StoreIntoSymbol(CVariableSymbol* pSymbol, int nOperator);
     virtual void StoreIntoSymbolIndirect(CVariableSymbol* pSymbol, int nOperator);
-    virtual bool GenerateInto(CExpression* pDestination, int nOperator, COperand& opResult);
+    // The store contract of an assignment "destination op= this":
+    // - AssignInPlace puts the destination's location into the result (the caller releases it
+    //   when the store is complete) and answers whether it defined a temporary for the result
+    //   that the caller must take back; it never does, so the answer is false.
+    // - EvaluateInto stores the node's value into the destination with the operator (60 "=" or a
+    //   compound assignment) and answers as AssignInPlace.
+    // - GenerateStore stores the node's value into the location the result already holds; with a
+    //   typedef, a constant value's listing comment becomes the typedef's name for it.
+    // - GenerateStoreInPlace is GenerateStore without typedef; a binary node builds its value in
+    //   the location itself, one operand at a time.
+    virtual bool AssignInPlace(CExpression* pDestination, int nOperator, COperand& opResult);
     virtual bool EvaluateInto(COperand& opResult, CExpression* pDestination, int nOperator);
-    virtual bool CompleteStore(COperand& opResult, int nOperator, CSymbol* pTypedef);
-    virtual bool CompleteStoreUntyped(COperand& opResult, int nOperator);
+    virtual void GenerateStore(COperand& opResult, int nOperator, CSymbol* pTypedef);
+    virtual void GenerateStoreInPlace(COperand& opResult, int nOperator);
     // 0 none, 1 strict comparison, 2 inclusive comparison.
     virtual int GetComparisonKind() { return 0; }
     virtual void GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction* pFalseLabel);
@@ -163,6 +173,8 @@ class CBinaryExpr : public COperatorExpr {
 
     void GenerateValue(COperand& opResult) override;
     void GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction* pFalseLabel) override;
+    bool EvaluateInto(COperand& opResult, CExpression* pDestination, int nOperator) override;
+    void GenerateStoreInPlace(COperand& opResult, int nOperator) override;
 
     virtual bool SimplifyComparisonWithZero();
     virtual bool OrderOperands(CExpression* pTarget);
@@ -191,6 +203,8 @@ class CConditionalExpr : public COperatorExpr {
     bool MayAliasExpression(CExpression* pExpr) override;
     std::string GetText() override;
     virtual bool SimplifyComparisonWithZero() { return false; }
+    void GenerateValue(COperand& opResult) override;
+    bool EvaluateInto(COperand& opResult, CExpression* pDestination, int nOperator) override;
 
     CExpression* pCondition;
 };
@@ -227,6 +241,8 @@ class CUnaryExpr : public CUnaryBaseExpr {
     void Evaluate(COperand& opResult, CTypeDescriptor& type) override;
     bool IsUnaryOperator(int nCode) override { return nOperator == nCode; }
     void GenerateValue(COperand& opResult) override;
+    void GenerateStore(COperand& opResult, int nOperator, CSymbol* pTypedef) override;
+    void GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction* pFalseLabel) override;
     bool IsMeaninglessStatement(bool bReport) override;
     int GetComparisonKind() override;
     bool CheckSemantics(bool bStatementLevel) override;
@@ -252,6 +268,8 @@ class CCastExpr : public CUnaryBaseExpr {
     bool CheckSemantics(bool bStatementLevel) override;
     std::string GetText() override;
     CVariableSymbol* GetSymbol() override;
+    void GenerateValue(COperand& opResult) override;
+    void GenerateStore(COperand& opResult, int nOperator, CSymbol* pTypedef) override;
 
     CDeclarationType declType;
 };
@@ -273,10 +291,10 @@ class CParenExpr : public CUnaryBaseExpr {
     void GenerateValue(COperand& opResult) override;
     void StoreIntoSymbol(CVariableSymbol* pSymbol, int nOperator) override;
     void StoreIntoSymbolIndirect(CVariableSymbol* pSymbol, int nOperator) override;
-    bool GenerateInto(CExpression* pDestination, int nOperator, COperand& opResult) override;
+    bool AssignInPlace(CExpression* pDestination, int nOperator, COperand& opResult) override;
     bool EvaluateInto(COperand& opResult, CExpression* pDestination, int nOperator) override;
-    bool CompleteStore(COperand& opResult, int nOperator, CSymbol* pTypedef) override;
-    bool CompleteStoreUntyped(COperand& opResult, int nOperator) override;
+    void GenerateStore(COperand& opResult, int nOperator, CSymbol* pTypedef) override;
+    void GenerateStoreInPlace(COperand& opResult, int nOperator) override;
     void GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction* pFalseLabel) override;
     bool CheckSemantics(bool bStatementLevel) override;
     std::string GetText() override;
@@ -353,6 +371,8 @@ class CVariableRefExpr : public CExpression {
     int32_t GetSizeof() override;
     void GenerateValue(COperand& opResult) override;
     void GenerateLocation(COperand& opResult) override;
+    bool IsDirectMemoryOperand() override;
+    bool IsMemoryOperand() override;
     void Evaluate(COperand& opResult, CTypeDescriptor& type) override;
     bool IsIndexed() override { return pIndices[0] != nullptr; }
     bool IsSameAs(CExpression* pOther) override;
@@ -458,6 +478,10 @@ class CProcedureCallExpr : public CExpression {
     bool IsProcedureCall() override { return true; }
     bool Simplify(CExpression*& pReplacement) override;
     void GenerateValue(COperand& opResult) override;
+    void GenerateStore(COperand& opResult, int nOperator, CSymbol* pTypedef) override;
+    bool EvaluateInto(COperand& opResult, CExpression* pDestination, int nOperator) override;
+    // The call's code by the procedure's kind, its value discarded.
+    virtual void GenerateCall();
     void Evaluate(COperand& opResult, CTypeDescriptor& type) override;
     bool IsMeaninglessStatement(bool /*bReport*/) override { return false; }
     bool CheckSemantics(bool bStatementLevel) override;
@@ -475,6 +499,9 @@ class CProcedureCallExpr : public CExpression {
     CCallArgument* pFirstArgument = nullptr;
     bool bReported = false; // the mismatch message was given once
     COperand opResult;
+    // An expansion's memory in the calling block, bytes: recorded in pass 1, read in pass 2.
+    int32_t nExpansionStart = -1;
+    int32_t nExpansionSize = -1;
 };
 
 // Folds two constant operands with a binary operator; messages are reported at pNode.

@@ -4,6 +4,7 @@
 // The semantic checks of the statements are in statement_checks.cpp.
 #include "compiler/frontend/statements.h"
 
+#include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/expressions.h"
 #include "compiler/frontend/initializer_queries.h"
@@ -669,7 +670,8 @@ bool CMonitorStatement::AddCatch(int32_t nEventMask, CBlockStatement* pBlock,
 // ---- tree functions ----------------------------------------------------------------------------
 
 CCodeSegment* GetCurrentCodeSegment() {
-    return pCurrentScope ? pCurrentScope->GetEnclosingCodeSegment() : nullptr;
+    CCodeSegment* pSegment = pCurrentScope ? pCurrentScope->GetEnclosingCodeSegment() : nullptr;
+    return pSegment ? pSegment->GetCodeListSegment() : nullptr;
 }
 
 CInstruction* GetEnclosingBreakLabel(CStatement* pStatement) {

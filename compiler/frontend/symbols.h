@@ -457,6 +457,7 @@ class CProcedureSymbol : public CVariableSymbol {
     uint8_t bOpenArguments = 0;
     uint8_t bUseArgumentOperands = 0;
     CBlockStatement* pCodeSegment = nullptr;
+    uint8_t bBusy = 0; // a call of it is being expanded
     uint8_t bRecursive = 0;
     uint8_t bCalledFromSeveralTasks = 0;
 };
@@ -495,6 +496,9 @@ class CIntrinsicParameterSymbol : public CVariableSymbol {
     CProcedureSymbol* pProcedure = nullptr;
     CSymbol* pNextParameter = nullptr;
     uint8_t bCompileConst = 0;
+    // The procedure's body assigns it or changes it in place: an inline expansion then gives a
+    // by-value parameter a copy of a variable argument rather than the variable itself.
+    uint8_t bWrittenByBody = 0;
 };
 
 // The parameter of a procedure of kind 0, 1 or 2.

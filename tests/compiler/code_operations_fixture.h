@@ -11,15 +11,8 @@
 #include <string>
 #include <vector>
 
-class CodeOperationsFixture : public DriverFixture {
+class CodeOperationsFixture : public GeneratedCodeFixture {
   protected:
-    static CCodeSegment* Segment(const std::string& strName) {
-        for (CStatement* p = pProgramNode ? pProgramNode->pFirstChild : nullptr; p; p = p->pNextStatement)
-            if (auto* pSegment = dynamic_cast<CCodeSegment*>(p);
-                pSegment && pSegment->GetSegmentName() == strName)
-                return pSegment;
-        return nullptr;
-    }
     static std::string Form(const COperand& op) {
         const int nSource = op.GetSourceType();
         const int32_t v = op.GetValue();
@@ -42,7 +35,7 @@ class CodeOperationsFixture : public DriverFixture {
     // The code of the segment; with a line, only what the statement on that line (1-based) made.
     static std::vector<std::string> Operations(const std::string& strSegment, int nLine = 0) {
         std::vector<std::string> lines;
-        CCodeSegment* pSegment = Segment(strSegment);
+        CCodeSegment* pSegment = FindSegment(strSegment);
         EXPECT_NE(pSegment, nullptr) << strSegment;
         if (!pSegment)
             return lines;

@@ -6,7 +6,7 @@
 #include "core/format.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
-#include "driver_fixture.h"
+#include "segment_code_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,86 +15,10 @@
 
 namespace {
 
-class CodeSegmentsTest : public DriverFixture {
-  protected:
-    static CCodeSegment* FindSegment(const std::string& strName) {
-        for (CStatement* p = pProgramNode ? pProgramNode->pFirstChild : nullptr; p; p = p->pNextStatement)
-            if (auto* pSegment = dynamic_cast<CCodeSegment*>(p);
-                pSegment && pSegment->GetSegmentName() == strName)
-                return pSegment;
-        return nullptr;
-    }
-    static std::string Describe(const CInstruction* p) {
-        if (!p)
-            return "none";
-        std::string strText;
-        switch (p->GetKind()) {
-        case ikLabel:
-            return "[" + (p->GetComment() ? *p->GetComment() : std::string()) + "]";
-        case ikBranch:
-            return "-> " + Describe(p->GetTarget());
-        case ikTestAndBranch: {
-            p->GetListingText(strText);
-            // The label's address says nothing here.
-            const size_t nAt = strText.rfind(", L");
-            if (nAt != std::string::npos)
-                strText = strText.substr(0, nAt) + ", L0000)";
-            return strText + " -> " + Describe(p->GetTarget());
-        }
-        case ikComment: // a user label or a case marker
-            return "[" +
-                   (p->GetComment() ? *p->GetComment()
-                                    : static_cast<const CCommentInstruction*>(p)->GetText()) +
-                   "]";
-        case ikSwitch:
-            return "switch";
-        case ikReturn:
-            return "return";
-        default:
-            p->GetListingText(strText);
-            return strText;
-        }
-    }
-    // The segment's instructions without comments and release markers; labels in brackets,
-    // branches by their target.
-    static std::vector<std::string> Code(const std::string& strSegment) {
-        std::vector<std::string> lines;
-        CCodeSegment* pSegment = FindSegment(strSegment);
-        EXPECT_NE(pSegment, nullptr) << strSegment;
-        if (!pSegment)
-            return lines;
-        for (CInstruction* p = pSegment->code.instructions.GetFirst(); p; p = p->GetNext())
-            if (p->GetKind() != ikComment && p->GetKind() != ikReleaseTemp)
-                lines.push_back(Describe(p));
-        return lines;
-    }
-    // Only the lines between the task's start label and its end label.
-    static std::vector<std::string> Body(const std::string& strSegment) {
-        std::vector<std::string> all = Code(strSegment);
-        std::vector<std::string> body;
-        bool bIn = false;
-        for (const std::string& s : all) {
-            if (s == "[Block '" + strSegment + "' end]")
-                break;
-            if (bIn)
-                body.push_back(s);
-            if (s == "[Block '" + strSegment + "' start]")
-                bIn = true;
-        }
-        return body;
-    }
-    static CVariableSymbol* Variable(const std::string& strName) {
-        return dynamic_cast<CVariableSymbol*>(FindSymbolByName(pGlobalSymbolTable, strName));
-    }
-    std::string Dump(const std::vector<std::string>& lines) {
-        std::string s;
-        for (const std::string& l : lines)
-            s += "    \"" + l + "\",\n";
-        return s;
-    }
-};
+class CodeSegmentsTest : public SegmentCodeFixture {};
 
-// Each statement form: the main task's body between its start and end labels.
+// Each statement form: the main task's body between its start and end labels. A comparison is
+// tested with its constant first; "==" and "!=" jump to the true part, the others to the false.
 TEST_F(CodeSegmentsTest, StatementForms) {
     struct Row {
         const char* pszName;
@@ -106,12 +30,12 @@ TEST_F(CodeSegmentsTest, StatementForms) {
         {"if-else",
          "if (i > 3) i = 1; else i = 2;",
          0,
-         {"[If start]", "TestAndBranchIntFar(G00 <= 3, L0000) -> [Else part]", "-> [Then part]",
+         {"[If start]", "TestAndBranchIntFar(3 >= G00, L0000) -> [Else part]", "-> [Then part]",
           "[Then part]", "G00 = 1", "-> [End if]", "[Else part]", "G00 = 2", "[End if]"}},
         {"if",
          "if (i == 3) i = 1;",
          0,
-         {"[If start]", "TestAndBranchIntFar(3 != G00, L0000) -> [Else part]", "-> [Then part]",
+         {"[If start]", "TestAndBranchIntFar(3 == G00, L0000) -> [Then part]", "-> [Else part]",
           "[Then part]", "G00 = 1", "-> [Else part]", "[Else part]"}},
         {"constant if", "if (1) i = 1; else i = 2;", 0, {"G00 = 1"}},
         {"while",
@@ -119,14 +43,14 @@ TEST_F(CodeSegmentsTest, StatementForms) {
          0,
          {"[Block 'For block' start]", "[start initial expression]", "-> [Test expression part]",
           "[end expression]", "-> [Test expression part]", "[Test expression part]",
-          "TestAndBranchIntFar(G00 >= 10, L0000) -> [Block 'For block' end]", "-> [Statement part]",
+          "TestAndBranchIntFar(10 <= G00, L0000) -> [Block 'For block' end]", "-> [Statement part]",
           "[Statement part]", "G00 += 2", "-> [end expression]", "[Block 'For block' end]"}},
         {"until",
          "until (i == 5) i++;",
          0,
          {"[Block 'For block' start]", "[start initial expression]", "-> [Test expression part]",
           "[end expression]", "-> [Test expression part]", "[Test expression part]",
-          "TestAndBranchIntFar(5 != G00, L0000) -> [Statement part]", "-> [Block 'For block' end]",
+          "TestAndBranchIntFar(5 == G00, L0000) -> [Block 'For block' end]", "-> [Statement part]",
           "[Statement part]", "G00 += 1", "-> [end expression]", "[Block 'For block' end]"}},
         {"do-while",
          "do { i++; } while (i != 5);",
@@ -134,14 +58,14 @@ TEST_F(CodeSegmentsTest, StatementForms) {
          {"[Block ''do {} while()' block' start]", "[Beginning of Do]", "-> [Statement part]",
           "[Statement part]", "[Block 'Statement Block' start]", "G00 += 1", "[Block 'Statement Block' end]",
           "-> [Test expression part]", "[Test expression part]",
-          "TestAndBranchIntFar(5 == G00, L0000) -> [end expression]", "-> [Statement part]",
+          "TestAndBranchIntFar(5 != G00, L0000) -> [Statement part]", "-> [end expression]",
           "[end expression]", "[Block ''do {} while()' block' end]"}},
         {"for bypassing the test",
          "for (i = 0; i < 10; i++) continue;",
          0,
          {"[Block 'For block' start]", "[start initial expression]", "G00 = 0", "-> [Statement part]",
           "[end expression]", "G00 += 1", "-> [Test expression part]", "[Test expression part]",
-          "TestAndBranchIntFar(G00 >= 10, L0000) -> [Block 'For block' end]", "-> [Statement part]",
+          "TestAndBranchIntFar(10 <= G00, L0000) -> [Block 'For block' end]", "-> [Statement part]",
           "[Statement part]", "-> [end expression]", "-> [end expression]", "[Block 'For block' end]"}},
         {"for reordered",
          "for (i = 20; i < 10; i++) break;",
@@ -149,7 +73,7 @@ TEST_F(CodeSegmentsTest, StatementForms) {
          {"[Block 'For block' start]", "[start initial expression]", "G00 = 20", "-> [Test expression part]",
           "[Statement part]", "-> [Block 'For block' end]", "-> [end expression]", "[end expression]",
           "G00 += 1", "-> [Test expression part]", "[Test expression part]",
-          "TestAndBranchIntFar(G00 >= 10, L0000) -> [Block 'For block' end]", "-> [Statement part]",
+          "TestAndBranchIntFar(10 <= G00, L0000) -> [Block 'For block' end]", "-> [Statement part]",
           "[Block 'For block' end]"}},
         {"repeat",
          "repeat (3) i++;",

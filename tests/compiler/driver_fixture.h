@@ -3,6 +3,7 @@
 // recorder. Settings start at their defaults except "IncludeSystemDefinitions", which is off
 // until the system include files exist.
 #pragma once
+#include "compiler/codegen/optimiser.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler_fixture.h"
 
@@ -47,5 +48,28 @@ class DriverFixture : public CompilerFixture {
         return CompileDocument(pMain);
     }
 
+    // The task or subroutine of the compiled program with the name.
+    static CCodeSegment* FindSegment(const std::string& strName) {
+        for (CStatement* p = pProgramNode ? pProgramNode->pFirstChild : nullptr; p; p = p->pNextStatement)
+            if (auto* pSegment = dynamic_cast<CCodeSegment*>(p);
+                pSegment && pSegment->GetSegmentName() == strName)
+                return pSegment;
+        return nullptr;
+    }
+
     CRecordingCompileShell shell;
+};
+
+// Compiles whose code is read as the generator makes it, statement comments and labels included:
+// the optimiser is off (it has its own tests).
+class GeneratedCodeFixture : public DriverFixture {
+  protected:
+    void SetUp() override {
+        DriverFixture::SetUp();
+        SetOptimiserEnabled(false);
+    }
+    void TearDown() override {
+        SetOptimiserEnabled(true);
+        DriverFixture::TearDown();
+    }
 };

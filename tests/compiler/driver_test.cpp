@@ -288,8 +288,8 @@ TEST_F(DriverFixture, StatisticsFollowTheSetting) {
         EXPECT_EQ(normalize(statistics.GetLineString(i)), normalize(expected[size_t(i)])) << i;
     // The widths: "%6s" columns line up.
     EXPECT_EQ(statistics.GetLineString(2).substr(0, 38), "        6 User Source file lines,     ");
-    // x and the temporary of "x + 1" in main's frame.
-    EXPECT_EQ(statistics.GetLineString(5).substr(0, 40), "        4 Used memory locations (of 1500");
+    // x alone in main's frame: "x = x + 1" is made as "x += 1", without a temporary.
+    EXPECT_EQ(statistics.GetLineString(5).substr(0, 40), "        2 Used memory locations (of 1500");
 }
 
 TEST_F(DriverFixture, StatisticsAreEmptyWithoutFiles) {

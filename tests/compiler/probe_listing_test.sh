@@ -36,6 +36,26 @@ for PLATFORM in NXT RCX; do
     diff -u "$GOLDEN" "$ROOT/$CASE.lst" > "$ROOT/$CASE.diff" || fail "listing differs: $(cat "$ROOT/$CASE.diff")"
 done
 
+# The drive program (motor for a second, wait for the touch sensor, beep) with the system include
+# files, as a user compiles it: no message at all, and the listing shows the device stores, the
+# wait, the sensor test and the sound on each platform.
+mkdir -p "$ROOT/system"
+printf '[Settings]\nLastInstalledIDEVersion=798\n' > "$ROOT/system/VELTRA.ini"
+cp -r "$(dirname "$PROBE")/Includes" "$ROOT/system/" || exit 2
+cp "$DATA/../probe/drive.c" "$ROOT/"
+for PLATFORM in NXT TETRIX RCX; do
+    CASE=drive-$PLATFORM
+    GOLDEN=$DATA/drive-$(tr 'A-Z' 'a-z' <<< "$PLATFORM").expected
+    "$PROBE" compile drive.c --platform "$PLATFORM" --program-folder "$ROOT/system" \
+        --messages "$ROOT/$CASE.messages" --listing "$ROOT/$CASE.lst" > /dev/null || fail "exit status $?"
+    [ -s "$ROOT/$CASE.messages" ] && fail "messages: $(tr '\n' '|' < "$ROOT/$CASE.messages")"
+    if [ -n "${VELTRA_UPDATE_GOLDEN:-}" ]; then
+        cp "$ROOT/$CASE.lst" "$GOLDEN"
+        echo "rewrote $GOLDEN"
+    fi
+    diff -u "$GOLDEN" "$ROOT/$CASE.lst" > "$ROOT/$CASE.diff" || fail "listing differs: $(cat "$ROOT/$CASE.diff")"
+done
+
 # The NXT image: header, offset table and pool as the brick reads them.
 CASE=image-nxt
 "$PROBE" compile pool.c --platform NXT --program-folder "$ROOT/folder" --messages /dev/null \
@@ -51,11 +71,12 @@ bytes() { od -An -tx1 -j "$1" -N "$2" "$ROOT/pool.rxe" | tr -d ' \n'; }
 [ "$(bytes 256 4)" = "0000c03f" ] || fail "pool holds $(bytes 256 4)"
 [ "$(word 4)" = 60 ] || fail "task 0 starts at $(word 4)"
 
-# The RCX image: the subroutine's bytes, then task main's, as the download sends them.
+# The RCX image: the subroutine's bytes (its "G05 = G04 + G04" first), then task main's, as the
+# download sends them.
 CASE=image-rcx
 "$PROBE" compile listing.c --platform RCX --program-folder "$ROOT/folder" --messages /dev/null \
     --image "$ROOT/listing.rcx" > /dev/null || fail "exit status $?"
-[ "$(od -An -tx1 -N4 "$ROOT/listing.rcx" | tr -d ' \n')" = "2d052b04" ] || fail "does not start with the subroutine"
+[ "$(od -An -tx1 -N4 "$ROOT/listing.rcx" | tr -d ' \n')" = "a82b0500" ] || fail "does not start with the subroutine"
 [ "$(od -An -tx1 -j $(($(stat -c %s "$ROOT/listing.rcx") - 1)) -N1 "$ROOT/listing.rcx" | tr -d ' ')" = "f6" ] ||
     fail "does not end with task main's return"
 

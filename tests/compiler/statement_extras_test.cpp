@@ -60,7 +60,7 @@ TEST_F(StatementExtrasTest, MonitorCode) {
     // clause); the masked clause's test to the catch-any clause.
     CInstruction* pStart = nullptr;
     std::vector<CInstruction*> jumps;
-    for (CInstruction* p = Segment("main")->code.instructions.GetFirst(); p; p = p->GetNext()) {
+    for (CInstruction* p = FindSegment("main")->code.instructions.GetFirst(); p; p = p->GetNext()) {
         if (!p->EmitsCode() || !p->GetTarget())
             continue;
         if (!pStart)
@@ -153,7 +153,7 @@ TEST_F(StatementExtrasTest, CameraSetUp) {
                       "StartCamera()", "43:0:short = #1", "StopCamera()", "Return()"}))
             << Dump(code);
         std::vector<std::vector<int>> bytes;
-        for (CInstruction* p = Segment("main")->code.instructions.GetFirst(); p; p = p->GetNext()) {
+        for (CInstruction* p = FindSegment("main")->code.instructions.GetFirst(); p; p = p->GetNext()) {
             auto* pGeneric = dynamic_cast<CGenericOpcodeInstruction*>(p);
             if (!pGeneric || pGeneric->GetMnemonic().find("Camera") == std::string::npos)
                 continue;
@@ -295,6 +295,13 @@ TEST_F(StatementExtrasTest, CallChecks) {
               (std::vector<std::string>{
                   "recursive2.c:8: Error: Recursive function calls not currently supported by VELTRA",
                   "recursive2.c:12: Error: Recursive function calls not currently supported by VELTRA"}));
+    // A call made by an inline body expanded in the function itself is a recursion too: the code
+    // lies in the function.
+    EXPECT_FALSE(CompileText("short f(short n);\ninline void h()\n{\n  f(1);\n}\nshort f(short n)\n{\n"
+                             "  h();\n  return n;\n}\ntask main()\n{\n  short r;\n  r = f(2);\n  r = r;\n}\n",
+                             "through_inline.c"));
+    EXPECT_EQ(Problems(), (std::vector<std::string>{"through_inline.c:6: Error: Recursive function calls not "
+                                                    "currently supported by VELTRA"}));
     const std::string strShared = "void g1()\n{\n  short k;\n  k = 1;\n  k = k;\n}\n#pragma autoStartTasks\n"
                                   "task other()\n{\n  g1();\n}\ntask main()\n{\n  g1();\n}\n";
     CompileText(strShared, "shared.c");

@@ -1,0 +1,667 @@
+// Procedure calls: a call becomes, by the called procedure's kind, the expansion of a built-in
+// with an "asm" byte list, a compile-time query of its argument, the statements of an inline
+// procedure generated again at the call, or a callSub of a subroutine. Here are the call node's
+// value and stores, the subroutine call with its checks, the inline expansion with its parameter
+// binding and its memory inside the calling block, and the operand lending between them.
+#include "compiler/codegen/call_checks.h"
+#include "compiler/codegen/codegen_state.h"
+#include "compiler/codegen/element_addresses.h"
+#include "compiler/codegen/expression_generation.h"
+#include "compiler/codegen/instruction_kinds.h"
+#include "compiler/codegen/instruction_list.h"
+#include "compiler/codegen/memory_allocation.h"
+#include "compiler/codegen/opcodes.h"
+#include "compiler/codegen/operation_generation.h"
+#include "compiler/codegen/segment_generation.h"
+#include "compiler/codegen/temporaries.h"
+#include "compiler/frontend/code_segments.h"
+#include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/expressions.h"
+#include "compiler/frontend/initializers.h"
+#include "compiler/frontend/source_file_list.h"
+#include "compiler/frontend/symbols.h"
+#include "compiler/frontend/token.h"
+#include "core/format.h"
+#include "core/settings.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+bool InEmit() {
+    return nCompilePass == passEmitCode;
+}
+
+int ProcedureDataType(const CProcedureSymbol& procedure) {
+    CTypeDescriptor type;
+    procedure.GetResolvedType(type);
+    return type.nDataType;
+}
+
+// Whether a call of the expanded procedure yields a value.
+bool ReturnsValue(const CProcedureSymbol& procedure) {
+    CTypeDescriptor type;
+    procedure.GetResolvedType(type);
+    switch (type.nBaseType) {
+    case btNumeric:
+    case btBool:
+    case btBaseTypedef:
+    case btStruct:
+    case btTypedef:
+        break;
+    default:
+        return false;
+    }
+    if (procedure.nProcedureKind != procInline)
+        return true;
+    return procedure.pCodeSegment && procedure.pCodeSegment->CountReturnStatements() > 0;
+}
+
+CExpression* ArgumentOrDefault(CCallArgument* pArgument, CVariableSymbol& parameter) {
+    if (pArgument && pArgument->pExpression)
+        return pArgument->pExpression;
+    return parameter.pInitializer ? parameter.pInitializer->GetExpression() : nullptr;
+}
+
+std::string DisplayText(CExpression& expression) {
+    std::string strText = expression.GetText();
+    EscapeStringForDisplay(strText);
+    return strText;
+}
+
+int32_t BlockNeed(CBlockStatement& block) {
+    int32_t nSize = 0, nHigh = 0, nClass = 1;
+    AllocateBlockMemory(block, nSize, nHigh, nClass);
+    return std::max(nSize, nHigh);
+}
+
+// The expansion's frame is laid out from a base that is a multiple of 4 whenever it, or any
+// block nested in it, holds a long or a float: it is reserved as that type.
+int ExpansionDataType(CBlockStatement& block) {
+    int32_t nSize = 0, nHigh = 0, nClass = 1;
+    AllocateBlockMemory(block, nSize, nHigh, nClass);
+    return std::max({nClass, block.nBlockAlignment, block.nTempAlignment}) >= 3 ? dtLong : dtShort;
+}
+
+// One parameter's binding for the length of an expansion: its declared operand comes back after.
+struct CBoundParameter {
+    CVariableSymbol* pParameter;
+    COperand declared;
+};
+
+class CExpansion {
+  public:
+    CExpansion(CProcedureCallExpr& callIn, bool bIntrinsicIn)
+        : call(callIn), pProcedure(callIn.pProcedure), bIntrinsic(bIntrinsicIn) {}
+
+    void Run();
+
+  private:
+    void Bind(CVariableSymbol& parameter, CExpression* pExpression);
+    void UnbindAll();
+    bool Reserve(int32_t nStart, int32_t nSize, int32_t& k, const char* pszOutOfMemory);
+    std::string Kind() const { return bIntrinsic ? "Intrinsic" : "Inline"; }
+
+    CProcedureCallExpr& call;
+    CProcedureSymbol* pProcedure;
+    bool bIntrinsic;
+    std::vector<CBoundParameter> bound;
+    std::vector<COperand> extraArguments;
+};
+
+void CExpansion::Bind(CVariableSymbol& Q, CExpression* E) {
+    CBoundParameter record{&Q, Q.opValue};
+    bound.push_back(record);
+    if (!E)
+        return;
+    const int nQType = record.declared.GetDataType() <= dtString ? record.declared.GetDataType()
+                                                                 : Q.GetResolvedTypeDescriptor().nDataType;
+    const bool bSigned = record.declared.GetSignedFlag();
+    if (E->GetResultDataType() == dtString && E->IsConstant()) {
+        Q.opValue.SetPooledString(-1, E->GetStringValue());
+        return;
+    }
+    if (!bIntrinsic) {
+        switch (Q.GetResolvedTypeDescriptor().nBaseType) {
+        case btVoid:
+        case btNumeric:
+        case btBool:
+        case btBaseTypedef:
+        case btString:
+        case btStruct:
+            break;
+        default:
+            return;
+        }
+    }
+    COperand V;
+    E->GenerateValue(V);
+    const bool bImmediate = V.GetSourceType() == srcImmediate;
+    const bool bByValue = Q.nIndirection == indNone;
+    bool bDirect = !(bImmediate && (nQType == dtFloat || V.GetValue() > 32767 ||
+                                    (nQType == dtLong && V.GetValue() < -32768)));
+    if (bDirect && bByValue && !bImmediate)
+        bDirect = V.GetDataType() == nQType || (nQType == dtLong && V.GetDataType() == dtShort);
+    // A body that changes its by-value parameter gets a copy: bound to the argument's own variable
+    // (or device) it would change the caller's value. A temporary of this call is a copy already.
+    auto* pParameter = dynamic_cast<CIntrinsicParameterSymbol*>(&Q);
+    if (bDirect && bByValue && !bImmediate && pParameter && pParameter->bWrittenByBody &&
+        V.GetStorageClass() != scTemporary)
+        bDirect = false;
+    if (bDirect && bImmediate) {
+        const int nStorage = V.GetStorageDataType();
+        const bool bChecked = !bIntrinsic || bByValue;
+        if (bChecked && nStorage == dtFloat && nQType < dtFloat) {
+            bDirect = false;
+        } else {
+            V.ForceDataType(nQType, bSigned);
+            if (bChecked && nStorage == dtString && nQType != dtString)
+                bDirect = false;
+        }
+    }
+    if (bDirect) {
+        Q.opValue = V;
+    } else {
+        COperand T;
+        AllocateTemporary(T, E, nQType);
+        EmitOperation(E, T, gopAssign, V);
+        Q.opValue = T;
+    }
+    HoldOperandForProcedure(pProcedure, Q.opValue);
+}
+
+void CExpansion::UnbindAll() {
+    for (CBoundParameter& record : bound) {
+        COperand& operand = record.pParameter->opValue;
+        if (IsMemoryOrIndirectIntrinsicSourceType(operand.GetSourceType())) {
+            ReleaseOperandFromProcedure(operand, pProcedure);
+            ReleaseTemporary(operand, &call);
+        }
+        operand = record.declared;
+    }
+    bound.clear();
+    for (COperand& operand : extraArguments)
+        ReleaseTemporary(operand, &call);
+    extraArguments.clear();
+}
+
+bool CExpansion::Reserve(int32_t nStart, int32_t nSize, int32_t& k, const char* pszOutOfMemory) {
+    auto* B = static_cast<CExpandableProcedureCodeSegment*>(pProcedure->pCodeSegment);
+    CBlockStatement* C = pCurrentScope;
+    if (!AllocateBlockWords(nStart, nSize, k, ExpansionDataType(*B), &call)) {
+        ReportTextAtNode(&call, sevSevere, pszOutOfMemory);
+        return false;
+    }
+    B->SetSegmentValue((C ? GetBlockMemoryBase(*C) : 0) + 2 * k);
+    B->AssignNestedBases(0);
+    return true;
+}
+
+void CExpansion::Run() {
+    auto* B = dynamic_cast<CExpandableProcedureCodeSegment*>(pProcedure->pCodeSegment);
+    CBlockStatement* C = pCurrentScope;
+    if (!B) {
+        ReportTextAtNode(&call, sevSevere, "NULL pointer found for parent definition block");
+        return;
+    }
+    if (!bIntrinsic && B->bExpanding) {
+        ReportTextAtNode(&call, sevSevere, "Recursive inline procedure calls not allowed");
+        return;
+    }
+    const std::string strName = pProcedure->GetName();
+    PushInlineExpansion(call.pos, pProcedure->GetSignatureText());
+    const int nDepth = GetInlineExpansionDepth();
+    const std::string strStart =
+        FormatText(bIntrinsic ? "Start intrinsic function '%s' call" : "Start inline function '%s' call",
+                   strName.c_str());
+    CCommentInstruction* pStartComment = nullptr;
+    if (InEmit())
+        pStartComment =
+            NewComment(call.pos, strStart, nDepth < 2 || !IsSystemIncludeFile(call.pos.nFileIndex), false);
+    pProcedure->bBusy = 1;
+
+    // The parameters, with the call's text for the messages raised inside.
+    std::string strCall = strName + "(";
+    CCallArgument* pArgument = call.pFirstArgument;
+    bool bFirst = true;
+    for (CSymbol* p = pProcedure->GetFirstParameter(); p;) {
+        auto* Q = dynamic_cast<CIntrinsicParameterSymbol*>(p);
+        if (!Q)
+            break;
+        Bind(*Q, ArgumentOrDefault(pArgument, *Q));
+        if (!bFirst)
+            strCall += ", ";
+        bFirst = false;
+        if (pArgument && pArgument->pExpression)
+            strCall += DisplayText(*pArgument->pExpression);
+        pArgument = pArgument ? pArgument->pNextArgument : nullptr;
+        p = Q->GetNextParameter();
+    }
+    if (bIntrinsic) {
+        for (; pArgument; pArgument = pArgument->pNextArgument) {
+            if (!pArgument->pExpression)
+                continue;
+            if (extraArguments.size() >= 10) {
+                ReportTextAtNode(
+                    &call, sevError,
+                    FormatText("More than 10 extra arguments in call of intrinsic procedure '%s'",
+                               strName.c_str()));
+                break;
+            }
+            COperand extra;
+            pArgument->pExpression->GenerateValue(extra);
+            extraArguments.push_back(extra);
+            strCall += (bFirst ? "" : ", ") + DisplayText(*pArgument->pExpression);
+            bFirst = false;
+        }
+    }
+    strCall += ")";
+
+    CBlockStatement* pSavedLink = B->pExpandedInto;
+    const int32_t nSavedBase = B->GetSegmentValue();
+    const int32_t nSavedTempBase = B->GetTempBase();
+    const std::string strPassSeq = FormatPassSeq();
+    int32_t k = 0;
+    bool bReserved = false;
+    if (InEmit()) {
+        const int32_t M = BlockNeed(*B);
+        if ((call.nExpansionStart < 0 || call.nExpansionSize < 0) &&
+            M != call.nExpansionStart + call.nExpansionSize)
+            ReportTextAtNode(
+                &call, sevSevere,
+                FormatText("%s proc '%s' memory [%d/%d] req't is bad value.[%d] Pass/Seq: '%s.",
+                           Kind().c_str(), strName.c_str(), static_cast<int>(call.nExpansionStart),
+                           static_cast<int>(call.nExpansionSize), static_cast<int>(M), strPassSeq.c_str()));
+        call.nExpansionStart = std::max<int32_t>(call.nExpansionStart, 0);
+        call.nExpansionSize = std::max<int32_t>(call.nExpansionSize, 0);
+        bReserved = Reserve(call.nExpansionStart, call.nExpansionSize, k,
+                            "Out of memory for nested inline variables");
+    }
+    B->pExpandedInto = C;
+    B->bExpanding = true;
+    SetInlineExpansionName(strCall);
+    if (pStartComment)
+        pStartComment->SetComment(strStart);
+
+    if (bIntrinsic)
+        GenerateIntrinsicAsmCode(*B, call, extraArguments);
+    else
+        GenerateInlineFunctionBody(*B);
+
+    const int32_t M = BlockNeed(*B);
+    if (!InEmit()) {
+        const int32_t nStart = B->GetTempBase();
+        const bool bUnset = call.nExpansionStart == -1 && call.nExpansionSize == -1;
+        const bool bSame = call.nExpansionStart == nStart && call.nExpansionSize == M - nStart;
+        // A nested call is expanded once per expansion of its caller, and a call in a system
+        // header is walked again by the next compile: the same requirement again is no fault.
+        if (!bUnset && !bSame)
+            ReportTextAtNode(
+                &call, sevSevere,
+                FormatText("%s proc '%s' memory [%d/%d] is not uninitialized value (-1) Pass/Seq: '%s.",
+                           Kind().c_str(), strName.c_str(), static_cast<int>(call.nExpansionStart),
+                           static_cast<int>(call.nExpansionSize), strPassSeq.c_str()));
+        call.nExpansionStart = nStart;
+        call.nExpansionSize = M - nStart;
+        const bool bTrace = theSettings.bTraceRegisterAllocation != 0;
+        if (bTrace) {
+            ReportTextAtNode(&call, sevDebug,
+                             FormatText("Allocating %s proc '%s' memory requirements [%d/%d]. Pass/Seq: '%s.",
+                                        Kind().c_str(), strName.c_str(),
+                                        static_cast<int>(call.nExpansionStart),
+                                        static_cast<int>(call.nExpansionSize), strPassSeq.c_str()));
+            ReportTextAtNode(
+                C, sevDebug,
+                FormatText(bIntrinsic
+                               ? "Allocating %d/%d Intrinsic proc '%s'. Current Block HWM: Variable %d; "
+                                 "Temp %d; Pass/Seq: '%s (inline block)"
+                               : "Allocating %d/%d inline proc '%s'. Current Block HWM: Variable %d; "
+                                 "Temp %d; Pass/Seq: '%s (inline block)",
+                           static_cast<int>(call.nExpansionStart), static_cast<int>(call.nExpansionSize),
+                           strName.c_str(), static_cast<int>(C ? C->GetTempBase() : 0),
+                           static_cast<int>(C ? C->nTempHighWaterMark : 0), strPassSeq.c_str()));
+        }
+        bReserved =
+            Reserve(call.nExpansionStart, call.nExpansionSize, k, "Out of memory for inline variables");
+        if (bReserved && bTrace)
+            ReportTextAtNode(
+                &call, sevDebug,
+                FormatText("%s proc '%s' memory starts at %d within current block. Pass/Seq: '%s.",
+                           Kind().c_str(), strName.c_str(), static_cast<int>(B->GetSegmentValue()),
+                           strPassSeq.c_str()));
+    }
+
+    pProcedure->bBusy = 0;
+    B->pExpandedInto = pSavedLink;
+    B->bExpanding = false;
+    B->SetSegmentValue(nSavedBase);
+    B->nTempBase = nSavedTempBase;
+    UnbindAll();
+    if (bReserved)
+        FreeBlockWords(call.nExpansionStart, call.nExpansionSize, k);
+    if (InEmit())
+        NewComment(call.pos,
+                   FormatText(bIntrinsic ? "End Intrinsic function '%s'" : "End Inline function '%s'",
+                              strName.c_str()),
+                   false, false);
+    PopInlineExpansion();
+}
+
+} // namespace
+
+CCodeSegment* CExpandableProcedureCodeSegment::GetCodeListSegment() {
+    if (bExpanding && pExpandedInto)
+        if (CCodeSegment* pCaller = pExpandedInto->GetEnclosingCodeSegment())
+            return pCaller->GetCodeListSegment();
+    return this;
+}
+
+void CExpandableProcedureCodeSegment::EnterScope(CBlockStatement* pParent, CBlockStatement** ppSavedScope) {
+    if (!bExpanding) {
+        CProcedureCodeSegment::EnterScope(pParent, ppSavedScope);
+        return;
+    }
+    if (ppSavedScope)
+        *ppSavedScope = pCurrentScope;
+    pCurrentScope = this;
+    bScopeOpened = false;
+}
+
+// ---- lending operands -----------------------------------------------------------------------------
+
+void HoldOperandForProcedure(CProcedureSymbol* pProcedure, COperand& operand) {
+    if (!IsMemoryOrIndirectIntrinsicSourceType(operand.GetSourceType()) ||
+        operand.GetStorageClass() != scTemporary)
+        return;
+    operand.SetOperand(pProcedure ? pProcedure->pCodeSegment : nullptr, operand.GetSignedFlag(),
+                       operand.GetSourceType(), operand.GetValue(), operand.GetDataType(), scHandedOver,
+                       operand.GetFirstWord(), operand.GetWordCount(), operand.GetComment().c_str());
+}
+
+void ReleaseOperandFromProcedure(COperand& operand, CProcedureSymbol* /*pProcedure*/) {
+    if (operand.GetStorageClass() != scHandedOver)
+        return;
+    operand.SetOperand(pCurrentScope, operand.GetSignedFlag(), operand.GetSourceType(), operand.GetValue(),
+                       operand.GetDataType(), scTemporary, operand.GetFirstWord(), operand.GetWordCount(),
+                       operand.GetComment().c_str());
+}
+
+// ---- expansion memory -----------------------------------------------------------------------------
+
+bool AllocateBlockWords(int32_t a, int32_t b, int32_t& nWordIndex, int nDataType,
+                        const CSyntaxObject* pNode) {
+    nWordIndex = 0;
+    CBlockStatement* pBlock = pCurrentScope;
+    const int32_t nSize = a + b;
+    if (nSize <= 0 || !pBlock)
+        return true;
+    constexpr int kWords = CBlockStatement::nTemporaryWords;
+    const int32_t nWords = (nSize + 1) / 2;
+    const int32_t nBase = GetBlockMemoryBase(*pBlock);
+    for (int32_t i = pBlock->GetTempBase() / 2; i <= kWords - nWords; ++i) {
+        // Longs and floats lie on multiples of 4 everywhere.
+        if ((nDataType == dtLong || nDataType == dtFloat) && (nBase + 2 * i) % 4 != 0)
+            continue;
+        if (!std::all_of(pBlock->TemporaryWordMap + i, pBlock->TemporaryWordMap + i + nWords,
+                         [](uint8_t w) { return w == 0; }))
+            continue;
+        if (theSettings.bTraceRegisterAllocation)
+            ReportTextAtNode(pNode, sevDebug,
+                             FormatText("Allocating %d inline proc memory. VariableHWM %d+%d. TempHWM %d+%d. "
+                                        "Pass/Seq: '%s",
+                                        static_cast<int>(nSize), static_cast<int>(pBlock->GetTempBase()),
+                                        static_cast<int>(a), static_cast<int>(pBlock->nTempHighWaterMark),
+                                        static_cast<int>(b), FormatPassSeq().c_str()));
+        std::fill(pBlock->TemporaryWordMap + i, pBlock->TemporaryWordMap + i + nWords, uint8_t{1});
+        nWordIndex = i;
+        AllocateTemporarySlot(*pBlock, pNode, (i + nWords) * 2 - 1,
+                              nDataType == dtLong || nDataType == dtFloat ? 3 : 2);
+        return true;
+    }
+    ReportTextAtNode(
+        pNode, sevError,
+        "Not enought memory to allocate variables. Move some variable definitions to global scope "
+        "level to make\nroom within task and function definitions for variables");
+    return false;
+}
+
+void FreeBlockWords(int32_t a, int32_t b, int32_t nWordIndex) {
+    CBlockStatement* pBlock = pCurrentScope;
+    if (!pBlock || a + b <= 0)
+        return;
+    const int32_t nEnd = std::min<int32_t>(nWordIndex + (a + b + 1) / 2, CBlockStatement::nTemporaryWords);
+    for (int32_t i = std::max<int32_t>(nWordIndex, 0); i < nEnd; ++i)
+        pBlock->TemporaryWordMap[i] = 0;
+}
+
+CCodeSegment* GenerateInlineFunctionBody(CCodeSegment& segment) {
+    auto* pExpandable = dynamic_cast<CExpandableProcedureCodeSegment*>(&segment);
+    CInstruction* pSavedStart = segment.pStartLabel;
+    CInstruction* pSavedReturn = segment.code.pReturnLabel;
+    if (pExpandable) {
+        pExpandable->pSavedStartLabel = pSavedStart;
+        pExpandable->pSavedReturnLabel = pSavedReturn;
+    }
+    const std::string strName = segment.GetSegmentName();
+    CBlockStatement* pSaved = nullptr;
+    segment.GenerateEntryCode(strName, &pSaved);
+    if (InEmit() && segment.pStartLabel)
+        SetInsertionPoint(segment.pStartLabel);
+    segment.ClearLabelList();
+    for (CStatement* p = segment.pFirstChild; p; p = p->pNextStatement)
+        p->GenerateStatement();
+    if (InEmit() && segment.code.pReturnLabel)
+        SetInsertionPoint(segment.code.pReturnLabel);
+    if (InEmit())
+        if (CReturnInstruction* pReturn = NewReturnPoint(segment.posEnd, true))
+            pReturn->SetComment(FormatText("%s (inline)", strName.c_str()));
+    segment.CheckReturnPaths();
+    segment.ResolveLabels(&segment);
+    segment.GenerateExitCode(pSaved);
+    segment.pEndLabel = nullptr;
+    segment.pStartLabel = pSavedStart;
+    segment.code.pReturnLabel = pSavedReturn;
+    return InEmit() ? &segment : nullptr;
+}
+
+// ---- the call node --------------------------------------------------------------------------------
+
+bool CheckProcedureDefined(CProcedureCallExpr& call) {
+    CProcedureSymbol* pProcedure = call.pProcedure;
+    if (!pProcedure)
+        return false;
+    if (pProcedure->nDeclarationState == declBodyAndPrototype || pProcedure->nProcedureKind == procIntrinsic)
+        return true;
+    if (pProcedure->nDeclarationState == declBad)
+        ReportTextAtNode(&call, sevError,
+                         FormatText("Undefined procedure '%s'", pProcedure->GetName().c_str()));
+    else
+        ReportTextAtNode(&call, sevError,
+                         FormatText("No body declared for procedure '%s'. Global subroutine assumed.",
+                                    pProcedure->GetName().c_str()));
+    return false;
+}
+
+void ExpandInlineCall(CProcedureCallExpr& call) {
+    CExpansion(call, false).Run();
+}
+
+void ExpandIntrinsicCall(CProcedureCallExpr& call) {
+    CExpansion(call, true).Run();
+}
+
+void CProcedureCallExpr::GenerateCall() {
+    if (!pProcedure)
+        return;
+    switch (pProcedure->nProcedureKind) {
+    case procBuiltIn:
+        ExpandIntrinsicCall(*this);
+        break;
+    case procIntrinsic: {
+        // A query of the argument: its value or its source type, as a constant.
+        const int nQuery = GetParameterFunction();
+        if ((nQuery != 1 && nQuery != 2) || !pFirstArgument || !pFirstArgument->pExpression)
+            break;
+        COperand V;
+        pFirstArgument->pExpression->GenerateValue(V);
+        pProcedure->opReturnValue.SetIntegerConstant(nQuery == 1 ? V.GetValue() : V.GetSourceType(), dtShort,
+                                                     nullptr);
+        ReleaseTemporary(V, this);
+        break;
+    }
+    case procInline:
+        ExpandInlineCall(*this);
+        break;
+    case procSubroutine:
+    case procTask:
+        GenerateSubroutineCall(*this);
+        break;
+    default:
+        break;
+    }
+}
+
+void CProcedureCallExpr::GenerateValue(COperand& R0) {
+    R0.Clear();
+    if (!pProcedure || !CheckProcedureDefined(*this))
+        return;
+    CProcedureSymbol& P = *pProcedure;
+    switch (P.nProcedureKind) {
+    case procBuiltIn:
+    case procInline: {
+        const bool bValue = ReturnsValue(P);
+        P.opReturnValue.Clear();
+        if (bValue) {
+            AllocateTemporary(P.opReturnValue, this, ProcedureDataType(P));
+            HoldOperandForProcedure(&P, P.opReturnValue);
+            if (P.nProcedureKind == procBuiltIn)
+                opResult.CopyFrom(P.opReturnValue);
+        }
+        GenerateCall();
+        if (bValue) {
+            ReleaseOperandFromProcedure(P.opReturnValue, &P);
+            R0 = P.opReturnValue;
+            P.opReturnValue.Clear();
+        }
+        break;
+    }
+    case procIntrinsic:
+        P.opReturnValue.Clear();
+        GenerateCall();
+        R0 = P.opReturnValue;
+        break;
+    default: {
+        GenerateCall();
+        // Copied out of the shared return operand at once, so that a second call in the same
+        // expression does not overwrite it.
+        const COperand shared = P.GetReturnOperand();
+        if (shared.IsUndefined() || shared.GetDataType() > dtString)
+            break;
+        AllocateTemporary(R0, this, shared.GetDataType());
+        EmitOperationFromCopy(shared, this, R0, gopAssign);
+        break;
+    }
+    }
+}
+
+void CProcedureCallExpr::GenerateStore(COperand& target, int nOperator, CSymbol* /*pTypedef*/) {
+    const int O = GetOperationForToken(nOperator);
+    const bool bDirect =
+        pProcedure && nOperator == tokAssign && pProcedure->nProcedureKind != procIntrinsic &&
+        ProcedureDataType(*pProcedure) == target.GetDataType() && IsMemorySourceType(target.GetSourceType());
+    if (!bDirect) {
+        COperand V;
+        GenerateValue(V);
+        EmitOperation(this, target, O, V);
+        return;
+    }
+    if (!CheckProcedureDefined(*this))
+        return;
+    CProcedureSymbol& P = *pProcedure;
+    if (P.nProcedureKind == procBuiltIn || P.nProcedureKind == procInline) {
+        // The expansion computes straight into the target.
+        P.opReturnValue = target;
+        HoldOperandForProcedure(&P, P.opReturnValue);
+        if (P.nProcedureKind == procBuiltIn)
+            opResult.CopyFrom(P.opReturnValue);
+        GenerateCall();
+        ReleaseOperandFromProcedure(P.opReturnValue, &P);
+        target = P.opReturnValue;
+        P.opReturnValue.Clear();
+        return;
+    }
+    GenerateCall();
+    EmitOperationFromCopy(P.GetReturnOperand(), this, target, O);
+}
+
+bool CProcedureCallExpr::EvaluateInto(COperand& opResultOut, CExpression* pDestination, int nOperator) {
+    if (!CheckProcedureDefined(*this))
+        return false;
+    const bool bResult = AssignInPlace(pDestination, nOperator, opResultOut);
+    CSymbol* pTypedef = nullptr;
+    if (pDestination) {
+        CTypeDescriptor type;
+        pDestination->GetResultType(type);
+        pTypedef = type.pTypedef;
+    }
+    const bool bIntrinsic = pProcedure->nProcedureKind == procBuiltIn;
+    if (bIntrinsic) {
+        HoldOperandForProcedure(pProcedure, opResultOut);
+        opResult.CopyFrom(opResultOut);
+    }
+    GenerateStore(opResultOut, nOperator, pTypedef);
+    if (bIntrinsic)
+        ReleaseOperandFromProcedure(opResultOut, pProcedure);
+    return bResult;
+}
+
+// ---- subroutine calls -----------------------------------------------------------------------------
+
+void GenerateSubroutineCall(CProcedureCallExpr& call) {
+    CProcedureSymbol* pProcedure = call.pProcedure;
+    if (!pProcedure)
+        return;
+    CCallArgument* pArgument = call.pFirstArgument;
+    for (CSymbol* p = pProcedure->GetFirstParameter(); p;) {
+        auto* pParameter = dynamic_cast<CIntrinsicParameterSymbol*>(p);
+        if (!pParameter)
+            break;
+        if (CExpression* pValue = ArgumentOrDefault(pArgument, *pParameter)) {
+            CTypeDescriptor type;
+            pParameter->GetResolvedType(type);
+            switch (type.nBaseType) {
+            case btNumeric:
+            case btBool:
+            case btBaseTypedef:
+            case btString:
+            case btStruct: {
+                COperand destination;
+                MakeVariableOperand(*pParameter, destination);
+                if (pParameter->nIndirection == indReference) {
+                    // The parameter holds the argument's RAM address.
+                    COperand place;
+                    pValue->GenerateLocation(place);
+                    EmitOperation(pValue, destination, 0x7D, place);
+                } else {
+                    pValue->GenerateStore(destination, tokAssign, type.pTypedef);
+                }
+                break;
+            }
+            case btWord:
+                ReportTextAtNode(pValue, sevError, "'word' type argument cannot be passed to a subroutine");
+                break;
+            default:
+                break;
+            }
+        }
+        pArgument = pArgument ? pArgument->pNextArgument : nullptr;
+        p = pParameter->GetNextParameter();
+    }
+    CheckCallRecursion(*pProcedure, call.pos);
+    pProcedure->bRead = 1;
+    NewCallSub(call.pos, pProcedure->nProcedureIndex, pProcedure->GetName());
+    if (InEmit() && pProcedure->nProcedureIndex < 0)
+        ReportTextAtNode(&call, sevError, "Call to invalid procedure number");
+    CheckMultiTaskSubroutine(call);
+}

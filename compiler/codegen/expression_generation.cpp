@@ -1,0 +1,632 @@
+// The value code of the binary, unary and cast operators, their stores into a target, the
+// conditional jumps (with the partial evaluation of && and ||) and the 0/1 value of a condition.
+// A construct that needs labels makes them one after another (they land in that order) and then
+// emits each part after making the label in front of it the insertion point.
+#include "compiler/codegen/expression_generation.h"
+
+#include "compiler/codegen/instruction_kinds.h"
+#include "compiler/codegen/instruction_list.h"
+#include "compiler/codegen/opcodes.h"
+#include "compiler/codegen/operation_generation.h"
+#include "compiler/codegen/segment_generation.h"
+#include "compiler/codegen/temporaries.h"
+#include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/expressions.h"
+#include "compiler/frontend/symbols.h"
+#include "compiler/frontend/token.h"
+#include "core/format.h"
+#include "core/platform_model.h"
+#include "core/settings.h"
+
+namespace {
+
+constexpr int kAddressOf = 0x7D; // "= addrOf"
+
+bool InEmit() {
+    return nCompilePass == passEmitCode;
+}
+
+void BranchTo(CInstruction* pTarget, const char* pszComment, const CSourcePosition& position = g_posNone) {
+    if (!pTarget)
+        return;
+    if (CBranchInstruction* p = NewBranch(position, pTarget))
+        if (pszComment)
+            p->SetComment(pszComment);
+}
+
+const COperand& ZeroOfType(int nDataType) {
+    switch (nDataType) {
+    case dtByte:
+        return g_opZeroByte;
+    case dtLong:
+        return g_opZeroLong;
+    case dtFloat:
+        return g_opZeroFloat;
+    default:
+        return ConstantZero();
+    }
+}
+
+bool IsConstantLike(const COperand& operand) {
+    return operand.IsConstant() || operand.GetSourceType() == srcRandom;
+}
+
+bool IsCommutative(int nOperator) {
+    return nOperator == tokPlus || nOperator == tokStar || nOperator == tokAmpersand || nOperator == tokBar ||
+           nOperator == tokCaret;
+}
+
+bool IsFoldableOperator(int nOperator) {
+    switch (nOperator) {
+    case tokPlus:
+    case tokMinus:
+    case tokStar:
+    case tokSlash:
+    case tokPercent:
+    case tokShiftLeft:
+    case tokShiftRight:
+    case tokAmpersand:
+    case tokBar:
+    case tokCaret:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// An immediate that the other operand's type takes without a conversion of its own.
+bool TakesImmediate(int nOtherType) {
+    return nOtherType == dtShort || nOtherType == dtLong || (IsNxtFamilyPlatform() && nOtherType == dtFloat);
+}
+
+// The truth constants of a logical value, made on first use.
+const COperand& TruthConstant(bool bTrue, bool bByte) {
+    static const COperand trueByte(srcImmediate, 1, dtByte, "true", true);
+    static const COperand falseByte(srcImmediate, 0, dtByte, "false", true);
+    static const COperand trueShort(srcImmediate, 1, dtShort, "true", true);
+    static const COperand falseShort(srcImmediate, 0, dtShort, "false", true);
+    if (bByte)
+        return bTrue ? trueByte : falseByte;
+    return bTrue ? trueShort : falseShort;
+}
+
+} // namespace
+
+CLabelInstruction* NewLabelAt(const char* pszName, const CSourcePosition& position) {
+    CLabelInstruction* p = NewLabel(pszName);
+    if (p)
+        p->pos = position;
+    return p;
+}
+
+void MoveInsertionPoint(CInstruction* pLabel) {
+    if (InEmit() && pLabel)
+        SetInsertionPoint(pLabel);
+}
+
+bool IsStoreOperator(int nOperator) {
+    return nOperator == tokAssign || (nOperator >= tokPlusAssign && nOperator <= tokXorAssign);
+}
+
+int GetCompoundAssignment(int nOperator) {
+    switch (nOperator) {
+    case tokPlus:
+        return tokPlusAssign;
+    case tokMinus:
+        return tokMinusAssign;
+    case tokStar:
+        return tokTimesAssign;
+    case tokSlash:
+        return tokDivideAssign;
+    case tokPercent:
+        return tokModAssign;
+    case tokShiftLeft:
+        return tokShiftLeftAssign;
+    case tokShiftRight:
+        return tokShiftRightAssign;
+    case tokAmpersand:
+        return tokAndAssign;
+    case tokBar:
+        return tokOrAssign;
+    case tokCaret:
+        return tokXorAssign;
+    default:
+        return 0;
+    }
+}
+
+// References answer by their symbol and operand; a member access by its member; parentheses by
+// what they hold. A member access counts too: its member is storage like any variable.
+bool IsLValueExpression(CExpression* pExpression) {
+    if (!pExpression)
+        return false;
+    if (auto* pParen = dynamic_cast<CParenExpr*>(pExpression))
+        return IsLValueExpression(pParen->pOperand);
+    if (auto* pMember = dynamic_cast<CMemberAccessExpr*>(pExpression))
+        return IsLValueExpression(pMember->pStructSide); // the member lies in the struct
+    auto* pReference = dynamic_cast<CVariableRefExpr*>(pExpression);
+    if (!pReference || !pReference->pSymbol)
+        return false;
+    CVariableSymbol* pSymbol = pReference->pSymbol;
+    if (pSymbol->IsParameter())
+        return true;
+    const COperand& operand = pSymbol->opValue;
+    const int t = operand.GetSourceType();
+    return !operand.IsConstant() && t != srcImmediate && t != srcConstantPool && t != srcUndefined;
+}
+
+bool ReuseTemporaryForResult(int nDataType, COperand& operand, const CSyntaxObject* pNode) {
+    if (operand.GetStorageClass() != scTemporary)
+        return false;
+    int nWords;
+    switch (nDataType) {
+    case dtByte:
+    case dtShort:
+        nWords = 1;
+        break;
+    case dtLong:
+    case dtFloat:
+        nWords = 2;
+        break;
+    case dtString:
+        nWords = 10;
+        break;
+    default:
+        return false;
+    }
+    if (operand.GetWordCount() < nWords)
+        return false;
+    switch (operand.GetSourceType()) {
+    case srcGlobalWord:
+        return true;
+    case srcIntrinsicIndexedByVariable:
+    case srcIndirectIntrinsic:
+    case srcIndirectWord:
+    case srcSignedByteArray:
+    case srcWordArray:
+    case srcLongArray:
+    case srcWordAddressed:
+    case srcUnsignedByteArray:
+    case srcIndirectOffset: {
+        const COperand copy(operand);
+        operand.MakePlainWord();
+        operand.SetComment("");
+        EmitOperationFromCopy(copy, pNode, operand, gopAssign);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// ---- values ---------------------------------------------------------------------------------------
+
+void CBinaryExpr::GenerateValue(COperand& R0) {
+    R0.Clear();
+    if (!pLeft || !pRight)
+        return;
+    const int op = nOperator;
+    if (op == tokAssign && pRight->IsSameAs(pLeft)) {
+        // A self-assignment: the place, and no store.
+        if (AssignInPlace(pLeft, op, R0))
+            R0.UndefineTemporary();
+        return;
+    }
+    if (IsStoreOperator(op)) {
+        if (!IsLValueExpression(pLeft)) {
+            ReportTextAtNode(
+                this, sevError,
+                FormatText("Invalid L-Value '%s' in '%s'", pLeft->GetText().c_str(), GetText().c_str()));
+            return;
+        }
+        pRight->EvaluateInto(R0, pLeft, op);
+        return;
+    }
+    if (IsComparisonOperator(op) || op == tokLogicalAnd || op == tokLogicalOr) {
+        AllocateTemporary(R0, this, dtShort);
+        GenerateLogicalValue(*this, R0);
+        return;
+    }
+    const bool bCommutative = IsCommutative(op) && pLeft->GetResultDataType() != dtString &&
+                              pRight->GetResultDataType() != dtString;
+    if (pLeft->IsConstant() && pRight->IsConstant() && IsFoldableOperator(op)) {
+        CTypeDescriptor type;
+        EvaluateOperands(pLeft, pRight, R0, type);
+        return;
+    }
+    COperand VL, VR;
+    pLeft->GenerateValue(VL);
+    pRight->GenerateValue(VR);
+    if (VL.IsUndefined() || VR.IsUndefined())
+        ReportTextAtNode(this, sevError, "Undefined value in expression");
+    const int dL = VL.GetDataType();
+    const int dR = VR.GetDataType();
+    const int dM = std::max(dL, dR);
+    if (dL < dR && !(dL == dtByte && dR == dtShort) &&
+        !(VL.GetSourceType() == srcImmediate && TakesImmediate(dR)) &&
+        !(VR.GetSourceType() == srcImmediate && TakesImmediate(dL))) {
+        COperand widened;
+        AllocateTemporary(widened, this, dR);
+        EmitOperation(this, widened, gopAssign, VL);
+        VL = widened;
+    }
+    const int O = GetOperationForToken(op);
+    const auto isBlockTemporary = [](const COperand& v) {
+        return v.GetStorageClass() == scTemporary && v.IsIndirectAccess() && v.GetDataType() == dtShort;
+    };
+    if (VL.HasRoomFor(dM) && IsMemorySourceType(VL.GetSourceType()) &&
+        !(bCommutative && VR.IsPrimaryTemporary())) {
+        EmitOperation(this, VL, O, VR);
+        R0 = VL;
+    } else if (bCommutative && VR.HasRoomFor(dM) && IsMemorySourceType(VR.GetSourceType())) {
+        EmitOperation(this, VR, O, VL);
+        R0 = VR;
+    } else if (bCommutative && isBlockTemporary(VR)) {
+        ReuseTemporaryForResult(dM, VR, this);
+        EmitOperation(this, VR, O, VL);
+        R0 = VR;
+    } else if (isBlockTemporary(VL) && !(bCommutative && VR.IsPrimaryTemporary())) {
+        ReuseTemporaryForResult(dM, VL, this);
+        EmitOperation(this, VL, O, VR);
+        R0 = VL;
+    } else {
+        const bool bShift = op == tokShiftLeft || op == tokShiftRight;
+        if (ReuseTemporaryForResult(dM, VL, this)) {
+            R0 = VL;
+        } else {
+            int nResultType = GetResultDataType();
+            if (nResultType == dtByte || nResultType < dtByte || nResultType > dtString)
+                nResultType = dtShort;
+            AllocateTemporary(R0, this, nResultType);
+            EmitOperation(this, R0, gopAssign, VL, bShift ? "" : "Store in temp variable");
+        }
+        EmitOperation(this, R0, O, VR,
+                      bShift ? "" : FormatText("Perform %s on temp variable", GetTokenName(op).c_str()));
+    }
+}
+
+void CUnaryExpr::GenerateValue(COperand& R0) {
+    R0.Clear();
+    if (!pOperand)
+        return;
+    if (IsConstant() && nOperator != tokSizeof) {
+        CTypeDescriptor type;
+        Evaluate(R0, type);
+        return;
+    }
+    switch (nOperator) {
+    case tokPlus:
+        pOperand->GenerateValue(R0);
+        break;
+    case tokMinus: {
+        COperand V;
+        pOperand->GenerateValue(V);
+        AllocateTemporary(R0, this, V.IsUndefined() ? dtShort : V.GetDataType());
+        EmitOperationFromCopy(ConstantZero(), this, R0, gopAssign);
+        EmitOperation(this, R0, gopSubtract, V);
+        break;
+    }
+    case tokTilde: {
+        COperand V;
+        pOperand->GenerateValue(V);
+        if (ReuseTemporaryForResult(V.GetDataType(), V, this)) {
+            R0 = V;
+            EmitOperationFromCopy(V, this, R0, gopComplement);
+        } else {
+            AllocateTemporary(R0, this, V.IsUndefined() ? dtShort : V.GetDataType());
+            EmitOperation(this, R0, gopComplement, V);
+        }
+        break;
+    }
+    case tokNot:
+        // The operand is evaluated once, by the condition's jump; evaluating it here as well would
+        // run its calls and increments twice.
+        AllocateTemporary(R0, this, dtShort);
+        GenerateLogicalValue(*this, R0);
+        break;
+    case tokAmpersand: {
+        pOperand->GenerateValue(R0);
+        if (ReuseTemporaryForResult(dtShort, R0, this)) {
+            const COperand copy(R0);
+            R0.MakePlainWord();
+            EmitOperationFromCopy(copy, this, R0, kAddressOf);
+        } else {
+            COperand T;
+            AllocateTemporary(T, this, dtShort);
+            EmitOperation(this, T, kAddressOf, R0);
+            R0 = T;
+        }
+        break;
+    }
+    case tokIncrement:
+    case tokDecrement: {
+        const int O = nOperator == tokIncrement ? gopAdd : gopSubtract;
+        if (!bPostfix) {
+            pOperand->GenerateLocation(R0);
+            EmitOperationFromCopy(ConstantOne(), this, R0, O);
+            break;
+        }
+        COperand P;
+        pOperand->GenerateLocation(P);
+        AllocateTemporary(R0, this, P.IsUndefined() ? dtShort : P.GetDataType());
+        EmitOperationFromCopy(P, this, R0, gopAssign);
+        EmitOperationFromCopy(ConstantOne(), this, P, O);
+        ReleaseTemporary(P, this);
+        break;
+    }
+    case tokSizeof: {
+        const int32_t nSize = pOperand->GetSizeof();
+        R0.SetOperand(nullptr, true, srcImmediate, nSize,
+                      nSize >= -32768 && nSize <= 32767 ? dtShort : dtLong, scNamed, -1, -1, "");
+        break;
+    }
+    case tokStar:
+        ReportTextAtNode(this, sevWarning,
+                         "'*' (Pointer dereference) operator is not supported in VELTRA and can produce "
+                         "unpredictable results");
+        break;
+    default:
+        pOperand->GenerateValue(R0);
+        break;
+    }
+}
+
+void CCastExpr::GenerateValue(COperand& R0) {
+    R0.Clear();
+    if (!pOperand)
+        return;
+    pOperand->GenerateValue(R0);
+    if (R0.IsUndefined())
+        return;
+    const int t = declType.type.nDataType;
+    const int s = R0.GetDataType();
+    if ((t == dtByte || t == dtShort) && (s == dtLong || s == dtFloat))
+        ConvertOperandToShort(this, R0);
+    else if (t == dtLong && (s == dtByte || s == dtShort || s == dtFloat))
+        ConvertOperandToLong(this, R0);
+    else if (t == dtFloat && (s == dtByte || s == dtShort || s == dtLong))
+        ConvertOperandToFloat(this, R0);
+    if (!InEmit() || !R0.IsConstant())
+        return;
+    // Listings show a constant cast to an enum type by the member's name.
+    auto* pTypedef = dynamic_cast<CVariableSymbol*>(declType.type.pTypedef);
+    if (!pTypedef)
+        return;
+    CTypeDescriptor resolved;
+    pTypedef->GetResolvedType(resolved);
+    if (resolved.nBaseType != btNumeric && resolved.nBaseType != btBool &&
+        resolved.nBaseType != btBaseTypedef)
+        return;
+    std::string strName;
+    if (pTypedef->GetValueName(R0.GetValue(), strName))
+        R0.SetComment(strName);
+}
+
+// ---- stores of the unary and cast operators -------------------------------------------------------
+
+void CCastExpr::GenerateStore(COperand& target, int nOperator, CSymbol* pTypedef) {
+    const int t = declType.type.nDataType;
+    if (t == target.GetDataType() && nOperator == tokAssign) {
+        CExpression::GenerateStore(target, nOperator, pTypedef);
+        return;
+    }
+    COperand V;
+    if (pOperand)
+        pOperand->GenerateValue(V);
+    if (V.IsShortImmediate() && (t == dtByte || t == dtShort || t == dtLong)) {
+        V.ForceDataType(t, V.GetSignedFlag());
+    } else if (!V.IsUndefined() && V.GetDataType() != t && t >= dtByte && t <= dtString) {
+        COperand converted;
+        AllocateTemporary(converted, this, t);
+        EmitOperation(this, converted, gopAssign, V);
+        V = converted;
+    }
+    EmitOperation(this, target, GetOperationForToken(nOperator), V);
+}
+
+void CUnaryExpr::GenerateStore(COperand& target, int nOperator, CSymbol* pTypedef) {
+    if (!pOperand)
+        return;
+    const bool bAssign = nOperator == tokAssign;
+    if (this->nOperator == tokPlus) {
+        pOperand->GenerateStore(target, nOperator, pTypedef);
+        return;
+    }
+    if (this->nOperator == tokStar)
+        return;
+    if (this->nOperator == tokAmpersand) {
+        if (theSettings.UseAdvancedMenus == 0)
+            ReportTextAtNode(
+                this, sevWarning,
+                "Use of invalid pointer values can produce difficult to debug memory overwrite errors.");
+        COperand V;
+        pOperand->GenerateValue(V);
+        EmitOperation(this, target, kAddressOf, V);
+        return;
+    }
+    if (!bAssign ||
+        (this->nOperator != tokMinus && this->nOperator != tokTilde && this->nOperator != tokNot) ||
+        IsConstant()) {
+        CExpression::GenerateStore(target, nOperator, pTypedef);
+        return;
+    }
+    if (this->nOperator == tokNot) {
+        GenerateLogicalValue(*this, target);
+        return;
+    }
+    COperand V;
+    pOperand->GenerateValue(V);
+    const bool bDirect = IsMemorySourceType(target.GetSourceType()) && !target.IsSameAs(V) &&
+                         target.GetDataType() == dtShort && V.GetDataType() == dtShort;
+    if (this->nOperator == tokMinus) {
+        if (bDirect) {
+            EmitOperationFromCopy(ConstantZero(), this, target, gopAssign);
+            EmitOperation(this, target, gopSubtract, V);
+            return;
+        }
+        COperand T;
+        AllocateTemporary(T, this, V.IsUndefined() ? dtShort : V.GetDataType());
+        EmitOperationFromCopy(ZeroOfType(V.GetDataType()), this, T, gopAssign);
+        EmitOperation(this, T, gopSubtract, V);
+        EmitOperation(this, target, gopAssign, T);
+        return;
+    }
+    if (bDirect) {
+        EmitOperation(this, target, gopComplement, V);
+        return;
+    }
+    COperand T;
+    AllocateTemporary(T, this, V.IsUndefined() ? dtShort : V.GetDataType());
+    EmitOperation(this, T, gopComplement, V);
+    EmitOperation(this, target, gopAssign, T);
+}
+
+// ---- conditions -----------------------------------------------------------------------------------
+
+void GenerateLogicalValue(CExpression& node, COperand& R0) {
+    const bool bByte = R0.GetDataType() == dtByte;
+    CInstruction* pStart = NewLabelAt("Condition start", node.pos);
+    CInstruction* pTrue = NewLabelAt("Condition True part");
+    CInstruction* pFalse = NewLabelAt("Condition False part");
+    CInstruction* pFinished = NewLabelAt("Logical Assignment Finished");
+    MoveInsertionPoint(pTrue);
+    EmitOperationFromCopy(TruthConstant(true, bByte), &node, R0, gopAssign);
+    BranchTo(pFinished, nullptr);
+    MoveInsertionPoint(pFalse);
+    EmitOperationFromCopy(TruthConstant(false, bByte), &node, R0, gopAssign);
+    BranchTo(pFinished, nullptr);
+    MoveInsertionPoint(pStart);
+    node.GenerateConditionalJump(pTrue, pFalse);
+    MoveInsertionPoint(pFinished);
+}
+
+void CExpression::GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction* pFalseLabel) {
+    if (IsConstant()) {
+        if (GetIntegerValue() != 0)
+            BranchTo(pTrueLabel, "Goto true part");
+        else
+            BranchTo(pFalseLabel, "Goto false part");
+        return;
+    }
+    COperand V;
+    GenerateValue(V);
+    if (V.IsUndefined()) {
+        ReportTextAtNode(this, sevError,
+                         FormatText("Internal failure in expression evaluation for '%s'", GetText().c_str()));
+        V = COperand(srcImmediate, 0, dtShort, "Bad Expression");
+    }
+    EmitBranchIfEqual(this, ConstantZero(), V, pFalseLabel, pos, "");
+    BranchTo(pTrueLabel, "Goto true part");
+}
+
+void CUnaryExpr::GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction* pFalseLabel) {
+    if (nOperator == tokNot && pOperand && !IsConstant()) {
+        pOperand->GenerateConditionalJump(pFalseLabel, pTrueLabel);
+        return;
+    }
+    CExpression::GenerateConditionalJump(pTrueLabel, pFalseLabel);
+}
+
+void CBinaryExpr::GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction* pFalseLabel) {
+    const int op = nOperator;
+    if (!pLeft || !pRight || IsConstant() ||
+        !(IsComparisonOperator(op) || op == tokLogicalAnd || op == tokLogicalOr)) {
+        CExpression::GenerateConditionalJump(pTrueLabel, pFalseLabel);
+        return;
+    }
+    if (op == tokLogicalAnd || op == tokLogicalOr) {
+        const int a = pLeft->GetComparisonKind();
+        const int b = pRight->GetComparisonKind();
+        bool bRightFirst;
+        if (op == tokLogicalAnd)
+            bRightFirst = (a == 0 && b == 1) || (a == 2 && b != 2);
+        else
+            bRightFirst = (a == 0 && b == 1) || (a == 1 && b != 1);
+        CExpression* pFirst = bRightFirst ? pRight : pLeft;
+        CExpression* pSecond = bRightFirst ? pLeft : pRight;
+        CInstruction* pStart = NewLabelAt("Condition start");
+        CInstruction* pPartial = NewLabelAt("Partial Logical Expression Evaluation");
+        CInstruction* pEnd = NewLabelAt("Condition end");
+        MoveInsertionPoint(pStart);
+        if (op == tokLogicalAnd)
+            pFirst->GenerateConditionalJump(pPartial, pFalseLabel);
+        else
+            pFirst->GenerateConditionalJump(pTrueLabel, pPartial);
+        MoveInsertionPoint(pPartial);
+        pSecond->GenerateConditionalJump(pTrueLabel, pFalseLabel);
+        MoveInsertionPoint(pEnd);
+        return;
+    }
+    if (op == tokEqual || op == tokNotEqual) {
+        const auto isZero = [](CExpression* p) {
+            return p->IsConstant() && p->GetResultDataType() != dtString && p->GetIntegerValue() == 0;
+        };
+        CExpression* pLogical = nullptr;
+        if (isZero(pLeft) && pRight->IsBooleanValue())
+            pLogical = pRight;
+        else if (isZero(pRight) && pLeft->IsBooleanValue())
+            pLogical = pLeft;
+        if (pLogical) {
+            if (op == tokEqual)
+                pLogical->GenerateConditionalJump(pFalseLabel, pTrueLabel);
+            else
+                pLogical->GenerateConditionalJump(pTrueLabel, pFalseLabel);
+            return;
+        }
+    }
+    COperand VL, VR;
+    pLeft->GenerateValue(VL);
+    pRight->GenerateValue(VR);
+    int nRelationOp = op;
+    if (IsConstantLike(VR) && !IsConstantLike(VL)) {
+        std::swap(VL, VR);
+        switch (op) {
+        case tokGreater:
+            nRelationOp = tokLess;
+            break;
+        case tokLess:
+            nRelationOp = tokGreater;
+            break;
+        case tokGreaterEqual:
+            nRelationOp = tokLessEqual;
+            break;
+        case tokLessEqual:
+            nRelationOp = tokGreaterEqual;
+            break;
+        default:
+            break;
+        }
+    }
+    // The test branches when its relation (0 ">", 1 "<", 2 "==", 3 "!=") does not hold.
+    int nRelation = 0;
+    bool bToFalse = true;
+    switch (nRelationOp) {
+    case tokGreater:
+        nRelation = 0;
+        break;
+    case tokLess:
+        nRelation = 1;
+        break;
+    case tokEqual:
+        nRelation = 3;
+        bToFalse = false;
+        break;
+    case tokNotEqual:
+        nRelation = 2;
+        bToFalse = false;
+        break;
+    case tokGreaterEqual:
+        nRelation = 1;
+        bToFalse = false;
+        break;
+    default: // <=
+        nRelation = 0;
+        bToFalse = false;
+        break;
+    }
+    EmitTestAndBranch(this, VL, nRelation, VR, bToFalse ? pFalseLabel : pTrueLabel, pos, "");
+    if (bToFalse)
+        BranchTo(pTrueLabel, "Goto true part");
+    else
+        BranchTo(pFalseLabel, "Goto false part");
+}

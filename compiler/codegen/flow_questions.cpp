@@ -1,0 +1,636 @@
+// Flow questions of the instructions. The optimiser builds no flow graph: it asks the
+// instructions. The backward walk (AllPathsEstablish) asks whether every path into an
+// instruction passes something that proves a bound on an operand; the forward walk
+// (IsValueDeadFrom) asks whether an operand's value is overwritten or given up before anything
+// reads it. Both are bounded (a stamp per question, depth and instruction limits) and a bound
+// reached answers "no", which keeps the code. Every "may this touch that" question goes through
+// OperandsMayOverlap, which compares memory ranges, never operand identity alone.
+#include "compiler/codegen/flow_questions.h"
+
+#include "compiler/codegen/codegen_state.h"
+#include "compiler/codegen/instruction_kinds.h"
+#include "compiler/codegen/opcodes.h"
+#include "compiler/codegen/optimiser.h"
+#include "compiler/frontend/code_segments.h"
+
+#include <vector>
+
+namespace {
+
+int g_nBoundQuestion = bqUpper;
+
+bool IsDirectVariable(int nSourceType) {
+    return nSourceType == srcGlobalWord || nSourceType == srcSignedByte || nSourceType == srcUnsignedByte;
+}
+
+// The byte range of a direct variable; false for everything else.
+bool ByteRange(const COperand& op, int& nFirst, int& nEnd) {
+    if (!IsDirectVariable(op.GetSourceType())) {
+        return false;
+    }
+    nFirst = op.GetByteAddress();
+    int nSize = OperandDataSize(op.GetDataType());
+    if (op.GetDataType() == dtNone || nSize < 1) {
+        nSize = 2;
+    }
+    nEnd = nFirst + nSize;
+    return true;
+}
+
+bool ReachesAnyMemory(const COperand& op) {
+    const int t = op.GetSourceType();
+    return op.IsIndirectAccess() || t == srcIntrinsicIndexedByVariable || t == srcIndirectIntrinsic;
+}
+
+bool IsIntegerConstant(const COperand& op) {
+    return op.GetSourceType() == srcImmediate && op.GetDataType() != dtFloat && op.GetDataType() != dtString;
+}
+
+// A bound proven by a constant store: the whole asked half holds for the value.
+bool ConstantWithinBound(const COperand& source, int nLimit) {
+    if (source.GetSourceType() != srcImmediate || source.GetDataType() == dtString) {
+        return false;
+    }
+    if (source.GetDataType() == dtFloat) {
+        const float f = source.GetFloatValue();
+        return f >= 0.0f && f <= static_cast<float>(nLimit);
+    }
+    const int32_t v = source.GetValue();
+    return v >= 0 && v <= nLimit;
+}
+
+// One step of the forward walk and the shared tail of the backward walk.
+bool WalkPredecessors(CInstruction& self, const COperand& operand, int nLimit, CInstruction* pStart,
+                      int nDepth) {
+    CInstruction* pPrevious = self.GetPrevious();
+    if (nDepth > kBackwardWalkDepth || !pPrevious) {
+        return false;
+    }
+    if (pPrevious->FallsThrough() &&
+        !pPrevious->AllPathsEstablish(operand, nLimit, pStart, nDepth + 1, &self)) {
+        return false;
+    }
+    for (int i = self.GetReferrerCount() - 1; i >= 0; --i) {
+        CInstruction* pReferrer = self.GetReferrer(i);
+        if (pReferrer && !pReferrer->AllPathsEstablish(operand, nLimit, pStart, nDepth + 1, &self)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The base's visit test: true at the start (met again) and where this question already was.
+bool AlreadyAnswered(CInstruction& self, CInstruction* pStart, int nDepth) {
+    if ((&self == pStart && nDepth > 0) || self.GetVisitStamp() == g_codeGenState.nFlowStamp) {
+        return true;
+    }
+    self.SetVisitStamp(g_codeGenState.nFlowStamp);
+    return false;
+}
+
+} // namespace
+
+void SetBoundQuestion(int nQuestion) {
+    g_nBoundQuestion = nQuestion;
+}
+
+int GetBoundQuestion() {
+    return g_nBoundQuestion;
+}
+
+bool OperandsMayOverlap(const COperand& a, const COperand& b) {
+    if (a.IsConstant() || b.IsConstant()) {
+        return false;
+    }
+    const bool bMemoryA = IsMemoryOrIndirectIntrinsicSourceType(a.GetSourceType());
+    const bool bMemoryB = IsMemoryOrIndirectIntrinsicSourceType(b.GetSourceType());
+    if (!bMemoryA || !bMemoryB) {
+        // Intrinsics (motors, sensors, timers) are their own cells.
+        return a.GetSourceType() == b.GetSourceType() && a.GetValue() == b.GetValue();
+    }
+    if (ReachesAnyMemory(a) || ReachesAnyMemory(b)) {
+        return true;
+    }
+    int nFirstA = 0, nEndA = 0, nFirstB = 0, nEndB = 0;
+    if (ByteRange(a, nFirstA, nEndA) && ByteRange(b, nFirstB, nEndB)) {
+        return nFirstA < nEndB && nFirstB < nEndA;
+    }
+    // The second word area and the function return value are cells of their own.
+    return a.GetSourceType() == b.GetSourceType() && a.GetValue() == b.GetValue();
+}
+
+// ---- the base answers ---------------------------------------------------------------------------
+
+bool CInstruction::ReadsOperand(const COperand& /*operand*/) const {
+    return false;
+}
+
+bool CInstruction::ReleasesOperand(const COperand& /*operand*/) const {
+    return false;
+}
+
+bool CInstruction::WritesOperand(const COperand& /*operand*/) const {
+    return false;
+}
+
+bool CInstruction::IsResultUnused() const {
+    return false;
+}
+
+bool CInstruction::Invalidates(const COperand& /*operand*/) const {
+    return GetKind() == ikGeneric; // calls and hand-built instructions
+}
+
+bool CInstruction::AllPathsEstablish(const COperand& operand, int nLimit, CInstruction* pStart, int nDepth,
+                                     CInstruction* /*pFrom*/) {
+    if (AlreadyAnswered(*this, pStart, nDepth)) {
+        return true;
+    }
+    if (Invalidates(operand) || WritesOperand(operand)) {
+        return false;
+    }
+    return WalkPredecessors(*this, operand, nLimit, pStart, nDepth);
+}
+
+bool CInstruction::IsValueDeadFrom(CInstruction* pStop, const COperand& operand, int nCount, int nDepth) {
+    if (nDepth >= kForwardWalkDepth) {
+        return false;
+    }
+    int n = nCount + 1;
+    CInstruction* p = this;
+    while (true) {
+        if (!p || p == pStop) {
+            return false;
+        }
+        if (p->EmitsCode() && ++n > kForwardWalkInstructions) {
+            return false;
+        }
+        if (p->ReleasesOperand(operand)) {
+            return true;
+        }
+        const auto* pOpcode = dynamic_cast<const COpcodeInstruction*>(p);
+        if (p->HasOperands() && pOpcode && pOpcode->AssignsOperandFromOther(operand)) {
+            return true;
+        }
+        if (p->ReadsOperand(operand) || p->WritesOperand(operand)) {
+            return false;
+        }
+        CInstruction* pNextStep = nullptr;
+        const int nKind = p->GetKind();
+        if (nKind == ikTestAndBranch) {
+            if (!p->IsTestAndBranch() || !p->GetTarget() ||
+                !p->GetTarget()->IsValueDeadFrom(pStop, operand, n, nDepth + 1)) {
+                return false;
+            }
+            pNextStep = p->GetNext();
+        } else if (nKind == ikBranch) {
+            if (p->GetBranchClass() == bcReturn || !p->GetTarget()) {
+                return false;
+            }
+            pNextStep = p->GetTarget();
+        } else if (p->HasTargetKind()) {
+            return false; // a switch
+        } else if (nKind == ikReturn) {
+            return false;
+        } else if (!p->FallsThrough()) {
+            // The task stops here; a named variable stays visible to the debugger and other
+            // tasks, so only a temporary's value is gone.
+            return operand.IsTemporary();
+        } else {
+            pNextStep = p->GetNext();
+        }
+        if (++nDepth > kForwardWalkDepth - 1) {
+            return false;
+        }
+        p = pNextStep;
+    }
+}
+
+// ---- comments, markers, event branches, switches ------------------------------------------------
+
+bool CCommentInstruction::IsSameAs(const CInstruction& other) const {
+    const auto* pOther = dynamic_cast<const CCommentInstruction*>(&other);
+    if (!pOther || other.GetKind() != ikComment) {
+        return false;
+    }
+    const std::string strMine = GetComment() ? *GetComment() : std::string();
+    const std::string strTheirs = other.GetComment() ? *other.GetComment() : std::string();
+    return strMine == strTheirs && GetText() == pOther->GetText();
+}
+
+bool CReleaseTempInstruction::AllPathsEstablish(const COperand& operand, int nLimit, CInstruction* pStart,
+                                                int nDepth, CInstruction* pFrom) {
+    if (GetVisitStamp() != g_codeGenState.nFlowStamp && ReleasesOperand(operand)) {
+        return false;
+    }
+    return CInstruction::AllPathsEstablish(operand, nLimit, pStart, nDepth, pFrom);
+}
+
+bool CEventBranchInstruction::IsSameAs(const CInstruction& other) const {
+    if (other.GetKind() != ikTestAndBranch || !dynamic_cast<const CEventBranchInstruction*>(&other) ||
+        !GetTarget() || GetTarget() != other.GetTarget()) {
+        return false;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (GetByte(i) != other.GetByte(i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CSwitchInstruction::ReadsOperand(const COperand& operand) const {
+    return (opValue.GetSourceType() == operand.GetSourceType() && opValue.GetValue() == operand.GetValue() &&
+            opValue.GetDataType() == operand.GetDataType()) ||
+           OperandsMayOverlap(opValue, operand);
+}
+
+bool CSwitchInstruction::OperandHook() {
+    COperand known;
+    if (!IsMemorySourceType(opValue.GetSourceType()) || opValue.IsIndirectAccess() ||
+        !FindKnownValue(opValue, nullptr, this, known) || !known.IsShortImmediate() || known.GetValue() < 0 ||
+        known.GetValue() > 255) {
+        return false;
+    }
+    opValue = known;
+    ChooseSize();
+    return true;
+}
+
+bool CSwitchInstruction::FoldConstantSwitch() {
+    CCodeSegment* pSegment = GetOwningSegment();
+    // Reached: something jumps here or runs into it (once folded, neither holds).
+    const bool bReached = GetReferrerCount() > 0 || !GetPrevious() || GetPrevious()->FallsThrough();
+    if (!pDefaultTarget || !bReached || !pSegment) {
+        return false;
+    }
+    if (opValue.GetSourceType() != srcImmediate) {
+        bool bAny = false;
+        for (size_t i = caseTable.size(); i-- > 0;) {
+            if (caseTable[i].pTarget == pDefaultTarget) {
+                pDefaultTarget->RemoveReferrer(this);
+                caseTable.erase(caseTable.begin() + static_cast<std::ptrdiff_t>(i));
+                bAny = true;
+            }
+        }
+        if (bAny) {
+            ChooseSize();
+        }
+        return bAny;
+    }
+    CInstruction* pTo = pDefaultTarget;
+    for (const Case& c : caseTable) {
+        if (c.nValue == opValue.GetValue()) {
+            pTo = c.pTarget;
+            break;
+        }
+    }
+    CInstruction* pJump = nullptr;
+    {
+        CInsertAfter at(*pSegment, GetPrevious());
+        pJump = NewBranch(pos, pTo);
+    }
+    if (!pJump) {
+        return false;
+    }
+    RedirectReferrersTo(pJump);
+    return true;
+}
+
+// ---- bounds check ---------------------------------------------------------------------------------
+
+bool CBoundsCheckInstruction::ReadsOperand(const COperand& operand) const {
+    return OperandsMayOverlap(opChecked, operand);
+}
+
+bool CBoundsCheckInstruction::AllPathsEstablish(const COperand& operand, int nLimit, CInstruction* pStart,
+                                                int nDepth, CInstruction* pFrom) {
+    // A check passed on the way proves both halves, but only for a bound at most as large.
+    if (this != pStart && GetVisitStamp() != g_codeGenState.nFlowStamp && opChecked.IsSameAs(operand) &&
+        GetLimit() <= nLimit) {
+        SetVisitStamp(g_codeGenState.nFlowStamp);
+        return true;
+    }
+    return CInstruction::AllPathsEstablish(operand, nLimit, pStart, nDepth, pFrom);
+}
+
+// ---- arithmetic and string ------------------------------------------------------------------------
+
+bool CArithInstruction::ReadsOperand(const COperand& operand) const {
+    if (OperandsMayOverlap(opSource, operand)) {
+        return true;
+    }
+    return OperandsMayOverlap(opDestination, operand) &&
+           (!IsAssignmentOperation(nOperation) || opDestination.IsIndirectAccess());
+}
+
+bool CArithInstruction::WritesOperand(const COperand& operand) const {
+    if (nOperation == opcAddressOf) {
+        return OperandsMayOverlap(opDestination, operand);
+    }
+    return (opDestination.GetSourceType() == operand.GetSourceType() &&
+            opDestination.GetValue() == operand.GetValue()) ||
+           OperandsMayOverlap(opDestination, operand);
+}
+
+bool CArithInstruction::AssignsOperandFromOther(const COperand& operand) const {
+    const int t = opDestination.GetSourceType();
+    return !opDestination.IsIndirectAccess() && t != 58 && t != 59 && t != 62 &&
+           IsAssignmentOperation(nOperation) && nOperation != opcAddressOf &&
+           opDestination.IsSameAs(operand) && !OperandsMayOverlap(opSource, operand);
+}
+
+bool CArithInstruction::HasNoSideEffects() const {
+    return IsMemorySourceType(opDestination.GetSourceType()) && !opDestination.IsIndirectAccess() &&
+           opDestination.GetSourceType() != srcConstantPool;
+}
+
+bool CArithInstruction::Invalidates(const COperand& operand) const {
+    return opDestination.IsIndirectAccess() && IsMemoryOrIndirectIntrinsicSourceType(operand.GetSourceType());
+}
+
+bool CArithInstruction::SetsKnownValue(const COperand& operand, COperand& value) const {
+    if (nOperation != gopAssign || !HasNoSideEffects() || !opDestination.IsSameAs(operand) ||
+        opDestination.GetDataType() != opSource.GetDataType() || opSource.IsUndefined()) {
+        return false;
+    }
+    value = opSource;
+    return true;
+}
+
+bool CArithInstruction::IsCopyOfOperand(const COperand& operand, COperand& value, bool bByAddress) const {
+    if (GetOperation() != gopAssign || opDestination.IsIndexed() ||
+        opDestination.GetDataType() != opSource.GetDataType()) {
+        return false;
+    }
+    const bool bDenotes = opDestination.GetByteAddress() == operand.GetByteAddress() &&
+                          (bByAddress ? IsMemorySourceType(opDestination.GetSourceType()) ==
+                                            IsMemorySourceType(operand.GetSourceType())
+                                      : opDestination.GetSourceType() == operand.GetSourceType() &&
+                                            opDestination.GetDataType() == operand.GetDataType());
+    if (!bDenotes) {
+        return false;
+    }
+    value = opSource;
+    return true;
+}
+
+bool CArithInstruction::AllPathsEstablish(const COperand& operand, int nLimit, CInstruction* pStart,
+                                          int nDepth, CInstruction* pFrom) {
+    if (GetVisitStamp() == g_codeGenState.nFlowStamp || (this == pStart && nDepth > 0)) {
+        return true;
+    }
+    if (opDestination.IsSameAs(operand)) {
+        SetVisitStamp(g_codeGenState.nFlowStamp);
+        return nOperation == gopAssign && ConstantWithinBound(opSource, nLimit);
+    }
+    if (OperandsMayOverlap(opDestination, operand)) {
+        return false;
+    }
+    return CInstruction::AllPathsEstablish(operand, nLimit, pStart, nDepth, pFrom);
+}
+
+bool CArithInstruction::IsResultUnused() const {
+    if (!IsMemorySourceType(opDestination.GetSourceType()) || opDestination.IsIndirectAccess() ||
+        opDestination.GetSourceType() == srcFunctionReturn || nOperation == opcAddressOf) {
+        return false;
+    }
+    if (nOperation == gopAssign && opSource.IsConstant()) {
+        COperand known;
+        auto* pSelf = const_cast<CArithInstruction*>(this);
+        if (FindKnownValue(opDestination, nullptr, pSelf, known) && known.IsSameAs(opSource)) {
+            return true;
+        }
+    }
+    return GetNext() && GetNext()->IsValueDeadFrom(const_cast<CArithInstruction*>(this), opDestination, 0, 0);
+}
+
+bool CArithInstruction::IsSameAs(const CInstruction& other) const {
+    const auto* pOther = dynamic_cast<const CArithInstruction*>(&other);
+    return pOther && other.HasOperands() && other.GetKind() == ikArith &&
+           GetOperation() == pOther->GetOperation() && opDestination.IsSameAs(pOther->opDestination) &&
+           opSource.IsSameAs(pOther->opSource) && IsSameOpcodeAndBytes(other);
+}
+
+bool CArithInstruction::OperandHook() {
+    // Only the numeric kinds of the same width: a new constant must not change what the
+    // encoder accepts (a byte destination, a float bit pattern, a pooled string).
+    if (nOperation == opcAddressOf || IsString() || !IsMemorySourceType(opSource.GetSourceType()) ||
+        opSource.IsIndirectAccess()) {
+        return false;
+    }
+    const int nType = opSource.GetDataType();
+    const int nDestinationType = opDestination.GetDataType();
+    if ((nType != dtShort && nType != dtLong) ||
+        (nDestinationType != dtShort && nDestinationType != dtLong)) {
+        return false;
+    }
+    COperand known;
+    if (!FindKnownValue(opSource, nullptr, this, known) || known.IsSameAs(opSource) ||
+        known.GetDataType() != nType || known.IsIndirectAccess()) {
+        return false;
+    }
+    const int t = known.GetSourceType();
+    if (t == 58 || t == 59 || t == 61 || t == 62 || t == srcConstantPool ||
+        !(known.IsShortImmediate() || IsMemorySourceType(t))) {
+        return false;
+    }
+    opSource = known;
+    ChooseOpcode();
+    return true;
+}
+
+bool CArithInstruction::SimplifyHook() {
+    return false; // index additions are folded when element addresses are built
+}
+
+// ---- three-operand ---------------------------------------------------------------------------------
+
+bool CThreeOperandInstruction::ReadsOperand(const COperand& operand) const {
+    return opFirst.IsSameAs(operand) || opSecond.IsSameAs(operand) || OperandsMayOverlap(opFirst, operand) ||
+           OperandsMayOverlap(opSecond, operand) ||
+           (opDestination.IsIndirectAccess() && OperandsMayOverlap(opDestination, operand));
+}
+
+bool CThreeOperandInstruction::WritesOperand(const COperand& operand) const {
+    return opDestination.IsSameAs(operand) || OperandsMayOverlap(opDestination, operand);
+}
+
+bool CThreeOperandInstruction::AssignsOperandFromOther(const COperand& operand) const {
+    return !opDestination.IsIndirectAccess() && opDestination.IsSameAs(operand) &&
+           !OperandsMayOverlap(opFirst, operand) && !OperandsMayOverlap(opSecond, operand);
+}
+
+bool CThreeOperandInstruction::HasNoSideEffects() const {
+    return IsMemorySourceType(opDestination.GetSourceType()) && !opDestination.IsIndirectAccess();
+}
+
+bool CThreeOperandInstruction::Invalidates(const COperand& operand) const {
+    return opDestination.IsIndirectAccess() && IsMemoryOrIndirectIntrinsicSourceType(operand.GetSourceType());
+}
+
+bool CThreeOperandInstruction::AllPathsEstablish(const COperand& operand, int nLimit, CInstruction* pStart,
+                                                 int nDepth, CInstruction* pFrom) {
+    if (GetVisitStamp() != g_codeGenState.nFlowStamp && OperandsMayOverlap(opDestination, operand)) {
+        return false;
+    }
+    return CInstruction::AllPathsEstablish(operand, nLimit, pStart, nDepth, pFrom);
+}
+
+bool CThreeOperandInstruction::IsResultUnused() const {
+    if (!HasNoSideEffects() || !opSecond.IsConstant()) {
+        return false;
+    }
+    // The same sum computed just before, with nothing in between changing its inputs.
+    int nCode = 0;
+    for (const CInstruction* p = GetPrevious(); p && p->FallsThrough(); p = p->GetPrevious()) {
+        if (p->EmitsCode() && ++nCode > 14) {
+            break;
+        }
+        const auto* pOpcode = dynamic_cast<const COpcodeInstruction*>(p);
+        if (p->HasOperands() && pOpcode && p->IsThreeOperand() && pOpcode->IsSameOpcodeAndBytes(*this) &&
+            !OperandsMayOverlap(opDestination, opFirst)) {
+            return true;
+        }
+        if (p->Invalidates(opDestination) || p->WritesOperand(opDestination) || p->WritesOperand(opFirst) ||
+            p->Invalidates(opFirst) || p->GetReferrerCount() > 0) {
+            break;
+        }
+    }
+    return GetNext() &&
+           GetNext()->IsValueDeadFrom(const_cast<CThreeOperandInstruction*>(this), opDestination, 0, 0);
+}
+
+// ---- test-and-branch ------------------------------------------------------------------------------
+
+bool CTestAndBranchInstruction::AllPathsEstablish(const COperand& operand, int nLimit, CInstruction* pStart,
+                                                  int nDepth, CInstruction* pFrom) {
+    const bool bVisited = GetVisitStamp() == g_codeGenState.nFlowStamp || (this == pStart && nDepth > 0);
+    const int nOpcode = GetOpcode();
+    const bool bIntegerTest = nOpcode != opcTestAndBranchFloatFar && nOpcode != opcTestAndBranchStringFar;
+    if (!bVisited && bIntegerTest && (nRelation == relLessEqual || nRelation == relGreaterEqual)) {
+        // Normalise to "X <= c" or "X >= c" holding on the path we came by.
+        const bool bFellThrough = pFrom == GetNext() && pFrom != pTarget;
+        const bool bTaken = pFrom == pTarget && pFrom != GetNext();
+        bool bKnown = false;
+        bool bUpper = false; // X <= c, else X >= c
+        int32_t c = 0;
+        if (opSecond.IsSameAs(operand) && IsIntegerConstant(opFirst)) {
+            const int32_t a = opFirst.GetValue();
+            // Taken: a <= X (relation 0) or a >= X (relation 1); fell through: the opposite.
+            if (nRelation == relLessEqual) {
+                bKnown = bTaken || bFellThrough;
+                bUpper = bFellThrough; // a > X
+                c = bFellThrough ? a - 1 : a;
+            } else {
+                bKnown = bTaken || bFellThrough;
+                bUpper = bTaken; // a >= X
+                c = bTaken ? a : a + 1;
+            }
+        } else if (opFirst.IsSameAs(operand) && IsIntegerConstant(opSecond)) {
+            const int32_t b = opSecond.GetValue();
+            if (nRelation == relLessEqual) { // taken: X <= b
+                bKnown = bTaken || bFellThrough;
+                bUpper = bTaken;
+                c = bTaken ? b : b + 1;
+            } else { // taken: X >= b
+                bKnown = bTaken || bFellThrough;
+                bUpper = bFellThrough;
+                c = bFellThrough ? b - 1 : b;
+            }
+        } else if ((opSecond.IsSameAs(operand) && opFirst.GetDataType() == dtFloat) ||
+                   (opFirst.IsSameAs(operand) && opSecond.GetDataType() == dtFloat)) {
+            return false;
+        }
+        if (bKnown) {
+            const bool bAskUpper = GetBoundQuestion() == bqUpper;
+            if (bAskUpper && bUpper && c <= nLimit) {
+                SetVisitStamp(g_codeGenState.nFlowStamp);
+                return true;
+            }
+            if (!bAskUpper && !bUpper && c >= 0) {
+                SetVisitStamp(g_codeGenState.nFlowStamp);
+                return true;
+            }
+        }
+    }
+    return CInstruction::AllPathsEstablish(operand, nLimit, pStart, nDepth, pFrom);
+}
+
+bool CTestAndBranchInstruction::OperandHook() {
+    bool bChanged = false;
+    for (COperand* p : {&opFirst, &opSecond}) {
+        if (!IsMemorySourceType(p->GetSourceType()) || p->IsIndirectAccess() ||
+            (p->GetDataType() != dtShort && p->GetDataType() != dtLong)) {
+            continue;
+        }
+        COperand known;
+        if (!FindKnownValue(*p, nullptr, this, known) || known.IsSameAs(*p) ||
+            known.GetDataType() != p->GetDataType() || !known.IsShortImmediate()) {
+            continue;
+        }
+        *p = known;
+        bChanged = true;
+    }
+    if (bChanged) {
+        SetTestOpcode(GetOpcode());
+    }
+    return bChanged;
+}
+
+// ---- the reaching-value lookup ---------------------------------------------------------------------
+
+bool FindKnownValue(const COperand& x, const CInstruction* pFence, CInstruction* pAt, COperand& value) {
+    if (!pAt || !IsMemorySourceType(x.GetSourceType()) || x.IsIndirectAccess()) {
+        return false;
+    }
+    std::vector<CInstruction*> path; // from the setter towards pAt
+    CInstruction* pCurrent = pAt;
+    CInstruction* pSetter = nullptr;
+    for (int nStep = 0; nStep < 30 && !pSetter; ++nStep) {
+        CInstruction* pPrevious = pCurrent->GetPrevious();
+        CInstruction* pNextBack = nullptr;
+        const int nReferrers = pCurrent->GetReferrerCount();
+        if (nReferrers == 0 && pPrevious && pPrevious->FallsThrough()) {
+            pNextBack = pPrevious;
+        } else if (nReferrers == 1 && pCurrent->GetReferrer(0)->GetKind() == ikBranch &&
+                   (!pPrevious || !pPrevious->FallsThrough())) {
+            pNextBack = pCurrent->GetReferrer(0);
+        }
+        if (!pNextBack || pNextBack == pFence || pNextBack == pAt) {
+            return false;
+        }
+        pCurrent = pNextBack;
+        if (pCurrent->Invalidates(x) || pCurrent->ReleasesOperand(x)) {
+            return false;
+        }
+        COperand found;
+        if (pCurrent->HasNoSideEffects() && pCurrent->SetsKnownValue(x, found)) {
+            value = found;
+            pSetter = pCurrent;
+            break;
+        }
+        if (pCurrent->WritesOperand(x)) {
+            return false;
+        }
+        path.push_back(pCurrent);
+    }
+    if (!pSetter || value.IsSameAs(x) || value.GetSourceType() == srcFunctionReturn) {
+        return false;
+    }
+    if (!(value.IsShortImmediate() ||
+          (IsMemorySourceType(value.GetSourceType()) && !value.IsIndirectAccess() &&
+           value.GetSourceType() != srcConstantPool))) {
+        return false;
+    }
+    if (value.GetSourceType() != srcImmediate) {
+        for (const CInstruction* p : path) {
+            // A temporary given back on the way no longer holds the value for anyone.
+            if (p->GetKind() == ikReturn || p->Invalidates(value) || p->WritesOperand(value) ||
+                p->ReleasesOperand(value)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}

@@ -1,0 +1,56 @@
+// The optimiser of a code segment's instruction list: it runs once per segment at the end of its
+// code generation (pass 2) and rewrites the list in place, each rewrite chosen by its setting.
+#pragma once
+
+class CBlockStatement;
+class CCodeSegment;
+class CInstruction;
+class CInstructionList;
+
+// New instructions are linked behind the current segment's insertion point: while one of these
+// lives, that point is just after pAfter (null: the front) of the given segment.
+class CInsertAfter {
+  public:
+    CInsertAfter(CCodeSegment& segment, CInstruction* pAfter);
+    ~CInsertAfter();
+    CInsertAfter(const CInsertAfter&) = delete;
+    CInsertAfter& operator=(const CInsertAfter&) = delete;
+
+  private:
+    CBlockStatement* pSavedScope;
+    CInstructionList& list;
+    CInstruction* pSavedPoint;
+};
+
+// The driver: every pass in its order, then the branches relaxed and the addresses given.
+void OptimizeCodeSegment(CCodeSegment& segment);
+// Tests that read the code as the generator made it turn the optimiser off; the branches are
+// still relaxed. On unless a test says otherwise.
+void SetOptimiserEnabled(bool bEnabled);
+// Every instruction's address is the sum of the sizes before it; then each is encoded once.
+void AssignInitialAddresses(CCodeSegment& segment);
+
+// The passes, each answering whether it changed the list (exposed for the tests).
+bool RemoveNoopsAndComments(CCodeSegment& segment, bool bReleaseMarkers);
+bool RemoveRedundantBranches(CCodeSegment& segment, int nKind);
+bool EliminateDoubleJumps(CCodeSegment& segment);
+bool EliminateDeadCode(CCodeSegment& segment);
+bool RemoveRedundantBoundsChecks(CCodeSegment& segment);
+bool RunInstructionOperandHooks(CCodeSegment& segment);
+bool RunInstructionSimplifyHooks(CCodeSegment& segment);
+bool RemoveUnusedResults(CCodeSegment& segment);
+bool FoldConstantArithmetic(CCodeSegment& segment);
+bool RewriteArithmeticIdioms(CCodeSegment& segment);
+bool OptimizeBranchTails(CCodeSegment& segment, bool bSameLineOnly);
+bool ReorderCode(CCodeSegment& segment);
+bool CollapseThreeOperand(CCodeSegment& segment);
+bool ReplaceBranchesToReturn(CCodeSegment& segment);
+void ReportSelfLoops(CCodeSegment& segment);
+bool RemoveEmptyStatementComments(CCodeSegment& segment);
+
+// The instruction that runs after this one when it falls through, past labels, markers,
+// comments, bounds checks and unconditional branches; null when there is none or it loops.
+// Joined is set when another path can arrive there.
+CInstruction* NextExecutedInstruction(CInstruction* pFrom, bool& bJoined);
+// Nothing after the instruction is a jump target and all of it runs straight on to the end.
+bool OnlyStraightCodeFollows(const CInstruction* pInstruction);

@@ -1,0 +1,283 @@
+// The destination side of assignments: the location of a destination, the store of a value into
+// a location, the split of "x = a + b" into "x = a; x += b" so that no temporary is needed, the
+// conditional operator, and the stores into a symbol that initial values use.
+#include "compiler/codegen/expression_generation.h"
+#include "compiler/codegen/instruction_kinds.h"
+#include "compiler/codegen/instruction_list.h"
+#include "compiler/codegen/opcodes.h"
+#include "compiler/codegen/operation_generation.h"
+#include "compiler/codegen/segment_generation.h"
+#include "compiler/codegen/temporaries.h"
+#include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/expressions.h"
+#include "compiler/frontend/symbols.h"
+#include "compiler/frontend/token.h"
+#include "core/format.h"
+
+namespace {
+
+bool InEmit() {
+    return nCompilePass == passEmitCode;
+}
+
+CSymbol* TypedefOf(CExpression* pExpression) {
+    if (!pExpression)
+        return nullptr;
+    CTypeDescriptor type;
+    pExpression->GetResultType(type);
+    return type.pTypedef;
+}
+
+// The split of a store "result op= L o R": the two stores, or false when the pair has none.
+struct SplitRow {
+    int nStore;
+    int nOperator;
+    int nFirst;
+    int nSecond;
+};
+constexpr SplitRow kSplitRows[] = {
+    {tokAssign, tokPlus, tokAssign, tokPlusAssign},
+    {tokAssign, tokMinus, tokAssign, tokMinusAssign},
+    {tokAssign, tokStar, tokAssign, tokTimesAssign},
+    {tokAssign, tokSlash, tokAssign, tokDivideAssign},
+    {tokAssign, tokPercent, tokAssign, tokModAssign},
+    {tokAssign, tokShiftLeft, tokAssign, tokShiftLeftAssign},
+    {tokAssign, tokShiftRight, tokAssign, tokShiftRightAssign},
+    {tokAssign, tokAmpersand, tokAssign, tokAndAssign},
+    {tokAssign, tokBar, tokAssign, tokOrAssign},
+    {tokAssign, tokCaret, tokAssign, tokXorAssign},
+    {tokPlusAssign, tokPlus, tokPlusAssign, tokPlusAssign},
+    {tokPlusAssign, tokMinus, tokPlusAssign, tokMinusAssign},
+    {tokMinusAssign, tokPlus, tokMinusAssign, tokMinusAssign},
+    {tokMinusAssign, tokMinus, tokMinusAssign, tokPlusAssign},
+    {tokTimesAssign, tokStar, tokTimesAssign, tokTimesAssign},
+    {tokDivideAssign, tokStar, tokDivideAssign, tokDivideAssign},
+    {tokAndAssign, tokAmpersand, tokAndAssign, tokAndAssign},
+    {tokOrAssign, tokBar, tokOrAssign, tokOrAssign},
+};
+
+const SplitRow* FindSplit(int nStore, int nOperator) {
+    for (const SplitRow& row : kSplitRows)
+        if (row.nStore == nStore && row.nOperator == nOperator)
+            return &row;
+    return nullptr;
+}
+
+bool IsBoundParameterReference(CExpression* pExpression) {
+    auto* pReference = dynamic_cast<CVariableRefExpr*>(pExpression);
+    CVariableSymbol* pSymbol = pReference ? pReference->pSymbol : nullptr;
+    return pSymbol && pSymbol->IsParameter() &&
+           (pSymbol->IsOfInlineProcedure() || pSymbol->IsOfBuiltInProcedure());
+}
+
+bool IsSplittableStore(int nOperator) {
+    switch (nOperator) {
+    case tokAssign:
+    case tokPlusAssign:
+    case tokMinusAssign:
+    case tokAndAssign:
+    case tokOrAssign:
+    case tokTimesAssign:
+    case tokDivideAssign:
+    case tokShiftLeftAssign:
+    case tokShiftRightAssign:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool CExpression::AssignInPlace(CExpression* pDestination, int /*nOperator*/, COperand& opResult) {
+    if (!pDestination)
+        return false;
+    pDestination->GenerateLocation(opResult);
+    if (CVariableSymbol* pSymbol = pDestination->GetSymbol())
+        pSymbol->AddReference(pos);
+    return false;
+}
+
+bool CExpression::EvaluateInto(COperand& opResult, CExpression* pDestination, int nOperator) {
+    const bool bResult = AssignInPlace(pDestination, nOperator, opResult);
+    GenerateStore(opResult, nOperator, TypedefOf(pDestination));
+    return bResult;
+}
+
+void CExpression::GenerateStore(COperand& opResult, int nOperator, CSymbol* pTypedef) {
+    COperand V;
+    GenerateValue(V);
+    if (pTypedef && V.IsConstant() && V.IsCommentEmpty()) {
+        std::string strName;
+        if (auto* pType = dynamic_cast<CVariableSymbol*>(pTypedef);
+            pType && pType->GetValueName(V.GetValue(), strName))
+            V.SetComment(strName);
+    }
+    const int O = GetOperationForToken(nOperator);
+    if (InEmit() && !V.IsUndefined() && V.IsSameAs(opResult)) {
+        if (nOperator != tokAssign) {
+            EmitAssignment(this, O, opResult, V, "");
+            return;
+        }
+        // An inline parameter bound to the call's own target ("x = f(x)") is that target: the
+        // store is simply not needed.
+        if (IsBoundParameterReference(this))
+            return;
+        ReportTextAtNode(
+            this, sevSevere,
+            "Internal:: 'assign location' is same as 'exppression location' on simple assignment. "
+            "Recursive proc call or 'cast' may cause this.");
+    }
+    EmitIntoLocation(this, opResult, O, V);
+}
+
+void CExpression::GenerateStoreInPlace(COperand& opResult, int nOperator) {
+    GenerateStore(opResult, nOperator, nullptr);
+}
+
+// A reference node for one store, at this node's position.
+void CExpression::StoreIntoSymbol(CVariableSymbol* pSymbol, int nOperator) {
+    if (!pSymbol)
+        return;
+    CVariableRefExpr reference(pSymbol);
+    reference.pos = pos;
+    COperand T;
+    EvaluateInto(T, &reference, nOperator);
+    ReleaseTemporary(T, this, true);
+}
+
+void CExpression::StoreIntoSymbolIndirect(CVariableSymbol* pSymbol, int nOperator) {
+    if (!pSymbol)
+        return;
+    if (pSymbol->nIndirection != indPointer && pSymbol->nIndirection != indReference) {
+        StoreIntoSymbol(pSymbol, nOperator);
+        return;
+    }
+    COperand L;
+    MakeVariableOperand(*pSymbol, L);
+    pSymbol->AddReference(pos);
+    COperand V;
+    GenerateValue(V);
+    EmitOperation(this, L, 0x7D, V);
+    ReleaseTemporary(L, this, true);
+}
+
+bool CBinaryExpr::EvaluateInto(COperand& opResult, CExpression* pDestination, int nOperator) {
+    if (!pLeft || !pRight || !pDestination)
+        return CExpression::EvaluateInto(opResult, pDestination, nOperator);
+    if (nOperator == tokAssign) {
+        if (this->nOperator == tokAssign && pLeft->IsSameAs(pDestination)) {
+            GenerateValue(opResult);
+            return false;
+        }
+        if (const int c = GetCompoundAssignment(this->nOperator)) {
+            const bool bCommutative = this->nOperator == tokPlus || this->nOperator == tokStar ||
+                                      this->nOperator == tokAmpersand || this->nOperator == tokBar ||
+                                      this->nOperator == tokCaret;
+            if (pLeft->IsSameAs(pDestination))
+                return pRight->EvaluateInto(opResult, pDestination, c);
+            if (bCommutative && pRight->IsSameAs(pDestination))
+                return pLeft->EvaluateInto(opResult, pDestination, c);
+            if (pDestination->IsDirectMemoryOperand()) {
+                CSymbol* pTypedef = TypedefOf(pDestination);
+                const bool bLeftAliases = pLeft->MayAliasExpression(pDestination);
+                const bool bRightAliases = pRight->MayAliasExpression(pDestination);
+                CExpression* pFirst = nullptr;
+                CExpression* pSecond = nullptr;
+                if (bLeftAliases && !bRightAliases) {
+                    pFirst = pLeft; // read before the destination is written
+                    pSecond = pRight;
+                } else if (bRightAliases && !bLeftAliases && bCommutative) {
+                    pFirst = pRight;
+                    pSecond = pLeft;
+                }
+                if (pFirst) {
+                    AssignInPlace(pDestination, tokAssign, opResult);
+                    pFirst->GenerateStore(opResult, tokAssign, pTypedef);
+                    pSecond->GenerateStore(opResult, c, pTypedef);
+                    return false;
+                }
+            }
+        }
+    }
+    if (IsSplittableStore(nOperator) && !MayAliasExpression(pDestination) &&
+        pDestination->IsMemoryOperand()) {
+        const bool bResult = AssignInPlace(pDestination, nOperator, opResult);
+        CBinaryExpr::GenerateStoreInPlace(opResult, nOperator);
+        return bResult;
+    }
+    return CExpression::EvaluateInto(opResult, pDestination, nOperator);
+}
+
+void CBinaryExpr::GenerateStoreInPlace(COperand& opResult, int nOperator) {
+    const SplitRow* pRow = FindSplit(nOperator, this->nOperator);
+    if (!pLeft || !pRight || !pRow || !IsMemorySourceType(opResult.GetSourceType()) ||
+        opResult.IsIndirectAccess() || opResult.GetDataType() == dtString ||
+        opResult.GetDataType() != GetResultDataType()) {
+        GenerateStore(opResult, nOperator, nullptr);
+        return;
+    }
+    const int s = pRow->nSecond;
+    const bool bComplexRightFirst = pRow->nFirst == tokAssign &&
+                                    (s == tokPlusAssign || s == tokAndAssign || s == tokOrAssign ||
+                                     s == tokTimesAssign || s == tokXorAssign) &&
+                                    pLeft->IsSimpleOperand() && !pRight->IsSimpleOperand();
+    if (bComplexRightFirst) {
+        // The complex side is computed straight into the destination.
+        pRight->GenerateStoreInPlace(opResult, tokAssign);
+        pLeft->GenerateStoreInPlace(opResult, s);
+        return;
+    }
+    pLeft->GenerateStoreInPlace(opResult, pRow->nFirst);
+    pRight->GenerateStoreInPlace(opResult, s);
+}
+
+// ---- the conditional operator ---------------------------------------------------------------------
+
+bool CConditionalExpr::EvaluateInto(COperand& opResult, CExpression* pDestination, int nOperator) {
+    CInstruction* pAssign = NewLabelAt("Assign location");
+    CInstruction* pTrue = NewLabelAt("True Assignment");
+    CInstruction* pFalse = NewLabelAt("False Assignment");
+    CInstruction* pEnd = NewLabelAt("End '?'");
+    MoveInsertionPoint(pAssign);
+    const bool bResult = AssignInPlace(pDestination, tokAssign, opResult);
+    CSymbol* pTypedef = TypedefOf(pDestination);
+    if (pCondition)
+        pCondition->GenerateConditionalJump(pTrue, pFalse);
+    // "x = c ? x : y": the part that is the destination itself leaves it as it is (storing it
+    // would be reported as an internal fault of a valid program).
+    auto store = [&](CExpression* pPart) {
+        if (pPart && !(nOperator == tokAssign && pDestination && pPart->IsSameAs(pDestination)))
+            pPart->GenerateStore(opResult, nOperator, pTypedef);
+    };
+    MoveInsertionPoint(pTrue);
+    store(pLeft);
+    NewBranch(pos, pEnd);
+    MoveInsertionPoint(pFalse);
+    store(pRight);
+    MoveInsertionPoint(pEnd);
+    return bResult;
+}
+
+void CConditionalExpr::GenerateValue(COperand& opResult) {
+    opResult.Clear();
+    CInstruction* pStart = NewLabelAt("");
+    CInstruction* pTrue = NewLabelAt("");
+    CInstruction* pFalse = NewLabelAt("");
+    CInstruction* pEnd = NewLabelAt("");
+    MoveInsertionPoint(pStart);
+    int nType = GetResultDataType();
+    if (nType < dtByte || nType > dtString)
+        nType = dtShort;
+    AllocateTemporary(opResult, this, nType);
+    if (pCondition)
+        pCondition->GenerateConditionalJump(pTrue, pFalse);
+    MoveInsertionPoint(pTrue);
+    if (pLeft)
+        pLeft->GenerateStoreInPlace(opResult, tokAssign);
+    NewBranch(pos, pEnd);
+    MoveInsertionPoint(pFalse);
+    if (pRight)
+        pRight->GenerateStoreInPlace(opResult, tokAssign);
+    MoveInsertionPoint(pEnd);
+}

@@ -1,0 +1,103 @@
+// The simulated robots' byte-code interpreter against known answers: small programs compiled
+// through the compile command (under every optimisation setting) must leave the values C gives,
+// and code the interpreter cannot run stops its task with a fault text instead of a crash.
+#include "program_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using BytecodeVmTest = ProgramRunnerFixture;
+
+TEST_F(BytecodeVmTest, ProgramsLeaveTheValuesOfC) {
+    struct Row {
+        const char* pszBody; // of task main; globals x, y (int) and l (long)
+        int32_t nX, nY, nL;
+    } rows[] = {
+        {"x = 7; x *= 3; x -= 1;", 20, 0, 0},
+        {"x = -7; x /= 2; y = -7; y %= 2;", -3, -1, 0},
+        {"x = 30000; x += 30000;", -5536, 0, 0},
+        {"l = 100000; l *= 3; x = 2;", 2, 0, 300000},
+        {"x = 0; repeat (5) x += 2;", 10, 0, 0},
+        {"x = 1; for (y = 0; y < 4; y++) x *= 3;", 81, 4, 0},
+        {"x = 5; x <<= 2; y = -16; y >>= 2;", 20, -4, 0},
+        {"x = 6; x ^= 3; y = 12; y = y & 10;", 5, 8, 0},
+        {"y = 12; x = y | 3;", 15, 12, 0},
+        {"x = 4; if (x > 3) y = 1; else y = 2;", 4, 1, 0},
+        {"x = 4; if (x >= 5) y = 1; else y = 2;", 4, 2, 0},
+        {"x = 3; do { x--; y++; } while (x != 0);", 0, 3, 0},
+        {"x = 3; until (x == 0) { x--; y += 10; }", 0, 30, 0},
+        {"x = 9; f(); f();", 19, 0, 0},
+        {"b = 100; b += 50; x = b;", -106, 0, 0},
+        {"b = -3; x = b * 5;", -15, 0, 0},
+        {"r = 2; r *= 3; r += 0.5; x = r;", 6, 0, 0},
+        {"r = 7; r /= 2; l = r; x = 1;", 1, 0, 3},
+        // Each doubling goes through a temporary given back after it: no value may cross that.
+        {"l = 3; x = 4; do { l = l * 2; l = l * 2; x--; } while (x > 0);", 0, 0, 768},
+    };
+    for (int nPlatform : {0, 1}) {
+        theSettings.PlatformType = nPlatform;
+        for (const Row& row : rows) {
+            const std::string strProgram =
+                std::string("int x;\nint y;\nlong l;\nchar b;\nfloat r;\nvoid f()\n{\n  x += 5;\n}\n") +
+                "task main()\n{\n  " + row.pszBody + "\n}\n";
+            for (int nOptimisations : {optNone, optDefaults, optAll}) {
+                ASSERT_TRUE(CompileAndRun(strProgram, nOptimisations)) << row.pszBody << DescribeMessages();
+                EXPECT_EQ(strFault, "") << row.pszBody;
+                EXPECT_EQ(Global("x"), row.nX) << row.pszBody << " switches " << nOptimisations;
+                EXPECT_EQ(Global("y"), row.nY) << row.pszBody << " switches " << nOptimisations;
+                EXPECT_EQ(Global("l"), row.nL) << row.pszBody << " switches " << nOptimisations;
+            }
+        }
+    }
+}
+
+TEST(BytecodeVm, CodeItCannotRunFaultsTheTask) {
+    struct Row {
+        const char* pszName;
+        std::vector<uint8_t> code;
+        const char* pszFault; // the start of the fault text
+    } rows[] = {
+        {"an unknown opcode", {0xEE}, "unknown opcode 0xEE"},
+        {"a cut test-and-branch", {0x3E, 0x00, 0x02}, "bad instruction"},
+        {"a jump out of the code", {0x27, 0x10}, "program counter outside the code"},
+        {"an indexed operand", {0xD3, 47, 0x01, 0x02, 2, 0, 0}, "bad instruction"},
+        {"a call of a missing subroutine", {0x17, 0x05}, "bad call of subroutine 5"},
+        {"an index out of bounds", {0x2A, 2, 12, 9}, "array index 12 out of bounds 0..9"},
+    };
+    for (const Row& row : rows) {
+        CBytecodeVm vm;
+        vm.LoadTask(0, row.code);
+        vm.StartTask(0);
+        EXPECT_TRUE(vm.Run(100)) << row.pszName;
+        EXPECT_EQ(vm.GetTaskState(0), CBytecodeVm::tsFaulted) << row.pszName;
+        EXPECT_EQ(vm.GetFault(0).rfind(row.pszFault, 0), 0u) << row.pszName << ": " << vm.GetFault(0);
+    }
+}
+
+TEST(BytecodeVm, TasksStepOneInstructionAtATime) {
+    CBytecodeVm vm;
+    // G00 = 5 (0x11: type, index, byte); G00 += 1 (0x58: index, value high, low); return
+    vm.LoadTask(0, {0x11, 43, 0, 5, 0x58, 0, 0, 1, 0xF6});
+    // A branch to itself never ends.
+    vm.LoadTask(1, {0x27, 0x81});
+    vm.StartTask(0);
+    vm.StartTask(1);
+    EXPECT_TRUE(vm.Step(0));
+    EXPECT_EQ(vm.GetProgramCounter(0), 4);
+    EXPECT_EQ(vm.ReadInteger(43, 0, 1), 5);
+    EXPECT_TRUE(vm.Step(0));
+    EXPECT_EQ(vm.ReadInteger(43, 0, 1), 6);
+    EXPECT_FALSE(vm.Step(0));
+    EXPECT_EQ(vm.GetTaskState(0), CBytecodeVm::tsStopped);
+    EXPECT_FALSE(vm.Run(50));
+    EXPECT_EQ(vm.GetTaskState(1), CBytecodeVm::tsRunning);
+    EXPECT_EQ(vm.GetProgramCounter(1), 0);
+    vm.WriteInteger(43, 3, 2, -70000);
+    EXPECT_EQ(vm.ReadInteger(43, 3, 2), -70000);
+}
+
+} // namespace

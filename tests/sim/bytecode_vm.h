@@ -1,0 +1,91 @@
+// A small interpreter of the robot's byte-code, for the test peers: it runs the code of a
+// program's tasks and subroutines as the controller's virtual machine does (variable memory,
+// tasks time-sliced one instruction at a time, branches and tests, arithmetic of bytes, shorts,
+// longs and floats, three-operand forms, calls and returns, bounds checks) so that a compiled
+// program's effect can be checked by running it. The simulated robots drive it step by step:
+// load the segments, start a task, step it, read and write variables, and look at a task's
+// state and program counter. Anything it does not know stops the task with a fault text, never
+// a crash.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CBytecodeVm {
+  public:
+    static constexpr int kMaxTasks = 20;
+    static constexpr int kMaxSubroutines = 160;
+    static constexpr int kCallDepth = 32;
+
+    enum eTaskState : int { tsIdle = 0, tsRunning = 1, tsStopped = 2, tsFaulted = 3 };
+
+    explicit CBytecodeVm(int nVariableBytes = 30000);
+
+    // Code of a task or subroutine: the bytes of its instructions in order.
+    void LoadTask(int nTask, std::vector<uint8_t> code);
+    void LoadSubroutine(int nSubroutine, std::vector<uint8_t> code);
+    void SetConstantPool(std::vector<uint8_t> pool) { constantPool = std::move(pool); }
+    void ClearVariables();
+
+    // Starts the task at its first byte (a running task starts again).
+    void StartTask(int nTask);
+    // Runs one instruction of the task; answers whether it is still running afterwards.
+    bool Step(int nTask);
+    // Every running task in turn, one instruction each, until all stop or the budget is spent;
+    // answers whether all stopped.
+    bool Run(int nMaxSteps);
+
+    int GetTaskState(int nTask) const;
+    // The address of the next instruction in the code it runs (a task's or a subroutine's).
+    int GetProgramCounter(int nTask) const;
+    const std::string& GetFault(int nTask) const;
+    // The first fault of any task, empty without one.
+    std::string GetAnyFault() const;
+    int64_t GetStepCount() const { return nSteps; }
+
+    // Variables by their operand form: source type and value, with the data type (0 byte,
+    // 1 short, 2 long, 3 float) that says how many bytes are read.
+    int32_t ReadInteger(int nSourceType, int32_t nValue, int nDataType) const;
+    float ReadFloat(int nSourceType, int32_t nValue) const;
+    void WriteInteger(int nSourceType, int32_t nValue, int nDataType, int32_t nNew);
+    const std::vector<uint8_t>& GetMemory() const { return memory; }
+
+  private:
+    struct Frame {
+        int nCode; // -1 - task, or the subroutine
+        int nPc;
+    };
+    struct Task {
+        int nState = tsIdle;
+        Frame frame{-1, 0};
+        std::vector<Frame> calls;
+        std::string strFault;
+    };
+    struct Operand {
+        int nType;
+        int32_t nValue;
+    };
+
+    const std::vector<uint8_t>* CodeOf(int nTask, const Frame& frame) const;
+    void Fault(int nTask, const std::string& strText);
+    bool Execute(int nTask, const std::vector<uint8_t>& code);
+
+    // Operands read and written at an opcode's width.
+    bool Address(const Operand& op, int nDataType, int& nByte) const;
+    bool ReadValue(const Operand& op, int nDataType, int32_t& nOut) const;
+    bool ReadFloatValue(const Operand& op, float& fOut) const;
+    bool WriteValue(const Operand& op, int nDataType, int32_t nNew);
+    bool WriteFloatValue(const Operand& op, float f);
+
+    int nCurrentTask = 0;
+    std::vector<uint8_t> memory;
+    std::vector<uint8_t> constantPool;
+    std::map<std::pair<int, int32_t>, int32_t> deviceCells; // motors, sensors, timers
+    int32_t nReturnValue = 0;
+    std::vector<std::vector<uint8_t>> tasks;
+    std::vector<std::vector<uint8_t>> subroutines;
+    std::vector<Task> taskStates;
+    int64_t nSteps = 0;
+};
