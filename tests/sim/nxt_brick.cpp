@@ -198,6 +198,7 @@ bool CSimNxtBrick::SystemCommand(uint8_t nOpcode, const std::vector<uint8_t>& t,
         if (UsedFlash() + nSize > nUserFlash)
             return fail(0x82, 4);
         files[strFile] = CSimNxtFile{{}, nSize, nSize == 0};
+        NoteFileOpenedForWrite(strFile);
         uint8_t h = m_nNextHandle++;
         m_handles[h] = Handle{strFile, true, false, "", 0};
         r.push_back(h);
