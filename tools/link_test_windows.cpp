@@ -612,6 +612,10 @@ bool CRobotPingTestDlg::IdleStep(int) {
 
 // ---- the command ---------------------------------------------------------------------------------
 
+void ResetLinkTestForTests() {
+    g_nPingCounter = -1;
+}
+
 void SetLinkTestWindowFactory(std::function<CMessagingTestDlg*(bool bRcx)> fnFactory) {
     g_fnTestWindowFactory = std::move(fnFactory);
 }

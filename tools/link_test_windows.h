@@ -168,5 +168,7 @@ class CRobotPingTestDlg : public CMessagingTestDlg {
 // "Test Message Link": the open test window gets the focus; otherwise the open robot window is
 // closed and the platform's test window opened.
 void OnStartLinkTest();
+// The ping counter back at its start (a new run of the program).
+void ResetLinkTestForTests();
 // Makes the test windows (on screen when a window factory is set, plain models otherwise).
 void SetLinkTestWindowFactory(std::function<CMessagingTestDlg*(bool bRcx)> fnFactory);

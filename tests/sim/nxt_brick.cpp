@@ -541,6 +541,7 @@ std::vector<uint8_t> CSimNxtBrick::RobotMessage(const std::vector<uint8_t>& m, s
     };
     switch (m[0]) {
     case 0x10: // Alive
+    case 0x51: // PlaySystemSound (the link test's "Blip" ping)
         break;
     case 0x50: // StopAllTasks
         strRunningProgram.clear();
