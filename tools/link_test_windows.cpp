@@ -433,6 +433,21 @@ void CMessagingTestDlg::RefreshLinkErrors() {
     SetDlgItemTextIfChanged(IDC_LINK_ERRORS, strText);
 }
 
+bool CMessagingTestDlg::ConnectIdleStep() {
+    if (g_pCurrentLink)
+        g_pCurrentLink->FlushInput();
+    if (bCancelled)
+        return true;
+    if (nTestState != 0)
+        return false;
+    OpenStep(false);
+    if (IsLinkConnected()) {
+        RefreshRobotErrors();
+        nTestState = 1;
+    }
+    return true;
+}
+
 // ---- the RCX infra-red test ------------------------------------------------------------------------
 
 CRcxIrTestDlg::CRcxIrTestDlg() {
@@ -506,18 +521,9 @@ void CRcxIrTestDlg::OnBlipVolume(int nVolume) {
 }
 
 bool CRcxIrTestDlg::IdleStep(int) {
-    if (g_pCurrentLink)
-        g_pCurrentLink->FlushInput();
-    if (bCancelled)
+    if (ConnectIdleStep())
         return true;
     switch (nTestState) {
-    case 0:
-        OpenStep(false);
-        if (IsLinkConnected()) {
-            RefreshRobotErrors();
-            nTestState = 1;
-        }
-        break;
     case 1:
         SendPreambleSize(nPreambleLength);
         [[fallthrough]];
@@ -576,18 +582,9 @@ bool CRobotPingTestDlg::DownloadSystemConfig() {
 }
 
 bool CRobotPingTestDlg::IdleStep(int) {
-    if (g_pCurrentLink)
-        g_pCurrentLink->FlushInput();
-    if (bCancelled)
+    if (ConnectIdleStep())
         return true;
     switch (nTestState) {
-    case 0:
-        OpenStep(false);
-        if (IsLinkConnected()) {
-            RefreshRobotErrors();
-            nTestState = 1;
-        }
-        break;
     case 1:
         EnableLinkControls();
         nTestState = 2;

@@ -125,6 +125,9 @@ class CMessagingTestDlg : public CCommParmsDlg {
 
   protected:
     int64_t Now() const;
+    // The idle steps both windows share: the link's input flushed, nothing while cancelled, the
+    // connect in state 0. True when the step was theirs.
+    bool ConnectIdleStep();
 };
 
 class CRcxIrTestDlg : public CMessagingTestDlg {

@@ -169,6 +169,14 @@ void CNxtFileManager::ErrorBox(const std::string& strText) {
     VeltraMessageBox(strText, MB_OK | MB_ICONSTOP | MB_TOPMOST | MB_SETFOREGROUND);
 }
 
+bool CNxtFileManager::SafePcFileNameOrSay(const std::string& strName, std::string& strSafe) {
+    if (MakeSafePcFileName(strName, strSafe))
+        return true;
+    ErrorBox(Format("The brick file '%s' has no name that can be used for a PC file; it was not uploaded.",
+                    strName.c_str()));
+    return false;
+}
+
 void CNxtFileManager::OnConnected() {
     if (bListedOnce)
         return;
@@ -317,12 +325,8 @@ void CNxtFileManager::OnUpload() {
         return;
     for (const auto& strName : list.SelectedNames()) {
         std::string strSafe;
-        if (!MakeSafePcFileName(strName, strSafe)) {
-            ErrorBox(
-                Format("The brick file '%s' has no name that can be used for a PC file; it was not uploaded.",
-                       strName.c_str()));
+        if (!SafePcFileNameOrSay(strName, strSafe))
             continue;
-        }
         const std::string strPath = JoinPath(strFolder, strSafe);
         int nSize = 0, nSecond = 0;
         if (!pTransport->getFileSize(strName, nSize, nSecond) || nSize < 0) {
@@ -585,12 +589,8 @@ void CNxtFileManager::DatalogToSpreadsheet() {
         return;
     for (const auto& strName : list.SelectedNames()) {
         std::string strSafe;
-        if (!MakeSafePcFileName(strName, strSafe)) {
-            ErrorBox(
-                Format("The brick file '%s' has no name that can be used for a PC file; it was not uploaded.",
-                       strName.c_str()));
+        if (!SafePcFileNameOrSay(strName, strSafe))
             continue;
-        }
         WriteDatalogCsv(strName, PathReplaceExtension(JoinPath(strFolder, strSafe), "csv"));
     }
 }

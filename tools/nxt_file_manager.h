@@ -96,6 +96,8 @@ class CNxtFileManager {
     void Status(const std::string& strText);
     void Log(const std::string& strText, uint32_t nColour);
     void ErrorBox(const std::string& strText);
+    // A safe PC name for the brick file, or the box that says there is none.
+    bool SafePcFileNameOrSay(const std::string& strName, std::string& strSafe);
     std::string HeaderLine(const std::string& strName, const std::vector<uint8_t>& data, int nSize,
                            int nSecondSize, bool bSamples) const;
     bool WriteDatalogCsv(const std::string& strName, const std::string& strPath);
