@@ -186,13 +186,19 @@ TEST_F(LinkTestWindowTest, ThePanelKeepsOnlyWhatSaveParmsStored) {
     SerializeSettingsKey(*FindSettingsKey("Communications", "InterCharTimeout"), theSettings, PROFILE_SAVE);
     auto* pWindow = Start<CRcxIrTestDlg>();
     ASSERT_TRUE(pWindow);
-    // The carrier edit: 76 typed is "Custom", 38 is "38 KHz".
+    ASSERT_TRUE(PingUntil(pWindow, 1)) << AllBoxes();
+    // The carrier edit: 76 typed is "Custom", 38 is "38 KHz"; the robot is told the carrier.
+    const size_t nWrites = RobotMessagesWith(0xD3).size();
     pWindow->OnCarrierEdited(76);
     EXPECT_EQ(2, pWindow->nCarrierChoice);
     EXPECT_TRUE(pWindow->bChanged);
     EXPECT_TRUE(pWindow->IsControlEnabled(IDC_SAVE_PARMS));
     pWindow->OnCarrierEdited(38);
     EXPECT_EQ(0, pWindow->nCarrierChoice);
+    const auto writes = RobotMessagesWith(0xD3);
+    ASSERT_EQ(nWrites + 2, writes.size());
+    EXPECT_EQ(33, writes.back()[1]);
+    EXPECT_EQ(19, writes.back()[2]);
 
     // A changed field goes into the settings at once; Cancel brings back the stored value of the
     // panel's keys and leaves every other setting as it is.

@@ -335,6 +335,47 @@ TEST_F(NxtFileManagerTest, DeleteAndEraseAllAskNothing) {
     EXPECT_TRUE(hook.Requests().empty()) << Boxes();
 }
 
+TEST_F(NxtFileManagerTest, RunPlaysStartsOrDoesNothingByExtension) {
+    brick->AddFile("BIG.RXE", {1});
+    manager->RefreshFileList();
+    SelectNamed({"song.rso"});
+    manager->OnRun();
+    EXPECT_EQ((std::vector<std::string>{"song.rso"}), brick->soundsPlayed);
+    SelectNamed({"BIG.RXE"});
+    manager->OnRun();
+    EXPECT_TRUE(brick->strRunningProgram.empty()) << "the extension test compares letter case";
+    SelectNamed({"prog.rxe"});
+    manager->OnRun();
+    EXPECT_EQ("prog.rxe", brick->strRunningProgram);
+    manager->OnStop();
+    EXPECT_TRUE(brick->strRunningProgram.empty());
+}
+
+TEST_F(NxtFileManagerTest, DownloadCopiesTheChosenPcFilesAndAFailedDeleteIsListed) {
+    std::ofstream(pc / "new.rso", std::ios::binary) << "RSO";
+    platform::ModalAnswer answer;
+    answer.nResult = IDOK;
+    answer.paths = {(pc / "new.rso").string()};
+    hook.Push(answer);
+    manager->OnDownload();
+    ASSERT_EQ(1u, hook.Requests().size());
+    EXPECT_EQ(platform::EModalKind::FileOpen, hook.Requests()[0].eKind);
+    EXPECT_TRUE(hook.Requests()[0].bMultiple);
+    EXPECT_EQ("Select Files to download to NXT", hook.Requests()[0].strCaption);
+    EXPECT_TRUE(brick->HasWholeFile("new.rso", {'R', 'S', 'O'}));
+    EXPECT_TRUE(HasStatus("Download file '" + (pc / "new.rso").string() + "'"));
+    EXPECT_EQ(4, manager->list.RowCount());
+
+    // A file gone from the brick since the listing: the failure is listed in one box.
+    SelectNamed({"new.rso", "prog.rxe"});
+    brick->files.erase("prog.rxe");
+    manager->OnDelete();
+    EXPECT_EQ(0u, brick->files.count("new.rso"));
+    ASSERT_EQ(2u, hook.Requests().size()) << Boxes();
+    EXPECT_EQ(0u, BoxTexts()[1].find("Failed to delete:  ''prog.rxe'. Error '")) << BoxTexts()[1];
+    EXPECT_EQ(2, manager->list.RowCount()) << "refreshed after the one that went";
+}
+
 TEST_F(NxtFileManagerTest, DefragmentKeepsACopyOnThePcAndWritesBackInSearchOrder) {
     const auto before = brick->files;
     manager->OnDefragment();
