@@ -198,6 +198,7 @@ bool CSimNxtBrick::SystemCommand(uint8_t nOpcode, const std::vector<uint8_t>& t,
         if (UsedFlash() + nSize > nUserFlash)
             return fail(0x82, 4);
         files[strFile] = CSimNxtFile{{}, nSize, nSize == 0};
+        NoteFileOpenedForWrite(strFile);
         uint8_t h = m_nNextHandle++;
         m_handles[h] = Handle{strFile, true, false, "", 0};
         r.push_back(h);
@@ -540,6 +541,7 @@ std::vector<uint8_t> CSimNxtBrick::RobotMessage(const std::vector<uint8_t>& m, s
     };
     switch (m[0]) {
     case 0x10: // Alive
+    case 0x51: // PlaySystemSound (the link test's "Blip" ping)
         break;
     case 0x50: // StopAllTasks
         strRunningProgram.clear();

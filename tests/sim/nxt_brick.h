@@ -96,6 +96,9 @@ class CSimNxtBrick {
     std::vector<std::string> soundsPlayed;
     bool bFactoryResetDone = false;
     CSimNxtFaults faults;
+    // Every file opened for writing, in order (tests of what is written back when).
+    std::vector<std::string> filesOpenedForWrite;
+    void NoteFileOpenedForWrite(const std::string& strFile) { filesOpenedForWrite.push_back(strFile); }
 
     // A file with the given bytes, as a download would leave it.
     void AddFile(const std::string& strFile, const std::vector<uint8_t>& data);

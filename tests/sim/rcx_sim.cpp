@@ -46,6 +46,7 @@ int CSimulatedRcx::MessageLength(const std::vector<uint8_t>& head) {
     case 0x16:
         return 1;
     case 0x81:
+    case 0x51: // play a system sound (the link test's "Blip" ping)
     case 0x71:
     case 0x61:
     case 0xC1:

@@ -1,0 +1,124 @@
+// The NXT file manager and the link test window on screen under the virtual X server: each
+// opens from its command, connects to the simulated robot from idle passes, shows what its model
+// holds, and closes with its link.
+#include "core/platform_model.h"
+#include "core/settings.h"
+#include "link/comm_link.h"
+#include "platform/modal.h"
+#include "sim/nxt_brick.h"
+#include "sim/rcx_sim.h"
+#include "tools/link_tool_views.h"
+#include "ui/wx_screenshot.h"
+#include "ui/wx_test_session.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/listctrl.h>
+#include <wx/panel.h>
+
+namespace {
+
+bool StartWx() {
+    static WxSession s_session;
+    return s_session.bOk;
+}
+
+class LinkToolViewsUiTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(StartWx()) << "no display: run under xvfb-run";
+        ResetSettingsForTests();
+        theSettings.bTraceTowerMessages = 0;
+        theSettings.FirstCommunication = 0;
+        ResetLinkLayerForTests();
+        ResetByteProtocolForTests();
+        ResetLinkTestForTests();
+        InstallLinkToolViews();
+    }
+    void TearDown() override {
+        CloseCommWindow(true);
+        Settle();
+        SetLinkTestWindowFactory(nullptr);
+        SetNxtFileManagerFactory(nullptr);
+        ResetLinkLayerForTests();
+        ResetSettingsForTests();
+    }
+    // Idle passes (a bound, not a time) until the condition holds.
+    template <class F> bool IdleUntil(F fnDone) {
+        for (int n = 0; n < 400 && !fnDone(); ++n) {
+            RunCommWindowIdle(2);
+            if (CCommWindowDlg* p = GetActiveCommWindowDlg())
+                p->DispatchPostedMessages();
+            wxTheApp->ProcessPendingEvents();
+        }
+        return fnDone();
+    }
+    platform::CScriptedModalHook hook;
+};
+
+TEST_F(LinkToolViewsUiTest, TheFileManagerListsTheBricksFiles) {
+    theSettings.PlatformType = PLATFORM_NXT;
+    theSettings.CheckAnyUSBConnection = 1;
+    theSettings.UseLastSelectedNxt = 2;
+    theSettings.NxtLinkSelection = 0;
+    sim::CSimNxtWorld world;
+    auto brick = world.AddBrick("Veltra", "001653001122");
+    brick->bInBluetoothReach = false;
+    std::vector<uint8_t> sound = {0x01, 0x00, 0x03, 0xE9, 0, 0, 0, 0};
+    sound.resize(8 + 1001, 0x80);
+    brick->AddFile("song.rso", sound);
+    brick->AddFile("log.rdt", std::vector<uint8_t>(25, 0));
+    brick->AddFile("prog.rxe", {1, 2, 3});
+    OnNxtFileManagement();
+    auto* pWindow = dynamic_cast<CWxNxtFileManagerWindow*>(GetActiveCommWindowDlg());
+    ASSERT_TRUE(pWindow) << (hook.Texts().empty() ? "" : hook.Texts().front());
+    ASSERT_TRUE(IdleUntil([&] { return pWindow->manager.bListedOnce; }));
+    wxListCtrl* pList = pWindow->GetList();
+    ASSERT_TRUE(pList);
+    ASSERT_EQ(3, pList->GetItemCount());
+    EXPECT_EQ("log.rdt", pList->GetItemText(0, 0));
+    EXPECT_EQ("Sound Files", pList->GetItemText(2, 1));
+    EXPECT_EQ("1.01K", pList->GetItemText(2, 2));
+    EXPECT_EQ("Robot File Management Utility", pWindow->GetView()->GetTitle());
+    pList->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    wxTheApp->ProcessPendingEvents();
+    Settle();
+    EXPECT_EQ("Play", pWindow->GetView()->FindWindow(1337)->GetLabel());
+    EXPECT_TRUE(pWindow->GetView()->IsEnabled());
+    EXPECT_TRUE(pWindow->GetView()->FindWindow(1345)->IsThisEnabled()) << "Stop";
+    EXPECT_TRUE(pWindow->GetView()->FindWindow(1345)->IsEnabled()) << "Stop";
+    EXPECT_FALSE(Screenshot(pWindow->GetView(), "nxt_file_manager.png").empty());
+
+    // The command again only brings it forward.
+    OnNxtFileManagement();
+    EXPECT_EQ(pWindow, GetActiveCommWindowDlg());
+    pWindow->GetView()->Close();
+    Settle();
+    EXPECT_EQ(nullptr, GetActiveCommWindow());
+    EXPECT_EQ(nullptr, g_pCurrentLink);
+}
+
+TEST_F(LinkToolViewsUiTest, ThePingWindowDrawsItsChartAndStatistics) {
+    theSettings.PlatformType = PLATFORM_RCX;
+    sim::CSimulatedRcx robot;
+    ASSERT_FALSE(robot.GetPortPath().empty());
+    theSettings.RCXCommPort = robot.GetPortPath();
+    theSettings.sBlipPing = 0;
+    OnStartLinkTest();
+    auto* pWindow = dynamic_cast<CWxRcxIrTestWindow*>(GetActiveCommWindowDlg());
+    ASSERT_TRUE(pWindow);
+    ASSERT_TRUE(IdleUntil([&] { return pWindow->nTotalPings >= 40; })) << pWindow->nTotalPings;
+    EXPECT_TRUE(pWindow->chart.HasBitmap());
+    EXPECT_EQ(pWindow->GetChartPanel()->GetClientSize().x, pWindow->chart.BitmapWidth());
+    Settle();
+    const std::string strStatus = pWindow->GetStatusLinesText(30);
+    EXPECT_NE(std::string::npos, strStatus.find("Failed/Total Pings: 0/")) << strStatus;
+    EXPECT_EQ("Test RCX Infra-Red Messaging Performance", pWindow->GetView()->GetTitle());
+    EXPECT_FALSE(Screenshot(pWindow->GetView(), "ping_window.png").empty());
+    pWindow->GetView()->Close();
+    Settle();
+    EXPECT_EQ(nullptr, GetActiveCommWindow());
+}
+
+} // namespace

@@ -1,0 +1,633 @@
+#include "tools/link_test_windows.h"
+
+#include "core/clock.h"
+#include "core/info_output.h"
+#include "core/link_services.h"
+#include "core/platform_model.h"
+#include "core/settings.h"
+#include "core/settings_keys.h"
+#include "core/view_services.h"
+#include "link/comm_link.h"
+#include "platform/nxt/kestrafon.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+int g_nPingCounter = -1; // shared by the "Get Errors" and "Counter" pings of every window
+std::function<CMessagingTestDlg*(bool)> g_fnTestWindowFactory;
+
+const uint8_t kGetErrorsCodes[8] = {0x46, 0x49, 0x47, 0x4E, 0x48, 0x4B, 0x4C, 0x4D};
+
+bool IsRcxPlatform() {
+    return GetPlatformType() == PLATFORM_RCX;
+}
+
+uint8_t ReplyByte(size_t i) {
+    return i < g_strLinkReply.size() ? uint8_t(g_strLinkReply[i]) : 0;
+}
+
+platform::nxt::CKestrafon* CurrentTransport() {
+    return g_pCurrentLink ? g_pCurrentLink->GetNxtTransport() : nullptr;
+}
+
+void SerializeCommunicationsKey(const char* pszKey, int op) {
+    if (const SettingsKey* pKey = FindSettingsKey("Communications", pszKey))
+        SerializeSettingsKey(*pKey, theSettings, op);
+}
+
+} // namespace
+
+// ---- the link settings panel ------------------------------------------------------------------
+
+CCommParmsDlg::CCommParmsDlg() {
+    for (int nId : {int(IDC_SAVE_PARMS), int(IDC_RESTORE_PARMS), 1201, 1100, 1084, 1064, 1074, 1086, 1012,
+                    1070, 1071, 1072, 1160, 1069, 1068, 1077, 1195, 1196, 1159})
+        AddControl(nId);
+    CCommParmsDlg::LoadFromSettings();
+}
+
+CCommParmsDlg::~CCommParmsDlg() {
+    // Only "Save Parms" keeps what was changed here.
+    ReloadPanelKeys();
+}
+
+std::vector<const char*> CCommParmsDlg::PanelKeys() const {
+    return {"BaudRate",         "FastMessaging",       "ParityType",
+            "sUsbCxrFrequency", "USBFirstCharTimeout", "USBInterCharTimeout",
+            "USBWriteTimeout"};
+}
+
+void CCommParmsDlg::ReloadPanelKeys() {
+    for (const char* pszKey : PanelKeys())
+        SerializeCommunicationsKey(pszKey, PROFILE_LOAD);
+}
+
+bool CCommParmsDlg::CreateCommWindow() {
+    if (!CCommWindowDlg::CreateCommWindow())
+        return false;
+    EnableLinkControls();
+    EnableWindowIfChanged(IDC_SAVE_PARMS, bChanged);
+    EnableWindowIfChanged(IDC_RESTORE_PARMS, bChanged);
+    return true;
+}
+
+void CCommParmsDlg::LoadFromSettings() {
+    const bool bRcx = IsRcxPlatform();
+    if (bRcx)
+        GetRcxTowerPort(strPortName);
+    nBaudChoice =
+        bRcx ? ((theSettings.BaudRate >= 0 && theSettings.BaudRate <= 8) ? theSettings.BaudRate : 0) : 6;
+    nComplementOff = bRcx ? (theSettings.FastMessaging != 0) : 1;
+    nParity = bRcx ? theSettings.ParityType : 0;
+    nCarrierKHz = bRcx ? theSettings.sUsbCxrFrequency : 0;
+    nCarrierChoice = nCarrierKHz == 38 ? 0 : 2;
+    anTimeouts[0] = bRcx ? theSettings.USBFirstCharTimeout : 0;
+    anTimeouts[1] = bRcx ? theSettings.USBInterCharTimeout : 0;
+    anTimeouts[2] = bRcx ? theSettings.USBWriteTimeout : 0;
+    bChanged = false;
+}
+
+void CCommParmsDlg::RestoreFromStore() {
+    ReloadPanelKeys();
+    LoadFromSettings();
+    bChanged = false;
+}
+
+void CCommParmsDlg::StoreToSettings() {
+    if (IsRcxPlatform())
+        nParity = theSettings.ParityType;
+}
+
+void CCommParmsDlg::SaveToStore() {
+    StoreToSettings();
+    for (const char* pszKey : PanelKeys())
+        SerializeCommunicationsKey(pszKey, PROFILE_SAVE);
+    SetParametersChanged(false);
+}
+
+void CCommParmsDlg::ApplyTowerTimeouts() {
+    if (CCommLinkMessaging* pLink = CurrentMessagingLink())
+        pLink->SetTimeouts(anTimeouts[0], anTimeouts[1], anTimeouts[2]);
+}
+
+void CCommParmsDlg::SetParametersChanged(bool bFlag) {
+    bChanged = bFlag;
+    if (bFlag)
+        StoreToSettings();
+    EnableWindowIfChanged(IDC_SAVE_PARMS, bFlag);
+    EnableWindowIfChanged(IDC_RESTORE_PARMS, bFlag);
+}
+
+bool CCommParmsDlg::UpdateIfChanged(int& nField, int nValue) {
+    if (nField == nValue)
+        return false;
+    nField = nValue;
+    SetParametersChanged(true);
+    return true;
+}
+
+void CCommParmsDlg::OnTimeoutEdited(int nWhich, int nMs) {
+    if (nWhich < 0 || nWhich > 2 || nMs < 0 || nMs > 1000)
+        return; // the value check refuses it
+    if (UpdateIfChanged(anTimeouts[nWhich], nMs))
+        ApplyTowerTimeouts();
+}
+
+void CCommParmsDlg::OnComplementClicked(bool bComplementOff) {
+    if (UpdateIfChanged(nComplementOff, bComplementOff ? 1 : 0))
+        OnComplementChanged();
+}
+
+void CCommParmsDlg::OnParityClicked(int nNewParity) {
+    if (UpdateIfChanged(nParity, nNewParity))
+        OnParityChanged();
+}
+
+void CCommParmsDlg::OnBaudClicked(int nChoice) {
+    nPreviousBaudChoice = nBaudChoice;
+    if (UpdateIfChanged(nBaudChoice, nChoice))
+        OnBaudChanged();
+}
+
+void CCommParmsDlg::OnCarrierEdited(int nKHz) {
+    if (nKHz < 0 || nKHz > 99)
+        return;
+    UpdateIfChanged(nCarrierKHz, nKHz);
+    nCarrierChoice = nCarrierKHz == 38 ? 0 : 2;
+    SetIrLinkConfig(nCarrierKHz);
+    if (CCommLinkMessaging* pLink = CurrentMessagingLink())
+        ShowLinkDescription(pLink->nBaudIndex, g_bComplementReply);
+}
+
+void CCommParmsDlg::OnCarrierChoice(int nChoice) {
+    UpdateIfChanged(nCarrierChoice, nChoice);
+    if (nCarrierChoice == 0)
+        nCarrierKHz = 38;
+    else if (nCarrierChoice == 1)
+        nCarrierKHz = 76;
+    SetIrLinkConfig(nCarrierKHz);
+    if (CCommLinkMessaging* pLink = CurrentMessagingLink())
+        ShowLinkDescription(pLink->nBaudIndex, g_bComplementReply);
+}
+
+void CCommParmsDlg::OnRestoreParms() {
+    RestoreFromStore();
+    SetParametersChanged(false);
+    DeleteLink();
+    CreateLinkForPlatform();
+    std::string strError;
+    if (g_pCurrentLink)
+        g_pCurrentLink->Open(strError);
+}
+
+void CCommParmsDlg::OnCancelPanel() {
+    if (bChanged)
+        RestoreFromStore();
+    OnCancel();
+}
+
+void CCommParmsDlg::EnableLinkControls() {
+    if (!IsRcxPlatform())
+        return;
+    const bool bEnabled = IsLinkConnected();
+    for (int nId : {1201, 1100, 1084, 1064, 1074})
+        EnableWindowIfChanged(nId, bEnabled);
+    for (int nId : {1012, 1070, 1071, 1072})
+        EnableWindowIfChanged(nId, false);
+    EnableTowerControls(bEnabled);
+}
+
+// ---- the messaging test ---------------------------------------------------------------------------
+
+CMessagingTestDlg::CMessagingTestDlg() {
+    for (int nId : {IDC_ROBOT_ERROR_LABEL, IDC_ROBOT_ERROR_NAMES, IDC_ROBOT_ERRORS, IDC_INTER_CHAR_TIMEOUT,
+                    IDC_INTER_CHAR_LABEL, IDC_MESSAGE_LENGTH, IDC_LINK_ERRORS, IDC_CLEAR_COUNTERS, IDC_AXIS_0,
+                    IDC_AXIS_25, IDC_AXIS_50, IDC_AXIS_75, IDC_AXIS_100})
+        AddControl(nId);
+    AddControl(IDC_PAUSE, "Pause");
+    AddControl(IDC_ROBOT_ERROR_NAMES,
+               "Timeout\nOverrun\nParity\nParity First\nFraming\nChecksum\nInvalid Op\nFW Slow");
+    if (theSettings.AutoDisplayMessageLog && theSettings.UseAdvancedMenus >= 2)
+        ShellServices().ShowMessageLog();
+    history.resize(kHistory);
+    CMessagingTestDlg::LoadFromSettings();
+}
+
+CMessagingTestDlg::~CMessagingTestDlg() = default;
+
+std::vector<const char*> CMessagingTestDlg::PanelKeys() const {
+    auto keys = CCommParmsDlg::PanelKeys();
+    keys.insert(keys.end(), {"sBlipPing", "InterCharTimeout", "NxtMsgSize"});
+    return keys;
+}
+
+void CMessagingTestDlg::LoadFromSettings() {
+    CCommParmsDlg::LoadFromSettings();
+    nPingType = theSettings.sBlipPing;
+    nInterCharTimeout = theSettings.InterCharTimeout;
+    nMessageLength = theSettings.NxtMsgSize;
+}
+
+void CMessagingTestDlg::StoreToSettings() {
+    CCommParmsDlg::StoreToSettings();
+    theSettings.sBlipPing = std::clamp(nPingType, 0, 4);
+    theSettings.InterCharTimeout = nInterCharTimeout;
+    theSettings.NxtMsgSize = nMessageLength;
+}
+
+int64_t CMessagingTestDlg::Now() const {
+    return fnNow ? fnNow() : ElapsedTime();
+}
+
+void CMessagingTestDlg::EnableLinkControls() {
+    const bool bConnected = IsLinkConnected();
+    EnableWindowIfChanged(IDC_INTER_CHAR_TIMEOUT, bConnected);
+    EnableWindowIfChanged(IDC_INTER_CHAR_LABEL, bConnected);
+    for (int nId : {IDC_ROBOT_ERROR_LABEL, IDC_ROBOT_ERROR_NAMES, IDC_ROBOT_ERRORS})
+        EnableWindowIfChanged(nId, bConnected && nPingType == 2);
+    CCommParmsDlg::EnableLinkControls();
+}
+
+void CMessagingTestDlg::OnPingType(int nType) {
+    nPingType = nType;
+    EnableLinkControls();
+}
+
+void CMessagingTestDlg::OnPause() {
+    bPaused = !bPaused;
+    SetDlgItemTextIfChanged(IDC_PAUSE, bPaused ? "Resume" : "Pause");
+}
+
+void CMessagingTestDlg::OnClearBuffer() {
+    nTotalPings = nSuccessfulPings = 0;
+    std::copy(std::begin(anRobotErrors), std::end(anRobotErrors), std::begin(anRobotErrorBaseline));
+    history.assign(kHistory, HistoryEntry());
+    chart.Reset();
+    PostStatisticsRefresh();
+    if (g_pCurrentLink)
+        g_pCurrentLink->ResetCounters();
+}
+
+std::string CMessagingTestDlg::AxisLabel(int nStartMs, int nSpanMs, int nPercent) {
+    const int q = nSpanMs * nPercent / 100;
+    const int f = nSpanMs * nPercent % 100;
+    const int nValue = nStartMs + q;
+    char sz[32];
+    if (f < 5)
+        std::snprintf(sz, sizeof sz, "%d", nValue);
+    else if (f >= 95)
+        std::snprintf(sz, sizeof sz, "%d", nValue + 1);
+    else if (nValue < 100)
+        std::snprintf(sz, sizeof sz, "%d.%d", nValue, f / 10);
+    else
+        std::snprintf(sz, sizeof sz, "%d", nValue);
+    return sz;
+}
+
+bool CMessagingTestDlg::PingOnce() {
+    if (bPaused)
+        return true;
+    const int64_t nStart = Now();
+    const bool bRcx = IsRcxPlatform();
+    const int32_t nSavedMinimize = theSettings.MinimzeBluetoothACKs;
+    theSettings.MinimzeBluetoothACKs = 0;
+    int nType = nPingType;
+    platform::nxt::CKestrafon* pTransport = bRcx ? nullptr : CurrentTransport();
+    if (pTransport) {
+        pTransport->setMinimizeBluetoothAcks(false);
+        int nVersion = 0;
+        if (pTransport->isStandardFirmware(nVersion))
+            nType = 4; // the standard firmware only takes the mailbox message
+    }
+    bool bSuccess = false;
+    bool bSent = true;
+    switch (nType) {
+    case 1: {
+        const uint8_t msg[] = {0x51, 0x00};
+        bSuccess = SendMessageAndGetReply(msg, 2, 1, 1);
+        break;
+    }
+    case 2:
+        if (!bRcx) {
+            nPingType = 1;
+            bSuccess = true;
+            bSent = false;
+            break;
+        } else {
+            g_nPingCounter = (g_nPingCounter + 1) % 8;
+            const int nCounter = g_nPingCounter < 0 ? 0 : g_nPingCounter;
+            const uint8_t msg[] = {0x12, 0x18, kGetErrorsCodes[nCounter]};
+            bSuccess = SendMessageAndGetReply(msg, 3, 3, 1);
+            if (bSuccess) {
+                anRobotErrors[nCounter] = uint16_t(ReplyByte(1) | (ReplyByte(2) << 8));
+                RefreshRobotErrors();
+            }
+        }
+        break;
+    case 3: {
+        g_nPingCounter &= 127;
+        const uint8_t msg[] = {0x12, 0x02, uint8_t(g_nPingCounter)};
+        bSuccess = SendMessageAndGetReply(msg, 3, 3, 1) && g_strLinkReply.size() >= 3 &&
+                   int(ReplyByte(1) | (ReplyByte(2) << 8)) == g_nPingCounter;
+        ++g_nPingCounter;
+        break;
+    }
+    case 4:
+        if (bRcx || !pTransport) {
+            nPingType = 1;
+            bSuccess = true;
+            bSent = false;
+        } else {
+            const int nLength = std::clamp(nMessageLength, 1, 60);
+            std::vector<uint8_t> data(size_t(nLength), 0xAA);
+            data.back() = 0;
+            bSuccess = pTransport->messageWrite(9, nLength, data.data(), true);
+        }
+        break;
+    default: {
+        const uint8_t msg[] = {0x10};
+        bSuccess = SendMessageAndGetReply(msg, 1, 1, 1);
+        break;
+    }
+    }
+    theSettings.MinimzeBluetoothACKs = nSavedMinimize;
+    if (pTransport)
+        pTransport->setMinimizeBluetoothAcks(nSavedMinimize != 0);
+    if (!bSent) {
+        EnableLinkControls();
+        return true; // the type was switched; nothing was measured
+    }
+    const int64_t nNow = Now();
+    int nScaleStart = 0, nScaleEnd = 0;
+    if (chart.AddSample(bSuccess, nNow - nStart, nScaleStart, nScaleEnd)) {
+        const int anIds[5] = {IDC_AXIS_0, IDC_AXIS_25, IDC_AXIS_50, IDC_AXIS_75, IDC_AXIS_100};
+        const int anPercent[5] = {0, 25, 50, 75, 100};
+        for (int i = 0; i < 5; ++i)
+            SetDlgItemTextIfChanged(anIds[i], AxisLabel(nScaleStart, nScaleEnd - nScaleStart, anPercent[i]));
+    }
+    ++nTotalPings;
+    if (bSuccess)
+        ++nSuccessfulPings;
+    else
+        RefreshLinkErrors();
+    history[size_t(nTotalPings % kHistory)] = {bSuccess, nNow};
+    if (!bSuccess || nTotalPings < 100 || (nTotalPings < 500 && nTotalPings % 5 == 0) ||
+        (nTotalPings >= 500 && nTotalPings % 25 == 0)) {
+        RefreshRobotErrors();
+        RefreshStatistics();
+    }
+    return bSuccess;
+}
+
+std::string CMessagingTestDlg::StatisticsLine(int64_t nNow) const {
+    const int anSeconds[4] = {1, 5, 10, 20};
+    int anFailed[4] = {}, anTotal[4] = {};
+    const int64_t nFrequency = std::max<int64_t>(GetCounterFrequency(), 1);
+    const int nEntries = std::min(nTotalPings, kHistory);
+    for (int i = 0; i < nEntries; ++i) {
+        const HistoryEntry& e = history[size_t((nTotalPings - i) % kHistory)];
+        const int64_t nAge = nNow - e.nTime;
+        if (nAge > 20 * nFrequency)
+            break;
+        for (int k = 0; k < 4; ++k)
+            if (nAge <= anSeconds[k] * nFrequency) {
+                ++anTotal[k];
+                if (!e.bSuccess)
+                    ++anFailed[k];
+            }
+    }
+    char sz[256];
+    std::snprintf(sz, sizeof sz,
+                  "Failed/Total Pings: %d/%d; Last %d/%d/%d/%d seconds: %d/%d; %d/%d; %d/%d; %d/%d",
+                  nTotalPings - nSuccessfulPings, nTotalPings, 1, 5, 10, 20, anFailed[0], anTotal[0],
+                  anFailed[1], anTotal[1], anFailed[2], anTotal[2], anFailed[3], anTotal[3]);
+    return sz;
+}
+
+void CMessagingTestDlg::RefreshStatistics() {
+    SetStatusText(StatisticsLine(Now()));
+}
+
+void CMessagingTestDlg::RefreshRobotErrors() {
+    std::string strText;
+    for (int i = 0; i < 8; ++i) {
+        if (i)
+            strText += "\n";
+        strText += std::to_string(uint16_t(anRobotErrors[i] - anRobotErrorBaseline[i]));
+    }
+    SetDlgItemTextIfChanged(IDC_ROBOT_ERRORS, strText);
+    RefreshLinkErrors();
+}
+
+void CMessagingTestDlg::RefreshLinkErrors() {
+    int anCounters[5] = {};
+    std::string strText;
+    if (g_pCurrentLink && g_pCurrentLink->GetCounters(anCounters)) {
+        char sz[96];
+        std::snprintf(sz, sizeof sz, "%d\n%d\n%d\n%d\n%d", anCounters[0], anCounters[1], anCounters[2],
+                      anCounters[3], anCounters[4]);
+        strText = sz;
+    }
+    SetDlgItemTextIfChanged(IDC_LINK_ERRORS, strText);
+}
+
+bool CMessagingTestDlg::ConnectIdleStep() {
+    if (g_pCurrentLink)
+        g_pCurrentLink->FlushInput();
+    if (bCancelled)
+        return true;
+    if (nTestState != 0)
+        return false;
+    OpenStep(false);
+    if (IsLinkConnected()) {
+        RefreshRobotErrors();
+        nTestState = 1;
+    }
+    return true;
+}
+
+// ---- the RCX infra-red test ------------------------------------------------------------------------
+
+CRcxIrTestDlg::CRcxIrTestDlg() {
+    for (int nId : {1065, 1067, 1081, 1206, 1207, 1175, 1174, 1176, 1177, 1197, 1198, 1199, 1203, 1211})
+        AddControl(nId);
+    CRcxIrTestDlg::LoadFromSettings();
+}
+
+void CRcxIrTestDlg::LoadFromSettings() {
+    CMessagingTestDlg::LoadFromSettings();
+    if (IsRcxPlatform()) {
+        nPreambleLength = theSettings.PreambleSize;
+        nRcxRange = theSettings.LongRange != 0 ? 1 : 0;
+        bInsertPreamble = theSettings.AutoInsertPreambleForRobustness != 0;
+        nTowerRange = std::clamp(int(theSettings.USBTransmitRange), 0, 2);
+    } else {
+        nPreambleLength = nRcxRange = nTowerRange = 0;
+        bInsertPreamble = false;
+    }
+}
+
+void CRcxIrTestDlg::StoreToSettings() {
+    CMessagingTestDlg::StoreToSettings();
+    theSettings.sBlipPing = std::clamp(nPingType, 0, 3);
+    if (IsRcxPlatform()) {
+        theSettings.LongRange = nRcxRange == 1;
+        theSettings.AutoInsertPreambleForRobustness = bInsertPreamble;
+        theSettings.PreambleSize = nPreambleLength;
+        theSettings.USBTransmitRange = std::clamp(nTowerRange, 0, 2);
+    }
+}
+
+void CRcxIrTestDlg::EnableLinkControls() {
+    const bool bConnected = IsLinkConnected();
+    for (int nId : {1201, 1206, 1207, 1065, 1067})
+        EnableWindowIfChanged(nId, bConnected);
+    CMessagingTestDlg::EnableLinkControls();
+}
+
+void CRcxIrTestDlg::EnableTowerControls(bool bConnected) {
+    const bool bTower =
+        bConnected && strPortName.size() > 1 && strPortName.find("LEGOTOWER", 1) != std::string::npos;
+    for (int nId : {1175, 1174, 1176, 1177, 1195, 1196, 1159, 1197, 1198, 1199, 1203, 1069, 1068, 1077, 1160})
+        EnableWindowIfChanged(nId, bTower);
+}
+
+void CRcxIrTestDlg::OnRcxRange(int nRange) {
+    if (UpdateIfChanged(nRcxRange, nRange))
+        nTestState = 7;
+}
+
+void CRcxIrTestDlg::OnTowerRange(int nRange) {
+    if (UpdateIfChanged(nTowerRange, nRange))
+        nTestState = 8;
+}
+
+void CRcxIrTestDlg::OnPreambleEdited(int nLength) {
+    if (nLength < 0 || nLength > 10)
+        return;
+    if (UpdateIfChanged(nPreambleLength, nLength))
+        SendPreambleSize(nPreambleLength);
+}
+
+void CRcxIrTestDlg::OnBlipVolume(int nVolume) {
+    nVolume = std::clamp(nVolume, 0, 15);
+    // Only a moved slider reaches the robot, not every repaint of it.
+    if (nVolume == nBlipVolume)
+        return;
+    nBlipVolume = nVolume;
+    SetValue(24, 30, nBlipVolume);
+}
+
+bool CRcxIrTestDlg::IdleStep(int) {
+    if (ConnectIdleStep())
+        return true;
+    switch (nTestState) {
+    case 1:
+        SendPreambleSize(nPreambleLength);
+        [[fallthrough]];
+    case 2:
+        EnableLinkControls();
+        nTestState = 3;
+        LogMessageChars("'Pinging' RCX", 15);
+        break;
+    case 3:
+        PingOnce();
+        break;
+    case 4:
+        if (!ChangeBaudRate(nBaudChoice, true)) {
+            nBaudChoice = nPreviousBaudChoice;
+        }
+        nPreviousBaudChoice = nBaudChoice;
+        nTestState = 3;
+        break;
+    case 6:
+        SetComplementMode(nComplementOff == 0, true);
+        nTestState = 3;
+        break;
+    case 7:
+        SendLongRangeSetting();
+        nTestState = 3;
+        break;
+    case 8:
+        if (CCommLinkMessaging* pLink = CurrentMessagingLink()) {
+            int nApplied = nTowerRange;
+            pLink->SetTransmitRange(nTowerRange, nApplied);
+            nTowerRange = nApplied;
+        }
+        nTestState = 3;
+        break;
+    case 11:
+        break;
+    default:
+        nTestState = 3;
+        break;
+    }
+    return true;
+}
+
+// ---- the NXT and TETRIX ping test ------------------------------------------------------------------
+
+CRobotPingTestDlg::CRobotPingTestDlg() {
+    nPingType = 0;
+    nTestState = 0;
+    CMessagingTestDlg::LoadFromSettings();
+}
+
+bool CRobotPingTestDlg::DownloadSystemConfig() {
+    if (!IsRcxPlatform())
+        return true;
+    return CMessagingTestDlg::DownloadSystemConfig();
+}
+
+bool CRobotPingTestDlg::IdleStep(int) {
+    if (ConnectIdleStep())
+        return true;
+    switch (nTestState) {
+    case 1:
+        EnableLinkControls();
+        nTestState = 2;
+        LogMessageChars("'Pinging' Robot Controller", 15);
+        break;
+    case 2:
+        PingOnce();
+        break;
+    case 3:
+    case 4:
+        nTestState = 2;
+        PingOnce();
+        break;
+    case 6:
+        break;
+    default:
+        nTestState = 2;
+        break;
+    }
+    return true;
+}
+
+// ---- the command ---------------------------------------------------------------------------------
+
+void ResetLinkTestForTests() {
+    g_nPingCounter = -1;
+}
+
+void SetLinkTestWindowFactory(std::function<CMessagingTestDlg*(bool bRcx)> fnFactory) {
+    g_fnTestWindowFactory = std::move(fnFactory);
+}
+
+void OnStartLinkTest() {
+    if (CCommWindowDlg* pOpen = GetActiveCommWindowDlg(); pOpen && pOpen->GetWindowKind() == 10) {
+        pOpen->RestoreForeground();
+        return;
+    }
+    if (!CloseCommWindow(false))
+        return;
+    const bool bRcx = IsRcxPlatform();
+    CMessagingTestDlg* pWindow = g_fnTestWindowFactory ? g_fnTestWindowFactory(bRcx) : nullptr;
+    if (!pWindow)
+        pWindow = bRcx ? static_cast<CMessagingTestDlg*>(new CRcxIrTestDlg()) : new CRobotPingTestDlg();
+    if (!pWindow->CreateAndShow())
+        pWindow->Close(true);
+}

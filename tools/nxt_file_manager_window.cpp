@@ -1,0 +1,57 @@
+#include "tools/nxt_file_manager_window.h"
+
+#include "core/info_output.h"
+#include "link/comm_link.h"
+#include "platform/nxt/kestrafon.h"
+
+namespace {
+std::function<CNxtFileManagerDlg*()> g_fnFileManagerFactory;
+} // namespace
+
+CNxtFileManagerDlg::CNxtFileManagerDlg()
+    : manager([] { return g_pCurrentLink ? g_pCurrentLink->GetNxtTransport() : nullptr; }) {
+    manager.fnStatus = [this](const std::string& strText) {
+        SetStatusText(strText);
+        LogMessageChars(strText.c_str(), 20);
+    };
+}
+
+CNxtFileManagerDlg::~CNxtFileManagerDlg() = default;
+
+bool CNxtFileManagerDlg::OpenStep(bool bFirstTry) {
+    const bool bUsable = CCommWindowDlg::OpenStep(bFirstTry);
+    if (bUsable && !manager.bListedOnce) {
+        manager.OnConnected();
+        if (fnListChanged)
+            fnListChanged();
+    }
+    return bUsable;
+}
+
+bool CNxtFileManagerDlg::IdleStep(int) {
+    if (!g_pCurrentLink)
+        return true;
+    if (OpenStep(false) && !bCancelled)
+        manager.StepMode(1);
+    return true;
+}
+
+void SetNxtFileManagerFactory(std::function<CNxtFileManagerDlg*()> fnFactory) {
+    g_fnFileManagerFactory = std::move(fnFactory);
+}
+
+void OnNxtFileManagement() {
+    if (CCommWindowDlg* pOpen = GetActiveCommWindowDlg(); pOpen && pOpen->GetWindowKind() == 16) {
+        pOpen->RestoreForeground();
+        return;
+    }
+    if (!CloseCommWindow(false))
+        return;
+    if (!platform::nxt::LoadKestrafonLibrary())
+        return;
+    CNxtFileManagerDlg* pWindow = g_fnFileManagerFactory ? g_fnFileManagerFactory() : nullptr;
+    if (!pWindow)
+        pWindow = new CNxtFileManagerDlg();
+    if (!pWindow->CreateCommWindow())
+        pWindow->Close(true);
+}
