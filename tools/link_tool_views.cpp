@@ -38,8 +38,6 @@ template <class TModel> bool TWxLinkTestWindow<TModel>::CreateDialogWindow() {
     if (!TWxCommWindow<TModel>::CreateDialogWindow())
         return false;
     CCommWindowView* pView = this->GetView();
-    // A window without a stored placement comes back from the placement disabled.
-    pView->Enable();
     auto* pTop = new wxBoxSizer(wxVERTICAL);
 
     wxString aTypes[] = {"Silent", "Blip 1", "Get Errors", "Counter", "Variable Length"};
@@ -147,8 +145,6 @@ bool CWxNxtFileManagerWindow::CreateDialogWindow() {
     if (!TWxCommWindow<CNxtFileManagerDlg>::CreateDialogWindow())
         return false;
     CCommWindowView* pView = GetView();
-    // A window without a stored placement comes back from the placement disabled.
-    pView->Enable();
     pView->SetTitle("Robot File Management Utility");
     auto* pTop = new wxBoxSizer(wxHORIZONTAL);
     auto* pLeft = new wxBoxSizer(wxVERTICAL);

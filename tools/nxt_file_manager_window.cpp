@@ -8,8 +8,7 @@ namespace {
 std::function<CNxtFileManagerDlg*()> g_fnFileManagerFactory;
 } // namespace
 
-CNxtFileManagerDlg::CNxtFileManagerDlg()
-    : manager([] { return g_pCurrentLink ? g_pCurrentLink->GetNxtTransport() : nullptr; }) {
+CNxtFileManagerDlg::CNxtFileManagerDlg() : manager([] { return GetCurrentNxtTransport(); }) {
     manager.fnStatus = [this](const std::string& strText) {
         SetStatusText(strText);
         LogMessageChars(strText.c_str(), 20);
@@ -26,14 +25,6 @@ bool CNxtFileManagerDlg::OpenStep(bool bFirstTry) {
             fnListChanged();
     }
     return bUsable;
-}
-
-bool CNxtFileManagerDlg::IdleStep(int) {
-    if (!g_pCurrentLink)
-        return true;
-    if (OpenStep(false) && !bCancelled)
-        manager.StepMode(1);
-    return true;
 }
 
 void SetNxtFileManagerFactory(std::function<CNxtFileManagerDlg*()> fnFactory) {

@@ -4,10 +4,11 @@
 #pragma once
 #include "tools/comm_window.h"
 #include "tools/nxt_file_manager.h"
+#include "tools/nxt_tool_window.h"
 
 #include <functional>
 
-class CNxtFileManagerDlg : public CCommWindowDlg {
+class CNxtFileManagerDlg : public CNxtToolDlg {
   public:
     CNxtFileManagerDlg();
     ~CNxtFileManagerDlg() override;
@@ -16,7 +17,9 @@ class CNxtFileManagerDlg : public CCommWindowDlg {
     int GetWindowKind() override { return 16; }
     void AbortOperation() override { manager.SetMode(0); }
     bool OpenStep(bool bFirstTry) override;
-    bool IdleStep(int nIdleCount) override;
+    // The mode and its step counter are the file manager's own.
+    void SetMode(int nNewMode) override { manager.SetMode(nNewMode); }
+    void StepMode(int nHow) override { manager.StepMode(nHow); }
 
     CNxtFileManager manager;
     // Called after every change of the list or the buttons, so the dialog shows them.
