@@ -234,3 +234,75 @@ TEST_F(ListWindowsRcxTest, ASilentRobotLeavesTheValuesAndMovesThePollOn) {
 }
 
 } // namespace
+
+namespace {
+
+// The NXT's globals through its variable-memory read: little-endian words, the byte halves and
+// labels by that order, and a failed read never shown as fresh.
+class NxtGlobalsTest : public DebuggerTest {
+  protected:
+    void SetUp() override {
+        DebuggerTest::SetUp();
+        theSettings.PlatformType = PLATFORM_NXT;
+    }
+    void TearDown() override {
+        SetNxtVariableReader(nullptr);
+        DebuggerTest::TearDown();
+    }
+};
+
+TEST_F(NxtGlobalsTest, WordsAndBytesFollowTheLittleEndianOrder) {
+    theSettings.IncludeSystemDefinitions = 0;
+    helper->AddFile("main.c", "char cLow;\nchar cHigh;\nlong nBig;\n"
+                              "task main()\n{\n  cLow = 1;\n  cHigh = 2;\n  nBig = 3;\n}\n");
+    CompileResult result = helper->Compile("main.c");
+    ASSERT_EQ(0, result.nErrors) << DescribeMessages(result.messages);
+    CGlobalVariablesWnd window;
+    window.CreateListWindow();
+    window.bHeadlessVisible = true;
+    ASSERT_EQ(3, window.GetRowCount());
+    std::vector<uint8_t> memory(64, 0);
+    int nByteRows = 0;
+    for (int r = 0; r < 3; ++r) {
+        const int o = window.Entry(r).nOffset;
+        if (window.GetCellText(r, 1) == "nBig") {
+            const uint32_t v = 70000; // little-endian: the low word first
+            for (int k = 0; k < 4; ++k)
+                memory[size_t(o + k)] = uint8_t(v >> (8 * k));
+        } else {
+            memory[size_t(o)] = uint8_t(window.GetCellText(r, 1) == "cLow" ? 0x41 : 0x42);
+            EXPECT_EQ(std::to_string(o / 2) + (o % 2 ? "H" : "L"), window.GetCellText(r, 0))
+                << "the odd byte is the high half of its word";
+            ++nByteRows;
+        }
+    }
+    EXPECT_EQ(2, nByteRows);
+    int nReads = 0;
+    SetNxtVariableReader([&](int nOffset, int nBytes, uint8_t* pBuffer) {
+        ++nReads;
+        for (int i = 0; i < nBytes; ++i)
+            pBuffer[i] = memory[size_t(nOffset + i)];
+        return true;
+    });
+    ASSERT_TRUE(window.RefreshGlobalRange(0, 16));
+    EXPECT_EQ(1, nReads);
+    for (int r = 0; r < 3; ++r) {
+        const std::string strName = window.GetCellText(r, 1);
+        const std::string strExpected = strName == "nBig"   ? "70000"
+                                        : strName == "cLow" ? "65 ('A')"
+                                                            : "66 ('B')";
+        EXPECT_EQ(strExpected, window.GetCellText(r, 2)) << strName;
+    }
+    EXPECT_TRUE(LogHas("Loading global locations 0 - 7"));
+
+    SetNxtVariableReader([](int, int, uint8_t*) { return false; });
+    std::fill(memory.begin(), memory.end(), 0);
+    EXPECT_FALSE(window.RefreshGlobalRange(0, 16));
+    EXPECT_TRUE(g_debugRetry.bLastReadFailed);
+    int nLowRow = 0;
+    while (nLowRow < 2 && window.GetCellText(nLowRow, 1) != "cLow")
+        ++nLowRow;
+    EXPECT_EQ("65 ('A')", window.GetCellText(nLowRow, 2)) << "the last values stay";
+}
+
+} // namespace
