@@ -30,6 +30,7 @@
 #include "debugger/breakpoints.h"
 #include "debugger/debug_window_manager.h"
 #include "debugger/debugger_shell.h"
+#include "debugger/list_window_factory.h"
 #include "debugger/memory_map.h"
 #include "link/usb_tower_link.h"
 #include "platform/wx/wx_modal_hook.h"
@@ -204,6 +205,7 @@ bool CVeltraApp::InitInstance() {
     SetDebuggerShell(&g_debuggerShell);
     RegisterProgramMemoryMapFactory();
     RegisterBreakpointListFactory();
+    RegisterDebugWindowKinds();
     CreateProgramMemoryMap();
 
     m_pMainFrame = new CMainFrame();

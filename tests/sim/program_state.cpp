@@ -45,7 +45,29 @@ bool CSimProgramState::AnswerDebugRequest(const std::vector<uint8_t>& m, std::ve
             reply[i] ^= kReplyMask;
     };
     auto definedTask = [&](int n) { return n >= 0 && n < GetTaskCount() && tasks[size_t(n)].nState != 0; };
+    auto put32 = [&](uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            reply.push_back(uint8_t(m_bBigEndian ? v >> (8 * (3 - k)) : v >> (8 * k)));
+    };
     switch (m[0] & 0xF7) {
+    case 0xB6: // the clocks: system, program, timers 1 to 4
+        put32(devices.nSystemTime);
+        put32(devices.nProgramTime);
+        for (uint32_t t : devices.anTimers)
+            put32(t);
+        mask();
+        return true;
+    case 0xD6: // device variables
+        if (devices.sensorValues.empty())
+            return false;
+        for (int16_t v : devices.sensorValues)
+            Put16(reply, uint16_t(v));
+        reply.insert(reply.end(), devices.sensorTypes.begin(), devices.sensorTypes.end());
+        reply.insert(reply.end(), devices.sensorModes.begin(), devices.sensorModes.end());
+        for (int8_t p : devices.motorPowers)
+            reply.push_back(uint8_t(p));
+        mask();
+        return true;
     case 0x01: { // DebugGetStatus: offset, count
         std::vector<uint8_t> block = StatusBlock();
         for (int i = 0; i < at(2); ++i) {

@@ -57,6 +57,18 @@ class IDebugRequestListener {
     virtual void OnProgramCounterSet(int /*nTask*/, int /*nAddress*/) {}
 };
 
+// The clocks and devices the debugger's timers, motors and sensors windows read: answered with
+// 0xB6 (system time, program time, timers 1 to 4, each 32 bits) and, once a test gives sensors,
+// 0xD6 (sensor values, types, modes, motor powers).
+struct CSimDevices {
+    uint32_t nSystemTime = 0;
+    uint32_t nProgramTime = 0;
+    uint32_t anTimers[4] = {};
+    std::vector<int16_t> sensorValues;
+    std::vector<uint8_t> sensorTypes, sensorModes;
+    std::vector<int8_t> motorPowers;
+};
+
 class CSimProgramState {
   public:
     // The platform's task count and byte order of 16-bit values (RCX: 10, big-endian).
@@ -72,6 +84,7 @@ class CSimProgramState {
     std::map<int, CSimBreakpoint> breakpoints; // by slot
     IDebugRequestListener* pListener = nullptr;
     int nExceptionClears = 0;
+    CSimDevices devices;
 
     // A downloaded program: tasks 0..n-1 defined and stopped, a new program byte.
     void LoadProgram(int nDefinedTasks);

@@ -304,6 +304,8 @@ std::vector<uint8_t> CSimulatedRcx::Answer(const std::vector<uint8_t>& m, bool& 
     }
     case 0xD3:
         m_values[{at(1), word(2)}] = int16_t(word(5));
+        if (at(1) == 43) // a word of variable memory is the variable that 0xD4 reads
+            m_values[{0, word(2)}] = int16_t(word(5));
         break;
     case 0x05:
         m_values[{at(1), at(2)}] = word(4);
@@ -359,8 +361,11 @@ std::vector<uint8_t> CSimulatedRcx::Answer(const std::vector<uint8_t>& m, bool& 
         mask();
         break;
     case 0xD4:
-        for (int i = 0; i < at(3); ++i)
-            put16(int(m_values[{0, at(1) * 256 + at(2) + i}]));
+        for (int i = 0; i < at(3); ++i) { // the words of variable memory, high byte first
+            int v = int(m_values[{0, at(1) * 256 + at(2) + i}]);
+            reply.push_back(uint8_t(v >> 8));
+            reply.push_back(uint8_t(v));
+        }
         mask();
         break;
     case 0xD6:

@@ -84,7 +84,9 @@ TEST(ProgramDebug, DockedInTheIdeWhileTheRobotRuns) {
     // The debugger windows' commands while it is open: at the basic level the simpler kinds only.
     EXPECT_TRUE(app.Query(ID_DEBUG_WINDOW_FIRST + 2).bEnabled);
     EXPECT_FALSE(app.Query(ID_DEBUG_WINDOW_FIRST + 0).bEnabled);
-    EXPECT_FALSE(app.Query(ID_DEBUG_WINDOW_FIRST + 2).bChecked);
+    EXPECT_TRUE(app.Query(ID_DEBUG_WINDOW_FIRST + 2).bChecked)
+        << "the first debugging layout shows the globals";
+    EXPECT_FALSE(app.Query(ID_DEBUG_WINDOW_FIRST + 4).bChecked);
     std::string strShot = app.Screenshot("program_debug_docked", nullptr, pWindow->GetPane());
     EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
 

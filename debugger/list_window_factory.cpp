@@ -1,0 +1,45 @@
+#include "debugger/list_window_factory.h"
+
+#include "debugger/debug_list_pane.h"
+#include "debugger/device_list_windows.h"
+#include "debugger/global_variables_window.h"
+#include "debugger/task_status_window.h"
+
+#include <array>
+
+namespace {
+
+std::array<DebugWindowMaker, kDebugWindowKindCount>& Makers() {
+    static std::array<DebugWindowMaker, kDebugWindowKindCount> makers;
+    return makers;
+}
+
+template <typename T, auto... args> DebugWindowMaker ListWindow() {
+    return [] {
+        auto pWindow = std::make_unique<T>(args...);
+        pWindow->CreateListWindow();
+        AttachDebugListPane(*pWindow);
+        return std::unique_ptr<IDebugWindow>(std::move(pWindow));
+    };
+}
+
+} // namespace
+
+void RegisterDebugWindowKind(int nKind, DebugWindowMaker fnMaker) {
+    if (nKind >= 0 && nKind < kDebugWindowKindCount)
+        Makers()[size_t(nKind)] = std::move(fnMaker);
+}
+
+void RegisterDebugWindowKinds() {
+    RegisterDebugWindowKind(0, ListWindow<CTaskStatusWnd, false>());
+    RegisterDebugWindowKind(1, ListWindow<CTaskStatusWnd, true>());
+    RegisterDebugWindowKind(2, ListWindow<CGlobalVariablesWnd>());
+    RegisterDebugWindowKind(4, ListWindow<CTimersWnd>());
+    RegisterDebugWindowKind(17, ListWindow<CMotorsWnd>());
+    RegisterDebugWindowKind(18, ListWindow<CSensorsWnd>());
+    SetDebugWindowFactory([](int nKind) -> std::unique_ptr<IDebugWindow> {
+        if (nKind < 0 || nKind >= kDebugWindowKindCount || !Makers()[size_t(nKind)])
+            return nullptr;
+        return Makers()[size_t(nKind)]();
+    });
+}

@@ -1,0 +1,308 @@
+// The globals, timers, motors and sensors windows against the simulated RCX over a
+// pseudo-terminal, with a compiled program: the reads on the wire, the values shown, the values
+// typed into cells written back to the robot, and the global snapshot files.
+#include "debug_fixture.h"
+
+#include "core/device_types.h"
+#include "debugger/device_list_windows.h"
+#include "debugger/global_variables_window.h"
+#include "debugger/list_window_factory.h"
+
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+class ListWindowsRcxTest : public DebuggerTest {
+  protected:
+    void SetUp() override {
+        DebuggerTest::SetUp();
+        UseSimulatedRcx();
+        RegisterDebugWindowKinds();
+    }
+    void TearDown() override {
+        g_debugger.nDebugRefreshMode = REFRESH_NOT_CHOSEN;
+        DebuggerTest::TearDown();
+    }
+    void CompileGlobals(const std::string& strText) {
+        theSettings.IncludeSystemDefinitions = 0;
+        helper->AddFile("main.c", strText);
+        CompileResult result = helper->Compile("main.c");
+        ASSERT_EQ(0, result.nErrors) << DescribeMessages(result.messages);
+        RegisterCodeSegments(*pProgramNode);
+    }
+    // The debugger open and connected, the window of the kind made and shown.
+    template <typename T> T* OpenWindow(int nKind) {
+        pDebugger = OpenDebugger();
+        if (!pDebugger || !PollUntil(pDebugger, [&] { return pDebugger->nPollState >= 9; }))
+            return nullptr;
+        CreateDebugWindow(nKind);
+        auto* pWindow = dynamic_cast<T*>(GetDebugWindow(nKind));
+        if (pWindow)
+            pWindow->ShowPane(1);
+        return pWindow;
+    }
+    // Polls until a whole refresh cycle has passed with the window shown.
+    bool PollCycles(int nCycles) {
+        for (int i = 0; i < nCycles; ++i) {
+            pDebugger->RequestOneShotRefresh();
+            int nStart = pDebugger->nOneShotCount;
+            if (!PollUntil(pDebugger,
+                           [&] { return pDebugger->nOneShotCount != nStart || pDebugger->nPollState == 0; }))
+                return false;
+        }
+        return true;
+    }
+    std::vector<std::vector<uint8_t>> Sent(uint8_t nOpcode) {
+        std::vector<std::vector<uint8_t>> out;
+        for (std::vector<uint8_t> m : robot.Messages())
+            if (!m.empty() && (m[0] & 0xF7) == nOpcode) {
+                m[0] &= 0xF7;
+                out.push_back(m);
+            }
+        return out;
+    }
+    CProgramDebugDlg* pDebugger = nullptr;
+};
+
+TEST_F(ListWindowsRcxTest, AGlobalIsReadEditedAndWrittenBack) {
+    CompileGlobals("short x;\ntask main()\n{\n  x = 5;\n}\n");
+    auto* pWindow = OpenWindow<CGlobalVariablesWnd>(2);
+    ASSERT_TRUE(pWindow);
+    ASSERT_EQ(1, pWindow->GetRowCount());
+    const int w = pWindow->Entry(0).nOffset / 2;
+    EXPECT_EQ("x", pWindow->GetCellText(0, 1));
+    EXPECT_EQ(std::to_string(w), pWindow->GetCellText(0, 0));
+    robot.SetValue(0, w, 5);
+    robot.ClearHistory();
+    ASSERT_TRUE(PollUntil(pDebugger, [&] { return pWindow->GetCellText(0, 2) == "5"; }));
+    std::vector<std::vector<uint8_t>> reads = Sent(0xD4);
+    ASSERT_FALSE(reads.empty());
+    EXPECT_EQ((std::vector<uint8_t>{0xD4, uint8_t(w >> 8), uint8_t(w), 0x01}), reads[0]);
+    EXPECT_TRUE(LogHas("Reading global locations " + std::to_string(w) + " - " + std::to_string(w)));
+
+    robot.ClearHistory();
+    pWindow->OnCellEdited(0, 2, "0x10");
+    std::vector<std::vector<uint8_t>> writes = Sent(0xD3);
+    ASSERT_EQ(1u, writes.size());
+    EXPECT_EQ((std::vector<uint8_t>{0xD3, 0x2B, uint8_t(w), uint8_t(w >> 8), 0x02, 0x10, 0x00}), writes[0]);
+    EXPECT_EQ("16", pWindow->GetCellText(0, 2));
+    EXPECT_EQ(16, robot.GetValue(43, w));
+    EXPECT_EQ(16, robot.GetValue(0, w)) << "the robot's variable holds the new value";
+
+    robot.ClearHistory();
+    pWindow->OnCellEdited(0, 2, "1.5");
+    pWindow->OnCellEdited(0, 2, "");
+    EXPECT_TRUE(Sent(0xD3).empty()) << "rejected texts write nothing";
+
+    theSettings.HexadecimalVariableDisplay = 1;
+    ASSERT_TRUE(PollUntil(pDebugger, [&] { return pWindow->GetCellText(0, 2) == "0x10"; }));
+    theSettings.HexadecimalVariableDisplay = 0;
+}
+
+TEST_F(ListWindowsRcxTest, ValuesFollowTheBigEndianWordOrder) {
+    CompileGlobals("long nBig;\nshort nSmall;\ntask main()\n{\n  nBig = 1;\n  nSmall = 2;\n}\n");
+    auto* pWindow = OpenWindow<CGlobalVariablesWnd>(2);
+    ASSERT_TRUE(pWindow);
+    ASSERT_EQ(2, pWindow->GetRowCount());
+    int nLongRow = pWindow->GetCellText(0, 1) == "nBig" ? 0 : 1;
+    const int w = pWindow->Entry(nLongRow).nOffset / 2;
+    robot.SetValue(0, w, 0x0001);
+    robot.SetValue(0, w + 1, 0x1170);
+    ASSERT_TRUE(PollUntil(pDebugger, [&] { return pWindow->GetCellText(nLongRow, 2) == "70000"; }))
+        << pWindow->GetCellText(nLongRow, 2);
+    robot.ClearHistory();
+    pWindow->OnCellEdited(nLongRow, 2, "-2");
+    std::vector<std::vector<uint8_t>> writes = Sent(0xD3);
+    ASSERT_EQ(2u, writes.size()) << "two words, high first";
+    EXPECT_EQ((std::vector<uint8_t>{0xD3, 0x2B, uint8_t(w), uint8_t(w >> 8), 0x02, 0xFF, 0xFF}), writes[0]);
+    EXPECT_EQ((std::vector<uint8_t>{0xD3, 0x2B, uint8_t(w + 1), uint8_t((w + 1) >> 8), 0x02, 0xFE, 0xFF}),
+              writes[1]);
+    EXPECT_EQ("-2", pWindow->GetCellText(nLongRow, 2));
+}
+
+TEST_F(ListWindowsRcxTest, SnapshotsGetIncreasingNumbersAndSkipExistingFiles) {
+    CompileGlobals("short x;\ntask main()\n{\n  x = 5;\n}\n");
+    auto* pWindow = OpenWindow<CGlobalVariablesWnd>(2);
+    ASSERT_TRUE(pWindow);
+    robot.SetValue(0, pWindow->Entry(0).nOffset / 2, 7);
+    ASSERT_TRUE(PollUntil(pDebugger, [&] { return pWindow->GetCellText(0, 2) == "7"; }));
+    const std::string strFolder = helper->GetFolder();
+    const std::string strFolderSlash = strFolder.back() == '/' ? strFolder : strFolder + "/";
+    pWindow->WriteGlobalSnapshot();
+    EXPECT_EQ(strFolderSlash + "GlobalSnapshot000.txt", pWindow->GetSnapshotPath());
+    std::ifstream first(strFolderSlash + "GlobalSnapshot000.txt");
+    std::stringstream text;
+    text << first.rdbuf();
+    EXPECT_EQ(" " + std::to_string(pWindow->Entry(0).nOffset) + ", \t  x, \t  7\n", text.str());
+    // One more file beside it: the next snapshot skips it.
+    std::ofstream(strFolderSlash + "GlobalSnapshot001.txt") << "kept";
+    pWindow->WriteGlobalSnapshot();
+    EXPECT_EQ(strFolderSlash + "GlobalSnapshot002.txt", pWindow->GetSnapshotPath());
+    EXPECT_NE(std::string::npos, AllBoxes().find("Skipped existing snapshot files: 1"));
+    EXPECT_NE(std::string::npos,
+              AllBoxes().find("Saving to file '" + strFolderSlash + "GlobalSnapshot002.txt'"));
+    std::ifstream kept(strFolderSlash + "GlobalSnapshot001.txt");
+    std::string strKept;
+    kept >> strKept;
+    EXPECT_EQ("kept", strKept) << "an existing file is never overwritten";
+}
+
+TEST_F(ListWindowsRcxTest, TimersShowTheTimeSinceEachWasReset) {
+    CompileGlobals("task main()\n{\n}\n");
+    robot.EditProgram([](sim::CSimProgramState& program) {
+        program.devices.nSystemTime = 65000;
+        program.devices.nProgramTime = 1500;
+        program.devices.anTimers[0] = 65000;
+        program.devices.anTimers[1] = 5000;
+    });
+    auto* pWindow = OpenWindow<CTimersWnd>(4);
+    ASSERT_TRUE(pWindow);
+    ASSERT_TRUE(PollUntil(pDebugger, [&] { return pWindow->GetCellText(0, 2) == "1:05.000 sec"; }))
+        << pWindow->GetCellText(0, 2);
+    EXPECT_EQ("nSysTime", pWindow->GetCellText(0, 1));
+    EXPECT_EQ("1.500 sec", pWindow->GetCellText(1, 2));
+    EXPECT_EQ("T1", pWindow->GetCellText(2, 0));
+    EXPECT_EQ("0.000 sec", pWindow->GetCellText(2, 2)) << "reset just now";
+    EXPECT_EQ("1:00.000 sec", pWindow->GetCellText(3, 2));
+    EXPECT_EQ("1:05.000 sec", pWindow->GetCellText(4, 2));
+
+    robot.ClearHistory();
+    pWindow->OnCellEdited(3, 2, "0");
+    std::vector<std::vector<uint8_t>> writes = Sent(0xD3);
+    ASSERT_EQ(1u, writes.size());
+    EXPECT_EQ((std::vector<uint8_t>{0xD3, 26, 1, 0, 0x02, 0, 0}), writes[0])
+        << "timer T2: source 26, index 1";
+    EXPECT_EQ("0", pWindow->GetCellText(3, 2));
+    pWindow->OnCellEdited(1, 2, "5");
+    EXPECT_EQ(1u, Sent(0xD3).size()) << "the program clock is not editable";
+}
+
+TEST_F(ListWindowsRcxTest, SensorsAndMotorsFromTheDeviceVariables) {
+    CompileGlobals("task main()\n{\n}\n");
+    robot.EditProgram([](sim::CSimProgramState& program) {
+        program.devices.sensorValues = {1, 235, 512};
+        program.devices.sensorTypes = {1, 0, 1};
+        program.devices.sensorModes = {32, 160, 0};
+        program.devices.motorPowers = {-100, 0, 75};
+    });
+    auto* pSensors = OpenWindow<CSensorsWnd>(18);
+    ASSERT_TRUE(pSensors);
+    CreateDebugWindow(17);
+    auto* pMotors = dynamic_cast<CMotorsWnd*>(GetDebugWindow(17));
+    ASSERT_TRUE(pMotors);
+    pMotors->ShowPane(1);
+    ASSERT_TRUE(PollUntil(pDebugger, [&] { return pSensors->GetCellText(1, 3) == "23.5"; }))
+        << pSensors->GetCellText(1, 3);
+    ASSERT_TRUE(PollUntil(pDebugger, [&] { return pMotors->GetCellText(0, 2) == "-100"; }));
+    const std::string strTouch = GetTypeDisplayName(g_SensorTypeTable, 1);
+    EXPECT_EQ(strTouch, pSensors->GetCellText(0, 2)) << "touch in boolean mode: the type alone";
+    EXPECT_EQ(strTouch + "::modeRaw", pSensors->GetCellText(2, 2));
+    EXPECT_EQ("512", pSensors->GetCellText(2, 3));
+    EXPECT_EQ("75", pMotors->GetCellText(2, 2));
+
+    robot.ClearHistory();
+    pMotors->OnCellEdited(1, 2, "50");
+    pSensors->OnCellEdited(0, 2, "4");
+    pSensors->OnCellEdited(0, 3, "0x10");
+    std::vector<std::vector<uint8_t>> writes = Sent(0xD3);
+    ASSERT_EQ(3u, writes.size());
+    EXPECT_EQ((std::vector<uint8_t>{0xD3, 5, 1, 0, 0x02, 50, 0}), writes[0]);
+    EXPECT_EQ((std::vector<uint8_t>{0xD3, 10, 0, 0, 0x02, 4, 0}), writes[1]);
+    EXPECT_EQ((std::vector<uint8_t>{0xD3, 9, 0, 0, 0x02, 16, 0}), writes[2]);
+}
+
+TEST_F(ListWindowsRcxTest, ASilentRobotLeavesTheValuesAndMovesThePollOn) {
+    CompileGlobals("short x;\ntask main()\n{\n  x = 5;\n}\n");
+    auto* pWindow = OpenWindow<CGlobalVariablesWnd>(2);
+    ASSERT_TRUE(pWindow);
+    robot.SetValue(0, pWindow->Entry(0).nOffset / 2, 9);
+    ASSERT_TRUE(PollUntil(pDebugger, [&] { return pWindow->GetCellText(0, 2) == "9"; }));
+    CreateDebugWindow(4);
+    auto* pTimers = dynamic_cast<CTimersWnd*>(GetDebugWindow(4));
+    ASSERT_TRUE(pTimers);
+    pTimers->ShowPane(1);
+    robot.SetSilent(true);
+    EXPECT_FALSE(pWindow->RefreshGlobalRange(pWindow->Entry(0).nOffset, 2));
+    EXPECT_TRUE(g_debugRetry.bLastReadFailed);
+    EXPECT_EQ("9", pWindow->GetCellText(0, 2)) << "the last value stays";
+    EXPECT_NE(std::string::npos, pDebugger->GetStatusLinesText(30).find("Failure Reading global locations"));
+    pTimers->BeginRefresh(1);
+    EXPECT_TRUE(pTimers->Refresh(false, false)) << "a failed timers read reports done";
+    robot.SetSilent(false);
+}
+
+} // namespace
+
+namespace {
+
+// The NXT's globals through its variable-memory read: little-endian words, the byte halves and
+// labels by that order, and a failed read never shown as fresh.
+class NxtGlobalsTest : public DebuggerTest {
+  protected:
+    void SetUp() override {
+        DebuggerTest::SetUp();
+        theSettings.PlatformType = PLATFORM_NXT;
+    }
+    void TearDown() override {
+        SetNxtVariableReader(nullptr);
+        DebuggerTest::TearDown();
+    }
+};
+
+TEST_F(NxtGlobalsTest, WordsAndBytesFollowTheLittleEndianOrder) {
+    theSettings.IncludeSystemDefinitions = 0;
+    helper->AddFile("main.c", "char cLow;\nchar cHigh;\nlong nBig;\n"
+                              "task main()\n{\n  cLow = 1;\n  cHigh = 2;\n  nBig = 3;\n}\n");
+    CompileResult result = helper->Compile("main.c");
+    ASSERT_EQ(0, result.nErrors) << DescribeMessages(result.messages);
+    CGlobalVariablesWnd window;
+    window.CreateListWindow();
+    window.bHeadlessVisible = true;
+    ASSERT_EQ(3, window.GetRowCount());
+    std::vector<uint8_t> memory(64, 0);
+    int nByteRows = 0;
+    for (int r = 0; r < 3; ++r) {
+        const int o = window.Entry(r).nOffset;
+        if (window.GetCellText(r, 1) == "nBig") {
+            const uint32_t v = 70000; // little-endian: the low word first
+            for (int k = 0; k < 4; ++k)
+                memory[size_t(o + k)] = uint8_t(v >> (8 * k));
+        } else {
+            memory[size_t(o)] = uint8_t(window.GetCellText(r, 1) == "cLow" ? 0x41 : 0x42);
+            EXPECT_EQ(std::to_string(o / 2) + (o % 2 ? "H" : "L"), window.GetCellText(r, 0))
+                << "the odd byte is the high half of its word";
+            ++nByteRows;
+        }
+    }
+    EXPECT_EQ(2, nByteRows);
+    int nReads = 0;
+    SetNxtVariableReader([&](int nOffset, int nBytes, uint8_t* pBuffer) {
+        ++nReads;
+        for (int i = 0; i < nBytes; ++i)
+            pBuffer[i] = memory[size_t(nOffset + i)];
+        return true;
+    });
+    ASSERT_TRUE(window.RefreshGlobalRange(0, 16));
+    EXPECT_EQ(1, nReads);
+    for (int r = 0; r < 3; ++r) {
+        const std::string strName = window.GetCellText(r, 1);
+        const std::string strExpected = strName == "nBig"   ? "70000"
+                                        : strName == "cLow" ? "65 ('A')"
+                                                            : "66 ('B')";
+        EXPECT_EQ(strExpected, window.GetCellText(r, 2)) << strName;
+    }
+    EXPECT_TRUE(LogHas("Loading global locations 0 - 7"));
+
+    SetNxtVariableReader([](int, int, uint8_t*) { return false; });
+    std::fill(memory.begin(), memory.end(), 0);
+    EXPECT_FALSE(window.RefreshGlobalRange(0, 16));
+    EXPECT_TRUE(g_debugRetry.bLastReadFailed);
+    int nLowRow = 0;
+    while (nLowRow < 2 && window.GetCellText(nLowRow, 1) != "cLow")
+        ++nLowRow;
+    EXPECT_EQ("65 ('A')", window.GetCellText(nLowRow, 2)) << "the last values stay";
+}
+
+} // namespace

@@ -1,0 +1,123 @@
+// The debugger's globals and timers windows docked in the IDE while the simulated RCX runs a
+// compiled program: their panes fill from the application's own idle passes and the screenshot
+// is kept.
+#include "app/command_ids.h"
+#include "app/main_frame.h"
+#include "app/veltra_app.h"
+#include "compiler/codegen/instruction_list.h"
+#include "compiler/frontend/code_segments.h"
+#include "debugger/debug_list_pane.h"
+#include "debugger/device_list_windows.h"
+#include "debugger/global_variables_window.h"
+#include "debugger/program_debug_pane.h"
+#include "sim/program_state.h"
+#include "sim/rcx_sim.h"
+#include "tools/comm_window.h"
+#include "ui/support/app_driver.h"
+
+#include <gtest/gtest.h>
+#include <wx/aui/aui.h>
+#include <wx/utils.h>
+
+namespace {
+
+const char kProgram[] =
+    "short nSpeed;\r\nlong nDistance;\r\nshort nTurns;\r\n"
+    "task main()\r\n{\r\n  while (1)\r\n  {\r\n    nSpeed = 50;\r\n    nDistance = 70000;\r\n"
+    "    nTurns = nTurns + 1;\r\n  }\r\n}\r\n";
+
+void LoadIntoRobot(sim::CSimulatedRcx& robot) {
+    std::vector<uint16_t> entries(94, 0);
+    uint16_t a = 0x4000;
+    uint16_t nMain = a;
+    if (CCodeSegment* p = GetTaskSegment(0)) {
+        entries[40] = a;
+        a = uint16_t(a + p->code.instructions.GetTotalSize());
+    }
+    entries[90] = entries[91] = a;
+    entries[92] = uint16_t(a + 3);
+    entries[93] = 0x7FFF;
+    robot.SetMemory(0x3C00, sim::RcxMemoryMapTable(entries));
+    robot.SetValue(24, 2, 0x3C00);
+    robot.EditProgram([nMain](sim::CSimProgramState& program) {
+        program.LoadProgram(1);
+        program.nDebugMode = sim::SIM_MODE_NORMAL;
+        program.tasks[0] = {sim::SIM_TASK_RUNNING, uint16_t(nMain + 3), 1, 4};
+        program.devices.nSystemTime = 65000;
+        program.devices.nProgramTime = 12250;
+        program.devices.anTimers[0] = 60000;
+    });
+}
+
+TEST(DebugListWindows, GlobalsAndTimersDockedWhileTheRobotRuns) {
+    sim::CSimulatedRcx robot;
+    ASSERT_FALSE(robot.GetPortPath().empty());
+    CAppDriver app;
+    app.SetSetting("Settings", "PlatformType", 0);
+    app.SetSetting("Communications", "RCXCommPort", robot.GetPortPath());
+    app.SetSetting("Communications", "FirstCommunication", 0);
+    app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
+    app.SetSetting("Debug", "AutostartContinuousPolling", 1);
+    // The user narrowed the columns earlier: the windows take the saved widths.
+    app.SetSetting("ListColumnWidths", "GlobalVariables", "50,110,90,0,0,0,0,0,0,0,0,0,0,0,0");
+    app.SetSetting("ListColumnWidths", "Timers", "50,90,110,0,0,0,0,0,0,0,0,0,0,0,0");
+    ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("drive.c", kProgram)));
+    app.Pump();
+    ASSERT_TRUE(app.Command(ID_COMPILE_PROGRAM));
+    app.Modal().Clear();
+
+    ASSERT_TRUE(CloseCommWindow(false));
+    auto* pWindow = new CProgramDebugWindow();
+    LoadIntoRobot(robot);
+    ASSERT_TRUE(pWindow->CreateAndShow());
+    for (int n = 0; n < 400 && pWindow->taskRows.strDebugState != "Normal"; ++n) {
+        app.Pump();
+        wxMilliSleep(5);
+    }
+    ASSERT_EQ("Normal", pWindow->taskRows.strDebugState);
+    auto* pGlobals = dynamic_cast<CGlobalVariablesWnd*>(GetDebugWindow(2));
+    auto* pTimers = dynamic_cast<CTimersWnd*>(GetDebugWindow(4));
+    ASSERT_TRUE(pGlobals && pTimers) << "the frame made the list windows";
+    ASSERT_TRUE(pGlobals->GetView()) << "with their panes";
+    ASSERT_EQ(3, pGlobals->GetRowCount());
+    for (int r = 0; r < 3; ++r) {
+        const int w = pGlobals->Entry(r).nOffset / 2;
+        const std::string strName = pGlobals->GetCellText(r, 1);
+        if (strName == "nSpeed")
+            robot.SetValue(0, w, 50);
+        else if (strName == "nDistance") {
+            robot.SetValue(0, w, 1);
+            robot.SetValue(0, w + 1, 0x1170);
+        } else
+            robot.SetValue(0, w, 12);
+    }
+    wxAuiManager* pManager = wxAuiManager::GetManager(app.Frame());
+    EXPECT_TRUE(pManager->GetPane(wxString(DebugListPaneName(2))).IsShown())
+        << "the first layout shows the globals";
+    EXPECT_FALSE(pManager->GetPane(wxString(DebugListPaneName(4))).IsShown());
+    ASSERT_TRUE(app.Command(ID_DEBUG_WINDOW_FIRST + 4));
+    EXPECT_TRUE(pManager->GetPane(wxString(DebugListPaneName(2))).IsShown());
+    EXPECT_TRUE(pManager->GetPane(wxString(DebugListPaneName(4))).IsDocked());
+    auto filled = [&] {
+        for (int r = 0; r < 3; ++r)
+            if (pGlobals->GetCellText(r, 1) == "nDistance" && pGlobals->GetCellText(r, 2) == "70000")
+                return pTimers->GetCellText(0, 2) == "1:05.000 sec";
+        return false;
+    };
+    for (int n = 0; n < 600 && !filled(); ++n) {
+        app.Pump();
+        wxMilliSleep(5);
+    }
+    ASSERT_TRUE(filled()) << pGlobals->GetCellText(0, 2) << " / " << pTimers->GetCellText(0, 2);
+    EXPECT_EQ("5.000 sec", pTimers->GetCellText(2, 2));
+    app.Pump();
+    std::string strShot = app.Screenshot("debug_globals_timers_docked");
+    EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
+
+    CloseCommWindow(true);
+    app.Pump();
+    ASSERT_TRUE(app.Close());
+}
+
+} // namespace
