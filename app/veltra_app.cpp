@@ -27,6 +27,7 @@
 #include "debugger/breakpoints.h"
 #include "debugger/debug_window_manager.h"
 #include "debugger/debugger_shell.h"
+#include "debugger/joystick_panel.h"
 #include "debugger/memory_map.h"
 #include "platform/wx/wx_modal_hook.h"
 #include "tools/comm_window.h"
@@ -182,6 +183,7 @@ bool CVeltraApp::InitInstance() {
     SetDebuggerShell(&g_debuggerShell);
     RegisterProgramMemoryMapFactory();
     RegisterBreakpointListFactory();
+    RegisterJoystickDebugWindows();
     CreateProgramMemoryMap();
 
     m_pMainFrame = new CMainFrame();
@@ -510,6 +512,7 @@ int CVeltraApp::ExitInstance() {
     SetCompileShell(nullptr);
     SetShellSettingsHooks(nullptr);
     SetDebuggerShell(nullptr);
+    platform::ShutdownJoysticks();
     SetSourceDocumentHost(nullptr);
     platform::CWxModalHook::SetOwner(nullptr);
     m_pMainFrame = nullptr;
