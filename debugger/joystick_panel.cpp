@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/message_box.h"
 #include "core/platform_model.h"
+#include "core/profile_store.h"
 #include "core/robot_config.h"
 #include "core/settings.h"
 #include "core/view_services.h"
@@ -166,11 +167,17 @@ void CJoystickControlPanel::InitControls(int nDialogId) {
         new wxCheckBox(h, IDC_JOY_AUDIBLE, "Audible Feedback", wxPoint(160, y + 4));
         if (bGameMode) {
             new wxCheckBox(h, IDC_JOY_DUAL, "Dual Joysticks", wxPoint(300, y + 4));
-            int x = 8;
+            int x = 8, yRadio = y - 28;
             for (int m = 0; m < 5; ++m) {
-                auto* pRadio = new wxRadioButton(h, IDC_JOY_MODE_FIRST + m, kModeTexts[m], wxPoint(x, y - 28),
+                auto* pRadio = new wxRadioButton(h, IDC_JOY_MODE_FIRST + m, kModeTexts[m], wxPoint(x, yRadio),
                                                  wxDefaultSize, m == 0 ? wxRB_GROUP : 0);
-                x += pRadio->GetBestSize().x + 8;
+                int nWidth = pRadio->GetBestSize().x;
+                if (x + nWidth > design.x) {
+                    x = 8;
+                    yRadio -= 24;
+                    pRadio->Move(x, yRadio);
+                }
+                x += nWidth + 8;
             }
             new wxStaticText(h, IDC_JOY_TELEOP_LABEL, "Teleop Program Name:", wxPoint(430, y + 4));
             new wxChoice(h, IDC_JOY_TELEOP_LIST, wxPoint(570, y), wxSize(126, -1));
@@ -564,8 +571,39 @@ void CJoystickControlPanel::FillDeviceCombo(int j) {
     AppendChoice(pList, "Refresh List", 33);
 }
 
+namespace {
+
+// The settings keep indexes; the name beside each finds a re-plugged controller again when
+// the enumeration put it at another index.
+std::string ControllerNameKey(int j) {
+    return FormatText("ControlJoystickName[%d]", j);
+}
+
+void FindRememberedControllers() {
+    bool bChanged = false;
+    for (int j = 0; j < 2; ++j) {
+        std::string strName = GetProfileString("FTCOptions", ControllerNameKey(j), "");
+        int nIndex = theSettings.ControlJoystick[j];
+        if (strName.empty() || (nIndex >= 0 && nIndex < platform::g_nJoystickDevices &&
+                                platform::g_joystickDevices[nIndex].pDevice &&
+                                platform::g_joystickDevices[nIndex].strName == strName))
+            continue;
+        for (int i = 0; i < platform::g_nJoystickDevices; ++i)
+            if (platform::g_joystickDevices[i].pDevice && platform::g_joystickDevices[i].strName == strName) {
+                theSettings.ControlJoystick[j] = i;
+                bChanged = true;
+                break;
+            }
+    }
+    if (bChanged)
+        SerializeControlJoysticks(PROFILE_SAVE);
+}
+
+} // namespace
+
 void CJoystickControlPanel::RefreshDeviceLists() {
     platform::EnumerateJoysticks();
+    FindRememberedControllers();
     int nSticks = bGameMode && bDualJoysticks ? 2 : 1;
     for (int j = 0; j < nSticks; ++j) {
         int nIndex = theSettings.ControlJoystick[j];
@@ -597,6 +635,9 @@ void CJoystickControlPanel::OnDeviceSelected(int j, int nValue) {
         theSettings.ControlJoystick[j] = nValue - 1;
         SerializeControlJoysticks(PROFILE_SAVE);
     }
+    if (nValue - 1 < platform::g_nJoystickDevices)
+        WriteProfileString("FTCOptions", ControllerNameKey(j),
+                           platform::g_joystickDevices[nValue - 1].strName);
 }
 
 void CJoystickControlPanel::OnDualJoysticksClicked(bool bDual) {

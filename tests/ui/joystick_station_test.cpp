@@ -19,6 +19,17 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+SDL_VirtualJoystickDesc PadNamed(const char* pszName) {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = 4;
+    desc.nbuttons = 12;
+    desc.nhats = 1;
+    desc.name = pszName;
+    return desc;
+}
+
 class JoystickStationTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -30,13 +41,7 @@ class JoystickStationTest : public ::testing::Test {
         transport = platform::nxt::allocateKestrafon(nullptr, nullptr, nullptr, nullptr, 0);
         ASSERT_TRUE(transport->openBrick(brick->UsbResource(), true)) << transport->lastErrorText();
         ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_JOYSTICK)) << SDL_GetError();
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = 4;
-        desc.nbuttons = 12;
-        desc.nhats = 1;
-        desc.name = "Test Pad";
+        SDL_VirtualJoystickDesc desc = PadNamed("Test Pad");
         nVirtualIndex = SDL_JoystickAttachVirtualEx(&desc);
         ASSERT_GE(nVirtualIndex, 0) << SDL_GetError();
     }
@@ -236,6 +241,42 @@ TEST_F(JoystickStationTest, TeleOpProgramFromTheConfigurationFile) {
     EXPECT_NE(std::string::npos, script.Texts()[0].find("It needs to be downloaded!!!")) << script.Texts()[0];
     panel->OnModeClicked(MODE_TELEOP_READY);
     EXPECT_EQ("", brick->strRunningProgram) << "a marker text is never started";
+}
+
+TEST_F(JoystickStationTest, ListsTheControllersAndFindsARepluggedOneByName) {
+    OpenStation(false);
+    int nPad = theSettings.ControlJoystick[0];
+    panel->OnDeviceSelected(0, nPad + 1);
+    EXPECT_EQ(std::to_string(nPad + 1) + ": Test Pad", panel->GetControlText(IDC_JOY_DEVICE1));
+    // Unplugged while in use: the poll finds it gone and the station says so; the next tick
+    // writes joystick 1's bytes as zeros.
+    SDL_JoystickDetachVirtual(nVirtualIndex);
+    nVirtualIndex = -1;
+    std::vector<Bytes> sent = Tick();
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(Bytes({0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), sent[0]);
+    EXPECT_TRUE(panel->IsControlShown(IDC_JOY_STATUS));
+    EXPECT_EQ("Joystick Bad State", panel->GetControlText(IDC_JOY_STATUS));
+    // Plugged in again behind another controller: "Refresh List" finds it at its new index.
+    SDL_VirtualJoystickDesc other = PadNamed("Other Pad"), again = PadNamed("Test Pad");
+    int nOther = SDL_JoystickAttachVirtualEx(&other);
+    nVirtualIndex = SDL_JoystickAttachVirtualEx(&again);
+    ASSERT_GE(nOther, 0);
+    panel->OnDeviceSelected(0, 33);
+    int nNow = theSettings.ControlJoystick[0];
+    EXPECT_EQ("Test Pad", platform::g_joystickDevices[nNow].strName);
+    EXPECT_NE(nPad, nNow);
+    EXPECT_EQ(std::to_string(nNow + 1) + ": Test Pad", panel->GetControlText(IDC_JOY_DEVICE1));
+    pad = platform::g_joystickDevices[nNow].pDevice;
+    Move(32767, 0, 0, 0, SDL_HAT_CENTERED, {});
+    sent = Tick();
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(127, sent[0][3]);
+    EXPECT_FALSE(panel->IsControlShown(IDC_JOY_STATUS));
+    platform::ReleaseAllJoysticks();
+    SDL_JoystickDetachVirtual(nVirtualIndex); // the later one first: the indexes shift
+    SDL_JoystickDetachVirtual(nOther);
+    nVirtualIndex = -1;
 }
 
 TEST_F(JoystickStationTest, ScreenshotOfTheGameWindow) {
