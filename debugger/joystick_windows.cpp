@@ -35,7 +35,12 @@ class CJoystickDebugDlg : public CDebugDialog {
         if (m_pPanel)
             m_pPanel->StopTimer();
         platform::ReleaseAllJoysticks();
-        event.Skip(); // the base saves the placement and hides
+        // Then what the base's close does: the placement saved, the window disabled and hidden.
+        std::lock_guard<std::recursive_mutex> guard(DebugWindowsLock());
+        SavePlacement();
+        Disable();
+        wxDialog::Show(false);
+        event.Veto();
     }
 
     bool m_bGame;

@@ -3,6 +3,7 @@
 // the tele-operation program and the window's screenshot.
 #include "core/platform_model.h"
 #include "core/settings.h"
+#include "debugger/debug_window_manager.h"
 #include "debugger/joystick_panel.h"
 #include "platform/joystick.h"
 #include "platform/modal.h"
@@ -14,6 +15,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
+#include <wx/frame.h>
 
 namespace {
 
@@ -286,6 +288,39 @@ TEST_F(JoystickStationTest, ScreenshotOfTheGameWindow) {
     ASSERT_EQ(1u, Tick().size());
     std::string strPath = Screenshot(pHost, "joystick_station_game.png");
     EXPECT_FALSE(strPath.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(JoystickStationTest, DebuggerWindowKindsCarryThePanel) {
+    // The debugger's windows stand over the main window.
+    auto* pMain = new wxFrame(nullptr, wxID_ANY, "Veltra");
+    wxTheApp->SetTopWindow(pMain);
+    RegisterJoystickDebugWindows();
+    for (int nKind : {15, 16}) {
+        CreateDebugWindow(nKind);
+        auto* pWindow = dynamic_cast<wxDialog*>(GetDebugWindow(nKind));
+        ASSERT_NE(nullptr, pWindow) << nKind;
+        EXPECT_EQ(nKind == 16 ? "Joystick Control - Game" : "Joystick Control - Simple", pWindow->GetTitle());
+        CJoystickControlPanel* pPanel = GetJoystickDebugPanel(nKind);
+        ASSERT_NE(nullptr, pPanel);
+        EXPECT_EQ(nKind == 16, pPanel->bGameMode);
+        EXPECT_TRUE(GetDebugWindow(nKind)->Refresh(true, false)) << "the panel runs on its own timer";
+        GetDebugWindow(nKind)->PrepareToShow();
+        EXPECT_TRUE(pPanel->IsTimerRunning());
+        EXPECT_FALSE(g_bCommLinkPaused);
+        PauseJoystickDebugWindows();
+        EXPECT_TRUE(g_bCommLinkPaused) << "an abort of the transport pauses the station";
+        pWindow->Close();
+        EXPECT_FALSE(pPanel->IsTimerRunning()) << "closing stops the timer";
+        EXPECT_FALSE(pWindow->IsShown());
+    }
+    DestroyDebugWindows();
+    RegisterDebugWindowKind(15, nullptr);
+    RegisterDebugWindowKind(16, nullptr);
+    pMain->Destroy();
 }
 
 } // namespace
