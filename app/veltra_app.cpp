@@ -30,6 +30,7 @@
 #include "debugger/breakpoints.h"
 #include "debugger/debug_window_manager.h"
 #include "debugger/debugger_shell.h"
+#include "debugger/joystick_panel.h"
 #include "debugger/list_window_factory.h"
 #include "debugger/memory_map.h"
 #include "link/usb_tower_link.h"
@@ -206,6 +207,7 @@ bool CVeltraApp::InitInstance() {
     RegisterProgramMemoryMapFactory();
     RegisterBreakpointListFactory();
     RegisterDebugWindowKinds();
+    RegisterJoystickDebugWindows();
     CreateProgramMemoryMap();
 
     m_pMainFrame = new CMainFrame();
@@ -550,6 +552,7 @@ int CVeltraApp::ExitInstance() {
     SetCompileShell(nullptr);
     SetShellSettingsHooks(nullptr);
     SetDebuggerShell(nullptr);
+    platform::ShutdownJoysticks();
     SetSourceDocumentHost(nullptr);
     platform::CWxModalHook::SetOwner(nullptr);
     m_pMainFrame = nullptr;

@@ -11,6 +11,7 @@ namespace {
 
 std::array<std::unique_ptr<IDebugWindow>, kDebugWindowKindCount> g_apDebugWindows;
 DebugWindowFactory g_fnDebugWindowFactory;
+DebugWindowFactory g_afnKindFactories[kDebugWindowKindCount];
 
 // Platform bits per kind (RCX 0x1, NXT 0x2, TETRIX 0x8000; the other bits are platforms this
 // system does not reach), in the order the system keeps them.
@@ -56,6 +57,13 @@ void CreateDebugWindow(int nKind) {
         return;
     if (g_fnDebugWindowFactory)
         g_apDebugWindows[size_t(nKind)] = g_fnDebugWindowFactory(nKind);
+    if (!g_apDebugWindows[size_t(nKind)] && g_afnKindFactories[size_t(nKind)])
+        g_apDebugWindows[size_t(nKind)] = g_afnKindFactories[size_t(nKind)](nKind);
+}
+
+void RegisterDebugWindowKind(int nKind, DebugWindowFactory fnFactory) {
+    if (nKind >= 0 && nKind < kDebugWindowKindCount)
+        g_afnKindFactories[size_t(nKind)] = std::move(fnFactory);
 }
 
 void CreateListDebugWindows() {

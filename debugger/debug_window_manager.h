@@ -43,6 +43,8 @@ IDebugWindow* GetDebugWindow(int nKind);
 // Makes the window of a kind; null for the kinds without a window.
 using DebugWindowFactory = std::function<std::unique_ptr<IDebugWindow>(int nKind)>;
 DebugWindowFactory SetDebugWindowFactory(DebugWindowFactory fnFactory);
+// The factory of one kind, used when the general factory makes no window for it.
+void RegisterDebugWindowKind(int nKind, DebugWindowFactory fnFactory);
 
 void CreateDebugWindow(int nKind);
 // At main-frame creation: every list kind's window, hidden, whatever the platform.

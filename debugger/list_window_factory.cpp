@@ -5,17 +5,10 @@
 #include "debugger/global_variables_window.h"
 #include "debugger/task_status_window.h"
 
-#include <array>
-
 namespace {
 
-std::array<DebugWindowMaker, kDebugWindowKindCount>& Makers() {
-    static std::array<DebugWindowMaker, kDebugWindowKindCount> makers;
-    return makers;
-}
-
-template <typename T, auto... args> DebugWindowMaker ListWindow() {
-    return [] {
+template <typename T, auto... args> DebugWindowFactory ListWindow() {
+    return [](int) {
         auto pWindow = std::make_unique<T>(args...);
         pWindow->CreateListWindow();
         AttachDebugListPane(*pWindow);
@@ -25,11 +18,6 @@ template <typename T, auto... args> DebugWindowMaker ListWindow() {
 
 } // namespace
 
-void RegisterDebugWindowKind(int nKind, DebugWindowMaker fnMaker) {
-    if (nKind >= 0 && nKind < kDebugWindowKindCount)
-        Makers()[size_t(nKind)] = std::move(fnMaker);
-}
-
 void RegisterDebugWindowKinds() {
     RegisterDebugWindowKind(0, ListWindow<CTaskStatusWnd, false>());
     RegisterDebugWindowKind(1, ListWindow<CTaskStatusWnd, true>());
@@ -37,9 +25,4 @@ void RegisterDebugWindowKinds() {
     RegisterDebugWindowKind(4, ListWindow<CTimersWnd>());
     RegisterDebugWindowKind(17, ListWindow<CMotorsWnd>());
     RegisterDebugWindowKind(18, ListWindow<CSensorsWnd>());
-    SetDebugWindowFactory([](int nKind) -> std::unique_ptr<IDebugWindow> {
-        if (nKind < 0 || nKind >= kDebugWindowKindCount || !Makers()[size_t(nKind)])
-            return nullptr;
-        return Makers()[size_t(nKind)]();
-    });
 }

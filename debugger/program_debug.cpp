@@ -1,4 +1,5 @@
 #include "debugger/program_debug.h"
+#include "debugger/joystick_panel.h"
 
 #include "compiler/codegen/instruction_list.h"
 #include "compiler/frontend/code_segments.h"
@@ -172,6 +173,7 @@ bool CProgramDebugDlg::CreateAndShow() {
 }
 
 void CProgramDebugDlg::AbortOperation() {
+    PauseJoystickDebugWindows();
     nOneShotCount = 0;
     nPollState = 12;
     g_debugger.nDebugRefreshMode = REFRESH_MANUAL;

@@ -2,16 +2,10 @@
 // joystick pages list them (the joystick station shares the table).
 #pragma once
 #include "core/device_types.h"
+#include "core/joystick_inputs.h"
 
 #include <cstdint>
 #include <vector>
-
-struct JoystickInputRow {
-    int32_t nValue;
-    int32_t nGroup;
-    const char* pszText; // null ends the table
-};
-extern const JoystickInputRow JoystickInputTable[];
 
 // The model of the input list: the rows of one group and the selected value.
 class CJoystickInputComboModel {
