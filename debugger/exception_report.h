@@ -1,0 +1,9 @@
+// The modal box that shows the robot's byte-code exception report: "VELTRA Exception Violation
+// Report", the report in its one static text and a Cancel button. It goes through the modal
+// hook, so tests read the text from the request.
+#pragma once
+#include <string>
+
+constexpr const char* kExceptionReportTitle = "VELTRA Exception Violation Report";
+
+void ShowExceptionReport(const std::string& strReport);
