@@ -7,3 +7,7 @@
 constexpr const char* kExceptionReportTitle = "VELTRA Exception Violation Report";
 
 void ShowExceptionReport(const std::string& strReport);
+// The box itself, made hidden over the parent (the report shows what a user sees).
+class wxDialog;
+class wxWindow;
+wxDialog* CreateExceptionReportDialog(wxWindow* pParent, const std::string& strReport);

@@ -7,11 +7,10 @@
 #include "core/text_document.h"
 #include "debug_fixture.h"
 #include "debugger/breakpoints.h"
-#include "sim/nxt_brick.h"
+#include "nxt_debug_fixture.h"
 
 namespace {
 
-constexpr uint32_t kFlashMap = 0x00200000;
 constexpr int kMainCallLine = 11; // "  bump();" in task main
 
 class BreakpointListTest : public DebuggerTest {
@@ -140,28 +139,15 @@ TEST_F(BreakpointListTest, TheBreakpointInfoListing) {
     EXPECT_EQ(szRow, document.GetLineString(18));
 }
 
-class NxtBreakpointTest : public DebuggerTest {
+class NxtBreakpointTest : public NxtBrickDebuggerTest {
   protected:
     void SetUp() override {
-        DebuggerTest::SetUp();
-        theSettings.PlatformType = PLATFORM_NXT;
-        CreateProgramMemoryMap();
+        NxtBrickDebuggerTest::SetUp();
         RegisterBreakpointListFactory();
-        brick = world.AddBrick("Veltra", "001653001122");
-        SetNxtLinkFactory(nullptr);
-        theSettings.CheckAnyUSBConnection = 1;
-        theSettings.UseLastSelectedNxt = 2;
-        theSettings.NxtLinkSelection = 0;
-        brick->bInBluetoothReach = false;
     }
-    // Task main (0) from 0x100, second (1) from 0x180, the subroutine from 0x200 in flash.
+    // Task main suspended at its start.
     void DownloadProgram() {
-        CompileProgram();
-        brick->parameters[{24, 2}] = int32_t(kFlashMap);
-        std::vector<uint8_t> map = sim::NxtFlashPointerMap({0x0100, 0x0180}, {0x0200}, 20, 0x0240);
-        for (size_t i = 0; i < map.size(); ++i)
-            brick->memory[kFlashMap + uint32_t(i)] = map[i];
-        brick->program.LoadProgram(2);
+        CompileIntoBrick();
         brick->program.nDebugMode = sim::SIM_MODE_SUSPENDED;
         brick->program.tasks[0] = {sim::SIM_TASK_SUSPENDED, 0x0100 - 4, 0, 0};
     }
@@ -179,8 +165,6 @@ class NxtBreakpointTest : public DebuggerTest {
             n += strText.rfind(strStart, 0) == 0;
         return n;
     }
-    sim::CSimNxtWorld world;
-    std::shared_ptr<sim::CSimNxtBrick> brick;
 };
 
 TEST_F(NxtBreakpointTest, ABreakpointOnALineOfMainStopsReportsOnceStepsAndIsCleared) {
@@ -237,6 +221,28 @@ TEST_F(NxtBreakpointTest, ABreakpointOnALineOfMainStopsReportsOnceStepsAndIsClea
     EXPECT_EQ((std::vector<uint8_t>{0xE4, 0x80, 0x00, uint8_t(nOffset), uint8_t(nOffset >> 8)}), Sent()[0]);
     EXPECT_TRUE(brick->program.breakpoints.empty());
     EXPECT_FALSE(BreakpointListHasEntries());
+}
+
+} // namespace
+
+namespace {
+
+// Byte 1 of the step message holds tasks 0 to 15 only: a step of task 17 is refused, not sent.
+TEST_F(NxtBreakpointTest, AStepOfATaskAbove15IsRefused) {
+    DownloadProgram();
+    brick->program.tasks[17] = {sim::SIM_TASK_SUSPENDED, 0x0180 - 4, 0, 0};
+    CProgramDebugDlg* pWindow = OpenDebugger();
+    ASSERT_TRUE(pWindow);
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState >= 9; })) << AllBoxes();
+    ASSERT_EQ(4, DebugStatusBlock.anTaskStates[17]);
+    g_debugger.nSelectedTask = 17;
+    brick->robotMessages.clear();
+    pWindow->OnButton(IDC_DEBUG_STEP);
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPendingCommand == 0; }));
+    for (const auto& m : brick->robotMessages)
+        EXPECT_NE(0xE2, m.empty() ? 0 : m[0]) << "no step message";
+    EXPECT_NE(std::string::npos, pWindow->GetStatusLinesText(30).find("Task 17 cannot be stepped"))
+        << pWindow->GetStatusLinesText(30);
 }
 
 } // namespace
