@@ -1,6 +1,7 @@
 // Run control against the simulated RCX over a pseudo-terminal: start, suspend, continue past a
 // breakpoint, step over a statement, a start that fails, the breakpoint and exception reports.
 #include "debug_fixture.h"
+#include "debugger/breakpoints.h"
 #include "debugger/debugger_commands.h"
 #include "debugger/exception_report.h"
 
@@ -94,6 +95,49 @@ TEST_F(RcxRunControlTest, StartClearsTheBreakpointsStartsTaskZeroAndShowsNormal)
     EXPECT_EQ("Suspend", pWindow->GetControlText(IDC_DEBUG_SUSPEND));
     EXPECT_EQ(1, GetDebuggerCommandEnabling(IDM_DEBUG_SUSPEND));
     EXPECT_EQ(0, GetDebuggerCommandEnabling(IDM_DEBUG_RESUME)) << "running";
+}
+
+// With breakpoints the robot is told of each used one first, then after 25 ms task 0 starts.
+TEST_F(RcxRunControlTest, StartWithBreakpointsSendsThemFirst) {
+    DownloadProgram();
+    RegisterBreakpointListFactory();
+    ASSERT_TRUE(ToggleBreakpointAtLine(nullptr, BKPT_SOURCE_LINE, 0, 0, 4));  // in bump()
+    ASSERT_TRUE(ToggleBreakpointAtLine(nullptr, BKPT_SOURCE_LINE, 0, 0, 12)); // in third()
+    CProgramDebugDlg* pWindow = OpenAndSettle();
+    ASSERT_TRUE(pWindow);
+    const size_t nBefore = robot.Messages().size();
+    clock.sleeps.clear();
+    pWindow->OnButton(IDC_DEBUG_START);
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPendingCommand == 0; }));
+    const auto sent = Without(SentSince(nBefore), 0x01);
+    ASSERT_EQ(4u, sent.size()) << "clear, two breakpoints, start";
+    EXPECT_EQ((std::vector<uint8_t>{0xC7, 0x20, 0x00}), sent[0]);
+    EXPECT_EQ(0xE4, sent[1][0]);
+    EXPECT_EQ(0x00, sent[1][1]);
+    EXPECT_EQ(0, sent[1][2]) << "subroutine 0 of program slot 0";
+    EXPECT_EQ(0x01, sent[2][1]);
+    EXPECT_EQ(2 + 2 * 20, sent[2][2]) << "task 2 of program slot 0";
+    EXPECT_EQ((std::vector<uint8_t>{0x71, 0x00}), sent[3]);
+    ASSERT_FALSE(clock.sleeps.empty());
+    EXPECT_EQ(25, clock.sleeps.front()) << "the pause before the start (the poll's delay follows)";
+    EXPECT_EQ(2u, robot.GetProgram().breakpoints.size());
+}
+
+// A breakpoint the robot does not answer for is dropped with its marker, and said so.
+TEST_F(RcxRunControlTest, ABreakpointTheRobotRefusesIsDropped) {
+    DownloadProgram();
+    RegisterBreakpointListFactory();
+    CProgramDebugDlg* pWindow = OpenAndSettle();
+    ASSERT_TRUE(pWindow);
+    CDocumentTextFile document;
+    TextPosition end;
+    document.InsertText(TextPosition(), end, std::string(20, '\n'), 0);
+    robot.SetSilent(true);
+    EXPECT_FALSE(ToggleBreakpointAtLine(&document, BKPT_SOURCE_LINE, 0, 0, 12));
+    robot.SetSilent(false);
+    EXPECT_EQ(1u, CountBoxes("The robot did not accept breakpoint 0. Breakpoint deleted.")) << AllBoxes();
+    EXPECT_EQ(0u, document.GetLineMarkers(12) & 0x3FFFC);
+    EXPECT_FALSE(BreakpointListHasEntries());
 }
 
 // The decision on a start that fails twice: the box, and the state stays what the robot said.
