@@ -1,6 +1,7 @@
 #include "app/shell_views.h"
 
 #include "app/command_ids.h"
+#include "app/debugger_context_menu.h"
 #include "app/main_frame.h"
 #include "app/shell_documents.h"
 #include "app/text_documents.h"
@@ -8,6 +9,8 @@
 #include "app/veltra_app.h"
 #include "core/settings.h"
 #include "core/text_document.h"
+#include "debugger/breakpoints.h"
+#include "editor/text_view.h"
 
 #include <cstdio>
 #include <memory>
@@ -271,6 +274,28 @@ bool CVeltraCodeView::GetMarginText(int nLine, std::string& strText, uint32_t& n
 
 int CVeltraViewSourceFile::GetMarginWidth() const {
     return theSettings.SourceLineNumbersInMargin ? 6 : 0;
+}
+
+wxWindow* CVeltraViewSourceFile::CreateContent(wxWindow* pParent) {
+    wxWindow* pContent = CVeltraCodeView::CreateContent(pParent);
+    if (pContent)
+        pContent->Bind(wxEVT_CONTEXT_MENU, [this, pContent](wxContextMenuEvent& event) {
+            ShowProgramViewContextMenu(*this, pContent, event.GetPosition());
+        });
+    return pContent;
+}
+
+bool CVeltraViewSourceFile::OnCommand(int nID) {
+    if (nID != 32900)
+        return CVeltraCodeView::OnCommand(nID);
+    auto* pText = dynamic_cast<CTextView*>(GetContentWindow());
+    const int nFile = SourceFileIndexOfView(*this);
+    if (pText && nFile >= 0) {
+        ToggleBreakpointAtLine(GetTextDocument(), BKPT_SOURCE_LINE, 0, nFile,
+                               pText->Model().GetCaret().nLine);
+        pText->Refresh();
+    }
+    return true;
 }
 
 bool CVeltraViewSourceFile::GetMarginText(int nLine, std::string& strText, uint32_t& nColour) const {

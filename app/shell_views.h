@@ -98,9 +98,13 @@ class CVeltraViewSourceFile : public CVeltraCodeView {
     int GetMarginWidth() const override;
     bool GetMarginText(int nLine, std::string& strText, uint32_t& nColour) const override;
     bool QueryViewProperty() const override { return true; }
+    // 32900 at the caret line: the breakpoint inserted or removed.
+    bool OnCommand(int nID) override;
 
   protected:
     int EnablingColumn() const override { return 1; }
+    // The text window with the right-click menu.
+    wxWindow* CreateContent(wxWindow* pParent) override;
     wxDECLARE_DYNAMIC_CLASS(CVeltraViewSourceFile);
 };
 

@@ -29,6 +29,7 @@
 #include "core/view_services.h"
 #include "debugger/breakpoints.h"
 #include "debugger/debug_window_manager.h"
+#include "debugger/debugger_commands.h"
 #include "debugger/debugger_shell.h"
 #include "debugger/joystick_panel.h"
 #include "debugger/list_window_factory.h"
@@ -120,6 +121,23 @@ class CAppDebuggerShell : public IDebuggerShell {
             theApp->RefreshDynamicMenus(bForce);
     }
     bool HasCompiledProgram() override { return pProgramNode != nullptr; }
+    // The program-counter markers live in the compiled files' documents.
+    void ClearProgramCounterMarkers() override {
+        for (CSourceFile* pFile : g_sourceFiles.files)
+            if (pFile)
+                for (uint32_t nMarker : {0x80000000u, 0x40000000u})
+                    for (int n = pFile->FindFirstMarkedLine(nMarker); n >= 0;
+                         n = pFile->FindFirstMarkedLine(nMarker))
+                        pFile->SetLineMarker(nMarker, n, false, false);
+    }
+    void ShowProgramCounterLine(int nFileIndex, int nLine, uint32_t nMarker) override {
+        ClearProgramCounterMarkers();
+        if (CSourceFile* pFile = g_sourceFiles.GetFile(nFileIndex))
+            pFile->SetLineMarker(nMarker, nLine, true, true);
+    }
+    CDocumentWithText* GetSourceDocument(int nFileIndex) override {
+        return g_sourceFiles.GetFile(nFileIndex);
+    }
 };
 CAppDebuggerShell g_debuggerShell;
 CAppCompileShell g_compileShell;
@@ -465,6 +483,9 @@ void CVeltraApp::AddAppCommands() {
     m_commands.Add(
         ID_DEBUG_WINDOW_FIRST, ID_DEBUG_WINDOW_FIRST + kDebugWindowKinds - 1,
         [](int nID) { OnDebugWindowCommand(nID); }, [this](CCmdUI& cmdUI) { OnUpdateDebugWindow(cmdUI); });
+    m_commands.Add(
+        IDM_DEBUG_START, IDM_DEBUG_CLEAR_BREAKPOINT, [](int nID) { RunDebuggerCommand(nID); },
+        [](CCmdUI& cmdUI) { cmdUI.Enable(GetDebuggerCommandEnabling(cmdUI.nID) == 1); });
 }
 
 // The debugger's windows act only while the debugger's robot window is open; the basic menu level

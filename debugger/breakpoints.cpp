@@ -1,15 +1,47 @@
 #include "debugger/breakpoints.h"
 
+#include "compiler/codegen/instruction.h"
+#include "compiler/codegen/instruction_list.h"
+#include "compiler/frontend/code_segments.h"
+#include "compiler/frontend/compile_state.h"
+#include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file_list.h"
+#include "core/info_output.h"
+#include "core/message_box.h"
 #include "core/platform_model.h"
+#include "core/settings.h"
+#include "core/text_document.h"
+#include "debugger/debug_access.h"
+#include "debugger/memory_map.h"
+#include "debugger/program_debug.h"
+#include "link/link_format.h"
 
+#include <algorithm>
+
+namespace {
+
+constexpr unsigned kErrorIcon = MB_OK | MB_ICONERROR;
+constexpr uint32_t kBreakpointMarkers = 0x3FFFC; // 4 << slot for the sixteen slots
+
+uint32_t SlotMarker(int nSlot) {
+    return 4u << nSlot;
+}
+
+void AddError(std::string& strErrors, const std::string& strText) {
+    strErrors = strErrors.empty() ? strText : LinkFormat("%s\r%s", strErrors.c_str(), strText.c_str());
+}
+
+} // namespace
+
+// Only the slots the robot can hold are handed out, so every breakpoint shown is on the robot.
 bool CBreakpointList::Allocate(int32_t nKind, int& nSlot) {
     nSlot = -1;
     if (nKind == BKPT_RUN_TO_CURSOR)
         for (const Entry& entry : entries)
             if (entry.nKind == BKPT_RUN_TO_CURSOR)
                 return false;
-    for (int i = 0; i < kSlots; ++i)
+    const int nCount = GetBreakpointSlotCount();
+    for (int i = 0; i < nCount; ++i)
         if (entries[i].nKind == BKPT_FREE) {
             entries[i].nKind = nKind;
             bDirty = true;
@@ -35,7 +67,69 @@ void CBreakpointList::Clear(int nSlot) {
 
 void CBreakpointList::ClearAll() {
     for (Entry& entry : entries)
-        entry.nKind = BKPT_FREE;
+        entry = Entry();
+    bDirty = true;
+}
+
+bool CBreakpointList::FindRunToCursor(int& nSlot) const {
+    for (nSlot = 0; nSlot < kSlots; ++nSlot)
+        if (entries[nSlot].nKind == BKPT_RUN_TO_CURSOR)
+            return true;
+    nSlot = -1;
+    return false;
+}
+
+void CBreakpointList::ReportError(int nSlot, int nReason) {
+    switch (nReason) {
+    case 1:
+        AddError(strErrors, "Source line no longer exists. Breakpoint deleted.");
+        Clear(nSlot);
+        break;
+    case 2:
+        ComputeOptimizationLevel();
+        AddError(strErrors, theSettings.nOptimizationLevel == 0
+                                ? "Cannot find breakpoint instruction location."
+                                : "Cannot find breakpoint instruction location. Try changing compile option "
+                                  "to 'debug'.");
+        break;
+    case 3:
+        AddError(strErrors, "Unknown error displaying breakpoint. Breakpoint deleted.");
+        Clear(nSlot);
+        break;
+    default:
+        break;
+    }
+}
+
+void CBreakpointList::ShowErrors() {
+    if (!strErrors.empty())
+        VeltraMessageBox(LinkFormat("Errors during breakpoint application/display\r%s", strErrors.c_str()),
+                         kErrorIcon);
+}
+
+void CBreakpointList::WriteListing(CDocumentWithText* pDocument) const {
+    static const char* const kKinds[] = {"None", "Instruction", "Run To Cursor", "Source Line"};
+    const char* const kFormat = "%5s %14s    %50s:%-5s    %-5s";
+    AppendTextLines(pDocument, 0, 20, "                      Breakpoint Info");
+    AppendTextLines(pDocument, 0, 27, " ");
+    AppendTextLines(
+        pDocument, 0, 20,
+        LinkFormat(kFormat, "Index", "Bkpt Level", "Source [File", "Line]", "Instruction Offset"));
+    for (int i = 0; i < kSlots; ++i) {
+        const Entry& e = entries[i];
+        const bool bUsed = e.nKind >= 1 && e.nKind <= 3;
+        std::string strFile, strLine, strOffset;
+        if (bUsed) {
+            strFile = g_sourceFiles.GetSourceFilePathName(e.position.nFileIndex);
+            strLine = LinkFormat("%d", e.position.nLine);
+        }
+        if (e.nKind == BKPT_INSTRUCTION)
+            strOffset = LinkFormat("+%d assembly lines", e.nValue);
+        AppendTextLines(pDocument, 0, 27,
+                        LinkFormat(kFormat, LinkFormat("%d", i).c_str(),
+                                   bUsed || e.nKind == 0 ? kKinds[e.nKind] : "", strFile.c_str(),
+                                   strLine.c_str(), strOffset.c_str()));
+    }
 }
 
 CBreakpointList* GetMainBreakpointList() {
@@ -46,7 +140,7 @@ bool BreakpointListHasEntries() {
     CBreakpointList* pList = GetMainBreakpointList();
     if (!pList)
         return false;
-    int nCount = std::min<int>(GetPlatformDescriptor().nBreakpoints, CBreakpointList::kSlots);
+    const int nCount = GetBreakpointSlotCount();
     for (int i = 0; i < nCount; ++i)
         if (pList->entries[i].nKind != BKPT_FREE)
             return true;
@@ -55,4 +149,143 @@ bool BreakpointListHasEntries() {
 
 void RegisterBreakpointListFactory() {
     SetBreakpointListFactory([]() -> CBreakpointListBase* { return new CBreakpointList; });
+}
+
+int GetBreakpointSlotCount() {
+    return std::clamp<int>(GetPlatformDescriptor().nBreakpoints, 0, CBreakpointList::kSlots);
+}
+
+CInstruction* FindBreakpointInstruction(const CSourcePosition& position, int nValue) {
+    if (!pProgramNode || position.IsNone())
+        return nullptr;
+    // The line's code lies in one task or subroutine of the program.
+    CInstruction* p = nullptr;
+    for (int i = 0; !p && i < kTaskTableSize; ++i)
+        if (CCodeSegment* pSegment = GetTaskSegment(i))
+            p = pSegment->code.instructions.FindByPosition(position.nFileIndex, position.nLine);
+    for (int i = 0; !p && i < kSubroutineTableSize; ++i)
+        if (CCodeSegment* pSegment = GetSubroutineSegment(i))
+            p = pSegment->code.instructions.FindByPosition(position.nFileIndex, position.nLine);
+    if (!p || p->pos != position)
+        return nullptr;
+    int n = 0;
+    for (; p; p = p->GetNext()) {
+        if (!p->IsCodeBearing() || p->pos != position)
+            continue;
+        if (n++ == nValue)
+            return p;
+    }
+    return nullptr;
+}
+
+bool PlaceBreakpoint(CBreakpointList& list, int nSlot, bool bSet) {
+    const CBreakpointList::Entry& entry = list.GetEntry(nSlot);
+    CInstruction* pInstruction = FindBreakpointInstruction(entry.position, entry.nValue);
+    CProgramDebugDlg* pWindow = GetProgramDebugWindow();
+    if (!pInstruction || !pWindow || !pInstruction->GetOwningSegment())
+        return true; // kept on the PC: placed after the next compile or when the debugger opens
+    const int nSegment = GetCodeSegmentNumber(*pInstruction->GetOwningSegment());
+    if (nSegment < 0)
+        return true;
+    return pWindow->SendBreakpoint(nSlot, nSegment, pInstruction->GetAddress(), bSet) == 0 || !bSet;
+}
+
+namespace {
+
+// A breakpoint the robot would not take is dropped with its marker, and said so.
+void DropRefusedBreakpoint(CBreakpointList& list, CDocumentWithText* pDocument, int nSlot) {
+    const int nLine = list.GetEntry(nSlot).position.nLine;
+    if (pDocument && nLine >= 0 && nLine < pDocument->GetLineCount())
+        pDocument->SetLineMarker(SlotMarker(nSlot), nLine, false, false);
+    list.Clear(nSlot);
+    VeltraMessageBox(LinkFormat("The robot did not accept breakpoint %d. Breakpoint deleted.", nSlot),
+                     kErrorIcon);
+}
+
+} // namespace
+
+bool ToggleBreakpointAtLine(CDocumentWithText* pDocument, int32_t nKind, int32_t nValue, int nFileIndex,
+                            int nLine) {
+    if (nLine < 0 || (pDocument && nLine >= pDocument->GetLineCount()))
+        return false;
+    const CSourcePosition position(nFileIndex, nLine);
+    CBreakpointList* pList = GetMainBreakpointList();
+    uint32_t nMarkers = pDocument ? pDocument->GetLineMarkers(nLine) & kBreakpointMarkers : 0;
+    if (pList)
+        for (int i = 0; i < CBreakpointList::kSlots; ++i)
+            if (pList->GetEntry(i).nKind != BKPT_FREE && pList->GetEntry(i).position == position)
+                nMarkers |= SlotMarker(i);
+    if (nMarkers) {
+        for (int i = 0; i < CBreakpointList::kSlots; ++i) {
+            if (!(nMarkers & SlotMarker(i)))
+                continue;
+            if (pDocument)
+                pDocument->SetLineMarker(SlotMarker(i), nLine, false, false);
+            if (!pList)
+                continue;
+            CBreakpointList::Entry entry = pList->GetEntry(i);
+            if (entry.nKind == BKPT_FREE)
+                entry = CBreakpointList::Entry{nKind, position, nValue};
+            pList->Set(i, entry.nKind, entry.position, entry.nValue);
+            PlaceBreakpoint(*pList, i, false);
+            pList->Clear(i);
+        }
+        return true;
+    }
+    if (!pList)
+        return false;
+    int nSlot;
+    if (!pList->Allocate(nKind, nSlot)) {
+        VeltraMessageBox("All breakpoints are currently in use", kErrorIcon);
+        return false;
+    }
+    pList->Set(nSlot, nKind, position, nValue);
+    if (pDocument)
+        pDocument->SetLineMarker(SlotMarker(nSlot), nLine, true, false);
+    if (!PlaceBreakpoint(*pList, nSlot, true)) {
+        DropRefusedBreakpoint(*pList, pDocument, nSlot);
+        return false;
+    }
+    return true;
+}
+
+void ShowBreakpointMarkers(CDocumentWithText* pDocument, int nFileIndex) {
+    CBreakpointList* pList = GetMainBreakpointList();
+    if (!pList || !pDocument)
+        return;
+    pList->ClearErrors();
+    for (int i = 0; i < CBreakpointList::kSlots; ++i) {
+        const CBreakpointList::Entry entry = pList->GetEntry(i);
+        if (entry.nKind == BKPT_FREE || entry.position.nFileIndex != nFileIndex)
+            continue;
+        // A source document locates every line it has; a line without code keeps its breakpoint.
+        const bool bLocated = entry.position.nLine >= 0 && entry.position.nLine < pDocument->GetLineCount();
+        if (!bLocated)
+            pList->ReportError(i, 1);
+        if (bLocated) {
+            pDocument->SetLineMarker(SlotMarker(i), entry.position.nLine, true, false);
+        } else {
+            for (int n = 0; n < pDocument->GetLineCount(); ++n)
+                if (pDocument->GetLineMarkers(n) & SlotMarker(i))
+                    pDocument->SetLineMarker(SlotMarker(i), n, false, false);
+        }
+    }
+    pList->ShowErrors();
+}
+
+void RemoveAllBreakpoints(CDocumentWithText* pDocument) {
+    if (GetProgramDebugWindow())
+        ClearRobotItems(0x20);
+    CBreakpointList* pList = GetMainBreakpointList();
+    if (!pList)
+        return;
+    for (int i = 0; i < CBreakpointList::kSlots; ++i) {
+        if (pList->GetEntry(i).nKind == BKPT_FREE)
+            continue;
+        if (pDocument)
+            for (int n = 0; n < pDocument->GetLineCount(); ++n)
+                if (pDocument->GetLineMarkers(n) & SlotMarker(i))
+                    pDocument->SetLineMarker(SlotMarker(i), n, false, false);
+        pList->Clear(i);
+    }
 }

@@ -1,13 +1,18 @@
 // The breakpoint list of a source file: sixteen slots, each a kind, a source position and an
 // instruction index within that position's code. The list lives with the compiler's source file
-// (made on first use through the factory registered here) and survives recompiles. What the
-// poll needs of it is here: which slots are used. Setting and clearing at a line, the markers
-// and the robot message come with the editor's breakpoint commands.
+// (made on first use through the factory registered here) and survives recompiles. A line carries
+// marker bit 4 << slot for each breakpoint on it; the robot is told of a breakpoint by slot and
+// code location when it is set or cleared while the debugger is open, and of all of them when the
+// debugger starts polling or starts the program.
 #pragma once
 #include "compiler/frontend/source_file.h"
 #include "core/syntax_object.h"
 
 #include <cstdint>
+#include <string>
+
+class CDocumentWithText;
+class CInstruction;
 
 enum : int32_t { BKPT_FREE = 0, BKPT_INSTRUCTION = 1, BKPT_RUN_TO_CURSOR = 2, BKPT_SOURCE_LINE = 3 };
 
@@ -25,9 +30,20 @@ class CBreakpointList : public CBreakpointListBase {
     void Clear(int nSlot);
     void ClearAll();
     const Entry& GetEntry(int nSlot) const { return entries[nSlot]; }
+    // The first run-to-cursor entry; -1 and false when none.
+    bool FindRunToCursor(int& nSlot) const;
+    // The messages collected while markers are placed, shown together in one box.
+    void ClearErrors() { strErrors.clear(); }
+    // 1: the line is gone (the slot is cleared), 2: the line has no code (kept), 3: unknown
+    // (cleared); other reasons add nothing.
+    void ReportError(int nSlot, int nReason);
+    void ShowErrors();
+    // The "Breakpoint Info" listing of the sixteen entries.
+    void WriteListing(CDocumentWithText* pDocument) const;
 
     Entry entries[kSlots];
     bool bDirty = false;
+    std::string strErrors;
 };
 
 // The main file's list of the last compile, or null.
@@ -35,3 +51,21 @@ CBreakpointList* GetMainBreakpointList();
 // Some slot below the platform's breakpoint count is used.
 bool BreakpointListHasEntries();
 void RegisterBreakpointListFactory();
+// The slots the platform's robot can hold (RCX 8, NXT and TETRIX 16): the only ones handed out.
+int GetBreakpointSlotCount();
+
+// The instruction a breakpoint names: the index-th code-bearing instruction of the source
+// position in the last compile; null when the line has no code.
+CInstruction* FindBreakpointInstruction(const CSourcePosition& position, int nValue);
+// Tells the open debugger's robot of one entry (set or cleared). False when the robot refused it
+// (no answer twice, or a refusing reply); a line without code is kept for the next compile.
+bool PlaceBreakpoint(CBreakpointList& list, int nSlot, bool bSet);
+// Inserts or removes the breakpoints of a line of a source document (pDocument may be null when
+// no view shows the file). Kind and value as the line's view gives them.
+bool ToggleBreakpointAtLine(CDocumentWithText* pDocument, int32_t nKind, int32_t nValue, int nFileIndex,
+                            int nLine);
+// Places the markers of every used entry in the file's document, dropping and reporting the
+// entries whose line is gone or has no code.
+void ShowBreakpointMarkers(CDocumentWithText* pDocument, int nFileIndex);
+// The robot's breakpoints cleared (when a robot window is open), every entry and marker removed.
+void RemoveAllBreakpoints(CDocumentWithText* pDocument);

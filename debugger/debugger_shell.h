@@ -15,6 +15,14 @@ class IDebuggerShell {
     // Marker bits 0x80000000 and 0x40000000 off in every document.
     virtual void ClearProgramCounterMarkers() {}
     virtual bool HasCompiledProgram() { return false; }
+    // The kind of program view that is active: none, a source or listing view, an assembly listing.
+    enum { kNoProgramView = 0, kSourceProgramView = 1, kAssemblyProgramView = 2 };
+    virtual int GetActiveProgramViewKind() { return kSourceProgramView; }
+    // Marks the source line of a task's program counter (marker 0x80000000 stopped, 0x40000000
+    // running) in its view, opening the file when needed.
+    virtual void ShowProgramCounterLine(int /*nFileIndex*/, int /*nLine*/, uint32_t /*nMarker*/) {}
+    // The document of a compiled source file, when it is open (breakpoint markers live there).
+    virtual class CDocumentWithText* GetSourceDocument(int /*nFileIndex*/) { return nullptr; }
 };
 // Null restores the shell that does nothing.
 void SetDebuggerShell(IDebuggerShell* pShell);

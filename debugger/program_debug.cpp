@@ -263,7 +263,8 @@ void CProgramDebugDlg::OnButton(int nId) {
         bNewCycle = true;
         break;
     default:
-        OnCommand(nId);
+        if (!OnRunControlCommand(nId))
+            OnCommand(nId);
         break;
     }
 }
@@ -387,14 +388,18 @@ void CProgramDebugDlg::RefreshTaskStates() {
         if (g_debugger.nSelectedTask < 0)
             g_debugger.nSelectedTask = t;
     }
+    ShowSelectedProgramCounter();
     bOnceClicked = false;
     OnTaskRowsChanged();
+    ReportBytecodeException();
+    ReportBreakpointStop();
 }
 
-// The robot forgets its old breakpoints first; placing each used slot at its line (which gives
-// its code location) comes with the editor's breakpoint commands.
+// The robot forgets its old breakpoints first, then each used slot is placed at its line (which
+// gives its code location), one a call.
 bool CProgramDebugDlg::SendBreakpoints(bool bRestart) {
-    if (!GetMainBreakpointList())
+    CBreakpointList* pList = GetMainBreakpointList();
+    if (!pList)
         return true;
     if (bRestart)
         g_debugger.nBreakpointPhase = 0;
@@ -404,11 +409,15 @@ bool CProgramDebugDlg::SendBreakpoints(bool bRestart) {
         g_debugger.nBreakpointPhase = 1;
         return false;
     }
-    return true;
-}
-
-bool CProgramDebugDlg::RunPendingCommand() {
-    nPendingCommand = 0;
+    const int nCount = GetBreakpointSlotCount();
+    for (int i = g_debugger.nBreakpointIndex; i < nCount; ++i) {
+        const CBreakpointList::Entry& entry = pList->GetEntry(i);
+        if (entry.nKind == BKPT_FREE)
+            continue;
+        PlaceBreakpoint(*pList, i, true);
+        g_debugger.nBreakpointIndex = i + 1;
+        return false;
+    }
     return true;
 }
 

@@ -97,6 +97,27 @@ class CProgramDebugDlg : public CCommWindowDlg {
     // ---- Buttons ----
     void OnButton(int nId);
 
+    // ---- Run control (run_control.cpp) ----
+    // Latches a command (1 suspend, 2 resume, 3 run to cursor, 4 step into, 5 step over, 6 step
+    // out, 7 start, 8 stop) for the poll to carry out.
+    void QueueDebugCommand(int nCommand);
+    // The run-control buttons and commands; false for any other id.
+    bool OnRunControlCommand(int nId);
+    bool SendDebugMode(int nMode);
+    bool StartTask(int nTask);
+    bool StopTaskAndRefresh(int nTask);
+    void ClearSelectedTask();
+    // The number of instructions of the task's current statement after the one at its counter.
+    int CountStatementInstructions(int nTask);
+    void ReportBytecodeException();
+    void ReportBreakpointStop();
+    void ShowProgramCounter(int nTask, uint32_t nMarker);
+    // The selected task's line in the source, or the markers cleared (after each status read).
+    void ShowSelectedProgramCounter();
+    void SetProgramCounter(uint32_t nAddress);
+    // A breakpoint's code location to the robot; the reply's byte 1, or -1 when no answer came.
+    int SendBreakpoint(int nSlot, int nSegment, int nOffset, bool bSet);
+
     // The window on screen answers these; the headless model is shown and not minimised.
     virtual bool IsWindowMinimised() { return false; }
     virtual bool IsWindowShown() { return true; }
@@ -134,6 +155,15 @@ class CProgramDebugDlg : public CCommWindowDlg {
     bool StatusTransfer(const char* pszStepText);
     bool RefreshWindowStep(bool bFirstCall);
     void RestartStatusRead();
+    bool SuspendResume();
+    bool StopProgram();
+    bool StartProgram();
+    bool StartProgramTasks();
+    bool StartSelectedTask();
+    bool StepCommand(int nCommand);
+    bool StartOnLink(bool bSuspended);
+    void ShowProgramState(int nState);
+    void ShowTaskRunning(int nTask, uint32_t nAddress);
 
     IDebugClock& m_clock;
     bool m_bClosing = false;
@@ -148,3 +178,11 @@ const char* GetDebugModeName(int nState);
 const char* GetTaskStateName(int nState);
 // The compiler's task name, else "Undefined-%d".
 std::string GetTaskName(int nTask);
+// "%s(%d)" of a byte-code exception's name and code ("Unknown" for codes not known).
+std::string GetExceptionName(int nCode);
+// The texts a mode is written to the log with when it cannot be sent.
+const char* GetDebugModeLogName(int nMode);
+// "Set Next Instruction" at a line of a compiled file: the selected task continues there.
+bool SetNextInstructionAtLine(class CDocumentWithText* pDocument, int nFileIndex, int nLine);
+// The task's state text and program-counter text for its task-status row.
+void GetTaskStateText(int nTask, std::string& strState, std::string& strPc);

@@ -112,6 +112,31 @@ class DebuggerTest : public CommWindowTest {
     static int SegmentSize(CCodeSegment* pSegment) {
         return pSegment ? pSegment->code.instructions.GetTotalSize() : 0;
     }
+    // The compiled program as the RCX holds it after a download: subroutines then tasks of
+    // program slot 0 from 0x4000, the datalog behind them; the map table at nMapLocation, tasks
+    // 0 to nDefinedTasks - 1 defined and stopped. nTaskStarts gets each task's start.
+    void LoadCompiledProgramIntoRcx(uint16_t nMapLocation, uint16_t (&nTaskStarts)[10], int nDefinedTasks) {
+        std::vector<uint16_t> entries(94, 0);
+        uint16_t a = 0x4000;
+        for (int s = 0; s < 8; ++s)
+            if (CCodeSegment* p = GetSubroutineSegment(s)) {
+                entries[size_t(s)] = a;
+                a = uint16_t(a + SegmentSize(p));
+            }
+        for (int t = 0; t < 10; ++t)
+            if (CCodeSegment* p = GetTaskSegment(t)) {
+                entries[40 + size_t(t)] = a;
+                nTaskStarts[t] = a;
+                a = uint16_t(a + SegmentSize(p));
+            }
+        entries[90] = entries[91] = a;
+        entries[92] = uint16_t(a + 3);
+        entries[93] = 0x7FFF;
+        robot.SetMemory(nMapLocation, sim::RcxMemoryMapTable(entries));
+        robot.SetValue(24, 2, nMapLocation);
+        robot.EditProgram(
+            [nDefinedTasks](sim::CSimProgramState& program) { program.LoadProgram(nDefinedTasks); });
+    }
     CProgramDebugDlg* OpenDebugger() {
         if (!CloseCommWindow(false))
             return nullptr;

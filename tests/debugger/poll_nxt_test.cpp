@@ -1,35 +1,18 @@
 // The poll machine against the simulated NXT over the real NXT link and transport: the status
 // read in chunks of 58, 60 and 2 bytes, the flash pointer map read by 0xE6, the code base added
 // to the program counters, and the refresh modes.
-#include "debug_fixture.h"
-#include "sim/nxt_brick.h"
+#include "nxt_debug_fixture.h"
 
 namespace {
 
-constexpr uint32_t kFlashMap = 0x00200000;
+constexpr uint32_t kFlashMap = kNxtFlashMap;
 
-class NxtDebuggerTest : public DebuggerTest {
+class NxtDebuggerTest : public NxtBrickDebuggerTest {
   protected:
-    void SetUp() override {
-        DebuggerTest::SetUp();
-        theSettings.PlatformType = PLATFORM_NXT;
-        CreateProgramMemoryMap();
-        brick = world.AddBrick("Veltra", "001653001122");
-        SetNxtLinkFactory(nullptr);
-        theSettings.CheckAnyUSBConnection = 1;
-        theSettings.UseLastSelectedNxt = 2;
-        theSettings.NxtLinkSelection = 0;
-        brick->bInBluetoothReach = false;
-    }
     // Two tasks and a subroutine in flash, every task record of the status block filled.
     void DownloadProgram() {
-        CompileProgram();
-        brick->parameters[{24, 2}] = int32_t(kFlashMap);
-        std::vector<uint8_t> map = sim::NxtFlashPointerMap({0x0100, 0x0180}, {0x0200}, 20, 0x0240);
-        for (size_t i = 0; i < map.size(); ++i)
-            brick->memory[kFlashMap + uint32_t(i)] = map[i];
+        CompileIntoBrick();
         sim::CSimProgramState& program = brick->program;
-        program.LoadProgram(2);
         program.nDebugMode = sim::SIM_MODE_SUSPENDED;
         program.tasks[0] = {sim::SIM_TASK_SUSPENDED, 0x0104, 2, 0x31};
         program.tasks[1] = {sim::SIM_TASK_WAIT, 0x0180 - 4, 0, 0};
@@ -51,8 +34,6 @@ class NxtDebuggerTest : public DebuggerTest {
             n += m.size() > 1 && m[1] == 0;
         return n;
     }
-    sim::CSimNxtWorld world;
-    std::shared_ptr<sim::CSimNxtBrick> brick;
 };
 
 TEST_F(NxtDebuggerTest, StatusInChunksAndTheFlashPointerMap) {

@@ -16,25 +16,7 @@ class RcxDebuggerTest : public DebuggerTest {
     // program slot 0 from 0x4000, the datalog behind them.
     void DownloadProgram() {
         CompileProgram();
-        std::vector<uint16_t> entries(94, 0);
-        uint16_t a = 0x4000;
-        for (int s = 0; s < 8; ++s)
-            if (CCodeSegment* p = GetSubroutineSegment(s)) {
-                entries[size_t(s)] = a;
-                a = uint16_t(a + SegmentSize(p));
-            }
-        for (int t = 0; t < 10; ++t)
-            if (CCodeSegment* p = GetTaskSegment(t)) {
-                entries[40 + size_t(t)] = a;
-                nTaskStarts[t] = a;
-                a = uint16_t(a + SegmentSize(p));
-            }
-        entries[90] = entries[91] = a;
-        entries[92] = uint16_t(a + 3);
-        entries[93] = 0x7FFF;
-        robot.SetMemory(kMapLocation, sim::RcxMemoryMapTable(entries));
-        robot.SetValue(24, 2, kMapLocation);
-        robot.EditProgram([](sim::CSimProgramState& program) { program.LoadProgram(2); });
+        LoadCompiledProgramIntoRcx(kMapLocation, nTaskStarts, 2);
     }
     uint16_t nTaskStarts[10] = {};
 };

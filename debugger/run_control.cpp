@@ -1,0 +1,684 @@
+// Run control of the program-debug window: the buttons and commands latch a command, and the
+// poll carries it out one step per idle pass before it polls, so every robot exchange happens
+// inside the poll. Also the program-counter display, the byte-code exception report and the
+// report of a task that stopped at a breakpoint.
+#include "compiler/codegen/instruction.h"
+#include "compiler/codegen/instruction_list.h"
+#include "compiler/codegen/opcodes.h"
+#include "compiler/frontend/code_segments.h"
+#include "core/debugger_services.h"
+#include "core/info_output.h"
+#include "core/link_services.h"
+#include "core/message_box.h"
+#include "core/platform_model.h"
+#include "core/settings.h"
+#include "core/text_document.h"
+#include "debugger/breakpoints.h"
+#include "debugger/debug_access.h"
+#include "debugger/exception_report.h"
+#include "debugger/memory_map.h"
+#include "debugger/program_debug.h"
+#include "link/comm_link.h"
+#include "link/link_format.h"
+#include "platform/named_lock.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kStepFailure = "Failure in sending 'DebugSuspendResumeStep' message";
+constexpr const char* kStepRefused = "Command failure in sending 'DebugSuspendResumeStep' message";
+constexpr const char* kStartFailure = "Failed to start program. Try redownloading";
+constexpr unsigned kErrorIcon = MB_OK | MB_ICONERROR;
+
+bool IsRcx() {
+    return GetPlatformType() == PLATFORM_RCX;
+}
+
+int TaskCount() {
+    return std::min<int>(GetPlatformDescriptor().nMaxTasks, 20);
+}
+
+bool ReplyAccepted() {
+    return g_strLinkReply.size() >= 2 && g_strLinkReply[1] == 0;
+}
+
+// The compiler's name of a task, or the fallback when it has none.
+std::string TaskSymbolName(int nTask, const char* pszNone) {
+    CCodeSegment* pSegment = GetTaskSegment(nTask);
+    if (pSegment && pSegment->pProcedureSymbol)
+        return pSegment->pProcedureSymbol->strName;
+    return pszNone;
+}
+
+} // namespace
+
+// ---- names ---------------------------------------------------------------------------------------------
+
+const char* GetDebugModeLogName(int nMode) {
+    static const char* const kNames[] = {"Normal",        "Suspend",      "Exception",       "AllStopped",
+                                         "Start&Suspend", "StepInto",     "StepOver",        "StepOut",
+                                         "Breakpoint",    "StepPastBkpt", "ContinuePastBkpt"};
+    return nMode >= 0 && nMode <= 10 ? kNames[nMode] : "Normal";
+}
+
+std::string GetExceptionName(int nCode) {
+    static const char* const kNames[] = {"No exception",
+                                         "Sensor out of range",
+                                         "Motor out of range",
+                                         "Timer out of range",
+                                         "Event out of range",
+                                         "Variable out of range",
+                                         "Out of range",
+                                         "Array out of range",
+                                         "Variable out of range",
+                                         "Stack overflow",
+                                         "Stack underflow",
+                                         "Invalid opcode",
+                                         "Read only parameter",
+                                         "PC Out of range",
+                                         "Shift value Out of range",
+                                         "Invalid subroutine",
+                                         "Invalid subroutine return",
+                                         "Assertion failure",
+                                         "Parm out of range [Read]",
+                                         "System parm read out of range",
+                                         "Value out of range",
+                                         "UART parm out of range",
+                                         "Sound parm out of range",
+                                         "Task Number out of range",
+                                         "Invalid length long message",
+                                         "Invalid Breakpoint",
+                                         "Word(2 byte) read of long(4 byte) value",
+                                         "'float' arithmetic not supported in firmware version",
+                                         "'long' arithmetic not supported in firmware version",
+                                         "Breakpoint encountered",
+                                         "Unknown",
+                                         "System parm write out of range",
+                                         "System parm EXTERN out of range",
+                                         "Bluetooth Raw Mode Error",
+                                         "Servo out of range",
+                                         "Float to short conversion out of range",
+                                         "Float to long conversion out of range",
+                                         "Unknown",
+                                         "llegal float calculation",
+                                         "Internal Interpreter Error",
+                                         "Parm out of range [Write]",
+                                         "Invalid PC on branch instruction",
+                                         "Invalid PC on subroutine return instruction",
+                                         "Unknown",
+                                         "Bad integrity of internal task queues 1",
+                                         "Bad integrity of internal task queues 2",
+                                         "Bad integrity of internal task queues 3",
+                                         "Bad integrity of internal task queues 4",
+                                         "Bad integrity of internal task queues 5",
+                                         "Bad integrity of internal task queues 6",
+                                         "Bad integrity of internal task queues 7",
+                                         "Bad integrity of internal task queues 8",
+                                         "Bad integrity of internal task queues 0",
+                                         "Invalid Analog Port",
+                                         "Unknown",
+                                         "Servo Controller Disabled",
+                                         "Unknown",
+                                         "Unknown",
+                                         "Unknown",
+                                         "Unknown",
+                                         "Bad integrity of internal list of valid events 3",
+                                         "Unknown",
+                                         "Unknown",
+                                         "Internal error in Assembly glue routines",
+                                         "Invalid index into datalog",
+                                         "Raw access to datalog not implemented",
+                                         "Datalog overflow",
+                                         "Invalid datalog source",
+                                         "Real Address Range Exception",
+                                         "Cannot Update Slave Sync",
+                                         "String Index Out Of Range"};
+    static_assert(sizeof(kNames) / sizeof(kNames[0]) == 71);
+    if (nCode < 0 || nCode > 70)
+        return "Unknown";
+    return LinkFormat("%s(%d)", kNames[nCode], nCode);
+}
+
+void GetTaskStateText(int nTask, std::string& strState, std::string& strPc) {
+    strState.clear();
+    strPc.clear();
+    const CDebugStatusBlock& b = DebugStatusBlock;
+    if (b.nState == 3 || nTask < 0 || nTask >= 20)
+        return;
+    const int nState = b.anTaskStates[nTask];
+    switch (nState) {
+    case 0:
+        strState = "Undefined";
+        return;
+    case 1:
+        strPc = "Stopped";
+        return;
+    case 3:
+        strState = LinkFormat("%s: %s", "Wait", g_debugger.astrTaskWaitTexts[nTask].c_str());
+        break;
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+        strState = GetTaskStateName(nState);
+        break;
+    default:
+        strState = "Bad";
+        return;
+    }
+    strPc = FormatCodeLocation(nTask, uint32_t(b.aTaskEntries[nTask].nAddress));
+}
+
+// ---- latching ------------------------------------------------------------------------------------------
+
+void CProgramDebugDlg::QueueDebugCommand(int nCommand) {
+    const bool bStepDone =
+        nPendingCommand >= 3 && nPendingCommand <= 6 && (nCommandStep < 0 || nCommandStep > 3);
+    if (nPendingCommand != 0 && !bStepDone)
+        return;
+    nPendingCommand = nCommand;
+    nCommandStep = 0;
+}
+
+bool CProgramDebugDlg::OnRunControlCommand(int nId) {
+    switch (nId) {
+    case IDC_DEBUG_START:
+        if (HasControl(nId) && IsControlEnabled(nId))
+            QueueDebugCommand(DebugStatusBlock.nState == 3 ? 7 : 8);
+        return true;
+    case IDC_DEBUG_SUSPEND:
+        QueueDebugCommand(GetControlText(nId) == "Suspend" ? 1 : 2);
+        return true;
+    case IDC_DEBUG_STEP:
+    case 33371:
+        QueueDebugCommand(4);
+        return true;
+    case IDC_DEBUG_STEP_OVER:
+    case 33370:
+    case 33373:
+        QueueDebugCommand(5);
+        return true;
+    case IDC_DEBUG_STEP_OUT:
+    case 33372:
+        QueueDebugCommand(6);
+        return true;
+    case 33366:
+        QueueDebugCommand(7);
+        return true;
+    case 33367:
+        QueueDebugCommand(8);
+        return true;
+    case 33369:
+        QueueDebugCommand(1);
+        return true;
+    case 33368:
+        QueueDebugCommand(2);
+        return true;
+    case 33374:
+        QueueDebugCommand(3);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CProgramDebugDlg::RunPendingCommand() {
+    bool bFinished = true;
+    switch (nPendingCommand) {
+    case 1:
+    case 2:
+        bFinished =
+            !(HasControl(IDC_DEBUG_SUSPEND) && IsControlEnabled(IDC_DEBUG_SUSPEND)) || SuspendResume();
+        break;
+    case 4:
+    case 5:
+    case 6:
+        bFinished = StepCommand(nPendingCommand);
+        break;
+    case 7:
+        bFinished = StartProgram();
+        break;
+    case 8:
+        bFinished = StopProgram();
+        break;
+    default: // none, run to cursor (which does nothing) and unknown values
+        break;
+    }
+    if (bFinished)
+        nPendingCommand = 0;
+    return bFinished;
+}
+
+// ---- the sequences -------------------------------------------------------------------------------------
+
+// The task-status rows stand for the task status window: its state text and a task's row.
+void CProgramDebugDlg::ShowProgramState(int nState) {
+    taskRows.strDebugState = GetDebugModeName(nState);
+    OnTaskRowsChanged();
+}
+
+void CProgramDebugDlg::ShowTaskRunning(int nTask, uint32_t nAddress) {
+    if (nTask < 0 || nTask >= 20)
+        return;
+    CTaskStatusRow& row = taskRows.aTasks[nTask];
+    row.strName = GetTaskName(nTask);
+    row.strState = GetTaskStateName(2);
+    row.strPc = FormatCodeLocation(nTask, nAddress);
+    OnTaskRowsChanged();
+}
+
+bool CProgramDebugDlg::SendDebugMode(int nMode) {
+    uint8_t msg[3] = {0xE2, uint8_t(nMode), 0};
+    if (!SendMessageAndGetReply(msg, 3, 2, 1)) {
+        LogMessageAlways(LinkFormat("Response failure in sending '%s' message", GetDebugModeLogName(nMode)));
+        return false;
+    }
+    ShowProgramState(nMode);
+    if (!ReplyAccepted())
+        return false;
+    UpdateDebuggerButtons();
+    RequestOneShotRefresh();
+    return true;
+}
+
+bool CProgramDebugDlg::SuspendResume() {
+    int nMode;
+    switch (DebugStatusBlock.nState) {
+    case 0:
+    case 9:
+    case 10:
+        nMode = 1;
+        break;
+    case 1:
+    case 2:
+    case 5:
+    case 6:
+    case 7:
+        nMode = 0;
+        break;
+    case 8:
+        g_debugger.nBreakpointPc = -1;
+        nMode = 10;
+        break;
+    case 3:
+        if (StartTask(0)) {
+            UpdateDebuggerButtons();
+            RequestOneShotRefresh();
+        }
+        return true;
+    default:
+        return false; // stays latched until the state changes
+    }
+    for (int i = 0; i < 3; ++i)
+        if (SendDebugMode(nMode))
+            break;
+    return true;
+}
+
+bool CProgramDebugDlg::StopProgram() {
+    StopAllTasks(false);
+    ShowProgramState(3);
+    if (!IsRcx())
+        g_debugger.bMemoryMapRead = false;
+    UpdateDebuggerButtons();
+    RequestOneShotRefresh();
+    return true;
+}
+
+bool CProgramDebugDlg::StartOnLink(bool bSuspended) {
+    platform::CNamedLockGuard lock(g_commLinkLock);
+    return g_pCurrentLink && g_pCurrentLink->StartProgram(nullptr, bSuspended);
+}
+
+bool CProgramDebugDlg::StartProgram() {
+    switch (nCommandStep) {
+    case 0:
+        nCommandStep = 2;
+        return false;
+    case 2:
+        nCommandStep = BreakpointListHasEntries() ? (IsRcx() ? 7 : 10) : 3;
+        return false;
+    case 3:
+        ClearItems(0x20);
+        nCommandStep = 4;
+        return false;
+    case 4:
+        nCommandStep = StartProgramTasks() ? 6 : 5;
+        return false;
+    case 5:
+        if (!StartProgramTasks()) {
+            // The program did not start: the state stays as the robot last reported it.
+            VeltraMessageBox(kStartFailure, kErrorIcon);
+            UpdateDebuggerButtons();
+            return true;
+        }
+        nCommandStep = 6;
+        return false;
+    case 6:
+        ShowProgramState(0);
+        UpdateDebuggerButtons();
+        return true;
+    case 7:
+    case 12:
+        nCommandStep += SendBreakpoints(true) ? 2 : 1;
+        return false;
+    case 8:
+    case 13:
+        if (SendBreakpoints(false))
+            ++nCommandStep;
+        return false;
+    case 9:
+        m_clock.SleepMsec(25);
+        nCommandStep = 4;
+        return false;
+    case 10:
+        if (!StartSelectedTask()) {
+            VeltraMessageBox(kStartFailure, kErrorIcon);
+            return true;
+        }
+        nCommandStep = 12;
+        return false;
+    case 14:
+        SendDebugMode(0);
+        nCommandStep = 6;
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool CProgramDebugDlg::StartProgramTasks() {
+    ClearSelectedTask();
+    if (IsRcx())
+        return StartTask(0);
+    g_debugger.bMemoryMapLocationKnown = false;
+    g_debugger.bMemoryMapRead = false;
+    return StartOnLink(false);
+}
+
+bool CProgramDebugDlg::StartTask(int nTask) {
+    if (nTask < 0 || nTask >= 20 || DebugStatusBlock.anTaskStates[nTask] == 0)
+        return false;
+    uint8_t msg[2] = {0x71, uint8_t(nTask)};
+    if (!SendCommandLogged(msg, 2))
+        return false;
+    ShowProgramState(0);
+    if (IsRcx()) {
+        uint32_t nStart = GetProgramMemoryMap().GetTaskStart(nTask);
+        DebugStatusBlock.aTaskEntries[nTask].nAddress = int32_t(nStart);
+        ShowTaskRunning(nTask, nStart);
+        RefreshTaskStates();
+    }
+    return true;
+}
+
+bool CProgramDebugDlg::StartSelectedTask() {
+    ClearSelectedTask();
+    if (!IsRcx()) {
+        g_debugger.bMemoryMapLocationKnown = false;
+        g_debugger.bMemoryMapRead = false;
+        if (!StartOnLink(true))
+            return false;
+    } else {
+        if (DebugStatusBlock.anTaskStates[0] == 0)
+            return false;
+        strTaskText.clear();
+        uint8_t msg[3] = {0xE2, 0x04, 0x00};
+        if (!SendMessageAndGetReply(msg, 3, 2, 1)) {
+            SetStatusText(kStepFailure);
+            return false;
+        }
+        if (!ReplyAccepted()) {
+            SetStatusText(kStepRefused);
+            return false;
+        }
+    }
+    ShowProgramState(1);
+    ShowTaskRunning(0, GetProgramMemoryMap().GetTaskStart(0));
+    UpdateDebuggerButtons();
+    RequestOneShotRefresh();
+    return true;
+}
+
+bool CProgramDebugDlg::StepCommand(int nCommand) {
+    switch (nCommandStep) {
+    case 0:
+        if (!(HasControl(IDC_DEBUG_STEP) && IsControlEnabled(IDC_DEBUG_STEP)))
+            return true;
+        nCommandStep = 1;
+        [[fallthrough]];
+    case 1: {
+        const CDebugStatusBlock& b = DebugStatusBlock;
+        if (!IsRcx() && (!g_debugger.bMemoryMapLocationKnown || b.nState == 3)) {
+            // A program that is not running starts suspended, at its first instruction.
+            ClearSelectedTask();
+            if (!StartOnLink(true))
+                return true;
+        } else if (IsRcx() && !g_debugger.bMemoryMapLocationKnown) {
+            StartOnLink(false); // the RCX link cannot start a program by name
+            return true;
+        } else {
+            int t = g_debugger.nSelectedTask < 0 ? 0 : g_debugger.nSelectedTask;
+            g_debugger.nSelectedTask = t;
+            const int nState = b.anTaskStates[t];
+            if (nState == 1) {
+                if (!StartSelectedTask())
+                    return true;
+            } else if (nState == 0) {
+                return true;
+            } else {
+                if (t > 15) {
+                    // Byte 1 has room for tasks 0 to 15 only; another task must not be stepped.
+                    SetStatusText(
+                        LinkFormat("Task %d cannot be stepped: only tasks 0 to 15 can be stepped", t));
+                    return true;
+                }
+                int nMode = nState == 6 ? 9 : nCommand == 5 ? 6 : nCommand == 6 ? 7 : 5;
+                int nCount;
+                switch (GetDebuggerShell().GetActiveProgramViewKind()) {
+                case IDebuggerShell::kAssemblyProgramView:
+                    nCount = 1;
+                    break;
+                case IDebuggerShell::kNoProgramView:
+                    nCount = 0;
+                    break;
+                default:
+                    nCount = std::min(CountStatementInstructions(t) + 1, 255);
+                    break;
+                }
+                strTaskText.clear();
+                uint8_t msg[3] = {0xE2, uint8_t(nMode + 16 * t), uint8_t(nCount)};
+                if (!SendMessageAndGetReply(msg, 3, 2, 1)) {
+                    SetStatusText(kStepFailure);
+                    return true;
+                }
+                if (!ReplyAccepted()) {
+                    SetStatusText(kStepRefused);
+                    return true;
+                }
+            }
+        }
+        ShowProgramState(1);
+        UpdateDebuggerButtons();
+        nStatusStep = 0;
+        nCommandStep = 3;
+        return false;
+    }
+    case 3:
+    case 5:
+    case 7:
+        if (ReadRobotStatus())
+            ++nCommandStep;
+        return false;
+    case 4:
+    case 6:
+        nStatusStep = 0;
+        ++nCommandStep;
+        return false;
+    default:
+        RequestOneShotRefresh();
+        return true;
+    }
+}
+
+void CProgramDebugDlg::ClearSelectedTask() {
+    g_debugger.nSelectedTask = 0;
+}
+
+bool CProgramDebugDlg::StopTaskAndRefresh(int nTask) {
+    if (DebugStatusBlock.nState == 3 || DebugStatusBlock.anTaskStates[0] == 0 || nTask < 0 || nTask >= 20)
+        return false;
+    StopTask(nTask);
+    DebugStatusBlock.anTaskStates[nTask] = 1;
+    RefreshTaskStates();
+    return true;
+}
+
+int CProgramDebugDlg::CountStatementInstructions(int nTask) {
+    CInstruction* pAt = FindInstructionAtTaskPC(nTask);
+    if (!pAt)
+        return 0;
+    int nCount = 0;
+    for (CInstruction* p = pAt->GetNext(); p; p = p->GetNext()) {
+        if (!p->IsCodeBearing())
+            continue;
+        if (!p->pos.IsNone() && p->pos != pAt->pos)
+            break;
+        ++nCount;
+    }
+    return nCount;
+}
+
+// ---- what the status shows ----------------------------------------------------------------------
+
+void CProgramDebugDlg::ShowProgramCounter(int nTask, uint32_t nMarker) {
+    CInstruction* pInstruction = FindInstructionAtTaskPC(nTask);
+    for (; pInstruction; pInstruction = pInstruction->GetNext())
+        if (!pInstruction->pos.IsNone())
+            break;
+    if (!pInstruction)
+        return;
+    GetDebuggerShell().ShowProgramCounterLine(pInstruction->pos.nFileIndex, pInstruction->pos.nLine, nMarker);
+}
+
+void CProgramDebugDlg::SetProgramCounter(uint32_t nAddress) {
+    const int t = g_debugger.nSelectedTask < 0 ? 0 : g_debugger.nSelectedTask;
+    CDebugStatusBlock& b = DebugStatusBlock;
+    b.aTaskEntries[t].nAddress = int32_t(nAddress);
+    b.byCurrentTask = uint8_t(t);
+    taskRows.strDebugState = GetDebugModeName(b.nState);
+    CTaskStatusRow& row = taskRows.aTasks[t];
+    row.strName = GetTaskName(t);
+    GetTaskStateText(t, row.strState, row.strPc);
+    if (b.anTaskStates[t] > 1 && g_debugger.bMemoryMapRead)
+        ShowProgramCounter(t, b.nState == 0 ? 0x40000000u : 0x80000000u);
+    OnTaskRowsChanged();
+    if (!GetPlatformDescriptor().b16BitAddresses)
+        nAddress = nAddress - 4 - g_nMemoryMapLocation;
+    uint8_t msg[5] = {0xF4, b.byProgramSlot, uint8_t(t), uint8_t(nAddress), uint8_t(nAddress >> 8)};
+    SendMessageAndGetReply(msg, 5, 2, 1);
+}
+
+void CProgramDebugDlg::ReportBytecodeException() {
+    const CDebugStatusBlock& b = DebugStatusBlock;
+    std::string strReport;
+    if (b.nState == 2) {
+        const int t = b.byCurrentTask;
+        std::string strState, strPc;
+        GetTaskStateText(t, strState, strPc);
+        strReport =
+            LinkFormat("Byte Code Interpreter Exception:\r\r       Program Slot: %1d, Task ID: %s[%1d]\r"
+                       "       Error at PC: %s\r       Task PC: %s,\r       TaskState: '%s'\r"
+                       "       Exception Type: '%s'",
+                       int(b.byProgramSlot), TaskSymbolName(t, "undefined").c_str(), t,
+                       FormatCodeLocation(t, uint32_t(b.nExceptionAddress)).c_str(), strPc.c_str(),
+                       GetDebugModeName(b.nState), GetExceptionName(b.anExceptionValues[0]).c_str());
+        if (g_debugger.bMemoryMapRead)
+            ShowProgramCounter(t, 0x80000000u);
+        g_debugger.nSelectedTask = t;
+    } else if (b.anExceptionValues[1] != 0) {
+        const int nOpcode = b.anExceptionValues[2], nCode = b.anExceptionValues[1];
+        strReport =
+            LinkFormat("***Byte Code Exception***: \r         Source: opcode message <%s> (0x%02X)\r"
+                       "         Exception Type: '%s' (%d) \r",
+                       GetMessageName(nOpcode).c_str(), nOpcode, GetExceptionName(nCode).c_str(), nCode);
+    }
+    if (strReport == strTaskText)
+        return;
+    strTaskText = strReport;
+    if (!strReport.empty()) {
+        LogMessage(strReport, 15);
+        ShowExceptionReport(strReport);
+    }
+    uint8_t msg[1] = {0x16};
+    SendMessageAndGetReply(msg, 1, 1, 1);
+}
+
+void CProgramDebugDlg::ReportBreakpointStop() {
+    const CDebugStatusBlock& b = DebugStatusBlock;
+    const bool bStepping = nPendingCommand >= 4 && nPendingCommand <= 6;
+    for (int t = 0; t < TaskCount(); ++t) {
+        const int32_t nPc = b.aTaskEntries[t].nAddress;
+        if (b.anTaskStates[t] == 6) {
+            if (!bStepping && !(g_debugger.nBreakpointTask == t && g_debugger.nBreakpointPc == nPc)) {
+                std::string strState, strPc;
+                GetTaskStateText(t, strState, strPc);
+                VeltraMessageBox(
+                    LinkFormat("Breakpoint in task '%s'[%d] at %s", GetTaskName(t).c_str(), t, strPc.c_str()),
+                    kErrorIcon);
+                g_debugger.nSelectedTask = t;
+            }
+            g_debugger.nBreakpointTask = t;
+            g_debugger.nBreakpointPc = nPc;
+            return;
+        }
+        if (t == g_debugger.nBreakpointTask) {
+            g_debugger.nBreakpointTask = -1;
+            g_debugger.nBreakpointPc = -1;
+        }
+    }
+}
+
+int CProgramDebugDlg::SendBreakpoint(int nSlot, int nSegment, int nOffset, bool bSet) {
+    if (nSegment < 0)
+        return -1;
+    uint8_t msg[5] = {0xE4, uint8_t(bSet ? nSlot : nSlot + 0x80), uint8_t(nSegment), uint8_t(nOffset),
+                      uint8_t(nOffset >> 8)};
+    if (!SendMessageAndGetReply(msg, 5, 2, 1) && !SendMessageAndGetReply(msg, 5, 2, 1))
+        return -1;
+    return g_strLinkReply.size() >= 2 ? uint8_t(g_strLinkReply[1]) : -1;
+}
+
+void CProgramDebugDlg::ShowSelectedProgramCounter() {
+    const CDebugStatusBlock& b = DebugStatusBlock;
+    const int t = g_debugger.nSelectedTask;
+    if (t < 0 || t >= TaskCount() || b.anTaskStates[t] == 0)
+        return;
+    const int nState = b.anTaskStates[t];
+    const bool bContinuous = g_debugger.nDebugRefreshMode == REFRESH_CONTINUOUS;
+    const bool bNoAutoScroll = ReadSetting(&CVeltraSettingsData::DisablePgmCounterAutoScroll) != 0;
+    bool bShow = b.nState != 0 || bOnceClicked || !bContinuous || !bNoAutoScroll;
+    if (nState >= 4 && nState <= 6)
+        bShow = true;
+    if (nState <= 1 || (bContinuous && bNoAutoScroll && !bShow))
+        GetDebuggerShell().ClearProgramCounterMarkers();
+    else if (g_debugger.bMemoryMapRead)
+        ShowProgramCounter(t, b.nState == 0 ? 0x40000000u : 0x80000000u);
+}
+
+bool SetNextInstructionAtLine(CDocumentWithText* pDocument, int nFileIndex, int nLine) {
+    CProgramDebugDlg* pWindow = GetProgramDebugWindow();
+    CInstruction* pInstruction = FindBreakpointInstruction(CSourcePosition(nFileIndex, nLine), 0);
+    if (!pWindow || !pInstruction || !pInstruction->GetOwningSegment())
+        return false;
+    const uint32_t nAddress =
+        pInstruction->GetAddress() + GetCodeSegmentStartAddress(*pInstruction->GetOwningSegment());
+    const int s = DebugStatusBlock.nState;
+    if (nAddress == 0 || !((s >= 0 && s <= 2) || s == 8))
+        return false;
+    if (pDocument)
+        pDocument->SetLineMarker(0x80000000u, nLine, true, true);
+    pWindow->SetProgramCounter(nAddress);
+    return true;
+}
