@@ -28,6 +28,7 @@
 #include "debugger/debug_window_manager.h"
 #include "debugger/debugger_shell.h"
 #include "debugger/memory_map.h"
+#include "debugger/windows/device_dialogs.h"
 #include "platform/wx/wx_modal_hook.h"
 #include "tools/comm_window.h"
 
@@ -183,6 +184,12 @@ bool CVeltraApp::InitInstance() {
     RegisterProgramMemoryMapFactory();
     RegisterBreakpointListFactory();
     CreateProgramMemoryMap();
+    // The debugger's windows, one maker per group of kinds.
+    SetDebugWindowFactory([](int nKind) -> std::unique_ptr<IDebugWindow> {
+        if (std::unique_ptr<IDebugWindow> pWindow = MakeDeviceDebugWindow(nKind))
+            return pWindow;
+        return nullptr;
+    });
 
     m_pMainFrame = new CMainFrame();
     if (!m_pMainFrame->CreateFrame()) {
