@@ -4,6 +4,7 @@
 #include "core/device_types.h"
 #include "debug_fixture.h"
 #include "debugger/nxt_device_panel.h"
+#include "debugger/nxt_poll_brick.h"
 #include "platform/nxt/nxt_veltra_frame.h"
 #include "sim/nxt_brick.h"
 
@@ -221,6 +222,84 @@ TEST_F(DevicePanelTest, ResetRequestsRunToTheirEnd) {
     while (panel.ContinueRequest(1) == 0) {
     }
     EXPECT_EQ(0, (brick->parameters[{54, 2}]));
+}
+
+// The "NXT Poll Brick" window on the brick: connected through its own idle step, one read by
+// "Poll Once", reads one after the other by "Poll Continuous" until the polling duration is up.
+class PollBrickTest : public DevicePanelTest {
+  protected:
+    CNxtDeviceDisplayDlg* OpenPollWindow() {
+        if (!CloseCommWindow(false))
+            return nullptr;
+        auto* pWindow = new CNxtDeviceDisplayDlg(clock);
+        if (!pWindow->CreateAndShow()) {
+            pWindow->Close(true);
+            return nullptr;
+        }
+        for (int n = 0; n < 200 && pWindow->nLinkState != LINK_CONNECTED; ++n) {
+            RunCommWindowIdle(2);
+            if (GetActiveCommWindowDlg() != pWindow)
+                return nullptr;
+            pWindow->DispatchPostedMessages();
+        }
+        return pWindow->nLinkState == LINK_CONNECTED ? pWindow : nullptr;
+    }
+    void Idle(int nPasses) {
+        for (int n = 0; n < nPasses; ++n)
+            RunCommWindowIdle(2);
+    }
+};
+
+TEST_F(PollBrickTest, ContinuousPollingStopsAfterThePollingDuration) {
+    brick->deviceBlock = DeviceBlock(3, 0, 8000);
+    theSettings.PollingDuration = 20;
+    CNxtDeviceDisplayDlg* pWindow = OpenPollWindow();
+    ASSERT_TRUE(pWindow);
+    EXPECT_EQ("NXT Poll Brick", pWindow->GetWindowName());
+    pWindow->OnPollContinuous();
+    EXPECT_EQ("Stop Polling", pWindow->GetControlText(IDC_POLL_CONTINUOUS));
+    EXPECT_EQ(0, theSettings.AutostartContinuousPolling);
+    Idle(10);
+    const int nCount = pWindow->Panel().nPollCount;
+    EXPECT_GE(nCount, 4) << "a new read whenever none is pending";
+    clock.nNow += 20 * 60000; // exactly the duration: still polling
+    Idle(4);
+    EXPECT_EQ(POLL_MODE_CONTINUOUS, pWindow->nPollMode);
+    clock.nNow += 1;
+    Idle(4);
+    EXPECT_EQ(POLL_MODE_NONE, pWindow->nPollMode);
+    EXPECT_EQ("Poll Continuous", pWindow->GetControlText(IDC_POLL_CONTINUOUS));
+    const int nStopped = pWindow->Panel().nPollCount;
+    Idle(6);
+    EXPECT_EQ(nStopped, pWindow->Panel().nPollCount) << "no read starts once stopped";
+}
+
+TEST_F(PollBrickTest, ShortDurationsNeverStopAndTheButtonsFlipTheSavedChoice) {
+    brick->deviceBlock = DeviceBlock(3, 0, 8000);
+    const int kDurations[] = {0, 1};
+    for (int nDuration : kDurations) {
+        theSettings.PollingDuration = nDuration;
+        CNxtDeviceDisplayDlg* pWindow = OpenPollWindow();
+        ASSERT_TRUE(pWindow);
+        pWindow->OnPollContinuous();
+        clock.nNow += 600 * 60000;
+        Idle(4);
+        EXPECT_EQ(POLL_MODE_CONTINUOUS, pWindow->nPollMode) << nDuration;
+        pWindow->OnPollContinuous();
+        EXPECT_EQ(POLL_MODE_NONE, pWindow->nPollMode);
+        EXPECT_EQ(1, theSettings.AutostartContinuousPolling) << "stopping stores 1, as the window always did";
+    }
+    CNxtDeviceDisplayDlg* pWindow = OpenPollWindow();
+    ASSERT_TRUE(pWindow);
+    pWindow->OnPollOnce();
+    Idle(6);
+    EXPECT_EQ(1, pWindow->Panel().nPollCount) << "one read";
+    EXPECT_EQ(POLL_MODE_ONCE, pWindow->nPollMode);
+    EXPECT_EQ("Poll Continuous", pWindow->GetControlText(IDC_POLL_CONTINUOUS));
+    pWindow->EnableWindowIfChanged(IDC_POLL_ONCE, false);
+    pWindow->OnPollOnce();
+    Idle(6);
+    EXPECT_EQ(1, pWindow->Panel().nPollCount) << "a disabled button does nothing";
 }
 
 } // namespace
