@@ -24,8 +24,12 @@ enum : int {
 };
 
 // The +/- buttons: target "-" 2034+row, target "+" 2042+row, rate "-" 2050+row, rate "+" 2058+row.
-enum : int { IDC_SERVO_TARGET_MINUS = 2034, IDC_SERVO_TARGET_PLUS = 2042, IDC_SERVO_RATE_MINUS = 2050,
-             IDC_SERVO_RATE_PLUS = 2058 };
+enum : int {
+    IDC_SERVO_TARGET_MINUS = 2034,
+    IDC_SERVO_TARGET_PLUS = 2042,
+    IDC_SERVO_RATE_MINUS = 2050,
+    IDC_SERVO_RATE_PLUS = 2058
+};
 
 class CServoControlPanel {
   public:

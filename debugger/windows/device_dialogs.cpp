@@ -1,9 +1,15 @@
 #include "debugger/windows/device_dialogs.h"
 
+#include "core/device_types.h"
+#include "core/message_box.h"
+#include "core/robot_config.h"
 #include "debugger/device_access.h"
 #include "debugger/windows/nxt_remote_screen_dlg.h"
+#include "platform/modal.h"
 
+#include <functional>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/clipbrd.h>
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
@@ -19,6 +25,9 @@ std::unique_ptr<IDebugWindow> MakeDeviceDebugWindow(int nKind) {
     switch (nKind) {
     case 3:
         pWindow = std::make_unique<CNxtDeviceControlDlg>();
+        break;
+    case 5:
+        pWindow = std::make_unique<CServoControlDlg>();
         break;
     case 11:
         pWindow = std::make_unique<CRcxControlPanelDlg>();
@@ -275,4 +284,173 @@ void CNxtDeviceControlDlg::ControlsChanged() {
 void CNxtDeviceControlDlg::RefuseTypedValue() {
     CNxtDevicePanel::RefuseTypedValue();
     wxBell();
+}
+
+// ---- the servo control ----
+
+void CServoControlDlg::CreateWindowOfKind(int nKind) {
+    if (!CreateDialogWindow(nKind, 181, 0))
+        return;
+    auto* pTop = new wxBoxSizer(wxVERTICAL);
+    auto* pGrid = new wxFlexGridSizer(9, 2, 4);
+    const char* const kHeadings[9] = {"Servo Name", "Enabled",  "", "Target",  "",
+                                      "",           "Chg Rate", "", "Position"};
+    for (const char* pszHeading : kHeadings)
+        pGrid->Add(new wxStaticText(this, wxID_ANY, pszHeading));
+    for (int i = 0; i < kServoRows; ++i) {
+        m_apNames[i] = new wxStaticText(this, 1929 + i, "", wxDefaultPosition, wxSize(90, -1));
+        pGrid->Add(m_apNames[i], 0, wxALIGN_CENTER_VERTICAL);
+        auto* pEnabled = new wxCheckBox(this, 1811 + i, "");
+        pEnabled->Bind(wxEVT_CHECKBOX,
+                       [this, i](wxCommandEvent& event) { OnEnabledClicked(i, event.IsChecked()); });
+        pGrid->Add(pEnabled, 0, wxALIGN_CENTER_VERTICAL);
+        auto addButton = [&](int nId, const char* pszText) {
+            auto* pButton =
+                new wxButton(this, nId, pszText, wxDefaultPosition, wxSize(34, -1), wxBU_EXACTFIT);
+            pButton->SetMinSize(wxSize(34, -1));
+            pButton->Bind(wxEVT_LEFT_DOWN, [this, nId](wxMouseEvent&) { OnPlusMinusPressed(nId); });
+            pButton->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& event) {
+                OnButtonReleased();
+                event.Skip();
+            });
+            pGrid->Add(pButton);
+        };
+        addButton(IDC_SERVO_TARGET_MINUS + i, "-");
+        m_apTargets[i] = new wxTextCtrl(this, 1742 + i, "", wxDefaultPosition, wxSize(44, -1), wxTE_READONLY);
+        pGrid->Add(m_apTargets[i]);
+        addButton(IDC_SERVO_TARGET_PLUS + i, "+");
+        addButton(IDC_SERVO_RATE_MINUS + i, "-");
+        m_apRates[i] = new wxTextCtrl(this, 1750 + i, "", wxDefaultPosition, wxSize(44, -1), wxTE_READONLY);
+        pGrid->Add(m_apRates[i]);
+        addButton(IDC_SERVO_RATE_PLUS + i, "+");
+        m_apPositions[i] =
+            new wxTextCtrl(this, 1758 + i, "", wxDefaultPosition, wxSize(44, -1), wxTE_READONLY);
+        pGrid->Add(m_apPositions[i]);
+    }
+    pTop->Add(pGrid, 0, wxALL, 6);
+    m_pSettings =
+        new wxListCtrl(this, 2066, wxDefaultPosition, wxSize(420, 120), wxLC_REPORT | wxLC_SINGLE_SEL);
+    m_pSettings->InsertColumn(0, "Name", wxLIST_FORMAT_LEFT, 130);
+    m_pSettings->InsertColumn(1, "Servo Positions", wxLIST_FORMAT_LEFT, 280);
+    m_pSettings->Bind(wxEVT_LIST_ITEM_SELECTED,
+                      [this](wxListEvent& event) { nSelectedSetting = int(event.GetIndex()); });
+    pTop->Add(m_pSettings, 0, wxALL | wxEXPAND, 6);
+    auto* pButtons = new wxBoxSizer(wxHORIZONTAL);
+    const struct {
+        int nId;
+        const char* pszText;
+        std::function<void()> fn;
+    } kButtons[] = {
+        {2011, "Reset All Servos", [this] { RunToEnd(SERVO_RESET_ALL); }},
+        {2012, "Disable All Servos", [this] { RunToEnd(SERVO_DISABLE_ALL); }},
+        {2016, "Set to this Setting", [this] { OnSetToSetting(0); }},
+        {2013, "New\nSettings", [this] { OnNewSetting(); }},
+        {2021, "Replace\nSettings", [this] { OnReplaceSetting(); }},
+        {2014, "Delete\nSetting", [this] { OnDeleteSetting(); }},
+        {2018, "Save in Source File", [this] { OnSaveInSource(); }},
+    };
+    for (const auto& button : kButtons) {
+        auto* pButton = new wxButton(this, button.nId, button.pszText);
+        std::function<void()> fn = button.fn;
+        pButton->Bind(wxEVT_BUTTON, [fn](wxCommandEvent&) { fn(); });
+        pButtons->Add(pButton, 0, wxALL, 2);
+    }
+    pTop->Add(pButtons);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent& event) {
+        if (event.GetId() == kServoRepeatTimer)
+            OnRepeatTimer();
+        else if (ContinueRequest(1) != 0) // a replay's next frame
+            m_frameTimer.Stop();
+    });
+    Bind(wxEVT_CLOSE_WINDOW, &CServoControlDlg::OnClose, this);
+    SetSizerAndFit(pTop);
+    InitControls();
+    StartRequest(SERVO_READ);
+}
+
+bool CServoControlDlg::Refresh(bool bFull, bool bTrace) {
+    if (!GetCurrentNxtTransport())
+        return true;
+    if ((!IsShown() || IsIconized()) && !bTrace)
+        return true;
+    if (nRequest == SERVO_SET_TO_SETTING)
+        return true; // the replay runs on its own timer
+    if (bFull)
+        StartRequest(bTrace ? SERVO_RESET_ALL : SERVO_READ);
+    bool bDone = ContinueRequest(1) != 0;
+    if (nRequest == SERVO_SET_TO_SETTING && !m_frameTimer.IsRunning())
+        m_frameTimer.Start(kServoFrameMsec);
+    return bDone;
+}
+
+void CServoControlDlg::RunToEnd(int nRequestToRun) {
+    if (StartRequest(nRequestToRun))
+        return;
+    while (ContinueRequest(1) == 0) {
+    }
+}
+
+void CServoControlDlg::StartTimer(int nId, int nMsec) {
+    nTimerId = nId;
+    m_repeatTimer.Start(nMsec, wxTIMER_ONE_SHOT);
+}
+
+void CServoControlDlg::StopTimer() {
+    nTimerId = 0;
+    m_repeatTimer.Stop();
+}
+
+void CServoControlDlg::ControlsChanged() {
+    if (!m_pSettings)
+        return;
+    MotorSensorConfig* pConfig = GetConfig();
+    for (int i = 0; i < kServoRows; ++i) {
+        bool bShown = nServoPort[i] != 255;
+        std::string strName;
+        if (bShown) {
+            strName = pConfig ? pConfig->GetServoName(nServoPort[i]) : std::string();
+            if (strName.empty())
+                strName = GetTypeIdentifier(g_ServoPortTable, nServoPort[i]);
+        }
+        m_apNames[i]->SetLabel(wxString::FromUTF8(strName));
+        m_apTargets[i]->ChangeValue(bShown ? wxString::Format("%d", nValue[i]) : wxString());
+        m_apRates[i]->ChangeValue(bShown ? wxString::Format("%d", nChangeRate[i]) : wxString());
+        m_apPositions[i]->ChangeValue(bShown ? wxString::Format("%d", nValue[i]) : wxString());
+        // A row without a servo shows none of its controls.
+        const int kRowIds[] = {1811,
+                               1742,
+                               1750,
+                               1758,
+                               IDC_SERVO_TARGET_MINUS,
+                               IDC_SERVO_TARGET_PLUS,
+                               IDC_SERVO_RATE_MINUS,
+                               IDC_SERVO_RATE_PLUS};
+        for (int nFirst : kRowIds)
+            if (wxWindow* pControl = FindWindow(nFirst + i))
+                pControl->Show(bShown);
+        if (auto* pEnabled = dynamic_cast<wxCheckBox*>(FindWindow(1811 + i)))
+            pEnabled->SetValue(bEnabled[i] != 0);
+    }
+    m_pSettings->DeleteAllItems();
+    if (GetSettingCount() == 0)
+        m_pSettings->InsertItem(0, "No Saved Servo Settings");
+    for (int n = 0; n < GetSettingCount(); ++n) {
+        std::string strText = GetSettingText(n);
+        size_t nTab = strText.find('\t');
+        m_pSettings->InsertItem(n, wxString::FromUTF8(strText.substr(0, nTab)));
+        m_pSettings->SetItem(n, 1, wxString::FromUTF8(strText.substr(nTab + 1)));
+    }
+    if (nSelectedSetting >= 0 && nSelectedSetting < GetSettingCount())
+        m_pSettings->SetItemState(nSelectedSetting, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    Layout();
+}
+
+void CServoControlDlg::OnClose(wxCloseEvent& event) {
+    m_repeatTimer.Stop();
+    m_frameTimer.Stop();
+    if (bSettingsModified &&
+        VeltraMessageBox("Save servo settings in source file?",
+                         MB_OKCANCEL | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST) == IDOK)
+        OnSaveInSource();
+    event.Skip();
 }

@@ -8,6 +8,9 @@
 #include "debugger/debug_stream.h"
 #include "debugger/nxt_device_panel.h"
 #include "debugger/rcx_control.h"
+#include "debugger/servo_panel.h"
+
+#include <wx/timer.h>
 
 #include <memory>
 
@@ -76,4 +79,28 @@ class CNxtDeviceControlDlg : public CDebugDialog, public CNxtDevicePanel {
     wxListCtrl* m_pVariableList = nullptr;
     wxStaticText* m_pPollCount = nullptr;
     wxButton* m_pLessMore = nullptr;
+};
+
+class CServoControlDlg : public CDebugDialog, public CServoControlPanel {
+  public:
+    bool Refresh(bool bFull, bool bTrace) override;
+    std::string GetTitle() override { return "Servo Control"; }
+    std::string GetProfileKey() override { return "ControlServoDisplay"; }
+    void CreateWindowOfKind(int nKind) override;
+
+  protected:
+    void ControlsChanged() override;
+    void StartTimer(int nId, int nMsec) override;
+    void StopTimer() override;
+
+  private:
+    void RunToEnd(int nRequestToRun);
+    void OnClose(wxCloseEvent& event);
+    wxTimer m_repeatTimer{this, kServoRepeatTimer};
+    wxTimer m_frameTimer{this, kServoRepeatTimer + 1};
+    wxStaticText* m_apNames[kServoRows] = {};
+    wxTextCtrl* m_apTargets[kServoRows] = {};
+    wxTextCtrl* m_apRates[kServoRows] = {};
+    wxTextCtrl* m_apPositions[kServoRows] = {};
+    wxListCtrl* m_pSettings = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/veltra_app.h"
+#include "core/platform_model.h"
 #include "debugger/debug_window_manager.h"
 #include "debugger/nxt_remote_screen.h"
 #include "debugger/program_debug_pane.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
+#include <wx/textctrl.h>
 #include <wx/utils.h>
 
 namespace {
@@ -156,6 +158,28 @@ TEST_F(DeviceWindowsUi, TheDeviceControlWindowShowsTheDeviceBlock) {
     EXPECT_EQ("motorB", pList->GetItemText(1, 0).ToStdString());
     EXPECT_EQ("Running", pList->GetItemText(1, 5).ToStdString());
     std::string strShot = app.Screenshot("nxt_device_control", pPanel);
+    EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
+    CloseCommWindow(true);
+    app.Pump();
+    ASSERT_TRUE(app.Close());
+}
+
+TEST_F(DeviceWindowsUi, TheServoWindowShowsTheServoBlockOnTetrix) {
+    app.SetSetting("Settings", "PlatformType", int(PLATFORM_TETRIX));
+    brick->servoBlock.assign(32, 0xFF);
+    const uint8_t rows[2][4] = {{0x40, 100, 100, 10}, {0x41, 200, 200, 20}};
+    for (int r = 0; r < 2; ++r)
+        std::copy(rows[r], rows[r] + 4, brick->servoBlock.begin() + 4 * r);
+    ASSERT_TRUE(OpenDebugger()) << "no display, or the debugger did not reach the brick";
+    ShowDebugWindow(5, 0);
+    auto* pServo = dynamic_cast<CServoControlDlg*>(GetDebugWindow(5));
+    ASSERT_NE(nullptr, pServo);
+    ASSERT_TRUE(PumpUntil([&] { return pServo->nPollCount >= 2; })) << "the poll reads the servo block";
+    EXPECT_EQ(200, pServo->nValue[1]);
+    auto* pTarget = dynamic_cast<wxTextCtrl*>(pServo->FindWindow(1742 + 1));
+    ASSERT_NE(nullptr, pTarget);
+    EXPECT_EQ("200", pTarget->GetValue().ToStdString());
+    std::string strShot = app.Screenshot("servo_control", pServo);
     EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
     CloseCommWindow(true);
     app.Pump();
