@@ -2,35 +2,15 @@
 // block read and its motor count, the slow path for older firmware, the texts of the cells, the
 // motor writes from the row controls and the reset requests.
 #include "core/device_types.h"
-#include "debug_fixture.h"
 #include "debugger/nxt_device_panel.h"
 #include "debugger/nxt_poll_brick.h"
+#include "nxt_brick_fixture.h"
 #include "platform/nxt/nxt_veltra_frame.h"
-#include "sim/nxt_brick.h"
 
 namespace {
 
-class DevicePanelTest : public DebuggerTest {
+class DevicePanelTest : public NxtBrickDebuggerTest {
   protected:
-    void SetUp() override {
-        DebuggerTest::SetUp();
-        theSettings.PlatformType = PLATFORM_NXT;
-        CreateProgramMemoryMap();
-        brick = world.AddBrick("Veltra", "001653001122");
-        SetNxtLinkFactory(nullptr);
-        theSettings.CheckAnyUSBConnection = 1;
-        theSettings.UseLastSelectedNxt = 2;
-        theSettings.NxtLinkSelection = 0;
-        brick->bInBluetoothReach = false;
-    }
-    CProgramDebugDlg* OpenOnBrick() {
-        CompileProgram();
-        brick->program.LoadProgram(2);
-        CProgramDebugDlg* pWindow = OpenDebugger();
-        if (!pWindow || !PollUntil(pWindow, [&] { return pWindow->nPollState >= 9; }))
-            return nullptr;
-        return pWindow;
-    }
     // A device block of nMotors motor records on ports 0, 1, 2, ...; sensor 1 a sonar.
     static std::vector<uint8_t> DeviceBlock(int nMotors, int nSonar, int nMillivolts) {
         std::vector<uint8_t> block(size_t(nMotors + 2) * 24, 0);
@@ -71,8 +51,6 @@ class DevicePanelTest : public DebuggerTest {
         return nSteps;
     }
     std::map<size_t, size_t> nBlockReads;
-    sim::CSimNxtWorld world;
-    std::shared_ptr<sim::CSimNxtBrick> brick;
 };
 
 TEST_F(DevicePanelTest, ABlockReadFillsTheListsAndItsMotorCountSizesTheNextRead) {

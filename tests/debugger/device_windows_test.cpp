@@ -3,37 +3,19 @@
 // debug stream (header and continuation reads, one per poll step) and the RCX device control
 // window (motor sliders read back, message buttons).
 #include "core/text_document.h"
-#include "debug_fixture.h"
 #include "debugger/debug_stream.h"
 #include "debugger/device_access.h"
 #include "debugger/nxt_remote_screen.h"
 #include "debugger/rcx_control.h"
-#include "sim/nxt_brick.h"
+#include "nxt_brick_fixture.h"
 
 namespace {
 
-class NxtDeviceTest : public DebuggerTest {
+class NxtDeviceTest : public NxtBrickDebuggerTest {
   protected:
     void SetUp() override {
-        DebuggerTest::SetUp();
-        theSettings.PlatformType = PLATFORM_NXT;
-        CreateProgramMemoryMap();
-        brick = world.AddBrick("Veltra", "001653001122");
-        SetNxtLinkFactory(nullptr);
-        theSettings.CheckAnyUSBConnection = 1;
-        theSettings.UseLastSelectedNxt = 2;
-        theSettings.NxtLinkSelection = 0;
-        brick->bInBluetoothReach = false;
+        SetUpOnPlatform(PLATFORM_NXT);
         brick->screen.assign(kNxtScreenBufferSize, 0);
-    }
-    // The debugger open on the brick and its first cycle done, so the windows may use the link.
-    CProgramDebugDlg* OpenOnBrick() {
-        CompileProgram();
-        brick->program.LoadProgram(2);
-        CProgramDebugDlg* pWindow = OpenDebugger();
-        if (!pWindow || !PollUntil(pWindow, [&] { return pWindow->nPollState >= 9; }))
-            return nullptr;
-        return pWindow;
     }
     std::vector<int32_t> RemoteButtonWrites() const {
         std::vector<int32_t> out;
@@ -42,8 +24,6 @@ class NxtDeviceTest : public DebuggerTest {
                 out.push_back(int32_t(m[5] | (m[6] << 8)));
         return out;
     }
-    sim::CSimNxtWorld world;
-    std::shared_ptr<sim::CSimNxtBrick> brick;
 };
 
 // A screen whose window is shown or not, with the foreground chosen by the test.

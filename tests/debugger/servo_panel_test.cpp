@@ -4,9 +4,8 @@
 #include "core/config_pragma.h"
 #include "core/robot_config.h"
 #include "core/text_document.h"
-#include "debug_fixture.h"
 #include "debugger/servo_panel.h"
-#include "sim/nxt_brick.h"
+#include "nxt_brick_fixture.h"
 
 namespace {
 
@@ -36,31 +35,15 @@ class CTestConfigHost : public IConfigSourceHost {
     MotorSensorConfig* pConfig = nullptr;
 };
 
-class ServoPanelTest : public DebuggerTest {
+class ServoPanelTest : public NxtBrickDebuggerTest {
   protected:
     void SetUp() override {
-        DebuggerTest::SetUp();
-        theSettings.PlatformType = PLATFORM_TETRIX;
-        CreateProgramMemoryMap();
-        brick = world.AddBrick("Veltra", "001653001122");
-        SetNxtLinkFactory(nullptr);
-        theSettings.CheckAnyUSBConnection = 1;
-        theSettings.UseLastSelectedNxt = 2;
-        theSettings.NxtLinkSelection = 0;
-        brick->bInBluetoothReach = false;
+        SetUpOnPlatform(PLATFORM_TETRIX);
         // Servos on ports 0x40 and 0x41 in rows 0 and 1, the other rows empty.
         brick->servoBlock.assign(32, 0xFF);
         const uint8_t rows[2][4] = {{0x40, 100, 100, 10}, {0x41, 254, 254, 20}};
         for (int r = 0; r < 2; ++r)
             std::copy(rows[r], rows[r] + 4, brick->servoBlock.begin() + 4 * r);
-    }
-    CProgramDebugDlg* OpenOnBrick() {
-        CompileProgram();
-        brick->program.LoadProgram(2);
-        CProgramDebugDlg* pWindow = OpenDebugger();
-        if (!pWindow || !PollUntil(pWindow, [&] { return pWindow->nPollState >= 9; }))
-            return nullptr;
-        return pWindow;
     }
     void RunToEnd(CServoControlPanel& panel, int nRequest) {
         if (panel.StartRequest(nRequest))
@@ -76,8 +59,6 @@ class ServoPanelTest : public DebuggerTest {
                 out.push_back(m[5] | (m[6] << 8));
         return out;
     }
-    sim::CSimNxtWorld world;
-    std::shared_ptr<sim::CSimNxtBrick> brick;
 };
 
 TEST_F(ServoPanelTest, TheBlockReadFillsTheRowsAndStepsStopAtTheLimits) {
