@@ -34,6 +34,7 @@
 #include "debugger/joystick_panel.h"
 #include "debugger/list_window_factory.h"
 #include "debugger/memory_map.h"
+#include "debugger/windows/device_dialogs.h"
 #include "link/usb_tower_link.h"
 #include "platform/wx/wx_modal_hook.h"
 #include "tools/comm_window.h"
@@ -227,6 +228,12 @@ bool CVeltraApp::InitInstance() {
     RegisterDebugWindowKinds();
     RegisterJoystickDebugWindows();
     CreateProgramMemoryMap();
+    // The debugger's windows, one maker per group of kinds.
+    SetDebugWindowFactory([](int nKind) -> std::unique_ptr<IDebugWindow> {
+        if (std::unique_ptr<IDebugWindow> pWindow = MakeDeviceDebugWindow(nKind))
+            return pWindow;
+        return nullptr;
+    });
 
     m_pMainFrame = new CMainFrame();
     if (!m_pMainFrame->CreateFrame()) {

@@ -1,5 +1,7 @@
 #include "debugger/device_list_windows.h"
 
+#include "debugger/device_access.h"
+
 #include "core/device_types.h"
 #include "core/format.h"
 #include "core/platform_model.h"
@@ -95,11 +97,6 @@ std::string FormatSensorValueText(int nValue, int nMode, bool bHasMode) {
         return FormatText("%s%d.%1d", nValue < 0 ? "-" : "", a / 10, a % 10);
     }
     return FormatText("%d", nValue);
-}
-
-void SetMotorPower(int nMotor, int nPower) {
-    if (auto* pWindow = dynamic_cast<CMotorsWnd*>(GetDebugWindow(17)))
-        pWindow->SetMotorPower(nMotor, nPower);
 }
 
 // ---- Timers -------------------------------------------------------------------------------------

@@ -51,5 +51,3 @@ bool DecodeDeviceVariables(const std::string& strReply, CDeviceVariables& out);
 // A sensor's type text and value text as the sensors window shows them.
 std::string FormatSensorTypeText(int nType, int nMode, bool bHasMode);
 std::string FormatSensorValueText(int nValue, int nMode, bool bHasMode);
-// The motors window's power cell of a motor (also for the RCX device panel).
-void SetMotorPower(int nMotor, int nPower);

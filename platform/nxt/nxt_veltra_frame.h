@@ -35,7 +35,7 @@ enum EVeltraBlock : uint8_t {
     BLOCK_DEVICE_PANEL = 2,  // (motor count + 2) x 24 bytes
     BLOCK_SERVO = 3,         // eight records {port, position, target, change rate}
     BLOCK_SCREEN = 4,        // display memory, 8 pages of 132 bytes
-    BLOCK_DEBUG_HEADER = 5,  // {waiting count (2 bytes), first 56 waiting bytes}, nothing taken
+    BLOCK_DEBUG_HEADER = 5,  // {waiting count (2 bytes), first 56 waiting bytes}, those taken
     BLOCK_DEBUG_STREAM = 6,  // reading takes the bytes out of the stream
     BLOCK_PID_FACTORS = 7,   // offset = port x 2 + factor type; 3 bytes {P, I, D}
     BLOCK_FIRMWARE_INFO = 8, // {firmware version (2 bytes)}

@@ -385,12 +385,12 @@ TEST_F(NxtTransportTest, TheDebuggerBlocksAreReadInPieces) {
     ASSERT_TRUE(transport->readDebugStreamHeader(abyHeader, 58));
     EXPECT_EQ(70, abyHeader[0] | (abyHeader[1] << 8));
     EXPECT_EQ('a', abyHeader[2]);
-    EXPECT_EQ(70u, brick->debugStream.size()) << "the header takes nothing out";
+    EXPECT_EQ(14u, brick->debugStream.size()) << "the header takes the bytes it brings";
     uint8_t abyStream[250];
-    ASSERT_TRUE(transport->readDebugStream(abyStream, 65));
-    EXPECT_EQ('a', abyStream[0]);
-    EXPECT_EQ('a' + 64 % 26, abyStream[64]);
-    EXPECT_EQ(5u, brick->debugStream.size());
+    ASSERT_TRUE(transport->readDebugStream(abyStream, 10));
+    EXPECT_EQ('a' + 56 % 26, abyStream[0]) << "the reads go on after the header's bytes";
+    EXPECT_EQ('a' + 65 % 26, abyStream[9]);
+    EXPECT_EQ(4u, brick->debugStream.size());
     EXPECT_FALSE(transport->readDebugStream(abyStream, 251));
 
     ASSERT_TRUE(transport->writePidFactors(2, 1, 30, 4, 90));

@@ -494,6 +494,9 @@ bool CSimNxtBrick::ReadBlock(int nBlock, size_t nOffset, size_t nCount, std::vec
         scratch = {uint8_t(debugStream.size()), uint8_t(debugStream.size() >> 8)};
         for (size_t i = 0; i < 56; ++i)
             scratch.push_back(i < debugStream.size() ? debugStream[i] : 0);
+        // The bytes the header brings are taken: the reads that follow bring the rest.
+        debugStream.erase(debugStream.begin(),
+                          debugStream.begin() + std::min<std::ptrdiff_t>(56, debugStream.size()));
         pBlock = &scratch;
         break;
     case BLOCK_DEBUG_STREAM:

@@ -51,6 +51,7 @@ int CSimulatedRcx::MessageLength(const std::vector<uint8_t>& head) {
     case 0x61:
     case 0xC1:
     case 0x87:
+    case 0xF7:
         return 2;
     case 0x12:
     case 0xC7:
