@@ -1,5 +1,6 @@
 #include "app/main_frame.h"
 
+#include "app/debugger_open.h"
 #include "app/error_list.h"
 #include "app/info_windows.h"
 #include "app/menu_bar.h"
@@ -682,6 +683,10 @@ void CMainFrame::OnPageClose(wxAuiNotebookEvent& event) {
 
 void CMainFrame::OnTransferFinished() {
     CloseActiveCommWindow();
+    if (g_bCompiledCodeDownloaded && theSettings.debuggerAfterDownload) {
+        g_bCompiledCodeDownloaded = false; // once per download
+        OpenDebugger();
+    }
 }
 
 void CMainFrame::OnLogTextAppended() {

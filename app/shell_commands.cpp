@@ -1,6 +1,7 @@
 #include "app/shell_commands.h"
 
 #include "app/command_ids.h"
+#include "app/debugger_open.h"
 #include "app/dialogs/app_look_dlg_wnd.h"
 #include "app/dialogs/platforms_dialog.h"
 #include "app/dialogs/pref_page_platform.h"
@@ -271,6 +272,10 @@ void OnDownloadRcxFirmware(CVeltraApp&, int) {
     OpenRcxFirmwareDownloadWindow(strPath);
 }
 
+void OnDebugger(CVeltraApp&, int) {
+    OnOpenDebugger();
+}
+
 void OnUploadProgram(CVeltraApp&, int) {
     OpenProgramUploadWindow();
 }
@@ -367,6 +372,7 @@ const std::vector<AppCommandRow> kShellCommandRows = {
     {33131, 33131, "Ferrowin Template", "", &OnNewTemplate, nullptr},
     {ID_COMPILE_AND_DOWNLOAD, ID_COMPILE_AND_DOWNLOAD, "Compile and Download Program", "F5",
      &OnCompileAndDownload, &OnUpdateAlwaysEnabled},
+    {32935, 32935, "Debugger", "", &OnDebugger, nullptr},
     {32845, 32845, "Download Firmware", "", &OnDownloadRcxFirmware, nullptr},
     {32848, 32848, "Upload Current Program", "", &OnUploadProgram, nullptr},
     {32849, 32849, "Upload  RCX Firmware", "", &OnUploadRcxFirmware, nullptr},

@@ -1,12 +1,13 @@
 // What a student does: types a program into a new window, presses F5, saves it when asked, and
 // the simulated RCX on its serial line ends up holding exactly the compiled tasks and
-// subroutines; the robot window closes when the transfer is done.
+// subroutines; the transfer window closes when it is done and the debugger opens.
 #include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/veltra_app.h"
 #include "compiler/codegen/instruction_list.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/program_node.h"
+#include "debugger/program_debug.h"
 #include "sim/rcx_sim.h"
 #include "tools/comm_window.h"
 #include "ui/support/app_driver.h"
@@ -83,14 +84,18 @@ TEST(Download, ATypedProgramIsCompiledAndDownloadedToTheRobotWithF5) {
     save.strPath = app.WriteFile("drive.c", "");
     app.Modal().Push(save); // the Save As chooser of the untitled program
     ASSERT_TRUE(app.Command(ID_COMPILE_AND_DOWNLOAD));
-    for (int n = 0; n < 2000 && (GetActiveCommWindowDlg() || robot.GetTaskCode(0, 0).empty()); ++n) {
+    // The transfer window closes when it is done and the debugger opens ("debuggerAfterDownload").
+    auto debuggerOpen = [] { return dynamic_cast<CProgramDebugDlg*>(GetActiveCommWindowDlg()) != nullptr; };
+    for (int n = 0; n < 2000 && !(debuggerOpen() && !robot.GetTaskCode(0, 0).empty()); ++n) {
         app.Pump(); // the worker posts its progress; the frame closes the window at the end
         wxMilliSleep(5);
     }
     for (const platform::ModalRequest& request : app.Modal().Requests())
         if (request.eKind == platform::EModalKind::MessageBox)
             ADD_FAILURE() << "unexpected box: " << request.strText;
-    EXPECT_EQ(nullptr, GetActiveCommWindowDlg()) << "the robot window closes after the transfer";
+    EXPECT_TRUE(debuggerOpen()) << "the debugger follows the download";
+    ASSERT_TRUE(CloseCommWindow(true));
+    app.Pump();
     // The program compiled again gives the code the robot holds.
     app.Modal().Clear();
     ASSERT_TRUE(app.Command(ID_COMPILE_PROGRAM));
