@@ -4,10 +4,12 @@
 #include "app/command_table.h"
 #include "app/doc_templates.h"
 #include "app/program_commands.h"
+#include "app/progress_dlg.h"
 #include "app/shell_documents.h"
 #include "app/shell_views.h"
 #include "app/text_documents.h"
 #include "app/veltra_app.h"
+#include "compiler/codegen/assembly_listing.h"
 #include "compiler/frontend/compile_interfaces.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/compile_state.h"
@@ -72,10 +74,11 @@ void ProduceContent(int nKind, CDocumentWithText* pDocument) {
     case 0:
         if (!pProgramNode)
             return;
-        g_sourceFiles.ResetListingPositions();
-        EmptyDocument(pDocument);
-        CodeGeneration().WriteAssemblyListing(pDocument);
-        ListRemainingMainFileLines(pDocument);
+        {
+            CProgressWindowScope progress;
+            WriteDisassemblyDocument(pDocument);
+        }
+        pDocument->SetModifiedFlag(false);
         break;
     case 1:
         if (!pProgramNode)
@@ -111,9 +114,14 @@ void ProduceContent(int nKind, CDocumentWithText* pDocument) {
         case kInfoRegistry:
             ShowRegistryInfo(pDocument);
             break;
+        case 4:
+            if (pProgramNode)
+                pProgramNode->DumpMemoryMap(pDocument);
+            break;
         case 13:
             if (pGlobalSymbolTable) {
                 CCurrentTableScope scope(pGlobalSymbolTable);
+                CProgressWindowScope progress;
                 pGlobalSymbolTable->DrawSystemDefines(pDocument);
             }
             break;
@@ -121,7 +129,7 @@ void ProduceContent(int nKind, CDocumentWithText* pDocument) {
             ListCompiledSourceFiles(pDocument);
             break;
         default:
-            break; // breakpoints, memory maps and templates are written by their own windows
+            break; // breakpoints, the program memory map and templates are written by their own windows
         }
         break;
     }
