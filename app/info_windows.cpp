@@ -21,6 +21,8 @@
 #include "core/profile_store.h"
 #include "core/registry_text.h"
 #include "core/settings.h"
+#include "core/view_services.h"
+#include "debugger/memory_map.h"
 #include "link/link_statistics.h"
 #include "platform/ini_file.h"
 
@@ -108,6 +110,10 @@ void ProduceContent(int nKind, CDocumentWithText* pDocument) {
                 pMacroSymbolTable->WriteListing(pDocument);
             }
             break;
+        case kInfoProgramMemoryMap:
+            if (GetActiveCommWindow())
+                GetProgramMemoryMap().Dump(pDocument);
+            break;
         case kInfoHistogram:
             LinkStatistics::Report(pDocument);
             break;
@@ -129,7 +135,7 @@ void ProduceContent(int nKind, CDocumentWithText* pDocument) {
             ListCompiledSourceFiles(pDocument);
             break;
         default:
-            break; // breakpoints, the program memory map and templates are written by their own windows
+            break; // breakpoints and templates are written by their own windows
         }
         break;
     }
@@ -204,8 +210,9 @@ void OnUpdateInfoWindowCommand(CCmdUI& cmdUI) {
     cmdUI.SetCheck(bOpen);
     if (nKind <= 6)
         cmdUI.Enable(bOpen || GetActiveSourceDocument(false) != nullptr);
-    else if (nKind == 8)
-        cmdUI.Enable(bOpen); // the robot windows that list a memory map come with the debugger
+    else if (nKind == kInfoProgramMemoryMap)
+        // The robot windows all read the robot's program table, so an open one can list it.
+        cmdUI.Enable(bOpen || (GetActiveCommWindow() && GetActiveSourceDocument(false) != nullptr));
     else
         cmdUI.Enable(true);
 }

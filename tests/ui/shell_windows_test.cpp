@@ -14,6 +14,7 @@
 #include "app/veltra_app.h"
 #include "core/info_output.h"
 #include "core/settings.h"
+#include "core/view_services.h"
 #include "ui/shell_test_start.h"
 #include "ui/support/app_driver.h"
 
@@ -151,6 +152,29 @@ TEST(ShellWindows, CompilerListingsFillTheirWindowsUnderTheProgressWindow) {
     app.Pump();
     EXPECT_EQ(nFull, LinesOf(0).size());
     EXPECT_TRUE(AnyLineHas(LinesOf(0), "n = g;")); // the source lines between the code
+}
+
+// The program memory map comes from the open robot window; without one its window stays empty.
+TEST(ShellWindows, TheProgramMemoryMapIsListedWhileARobotWindowIsOpen) {
+    CAppDriver app;
+    StartOnPlatform(app, 0, 9, 3);
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kCleanProgram)));
+    app.Pump();
+    const int nCommand = kFirstInfoCommand + kInfoProgramMemoryMap;
+    EXPECT_FALSE(app.Query(nCommand).bEnabled);
+    {
+        CCommWindowStatus window;
+        SetActiveCommWindow(&window);
+        EXPECT_TRUE(app.Query(nCommand).bEnabled);
+        ASSERT_TRUE(app.Command(nCommand));
+        app.Pump();
+        EXPECT_GT(LinesOf(kInfoProgramMemoryMap).size(), 1u);
+        SetActiveCommWindow(nullptr);
+    }
+    EXPECT_TRUE(app.Query(nCommand).bEnabled); // its window is open
+    ASSERT_TRUE(app.Command(nCommand));
+    app.Pump();
+    EXPECT_TRUE(LinesOf(kInfoProgramMemoryMap).empty());
 }
 
 TEST(ShellWindows, CancelInTheProgressWindowStopsTheListingAndKeepsWhatWasWritten) {
