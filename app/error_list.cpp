@@ -6,6 +6,7 @@
 #include "app/shell_documents.h"
 #include "app/text_documents.h"
 #include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/program_node.h"
 #include "core/info_output.h"
 #include "core/text_line.h"
 #include "editor/find_replace_model.h"
@@ -224,13 +225,13 @@ void ClearErrorList() {
     ClearLineMarkersInAllDocuments(kMessageAndCurrentMarkers);
 }
 
-void RefreshErrorList() {
+void RefreshErrorListing() {
     CSourceReferencesPane* pPane = GetErrorListPane();
-    if (!pPane)
+    if (!pPane || !pProgramNode)
         return;
     CVeltraDocSourceReferences& document = pPane->GetDocument();
     ClearTextDocumentAndMessages(&document);
-    WriteCompileMessageListing(&document, false);
+    WriteProgramListing(&document);
     document.UpdateViewsFromLine(0, 0xF, nullptr);
     pPane->m_bScrollToFirstError = true;
     pPane->ResetView();

@@ -71,9 +71,10 @@ void ClearLineMarkersInAllDocuments(uint32_t nBits);
 // The main frame's error list emptied and reset, and the compile-message and current-line markers
 // cleared everywhere.
 void ClearErrorList();
-// After a compile: the compile's messages listed into the error list, which scrolls to the most
-// important one and is brought up.
-void RefreshErrorList();
+// After a compile, when it left a program: the program's error listing (the compile's messages
+// file by file) written afresh into the error list, which scrolls to the most important one and
+// is brought up.
+void RefreshErrorListing();
 CSourceReferencesPane* GetErrorListPane();
 
 class IFindInFilesOutput;

@@ -4,10 +4,12 @@
 #include "app/command_table.h"
 #include "app/doc_templates.h"
 #include "app/program_commands.h"
+#include "app/progress_dlg.h"
 #include "app/shell_documents.h"
 #include "app/shell_views.h"
 #include "app/text_documents.h"
 #include "app/veltra_app.h"
+#include "compiler/codegen/assembly_listing.h"
 #include "compiler/frontend/compile_interfaces.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/compile_state.h"
@@ -19,6 +21,8 @@
 #include "core/profile_store.h"
 #include "core/registry_text.h"
 #include "core/settings.h"
+#include "core/view_services.h"
+#include "debugger/memory_map.h"
 #include "link/link_statistics.h"
 #include "platform/ini_file.h"
 
@@ -72,10 +76,11 @@ void ProduceContent(int nKind, CDocumentWithText* pDocument) {
     case 0:
         if (!pProgramNode)
             return;
-        g_sourceFiles.ResetListingPositions();
-        EmptyDocument(pDocument);
-        CodeGeneration().WriteAssemblyListing(pDocument);
-        ListRemainingMainFileLines(pDocument);
+        {
+            CProgressWindowScope progress;
+            WriteDisassemblyDocument(pDocument);
+        }
+        pDocument->SetModifiedFlag(false);
         break;
     case 1:
         if (!pProgramNode)
@@ -105,15 +110,24 @@ void ProduceContent(int nKind, CDocumentWithText* pDocument) {
                 pMacroSymbolTable->WriteListing(pDocument);
             }
             break;
+        case kInfoProgramMemoryMap:
+            if (GetActiveCommWindow())
+                GetProgramMemoryMap().Dump(pDocument);
+            break;
         case kInfoHistogram:
             LinkStatistics::Report(pDocument);
             break;
         case kInfoRegistry:
             ShowRegistryInfo(pDocument);
             break;
+        case 4:
+            if (pProgramNode)
+                pProgramNode->DumpMemoryMap(pDocument);
+            break;
         case 13:
             if (pGlobalSymbolTable) {
                 CCurrentTableScope scope(pGlobalSymbolTable);
+                CProgressWindowScope progress;
                 pGlobalSymbolTable->DrawSystemDefines(pDocument);
             }
             break;
@@ -121,7 +135,7 @@ void ProduceContent(int nKind, CDocumentWithText* pDocument) {
             ListCompiledSourceFiles(pDocument);
             break;
         default:
-            break; // breakpoints, memory maps and templates are written by their own windows
+            break; // breakpoints and templates are written by their own windows
         }
         break;
     }
@@ -196,8 +210,9 @@ void OnUpdateInfoWindowCommand(CCmdUI& cmdUI) {
     cmdUI.SetCheck(bOpen);
     if (nKind <= 6)
         cmdUI.Enable(bOpen || GetActiveSourceDocument(false) != nullptr);
-    else if (nKind == 8)
-        cmdUI.Enable(bOpen); // the robot windows that list a memory map come with the debugger
+    else if (nKind == kInfoProgramMemoryMap)
+        // The robot windows all read the robot's program table, so an open one can list it.
+        cmdUI.Enable(bOpen || (GetActiveCommWindow() && GetActiveSourceDocument(false) != nullptr));
     else
         cmdUI.Enable(true);
 }

@@ -13,6 +13,7 @@ constexpr int kInfoKinds = 16;
 constexpr int kFirstInfoCommand = 33463; // + kind
 constexpr int kLastInfoCommand = 33482;
 constexpr int kInfoMessageLog = 7;
+constexpr int kInfoProgramMemoryMap = 8;
 constexpr int kInfoHistogram = 9;
 constexpr int kInfoRegistry = 11;
 

@@ -193,7 +193,7 @@ bool CompileDocument(CVeltraApp& app, bool bDownload, CShellDocument* pDocument)
         return false; // the transfer reads the program; its window says so
     ClearErrorList();
     const bool bResult = RunCompiler(app, pDocument);
-    RefreshErrorList();
+    RefreshErrorListing();
     // The refused instruction set said why itself; an untitled program whose save was cancelled
     // compiled nothing.
     if (!bResult && !pDocument->GetPath().empty() && g_sourceFiles.nErrorCount > 0)

@@ -17,6 +17,7 @@
 class CMainFrame;
 class CShellDocument;
 class CCommWindowStatus;
+class CProgressDlg;
 
 class CVeltraApp : public wxApp, public ITimerHost {
   public:
@@ -78,7 +79,7 @@ class CVeltraApp : public wxApp, public ITimerHost {
     void* m_pPreferencesSheet = nullptr;
     bool m_bTemplatesNeedRebuild = true;
     int32_t m_bProgramDownloaded = 1;
-    void* m_pProgressDlg = nullptr;
+    CProgressDlg* m_pProgressDlg = nullptr; // while a long listing is drawn
     void* m_pTemplateHelpWnd = nullptr;
     bool m_bDeletePlacementsOnExit = false;
 

@@ -1,32 +1,18 @@
 #include "app/dialogs/wizard_dialog.h"
 
+#include "app/dialogs/picture_combo_ctrl.h"
 #include "app/dialogs/setup_sheet_dialog.h"
 #include "platform/modal.h"
 
 #include <wx/bitmap.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/filename.h>
-#include <wx/image.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
-
-namespace {
-
-wxBitmap LoadPicture(const std::string& strPath) {
-    // A missing picture leaves the page without one.
-    if (strPath.empty() || !wxFileName::FileExists(wxString::FromUTF8(strPath)))
-        return wxBitmap(1, 1);
-    wxImage image;
-    if (!image.LoadFile(wxString::FromUTF8(strPath)))
-        return wxBitmap(1, 1);
-    return wxBitmap(image);
-}
-
-} // namespace
+#include <wx/timer.h>
 
 class CConfigWizardPage : public wxWizardPage {
   public:
@@ -49,17 +35,21 @@ class CConfigWizardPage : public wxWizardPage {
                 m_pGroup->Add(m_apChecks[i], 0, wxALL, 3);
             }
         } else {
-            m_pChoice = new wxChoice(m_pGroup->GetStaticBox(), wxID_ANY);
-            m_pChoice->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
-                const int nSel = m_pChoice->GetSelection();
-                if (nSel >= 0 && nSel < int(m_values.size()))
-                    m_model.Choose(m_nPage, m_values[nSel]);
+            m_pPicture = new wxStaticBitmap(m_pGroup->GetStaticBox(), wxID_ANY, wxBitmap(1, 1));
+            m_pChoice = new CPictureComboCtrl(m_pGroup->GetStaticBox(), m_pPicture, &PictureNameOf, this);
+            m_pChoice->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent& event) {
+                event.Skip();
+                const int32_t nValue = m_pChoice->GetSelectedItemData();
+                if (nValue >= 0)
+                    m_model.Choose(m_nPage, nValue);
                 Refresh();
                 Show();
             });
             m_pGroup->Add(m_pChoice, 0, wxEXPAND | wxALL, 4);
-            m_pPicture = new wxStaticBitmap(m_pGroup->GetStaticBox(), wxID_ANY, wxBitmap(1, 1));
             m_pGroup->Add(m_pPicture, 1, wxALIGN_CENTER | wxALL, 4);
+            m_timer.SetOwner(this, kPictureListTimer);
+            Bind(
+                wxEVT_TIMER, [this](wxTimerEvent&) { StepPictureList(); }, kPictureListTimer);
         }
         if (nPage == wizPageDriving || nPage == wizPageGrabberType) {
             auto* pRow = new wxBoxSizer(wxHORIZONTAL);
@@ -101,18 +91,11 @@ class CConfigWizardPage : public wxWizardPage {
         m_pTitle->SetLabel(info.pszTitle);
         m_pGroup->GetStaticBox()->SetLabel(info.pszSubtitle);
         if (m_pChoice) {
-            m_pChoice->Clear();
-            m_values.clear();
-            int nSel = -1;
-            for (const WizardChoice* p = info.pChoices; p->pszText; ++p) {
-                if (p->nValue == m_model.GetSelectedValue(m_nPage))
-                    nSel = int(m_values.size());
-                m_pChoice->Append(wxString::FromUTF8(p->pszText));
-                m_values.push_back(p->nValue);
-            }
-            m_pChoice->SetSelection(nSel);
-            m_pPicture->SetBitmap(
-                LoadPicture(m_model.GetPicturePath(m_nPage, m_model.GetSelectedValue(m_nPage))));
+            m_pChoice->ResetContent();
+            for (const WizardChoice* p = info.pChoices; p->pszText; ++p)
+                m_pChoice->AddItem(p->pszText, p->nValue);
+            // No choice yet selects nothing: Next waits for one.
+            m_pChoice->SelectByItemData(m_model.GetSelectedValue(m_nPage));
         }
         if (m_pInput) {
             const auto& inputs = m_model.GetInputs(m_nPage);
@@ -133,6 +116,29 @@ class CConfigWizardPage : public wxWizardPage {
         Layout();
     }
 
+    // Once per page, after it first shows: the picture list opened on the first tick and closed
+    // on the next two, so that the owner-drawn list has measured and drawn its pictures.
+    void StartPictureList() {
+        if (m_pChoice && m_nDropDownStep == 0 && !m_timer.IsRunning())
+            m_timer.Start(100);
+    }
+    int StepPictureList() {
+        if (!m_pChoice || m_nDropDownStep >= 3) {
+            m_timer.Stop();
+            return m_nDropDownStep;
+        }
+        ++m_nDropDownStep;
+        if (m_nDropDownStep == 1 && m_pChoice->IsShownOnScreen() && m_pChoice->GetCount() > 0)
+            m_pChoice->Popup();
+        else
+            m_pChoice->Dismiss();
+        if (m_nDropDownStep == 3)
+            m_timer.Stop();
+        return m_nDropDownStep;
+    }
+    CPictureComboCtrl* GetPictureList() const { return m_pChoice; }
+    ~CConfigWizardPage() override { m_timer.Stop(); }
+
     void UpdateButtons() {
         const WizardButtons buttons = m_model.GetButtons(m_nPage);
         if (wxWindow* pNext = m_pSheet->FindWindow(wxID_FORWARD))
@@ -142,17 +148,24 @@ class CConfigWizardPage : public wxWizardPage {
     }
 
   private:
+    static constexpr int kPictureListTimer = 1003;
+    static std::string PictureNameOf(void* pPage, int32_t nValue) {
+        auto* pThis = static_cast<CConfigWizardPage*>(pPage);
+        return pThis->m_model.GetPicturePath(pThis->m_nPage, nValue);
+    }
+
     ConfigWizardSheet* m_pSheet;
     ConfigWizardModel& m_model;
     int m_nPage;
     wxStaticText* m_pTitle = nullptr;
     wxStaticBoxSizer* m_pGroup = nullptr;
-    wxChoice* m_pChoice = nullptr;
+    CPictureComboCtrl* m_pChoice = nullptr;
     wxStaticBitmap* m_pPicture = nullptr;
+    wxTimer m_timer;
+    int m_nDropDownStep = 0;
     wxChoice* m_pInput = nullptr;
     wxRadioButton* m_apJoystick[2] = {nullptr, nullptr};
     wxCheckBox* m_apChecks[9] = {};
-    std::vector<int> m_values;
 };
 
 ConfigWizardSheet::ConfigWizardSheet(wxWindow* pParent, ConfigWizardModel& model)
@@ -200,6 +213,8 @@ void ConfigWizardSheet::OnPageChanged(wxWizardEvent&) {
         return;
     m_model.ActivatePage(nPage);
     m_apPages[nPage]->Show();
+    if (m_bRunning)
+        m_apPages[nPage]->StartPictureList();
 }
 
 void ConfigWizardSheet::OnFinished(wxWizardEvent&) {
@@ -237,6 +252,14 @@ bool ConfigWizardSheet::PressFinish() {
     return m_bRewritten;
 }
 
+int ConfigWizardSheet::StepPictureList(int nPage) {
+    return nPage >= 0 && nPage < kWizardPages ? m_apPages[nPage]->StepPictureList() : 0;
+}
+
+CPictureComboCtrl* ConfigWizardSheet::GetPictureList(int nPage) const {
+    return nPage >= 0 && nPage < kWizardPages ? m_apPages[nPage]->GetPictureList() : nullptr;
+}
+
 void ConfigWizardSheet::ChooseOnPage(int nPage, int nValue) {
     m_model.Choose(nPage, nValue);
     m_apPages[nPage]->Show();
@@ -250,8 +273,10 @@ bool RunConfigWizard(wxWindow* pParent) {
     if (!model.Begin(program))
         return false;
     ConfigWizardSheet wizard(pParent, model);
-    RunConfigDialogModal(ConfigWizardModel::GetCaption(),
-                         [&] { return wizard.RunWizard(wizard.GetStartPage()) ? IDOK : IDCANCEL; });
+    RunConfigDialogModal(ConfigWizardModel::GetCaption(), [&] {
+        wizard.m_bRunning = true;
+        return wizard.RunWizard(wizard.GetStartPage()) ? IDOK : IDCANCEL;
+    });
     const bool bChanged = wizard.WasRewritten();
     wizard.Destroy();
     return bChanged;

@@ -6,6 +6,7 @@
 #include <wx/wizard.h>
 
 class CConfigWizardPage;
+class CPictureComboCtrl;
 
 class ConfigWizardSheet : public wxWizard {
   public:
@@ -25,6 +26,12 @@ class ConfigWizardSheet : public wxWizard {
     void ShowPageIndex(int nPage);
     // A choice in the current page's list, as the user makes it.
     void ChooseOnPage(int nPage, int nValue);
+    // One tick of the page's picture-list timer (1003): opens the list, closes it, closes it and
+    // stops; answers the ticks so far. Running the wizard starts the timer on each page's first
+    // show; shown through ShowPageIndex the pages tick only when told.
+    int StepPictureList(int nPage);
+    CPictureComboCtrl* GetPictureList(int nPage) const;
+    bool m_bRunning = false;
 
   private:
     void OnPageChanging(wxWizardEvent& event);

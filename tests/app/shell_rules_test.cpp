@@ -2,6 +2,7 @@
 // coalescing, and the frame's and documents' rules, driven without a display.
 #include "app/app_services.h"
 #include "app/command_table.h"
+#include "app/progress_dlg.h"
 #include "app/text_documents.h"
 #include "compiler/frontend/source_file.h"
 #include "core/link_services.h"
@@ -298,4 +299,25 @@ TEST(SourceFileInTheShell, UserProgramsAreMainOrUserIncludeCSources) {
         file.nKind = row.nKind;
         EXPECT_EQ(row.bUser, file.IsUserProgram()) << row.pszPath << " " << row.nKind;
     }
+}
+
+// The progress bar moves only by steps worth drawing.
+TEST(ProgressWindow, ShowsAStepOnlyWhenItMovedEnough) {
+    struct Row {
+        int nShown, nPosition, nLow, nHigh;
+        bool bShown;
+    };
+    const Row aRows[] = {
+        {0, 4, 0, 100, false},      // four is not more than 4
+        {0, 5, 0, 100, true},       // five is, and 15 > 0
+        {0, 5, 0, 3000, false},     // three times 5 is not above 3000 / 200
+        {0, 5, 0, 2999, true},      // the two-hundredth is an integer division: 14
+        {0, 6, 0, 3200, true},      // 18 is
+        {100, 94, 0, 1000, true},   // a move back counts by its size
+        {100, 100, 0, 1000, false}, // no move
+        {0, 10, 50, 50, true},      // an empty range
+    };
+    for (const Row& row : aRows)
+        EXPECT_EQ(row.bShown, IsProgressStepShown(row.nShown, row.nPosition, row.nLow, row.nHigh))
+            << row.nShown << " -> " << row.nPosition << " in " << row.nLow << ".." << row.nHigh;
 }

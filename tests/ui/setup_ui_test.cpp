@@ -2,6 +2,7 @@
 // server, over a program document behind the configuration host: the sheet's buttons and the
 // wizard's Next and Finish act on the program text, and screenshots of the sheet on TETRIX and
 // of the wizard's Driving page are saved into the test output folder.
+#include "app/dialogs/picture_combo_ctrl.h"
 #include "app/dialogs/setup_sheet_dialog.h"
 #include "app/dialogs/wizard_dialog.h"
 #include "app/setup_test_support.h"
@@ -240,6 +241,21 @@ TEST_F(SetupWindows, WizardDrivingPageAndFinish) {
     EXPECT_TRUE(std::filesystem::exists(model.GetPicturePath(wizPageDriving, 17)));
     Pump();
     EXPECT_GT(SaveScreenshot(pWizard, "wizard_driving_page.png"), 8);
+    // The choice list is a picture list: it holds the choice and moved the picture to it; its
+    // timer opens it once and closes it on the next two ticks.
+    CPictureComboCtrl* pList = pWizard->GetPictureList(wizPageDriving);
+    ASSERT_NE(nullptr, pList);
+    EXPECT_EQ(17, pList->GetSelectedItemData());
+    EXPECT_GT(pList->Items().PictureChanges(), 0);
+    EXPECT_EQ(1, pWizard->StepPictureList(wizPageDriving));
+    EXPECT_TRUE(pList->IsPopupShown());
+    Pump();
+    EXPECT_EQ(2, pWizard->StepPictureList(wizPageDriving));
+    EXPECT_FALSE(pList->IsPopupShown());
+    EXPECT_EQ(3, pWizard->StepPictureList(wizPageDriving));
+    EXPECT_EQ(3, pWizard->StepPictureList(wizPageDriving)); // stopped after the third tick
+    EXPECT_FALSE(pList->IsPopupShown());
+    EXPECT_EQ(17, pList->GetSelectedItemData());
     ASSERT_TRUE(pWizard->FindWindow(wxID_FORWARD));
     EXPECT_TRUE(pWizard->FindWindow(wxID_FORWARD)->IsEnabled());
     EXPECT_TRUE(pWizard->FindWindow(wxID_BACKWARD)->IsEnabled());

@@ -6,6 +6,7 @@
 #include "app/doc_templates.h"
 #include "app/info_windows.h"
 #include "app/main_frame.h"
+#include "app/progress_dlg.h"
 #include "app/shell_commands.h"
 #include "app/shell_documents.h"
 #include "app/shell_views.h"
@@ -13,6 +14,7 @@
 #include "app/veltra_app.h"
 #include "core/info_output.h"
 #include "core/settings.h"
+#include "core/view_services.h"
 #include "ui/shell_test_start.h"
 #include "ui/support/app_driver.h"
 
@@ -90,6 +92,121 @@ TEST(ShellWindows, InformationWindowsShowTheCompiledProgram) {
     ASSERT_TRUE(app.Command(33464));
     app.Pump();
     EXPECT_GT(FindInfoDocument(1)->GetTextDocument()->GetLineCount(), 1);
+}
+
+namespace {
+// Long enough that the assembly listing moves its progress window many times.
+std::string LongProgram() {
+    std::string s = "typedef enum { eSlow, eFast } TSpeed;\r\nint g;\r\ntask main()\r\n{\r\n  int n;\r\n";
+    for (int i = 0; i < 300; ++i)
+        s += "  g = " + std::to_string(i) + ";\r\n";
+    return s + "  n = g;\r\n}\r\n";
+}
+
+std::vector<std::string> LinesOf(int nKind) {
+    std::vector<std::string> lines;
+    CShellDocument* pDocument = FindInfoDocument(nKind);
+    if (!pDocument)
+        return lines;
+    CDocumentWithText* pText = pDocument->GetTextDocument();
+    for (int n = 0; n < pText->GetLineCount(); ++n)
+        lines.push_back(pText->GetLineString(n));
+    return lines;
+}
+
+bool AnyLineHas(const std::vector<std::string>& lines, const std::string& strText) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& s) { return s.find(strText) != std::string::npos; });
+}
+} // namespace
+
+// Disassembly, Memory Map, Syntax and System Defines show the last compile; the two long listings
+// run under the progress window, which is gone again afterwards.
+TEST(ShellWindows, CompilerListingsFillTheirWindowsUnderTheProgressWindow) {
+    CAppDriver app;
+    StartOnPlatform(app, 0, 9, 3);
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("long.c", LongProgram())));
+    app.Pump();
+    struct Row {
+        int nKind;
+        const char* pszExpected;
+    };
+    const Row aRows[] = {
+        {0, "0000: "},         // addressed instruction lines
+        {2, "main"},           // the task in the tree
+        {4, "Variable: g"},    // the global's place in memory
+        {13, "#define eFast"}, // the program's enumeration
+    };
+    for (const Row& row : aRows) {
+        ASSERT_TRUE(app.Command(kFirstInfoCommand + row.nKind)) << row.nKind;
+        app.Pump();
+        const std::vector<std::string> lines = LinesOf(row.nKind);
+        EXPECT_TRUE(AnyLineHas(lines, row.pszExpected)) << row.nKind << ": " << lines.size() << " lines";
+        EXPECT_EQ(g_aInfoKinds[row.nKind].pszTitle, app.ActiveTabTitle());
+        EXPECT_EQ(nullptr, theApp->m_pProgressDlg) << row.nKind;
+        EXPECT_EQ(nullptr, GetListingProgress()) << row.nKind;
+    }
+    // Showing the disassembly again refills it to the same length.
+    const size_t nFull = LinesOf(0).size();
+    ASSERT_TRUE(app.Command(kFirstInfoCommand + 0));
+    app.Pump();
+    EXPECT_EQ(nFull, LinesOf(0).size());
+    EXPECT_TRUE(AnyLineHas(LinesOf(0), "n = g;")); // the source lines between the code
+}
+
+// The program memory map comes from the open robot window; without one its window stays empty.
+TEST(ShellWindows, TheProgramMemoryMapIsListedWhileARobotWindowIsOpen) {
+    CAppDriver app;
+    StartOnPlatform(app, 0, 9, 3);
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kCleanProgram)));
+    app.Pump();
+    const int nCommand = kFirstInfoCommand + kInfoProgramMemoryMap;
+    EXPECT_FALSE(app.Query(nCommand).bEnabled);
+    {
+        CCommWindowStatus window;
+        SetActiveCommWindow(&window);
+        EXPECT_TRUE(app.Query(nCommand).bEnabled);
+        ASSERT_TRUE(app.Command(nCommand));
+        app.Pump();
+        EXPECT_GT(LinesOf(kInfoProgramMemoryMap).size(), 1u);
+        SetActiveCommWindow(nullptr);
+    }
+    EXPECT_TRUE(app.Query(nCommand).bEnabled); // its window is open
+    ASSERT_TRUE(app.Command(nCommand));
+    app.Pump();
+    EXPECT_TRUE(LinesOf(kInfoProgramMemoryMap).empty());
+}
+
+TEST(ShellWindows, CancelInTheProgressWindowStopsTheListingAndKeepsWhatWasWritten) {
+    CAppDriver app;
+    StartOnPlatform(app, 0, 9, 3);
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("long.c", LongProgram())));
+    app.Pump();
+    ASSERT_TRUE(app.Command(kFirstInfoCommand + 0));
+    app.Pump();
+    const size_t nFull = LinesOf(0).size();
+    {
+        CProgressWindowScope progress;
+        ASSERT_EQ(progress.GetWindow(), theApp->m_pProgressDlg);
+        ASSERT_EQ(progress.GetWindow(), GetListingProgress());
+        progress.GetWindow()->SetStatusText("Waiting");
+        progress.GetWindow()->SetRange(0, 1000);
+        progress.GetWindow()->SetPos(500);
+        std::string strShot = app.Screenshot("listing_progress", progress.GetWindow());
+        EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
+
+        // The listing reports to the window already shown; its Cancel ends it at the first step.
+        progress.GetWindow()->PressCancel();
+        ASSERT_TRUE(app.Command(kFirstInfoCommand + 0));
+        app.Pump();
+        EXPECT_EQ("Drawing Assembly Listing", progress.GetWindow()->GetStatusText());
+        EXPECT_EQ(progress.GetWindow(), theApp->m_pProgressDlg);
+        const size_t nPart = LinesOf(0).size();
+        EXPECT_GT(nPart, 0u);
+        EXPECT_LT(nPart, nFull);
+    }
+    EXPECT_EQ(nullptr, theApp->m_pProgressDlg);
+    EXPECT_EQ(nullptr, GetListingProgress());
 }
 
 TEST(ShellWindows, TheMessageLogLosesThreeThousandLinesOnceAboveThirtyThousand) {
