@@ -673,7 +673,8 @@ bool CSourceReader::ReadIncludeFileName() {
 
 void CSourceReader::RecordToken() {
     if (nRecordedCount % kRecordBlock == 0 && size_t(nRecordedCount / kRecordBlock) == recordedBlocks.size())
-        recordedBlocks.push_back(std::make_unique<CRecordedToken[]>(kRecordBlock));
+        recordedBlocks.push_back(
+            std::make_unique_for_overwrite<CRecordedToken[]>(kRecordBlock)); // every field is set below
     CRecordedToken& recorded =
         recordedBlocks[size_t(nRecordedCount / kRecordBlock)][size_t(nRecordedCount % kRecordBlock)];
     recorded.nCode = currentToken.nCode;
