@@ -1,6 +1,7 @@
 // The compile command on generated programs (declarations, if/while blocks, arithmetic) of
-// 2,000, 20,000 and 50,000 lines. Reports lines per second and the process's peak memory; run
-// each size in a process of its own (scripts/bench.sh does) so that the peak belongs to it.
+// 2,000, 20,000 and 50,000 lines. Reports lines per second, the first compile of the process
+// (first_ms) and the process's peak memory; run each size in a process of its own
+// (scripts/bench.sh does) so that the peak belongs to it.
 #include "compiler/frontend/compile_driver.h"
 #include "compiler/frontend/source_file_list.h"
 #include "core/paths.h"
@@ -11,6 +12,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -84,7 +86,11 @@ void BM_CompileProgram(benchmark::State& state) {
         state.SkipWithError("cannot read the generated program");
         return;
     }
+    // The first compile of a fresh process, as a user's first F7 meets it: nothing warmed yet.
+    const auto firstStart = std::chrono::steady_clock::now();
     CompileDocument(pMain);
+    const std::chrono::duration<double, std::milli> firstCompile =
+        std::chrono::steady_clock::now() - firstStart;
     if (g_sourceFiles.nErrorCount || g_sourceFiles.nWarningCount) {
         state.SkipWithError("the generated program does not compile cleanly");
         return;
@@ -96,6 +102,7 @@ void BM_CompileProgram(benchmark::State& state) {
     state.counters["lines/s"] =
         benchmark::Counter(double(nLines), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["peak_MB"] = PeakMegabytes();
+    state.counters["first_ms"] = firstCompile.count();
     ShutdownCompileDriver();
     DeleteLoadedSourceFiles();
     std::filesystem::remove_all(strFolder);
