@@ -1,7 +1,6 @@
 // The compile command on generated programs (declarations, if/while blocks, arithmetic) of
-// 2,000, 20,000 and 50,000 lines. Reports lines per second, the first compile of the process
-// (first_ms) and the process's peak memory; run each size in a process of its own
-// (scripts/bench.sh does) so that the peak belongs to it.
+// 2,000, 20,000 and 50,000 lines. Reports lines per second and the process's peak memory; run
+// each size in a process of its own (scripts/bench.sh does) so that the peak belongs to it.
 #include "compiler/frontend/compile_driver.h"
 #include "compiler/frontend/source_file_list.h"
 #include "core/paths.h"
