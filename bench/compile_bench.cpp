@@ -14,6 +14,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -116,7 +117,11 @@ void RunCompile(benchmark::State& state, int nMode, bool bSplit) {
         state.SkipWithError("cannot read the generated program");
         return;
     }
+    // The first compile of a fresh process, as a user's first F7 meets it: nothing warmed yet.
+    const auto firstStart = std::chrono::steady_clock::now();
     CompileDocument(pMain);
+    const std::chrono::duration<double, std::milli> firstCompile =
+        std::chrono::steady_clock::now() - firstStart;
     if (g_sourceFiles.nErrorCount || g_sourceFiles.nWarningCount) {
         state.SkipWithError("the generated program does not compile cleanly");
         return;
@@ -128,6 +133,7 @@ void RunCompile(benchmark::State& state, int nMode, bool bSplit) {
     state.counters["lines/s"] =
         benchmark::Counter(double(nLines), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["peak_MB"] = PeakMegabytes();
+    state.counters["first_ms"] = firstCompile.count();
     ShutdownCompileDriver();
     DeleteLoadedSourceFiles();
     SetOptimiserEnabled(true);

@@ -277,14 +277,19 @@ std::string FormatThousands(int64_t nValue) {
 }
 
 std::string FormatText(const char* pszFormat, ...) {
+    // One pass into a buffer on the stack holds nearly every text (operand names, listing
+    // comments, messages); only a longer one is formatted a second time at its length.
+    char szShort[256];
     va_list args;
     va_start(args, pszFormat);
     va_list copy;
     va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, pszFormat, copy);
+    const int n = std::vsnprintf(szShort, sizeof szShort, pszFormat, copy);
     va_end(copy);
     std::string strText;
-    if (n > 0) {
+    if (n > 0 && size_t(n) < sizeof szShort) {
+        strText.assign(szShort, size_t(n));
+    } else if (n > 0) {
         strText.resize(static_cast<size_t>(n) + 1);
         std::vsnprintf(strText.data(), strText.size(), pszFormat, args);
         strText.resize(static_cast<size_t>(n));

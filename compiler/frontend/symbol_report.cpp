@@ -526,7 +526,7 @@ void CGlobalNameMaps::Clear() {
 
 const std::string& CGlobalNameMaps::GetAddressName(int nAddress) const {
     static const std::string kEmpty;
-    if (nAddress < 0 || nAddress >= kAddresses)
+    if (nAddress < 0 || size_t(nAddress) >= aAddresses.size())
         return kEmpty;
     return aAddresses[nAddress].strName;
 }
@@ -541,6 +541,8 @@ template <size_t N> void EnterAt(CSymbol* (&apMap)[N], int32_t nIndex, CSymbol* 
 void SetAddressName(int nAddress, CSymbol* pSymbol, const std::string& strName) {
     if (nAddress < 0 || nAddress >= CGlobalNameMaps::kAddresses)
         return;
+    if (g_globalNameMaps.aAddresses.empty())
+        g_globalNameMaps.aAddresses.resize(CGlobalNameMaps::kAddresses);
     CAddressName& entry = g_globalNameMaps.aAddresses[nAddress];
     entry.pSymbol = pSymbol;
     entry.strName = strName;
@@ -671,7 +673,8 @@ void WriteAllDeclarations(CSymbolTable* pTable) {
         RegisterNames(pSymbol);
     // From the top of variable memory down; the walk stays inside the map (the top address itself
     // lies one past its last entry).
-    const int nTop = std::min<int>(GetPlatformDescriptor().nVariableMemory, CGlobalNameMaps::kAddresses) - 1;
+    const int nTop =
+        std::min<int>(GetPlatformDescriptor().nVariableMemory, int(g_globalNameMaps.aAddresses.size())) - 1;
     for (int nAddress = nTop; nAddress >= 0; --nAddress) {
         CAddressName& entry = g_globalNameMaps.aAddresses[nAddress];
         auto* pVariable = dynamic_cast<CVariableSymbol*>(entry.pSymbol);

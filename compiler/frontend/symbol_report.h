@@ -7,6 +7,7 @@
 #include "compiler/frontend/compile_state.h"
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CSymbol;
 class CSymbolTable;
@@ -58,7 +59,9 @@ struct CGlobalNameMaps {
     CSymbol* apMotors[kMotors] = {};
     CSymbol* apSubroutines[kSubroutines] = {};
     CSymbol* apTasks[kTasks] = {};
-    CAddressName aAddresses[kAddresses];
+    // kAddresses entries once a name is entered, empty before: a compile that lists no names
+    // neither builds nor clears the map.
+    std::vector<CAddressName> aAddresses;
     int32_t nAddressNamesWritten = 0;
     CSymbol* apSourceType24[kSourceType24Values] = {};
     CSymbol* apSpare16[16] = {};

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 CTokenSource* pCurrentTokenSource = nullptr;
 
@@ -533,17 +534,30 @@ void CSourceReader::ScanToken(int c) {
 // Every start of a spelling is a spelling too (operator_table.h checks it), so where the match
 // stops it names its token. 0 when c starts no operator.
 int CSourceReader::ScanOperator(int c) {
+    // The operators by their first character, in table order with their lengths: every
+    // character of the program that is no letter, digit or space is looked up here.
+    struct Spelling {
+        const OperatorRow* pRow;
+        int nLength;
+    };
+    static const std::vector<std::vector<Spelling>> byFirstChar = [] {
+        std::vector<std::vector<Spelling>> index(256);
+        for (const OperatorRow& row : kOperatorTable)
+            index[uint8_t(row.pszSpelling[0])].push_back({&row, int(std::strlen(row.pszSpelling))});
+        return index;
+    }();
+    if (c < 0 || c > 255)
+        return 0;
+    const std::vector<Spelling>& candidates = byFirstChar[size_t(c)];
+    if (candidates.empty())
+        return 0;
     char szText[4] = {char(c), 0, 0, 0};
     int nLength = 1;
-    auto findSpelling = [](const char* pszText, int nLength, bool bLonger) -> const OperatorRow* {
-        for (const OperatorRow& row : kOperatorTable) {
-            if (row.pszSpelling[0] != pszText[0])
-                continue;
-            const int nRowLength = int(std::strlen(row.pszSpelling));
-            if ((bLonger ? nRowLength > nLength : nRowLength == nLength) &&
-                std::strncmp(row.pszSpelling, pszText, size_t(nLength)) == 0)
-                return &row;
-        }
+    auto findSpelling = [&candidates](const char* pszText, int nLength, bool bLonger) -> const OperatorRow* {
+        for (const Spelling& spelling : candidates)
+            if ((bLonger ? spelling.nLength > nLength : spelling.nLength == nLength) &&
+                std::strncmp(spelling.pRow->pszSpelling, pszText, size_t(nLength)) == 0)
+                return spelling.pRow;
         return nullptr;
     };
     const OperatorRow* pMatch = findSpelling(szText, 1, false);
@@ -659,7 +673,8 @@ bool CSourceReader::ReadIncludeFileName() {
 
 void CSourceReader::RecordToken() {
     if (nRecordedCount % kRecordBlock == 0 && size_t(nRecordedCount / kRecordBlock) == recordedBlocks.size())
-        recordedBlocks.push_back(std::make_unique<CRecordedToken[]>(kRecordBlock));
+        recordedBlocks.push_back(
+            std::make_unique_for_overwrite<CRecordedToken[]>(kRecordBlock)); // every field is set below
     CRecordedToken& recorded =
         recordedBlocks[size_t(nRecordedCount / kRecordBlock)][size_t(nRecordedCount % kRecordBlock)];
     recorded.nCode = currentToken.nCode;

@@ -234,3 +234,14 @@ TEST(FormatThousands, GroupsOfThree) {
     for (const auto& c : kCases)
         EXPECT_EQ(FormatThousands(c.nValue), c.pszText) << c.nValue;
 }
+
+// Texts on either side of the one-pass buffer come out whole, never cut at its size.
+TEST(FormatText, TextsOfEveryLength) {
+    for (size_t nLength :
+         {size_t(0), size_t(1), size_t(254), size_t(255), size_t(256), size_t(257), size_t(5000)}) {
+        const std::string strPart(nLength, 'x');
+        EXPECT_EQ(FormatText("%s", strPart.c_str()), strPart) << nLength;
+        EXPECT_EQ(FormatText("<%s|%d>", strPart.c_str(), 42), "<" + strPart + "|42>") << nLength;
+    }
+    EXPECT_EQ(FormatText("%s", ""), "");
+}

@@ -186,7 +186,8 @@ int RunCompileCommand(const std::vector<std::string>& args) {
         std::fprintf(stderr, "cannot read %s\n", strFile.c_str());
     }
     SetCompileShell(pPreviousShell);
-    ShutdownCompileDriver();
-    DeleteLoadedSourceFiles();
+    // The process ends here: its end gives the program's tree, tables and files back at once,
+    // which freeing them one by one took a sixth of a small compile. (The IDE frees them when it
+    // starts the next compile.)
     return nStatus;
 }

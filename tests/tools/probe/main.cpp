@@ -6,21 +6,33 @@
 //   veltra-probe download FILE --platform RCX|NXT|TETRIX (--port PATH | --transport sim|usb|bluetooth)
 //   veltra-probe firmware FILE --platform RCX --port PATH
 //   veltra-probe rom-upload OUT --port PATH
+// Built twice: veltra-probe, without the window libraries, so that a compile starts as fast as a
+// command-line compiler does (loading the toolkit cost more than compiling a small program), and
+// veltra-probe-link beside it with every command; veltra-probe hands the link and transfer
+// commands to it.
 #include "core/paths.h"
-#include "tools/link_naming.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-int RunSettingsCommand(const std::vector<std::string>& args);  // settings_command.cpp
-int RunCompileCommand(const std::vector<std::string>& args);   // compile_command.cpp
-int RunConfigCommand(const std::vector<std::string>& args);    // config_command.cpp
+int RunSettingsCommand(const std::vector<std::string>& args); // settings_command.cpp
+int RunCompileCommand(const std::vector<std::string>& args);  // compile_command.cpp
+int RunConfigCommand(const std::vector<std::string>& args);   // config_command.cpp
+
+#ifdef VELTRA_PROBE_LINK_COMMANDS
+#include "tools/link_naming.h"
+
 int RunLinkCommand(const std::vector<std::string>& args);      // link_command.cpp
 int RunDownloadCommand(const std::vector<std::string>& args);  // transfer_command.cpp
 int RunFirmwareCommand(const std::vector<std::string>& args);  // transfer_command.cpp
 int RunRomUploadCommand(const std::vector<std::string>& args); // transfer_command.cpp
+#endif
 
 namespace {
 
@@ -46,18 +58,44 @@ struct Command {
     int (*pfnRun)(const std::vector<std::string>&);
 };
 const Command kCommands[] = {
-    {"settings", RunSettings},           {"compile", RunCompileCommand},
-    {"config", RunConfigCommand},        {"link", RunLinkCommand},
-    {"download", RunDownloadCommand},    {"firmware", RunFirmwareCommand},
-    {"rom-upload", RunRomUploadCommand},
+    {"settings", RunSettings},        {"compile", RunCompileCommand},
+    {"config", RunConfigCommand},
+#ifdef VELTRA_PROBE_LINK_COMMANDS
+    {"link", RunLinkCommand},         {"download", RunDownloadCommand},
+    {"firmware", RunFirmwareCommand}, {"rom-upload", RunRomUploadCommand},
+#endif
 };
+
+#ifndef VELTRA_PROBE_LINK_COMMANDS
+constexpr const char* kLinkCommands[] = {"link", "download", "firmware", "rom-upload"};
+
+// Runs the command in veltra-probe-link, the program beside this one; answers only on failure.
+int RunInLinkProbe(char** argv) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::string strLinkProbe = (self.parent_path() / "veltra-probe-link").string();
+    if (!error) {
+        argv[0] = const_cast<char*>(strLinkProbe.c_str());
+        ::execv(strLinkProbe.c_str(), argv);
+    }
+    std::fprintf(stderr, "cannot start %s: %s\n", strLinkProbe.c_str(),
+                 error ? error.message().c_str() : std::strerror(errno));
+    return 2;
+}
+#endif
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2)
         return Usage();
+#ifdef VELTRA_PROBE_LINK_COMMANDS
     InstallCompilerLinkNaming();
+#else
+    for (const char* pszName : kLinkCommands)
+        if (std::strcmp(argv[1], pszName) == 0)
+            return RunInLinkProbe(argv);
+#endif
     std::vector<std::string> args(argv + 2, argv + argc);
     for (const auto& c : kCommands)
         if (std::strcmp(argv[1], c.pszName) == 0)
