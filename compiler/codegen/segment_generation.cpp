@@ -457,6 +457,9 @@ class CCodeGenerator : public ICodeGeneration {
         pCurrentScope = nullptr;
         program.GenerateCodeSegmentBody();
         pCurrentScope = pSaved;
+        // The tasks and subroutines by number, for the downloads and the debugger.
+        if (nCompilePass == passEmitCode)
+            RegisterCodeSegments(program);
     }
     void WriteAssemblyListing(CDocumentWithText* pDocument) override { DrawAssemblyErrorListing(pDocument); }
     void DumpSyntaxTree(CProgramNode& /*program*/, CDocumentWithText* pDocument) override {

@@ -23,7 +23,7 @@ class RcxRunControlTest : public DebuggerTest {
                                   "int nOther;\n"
                                   "void bump()\n{\n  nCount = nCount + 1;\n}\n"
                                   "task second()\n{\n  bump();\n}\n"
-                                  "task third()\n{\n  nOther = nCount * nOther;\n}\n"
+                                  "task third()\n{\n  nOther = nCount * 3 + 1;\n}\n"
                                   "task main()\n{\n  bump();\n}\n");
         CompileResult result = helper->Compile("main.c");
         ASSERT_EQ(0, result.nErrors) << DescribeMessages(result.messages);
