@@ -106,7 +106,25 @@ void OnPlatformsAndFeatures(CVeltraApp& app, int) {
 
 // ---- The configuration dialogs over the active program ----
 
-class CAppConfigSourceHost : public IConfigSourceHost {
+// Outside the configuration dialogs (the servo window's save into the source): the active
+// program, looked up on every call.
+class CShellConfigSourceHost : public IConfigSourceHost {
+  public:
+    bool GetActiveProgram(CDocumentTextFile*& pDocument, IConfigSourceView*& pView) override {
+        pView = nullptr;
+        CShellDocument* pProgram = GetActiveSourceDocument(true);
+        pDocument = pProgram ? pProgram->GetSourceFile() : nullptr;
+        return pDocument != nullptr;
+    }
+    MotorSensorConfig* GetCompiledProgramConfig() override {
+        return pProgramNode ? pProgramNode->GetMotorSensorConfig() : nullptr;
+    }
+};
+
+CShellConfigSourceHost s_shellConfigHost;
+
+// A configuration dialog asks for its program once.
+class CAppConfigSourceHost : public CShellConfigSourceHost {
   public:
     bool GetActiveProgram(CDocumentTextFile*& pDocument, IConfigSourceView*& pView) override {
         pView = nullptr;
@@ -116,9 +134,6 @@ class CAppConfigSourceHost : public IConfigSourceHost {
         }
         pDocument = m_pProgram ? m_pProgram->GetSourceFile() : nullptr;
         return pDocument != nullptr;
-    }
-    MotorSensorConfig* GetCompiledProgramConfig() override {
-        return pProgramNode ? pProgramNode->GetMotorSensorConfig() : nullptr;
     }
     CShellDocument* m_pProgram = nullptr;
     bool m_bAsked = false;
@@ -405,6 +420,10 @@ int64_t FileModifiedTime(const std::string& strPath) {
     return stat(strPath.c_str(), &info) == 0 ? int64_t(info.st_mtime) : -1;
 }
 } // namespace
+
+void InstallShellConfigSourceHost(bool bInstall) {
+    SetConfigSourceHost(bInstall ? &s_shellConfigHost : nullptr);
+}
 
 const std::vector<AppCommandRow>& GetShellCommandRows() {
     return kShellCommandRows;

@@ -11,6 +11,8 @@
 class wxWindow;
 
 const std::vector<AppCommandRow>& GetShellCommandRows();
+// The program host of the configuration block while the application runs (false removes it).
+void InstallShellConfigSourceHost(bool bInstall);
 // Update handlers of items whose commands nothing handles.
 void AddUpdateOnlyCommands(CCommandTable& table);
 

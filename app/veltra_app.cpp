@@ -219,6 +219,7 @@ bool CVeltraApp::InitInstance() {
     m_pDocManager = std::make_unique<wxDocManager>();
     RegisterDocTemplates(m_pDocManager.get(), m_pDocTemplates);
     InstallSourceDocumentHost();
+    InstallShellConfigSourceHost(true);
     SetShellServices(&g_shellServices);
     SetCompileShell(&g_compileShell);
     SetShellSettingsHooks(&g_appSettingsHooks);
@@ -577,6 +578,7 @@ int CVeltraApp::ExitInstance() {
     ShutdownCompileDriver();
     SetFailedToExitFlag(0);
     SetShellServices(nullptr);
+    InstallShellConfigSourceHost(false);
     SetCompileShell(nullptr);
     SetShellSettingsHooks(nullptr);
     SetDebuggerShell(nullptr);

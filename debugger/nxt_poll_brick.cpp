@@ -3,15 +3,57 @@
 #include "core/settings.h"
 #include "link/comm_link.h"
 
-CNxtDeviceDisplayDlg::CNxtDeviceDisplayDlg(IDebugClock& clock)
-    : m_clock(clock), m_pPanel(std::make_unique<CNxtDevicePanel>()) {
+CNxtDeviceDisplayDlg::CNxtDeviceDisplayDlg(IDebugClock& clock, std::unique_ptr<CNxtDevicePanel> pPanel)
+    : m_clock(clock), m_pPanel(pPanel ? std::move(pPanel) : std::make_unique<CNxtDevicePanel>()) {
+    SetDlgItemTextIfChanged(IDC_NXT_TRACE_ACTIVITY, "Trace  Activity");
     AddControl(IDC_POLL_ONCE, "Poll Once");
     AddControl(IDC_POLL_CONTINUOUS, "Poll Continuous");
     AddControl(IDC_PANEL_RESET_DEVICES, "Reset Devices");
     AddControl(IDC_PANEL_TACHO_RESET, "Tacho Reset");
     AddControl(IDC_PANEL_USER_RESET, "User Reset");
     AddControl(IDC_PANEL_LESS_MORE, "Less");
+}
+
+void CNxtDeviceDisplayDlg::OnInitDialog() {
+    CNxtToolDlg::OnInitDialog();
     m_pPanel->InitControls();
+}
+
+void CNxtDeviceDisplayDlg::OnCommand(int nId) {
+    switch (nId) {
+    case IDC_POLL_ONCE:
+        OnPollOnce();
+        break;
+    case IDC_POLL_CONTINUOUS:
+        OnPollContinuous();
+        break;
+    case IDC_PANEL_RESET_DEVICES:
+        OnResetButton(PANEL_RESET_DEVICES);
+        break;
+    case IDC_PANEL_TACHO_RESET:
+        OnResetButton(PANEL_TACHO_RESET);
+        break;
+    case IDC_PANEL_USER_RESET:
+        OnResetButton(PANEL_USER_RESET);
+        break;
+    case IDC_PANEL_LESS_MORE:
+        m_pPanel->OnLessMore();
+        ShowTraceControls();
+        break;
+    default:
+        CNxtToolDlg::OnCommand(nId);
+        break;
+    }
+}
+
+void CNxtDeviceDisplayDlg::ShowTraceControls() {
+    if (theSettings.UseAdvancedMenus < 3) {
+        nTraceFlag = 0;
+        ShowControl(IDC_NXT_TRACE_ACTIVITY, false);
+    } else {
+        ShowControl(IDC_NXT_TRACE_ACTIVITY, true);
+    }
+    ShowControl(IDC_CLEAR_BUFFER, nTraceFlag != 0);
 }
 
 CNxtDeviceDisplayDlg::~CNxtDeviceDisplayDlg() = default;
@@ -62,7 +104,7 @@ void CNxtDeviceDisplayDlg::OnPollContinuous() {
 bool CNxtDeviceDisplayDlg::IdleStep(int /*nIdleCount*/) {
     if (!g_pCurrentLink)
         return true;
-    if (IsMinimised())
+    if (IsMinimized())
         return false;
     if (OpenStep(false) && !bCancelled) {
         const int64_t nDuration = theSettings.PollingDuration;

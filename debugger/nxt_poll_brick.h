@@ -5,17 +5,19 @@
 #pragma once
 #include "debugger/debugger_shell.h"
 #include "debugger/nxt_device_panel.h"
-#include "tools/comm_window.h"
+#include "tools/nxt_tool_window.h"
 
 #include <memory>
 
 constexpr int kNxtPollBrickWindowKind = 18;
 enum : int { IDC_POLL_ONCE = 1020, IDC_POLL_CONTINUOUS = 1021 };
+constexpr int kPollBrickCommand = 32990;
 enum : int { POLL_MODE_NONE = 0, POLL_MODE_ONCE = 1, POLL_MODE_CONTINUOUS = 2 };
 
-class CNxtDeviceDisplayDlg : public CCommWindowDlg {
+class CNxtDeviceDisplayDlg : public CNxtToolDlg {
   public:
-    explicit CNxtDeviceDisplayDlg(IDebugClock& clock);
+    // The window on screen gives its own panel, one that mirrors itself into the controls.
+    explicit CNxtDeviceDisplayDlg(IDebugClock& clock, std::unique_ptr<CNxtDevicePanel> pPanel = nullptr);
     ~CNxtDeviceDisplayDlg() override;
 
     int GetDialogTemplateId() override { return 154; }
@@ -25,18 +27,20 @@ class CNxtDeviceDisplayDlg : public CCommWindowDlg {
     void AbortOperation() override;
     void OnLinkOpened() override;
     bool IdleStep(int nIdleCount) override;
-    bool SetMode(int nRequest) { return m_pPanel->StartRequest(nRequest); }
+    void OnInitDialog() override;
+    void SetMode(int nRequest) override { m_pPanel->StartRequest(nRequest); }
+    void StepMode(int) override {} // the idle step drives the panel itself
+    void OnCommand(int nId) override;
 
     void OnPollOnce();
     void OnPollContinuous();
     void OnResetButton(int nRequest) { SetMode(nRequest); }
+    // After Less/More: the trace box from menu level 3, "Clear Buffer" while tracing.
+    void ShowTraceControls();
     CNxtDevicePanel& Panel() { return *m_pPanel; }
 
     int nPollMode = POLL_MODE_NONE;
     int64_t tPollStart = 0;
-
-  protected:
-    virtual bool IsMinimised() { return false; }
 
   private:
     void UpdatePollButtonText();

@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/info_output.h"
 #include "core/robot_config.h"
+#include "core/settings.h"
 #include "debugger/device_access.h"
 #include "platform/nxt/kestrafon.h"
 #include "tools/comm_window.h"
@@ -11,7 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-CServoControlPanel::CServoControlPanel() {
+CServoControlPanel::CServoControlPanel() : bMoreControls(theSettings.MoreLessServoController) {
     for (int i = 0; i < kServoRows; ++i) {
         nValue[i] = 128;
         nServoPort[i] = 255;
@@ -367,5 +368,36 @@ void CServoControlPanel::OnSaveInSource() {
         ApplyConfigToSource(*pConfig);
         bSettingsModified = false;
         ControlsChanged();
+    }
+}
+
+void CServoControlPanel::OnLessMore() {
+    bMoreControls = !bMoreControls;
+    SaveMoreLessSetting(1, bMoreControls);
+    ControlsChanged();
+}
+
+bool CServoControlPanel::IsSettingButtonEnabled(int nButton) const {
+    const int nCount = GetSettingCount();
+    const bool bSelected = nSelectedSetting >= 0 && nSelectedSetting < nCount;
+    switch (nButton) {
+    case IDC_SERVO_NEW:
+        return true;
+    case IDC_SERVO_REPLACE:
+    case IDC_SERVO_DELETE:
+    case IDC_SERVO_SET_TO_THIS:
+    case IDC_SERVO_RENAME:
+        return nCount > 0;
+    case IDC_SERVO_MOVE_UP:
+        return bSelected && nSelectedSetting > 0;
+    case IDC_SERVO_MOVE_DOWN:
+        return bSelected && nSelectedSetting < nCount - 1;
+    case IDC_SERVO_SET_TO_NEXT:
+    case IDC_SERVO_SET_TO_PREV:
+        return nCount >= 2;
+    case IDC_SERVO_SAVE_IN_SOURCE:
+        return bSettingsModified;
+    default:
+        return true;
     }
 }

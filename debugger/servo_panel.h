@@ -24,6 +24,24 @@ enum : int {
 };
 
 // The +/- buttons: target "-" 2034+row, target "+" 2042+row, rate "-" 2050+row, rate "+" 2058+row.
+// The saved-settings buttons.
+enum : int {
+    IDC_SERVO_RESET_ALL = 2011,
+    IDC_SERVO_DISABLE_ALL = 2012,
+    IDC_SERVO_NEW = 2013,
+    IDC_SERVO_DELETE = 2014,
+    IDC_SERVO_MOVE_UP = 2015,
+    IDC_SERVO_SET_TO_THIS = 2016,
+    IDC_SERVO_MOVE_DOWN = 2017,
+    IDC_SERVO_SAVE_IN_SOURCE = 2018,
+    IDC_SERVO_RENAME = 2019,
+    IDC_SERVO_SET_TO_NEXT = 2020,
+    IDC_SERVO_REPLACE = 2021,
+    IDC_SERVO_CONFIGURE = 2022,
+    IDC_SERVO_SET_TO_PREV = 2023,
+    IDC_SERVO_SETTINGS_LIST = 2066,
+};
+
 enum : int {
     IDC_SERVO_TARGET_MINUS = 2034,
     IDC_SERVO_TARGET_PLUS = 2042,
@@ -58,6 +76,9 @@ class CServoControlPanel {
     void OnRenameSetting(const std::string& strNewName);
     void OnSetToSetting(int nDirection); // 0 the selected one, +1 next, -1 previous
     void OnSaveInSource();
+    void OnLessMore();
+    // A saved-settings button (2013-2023) is enabled by the list's entries and selection.
+    bool IsSettingButtonEnabled(int nButton) const;
 
     int nRequest = SERVO_REQUEST_NONE;
     int nRequestStep = 0;
@@ -72,6 +93,7 @@ class CServoControlPanel {
     int nPressedButton = 0;
     int nSelectedSetting = -1;
     bool bSettingsModified = false;
+    int bMoreControls;
     int nValuesSent = 0;
 
   protected:

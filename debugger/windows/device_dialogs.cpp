@@ -3,6 +3,7 @@
 #include "core/device_types.h"
 #include "core/message_box.h"
 #include "core/robot_config.h"
+#include "core/settings.h"
 #include "debugger/device_access.h"
 #include "debugger/windows/nxt_remote_screen_dlg.h"
 #include "platform/modal.h"
@@ -180,76 +181,15 @@ void CRcxControlPanelDlg::DialogValuesChanged() {
 
 // ---- the NXT device control ----
 
-namespace {
-
-wxListCtrl* MakeList(wxWindow* pParent, int nId, const PanelColumn* pColumns, int nColumns, int nRows,
-                     int nHeight) {
-    auto* pList =
-        new wxListCtrl(pParent, nId, wxDefaultPosition, wxSize(-1, nHeight), wxLC_REPORT | wxLC_SINGLE_SEL);
-    static const wxListColumnFormat kFormats[3] = {wxLIST_FORMAT_LEFT, wxLIST_FORMAT_RIGHT,
-                                                   wxLIST_FORMAT_CENTRE};
-    int nWidth = 0;
-    for (int c = 0; c < nColumns; ++c) {
-        pList->InsertColumn(c, pColumns[c].pszTitle, kFormats[pColumns[c].nAlign], pColumns[c].nWidth);
-        nWidth += pColumns[c].nWidth;
-    }
-    for (int r = 0; r < nRows; ++r)
-        pList->InsertItem(r, "");
-    pList->SetMinSize(wxSize(nWidth + 24, nHeight));
-    return pList;
-}
-
-void SetCells(wxListCtrl* pList, int nRows, int nColumns, const std::string* pCells, int nStride) {
-    while (pList->GetItemCount() < nRows)
-        pList->InsertItem(pList->GetItemCount(), "");
-    while (pList->GetItemCount() > nRows)
-        pList->DeleteItem(pList->GetItemCount() - 1);
-    for (int r = 0; r < nRows; ++r)
-        for (int c = 0; c < nColumns; ++c) {
-            wxString strText = wxString::FromUTF8(pCells[r * nStride + c]);
-            if (pList->GetItemText(r, c) != strText)
-                pList->SetItem(r, c, strText);
-        }
-}
-
-} // namespace
-
 void CNxtDeviceControlDlg::CreateWindowOfKind(int nKind) {
     if (!CreateDialogWindow(nKind, 180, 0))
         return;
     auto* pTop = new wxBoxSizer(wxVERTICAL);
-    m_pMotorList = MakeList(this, 1275, kMotorListColumns, kPanelMotorColumns, 5, 150);
-    m_pSensorList = MakeList(this, 1274, kSensorListColumns, kPanelSensorColumns, kPanelSensors, 118);
-    m_pVariableList = MakeList(this, 1485, kVariableListColumns, 2, kPanelVariables, 118);
-    pTop->Add(m_pMotorList, 0, wxALL | wxEXPAND, 4);
-    auto* pRow = new wxBoxSizer(wxHORIZONTAL);
-    pRow->Add(m_pSensorList, 0, wxALL, 4);
-    pRow->Add(m_pVariableList, 0, wxALL, 4);
-    pTop->Add(pRow);
-    auto* pButtons = new wxBoxSizer(wxHORIZONTAL);
-    const struct {
-        int nId;
-        const char* pszText;
-        int nRequestOfButton;
-    } kButtons[] = {{IDC_PANEL_RESET_DEVICES, "Reset Devices", PANEL_RESET_DEVICES},
-                    {IDC_PANEL_TACHO_RESET, "Tacho Reset", PANEL_TACHO_RESET},
-                    {IDC_PANEL_USER_RESET, "User Reset", PANEL_USER_RESET}};
-    for (const auto& button : kButtons) {
-        auto* pButton = new wxButton(this, button.nId, button.pszText);
-        const int nRequestOfButton = button.nRequestOfButton;
-        pButton->Bind(wxEVT_BUTTON,
-                      [this, nRequestOfButton](wxCommandEvent&) { RunRequest(nRequestOfButton); });
-        pButtons->Add(pButton, 0, wxALL, 2);
-    }
-    m_pLessMore = new wxButton(this, IDC_PANEL_LESS_MORE, bMoreControls ? "Less" : "More");
-    m_pLessMore->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnLessMore(); });
-    pButtons->Add(m_pLessMore, 0, wxALL, 2);
-    pButtons->Add(new wxStaticText(this, wxID_ANY, "Poll Count"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 4);
-    m_pPollCount = new wxStaticText(this, IDC_PANEL_POLL_COUNT, "", wxDefaultPosition, wxSize(50, -1));
-    pButtons->Add(m_pPollCount, 0, wxALL | wxALIGN_CENTER_VERTICAL, 4);
-    pTop->Add(pButtons);
-    SetSizerAndFit(pTop);
+    m_controls.Create(
+        this, pTop, [this](int nRequestOfButton) { RunRequest(nRequestOfButton); }, nullptr);
+    SetSizer(pTop);
     InitControls();
+    m_controls.ApplyLayout();
     StartRequest(PANEL_READ_ALL);
 }
 
@@ -271,14 +211,7 @@ void CNxtDeviceControlDlg::RunRequest(int nRequestToRun) {
 }
 
 void CNxtDeviceControlDlg::ControlsChanged() {
-    if (!m_pMotorList)
-        return;
-    SetCells(m_pMotorList, nMotorListRows, kPanelMotorColumns, &motorCells[0][0], kPanelMotorColumns);
-    SetCells(m_pSensorList, kPanelSensors, kPanelSensorColumns, &sensorCells[0][0], kPanelSensorColumns);
-    SetCells(m_pVariableList, kPanelVariables, 2, &variableCells[0][0], 2);
-    if (m_pPollCount->GetLabel() != wxString(strPollCount))
-        m_pPollCount->SetLabel(strPollCount);
-    m_pLessMore->SetLabel(bMoreControls ? "Less" : "More");
+    m_controls.Mirror();
 }
 
 void CNxtDeviceControlDlg::RefuseTypedValue() {
@@ -328,34 +261,67 @@ void CServoControlDlg::CreateWindowOfKind(int nKind) {
         pGrid->Add(m_apPositions[i]);
     }
     pTop->Add(pGrid, 0, wxALL, 6);
-    m_pSettings =
-        new wxListCtrl(this, 2066, wxDefaultPosition, wxSize(420, 120), wxLC_REPORT | wxLC_SINGLE_SEL);
+
+    auto* pRowButtons = new wxBoxSizer(wxHORIZONTAL);
+    auto addButton = [this](wxSizer* pSizer, int nId, const char* pszText, std::function<void()> fn) {
+        auto* pButton = new wxButton(this, nId, pszText);
+        pButton->Bind(wxEVT_BUTTON, [fn](wxCommandEvent&) { fn(); });
+        pSizer->Add(pButton, 0, wxALL | wxEXPAND, 2);
+        return pButton;
+    };
+    addButton(pRowButtons, IDC_SERVO_RESET_ALL, "Reset All Servos", [this] { RunToEnd(SERVO_RESET_ALL); });
+    addButton(pRowButtons, IDC_SERVO_DISABLE_ALL, "Disable All Servos",
+              [this] { RunToEnd(SERVO_DISABLE_ALL); });
+    m_pLessMore = addButton(pRowButtons, IDC_PANEL_LESS_MORE, bMoreControls ? "Less" : "More", [this] {
+        OnLessMore();
+        ApplyLayout();
+    });
+    pRowButtons->Add(new wxStaticText(this, wxID_ANY, "Poll Count"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 4);
+    m_pPollCount = new wxStaticText(this, IDC_PANEL_POLL_COUNT, "", wxDefaultPosition, wxSize(50, -1));
+    pRowButtons->Add(m_pPollCount, 0, wxALL | wxALIGN_CENTER_VERTICAL, 4);
+    pTop->Add(pRowButtons, 0, wxLEFT | wxRIGHT, 4);
+
+    // "Saved Servo Positions": the list and what is done with its entries (the More layout).
+    auto* pGroup = new wxStaticBoxSizer(wxVERTICAL, this, "Saved Servo Positions");
+    pGroup->GetStaticBox()->SetId(1488);
+    m_pSavedGroup = pGroup;
+    m_pSettings = new wxListCtrl(this, IDC_SERVO_SETTINGS_LIST, wxDefaultPosition, wxSize(420, 120),
+                                 wxLC_REPORT | wxLC_SINGLE_SEL);
     m_pSettings->InsertColumn(0, "Name", wxLIST_FORMAT_LEFT, 130);
     m_pSettings->InsertColumn(1, "Servo Positions", wxLIST_FORMAT_LEFT, 280);
-    m_pSettings->Bind(wxEVT_LIST_ITEM_SELECTED,
-                      [this](wxListEvent& event) { nSelectedSetting = int(event.GetIndex()); });
-    pTop->Add(m_pSettings, 0, wxALL | wxEXPAND, 6);
-    auto* pButtons = new wxBoxSizer(wxHORIZONTAL);
+    m_pSettings->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& event) {
+        if (m_bFillingList)
+            return;
+        nSelectedSetting = int(event.GetIndex());
+        UpdateSettingButtons();
+    });
+    pGroup->Add(m_pSettings, 1, wxALL | wxEXPAND, 4);
+    auto* pSettingButtons = new wxGridSizer(4, 2, 2);
     const struct {
         int nId;
         const char* pszText;
         std::function<void()> fn;
     } kButtons[] = {
-        {2011, "Reset All Servos", [this] { RunToEnd(SERVO_RESET_ALL); }},
-        {2012, "Disable All Servos", [this] { RunToEnd(SERVO_DISABLE_ALL); }},
-        {2016, "Set to this Setting", [this] { OnSetToSetting(0); }},
-        {2013, "New\nSettings", [this] { OnNewSetting(); }},
-        {2021, "Replace\nSettings", [this] { OnReplaceSetting(); }},
-        {2014, "Delete\nSetting", [this] { OnDeleteSetting(); }},
-        {2018, "Save in Source File", [this] { OnSaveInSource(); }},
+        {IDC_SERVO_SET_TO_THIS, "Set to this Setting", [this] { OnSetTo(0); }},
+        {IDC_SERVO_SET_TO_NEXT, "Set to Next Setting", [this] { OnSetTo(1); }},
+        {IDC_SERVO_SET_TO_PREV, "Set to Prev Setting", [this] { OnSetTo(-1); }},
+        {IDC_SERVO_SAVE_IN_SOURCE, "Save in Source File", [this] { OnSaveInSource(); }},
+        {IDC_SERVO_NEW, "New\nSettings", [this] { OnNewSetting(); }},
+        {IDC_SERVO_REPLACE, "Replace\nSettings", [this] { OnReplaceSetting(); }},
+        {IDC_SERVO_DELETE, "Delete\nSetting", [this] { OnDeleteSetting(); }},
+        {IDC_SERVO_CONFIGURE, "Configure\nOptions", [this] { OnConfigureOptions(); }},
+        {IDC_SERVO_MOVE_UP, "Move Up\nIn List", [this] { OnMoveSetting(true); }},
+        {IDC_SERVO_MOVE_DOWN, "Move Down\nIn List", [this] { OnMoveSetting(false); }},
+        {IDC_SERVO_RENAME, "Rename\nSetting", [this] { OnRename(); }},
     };
     for (const auto& button : kButtons) {
         auto* pButton = new wxButton(this, button.nId, button.pszText);
         std::function<void()> fn = button.fn;
         pButton->Bind(wxEVT_BUTTON, [fn](wxCommandEvent&) { fn(); });
-        pButtons->Add(pButton, 0, wxALL, 2);
+        pSettingButtons->Add(pButton, 0, wxEXPAND);
     }
-    pTop->Add(pButtons);
+    pGroup->Add(pSettingButtons, 0, wxALL | wxEXPAND, 4);
+    pTop->Add(pGroup, 0, wxALL | wxEXPAND, 6);
     Bind(wxEVT_TIMER, [this](wxTimerEvent& event) {
         if (event.GetId() == kServoRepeatTimer)
             OnRepeatTimer();
@@ -363,9 +329,79 @@ void CServoControlDlg::CreateWindowOfKind(int nKind) {
             m_frameTimer.Stop();
     });
     Bind(wxEVT_CLOSE_WINDOW, &CServoControlDlg::OnClose, this);
-    SetSizerAndFit(pTop);
+    SetSizer(pTop);
     InitControls();
+    ApplyLayout();
     StartRequest(SERVO_READ);
+}
+
+void CServoControlDlg::ApplyLayout() {
+    const bool bMore = bMoreControls != 0;
+    m_pSavedGroup->ShowItems(bMore);
+    m_pLessMore->SetLabel(bMore ? "Less" : "More");
+    // The window ends below the group (More) or below the button row (Less).
+    SetMinSize(wxDefaultSize);
+    GetSizer()->Layout();
+    GetSizer()->SetSizeHints(this);
+}
+
+void CServoControlDlg::UpdateSettingButtons() {
+    for (int nId = IDC_SERVO_NEW; nId <= IDC_SERVO_SET_TO_PREV; ++nId)
+        if (nId != IDC_SERVO_CONFIGURE)
+            if (wxWindow* pButton = FindWindow(nId))
+                pButton->Enable(IsSettingButtonEnabled(nId));
+}
+
+void CServoControlDlg::OnSetTo(int nDirection) {
+    OnSetToSetting(nDirection);
+    // The replay's frames come from the window's timer, one per tick.
+    if (nRequest == SERVO_SET_TO_SETTING && !m_frameTimer.IsRunning())
+        m_frameTimer.Start(kServoFrameMsec);
+}
+
+void CServoControlDlg::OnRename() {
+    MotorSensorConfig* pConfig = GetConfig();
+    if (!pConfig || nSelectedSetting < 0 || nSelectedSetting >= GetSettingCount())
+        return;
+    std::string strNewName;
+    if (AskRenameSetting(this, pConfig->servoPositionName[nSelectedSetting], strNewName))
+        OnRenameSetting(strNewName);
+}
+
+void CServoControlDlg::OnConfigureOptions() {
+    wxDialog dialog(this, 271, "Configure Options");
+    auto* pSizer = new wxBoxSizer(wxVERTICAL);
+    auto* pAutoSave = new wxCheckBox(&dialog, 2068, "Automatically Save Changes to Servo Settings");
+    pAutoSave->SetValue(theSettings.AutoSaveServoSettings != 0);
+    pSizer->Add(pAutoSave, 0, wxALL, 10);
+    pSizer->Add(dialog.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxEXPAND, 8);
+    dialog.SetSizerAndFit(pSizer);
+    if (platform::AskModalDialog("Configure Options",
+                                 [&] { return dialog.ShowModal() == wxID_OK ? IDOK : IDCANCEL; }) != IDOK)
+        return;
+    theSettings.AutoSaveServoSettings = pAutoSave->GetValue() ? 1 : 0;
+    SerializeAutoSaveServoSettings(PROFILE_SAVE);
+}
+
+bool AskRenameSetting(wxWindow* pParent, const std::string& strOldName, std::string& strNewName) {
+    wxDialog dialog(pParent, 270, "Rename Servo Position Name");
+    auto* pGrid = new wxFlexGridSizer(2, 6, 8);
+    pGrid->Add(new wxStaticText(&dialog, wxID_ANY, "Old Name"), 0, wxALIGN_CENTER_VERTICAL);
+    pGrid->Add(new wxTextCtrl(&dialog, 1847, wxString::FromUTF8(strOldName), wxDefaultPosition,
+                              wxSize(200, -1), wxTE_READONLY));
+    pGrid->Add(new wxStaticText(&dialog, wxID_ANY, "New Name"), 0, wxALIGN_CENTER_VERTICAL);
+    auto* pNew = new wxTextCtrl(&dialog, 2067, wxEmptyString, wxDefaultPosition, wxSize(200, -1));
+    pGrid->Add(pNew);
+    auto* pSizer = new wxBoxSizer(wxVERTICAL);
+    pSizer->Add(pGrid, 0, wxALL, 10);
+    pSizer->Add(dialog.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxEXPAND, 8);
+    dialog.SetSizerAndFit(pSizer);
+    pNew->SetFocus();
+    if (platform::AskModalDialog("Rename Servo Position Name",
+                                 [&] { return dialog.ShowModal() == wxID_OK ? IDOK : IDCANCEL; }) != IDOK)
+        return false;
+    strNewName = pNew->GetValue().utf8_string();
+    return strNewName != strOldName;
 }
 
 bool CServoControlDlg::Refresh(bool bFull, bool bTrace) {
@@ -417,7 +453,8 @@ void CServoControlDlg::ControlsChanged() {
         m_apRates[i]->ChangeValue(bShown ? wxString::Format("%d", nChangeRate[i]) : wxString());
         m_apPositions[i]->ChangeValue(bShown ? wxString::Format("%d", nValue[i]) : wxString());
         // A row without a servo shows none of its controls.
-        const int kRowIds[] = {1811,
+        const int kRowIds[] = {1929,
+                               1811,
                                1742,
                                1750,
                                1758,
@@ -431,6 +468,9 @@ void CServoControlDlg::ControlsChanged() {
         if (auto* pEnabled = dynamic_cast<wxCheckBox*>(FindWindow(1811 + i)))
             pEnabled->SetValue(bEnabled[i] != 0);
     }
+    if (m_pPollCount->GetLabel() != wxString::Format("%d", nPollCount))
+        m_pPollCount->SetLabel(wxString::Format("%d", nPollCount));
+    m_bFillingList = true;
     m_pSettings->DeleteAllItems();
     if (GetSettingCount() == 0)
         m_pSettings->InsertItem(0, "No Saved Servo Settings");
@@ -442,6 +482,8 @@ void CServoControlDlg::ControlsChanged() {
     }
     if (nSelectedSetting >= 0 && nSelectedSetting < GetSettingCount())
         m_pSettings->SetItemState(nSelectedSetting, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    m_bFillingList = false;
+    UpdateSettingButtons();
     Layout();
 }
 

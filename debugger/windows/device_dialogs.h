@@ -9,6 +9,7 @@
 #include "debugger/nxt_device_panel.h"
 #include "debugger/rcx_control.h"
 #include "debugger/servo_panel.h"
+#include "debugger/windows/nxt_device_panel_controls.h"
 
 #include <wx/timer.h>
 
@@ -20,6 +21,7 @@ class wxRadioButton;
 class wxStaticText;
 class wxTextCtrl;
 class wxButton;
+class wxSizer;
 
 // The debugger's factory for these kinds; null for any other.
 std::unique_ptr<IDebugWindow> MakeDeviceDebugWindow(int nKind);
@@ -74,11 +76,7 @@ class CNxtDeviceControlDlg : public CDebugDialog, public CNxtDevicePanel {
     void RefuseTypedValue() override;
 
   private:
-    wxListCtrl* m_pMotorList = nullptr;
-    wxListCtrl* m_pSensorList = nullptr;
-    wxListCtrl* m_pVariableList = nullptr;
-    wxStaticText* m_pPollCount = nullptr;
-    wxButton* m_pLessMore = nullptr;
+    CNxtDevicePanelControls m_controls{*this};
 };
 
 class CServoControlDlg : public CDebugDialog, public CServoControlPanel {
@@ -93,8 +91,15 @@ class CServoControlDlg : public CDebugDialog, public CServoControlPanel {
     void StartTimer(int nId, int nMsec) override;
     void StopTimer() override;
 
+    // The saved-settings buttons on screen.
+    void OnSetTo(int nDirection);
+    void OnRename();
+    void OnConfigureOptions();
+    void ApplyLayout();
+
   private:
     void RunToEnd(int nRequestToRun);
+    void UpdateSettingButtons();
     void OnClose(wxCloseEvent& event);
     wxTimer m_repeatTimer{this, kServoRepeatTimer};
     wxTimer m_frameTimer{this, kServoRepeatTimer + 1};
@@ -103,4 +108,11 @@ class CServoControlDlg : public CDebugDialog, public CServoControlPanel {
     wxTextCtrl* m_apRates[kServoRows] = {};
     wxTextCtrl* m_apPositions[kServoRows] = {};
     wxListCtrl* m_pSettings = nullptr;
+    wxSizer* m_pSavedGroup = nullptr;
+    wxButton* m_pLessMore = nullptr;
+    wxStaticText* m_pPollCount = nullptr;
+    bool m_bFillingList = false;
 };
+
+// The rename dialog of a saved servo setting: true with a new name that differs from the old.
+bool AskRenameSetting(wxWindow* pParent, const std::string& strOldName, std::string& strNewName);

@@ -130,20 +130,68 @@ void CNxtRemoteScreenDlg::DrawScreen(wxDC& dc) {
     dc.DrawBitmap(bitmap, kNxtScreenLeft, kNxtScreenTop);
 }
 
+// Without the picture file the brick is drawn: its body, the output ports A to C above, the
+// display in its frame, the four buttons on their plate and the input ports 1 to 4 below, at the
+// places of the 243 x 331 picture (the window's buttons lie over the drawn ones).
+void CNxtRemoteScreenDlg::DrawBrick(wxDC& dc) {
+    const wxColour body(222, 222, 218), edge(120, 120, 120), dark(70, 70, 72), port(45, 45, 48);
+    dc.SetPen(wxPen(edge, 2));
+    dc.SetBrush(wxBrush(body));
+    dc.DrawRoundedRectangle(4, 4, kTemplateWidth - 8, kTemplateHeight - 8, 22);
+    // The grey band of the ports, top and bottom.
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(wxColour(150, 150, 150)));
+    dc.DrawRoundedRectangle(14, 6, kTemplateWidth - 28, 10, 4);
+    dc.DrawRoundedRectangle(14, kTemplateHeight - 34, kTemplateWidth - 28, 26, 8);
+    dc.SetFont(wxFont(wxFontInfo(7).Bold()));
+    dc.SetTextForeground(wxColour(240, 240, 240));
+    dc.SetBrush(wxBrush(port));
+    for (int n = 0; n < 3; ++n) { // outputs A, B, C
+        const int x = 40 + 64 * n;
+        dc.DrawRectangle(x, 7, 36, 8);
+    }
+    for (int n = 0; n < 4; ++n) { // inputs 1 to 4
+        const int x = 22 + 52 * n;
+        dc.DrawRectangle(x, kTemplateHeight - 30, 42, 12);
+        dc.DrawText(wxString::Format("%d", n + 1), x + 18, kTemplateHeight - 18);
+    }
+    // The display's frame: a dark bezel with a lighter inner rim.
+    dc.SetBrush(wxBrush(dark));
+    dc.DrawRoundedRectangle(kNxtScreenLeft - 12, kNxtScreenTop - 10, 2 * kNxtScreenWidth + 24,
+                            2 * kNxtScreenHeight + 20, 8);
+    dc.SetBrush(wxBrush(wxColour(110, 112, 100)));
+    dc.DrawRectangle(kNxtScreenLeft - 3, kNxtScreenTop - 3, 2 * kNxtScreenWidth + 6,
+                     2 * kNxtScreenHeight + 6);
+    // The plate of the buttons, the orange Enter, the grey arrows and the dark Exit.
+    dc.SetBrush(wxBrush(wxColour(190, 190, 186)));
+    dc.SetPen(wxPen(edge, 1));
+    dc.DrawEllipse(30, 186, kTemplateWidth - 60, 102);
+    const wxRect& left = kButtonTemplate[0];
+    const wxRect& enter = kButtonTemplate[1];
+    const wxRect& right = kButtonTemplate[2];
+    const wxRect& exit = kButtonTemplate[3];
+    dc.SetBrush(wxBrush(wxColour(150, 150, 155)));
+    const wxPoint leftArrow[3] = {{left.GetLeft(), left.GetTop() + left.GetHeight() / 2},
+                                  {left.GetRight(), left.GetTop()},
+                                  {left.GetRight(), left.GetBottom()}};
+    dc.DrawPolygon(3, leftArrow);
+    const wxPoint rightArrow[3] = {{right.GetRight(), right.GetTop() + right.GetHeight() / 2},
+                                   {right.GetLeft(), right.GetTop()},
+                                   {right.GetLeft(), right.GetBottom()}};
+    dc.DrawPolygon(3, rightArrow);
+    dc.SetBrush(wxBrush(wxColour(235, 120, 30)));
+    dc.DrawRoundedRectangle(enter, 6);
+    dc.SetBrush(wxBrush(dark));
+    dc.DrawRoundedRectangle(exit, 5);
+}
+
 void CNxtRemoteScreenDlg::Draw(wxDC& dc) {
-    wxSize client = GetClientSize();
     dc.SetBackground(wxBrush(wxColour(230, 230, 230)));
     dc.Clear();
     if (m_picture.IsOk()) {
         dc.DrawBitmap(m_picture, 0, 0);
     } else {
-        // Without the picture file: a plain brick around the display.
-        dc.SetPen(wxPen(wxColour(120, 120, 120), 2));
-        dc.SetBrush(wxBrush(wxColour(205, 205, 205)));
-        dc.DrawRoundedRectangle(4, 4, client.GetWidth() - 8, client.GetHeight() - 8, 18);
-        dc.SetBrush(wxBrush(wxColour(90, 90, 90)));
-        dc.DrawRectangle(kNxtScreenLeft - 6, kNxtScreenTop - 6, 2 * kNxtScreenWidth + 12,
-                         2 * kNxtScreenHeight + 12);
+        DrawBrick(dc);
     }
     DrawScreen(dc);
 }

@@ -36,6 +36,7 @@ class CNxtRemoteScreenDlg : public CDebugDialog, public CNxtRemoteScreen {
   private:
     void Draw(wxDC& dc);
     void DrawScreen(wxDC& dc);
+    void DrawBrick(wxDC& dc);
     void LayOutButtons();
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);

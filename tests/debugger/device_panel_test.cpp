@@ -280,4 +280,28 @@ TEST_F(PollBrickTest, ShortDurationsNeverStopAndTheButtonsFlipTheSavedChoice) {
     EXPECT_EQ(1, pWindow->Panel().nPollCount) << "a disabled button does nothing";
 }
 
+TEST_F(PollBrickTest, LessMoreHidesTheTraceBoxBelowMenuLevelThree) {
+    brick->deviceBlock = DeviceBlock(3, 0, 8000);
+    // {menu level, trace box shown at opening, shown after Less/More}
+    const struct {
+        int nLevel;
+        bool bAtOpening;
+        bool bAfter;
+    } rows[] = {{1, false, false}, {2, true, false}, {3, true, true}};
+    for (const auto& row : rows) {
+        theSettings.UseAdvancedMenus = row.nLevel;
+        theSettings.AutoDisplayMessageLog = 1;
+        CNxtDeviceDisplayDlg* pWindow = OpenPollWindow();
+        ASSERT_TRUE(pWindow);
+        EXPECT_EQ("Trace  Activity", pWindow->GetControlText(IDC_NXT_TRACE_ACTIVITY));
+        EXPECT_EQ(row.bAtOpening, pWindow->IsControlShown(IDC_NXT_TRACE_ACTIVITY)) << row.nLevel;
+        const int bMore = pWindow->Panel().bMoreControls;
+        pWindow->OnCommand(IDC_PANEL_LESS_MORE);
+        EXPECT_NE(bMore, pWindow->Panel().bMoreControls);
+        EXPECT_EQ(row.bAfter, pWindow->IsControlShown(IDC_NXT_TRACE_ACTIVITY)) << row.nLevel;
+        EXPECT_EQ(row.bAfter, pWindow->IsControlShown(IDC_CLEAR_BUFFER)) << "shown while tracing";
+        EXPECT_EQ(row.bAfter ? 1 : 0, pWindow->nTraceFlag);
+    }
+}
+
 } // namespace

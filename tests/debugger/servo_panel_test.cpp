@@ -179,4 +179,38 @@ TEST_F(ServoPanelTest, SaveInSourceFileRewritesTheConfigurationBlock) {
     EXPECT_NE(std::string::npos, strText.find("task main()")) << strText;
 }
 
+TEST_F(ServoPanelTest, TheSettingButtonsFollowTheListAndItsSelection) {
+    CTestServoPanel panel;
+    panel.InitControls();
+    // {entries, selected row, modified} -> New, Replace, Delete, Up, Down, Prev/Next, Save.
+    const struct {
+        int nEntries;
+        int nSelected;
+        bool bModified;
+        bool bExpected[7];
+    } rows[] = {
+        {0, -1, false, {true, false, false, false, false, false, false}},
+        {1, 0, true, {true, true, true, false, false, false, true}},
+        {3, 0, false, {true, true, true, false, true, true, false}},
+        {3, 1, false, {true, true, true, true, true, true, false}},
+        {3, 2, false, {true, true, true, true, false, true, false}},
+        {3, -1, false, {true, true, true, false, false, true, false}},
+    };
+    const int kButtons[7] = {IDC_SERVO_NEW,           IDC_SERVO_REPLACE,   IDC_SERVO_DELETE,
+                             IDC_SERVO_MOVE_UP,       IDC_SERVO_MOVE_DOWN, IDC_SERVO_SET_TO_NEXT,
+                             IDC_SERVO_SAVE_IN_SOURCE};
+    for (const auto& row : rows) {
+        panel.config.servoPositionCount = row.nEntries;
+        panel.nSelectedSetting = row.nSelected;
+        panel.bSettingsModified = row.bModified;
+        for (int b = 0; b < 7; ++b)
+            EXPECT_EQ(row.bExpected[b], panel.IsSettingButtonEnabled(kButtons[b]))
+                << row.nEntries << " entries, row " << row.nSelected << ", button " << kButtons[b];
+        EXPECT_EQ(panel.IsSettingButtonEnabled(IDC_SERVO_SET_TO_NEXT),
+                  panel.IsSettingButtonEnabled(IDC_SERVO_SET_TO_PREV));
+        EXPECT_EQ(row.nEntries > 0, panel.IsSettingButtonEnabled(IDC_SERVO_RENAME));
+        EXPECT_EQ(row.nEntries > 0, panel.IsSettingButtonEnabled(IDC_SERVO_SET_TO_THIS));
+    }
+}
+
 } // namespace

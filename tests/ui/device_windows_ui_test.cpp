@@ -9,12 +9,16 @@
 #include "debugger/nxt_remote_screen.h"
 #include "debugger/program_debug_pane.h"
 #include "debugger/windows/device_dialogs.h"
+#include "debugger/windows/nxt_poll_brick_dlg.h"
 #include "debugger/windows/nxt_remote_screen_dlg.h"
 #include "sim/nxt_brick.h"
 #include "tools/comm_window.h"
 #include "ui/support/app_driver.h"
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
@@ -46,6 +50,29 @@ std::vector<uint8_t> TestPicture() {
     for (int i = 0; i < 40; ++i)
         SetDark(screen, 50 + i, 15 + i);
     return screen;
+}
+
+// What a user does in a window: press a button, type into an edit or a list's edit field and
+// leave it with Enter.
+void Press(wxWindow& window, int nId) {
+    auto* pButton = dynamic_cast<wxButton*>(window.FindWindow(nId));
+    ASSERT_NE(nullptr, pButton) << nId;
+    ASSERT_TRUE(pButton->IsEnabled()) << nId;
+    wxCommandEvent event(wxEVT_BUTTON, nId);
+    event.SetEventObject(pButton);
+    pButton->GetEventHandler()->ProcessEvent(event);
+}
+
+void TypeAndEnter(wxWindow& window, int nId, const std::string& strText) {
+    wxWindow* pControl = window.FindWindow(nId);
+    ASSERT_NE(nullptr, pControl) << nId;
+    if (auto* pCombo = dynamic_cast<wxComboBox*>(pControl))
+        pCombo->SetValue(wxString::FromUTF8(strText)); // sends the edit-change event
+    else if (auto* pEdit = dynamic_cast<wxTextCtrl*>(pControl))
+        pEdit->SetValue(wxString::FromUTF8(strText));
+    wxCommandEvent event(wxEVT_TEXT_ENTER, nId);
+    event.SetEventObject(pControl);
+    pControl->GetEventHandler()->ProcessEvent(event);
 }
 
 bool IsDarkAt(const wxImage& image, int x, int y) {
@@ -85,6 +112,12 @@ class DeviceWindowsUi : public ::testing::Test {
             return nullptr;
         return pWindow;
     }
+    // A setting as stored; the settings file leaves out a value equal to its default.
+    std::string Stored(const std::string& strSection, const std::string& strKey,
+                       const std::string& strDefault) {
+        std::string strValue = app.StoredSetting(strSection, strKey);
+        return strValue.empty() ? strDefault : strValue;
+    }
     template <typename Fn> bool PumpUntil(Fn done) {
         for (int n = 0; n < 600 && !done(); ++n) {
             app.Pump();
@@ -95,6 +128,35 @@ class DeviceWindowsUi : public ::testing::Test {
     sim::CSimNxtWorld world;
     std::shared_ptr<sim::CSimNxtBrick> brick;
     CAppDriver app;
+};
+
+// A device block of three motors on ports A to C with a sonar on S2.
+std::vector<uint8_t> ThreeMotorBlock() {
+    std::vector<uint8_t> block(5 * 24, 0);
+    block[0] = 3;
+    block[1] = 10;
+    block[6] = uint8_t(7995 & 0xFF);
+    block[7] = uint8_t(7995 >> 8);
+    for (int s = 0; s < 4; ++s)
+        block[8 + 10 * size_t(s)] = uint8_t(s);
+    block[8 + 10 + 1] = 23; // a sonar on S2
+    block[8 + 10 + 4] = 254;
+    for (int m = 0; m < 3; ++m) {
+        uint8_t* r = &block[48 + 24 * size_t(m)];
+        r[0] = uint8_t(m);
+        r[1] = uint8_t(25 * m);
+        r[2] = 1;
+        r[4] = m ? 0x20 : 0;
+        r[20] = uint8_t(90 + m);
+    }
+    return block;
+}
+
+class CFakeClock : public IDebugClock {
+  public:
+    int64_t NowMsec() override { return nNow; }
+    void SleepMsec(int nMsec) override { nNow += nMsec; }
+    int64_t nNow = 1000000;
 };
 
 TEST_F(DeviceWindowsUi, TheRemoteScreenMirrorsTheBricksDisplay) {
@@ -127,24 +189,7 @@ TEST_F(DeviceWindowsUi, TheRemoteScreenMirrorsTheBricksDisplay) {
 }
 
 TEST_F(DeviceWindowsUi, TheDeviceControlWindowShowsTheDeviceBlock) {
-    std::vector<uint8_t> block(5 * 24, 0);
-    block[0] = 3;
-    block[1] = 10;
-    block[6] = uint8_t(7995 & 0xFF);
-    block[7] = uint8_t(7995 >> 8);
-    for (int s = 0; s < 4; ++s)
-        block[8 + 10 * size_t(s)] = uint8_t(s);
-    block[8 + 10 + 1] = 23; // a sonar on S2
-    block[8 + 10 + 4] = 254;
-    for (int m = 0; m < 3; ++m) {
-        uint8_t* r = &block[48 + 24 * size_t(m)];
-        r[0] = uint8_t(m);
-        r[1] = uint8_t(25 * m);
-        r[2] = 1;
-        r[4] = m ? 0x20 : 0;
-        r[20] = uint8_t(90 + m);
-    }
-    brick->deviceBlock = block;
+    brick->deviceBlock = ThreeMotorBlock();
     ASSERT_TRUE(OpenDebugger()) << "no display, or the debugger did not reach the brick";
     ShowDebugWindow(3, 0);
     auto* pPanel = dynamic_cast<CNxtDeviceControlDlg*>(GetDebugWindow(3));
@@ -181,6 +226,271 @@ TEST_F(DeviceWindowsUi, TheServoWindowShowsTheServoBlockOnTetrix) {
     EXPECT_EQ("200", pTarget->GetValue().ToStdString());
     std::string strShot = app.Screenshot("servo_control", pServo);
     EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
+    CloseCommWindow(true);
+    app.Pump();
+    ASSERT_TRUE(app.Close());
+}
+
+TEST_F(DeviceWindowsUi, TheDeviceWindowsRowControlsSetTheMotorsAndLessShowsOnlyTheLists) {
+    app.SetSetting("Settings", "MoreLessDevices", 1);
+    brick->deviceBlock = ThreeMotorBlock();
+    ASSERT_TRUE(OpenDebugger()) << "no display, or the debugger did not reach the brick";
+    ShowDebugWindow(3, 0);
+    auto* pPanel = dynamic_cast<CNxtDeviceControlDlg*>(GetDebugWindow(3));
+    ASSERT_NE(nullptr, pPanel);
+    ASSERT_TRUE(PumpUntil([&] { return pPanel->nPollCount >= 2; })) << "the poll reads the block";
+
+    // Every heading fits its column.
+    const struct {
+        int nList;
+        const PanelColumn* pColumns;
+        int nColumns;
+    } lists[] = {{IDC_PANEL_MOTOR_LIST, kMotorListColumns, kPanelMotorColumns},
+                 {IDC_PANEL_SENSOR_LIST, kSensorListColumns, kPanelSensorColumns},
+                 {IDC_PANEL_VARIABLE_LIST, kVariableListColumns, 2}};
+    for (const auto& list : lists) {
+        auto* pList = dynamic_cast<wxListCtrl*>(pPanel->FindWindow(list.nList));
+        ASSERT_NE(nullptr, pList);
+        for (int c = 0; c < list.nColumns; ++c)
+            EXPECT_GE(pList->GetColumnWidth(c),
+                      pList->GetTextExtent(list.pColumns[c].pszTitle).GetWidth() + 16)
+                << list.pColumns[c].pszTitle;
+    }
+
+    // The rows with a motor show their controls, named after the motor.
+    for (int nRow = 0; nRow < kPanelControlRows; ++nRow) {
+        wxWindow* pSpeed = pPanel->FindWindow(IDC_PANEL_MOTOR_SPEED + nRow);
+        ASSERT_NE(nullptr, pSpeed) << nRow;
+        EXPECT_EQ(nRow < 3, pSpeed->IsShown()) << nRow;
+    }
+    EXPECT_EQ("motorB", pPanel->FindWindow(IDC_PANEL_ROW_LABEL + 1)->GetLabel().ToStdString());
+
+    // A typed power beyond the range goes out clamped; a chosen step goes out as it is.
+    const struct {
+        int nRow;
+        std::string strTyped;
+        int nPower;
+    } powers[] = {{0, "150", 100}, {1, "-30", -30}, {2, "-250", -100}};
+    for (const auto& power : powers) {
+        TypeAndEnter(*pPanel, IDC_PANEL_MOTOR_SPEED + power.nRow, power.strTyped);
+        EXPECT_EQ(power.nPower, brick->outputs[power.nRow].nPower) << power.strTyped;
+        EXPECT_EQ(0x20, brick->outputs[power.nRow].nRunState) << "the motor runs";
+    }
+    auto* pSpeed = dynamic_cast<wxComboBox*>(pPanel->FindWindow(IDC_PANEL_MOTOR_SPEED + 1));
+    pSpeed->SetSelection(2); // " +50"
+    wxCommandEvent chosen(wxEVT_COMBOBOX, IDC_PANEL_MOTOR_SPEED + 1);
+    chosen.SetEventObject(pSpeed);
+    chosen.SetInt(2);
+    pSpeed->GetEventHandler()->ProcessEvent(chosen);
+    EXPECT_EQ(50, brick->outputs[1].nPower);
+
+    // A target: a number is written and the edit emptied; a negative one is refused.
+    TypeAndEnter(*pPanel, IDC_PANEL_MOTOR_TARGET + 0, "720");
+    EXPECT_EQ(720u, brick->outputs[0].nTachoLimit);
+    EXPECT_EQ(
+        "", dynamic_cast<wxTextCtrl*>(pPanel->FindWindow(IDC_PANEL_MOTOR_TARGET))->GetValue().ToStdString());
+    TypeAndEnter(*pPanel, IDC_PANEL_MOTOR_TARGET + 0, "-5");
+    EXPECT_EQ(720u, brick->outputs[0].nTachoLimit);
+    EXPECT_EQ(1, pPanel->nRefusedValues);
+    TypeAndEnter(*pPanel, IDC_PANEL_MOTOR_TARGET + 0, "");
+
+    std::string strShot = app.Screenshot("nxt_device_control_more", pPanel);
+    EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
+
+    // Less: the lists stay, the controls that set values go, the window gets shorter.
+    const int nMoreHeight = pPanel->GetSize().GetHeight();
+    Press(*pPanel, IDC_PANEL_LESS_MORE);
+    EXPECT_EQ("More", pPanel->FindWindow(IDC_PANEL_LESS_MORE)->GetLabel().ToStdString());
+    EXPECT_FALSE(pPanel->FindWindow(IDC_PANEL_MOTOR_SPEED)->IsShown());
+    EXPECT_FALSE(pPanel->FindWindow(IDC_PANEL_RESET_DEVICES)->IsShown());
+    EXPECT_FALSE(pPanel->FindWindow(IDC_PANEL_SENSOR_TYPE)->IsShown());
+    EXPECT_TRUE(pPanel->FindWindow(IDC_PANEL_MOTOR_LIST)->IsShown());
+    EXPECT_LT(pPanel->GetSize().GetHeight(), nMoreHeight);
+    EXPECT_EQ("0", Stored("Settings", "MoreLessDevices", "0"));
+    Press(*pPanel, IDC_PANEL_LESS_MORE);
+    EXPECT_TRUE(pPanel->FindWindow(IDC_PANEL_MOTOR_SPEED)->IsShown());
+    EXPECT_EQ("1", Stored("Settings", "MoreLessDevices", "0"));
+    CloseCommWindow(true);
+    app.Pump();
+    ASSERT_TRUE(app.Close());
+}
+
+// Three saved positions in the program's configuration, two servos on the brick.
+const char kServoProgram[] = "#pragma config(SrvoPosition, open, 10, 20, 128, 128, 128, 128, 128, 128)\r\n"
+                             "#pragma config(SrvoPosition, shut, 200, 210, 128, 128, 128, 128, 128, 128)\r\n"
+                             "#pragma config(SrvoPosition, half, 100, 110, 128, 128, 128, 128, 128, 128)\r\n"
+                             "task main()\r\n{\r\n  while (1)\r\n    wait1Msec(10);\r\n}\r\n";
+
+std::vector<std::string> SettingNames(wxListCtrl& list) {
+    std::vector<std::string> names;
+    for (int n = 0; n < list.GetItemCount(); ++n)
+        names.push_back(list.GetItemText(n, 0).ToStdString());
+    return names;
+}
+
+TEST_F(DeviceWindowsUi, TheServoWindowsSavedSettingsButtons) {
+    app.SetSetting("Settings", "PlatformType", int(PLATFORM_TETRIX));
+    app.SetSetting("Settings", "MoreLessServoController", 1);
+    brick->servoBlock.assign(32, 0xFF);
+    const uint8_t rows[2][4] = {{0x40, 100, 100, 10}, {0x41, 200, 200, 20}};
+    for (int r = 0; r < 2; ++r)
+        std::copy(rows[r], rows[r] + 4, brick->servoBlock.begin() + 4 * r);
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(theApp->OpenDocumentFile(app.WriteFile("servo.c", kServoProgram)));
+    app.Pump();
+    app.Command(ID_COMPILE_PROGRAM);
+    app.Modal().Clear();
+    brick->program.LoadProgram(1);
+    ASSERT_TRUE(CloseCommWindow(false));
+    auto* pDebugger = new CProgramDebugWindow();
+    ASSERT_TRUE(pDebugger->CreateAndShow());
+    ASSERT_TRUE(PumpUntil([&] { return pDebugger->nPollState >= 9; }));
+    ShowDebugWindow(5, 0);
+    auto* pServo = dynamic_cast<CServoControlDlg*>(GetDebugWindow(5));
+    ASSERT_NE(nullptr, pServo);
+    ASSERT_TRUE(PumpUntil([&] { return pServo->nPollCount >= 2; })) << "the poll reads the servo block";
+    auto* pList = dynamic_cast<wxListCtrl*>(pServo->FindWindow(IDC_SERVO_SETTINGS_LIST));
+    ASSERT_NE(nullptr, pList);
+    ASSERT_EQ((std::vector<std::string>{"open", "shut", "half"}), SettingNames(*pList));
+    EXPECT_EQ("10, 20,128,128,128,128,128,128", pList->GetItemText(0, 1).ToStdString());
+    EXPECT_EQ(0, pServo->nSelectedSetting);
+    EXPECT_FALSE(pServo->FindWindow(IDC_SERVO_MOVE_UP)->IsEnabled()) << "the first row cannot go up";
+    EXPECT_FALSE(pServo->FindWindow(IDC_SERVO_SAVE_IN_SOURCE)->IsEnabled()) << "nothing changed yet";
+
+    // Prev from the first goes round to the last; Next from the last to the first.
+    const struct {
+        int nButton;
+        int nSelected;
+    } steps[] = {{IDC_SERVO_SET_TO_PREV, 2}, {IDC_SERVO_SET_TO_NEXT, 0}, {IDC_SERVO_SET_TO_NEXT, 1}};
+    for (const auto& step : steps) {
+        Press(*pServo, step.nButton);
+        EXPECT_EQ(step.nSelected, pServo->nSelectedSetting) << step.nButton;
+        EXPECT_EQ(SERVO_SET_TO_SETTING, pServo->nRequest) << "the replay starts";
+    }
+    // The replay runs on the window's timer to the entry ("shut": 200, 210), in steps of at most 2.
+    const size_t nFirst = brick->robotMessages.size();
+    ASSERT_TRUE(PumpUntil([&] { return pServo->nRequest != SERVO_SET_TO_SETTING; }));
+    std::vector<int> targets[2];
+    for (size_t n = nFirst; n < brick->robotMessages.size(); ++n) {
+        const std::vector<uint8_t>& m = brick->robotMessages[n];
+        if (m.size() == 7 && m[0] == 0xD3 && m[1] == 36 && (m[2] == 0x40 || m[2] == 0x41))
+            targets[m[2] - 0x40].push_back(m[5] | (m[6] << 8));
+    }
+    for (int r = 0; r < 2; ++r) {
+        ASSERT_FALSE(targets[r].empty()) << r;
+        EXPECT_EQ(r ? 210 : 200, targets[r].back()) << r;
+        for (size_t n = 1; n < targets[r].size(); ++n)
+            EXPECT_LE(std::abs(targets[r][n] - targets[r][n - 1]), 2) << r << " frame " << n;
+    }
+
+    // Move "shut" down under "half", then up again to the top.
+    Press(*pServo, IDC_SERVO_MOVE_DOWN);
+    EXPECT_EQ((std::vector<std::string>{"open", "half", "shut"}), SettingNames(*pList));
+    EXPECT_EQ(2, pServo->nSelectedSetting);
+    EXPECT_FALSE(pServo->FindWindow(IDC_SERVO_MOVE_DOWN)->IsEnabled()) << "the last row cannot go down";
+    Press(*pServo, IDC_SERVO_MOVE_UP);
+    Press(*pServo, IDC_SERVO_MOVE_UP);
+    EXPECT_EQ((std::vector<std::string>{"shut", "open", "half"}), SettingNames(*pList));
+    EXPECT_TRUE(pServo->FindWindow(IDC_SERVO_SAVE_IN_SOURCE)->IsEnabled());
+
+    // Rename through its dialog: the old name shown, the new one typed; cancel changes nothing.
+    std::string strOldShown;
+    app.Modal().SetDialogHandler([&](const platform::ModalRequest& request) {
+        wxWindow* pDialog = nullptr;
+        for (wxWindow* pWindow : wxTopLevelWindows)
+            if (pWindow->GetLabel().ToStdString() == request.strDialogName)
+                pDialog = pWindow;
+        if (!pDialog)
+            return IDCANCEL;
+        strOldShown = dynamic_cast<wxTextCtrl*>(pDialog->FindWindow(1847))->GetValue().ToStdString();
+        dynamic_cast<wxTextCtrl*>(pDialog->FindWindow(2067))->SetValue("closed");
+        return IDOK;
+    });
+    Press(*pServo, IDC_SERVO_RENAME);
+    EXPECT_EQ("shut", strOldShown);
+    EXPECT_EQ((std::vector<std::string>{"closed", "open", "half"}), SettingNames(*pList));
+    app.Modal().SetDialogHandler([](const platform::ModalRequest&) { return IDCANCEL; });
+    Press(*pServo, IDC_SERVO_RENAME);
+    EXPECT_EQ("closed", pList->GetItemText(0, 0).ToStdString());
+
+    // Configure Options stores its box in "AutoSaveServoSettings" on OK only.
+    const struct {
+        bool bTick;
+        int nAnswer;
+        const char* pszStored;
+    } options[] = {{false, IDOK, "0"}, {true, IDCANCEL, "0"}, {true, IDOK, "1"}};
+    for (const auto& option : options) {
+        app.Modal().SetDialogHandler([&](const platform::ModalRequest& request) {
+            EXPECT_EQ("Configure Options", request.strDialogName);
+            for (wxWindow* pWindow : wxTopLevelWindows)
+                if (auto* pBox = dynamic_cast<wxCheckBox*>(pWindow->FindWindow(2068))) {
+                    EXPECT_EQ("Automatically Save Changes to Servo Settings", pBox->GetLabel().ToStdString());
+                    pBox->SetValue(option.bTick);
+                }
+            return option.nAnswer;
+        });
+        Press(*pServo, IDC_SERVO_CONFIGURE);
+        EXPECT_EQ(option.pszStored, Stored("Settings", "AutoSaveServoSettings", "1"))
+            << option.bTick << " " << option.nAnswer;
+    }
+    app.Modal().SetDialogHandler(nullptr);
+
+    std::string strShot = app.Screenshot("servo_control_settings", pServo);
+    EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
+    // Less hides the saved positions; the setting follows.
+    Press(*pServo, IDC_PANEL_LESS_MORE);
+    EXPECT_FALSE(pList->IsShown());
+    EXPECT_EQ("0", Stored("Settings", "MoreLessServoController", "0"));
+
+    pServo->bSettingsModified = false; // no question on close
+    CloseCommWindow(true);
+    app.Pump();
+    ASSERT_TRUE(app.Close());
+}
+
+TEST_F(DeviceWindowsUi, PollBrickOpensItsWindowAndContinuousPollingStopsAfterTheDuration) {
+    brick->deviceBlock = ThreeMotorBlock();
+    app.SetSetting("Settings", "MoreLessDevices", 1);
+    app.SetSetting("Debug", "PollingDuration", 20);
+    CFakeClock clock;
+    SetPollBrickClock(&clock);
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.Command(kPollBrickCommand));
+    auto* pWindow = dynamic_cast<CWxNxtPollBrickWindow*>(GetActiveCommWindowDlg());
+    ASSERT_NE(nullptr, pWindow) << "32990 opens the window";
+    EXPECT_EQ("NXT Poll Brick", pWindow->GetWindowName());
+    ASSERT_NE(nullptr, pWindow->GetView());
+    ASSERT_TRUE(PumpUntil([&] { return pWindow->nLinkState == LINK_CONNECTED; })) << "connects to the brick";
+    ASSERT_TRUE(app.Command(kPollBrickCommand));
+    EXPECT_EQ(pWindow, GetActiveCommWindowDlg()) << "a second press brings the same window forward";
+
+    wxWindow& view = *pWindow->GetView();
+    Press(view, IDC_POLL_CONTINUOUS);
+    EXPECT_EQ("Stop Polling", view.FindWindow(IDC_POLL_CONTINUOUS)->GetLabel().ToStdString());
+    ASSERT_TRUE(PumpUntil([&] { return pWindow->Panel().nPollCount >= 3; })) << "reads one after the other";
+    auto* pMotors = dynamic_cast<wxListCtrl*>(view.FindWindow(IDC_PANEL_MOTOR_LIST));
+    ASSERT_NE(nullptr, pMotors);
+    EXPECT_EQ("motorB", pMotors->GetItemText(1, 0).ToStdString());
+    EXPECT_EQ("Running", pMotors->GetItemText(1, 5).ToStdString());
+    // The panel's controls work here as in the debugger.
+    TypeAndEnter(view, IDC_PANEL_MOTOR_SPEED + 0, "150");
+    EXPECT_EQ(100, brick->outputs[0].nPower);
+    std::string strShot = app.Screenshot("nxt_poll_brick", &view);
+    EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
+
+    clock.nNow += 20 * 60000; // exactly the duration: still polling
+    const int nBefore = pWindow->Panel().nPollCount;
+    ASSERT_TRUE(PumpUntil([&] { return pWindow->Panel().nPollCount >= nBefore + 2; }));
+    EXPECT_EQ(POLL_MODE_CONTINUOUS, pWindow->nPollMode);
+    clock.nNow += 1;
+    ASSERT_TRUE(PumpUntil([&] { return pWindow->nPollMode == POLL_MODE_NONE; }));
+    EXPECT_EQ("Poll Continuous", view.FindWindow(IDC_POLL_CONTINUOUS)->GetLabel().ToStdString());
+    app.Pump();
+    const int nStopped = pWindow->Panel().nPollCount;
+    for (int n = 0; n < 20; ++n)
+        app.Pump();
+    EXPECT_LE(pWindow->Panel().nPollCount, nStopped + 1) << "at most the read under way ends";
+    SetPollBrickClock(nullptr);
     CloseCommWindow(true);
     app.Pump();
     ASSERT_TRUE(app.Close());
