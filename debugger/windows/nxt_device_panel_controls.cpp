@@ -113,6 +113,7 @@ int FitColumnWidth(wxWindow* pList, const PanelColumn& column, const std::vector
 void CNxtDevicePanelControls::Create(wxWindow* pHost, wxSizer* pSizer, std::function<void(int)> fnReset,
                                      std::function<void()> fnLayout) {
     m_pHost = pHost;
+    m_pAlive = std::make_shared<bool>(true);
     m_fnLayout = std::move(fnLayout);
     // The mode texts and the variable names are known: their columns show them whole.
     const ColumnTexts motorTexts = {{}, {}, {}, TableTexts(g_MotorRunStateTable, false)};
@@ -142,11 +143,11 @@ void CNxtDevicePanelControls::Create(wxWindow* pHost, wxSizer* pSizer, std::func
     for (int n = 0; n < 3; ++n) {
         m_apReset[n] = new wxButton(pHost, kResets[n].nId, kResets[n].pszText);
         const int nRequest = kResets[n].nRequest;
-        m_apReset[n]->Bind(wxEVT_BUTTON, [fnReset, nRequest](wxCommandEvent&) { fnReset(nRequest); });
+        BindLive(m_apReset[n], wxEVT_BUTTON, [fnReset, nRequest](wxCommandEvent&) { fnReset(nRequest); });
         pButtons->Add(m_apReset[n], 0, wxALL, 2);
     }
     m_pLessMore = new wxButton(pHost, IDC_PANEL_LESS_MORE, m_panel.bMoreControls ? "Less" : "More");
-    m_pLessMore->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    BindLive(m_pLessMore, wxEVT_BUTTON, [this](wxCommandEvent&) {
         TakeData();
         m_panel.OnLessMore();
         ApplyLayout();
@@ -178,7 +179,7 @@ void CNxtDevicePanelControls::Create(wxWindow* pHost, wxSizer* pSizer, std::func
         m_apFactor[n] =
             new wxRadioButton(pFactors->GetStaticBox(), IDC_PANEL_FACTOR_SPEED + n, kFactorTexts[n],
                               wxDefaultPosition, wxDefaultSize, n == 0 ? wxRB_GROUP : 0);
-        m_apFactor[n]->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) {
+        BindLive(m_apFactor[n], wxEVT_RADIOBUTTON, [this](wxCommandEvent&) {
             TakeData();
             m_panel.OnFactorTypeClicked();
         });
@@ -193,13 +194,13 @@ void CNxtDevicePanelControls::Create(wxWindow* pHost, wxSizer* pSizer, std::func
         pSensors->Add(new wxStaticText(pBox, wxID_ANY, wxString::Format("S%d", s + 1)), 0,
                       wxALIGN_CENTER_VERTICAL);
         m_apSensorType[s] = MakeTypeChoice(pBox, IDC_PANEL_SENSOR_TYPE + s, types);
-        m_apSensorType[s]->Bind(wxEVT_CHOICE, [this, s](wxCommandEvent&) {
+        BindLive(m_apSensorType[s], wxEVT_CHOICE, [this, s](wxCommandEvent&) {
             TakeData();
             m_panel.OnSensorTypeSelected(s);
             Mirror();
         });
         m_apSensorMode[s] = MakeTypeChoice(pBox, IDC_PANEL_SENSOR_MODE + s, modes);
-        m_apSensorMode[s]->Bind(wxEVT_CHOICE, [this, s](wxCommandEvent&) {
+        BindLive(m_apSensorMode[s], wxEVT_CHOICE, [this, s](wxCommandEvent&) {
             TakeData();
             m_panel.OnSensorModeSelected(s);
             Mirror();
@@ -221,7 +222,7 @@ void CNxtDevicePanelControls::AddRow(wxSizer* pGrid, int nRow) {
     pGrid->Add(m_apLabel[nRow], 0, wxALIGN_CENTER_VERTICAL);
 
     m_apMode[nRow] = MakeTypeChoice(pParent, IDC_PANEL_MOTOR_MODE + nRow, TableEntries(g_MotorRunStateTable));
-    m_apMode[nRow]->Bind(wxEVT_CHOICE, [this, nRow](wxCommandEvent&) {
+    BindLive(m_apMode[nRow], wxEVT_CHOICE, [this, nRow](wxCommandEvent&) {
         TakeData();
         m_panel.OnMotorModeSelected(nRow);
     });
@@ -232,12 +233,12 @@ void CNxtDevicePanelControls::AddRow(wxSizer* pGrid, int nRow) {
         steps.Add(p->pszDisplay);
     m_apSpeed[nRow] = new wxComboBox(pParent, IDC_PANEL_MOTOR_SPEED + nRow, wxEmptyString, wxDefaultPosition,
                                      wxSize(90, -1), steps, wxTE_PROCESS_ENTER);
-    m_apSpeed[nRow]->Bind(wxEVT_COMBOBOX, [this, nRow](wxCommandEvent&) {
+    BindLive(m_apSpeed[nRow], wxEVT_COMBOBOX, [this, nRow](wxCommandEvent&) {
         m_abSpeedTyped[nRow] = false;
         TakeData();
         m_panel.OnMotorSpeedSelected(nRow);
     });
-    m_apSpeed[nRow]->Bind(wxEVT_TEXT, [this, nRow](wxCommandEvent& event) {
+    BindLive(m_apSpeed[nRow], wxEVT_TEXT, [this, nRow](wxCommandEvent& event) {
         // Typing clears the list's selection: the typed number is the power.
         if (m_apSpeed[nRow]->GetSelection() == wxNOT_FOUND ||
             m_apSpeed[nRow]->GetValue() !=
@@ -245,8 +246,8 @@ void CNxtDevicePanelControls::AddRow(wxSizer* pGrid, int nRow) {
             m_abSpeedTyped[nRow] = true;
         event.Skip();
     });
-    m_apSpeed[nRow]->Bind(wxEVT_TEXT_ENTER, [this, nRow](wxCommandEvent&) { CommitTypedSpeed(nRow); });
-    m_apSpeed[nRow]->Bind(wxEVT_KILL_FOCUS, [this, nRow](wxFocusEvent& event) {
+    BindLive(m_apSpeed[nRow], wxEVT_TEXT_ENTER, [this, nRow](wxCommandEvent&) { CommitTypedSpeed(nRow); });
+    BindLive(m_apSpeed[nRow], wxEVT_KILL_FOCUS, [this, nRow](wxFocusEvent& event) {
         CommitTypedSpeed(nRow);
         event.Skip();
     });
@@ -255,21 +256,21 @@ void CNxtDevicePanelControls::AddRow(wxSizer* pGrid, int nRow) {
     m_apTarget[nRow] =
         new wxTextCtrl(pParent, IDC_PANEL_MOTOR_TARGET + nRow, wxEmptyString, wxDefaultPosition,
                        wxSize(80, -1), wxTE_PROCESS_ENTER | wxTE_PROCESS_TAB);
-    m_apTarget[nRow]->Bind(wxEVT_TEXT_ENTER, [this, nRow](wxCommandEvent&) { CommitTarget(nRow); });
-    m_apTarget[nRow]->Bind(wxEVT_KEY_DOWN, [this, nRow](wxKeyEvent& event) {
+    BindLive(m_apTarget[nRow], wxEVT_TEXT_ENTER, [this, nRow](wxCommandEvent&) { CommitTarget(nRow); });
+    BindLive(m_apTarget[nRow], wxEVT_KEY_DOWN, [this, nRow](wxKeyEvent& event) {
         if (event.GetKeyCode() == WXK_TAB)
             CommitTarget(nRow); // the key is swallowed
         else
             event.Skip();
     });
-    m_apTarget[nRow]->Bind(wxEVT_KILL_FOCUS, [this, nRow](wxFocusEvent& event) {
+    BindLive(m_apTarget[nRow], wxEVT_KILL_FOCUS, [this, nRow](wxFocusEvent& event) {
         CommitTarget(nRow);
         event.Skip();
     });
     pGrid->Add(m_apTarget[nRow]);
 
     m_apRegulate[nRow] = new wxCheckBox(pParent, IDC_PANEL_MOTOR_REG + nRow, wxEmptyString);
-    m_apRegulate[nRow]->Bind(wxEVT_CHECKBOX, [this, nRow](wxCommandEvent&) {
+    BindLive(m_apRegulate[nRow], wxEVT_CHECKBOX, [this, nRow](wxCommandEvent&) {
         TakeData();
         m_panel.OnMotorRegClicked(nRow);
     });
@@ -279,7 +280,7 @@ void CNxtDevicePanelControls::AddRow(wxSizer* pGrid, int nRow) {
     for (int f = 0; f < 3; ++f) {
         m_apPid[f][nRow] =
             new wxTextCtrl(pParent, kPidIds[f] + nRow, wxEmptyString, wxDefaultPosition, wxSize(48, -1));
-        m_apPid[f][nRow]->Bind(wxEVT_KILL_FOCUS, [this, nRow, f](wxFocusEvent& event) {
+        BindLive(m_apPid[f][nRow], wxEVT_KILL_FOCUS, [this, nRow, f](wxFocusEvent& event) {
             const std::string* pShown[3] = {&m_panel.strPidP[nRow], &m_panel.strPidI[nRow],
                                             &m_panel.strPidD[nRow]};
             if (m_apPid[f][nRow]->GetValue().utf8_string() != *pShown[f]) {

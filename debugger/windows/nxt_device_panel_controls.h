@@ -9,10 +9,11 @@
 #include "debugger/nxt_device_panel.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+#include <wx/window.h>
 
-class wxWindow;
 class wxSizer;
 class wxListCtrl;
 class wxStaticText;
@@ -49,6 +50,10 @@ int FitColumnWidth(wxWindow* pList, const PanelColumn& column, const std::vector
 class CNxtDevicePanelControls {
   public:
     explicit CNxtDevicePanelControls(CNxtDevicePanel& panel) : m_panel(panel) {}
+    // The controls may still send an event (a lost focus) while they are destroyed.
+    ~CNxtDevicePanelControls() { *m_pAlive = false; }
+    CNxtDevicePanelControls(const CNxtDevicePanelControls&) = delete;
+    CNxtDevicePanelControls& operator=(const CNxtDevicePanelControls&) = delete;
 
     // Builds the controls into pHost's sizer. fnReset runs a reset button's request; fnLayout
     // runs after Less/More changed the layout.
@@ -56,7 +61,10 @@ class CNxtDevicePanelControls {
                 std::function<void()> fnLayout);
     bool IsCreated() const { return m_pHost != nullptr; }
     // The host's controls are going away: nothing is mirrored any more.
-    void Detach() { m_pHost = nullptr; }
+    void Detach() {
+        m_pHost = nullptr;
+        *m_pAlive = false;
+    }
     // The panel's texts into the controls; an edit being typed in keeps its text.
     void Mirror();
     // The controls' values into the panel (the dialog's data).
@@ -69,6 +77,15 @@ class CNxtDevicePanelControls {
     void CommitTarget(int nRow);
 
   private:
+    // Binds a handler that runs only while these controls and their panel live.
+    template <typename Tag, typename Fn> void BindLive(wxWindow* pControl, const Tag& tag, Fn fn) {
+        pControl->Bind(tag, [pAlive = m_pAlive, fn](typename Tag::EventClass& event) {
+            if (*pAlive)
+                fn(event);
+            else
+                event.Skip();
+        });
+    }
     void AddRow(wxSizer* pGrid, int nRow);
     CNxtDevicePanel& m_panel;
     wxWindow* m_pHost = nullptr;
@@ -91,4 +108,5 @@ class CNxtDevicePanelControls {
     wxChoice* m_apSensorMode[kPanelSensors] = {};
     bool m_abSpeedTyped[kPanelControlRows] = {};
     std::function<void()> m_fnLayout;
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };

@@ -79,57 +79,6 @@ bool IsDarkAt(const wxImage& image, int x, int y) {
     return image.GetRed(x, y) < 60 && image.GetGreen(x, y) < 60 && image.GetBlue(x, y) < 60;
 }
 
-class DeviceWindowsUi : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        brick = world.AddBrick("Veltra", "001653001122");
-        brick->bInBluetoothReach = false;
-        brick->screen.assign(kNxtScreenBufferSize, 0);
-        app.SetSetting("Settings", "PlatformType", 1);
-        app.SetSetting("Communications", "CheckAnyUSBConnection", 1);
-        app.SetSetting("Communications", "UseLastSelectedNxt", 2);
-        app.SetSetting("Communications", "NxtLinkSelection", 0);
-        app.SetSetting("Communications", "FirstCommunication", 0);
-        app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
-        app.SetSetting("Debug", "AutostartContinuousPolling", 1);
-    }
-    // The IDE up, the program compiled, the debugger open on the brick and its first cycle done.
-    CProgramDebugWindow* OpenDebugger() {
-        if (!app.Start())
-            return nullptr;
-        if (!theApp->OpenDocumentFile(app.WriteFile("spin.c", kProgram)))
-            return nullptr;
-        app.Pump();
-        app.Command(ID_COMPILE_PROGRAM);
-        app.Modal().Clear();
-        brick->program.LoadProgram(1);
-        if (!CloseCommWindow(false))
-            return nullptr;
-        auto* pWindow = new CProgramDebugWindow();
-        if (!pWindow->CreateAndShow())
-            return nullptr;
-        if (!PumpUntil([&] { return pWindow->nPollState >= 9; }))
-            return nullptr;
-        return pWindow;
-    }
-    // A setting as stored; the settings file leaves out a value equal to its default.
-    std::string Stored(const std::string& strSection, const std::string& strKey,
-                       const std::string& strDefault) {
-        std::string strValue = app.StoredSetting(strSection, strKey);
-        return strValue.empty() ? strDefault : strValue;
-    }
-    template <typename Fn> bool PumpUntil(Fn done) {
-        for (int n = 0; n < 600 && !done(); ++n) {
-            app.Pump();
-            wxMilliSleep(5);
-        }
-        return done();
-    }
-    sim::CSimNxtWorld world;
-    std::shared_ptr<sim::CSimNxtBrick> brick;
-    CAppDriver app;
-};
-
 // A device block of three motors on ports A to C with a sonar on S2.
 std::vector<uint8_t> ThreeMotorBlock() {
     std::vector<uint8_t> block(5 * 24, 0);
@@ -157,6 +106,68 @@ class CFakeClock : public IDebugClock {
     int64_t NowMsec() override { return nNow; }
     void SleepMsec(int nMsec) override { nNow += nMsec; }
     int64_t nNow = 1000000;
+};
+
+class DeviceWindowsUi : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        brick = world.AddBrick("Veltra", "001653001122");
+        brick->bInBluetoothReach = false;
+        brick->screen.assign(kNxtScreenBufferSize, 0);
+        app.SetSetting("Settings", "PlatformType", 1);
+        app.SetSetting("Communications", "CheckAnyUSBConnection", 1);
+        app.SetSetting("Communications", "UseLastSelectedNxt", 2);
+        app.SetSetting("Communications", "NxtLinkSelection", 0);
+        app.SetSetting("Communications", "FirstCommunication", 0);
+        app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
+        app.SetSetting("Debug", "AutostartContinuousPolling", 1);
+    }
+    // The IDE up, the program compiled, the debugger open on the brick and its first cycle done.
+    CProgramDebugWindow* OpenDebugger(const char* pszProgram = kProgram) {
+        if (!app.Start())
+            return nullptr;
+        if (!theApp->OpenDocumentFile(app.WriteFile("spin.c", pszProgram)))
+            return nullptr;
+        app.Pump();
+        app.Command(ID_COMPILE_PROGRAM);
+        app.Modal().Clear();
+        brick->program.LoadProgram(1);
+        if (!CloseCommWindow(false))
+            return nullptr;
+        auto* pWindow = new CProgramDebugWindow();
+        if (!pWindow->CreateAndShow())
+            return nullptr;
+        if (!PumpUntil([&] { return pWindow->nPollState >= 9; }))
+            return nullptr;
+        return pWindow;
+    }
+    // The debugger open and the NXT device window showing the three-motor block.
+    CNxtDeviceControlDlg* OpenDeviceWindow() {
+        brick->deviceBlock = ThreeMotorBlock();
+        if (!OpenDebugger())
+            return nullptr;
+        ShowDebugWindow(3, 0);
+        auto* pPanel = dynamic_cast<CNxtDeviceControlDlg*>(GetDebugWindow(3));
+        if (!pPanel || !PumpUntil([&] { return pPanel->nPollCount >= 2; }))
+            return nullptr;
+        return pPanel;
+    }
+    // A setting as stored; the settings file leaves out a value equal to its default.
+    std::string Stored(const std::string& strSection, const std::string& strKey,
+                       const std::string& strDefault) {
+        std::string strValue = app.StoredSetting(strSection, strKey);
+        return strValue.empty() ? strDefault : strValue;
+    }
+    template <typename Fn> bool PumpUntil(Fn done) {
+        for (int n = 0; n < 600 && !done(); ++n) {
+            app.Pump();
+            wxMilliSleep(5);
+        }
+        return done();
+    }
+    sim::CSimNxtWorld world;
+    std::shared_ptr<sim::CSimNxtBrick> brick;
+    CAppDriver app;
 };
 
 TEST_F(DeviceWindowsUi, TheRemoteScreenMirrorsTheBricksDisplay) {
@@ -189,12 +200,8 @@ TEST_F(DeviceWindowsUi, TheRemoteScreenMirrorsTheBricksDisplay) {
 }
 
 TEST_F(DeviceWindowsUi, TheDeviceControlWindowShowsTheDeviceBlock) {
-    brick->deviceBlock = ThreeMotorBlock();
-    ASSERT_TRUE(OpenDebugger()) << "no display, or the debugger did not reach the brick";
-    ShowDebugWindow(3, 0);
-    auto* pPanel = dynamic_cast<CNxtDeviceControlDlg*>(GetDebugWindow(3));
-    ASSERT_NE(nullptr, pPanel);
-    ASSERT_TRUE(PumpUntil([&] { return pPanel->nPollCount >= 2; })) << "the poll reads the block";
+    CNxtDeviceControlDlg* pPanel = OpenDeviceWindow();
+    ASSERT_NE(nullptr, pPanel) << "no display, or the poll did not read the block";
     EXPECT_EQ("8.00V", pPanel->variableCells[2][1]);
     EXPECT_EQ("BusErr", pPanel->sensorCells[1][3]);
     EXPECT_EQ("50", pPanel->motorCells[2][1]);
@@ -233,12 +240,8 @@ TEST_F(DeviceWindowsUi, TheServoWindowShowsTheServoBlockOnTetrix) {
 
 TEST_F(DeviceWindowsUi, TheDeviceWindowsRowControlsSetTheMotorsAndLessShowsOnlyTheLists) {
     app.SetSetting("Settings", "MoreLessDevices", 1);
-    brick->deviceBlock = ThreeMotorBlock();
-    ASSERT_TRUE(OpenDebugger()) << "no display, or the debugger did not reach the brick";
-    ShowDebugWindow(3, 0);
-    auto* pPanel = dynamic_cast<CNxtDeviceControlDlg*>(GetDebugWindow(3));
-    ASSERT_NE(nullptr, pPanel);
-    ASSERT_TRUE(PumpUntil([&] { return pPanel->nPollCount >= 2; })) << "the poll reads the block";
+    CNxtDeviceControlDlg* pPanel = OpenDeviceWindow();
+    ASSERT_NE(nullptr, pPanel) << "no display, or the poll did not read the block";
 
     // Every heading fits its column.
     const struct {
@@ -335,16 +338,7 @@ TEST_F(DeviceWindowsUi, TheServoWindowsSavedSettingsButtons) {
     const uint8_t rows[2][4] = {{0x40, 100, 100, 10}, {0x41, 200, 200, 20}};
     for (int r = 0; r < 2; ++r)
         std::copy(rows[r], rows[r] + 4, brick->servoBlock.begin() + 4 * r);
-    ASSERT_TRUE(app.Start());
-    ASSERT_TRUE(theApp->OpenDocumentFile(app.WriteFile("servo.c", kServoProgram)));
-    app.Pump();
-    app.Command(ID_COMPILE_PROGRAM);
-    app.Modal().Clear();
-    brick->program.LoadProgram(1);
-    ASSERT_TRUE(CloseCommWindow(false));
-    auto* pDebugger = new CProgramDebugWindow();
-    ASSERT_TRUE(pDebugger->CreateAndShow());
-    ASSERT_TRUE(PumpUntil([&] { return pDebugger->nPollState >= 9; }));
+    ASSERT_TRUE(OpenDebugger(kServoProgram)) << "no display, or the debugger did not reach the brick";
     ShowDebugWindow(5, 0);
     auto* pServo = dynamic_cast<CServoControlDlg*>(GetDebugWindow(5));
     ASSERT_NE(nullptr, pServo);
