@@ -484,6 +484,20 @@ TEST_F(DeviceWindowsUi, PollBrickOpensItsWindowAndContinuousPollingStopsAfterThe
     for (int n = 0; n < 20; ++n)
         app.Pump();
     EXPECT_LE(pWindow->Panel().nPollCount, nStopped + 1) << "at most the read under way ends";
+
+    // Poll Once reads once more; Reset Devices stops the motors from the idle step.
+    const int nOnce = pWindow->Panel().nPollCount;
+    Press(view, IDC_POLL_ONCE);
+    ASSERT_TRUE(PumpUntil([&] { return pWindow->Panel().nRequest == PANEL_REQUEST_NONE; }));
+    EXPECT_EQ(nOnce + 1, pWindow->Panel().nPollCount);
+    EXPECT_EQ(POLL_MODE_ONCE, pWindow->nPollMode);
+    Press(view, IDC_PANEL_RESET_DEVICES);
+    EXPECT_EQ(PANEL_RESET_DEVICES, pWindow->Panel().nRequest) << "the idle step runs it on";
+    ASSERT_TRUE(PumpUntil([&] { return pWindow->Panel().nRequest == PANEL_REQUEST_NONE; }));
+    for (int m = 0; m < 3; ++m) {
+        EXPECT_EQ(0, brick->outputs[m].nPower) << m;
+        EXPECT_EQ(2, brick->outputs[m].nMode) << "braked " << m;
+    }
     SetPollBrickClock(nullptr);
     CloseCommWindow(true);
     app.Pump();
