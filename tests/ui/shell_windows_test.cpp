@@ -458,7 +458,8 @@ TEST(ShellWindows, F1ShowsTheHelpBookWhenItIsInstalled) {
 TEST(ShellWindows, TheFileExplorerHoldsItsFixedTree) {
     CAppDriver app;
     StartOnPlatform(app, 1, 9, 0);
-    auto* pTree = dynamic_cast<wxTreeCtrl*>(GetMainFrame()->GetPaneWindow(ID_FILE_EXPLORER_PANE));
+    ASSERT_NE(nullptr, GetFileExplorerPane());
+    wxTreeCtrl* pTree = GetFileExplorerPane()->GetTree();
     ASSERT_NE(nullptr, pTree);
     std::vector<std::string> lines = DescribeFileExplorerTree(*pTree);
     ASSERT_EQ(20u, lines.size());

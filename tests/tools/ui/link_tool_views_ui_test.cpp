@@ -81,6 +81,14 @@ TEST_F(LinkToolViewsUiTest, TheFileManagerListsTheBricksFiles) {
     EXPECT_EQ("Sound Files", pList->GetItemText(2, 1));
     EXPECT_EQ("1.01K", pList->GetItemText(2, 2));
     EXPECT_EQ("Robot File Management Utility", pWindow->GetView()->GetTitle());
+    // The two dump buttons are there but hidden.
+    for (const auto& [nId, pszLabel] :
+         {std::pair<int, const char*>{1344, "Debug Dump Info"}, {1349, "Debug Dump VTOC"}}) {
+        wxWindow* pButton = pWindow->GetView()->FindWindow(nId);
+        ASSERT_TRUE(pButton) << pszLabel;
+        EXPECT_EQ(pszLabel, pButton->GetLabel());
+        EXPECT_FALSE(pButton->IsShown()) << pszLabel;
+    }
     pList->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     wxTheApp->ProcessPendingEvents();
     Settle();
