@@ -115,10 +115,11 @@ void TWxLinkTestWindow<TModel>::AddEdit(wxWindow* pParent, wxSizer* pSizer, int 
     auto* pLabel = new wxStaticText(pParent, nLabelId, pszLabel);
     auto* pEdit = new wxTextCtrl(pParent, nId, wxEmptyString, wxDefaultPosition, wxSize(60, -1),
                                  wxTE_PROCESS_ENTER | wxTE_RIGHT);
-    pEdit->Bind(wxEVT_TEXT_ENTER,
-                [this, nId, nLow, nHigh, fnApply](wxCommandEvent&) { ApplyEdit(nId, nLow, nHigh, fnApply); });
-    pEdit->Bind(wxEVT_KILL_FOCUS, [this, nId, nLow, nHigh, fnApply](wxFocusEvent& event) {
-        ApplyEdit(nId, nLow, nHigh, fnApply);
+    pEdit->Bind(wxEVT_TEXT_ENTER, [this, nId, nLow, nHigh, fnGet, fnApply](wxCommandEvent&) {
+        ApplyEdit(nId, nLow, nHigh, fnGet, fnApply);
+    });
+    pEdit->Bind(wxEVT_KILL_FOCUS, [this, nId, nLow, nHigh, fnGet, fnApply](wxFocusEvent& event) {
+        ApplyEdit(nId, nLow, nHigh, fnGet, fnApply);
         event.Skip();
     });
     pRow->Add(pLabel, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
@@ -132,14 +133,16 @@ void TWxLinkTestWindow<TModel>::AddEdit(wxWindow* pParent, wxSizer* pSizer, int 
 }
 
 template <class TModel>
-void TWxLinkTestWindow<TModel>::ApplyEdit(int nId, int nLow, int nHigh,
+void TWxLinkTestWindow<TModel>::ApplyEdit(int nId, int nLow, int nHigh, const std::function<int()>& fnGet,
                                           const std::function<void(int)>& fnApply) {
     auto it = m_panel.find(nId);
     auto* pEdit = it == m_panel.end() ? nullptr : dynamic_cast<wxTextCtrl*>(it->second);
     if (!pEdit || m_bApplying)
         return;
-    m_bApplying = true;
     const std::string strText = pEdit->GetValue().utf8_string();
+    if (strText == std::to_string(fnGet()))
+        return; // left as shown: nothing to check or apply
+    m_bApplying = true;
     char* pEnd = nullptr;
     const long nValue = std::strtol(strText.c_str(), &pEnd, 10);
     const bool bNumber = !strText.empty() && pEnd && *pEnd == '\0';

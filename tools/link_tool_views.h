@@ -76,9 +76,10 @@ template <class TModel> class TWxLinkTestWindow : public TWxCommWindow<TModel> {
     void AddEdit(wxWindow* pParent, wxSizer* pSizer, int nId, int nLabelId, const char* pszLabel, int nLow,
                  int nHigh, std::function<int()> fnGet, std::function<void(int)> fnApply);
     void AddPanelControl(int nId, wxWindow* pControl);
-    // Reads an edit that was left: a number in its range goes to the model, anything else is
-    // refused with a message and the model's value shown again.
-    void ApplyEdit(int nId, int nLow, int nHigh, const std::function<void(int)>& fnApply);
+    // Reads an edit that was left: unchanged text does nothing, a number in its range goes to the
+    // model, anything else is refused with a message and the model's value shown again.
+    void ApplyEdit(int nId, int nLow, int nHigh, const std::function<int()>& fnGet,
+                   const std::function<void(int)>& fnApply);
     // The model's enabling and showing of a panel control (its text is the control's own).
     void MirrorPanelState(int nId);
 

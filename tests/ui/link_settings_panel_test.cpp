@@ -8,6 +8,7 @@
 #include "ui/support/app_driver.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/radiobut.h>
 #include <wx/slider.h>
@@ -43,6 +44,13 @@ class LinkSettingsPanel : public ::testing::Test {
             app.Pump();
         ASSERT_GE(pWindow->nTotalPings, 3) << pWindow->GetStatusLinesText(30);
     }
+    // A few event and idle passes: enough for a control's handler and the window's next step.
+    void Settle() {
+        for (int n = 0; n < 3; ++n) {
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->ProcessIdle();
+        }
+    }
     template <class T> T* Control(int nId) {
         auto* p = dynamic_cast<T*>(pWindow->FindOwnControl(nId));
         EXPECT_TRUE(p) << nId;
@@ -63,7 +71,7 @@ class LinkSettingsPanel : public ::testing::Test {
             event.SetInt(pCheck->GetValue());
             pCheck->ProcessWindowEvent(event);
         }
-        app.Pump();
+        Settle();
     }
     void Type(int nId, const std::string& strText) {
         auto* pEdit = Control<wxTextCtrl>(nId);
@@ -73,7 +81,7 @@ class LinkSettingsPanel : public ::testing::Test {
         wxCommandEvent event(wxEVT_TEXT_ENTER, nId);
         event.SetEventObject(pEdit);
         pEdit->ProcessWindowEvent(event);
-        app.Pump();
+        Settle();
     }
     void Slide(int nId, int nValue) {
         auto* pSlider = Control<wxSlider>(nId);
@@ -84,7 +92,7 @@ class LinkSettingsPanel : public ::testing::Test {
         event.SetEventObject(pSlider);
         event.SetInt(nValue);
         pSlider->ProcessWindowEvent(event);
-        app.Pump();
+        Settle();
     }
     void Press(int nId) {
         wxWindow* pButton = pWindow->GetView()->FindWindow(nId);

@@ -16,6 +16,7 @@
 #include <wx/app.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
+#include <wx/textctrl.h>
 
 namespace {
 
@@ -127,6 +128,47 @@ TEST_F(LinkToolViewsUiTest, ThePingWindowDrawsItsChartAndStatistics) {
     pWindow->GetView()->Close();
     Settle();
     EXPECT_EQ(nullptr, GetActiveCommWindow());
+}
+
+// The brick's ping window has the time-out and message-size edits and none of the RCX link's
+// settings; a message size typed and entered is the next mailbox ping's length.
+TEST_F(LinkToolViewsUiTest, TheBricksPingWindowTakesItsMessageSize) {
+    theSettings.PlatformType = PLATFORM_NXT;
+    theSettings.CheckAnyUSBConnection = 1;
+    theSettings.UseLastSelectedNxt = 2;
+    theSettings.NxtLinkSelection = 0;
+    theSettings.sBlipPing = 4;
+    theSettings.NxtMsgSize = 10;
+    sim::CSimNxtWorld world;
+    auto brick = world.AddBrick("Veltra", "001653001122");
+    brick->bInBluetoothReach = false;
+    brick->bStandardFirmware = true;
+    OnStartLinkTest();
+    auto* pWindow = dynamic_cast<CWxRobotPingTestWindow*>(GetActiveCommWindowDlg());
+    ASSERT_TRUE(pWindow) << (hook.Texts().empty() ? "" : hook.Texts().front());
+    ASSERT_TRUE(IdleUntil([&] { return pWindow->nTotalPings >= 2; })) << pWindow->nTotalPings;
+    EXPECT_EQ("Test Messaging Performance", pWindow->GetView()->GetTitle());
+    for (int nId : {1084, 1100, 1160, 1195, 1206, 1211})
+        EXPECT_EQ(nullptr, pWindow->GetView()->FindWindow(nId)) << nId;
+    auto* pSize = dynamic_cast<wxTextCtrl*>(pWindow->FindOwnControl(IDC_MESSAGE_LENGTH));
+    ASSERT_TRUE(pSize);
+    EXPECT_EQ("10", pSize->GetValue());
+    ASSERT_TRUE(pWindow->FindOwnControl(IDC_INTER_CHAR_TIMEOUT));
+    pSize->ChangeValue("4");
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, IDC_MESSAGE_LENGTH);
+    enter.SetEventObject(pSize);
+    pSize->ProcessWindowEvent(enter);
+    EXPECT_EQ(4, pWindow->nMessageLength);
+    EXPECT_EQ(4, theSettings.NxtMsgSize);
+    const size_t nBefore = brick->mailboxes[9].size();
+    ASSERT_TRUE(IdleUntil([&] { return brick->mailboxes[9].size() > nBefore; }));
+    EXPECT_EQ((std::vector<uint8_t>{0xAA, 0xAA, 0xAA, 0}), brick->mailboxes[9].back());
+    Settle();
+    EXPECT_FALSE(Screenshot(pWindow->GetView(), "nxt_ping_window.png").empty());
+    pWindow->GetView()->Close();
+    Settle();
+    EXPECT_EQ(nullptr, GetActiveCommWindow());
+    EXPECT_EQ(10, theSettings.NxtMsgSize) << "closing without Save Parms reloads the stored value";
 }
 
 } // namespace
