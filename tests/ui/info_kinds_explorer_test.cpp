@@ -31,17 +31,6 @@ const char kProgram[] = "int nSpeeds[4];\r\n"
                         "  driveForward(50);\r\n"
                         "}\r\n";
 
-std::vector<std::string> LinesOf(int nKind) {
-    std::vector<std::string> lines;
-    CShellDocument* pDocument = FindInfoDocument(nKind);
-    if (!pDocument)
-        return lines;
-    CDocumentWithText* pText = pDocument->GetTextDocument();
-    for (int n = 0; n < pText->GetLineCount(); ++n)
-        lines.push_back(pText->GetLineString(n));
-    return lines;
-}
-
 int CountLinesWith(const std::vector<std::string>& lines, const std::string& strText) {
     return int(std::count_if(lines.begin(), lines.end(),
                              [&](const std::string& s) { return s.find(strText) != std::string::npos; }));

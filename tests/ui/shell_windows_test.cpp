@@ -103,17 +103,6 @@ std::string LongProgram() {
     return s + "  n = g;\r\n}\r\n";
 }
 
-std::vector<std::string> LinesOf(int nKind) {
-    std::vector<std::string> lines;
-    CShellDocument* pDocument = FindInfoDocument(nKind);
-    if (!pDocument)
-        return lines;
-    CDocumentWithText* pText = pDocument->GetTextDocument();
-    for (int n = 0; n < pText->GetLineCount(); ++n)
-        lines.push_back(pText->GetLineString(n));
-    return lines;
-}
-
 bool AnyLineHas(const std::vector<std::string>& lines, const std::string& strText) {
     return std::any_of(lines.begin(), lines.end(),
                        [&](const std::string& s) { return s.find(strText) != std::string::npos; });

@@ -45,6 +45,13 @@ class LinkToolViewsUiTest : public ::testing::Test {
         ResetLinkLayerForTests();
         ResetSettingsForTests();
     }
+    // The NXT reached over USB only, as the simulated brick offers itself.
+    static void UseSimulatedBrick() {
+        theSettings.PlatformType = PLATFORM_NXT;
+        theSettings.CheckAnyUSBConnection = 1;
+        theSettings.UseLastSelectedNxt = 2;
+        theSettings.NxtLinkSelection = 0;
+    }
     // Idle passes (a bound, not a time) until the condition holds.
     template <class F> bool IdleUntil(F fnDone) {
         for (int n = 0; n < 400 && !fnDone(); ++n) {
@@ -59,10 +66,7 @@ class LinkToolViewsUiTest : public ::testing::Test {
 };
 
 TEST_F(LinkToolViewsUiTest, TheFileManagerListsTheBricksFiles) {
-    theSettings.PlatformType = PLATFORM_NXT;
-    theSettings.CheckAnyUSBConnection = 1;
-    theSettings.UseLastSelectedNxt = 2;
-    theSettings.NxtLinkSelection = 0;
+    UseSimulatedBrick();
     sim::CSimNxtWorld world;
     auto brick = world.AddBrick("Veltra", "001653001122");
     brick->bInBluetoothReach = false;
@@ -133,10 +137,7 @@ TEST_F(LinkToolViewsUiTest, ThePingWindowDrawsItsChartAndStatistics) {
 // The brick's ping window has the time-out and message-size edits and none of the RCX link's
 // settings; a message size typed and entered is the next mailbox ping's length.
 TEST_F(LinkToolViewsUiTest, TheBricksPingWindowTakesItsMessageSize) {
-    theSettings.PlatformType = PLATFORM_NXT;
-    theSettings.CheckAnyUSBConnection = 1;
-    theSettings.UseLastSelectedNxt = 2;
-    theSettings.NxtLinkSelection = 0;
+    UseSimulatedBrick();
     theSettings.sBlipPing = 4;
     theSettings.NxtMsgSize = 10;
     sim::CSimNxtWorld world;
