@@ -356,6 +356,8 @@ template <class TModel> bool TWxLinkTestWindow<TModel>::CreateDialogWindow() {
     auto* pClear = new wxButton(pView, IDC_CLEAR_COUNTERS, "Clear Counters");
     auto* pSave = new wxButton(pView, IDC_SAVE_PARMS, "Save Parms");
     auto* pRestore = new wxButton(pView, IDC_RESTORE_PARMS, "Restore Parms");
+    // The window's help page; the view hands the button to the model's command.
+    auto* pHelp = new wxButton(pView, IDC_HELP_BUTTON, "Help");
     pPause->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { this->OnPause(); });
     pClear->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         this->OnClearBuffer();
@@ -370,6 +372,7 @@ template <class TModel> bool TWxLinkTestWindow<TModel>::CreateDialogWindow() {
         pButtons->Add(p, 0, wxRIGHT, 6);
         m_extra.Add(p->GetId(), p);
     }
+    pButtons->Add(pHelp, 0, wxRIGHT, 6); // always shown: the model keeps no state for it
 
     pTop->Add(pChartRow, 0, wxEXPAND | wxALL, 8);
     pTop->Add(pCounters, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);

@@ -14,6 +14,7 @@
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -180,6 +181,15 @@ TEST_F(LinkSettingsPanel, EachControlStoresItsKeyAndCancelReloadsOnlyThePanelsKe
     EXPECT_EQ("Please enter a number from 0 to 10.", app.Modal().Texts().back().substr(0, 35));
     EXPECT_EQ(5, pWindow->nPreambleLength);
     EXPECT_EQ("5", Control<wxTextCtrl>(1206)->GetValue());
+
+    // Help opens the window's page from the documentation folder.
+    app.InstallFile("Veltra Documentation/Test RCX Infra-Red Messaging Performance.htm",
+                    "<html><body><h2>Link test</h2></body></html>");
+    ASSERT_TRUE(pWindow->GetView()->FindWindow(1200)->IsShown());
+    Press(1200);
+    const std::vector<std::string> tabs = app.TabTitles();
+    EXPECT_NE(tabs.end(),
+              std::find(tabs.begin(), tabs.end(), "Test RCX Infra-Red Messaging Performance.htm"));
 
     std::string strShot = app.Screenshot("link_settings_panel", pWindow->GetView());
     EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
