@@ -118,10 +118,13 @@ void TWxLinkTestWindow<TModel>::AddEdit(wxWindow* pParent, wxSizer* pSizer, int 
     pEdit->Bind(wxEVT_TEXT_ENTER, [this, nId, nLow, nHigh, fnGet, fnApply](wxCommandEvent&) {
         ApplyEdit(nId, nLow, nHigh, fnGet, fnApply);
     });
-    pEdit->Bind(wxEVT_KILL_FOCUS, [this, nId, nLow, nHigh, fnGet, fnApply](wxFocusEvent& event) {
-        ApplyEdit(nId, nLow, nHigh, fnGet, fnApply);
-        event.Skip();
-    });
+    // The focus also leaves while the dialog goes away, when the window may be gone already.
+    pEdit->Bind(wxEVT_KILL_FOCUS,
+                [this, pAlive = m_pAlive, nId, nLow, nHigh, fnGet, fnApply](wxFocusEvent& event) {
+                    if (*pAlive)
+                        ApplyEdit(nId, nLow, nHigh, fnGet, fnApply);
+                    event.Skip();
+                });
     pRow->Add(pLabel, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     pRow->Add(pEdit, 0);
     pSizer->Add(pRow, 0, wxEXPAND | wxALL, 2);
@@ -278,6 +281,7 @@ template <class TModel> void TWxLinkTestWindow<TModel>::AddLinkPanel(wxWindow* p
 template <class TModel> bool TWxLinkTestWindow<TModel>::CreateDialogWindow() {
     if (!TWxCommWindow<TModel>::CreateDialogWindow())
         return false;
+    m_pAlive = std::make_shared<bool>(true);
     CCommWindowView* pView = this->GetView();
     auto* pTop = new wxBoxSizer(wxVERTICAL);
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <vector>
 
 class wxListCtrl;
@@ -47,6 +48,7 @@ template <class TModel> class TWxLinkTestWindow : public TWxCommWindow<TModel> {
   protected:
     bool CreateDialogWindow() override;
     void DestroyDialogWindow() override {
+        *m_pAlive = false;
         m_pChart = nullptr;
         m_extra = CExtraControls();
         m_panel.clear();
@@ -88,6 +90,7 @@ template <class TModel> class TWxLinkTestWindow : public TWxCommWindow<TModel> {
     std::map<int, wxWindow*> m_panel;
     std::vector<PanelValue> m_values;
     bool m_bApplying = false; // a refusal's message box takes the focus from the edit
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(false); // the dialog's handlers may run
 };
 
 using CWxRcxIrTestWindow = TWxLinkTestWindow<CRcxIrTestDlg>;
