@@ -22,7 +22,9 @@
 #include "core/registry_text.h"
 #include "core/settings.h"
 #include "core/view_services.h"
+#include "debugger/breakpoints.h"
 #include "debugger/memory_map.h"
+#include "editor/templates/function_library.h"
 #include "link/link_statistics.h"
 #include "platform/ini_file.h"
 
@@ -134,8 +136,18 @@ void ProduceContent(int nKind, CDocumentWithText* pDocument) {
         case 15:
             ListCompiledSourceFiles(pDocument);
             break;
+        case 3:
+            if (CBreakpointList* pList = GetMainBreakpointList())
+                pList->WriteListing(pDocument);
+            break;
+        case 14: {
+            CCurrentTableScope scope(pGlobalSymbolTable);
+            CProgressWindowScope progress;
+            WriteTemplateDefinitions(pGlobalSymbolTable, pDocument);
+            break;
+        }
         default:
-            break; // breakpoints and templates are written by their own windows
+            break; // the tower and installation kinds have no producer
         }
         break;
     }

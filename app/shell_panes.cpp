@@ -7,8 +7,15 @@
 #include "editor/templates/function_library_pane.h"
 
 #include <functional>
+#include <iterator>
+#include <memory>
+#include <wx/artprov.h>
+#include <wx/dcclient.h>
+#include <wx/imaglist.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/toolbar.h>
 #include <wx/treectrl.h>
 
 namespace {
@@ -93,36 +100,103 @@ void ClearShellFunctionLibrary() {
         pPane->UpdateEmptyState();
 }
 
-wxWindow* CreateFileExplorerPane(wxWindow* pParent, int nID) {
-    auto* pTree = new wxTreeCtrl(pParent, nID, wxDefaultPosition, wxSize(200, 200),
-                                 wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxNO_BORDER);
+namespace {
+// The tree's images: a group closed and open, and a file, 16 pixels each.
+enum { kImageFolder, kImageFolderOpen, kImageFile };
+
+wxImageList* MakeExplorerImages() {
+    const wxSize size(16, 16);
+    auto* pImages = new wxImageList(size.x, size.y, true, 3);
+    const wxArtID ids[] = {wxART_FOLDER, wxART_FOLDER_OPEN, wxART_NORMAL_FILE};
+    for (const wxArtID& id : ids)
+        pImages->Add(wxArtProvider::GetBitmap(id, wxART_OTHER, size));
+    return pImages;
+}
+} // namespace
+
+CFileExplorerPane::CFileExplorerPane(wxWindow* pParent, int nID)
+    : wxPanel(pParent, nID, wxDefaultPosition, wxSize(200, 200)) {
+    const wxSize toolSize(16, 16);
+    m_pToolBar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                               wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER);
+    m_pToolBar->SetToolBitmapSize(toolSize);
+    m_pToolBar->AddTool(kCut, "Cut", wxArtProvider::GetBitmap(wxART_CUT, wxART_TOOLBAR, toolSize), "Cut");
+    m_pToolBar->AddTool(kCopy, "Copy", wxArtProvider::GetBitmap(wxART_COPY, wxART_TOOLBAR, toolSize), "Copy");
+    m_pToolBar->AddTool(kRemove, "Remove", wxArtProvider::GetBitmap(wxART_DELETE, wxART_TOOLBAR, toolSize),
+                        "Remove");
+    m_pToolBar->Realize();
+    // Nothing handles the explorer's commands: their buttons stay disabled, as the menu's rows.
+    m_pToolBar->Bind(
+        wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, kCut, kRemove);
+    m_pToolBar->Bind(
+        wxEVT_TOOL, [](wxCommandEvent&) {}, kCut, kRemove);
+    for (int nTool : {kCut, kCopy, kRemove})
+        m_pToolBar->EnableTool(nTool, false);
+
+    m_pTree = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                             wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxNO_BORDER);
+    m_pTree->AssignImageList(MakeExplorerImages());
     std::vector<wxTreeItemId> parents;
     std::vector<wxTreeItemId> expand;
-    for (const ExplorerRow& row : kExplorerRows) {
+    for (size_t i = 0; i < std::size(kExplorerRows); ++i) {
+        const ExplorerRow& row = kExplorerRows[i];
+        const bool bGroup = i + 1 < std::size(kExplorerRows) && kExplorerRows[i + 1].nDepth > row.nDepth;
         parents.resize(size_t(row.nDepth));
-        wxTreeItemId item =
-            row.nDepth == 0 ? pTree->AddRoot(row.pszText) : pTree->AppendItem(parents.back(), row.pszText);
+        wxTreeItemId item = row.nDepth == 0 ? m_pTree->AddRoot(row.pszText)
+                                            : m_pTree->AppendItem(parents.back(), row.pszText);
+        m_pTree->SetItemImage(item, bGroup ? kImageFolder : kImageFile, wxTreeItemIcon_Normal);
+        if (bGroup)
+            m_pTree->SetItemImage(item, kImageFolderOpen, wxTreeItemIcon_Expanded);
         parents.push_back(item);
         if (row.bExpanded)
             expand.push_back(item);
     }
     for (const wxTreeItemId& item : expand)
-        pTree->Expand(item);
+        m_pTree->Expand(item);
     // A right click selects the item under the pointer and offers the explorer's commands, which do
     // nothing in this sample tree.
-    pTree->Bind(wxEVT_TREE_ITEM_RIGHT_CLICK, [pTree](wxTreeEvent& event) {
+    m_pTree->Bind(wxEVT_TREE_ITEM_RIGHT_CLICK, [this](wxTreeEvent& event) {
         if (event.GetItem().IsOk())
-            pTree->SelectItem(event.GetItem());
-        pTree->SetFocus();
-        wxMenu menu;
-        menu.Append(wxID_ANY, "Open");
-        menu.AppendSeparator();
-        menu.Append(wxID_ANY, "Cut");
-        menu.Append(wxID_ANY, "Copy");
-        menu.Append(wxID_ANY, "Remove");
-        pTree->PopupMenu(&menu);
+            m_pTree->SelectItem(event.GetItem());
+        m_pTree->SetFocus();
+        std::unique_ptr<wxMenu> pMenu(CreateExplorerMenu());
+        m_pTree->PopupMenu(pMenu.get());
     });
-    return pTree;
+
+    // The toolbar at its height on top, the tree below inset by one pixel inside a shadow frame.
+    auto* pSizer = new wxBoxSizer(wxVERTICAL);
+    pSizer->Add(m_pToolBar, 0, wxEXPAND);
+    pSizer->Add(m_pTree, 1, wxEXPAND | wxALL, 1);
+    SetSizer(pSizer);
+    Bind(wxEVT_PAINT, &CFileExplorerPane::OnPaint, this);
+    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent&) { m_pTree->SetFocus(); });
+}
+
+wxMenu* CFileExplorerPane::CreateExplorerMenu() {
+    auto* pMenu = new wxMenu();
+    pMenu->Append(kCut, "Cu&t\tCtrl+X");
+    pMenu->Append(kCopy, "&Copy\tCtrl+C");
+    pMenu->Append(kRemove, "&Remove");
+    for (int nId : {kCut, kCopy, kRemove})
+        pMenu->Enable(nId, false);
+    return pMenu;
+}
+
+void CFileExplorerPane::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    const wxRect rect = m_pTree->GetRect().Inflate(1);
+    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(rect);
+}
+
+wxWindow* CreateFileExplorerPane(wxWindow* pParent, int nID) {
+    return new CFileExplorerPane(pParent, nID);
+}
+
+CFileExplorerPane* GetFileExplorerPane() {
+    CMainFrame* pFrame = GetMainFrame();
+    return pFrame ? dynamic_cast<CFileExplorerPane*>(pFrame->GetPaneWindow(ID_FILE_EXPLORER_PANE)) : nullptr;
 }
 
 std::vector<std::string> DescribeFileExplorerTree(const wxTreeCtrl& tree) {

@@ -3,7 +3,10 @@
 #pragma once
 #include <string>
 #include <vector>
+#include <wx/panel.h>
 
+class wxMenu;
+class wxToolBar;
 class wxWindow;
 class wxTreeCtrl;
 class CBuiltInVariablesListView;
@@ -15,6 +18,25 @@ CBuiltInVariablesListView* GetFunctionLibraryPane();
 void RebuildShellFunctionLibrary();
 void ClearShellFunctionLibrary();
 
+// The File Explorer: its toolbar (the explorer's Cut, Copy and Remove, which nothing handles, so
+// they stay disabled) above the fixed sample tree with its images.
+class CFileExplorerPane : public wxPanel {
+  public:
+    CFileExplorerPane(wxWindow* pParent, int nID);
+    wxTreeCtrl* GetTree() const { return m_pTree; }
+    wxToolBar* GetToolBar() const { return m_pToolBar; }
+    // The "Explorer" context menu as the right click shows it.
+    static wxMenu* CreateExplorerMenu();
+    // Command ids of the explorer's tools and menu rows.
+    static constexpr int kCut = 32700, kCopy = 32701, kRemove = 32702; // ids of no other command
+
+  private:
+    void OnPaint(wxPaintEvent& event);
+    wxToolBar* m_pToolBar = nullptr;
+    wxTreeCtrl* m_pTree = nullptr;
+};
+
 wxWindow* CreateFileExplorerPane(wxWindow* pParent, int nID);
+CFileExplorerPane* GetFileExplorerPane();
 // The explorer's tree as lines: two spaces per level, "+" before an expanded item.
 std::vector<std::string> DescribeFileExplorerTree(const wxTreeCtrl& tree);

@@ -215,7 +215,10 @@ CMessagingTestDlg::CMessagingTestDlg() {
     CMessagingTestDlg::LoadFromSettings();
 }
 
-CMessagingTestDlg::~CMessagingTestDlg() = default;
+CMessagingTestDlg::~CMessagingTestDlg() {
+    // The base's destructor sees only its own keys; this window's are reloaded here.
+    ReloadPanelKeys();
+}
 
 std::vector<const char*> CMessagingTestDlg::PanelKeys() const {
     auto keys = CCommParmsDlg::PanelKeys();
@@ -253,6 +256,16 @@ void CMessagingTestDlg::EnableLinkControls() {
 void CMessagingTestDlg::OnPingType(int nType) {
     nPingType = nType;
     EnableLinkControls();
+}
+
+void CMessagingTestDlg::OnInterCharTimeoutEdited(int nTimeout) {
+    if (nTimeout >= 2 && nTimeout <= 30)
+        UpdateIfChanged(nInterCharTimeout, nTimeout);
+}
+
+void CMessagingTestDlg::OnMessageLengthEdited(int nLength) {
+    if (nLength >= 1 && nLength <= 60)
+        UpdateIfChanged(nMessageLength, nLength);
 }
 
 void CMessagingTestDlg::OnPause() {
@@ -456,6 +469,17 @@ CRcxIrTestDlg::CRcxIrTestDlg() {
     CRcxIrTestDlg::LoadFromSettings();
 }
 
+CRcxIrTestDlg::~CRcxIrTestDlg() {
+    ReloadPanelKeys();
+}
+
+std::vector<const char*> CRcxIrTestDlg::PanelKeys() const {
+    auto keys = CMessagingTestDlg::PanelKeys();
+    keys.insert(keys.end(),
+                {"LongRange", "AutoInsertPreambleForRobustness", "PreambleSize", "USBTransmitRange"});
+    return keys;
+}
+
 void CRcxIrTestDlg::LoadFromSettings() {
     CMessagingTestDlg::LoadFromSettings();
     if (IsRcxPlatform()) {
@@ -508,6 +532,21 @@ void CRcxIrTestDlg::OnPreambleEdited(int nLength) {
     if (nLength < 0 || nLength > 10)
         return;
     if (UpdateIfChanged(nPreambleLength, nLength))
+        SendPreambleSize(nPreambleLength);
+}
+
+void CRcxIrTestDlg::OnInsertPreambleClicked(bool bInsert) {
+    if (bInsertPreamble == bInsert)
+        return;
+    bInsertPreamble = bInsert;
+    SetParametersChanged(true);
+}
+
+void CRcxIrTestDlg::OnInterCharTimeoutEdited(int nTimeout) {
+    const int nBefore = nInterCharTimeout;
+    CMessagingTestDlg::OnInterCharTimeoutEdited(nTimeout);
+    // A changed time-out hands the preamble to the robot once more, as the preamble edit does.
+    if (nInterCharTimeout != nBefore)
         SendPreambleSize(nPreambleLength);
 }
 

@@ -101,6 +101,9 @@ class CMessagingTestDlg : public CCommParmsDlg {
     void OnClearBuffer() override;
     void OnPause();
     void OnPingType(int nType);
+    // The edits 1227 and 1230 left (focus lost, Enter or Tab); a value outside the range is refused.
+    virtual void OnInterCharTimeoutEdited(int nTimeout);
+    void OnMessageLengthEdited(int nLength);
     std::string StatisticsLine(int64_t nNow) const;
     void RefreshStatistics();
     void RefreshRobotErrors();
@@ -133,6 +136,7 @@ class CMessagingTestDlg : public CCommParmsDlg {
 class CRcxIrTestDlg : public CMessagingTestDlg {
   public:
     CRcxIrTestDlg();
+    ~CRcxIrTestDlg() override;
     int GetDialogTemplateId() override { return 156; }
     std::string GetWindowName() override { return "Test RCX Infra-Red Messaging Performance"; }
     int GetWindowKind() override { return 10; }
@@ -140,6 +144,7 @@ class CRcxIrTestDlg : public CMessagingTestDlg {
     void AbortOperation() override { nTestState = 11; }
     void LoadFromSettings() override;
     void StoreToSettings() override;
+    std::vector<const char*> PanelKeys() const override;
     void EnableLinkControls() override;
     void EnableTowerControls(bool bConnected) override;
     void OnComplementChanged() override { nTestState = 6; }
@@ -148,6 +153,8 @@ class CRcxIrTestDlg : public CMessagingTestDlg {
     void OnRcxRange(int nRange);
     void OnTowerRange(int nRange);
     void OnPreambleEdited(int nLength);
+    void OnInsertPreambleClicked(bool bInsert);
+    void OnInterCharTimeoutEdited(int nTimeout) override;
     void OnBlipVolume(int nVolume);
 
     int nRcxRange = 0;

@@ -1,15 +1,24 @@
 #include "tools/link_tool_views.h"
 
+#include "core/message_box.h"
+
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/dcbuffer.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
 #include <wx/radiobox.h>
+#include <wx/radiobut.h>
 #include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <cstdlib>
+#include <type_traits>
 
 void CExtraControls::Mirror(const CCommWindowDlg& model, int nId) {
     auto it = m_controls.find(nId);
@@ -34,9 +43,245 @@ template <class TModel> void TWxLinkTestWindow<TModel>::PaintChart() {
         m_pChart->Refresh(false);
 }
 
+template <class TModel> wxWindow* TWxLinkTestWindow<TModel>::FindOwnControl(int nId) const {
+    auto it = m_panel.find(nId);
+    if (it != m_panel.end())
+        return it->second;
+    return m_extra.Find(nId);
+}
+
+template <class TModel> void TWxLinkTestWindow<TModel>::ShowPanelValues(bool bAll) {
+    for (PanelValue& value : m_values) {
+        const int n = value.fnGet();
+        if (bAll || n != value.nShown) {
+            value.fnShow(n);
+            value.nShown = n;
+        }
+    }
+}
+
+template <class TModel> void TWxLinkTestWindow<TModel>::MirrorPanelState(int nId) {
+    auto it = m_panel.find(nId);
+    if (it == m_panel.end())
+        return;
+    it->second->Show(this->IsControlShown(nId));
+    it->second->Enable(this->IsControlEnabled(nId));
+}
+
+template <class TModel> void TWxLinkTestWindow<TModel>::AddPanelControl(int nId, wxWindow* pControl) {
+    m_panel[nId] = pControl;
+}
+
+template <class TModel>
+void TWxLinkTestWindow<TModel>::AddRadios(wxWindow* pParent, wxSizer* pSizer,
+                                          std::initializer_list<std::pair<int, const char*>> radios,
+                                          std::function<int()> fnGet, std::function<void(int)> fnClick,
+                                          int nOrient) {
+    auto* pRow = new wxBoxSizer(nOrient);
+    std::vector<wxRadioButton*> buttons;
+    int nIndex = 0;
+    for (const auto& [nId, pszLabel] : radios) {
+        auto* pRadio = new wxRadioButton(pParent, nId, pszLabel, wxDefaultPosition, wxDefaultSize,
+                                         nIndex == 0 ? wxRB_GROUP : 0);
+        if (fnClick)
+            pRadio->Bind(wxEVT_RADIOBUTTON, [this, fnClick, nIndex](wxCommandEvent&) {
+                fnClick(nIndex);
+                ShowPanelValues(false);
+            });
+        pRow->Add(pRadio, 0, nOrient == wxVERTICAL ? wxBOTTOM : wxRIGHT, 2);
+        AddPanelControl(nId, pRadio);
+        buttons.push_back(pRadio);
+        ++nIndex;
+    }
+    pSizer->Add(pRow, 0, wxALL, 2);
+    // -1 (not loaded) shows no radio chosen.
+    m_values.push_back({std::move(fnGet),
+                        [buttons](int n) {
+                            for (size_t i = 0; i < buttons.size(); ++i)
+                                if (int(i) == n)
+                                    buttons[i]->SetValue(true);
+                            if (n < 0 || n >= int(buttons.size()))
+                                for (wxRadioButton* p : buttons)
+                                    p->SetValue(false);
+                        },
+                        0});
+}
+
+template <class TModel>
+void TWxLinkTestWindow<TModel>::AddEdit(wxWindow* pParent, wxSizer* pSizer, int nId, int nLabelId,
+                                        const char* pszLabel, int nLow, int nHigh, std::function<int()> fnGet,
+                                        std::function<void(int)> fnApply) {
+    auto* pRow = new wxBoxSizer(wxHORIZONTAL);
+    auto* pLabel = new wxStaticText(pParent, nLabelId, pszLabel);
+    auto* pEdit = new wxTextCtrl(pParent, nId, wxEmptyString, wxDefaultPosition, wxSize(60, -1),
+                                 wxTE_PROCESS_ENTER | wxTE_RIGHT);
+    pEdit->Bind(wxEVT_TEXT_ENTER, [this, nId, nLow, nHigh, fnGet, fnApply](wxCommandEvent&) {
+        ApplyEdit(nId, nLow, nHigh, fnGet, fnApply);
+    });
+    // The focus also leaves while the dialog goes away, when the window may be gone already.
+    pEdit->Bind(wxEVT_KILL_FOCUS,
+                [this, pAlive = m_pAlive, nId, nLow, nHigh, fnGet, fnApply](wxFocusEvent& event) {
+                    if (*pAlive)
+                        ApplyEdit(nId, nLow, nHigh, fnGet, fnApply);
+                    event.Skip();
+                });
+    pRow->Add(pLabel, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    pRow->Add(pEdit, 0);
+    pSizer->Add(pRow, 0, wxEXPAND | wxALL, 2);
+    if (nLabelId != wxID_ANY)
+        AddPanelControl(nLabelId, pLabel);
+    AddPanelControl(nId, pEdit);
+    m_values.push_back(
+        {std::move(fnGet), [pEdit](int n) { pEdit->ChangeValue(wxString::Format("%d", n)); }, 0});
+}
+
+template <class TModel>
+void TWxLinkTestWindow<TModel>::ApplyEdit(int nId, int nLow, int nHigh, const std::function<int()>& fnGet,
+                                          const std::function<void(int)>& fnApply) {
+    auto it = m_panel.find(nId);
+    auto* pEdit = it == m_panel.end() ? nullptr : dynamic_cast<wxTextCtrl*>(it->second);
+    if (!pEdit || m_bApplying)
+        return;
+    const std::string strText = pEdit->GetValue().utf8_string();
+    if (strText == std::to_string(fnGet()))
+        return; // left as shown: nothing to check or apply
+    m_bApplying = true;
+    char* pEnd = nullptr;
+    const long nValue = std::strtol(strText.c_str(), &pEnd, 10);
+    const bool bNumber = !strText.empty() && pEnd && *pEnd == '\0';
+    if (bNumber && nValue >= nLow && nValue <= nHigh) {
+        fnApply(int(nValue));
+    } else {
+        VeltraMessageBox("Please enter a number from " + std::to_string(nLow) + " to " +
+                             std::to_string(nHigh) + ".",
+                         MB_OK | MB_ICONEXCLAMATION);
+        ShowPanelValues(true);
+    }
+    ShowPanelValues(false);
+    m_bApplying = false;
+}
+
+template <class TModel> wxSizer* TWxLinkTestWindow<TModel>::AddPingEdits(wxWindow* pView) {
+    auto* pEdits = new wxBoxSizer(wxVERTICAL);
+    AddEdit(
+        pView, pEdits, IDC_INTER_CHAR_TIMEOUT, IDC_INTER_CHAR_LABEL, "Inter Char Timeout", 2, 30,
+        [this] { return this->nInterCharTimeout; }, [this](int n) { this->OnInterCharTimeoutEdited(n); });
+    if (this->GetDialogTemplateId() == 159)
+        AddEdit(
+            pView, pEdits, IDC_MESSAGE_LENGTH, wxID_ANY, "Message Size", 1, 60,
+            [this] { return this->nMessageLength; }, [this](int n) { this->OnMessageLengthEdited(n); });
+    return pEdits;
+}
+
+// The RCX link's settings: the link (baud, complementing, parity), the USB tower (carrier,
+// time-outs, range) and the robot (range, preamble, blip volume).
+template <class TModel> void TWxLinkTestWindow<TModel>::AddLinkPanel(wxWindow* pView, wxSizer* pSizer) {
+    if constexpr (std::is_base_of_v<CRcxIrTestDlg, TModel>) {
+        auto* pRow = new wxBoxSizer(wxHORIZONTAL);
+
+        auto* pLink = new wxBoxSizer(wxVERTICAL);
+        auto* pBaud = new wxStaticBoxSizer(wxVERTICAL, pView, "Baud Rate");
+        // 115.2K has no command of its own: choosing it starts no baud change.
+        AddRadios(
+            pView, pBaud, {{1084, "2400"}, {1064, "4800"}, {1074, "9600"}, {1086, "115.2K"}},
+            [this] { return this->nBaudChoice; },
+            [this](int n) {
+                if (n <= 2)
+                    this->OnBaudClicked(n);
+            },
+            wxHORIZONTAL);
+        pLink->Add(pBaud, 0, wxEXPAND | wxBOTTOM, 4);
+        auto* pComplement = new wxCheckBox(pView, 1100, "Disable complement bytes in messages");
+        pComplement->Bind(wxEVT_CHECKBOX, [this, pComplement](wxCommandEvent&) {
+            this->OnComplementClicked(pComplement->GetValue());
+            ShowPanelValues(false);
+        });
+        AddPanelControl(1100, pComplement);
+        m_values.push_back({[this] { return this->nComplementOff; },
+                            [pComplement](int n) { pComplement->SetValue(n != 0); }, 0});
+        pLink->Add(pComplement, 0, wxBOTTOM, 4);
+        auto* pParityBox = new wxStaticBox(pView, 1012, "Parity");
+        auto* pParity = new wxStaticBoxSizer(pParityBox, wxHORIZONTAL);
+        AddPanelControl(1012, pParityBox);
+        AddRadios(
+            pView, pParity, {{1070, "None"}, {1071, "Even"}, {1072, "Odd"}}, [this] { return this->nParity; },
+            [this](int n) { this->OnParityClicked(n); }, wxHORIZONTAL);
+        pLink->Add(pParity, 0, wxEXPAND);
+        pRow->Add(pLink, 0, wxRIGHT, 8);
+
+        auto* pTowerBox = new wxStaticBox(pView, 1201, "USB Tower Parameters");
+        auto* pTower = new wxStaticBoxSizer(pTowerBox, wxVERTICAL);
+        AddPanelControl(1201, pTowerBox);
+        auto* pCarrier = new wxBoxSizer(wxHORIZONTAL);
+        AddRadios(
+            pView, pCarrier, {{1069, "38 KHz"}, {1068, "76 Khz"}, {1077, "Custom"}},
+            [this] { return this->nCarrierChoice; }, [this](int n) { this->OnCarrierChoice(n); },
+            wxHORIZONTAL);
+        AddEdit(
+            pView, pCarrier, 1160, 1203, "KHz", 0, 99, [this] { return this->nCarrierKHz; },
+            [this](int n) { this->OnCarrierEdited(n); });
+        pTower->Add(pCarrier, 0, wxEXPAND);
+        const std::pair<int, const char*> timeouts[3] = {
+            {1195, "First Char Timeout"}, {1196, "Between Chars Timeout"}, {1159, "Write Timeout"}};
+        for (int i = 0; i < 3; ++i)
+            AddEdit(
+                pView, pTower, timeouts[i].first, 1197 + i, timeouts[i].second, 0, 1000,
+                [this, i] { return this->anTimeouts[i]; }, [this, i](int n) { this->OnTimeoutEdited(i, n); });
+        auto* pRangeBox = new wxStaticBox(pView, 1177, "Tower Range");
+        auto* pRange = new wxStaticBoxSizer(pRangeBox, wxHORIZONTAL);
+        AddPanelControl(1177, pRangeBox);
+        AddRadios(
+            pView, pRange, {{1175, "Short"}, {1174, "Medium"}, {1176, "Long"}},
+            [this] { return this->nTowerRange; }, [this](int n) { this->OnTowerRange(n); }, wxHORIZONTAL);
+        pTower->Add(pRange, 0, wxEXPAND | wxTOP, 4);
+        pRow->Add(pTower, 0, wxRIGHT, 8);
+
+        auto* pRobot = new wxStaticBoxSizer(wxVERTICAL, pView, "RCX");
+        auto* pRcxRangeBox = new wxStaticBox(pView, 1207, "RCX Range");
+        auto* pRcxRange = new wxStaticBoxSizer(pRcxRangeBox, wxHORIZONTAL);
+        AddPanelControl(1207, pRcxRangeBox);
+        AddRadios(
+            pView, pRcxRange, {{1065, "Short"}, {1067, "Long"}}, [this] { return this->nRcxRange; },
+            [this](int n) { this->OnRcxRange(n); }, wxHORIZONTAL);
+        pRobot->Add(pRcxRange, 0, wxEXPAND | wxBOTTOM, 4);
+        auto* pInsert = new wxCheckBox(pView, 1081, "Insert preamble for robustness");
+        pInsert->Bind(wxEVT_CHECKBOX, [this, pInsert](wxCommandEvent&) {
+            this->OnInsertPreambleClicked(pInsert->GetValue());
+            ShowPanelValues(false);
+        });
+        AddPanelControl(1081, pInsert);
+        m_values.push_back({[this] { return this->bInsertPreamble ? 1 : 0; },
+                            [pInsert](int n) { pInsert->SetValue(n != 0); }, 0});
+        pRobot->Add(pInsert, 0, wxBOTTOM, 4);
+        AddEdit(
+            pView, pRobot, 1206, wxID_ANY, "Preamble Size", 0, 10, [this] { return this->nPreambleLength; },
+            [this](int n) { this->OnPreambleEdited(n); });
+        pRobot->Add(AddPingEdits(pView), 0, wxEXPAND);
+        auto* pVolumeRow = new wxBoxSizer(wxHORIZONTAL);
+        pVolumeRow->Add(new wxStaticText(pView, wxID_ANY, "Blip Volume"), 0,
+                        wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+        auto* pVolume = new wxSlider(pView, 1211, this->nBlipVolume, 0, 15, wxDefaultPosition,
+                                     wxSize(120, -1), wxSL_HORIZONTAL | wxSL_AUTOTICKS);
+        pVolume->SetTickFreq(2);
+        // Only a moved slider writes the robot value (the model ignores an unchanged position).
+        pVolume->Bind(wxEVT_SLIDER,
+                      [this, pVolume](wxCommandEvent&) { this->OnBlipVolume(pVolume->GetValue()); });
+        AddPanelControl(1211, pVolume);
+        m_values.push_back(
+            {[this] { return this->nBlipVolume; }, [pVolume](int n) { pVolume->SetValue(n); }, 0});
+        pVolumeRow->Add(pVolume, 1);
+        pRobot->Add(pVolumeRow, 0, wxEXPAND | wxTOP, 4);
+        pRow->Add(pRobot, 0);
+        pSizer->Add(pRow, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
+    } else {
+        pSizer->Add(AddPingEdits(pView), 0, wxLEFT | wxRIGHT, 8);
+    }
+}
+
 template <class TModel> bool TWxLinkTestWindow<TModel>::CreateDialogWindow() {
     if (!TWxCommWindow<TModel>::CreateDialogWindow())
         return false;
+    m_pAlive = std::make_shared<bool>(true);
     CCommWindowView* pView = this->GetView();
     auto* pTop = new wxBoxSizer(wxVERTICAL);
 
@@ -45,7 +290,17 @@ template <class TModel> bool TWxLinkTestWindow<TModel>::CreateDialogWindow() {
     auto* pTypes =
         new wxRadioBox(pView, 1085, "Ping Type", wxDefaultPosition, wxDefaultSize, nTypes, aTypes, 1);
     pTypes->SetSelection(std::clamp(this->nPingType, 0, nTypes - 1));
-    pTypes->Bind(wxEVT_RADIOBOX, [this](wxCommandEvent& event) { this->OnPingType(event.GetSelection()); });
+    pTypes->Bind(wxEVT_RADIOBOX, [this](wxCommandEvent& event) {
+        this->OnPingType(event.GetSelection());
+        ShowPanelValues(false);
+    });
+    // The window switches the type itself where it cannot be sent.
+    m_values.push_back({[this] { return this->nPingType; },
+                        [pTypes, nTypes](int n) {
+                            if (n >= 0 && n < nTypes)
+                                pTypes->SetSelection(n);
+                        },
+                        0});
 
     // The chart with its axis labels, largest at the top.
     auto* pChartRow = new wxBoxSizer(wxHORIZONTAL);
@@ -105,23 +360,36 @@ template <class TModel> bool TWxLinkTestWindow<TModel>::CreateDialogWindow() {
     auto* pClear = new wxButton(pView, IDC_CLEAR_COUNTERS, "Clear Counters");
     auto* pSave = new wxButton(pView, IDC_SAVE_PARMS, "Save Parms");
     auto* pRestore = new wxButton(pView, IDC_RESTORE_PARMS, "Restore Parms");
+    // The window's help page; the view hands the button to the model's command.
+    auto* pHelp = new wxButton(pView, IDC_HELP_BUTTON, "Help");
     pPause->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { this->OnPause(); });
     pClear->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         this->OnClearBuffer();
         PaintChart();
     });
     pSave->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { this->SaveToStore(); });
-    pRestore->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { this->OnRestoreParms(); });
+    pRestore->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        this->OnRestoreParms();
+        ShowPanelValues(true);
+    });
     for (wxButton* p : {pPause, pClear, pSave, pRestore}) {
         pButtons->Add(p, 0, wxRIGHT, 6);
         m_extra.Add(p->GetId(), p);
     }
+    pButtons->Add(pHelp, 0, wxRIGHT, 6); // always shown: the model keeps no state for it
 
     pTop->Add(pChartRow, 0, wxEXPAND | wxALL, 8);
     pTop->Add(pCounters, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
+    AddLinkPanel(pView, pTop);
     pTop->Add(pButtons, 0, wxEXPAND | wxALL, 8);
     pView->GetSizer()->Insert(0, pTop, 0, wxEXPAND);
+    // Cancel with changed settings brings back the stored ones first.
+    if (wxWindow* pCancel = pView->FindWindow(wxID_CANCEL))
+        pCancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { this->OnCancelPanel(); });
     m_extra.MirrorAll(*this);
+    for (const auto& control : m_panel)
+        MirrorPanelState(control.first);
+    ShowPanelValues(true);
     pView->GetSizer()->SetSizeHints(pView);
     pView->Fit();
     pView->Layout();
@@ -210,6 +478,14 @@ bool CWxNxtFileManagerWindow::CreateDialogWindow() {
         });
         pRight->Add(pButton, 0, wxEXPAND | wxBOTTOM, 4);
         m_buttons[row.nId] = pButton;
+    }
+    // Two dump buttons of the brick's file table stay hidden and do nothing.
+    for (const auto& [nId, pszLabel] :
+         {std::pair<int, const char*>{1344, "Debug Dump Info"}, {1349, "Debug Dump VTOC"}}) {
+        auto* pButton = new wxButton(pView, nId, pszLabel);
+        pButton->Hide();
+        pRight->Add(pButton, 0, wxEXPAND | wxBOTTOM, 4);
+        m_buttons[nId] = pButton;
     }
     pTop->Add(pLeft, 1, wxEXPAND | wxALL, 8);
     pTop->Add(pRight, 0, wxALL, 8);

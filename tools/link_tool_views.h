@@ -5,7 +5,11 @@
 #include "tools/link_test_windows.h"
 #include "tools/nxt_file_manager_window.h"
 
+#include <functional>
+#include <initializer_list>
 #include <map>
+#include <memory>
+#include <vector>
 
 class wxListCtrl;
 class wxComboBox;
@@ -28,23 +32,65 @@ template <class TModel> class TWxLinkTestWindow : public TWxCommWindow<TModel> {
     wxPanel* GetChartPanel() const { return m_pChart; }
     // Copies the chart's bitmap to the screen.
     void PaintChart();
+    // The link settings and the ping window's edits show the model's fields: every control with
+    // bAll, else only those whose field the model changed since they were last shown (so an edit
+    // being typed into keeps its text).
+    void ShowPanelValues(bool bAll);
+    // One of the window's own controls by id (null when this window has none).
+    wxWindow* FindOwnControl(int nId) const;
+    bool IdleStep(int nIdleCount) override {
+        const bool bResult = TModel::IdleStep(nIdleCount);
+        if (this->GetView() && wxThread::IsMain())
+            ShowPanelValues(false); // a refused baud change or an applied tower range shows
+        return bResult;
+    }
 
   protected:
     bool CreateDialogWindow() override;
     void DestroyDialogWindow() override {
+        *m_pAlive = false;
         m_pChart = nullptr;
         m_extra = CExtraControls();
+        m_panel.clear();
+        m_values.clear();
         TWxCommWindow<TModel>::DestroyDialogWindow();
     }
     void OnControlChanged(int nId) override {
         TWxCommWindow<TModel>::OnControlChanged(nId);
-        if (this->GetView() && wxThread::IsMain())
-            m_extra.Mirror(*this, nId);
+        if (!this->GetView() || !wxThread::IsMain())
+            return;
+        m_extra.Mirror(*this, nId);
+        MirrorPanelState(nId);
     }
 
   private:
+    // A field of the model shown by controls of the panel.
+    struct PanelValue {
+        std::function<int()> fnGet;
+        std::function<void(int)> fnShow;
+        int nShown = 0;
+    };
+    void AddLinkPanel(wxWindow* pView, wxSizer* pSizer);
+    wxSizer* AddPingEdits(wxWindow* pView);
+    void AddRadios(wxWindow* pParent, wxSizer* pSizer,
+                   std::initializer_list<std::pair<int, const char*>> radios, std::function<int()> fnGet,
+                   std::function<void(int)> fnClick, int nOrient = wxVERTICAL);
+    void AddEdit(wxWindow* pParent, wxSizer* pSizer, int nId, int nLabelId, const char* pszLabel, int nLow,
+                 int nHigh, std::function<int()> fnGet, std::function<void(int)> fnApply);
+    void AddPanelControl(int nId, wxWindow* pControl);
+    // Reads an edit that was left: unchanged text does nothing, a number in its range goes to the
+    // model, anything else is refused with a message and the model's value shown again.
+    void ApplyEdit(int nId, int nLow, int nHigh, const std::function<int()>& fnGet,
+                   const std::function<void(int)>& fnApply);
+    // The model's enabling and showing of a panel control (its text is the control's own).
+    void MirrorPanelState(int nId);
+
     CExtraControls m_extra;
     wxPanel* m_pChart = nullptr;
+    std::map<int, wxWindow*> m_panel;
+    std::vector<PanelValue> m_values;
+    bool m_bApplying = false; // a refusal's message box takes the focus from the edit
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(false); // the dialog's handlers may run
 };
 
 using CWxRcxIrTestWindow = TWxLinkTestWindow<CRcxIrTestDlg>;

@@ -1113,16 +1113,25 @@ CVariableSymbol* DeclarePragmaConfigSymbol(CSymbolTable* pTable, const std::stri
 
 // ---- the function library ---------------------------------------------------------------------
 
-bool CStructMemberSymbol::AddToFunctionLibrary() {
-    if (IsStructMember() || !GetFunctionLibrarySink())
-        return false;
+std::string CStructMemberSymbol::GetLibraryText() const {
     std::string strText = strName;
     const CArrayBounds& bounds = GetDimensions();
     for (const CArrayDimension& dim : bounds.dims) {
         if (dim.nElementCount != 0)
             strText += "[]";
     }
-    return GetFunctionLibrarySink()->AddSymbol(this, 1, strText);
+    return strText;
+}
+
+bool CStructMemberSymbol::AddToFunctionLibrary() {
+    if (IsStructMember() || !GetFunctionLibrarySink())
+        return false;
+    return GetFunctionLibrarySink()->AddSymbol(this, 1, GetLibraryText());
+}
+
+void CStructMemberSymbol::WriteTemplateDefinition(CDocumentWithText* pDocument) {
+    if (!IsStructMember() && GetFunctionLibrarySink())
+        GetFunctionLibrarySink()->WriteUndefinedTemplateLine(pDocument, 1, GetLibraryText());
 }
 
 std::string CProcedureSymbol::GetLibraryText(bool bWithSemicolon) const {
@@ -1146,4 +1155,12 @@ bool CProcedureSymbol::AddToFunctionLibrary() {
         return false;
     const bool bSemicolon = theSettings.AddSemicolonsToBuiltInVariables != 0 && IsVoid();
     return GetFunctionLibrarySink()->AddSymbol(this, 0, GetLibraryText(bSemicolon));
+}
+
+void CProcedureSymbol::WriteTemplateDefinition(CDocumentWithText* pDocument) {
+    if (nDeclarationState != declBodyAndPrototype || !GetFunctionLibrarySink())
+        return;
+    if (nProcedureKind != procBuiltIn && (nProcedureKind < procSubroutine || nProcedureKind > procMainBody))
+        return;
+    GetFunctionLibrarySink()->WriteUndefinedTemplateLine(pDocument, 0, GetLibraryText(false));
 }

@@ -34,6 +34,9 @@ class IFunctionLibrarySink {
     virtual ~IFunctionLibrarySink() = default;
     virtual bool AddSymbol(CSymbol* pSymbol, int nSubcategory, const std::string& strText) = 0;
     virtual void UnlinkSymbol(CSymbol* pSymbol) = 0;
+    // The "Templates Definitions" line proposed for a symbol the template store lacks.
+    virtual void WriteUndefinedTemplateLine(CDocumentWithText* /*pDocument*/, int /*nSubcategory*/,
+                                            const std::string& /*strText*/) {}
 };
 // Answers the previous sink (null: none).
 IFunctionLibrarySink* SetFunctionLibrarySink(IFunctionLibrarySink* pSink);
@@ -97,6 +100,8 @@ class CSymbol {
     // ---- virtual operations of every symbol --------------------------------------------------
     virtual void OnScopeChange() {}
     virtual bool AddToFunctionLibrary() { return false; }
+    // Its line of the "Templates Definitions" listing, when the template store has none for it.
+    virtual void WriteTemplateDefinition(CDocumentWithText* /*pDocument*/) {}
     virtual bool IsVoid() const { return false; }
     virtual bool IsParameter() const { return false; }
     virtual bool IsEnumTypedef() const { return false; }
@@ -299,6 +304,8 @@ class CStructMemberSymbol : public CVariableSymbol {
     bool IsDeclaredVariable() const override { return true; }
     // The variable's name with "[]" per array dimension; struct members offer nothing.
     bool AddToFunctionLibrary() override;
+    void WriteTemplateDefinition(CDocumentWithText* pDocument) override;
+    std::string GetLibraryText() const;
     bool IsStructVariable() const override;
     void FormatQualifiedName(std::string& strText) const override;
     CBlockStatement* GetDefiningBlock() const override;
@@ -426,6 +433,8 @@ class CProcedureSymbol : public CVariableSymbol {
     // A defined procedure: "name(p1, p2)", with ";" for a void one when the editor adds
     // semicolons; intrinsics (kind 1) and unknown kinds offer nothing.
     bool AddToFunctionLibrary() override;
+    // Subroutines, tasks, the main body and built-ins (not inline procedures), without ";".
+    void WriteTemplateDefinition(CDocumentWithText* pDocument) override;
     // The library text of a defined procedure without ";" (empty when it offers nothing).
     std::string GetLibraryText(bool bWithSemicolon) const;
     int32_t GetConstantValue() const override;

@@ -1,9 +1,11 @@
 // The Function Library tree and its rebuild from the template store and the compiler's symbols.
 #include "editor/templates/function_library.h"
 
+#include "compiler/codegen/listing_progress.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
+#include "core/info_output.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
 #include "editor/templates/template_store.h"
@@ -51,6 +53,10 @@ class CLibrarySymbolSink : public IFunctionLibrarySink {
         return g_pRebuildTree && AddSymbolToTemplates(*g_pRebuildTree, pSymbol, nSubcategory, strText);
     }
     void UnlinkSymbol(CSymbol* pSymbol) override { UnlinkSymbolFromTemplateTree(pSymbol); }
+    void WriteUndefinedTemplateLine(CDocumentWithText* pDocument, int nSubcategory,
+                                    const std::string& strText) override {
+        ::WriteUndefinedTemplateLine(pDocument, nSubcategory, strText);
+    }
 };
 CLibrarySymbolSink g_librarySymbolSink;
 
@@ -203,6 +209,56 @@ bool AddSymbolToTemplates(ITemplateTree& tree, CSymbol* pSymbol, int nSubcategor
 
 void RegisterFunctionLibrarySymbols() {
     SetFunctionLibrarySink(&g_librarySymbolSink);
+}
+
+// ---- the "Templates Definitions" listing ---------------------------------------------------------
+
+namespace {
+constexpr uint32_t kListingColour = 27;
+}
+
+void WriteUndefinedTemplateLine(CDocumentWithText* pDocument, int nSubcategory, const std::string& strText) {
+    TemplateRecord* pFound = nullptr;
+    if (FindTemplateRecord(strText, pFound) && pFound->nSubcategory == nSubcategory)
+        return;
+    TemplateRecord record;
+    record.strText = strText;
+    record.nPlatformMask = kAllTemplateBits;
+    record.nFeatureFlags = 1;
+    record.nCategory = std::max(FindOrAddCategory(g_pszUserDefinedCategory), 0);
+    record.nSubcategory = nSubcategory;
+    record.nLevel = 0;
+    std::string strLine;
+    FormatTemplateLine(strLine, record);
+    AppendTextLines(pDocument, 0, kListingColour, WrapTemplateLine(strLine));
+}
+
+void WriteTemplateDefinitions(CSymbolTable* pTable, CDocumentWithText* pDocument) {
+    if (!pDocument)
+        return;
+    RegisterFunctionLibrarySymbols();
+    IListingProgress* pProgress = GetListingProgress();
+    if (pProgress && pTable) {
+        int nCount = 0;
+        for (CSymbol* pSymbol = pTable->GetFirstSymbol(); pSymbol; pSymbol = pTable->GetNextSymbol())
+            ++nCount;
+        pProgress->SetText("Drawing System Defines");
+        pProgress->SetRange(0, nCount);
+    }
+    for (int i = 0; i < GetTemplateRecordCount(); ++i) {
+        std::string strLine;
+        FormatTemplateLine(strLine, *GetTemplateRecord(i));
+        AppendTextLines(pDocument, 0, kListingColour, WrapTemplateLine(strLine));
+        AppendTextLines(pDocument, 0, kListingColour, "  ");
+    }
+    if (!pTable)
+        return;
+    int nPosition = 0;
+    for (CSymbol* pSymbol = pTable->GetFirstSymbol(); pSymbol; pSymbol = pTable->GetNextSymbol()) {
+        pSymbol->WriteTemplateDefinition(pDocument);
+        if (pProgress)
+            pProgress->SetPosition(++nPosition);
+    }
 }
 
 void ClearFunctionLibraryTree(IFunctionLibraryHost& app) {

@@ -10,6 +10,8 @@
 
 struct TemplateRecord;
 class CSymbol;
+class CSymbolTable;
+class CDocumentWithText;
 
 using TemplateTreeItem = intptr_t; // 0 is no item (and, as a parent, the root)
 
@@ -85,6 +87,14 @@ bool AddSymbolToTemplates(ITemplateTree& tree, CSymbol* pSymbol, int nSubcategor
 void AddTemplateToTree(ITemplateTree& tree, TemplateRecord* pRecord);
 // Registers the symbols' side of the library (their offers during a rebuild, their unlinking).
 void RegisterFunctionLibrarySymbols();
+
+// The "Templates Definitions" listing: the store in file form (each record followed by a line of
+// two blanks), then, for the table's symbols in alphabetical order, a proposed line for each
+// function and variable that has no record of its subcategory yet.
+void WriteTemplateDefinitions(CSymbolTable* pTable, CDocumentWithText* pDocument);
+// One proposed line: nothing when a record of that subcategory has the text; otherwise a
+// "User Defined" record for every platform, feature 1 and level 0, as the file has it.
+void WriteUndefinedTemplateLine(CDocumentWithText* pDocument, int nSubcategory, const std::string& strText);
 
 // The fixed group of language constructs: subcategory names, each with its template texts.
 struct CConstructTemplateGroup {

@@ -1,10 +1,14 @@
 // The Function Library after a compile: the template file's groups, the user's symbols, the
 // "_C Constructs" group, the drag and copy texts, the help look-up and the leaf walk.
+#include "compiler/frontend/symbol_table.h"
+#include "core/text_document.h"
 #include "editor/edit_engine.h"
 #include "editor/templates/function_library.h"
 #include "editor_fixture.h"
 #include "template_test_support.h"
 #include "tools/support/compile_helper.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -145,6 +149,54 @@ TEST_F(FunctionLibraryTest, NextAndPreviousWalkTheLeavesAndWrap) {
     EXPECT_EQ(GetAdjacentLeaf(tree, b, true), a);
     EXPECT_EQ(GetAdjacentLeaf(tree, a, false), b);
     EXPECT_EQ(HelpEscapesToText("one \\ntwo\\r\\nthree"), "one\ntwo\rthree");
+}
+
+// The "Templates Definitions" listing: the store's records in file form, each followed by a line
+// of two blanks, then a proposed "User Defined" line for each function and variable of the
+// program that no record of its subcategory describes.
+TEST_F(FunctionLibraryTest, TheTemplatesDefinitionsListingProposesLinesForUndescribedSymbols) {
+    LoadCodeTemplates();
+    CCompileHelper helper;
+    helper.AddFile("main.c",
+                   "int speeds[4];\nint motor[3];\nvoid go(int power, int time)\n{\n"
+                   "  speeds[0] = power + time;\n}\ntask main()\n{\n  go(1, 2);\n  motor[0] = 1;\n}\n");
+    CompileResult result = helper.Compile("main.c");
+    ASSERT_EQ(result.nErrors, 0) << DescribeMessages(result.messages);
+    CDocumentWithText document;
+    WriteTemplateDefinitions(pGlobalSymbolTable, &document);
+    std::vector<std::string> lines;
+    for (int n = 0; n < document.GetLineCount(); ++n)
+        lines.push_back(document.GetLineString(n));
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ("Sounds,                   Intrinsics,   ALL,       B,         B,   PlayTone(f, d);          "
+              "//plays\\n\\",
+              lines[0]);
+    EXPECT_EQ("  ", lines[2]) << "a line of two blanks after each record";
+    EXPECT_EQ(
+        "Motors,                   Variables,    ALL,       B,         B,   motor[]                  //power",
+        lines[3]);
+    EXPECT_EQ("  ", lines[4]);
+    auto count = [&](const std::string& strLine) { return std::count(lines.begin(), lines.end(), strLine); };
+    const struct {
+        const char* pszLine;
+        int nTimes;
+    } rows[] = {
+        {"User Defined,             Intrinsics,   ALL,       B,         B,   go(power, time)          //", 1},
+        {"User Defined,             Variables,    ALL,       B,         B,   speeds[]                 //", 1},
+        // motor[] has its record in the store: nothing proposed for it.
+        {"User Defined,             Variables,    ALL,       B,         B,   motor[]                  //", 0},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.nTimes, count(row.pszLine)) << row.pszLine;
+
+    // Once the library has made the user's records, they are listed and nothing is proposed twice.
+    RebuildFunctionLibrary(host);
+    CDocumentWithText again;
+    WriteTemplateDefinitions(pGlobalSymbolTable, &again);
+    int nGo = 0;
+    for (int n = 0; n < again.GetLineCount(); ++n)
+        nGo += again.GetLineString(n).find("go(power, time)") != std::string::npos;
+    EXPECT_EQ(1, nGo);
 }
 
 } // namespace

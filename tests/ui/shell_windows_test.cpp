@@ -103,17 +103,6 @@ std::string LongProgram() {
     return s + "  n = g;\r\n}\r\n";
 }
 
-std::vector<std::string> LinesOf(int nKind) {
-    std::vector<std::string> lines;
-    CShellDocument* pDocument = FindInfoDocument(nKind);
-    if (!pDocument)
-        return lines;
-    CDocumentWithText* pText = pDocument->GetTextDocument();
-    for (int n = 0; n < pText->GetLineCount(); ++n)
-        lines.push_back(pText->GetLineString(n));
-    return lines;
-}
-
 bool AnyLineHas(const std::vector<std::string>& lines, const std::string& strText) {
     return std::any_of(lines.begin(), lines.end(),
                        [&](const std::string& s) { return s.find(strText) != std::string::npos; });
@@ -458,7 +447,8 @@ TEST(ShellWindows, F1ShowsTheHelpBookWhenItIsInstalled) {
 TEST(ShellWindows, TheFileExplorerHoldsItsFixedTree) {
     CAppDriver app;
     StartOnPlatform(app, 1, 9, 0);
-    auto* pTree = dynamic_cast<wxTreeCtrl*>(GetMainFrame()->GetPaneWindow(ID_FILE_EXPLORER_PANE));
+    ASSERT_NE(nullptr, GetFileExplorerPane());
+    wxTreeCtrl* pTree = GetFileExplorerPane()->GetTree();
     ASSERT_NE(nullptr, pTree);
     std::vector<std::string> lines = DescribeFileExplorerTree(*pTree);
     ASSERT_EQ(20u, lines.size());

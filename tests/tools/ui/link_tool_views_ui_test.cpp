@@ -16,6 +16,7 @@
 #include <wx/app.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
+#include <wx/textctrl.h>
 
 namespace {
 
@@ -44,6 +45,13 @@ class LinkToolViewsUiTest : public ::testing::Test {
         ResetLinkLayerForTests();
         ResetSettingsForTests();
     }
+    // The NXT reached over USB only, as the simulated brick offers itself.
+    static void UseSimulatedBrick() {
+        theSettings.PlatformType = PLATFORM_NXT;
+        theSettings.CheckAnyUSBConnection = 1;
+        theSettings.UseLastSelectedNxt = 2;
+        theSettings.NxtLinkSelection = 0;
+    }
     // Idle passes (a bound, not a time) until the condition holds.
     template <class F> bool IdleUntil(F fnDone) {
         for (int n = 0; n < 400 && !fnDone(); ++n) {
@@ -58,10 +66,7 @@ class LinkToolViewsUiTest : public ::testing::Test {
 };
 
 TEST_F(LinkToolViewsUiTest, TheFileManagerListsTheBricksFiles) {
-    theSettings.PlatformType = PLATFORM_NXT;
-    theSettings.CheckAnyUSBConnection = 1;
-    theSettings.UseLastSelectedNxt = 2;
-    theSettings.NxtLinkSelection = 0;
+    UseSimulatedBrick();
     sim::CSimNxtWorld world;
     auto brick = world.AddBrick("Veltra", "001653001122");
     brick->bInBluetoothReach = false;
@@ -81,6 +86,14 @@ TEST_F(LinkToolViewsUiTest, TheFileManagerListsTheBricksFiles) {
     EXPECT_EQ("Sound Files", pList->GetItemText(2, 1));
     EXPECT_EQ("1.01K", pList->GetItemText(2, 2));
     EXPECT_EQ("Robot File Management Utility", pWindow->GetView()->GetTitle());
+    // The two dump buttons are there but hidden.
+    for (const auto& [nId, pszLabel] :
+         {std::pair<int, const char*>{1344, "Debug Dump Info"}, {1349, "Debug Dump VTOC"}}) {
+        wxWindow* pButton = pWindow->GetView()->FindWindow(nId);
+        ASSERT_TRUE(pButton) << pszLabel;
+        EXPECT_EQ(pszLabel, pButton->GetLabel());
+        EXPECT_FALSE(pButton->IsShown()) << pszLabel;
+    }
     pList->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     wxTheApp->ProcessPendingEvents();
     Settle();
@@ -119,6 +132,44 @@ TEST_F(LinkToolViewsUiTest, ThePingWindowDrawsItsChartAndStatistics) {
     pWindow->GetView()->Close();
     Settle();
     EXPECT_EQ(nullptr, GetActiveCommWindow());
+}
+
+// The brick's ping window has the time-out and message-size edits and none of the RCX link's
+// settings; a message size typed and entered is the next mailbox ping's length.
+TEST_F(LinkToolViewsUiTest, TheBricksPingWindowTakesItsMessageSize) {
+    UseSimulatedBrick();
+    theSettings.sBlipPing = 4;
+    theSettings.NxtMsgSize = 10;
+    sim::CSimNxtWorld world;
+    auto brick = world.AddBrick("Veltra", "001653001122");
+    brick->bInBluetoothReach = false;
+    brick->bStandardFirmware = true;
+    OnStartLinkTest();
+    auto* pWindow = dynamic_cast<CWxRobotPingTestWindow*>(GetActiveCommWindowDlg());
+    ASSERT_TRUE(pWindow) << (hook.Texts().empty() ? "" : hook.Texts().front());
+    ASSERT_TRUE(IdleUntil([&] { return pWindow->nTotalPings >= 2; })) << pWindow->nTotalPings;
+    EXPECT_EQ("Test Messaging Performance", pWindow->GetView()->GetTitle());
+    for (int nId : {1084, 1100, 1160, 1195, 1206, 1211})
+        EXPECT_EQ(nullptr, pWindow->GetView()->FindWindow(nId)) << nId;
+    auto* pSize = dynamic_cast<wxTextCtrl*>(pWindow->FindOwnControl(IDC_MESSAGE_LENGTH));
+    ASSERT_TRUE(pSize);
+    EXPECT_EQ("10", pSize->GetValue());
+    ASSERT_TRUE(pWindow->FindOwnControl(IDC_INTER_CHAR_TIMEOUT));
+    pSize->ChangeValue("4");
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, IDC_MESSAGE_LENGTH);
+    enter.SetEventObject(pSize);
+    pSize->ProcessWindowEvent(enter);
+    EXPECT_EQ(4, pWindow->nMessageLength);
+    EXPECT_EQ(4, theSettings.NxtMsgSize);
+    const size_t nBefore = brick->mailboxes[9].size();
+    ASSERT_TRUE(IdleUntil([&] { return brick->mailboxes[9].size() > nBefore; }));
+    EXPECT_EQ((std::vector<uint8_t>{0xAA, 0xAA, 0xAA, 0}), brick->mailboxes[9].back());
+    Settle();
+    EXPECT_FALSE(Screenshot(pWindow->GetView(), "nxt_ping_window.png").empty());
+    pWindow->GetView()->Close();
+    Settle();
+    EXPECT_EQ(nullptr, GetActiveCommWindow());
+    EXPECT_EQ(10, theSettings.NxtMsgSize) << "closing without Save Parms reloads the stored value";
 }
 
 } // namespace
