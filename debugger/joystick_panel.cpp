@@ -732,10 +732,11 @@ void CJoystickControlPanel::OnDualJoysticksClicked(bool bDual) {
     wxWindow* pPicture = pHostDlg->FindWindow(IDC_JOY_PICTURE2);
     if (!pPicture)
         return;
-    int nFrame = pHostDlg->GetSize().x - pHostDlg->GetClientSize().x;
     wxRect rc = pPicture->GetRect();
     int nRight = bDualJoysticks ? rc.GetRight() + 1 : rc.GetLeft() - 1;
-    pHostDlg->SetSize(nRight + nFrame, pHostDlg->GetSize().y);
+    // The window's right edge at that client position: its frame comes on top. Given as the
+    // client size, which holds also before a hidden window knows its frame.
+    pHostDlg->SetClientSize(nRight, pHostDlg->GetClientSize().y);
     if (fnHostResized)
         fnHostResized();
 }

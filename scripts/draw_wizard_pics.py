@@ -156,6 +156,8 @@ def game_controller(c, value):
     c.rect(40, 50, 120, 56, 5, outline=False)
     for n in range(1, 13):
         pad_button(c, n, 2)
+    hx, hy = PAD["hat"]
+    c.rect(hx - 6, hy - 6, 13, 13, 2)  # the top hat's centre, where it rests
     for k in range(4):
         hat_arm(c, k, 2)
     marks = JOYSTICK_MARKS.get(value, {})
