@@ -1,7 +1,6 @@
 #include "debugger/joystick_control_dlg.h"
 
 #include "platform/joystick.h"
-#include "platform/nxt/kestrafon.h"
 
 #include <wx/panel.h>
 
@@ -58,18 +57,5 @@ void CJoystickControlDlg::Close(bool bShowErrors) {
 }
 
 void OnJoystickControl(bool bGame) {
-    const int nKind = bGame ? 20 : 19;
-    if (CCommWindowDlg* pOpen = GetActiveCommWindowDlg(); pOpen && pOpen->GetWindowKind() == nKind) {
-        if (auto* pWindow = dynamic_cast<CJoystickControlDlg*>(pOpen); pWindow && pWindow->GetView())
-            pWindow->GetView()->Raise();
-        pOpen->RestoreForeground();
-        return;
-    }
-    if (!CloseCommWindow(false))
-        return;
-    if (!platform::nxt::LoadKestrafonLibrary())
-        return;
-    auto* pWindow = new CJoystickControlDlg(bGame);
-    if (!pWindow->CreateCommWindow())
-        pWindow->Close(true);
+    OpenNxtToolWindow(bGame ? 20 : 19, [bGame] { return new CJoystickControlDlg(bGame); });
 }

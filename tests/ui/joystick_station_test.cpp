@@ -9,6 +9,7 @@
 #include "platform/modal.h"
 #include "platform/nxt/kestrafon.h"
 #include "sim/nxt_brick.h"
+#include "ui/virtual_pad.h"
 #include "ui/wx_screenshot.h"
 #include "ui/wx_test_session.h"
 
@@ -20,17 +21,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-SDL_VirtualJoystickDesc PadNamed(const char* pszName) {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = 4;
-    desc.nbuttons = 12;
-    desc.nhats = 1;
-    desc.name = pszName;
-    return desc;
-}
 
 class JoystickStationTest : public ::testing::Test {
   protected:

@@ -9,6 +9,7 @@
 #include "sim/nxt_brick.h"
 #include "tools/comm_window.h"
 #include "ui/support/app_driver.h"
+#include "ui/virtual_pad.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -49,13 +50,7 @@ class JoystickWindowsUi : public ::testing::Test {
         ASSERT_TRUE(InstallControllerPicture(app));
         ASSERT_TRUE(app.Start());
         ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_JOYSTICK)) << SDL_GetError();
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = 4;
-        desc.nbuttons = 12;
-        desc.nhats = 1;
-        desc.name = "Test Pad";
+        SDL_VirtualJoystickDesc desc = PadNamed("Test Pad");
         nVirtualIndex = SDL_JoystickAttachVirtualEx(&desc);
         ASSERT_GE(nVirtualIndex, 0) << SDL_GetError();
     }
