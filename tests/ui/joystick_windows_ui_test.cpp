@@ -159,6 +159,15 @@ TEST_F(JoystickWindowsUi, TheCommandsOpenTheWindowsOnTheirOwnLinkAndTheMailboxGe
     const std::string strShot = app.Screenshot("joystick_window_game", pWindow->GetView());
     EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
 
+    // "Dual Joysticks" widens the station to the second picture and the window with it.
+    wxWindow* pHost = pWindow->GetPanel()->pHostDlg;
+    const wxRect rcSecond = pHost->FindWindow(IDC_JOY_PICTURE2)->GetRect();
+    EXPECT_EQ(rcSecond.GetLeft() - 1, pHost->GetSize().x) << "one joystick: the second is cut off";
+    pWindow->GetPanel()->OnDualJoysticksClicked(true);
+    app.Pump();
+    EXPECT_EQ(rcSecond.GetRight() + 1, pHost->GetSize().x);
+    EXPECT_GE(pWindow->GetView()->GetClientSize().x, pHost->GetRect().GetRight());
+
     // Closing ends the station: the window and its link go, the controllers are released.
     pWindow->GetView()->Close();
     app.Pump();
