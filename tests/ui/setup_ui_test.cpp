@@ -370,6 +370,8 @@ TEST_F(SetupWindows, WizardGrabberTypePageShowsTheChosenInputsPicture) {
     pWizard->ChooseOnPage(wizPagePlatform, 1);
     EXPECT_EQ(wizPageJoystick, pWizard->PressNext());
     pWizard->ChooseOnPage(wizPageJoystick, 2);
+    Pump();
+    EXPECT_GT(SaveScreenshot(pWizard, "wizard_joystick_page.png"), 8);
     EXPECT_EQ(wizPageMotor1, pWizard->PressNext());
     pWizard->ChooseOnPage(wizPageMotor1, 16);
     EXPECT_EQ(wizPageDriving, pWizard->PressNext());
