@@ -1,6 +1,7 @@
 #include "app/nxt_tool_commands.h"
 
 #include "app/command_ids.h"
+#include "debugger/joystick_control_dlg.h"
 #include "debugger/windows/nxt_poll_brick_dlg.h"
 #include "tools/link_test_windows.h"
 #include "tools/link_tool_views.h"
@@ -14,5 +15,7 @@ void AddNxtToolCommands(CCommandTable& table) {
     table.Add(32962, [](int) { OnStartLinkTest(); });         // "Test Message Link"
     table.Add(32989, [](int) { OnNxtFileManagement(); });     // "File Management"
     table.Add(kPollBrickCommand, [](int) { OnPollBrick(); }); // "Poll Brick"
+    table.Add(32993, [](int) { OnJoystickControl(false); });  // "Joystick Control - Simple"
+    table.Add(32994, [](int) { OnJoystickControl(true); });   // "Joystick Control - Game"
     InstallLinkToolViews();                                   // both windows open on screen
 }

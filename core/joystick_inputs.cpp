@@ -1,5 +1,7 @@
 #include "core/joystick_inputs.h"
 
+#include "core/file_locations.h"
+
 // Values 21 to 24 stand in groups 4 and 5, with other texts for 21 and 22 in group 5.
 const JoystickInputRow JoystickInputTable[] = {
     {1, 0, "Top Hat North"},
@@ -42,3 +44,9 @@ const JoystickInputRow JoystickInputTable[] = {
     {34, 2, "Front Buttons"},
     {0, 0, nullptr},
 };
+
+std::string GetJoystickInputPicturePath(int nValue) {
+    std::string strPath = "./WizardPics/Joystick/Slide" + std::to_string(nValue < 0 ? 0 : nValue) + ".gif";
+    ExpandRelativePath(strPath);
+    return strPath;
+}

@@ -2,6 +2,7 @@
 
 #include "core/config_pragma.h"
 #include "core/format.h"
+#include "core/joystick_inputs.h"
 #include "core/message_box.h"
 #include "core/platform_model.h"
 #include "core/profile_store.h"
@@ -19,6 +20,9 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/dcclient.h>
+#include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
@@ -46,6 +50,19 @@ const char* const kStationWarning =
     "delayed when this refresh is in progress. Normally game controller settings are refreshed every 50 "
     "milliseconds. \n \nThe other debugger windes can also delay game controller updates, but the delay is "
     "minimal and not noticeable.";
+
+// Where the controller picture (WizardPics/Joystick/Slide0.gif, drawn by
+// scripts/draw_wizard_pics.py with the same layout) has its controls, in picture pixels: the
+// top hat's centre, buttons 1 to 10 (face buttons left, bottom, right, top; front left top,
+// right top, left bottom, right bottom; the two top buttons) and the two sticks.
+const wxPoint kPadHat(45, 72);
+const wxPoint kPadButtons[10] = {{141, 72}, {155, 86}, {169, 72}, {155, 58}, {45, 20},
+                                 {155, 20}, {45, 30},  {155, 30}, {86, 58},  {114, 58}};
+const wxPoint kPadSticks[2] = {{78, 104}, {122, 104}};
+const wxSize kPadImageSize(200, 150); // the picture file's size, in which the points above are
+// The joysticks' layout: the column beside the picture and the first row of values under it.
+constexpr int kPadColumn = 160;
+constexpr int kValuesTop = 44 + 112 + 6;
 
 bool IsNxtFamily() {
     return theSettings.PlatformType == PLATFORM_NXT || theSettings.PlatformType == PLATFORM_TETRIX;
@@ -76,6 +93,70 @@ bool SelectChoiceValue(wxChoice* pChoice, int nValue) {
 }
 
 } // namespace
+
+// ---- the controller picture
+
+CControllerPicture::CControllerPicture(wxWindow* pParent, int nId, wxPoint at)
+    : wxPanel(pParent, nId, at, kControllerPictureSize, wxBORDER_NONE) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    const std::string strPath = GetJoystickInputPicturePath(0);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_GIF))
+        wxInitAllImageHandlers();
+    wxLogNull quiet; // a missing or unreadable picture leaves the plain background, no log window
+    if (wxFileName::FileExists(wxString::FromUTF8(strPath)))
+        m_image.LoadFile(wxString::FromUTF8(strPath));
+    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+        wxPaintDC dc(this);
+        const wxBitmap& bitmap = GetScaledBitmap();
+        if (bitmap.IsOk()) {
+            dc.DrawBitmap(bitmap, 0, 0);
+        } else {
+            dc.SetBackground(wxBrush(wxColour(200, 200, 210)));
+            dc.Clear();
+        }
+    });
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        Refresh();
+        event.Skip();
+    });
+}
+
+const wxBitmap& CControllerPicture::GetScaledBitmap() {
+    const wxSize size = GetClientSize();
+    if (m_image.IsOk() && size.x > 0 && size.y > 0 && (!m_scaled.IsOk() || m_scaled.GetSize() != size))
+        m_scaled = wxBitmap(m_image.Scale(size.x, size.y, wxIMAGE_QUALITY_NORMAL));
+    return m_scaled;
+}
+
+wxPoint CControllerPicture::PicturePoint(wxPoint at) const {
+    const wxRect rc = GetRect();
+    return wxPoint(rc.x + at.x * rc.width / kPadImageSize.x, rc.y + at.y * rc.height / kPadImageSize.y);
+}
+
+void CJoystickControlPanel::ScaleControllerPictures(wxSize design) {
+    const wxSize client = pHostDlg->GetClientSize();
+    const double fx = double(client.x) / design.x, fy = double(client.y) / design.y;
+    for (int j = 0; j < (bGameMode ? 2 : 1); ++j) {
+        auto* pPicture = dynamic_cast<CControllerPicture*>(pHostDlg->FindWindow(IDC_JOY_PICTURE1 + j));
+        if (!pPicture)
+            continue;
+        // The corner stays; the size is the picture's own times the factors.
+        pPicture->SetSize(int(kControllerPictureSize.x * fx), int(kControllerPictureSize.y * fy));
+        // The indicators rest over the picture's controls, centred on them.
+        auto place = [&](int nId, wxPoint at) {
+            if (wxWindow* p = pHostDlg->FindWindow(nId)) {
+                const wxPoint centre = pPicture->PicturePoint(at);
+                p->Move(centre.x - p->GetSize().x / 2, centre.y - p->GetSize().y / 2);
+            }
+        };
+        place(IDC_JOY_HAT_PICTURE + j, kPadHat);
+        place(IDC_JOY_LEFT_STICK + j, kPadSticks[0]);
+        place(IDC_JOY_RIGHT_STICK + j, kPadSticks[1]);
+        int nFirst = j == 0 ? IDC_JOY_BUTTON1_FIRST : IDC_JOY_BUTTON2_FIRST;
+        for (int b = 0; b < 10; ++b)
+            place(nFirst + b, kPadButtons[b]);
+    }
+}
 
 void GetControllerModeFlags(int nMode, uint8_t& nUserMode, uint8_t& nStopPgm) {
     nUserMode = nMode == MODE_TELEOP_READY || nMode == MODE_TELEOP_RUNNING ? 1 : 0;
@@ -129,58 +210,55 @@ void CJoystickControlPanel::InitControls(int nDialogId) {
                     : nDialogId == 169 ? wxSize(704, 270)
                     : nDialogId == 170 ? wxSize(396, 270)
                                        : wxSize(424, 329);
+    int nSticks = bGameMode ? 2 : 1;
     if (!h->FindWindow(IDC_JOY_PAUSE)) {
-        int nSticks = bGameMode ? 2 : 1;
-        h->SetClientSize(design);
+        // A host the caller made larger keeps its size: the pictures grow with it below.
+        wxSize client = h->GetClientSize();
+        h->SetClientSize(std::max(client.x, design.x), std::max(client.y, design.y));
         for (int j = 0; j < nSticks; ++j) {
             int x0 = 8 + j * 346;
             new wxChoice(h, IDC_JOY_DEVICE1 + j, wxPoint(x0, 8), wxSize(330, -1));
-            auto* pPicture =
-                new wxPanel(h, IDC_JOY_PICTURE1 + j, wxPoint(x0, 44), wxSize(330, 150), wxBORDER_SIMPLE);
-            pPicture->SetBackgroundColour(wxColour(200, 200, 210));
-            auto indicator = [&](int nId, wxPoint at, wxSize size, wxColour colour) {
-                auto* p = new wxPanel(h, nId, at, size);
+            new CControllerPicture(h, IDC_JOY_PICTURE1 + j, wxPoint(x0, 44));
+            auto indicator = [&](int nId, wxSize size, wxColour colour) {
+                auto* p = new wxPanel(h, nId, wxDefaultPosition, size);
                 p->SetBackgroundColour(colour);
                 p->Hide();
             };
-            indicator(IDC_JOY_HAT_PICTURE + j, wxPoint(x0 + 52, 80), wxSize(12, 12), *wxBLUE);
-            indicator(IDC_JOY_LEFT_STICK + j, wxPoint(x0 + 110, 140), wxSize(14, 14), *wxBLACK);
-            indicator(IDC_JOY_RIGHT_STICK + j, wxPoint(x0 + 206, 140), wxSize(14, 14), *wxBLACK);
+            indicator(IDC_JOY_HAT_PICTURE + j, wxSize(12, 12), *wxBLUE);
+            indicator(IDC_JOY_LEFT_STICK + j, wxSize(14, 14), *wxBLACK);
+            indicator(IDC_JOY_RIGHT_STICK + j, wxSize(14, 14), *wxBLACK);
             int nFirst = j == 0 ? IDC_JOY_BUTTON1_FIRST : IDC_JOY_BUTTON2_FIRST;
             for (int b = 0; b < 10; ++b)
-                indicator(nFirst + b, wxPoint(x0 + 250 + (b % 4) * 18, 60 + (b / 4) * 22), wxSize(12, 12),
-                          *wxRED);
+                indicator(nFirst + b, wxSize(10, 10), *wxRED);
             const char* apszLabels[5] = {"X1", "Y1", "X2", "Y2", "Hat"};
+            // Two rows of values and the pressed buttons under the picture.
             for (int k = 0; k < 5; ++k) {
-                new wxStaticText(h, wxID_ANY, apszLabels[k], wxPoint(x0 + k * 64, 200));
-                new wxStaticText(h, IDC_JOY_X1 + 2 * k + j, "", wxPoint(x0 + k * 64 + 26, 200),
-                                 wxSize(36, -1));
+                wxPoint at(x0 + (k % 3) * 54, kValuesTop + (k / 3) * 18);
+                new wxStaticText(h, wxID_ANY, apszLabels[k], at);
+                new wxStaticText(h, IDC_JOY_X1 + 2 * k + j, "", at + wxPoint(22, 0), wxSize(30, -1));
             }
-            new wxStaticText(h, IDC_JOY_BUTTONS + j, "", wxPoint(x0, 222), wxSize(330, -1));
-            new wxButton(h, IDC_JOY_STATUS + j, "Game Controller Mis-Configured", wxPoint(x0 + 40, 100),
-                         wxSize(250, -1));
+            // Beside joystick 1 in game mode stand the modes.
+            const int nWidth = bGameMode && j == 0 ? kPadColumn - 2 : 330;
+            new wxStaticText(h, IDC_JOY_BUTTONS + j, "", wxPoint(x0, kValuesTop + 36), wxSize(nWidth, -1));
+            // Over the values, which mean nothing while the controller cannot be read.
+            new wxButton(h, IDC_JOY_STATUS + j, "Game Controller Mis-Configured", wxPoint(x0, kValuesTop - 4),
+                         wxSize(nWidth, -1));
         }
         int y = design.y - 36;
         new wxButton(h, IDC_JOY_PAUSE, "Pause Comm Link", wxPoint(8, y));
-        new wxButton(h, IDC_JOY_PAUSED_LABEL, "Communications to robot is disabled", wxPoint(8, 110),
+        new wxButton(h, IDC_JOY_PAUSED_LABEL, "Communications to robot is disabled", wxPoint(8, 90),
                      wxSize(330, -1));
-        new wxCheckBox(h, IDC_JOY_AUDIBLE, "Audible Feedback", wxPoint(160, y + 4));
+        new wxCheckBox(h, IDC_JOY_AUDIBLE, "Audible Feedback", wxPoint(170, y + 4));
         if (bGameMode) {
-            new wxCheckBox(h, IDC_JOY_DUAL, "Dual Joysticks", wxPoint(300, y + 4));
-            int x = 8, yRadio = y - 28;
-            for (int m = 0; m < 5; ++m) {
-                auto* pRadio = new wxRadioButton(h, IDC_JOY_MODE_FIRST + m, kModeTexts[m], wxPoint(x, yRadio),
-                                                 wxDefaultSize, m == 0 ? wxRB_GROUP : 0);
-                int nWidth = pRadio->GetBestSize().x;
-                if (x + nWidth > design.x) {
-                    x = 8;
-                    yRadio -= 24;
-                    pRadio->Move(x, yRadio);
-                }
-                x += nWidth + 8;
-            }
-            new wxStaticText(h, IDC_JOY_TELEOP_LABEL, "Teleop Program Name:", wxPoint(430, y + 4));
-            new wxChoice(h, IDC_JOY_TELEOP_LIST, wxPoint(570, y), wxSize(126, -1));
+            // The modes and the tele-operation program beside joystick 1's picture, so that the
+            // window cut to one joystick keeps them.
+            int x = 8 + kPadColumn, yRow = 44;
+            for (int m = 0; m < 5; ++m, yRow += 22)
+                new wxRadioButton(h, IDC_JOY_MODE_FIRST + m, kModeTexts[m], wxPoint(x, yRow), wxDefaultSize,
+                                  m == 0 ? wxRB_GROUP : 0);
+            new wxCheckBox(h, IDC_JOY_DUAL, "Dual Joysticks", wxPoint(x, yRow + 2));
+            new wxStaticText(h, IDC_JOY_TELEOP_LABEL, "Teleop Program Name:", wxPoint(x, yRow + 26));
+            new wxChoice(h, IDC_JOY_TELEOP_LIST, wxPoint(x, yRow + 44), wxSize(170, -1));
         }
         h->Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) {
             if (e.GetId() == IDC_JOY_PAUSE)
@@ -204,6 +282,7 @@ void CJoystickControlPanel::InitControls(int nDialogId) {
                 OnDeviceSelected(e.GetId() - IDC_JOY_DEVICE1, ChoiceValue(pChoice, pChoice->GetSelection()));
         });
     }
+    ScaleControllerPictures(design);
     for (int j = 0; j < 2; ++j) {
         if (wxWindow* p = h->FindWindow(IDC_JOY_HAT_PICTURE + j))
             rcTopHatRest[j] = p->GetPosition();
@@ -314,8 +393,9 @@ void CJoystickControlPanel::Restart() {
 void CJoystickControlPanel::OnTick() {
     wxLongLong nDue = wxGetLocalTimeMillis() + 50;
     StopTimer();
-    if (pHostDlg->IsShown() && !(dynamic_cast<wxTopLevelWindow*>(pHostDlg) &&
-                                 dynamic_cast<wxTopLevelWindow*>(pHostDlg)->IsIconized()))
+    // The host may be a part of a window: what counts is the window on screen.
+    auto* pTop = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(pHostDlg));
+    if (pHostDlg->IsShownOnScreen() && !(pTop && pTop->IsIconized()))
         SendControllerState();
     if (bGameMode && IsNxtFamily() && !bTeleopPolled)
         ReadTeleopConfig();
@@ -652,8 +732,11 @@ void CJoystickControlPanel::OnDualJoysticksClicked(bool bDual) {
     wxWindow* pPicture = pHostDlg->FindWindow(IDC_JOY_PICTURE2);
     if (!pPicture)
         return;
-    int nFrame = pHostDlg->GetSize().x - pHostDlg->GetClientSize().x;
     wxRect rc = pPicture->GetRect();
     int nRight = bDualJoysticks ? rc.GetRight() + 1 : rc.GetLeft() - 1;
-    pHostDlg->SetSize(nRight + nFrame, pHostDlg->GetSize().y);
+    // The window's right edge at that client position: its frame comes on top. Given as the
+    // client size, which holds also before a hidden window knows its frame.
+    pHostDlg->SetClientSize(nRight, pHostDlg->GetClientSize().y);
+    if (fnHostResized)
+        fnHostResized();
 }

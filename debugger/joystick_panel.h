@@ -13,6 +13,10 @@
 #include <string>
 #include <wx/timer.h>
 
+#include <wx/bitmap.h>
+#include <wx/image.h>
+#include <wx/panel.h>
+
 class wxWindow;
 namespace platform::nxt {
 class CKestrafon;
@@ -60,6 +64,22 @@ void GetControllerModeFlags(int nMode, uint8_t& nUserMode, uint8_t& nStopPgm);
 // The seven message bytes of one read controller: X1, Y1, X2, Y2, buttons 1-8, 9-10, the hat.
 void PutJoystickBytes(const platform::JoystickState& state, uint8_t* pBytes);
 
+// The controller picture of a joystick (controls 1737 and 1738): the game controller drawn
+// scaled to the control's size, which InitControls sets from the dialog's real size.
+inline const wxSize kControllerPictureSize(150, 112); // the picture's design size
+class CControllerPicture : public wxPanel {
+  public:
+    CControllerPicture(wxWindow* pParent, int nId, wxPoint at);
+    // The picture at the control's size (empty when the picture file is missing).
+    const wxBitmap& GetScaledBitmap();
+    // A point of the picture file's pixels in the parent's coordinates.
+    wxPoint PicturePoint(wxPoint at) const;
+
+  private:
+    wxImage m_image;
+    wxBitmap m_scaled;
+};
+
 class CJoystickControlPanel {
   public:
     using TransportGetter = std::function<platform::nxt::CKestrafon*()>;
@@ -79,6 +99,8 @@ class CJoystickControlPanel {
     void OnTeleopProgramSelected(const std::string& strName);
     void OnAudibleFeedbackClicked(bool bOn) { bAudibleFeedback = bOn; }
     void RefreshDeviceLists();
+    // Called after the joysticks' layout resized the host (a host inside a window refits it).
+    std::function<void()> fnHostResized;
 
     bool IsTimerRunning() const { return m_timer.IsRunning(); }
     int GetTimerInterval() const { return m_timer.GetInterval(); }
@@ -115,6 +137,9 @@ class CJoystickControlPanel {
     };
 
     platform::nxt::CKestrafon* Transport() const;
+    // The pictures 1737 (and 1738) at their size times the host's client size over the design
+    // size, the indicators moved over the picture's controls.
+    void ScaleControllerPictures(wxSize design);
     bool HasTeleopFile() const;
     void StartTimer(int nMsec);
     void SendControllerState();

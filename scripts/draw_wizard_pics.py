@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Draws the configuration wizard's pictures: one small diagram per choice value, written as
 GIF files into data/WizardPics/<folder>/Slide<value>.gif. Only the standard library is used, so
-the pictures are plain shapes (robot top views, controller boxes, game pads)."""
+the pictures are plain shapes (robot top views, controller boxes, game pads). The Joystick folder
+holds one game controller per joystick input, the input marked on it (Slide0 marks nothing and is
+also the joystick station's controller picture); its layout is PAD below, which the station's
+indicators follow (debugger/joystick_panel.cpp)."""
 import os
 import sys
 
@@ -85,6 +88,87 @@ def gif_bytes(canvas):
     return bytes(out)
 
 
+# The game controller of the Joystick folder, in picture pixels: the top hat's centre, the four
+# face buttons 1 to 4 (left, bottom, right, top), the front buttons 5 to 8 (left top, right top,
+# left bottom, right bottom), the top buttons 9 and 10 and the two sticks (buttons 11 and 12).
+PAD = {
+    "hat": (45, 72),
+    "buttons": [(141, 72), (155, 86), (169, 72), (155, 58), (45, 20), (155, 20), (45, 30), (155, 30),
+                (86, 58), (114, 58)],
+    "sticks": [(78, 104), (122, 104)],
+}
+MARK, SECOND = 7, 4  # an input's colour; the second axis of a pair of axes
+
+
+def hat_arm(c, k, colour):
+    # Arm k of the top hat: 0 north, 1 east, 2 south, 3 west.
+    x, y = PAD["hat"]
+    dx, dy = [(0, -1), (1, 0), (0, 1), (-1, 0)][k]
+    c.rect(x + 13 * dx - 6, y + 13 * dy - 6, 13, 13, colour)
+
+
+def pad_button(c, n, colour):
+    # Button n (1 to 12) of the controller.
+    if n >= 11:
+        x, y = PAD["sticks"][n - 11]
+        c.disc(x, y, 13, colour)
+        return
+    x, y = PAD["buttons"][n - 1]
+    if 5 <= n <= 8:
+        c.rect(x - 20, y - 4, 40, 9, colour)
+    elif n >= 9:
+        c.rect(x - 6, y - 3, 12, 7, colour)
+    else:
+        c.disc(x, y, 6, colour)
+
+
+def stick_axis(c, stick, vertical, colour):
+    x, y = PAD["sticks"][stick]
+    if vertical:
+        c.line(x, y - 19, x, y + 19, colour, 4)
+    else:
+        c.line(x - 19, y, x + 19, y, colour, 4)
+
+
+# What each joystick input marks: buttons (1 to 12), hat arms (0 to 3) and stick axes
+# (stick, vertical); the second axis of a pair is drawn in the second colour.
+JOYSTICK_MARKS = {
+    1: {"hat": [0]}, 2: {"hat": [1]}, 3: {"hat": [2]}, 4: {"hat": [3]},
+    5: {"buttons": [1]}, 6: {"buttons": [2]}, 7: {"buttons": [3]}, 8: {"buttons": [4]},
+    9: {"buttons": [5]}, 10: {"buttons": [6]}, 11: {"buttons": [7]}, 12: {"buttons": [8]},
+    13: {"buttons": [9]}, 14: {"buttons": [10]}, 15: {"buttons": [11]}, 16: {"buttons": [12]},
+    17: {"axes": [(0, True)]}, 18: {"axes": [(0, False)]},
+    19: {"axes": [(1, True)]}, 20: {"axes": [(1, False)]},
+    21: {"axes": [(0, True), (0, False)]}, 22: {"axes": [(1, True), (1, False)]},
+    23: {"axes": [(0, True), (1, True)]}, 24: {"axes": [(1, True), (0, True)]},
+    25: {"hat": [0, 2]}, 26: {"hat": [1, 3]},
+    27: {"buttons": [2, 4]}, 28: {"buttons": [1, 3]},
+    29: {"buttons": [5, 7]}, 30: {"buttons": [6, 8]}, 31: {"buttons": [9, 10]},
+    32: {"hat": [0, 1, 2, 3]}, 33: {"buttons": [1, 2, 3, 4]}, 34: {"buttons": [5, 6, 7, 8]},
+}
+
+
+def game_controller(c, value):
+    # The body with its two handles, then every control, then the marks of the input.
+    c.rect(14, 44, 172, 66, 5)
+    c.disc(40, 112, 26, 5)
+    c.disc(160, 112, 26, 5)
+    c.rect(40, 50, 120, 56, 5, outline=False)
+    for n in range(1, 13):
+        pad_button(c, n, 2)
+    hx, hy = PAD["hat"]
+    c.rect(hx - 6, hy - 6, 13, 13, 2)  # the top hat's centre, where it rests
+    for k in range(4):
+        hat_arm(c, k, 2)
+    marks = JOYSTICK_MARKS.get(value, {})
+    for k in marks.get("hat", []):
+        hat_arm(c, k, MARK)
+    for n in marks.get("buttons", []):
+        pad_button(c, n, MARK)
+    for i, (stick, vertical) in enumerate(marks.get("axes", [])):
+        stick_axis(c, stick, vertical, MARK if i == 0 else SECOND)
+
+
 def brick(c, x, y):
     c.rect(x, y, 34, 46, 2)
     c.rect(x + 6, y + 6, 22, 14, 5)
@@ -109,7 +193,9 @@ def pad(c, x, y):
 
 def scene(folder, value):
     c = Canvas()
-    if folder == "PlatformType":
+    if folder == "Joystick":
+        game_controller(c, value)
+    elif folder == "PlatformType":
         if value == 1:
             brick(c, 83, 52)
         elif value == 2:
@@ -159,6 +245,7 @@ PICTURES = {
     "PlatformType": [0, 1, 2],
     "GameControllers": [0, 1, 2],
     "Wizard": [4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 2, 17, 18, 19, 20, 21, 22, 23],
+    "Joystick": list(range(0, 35)),
 }
 
 

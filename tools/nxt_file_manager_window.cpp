@@ -32,17 +32,8 @@ void SetNxtFileManagerFactory(std::function<CNxtFileManagerDlg*()> fnFactory) {
 }
 
 void OnNxtFileManagement() {
-    if (CCommWindowDlg* pOpen = GetActiveCommWindowDlg(); pOpen && pOpen->GetWindowKind() == 16) {
-        pOpen->RestoreForeground();
-        return;
-    }
-    if (!CloseCommWindow(false))
-        return;
-    if (!platform::nxt::LoadKestrafonLibrary())
-        return;
-    CNxtFileManagerDlg* pWindow = g_fnFileManagerFactory ? g_fnFileManagerFactory() : nullptr;
-    if (!pWindow)
-        pWindow = new CNxtFileManagerDlg();
-    if (!pWindow->CreateCommWindow())
-        pWindow->Close(true);
+    OpenNxtToolWindow(16, [] {
+        CNxtFileManagerDlg* pWindow = g_fnFileManagerFactory ? g_fnFileManagerFactory() : nullptr;
+        return pWindow ? pWindow : new CNxtFileManagerDlg();
+    });
 }

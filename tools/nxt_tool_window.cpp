@@ -9,6 +9,20 @@ platform::nxt::CKestrafon* GetCurrentNxtTransport() {
     return g_pCurrentLink ? g_pCurrentLink->GetNxtTransport() : nullptr;
 }
 
+void OpenNxtToolWindow(int nKind, const std::function<CCommWindowDlg*()>& fnMake) {
+    if (CCommWindowDlg* pOpen = GetActiveCommWindowDlg(); pOpen && pOpen->GetWindowKind() == nKind) {
+        pOpen->RestoreForeground();
+        return;
+    }
+    if (!CloseCommWindow(false))
+        return;
+    if (!platform::nxt::LoadKestrafonLibrary())
+        return;
+    CCommWindowDlg* pWindow = fnMake();
+    if (!pWindow->CreateCommWindow())
+        pWindow->Close(true);
+}
+
 CNxtToolDlg::CNxtToolDlg() {
     // One rule for every NXT tool window: the trace box counts from menu level 2.
     if (theSettings.AutoDisplayMessageLog && theSettings.UseAdvancedMenus >= 2) {

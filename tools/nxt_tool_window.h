@@ -5,6 +5,8 @@
 #pragma once
 #include "tools/comm_window.h"
 
+#include <functional>
+
 namespace platform::nxt {
 class CKestrafon;
 }
@@ -39,6 +41,11 @@ class CNxtToolDlg : public CCommWindowDlg {
     int nModeStep = 0;
     int nTraceFlag = 0;
 };
+
+// How an NXT tool window opens from its command: an open window of the kind is brought forward;
+// otherwise the open robot window is closed (nothing opens when it refuses), the NXT transport
+// loaded (nothing opens without it) and the made window created, or closed again when that fails.
+void OpenNxtToolWindow(int nKind, const std::function<CCommWindowDlg*()>& fnMake);
 
 // The transport of the current link; null when there is none (no link, an RCX link, not open).
 platform::nxt::CKestrafon* GetCurrentNxtTransport();

@@ -35,6 +35,15 @@ void CPictureComboCtrl::ResetContent() {
 void CPictureComboCtrl::AddItem(const std::string& strText, int32_t nData) {
     m_items.AddItem(strText, nData);
     Append(wxString::FromUTF8(strText));
+    FitPopupHeight();
+}
+
+void CPictureComboCtrl::SetDropDownRows(int nRows, int nLimit) {
+    m_items.SetDropDownRows(nRows, nLimit);
+    FitPopupHeight();
+}
+
+void CPictureComboCtrl::FitPopupHeight() {
     SetPopupMaxHeight(m_items.DropDownRows() * (OnMeasureItem(0) + 1) + 4);
 }
 

@@ -19,6 +19,8 @@ class CPictureComboCtrl : public wxOwnerDrawnComboBox, public IPictureComboTarge
     const CPictureCombo& Items() const { return m_items; }
     void ResetContent();
     void AddItem(const std::string& strText, int32_t nData);
+    // The open list's rows and show-all limit; the list's height follows.
+    void SetDropDownRows(int nRows, int nLimit);
     // The picture of the value first, then the selection; false (nothing selected) when no item
     // has the value.
     bool SelectByItemData(int32_t nValue);
@@ -31,6 +33,7 @@ class CPictureComboCtrl : public wxOwnerDrawnComboBox, public IPictureComboTarge
     wxCoord OnMeasureItem(size_t nItem) const override;
 
   private:
+    void FitPopupHeight();
     // Drawing the highlighted row moves the picture, so the items change under a const draw.
     mutable CPictureCombo m_items;
     wxStaticBitmap* m_pPicture;

@@ -1,5 +1,6 @@
 #include "app/dialogs/wizard_dialog.h"
 
+#include "app/dialogs/joystick_input_combo.h"
 #include "app/dialogs/picture_combo_ctrl.h"
 #include "app/dialogs/setup_sheet_dialog.h"
 #include "platform/modal.h"
@@ -53,14 +54,16 @@ class CConfigWizardPage : public wxWizardPage {
         }
         if (nPage == wizPageDriving || nPage == wizPageGrabberType) {
             auto* pRow = new wxBoxSizer(wxHORIZONTAL);
-            m_pInput = new wxChoice(m_pGroup->GetStaticBox(), wxID_ANY);
-            m_pInput->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+            m_pInputPicture =
+                new wxStaticBitmap(m_pGroup->GetStaticBox(), CJoystickInputCombo::kPictureId, wxBitmap(1, 1));
+            m_pInput = new CJoystickInputCombo(m_pGroup->GetStaticBox(), m_pInputPicture);
+            m_pInput->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent& event) {
+                event.Skip();
                 const int nSel = m_pInput->GetSelection();
-                const auto& entries = m_model.GetInputs(m_nPage).GetEntries();
-                if (nSel >= 0 && nSel < int(entries.size()))
-                    m_model.ChooseInput(m_nPage, entries[nSel].nValue);
+                if (nSel >= 0)
+                    m_model.ChooseInput(m_nPage, m_pInput->Items().GetItemData(nSel));
             });
-            pRow->Add(m_pInput, 1, wxEXPAND | wxRIGHT, 8);
+            pRow->Add(m_pInput, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
             for (int i = 0; i < 2; ++i) {
                 m_apJoystick[i] =
                     new wxRadioButton(m_pGroup->GetStaticBox(), wxID_ANY, i == 0 ? "# 1" : "# 2",
@@ -71,6 +74,14 @@ class CConfigWizardPage : public wxWizardPage {
                 pRow->Add(m_apJoystick[i], 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
             }
             m_pGroup->Add(pRow, 0, wxEXPAND | wxALL, 4);
+        }
+        if (m_pInput) {
+            // The choice's picture and the chosen input's side by side.
+            auto* pPictures = new wxBoxSizer(wxHORIZONTAL);
+            m_pGroup->Detach(m_pPicture);
+            pPictures->Add(m_pPicture, 1, wxALIGN_CENTER | wxALL, 4);
+            pPictures->Add(m_pInputPicture, 1, wxALIGN_CENTER | wxALL, 4);
+            m_pGroup->Add(pPictures, 1, wxEXPAND);
         }
         pTop->Add(m_pGroup, 1, wxEXPAND | wxALL, 6);
         SetSizer(pTop);
@@ -99,14 +110,7 @@ class CConfigWizardPage : public wxWizardPage {
         }
         if (m_pInput) {
             const auto& inputs = m_model.GetInputs(m_nPage);
-            m_pInput->Clear();
-            int nSel = -1;
-            for (size_t i = 0; i < inputs.GetEntries().size(); ++i) {
-                m_pInput->Append(wxString::FromUTF8(inputs.GetEntries()[i].strText));
-                if (inputs.GetEntries()[i].nValue == inputs.GetValue())
-                    nSel = int(i);
-            }
-            m_pInput->SetSelection(nSel);
+            m_pInput->SetGroupAndValue(inputs.GetValue(), inputs.GetGroup());
             for (int i = 0; i < 2; ++i) {
                 m_apJoystick[i]->Enable(i < m_model.GetJoysticksOffered(m_nPage));
                 m_apJoystick[i]->SetValue(m_model.GetJoystickNumber(m_nPage) == i);
@@ -137,6 +141,7 @@ class CConfigWizardPage : public wxWizardPage {
         return m_nDropDownStep;
     }
     CPictureComboCtrl* GetPictureList() const { return m_pChoice; }
+    CJoystickInputCombo* GetInputList() const { return m_pInput; }
     ~CConfigWizardPage() override { m_timer.Stop(); }
 
     void UpdateButtons() {
@@ -163,7 +168,8 @@ class CConfigWizardPage : public wxWizardPage {
     wxStaticBitmap* m_pPicture = nullptr;
     wxTimer m_timer;
     int m_nDropDownStep = 0;
-    wxChoice* m_pInput = nullptr;
+    CJoystickInputCombo* m_pInput = nullptr;
+    wxStaticBitmap* m_pInputPicture = nullptr;
     wxRadioButton* m_apJoystick[2] = {nullptr, nullptr};
     wxCheckBox* m_apChecks[9] = {};
 };
@@ -258,6 +264,10 @@ int ConfigWizardSheet::StepPictureList(int nPage) {
 
 CPictureComboCtrl* ConfigWizardSheet::GetPictureList(int nPage) const {
     return nPage >= 0 && nPage < kWizardPages ? m_apPages[nPage]->GetPictureList() : nullptr;
+}
+
+CJoystickInputCombo* ConfigWizardSheet::GetInputList(int nPage) const {
+    return nPage >= 0 && nPage < kWizardPages ? m_apPages[nPage]->GetInputList() : nullptr;
 }
 
 void ConfigWizardSheet::ChooseOnPage(int nPage, int nValue) {

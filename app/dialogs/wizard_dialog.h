@@ -7,6 +7,7 @@
 
 class CConfigWizardPage;
 class CPictureComboCtrl;
+class CJoystickInputCombo;
 
 class ConfigWizardSheet : public wxWizard {
   public:
@@ -31,6 +32,8 @@ class ConfigWizardSheet : public wxWizard {
     // show; shown through ShowPageIndex the pages tick only when told.
     int StepPictureList(int nPage);
     CPictureComboCtrl* GetPictureList(int nPage) const;
+    // The joystick pages' list of controller inputs; null on the other pages.
+    CJoystickInputCombo* GetInputList(int nPage) const;
     bool m_bRunning = false;
 
   private:

@@ -9,6 +9,7 @@
 #include "platform/modal.h"
 #include "platform/nxt/kestrafon.h"
 #include "sim/nxt_brick.h"
+#include "ui/virtual_pad.h"
 #include "ui/wx_screenshot.h"
 #include "ui/wx_test_session.h"
 
@@ -20,17 +21,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-SDL_VirtualJoystickDesc PadNamed(const char* pszName) {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = 4;
-    desc.nbuttons = 12;
-    desc.nhats = 1;
-    desc.name = pszName;
-    return desc;
-}
 
 class JoystickStationTest : public ::testing::Test {
   protected:
@@ -279,6 +269,55 @@ TEST_F(JoystickStationTest, ListsTheControllersAndFindsARepluggedOneByName) {
     SDL_JoystickDetachVirtual(nVirtualIndex); // the later one first: the indexes shift
     SDL_JoystickDetachVirtual(nOther);
     nVirtualIndex = -1;
+}
+
+// The controller pictures take the dialog's real size over its design size; the indicators rest
+// on the controls the scaled picture shows.
+TEST_F(JoystickStationTest, ControllerPicturesScaleWithTheDialog) {
+    const wxColour kControl(150, 150, 150); // the picture's buttons, hat and sticks
+    struct Row {
+        int nDialogId;
+        bool bGame;
+        wxSize client;  // the host's client size before the panel is set up
+        wxSize picture; // the pictures' size
+    };
+    const Row rows[] = {
+        {168, false, wxSize(100, 100), wxSize(150, 112)}, // a smaller host grows to the design size
+        {168, false, wxSize(848, 658), wxSize(300, 224)},
+        {167, true, wxSize(1047, 494), wxSize(225, 168)},
+        {170, false, wxSize(396, 540), wxSize(150, 224)},
+    };
+    for (const Row& row : rows) {
+        panel.reset();
+        if (pHost)
+            pHost->Destroy();
+        pHost = new wxDialog(nullptr, wxID_ANY, "scaled");
+        pHost->SetClientSize(row.client);
+        panel = std::make_unique<CJoystickControlPanel>(pHost, row.bGame, [this] { return transport; });
+        panel->InitControls(row.nDialogId);
+        for (int j = 0; j < (row.bGame ? 2 : 1); ++j) {
+            auto* pPicture = dynamic_cast<CControllerPicture*>(pHost->FindWindow(IDC_JOY_PICTURE1 + j));
+            ASSERT_NE(nullptr, pPicture) << row.nDialogId;
+            EXPECT_EQ(row.picture, pPicture->GetSize()) << row.nDialogId << " joystick " << j;
+            EXPECT_EQ(44, pPicture->GetPosition().y) << "the corner stays";
+            const wxBitmap& bitmap = pPicture->GetScaledBitmap();
+            ASSERT_TRUE(bitmap.IsOk());
+            EXPECT_EQ(row.picture, bitmap.GetSize());
+            const wxImage image = bitmap.ConvertToImage();
+            const int nButtons = j == 0 ? IDC_JOY_BUTTON1_FIRST : IDC_JOY_BUTTON2_FIRST;
+            for (int nId : {IDC_JOY_HAT_PICTURE + j, IDC_JOY_LEFT_STICK + j, IDC_JOY_RIGHT_STICK + j,
+                            nButtons, nButtons + 3, nButtons + 4, nButtons + 9}) {
+                const wxPoint at = pHost->FindWindow(nId)->GetRect().GetPosition() +
+                                   pHost->FindWindow(nId)->GetSize() / 2 - pPicture->GetPosition();
+                ASSERT_TRUE(wxRect(image.GetSize()).Contains(at)) << nId;
+                EXPECT_EQ(
+                    kControl.GetAsString(),
+                    wxColour(image.GetRed(at.x, at.y), image.GetGreen(at.x, at.y), image.GetBlue(at.x, at.y))
+                        .GetAsString())
+                    << "indicator " << nId << " of dialog " << row.nDialogId << " at " << at.x << "," << at.y;
+            }
+        }
+    }
 }
 
 TEST_F(JoystickStationTest, ScreenshotOfTheGameWindow) {

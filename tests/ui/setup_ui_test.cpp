@@ -2,11 +2,13 @@
 // server, over a program document behind the configuration host: the sheet's buttons and the
 // wizard's Next and Finish act on the program text, and screenshots of the sheet on TETRIX and
 // of the wizard's Driving page are saved into the test output folder.
+#include "app/dialogs/joystick_input_combo.h"
 #include "app/dialogs/picture_combo_ctrl.h"
 #include "app/dialogs/setup_sheet_dialog.h"
 #include "app/dialogs/wizard_dialog.h"
 #include "app/setup_test_support.h"
 #include "core/config_pragma.h"
+#include "core/joystick_inputs.h"
 #include "core/profile_store.h"
 #include "core/settings.h"
 #include "core/text_document.h"
@@ -15,7 +17,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/image.h>
+#include <wx/statbmp.h>
 #include <wx/utils.h>
 
 #include <dlfcn.h>
@@ -272,6 +276,130 @@ TEST_F(SetupWindows, WizardDrivingPageAndFinish) {
     ASSERT_TRUE(doc.Undo(a, b));
     EXPECT_EQ(strBefore, Text());
     EXPECT_FALSE(doc.CanUndo());
+    pWizard->Destroy();
+    Pump();
+}
+
+// The joystick pages' input list: the rows of one group of the input table, the selection, and
+// the picture beside it, the game controller with the highlighted input marked.
+TEST_F(SetupWindows, JoystickInputListShowsItsGroupAndMarksTheInputOnTheController) {
+    auto* pDialog = new wxDialog(nullptr, wxID_ANY, "inputs");
+    auto* pPicture = new wxStaticBitmap(pDialog, CJoystickInputCombo::kPictureId, wxBitmap(1, 1));
+    auto* pList = new CJoystickInputCombo(pDialog, pPicture);
+    const wxColour kMark(200, 40, 40), kSecond(60, 110, 220), kIdle(150, 150, 150), kBody(51, 160, 51);
+    struct Point {
+        int x, y;
+        wxColour colour;
+    };
+    struct Row {
+        int nValue, nGroup;
+        std::vector<std::string> texts;
+        int nSelected;
+        const char* pszSelected;
+        std::vector<Point> picture; // pixels of the shown picture
+    };
+    const Row rows[] = {
+        {22,
+         5,
+         {"Y-Axes, Left/Right", "Y-Axes, Right/Left", "Left Joystick", "Right Joystick"},
+         22,
+         "Right Joystick",
+         {{122, 90, kMark}, {110, 104, kSecond}, {78, 90, kBody}}},
+        {9,
+         1,
+         {"Top Hat Vertical", "Top Hat Horizontal", "Buttons 2 and 4", "Buttons 1 and 3",
+          "Front Left Buttons", "Front Right Buttons", "Top Button Pair"},
+         25,
+         "Top Hat Vertical",
+         {{45, 59, kMark}, {45, 85, kMark}, {58, 72, kIdle}}},
+        {24,
+         4,
+         {"Left Joysticks", "Right Joysticks", "Y-Axes, Left/Right", "Y-Axes, Right/Left"},
+         24,
+         "Y-Axes, Right/Left",
+         {{122, 90, kMark}, {78, 90, kSecond}}},
+        {-1,
+         2,
+         {"Top Hat Buttons", "Button Cluster (1234)", "Front Buttons"},
+         32,
+         "Top Hat Buttons",
+         {{58, 72, kMark}, {141, 72, kIdle}}},
+        {9, 0, {}, 9, "Front Left Top", {{45, 20, kMark}, {45, 30, kIdle}, {155, 20, kIdle}}},
+        {16, 0, {}, 16, "Right Joystick", {{122, 104, kMark}, {78, 104, kIdle}}},
+    };
+    for (const Row& row : rows) {
+        pList->SetGroupAndValue(row.nValue, row.nGroup);
+        EXPECT_EQ(row.nGroup, pList->GetGroup());
+        if (!row.texts.empty()) {
+            std::vector<std::string> texts;
+            for (unsigned i = 0; i < pList->GetCount(); ++i)
+                texts.push_back(pList->GetString(i).utf8_string());
+            EXPECT_EQ(row.texts, texts) << "group " << row.nGroup;
+            EXPECT_EQ(int(row.texts.size()) <= 10 ? int(row.texts.size()) : 7, pList->Items().DropDownRows());
+        }
+        EXPECT_EQ(row.nSelected, pList->GetSelectedItemData()) << row.pszSelected;
+        EXPECT_EQ(row.pszSelected, pList->GetString(unsigned(pList->GetSelection())).utf8_string());
+        const wxImage image = pPicture->GetBitmap().ConvertToImage();
+        ASSERT_EQ(200, image.GetWidth()) << "the picture of input " << row.nSelected;
+        for (const Point& point : row.picture)
+            EXPECT_EQ(point.colour, wxColour(image.GetRed(point.x, point.y), image.GetGreen(point.x, point.y),
+                                             image.GetBlue(point.x, point.y)))
+                << "input " << row.nSelected << " at " << point.x << "," << point.y;
+    }
+    // The same group and value again changes nothing; a pick in the list is kept by the next call.
+    const int nChanges = pList->Items().PictureChanges();
+    pList->SetGroupAndValue(16, 0);
+    EXPECT_EQ(nChanges, pList->Items().PictureChanges());
+    pList->SelectByItemData(15);
+    pList->SetGroupAndValue(15, 0);
+    EXPECT_EQ("Left Joystick", pList->GetString(unsigned(pList->GetSelection())).utf8_string());
+    EXPECT_EQ(GetJoystickInputPicturePath(0), GetJoystickInputPicturePath(-1))
+        << "no value: the bare controller";
+    EXPECT_TRUE(std::filesystem::exists(GetJoystickInputPicturePath(34)));
+    pDialog->Destroy();
+    Pump();
+}
+
+TEST_F(SetupWindows, WizardGrabberTypePageShowsTheChosenInputsPicture) {
+    ConfigWizardModel model;
+    ASSERT_TRUE(model.Begin(Program()));
+    auto* pWizard = new ConfigWizardSheet(nullptr, model);
+    pWizard->ShowPageIndex(wizPagePlatform);
+    pWizard->Show();
+    Pump();
+    pWizard->ChooseOnPage(wizPagePlatform, 1);
+    EXPECT_EQ(wizPageJoystick, pWizard->PressNext());
+    pWizard->ChooseOnPage(wizPageJoystick, 2);
+    Pump();
+    EXPECT_GT(SaveScreenshot(pWizard, "wizard_joystick_page.png"), 8);
+    EXPECT_EQ(wizPageMotor1, pWizard->PressNext());
+    pWizard->ChooseOnPage(wizPageMotor1, 16);
+    EXPECT_EQ(wizPageDriving, pWizard->PressNext());
+    // Tank steering lists group 5; the list shows the model's input with its picture.
+    pWizard->ChooseOnPage(wizPageDriving, 17);
+    CJoystickInputCombo* pInputs = pWizard->GetInputList(wizPageDriving);
+    ASSERT_NE(nullptr, pInputs);
+    EXPECT_EQ(5, pInputs->GetGroup());
+    EXPECT_EQ(model.GetInputs(wizPageDriving).GetValue(), pInputs->GetSelectedItemData());
+    // A pick in the list reaches the configuration.
+    pInputs->SetSelection(3);
+    wxCommandEvent pick(wxEVT_COMBOBOX, pInputs->GetId());
+    pick.SetEventObject(pInputs);
+    pick.SetInt(3);
+    pInputs->GetEventHandler()->ProcessEvent(pick);
+    EXPECT_EQ(22, model.GetInputs(wizPageDriving).GetValue());
+    EXPECT_EQ(19, model.edited.driveFirstAxis);
+    EXPECT_EQ(20, model.edited.driveSecondAxis);
+    EXPECT_EQ(wizPageGrabber, pWizard->PressNext());
+    pWizard->ChooseOnPage(wizPageGrabber, 20);
+    EXPECT_EQ(wizPageGrabberType, pWizard->PressNext());
+    pWizard->ChooseOnPage(wizPageGrabberType, 23);
+    pInputs = pWizard->GetInputList(wizPageGrabberType);
+    ASSERT_NE(nullptr, pInputs);
+    EXPECT_EQ(2, pInputs->GetGroup());
+    EXPECT_EQ(32, pInputs->GetSelectedItemData());
+    Pump();
+    EXPECT_GT(SaveScreenshot(pWizard, "wizard_grabber_type_page.png"), 8);
     pWizard->Destroy();
     Pump();
 }
