@@ -108,6 +108,8 @@ class CInstruction : public virtual CSyntaxObject {
     virtual uint8_t GetByte(int i) const;
     // Byte 35 or beyond: "Too many bytes in instruction" (Severe) and nothing stored.
     virtual void SetInstructionByte(int i, uint8_t b);
+    // Bytes 0 to n-1 as GetByte answers them, in one copy.
+    virtual void CopyBytes(uint8_t* pOut, int n) const;
     void SetOpcode(int nCode) { SetInstructionByte(0, static_cast<uint8_t>(nCode & 0xFF)); }
     virtual int GetOpcode() const { return GetByte(0); }
     // The opcode's name through the name slots.
@@ -151,6 +153,9 @@ class CInstruction : public virtual CSyntaxObject {
     virtual void ChooseInitialForm() {}
     virtual void Finalise() {}
     virtual void Reencode() {}
+    // Whether Reencode reads addresses (its own, its neighbour's, its targets'): only those
+    // change while branches relax; the others encode the same bytes every time.
+    virtual bool IsEncodedFromAddresses() const { return false; }
     virtual void ToShortestForm() {}
     // After the addresses are given; answers the kind.
     virtual int ChooseSize() { return GetKind(); }

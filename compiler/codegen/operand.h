@@ -162,7 +162,8 @@ class COperand {
     int16_t nFirstWord = -1;
     int16_t nWordCount = -1;
     int32_t nStorageClass = scCleared;
-    std::unique_ptr<std::string> pComment;
+    // Copies share the text: operands are copied far more often than their comments change.
+    std::shared_ptr<const std::string> pComment;
 };
 
 // Built before start-up and never changed.
