@@ -921,8 +921,6 @@ bool CBranchInstruction::PullTargetCode() {
         return false;
     }
     const bool bSameLineOnly = !On(theSettings.OptimizeJumps);
-    // A real cycle would move more instructions than the list holds.
-    const int nCycleBound = kReorderMoves + pList->GetCount();
     bool bAny = false;
     for (int nMoves = 0;; ++nMoves) {
         CInstruction* pT = GetTarget();
@@ -930,7 +928,9 @@ bool CBranchInstruction::PullTargetCode() {
             break;
         }
         if (nMoves >= kReorderMoves) {
-            if (nMoves > nCycleBound) {
+            // A real cycle would move more instructions than the list holds (moves keep the
+            // count, so it is counted only here: counting at every branch costs a walk each).
+            if (nMoves > kReorderMoves + pList->GetCount()) {
                 ReportError(sevFatal, "Infinite Loop in code reorder sequence");
                 return false;
             }
@@ -1131,13 +1131,16 @@ namespace {
 // one fails here, in the sanitizer build, not at download.
 void AssertListIsWhole([[maybe_unused]] CInstructionList& list) {
 #ifndef NDEBUG
+    int nWalked = 0;
     for (CInstruction* p = list.GetFirst(); p; p = p->GetNext()) {
+        ++nWalked;
         assert(p->GetOwningList() == &list);
         assert(!p->GetTarget() || p->GetTarget()->GetOwningList() == &list);
         for (int i = 0; i < p->GetReferrerCount(); ++i) {
             assert(p->GetReferrer(i) && p->GetReferrer(i)->GetOwningList() == &list);
         }
     }
+    assert(nWalked == list.GetCount());
 #endif
 }
 
