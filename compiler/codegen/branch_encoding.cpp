@@ -156,10 +156,12 @@ namespace {
 // here gives every instruction the address and the bytes AssignInstructionAddresses would.
 class CBranchRelaxation {
   public:
-    explicit CBranchRelaxation(CInstructionList& list) {
-        const size_t nCount = size_t(list.GetCount());
-        items.reserve(nCount);
-        sizes.reserve(nCount);
+    explicit CBranchRelaxation(CInstructionList& list)
+        : items(Buffers().items), sizes(Buffers().sizes), addresses(Buffers().addresses),
+          branches(Buffers().branches), followed(Buffers().followed) {
+        items.clear();
+        sizes.clear();
+        branches.clear();
         for (CInstruction* p = list.GetFirst(); p; p = p->GetNext()) {
             if (p->IsEncodedFromAddresses())
                 branches.push_back(items.size());
@@ -168,13 +170,16 @@ class CBranchRelaxation {
         }
         addresses.assign(items.size(), 0);
     }
+    ~CBranchRelaxation() { items.clear(); }
+    CBranchRelaxation(const CBranchRelaxation&) = delete;
+    CBranchRelaxation& operator=(const CBranchRelaxation&) = delete;
 
     // The first round re-encodes every instruction, as AssignInstructionAddresses does. One that
     // changed its size there is encoded at every round too, whatever its kind.
     bool FirstRound() {
         GiveAddresses(0);
         bool bChanged = false;
-        std::vector<size_t> followed;
+        followed.clear();
         size_t nNextBranch = 0;
         for (size_t i = 0; i < items.size(); ++i) {
             items[i]->Reencode();
@@ -243,11 +248,27 @@ class CBranchRelaxation {
         return true;
     }
 
-    std::vector<CInstruction*> items;
-    std::vector<int> sizes;
-    std::vector<int32_t> addresses; // before the 16-bit wrap
-    std::vector<size_t> branches;   // encoded at every round: those that follow addresses, and resized ones
-    size_t nMovedFrom = 0;          // the first instruction whose address is stale, else the count
+    // The vectors live on between segments and compiles: a segment's worth of fresh large blocks
+    // at every relaxation costs the allocator more than the relaxation itself.
+    struct CBuffers {
+        std::vector<CInstruction*> items;
+        std::vector<int> sizes;
+        std::vector<int32_t> addresses; // before the 16-bit wrap
+        // Encoded at every round: those that follow addresses, and those resized in the first.
+        std::vector<size_t> branches;
+        std::vector<size_t> followed;
+    };
+    static CBuffers& Buffers() {
+        thread_local CBuffers buffers;
+        return buffers;
+    }
+
+    std::vector<CInstruction*>& items;
+    std::vector<int>& sizes;
+    std::vector<int32_t>& addresses;
+    std::vector<size_t>& branches;
+    std::vector<size_t>& followed;
+    size_t nMovedFrom = 0; // the first instruction whose address is stale, else the count
 };
 
 } // namespace

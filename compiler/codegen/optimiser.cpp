@@ -67,8 +67,11 @@ CInstruction* EffectiveTarget(CInstruction* pTarget) {
     return pTarget;
 }
 
-std::vector<CInstruction*> Collect(CCodeSegment& segment, bool (*pWanted)(const CInstruction*)) {
-    std::vector<CInstruction*> v;
+// Into a vector that the caller keeps from pass to pass: large blocks made afresh at every pass
+// cost the allocator more than the walk.
+std::vector<CInstruction*>& Collect(CCodeSegment& segment, bool (*pWanted)(const CInstruction*),
+                                    std::vector<CInstruction*>& v) {
+    v.clear();
     for (CInstruction* p = ListOf(segment).GetFirst(); p; p = p->GetNext()) {
         if (pWanted(p)) {
             v.push_back(p);
@@ -310,8 +313,9 @@ bool EliminateDeadCode(CCodeSegment& segment) {
             }
         }
     }
-    std::vector<CInstruction*> dead =
-        Collect(segment, [](const CInstruction* p) { return !p->IsReferenced(); });
+    thread_local std::vector<CInstruction*> buffer;
+    const std::vector<CInstruction*>& dead = Collect(
+        segment, [](const CInstruction* p) { return !p->IsReferenced(); }, buffer);
     for (CInstruction* p : dead) {
         p->DetachAllReferrers();
     }
@@ -326,8 +330,9 @@ bool EliminateDeadCode(CCodeSegment& segment) {
 bool RemoveRedundantBoundsChecks(CCodeSegment& segment) {
     g_codeGenState.nFlowStamp += 10000;
     bool bAny = false;
-    std::vector<CInstruction*> checks =
-        Collect(segment, [](const CInstruction* p) { return p->GetKind() == ikBoundsCheck; });
+    thread_local std::vector<CInstruction*> buffer;
+    const std::vector<CInstruction*>& checks = Collect(
+        segment, [](const CInstruction* p) { return p->GetKind() == ikBoundsCheck; }, buffer);
     for (CInstruction* pInstruction : checks) {
         auto* pB = dynamic_cast<CBoundsCheckInstruction*>(pInstruction);
         if (!pB) {
@@ -955,8 +960,9 @@ bool CBranchInstruction::PullTargetCode() {
 
 bool ReorderCode(CCodeSegment& segment) {
     // Pulling moves instructions but deletes none, so the branches can be listed first.
-    std::vector<CInstruction*> branches =
-        Collect(segment, [](const CInstruction* p) { return p->IsBranch(); });
+    thread_local std::vector<CInstruction*> buffer;
+    const std::vector<CInstruction*>& branches = Collect(
+        segment, [](const CInstruction* p) { return p->IsBranch(); }, buffer);
     bool bAny = false;
     for (auto it = branches.rbegin(); it != branches.rend(); ++it) {
         if (auto* pB = dynamic_cast<CBranchInstruction*>(*it)) {
