@@ -201,9 +201,22 @@ class CInstruction : public virtual CSyntaxObject {
     bool GetPositionForSerial(uint32_t nSerialWanted, CSourcePosition& posOut);
 
   protected:
+    // Small fields first, beside the bytes, so that no padding holes open between the pointers.
     uint8_t codeBytes[kCodeBytes] = {};
-    CInstruction* pTarget = nullptr;
+
+  private:
+    uint8_t bReferenced = 0;
+    uint8_t bStatementStart = 0;
+    uint16_t nAddress = 0;
+
+  protected:
     int32_t nBranchClass = bcNone;
+
+  private:
+    int32_t nVisitStamp = -1;
+
+  protected:
+    CInstruction* pTarget = nullptr;
 
   private:
     friend class CInstructionList;
@@ -212,14 +225,10 @@ class CInstruction : public virtual CSyntaxObject {
     std::unique_ptr<CCompileMessageList> pMessages;
     CInstruction* pSingleReferrer = nullptr;
     std::unique_ptr<std::vector<CInstruction*>> pReferrers; // two or more, by address
-    uint8_t bReferenced = 0;
     std::unique_ptr<std::string> pComment;
     CInstruction* pPrevious = nullptr;
     CInstruction* pNext = nullptr;
     CInstructionList* pList = nullptr;
-    uint8_t bStatementStart = 0;
-    int32_t nVisitStamp = -1;
-    uint16_t nAddress = 0;
 };
 
 // Every instruction that carries an opcode byte; its size is the opcode's length.
