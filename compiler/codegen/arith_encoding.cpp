@@ -13,6 +13,7 @@
 #include "core/settings.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -273,13 +274,13 @@ void CArithInstruction::ChooseOpcode() {
         return;
     }
     // The note goes into the comment once.
-    const std::string strNote = GetNote();
-    if (!strNote.empty()) {
+    const char* pszNote = GetNote();
+    if (*pszNote) {
         const std::string* pComment = GetComment();
         if (!pComment || pComment->empty()) {
-            SetComment(strNote);
-        } else if (pComment->find(strNote) == std::string::npos) {
-            SetComment(*pComment + " :: " + strNote);
+            SetComment(pszNote);
+        } else if (pComment->find(pszNote) == std::string::npos) {
+            SetComment(*pComment + " :: " + pszNote);
         }
     }
 }
@@ -712,52 +713,59 @@ void CArithInstruction::EncodeOpcodeOperands(int nOpcode) {
     auto lo = [](int32_t v) { return static_cast<uint8_t>(v & 0xFF); };
     auto hi = [](int32_t v) { return static_cast<uint8_t>((v >> 8) & 0xFF); };
     const uint8_t dt = static_cast<uint8_t>(Dt), st = static_cast<uint8_t>(St);
-    std::vector<uint8_t> bytes;
+    // At most seven operand bytes; no heap for an encoding that runs on every re-encode.
+    uint8_t bytes[8] = {};
+    size_t nBytes = 0;
+    auto put = [&bytes, &nBytes](std::initializer_list<uint8_t> list) {
+        nBytes = 0;
+        for (uint8_t b : list)
+            bytes[nBytes++] = b;
+    };
     switch (layout) {
     case layDSw:
-        bytes = {dt, lo(Dv), hi(Dv), st, lo(Sv), hi(Sv)};
+        put({dt, lo(Dv), hi(Dv), st, lo(Sv), hi(Sv)});
         break;
     case layDbSw:
-        bytes = {dt, lo(Dv), st, lo(Sv), hi(Sv)};
+        put({dt, lo(Dv), st, lo(Sv), hi(Sv)});
         break;
     case layDbSb:
-        bytes = {dt, lo(Dv), lo(Sv)};
+        put({dt, lo(Dv), lo(Sv)});
         break;
     case layDwShl:
-        bytes = {dt, lo(Dv), hi(Dv), hi(Sv), lo(Sv)};
+        put({dt, lo(Dv), hi(Dv), hi(Sv), lo(Sv)});
         break;
     case layDwC4:
-        bytes = {dt,     lo(Dv), hi(Dv), static_cast<uint8_t>(Sv >> 24), static_cast<uint8_t>(Sv >> 16),
-                 hi(Sv), lo(Sv)};
+        put({dt, lo(Dv), hi(Dv), static_cast<uint8_t>(Sv >> 24), static_cast<uint8_t>(Sv >> 16), hi(Sv),
+             lo(Sv)});
         break;
     case layDbSbOnly:
-        bytes = {lo(Dv), lo(Sv)};
+        put({lo(Dv), lo(Sv)});
         break;
     case layDbShl:
-        bytes = {lo(Dv), hi(Sv), lo(Sv)};
+        put({lo(Dv), hi(Sv), lo(Sv)});
         break;
     case layDbStSb:
-        bytes = {lo(Dv), st, lo(Sv)};
+        put({lo(Dv), st, lo(Sv)});
         break;
     case layDStSb:
-        bytes = {dt, lo(Dv), st, lo(Sv)};
+        put({dt, lo(Dv), st, lo(Sv)});
         break;
     case layDwSb:
-        bytes = {dt, lo(Dv), hi(Dv), lo(Sv)};
+        put({dt, lo(Dv), hi(Dv), lo(Sv)});
         break;
     case layDStShl:
-        bytes = {dt, lo(Dv), hi(Sv), lo(Sv)};
+        put({dt, lo(Dv), hi(Sv), lo(Sv)});
         break;
     case laySpecial:
-        bytes = {dt, lo(Dv), hi(Dv), st, lo(Sv), hi(Sv), static_cast<uint8_t>(nSub)};
+        put({dt, lo(Dv), hi(Dv), st, lo(Sv), hi(Sv), static_cast<uint8_t>(nSub)});
         break;
     case layString:
-        bytes = {static_cast<uint8_t>(nSub), dt, lo(Dv), hi(Dv), st, lo(Sv), hi(Sv)};
+        put({static_cast<uint8_t>(nSub), dt, lo(Dv), hi(Dv), st, lo(Sv), hi(Sv)});
         break;
     case layNone:
         break;
     }
-    for (size_t i = 0; i < bytes.size(); ++i) {
+    for (size_t i = 0; i < nBytes; ++i) {
         SetInstructionByte(static_cast<int>(i) + 1, bytes[i]);
     }
 }
@@ -793,7 +801,7 @@ int CArithInstruction::GetOpcodeDataType(int op) const {
     return dtShort;
 }
 
-std::string CArithInstruction::GetNote() const {
+const char* CArithInstruction::GetNote() const {
     const int op = GetOpcode();
     switch (op) {
     case 0xA7:

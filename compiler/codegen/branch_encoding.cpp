@@ -8,7 +8,9 @@
 #include "compiler/frontend/compile_messages.h"
 #include "core/format.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -147,28 +149,152 @@ bool AssignInstructionAddresses(CCodeSegment& segment, bool bCheck) {
     return bChanged;
 }
 
+namespace {
+
+// The relaxation's rounds over a snapshot of the list: after one full round only branches and
+// switches can change their bytes, and only the instructions behind a resized one move. A round
+// here gives every instruction the address and the bytes AssignInstructionAddresses would.
+class CBranchRelaxation {
+  public:
+    explicit CBranchRelaxation(CInstructionList& list)
+        : items(Buffers().items), sizes(Buffers().sizes), addresses(Buffers().addresses),
+          branches(Buffers().branches), followed(Buffers().followed) {
+        items.clear();
+        sizes.clear();
+        branches.clear();
+        for (CInstruction* p = list.GetFirst(); p; p = p->GetNext()) {
+            if (p->IsEncodedFromAddresses())
+                branches.push_back(items.size());
+            items.push_back(p);
+            sizes.push_back(p->GetSize());
+        }
+        addresses.assign(items.size(), 0);
+    }
+    ~CBranchRelaxation() { items.clear(); }
+    CBranchRelaxation(const CBranchRelaxation&) = delete;
+    CBranchRelaxation& operator=(const CBranchRelaxation&) = delete;
+
+    // The first round re-encodes every instruction, as AssignInstructionAddresses does. One that
+    // changed its size there is encoded at every round too, whatever its kind.
+    bool FirstRound() {
+        GiveAddresses(0);
+        bool bChanged = false;
+        followed.clear();
+        size_t nNextBranch = 0;
+        for (size_t i = 0; i < items.size(); ++i) {
+            items[i]->Reencode();
+            const bool bResized = NoteSize(i);
+            bChanged = bResized || bChanged;
+            const bool bBranch = nNextBranch < branches.size() && branches[nNextBranch] == i;
+            if (bBranch)
+                ++nNextBranch;
+            if (bBranch || bResized)
+                followed.push_back(i);
+        }
+        branches.swap(followed);
+        return bChanged;
+    }
+
+    // Addresses from the sizes, then the branches encoded again; true when a size changed.
+    bool Round() {
+        GiveAddresses(nMovedFrom);
+        return ReencodeBranches();
+    }
+
+    // The branches encoded again at the same addresses; true when a size changed.
+    bool ReencodeBranches() {
+        bool bChanged = false;
+        for (size_t i : branches) {
+            items[i]->Reencode();
+            bChanged = NoteSize(i) || bChanged;
+        }
+        return bChanged;
+    }
+
+    // The last round: every address checked against the sizes before it is given.
+    void FinalRound() {
+        int32_t nRunning = 0;
+        for (size_t i = 0; i < items.size(); ++i) {
+            CInstruction* p = items[i];
+            if (p->GetAddress() != 0 && p->GetAddress() != nRunning) {
+                p->ReportError(sevError, FormatText("Invalid address update. From '0x%04X' to '0x%04X'",
+                                                    static_cast<unsigned>(p->GetAddress()),
+                                                    static_cast<unsigned>(nRunning)));
+            }
+            p->SetAddress(static_cast<uint16_t>(nRunning));
+            nRunning += sizes[i];
+        }
+        ReencodeBranches();
+    }
+
+  private:
+    void GiveAddresses(size_t nFrom) {
+        int32_t nRunning = nFrom == 0 ? 0 : addresses[nFrom - 1] + sizes[nFrom - 1];
+        for (size_t i = nFrom; i < items.size(); ++i) {
+            addresses[i] = nRunning;
+            items[i]->SetAddress(static_cast<uint16_t>(nRunning));
+            nRunning += sizes[i];
+        }
+        nMovedFrom = items.size();
+    }
+
+    // Records a new size; the instructions behind it move at the next round.
+    bool NoteSize(size_t i) {
+        const int nSize = items[i]->GetSize();
+        if (nSize == sizes[i])
+            return false;
+        sizes[i] = nSize;
+        nMovedFrom = std::min(nMovedFrom, i + 1);
+        return true;
+    }
+
+    // The vectors live on between segments and compiles: a segment's worth of fresh large blocks
+    // at every relaxation costs the allocator more than the relaxation itself.
+    struct CBuffers {
+        std::vector<CInstruction*> items;
+        std::vector<int> sizes;
+        std::vector<int32_t> addresses; // before the 16-bit wrap
+        // Encoded at every round: those that follow addresses, and those resized in the first.
+        std::vector<size_t> branches;
+        std::vector<size_t> followed;
+    };
+    static CBuffers& Buffers() {
+        thread_local CBuffers buffers;
+        return buffers;
+    }
+
+    std::vector<CInstruction*>& items;
+    std::vector<int>& sizes;
+    std::vector<int32_t>& addresses;
+    std::vector<size_t>& branches;
+    std::vector<size_t>& followed;
+    size_t nMovedFrom = 0; // the first instruction whose address is stale, else the count
+};
+
+} // namespace
+
 void RelaxBranches(CCodeSegment& segment) {
     CInstructionList& list = segment.code.instructions;
     for (CInstruction* p = list.GetFirst(); p; p = p->GetNext()) {
         p->ToShortestForm();
         p->ChooseInitialForm();
     }
+    CBranchRelaxation relaxation(list);
     bool bSettled = false;
+    bool bFirst = true;
     for (int nOuter = 0; nOuter < kRelaxRounds && !bSettled; ++nOuter) {
-        for (int n = 0; n < kRelaxRounds && AssignInstructionAddresses(segment, false); ++n) {
+        for (int n = 0; n < kRelaxRounds; ++n) {
+            const bool bChanged = bFirst ? relaxation.FirstRound() : relaxation.Round();
+            bFirst = false;
+            if (!bChanged)
+                break;
         }
-        bool bChanged = false;
-        for (CInstruction* p = list.GetFirst(); p; p = p->GetNext()) {
-            const int nBefore = p->GetSize();
-            p->Reencode();
-            bChanged = bChanged || p->GetSize() != nBefore;
-        }
-        bSettled = !bChanged;
+        bSettled = !relaxation.ReencodeBranches();
     }
     if (!bSettled) {
         ReportTextAtNode(&segment, sevSevere,
                          "Internal: branch sizes did not settle in code segment '" +
                              segment.GetSegmentName() + "'");
     }
-    AssignInstructionAddresses(segment, true);
+    relaxation.FinalRound();
 }

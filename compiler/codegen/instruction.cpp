@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 CInstruction::CInstruction(const CSourcePosition& position) {
     pos = position;
@@ -91,6 +92,14 @@ CCodeLocation CInstruction::GetCodeLocation() const {
 
 uint8_t CInstruction::GetByte(int i) const {
     return i >= 0 && i < kCodeBytes ? codeBytes[i] : 0;
+}
+
+void CInstruction::CopyBytes(uint8_t* pOut, int n) const {
+    const int nStored = n < kCodeBytes ? n : kCodeBytes;
+    if (nStored > 0)
+        std::memcpy(pOut, codeBytes, size_t(nStored));
+    if (n > nStored)
+        std::memset(pOut + nStored, 0, size_t(n - nStored));
 }
 
 void CInstruction::SetInstructionByte(int i, uint8_t b) {

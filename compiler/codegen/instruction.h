@@ -108,6 +108,8 @@ class CInstruction : public virtual CSyntaxObject {
     virtual uint8_t GetByte(int i) const;
     // Byte 35 or beyond: "Too many bytes in instruction" (Severe) and nothing stored.
     virtual void SetInstructionByte(int i, uint8_t b);
+    // Bytes 0 to n-1 as GetByte answers them, in one copy.
+    virtual void CopyBytes(uint8_t* pOut, int n) const;
     void SetOpcode(int nCode) { SetInstructionByte(0, static_cast<uint8_t>(nCode & 0xFF)); }
     virtual int GetOpcode() const { return GetByte(0); }
     // The opcode's name through the name slots.
@@ -151,6 +153,9 @@ class CInstruction : public virtual CSyntaxObject {
     virtual void ChooseInitialForm() {}
     virtual void Finalise() {}
     virtual void Reencode() {}
+    // Whether Reencode reads addresses (its own, its neighbour's, its targets'): only those
+    // change while branches relax; the others encode the same bytes every time.
+    virtual bool IsEncodedFromAddresses() const { return false; }
     virtual void ToShortestForm() {}
     // After the addresses are given; answers the kind.
     virtual int ChooseSize() { return GetKind(); }
@@ -196,9 +201,22 @@ class CInstruction : public virtual CSyntaxObject {
     bool GetPositionForSerial(uint32_t nSerialWanted, CSourcePosition& posOut);
 
   protected:
+    // Small fields first, beside the bytes, so that no padding holes open between the pointers.
     uint8_t codeBytes[kCodeBytes] = {};
-    CInstruction* pTarget = nullptr;
+
+  private:
+    uint8_t bReferenced = 0;
+    uint8_t bStatementStart = 0;
+    uint16_t nAddress = 0;
+
+  protected:
     int32_t nBranchClass = bcNone;
+
+  private:
+    int32_t nVisitStamp = -1;
+
+  protected:
+    CInstruction* pTarget = nullptr;
 
   private:
     friend class CInstructionList;
@@ -207,14 +225,10 @@ class CInstruction : public virtual CSyntaxObject {
     std::unique_ptr<CCompileMessageList> pMessages;
     CInstruction* pSingleReferrer = nullptr;
     std::unique_ptr<std::vector<CInstruction*>> pReferrers; // two or more, by address
-    uint8_t bReferenced = 0;
     std::unique_ptr<std::string> pComment;
     CInstruction* pPrevious = nullptr;
     CInstruction* pNext = nullptr;
     CInstructionList* pList = nullptr;
-    uint8_t bStatementStart = 0;
-    int32_t nVisitStamp = -1;
-    uint16_t nAddress = 0;
 };
 
 // Every instruction that carries an opcode byte; its size is the opcode's length.

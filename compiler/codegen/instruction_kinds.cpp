@@ -6,8 +6,10 @@
 #include "compiler/frontend/compile_messages.h"
 #include "core/platform_model.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -379,6 +381,14 @@ CSwitchInstruction::~CSwitchInstruction() {
 
 uint8_t CSwitchInstruction::GetByte(int i) const {
     return i >= 0 && i < kBufferSize ? buffer[static_cast<size_t>(i)] : 0;
+}
+
+void CSwitchInstruction::CopyBytes(uint8_t* pOut, int n) const {
+    const int nStored = std::min(n, static_cast<int>(buffer.size()));
+    if (nStored > 0)
+        std::memcpy(pOut, buffer.data(), size_t(nStored));
+    if (n > nStored)
+        std::memset(pOut + std::max(nStored, 0), 0, size_t(n - std::max(nStored, 0)));
 }
 
 void CSwitchInstruction::SetInstructionByte(int i, uint8_t b) {

@@ -214,8 +214,8 @@ class CArithInstruction : public COpcodeInstruction {
     void ChooseConstantAssignment();
     // A chooser that found no opcode: an internal error at the instruction.
     void WriteNothing();
-    // The note of the listing text, merged into the comment.
-    std::string GetNote() const;
+    // The note of the listing text, merged into the comment ("" without one).
+    const char* GetNote() const;
 
     COperand opDestination;
     COperand opSource;
@@ -297,6 +297,7 @@ class CBranchBaseInstruction : public COpcodeInstruction {
     void WriteTargetField(int32_t nValue);
     void ToShortestForm() override;
     int ChooseSize() override;
+    bool IsEncodedFromAddresses() const override { return true; }
 };
 
 class CBranchInstruction : public CBranchBaseInstruction {
@@ -404,12 +405,14 @@ class CSwitchInstruction : public CBranchBaseInstruction {
     int GetKind() const override { return ikSwitch; }
     int GetSize() const override;
     uint8_t GetByte(int i) const override;
+    void CopyBytes(uint8_t* pOut, int n) const override;
     void SetInstructionByte(int i, uint8_t b) override;
     void GetListingText(std::string& strText) const override;
     void ChooseInitialForm() override;
     // Encodes the densest form that the current addresses allow; answers the kind.
     int ChooseSize() override;
     void Reencode() override { ChooseSize(); }
+    bool IsEncodedFromAddresses() const override { return true; }
     void ToShortestForm() override {}
     bool FallsThrough() const override { return false; }
     // The default first, else the first case that aims at the old target.

@@ -11,14 +11,6 @@ CInstructionList::~CInstructionList() {
     DeleteAll();
 }
 
-int CInstructionList::GetCount() const {
-    int n = 0;
-    for (const CInstruction* p = pFirst; p; p = p->pNext) {
-        ++n;
-    }
-    return n;
-}
-
 int32_t CInstructionList::GetTotalSize() const {
     int32_t n = 0;
     for (const CInstruction* p = pFirst; p; p = p->pNext) {
@@ -116,6 +108,7 @@ void CInstructionList::Insert(CInstruction* pAfter, CInstruction* pNew) {
         }
         pFirst = pNew;
     }
+    ++nCount;
     bChanged = true;
 }
 
@@ -148,6 +141,7 @@ void CInstructionList::Unlink(CInstruction* pInstruction) {
     pInstruction->pPrevious = nullptr;
     pInstruction->pNext = nullptr;
     pInstruction->pList = nullptr;
+    --nCount;
 }
 
 void CInstructionList::SetInsertionPoint(CInstruction* pInstruction) {
@@ -180,6 +174,7 @@ bool CInstructionList::DeleteAll() {
         }
         p->pNext = nullptr;
         p->pList = nullptr;
+        --nCount;
         delete p;
     }
     pInsertionPoint = nullptr;

@@ -53,7 +53,8 @@ class CInstructionList {
     CCodeSegment* GetOwner() const { return pOwner; }
     void SetOwner(CCodeSegment* pOwnerIn) { pOwner = pOwnerIn; }
     bool IsChanged() const { return bChanged; }
-    int GetCount() const;
+    // Kept by Insert, Unlink and DeleteAll: the optimiser asks for it in every pass.
+    int GetCount() const { return nCount; }
 
   private:
     friend class CInstruction;
@@ -61,6 +62,7 @@ class CInstructionList {
     CInstruction* pFirst = nullptr;
     CInstruction* pLast = nullptr;
     CInstruction* pInsertionPoint = nullptr;
+    int nCount = 0;
     bool bChanged = false;
 };
 

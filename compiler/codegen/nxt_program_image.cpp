@@ -167,10 +167,19 @@ void CNxtImageBuilder::FinishHeader() {
 }
 
 std::vector<uint8_t> GetSegmentCodeBytes(const CCodeSegment& segment) {
-    std::vector<uint8_t> bytes;
-    for (const CInstruction* p = segment.code.instructions.GetFirst(); p; p = p->GetNext())
-        for (int i = 0; i < p->GetSize(); ++i)
-            bytes.push_back(p->GetByte(i));
+    const CInstructionList& list = segment.code.instructions;
+    size_t nTotal = 0;
+    for (const CInstruction* p = list.GetFirst(); p; p = p->GetNext())
+        nTotal += size_t(std::max(p->GetSize(), 0));
+    std::vector<uint8_t> bytes(nTotal);
+    size_t nAt = 0;
+    for (const CInstruction* p = list.GetFirst(); p; p = p->GetNext()) {
+        const int nSize = p->GetSize();
+        if (nSize <= 0)
+            continue;
+        p->CopyBytes(bytes.data() + nAt, nSize);
+        nAt += size_t(nSize);
+    }
     return bytes;
 }
 

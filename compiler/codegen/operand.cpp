@@ -126,8 +126,8 @@ void COperand::CopyFrom(const COperand& other) {
     if (this == &other)
         return;
     SetOperand(other.pOwner, other.bSigned != 0, other.nSourceType, other.nValue, other.nDataType,
-               other.nStorageClass, other.nFirstWord, other.nWordCount,
-               other.pComment ? other.pComment->c_str() : nullptr);
+               other.nStorageClass, other.nFirstWord, other.nWordCount, nullptr);
+    pComment = other.pComment; // already escaped
     if (other.pStringText) {
         if (!pStringText)
             pStringText = std::make_unique<std::string>();
@@ -178,9 +178,12 @@ void COperand::CopyTemporaryState(const COperand& other) {
 }
 
 void COperand::SetComment(const char* pszText) {
-    if (!pszText) {
-        if (pComment)
-            pComment->clear();
+    if (!pszText || !*pszText) {
+        pComment.reset();
+        return;
+    }
+    if (!std::strpbrk(pszText, "\t\r\n")) {
+        pComment = std::make_shared<const std::string>(pszText);
         return;
     }
     std::string strEscaped;
@@ -199,9 +202,7 @@ void COperand::SetComment(const char* pszText) {
             strEscaped += *p;
         }
     }
-    if (!pComment)
-        pComment = std::make_unique<std::string>();
-    *pComment = std::move(strEscaped);
+    pComment = std::make_shared<const std::string>(std::move(strEscaped));
 }
 
 const std::string& COperand::GetComment() const {

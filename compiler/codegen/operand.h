@@ -74,7 +74,7 @@ class COperand {
     COperand(int nSourceType, int32_t nValue, int nDataType, const std::string& strComment);
     COperand(const COperand& other);
     COperand& operator=(const COperand& other);
-    virtual ~COperand();
+    ~COperand();
 
     void CopyFrom(const COperand& other);
     void Clear();
@@ -153,16 +153,18 @@ class COperand {
     void SetStringText(const std::string& strTextIn);
 
   private:
+    // Laid out without padding holes: every instruction holds two or three operands.
     int32_t nSourceType = srcCleared;
     int32_t nValue = -1;
-    std::unique_ptr<std::string> pStringText; // only while the data type is string
     int32_t nDataType = dtNone;
-    uint8_t bSigned = 1;
-    void* pOwner = nullptr; // the block whose word map holds the temporary, or the node that took it
+    int32_t nStorageClass = scCleared;
     int16_t nFirstWord = -1;
     int16_t nWordCount = -1;
-    int32_t nStorageClass = scCleared;
-    std::unique_ptr<std::string> pComment;
+    uint8_t bSigned = 1;
+    std::unique_ptr<std::string> pStringText; // only while the data type is string
+    void* pOwner = nullptr; // the block whose word map holds the temporary, or the node that took it
+    // Copies share the text: operands are copied far more often than their comments change.
+    std::shared_ptr<const std::string> pComment;
 };
 
 // Built before start-up and never changed.

@@ -67,8 +67,11 @@ CInstruction* EffectiveTarget(CInstruction* pTarget) {
     return pTarget;
 }
 
-std::vector<CInstruction*> Collect(CCodeSegment& segment, bool (*pWanted)(const CInstruction*)) {
-    std::vector<CInstruction*> v;
+// Into a vector that the caller keeps from pass to pass: large blocks made afresh at every pass
+// cost the allocator more than the walk.
+std::vector<CInstruction*>& Collect(CCodeSegment& segment, bool (*pWanted)(const CInstruction*),
+                                    std::vector<CInstruction*>& v) {
+    v.clear();
     for (CInstruction* p = ListOf(segment).GetFirst(); p; p = p->GetNext()) {
         if (pWanted(p)) {
             v.push_back(p);
@@ -310,8 +313,9 @@ bool EliminateDeadCode(CCodeSegment& segment) {
             }
         }
     }
-    std::vector<CInstruction*> dead =
-        Collect(segment, [](const CInstruction* p) { return !p->IsReferenced(); });
+    thread_local std::vector<CInstruction*> buffer;
+    const std::vector<CInstruction*>& dead = Collect(
+        segment, [](const CInstruction* p) { return !p->IsReferenced(); }, buffer);
     for (CInstruction* p : dead) {
         p->DetachAllReferrers();
     }
@@ -326,8 +330,9 @@ bool EliminateDeadCode(CCodeSegment& segment) {
 bool RemoveRedundantBoundsChecks(CCodeSegment& segment) {
     g_codeGenState.nFlowStamp += 10000;
     bool bAny = false;
-    std::vector<CInstruction*> checks =
-        Collect(segment, [](const CInstruction* p) { return p->GetKind() == ikBoundsCheck; });
+    thread_local std::vector<CInstruction*> buffer;
+    const std::vector<CInstruction*>& checks = Collect(
+        segment, [](const CInstruction* p) { return p->GetKind() == ikBoundsCheck; }, buffer);
     for (CInstruction* pInstruction : checks) {
         auto* pB = dynamic_cast<CBoundsCheckInstruction*>(pInstruction);
         if (!pB) {
@@ -921,8 +926,6 @@ bool CBranchInstruction::PullTargetCode() {
         return false;
     }
     const bool bSameLineOnly = !On(theSettings.OptimizeJumps);
-    // A real cycle would move more instructions than the list holds.
-    const int nCycleBound = kReorderMoves + pList->GetCount();
     bool bAny = false;
     for (int nMoves = 0;; ++nMoves) {
         CInstruction* pT = GetTarget();
@@ -930,7 +933,9 @@ bool CBranchInstruction::PullTargetCode() {
             break;
         }
         if (nMoves >= kReorderMoves) {
-            if (nMoves > nCycleBound) {
+            // A real cycle would move more instructions than the list holds (moves keep the
+            // count, so it is counted only here: counting at every branch costs a walk each).
+            if (nMoves > kReorderMoves + pList->GetCount()) {
                 ReportError(sevFatal, "Infinite Loop in code reorder sequence");
                 return false;
             }
@@ -955,8 +960,9 @@ bool CBranchInstruction::PullTargetCode() {
 
 bool ReorderCode(CCodeSegment& segment) {
     // Pulling moves instructions but deletes none, so the branches can be listed first.
-    std::vector<CInstruction*> branches =
-        Collect(segment, [](const CInstruction* p) { return p->IsBranch(); });
+    thread_local std::vector<CInstruction*> buffer;
+    const std::vector<CInstruction*>& branches = Collect(
+        segment, [](const CInstruction* p) { return p->IsBranch(); }, buffer);
     bool bAny = false;
     for (auto it = branches.rbegin(); it != branches.rend(); ++it) {
         if (auto* pB = dynamic_cast<CBranchInstruction*>(*it)) {
@@ -1131,13 +1137,16 @@ namespace {
 // one fails here, in the sanitizer build, not at download.
 void AssertListIsWhole([[maybe_unused]] CInstructionList& list) {
 #ifndef NDEBUG
+    int nWalked = 0;
     for (CInstruction* p = list.GetFirst(); p; p = p->GetNext()) {
+        ++nWalked;
         assert(p->GetOwningList() == &list);
         assert(!p->GetTarget() || p->GetTarget()->GetOwningList() == &list);
         for (int i = 0; i < p->GetReferrerCount(); ++i) {
             assert(p->GetReferrer(i) && p->GetReferrer(i)->GetOwningList() == &list);
         }
     }
+    assert(nWalked == list.GetCount());
 #endif
 }
 

@@ -63,11 +63,13 @@ const COperand& ConstantOne() {
     return one;
 }
 
+// Written without printf: there is one of these for every statement.
 std::string FormatStatementComment(const CSyntaxObject& statement) {
+    std::string strText = "Statement Code for line ";
     if (statement.pos.nFileIndex != 0)
-        return FormatText("Statement Code for line %d.%d", static_cast<int>(statement.pos.nFileIndex),
-                          static_cast<int>(statement.pos.nLine + 1));
-    return FormatText("Statement Code for line %d", static_cast<int>(statement.pos.nLine + 1));
+        strText += std::to_string(static_cast<int>(statement.pos.nFileIndex)) + ".";
+    strText += std::to_string(static_cast<int>(statement.pos.nLine + 1));
+    return strText;
 }
 
 void MakeVariableOperand(const CVariableSymbol& symbol, COperand& operand) {
@@ -111,10 +113,10 @@ void MakeVariableOperand(const CVariableSymbol& symbol, COperand& operand) {
 void CBlockStatement::GenerateEntryCode(const std::string& strName, CBlockStatement** ppSavedScope) {
     EnterScope(pParentBlock, ppSavedScope);
     GenerateProlog();
-    pStartLabel = NewLabel(FormatText("Block '%s' start", strName.c_str()));
+    pStartLabel = NewLabel("Block '" + std::string(strName.c_str()) + "' start");
     if (pStartLabel)
         pStartLabel->pos = GetStartPosition();
-    pEndLabel = NewLabel(FormatText("Block '%s' end", strName.c_str()));
+    pEndLabel = NewLabel("Block '" + std::string(strName.c_str()) + "' end");
     if (pEndLabel)
         pEndLabel->pos = posEnd;
 }

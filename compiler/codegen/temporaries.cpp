@@ -28,7 +28,7 @@ bool Tracing() {
 
 // Words and the last byte offset of a temporary of the type; no room in the map gives -1.
 int FindFreeWord(const CBlockStatement& block, int nStart, int nDataType) {
-    const uint8_t* map = block.TemporaryWordMap;
+    const CTemporaryWordMap& map = block.TemporaryWordMap;
     for (int w = nStart; w < kMapWords; ++w) {
         switch (nDataType) {
         case dtLong:
@@ -228,7 +228,9 @@ void ReleaseUnlessSameTemporary(const COperand& destination, COperand& source, c
 }
 
 void CheckBlockTemporariesReleased(CBlockStatement& block, const CSyntaxObject* pNode) {
-    const uint8_t* map = block.TemporaryWordMap;
+    const CTemporaryWordMap& map = block.TemporaryWordMap;
+    if (!map.AnyTaken())
+        return;
     for (int i = 0; i < kMapWords;) {
         if (!map[i]) {
             ++i;

@@ -343,7 +343,7 @@ bool CAsmStatement::AddOperand(int32_t nKind, CExpression* pExpr) {
 
 CBlockStatement::CBlockStatement(const std::string& strKind)
     : pParentBlock(pCurrentScope), strKindName(strKind) {
-    std::memset(TemporaryWordMap, 0, sizeof(TemporaryWordMap));
+    TemporaryWordMap.Clear();
     posEnd = pos;
 }
 
@@ -526,7 +526,7 @@ void CBlockStatement::LeaveScope(CBlockStatement* pParent, CBlockStatement* /*pS
 }
 
 void CBlockStatement::ResetTemporaries() {
-    std::memset(TemporaryWordMap, 0, sizeof(TemporaryWordMap));
+    TemporaryWordMap.Clear();
 }
 
 // ---- loops -------------------------------------------------------------------------------------

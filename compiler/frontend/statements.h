@@ -11,7 +11,9 @@
 #include "compiler/frontend/syntax_node.h"
 #include "compiler/frontend/types.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 class CExpression;
@@ -308,9 +310,83 @@ class CAsmStatement : public CStatement {
     int32_t nOperandCount = 0;
 };
 
+// The temporary-word map of a block: one flag per word, kept as bits since every block carries
+// one. It reads and writes like an array of 0/1 bytes: indexing, `map + i` as an iterator for the
+// standard algorithms, and a range over all the words.
+class CTemporaryWordMap {
+  public:
+    static constexpr int kWords = 512;
+
+    class Reference {
+      public:
+        Reference(uint64_t& nWordIn, uint64_t nMaskIn) : nWord(nWordIn), nMask(nMaskIn) {}
+        operator uint8_t() const { return (nWord & nMask) != 0 ? 1 : 0; }
+        Reference& operator=(uint8_t b) {
+            nWord = b ? (nWord | nMask) : (nWord & ~nMask);
+            return *this;
+        }
+        Reference& operator=(const Reference& other) { return *this = uint8_t(other); }
+
+      private:
+        uint64_t& nWord;
+        uint64_t nMask;
+    };
+
+    template <class Map, class Ref> class Iterator {
+      public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = uint8_t;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = Ref;
+        Iterator() = default;
+        Iterator(Map* pMapIn, int nIndexIn) : pMap(pMapIn), nIndex(nIndexIn) {}
+        Ref operator*() const { return (*pMap)[nIndex]; }
+        Iterator& operator++() {
+            ++nIndex;
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            ++nIndex;
+            return before;
+        }
+        Iterator operator+(int n) const { return Iterator(pMap, nIndex + n); }
+        bool operator==(const Iterator& other) const { return pMap == other.pMap && nIndex == other.nIndex; }
+
+      private:
+        Map* pMap = nullptr;
+        int nIndex = 0;
+    };
+    using iterator = Iterator<CTemporaryWordMap, Reference>;
+    using const_iterator = Iterator<const CTemporaryWordMap, uint8_t>;
+
+    Reference operator[](int i) { return Reference(bits[size_t(i) / 64], uint64_t{1} << (i % 64)); }
+    uint8_t operator[](int i) const { return (bits[size_t(i) / 64] >> (i % 64)) & 1; }
+    iterator operator+(int i) { return iterator(this, i); }
+    const_iterator operator+(int i) const { return const_iterator(this, i); }
+    iterator begin() { return iterator(this, 0); }
+    iterator end() { return iterator(this, kWords); }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, kWords); }
+    void Clear() {
+        for (uint64_t& n : bits)
+            n = 0;
+    }
+    bool AnyTaken() const {
+        for (uint64_t n : bits)
+            if (n)
+                return true;
+        return false;
+    }
+
+  private:
+    uint64_t bits[kWords / 64] = {};
+};
+
 class CBlockStatement : public CStatement {
   public:
-    static constexpr int nTemporaryWords = 512;
+    static constexpr int nTemporaryWords = CTemporaryWordMap::kWords;
     explicit CBlockStatement(const std::string& strKind);
     ~CBlockStatement() override;
 
@@ -378,7 +454,7 @@ class CBlockStatement : public CStatement {
     CInstruction* pStartLabel = nullptr;
     CInstruction* pEndLabel = nullptr;
     CBlockStatement* pParentBlock = nullptr;
-    uint8_t TemporaryWordMap[nTemporaryWords];
+    CTemporaryWordMap TemporaryWordMap;
     CSourcePosition posEnd;
     std::string strKindName;
     int32_t nTempBase = 0;

@@ -192,7 +192,7 @@ void CSymbol::AddReference(const CSourcePosition& position) {
         return;
     const int32_t nOwnFile = posDeclared.nFileIndex;
     if (!pReferences) {
-        pLastReference = pLastOwnFileReference = nullptr;
+        pLastReference = pLastOwnFileReference = pLastVisitedReference = nullptr;
         bReferencesOrdered = true;
         nReferenceOrderFile = nOwnFile;
     } else if (nOwnFile != nReferenceOrderFile) {
@@ -227,11 +227,7 @@ void CSymbol::AddReference(const CSourcePosition& position) {
             InsertReferenceAfter(&pLastOwnFileReference->pNext, position);
             return;
         }
-        CSymbolReference** ppLink = &pReferences;
-        while (precedes(*ppLink, position))
-            ppLink = &(*ppLink)->pNext;
-        if (!IsSamePlace(*ppLink, position))
-            InsertReferenceAfter(ppLink, position);
+        InsertIntoSegment(&pReferences, position);
         return;
     }
     if (!pLastReference || pLastReference == pLastOwnFileReference) {
@@ -244,11 +240,25 @@ void CSymbol::AddReference(const CSourcePosition& position) {
         InsertReferenceAfter(&pLastReference->pNext, position);
         return;
     }
-    CSymbolReference** ppLink = pLastOwnFileReference ? &pLastOwnFileReference->pNext : &pReferences;
+    InsertIntoSegment(pLastOwnFileReference ? &pLastOwnFileReference->pNext : &pReferences, position);
+}
+
+// The position lies inside its segment of the ordered list (the segment's last reference does not
+// precede it), so the walk ends within the segment; a position already listed changes nothing.
+void CSymbol::InsertIntoSegment(CSymbolReference** ppSegmentStart, const CSourcePosition& position) {
+    const int32_t nOwnFile = posDeclared.nFileIndex;
+    auto precedes = [nOwnFile](const CSymbolReference* pRef, const CSourcePosition& pos) {
+        return ReferencePrecedes(nOwnFile, pRef->nFileIndex, pRef->nLine, pos.nFileIndex, pos.nLine);
+    };
+    CSymbolReference** ppLink = ppSegmentStart;
+    // Everything up to a preceding reference precedes the position too: the list is in order.
+    if (pLastVisitedReference && precedes(pLastVisitedReference, position))
+        ppLink = &pLastVisitedReference->pNext;
     while (precedes(*ppLink, position))
         ppLink = &(*ppLink)->pNext;
     if (!IsSamePlace(*ppLink, position))
         InsertReferenceAfter(ppLink, position);
+    pLastVisitedReference = *ppLink;
 }
 
 // Links a new reference at *ppLink of an ordered list and keeps the segment ends.
@@ -267,7 +277,7 @@ void CSymbol::CheckReferenceOrder() {
     const int32_t nOwnFile = posDeclared.nFileIndex;
     nReferenceOrderFile = nOwnFile;
     bReferencesOrdered = true;
-    pLastReference = pLastOwnFileReference = nullptr;
+    pLastReference = pLastOwnFileReference = pLastVisitedReference = nullptr;
     for (CSymbolReference* pRef = pReferences; pRef; pRef = pRef->pNext) {
         if (pLastReference && !ReferencePrecedes(nOwnFile, pLastReference->nFileIndex, pLastReference->nLine,
                                                  pRef->nFileIndex, pRef->nLine)) {
@@ -286,7 +296,7 @@ void CSymbol::ClearReferences() {
         delete pReferences;
         pReferences = pNext;
     }
-    pLastReference = pLastOwnFileReference = nullptr;
+    pLastReference = pLastOwnFileReference = pLastVisitedReference = nullptr;
     bReferencesOrdered = true;
 }
 

@@ -203,9 +203,13 @@ class CSymbol {
     // known to be ordered for the declaration file nReferenceOrderFile; when the declaration
     // position moves to another file the order is checked again.
     void CheckReferenceOrder();
+    // Code generation records every use again, in source order but behind the parse's last one:
+    // a walk starts at the reference the previous walk stopped at when that one precedes.
+    void InsertIntoSegment(CSymbolReference** ppSegmentStart, const CSourcePosition& position);
     void InsertReferenceAfter(CSymbolReference** ppLink, const CSourcePosition& position);
     CSymbolReference* pLastReference = nullptr;
     CSymbolReference* pLastOwnFileReference = nullptr;
+    CSymbolReference* pLastVisitedReference = nullptr;
     int32_t nReferenceOrderFile = 0;
     bool bReferencesOrdered = true;
 };

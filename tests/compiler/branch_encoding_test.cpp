@@ -162,4 +162,91 @@ TEST_F(BranchEncodingTest, SwitchesResizeWithTheRelaxation) {
     EXPECT_TRUE(Messages().empty()) << DescribeMessages();
 }
 
+// Branch relaxation against its rule, round by round: every round gives each instruction the
+// sum of the sizes before it and encodes every instruction again, until a whole round changes no
+// size. Lists of fillers, labels, branches, test-and-branches and a switch, with jumps both ways
+// across near and far distances, settle on the same addresses and bytes either way.
+TEST_F(BranchEncodingTest, RelaxationGivesWhatRepeatedFullRoundsGive) {
+    struct Placed {
+        int nAddress;
+        std::vector<int> bytes;
+    };
+    auto build = [this](uint32_t nSeed) {
+        auto next = [&nSeed](uint32_t n) {
+            nSeed = nSeed * 1103515245u + 12345u;
+            return (nSeed >> 16) % n;
+        };
+        std::vector<CLabelInstruction*> labels;
+        for (int i = 0; i < 12; ++i) {
+            labels.push_back(new CLabelInstruction(g_posNone, "", false));
+        }
+        std::vector<CSwitchInstruction::Case> cases;
+        for (int i = 0; i < 3; ++i) {
+            cases.push_back({i + 1, labels[size_t(next(12))], -1});
+        }
+        for (int i = 0; i < 80; ++i) {
+            switch (next(6)) {
+            case 0:
+                NewBranch(g_posNone, labels[size_t(next(12))]);
+                break;
+            case 1:
+                new CTestAndBranchInstruction(Var(43, 3, dtShort), relLessEqual, Imm(int32_t(next(9))),
+                                              labels[size_t(next(12))], g_posNone);
+                break;
+            case 2:
+                if (i == 40) {
+                    new CSwitchInstruction(g_posNone, Var(43, 1, dtShort), cases, labels[0]);
+                    break;
+                }
+                [[fallthrough]];
+            default:
+                Filler(1 + int(next(next(4) == 0 ? 90 : 6)));
+            }
+        }
+        // The labels go among the code in a shuffled order, so that jumps go both ways.
+        std::vector<CInstruction*> code;
+        for (CInstruction* p = pSegment->code.instructions.GetFirst(); p; p = p->GetNext()) {
+            if (p->GetKind() != ikLabel) {
+                code.push_back(p);
+            }
+        }
+        for (CLabelInstruction* pLabel : labels) {
+            pSegment->code.instructions.Unlink(pLabel);
+            pSegment->code.instructions.Insert(code[size_t(next(uint32_t(code.size())))], pLabel);
+        }
+    };
+    auto placed = [this] {
+        std::vector<Placed> v;
+        for (CInstruction* p = pSegment->code.instructions.GetFirst(); p; p = p->GetNext()) {
+            v.push_back({p->GetAddress(), Bytes(*p)});
+        }
+        return v;
+    };
+    for (uint32_t nSeed : {1u, 7u, 42u, 99u, 2024u, 31337u}) {
+        TearDown();
+        SetUp();
+        build(nSeed);
+        RelaxBranches(*pSegment);
+        const std::vector<Placed> relaxed = placed();
+        TearDown();
+        SetUp();
+        build(nSeed);
+        for (CInstruction* p = pSegment->code.instructions.GetFirst(); p; p = p->GetNext()) {
+            p->ToShortestForm();
+            p->ChooseInitialForm();
+        }
+        for (int nRound = 0; nRound < 50 && AssignInstructionAddresses(*pSegment, false); ++nRound) {
+        }
+        AssignInstructionAddresses(*pSegment, true);
+        const std::vector<Placed> expected = placed();
+        ASSERT_EQ(relaxed.size(), expected.size()) << nSeed;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(relaxed[i].nAddress, expected[i].nAddress) << nSeed << " at " << i;
+            EXPECT_EQ(relaxed[i].bytes, expected[i].bytes) << nSeed << " at " << i;
+        }
+        EXPECT_FALSE(HasMessage("Internal: branch sizes did not settle in code segment 'BadName'"))
+            << DescribeMessages();
+    }
+}
+
 } // namespace

@@ -146,7 +146,7 @@ TEST_F(TemporariesTest, AFullMapFailsCleanly) {
     EXPECT_TRUE(HasMessage("Not enought memory to allocate temporary variable")) << DescribeMessages();
     pSegment->ResetTemporaries();
     // Nine free words in a row are no room for a string.
-    std::fill(pSegment->TemporaryWordMap, pSegment->TemporaryWordMap + 512, uint8_t{1});
+    std::fill(pSegment->TemporaryWordMap.begin(), pSegment->TemporaryWordMap.end(), uint8_t{1});
     std::fill(pSegment->TemporaryWordMap + 10, pSegment->TemporaryWordMap + 19, uint8_t{0});
     EXPECT_TRUE(Take(dtString).IsUndefined());
 }
