@@ -339,12 +339,12 @@ std::vector<uint8_t> CSimulatedRcx::Answer(const std::vector<uint8_t>& m, bool& 
         mask();
         break;
     case 0x67:
-        reply.push_back(0);
-        for (int i = 0; i < at(2); ++i) {
-            uint32_t v = uint32_t(m_values[{at(3 + 3 * size_t(i)), word(4 + 3 * size_t(i))}]);
-            for (int j = 0; j < 4; ++j)
-                reply.push_back(uint8_t(v >> (8 * j)));
-        }
+        AnswerSystemValues(
+            m,
+            [&](int nSource, int nIndex) {
+                return m_values[{nSource, nIndex}];
+            },
+            reply);
         break;
     case 0x46:
         reply.resize(17, 0);
