@@ -2,12 +2,14 @@
 // data log's counts and entries with the names of their sources, the numbered CSV file, the
 // robot's garbage counts held to the window's table, and the event map with the events read.
 #include "list_window_fixture.h"
+#include "nxt_brick_fixture.h"
 
 #include "compiler/codegen/operand_text.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
 #include "core/format.h"
 #include "debugger/datalog_window.h"
+#include "debugger/device_list_windows.h"
 #include "debugger/event_variables_window.h"
 
 #include <fstream>
@@ -178,6 +180,27 @@ TEST_F(TablesRcxTest, SnapshotAndHexadecimalCommandsActOnlyWhileDebugging) {
     EXPECT_EQ(0, access((Folder() + "GlobalSnapshot000.txt").c_str(), F_OK));
 }
 
+TEST_F(TablesRcxTest, ProgramTimersAreNamedInTheDatalogAndTimersWindows) {
+    CompileGlobals("typedef enum\n{\n  T1 = 0,\n  T2 = 1,\n  T3 = 2,\n  T4 = 3\n} tTimers;\n"
+                   "const tTimers tLap = T2;\ntask main()\n{\n}\n");
+    SetDatalog(200, {{0, 0}, {33, 250}, {34, 9}});
+    auto* pDatalog = OpenWindow<CDatalogWnd>(7);
+    ASSERT_TRUE(pDatalog);
+    CreateDebugWindow(4);
+    auto* pTimers = dynamic_cast<CTimersWnd*>(GetDebugWindow(4));
+    ASSERT_TRUE(pTimers);
+    pTimers->ShowPane(1);
+    ASSERT_TRUE(PollUntil(
+        pDebugger, [&] { return pDatalog->GetCellText(4, 1) != "" && pTimers->GetCellText(3, 1) != ""; }));
+    const std::string strPlain = FormatOperandName(1, 1, 1);
+    const std::string strNamed = pDatalog->GetCellText(3, 1);
+    EXPECT_NE(strPlain, strNamed);
+    EXPECT_NE(std::string::npos, strNamed.find("[tLap]")) << strNamed;
+    EXPECT_EQ(FormatOperandName(1, 1, 2), pDatalog->GetCellText(4, 1)) << "a timer without a name";
+    EXPECT_EQ("tLap", pTimers->GetCellText(3, 1));
+    EXPECT_EQ("Timer1", pTimers->GetCellText(2, 1));
+}
+
 TEST_F(TablesRcxTest, TheEventMapDecidesWhichEventsAreRead) {
     CompileGlobals("task main()\n{\n}\n");
     robot.EditProgram([](sim::CSimProgramState& program) {
@@ -227,6 +250,58 @@ TEST_F(TablesRcxTest, TheEventMapDecidesWhichEventsAreRead) {
     EXPECT_EQ("Unused", pWindow->GetCellText(3, 1)) << "the program names no event";
     EXPECT_EQ("Unused", pWindow->GetCellText(2, 2)) << "an event out of use";
     EXPECT_EQ("Event02", pWindow->GetEventName(2));
+}
+
+} // namespace
+
+namespace {
+
+// The NXT sends the 16-bit fields of an event low byte first, and takes 20 datalog entries to a
+// message.
+class TablesNxtTest : public NxtBrickDebuggerTest {
+  protected:
+    void SetUp() override {
+        NxtBrickDebuggerTest::SetUp();
+        RegisterDebugWindowKinds();
+    }
+    void TearDown() override {
+        g_debugger.nDebugRefreshMode = REFRESH_NOT_CHOSEN;
+        NxtBrickDebuggerTest::TearDown();
+    }
+};
+
+TEST_F(TablesNxtTest, EventsAndDatalogInTheBricksOrder) {
+    sim::CSimEvent& e = brick->program.tables.events[2];
+    e.bInUse = true;
+    e.nLower = -200;
+    e.nUpper = 1000;
+    e.nDuration = 12;
+    for (int i = 0; i < 30; ++i)
+        brick->program.tables.datalog.push_back({uint8_t(128 + i), int16_t(i)});
+    brick->parameters[{24, 42}] = 100;
+    brick->parameters[{24, 64}] = 30 * 3;
+    CProgramDebugDlg* pDebugger = OpenOnBrick();
+    ASSERT_TRUE(pDebugger);
+    CreateDebugWindow(9);
+    CreateDebugWindow(7);
+    auto* pEvents = dynamic_cast<CEventVariablesWnd*>(GetDebugWindow(9));
+    auto* pDatalog = dynamic_cast<CDatalogWnd*>(GetDebugWindow(7));
+    ASSERT_TRUE(pEvents && pDatalog);
+    pEvents->ShowPane(1);
+    pDatalog->ShowPane(1);
+    ASSERT_TRUE(PollUntil(
+        pDebugger, [&] { return pEvents->GetCellText(2, 5) != "" && pDatalog->GetCellText(31, 1) != ""; }));
+    EXPECT_EQ(FormatValueByDisplayType(29, 2, -200), pEvents->GetCellText(2, 5));
+    EXPECT_EQ(FormatValueByDisplayType(28, 2, 1000), pEvents->GetCellText(2, 6));
+    EXPECT_EQ(FormatValueByDisplayType(31, 2, 7), pEvents->GetCellText(2, 9));
+    std::vector<std::vector<uint8_t>> uploads;
+    for (const std::vector<uint8_t>& m : brick->robotMessages)
+        if (!m.empty() && m[0] == 0xA4)
+            uploads.push_back(m);
+    ASSERT_GE(uploads.size(), 2u);
+    EXPECT_EQ((std::vector<uint8_t>{0xA4, 1, 0, 20, 0}), uploads[0]);
+    EXPECT_EQ((std::vector<uint8_t>{0xA4, 21, 0, 9, 0}), uploads[1]);
+    EXPECT_EQ("User29", pDatalog->GetCellText(31, 1));
 }
 
 } // namespace
