@@ -216,6 +216,10 @@ void CSimulatedRcx::Dispatch(const std::vector<uint8_t>& message) {
         bool bModeAfter = m_bComplement;
         std::vector<uint8_t> reply = Answer(message, bModeAfter, nBaudAfter);
         m_bComplement = bModeAfter; // the reply to a mode change is already in the new mode
+        // The new baud holds from the end of this reply; it is recorded before the reply goes out,
+        // so that whoever has read the reply sees it.
+        if (nBaudAfter >= 0 && !m_bSilent)
+            m_nBaudIndex = nBaudAfter;
         frame = BuildReply(reply, m_bComplement);
         eFault = m_eFault;
         nFaultByte = m_nFaultByte;
@@ -248,10 +252,6 @@ void CSimulatedRcx::Dispatch(const std::vector<uint8_t>& message) {
             if (bByteByByte)
                 SleepMsec(nByteDelay);
         }
-    }
-    if (nBaudAfter >= 0) {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        m_nBaudIndex = nBaudAfter; // the baud changes after the reply
     }
 }
 
