@@ -112,6 +112,26 @@ TEST_F(TablesRcxTest, TheDatalogIsSavedAsNumberedCsvFiles) {
     EXPECT_EQ("", ReadFile(Folder() + "Datalog002.csv"));
 }
 
+TEST_F(TablesRcxTest, AFailedUploadKeepsTheEntriesReadBeforeIt) {
+    CompileGlobals("task main()\n{\n}\n");
+    std::vector<sim::CSimDatalogEntry> entries;
+    for (int i = 0; i < 40; ++i)
+        entries.push_back({uint8_t(128 + i), int16_t(i)});
+    SetDatalog(200, entries);
+    auto* pWindow = OpenWindow<CDatalogWnd>(7);
+    ASSERT_TRUE(pWindow);
+    robot.EditProgram([](sim::CSimProgramState& program) { program.tables.nFailUploadsFrom = 33; });
+    ASSERT_TRUE(RunListWindowCommand(IDM_DATALOG_SNAPSHOT));
+    EXPECT_NE(std::string::npos, AllBoxes().find("Datalog read failure at data point: 33 to 40"))
+        << AllBoxes();
+    std::string strExpected;
+    for (int i = 0; i < 33; ++i)
+        strExpected += FormatText("%-4d, %-4d, %-7d\n", i, 128 + i, i);
+    EXPECT_EQ(strExpected, ReadFile(Folder() + "Datalog000.csv")) << "whole lines of the entries read";
+    EXPECT_NE(std::string::npos,
+              pDebugger->GetStatusLinesText(30).find("Failure Uploading datalog at 33 for 7"));
+}
+
 struct CountCase {
     const char* pszName;
     int nSize, nNextBytes;

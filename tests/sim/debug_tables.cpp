@@ -21,6 +21,8 @@ bool AnswerDebugTables(CSimDebugTables& tables, bool bBigEndian, const std::vect
     case 0xA4: { // upload datalog: first, count (16 bits each, low byte first)
         const int nFirst = at(1) | (at(2) << 8), nCount = at(3) | (at(4) << 8);
         reply = {uint8_t(~m[0])};
+        if (tables.nFailUploadsFrom >= 0 && nFirst >= tables.nFailUploadsFrom)
+            return true; // the status byte alone: the entries never come
         for (int j = 0; j < nCount; ++j) {
             const size_t i = size_t(nFirst + j);
             CSimDatalogEntry e = i < tables.datalog.size() ? tables.datalog[i] : CSimDatalogEntry{};

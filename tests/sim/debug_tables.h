@@ -25,6 +25,7 @@ struct CSimEvent {
 
 struct CSimDebugTables {
     std::vector<CSimDatalogEntry> datalog;
+    int nFailUploadsFrom = -1; // uploads from this entry on get a reply cut short (-1: none)
     CSimEvent events[16];
     int nEventMapReads = 0;
     std::vector<int> eventReads; // the events asked for with 0x87, in order
