@@ -272,6 +272,37 @@ TEST_F(TablesRcxTest, TheEventMapDecidesWhichEventsAreRead) {
     EXPECT_EQ("Event02", pWindow->GetEventName(2));
 }
 
+TEST_F(TablesRcxTest, SixFailedEventReadsSwitchToOneReadPerValue) {
+    CompileGlobals("task main()\n{\n}\n");
+    robot.SetValue(19, 0, 1);
+    robot.EditProgram([](sim::CSimProgramState& program) {
+        program.tables.events[0].bInUse = true;
+        program.tables.bRefuseEventRecords = true;
+    });
+    auto* pWindow = OpenWindow<CEventVariablesWnd>(9);
+    ASSERT_TRUE(pWindow);
+    robot.ClearHistory();
+    // The event reads, and the single-value reads of event sources.
+    auto eventReads = [&] {
+        std::vector<std::vector<uint8_t>> sent;
+        for (std::vector<uint8_t> m : robot.Messages()) {
+            m[0] &= 0xF7;
+            if (m[0] == 0x87 || (m[0] == 0x12 && m.size() == 3 && m[1] == 19))
+                sent.push_back(m);
+        }
+        return sent;
+    };
+    ASSERT_TRUE(PollUntil(
+        pDebugger, [&] { return eventReads().size() >= 7; }, 2000));
+    const std::vector<std::vector<uint8_t>> sent = eventReads();
+    ASSERT_GE(sent.size(), 7u);
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ((std::vector<uint8_t>{0x87, 0}), sent[i]) << "read " << i;
+    EXPECT_EQ((std::vector<uint8_t>{0x12, 19, 0}), sent[6]) << "then the event's sensor value alone";
+    ASSERT_TRUE(PollUntil(pDebugger, [&] { return pWindow->GetCellText(0, 2) != ""; }));
+    EXPECT_EQ(FormatValueByDisplayType(19, 0, 1), pWindow->GetCellText(0, 2));
+}
+
 } // namespace
 
 namespace {

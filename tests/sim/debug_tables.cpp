@@ -47,6 +47,8 @@ bool AnswerDebugTables(CSimDebugTables& tables, bool bBigEndian, const std::vect
         tables.eventReads.push_back(at(1));
         const CSimEvent& e = tables.events[n];
         reply = {uint8_t(~m[0])};
+        if (tables.bRefuseEventRecords)
+            return true;
         put16(uint16_t(e.nUpper));            // 1, 2
         put16(uint16_t(e.nLower));            // 3, 4
         put16(e.nCounts);                     // 5, 6

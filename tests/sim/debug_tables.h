@@ -27,6 +27,7 @@ struct CSimDebugTables {
     std::vector<CSimDatalogEntry> datalog;
     int nFailUploadsFrom = -1; // uploads from this entry on get a reply cut short (-1: none)
     CSimEvent events[16];
+    bool bRefuseEventRecords = false; // 0x87 gets a reply cut short
     int nEventMapReads = 0;
     std::vector<int> eventReads; // the events asked for with 0x87, in order
 };
