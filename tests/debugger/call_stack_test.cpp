@@ -2,7 +2,6 @@
 // memory (32-bit reads on the NXT, 16-bit on the RCX), each frame named through the program
 // memory map of the compiled program, and the robot's sizes held to the window's table.
 #include "list_window_fixture.h"
-#include "nxt_brick_fixture.h"
 
 #include "compiler/frontend/symbols.h"
 #include "debugger/call_stack_window.h"
@@ -24,16 +23,8 @@ std::string SegmentName(CCodeSegment* pSegment) {
     return pSegment && pSegment->pProcedureSymbol ? pSegment->pProcedureSymbol->strName : std::string();
 }
 
-class CallStackNxtTest : public NxtBrickDebuggerTest {
+class CallStackNxtTest : public NxtListWindowTest {
   protected:
-    void SetUp() override {
-        NxtBrickDebuggerTest::SetUp();
-        RegisterDebugWindowKinds();
-    }
-    void TearDown() override {
-        g_debugger.nDebugRefreshMode = REFRESH_NOT_CHOSEN;
-        NxtBrickDebuggerTest::TearDown();
-    }
     // The program compiled and laid out in flash as the brick keeps it: task main from 0x100,
     // the subroutines one after another from 0x200. Each subroutine's start (relative to the map)
     // by name.

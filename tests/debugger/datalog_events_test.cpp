@@ -2,7 +2,6 @@
 // data log's counts and entries with the names of their sources, the numbered CSV file, the
 // robot's garbage counts held to the window's table, and the event map with the events read.
 #include "list_window_fixture.h"
-#include "nxt_brick_fixture.h"
 
 #include "compiler/codegen/operand_text.h"
 #include "compiler/frontend/symbol_table.h"
@@ -309,17 +308,7 @@ namespace {
 
 // The NXT sends the 16-bit fields of an event low byte first, and takes 20 datalog entries to a
 // message.
-class TablesNxtTest : public NxtBrickDebuggerTest {
-  protected:
-    void SetUp() override {
-        NxtBrickDebuggerTest::SetUp();
-        RegisterDebugWindowKinds();
-    }
-    void TearDown() override {
-        g_debugger.nDebugRefreshMode = REFRESH_NOT_CHOSEN;
-        NxtBrickDebuggerTest::TearDown();
-    }
-};
+class TablesNxtTest : public NxtListWindowTest {};
 
 TEST_F(TablesNxtTest, EventsAndDatalogInTheBricksOrder) {
     sim::CSimEvent& e = brick->program.tables.events[2];

@@ -1,7 +1,9 @@
-// The list windows' tests on the simulated RCX: the debugger opened on it with its first cycle
-// done, a compiled program, the window of a kind made and shown, and the messages the robot took.
+// The list windows' tests on the simulated RCX (and on the simulated NXT below): the debugger opened on it
+// with its first cycle done, a compiled program, the window of a kind made and shown, and the messages the
+// robot took.
 #pragma once
 #include "debug_fixture.h"
+#include "nxt_brick_fixture.h"
 
 #include "debugger/list_window_factory.h"
 
@@ -44,4 +46,17 @@ class RcxListWindowTest : public DebuggerTest {
         return out;
     }
     CProgramDebugDlg* pDebugger = nullptr;
+};
+
+// The same on the simulated NXT brick over USB.
+class NxtListWindowTest : public NxtBrickDebuggerTest {
+  protected:
+    void SetUp() override {
+        NxtBrickDebuggerTest::SetUp();
+        RegisterDebugWindowKinds();
+    }
+    void TearDown() override {
+        g_debugger.nDebugRefreshMode = REFRESH_NOT_CHOSEN;
+        NxtBrickDebuggerTest::TearDown();
+    }
 };
