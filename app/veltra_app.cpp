@@ -494,6 +494,15 @@ void CVeltraApp::AddAppCommands() {
     m_commands.Add(
         IDM_DEBUG_START, IDM_DEBUG_CLEAR_BREAKPOINT, [](int nID) { RunDebuggerCommand(nID); },
         [](CCmdUI& cmdUI) { cmdUI.Enable(GetDebuggerCommandEnabling(cmdUI.nID) == 1); });
+    for (int nId : {IDM_GLOBAL_SNAPSHOT, IDM_DATALOG_SNAPSHOT, IDM_HEXADECIMAL_DISPLAY})
+        m_commands.Add(
+            nId, nId, [](int nID) { RunListWindowCommand(nID); },
+            [](CCmdUI& cmdUI) {
+                bool bEnabled = false, bChecked = false;
+                GetListWindowCommandState(cmdUI.nID, bEnabled, bChecked);
+                cmdUI.Enable(bEnabled);
+                cmdUI.SetCheck(bChecked);
+            });
 }
 
 // The debugger's windows act only while the debugger's robot window is open; the basic menu level

@@ -2,6 +2,9 @@
 
 #include "debugger/device_access.h"
 
+#include "compiler/frontend/compile_state.h"
+#include "compiler/frontend/symbol_report.h"
+#include "compiler/frontend/symbols.h"
 #include "core/device_types.h"
 #include "core/format.h"
 #include "core/platform_model.h"
@@ -42,6 +45,13 @@ std::string MotorPortName(int nMotor) {
 
 std::string SensorPortName(int nSensor) {
     return GetTypeIdentifier(g_SensorPortTable, nSensor);
+}
+
+// The name the program's configuration gives a device, else the fallback.
+template <size_t N>
+std::string ConfiguredName(CSymbol* const (&apNames)[N], int n, const std::string& strFallback) {
+    const CSymbol* pName = n >= 0 && size_t(n) < N ? apNames[n] : nullptr;
+    return pName && !pName->GetName().empty() ? pName->GetName() : strFallback;
 }
 
 // The name cell's text names the value in the write's messages.
@@ -150,7 +160,7 @@ bool CTimersWnd::Refresh(bool bFull, bool bTrace) {
     for (int t = 0; t < 4; ++t) {
         FormatElapsedMsec(nSystem - value(2 + t), strText);
         UpdateCell(FormatText("T%1d", t + 1), 0, t + 2);
-        UpdateCell(FormatText("Timer%1d", t + 1), 1, t + 2);
+        UpdateCell(ConfiguredName(g_globalNameMaps.apTimers, t, FormatText("Timer%1d", t + 1)), 1, t + 2);
         UpdateCell(strText, 2, t + 2);
     }
     return true;
@@ -175,7 +185,7 @@ void CMotorsWnd::SetMotorPower(int nMotor, int nPower) {
     if (nMotor < 0 || nMotor >= GetRowCount())
         return;
     UpdateCell(MotorPortName(nMotor), 0, nMotor);
-    UpdateCell(MotorPortName(nMotor), 1, nMotor);
+    UpdateCell(ConfiguredName(g_globalNameMaps.apMotors, nMotor, MotorPortName(nMotor)), 1, nMotor);
     UpdateCell(FormatText("%d", nPower), 2, nMotor);
 }
 
@@ -247,7 +257,7 @@ bool CSensorsWnd::Refresh(bool bFull, bool bTrace) {
     for (int i = 0; i < int(devices.anSensorValues.size()) && i < GetRowCount(); ++i) {
         const int nMode = bModes ? devices.anSensorModes[size_t(i)] : 0;
         UpdateCell(SensorPortName(i), 0, i);
-        UpdateCell(SensorPortName(i), 1, i);
+        UpdateCell(ConfiguredName(g_globalNameMaps.apSensors, i, SensorPortName(i)), 1, i);
         UpdateCell(FormatSensorTypeText(devices.anSensorTypes[size_t(i)], nMode, bModes), 2, i);
         UpdateCell(FormatSensorValueText(devices.anSensorValues[size_t(i)], nMode, bModes), 3, i);
     }

@@ -5,6 +5,7 @@
 #include "compiler/codegen/operand_text.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/source_file_list.h"
+#include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
 #include "core/format.h"
@@ -31,16 +32,6 @@ NxtVariableReader g_fnNxtVariableReader;
 
 bool BigEndian() {
     return GetPlatformDescriptor().bBigEndian != 0;
-}
-
-// A global variable of the compiled program: a declared, allocated, static variable in the
-// program's variable memory.
-CVariableSymbol* AsGlobalVariable(CSymbol* pSymbol) {
-    auto* pVariable = dynamic_cast<CStructMemberSymbol*>(pSymbol);
-    if (!pVariable || !pVariable->IsStatic() || pVariable->pOwner || !pVariable->bAllocated ||
-        pVariable->nStorageClass != 1 || pVariable->bNotInVariableMemory || pVariable->bImplicit)
-        return nullptr;
-    return pVariable;
 }
 
 bool IsHiddenDeclaration(const CSymbol& symbol) {
@@ -80,37 +71,43 @@ std::vector<CListColumn> CGlobalVariablesWnd::GetColumnTable() {
     return {{"Index", 1, 75}, {"Variable", 0, 200}, {"Value", 1, 100}};
 }
 
+// A part of a variable (an array element or a struct member) has a row of its own.
+static bool IsVariablePart(const CSymbol* pSymbol) {
+    auto* pVariable = dynamic_cast<const CVariableSymbol*>(pSymbol);
+    return pVariable && (pVariable->pOwner || pVariable->IsArray());
+}
+
 void CGlobalVariablesWnd::RebuildRows() {
     for (CGlobalEntry& e : m_table)
         e = CGlobalEntry{};
     CDebugListWnd::RebuildRows(); // the row count is 0: the list is cleared
     m_nRows = 0;
-    std::vector<CVariableSymbol*> globals;
-    if (pGlobalSymbolTable)
-        for (CSymbol* p = pGlobalSymbolTable->pFirstSymbol; p; p = p->pAlphaNext)
-            if (CVariableSymbol* pVariable = AsGlobalVariable(p);
-                pVariable && !IsHiddenDeclaration(*pVariable))
-                globals.push_back(pVariable);
-    std::stable_sort(globals.begin(), globals.end(), [](CVariableSymbol* a, CVariableSymbol* b) {
-        return a->GetByteAddress() < b->GetByteAddress();
-    });
-    const int nMemory = GetPlatformDescriptor().nVariableMemory;
-    int nEnd = 0;
-    for (CVariableSymbol* pVariable : globals) {
-        const int o = pVariable->GetByteAddress();
-        // Rows past the platform's memory or the table (its last entry is the end marker) are
-        // not shown; a variable sharing an earlier one's bytes is not listed twice.
-        if (o < 0 || o >= nMemory || m_nRows >= kGlobalTableEntries || (m_nRows > 0 && o < nEnd))
+    // The address names come with the debugger's start; a window made before it builds them.
+    if (pGlobalSymbolTable && g_globalNameMaps.nAddressNamesWritten == 0)
+        WriteAllDeclarations(pGlobalSymbolTable);
+    const int nMemory =
+        std::min<int>(GetPlatformDescriptor().nVariableMemory, int(g_globalNameMaps.aAddresses.size()));
+    CSymbol* pOwner = nullptr;
+    for (int o = 0; o < nMemory; ++o) {
+        CSymbol* pSymbol = g_globalNameMaps.aAddresses[size_t(o)].pSymbol;
+        if (!pSymbol)
             continue;
+        // Elements and members stay with the variable they belong to.
+        auto* pVariable = dynamic_cast<CVariableSymbol*>(pSymbol);
+        if (!pOwner || (pSymbol != pOwner && !(pVariable && pVariable->pOwner)))
+            pOwner = pSymbol;
+        if (IsHiddenDeclaration(*pOwner))
+            continue;
+        // The table's last entry is the end marker.
+        if (m_nRows >= kGlobalTableEntries)
+            break;
         CGlobalEntry& e = m_table[size_t(m_nRows++)];
         e.nOffset = o;
-        pVariable->GetResolvedType(e.type);
-        e.pSymbol = pVariable;
-        int32_t nClass = 0;
-        nEnd = o + std::max(GetVariableMemorySize(*pVariable, nClass), 1);
+        pSymbol->GetResolvedType(e.type);
+        e.pSymbol = pSymbol;
     }
     CGlobalEntry& end = m_table[size_t(m_nRows)];
-    end.nOffset = m_nRows ? nEnd : 0;
+    end.nOffset = m_nRows ? m_table[size_t(m_nRows - 1)].nOffset + RowSize(m_nRows - 1) : 0;
     end.type = CTypeDescriptor(nullptr, btNumeric, GetPlatformDescriptor().bByteVariables ? dtByte : dtShort,
                                indNone);
     end.pSymbol = nullptr;
@@ -137,7 +134,8 @@ void CGlobalVariablesWnd::FormatRowLabel(int nRow, std::string& strText) {
 
 int CGlobalVariablesWnd::RowSize(int nRow) const {
     const CGlobalEntry& e = m_table[size_t(nRow)];
-    if (auto* pVariable = dynamic_cast<CVariableSymbol*>(e.pSymbol)) {
+    auto* pVariable = dynamic_cast<CVariableSymbol*>(e.pSymbol);
+    if (pVariable && !IsVariablePart(pVariable)) {
         int32_t nClass = 0;
         return std::max(GetVariableMemorySize(*pVariable, nClass), 1);
     }
@@ -148,8 +146,11 @@ void CGlobalVariablesWnd::SetGlobalRow(int nRow, const std::string& strValue) {
     std::lock_guard<std::recursive_mutex> guard(DebugWindowsLock());
     const CGlobalEntry& e = m_table[size_t(nRow)];
     std::string strName = "unused";
-    if (e.pSymbol)
-        strName = e.pSymbol->GetName().empty() ? "Bad" : e.pSymbol->GetName();
+    if (e.pSymbol) {
+        strName = g_globalNameMaps.GetAddressName(e.nOffset);
+        if (strName.empty())
+            strName = "Bad";
+    }
     UpdateColumn1(nRow, strName);
     UpdateColumn2(nRow, strValue);
 }
@@ -409,22 +410,26 @@ void CGlobalVariablesWnd::CloseSnapshotFile(bool bDelete) {
         std::remove(m_strSnapshotPath.c_str());
 }
 
-bool CGlobalVariablesWnd::OpenSnapshotFile(const std::string& strBase, const std::string& strExtension) {
-    CloseSnapshotFile(true);
+std::string NextSnapshotPath(const std::string& strBase, const std::string& strExtension, int& nNumber) {
     const std::string strFolder = PathDriveDir(g_sourceFiles.GetSourceFilePathName(0));
-    ++m_nSnapshotNumber;
-    std::string strSkipped;
+    ++nNumber;
+    std::string strPath, strSkipped;
     for (;;) {
-        m_strSnapshotPath = FormatText("%s%s%03d%s", strFolder.c_str(), strBase.c_str(), m_nSnapshotNumber,
-                                       strExtension.c_str());
-        if (access(m_strSnapshotPath.c_str(), F_OK) != 0)
+        strPath = FormatText("%s%s%03d%s", strFolder.c_str(), strBase.c_str(), nNumber, strExtension.c_str());
+        if (access(strPath.c_str(), F_OK) != 0)
             break;
-        strSkipped = strSkipped.empty() ? FormatText("%d", m_nSnapshotNumber)
-                                        : FormatText("%s, %d", strSkipped.c_str(), m_nSnapshotNumber);
-        ++m_nSnapshotNumber;
+        strSkipped = strSkipped.empty() ? FormatText("%d", nNumber)
+                                        : FormatText("%s, %d", strSkipped.c_str(), nNumber);
+        ++nNumber;
     }
     if (!strSkipped.empty())
         VeltraMessageBox(FormatText("Skipped existing snapshot files: %s", strSkipped.c_str()), 0);
+    return strPath;
+}
+
+bool CGlobalVariablesWnd::OpenSnapshotFile(const std::string& strBase, const std::string& strExtension) {
+    CloseSnapshotFile(true);
+    m_strSnapshotPath = NextSnapshotPath(strBase, strExtension, m_nSnapshotNumber);
     // Created anew (never an existing file) and locked against other writers.
     int fd = ::open(m_strSnapshotPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -62,5 +62,9 @@ class CGlobalVariablesWnd : public CDebugListWnd {
     int m_nSnapshotNumber = -1;
 };
 
+// The next free numbered file beside the program's main source file ("%s%s%03d%s" of folder,
+// base, number, extension); the numbers of existing files passed over are reported in a box.
+std::string NextSnapshotPath(const std::string& strBase, const std::string& strExtension, int& nNumber);
+
 // The end of the last piece read in a pass (byte offset, -1 before a pass).
 extern int g_nGlobalsPieceEnd;

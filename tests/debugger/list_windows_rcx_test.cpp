@@ -1,70 +1,20 @@
 // The globals, timers, motors and sensors windows against the simulated RCX over a
 // pseudo-terminal, with a compiled program: the reads on the wire, the values shown, the values
 // typed into cells written back to the robot, and the global snapshot files.
-#include "debug_fixture.h"
+#include "list_window_fixture.h"
 
 #include "core/device_types.h"
 #include "debugger/device_list_windows.h"
 #include "debugger/global_variables_window.h"
-#include "debugger/list_window_factory.h"
 
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <unistd.h>
 
 namespace {
 
-class ListWindowsRcxTest : public DebuggerTest {
-  protected:
-    void SetUp() override {
-        DebuggerTest::SetUp();
-        UseSimulatedRcx();
-        RegisterDebugWindowKinds();
-    }
-    void TearDown() override {
-        g_debugger.nDebugRefreshMode = REFRESH_NOT_CHOSEN;
-        DebuggerTest::TearDown();
-    }
-    void CompileGlobals(const std::string& strText) {
-        theSettings.IncludeSystemDefinitions = 0;
-        helper->AddFile("main.c", strText);
-        CompileResult result = helper->Compile("main.c");
-        ASSERT_EQ(0, result.nErrors) << DescribeMessages(result.messages);
-        RegisterCodeSegments(*pProgramNode);
-    }
-    // The debugger open and connected, the window of the kind made and shown.
-    template <typename T> T* OpenWindow(int nKind) {
-        pDebugger = OpenDebugger();
-        if (!pDebugger || !PollUntil(pDebugger, [&] { return pDebugger->nPollState >= 9; }))
-            return nullptr;
-        CreateDebugWindow(nKind);
-        auto* pWindow = dynamic_cast<T*>(GetDebugWindow(nKind));
-        if (pWindow)
-            pWindow->ShowPane(1);
-        return pWindow;
-    }
-    // Polls until a whole refresh cycle has passed with the window shown.
-    bool PollCycles(int nCycles) {
-        for (int i = 0; i < nCycles; ++i) {
-            pDebugger->RequestOneShotRefresh();
-            int nStart = pDebugger->nOneShotCount;
-            if (!PollUntil(pDebugger,
-                           [&] { return pDebugger->nOneShotCount != nStart || pDebugger->nPollState == 0; }))
-                return false;
-        }
-        return true;
-    }
-    std::vector<std::vector<uint8_t>> Sent(uint8_t nOpcode) {
-        std::vector<std::vector<uint8_t>> out;
-        for (std::vector<uint8_t> m : robot.Messages())
-            if (!m.empty() && (m[0] & 0xF7) == nOpcode) {
-                m[0] &= 0xF7;
-                out.push_back(m);
-            }
-        return out;
-    }
-    CProgramDebugDlg* pDebugger = nullptr;
-};
+class ListWindowsRcxTest : public RcxListWindowTest {};
 
 TEST_F(ListWindowsRcxTest, AGlobalIsReadEditedAndWrittenBack) {
     CompileGlobals("short x;\ntask main()\n{\n  x = 5;\n}\n");
@@ -99,6 +49,44 @@ TEST_F(ListWindowsRcxTest, AGlobalIsReadEditedAndWrittenBack) {
     theSettings.HexadecimalVariableDisplay = 1;
     ASSERT_TRUE(PollUntil(pDebugger, [&] { return pWindow->GetCellText(0, 2) == "0x10"; }));
     theSettings.HexadecimalVariableDisplay = 0;
+}
+
+TEST_F(ListWindowsRcxTest, ArrayElementsAndStructMembersHaveRowsOfTheirOwn) {
+    CompileGlobals("typedef struct\n{\n  short nX;\n  short nY;\n} TPoint;\n"
+                   "TPoint pt;\nshort anList[3];\n"
+                   "task main()\n{\n  pt.nX = 1;\n  anList[2] = pt.nX;\n}\n");
+    auto* pWindow = OpenWindow<CGlobalVariablesWnd>(2);
+    ASSERT_TRUE(pWindow);
+    std::map<std::string, int> rows; // name -> row
+    for (int r = 0; r < pWindow->GetRowCount(); ++r)
+        rows[pWindow->GetCellText(r, 1)] = r;
+    const std::map<std::string, int> expectedNames = {
+        {"anList[0]", 0}, {"anList[1]", 0}, {"anList[2]", 0}, {"pt.nX", 0}, {"pt.nY", 0}};
+    ASSERT_EQ(expectedNames.size(), rows.size());
+    for (const auto& [strName, nUnused] : expectedNames)
+        ASSERT_EQ(1u, rows.count(strName)) << strName;
+    // Each part is one word at its own offset, labelled by its word.
+    const int nElement = rows["anList[2]"], nMember = rows["pt.nY"];
+    const int wElement = pWindow->Entry(nElement).nOffset / 2, wMember = pWindow->Entry(nMember).nOffset / 2;
+    EXPECT_EQ(pWindow->Entry(rows["anList[0]"]).nOffset + 4, pWindow->Entry(nElement).nOffset);
+    EXPECT_EQ(pWindow->Entry(rows["pt.nX"]).nOffset + 2, pWindow->Entry(nMember).nOffset);
+    EXPECT_EQ(std::to_string(wElement), pWindow->GetCellText(nElement, 0));
+    robot.SetValue(0, wElement, 44);
+    robot.SetValue(0, wMember, -7);
+    ASSERT_TRUE(PollUntil(pDebugger,
+                          [&] {
+                              return pWindow->GetCellText(nElement, 2) == "44" &&
+                                     pWindow->GetCellText(nMember, 2) == "-7";
+                          }))
+        << pWindow->GetCellText(nElement, 2) << " " << pWindow->GetCellText(nMember, 2);
+
+    robot.ClearHistory();
+    pWindow->OnCellEdited(nMember, 2, "300");
+    std::vector<std::vector<uint8_t>> writes = Sent(0xD3);
+    ASSERT_EQ(1u, writes.size()) << "one word for a short member";
+    EXPECT_EQ((std::vector<uint8_t>{0xD3, 0x2B, uint8_t(wMember), uint8_t(wMember >> 8), 0x02, 0x2C, 0x01}),
+              writes[0]);
+    EXPECT_EQ(300, robot.GetValue(0, wMember));
 }
 
 TEST_F(ListWindowsRcxTest, ValuesFollowTheBigEndianWordOrder) {
@@ -211,6 +199,33 @@ TEST_F(ListWindowsRcxTest, SensorsAndMotorsFromTheDeviceVariables) {
     EXPECT_EQ((std::vector<uint8_t>{0xD3, 5, 1, 0, 0x02, 50, 0}), writes[0]);
     EXPECT_EQ((std::vector<uint8_t>{0xD3, 10, 0, 0, 0x02, 4, 0}), writes[1]);
     EXPECT_EQ((std::vector<uint8_t>{0xD3, 9, 0, 0, 0x02, 16, 0}), writes[2]);
+}
+
+TEST_F(ListWindowsRcxTest, SensorsShowTheNamesTheConfigurationGivesThem) {
+    ASSERT_TRUE(helper->UseInstalledSystemIncludes());
+    helper->AddFile("main.c", "#pragma config(Sensor, S2,     touch,          sensorTouch)\n"
+                              "task main()\n{\n  while (Sensor[touch] == 0)\n    wait1Msec(10);\n}\n");
+    CompileResult result = helper->Compile("main.c");
+    ASSERT_EQ(0, result.nErrors) << DescribeMessages(result.messages);
+    RegisterCodeSegments(*pProgramNode);
+    robot.EditProgram([](sim::CSimProgramState& program) {
+        program.devices.sensorValues = {0, 1, 0};
+        program.devices.sensorTypes = {0, 1, 0};
+        program.devices.sensorModes = {0, 32, 0};
+        program.devices.motorPowers = {0, 0, 0};
+    });
+    auto* pSensors = OpenWindow<CSensorsWnd>(18);
+    ASSERT_TRUE(pSensors);
+    ASSERT_TRUE(PollUntil(pDebugger, [&] { return pSensors->GetCellText(1, 3) == "1"; }));
+    const struct {
+        int nRow;
+        const char* pszPort;
+        const char* pszName;
+    } rows[] = {{0, "S1", "S1"}, {1, "S2", "touch"}, {2, "S3", "S3"}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.pszPort, pSensors->GetCellText(row.nRow, 0));
+        EXPECT_EQ(row.pszName, pSensors->GetCellText(row.nRow, 1)) << "a port without a name shows the port";
+    }
 }
 
 TEST_F(ListWindowsRcxTest, ASilentRobotLeavesTheValuesAndMovesThePollOn) {

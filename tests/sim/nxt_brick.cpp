@@ -559,6 +559,9 @@ std::vector<uint8_t> CSimNxtBrick::RobotMessage(const std::vector<uint8_t>& m, s
     case 0xD3: // SetSourceValue
         parameters[{int(arg(1)), int(arg(2) | (arg(3) << 8))}] = int16_t(arg(5) | (arg(6) << 8));
         break;
+    case 0x67: // SystemFunction: the bulk system-value read
+        AnswerSystemValues(m, value, reply);
+        break;
     case 0xE6: { // uploadMemoryContentsBig
         uint32_t nAddress = arg(1) | (arg(2) << 8) | (arg(3) << 16) | (arg(4) << 24);
         for (uint32_t i = 0; i < arg(5); ++i)

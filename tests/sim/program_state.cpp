@@ -44,6 +44,8 @@ bool CSimProgramState::AnswerDebugRequest(const std::vector<uint8_t>& m, std::ve
         for (size_t i = 1; i < reply.size(); i += 2)
             reply[i] ^= kReplyMask;
     };
+    if (AnswerDebugTables(tables, m_bBigEndian, m, reply))
+        return true;
     auto definedTask = [&](int n) { return n >= 0 && n < GetTaskCount() && tasks[size_t(n)].nState != 0; };
     auto put32 = [&](uint32_t v) {
         for (int k = 0; k < 4; ++k)

@@ -10,6 +10,8 @@
 // clearing the exception, starting and stopping tasks and clearing the breakpoints (0xC7 bit 0x20).
 // Replies that the firmware masks are masked here with kReplyMask.
 #pragma once
+#include "sim/debug_tables.h"
+
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -85,6 +87,7 @@ class CSimProgramState {
     IDebugRequestListener* pListener = nullptr;
     int nExceptionClears = 0;
     CSimDevices devices;
+    CSimDebugTables tables; // the datalog and the events
 
     // A downloaded program: tasks 0..n-1 defined and stopped, a new program byte.
     void LoadProgram(int nDefinedTasks);

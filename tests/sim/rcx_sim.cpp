@@ -216,6 +216,10 @@ void CSimulatedRcx::Dispatch(const std::vector<uint8_t>& message) {
         bool bModeAfter = m_bComplement;
         std::vector<uint8_t> reply = Answer(message, bModeAfter, nBaudAfter);
         m_bComplement = bModeAfter; // the reply to a mode change is already in the new mode
+        // The new baud holds from the end of this reply; it is recorded before the reply goes out,
+        // so that whoever has read the reply sees it.
+        if (nBaudAfter >= 0 && !m_bSilent)
+            m_nBaudIndex = nBaudAfter;
         frame = BuildReply(reply, m_bComplement);
         eFault = m_eFault;
         nFaultByte = m_nFaultByte;
@@ -248,10 +252,6 @@ void CSimulatedRcx::Dispatch(const std::vector<uint8_t>& message) {
             if (bByteByByte)
                 SleepMsec(nByteDelay);
         }
-    }
-    if (nBaudAfter >= 0) {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        m_nBaudIndex = nBaudAfter; // the baud changes after the reply
     }
 }
 
@@ -339,12 +339,12 @@ std::vector<uint8_t> CSimulatedRcx::Answer(const std::vector<uint8_t>& m, bool& 
         mask();
         break;
     case 0x67:
-        reply.push_back(0);
-        for (int i = 0; i < at(2); ++i) {
-            uint32_t v = uint32_t(m_values[{at(3 + 3 * size_t(i)), word(4 + 3 * size_t(i))}]);
-            for (int j = 0; j < 4; ++j)
-                reply.push_back(uint8_t(v >> (8 * j)));
-        }
+        AnswerSystemValues(
+            m,
+            [&](int nSource, int nIndex) {
+                return m_values[{nSource, nIndex}];
+            },
+            reply);
         break;
     case 0x46:
         reply.resize(17, 0);

@@ -6,9 +6,14 @@
 #include "app/veltra_app.h"
 #include "compiler/codegen/instruction_list.h"
 #include "compiler/frontend/code_segments.h"
+#include "compiler/frontend/symbol_table.h"
+#include "compiler/frontend/symbols.h"
+#include "debugger/call_stack_window.h"
+#include "debugger/datalog_window.h"
 #include "debugger/debug_list_pane.h"
 #include "debugger/device_list_windows.h"
 #include "debugger/global_variables_window.h"
+#include "debugger/program_debug.h"
 #include "debugger/program_debug_pane.h"
 #include "sim/program_state.h"
 #include "sim/rcx_sim.h"
@@ -26,10 +31,17 @@ const char kProgram[] =
     "task main()\r\n{\r\n  while (1)\r\n  {\r\n    nSpeed = 50;\r\n    nDistance = 70000;\r\n"
     "    nTurns = nTurns + 1;\r\n  }\r\n}\r\n";
 
-void LoadIntoRobot(sim::CSimulatedRcx& robot) {
+// The compiled program as the RCX keeps it: subroutine 0 (when there is one) from 0x4000, task
+// main behind it, the datalog after them, the map at 0x3C00. Gives main's start (and step's).
+uint16_t PutProgramIntoRobot(sim::CSimulatedRcx& robot, uint16_t& nSub) {
     std::vector<uint16_t> entries(94, 0);
     uint16_t a = 0x4000;
-    uint16_t nMain = a;
+    nSub = a;
+    if (CCodeSegment* p = GetSubroutineSegment(0)) {
+        entries[0] = a;
+        a = uint16_t(a + p->code.instructions.GetTotalSize());
+    }
+    const uint16_t nMain = a;
     if (CCodeSegment* p = GetTaskSegment(0)) {
         entries[40] = a;
         a = uint16_t(a + p->code.instructions.GetTotalSize());
@@ -39,6 +51,12 @@ void LoadIntoRobot(sim::CSimulatedRcx& robot) {
     entries[93] = 0x7FFF;
     robot.SetMemory(0x3C00, sim::RcxMemoryMapTable(entries));
     robot.SetValue(24, 2, 0x3C00);
+    return nMain;
+}
+
+void LoadIntoRobot(sim::CSimulatedRcx& robot) {
+    uint16_t nSub = 0;
+    const uint16_t nMain = PutProgramIntoRobot(robot, nSub);
     robot.EditProgram([nMain](sim::CSimProgramState& program) {
         program.LoadProgram(1);
         program.nDebugMode = sim::SIM_MODE_NORMAL;
@@ -113,6 +131,89 @@ TEST(DebugListWindows, GlobalsAndTimersDockedWhileTheRobotRuns) {
     EXPECT_EQ("5.000 sec", pTimers->GetCellText(2, 2));
     app.Pump();
     std::string strShot = app.Screenshot("debug_globals_timers_docked");
+    EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
+
+    CloseCommWindow(true);
+    app.Pump();
+    ASSERT_TRUE(app.Close());
+}
+
+// A program one call deep: task main calls step, where the robot stops it.
+const char kCallingProgram[] = "short nSpeed;\r\nvoid step()\r\n{\r\n  nSpeed = nSpeed + 1;\r\n}\r\n"
+                               "task main()\r\n{\r\n  while (1)\r\n  {\r\n    step();\r\n  }\r\n}\r\n";
+
+// The subroutine from 0x4000, task main behind it; main runs inside step, its one frame on the
+// stack at 0x2000; five entries in the data log.
+void LoadCallingProgramIntoRobot(sim::CSimulatedRcx& robot, int nSpeedWord) {
+    uint16_t nStep = 0;
+    const uint16_t nMain = PutProgramIntoRobot(robot, nStep);
+    robot.SetValue(24, 51, 0x2000);
+    const uint16_t nReturn = uint16_t(nMain + 3);
+    robot.SetMemory(0x2000, {0x00, 0xFF, uint8_t(nReturn >> 8), uint8_t(nReturn)});
+    robot.SetValue(24, 42, 20);
+    robot.SetValue(24, 64, 5 * 3);
+    robot.EditProgram([nStep, nSpeedWord](sim::CSimProgramState& program) {
+        program.LoadProgram(1);
+        program.nDebugMode = sim::SIM_MODE_NORMAL;
+        program.tasks[0] = {sim::SIM_TASK_RUNNING, uint16_t(nStep + 2), 2, 0};
+        program.tables.datalog = {{0, 0}, {130, 12}, {uint8_t(nSpeedWord), 42}, {131, 7}, {64, 300}};
+    });
+}
+
+TEST(DebugListWindows, CallStackAndDatalogDockedWhileTheRobotRuns) {
+    sim::CSimulatedRcx robot;
+    ASSERT_FALSE(robot.GetPortPath().empty());
+    CAppDriver app;
+    app.SetSetting("Settings", "PlatformType", 0);
+    app.SetSetting("Settings", "UseAdvancedMenus", 1);
+    app.SetSetting("ListColumnWidths", "Datalog", "45,110,70,0,0,0,0,0,0,0,0,0,0,0,0");
+    app.SetSetting("ListColumnWidths", "CallStack", "50,200,0,0,0,0,0,0,0,0,0,0,0,0,0");
+    app.SetSetting("Communications", "RCXCommPort", robot.GetPortPath());
+    app.SetSetting("Communications", "FirstCommunication", 0);
+    app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
+    app.SetSetting("Debug", "AutostartContinuousPolling", 1);
+    ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("calls.c", kCallingProgram)));
+    app.Pump();
+    ASSERT_TRUE(app.Command(ID_COMPILE_PROGRAM));
+    app.Modal().Clear();
+    ASSERT_NE(nullptr, GetSubroutineSegment(0)) << "step is a subroutine";
+
+    ASSERT_TRUE(CloseCommWindow(false));
+    auto* pWindow = new CProgramDebugWindow();
+    auto* pSpeed = dynamic_cast<CVariableSymbol*>(FindSymbolByName(pGlobalSymbolTable, "nSpeed"));
+    ASSERT_TRUE(pSpeed);
+    LoadCallingProgramIntoRobot(robot, pSpeed->GetByteAddress() / 2);
+    ASSERT_TRUE(pWindow->CreateAndShow());
+    for (int n = 0; n < 400 && pWindow->taskRows.strDebugState != "Normal"; ++n) {
+        app.Pump();
+        wxMilliSleep(5);
+    }
+    ASSERT_EQ("Normal", pWindow->taskRows.strDebugState);
+    g_debugger.nSelectedTask = 0;
+    ASSERT_TRUE(app.Command(ID_DEBUG_WINDOW_FIRST + 2)); // the globals give the other two room
+    ASSERT_TRUE(app.Command(ID_DEBUG_WINDOW_FIRST + 8));
+    ASSERT_TRUE(app.Command(ID_DEBUG_WINDOW_FIRST + 7));
+    auto* pCalls = dynamic_cast<CCallStackWnd*>(GetDebugWindow(8));
+    auto* pDatalog = dynamic_cast<CDatalogWnd*>(GetDebugWindow(7));
+    ASSERT_TRUE(pCalls && pDatalog);
+    wxAuiManager* pManager = wxAuiManager::GetManager(app.Frame());
+    EXPECT_TRUE(pManager->GetPane(wxString(DebugListPaneName(8))).IsDocked());
+    EXPECT_TRUE(pManager->GetPane(wxString(DebugListPaneName(7))).IsDocked());
+    auto filled = [&] {
+        return pCalls->GetCellText(1, 1) == "Task: main+0x0003" && pDatalog->GetCellText(4, 2) != "";
+    };
+    for (int n = 0; n < 600 && !filled(); ++n) {
+        app.Pump();
+        wxMilliSleep(5);
+    }
+    ASSERT_TRUE(filled()) << pCalls->GetCellText(1, 1) << " / " << pDatalog->GetCellText(4, 2);
+    EXPECT_EQ("Sub: step+0x0002", pCalls->GetCellText(0, 1));
+    EXPECT_EQ("Call Stack - 'main'", pCalls->GetTitle());
+    EXPECT_EQ("User2", pDatalog->GetCellText(3, 1));
+    EXPECT_EQ("nSpeed", pDatalog->GetCellText(4, 1));
+    app.Pump();
+    std::string strShot = app.Screenshot("debug_call_stack_datalog_docked");
     EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
 
     CloseCommWindow(true);
