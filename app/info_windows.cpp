@@ -22,6 +22,7 @@
 #include "core/registry_text.h"
 #include "core/settings.h"
 #include "core/view_services.h"
+#include "debugger/breakpoints.h"
 #include "debugger/memory_map.h"
 #include "link/link_statistics.h"
 #include "platform/ini_file.h"
@@ -188,6 +189,8 @@ void ShowInfoWindow(int nKind) {
     if (pWindow)
         pWindow->Freeze();
     ProduceContent(nKind, pText);
+    if (nKind == 0 || nKind == 1)
+        ShowListingBreakpointMarkers(*pText, nKind == 0 ? BKPT_DOC_ASSEMBLY : BKPT_DOC_LISTING);
     pText->UpdateViewsFromLine(-1, hintRescanAll, nullptr);
     if (pWindow)
         pWindow->Thaw();

@@ -276,8 +276,8 @@ int CVeltraViewSourceFile::GetMarginWidth() const {
     return theSettings.SourceLineNumbersInMargin ? 6 : 0;
 }
 
-wxWindow* CVeltraViewSourceFile::CreateContent(wxWindow* pParent) {
-    wxWindow* pContent = CVeltraCodeView::CreateContent(pParent);
+wxWindow* CVeltraCodeView::CreateContent(wxWindow* pParent) {
+    wxWindow* pContent = CVeltraView::CreateContent(pParent);
     if (pContent)
         pContent->Bind(wxEVT_CONTEXT_MENU, [this, pContent](wxContextMenuEvent& event) {
             ShowProgramViewContextMenu(*this, pContent, event.GetPosition());
@@ -293,6 +293,19 @@ bool CVeltraViewSourceFile::OnCommand(int nID) {
     if (pText && nFile >= 0) {
         ToggleBreakpointAtLine(GetTextDocument(), BKPT_SOURCE_LINE, 0, nFile,
                                pText->Model().GetCaret().nLine);
+        SyncBreakpointMarkersInViews();
+        pText->Refresh();
+    }
+    return true;
+}
+
+bool CVeltraViewAssembler::OnCommand(int nID) {
+    if (nID != 32900)
+        return CVeltraCodeView::OnCommand(nID);
+    auto* pText = dynamic_cast<CTextView*>(GetContentWindow());
+    if (pText && GetTextDocument()) {
+        ToggleAssemblyBreakpoint(*GetTextDocument(), pText->Model().GetCaret().nLine);
+        SyncBreakpointMarkersInViews();
         pText->Refresh();
     }
     return true;

@@ -89,6 +89,10 @@ class CVeltraCodeView : public CVeltraView {
     int GetTextGap() const override { return 20; }
     int GetMarginWidth() const override { return 6; }
     bool GetMarginText(int nLine, std::string& strText, uint32_t& nColour) const override;
+
+  protected:
+    // The text window with the right-click menus.
+    wxWindow* CreateContent(wxWindow* pParent) override;
     wxDECLARE_DYNAMIC_CLASS(CVeltraCodeView);
 };
 
@@ -103,8 +107,6 @@ class CVeltraViewSourceFile : public CVeltraCodeView {
 
   protected:
     int EnablingColumn() const override { return 1; }
-    // The text window with the right-click menu.
-    wxWindow* CreateContent(wxWindow* pParent) override;
     wxDECLARE_DYNAMIC_CLASS(CVeltraViewSourceFile);
 };
 
@@ -120,6 +122,8 @@ class CVeltraViewListing : public CVeltraCodeView {
 class CVeltraViewAssembler : public CVeltraCodeView {
   public:
     int GetViewKind() const override { return 1; }
+    // 32900 at the caret line: the breakpoint of the line's instruction inserted or removed.
+    bool OnCommand(int nID) override;
 
   protected:
     int EnablingColumn() const override { return 3; }
