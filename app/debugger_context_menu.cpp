@@ -130,6 +130,19 @@ void PasteText(CVeltraView& view, const std::string& strText) {
 
 CSourcePosition g_posLastDisassembly = g_posNone;
 
+// The source line a view line shows: a source view's own; in the listings the line's object,
+// or the compiler's source line it copies (those carry the source line's serial).
+CSourcePosition LineSourcePosition(CVeltraView& view, const CDocumentWithText& document, int nFile,
+                                   int nLine) {
+    if (view.GetViewKind() == 2)
+        return CSourcePosition(nFile, nLine);
+    CSourcePosition position = document.GetLineSourcePosition(nLine);
+    const CTextLine* pLine = document.GetLine(nLine);
+    if (position == g_posNone && pLine && pLine->nLineRefId != 0)
+        FindSourceLineBySerial(pLine->nLineRefId, position);
+    return position;
+}
+
 // The chosen entry as the system's command id; wxID_NONE when the menu was dismissed.
 int TrackPopupMenu(wxWindow& window, wxMenu& menu, const wxPoint& point) {
     // The entries keep the state the menu was built with: the frame's update handlers, asked on
@@ -274,8 +287,7 @@ bool RunProgramViewMenuCommand(CVeltraView& view, int nId, int nLine, const CCon
     if (!pDocument || nLine < 0 || nLine >= pDocument->GetLineCount())
         return false;
     const int nFile = SourceFileIndexOfView(view);
-    const CSourcePosition position =
-        view.GetViewKind() == 2 ? CSourcePosition(nFile, nLine) : pDocument->GetLineSourcePosition(nLine);
+    const CSourcePosition position = LineSourcePosition(view, *pDocument, nFile, nLine);
     if (nId >= ID_MENU_GO_TO_DECLARATION && nId < ID_MENU_GO_TO_DECLARATION + kMaxMenuSymbols) {
         if (CSymbol* pSymbol = symbols.GetSymbol(nId - ID_MENU_GO_TO_DECLARATION))
             ShowSourceLine(pSymbol->posDeclared);

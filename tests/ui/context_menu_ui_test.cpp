@@ -222,6 +222,12 @@ TEST_F(ContextMenuUi, BreakpointsOfTheAssemblyListingAndTheSourceViewShowInBoth)
     ASSERT_TRUE(app.Command(32900));
     EXPECT_NE(0u, source.GetLineMarkers(7) & 0x3FFFC);
     EXPECT_NE(0u, listing.GetLineMarkers(nAsm7) & 0x3FFFC) << "the listing follows the source view";
+    ActivateViewFrame(pAssembly);
+    const std::string strShot =
+        app.Screenshot("assembly_listing_breakpoints", nullptr, pAssembly->GetContentWindow());
+    EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
+    ActivateViewFrame(pSource);
+    app.Pump();
 
     // Toggling the assembly line again takes the breakpoint out of both views.
     EXPECT_TRUE(RunProgramViewMenuCommand(*pAssembly, ID_MENU_TOGGLE_BREAKPOINT, nAsm8, query, symbols));
@@ -229,6 +235,20 @@ TEST_F(ContextMenuUi, BreakpointsOfTheAssemblyListingAndTheSourceViewShowInBoth)
     EXPECT_EQ(0u, source.GetLineMarkers(8) & 0x3FFFC);
     EXPECT_NE(0u, source.GetLineMarkers(7) & 0x3FFFC) << "the other one stays";
     EXPECT_TRUE(app.Modal().Texts().empty()) << app.Modal().Texts().front();
+
+    // The go-to entries between the two: the source line of an assembly line, the assembly line
+    // of a source line.
+    EXPECT_TRUE(RunProgramViewMenuCommand(*pAssembly, ID_MENU_GO_TO_SOURCE, nAsm7, query, symbols));
+    app.Pump();
+    EXPECT_EQ(pSource, ActiveView(app));
+    EXPECT_EQ(7, pText->Model().GetCaret().nLine);
+    EXPECT_TRUE(RunProgramViewMenuCommand(*pSource, ID_MENU_GO_TO_DISASSEMBLY, 8, query, symbols));
+    app.Pump();
+    ASSERT_EQ(pAssembly, ActiveView(app));
+    const int nListed8 = FindLineOfSourcePosition(&listing, CSourcePosition(0, 8));
+    ASSERT_GE(nListed8, 0);
+    EXPECT_EQ(nListed8, TextViewOf(pAssembly)->Model().GetCaret().nLine);
+    EXPECT_TRUE(TextViewOf(pAssembly)->Model().HasSelection());
     ASSERT_TRUE(app.Close());
 }
 
