@@ -1,5 +1,6 @@
 #include "debugger/debugger_commands.h"
 
+#include "compiler/codegen/operand.h"
 #include "compiler/codegen/operand_text.h"
 #include "compiler/frontend/symbol_match_list.h"
 #include "compiler/frontend/symbols.h"
@@ -264,8 +265,11 @@ bool GetSymbolValueText(const CSymbol* pSymbol, std::string& strText) {
         if (pSymbol->IsProcedure())
             return false;
         const auto* pVariable = dynamic_cast<const CVariableSymbol*>(pSymbol);
-        if (pVariable && pVariable->IsConstant() && !pVariable->opValue.IsUndefined() &&
-            pVariable->bAllocated == 1) {
+        // A constant's value is placed when it was allocated, or when the compiler made it an
+        // immediate (its constants are never given memory).
+        const bool bPlaced =
+            pVariable && (pVariable->bAllocated == 1 || pVariable->opValue.GetSourceType() == srcImmediate);
+        if (pVariable && pVariable->IsConstant() && !pVariable->opValue.IsUndefined() && bPlaced) {
             strText = FormatOperandName(pVariable->GetStorageDataType(), pVariable->opValue.GetSourceType(),
                                         pVariable->opValue.GetValue());
             if (!strText.empty())
