@@ -221,6 +221,17 @@ void SyncBreakpointMarkersInViews() {
     }
 }
 
+void PlaceBreakpointMarkersAfterCompile() {
+    if (!GetMainBreakpointList())
+        return;
+    for (int i = 0; i < g_sourceFiles.GetCount(); ++i) {
+        CSourceFile* pFile = g_sourceFiles.GetFile(i);
+        if (pFile && FindShellDocument(pFile))
+            ShowBreakpointMarkers(pFile, i); // a line that is gone drops its breakpoint, said so
+    }
+    SyncBreakpointMarkersInViews();
+}
+
 bool ShowDisassemblyForSourceLine(const CSourcePosition& position) {
     ShowInfoWindow(0);
     CShellDocument* pShell = FindInfoDocument(0);

@@ -50,5 +50,8 @@ bool RunProgramViewMenuCommand(CVeltraView& view, int nId, int nLine, const CCon
 int SourceFileIndexOfView(CVeltraView& view);
 // Every open source, listing and assembly window's breakpoint markers as the list places them.
 void SyncBreakpointMarkersInViews();
+// After a compile: the open sources' markers placed again from the list (breakpoints whose line
+// is gone dropped with a message), then every view's.
+void PlaceBreakpointMarkersAfterCompile();
 // Opens the Disassembly window and selects the line where the position's code is listed.
 bool ShowDisassemblyForSourceLine(const CSourcePosition& position);

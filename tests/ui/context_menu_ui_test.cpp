@@ -249,6 +249,25 @@ TEST_F(ContextMenuUi, BreakpointsOfTheAssemblyListingAndTheSourceViewShowInBoth)
     ASSERT_GE(nListed8, 0);
     EXPECT_EQ(nListed8, TextViewOf(pAssembly)->Model().GetCaret().nLine);
     EXPECT_TRUE(TextViewOf(pAssembly)->Model().HasSelection());
+
+    // A recompile places the markers again from the list; a breakpoint whose line is gone goes,
+    // with the message.
+    CBreakpointList* pList = GetMainBreakpointList();
+    pList->Set(5, BKPT_SOURCE_LINE, CSourcePosition(0, 400), 0);
+    source.SetLineMarker(4u << 5, 3, true, false); // a stale marker: nothing stands there
+    app.Modal().Clear();
+    ActivateViewFrame(pSource);
+    app.Pump();
+    ASSERT_TRUE(app.Command(ID_COMPILE_PROGRAM));
+    app.Pump();
+    EXPECT_EQ(BKPT_FREE, pList->GetEntry(5).nKind);
+    EXPECT_EQ(0u, source.GetLineMarkers(3) & 0x3FFFC);
+    EXPECT_NE(0u, source.GetLineMarkers(7) & 0x3FFFC) << "line 7's stays";
+    std::string strBoxes;
+    for (const std::string& strText : app.Modal().Texts())
+        strBoxes += strText + " ";
+    std::replace(strBoxes.begin(), strBoxes.end(), '\n', ' '); // the box's text comes wrapped
+    EXPECT_NE(std::string::npos, strBoxes.find("line no longer exists. Breakpoint deleted.")) << strBoxes;
     ASSERT_TRUE(app.Close());
 }
 
