@@ -221,6 +221,22 @@ void SyncBreakpointMarkersInViews() {
     }
 }
 
+bool ToggleBreakpointOfViewLine(CVeltraView& view, int nLine) {
+    CDocumentWithText* pDocument = view.GetTextDocument();
+    if (!pDocument || nLine < 0 || nLine >= pDocument->GetLineCount())
+        return false;
+    const int nFile = SourceFileIndexOfView(view);
+    bool bDone = false;
+    if (view.GetViewKind() == 2 && nFile >= 0)
+        bDone = ToggleBreakpointAtLine(pDocument, BKPT_SOURCE_LINE, 0, nFile, nLine);
+    else if (view.GetViewKind() == 1)
+        bDone = ToggleAssemblyBreakpoint(*pDocument, nLine);
+    SyncBreakpointMarkersInViews();
+    if (CTextView* pText = TextViewOf(&view))
+        pText->Refresh();
+    return bDone;
+}
+
 void PlaceBreakpointMarkersAfterCompile() {
     if (!GetMainBreakpointList())
         return;
@@ -317,11 +333,7 @@ bool RunProgramViewMenuCommand(CVeltraView& view, int nId, int nLine, const CCon
     }
     switch (nId) {
     case ID_MENU_TOGGLE_BREAKPOINT:
-        if (view.GetViewKind() == 2 && nFile >= 0)
-            ToggleBreakpointAtLine(pDocument, BKPT_SOURCE_LINE, 0, nFile, nLine);
-        else if (view.GetViewKind() == 1)
-            ToggleAssemblyBreakpoint(*pDocument, nLine);
-        SyncBreakpointMarkersInViews();
+        ToggleBreakpointOfViewLine(view, nLine);
         break;
     case ID_MENU_REMOVE_ALL_BREAKPOINTS:
         RemoveAllBreakpoints(pDocument);

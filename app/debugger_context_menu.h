@@ -48,6 +48,9 @@ bool RunProgramViewMenuCommand(CVeltraView& view, int nId, int nLine, const CCon
 
 // The compile's index of the view's document, -1 when it is not a compiled file.
 int SourceFileIndexOfView(CVeltraView& view);
+// Inserts or removes the breakpoint of a source view's or assembly listing's line (the listing
+// of the compiler sets none), every view's markers kept in step.
+bool ToggleBreakpointOfViewLine(CVeltraView& view, int nLine);
 // Every open source, listing and assembly window's breakpoint markers as the list places them.
 void SyncBreakpointMarkersInViews();
 // After a compile: the open sources' markers placed again from the list (breakpoints whose line

@@ -91,8 +91,13 @@ class CVeltraCodeView : public CVeltraView {
     bool GetMarginText(int nLine, std::string& strText, uint32_t& nColour) const override;
 
   protected:
-    // The text window with the right-click menus.
+    // The text window with the right-click menus and the breakpoint column's click.
     wxWindow* CreateContent(wxWindow* pParent) override;
+
+  private:
+    // Where the left button went down: in the breakpoint column or not, and on which line.
+    bool m_bPressInGap = false;
+    int m_nPressLine = -1;
     wxDECLARE_DYNAMIC_CLASS(CVeltraCodeView);
 };
 

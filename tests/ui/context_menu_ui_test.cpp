@@ -268,6 +268,29 @@ TEST_F(ContextMenuUi, BreakpointsOfTheAssemblyListingAndTheSourceViewShowInBoth)
         strBoxes += strText + " ";
     std::replace(strBoxes.begin(), strBoxes.end(), '\n', ' '); // the box's text comes wrapped
     EXPECT_NE(std::string::npos, strBoxes.find("line no longer exists. Breakpoint deleted.")) << strBoxes;
+
+    // A click in the source view's breakpoint column sets the line's breakpoint, a second click
+    // takes it away; a click on the text does neither.
+    auto click = [&](int nLine, bool bInGap) {
+        TextViewModel& model = pText->Model();
+        int x = 0, y = 0;
+        model.PositionToPoint(TextPosition{0, nLine}, x, y);
+        x = bInGap ? model.GetMarginWidth() + 2 : x + 2;
+        for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+            wxMouseEvent event(type);
+            event.m_x = x;
+            event.m_y = y + 2;
+            event.SetEventObject(pText);
+            pText->GetEventHandler()->ProcessEvent(event);
+        }
+        app.Pump();
+    };
+    const bool kClicks[] = {true, false, true};
+    const bool kMarked[] = {true, true, false};
+    for (size_t i = 0; i < std::size(kClicks); ++i) {
+        click(6, kClicks[i]);
+        EXPECT_EQ(kMarked[i], (source.GetLineMarkers(6) & 0x3FFFC) != 0) << "click " << i;
+    }
     ASSERT_TRUE(app.Close());
 }
 
