@@ -312,17 +312,9 @@ wxWindow* CVeltraCodeView::CreateContent(wxWindow* pParent) {
     return pContent;
 }
 
-bool CVeltraViewSourceFile::OnCommand(int nID) {
+bool CVeltraCodeView::OnCommand(int nID) {
     if (nID != 32900)
-        return CVeltraCodeView::OnCommand(nID);
-    if (auto* pText = dynamic_cast<CTextView*>(GetContentWindow()))
-        ToggleBreakpointOfViewLine(*this, pText->Model().GetCaret().nLine);
-    return true;
-}
-
-bool CVeltraViewAssembler::OnCommand(int nID) {
-    if (nID != 32900)
-        return CVeltraCodeView::OnCommand(nID);
+        return CVeltraView::OnCommand(nID);
     if (auto* pText = dynamic_cast<CTextView*>(GetContentWindow()))
         ToggleBreakpointOfViewLine(*this, pText->Model().GetCaret().nLine);
     return true;

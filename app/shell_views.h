@@ -89,6 +89,9 @@ class CVeltraCodeView : public CVeltraView {
     int GetTextGap() const override { return 20; }
     int GetMarginWidth() const override { return 6; }
     bool GetMarginText(int nLine, std::string& strText, uint32_t& nColour) const override;
+    // 32900 at the caret line: the line's breakpoint inserted or removed (the compiler's listing
+    // sets none).
+    bool OnCommand(int nID) override;
 
   protected:
     // The text window with the right-click menus and the breakpoint column's click.
@@ -107,8 +110,6 @@ class CVeltraViewSourceFile : public CVeltraCodeView {
     int GetMarginWidth() const override;
     bool GetMarginText(int nLine, std::string& strText, uint32_t& nColour) const override;
     bool QueryViewProperty() const override { return true; }
-    // 32900 at the caret line: the breakpoint inserted or removed.
-    bool OnCommand(int nID) override;
 
   protected:
     int EnablingColumn() const override { return 1; }
@@ -127,8 +128,6 @@ class CVeltraViewListing : public CVeltraCodeView {
 class CVeltraViewAssembler : public CVeltraCodeView {
   public:
     int GetViewKind() const override { return 1; }
-    // 32900 at the caret line: the breakpoint of the line's instruction inserted or removed.
-    bool OnCommand(int nID) override;
 
   protected:
     int EnablingColumn() const override { return 3; }
