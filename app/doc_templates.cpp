@@ -13,6 +13,7 @@
 #include "core/message_box.h"
 #include "core/settings.h"
 #include "core/text_document.h"
+#include "editor/text_view.h"
 
 #include <wx/aui/auibook.h>
 
@@ -209,6 +210,11 @@ void ShowSourceLine(const CSourcePosition& position) {
     if (!pView || !pView->GetTextDocument())
         return;
     pView->GetTextDocument()->SetLineMarker(kCurrentLine, position.nLine, true, true);
+    // The caret goes to the line, so the line is in sight and typing starts there.
+    if (auto* pText = dynamic_cast<CTextView*>(pView->GetContentWindow())) {
+        pText->Model().MoveCaretTo({0, position.nLine});
+        pText->Model().EnsureLineVisible({0, position.nLine}, false);
+    }
     ActivateViewFrame(pView);
 }
 

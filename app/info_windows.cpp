@@ -200,6 +200,8 @@ void ShowInfoWindow(int nKind) {
     if (pWindow)
         pWindow->Freeze();
     ProduceContent(nKind, pText);
+    if (nKind == 0 || nKind == 1)
+        ShowListingBreakpointMarkers(*pText, nKind == 0 ? BKPT_DOC_ASSEMBLY : BKPT_DOC_LISTING);
     pText->UpdateViewsFromLine(-1, hintRescanAll, nullptr);
     if (pWindow)
         pWindow->Thaw();

@@ -1,6 +1,7 @@
 #include "app/program_commands.h"
 
 #include "app/command_ids.h"
+#include "app/debugger_context_menu.h"
 #include "app/doc_templates.h"
 #include "app/error_list.h"
 #include "app/main_frame.h"
@@ -179,6 +180,7 @@ bool RunCompiler(CVeltraApp& app, CShellDocument* pDocument) {
         app.m_bHeadersPrecompiled = true; // the compile recorded its settings
     }
     g_bCompileFinishedThisRun = true;
+    PlaceBreakpointMarkersAfterCompile();
     app.m_bTemplatesNeedRebuild = true;
     RebuildShellFunctionLibrary();
     app.RefreshDynamicMenus(true);

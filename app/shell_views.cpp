@@ -11,6 +11,7 @@
 #include "core/text_document.h"
 #include "debugger/breakpoints.h"
 #include "editor/text_view.h"
+#include "editor/text_view_model.h"
 
 #include <cstdio>
 #include <memory>
@@ -276,25 +277,46 @@ int CVeltraViewSourceFile::GetMarginWidth() const {
     return theSettings.SourceLineNumbersInMargin ? 6 : 0;
 }
 
-wxWindow* CVeltraViewSourceFile::CreateContent(wxWindow* pParent) {
-    wxWindow* pContent = CVeltraCodeView::CreateContent(pParent);
-    if (pContent)
-        pContent->Bind(wxEVT_CONTEXT_MENU, [this, pContent](wxContextMenuEvent& event) {
-            ShowProgramViewContextMenu(*this, pContent, event.GetPosition());
+wxWindow* CVeltraCodeView::CreateContent(wxWindow* pParent) {
+    wxWindow* pContent = CVeltraView::CreateContent(pParent);
+    auto* pText = dynamic_cast<CTextView*>(pContent);
+    if (!pContent)
+        return pContent;
+    pContent->Bind(wxEVT_CONTEXT_MENU, [this, pContent](wxContextMenuEvent& event) {
+        ShowProgramViewContextMenu(*this, pContent, event.GetPosition());
+    });
+    if (!pText)
+        return pContent;
+    // A click in the breakpoint column (pressed and released there on one line) toggles the
+    // line's breakpoint once the text window has selected the line.
+    pContent->Bind(wxEVT_LEFT_DOWN, [this, pText](wxMouseEvent& event) {
+        event.Skip();
+        m_bPressInGap = pText->Model().IsInGapColumn(event.GetX());
+        m_nPressLine = pText->Model().PointToPosition(event.GetX(), event.GetY(), false).nLine;
+    });
+    pContent->Bind(wxEVT_LEFT_UP, [this, pText](wxMouseEvent& event) {
+        event.Skip();
+        const bool bPressInGap = m_bPressInGap;
+        m_bPressInGap = false;
+        TextViewModel& model = pText->Model();
+        const int nLine = model.PointToPosition(event.GetX(), event.GetY(), false).nLine;
+        if (!bPressInGap || !model.IsInGapColumn(event.GetX()) || nLine != m_nPressLine)
+            return;
+        pText->CallAfter([this, pText, nLine] {
+            TextPosition start, end;
+            pText->Model().GetSelection(start, end);
+            if (start.nLine <= nLine && (nLine < end.nLine || (nLine == end.nLine && start != end)))
+                ToggleBreakpointOfViewLine(*this, nLine);
         });
+    });
     return pContent;
 }
 
-bool CVeltraViewSourceFile::OnCommand(int nID) {
+bool CVeltraCodeView::OnCommand(int nID) {
     if (nID != 32900)
-        return CVeltraCodeView::OnCommand(nID);
-    auto* pText = dynamic_cast<CTextView*>(GetContentWindow());
-    const int nFile = SourceFileIndexOfView(*this);
-    if (pText && nFile >= 0) {
-        ToggleBreakpointAtLine(GetTextDocument(), BKPT_SOURCE_LINE, 0, nFile,
-                               pText->Model().GetCaret().nLine);
-        pText->Refresh();
-    }
+        return CVeltraView::OnCommand(nID);
+    if (auto* pText = dynamic_cast<CTextView*>(GetContentWindow()))
+        ToggleBreakpointOfViewLine(*this, pText->Model().GetCaret().nLine);
     return true;
 }
 

@@ -89,6 +89,18 @@ class CVeltraCodeView : public CVeltraView {
     int GetTextGap() const override { return 20; }
     int GetMarginWidth() const override { return 6; }
     bool GetMarginText(int nLine, std::string& strText, uint32_t& nColour) const override;
+    // 32900 at the caret line: the line's breakpoint inserted or removed (the compiler's listing
+    // sets none).
+    bool OnCommand(int nID) override;
+
+  protected:
+    // The text window with the right-click menus and the breakpoint column's click.
+    wxWindow* CreateContent(wxWindow* pParent) override;
+
+  private:
+    // Where the left button went down: in the breakpoint column or not, and on which line.
+    bool m_bPressInGap = false;
+    int m_nPressLine = -1;
     wxDECLARE_DYNAMIC_CLASS(CVeltraCodeView);
 };
 
@@ -98,13 +110,9 @@ class CVeltraViewSourceFile : public CVeltraCodeView {
     int GetMarginWidth() const override;
     bool GetMarginText(int nLine, std::string& strText, uint32_t& nColour) const override;
     bool QueryViewProperty() const override { return true; }
-    // 32900 at the caret line: the breakpoint inserted or removed.
-    bool OnCommand(int nID) override;
 
   protected:
     int EnablingColumn() const override { return 1; }
-    // The text window with the right-click menu.
-    wxWindow* CreateContent(wxWindow* pParent) override;
     wxDECLARE_DYNAMIC_CLASS(CVeltraViewSourceFile);
 };
 

@@ -289,3 +289,145 @@ void RemoveAllBreakpoints(CDocumentWithText* pDocument) {
         pList->Clear(i);
     }
 }
+
+// ---- The listings' breakpoints ----------------------------------------------------------------
+
+namespace {
+
+// The instruction of an assembly-listing line (the line is tagged with its serial).
+CInstruction* InstructionOfAssemblyLine(const CDocumentWithText& listing, int nLine) {
+    const CTextLine* pLine = listing.GetLine(nLine);
+    if (!pLine || pLine->nLineRefId == 0 || (pLine->nLineRefId >> 24) != kindInstruction)
+        return nullptr;
+    CInstruction* p = FindProgramInstructionBySerial(pLine->nLineRefId);
+    return p && p->nSerial == pLine->nLineRefId && p->IsCodeBearing() ? p : nullptr;
+}
+
+} // namespace
+
+int LocateBreakpointLine(const CDocumentWithText& document, int nDocumentKind, int nFileIndex,
+                         const CBreakpointList::Entry& entry, int& nReason) {
+    nReason = 1;
+    if (entry.nKind == BKPT_FREE)
+        return -1;
+    if (nDocumentKind == BKPT_DOC_SOURCE) {
+        if (entry.position.nFileIndex != nFileIndex || entry.position.nLine < 0 ||
+            entry.position.nLine >= document.GetLineCount())
+            return -1;
+        nReason = 0;
+        return entry.position.nLine;
+    }
+    if (nDocumentKind == BKPT_DOC_LISTING) {
+        const int nLine = FindLineOfSourcePosition(&document, entry.position);
+        if (nLine < 0)
+            return -1;
+        nReason = FindBreakpointInstruction(entry.position, entry.nValue) ? 0 : 2;
+        return nReason == 0 ? nLine : -1;
+    }
+    CInstruction* pInstruction = FindBreakpointInstruction(entry.position, entry.nValue);
+    if (!pInstruction) {
+        nReason = FindLineOfSourcePosition(&document, entry.position) < 0 ? 1 : 2;
+        return -1;
+    }
+    const int nLine = document.FindLineByReference(pInstruction->nSerial);
+    nReason = nLine < 0 ? 1 : 0;
+    return nLine;
+}
+
+void SyncBreakpointMarkers(CDocumentWithText& document, int nDocumentKind, int nFileIndex) {
+    CBreakpointList* pList = GetMainBreakpointList();
+    int anLines[CBreakpointList::kSlots];
+    for (int i = 0; i < CBreakpointList::kSlots; ++i) {
+        int nReason = 0;
+        anLines[i] =
+            pList ? LocateBreakpointLine(document, nDocumentKind, nFileIndex, pList->GetEntry(i), nReason)
+                  : -1;
+    }
+    for (int n = 0; n < document.GetLineCount(); ++n) {
+        const uint32_t nHas = document.GetLineMarkers(n) & kBreakpointMarkers;
+        uint32_t nWanted = 0;
+        for (int i = 0; i < CBreakpointList::kSlots; ++i)
+            if (anLines[i] == n)
+                nWanted |= SlotMarker(i);
+        for (int i = 0; i < CBreakpointList::kSlots; ++i)
+            if ((nHas ^ nWanted) & SlotMarker(i))
+                document.SetLineMarker(SlotMarker(i), n, (nWanted & SlotMarker(i)) != 0, false);
+    }
+}
+
+// A listing that does not show a file's lines says nothing about them: only a line without code
+// is reported here, never a breakpoint dropped because this window leaves its file out.
+void ShowListingBreakpointMarkers(CDocumentWithText& document, int nDocumentKind) {
+    CBreakpointList* pList = GetMainBreakpointList();
+    if (!pList)
+        return;
+    pList->ClearErrors();
+    for (int i = 0; i < CBreakpointList::kSlots; ++i) {
+        int nReason = 0;
+        if (pList->GetEntry(i).nKind != BKPT_FREE &&
+            LocateBreakpointLine(document, nDocumentKind, -1, pList->GetEntry(i), nReason) < 0 &&
+            nReason == 2)
+            pList->ReportError(i, 2);
+    }
+    SyncBreakpointMarkers(document, nDocumentKind, -1);
+    pList->ShowErrors();
+}
+
+bool AssemblyBreakpointLocation(const CDocumentWithText& listing, int nLine, CSourcePosition& position,
+                                int32_t& nValue) {
+    nValue = 0;
+    CInstruction* pInstruction = InstructionOfAssemblyLine(listing, nLine);
+    if (!pInstruction)
+        return false;
+    position = pInstruction->pos;
+    if (position.IsNone() || position.nLine < 0) {
+        VeltraMessageBox("Failure converting breakpoint to internal reference location", kErrorIcon);
+        return false;
+    }
+    // The instruction's number among the code of its source position.
+    for (int32_t v = 0; v < 0x10000; ++v) {
+        CInstruction* p = FindBreakpointInstruction(position, v);
+        if (!p)
+            break;
+        if (p == pInstruction) {
+            nValue = v;
+            return true;
+        }
+    }
+    if (pProgramNode)
+        VeltraMessageBox("Internal integrity error in defining breakpoint", kErrorIcon);
+    else if (listing.GetLineCount() > 0)
+        VeltraMessageBox("Cannot define breakpoint", kErrorIcon);
+    return false;
+}
+
+bool ToggleAssemblyBreakpoint(CDocumentWithText& listing, int nLine) {
+    CSourcePosition position;
+    int32_t nValue = 0;
+    CBreakpointList* pList = GetMainBreakpointList();
+    if (!pList || !AssemblyBreakpointLocation(listing, nLine, position, nValue))
+        return false;
+    // Every breakpoint that stands on this instruction goes, whatever view set it.
+    CInstruction* pTarget = FindBreakpointInstruction(position, nValue);
+    bool bRemoved = false;
+    for (int i = 0; i < CBreakpointList::kSlots; ++i) {
+        const CBreakpointList::Entry& entry = pList->GetEntry(i);
+        if (entry.nKind == BKPT_FREE || FindBreakpointInstruction(entry.position, entry.nValue) != pTarget)
+            continue;
+        PlaceBreakpoint(*pList, i, false);
+        pList->Clear(i);
+        bRemoved = true;
+    }
+    if (!bRemoved) {
+        int nSlot;
+        if (!pList->Allocate(BKPT_INSTRUCTION, nSlot)) {
+            VeltraMessageBox("All breakpoints are currently in use", kErrorIcon);
+            return false;
+        }
+        pList->Set(nSlot, BKPT_INSTRUCTION, position, nValue);
+        if (!PlaceBreakpoint(*pList, nSlot, true))
+            DropRefusedBreakpoint(*pList, nullptr, nSlot);
+    }
+    SyncBreakpointMarkers(listing, BKPT_DOC_ASSEMBLY, -1);
+    return true;
+}

@@ -69,3 +69,27 @@ bool ToggleBreakpointAtLine(CDocumentWithText* pDocument, int32_t nKind, int32_t
 void ShowBreakpointMarkers(CDocumentWithText* pDocument, int nFileIndex);
 // The robot's breakpoints cleared (when a robot window is open), every entry and marker removed.
 void RemoveAllBreakpoints(CDocumentWithText* pDocument);
+
+// ---- The listings' breakpoints ----------------------------------------------------------------
+// The documents that draw breakpoint markers: a program source (a line per source line), the
+// compiler's listing (a line per listed source line) and the assembly listing (a line per
+// instruction). Only the assembly listing sets breakpoints of its own, on one instruction of a
+// line's code.
+enum EBreakpointDocument : int { BKPT_DOC_SOURCE = 0, BKPT_DOC_LISTING = 1, BKPT_DOC_ASSEMBLY = 2 };
+
+// The line of the document where the entry stands, -1 when none; nReason 0 found, 1 the document
+// has no line for the position, 2 the line has no code. A source document (nFileIndex its
+// compile index) places an entry of its file on the entry's line, code or not.
+int LocateBreakpointLine(const CDocumentWithText& document, int nDocumentKind, int nFileIndex,
+                         const CBreakpointList::Entry& entry, int& nReason);
+// Sets the breakpoint markers of the document exactly as the list places them (no messages).
+void SyncBreakpointMarkers(CDocumentWithText& document, int nDocumentKind, int nFileIndex);
+// The listing or assembly window was refilled: its markers placed, what cannot be shown reported
+// in one box (a line without code keeps its breakpoint).
+void ShowListingBreakpointMarkers(CDocumentWithText& document, int nDocumentKind);
+// The source position and instruction number of an assembly-listing line's instruction; false
+// (with a message when the line's code cannot be named) when the line has none.
+bool AssemblyBreakpointLocation(const CDocumentWithText& listing, int nLine, CSourcePosition& position,
+                                int32_t& nValue);
+// Inserts or removes the instruction breakpoint of an assembly-listing line.
+bool ToggleAssemblyBreakpoint(CDocumentWithText& listing, int nLine);

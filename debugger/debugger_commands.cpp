@@ -1,7 +1,13 @@
 #include "debugger/debugger_commands.h"
 
+#include "compiler/codegen/operand.h"
+#include "compiler/codegen/operand_text.h"
+#include "compiler/frontend/symbol_match_list.h"
+#include "compiler/frontend/symbols.h"
 #include "core/platform_model.h"
 #include "debugger/debug_access.h"
+#include "debugger/debug_window_manager.h"
+#include "debugger/global_variables_window.h"
 #include "debugger/program_debug.h"
 #include "link/link_format.h"
 
@@ -145,10 +151,10 @@ void AddGoToMenu(Items& menu, const CMenuSymbol& symbol, const std::string& strS
 
 } // namespace
 
-std::vector<CContextMenuItem> BuildContextMenu(const CContextMenuQuery& q) {
-    Items menu;
-    if (q.bMargin)
-        menu = {{ID_MENU_OPEN_INCLUDE, "Open '#include' file"},
+std::vector<CContextMenuItem> LoadContextMenuResource(int nResource) {
+    switch (nResource) {
+    case kMarginMenu:
+        return {{ID_MENU_OPEN_INCLUDE, "Open '#include' file"},
                 {ID_MENU_TOGGLE_BREAKPOINT, "Insert/Remove Breakpoint"},
                 {ID_MENU_REMOVE_ALL_BREAKPOINTS, "Remove all breakpoints"},
                 {ID_MENU_TOGGLE_BOOKMARK, "Toggle bookmark"},
@@ -161,11 +167,11 @@ std::vector<CContextMenuItem> BuildContextMenu(const CContextMenuQuery& q) {
                 {},
                 {ID_MENU_GO_TO_LISTING, "Go to Listing"},
                 {ID_MENU_GO_TO_SOURCE, "Go to Source File"}};
-    else
-        menu = {{ID_MENU_OPEN_INCLUDE, "Open '#include' file"},
-                {ID_MENU_CUT, "Cu&t\tCtrl+X", !q.bSelectionEmpty},
-                {ID_MENU_COPY, "&Copy\tCtrl+C", !q.bSelectionEmpty},
-                {ID_MENU_PASTE, "&Paste\tCtrl+V", q.bClipboardHasText},
+    case kTextMenu:
+        return {{ID_MENU_OPEN_INCLUDE, "Open '#include' file"},
+                {ID_MENU_CUT, "Cu&t\tCtrl+X"},
+                {ID_MENU_COPY, "&Copy\tCtrl+C"},
+                {ID_MENU_PASTE, "&Paste\tCtrl+V"},
                 {},
                 {ID_MENU_GO_TO_DISASSEMBLY, "Go to Disassembly"},
                 {ID_MENU_VARIABLE_VALUE, "variable value"},
@@ -174,6 +180,23 @@ std::vector<CContextMenuItem> BuildContextMenu(const CContextMenuQuery& q) {
                 {},
                 {ID_MENU_GO_TO_SOURCE, "Go to Source File"},
                 {ID_MENU_GO_TO_LISTING, "Go to Listing"}};
+    case kConfigMenu:
+        return {{ID_MENU_EDIT_CONFIGURATION, "Edit Motor and Sensor Configuration"}};
+    default:
+        return {};
+    }
+}
+
+std::vector<CContextMenuItem> BuildContextMenu(const CContextMenuQuery& q) {
+    Items menu = LoadContextMenuResource(q.bMargin ? kMarginMenu : kTextMenu);
+    if (!q.bMargin) {
+        for (CContextMenuItem& item : menu) {
+            if (item.nId == ID_MENU_CUT || item.nId == ID_MENU_COPY)
+                item.bEnabled = !q.bSelectionEmpty;
+            else if (item.nId == ID_MENU_PASTE)
+                item.bEnabled = q.bClipboardHasText;
+        }
+    }
     switch (q.nDocumentKind) {
     case MENU_DOC_SOURCE:
         Remove(menu, ID_MENU_GO_TO_SOURCE);
@@ -230,4 +253,53 @@ std::vector<CContextMenuItem> BuildContextMenu(const CContextMenuQuery& q) {
         InsertAt(menu, 6, std::move(popup));
     }
     return menu;
+}
+
+// ---- the symbols of the context menus ------------------------------------------------------------
+
+bool GetSymbolValueText(const CSymbol* pSymbol, std::string& strText) {
+    strText.clear();
+    if (!pSymbol)
+        return false;
+    if (!IsPreprocessorMacro(pSymbol)) {
+        if (pSymbol->IsProcedure())
+            return false;
+        const auto* pVariable = dynamic_cast<const CVariableSymbol*>(pSymbol);
+        // A constant's value is placed when it was allocated, or when the compiler made it an
+        // immediate (its constants are never given memory).
+        const bool bPlaced =
+            pVariable && (pVariable->bAllocated == 1 || pVariable->opValue.GetSourceType() == srcImmediate);
+        if (pVariable && pVariable->IsConstant() && !pVariable->opValue.IsUndefined() && bPlaced) {
+            strText = FormatOperandName(pVariable->GetStorageDataType(), pVariable->opValue.GetSourceType(),
+                                        pVariable->opValue.GetValue());
+            if (!strText.empty())
+                return true;
+        }
+    }
+    // The program-debug window answers from its global-variables window; other robot windows
+    // know no values.
+    if (!GetProgramDebugWindow())
+        return false;
+    auto* pGlobals = dynamic_cast<CGlobalVariablesWnd*>(GetDebugWindow(2));
+    return pGlobals && pGlobals->GetVariableValueText(pSymbol, strText);
+}
+
+CMenuSymbol DescribeMenuSymbol(const CSymbol* pSymbol, int nFileIndex, int nLine) {
+    CMenuSymbol symbol;
+    symbol.strName = pSymbol->GetName();
+    symbol.bMacro = IsPreprocessorMacro(pSymbol);
+    symbol.bDefinedWhereDeclared = pSymbol->GetDefinitionPosition() == pSymbol->posDeclared;
+    symbol.bImplicit = pSymbol->bImplicit != 0;
+    symbol.bDeclaredOnClickedLine = pSymbol->posDeclared == CSourcePosition(nFileIndex, nLine);
+    symbol.bHasValue = GetSymbolValueText(pSymbol, symbol.strValue);
+    return symbol;
+}
+
+std::vector<std::string> GetTypeMemberNames(const CSymbol* pType) {
+    std::vector<std::string> names;
+    const auto* pTypedef = dynamic_cast<const CTypedefSymbol*>(pType);
+    for (const CVariableSymbol* p = pTypedef ? pTypedef->GetFirstMember() : nullptr;
+         p && names.size() < size_t(kMaxMenuMembers); p = p->pNextMember)
+        names.push_back(p->GetName());
+    return names;
 }

@@ -32,9 +32,10 @@ enum : int {
     ID_MENU_GO_TO_SOURCE = 32918,
     ID_MENU_REMOVE_ALL_BREAKPOINTS = 32937,
     ID_MENU_TOGGLE_BOOKMARK = 33200,
-    ID_MENU_MEMBER_FIRST = 33230,      // to 33254
-    ID_MENU_GO_TO_DECLARATION = 33500, // + the symbol's number
-    ID_MENU_GO_TO_DEFINITION = 33530,  // + the symbol's number
+    ID_MENU_MEMBER_FIRST = 33230,       // to 33254
+    ID_MENU_GO_TO_DECLARATION = 33500,  // + the symbol's number
+    ID_MENU_GO_TO_DEFINITION = 33530,   // + the symbol's number
+    ID_MENU_EDIT_CONFIGURATION = 32844, // the Motors and Sensors Setup
     ID_MENU_CUT = 57635,
     ID_MENU_COPY = 57634,
     ID_MENU_PASTE = 57637,
@@ -91,8 +92,24 @@ struct CContextMenuQuery {
     bool bClipboardHasText = false;
 };
 
+// The menu resources of the program views: the margin menu, the text menu and the menu of the
+// configuration block at the top of a program.
+enum : int { kTextMenu = 203, kMarginMenu = 204, kConfigMenu = 207 };
+// A resource's entries as they stand; none for an unknown id.
+std::vector<CContextMenuItem> LoadContextMenuResource(int nResource);
 std::vector<CContextMenuItem> BuildContextMenu(const CContextMenuQuery& query);
 // The quoted file name of an "#include" line, empty for any other line.
 std::string GetIncludeFileName(const std::string& strLineText);
 // Doubles every "&" so that a name shows literally in a menu.
 std::string EscapeAmpersands(const std::string& strText);
+
+class CSymbol;
+// The value a context menu shows for a symbol: a named constant's value, else what the open robot
+// window reads for it (the program-debug window asks its global-variables window); false for
+// procedures and tasks, and without an answer.
+bool GetSymbolValueText(const CSymbol* pSymbol, std::string& strText);
+// The menu entries of one symbol: its name, kind and whether it is declared on the clicked line
+// of the file nFileIndex, and its value.
+CMenuSymbol DescribeMenuSymbol(const CSymbol* pSymbol, int nFileIndex, int nLine);
+// The members of a struct or enum type for the members popup (at most 25); empty for none.
+std::vector<std::string> GetTypeMemberNames(const CSymbol* pType);

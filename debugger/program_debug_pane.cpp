@@ -2,6 +2,8 @@
 
 #include "tools/comm_window_dlg.h"
 
+#include <iterator>
+#include <wx/accel.h>
 #include <wx/app.h>
 #include <wx/aui/aui.h>
 #include <wx/button.h>
@@ -52,6 +54,21 @@ CProgramDebugPane::CProgramDebugPane(wxWindow* pParent, CProgramDebugDlg& model)
     pAbsorb->Hide();
     SetSizer(pSizer);
     Bind(wxEVT_BUTTON, &CProgramDebugPane::OnButton, this);
+    // The window's own keys, translated before the frame's while it has the focus; each presses
+    // its button (which acts only while it is there and enabled).
+    wxAcceleratorEntry keys[] = {
+        {wxACCEL_NORMAL, WXK_F5, IDC_DEBUG_START},     {wxACCEL_NORMAL, WXK_F10, IDC_DEBUG_STEP},
+        {wxACCEL_NORMAL, WXK_F11, IDC_DEBUG_SUSPEND},  {wxACCEL_NORMAL, WXK_F12, IDC_DEBUG_ONCE},
+        {wxACCEL_CTRL, WXK_F12, IDC_DEBUG_CONTINUOUS},
+    };
+    SetAcceleratorTable(wxAcceleratorTable(int(std::size(keys)), keys));
+    for (const wxAcceleratorEntry& key : keys)
+        Bind(wxEVT_MENU, &CProgramDebugPane::OnKey, this, key.GetCommand());
+}
+
+void CProgramDebugPane::OnKey(wxCommandEvent& event) {
+    if (m_pModel)
+        m_pModel->OnButton(event.GetId());
 }
 
 void CProgramDebugPane::SyncControl(int nId) {

@@ -20,6 +20,7 @@ class CProgramDebugPane : public wxPanel {
 
   private:
     void OnButton(wxCommandEvent& event);
+    void OnKey(wxCommandEvent& event);
     CProgramDebugDlg* m_pModel;
     std::map<int, wxWindow*> m_controls;
     wxStaticText* m_pDebugState = nullptr;

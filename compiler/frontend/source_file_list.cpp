@@ -55,6 +55,9 @@ class CSourceFileServices : public ISyntaxObjectServices {
     void ListSourceLinesUpTo(CDocumentWithText* pDocument, const CSourcePosition& pos) override {
         ::ListSourceLinesUpTo(pDocument, pos);
     }
+    bool GetSourceLineSerial(const CSourcePosition& pos, uint32_t& nSerialOut) override {
+        return ::GetSourceLineSerial(pos.nFileIndex, pos.nLine, nSerialOut);
+    }
 };
 CSourceFileServices s_sourceFileServices;
 
