@@ -25,6 +25,10 @@
 #include <wx/image.h>
 #include <wx/utils.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 const char kProgram[] =
@@ -55,33 +59,54 @@ void LoadIntoRobot(sim::CSimulatedRcx& robot) {
     });
 }
 
-TEST(DebugListWindows, GlobalsAndTimersDockedWhileTheRobotRuns) {
-    sim::CSimulatedRcx robot;
-    ASSERT_FALSE(robot.GetPortPath().empty());
-    CAppDriver app;
+// The IDE on the simulated RCX with saved column widths (key, widths), the program compiled and
+// loaded, and the debugger open with the program running; null (with the failure) otherwise.
+CProgramDebugWindow* StartDebugging(CAppDriver& app, sim::CSimulatedRcx& robot,
+                                    const std::vector<std::pair<std::string, std::string>>& widths) {
     app.SetSetting("Settings", "PlatformType", 0);
     app.SetSetting("Communications", "RCXCommPort", robot.GetPortPath());
     app.SetSetting("Communications", "FirstCommunication", 0);
     app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
     app.SetSetting("Debug", "AutostartContinuousPolling", 1);
-    // The user narrowed the columns earlier: the windows take the saved widths.
-    app.SetSetting("ListColumnWidths", "GlobalVariables", "50,110,90,0,0,0,0,0,0,0,0,0,0,0,0");
-    app.SetSetting("ListColumnWidths", "Timers", "50,90,110,0,0,0,0,0,0,0,0,0,0,0,0");
-    ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
-    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("drive.c", kProgram)));
+    for (const auto& [strKey, strWidths] : widths)
+        app.SetSetting("ListColumnWidths", strKey, strWidths);
+    if (!app.Start()) {
+        ADD_FAILURE() << "no display: run under xvfb-run";
+        return nullptr;
+    }
+    if (!theApp->OpenDocumentFile(app.WriteFile("drive.c", kProgram))) {
+        ADD_FAILURE() << "the program did not open";
+        return nullptr;
+    }
     app.Pump();
-    ASSERT_TRUE(app.Command(ID_COMPILE_PROGRAM));
+    if (!app.Command(ID_COMPILE_PROGRAM) || !CloseCommWindow(false)) {
+        ADD_FAILURE() << "no compile";
+        return nullptr;
+    }
     app.Modal().Clear();
-
-    ASSERT_TRUE(CloseCommWindow(false));
     auto* pWindow = new CProgramDebugWindow();
     LoadIntoRobot(robot);
-    ASSERT_TRUE(pWindow->CreateAndShow());
+    if (!pWindow->CreateAndShow()) {
+        ADD_FAILURE() << "the debugger did not open";
+        return nullptr;
+    }
     for (int n = 0; n < 400 && pWindow->taskRows.strDebugState != "Normal"; ++n) {
         app.Pump();
         wxMilliSleep(5);
     }
-    ASSERT_EQ("Normal", pWindow->taskRows.strDebugState);
+    EXPECT_EQ("Normal", pWindow->taskRows.strDebugState);
+    return pWindow->taskRows.strDebugState == "Normal" ? pWindow : nullptr;
+}
+
+TEST(DebugListWindows, GlobalsAndTimersDockedWhileTheRobotRuns) {
+    sim::CSimulatedRcx robot;
+    ASSERT_FALSE(robot.GetPortPath().empty());
+    CAppDriver app;
+    // The user narrowed the columns earlier: the windows take the saved widths.
+    CProgramDebugWindow* pWindow = StartDebugging(app, robot,
+                                                  {{"GlobalVariables", "50,110,90,0,0,0,0,0,0,0,0,0,0,0,0"},
+                                                   {"Timers", "50,90,110,0,0,0,0,0,0,0,0,0,0,0,0"}});
+    ASSERT_TRUE(pWindow);
     auto* pGlobals = dynamic_cast<CGlobalVariablesWnd*>(GetDebugWindow(2));
     auto* pTimers = dynamic_cast<CTimersWnd*>(GetDebugWindow(4));
     ASSERT_TRUE(pGlobals && pTimers) << "the frame made the list windows";
@@ -153,31 +178,13 @@ TEST(DebugListWindows, AChangedValueIsRedInItsOwnCell) {
     sim::CSimulatedRcx robot;
     ASSERT_FALSE(robot.GetPortPath().empty());
     CAppDriver app;
-    app.SetSetting("Settings", "PlatformType", 0);
-    app.SetSetting("Communications", "RCXCommPort", robot.GetPortPath());
-    app.SetSetting("Communications", "FirstCommunication", 0);
-    app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
-    app.SetSetting("Debug", "AutostartContinuousPolling", 1);
-    // Three panes side by side: narrow columns keep every value in view.
-    app.SetSetting("ListColumnWidths", "GlobalVariables", "40,80,60,0,0,0,0,0,0,0,0,0,0,0,0");
-    app.SetSetting("ListColumnWidths", "SystemParameters", "30,110,50,0,0,0,0,0,0,0,0,0,0,0,0");
-    app.SetSetting("ListColumnWidths", "Timers", "30,70,80,0,0,0,0,0,0,0,0,0,0,0,0");
-    ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
-    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("drive.c", kProgram)));
-    app.Pump();
-    ASSERT_TRUE(app.Command(ID_COMPILE_PROGRAM));
-    app.Modal().Clear();
-
-    ASSERT_TRUE(CloseCommWindow(false));
-    auto* pWindow = new CProgramDebugWindow();
-    LoadIntoRobot(robot);
     robot.SetValue(24, 60, 125); // nClockMinutes
-    ASSERT_TRUE(pWindow->CreateAndShow());
-    for (int n = 0; n < 400 && pWindow->taskRows.strDebugState != "Normal"; ++n) {
-        app.Pump();
-        wxMilliSleep(5);
-    }
-    ASSERT_EQ("Normal", pWindow->taskRows.strDebugState);
+    // Three panes side by side: narrow columns keep every value in view.
+    CProgramDebugWindow* pWindow = StartDebugging(app, robot,
+                                                  {{"GlobalVariables", "40,80,60,0,0,0,0,0,0,0,0,0,0,0,0"},
+                                                   {"SystemParameters", "30,110,50,0,0,0,0,0,0,0,0,0,0,0,0"},
+                                                   {"Timers", "30,70,80,0,0,0,0,0,0,0,0,0,0,0,0"}});
+    ASSERT_TRUE(pWindow);
     auto* pGlobals = dynamic_cast<CGlobalVariablesWnd*>(GetDebugWindow(2));
     auto* pParameters = dynamic_cast<CSystemParametersWnd*>(GetDebugWindow(10));
     ASSERT_TRUE(pGlobals && pParameters) << "the frame made the list windows";
