@@ -2,7 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/aui/aui.h>
-#include <wx/listctrl.h>
+#include <wx/grid.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
@@ -75,27 +75,58 @@ wxColour FromRgb(uint32_t n) {
     return wxColour(uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16));
 }
 
-class CGridList : public wxListCtrl {
+// The grid's data: every cell's text and colours straight from the model's cache, so a changed
+// value paints in red in its own cell (the platform's list control colours whole rows only).
+class CGridTable : public wxGridTableBase {
   public:
-    CGridList(wxWindow* pParent, CDebugListWnd& model)
-        : wxListCtrl(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                     wxLC_REPORT | wxLC_VIRTUAL | wxLC_HRULES | wxLC_VRULES | wxLC_SINGLE_SEL),
-          m_model(model) {}
-    wxString OnGetItemText(long nRow, long nColumn) const override {
-        return wxString::FromUTF8(m_model.GetCellText(int(nRow), int(nColumn)));
+    explicit CGridTable(CDebugListWnd& model) : m_model(model) {}
+    int GetNumberRows() override { return m_nRows; }
+    int GetNumberCols() override { return m_model.GetColumnCount(); }
+    wxString GetValue(int nRow, int nColumn) override {
+        return wxString::FromUTF8(m_model.GetCellText(nRow, nColumn));
     }
-    wxItemAttr* OnGetItemColumnAttr(long nRow, long nColumn) const override {
-        const CGridCell* pCell = m_model.GetCell(int(nRow), int(nColumn));
-        if (!pCell)
-            return nullptr;
-        m_attr.SetBackgroundColour(FromRgb(pCell->nBackColour));
-        m_attr.SetTextColour(FromRgb(pCell->nTextColour));
-        return &m_attr;
+    void SetValue(int, int, const wxString&) override {}
+    wxString GetColLabelValue(int nColumn) override {
+        const std::vector<CListColumn>& columns = m_model.GetColumns();
+        return nColumn >= 0 && nColumn < int(columns.size())
+                   ? wxString::FromUTF8(columns[size_t(nColumn)].strTitle)
+                   : wxString();
+    }
+    bool CanHaveAttributes() override { return true; }
+    wxGridCellAttr* GetAttr(int nRow, int nColumn, wxGridCellAttr::wxAttrKind) override {
+        auto* pAttr = new wxGridCellAttr;
+        const CGridCell* pCell = m_model.GetCell(nRow, nColumn);
+        pAttr->SetBackgroundColour(FromRgb(pCell ? pCell->nBackColour : kCellWhite));
+        pAttr->SetTextColour(FromRgb(pCell ? pCell->nTextColour : kCellBlack));
+        // Every column but the last takes its own alignment; the last is left-aligned.
+        const std::vector<CListColumn>& columns = m_model.GetColumns();
+        const bool bRight = nColumn + 1 < int(columns.size()) && columns[size_t(nColumn)].nAlignment == 1;
+        pAttr->SetAlignment(bRight ? wxALIGN_RIGHT : wxALIGN_LEFT, wxALIGN_CENTRE_VERTICAL);
+        pAttr->SetReadOnly();
+        pAttr->SetOverflow(false);
+        return pAttr;
+    }
+    // The grid learns of rows added or taken away.
+    void SetRowCount(int nRows) {
+        nRows = std::max(nRows, 0);
+        if (nRows == m_nRows)
+            return;
+        const int nOld = m_nRows;
+        m_nRows = nRows;
+        if (!GetView())
+            return;
+        if (nRows > nOld) {
+            wxGridTableMessage message(this, wxGRIDTABLE_NOTIFY_ROWS_APPENDED, nRows - nOld);
+            GetView()->ProcessTableMessage(message);
+        } else {
+            wxGridTableMessage message(this, wxGRIDTABLE_NOTIFY_ROWS_DELETED, nRows, nOld - nRows);
+            GetView()->ProcessTableMessage(message);
+        }
     }
 
   private:
     CDebugListWnd& m_model;
-    mutable wxItemAttr m_attr;
+    int m_nRows = 0;
 };
 
 } // namespace
@@ -104,46 +135,78 @@ class CDebugListPane : public wxPanel, public IDebugListView {
   public:
     CDebugListPane(wxWindow* pParent, wxAuiManager& manager, CDebugListWnd& model)
         : wxPanel(pParent, wxID_ANY), m_manager(manager), m_model(model) {
-        m_pList = new CGridList(this, model);
-        auto* pSizer = new wxBoxSizer(wxVERTICAL);
-        pSizer->Add(m_pList, 1, wxEXPAND | wxALL, 1);
-        SetSizer(pSizer);
-        int c = 0;
+        m_pGrid = new wxGrid(this, wxID_ANY);
+        m_pTable = new CGridTable(model);
+        m_pGrid->SetTable(m_pTable, true, wxGrid::wxGridSelectCells);
+        m_pGrid->SetDefaultCellFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+        m_pGrid->SetRowLabelSize(0);
+        m_pGrid->EnableEditing(false);
+        m_pGrid->EnableGridLines(true);
+        m_pGrid->DisableDragRowSize();
+        m_pGrid->DisableDragColMove();
+        m_pGrid->SetCellHighlightPenWidth(0);
+        m_pGrid->SetCellHighlightROPenWidth(0);
+        m_pGrid->SetColLabelAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
+        m_pGrid->SetDefaultRowSize(m_pGrid->GetCharHeight() + 6, true);
+        m_pGrid->SetColLabelSize(m_pGrid->GetCharHeight() + 8);
+        m_pGrid->SetMargins(0, 0);
+        m_pGrid->SetScrollRate(0, m_pGrid->GetDefaultRowSize());
         const std::vector<CListColumn>& columns = model.GetColumns();
-        for (const CListColumn& column : columns) {
-            const bool bLast = c + 1 == int(columns.size());
-            m_pList->AppendColumn(wxString::FromUTF8(column.strTitle),
-                                  !bLast && column.nAlignment == 1 ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT,
-                                  column.nWidth);
-            ++c;
-        }
-        m_pEditor = new wxTextCtrl(m_pList, 2, "", wxDefaultPosition, wxDefaultSize,
-                                   wxTE_PROCESS_ENTER | wxTE_PROCESS_TAB);
+        for (int c = 0; c < int(columns.size()); ++c)
+            m_pGrid->SetColSize(c, columns[size_t(c)].nWidth);
+        auto* pSizer = new wxBoxSizer(wxVERTICAL);
+        pSizer->Add(m_pGrid, 1, wxEXPAND | wxALL, 1);
+        SetSizer(pSizer);
+        m_pEditor = new wxTextCtrl(m_pGrid->GetGridWindow(), 2, "", wxDefaultPosition, wxDefaultSize,
+                                   wxTE_PROCESS_ENTER | wxTE_PROCESS_TAB | wxBORDER_NONE);
         m_pEditor->SetBackgroundColour(wxColour(255, 255, 204));
+        m_pEditor->SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
         m_pEditor->Hide();
-        m_pList->Bind(wxEVT_LEFT_DOWN, &CDebugListPane::OnClick, this);
-        m_pList->Bind(wxEVT_LIST_COL_END_DRAG, [this](wxListEvent& e) {
+        m_pGrid->Bind(wxEVT_GRID_CELL_LEFT_CLICK, [this](wxGridEvent& e) {
+            if (e.GetRow() < 0 || e.GetCol() < 0) {
+                e.Skip();
+                return;
+            }
+            BeginEdit(e.GetRow(), e.GetCol(), false);
+        });
+        // The table is no spreadsheet: no block selection.
+        m_pGrid->Bind(wxEVT_GRID_RANGE_SELECTING, [](wxGridRangeSelectEvent& e) { e.Veto(); });
+        m_pGrid->Bind(wxEVT_GRID_COL_SIZE, [this](wxGridSizeEvent& e) {
             e.Skip();
-            CallAfter([this] { PlaceEditor(); });
+            CallAfter([this] {
+                RefitLastColumn();
+                PlaceEditor();
+            });
         });
         m_pEditor->Bind(wxEVT_KEY_DOWN, &CDebugListPane::OnEditorKey, this);
         m_pEditor->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
             e.Skip();
             EndEdit(true);
         });
-        m_pList->Bind(wxEVT_SCROLLWIN_THUMBRELEASE, [this](wxScrollWinEvent& e) {
+        // The end of a scroll reads the rows that came into view; the editor follows its cell.
+        for (const auto& type :
+             {wxEVT_SCROLLWIN_THUMBRELEASE, wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_LINEDOWN,
+              wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM})
+            m_pGrid->Bind(type, [this](wxScrollWinEvent& e) {
+                e.Skip();
+                CallAfter([this] {
+                    PlaceEditor();
+                    m_model.RequestRefresh();
+                });
+            });
+        m_pGrid->GetGridWindow()->Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& e) {
             e.Skip();
-            m_model.RequestRefresh();
+            CallAfter([this] {
+                PlaceEditor();
+                m_model.RequestRefresh();
+            });
         });
         Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
             e.Skip();
             CallAfter([this] { RefitLastColumn(); });
             m_model.RequestRefresh();
         });
-        m_pList->Bind(wxEVT_LIST_COL_END_DRAG, [this](wxListEvent& e) {
-            e.Skip();
-            CallAfter([this] { RefitLastColumn(); });
-        });
+        Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent&) { m_pGrid->SetFocus(); });
         manager.AddPane(this, wxAuiPaneInfo()
                                   .Name(DebugListPaneName(model.GetKind()))
                                   .Caption(wxString::FromUTF8(model.GetTitle()))
@@ -154,20 +217,36 @@ class CDebugListPane : public wxPanel, public IDebugListView {
     }
     // ---- IDebugListView ----
     void SetRowCount(int nRows) override {
-        m_pList->SetItemCount(nRows);
-        m_pList->Refresh();
+        m_pTable->SetRowCount(nRows);
+        m_pGrid->ForceRefresh();
     }
-    void RepaintCell(int nRow, int /*nColumn*/) override {
-        if (nRow < m_pList->GetItemCount())
-            m_pList->RefreshItem(nRow);
+    void RepaintCell(int nRow, int nColumn) override {
+        if (nRow >= m_pGrid->GetNumberRows() || nColumn >= m_pGrid->GetNumberCols())
+            return;
+        wxRect rect = m_pGrid->CellToRect(nRow, nColumn);
+        int x = 0, y = 0;
+        m_pGrid->CalcScrolledPosition(rect.x, rect.y, &x, &y);
+        m_pGrid->GetGridWindow()->RefreshRect(wxRect(x, y, rect.width, rect.height), false);
     }
     bool IsShown() override { return m_manager.GetPane(this).IsShown(); }
     void GetVisibleRows(int& nTop, int& nPerPage) override {
-        nTop = int(m_pList->GetTopItem());
-        nPerPage = m_pList->GetCountPerPage();
+        int nFirst = m_pGrid->GetFirstFullyVisibleRow();
+        if (nFirst < 0) {
+            int x = 0, y = 0;
+            m_pGrid->CalcUnscrolledPosition(0, 0, &x, &y);
+            nFirst = std::max(m_pGrid->YToRow(y, true), 0);
+        }
+        nTop = nFirst;
+        const int nRowHeight = std::max(m_pGrid->GetDefaultRowSize(), 1);
+        nPerPage = m_pGrid->GetGridWindow()->GetClientSize().GetHeight() / nRowHeight;
     }
-    int GetColumnWidth(int nColumn) override { return m_pList->GetColumnWidth(nColumn); }
-    void SetColumnWidth(int nColumn, int nWidth) override { m_pList->SetColumnWidth(nColumn, nWidth); }
+    int GetColumnWidth(int nColumn) override {
+        return nColumn < m_pGrid->GetNumberCols() ? m_pGrid->GetColSize(nColumn) : 0;
+    }
+    void SetColumnWidth(int nColumn, int nWidth) override {
+        if (nColumn < m_pGrid->GetNumberCols())
+            m_pGrid->SetColSize(nColumn, nWidth);
+    }
     void SetTitle(const std::string& strTitle) override {
         m_manager.GetPane(this).Caption(wxString::FromUTF8(strTitle));
     }
@@ -176,7 +255,7 @@ class CDebugListPane : public wxPanel, public IDebugListView {
     void Show(int /*nMode*/) override {
         m_manager.GetPane(this).Show();
         m_manager.Update();
-        m_pList->SetFocus();
+        m_pGrid->SetFocus();
     }
     void Hide() override {
         EndEdit(false);
@@ -204,8 +283,8 @@ class CDebugListPane : public wxPanel, public IDebugListView {
         m_nEditColumn = nColumn;
         m_strEditStart = m_model.GetCellText(nRow, nColumn);
         m_pEditor->ChangeValue(wxString::FromUTF8(m_strEditStart));
-        PlaceEditor();
         m_pEditor->Show();
+        PlaceEditor();
         m_pEditor->SetFocus();
         m_pEditor->SelectAll();
     }
@@ -214,26 +293,27 @@ class CDebugListPane : public wxPanel, public IDebugListView {
     // The last column fills the rest of the list, at least 20 pixels beside one other column
     // and 9 beside more.
     void RefitLastColumn() {
-        const int n = m_pList->GetColumnCount();
+        const int n = m_pGrid->GetNumberCols();
         if (n < 1)
             return;
         int nSum = 0;
         for (int c = 0; c + 1 < n; ++c)
-            nSum += m_pList->GetColumnWidth(c);
-        int nWidth = m_pList->GetClientSize().GetWidth() - nSum;
+            nSum += m_pGrid->GetColSize(c);
+        int nWidth = m_pGrid->GetGridWindow()->GetClientSize().GetWidth() - nSum;
         if (n == 2)
             nWidth = std::max(nWidth, 20);
         else if (n > 2)
             nWidth = std::max(nWidth, 9);
-        if (m_pList->GetColumnWidth(n - 1) != nWidth)
-            m_pList->SetColumnWidth(n - 1, nWidth);
+        if (m_pGrid->GetColSize(n - 1) != nWidth)
+            m_pGrid->SetColSize(n - 1, nWidth);
     }
     void PlaceEditor() {
         if (m_nEditRow < 0 || !m_pEditor->IsShown())
             return;
-        wxRect rect;
-        if (m_pList->GetSubItemRect(m_nEditRow, m_nEditColumn, rect))
-            m_pEditor->SetSize(rect);
+        wxRect rect = m_pGrid->CellToRect(m_nEditRow, m_nEditColumn);
+        int x = 0, y = 0;
+        m_pGrid->CalcScrolledPosition(rect.x, rect.y, &x, &y);
+        m_pEditor->SetSize(x, y, rect.width, rect.height);
     }
     void EndEdit(bool bTakeText) {
         if (m_nEditRow < 0 || m_bEnding)
@@ -247,16 +327,6 @@ class CDebugListPane : public wxPanel, public IDebugListView {
         if (bTakeText && strText != m_strEditStart)
             m_model.OnCellEdited(r, c, strText);
         m_bEnding = false;
-    }
-    void OnClick(wxMouseEvent& event) {
-        long nColumn = -1;
-        int nFlags = 0;
-        long nRow = m_pList->HitTest(event.GetPosition(), nFlags, &nColumn);
-        if (nRow < 0 || nColumn < 0) {
-            event.Skip();
-            return;
-        }
-        BeginEdit(int(nRow), int(nColumn), false);
     }
     void OnEditorKey(wxKeyEvent& event) {
         int nKey = 0;
@@ -292,8 +362,8 @@ class CDebugListPane : public wxPanel, public IDebugListView {
         const int r = m_nEditRow, c = m_nEditColumn;
         CEditMove move{};
         int nRow = r, nColumn = c;
-        if (GetNavigationMove(nKey, r, c, m_model.GetListRowCount(), m_model.GetColumnCount(),
-                              m_pList->GetCountPerPage(), move) &&
+        if (GetNavigationMove(nKey, r, c, m_model.GetListRowCount(), m_model.GetColumnCount(), RowsPerPage(),
+                              move) &&
             FindEditableCell(
                 move, m_model.GetListRowCount(), m_model.GetColumnCount(),
                 [this](int a, int b) { return m_model.CanEditCell(a, b); }, nRow, nColumn))
@@ -302,9 +372,16 @@ class CDebugListPane : public wxPanel, public IDebugListView {
             EndEdit(true);
     }
 
+    int RowsPerPage() {
+        int nTop = 0, nPerPage = 0;
+        GetVisibleRows(nTop, nPerPage);
+        return std::max(nPerPage, 1);
+    }
+
     wxAuiManager& m_manager;
     CDebugListWnd& m_model;
-    CGridList* m_pList = nullptr;
+    wxGrid* m_pGrid = nullptr;
+    CGridTable* m_pTable = nullptr; // owned by the grid
     wxTextCtrl* m_pEditor = nullptr;
     int m_nEditRow = -1, m_nEditColumn = -1;
     std::string m_strEditStart;

@@ -1,6 +1,7 @@
-// A debugger table on screen: a docking pane of the main frame holding a report list that paints
-// each cell with the model's cached text and colours, and an in-place editor moved over the cell
-// being edited. The model (debug_list_window.h) keeps all the data.
+// A debugger table on screen: a docking pane of the main frame holding a grid that paints each
+// cell with the model's cached text and colours (a changed value red in its own cell), and an
+// in-place editor moved over the cell being edited. The model (debug_list_window.h) keeps all
+// the data.
 #pragma once
 #include "debugger/debug_list_window.h"
 

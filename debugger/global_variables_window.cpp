@@ -14,9 +14,11 @@
 #include "core/paths.h"
 #include "core/platform_model.h"
 #include "debugger/debug_access.h"
+#include "debugger/device_access.h"
 #include "debugger/program_debug.h"
 #include "link/comm_link.h"
 #include "link/link_format.h"
+#include "platform/nxt/kestrafon.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,8 +29,6 @@
 int g_nGlobalsPieceEnd = -1;
 
 namespace {
-
-NxtVariableReader g_fnNxtVariableReader;
 
 bool BigEndian() {
     return GetPlatformDescriptor().bBigEndian != 0;
@@ -58,10 +58,6 @@ int DataSize(int nDataType) {
 }
 
 } // namespace
-
-void SetNxtVariableReader(NxtVariableReader fnReader) {
-    g_fnNxtVariableReader = std::move(fnReader);
-}
 
 CGlobalVariablesWnd::~CGlobalVariablesWnd() {
     CloseSnapshotFile(false);
@@ -223,10 +219,16 @@ bool CGlobalVariablesWnd::RefreshGlobalRange(int nStart, int nCount) {
     if (IsNxtFamilyPlatform()) {
         std::string strText = LinkFormat("Loading global locations %d - %d", nFirst, nLast);
         LogMessage(strText, 15);
-        // Only a read that the transport completed is fresh.
-        if (!g_fnNxtVariableReader || !g_fnNxtVariableReader(nStart, nWords * 2, buffer)) {
+        ReportReadStatus(strText); // counts the attempt: a read that failed before is a retry
+        // Only a read that the transport completed is fresh; the buffer of a failed one is dropped.
+        platform::nxt::CKestrafon* pTransport = GetCurrentNxtTransport();
+        if (!pTransport || !pTransport->readVariables(nStart, nWords * 2, buffer)) {
+            const std::string strError = pTransport ? pTransport->lastErrorText() : "No NXT link";
+            const bool bRetry = g_debugRetry.bLastReadFailed && g_debugRetry.nFailedItem == 0;
             if (CCommWindowDlg* pWindow = GetActiveCommWindowDlg())
-                pWindow->SetStatusText("Failure " + strText);
+                pWindow->SetStatusText(bRetry ? LinkFormat("Failure %s. Retry %d. %s", strText.c_str(),
+                                                           int(g_debugRetry.nRetryCount), strError.c_str())
+                                              : "Failure " + strText);
             g_debugRetry.bLastReadFailed = true;
             g_debugRetry.nFailedItem = 0;
             return false;

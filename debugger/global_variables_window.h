@@ -7,7 +7,6 @@
 #include "debugger/debug_list_window.h"
 
 #include <cstdio>
-#include <functional>
 
 class CSymbol;
 
@@ -19,11 +18,6 @@ struct CGlobalEntry {
     CTypeDescriptor type;
     CSymbol* pSymbol = nullptr;
 };
-
-// The NXT's variable-memory read (the transport's operation): fills nBytes bytes from the byte
-// offset; false when the robot did not answer.
-using NxtVariableReader = std::function<bool(int nOffset, int nBytes, uint8_t* pBuffer)>;
-void SetNxtVariableReader(NxtVariableReader fnReader);
 
 class CGlobalVariablesWnd : public CDebugListWnd {
   public:

@@ -9,6 +9,8 @@
 #include "debugger/device_list_windows.h"
 #include "debugger/event_variables_window.h"
 #include "debugger/global_variables_window.h"
+#include "debugger/hubs_window.h"
+#include "debugger/system_parameters_window.h"
 #include "debugger/task_status_window.h"
 
 namespace {
@@ -29,9 +31,11 @@ void RegisterDebugWindowKinds() {
     RegisterDebugWindowKind(1, ListWindow<CTaskStatusWnd, true>());
     RegisterDebugWindowKind(2, ListWindow<CGlobalVariablesWnd>());
     RegisterDebugWindowKind(4, ListWindow<CTimersWnd>());
+    RegisterDebugWindowKind(6, ListWindow<CHubsWnd>());
     RegisterDebugWindowKind(7, ListWindow<CDatalogWnd>());
     RegisterDebugWindowKind(8, ListWindow<CCallStackWnd>());
     RegisterDebugWindowKind(9, ListWindow<CEventVariablesWnd>());
+    RegisterDebugWindowKind(10, ListWindow<CSystemParametersWnd>());
     RegisterDebugWindowKind(17, ListWindow<CMotorsWnd>());
     RegisterDebugWindowKind(18, ListWindow<CSensorsWnd>());
 }

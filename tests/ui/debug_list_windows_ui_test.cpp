@@ -1,6 +1,6 @@
-// The debugger's globals and timers windows docked in the IDE while the simulated RCX runs a
-// compiled program: their panes fill from the application's own idle passes and the screenshot
-// is kept.
+// The debugger's globals, timers and system parameters windows docked in the IDE while the
+// simulated RCX runs a compiled program: their panes fill from the application's own idle passes,
+// each cell paints in its own colours, and the screenshots are kept.
 #include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/veltra_app.h"
@@ -15,6 +15,7 @@
 #include "debugger/global_variables_window.h"
 #include "debugger/program_debug.h"
 #include "debugger/program_debug_pane.h"
+#include "debugger/system_parameters_window.h"
 #include "sim/program_state.h"
 #include "sim/rcx_sim.h"
 #include "tools/comm_window.h"
@@ -22,7 +23,15 @@
 
 #include <gtest/gtest.h>
 #include <wx/aui/aui.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/grid.h>
+#include <wx/image.h>
 #include <wx/utils.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -67,33 +76,54 @@ void LoadIntoRobot(sim::CSimulatedRcx& robot) {
     });
 }
 
-TEST(DebugListWindows, GlobalsAndTimersDockedWhileTheRobotRuns) {
-    sim::CSimulatedRcx robot;
-    ASSERT_FALSE(robot.GetPortPath().empty());
-    CAppDriver app;
+// The IDE on the simulated RCX with saved column widths (key, widths), the program compiled and
+// loaded, and the debugger open with the program running; null (with the failure) otherwise.
+CProgramDebugWindow* StartDebugging(CAppDriver& app, sim::CSimulatedRcx& robot,
+                                    const std::vector<std::pair<std::string, std::string>>& widths) {
     app.SetSetting("Settings", "PlatformType", 0);
     app.SetSetting("Communications", "RCXCommPort", robot.GetPortPath());
     app.SetSetting("Communications", "FirstCommunication", 0);
     app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
     app.SetSetting("Debug", "AutostartContinuousPolling", 1);
-    // The user narrowed the columns earlier: the windows take the saved widths.
-    app.SetSetting("ListColumnWidths", "GlobalVariables", "50,110,90,0,0,0,0,0,0,0,0,0,0,0,0");
-    app.SetSetting("ListColumnWidths", "Timers", "50,90,110,0,0,0,0,0,0,0,0,0,0,0,0");
-    ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
-    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("drive.c", kProgram)));
+    for (const auto& [strKey, strWidths] : widths)
+        app.SetSetting("ListColumnWidths", strKey, strWidths);
+    if (!app.Start()) {
+        ADD_FAILURE() << "no display: run under xvfb-run";
+        return nullptr;
+    }
+    if (!theApp->OpenDocumentFile(app.WriteFile("drive.c", kProgram))) {
+        ADD_FAILURE() << "the program did not open";
+        return nullptr;
+    }
     app.Pump();
-    ASSERT_TRUE(app.Command(ID_COMPILE_PROGRAM));
+    if (!app.Command(ID_COMPILE_PROGRAM) || !CloseCommWindow(false)) {
+        ADD_FAILURE() << "no compile";
+        return nullptr;
+    }
     app.Modal().Clear();
-
-    ASSERT_TRUE(CloseCommWindow(false));
     auto* pWindow = new CProgramDebugWindow();
     LoadIntoRobot(robot);
-    ASSERT_TRUE(pWindow->CreateAndShow());
+    if (!pWindow->CreateAndShow()) {
+        ADD_FAILURE() << "the debugger did not open";
+        return nullptr;
+    }
     for (int n = 0; n < 400 && pWindow->taskRows.strDebugState != "Normal"; ++n) {
         app.Pump();
         wxMilliSleep(5);
     }
-    ASSERT_EQ("Normal", pWindow->taskRows.strDebugState);
+    EXPECT_EQ("Normal", pWindow->taskRows.strDebugState);
+    return pWindow->taskRows.strDebugState == "Normal" ? pWindow : nullptr;
+}
+
+TEST(DebugListWindows, GlobalsAndTimersDockedWhileTheRobotRuns) {
+    sim::CSimulatedRcx robot;
+    ASSERT_FALSE(robot.GetPortPath().empty());
+    CAppDriver app;
+    // The user narrowed the columns earlier: the windows take the saved widths.
+    CProgramDebugWindow* pWindow = StartDebugging(app, robot,
+                                                  {{"GlobalVariables", "50,110,90,0,0,0,0,0,0,0,0,0,0,0,0"},
+                                                   {"Timers", "50,90,110,0,0,0,0,0,0,0,0,0,0,0,0"}});
+    ASSERT_TRUE(pWindow);
     auto* pGlobals = dynamic_cast<CGlobalVariablesWnd*>(GetDebugWindow(2));
     auto* pTimers = dynamic_cast<CTimersWnd*>(GetDebugWindow(4));
     ASSERT_TRUE(pGlobals && pTimers) << "the frame made the list windows";
@@ -219,6 +249,108 @@ TEST(DebugListWindows, CallStackAndDatalogDockedWhileTheRobotRuns) {
     CloseCommWindow(true);
     app.Pump();
     ASSERT_TRUE(app.Close());
-}
+
+    // What the grid window paints, read back through a device context on it.
+    wxImage PaintedImage(wxWindow * pWindow) {
+        wxBitmap bitmap(pWindow->GetClientSize());
+        {
+            wxMemoryDC memory(bitmap);
+            pWindow->Update();
+            wxClientDC client(pWindow);
+            memory.Blit(0, 0, bitmap.GetWidth(), bitmap.GetHeight(), &client, 0, 0);
+        }
+        return bitmap.ConvertToImage();
+    }
+
+    // Pixels of a clearly red hue (the anti-aliased strokes of red text included).
+    int RedPixels(const wxImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+                n += image.GetRed(x, y) > 160 && image.GetGreen(x, y) < 110 && image.GetBlue(x, y) < 110;
+        return n;
+    }
+
+    // Each cell paints in its own colours: a global whose value the robot changed is red in its value
+    // cell alone; the system parameters window shows the robot's clock and firmware beside it.
+    TEST(DebugListWindows, AChangedValueIsRedInItsOwnCell) {
+        sim::CSimulatedRcx robot;
+        ASSERT_FALSE(robot.GetPortPath().empty());
+        CAppDriver app;
+        robot.SetValue(24, 60, 125); // nClockMinutes
+        // Three panes side by side: narrow columns keep every value in view.
+        CProgramDebugWindow* pWindow =
+            StartDebugging(app, robot,
+                           {{"GlobalVariables", "40,80,60,0,0,0,0,0,0,0,0,0,0,0,0"},
+                            {"SystemParameters", "30,110,50,0,0,0,0,0,0,0,0,0,0,0,0"},
+                            {"Timers", "30,70,80,0,0,0,0,0,0,0,0,0,0,0,0"}});
+        ASSERT_TRUE(pWindow);
+        auto* pGlobals = dynamic_cast<CGlobalVariablesWnd*>(GetDebugWindow(2));
+        auto* pParameters = dynamic_cast<CSystemParametersWnd*>(GetDebugWindow(10));
+        ASSERT_TRUE(pGlobals && pParameters) << "the frame made the list windows";
+        ASSERT_EQ(3, pGlobals->GetRowCount());
+        for (int r = 0; r < 3; ++r)
+            robot.SetValue(0, pGlobals->Entry(r).nOffset / 2, 10 * (r + 1));
+        ASSERT_TRUE(app.Command(ID_DEBUG_WINDOW_FIRST + 4));
+        ASSERT_TRUE(app.Command(ID_DEBUG_WINDOW_FIRST + 10));
+        wxAuiManager* pManager = wxAuiManager::GetManager(app.Frame());
+        EXPECT_TRUE(pManager->GetPane(wxString(DebugListPaneName(10))).IsShown());
+        auto filled = [&] {
+            return pGlobals->GetCellText(2, 2) == "30" && pParameters->GetCellText(2, 2) == "7.98" &&
+                   pParameters->GetCellText(0, 2) == "125";
+        };
+        for (int n = 0; n < 1500 && !filled(); ++n) {
+            app.Pump();
+            wxMilliSleep(5);
+        }
+        ASSERT_TRUE(filled()) << pGlobals->GetCellText(2, 2) << " / " << pParameters->GetCellText(2, 2);
+        EXPECT_EQ("firmwareVersion", pParameters->GetCellText(2, 1));
+
+        // The poll paused: the test's own reads over the link decide what changed.
+        g_debugger.nDebugRefreshMode = REFRESH_PAUSED;
+        for (int n = 0; n < 400 && pWindow->nPollState != 12; ++n) {
+            app.Pump();
+            wxMilliSleep(5);
+        }
+        ASSERT_EQ(12, pWindow->nPollState) << "the poll waits";
+        const int nStart = pGlobals->Entry(0).nOffset, nEnd = pGlobals->Entry(3).nOffset;
+        ASSERT_TRUE(pGlobals->RefreshGlobalRange(nStart, nEnd - nStart));
+        for (int r = 0; r < 3; ++r)
+            ASSERT_FALSE(pGlobals->GetCell(r, 2)->bChanged) << "a value read again unchanged turns black";
+        wxWindow* pPane = pManager->GetPane(wxString(DebugListPaneName(2))).window;
+        auto* pGrid = pPane ? dynamic_cast<wxGrid*>(pPane->GetChildren().GetFirst()->GetData()) : nullptr;
+        ASSERT_TRUE(pGrid) << "the table is a grid";
+        app.Pump();
+        const wxImage before = PaintedImage(pGrid->GetGridWindow());
+        before.SaveFile(wxString::FromUTF8(CAppDriver::OutputFolder() + "/globals_unchanged.png"),
+                        wxBITMAP_TYPE_PNG);
+
+        robot.SetValue(0, pGlobals->Entry(2).nOffset / 2, 777);
+        ASSERT_TRUE(pGlobals->RefreshGlobalRange(nStart, nEnd - nStart));
+        EXPECT_EQ("777", pGlobals->GetCellText(2, 2));
+        EXPECT_TRUE(pGlobals->GetCell(2, 2)->bChanged);
+        EXPECT_FALSE(pGlobals->GetCell(0, 2)->bChanged);
+        app.Pump();
+        const wxImage after = PaintedImage(pGrid->GetGridWindow());
+        after.SaveFile(wxString::FromUTF8(CAppDriver::OutputFolder() + "/globals_one_changed.png"),
+                       wxBITMAP_TYPE_PNG);
+        EXPECT_EQ(0, RedPixels(before));
+        EXPECT_GT(RedPixels(after), 15) << "the changed value is painted red";
+        // Only the changed value's cell holds red.
+        const wxRect cell = pGrid->CellToRect(2, 2);
+        int nOutside = 0;
+        for (int y = 0; y < after.GetHeight(); ++y)
+            for (int x = 0; x < after.GetWidth(); ++x)
+                if (!cell.Contains(x, y))
+                    nOutside +=
+                        after.GetRed(x, y) > 160 && after.GetGreen(x, y) < 110 && after.GetBlue(x, y) < 110;
+        EXPECT_EQ(0, nOutside);
+        std::string strShot = app.Screenshot("debug_globals_timers_parameters_docked");
+        EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
+
+        CloseCommWindow(true);
+        app.Pump();
+        ASSERT_TRUE(app.Close());
+    }
 
 } // namespace
