@@ -7,7 +7,7 @@
 #include "core/text_document.h"
 #include "debug_fixture.h"
 #include "debugger/breakpoints.h"
-#include "nxt_debug_fixture.h"
+#include "nxt_brick_fixture.h"
 
 namespace {
 

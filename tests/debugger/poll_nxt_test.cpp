@@ -1,7 +1,7 @@
 // The poll machine against the simulated NXT over the real NXT link and transport: the status
 // read in chunks of 58, 60 and 2 bytes, the flash pointer map read by 0xE6, the code base added
 // to the program counters, and the refresh modes.
-#include "nxt_debug_fixture.h"
+#include "nxt_brick_fixture.h"
 
 namespace {
 
