@@ -98,8 +98,7 @@ TEST(DebuggerRun, StopsAtABreakpointFromTheSourceViewAndReportsAnException) {
     auto* pWindow = new CProgramDebugWindow();
     const uint16_t nMain = LoadIntoRobot(robot);
     CInstruction* pAt = FindBreakpointInstruction(CSourcePosition(0, kCallLine), 0);
-    if (!pAt) // known fault, being worked on: the optimised code's call is not found by its line
-        GTEST_SKIP() << "the breakpoint line's instruction is not found after the expression code landed";
+    ASSERT_NE(nullptr, pAt) << "the call's instruction, by its line";
     robot.EditProgram([&](sim::CSimProgramState& program) {
         program.nDebugMode = sim::SIM_MODE_BREAKPOINT;
         program.tasks[0] = {sim::SIM_TASK_AT_BREAKPOINT, uint16_t(nMain + pAt->GetAddress()), 1, 4};
