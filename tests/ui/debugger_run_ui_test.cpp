@@ -175,6 +175,14 @@ const char kTypedProgram[] = "int nTotal;\n"
                              "}\n";
 constexpr int kBumpLine = 13; // "    bump();"
 
+wxDialog* FindOpenDialog(const std::string& strTitle) {
+    for (wxWindow* pWindow : wxTopLevelWindows)
+        if (auto* pDialog = dynamic_cast<wxDialog*>(pWindow))
+            if (pDialog->GetTitle().utf8_string() == strTitle && !pDialog->IsBeingDeleted())
+                return pDialog;
+    return nullptr;
+}
+
 // A click on a button of the program-debug pane, as the mouse gives it.
 void Click(CProgramDebugWindow& window, int nId) {
     ASSERT_NE(nullptr, window.GetPane());
@@ -309,11 +317,18 @@ TEST(DebuggerRun, ATypedProgramRunsOnTheRobotToItsBreakpointAndIntoAnException) 
     ToggleBreakpointFromTheMargin(app, *pView, kBumpLine);
     EXPECT_EQ(0u, pText->GetLineMarkers(kBumpLine) & 0x3FFFC);
     ASSERT_TRUE(PumpUntil(app, [&] { return robot.GetProgram().breakpoints.empty(); }));
-    std::string strReportText;
+    std::string strReportText, strReportShot;
     app.Modal().SetDialogHandler([&](const platform::ModalRequest& request) {
         if (request.strDialogName != kExceptionReportTitle)
             return IDCANCEL;
         strReportText = request.strText;
+        // The box as the user meets it, over the main window (shown here only for the picture).
+        if (wxDialog* pDialog = FindOpenDialog(kExceptionReportTitle)) {
+            pDialog->CentreOnParent();
+            pDialog->Show();
+            strReportShot = app.Screenshot("debugger_exception_report", pDialog);
+            pDialog->Hide();
+        }
         return IDCANCEL;
     });
     Click(*pWindow, IDC_DEBUG_SUSPEND); // "Continue"
@@ -322,6 +337,7 @@ TEST(DebuggerRun, ATypedProgramRunsOnTheRobotToItsBreakpointAndIntoAnException) 
     EXPECT_EQ(0u, strReportText.rfind("Byte Code Interpreter Exception:", 0)) << strReportText;
     EXPECT_NE(std::string::npos, strReportText.find("'Array out of range(7)'")) << strReportText;
     EXPECT_EQ(3, robot.GetGlobalWord(1)) << "nCount";
+    EXPECT_TRUE(CAppDriver::ImageHasContent(strReportShot)) << strReportShot;
     ASSERT_TRUE(PumpUntil(app, [&] { return robot.GetProgram().nExceptionClears > 0; }))
         << "cleared on the robot";
     CloseCommWindow(true);
