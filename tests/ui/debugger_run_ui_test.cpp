@@ -27,37 +27,12 @@
 #include <wx/dialog.h>
 #include <wx/utils.h>
 
-#include <sstream>
-
 namespace {
 
 const char kProgram[] = "int nCount;\r\n"
                         "void bump()\r\n{\r\n  nCount = nCount + 1;\r\n}\r\n"
                         "task main()\r\n{\r\n  while (1)\r\n    bump();\r\n}\r\n";
 constexpr int kCallLine = 8; // "    bump();"
-
-// The compiled program in the robot from 0x4000; answers task main's start.
-uint16_t LoadIntoRobot(sim::CSimulatedRcx& robot) {
-    std::vector<uint16_t> entries(94, 0);
-    uint16_t a = 0x4000;
-    for (int s = 0; s < 8; ++s)
-        if (CCodeSegment* p = GetSubroutineSegment(s)) {
-            entries[size_t(s)] = a;
-            a = uint16_t(a + p->code.instructions.GetTotalSize());
-        }
-    const uint16_t nMain = a;
-    if (CCodeSegment* p = GetTaskSegment(0)) {
-        entries[40] = a;
-        a = uint16_t(a + p->code.instructions.GetTotalSize());
-    }
-    entries[90] = entries[91] = a;
-    entries[92] = uint16_t(a + 3);
-    entries[93] = 0x7FFF;
-    robot.SetMemory(0x3C00, sim::RcxMemoryMapTable(entries));
-    robot.SetValue(24, 2, 0x3C00);
-    robot.EditProgram([](sim::CSimProgramState& program) { program.LoadProgram(1); });
-    return nMain;
-}
 
 CTextView* ActiveTextView(CAppDriver& app) {
     CChildFrame* pChild = app.Frame() ? app.Frame()->GetActiveChild() : nullptr;
@@ -72,18 +47,50 @@ template <typename Fn> bool PumpUntil(CAppDriver& app, Fn done, int nMaxPumps = 
     return done();
 }
 
-TEST(DebuggerRun, StopsAtABreakpointFromTheSourceViewAndReportsAnException) {
-    sim::CSimulatedRcx robot;
-    ASSERT_FALSE(robot.GetPortPath().empty());
-    CAppDriver app;
+// The IDE on the simulated RCX with the "Debug" quick set-up a student debugs with (no
+// optimisation moves a line's code away).
+bool StartOnTheRobot(CAppDriver& app, const sim::CSimulatedRcx& robot) {
     app.SetSetting("Settings", "PlatformType", 0);
     app.SetSetting("Communications", "RCXCommPort", robot.GetPortPath());
     app.SetSetting("Communications", "FirstCommunication", 0);
     app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
     app.SetSetting("Debug", "AutostartContinuousPolling", 1);
-    ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
-    // The "Debug" quick set-up a student debugs with: no optimisation moves a line's code away.
-    ASSERT_TRUE(app.Command(33044));
+    return !robot.GetPortPath().empty() && app.Start() && app.Command(33044);
+}
+
+// F5: the program compiled and downloaded; the debugger that follows the download, once it has
+// read the robot (null when it never opened).
+CProgramDebugWindow* CompileDownloadAndOpenTheDebugger(CAppDriver& app, const sim::CSimulatedRcx& robot) {
+    if (!app.Command(ID_COMPILE_AND_DOWNLOAD))
+        return nullptr;
+    CProgramDebugWindow* pWindow = nullptr;
+    PumpUntil(app, [&] {
+        pWindow = dynamic_cast<CProgramDebugWindow*>(GetActiveCommWindowDlg());
+        return pWindow && !robot.GetTaskCode(0, 0).empty() &&
+               pWindow->GetControlText(IDC_DEBUG_START) == "Start" &&
+               pWindow->IsControlEnabled(IDC_DEBUG_START);
+    });
+    for (const platform::ModalRequest& request : app.Modal().Requests())
+        if (request.eKind == platform::EModalKind::MessageBox)
+            ADD_FAILURE() << "unexpected box: " << request.strText;
+    return pWindow && pWindow->IsControlEnabled(IDC_DEBUG_START) ? pWindow : nullptr;
+}
+
+// A click on a button of the program-debug pane, as the mouse gives it.
+void Click(CProgramDebugWindow& window, int nId) {
+    ASSERT_NE(nullptr, window.GetPane());
+    wxWindow* pButton = window.GetPane()->FindWindow(nId);
+    ASSERT_NE(nullptr, pButton) << nId;
+    ASSERT_TRUE(pButton->IsEnabled()) << nId;
+    wxCommandEvent event(wxEVT_BUTTON, nId);
+    event.SetEventObject(pButton);
+    pButton->GetEventHandler()->ProcessEvent(event);
+}
+
+TEST(DebuggerRun, StopsAtABreakpointFromTheSourceViewAndReportsAnException) {
+    sim::CSimulatedRcx robot;
+    CAppDriver app;
+    ASSERT_TRUE(StartOnTheRobot(app, robot)) << "no display: run under xvfb-run";
     CShellDocument* pDocument = theApp->OpenDocumentFile(app.WriteFile("spin.c", kProgram));
     ASSERT_NE(nullptr, pDocument);
     app.Pump();
@@ -99,21 +106,19 @@ TEST(DebuggerRun, StopsAtABreakpointFromTheSourceViewAndReportsAnException) {
     EXPECT_EQ(4u, text.GetLineMarkers(kCallLine) & 0x3FFFC) << "slot 0's marker";
     ASSERT_TRUE(BreakpointListHasEntries());
 
-    // The debugger opens (which names the program's tasks) and the robot runs into the breakpoint.
-    ASSERT_TRUE(CloseCommWindow(false));
-    auto* pWindow = new CProgramDebugWindow();
-    const uint16_t nMain = LoadIntoRobot(robot);
+    // F5: the program goes to the robot and the debugger opens; Start, and the robot runs into the
+    // breakpoint by itself.
+    CProgramDebugWindow* pWindow = CompileDownloadAndOpenTheDebugger(app, robot);
+    ASSERT_NE(nullptr, pWindow);
     CInstruction* pAt = FindBreakpointInstruction(CSourcePosition(0, kCallLine), 0);
     ASSERT_NE(nullptr, pAt) << "the call's instruction, by its line";
-    robot.EditProgram([&](sim::CSimProgramState& program) {
-        program.nDebugMode = sim::SIM_MODE_BREAKPOINT;
-        program.tasks[0] = {sim::SIM_TASK_AT_BREAKPOINT, uint16_t(nMain + pAt->GetAddress()), 1, 4};
-    });
-    ASSERT_TRUE(pWindow->CreateAndShow());
-    ASSERT_TRUE(PumpUntil(app, [&] { return pWindow->GetControlText(IDC_DEBUG_SUSPEND) == "Continue"; }))
-        << pWindow->nLinkState << " " << pWindow->nPollState;
-    EXPECT_EQ("Breakpoint", pWindow->taskRows.strDebugState);
     EXPECT_EQ(1u, robot.GetProgram().breakpoints.count(0)) << "the robot was told of slot 0";
+    Click(*pWindow, IDC_DEBUG_START);
+    ASSERT_TRUE(PumpUntil(
+        app, [&] { return pWindow->GetControlText(IDC_DEBUG_SUSPEND) == "Continue"; }, 60))
+        << pWindow->nLinkState << " " << pWindow->nPollState;
+    const uint16_t nStop = robot.GetProgram().tasks[0].nProgramCounter;
+    EXPECT_EQ("Breakpoint", pWindow->taskRows.strDebugState);
     ASSERT_TRUE(PumpUntil(app, [&] { return (text.GetLineMarkers(kCallLine) & 0x80000000u) != 0; }))
         << "the current-line marker";
     size_t nBoxes = 0;
@@ -124,7 +129,8 @@ TEST(DebuggerRun, StopsAtABreakpointFromTheSourceViewAndReportsAnException) {
     std::string strShot = app.Screenshot("debugger_breakpoint_stop");
     EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
 
-    // An exception: the report box.
+    // An exception put on the robot by hand (this program never faults; the next test's does):
+    // the report box.
     std::string strReportText;
     app.Modal().SetDialogHandler([&](const platform::ModalRequest& request) {
         if (request.strDialogName == kExceptionReportTitle)
@@ -134,7 +140,7 @@ TEST(DebuggerRun, StopsAtABreakpointFromTheSourceViewAndReportsAnException) {
     robot.EditProgram([&](sim::CSimProgramState& program) {
         program.nDebugMode = sim::SIM_MODE_EXCEPTION;
         program.anException[0] = 13;
-        program.nExceptionPc = uint16_t(nMain + pAt->GetAddress());
+        program.nExceptionPc = nStop;
         program.tasks[0].nState = sim::SIM_TASK_SUSPENDED;
     });
     ASSERT_TRUE(PumpUntil(app, [&] { return !strReportText.empty(); }));
@@ -174,25 +180,6 @@ const char kTypedProgram[] = "int nTotal;\n"
                              "  nValues[nCount] = nTotal;\n"
                              "}\n";
 constexpr int kBumpLine = 13; // "    bump();"
-
-wxDialog* FindOpenDialog(const std::string& strTitle) {
-    for (wxWindow* pWindow : wxTopLevelWindows)
-        if (auto* pDialog = dynamic_cast<wxDialog*>(pWindow))
-            if (pDialog->GetTitle().utf8_string() == strTitle && !pDialog->IsBeingDeleted())
-                return pDialog;
-    return nullptr;
-}
-
-// A click on a button of the program-debug pane, as the mouse gives it.
-void Click(CProgramDebugWindow& window, int nId) {
-    ASSERT_NE(nullptr, window.GetPane());
-    wxWindow* pButton = window.GetPane()->FindWindow(nId);
-    ASSERT_NE(nullptr, pButton) << nId;
-    ASSERT_TRUE(pButton->IsEnabled()) << nId;
-    wxCommandEvent event(wxEVT_BUTTON, nId);
-    event.SetEventObject(pButton);
-    pButton->GetEventHandler()->ProcessEvent(event);
-}
 
 // A left click in the margin beside the line (it selects the line), then the view's toggle.
 void ToggleBreakpointFromTheMargin(CAppDriver& app, CTextView& view, int nLine) {
@@ -235,23 +222,11 @@ std::string GlobalValue(const std::string& strName) {
 
 TEST(DebuggerRun, ATypedProgramRunsOnTheRobotToItsBreakpointAndIntoAnException) {
     sim::CSimulatedRcx robot;
-    ASSERT_FALSE(robot.GetPortPath().empty());
     CAppDriver app;
-    app.SetSetting("Settings", "PlatformType", 0);
-    app.SetSetting("Communications", "RCXCommPort", robot.GetPortPath());
-    app.SetSetting("Communications", "FirstCommunication", 0);
-    app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
-    app.SetSetting("Debug", "AutostartContinuousPolling", 1);
-    ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
-    ASSERT_TRUE(app.Command(33044)); // the "Debug" quick set-up
+    ASSERT_TRUE(StartOnTheRobot(app, robot)) << "no display: run under xvfb-run";
     ASSERT_TRUE(app.Command(ID_FILE_NEW));
     app.Pump();
-    std::istringstream lines(kTypedProgram);
-    for (std::string strLine; std::getline(lines, strLine);) {
-        // The editor indents as the line before; the typed text starts at the first character.
-        app.TypeText(strLine.substr(std::min(strLine.find_first_not_of(' '), strLine.size())));
-        app.PressKey(WXK_RETURN);
-    }
+    app.TypeProgram(kTypedProgram);
     CTextView* pView = ActiveTextView(app);
     ASSERT_NE(nullptr, pView);
     CChildFrame* pChild = app.Frame()->GetActiveChild();
@@ -267,17 +242,8 @@ TEST(DebuggerRun, ATypedProgramRunsOnTheRobotToItsBreakpointAndIntoAnException) 
     app.Modal().Push(save); // the Save As chooser of the untitled program
 
     // F5: compiled, downloaded, and the debugger opens.
-    ASSERT_TRUE(app.Command(ID_COMPILE_AND_DOWNLOAD));
-    CProgramDebugWindow* pWindow = nullptr;
-    ASSERT_TRUE(PumpUntil(app, [&] {
-        pWindow = dynamic_cast<CProgramDebugWindow*>(GetActiveCommWindowDlg());
-        return pWindow && !robot.GetTaskCode(0, 0).empty() &&
-               pWindow->GetControlText(IDC_DEBUG_START) == "Start" &&
-               pWindow->IsControlEnabled(IDC_DEBUG_START);
-    })) << "the debugger follows the download";
-    for (const platform::ModalRequest& request : app.Modal().Requests())
-        if (request.eKind == platform::EModalKind::MessageBox)
-            ADD_FAILURE() << "unexpected box: " << request.strText;
+    CProgramDebugWindow* pWindow = CompileDownloadAndOpenTheDebugger(app, robot);
+    ASSERT_NE(nullptr, pWindow);
     EXPECT_EQ("All Stopped", pWindow->taskRows.strDebugState);
 
     // The breakpoint from the margin goes to the robot at once.
@@ -323,7 +289,7 @@ TEST(DebuggerRun, ATypedProgramRunsOnTheRobotToItsBreakpointAndIntoAnException) 
             return IDCANCEL;
         strReportText = request.strText;
         // The box as the user meets it, over the main window (shown here only for the picture).
-        if (wxDialog* pDialog = FindOpenDialog(kExceptionReportTitle)) {
+        if (wxDialog* pDialog = CAppDriver::FindOpenDialog(kExceptionReportTitle)) {
             pDialog->CentreOnParent();
             pDialog->Show();
             strReportShot = app.Screenshot("debugger_exception_report", pDialog);

@@ -26,6 +26,7 @@
 #include <wx/aui/auibook.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/menu.h>
@@ -248,6 +249,22 @@ wxWindow* FocusTarget() {
     return pChild ? pChild->GetContent() : nullptr;
 }
 } // namespace
+
+void CAppDriver::TypeProgram(const std::string& strText) {
+    std::istringstream lines(strText);
+    for (std::string strLine; std::getline(lines, strLine);) {
+        TypeText(strLine.substr(std::min(strLine.find_first_not_of(' '), strLine.size())));
+        PressKey(WXK_RETURN);
+    }
+}
+
+wxDialog* CAppDriver::FindOpenDialog(const std::string& strTitle) {
+    for (wxWindow* pWindow : wxTopLevelWindows)
+        if (auto* pDialog = dynamic_cast<wxDialog*>(pWindow))
+            if (pDialog->GetTitle().utf8_string() == strTitle && !pDialog->IsBeingDeleted())
+                return pDialog;
+    return nullptr;
+}
 
 void CAppDriver::TypeText(const std::string& strText) {
     wxWindow* pTarget = FocusTarget();
