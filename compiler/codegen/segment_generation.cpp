@@ -145,16 +145,19 @@ void CBlockStatement::InitialiseBlockVariables() {
     }
 }
 
-void CBlockStatement::GenerateChildStatements() {
-    for (CStatement* p = pFirstChild; p; p = p->pNextStatement) {
-        if (InEmit()) {
-            CCommentInstruction* pComment =
-                NewComment(p->pos, FormatStatementComment(*p), !InSystemInclude(*p), false);
-            if (pComment)
-                pComment->SetStatementStart(true);
-        }
-        p->GenerateStatement();
+void GenerateStartedStatement(CStatement& statement) {
+    if (InEmit()) {
+        CCommentInstruction* pComment =
+            NewComment(statement.pos, FormatStatementComment(statement), !InSystemInclude(statement), false);
+        if (pComment)
+            pComment->SetStatementStart(true);
     }
+    statement.GenerateStatement();
+}
+
+void CBlockStatement::GenerateChildStatements() {
+    for (CStatement* p = pFirstChild; p; p = p->pNextStatement)
+        GenerateStartedStatement(*p);
 }
 
 void CStatement::GenerateStatement() {

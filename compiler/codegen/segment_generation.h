@@ -20,3 +20,6 @@ const COperand& ConstantZero();
 const COperand& ConstantOne();
 // "Statement Code for line %d" / "%d.%d" of a statement.
 std::string FormatStatementComment(const CSyntaxObject& statement);
+// The statement's code behind its statement-start comment: the comment keeps the statement's
+// line on its first instruction when the optimiser takes out the labels and jumps before it.
+void GenerateStartedStatement(CStatement& statement);

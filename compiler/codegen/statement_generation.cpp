@@ -33,6 +33,17 @@ void GenerateChain(CStatement* pFirst) {
         p->GenerateStatement();
 }
 
+// The statement part of an if or a loop. A single statement there starts a line of its own as a
+// block's statements do; a block marks its own statements.
+void GenerateStatementPart(CStatement* pFirst) {
+    for (CStatement* p = pFirst; p; p = p->pNextStatement) {
+        if (p->GetStatementType() == stmtBlock)
+            p->GenerateStatement();
+        else
+            GenerateStartedStatement(*p);
+    }
+}
+
 void GenerateDiscardedValue(CExpression* pExpression) {
     if (!pExpression)
         return;
@@ -106,7 +117,7 @@ void CIfStatement::GenerateOwnCode(COperand& opResult) {
     if (!pCondition)
         return;
     if (pCondition->IsConstant()) {
-        GenerateChain(pCondition->GetIntegerValue() != 0 ? pThenStatement : pElseStatement);
+        GenerateStatementPart(pCondition->GetIntegerValue() != 0 ? pThenStatement : pElseStatement);
         return;
     }
     CInstruction* pStart = NewLabelAt("If start", pos);
@@ -117,11 +128,11 @@ void CIfStatement::GenerateOwnCode(COperand& opResult) {
     MoveInsertionPoint(pStart);
     pCondition->GenerateConditionalJump(pThen, pElse);
     MoveInsertionPoint(pThen);
-    GenerateChain(pThenStatement);
+    GenerateStatementPart(pThenStatement);
     Branch(pEnd, "If end");
     if (pElseStatement) {
         MoveInsertionPoint(pElse);
-        GenerateChain(pElseStatement);
+        GenerateStatementPart(pElseStatement);
     }
     MoveInsertionPoint(pAfter);
 }
@@ -171,7 +182,7 @@ void CForStatement::GenerateOwnCode(COperand& opResult) {
     else
         Branch(pTest, "Jump to test condition");
     MoveInsertionPoint(pBodyLabel);
-    GenerateChain(pBody);
+    GenerateStatementPart(pBody);
     Branch(pStep, "Jump to end Expression");
     MoveInsertionPoint(pStep);
     GenerateDiscardedValue(pUpdate);
@@ -209,7 +220,7 @@ void CDoStatement::GenerateOwnCode(COperand& opResult) {
     MoveInsertionPoint(pBegin);
     Branch(pBodyLabel, "Do statement start");
     MoveInsertionPoint(pBodyLabel);
-    GenerateChain(pBody);
+    GenerateStatementPart(pBody);
     Branch(pTest, "Do statement test expression start");
     MoveInsertionPoint(pTest);
     if (pCondition) {
@@ -245,7 +256,7 @@ void CRepeatStatement::GenerateOwnCode(COperand& opResult) {
         new CTestAndBranchInstruction(counter, 0, ConstantZero(), pExit, pos);
         EmitOperationFromCopy(ConstantOne(), this, counter, gopSubtract);
     }
-    GenerateChain(pBody);
+    GenerateStatementPart(pBody);
     MoveInsertionPoint(pNext);
     Branch(pBodyLabel, "Repeat statement, next loop branch");
     MoveInsertionPoint(pExit);

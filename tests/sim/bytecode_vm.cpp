@@ -219,6 +219,39 @@ int CBytecodeVm::GetProgramCounter(int nTask) const {
     return nTask >= 0 && nTask < kMaxTasks ? taskStates[static_cast<size_t>(nTask)].frame.nPc : -1;
 }
 
+int CBytecodeVm::GetCurrentCode(int nTask) const {
+    return nTask >= 0 && nTask < kMaxTasks ? taskStates[static_cast<size_t>(nTask)].frame.nCode : -1;
+}
+
+int CBytecodeVm::GetCallDepth(int nTask) const {
+    return nTask >= 0 && nTask < kMaxTasks
+               ? static_cast<int>(taskStates[static_cast<size_t>(nTask)].calls.size())
+               : 0;
+}
+
+void CBytecodeVm::StopTask(int nTask) {
+    if (nTask >= 0 && nTask < kMaxTasks && taskStates[static_cast<size_t>(nTask)].nState == tsRunning) {
+        taskStates[static_cast<size_t>(nTask)].nState = tsStopped;
+    }
+}
+
+void CBytecodeVm::SetProgramCounter(int nTask, int nAddress) {
+    if (nTask >= 0 && nTask < kMaxTasks) {
+        taskStates[static_cast<size_t>(nTask)].frame.nPc = nAddress;
+    }
+}
+
+const std::vector<uint8_t>& CBytecodeVm::GetTaskCode(int nTask) const {
+    static const std::vector<uint8_t> kNone;
+    return nTask >= 0 && nTask < kMaxTasks ? tasks[static_cast<size_t>(nTask)] : kNone;
+}
+
+const std::vector<uint8_t>& CBytecodeVm::GetSubroutineCode(int nSubroutine) const {
+    static const std::vector<uint8_t> kNone;
+    return nSubroutine >= 0 && nSubroutine < kMaxSubroutines ? subroutines[static_cast<size_t>(nSubroutine)]
+                                                             : kNone;
+}
+
 const std::string& CBytecodeVm::GetFault(int nTask) const {
     static const std::string kNone;
     return nTask >= 0 && nTask < kMaxTasks ? taskStates[static_cast<size_t>(nTask)].strFault : kNone;
@@ -762,6 +795,12 @@ bool CBytecodeVm::Execute(int nTask, const std::vector<uint8_t>& code) {
             return true;
         }
         t.frame.nPc = pc + 18;
+        return true;
+    case 0xC7: // clear items (the prolog's motors stop): nothing the interpreter keeps
+        if (!need(3)) {
+            return false;
+        }
+        t.frame.nPc = pc + 3;
         return true;
     case 0x50: // stop all tasks
         for (Task& other : taskStates) {

@@ -40,6 +40,17 @@ class CBytecodeVm {
     int GetTaskState(int nTask) const;
     // The address of the next instruction in the code it runs (a task's or a subroutine's).
     int GetProgramCounter(int nTask) const;
+    // The code the task runs now: -1 its own, else the subroutine's number.
+    int GetCurrentCode(int nTask) const;
+    // The calls the task is inside of.
+    int GetCallDepth(int nTask) const;
+    // A running task stops where it is; the next instruction moves to the address in the code it
+    // runs now.
+    void StopTask(int nTask);
+    void SetProgramCounter(int nTask, int nAddress);
+    // The code of a task or a subroutine as loaded (empty when none).
+    const std::vector<uint8_t>& GetTaskCode(int nTask) const;
+    const std::vector<uint8_t>& GetSubroutineCode(int nSubroutine) const;
     const std::string& GetFault(int nTask) const;
     // The first fault of any task, empty without one.
     std::string GetAnyFault() const;

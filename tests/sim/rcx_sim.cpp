@@ -14,6 +14,8 @@ namespace sim {
 
 namespace {
 constexpr int kFrameGapMsec = 150; // a frame that stalls this long is dropped
+constexpr int kTickMsec = 20;
+constexpr int kInstructionsPerTick = 40;
 
 bool IsPreambleByte(uint8_t b) {
     return b == 0x55 || b == 0xFF || b == 0x00;
@@ -134,7 +136,12 @@ void CSimulatedRcx::Run() {
             }
         }
         pollfd fds[2] = {{m_nMaster, POLLIN, 0}, {m_anWake[0], POLLIN, 0}};
-        int rc = ::poll(fds, 2, 20);
+        int rc = ::poll(fds, 2, kTickMsec);
+        {
+            // The program runs a few instructions per tick, between the link's messages.
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_runner.Tick(kInstructionsPerTick);
+        }
         if (rc < 0)
             continue;
         if (fds[1].revents & POLLIN) {
@@ -305,8 +312,11 @@ std::vector<uint8_t> CSimulatedRcx::Answer(const std::vector<uint8_t>& m, bool& 
     }
     case 0xD3:
         m_values[{at(1), word(2)}] = int16_t(word(5));
-        if (at(1) == 43) // a word of variable memory is the variable that 0xD4 reads
+        if (at(1) == 43) { // a word of variable memory is the variable that 0xD4 reads
             m_values[{0, word(2)}] = int16_t(word(5));
+            if (m_runner.IsLoaded())
+                m_runner.Vm().WriteInteger(43, word(2), 1, int16_t(word(5)));
+        }
         break;
     case 0x05:
         m_values[{at(1), at(2)}] = word(4);
@@ -363,7 +373,9 @@ std::vector<uint8_t> CSimulatedRcx::Answer(const std::vector<uint8_t>& m, bool& 
         break;
     case 0xD4:
         for (int i = 0; i < at(3); ++i) { // the words of variable memory, high byte first
-            int v = int(m_values[{0, at(1) * 256 + at(2) + i}]);
+            const int nIndex = at(1) * 256 + at(2) + i;
+            int v =
+                m_runner.IsLoaded() ? m_runner.Vm().ReadInteger(43, nIndex, 1) : int(m_values[{0, nIndex}]);
             reply.push_back(uint8_t(v >> 8));
             reply.push_back(uint8_t(v));
         }
@@ -394,6 +406,11 @@ void CSimulatedRcx::WriteBytes(const std::vector<uint8_t>& bytes) {
 void CSimulatedRcx::EditProgram(const std::function<void(CSimProgramState&)>& fnEdit) {
     std::lock_guard<std::mutex> guard(m_mutex);
     fnEdit(m_program);
+}
+
+int32_t CSimulatedRcx::GetGlobalWord(int nIndex) const {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_runner.IsLoaded() ? m_runner.Vm().ReadInteger(43, nIndex, 1) : 0;
 }
 
 CSimProgramState CSimulatedRcx::GetProgram() const {

@@ -6,6 +6,7 @@
 // memory. Faults come on cue: a lost, corrupted, late or doubled reply byte, silence,
 // byte-by-byte replies, garbled echo, an unsolicited frame, a pulled cable.
 #pragma once
+#include "sim/program_runner.h"
 #include "sim/program_state.h"
 
 #include <atomic>
@@ -50,6 +51,14 @@ class CSimulatedRcx {
     // The running program as the debugger sees it (program_state.h), changed under the robot's lock.
     void EditProgram(const std::function<void(CSimProgramState&)>& fnEdit);
     CSimProgramState GetProgram() const;
+    // The downloaded program runs on the robot's own thread: every slot's code laid out from
+    // kCodeBase, the memory map at kMemoryMapAt (firmware variable "memoryMapAddress" names it),
+    // the current slot's tasks and subroutines in the interpreter. Tests that set the program
+    // state by hand download nothing, and the state stays theirs.
+    static constexpr uint16_t kCodeBase = 0x4000;
+    static constexpr uint16_t kMemoryMapAt = 0x3C00;
+    // A global word of the running program (0 without one).
+    int32_t GetGlobalWord(int nIndex) const;
 
     // ---- What the PC sent ----
     // Every byte the PC wrote, in order.
@@ -149,6 +158,12 @@ class CSimulatedRcx {
     } m_transfer;
     std::vector<uint8_t> m_taskCode[kProgramSlots][kTasks];
     std::vector<uint8_t> m_subroutineCode[kProgramSlots][kSubroutines];
+    // The downloaded program into the interpreter and the memory map (under m_mutex).
+    void LoadDownloadedProgram();
+    CSimProgramRunner m_runner{m_program, [this](bool bTask, int i) {
+                                   const int p = m_program.nProgramSlot;
+                                   return bTask ? i + (p + 2) * 20 : (i + 8 * p + 40) % 40;
+                               }};
     int m_nGoodFirmwareDownloads = 0;
     int m_nFirmwareStart = 0;
     bool m_bFirmwareIncomplete = false;

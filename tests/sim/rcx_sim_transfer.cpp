@@ -124,9 +124,11 @@ bool CSimulatedRcx::AnswerTransfer(const std::vector<uint8_t>& m, std::vector<ui
             } else if (m_download.bTask) {
                 m_anTaskSizes[nSlot][m_download.nNumber] = m_download.nReceived;
                 m_taskCode[nSlot][m_download.nNumber] = m_transfer.code;
+                LoadDownloadedProgram();
             } else {
                 m_anSubroutineSizes[nSlot][m_download.nNumber] = m_download.nReceived;
                 m_subroutineCode[nSlot][m_download.nNumber] = m_transfer.code;
+                LoadDownloadedProgram();
             }
         }
         reply.push_back(nStatus);
@@ -219,6 +221,40 @@ int CSimulatedRcx::GoodFirmwareDownloads() const {
 int CSimulatedRcx::FirmwareStartAddress() const {
     std::lock_guard<std::mutex> guard(m_mutex);
     return m_nFirmwareStart;
+}
+
+void CSimulatedRcx::LoadDownloadedProgram() {
+    const int nSlot = std::clamp(int(m_values[{24, 61}]), 0, kProgramSlots - 1);
+    // The memory map: 8 subroutine starts per slot, the task starts of every slot, then datalog
+    // head, next datalog, first free and last available.
+    std::vector<uint16_t> entries(size_t((8 + kTasks) * kProgramSlots + 4), 0);
+    std::vector<CSimProgramRunner::Segment> tasks(kTasks), subroutines(kSubroutines);
+    uint16_t nAddress = kCodeBase;
+    for (int s = 0; s < kProgramSlots; ++s) {
+        // A segment the slot does not have is 0 in the map.
+        for (int n = 0; n < kSubroutines; ++n) {
+            entries[size_t(8 * s + n)] = m_subroutineCode[s][n].empty() ? 0 : nAddress;
+            if (s == nSlot)
+                subroutines[size_t(n)] = {m_subroutineCode[s][n], nAddress};
+            nAddress = uint16_t(nAddress + m_subroutineCode[s][n].size());
+        }
+        for (int n = 0; n < kTasks; ++n) {
+            entries[size_t(8 * kProgramSlots + kTasks * s + n)] = m_taskCode[s][n].empty() ? 0 : nAddress;
+            if (s == nSlot)
+                tasks[size_t(n)] = {m_taskCode[s][n], nAddress};
+            nAddress = uint16_t(nAddress + m_taskCode[s][n].size());
+        }
+    }
+    const size_t nInfo = size_t((8 + kTasks) * kProgramSlots);
+    entries[nInfo] = entries[nInfo + 1] = nAddress;
+    entries[nInfo + 2] = uint16_t(nAddress + 3);
+    entries[nInfo + 3] = 0x7FFF;
+    const std::vector<uint8_t> table = RcxMemoryMapTable(entries);
+    for (size_t i = 0; i < table.size(); ++i)
+        m_memory[(kMemoryMapAt + i) & 0xFFFF] = table[i];
+    m_values[{24, 2}] = kMemoryMapAt;
+    m_program.nProgramSlot = uint8_t(nSlot);
+    m_runner.Load(tasks, subroutines);
 }
 
 } // namespace sim

@@ -1,6 +1,7 @@
 // The debugger running a program in the IDE against the simulated RCX: a breakpoint set from the
 // source view, the program stopped there with the current-line marker, and the exception report
 // box; the screenshot of the stop is kept.
+#include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/shell_documents.h"
 #include "app/shell_views.h"
@@ -10,6 +11,8 @@
 #include "compiler/frontend/code_segments.h"
 #include "core/text_document.h"
 #include "debugger/breakpoints.h"
+#include "debugger/debug_list_window.h"
+#include "debugger/debug_window_manager.h"
 #include "debugger/exception_report.h"
 #include "debugger/program_debug_pane.h"
 #include "editor/text_view.h"
@@ -20,6 +23,7 @@
 #include "ui/support/app_driver.h"
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/utils.h>
 
@@ -30,54 +34,63 @@ const char kProgram[] = "int nCount;\r\n"
                         "task main()\r\n{\r\n  while (1)\r\n    bump();\r\n}\r\n";
 constexpr int kCallLine = 8; // "    bump();"
 
-// The compiled program in the robot from 0x4000; answers task main's start.
-uint16_t LoadIntoRobot(sim::CSimulatedRcx& robot) {
-    std::vector<uint16_t> entries(94, 0);
-    uint16_t a = 0x4000;
-    for (int s = 0; s < 8; ++s)
-        if (CCodeSegment* p = GetSubroutineSegment(s)) {
-            entries[size_t(s)] = a;
-            a = uint16_t(a + p->code.instructions.GetTotalSize());
-        }
-    const uint16_t nMain = a;
-    if (CCodeSegment* p = GetTaskSegment(0)) {
-        entries[40] = a;
-        a = uint16_t(a + p->code.instructions.GetTotalSize());
-    }
-    entries[90] = entries[91] = a;
-    entries[92] = uint16_t(a + 3);
-    entries[93] = 0x7FFF;
-    robot.SetMemory(0x3C00, sim::RcxMemoryMapTable(entries));
-    robot.SetValue(24, 2, 0x3C00);
-    robot.EditProgram([](sim::CSimProgramState& program) { program.LoadProgram(1); });
-    return nMain;
-}
-
 CTextView* ActiveTextView(CAppDriver& app) {
     CChildFrame* pChild = app.Frame() ? app.Frame()->GetActiveChild() : nullptr;
     return pChild ? dynamic_cast<CTextView*>(pChild->GetContent()) : nullptr;
 }
 
-template <typename Fn> bool PumpUntil(CAppDriver& app, Fn done) {
-    for (int n = 0; n < 600 && !done(); ++n) {
+template <typename Fn> bool PumpUntil(CAppDriver& app, Fn done, int nMaxPumps = 600) {
+    for (int n = 0; n < nMaxPumps && !done(); ++n) {
         app.Pump(); // the application's own idle passes run the poll
         wxMilliSleep(5);
     }
     return done();
 }
 
-TEST(DebuggerRun, StopsAtABreakpointFromTheSourceViewAndReportsAnException) {
-    sim::CSimulatedRcx robot;
-    ASSERT_FALSE(robot.GetPortPath().empty());
-    CAppDriver app;
+// The IDE on the simulated RCX with the "Debug" quick set-up a student debugs with (no
+// optimisation moves a line's code away).
+bool StartOnTheRobot(CAppDriver& app, const sim::CSimulatedRcx& robot) {
     app.SetSetting("Settings", "PlatformType", 0);
     app.SetSetting("Communications", "RCXCommPort", robot.GetPortPath());
     app.SetSetting("Communications", "FirstCommunication", 0);
     app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
     app.SetSetting("Debug", "AutostartContinuousPolling", 1);
-    ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
-    // The "Debug" quick set-up a student debugs with: no optimisation moves a line's code away.
-    ASSERT_TRUE(app.Command(33044));
+    return !robot.GetPortPath().empty() && app.Start() && app.Command(33044);
+}
+
+// F5: the program compiled and downloaded; the debugger that follows the download, once it has
+// read the robot (null when it never opened).
+CProgramDebugWindow* CompileDownloadAndOpenTheDebugger(CAppDriver& app, const sim::CSimulatedRcx& robot) {
+    if (!app.Command(ID_COMPILE_AND_DOWNLOAD))
+        return nullptr;
+    CProgramDebugWindow* pWindow = nullptr;
+    PumpUntil(app, [&] {
+        pWindow = dynamic_cast<CProgramDebugWindow*>(GetActiveCommWindowDlg());
+        return pWindow && !robot.GetTaskCode(0, 0).empty() &&
+               pWindow->GetControlText(IDC_DEBUG_START) == "Start" &&
+               pWindow->IsControlEnabled(IDC_DEBUG_START);
+    });
+    for (const platform::ModalRequest& request : app.Modal().Requests())
+        if (request.eKind == platform::EModalKind::MessageBox)
+            ADD_FAILURE() << "unexpected box: " << request.strText;
+    return pWindow && pWindow->IsControlEnabled(IDC_DEBUG_START) ? pWindow : nullptr;
+}
+
+// A click on a button of the program-debug pane, as the mouse gives it.
+void Click(CProgramDebugWindow& window, int nId) {
+    ASSERT_NE(nullptr, window.GetPane());
+    wxWindow* pButton = window.GetPane()->FindWindow(nId);
+    ASSERT_NE(nullptr, pButton) << nId;
+    ASSERT_TRUE(pButton->IsEnabled()) << nId;
+    wxCommandEvent event(wxEVT_BUTTON, nId);
+    event.SetEventObject(pButton);
+    pButton->GetEventHandler()->ProcessEvent(event);
+}
+
+TEST(DebuggerRun, StopsAtABreakpointFromTheSourceViewAndReportsAnException) {
+    sim::CSimulatedRcx robot;
+    CAppDriver app;
+    ASSERT_TRUE(StartOnTheRobot(app, robot)) << "no display: run under xvfb-run";
     CShellDocument* pDocument = theApp->OpenDocumentFile(app.WriteFile("spin.c", kProgram));
     ASSERT_NE(nullptr, pDocument);
     app.Pump();
@@ -93,22 +106,19 @@ TEST(DebuggerRun, StopsAtABreakpointFromTheSourceViewAndReportsAnException) {
     EXPECT_EQ(4u, text.GetLineMarkers(kCallLine) & 0x3FFFC) << "slot 0's marker";
     ASSERT_TRUE(BreakpointListHasEntries());
 
-    // The debugger opens (which names the program's tasks) and the robot runs into the breakpoint.
-    ASSERT_TRUE(CloseCommWindow(false));
-    auto* pWindow = new CProgramDebugWindow();
-    const uint16_t nMain = LoadIntoRobot(robot);
+    // F5: the program goes to the robot and the debugger opens; Start, and the robot runs into the
+    // breakpoint by itself.
+    CProgramDebugWindow* pWindow = CompileDownloadAndOpenTheDebugger(app, robot);
+    ASSERT_NE(nullptr, pWindow);
     CInstruction* pAt = FindBreakpointInstruction(CSourcePosition(0, kCallLine), 0);
-    if (!pAt) // known fault, being worked on: the optimised code's call is not found by its line
-        GTEST_SKIP() << "the breakpoint line's instruction is not found after the expression code landed";
-    robot.EditProgram([&](sim::CSimProgramState& program) {
-        program.nDebugMode = sim::SIM_MODE_BREAKPOINT;
-        program.tasks[0] = {sim::SIM_TASK_AT_BREAKPOINT, uint16_t(nMain + pAt->GetAddress()), 1, 4};
-    });
-    ASSERT_TRUE(pWindow->CreateAndShow());
-    ASSERT_TRUE(PumpUntil(app, [&] { return pWindow->GetControlText(IDC_DEBUG_SUSPEND) == "Continue"; }))
-        << pWindow->nLinkState << " " << pWindow->nPollState;
-    EXPECT_EQ("Breakpoint", pWindow->taskRows.strDebugState);
+    ASSERT_NE(nullptr, pAt) << "the call's instruction, by its line";
     EXPECT_EQ(1u, robot.GetProgram().breakpoints.count(0)) << "the robot was told of slot 0";
+    Click(*pWindow, IDC_DEBUG_START);
+    ASSERT_TRUE(PumpUntil(
+        app, [&] { return pWindow->GetControlText(IDC_DEBUG_SUSPEND) == "Continue"; }, 60))
+        << pWindow->nLinkState << " " << pWindow->nPollState;
+    const uint16_t nStop = robot.GetProgram().tasks[0].nProgramCounter;
+    EXPECT_EQ("Breakpoint", pWindow->taskRows.strDebugState);
     ASSERT_TRUE(PumpUntil(app, [&] { return (text.GetLineMarkers(kCallLine) & 0x80000000u) != 0; }))
         << "the current-line marker";
     size_t nBoxes = 0;
@@ -119,7 +129,8 @@ TEST(DebuggerRun, StopsAtABreakpointFromTheSourceViewAndReportsAnException) {
     std::string strShot = app.Screenshot("debugger_breakpoint_stop");
     EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
 
-    // An exception: the report box.
+    // An exception put on the robot by hand (this program never faults; the next test's does):
+    // the report box.
     std::string strReportText;
     app.Modal().SetDialogHandler([&](const platform::ModalRequest& request) {
         if (request.strDialogName == kExceptionReportTitle)
@@ -129,7 +140,7 @@ TEST(DebuggerRun, StopsAtABreakpointFromTheSourceViewAndReportsAnException) {
     robot.EditProgram([&](sim::CSimProgramState& program) {
         program.nDebugMode = sim::SIM_MODE_EXCEPTION;
         program.anException[0] = 13;
-        program.nExceptionPc = uint16_t(nMain + pAt->GetAddress());
+        program.nExceptionPc = nStop;
         program.tasks[0].nState = sim::SIM_TASK_SUSPENDED;
     });
     ASSERT_TRUE(PumpUntil(app, [&] { return !strReportText.empty(); }));
@@ -143,6 +154,159 @@ TEST(DebuggerRun, StopsAtABreakpointFromTheSourceViewAndReportsAnException) {
     EXPECT_EQ(kExceptionReportTitle, pReport->GetTitle().utf8_string());
     EXPECT_NE(nullptr, pReport->FindWindow(1167));
     pReport->Destroy();
+    app.Pump();
+    ASSERT_TRUE(app.Close());
+}
+
+// What a student does: types the program, presses F5 (compile and download; the debugger opens),
+// clicks the margin of a line and toggles a breakpoint there, presses Start. The robot runs the
+// downloaded code and stops at the line by itself; the globals show what the program computed.
+// Without the breakpoint the program runs on into an array index out of its bounds, and the
+// robot's exception is reported in its box.
+const char kTypedProgram[] = "int nTotal;\n"
+                             "int nCount;\n"
+                             "int nValues[3];\n"
+                             "void bump()\n"
+                             "{\n"
+                             "  nCount = nCount + 1;\n"
+                             "}\n"
+                             "task main()\n"
+                             "{\n"
+                             "  int i;\n"
+                             "  for (i = 1; i <= 4; ++i)\n"
+                             "    nTotal = nTotal + i * i;\n"
+                             "  while (nCount < 3)\n"
+                             "    bump();\n"
+                             "  nValues[nCount] = nTotal;\n"
+                             "}\n";
+constexpr int kBumpLine = 13; // "    bump();"
+
+// A left click in the margin beside the line (it selects the line), then the view's toggle.
+void ToggleBreakpointFromTheMargin(CAppDriver& app, CTextView& view, int nLine) {
+    int x = 0, y = 0;
+    view.Model().PositionToPoint(TextPosition{0, nLine}, x, y);
+    wxMouseEvent down(wxEVT_LEFT_DOWN), up(wxEVT_LEFT_UP);
+    for (wxMouseEvent* pEvent : {&down, &up}) {
+        pEvent->m_x = 2; // the margin: left of the text
+        pEvent->m_y = y + view.Model().GetLineHeight() / 2;
+        pEvent->SetEventObject(&view);
+        view.GetEventHandler()->ProcessEvent(*pEvent);
+    }
+    app.Pump();
+    ASSERT_EQ(nLine, view.Model().GetCaret().nLine) << "the margin click selects the line";
+    ASSERT_TRUE(app.Command(32900)); // Insert/Remove Breakpoint
+}
+
+// What the robot's program does now, for a failing check.
+std::string RobotState(const sim::CSimulatedRcx& robot) {
+    const sim::CSimProgramState program = robot.GetProgram();
+    std::string s = " robot: mode " + std::to_string(program.nDebugMode) + ", exception " +
+                    std::to_string(program.anException[0]) + ", task 0 state " +
+                    std::to_string(program.tasks[0].nState) + " at " +
+                    std::to_string(program.tasks[0].nProgramCounter) + ", breakpoints " +
+                    std::to_string(program.breakpoints.size());
+    for (const auto& [nSlot, breakpoint] : program.breakpoints)
+        s += " {" + std::to_string(breakpoint.nSegment) + ", " + std::to_string(breakpoint.nOffset) + "}";
+    return s;
+}
+
+std::string GlobalValue(const std::string& strName) {
+    auto* pGlobals = dynamic_cast<CDebugListWnd*>(GetDebugWindow(2));
+    if (!pGlobals)
+        return "(no globals window)";
+    for (int r = 0; r < pGlobals->GetRowCount(); ++r)
+        if (pGlobals->GetCellText(r, 1) == strName)
+            return pGlobals->GetCellText(r, 2);
+    return "(no row)";
+}
+
+TEST(DebuggerRun, ATypedProgramRunsOnTheRobotToItsBreakpointAndIntoAnException) {
+    sim::CSimulatedRcx robot;
+    CAppDriver app;
+    ASSERT_TRUE(StartOnTheRobot(app, robot)) << "no display: run under xvfb-run";
+    ASSERT_TRUE(app.Command(ID_FILE_NEW));
+    app.Pump();
+    app.TypeProgram(kTypedProgram);
+    CTextView* pView = ActiveTextView(app);
+    ASSERT_NE(nullptr, pView);
+    CChildFrame* pChild = app.Frame()->GetActiveChild();
+    auto* pDocument = pChild ? dynamic_cast<CShellDocument*>(pChild->GetDocument()) : nullptr;
+    ASSERT_NE(nullptr, pDocument);
+    CDocumentWithText* pText = pDocument->GetTextDocument();
+    ASSERT_NE(nullptr, pText);
+    ASSERT_NE(std::string::npos, pText->GetLineString(kBumpLine).find("bump();"));
+    app.Modal().Clear();
+    platform::ModalAnswer save;
+    save.nResult = IDOK;
+    save.strPath = app.WriteFile("squares.c", "");
+    app.Modal().Push(save); // the Save As chooser of the untitled program
+
+    // F5: compiled, downloaded, and the debugger opens.
+    CProgramDebugWindow* pWindow = CompileDownloadAndOpenTheDebugger(app, robot);
+    ASSERT_NE(nullptr, pWindow);
+    EXPECT_EQ("All Stopped", pWindow->taskRows.strDebugState);
+
+    // The breakpoint from the margin goes to the robot at once.
+    pView = ActiveTextView(app);
+    ASSERT_NE(nullptr, pView);
+    ToggleBreakpointFromTheMargin(app, *pView, kBumpLine);
+    EXPECT_EQ(4u, pText->GetLineMarkers(kBumpLine) & 0x3FFFC) << "slot 0's marker";
+    ASSERT_TRUE(PumpUntil(app, [&] { return robot.GetProgram().breakpoints.count(0) == 1; }));
+
+    // Start: the robot runs the loop and stops at the call by itself.
+    Click(*pWindow, IDC_DEBUG_START);
+    ASSERT_TRUE(PumpUntil(
+        app, [&] { return pWindow->GetControlText(IDC_DEBUG_SUSPEND) == "Continue"; }, 60))
+        << pWindow->taskRows.strDebugState << RobotState(robot) << [&] {
+               std::string t;
+               for (const auto& r : app.Modal().Requests())
+                   t += "\n box: " + r.strText;
+               return t;
+           }();
+    EXPECT_EQ("Breakpoint", pWindow->taskRows.strDebugState);
+    EXPECT_EQ(sim::SIM_TASK_AT_BREAKPOINT, robot.GetProgram().tasks[0].nState);
+    ASSERT_TRUE(PumpUntil(app, [&] { return (pText->GetLineMarkers(kBumpLine) & 0x80000000u) != 0; }))
+        << "the current-line marker";
+    ASSERT_TRUE(PumpUntil(app, [&] { return GlobalValue("nTotal") == "30"; })) << GlobalValue("nTotal");
+    EXPECT_EQ("0", GlobalValue("nCount"));
+    EXPECT_EQ(30, robot.GetGlobalWord(0)) << "1 + 4 + 9 + 16 in the robot's memory";
+    size_t nBoxes = 0;
+    for (const std::string& strText : app.Modal().Texts())
+        nBoxes += strText.rfind("Breakpoint in task 'main'[0] at Task: main+", 0) == 0;
+    EXPECT_EQ(1u, nBoxes);
+    pView->Refresh();
+    std::string strShot = app.Screenshot("debugger_program_at_breakpoint");
+    EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
+
+    // The breakpoint off and Continue: the program counts to 3 and stores past the array's end, and the
+    // robot's exception is reported in its box.
+    ToggleBreakpointFromTheMargin(app, *pView, kBumpLine);
+    EXPECT_EQ(0u, pText->GetLineMarkers(kBumpLine) & 0x3FFFC);
+    ASSERT_TRUE(PumpUntil(app, [&] { return robot.GetProgram().breakpoints.empty(); }));
+    std::string strReportText, strReportShot;
+    app.Modal().SetDialogHandler([&](const platform::ModalRequest& request) {
+        if (request.strDialogName != kExceptionReportTitle)
+            return IDCANCEL;
+        strReportText = request.strText;
+        // The box as the user meets it, over the main window (shown here only for the picture).
+        if (wxDialog* pDialog = CAppDriver::FindOpenDialog(kExceptionReportTitle)) {
+            pDialog->CentreOnParent();
+            pDialog->Show();
+            strReportShot = app.Screenshot("debugger_exception_report", pDialog);
+            pDialog->Hide();
+        }
+        return IDCANCEL;
+    });
+    Click(*pWindow, IDC_DEBUG_SUSPEND); // "Continue"
+    ASSERT_TRUE(PumpUntil(app, [&] { return !strReportText.empty(); })) << pWindow->taskRows.strDebugState;
+    app.Modal().SetDialogHandler(nullptr);
+    EXPECT_EQ(0u, strReportText.rfind("Byte Code Interpreter Exception:", 0)) << strReportText;
+    EXPECT_NE(std::string::npos, strReportText.find("'Array out of range(7)'")) << strReportText;
+    EXPECT_EQ(3, robot.GetGlobalWord(1)) << "nCount";
+    EXPECT_TRUE(CAppDriver::ImageHasContent(strReportShot)) << strReportShot;
+    ASSERT_TRUE(PumpUntil(app, [&] { return robot.GetProgram().nExceptionClears > 0; }))
+        << "cleared on the robot";
+    CloseCommWindow(true);
     app.Pump();
     ASSERT_TRUE(app.Close());
 }

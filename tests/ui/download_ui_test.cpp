@@ -72,12 +72,7 @@ TEST(Download, ATypedProgramIsCompiledAndDownloadedToTheRobotWithF5) {
     ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
     ASSERT_TRUE(app.Command(ID_FILE_NEW));
     app.Pump();
-    std::istringstream lines(kTypedProgram);
-    for (std::string strLine; std::getline(lines, strLine);) {
-        // The editor indents as the line before; the typed text starts at the first character.
-        app.TypeText(strLine.substr(std::min(strLine.find_first_not_of(' '), strLine.size())));
-        app.PressKey(WXK_RETURN);
-    }
+    app.TypeProgram(kTypedProgram);
     app.Modal().Clear();
     platform::ModalAnswer save;
     save.nResult = IDOK;

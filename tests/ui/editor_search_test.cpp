@@ -55,14 +55,6 @@ std::vector<std::string> Lines(const CDocumentWithText& document) {
     return lines;
 }
 
-wxDialog* FindOpenDialog(const std::string& strTitle) {
-    for (wxWindow* pWindow : wxTopLevelWindows)
-        if (auto* pDialog = dynamic_cast<wxDialog*>(pWindow))
-            if (pDialog->GetTitle().utf8_string() == strTitle && !pDialog->IsBeingDeleted())
-                return pDialog;
-    return nullptr;
-}
-
 // What a user does in an open dialog: type into a combo, tick a box, press a button.
 void TypeInto(wxDialog& dialog, int nId, const std::string& strText) {
     auto* pCombo = dynamic_cast<wxComboBox*>(dialog.FindWindow(nId));
@@ -103,7 +95,7 @@ TEST(EditorSearch, ReplaceAllThroughTheDialogThenUndoTheHistoryAndF3) {
     pView->Editor()->GoToPosition(TextPosition{0, 2}); // the caret on line 3
 
     app.Modal().SetDialogHandler([&](const platform::ModalRequest& request) {
-        wxDialog* pDialog = FindOpenDialog(request.strDialogName);
+        wxDialog* pDialog = CAppDriver::FindOpenDialog(request.strDialogName);
         if (!pDialog)
             return IDCANCEL;
         TypeInto(*pDialog, IDC_FIND_TEXT, "ab");
@@ -160,7 +152,7 @@ TEST(EditorSearch, ANewRunProposesTheStoredSearchAndFindNextSelectsIt) {
 
     std::string strFindProposal, strReplaceProposal, strShot;
     app.Modal().SetDialogHandler([&](const platform::ModalRequest& request) {
-        wxDialog* pDialog = FindOpenDialog(request.strDialogName);
+        wxDialog* pDialog = CAppDriver::FindOpenDialog(request.strDialogName);
         if (!pDialog)
             return IDCANCEL;
         if (request.strDialogName == "Find") {
@@ -207,7 +199,7 @@ TEST(EditorSearch, FindInAllFilesListsTheHitsOfBothFilesInItsPane) {
                                              "}\r\n");
     ASSERT_NE(nullptr, pDocument) << "no display: run under xvfb-run";
     app.Modal().SetDialogHandler([&](const platform::ModalRequest& request) {
-        wxDialog* pDialog = FindOpenDialog(request.strDialogName);
+        wxDialog* pDialog = CAppDriver::FindOpenDialog(request.strDialogName);
         if (!pDialog)
             return IDCANCEL;
         TypeInto(*pDialog, IDC_FIND_TEXT, "zeta");
@@ -382,7 +374,7 @@ TEST(EditorSearch, MarkAllBookmarksTheMatchingLinesAndReplaceInASelectionKeepsIt
     const std::vector<std::string> before = Lines(text);
 
     app.Modal().SetDialogHandler([&](const platform::ModalRequest& request) {
-        wxDialog* pDialog = FindOpenDialog(request.strDialogName);
+        wxDialog* pDialog = CAppDriver::FindOpenDialog(request.strDialogName);
         if (!pDialog)
             return IDCANCEL;
         TypeInto(*pDialog, IDC_FIND_TEXT, "ab");
@@ -401,7 +393,7 @@ TEST(EditorSearch, MarkAllBookmarksTheMatchingLinesAndReplaceInASelectionKeepsIt
     pView->Editor()->SetSelection(TextPosition{0, 1}, TextPosition{0, 4});
     bool bSelectionOffered = false;
     app.Modal().SetDialogHandler([&](const platform::ModalRequest& request) {
-        wxDialog* pDialog = FindOpenDialog(request.strDialogName);
+        wxDialog* pDialog = CAppDriver::FindOpenDialog(request.strDialogName);
         if (!pDialog)
             return IDCANCEL;
         auto* pInSelection = dynamic_cast<wxRadioButton*>(pDialog->FindWindow(IDC_REPLACE_IN_SELECTION));

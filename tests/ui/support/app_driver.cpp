@@ -26,6 +26,7 @@
 #include <wx/aui/auibook.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/menu.h>
@@ -249,6 +250,22 @@ wxWindow* FocusTarget() {
 }
 } // namespace
 
+void CAppDriver::TypeProgram(const std::string& strText) {
+    std::istringstream lines(strText);
+    for (std::string strLine; std::getline(lines, strLine);) {
+        TypeText(strLine.substr(std::min(strLine.find_first_not_of(' '), strLine.size())));
+        PressKey(WXK_RETURN);
+    }
+}
+
+wxDialog* CAppDriver::FindOpenDialog(const std::string& strTitle) {
+    for (wxWindow* pWindow : wxTopLevelWindows)
+        if (auto* pDialog = dynamic_cast<wxDialog*>(pWindow))
+            if (pDialog->GetTitle().utf8_string() == strTitle && !pDialog->IsBeingDeleted())
+                return pDialog;
+    return nullptr;
+}
+
 void CAppDriver::TypeText(const std::string& strText) {
     wxWindow* pTarget = FocusTarget();
     if (!pTarget)
@@ -364,6 +381,22 @@ struct CPaintWatch {
 
 // Whether the toolkit has put the window on the screen. GTK is loaded with the framework; its
 // query is looked up at run time, as the tests build without the toolkit's own headers.
+// The screen's drawing surface is kept for the process, and the drawing library keeps a copy of a
+// surface once it served as a source: without this every later capture would give the pixels of
+// the first one (a dialog shown later was "never painted"). Marking the surface changed drops the
+// copy, so the capture reads the screen as it is now.
+static void ForgetScreenSnapshot(wxScreenDC& screen) {
+    using PfnTarget = void* (*)(void*);
+    using PfnMarkDirty = void (*)(void*);
+    static auto pfnTarget = reinterpret_cast<PfnTarget>(::dlsym(RTLD_DEFAULT, "cairo_get_target"));
+    static auto pfnMarkDirty =
+        reinterpret_cast<PfnMarkDirty>(::dlsym(RTLD_DEFAULT, "cairo_surface_mark_dirty"));
+    void* pContext = screen.GetHandle();
+    if (pContext && pfnTarget && pfnMarkDirty)
+        if (void* pSurface = pfnTarget(pContext))
+            pfnMarkDirty(pSurface);
+}
+
 static bool IsMappedOnScreen(wxWindow* pWindow) {
     using PfnIsMapped = int (*)(void*);
     static auto pfnIsMapped = reinterpret_cast<PfnIsMapped>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_mapped"));
@@ -411,6 +444,7 @@ std::string CAppDriver::Screenshot(const std::string& strName, wxWindow* pWindow
         {
             wxMemoryDC memory(bitmap);
             wxScreenDC screen;
+            ForgetScreenSnapshot(screen);
             memory.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &screen, rect.GetX(), rect.GetY());
         }
         bitmap.SaveFile(wxString::FromUTF8(strPath), wxBITMAP_TYPE_PNG);

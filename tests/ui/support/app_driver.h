@@ -13,6 +13,7 @@
 #include <vector>
 
 class CMainFrame;
+class wxDialog;
 class CShellDocument;
 class wxWindow;
 class wxEventLoopBase;
@@ -49,6 +50,11 @@ class CAppDriver {
     // Keys to the window with the focus in the active tab: characters, or special key codes.
     void TypeText(const std::string& strText);
     void PressKey(int nKeyCode);
+    // A program typed line by line into the editor, which indents each line as the one before:
+    // every line is typed from its first character that is not a space.
+    void TypeProgram(const std::string& strText);
+    // The open dialog with the title (shown or not), null when there is none.
+    static wxDialog* FindOpenDialog(const std::string& strTitle);
 
     CMainFrame* Frame() const;
     std::vector<std::string> TabTitles() const;

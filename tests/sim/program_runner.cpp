@@ -1,0 +1,248 @@
+#include "sim/program_runner.h"
+
+#include <string>
+
+namespace sim {
+
+namespace {
+enum : int {
+    kModeStepOver = 6,
+    kModeStepOut = 7,
+    kModeStepPastBreakpoint = 9,
+    kModeContinuePastBreakpoint = 10,
+};
+} // namespace
+
+CSimProgramRunner::CSimProgramRunner(CSimProgramState& state, SegmentNumberFn fnSegmentNumber)
+    : m_state(state), m_fnSegmentNumber(std::move(fnSegmentNumber)),
+      m_stepping(size_t(CBytecodeVm::kMaxTasks)), m_passBreakpoint(size_t(CBytecodeVm::kMaxTasks), false) {}
+
+CSimProgramRunner::~CSimProgramRunner() {
+    if (m_state.pListener == this)
+        m_state.pListener = nullptr;
+}
+
+void CSimProgramRunner::Load(const std::vector<Segment>& tasks, const std::vector<Segment>& subroutines,
+                             const std::vector<uint8_t>& pool) {
+    m_vm = CBytecodeVm();
+    m_tasks = tasks;
+    m_subroutines = subroutines;
+    for (size_t i = 0; i < m_tasks.size(); ++i)
+        m_vm.LoadTask(int(i), m_tasks[i].code);
+    for (size_t i = 0; i < m_subroutines.size(); ++i)
+        m_vm.LoadSubroutine(int(i), m_subroutines[i].code);
+    m_vm.SetConstantPool(pool);
+    for (size_t i = 0; i < m_state.tasks.size(); ++i) {
+        const bool bDefined = i < m_tasks.size() && !m_tasks[i].code.empty();
+        m_state.tasks[i] = CSimTask{bDefined ? SIM_TASK_STOPPED : SIM_TASK_UNDEFINED,
+                                    uint16_t(bDefined ? m_tasks[i].nAddress : 0), 0, 0};
+    }
+    m_state.nDebugMode = SIM_MODE_ALL_STOPPED;
+    m_state.breakpoints.clear();
+    m_state.anException[0] = m_state.anException[1] = m_state.anException[2] = 0;
+    ++m_state.nProgramByte;
+    m_state.pListener = this;
+    m_stepping.assign(m_stepping.size(), Stepping{});
+    m_passBreakpoint.assign(m_passBreakpoint.size(), false);
+    m_bLoaded = true;
+}
+
+uint32_t CSimProgramRunner::AddressOf(int nTask) const {
+    const int nCode = m_vm.GetCurrentCode(nTask);
+    uint32_t nBase = 0;
+    if (nCode < 0 && size_t(nTask) < m_tasks.size())
+        nBase = m_tasks[size_t(nTask)].nAddress;
+    else if (nCode >= 0 && size_t(nCode) < m_subroutines.size())
+        nBase = m_subroutines[size_t(nCode)].nAddress;
+    return nBase + uint32_t(m_vm.GetProgramCounter(nTask));
+}
+
+bool CSimProgramRunner::AtBreakpoint(int nTask) const {
+    if (m_state.breakpoints.empty())
+        return false;
+    const int nCode = m_vm.GetCurrentCode(nTask);
+    const int nSegment = m_fnSegmentNumber(nCode < 0, nCode < 0 ? nTask : nCode);
+    const int nOffset = m_vm.GetProgramCounter(nTask);
+    for (const auto& [nSlot, breakpoint] : m_state.breakpoints)
+        if (breakpoint.nSegment == nSegment && breakpoint.nOffset == nOffset)
+            return true;
+    return false;
+}
+
+void CSimProgramRunner::StopAtBreakpoint(int nTask) {
+    for (size_t i = 0; i < m_state.tasks.size(); ++i)
+        if (m_state.tasks[i].nState == SIM_TASK_RUNNING || m_state.tasks[i].nState == SIM_TASK_WAIT)
+            m_state.tasks[i].nState = SIM_TASK_SUSPENDED;
+    m_state.tasks[size_t(nTask)].nState = SIM_TASK_AT_BREAKPOINT;
+    m_state.nDebugMode = SIM_MODE_BREAKPOINT;
+    m_state.nCurrentTask = uint8_t(nTask);
+    m_stepping.assign(m_stepping.size(), Stepping{});
+}
+
+int CSimProgramRunner::ExceptionOfFault(const std::string& strFault) {
+    struct Known {
+        const char* pszStart;
+        int nException;
+    };
+    static const Known kKnown[] = {
+        {"program counter outside the code", 13}, // PC out of range
+        {"array index", 7},                       // array out of range
+        {"bad call of subroutine", 15},           // invalid subroutine
+        {"unknown opcode", 11},                   // invalid opcode
+        {"bad instruction", 11},
+        {"unknown special operation", 11},
+    };
+    for (const Known& known : kKnown)
+        if (strFault.rfind(known.pszStart, 0) == 0)
+            return known.nException;
+    return 39; // internal interpreter error
+}
+
+bool CSimProgramRunner::RunOne(int nTask, bool bCheckBreakpoint) {
+    if (bCheckBreakpoint && !m_passBreakpoint[size_t(nTask)] && AtBreakpoint(nTask)) {
+        StopAtBreakpoint(nTask);
+        return false;
+    }
+    m_passBreakpoint[size_t(nTask)] = false;
+    const uint32_t nAt = AddressOf(nTask);
+    m_vm.Step(nTask);
+    CSimTask& task = m_state.tasks[size_t(nTask)];
+    switch (m_vm.GetTaskState(nTask)) {
+    case CBytecodeVm::tsRunning:
+        return true;
+    case CBytecodeVm::tsFaulted:
+        for (CSimTask& other : m_state.tasks)
+            if (other.nState == SIM_TASK_RUNNING || other.nState == SIM_TASK_WAIT)
+                other.nState = SIM_TASK_SUSPENDED;
+        task.nState = SIM_TASK_SUSPENDED;
+        m_state.nDebugMode = SIM_MODE_EXCEPTION;
+        m_state.nCurrentTask = uint8_t(nTask);
+        m_state.anException[0] = uint8_t(ExceptionOfFault(m_vm.GetFault(nTask)));
+        m_state.nExceptionPc = uint16_t(nAt);
+        m_stepping[size_t(nTask)] = Stepping{};
+        return false;
+    default: { // ran to its end
+        task.nState = SIM_TASK_STOPPED;
+        m_stepping[size_t(nTask)] = Stepping{};
+        bool bAnyActive = false;
+        for (const CSimTask& other : m_state.tasks)
+            bAnyActive = bAnyActive || other.nState >= SIM_TASK_RUNNING;
+        if (!bAnyActive)
+            m_state.nDebugMode = SIM_MODE_ALL_STOPPED;
+        return false;
+    }
+    }
+}
+
+void CSimProgramRunner::Tick(int nInstructions) {
+    if (!m_bLoaded)
+        return;
+    const int nTasks = int(m_state.tasks.size());
+    for (int n = 0; n < nInstructions;) {
+        bool bAny = false;
+        for (int k = 0; k < nTasks && n < nInstructions; ++k) {
+            const int i = (m_nNext + k) % nTasks;
+            if (m_vm.GetTaskState(i) != CBytecodeVm::tsRunning)
+                continue;
+            Stepping& step = m_stepping[size_t(i)];
+            if (step.bActive) {
+                const int nDepthBefore = m_vm.GetCallDepth(i);
+                ++n;
+                bAny = true;
+                if (!RunOne(i, true))
+                    continue; // it stopped, faulted or met a breakpoint: the step is over
+                const int nDepth = m_vm.GetCallDepth(i);
+                bool bDone = nDepth < step.nDepth; // it returned from where the step began
+                if (step.nMode != kModeStepOut) {
+                    // Stepping over, what the calls run does not count, and it ends outside them.
+                    if (step.nMode != kModeStepOver || nDepthBefore <= step.nDepth)
+                        --step.nLeft;
+                    bDone =
+                        bDone || (step.nLeft <= 0 && (step.nMode != kModeStepOver || nDepth <= step.nDepth));
+                }
+                if (bDone) {
+                    step = Stepping{};
+                    m_state.tasks[size_t(i)].nState = SIM_TASK_SUSPENDED;
+                    m_state.nDebugMode = SIM_MODE_SUSPENDED;
+                }
+                continue;
+            }
+            const int nState = m_state.tasks[size_t(i)].nState;
+            if (m_state.nDebugMode != SIM_MODE_NORMAL ||
+                (nState != SIM_TASK_RUNNING && nState != SIM_TASK_WAIT))
+                continue;
+            RunOne(i, true);
+            ++n;
+            bAny = true;
+        }
+        m_nNext = (m_nNext + 1) % nTasks;
+        if (!bAny)
+            break;
+    }
+    Sync();
+}
+
+void CSimProgramRunner::Sync() {
+    for (size_t i = 0; i < m_state.tasks.size() && i < size_t(CBytecodeVm::kMaxTasks); ++i) {
+        CSimTask& task = m_state.tasks[i];
+        if (task.nState < SIM_TASK_RUNNING && m_vm.GetTaskState(int(i)) != CBytecodeVm::tsRunning)
+            continue;
+        task.nProgramCounter = uint16_t(AddressOf(int(i)));
+        task.nStackDepth = uint8_t(m_vm.GetCallDepth(int(i)));
+    }
+}
+
+void CSimProgramRunner::OnDebugMode(int nMode, int nTask, int nCount) {
+    if (!m_bLoaded)
+        return;
+    if (nMode == SIM_MODE_START_SUSPENDED) {
+        m_vm.StartTask(0);
+        Sync();
+        return;
+    }
+    if (nMode == kModeContinuePastBreakpoint) {
+        for (size_t i = 0; i < m_passBreakpoint.size(); ++i)
+            m_passBreakpoint[i] = true;
+        m_state.nDebugMode = SIM_MODE_NORMAL;
+        return;
+    }
+    if (nMode < SIM_MODE_STEP_INTO || nMode > kModeStepPastBreakpoint || nTask >= int(m_stepping.size()))
+        return;
+    if (m_vm.GetTaskState(nTask) != CBytecodeVm::tsRunning)
+        return;
+    Stepping& step = m_stepping[size_t(nTask)];
+    step.bActive = true;
+    step.nMode = nMode == kModeStepPastBreakpoint ? SIM_MODE_STEP_INTO : nMode;
+    step.nLeft = nCount > 0 ? nCount : 1;
+    step.nDepth = m_vm.GetCallDepth(nTask);
+    // The instruction the task stands on runs even when a breakpoint is set there.
+    m_passBreakpoint[size_t(nTask)] = true;
+    m_state.tasks[size_t(nTask)].nState = SIM_TASK_SUSPENDED;
+}
+
+void CSimProgramRunner::OnTaskStarted(int nTask) {
+    if (!m_bLoaded || nTask < 0 || nTask >= CBytecodeVm::kMaxTasks)
+        return;
+    m_vm.StartTask(nTask);
+    m_passBreakpoint[size_t(nTask)] = false;
+    m_stepping[size_t(nTask)] = Stepping{};
+    Sync();
+}
+
+void CSimProgramRunner::OnTasksStopped() {
+    if (!m_bLoaded)
+        return;
+    for (int i = 0; i < CBytecodeVm::kMaxTasks; ++i)
+        m_vm.StopTask(i);
+    m_stepping.assign(m_stepping.size(), Stepping{});
+}
+
+void CSimProgramRunner::OnProgramCounterSet(int nTask, int nAddress) {
+    if (!m_bLoaded || nTask < 0 || nTask >= CBytecodeVm::kMaxTasks)
+        return;
+    const uint32_t nBase = AddressOf(nTask) - uint32_t(m_vm.GetProgramCounter(nTask));
+    m_vm.SetProgramCounter(nTask, int(uint32_t(nAddress) - nBase));
+    Sync();
+}
+
+} // namespace sim
