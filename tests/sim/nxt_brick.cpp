@@ -528,17 +528,6 @@ bool CSimNxtBrick::ReadBlock(int nBlock, size_t nOffset, size_t nCount, std::vec
     return true;
 }
 
-// {0x67, 0x19, count, count x {source, index high, index low}}: each value as 32 bits, low byte
-// first, after the reply's first byte; one spare byte ends the reply.
-void CSimNxtBrick::AppendBulkParameters(const std::vector<uint8_t>& m,
-                                        const std::function<int32_t(int, int)>& value,
-                                        std::vector<uint8_t>& reply) {
-    const size_t nCount = m.size() > 2 ? m[2] : 0;
-    for (size_t i = 0; i < nCount && 5 + 3 * i < m.size(); ++i)
-        Put32(reply, uint32_t(value(m[3 + 3 * i], (m[4 + 3 * i] << 8) | m[5 + 3 * i])));
-    reply.push_back(0);
-}
-
 std::vector<uint8_t> CSimNxtBrick::RobotMessage(const std::vector<uint8_t>& m, size_t nReplyLength,
                                                 uint8_t& nStatus) {
     nStatus = STATUS_SUCCESS;
@@ -579,9 +568,6 @@ std::vector<uint8_t> CSimNxtBrick::RobotMessage(const std::vector<uint8_t>& m, s
             reply.push_back(MemoryByte(nAddress + i));
         break;
     }
-    case 0x67: // the bulk read of system parameters
-        AppendBulkParameters(m, value, reply);
-        break;
     case 0x63: { // uploadMemoryContents
         uint32_t nAddress = arg(1) | (arg(2) << 8);
         for (uint32_t i = 0; i < arg(3); ++i)

@@ -140,9 +140,6 @@ class CSimNxtBrick {
     bool OwnFrame(uint8_t nOpcode, const std::vector<uint8_t>& t, std::vector<uint8_t>& r);
     std::vector<uint8_t> RobotMessage(const std::vector<uint8_t>& message, size_t nReplyLength,
                                       uint8_t& nStatus);
-    static void AppendBulkParameters(const std::vector<uint8_t>& message,
-                                     const std::function<int32_t(int, int)>& value,
-                                     std::vector<uint8_t>& reply);
     bool ReadBlock(int nBlock, size_t nOffset, size_t nCount, std::vector<uint8_t>& out);
     uint8_t MemoryByte(uint32_t nAddress) const;
     bool FindFrom(Handle& h, std::vector<uint8_t>& r);

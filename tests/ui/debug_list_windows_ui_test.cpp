@@ -249,108 +249,108 @@ TEST(DebugListWindows, CallStackAndDatalogDockedWhileTheRobotRuns) {
     CloseCommWindow(true);
     app.Pump();
     ASSERT_TRUE(app.Close());
+}
 
-    // What the grid window paints, read back through a device context on it.
-    wxImage PaintedImage(wxWindow * pWindow) {
-        wxBitmap bitmap(pWindow->GetClientSize());
-        {
-            wxMemoryDC memory(bitmap);
-            pWindow->Update();
-            wxClientDC client(pWindow);
-            memory.Blit(0, 0, bitmap.GetWidth(), bitmap.GetHeight(), &client, 0, 0);
-        }
-        return bitmap.ConvertToImage();
+// What the grid window paints, read back through a device context on it.
+wxImage PaintedImage(wxWindow* pWindow) {
+    wxBitmap bitmap(pWindow->GetClientSize());
+    {
+        wxMemoryDC memory(bitmap);
+        pWindow->Update();
+        wxClientDC client(pWindow);
+        memory.Blit(0, 0, bitmap.GetWidth(), bitmap.GetHeight(), &client, 0, 0);
     }
+    return bitmap.ConvertToImage();
+}
 
-    // Pixels of a clearly red hue (the anti-aliased strokes of red text included).
-    int RedPixels(const wxImage& image) {
-        int n = 0;
-        for (int y = 0; y < image.GetHeight(); ++y)
-            for (int x = 0; x < image.GetWidth(); ++x)
-                n += image.GetRed(x, y) > 160 && image.GetGreen(x, y) < 110 && image.GetBlue(x, y) < 110;
-        return n;
+// Pixels of a clearly red hue (the anti-aliased strokes of red text included).
+int RedPixels(const wxImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            n += image.GetRed(x, y) > 160 && image.GetGreen(x, y) < 110 && image.GetBlue(x, y) < 110;
+    return n;
+}
+
+// Each cell paints in its own colours: a global whose value the robot changed is red in its value
+// cell alone; the system parameters window shows the robot's clock and firmware beside it.
+TEST(DebugListWindows, AChangedValueIsRedInItsOwnCell) {
+    sim::CSimulatedRcx robot;
+    ASSERT_FALSE(robot.GetPortPath().empty());
+    CAppDriver app;
+    robot.SetValue(24, 60, 125); // nClockMinutes
+    // Three panes side by side: narrow columns keep every value in view.
+    CProgramDebugWindow* pWindow = StartDebugging(app, robot,
+                                                  {{"GlobalVariables", "40,80,60,0,0,0,0,0,0,0,0,0,0,0,0"},
+                                                   {"SystemParameters", "30,110,50,0,0,0,0,0,0,0,0,0,0,0,0"},
+                                                   {"Timers", "30,70,80,0,0,0,0,0,0,0,0,0,0,0,0"}});
+    ASSERT_TRUE(pWindow);
+    auto* pGlobals = dynamic_cast<CGlobalVariablesWnd*>(GetDebugWindow(2));
+    auto* pParameters = dynamic_cast<CSystemParametersWnd*>(GetDebugWindow(10));
+    ASSERT_TRUE(pGlobals && pParameters) << "the frame made the list windows";
+    ASSERT_EQ(3, pGlobals->GetRowCount());
+    for (int r = 0; r < 3; ++r)
+        robot.SetValue(0, pGlobals->Entry(r).nOffset / 2, 10 * (r + 1));
+    ASSERT_TRUE(app.Command(ID_DEBUG_WINDOW_FIRST + 4));
+    ASSERT_TRUE(app.Command(ID_DEBUG_WINDOW_FIRST + 10));
+    wxAuiManager* pManager = wxAuiManager::GetManager(app.Frame());
+    EXPECT_TRUE(pManager->GetPane(wxString(DebugListPaneName(10))).IsShown());
+    auto filled = [&] {
+        return pGlobals->GetCellText(2, 2) == "30" && pParameters->GetCellText(2, 2) == "7.98" &&
+               pParameters->GetCellText(0, 2) == "125";
+    };
+    for (int n = 0; n < 1500 && !filled(); ++n) {
+        app.Pump();
+        wxMilliSleep(5);
     }
+    ASSERT_TRUE(filled()) << pGlobals->GetCellText(2, 2) << " / " << pParameters->GetCellText(2, 2);
+    EXPECT_EQ("firmwareVersion", pParameters->GetCellText(2, 1));
 
-    // Each cell paints in its own colours: a global whose value the robot changed is red in its value
-    // cell alone; the system parameters window shows the robot's clock and firmware beside it.
-    TEST(DebugListWindows, AChangedValueIsRedInItsOwnCell) {
-        sim::CSimulatedRcx robot;
-        ASSERT_FALSE(robot.GetPortPath().empty());
-        CAppDriver app;
-        robot.SetValue(24, 60, 125); // nClockMinutes
-        // Three panes side by side: narrow columns keep every value in view.
-        CProgramDebugWindow* pWindow =
-            StartDebugging(app, robot,
-                           {{"GlobalVariables", "40,80,60,0,0,0,0,0,0,0,0,0,0,0,0"},
-                            {"SystemParameters", "30,110,50,0,0,0,0,0,0,0,0,0,0,0,0"},
-                            {"Timers", "30,70,80,0,0,0,0,0,0,0,0,0,0,0,0"}});
-        ASSERT_TRUE(pWindow);
-        auto* pGlobals = dynamic_cast<CGlobalVariablesWnd*>(GetDebugWindow(2));
-        auto* pParameters = dynamic_cast<CSystemParametersWnd*>(GetDebugWindow(10));
-        ASSERT_TRUE(pGlobals && pParameters) << "the frame made the list windows";
-        ASSERT_EQ(3, pGlobals->GetRowCount());
-        for (int r = 0; r < 3; ++r)
-            robot.SetValue(0, pGlobals->Entry(r).nOffset / 2, 10 * (r + 1));
-        ASSERT_TRUE(app.Command(ID_DEBUG_WINDOW_FIRST + 4));
-        ASSERT_TRUE(app.Command(ID_DEBUG_WINDOW_FIRST + 10));
-        wxAuiManager* pManager = wxAuiManager::GetManager(app.Frame());
-        EXPECT_TRUE(pManager->GetPane(wxString(DebugListPaneName(10))).IsShown());
-        auto filled = [&] {
-            return pGlobals->GetCellText(2, 2) == "30" && pParameters->GetCellText(2, 2) == "7.98" &&
-                   pParameters->GetCellText(0, 2) == "125";
-        };
-        for (int n = 0; n < 1500 && !filled(); ++n) {
-            app.Pump();
-            wxMilliSleep(5);
-        }
-        ASSERT_TRUE(filled()) << pGlobals->GetCellText(2, 2) << " / " << pParameters->GetCellText(2, 2);
-        EXPECT_EQ("firmwareVersion", pParameters->GetCellText(2, 1));
-
-        // The poll paused: the test's own reads over the link decide what changed.
-        g_debugger.nDebugRefreshMode = REFRESH_PAUSED;
-        for (int n = 0; n < 400 && pWindow->nPollState != 12; ++n) {
-            app.Pump();
-            wxMilliSleep(5);
-        }
-        ASSERT_EQ(12, pWindow->nPollState) << "the poll waits";
-        const int nStart = pGlobals->Entry(0).nOffset, nEnd = pGlobals->Entry(3).nOffset;
-        ASSERT_TRUE(pGlobals->RefreshGlobalRange(nStart, nEnd - nStart));
-        for (int r = 0; r < 3; ++r)
-            ASSERT_FALSE(pGlobals->GetCell(r, 2)->bChanged) << "a value read again unchanged turns black";
-        wxWindow* pPane = pManager->GetPane(wxString(DebugListPaneName(2))).window;
-        auto* pGrid = pPane ? dynamic_cast<wxGrid*>(pPane->GetChildren().GetFirst()->GetData()) : nullptr;
-        ASSERT_TRUE(pGrid) << "the table is a grid";
+    // The poll paused: the test's own reads over the link decide what changed.
+    g_debugger.nDebugRefreshMode = REFRESH_PAUSED;
+    for (int n = 0; n < 400 && pWindow->nPollState != 12; ++n) {
         app.Pump();
-        const wxImage before = PaintedImage(pGrid->GetGridWindow());
-        before.SaveFile(wxString::FromUTF8(CAppDriver::OutputFolder() + "/globals_unchanged.png"),
-                        wxBITMAP_TYPE_PNG);
-
-        robot.SetValue(0, pGlobals->Entry(2).nOffset / 2, 777);
-        ASSERT_TRUE(pGlobals->RefreshGlobalRange(nStart, nEnd - nStart));
-        EXPECT_EQ("777", pGlobals->GetCellText(2, 2));
-        EXPECT_TRUE(pGlobals->GetCell(2, 2)->bChanged);
-        EXPECT_FALSE(pGlobals->GetCell(0, 2)->bChanged);
-        app.Pump();
-        const wxImage after = PaintedImage(pGrid->GetGridWindow());
-        after.SaveFile(wxString::FromUTF8(CAppDriver::OutputFolder() + "/globals_one_changed.png"),
-                       wxBITMAP_TYPE_PNG);
-        EXPECT_EQ(0, RedPixels(before));
-        EXPECT_GT(RedPixels(after), 15) << "the changed value is painted red";
-        // Only the changed value's cell holds red.
-        const wxRect cell = pGrid->CellToRect(2, 2);
-        int nOutside = 0;
-        for (int y = 0; y < after.GetHeight(); ++y)
-            for (int x = 0; x < after.GetWidth(); ++x)
-                if (!cell.Contains(x, y))
-                    nOutside +=
-                        after.GetRed(x, y) > 160 && after.GetGreen(x, y) < 110 && after.GetBlue(x, y) < 110;
-        EXPECT_EQ(0, nOutside);
-        std::string strShot = app.Screenshot("debug_globals_timers_parameters_docked");
-        EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
-
-        CloseCommWindow(true);
-        app.Pump();
-        ASSERT_TRUE(app.Close());
+        wxMilliSleep(5);
     }
+    ASSERT_EQ(12, pWindow->nPollState) << "the poll waits";
+    const int nStart = pGlobals->Entry(0).nOffset, nEnd = pGlobals->Entry(3).nOffset;
+    ASSERT_TRUE(pGlobals->RefreshGlobalRange(nStart, nEnd - nStart));
+    for (int r = 0; r < 3; ++r)
+        ASSERT_FALSE(pGlobals->GetCell(r, 2)->bChanged) << "a value read again unchanged turns black";
+    wxWindow* pPane = pManager->GetPane(wxString(DebugListPaneName(2))).window;
+    auto* pGrid = pPane ? dynamic_cast<wxGrid*>(pPane->GetChildren().GetFirst()->GetData()) : nullptr;
+    ASSERT_TRUE(pGrid) << "the table is a grid";
+    app.Pump();
+    const wxImage before = PaintedImage(pGrid->GetGridWindow());
+    before.SaveFile(wxString::FromUTF8(CAppDriver::OutputFolder() + "/globals_unchanged.png"),
+                    wxBITMAP_TYPE_PNG);
+
+    robot.SetValue(0, pGlobals->Entry(2).nOffset / 2, 777);
+    ASSERT_TRUE(pGlobals->RefreshGlobalRange(nStart, nEnd - nStart));
+    EXPECT_EQ("777", pGlobals->GetCellText(2, 2));
+    EXPECT_TRUE(pGlobals->GetCell(2, 2)->bChanged);
+    EXPECT_FALSE(pGlobals->GetCell(0, 2)->bChanged);
+    app.Pump();
+    const wxImage after = PaintedImage(pGrid->GetGridWindow());
+    after.SaveFile(wxString::FromUTF8(CAppDriver::OutputFolder() + "/globals_one_changed.png"),
+                   wxBITMAP_TYPE_PNG);
+    EXPECT_EQ(0, RedPixels(before));
+    EXPECT_GT(RedPixels(after), 15) << "the changed value is painted red";
+    // Only the changed value's cell holds red.
+    const wxRect cell = pGrid->CellToRect(2, 2);
+    int nOutside = 0;
+    for (int y = 0; y < after.GetHeight(); ++y)
+        for (int x = 0; x < after.GetWidth(); ++x)
+            if (!cell.Contains(x, y))
+                nOutside +=
+                    after.GetRed(x, y) > 160 && after.GetGreen(x, y) < 110 && after.GetBlue(x, y) < 110;
+    EXPECT_EQ(0, nOutside);
+    std::string strShot = app.Screenshot("debug_globals_timers_parameters_docked");
+    EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
+
+    CloseCommWindow(true);
+    app.Pump();
+    ASSERT_TRUE(app.Close());
+}
 
 } // namespace
