@@ -69,11 +69,7 @@ class CallStackNxtTest : public NxtListWindowTest {
         return pWindow;
     }
     std::vector<std::vector<uint8_t>> Sent(uint8_t nOpcode) {
-        std::vector<std::vector<uint8_t>> out;
-        for (const std::vector<uint8_t>& m : brick->robotMessages)
-            if (!m.empty() && m[0] == nOpcode)
-                out.push_back(m);
-        return out;
+        return MessagesWithOpcode(brick->robotMessages, nOpcode, false);
     }
     std::map<std::string, uint32_t> starts;
     CProgramDebugDlg* pDebugger = nullptr;

@@ -160,6 +160,21 @@ class DebuggerTest : public CommWindowTest {
         }
         return done();
     }
+    // The messages the robot took with this opcode; on the RCX the link's repeat flip (0x08) is
+    // taken off the opcode first.
+    static std::vector<std::vector<uint8_t>> MessagesWithOpcode(const std::vector<std::vector<uint8_t>>& all,
+                                                                uint8_t nOpcode, bool bRepeatFlip) {
+        std::vector<std::vector<uint8_t>> out;
+        for (std::vector<uint8_t> m : all) {
+            if (m.empty())
+                continue;
+            if (bRepeatFlip)
+                m[0] &= 0xF7;
+            if (m[0] == nOpcode)
+                out.push_back(m);
+        }
+        return out;
+    }
     // The messages the robot took from the first one with this opcode on, opcodes without the
     // link's repeat flip.
     static std::vector<std::vector<uint8_t>> MessagesFrom(const std::vector<std::vector<uint8_t>>& all,

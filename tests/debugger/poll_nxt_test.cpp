@@ -21,11 +21,7 @@ class NxtDebuggerTest : public NxtBrickDebuggerTest {
         program.tasks[19] = {sim::SIM_TASK_STOPPED, 0, 7, 0x99};
     }
     std::vector<std::vector<uint8_t>> Sent(uint8_t nOpcode) const {
-        std::vector<std::vector<uint8_t>> out;
-        for (const auto& m : brick->robotMessages)
-            if (!m.empty() && m[0] == nOpcode)
-                out.push_back(m);
-        return out;
+        return MessagesWithOpcode(brick->robotMessages, nOpcode, false);
     }
     // Status reads begin at offset 0.
     size_t StatusReads() const {

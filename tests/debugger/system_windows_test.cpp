@@ -111,13 +111,7 @@ class SystemParametersRcxTest : public DebuggerTest {
         DebuggerTest::TearDown();
     }
     std::vector<std::vector<uint8_t>> Sent(uint8_t nOpcode) {
-        std::vector<std::vector<uint8_t>> out;
-        for (std::vector<uint8_t> m : robot.Messages())
-            if (!m.empty() && (m[0] & 0xF7) == nOpcode) {
-                m[0] &= 0xF7;
-                out.push_back(m);
-            }
-        return out;
+        return MessagesWithOpcode(robot.Messages(), nOpcode, true);
     }
 };
 
