@@ -141,6 +141,44 @@ uint8_t CSimNxtBrick::MemoryByte(uint32_t nAddress) const {
     return it == memory.end() ? 0 : it->second;
 }
 
+// ---- the downloaded program ----------------------------------------------------------------
+
+bool CSimNxtBrick::LoadProgramImage(const std::vector<uint8_t>& image) {
+    constexpr size_t kHeader = 200;
+    static const char kSignature[] = "VeltraNXT";
+    if (image.size() < kHeader + 16 || !std::equal(kSignature, kSignature + sizeof kSignature, image.begin()))
+        return false;
+    const std::vector<uint8_t> body(image.begin() + long(kHeader), image.end());
+    auto word = [&](size_t nAt) -> size_t {
+        return nAt + 1 < body.size() ? body[nAt] | (body[nAt + 1] << 8) : 0;
+    };
+    // The body: its length, the entry count, one code offset per task and subroutine and the
+    // code's end, the version, the pool's size and place, the pool, then the code.
+    const size_t nEntries = word(2), nTasks = size_t(program.GetTaskCount());
+    if (word(0) != body.size() || nEntries <= nTasks + 1 || 12 + 2 * nEntries > body.size())
+        return false;
+    const size_t nSegments = nEntries - 1;
+    const size_t nPoolSize = word(8 + 2 * nSegments), nPoolAt = 2 * word(10 + 2 * nSegments) + 4;
+    if (nPoolAt + nPoolSize > body.size())
+        return false;
+    std::vector<CSimProgramRunner::Segment> tasks(nTasks), subroutines(nSegments - nTasks);
+    for (size_t i = 0; i < nSegments; ++i) {
+        const size_t nFrom = word(4 + 2 * i), nTo = word(6 + 2 * i);
+        if (nFrom < 4 || nFrom > nTo || nTo > body.size())
+            return false;
+        // The robot counts a program counter from four bytes past the map's place.
+        CSimProgramRunner::Segment segment{
+            std::vector<uint8_t>(body.begin() + long(nFrom), body.begin() + long(nTo)), uint32_t(nFrom - 4)};
+        (i < nTasks ? tasks[i] : subroutines[i - nTasks]) = std::move(segment);
+    }
+    for (size_t i = 0; i < body.size(); ++i)
+        memory[kProgramImageAt + uint32_t(i)] = body[i];
+    parameters[{24, 2}] = int32_t(kProgramImageAt);
+    runner.Load(tasks, subroutines,
+                std::vector<uint8_t>(body.begin() + long(nPoolAt), body.begin() + long(nPoolAt + nPoolSize)));
+    return true;
+}
+
 // ---- telegrams ---------------------------------------------------------------------------------
 
 bool CSimNxtBrick::HandleTelegram(const std::vector<uint8_t>& t, std::vector<uint8_t>& r) {
@@ -148,6 +186,7 @@ bool CSimNxtBrick::HandleTelegram(const std::vector<uint8_t>& t, std::vector<uin
     if (t.size() < 2)
         return false;
     ++nCommandsSeen;
+    runner.Tick(kInstructionsPerTelegram);
     uint8_t nType = t[0] & ~kNoReplyFlag, nOpcode = t[1];
     r = {kReplyTelegram, nOpcode, STATUS_SUCCESS};
     bool bKnown = nType == kSystemCommand   ? SystemCommand(nOpcode, t, r)
@@ -331,13 +370,21 @@ bool CSimNxtBrick::DirectCommand(uint8_t nOpcode, const std::vector<uint8_t>& t,
             return fail(STATUS_FILE_NOT_FOUND, 3);
         if (!bProgramEndsAtOnce)
             strRunningProgram = strFile;
+        if (!bProgramEndsAtOnce && LoadProgramImage(it->second.data)) {
+            std::vector<uint8_t> ignored;
+            program.AnswerDebugRequest({0x71, 0x00}, ignored);
+        }
         return true;
     }
-    case OP_STOP_PROGRAM:
+    case OP_STOP_PROGRAM: {
         if (strRunningProgram.empty())
             return fail(STATUS_NO_PROGRAM, 3);
         strRunningProgram.clear();
+        std::vector<uint8_t> ignored;
+        if (runner.IsLoaded())
+            program.AnswerDebugRequest({0x50}, ignored);
         return true;
+    }
     case OP_PLAY_SOUND_FILE: {
         in.U8();
         std::string strFile = in.Text(kFileNameLength);
@@ -476,7 +523,7 @@ bool CSimNxtBrick::ReadBlock(int nBlock, size_t nOffset, size_t nCount, std::vec
     std::vector<uint8_t> scratch;
     switch (nBlock) {
     case BLOCK_VARIABLES:
-        pBlock = &variables;
+        pBlock = runner.IsLoaded() ? &runner.Vm().GetMemory() : &variables;
         break;
     case BLOCK_HUB:
         pBlock = &hubBlock;
@@ -537,6 +584,8 @@ std::vector<uint8_t> CSimNxtBrick::RobotMessage(const std::vector<uint8_t>& m, s
     auto value = [&](int nSource, int nIndex) -> int32_t {
         if (nSource == 2)
             return nIndex;
+        if (nSource == 0 && runner.IsLoaded())
+            return runner.Vm().ReadInteger(43, nIndex, 1);
         auto it = parameters.find({nSource, nIndex});
         if (it == parameters.end() && nSource == 24 && nIndex == 62)
             return nFirmwareVersion; // firmwareVersion
@@ -557,7 +606,10 @@ std::vector<uint8_t> CSimNxtBrick::RobotMessage(const std::vector<uint8_t>& m, s
         Put16(reply, uint32_t(value(int(arg(1)), int(arg(2)))));
         break;
     case 0xD3: // SetSourceValue
-        parameters[{int(arg(1)), int(arg(2) | (arg(3) << 8))}] = int16_t(arg(5) | (arg(6) << 8));
+        if (arg(1) == 0 && runner.IsLoaded())
+            runner.Vm().WriteInteger(43, int32_t(arg(2) | (arg(3) << 8)), 1, int16_t(arg(5) | (arg(6) << 8)));
+        else
+            parameters[{int(arg(1)), int(arg(2) | (arg(3) << 8))}] = int16_t(arg(5) | (arg(6) << 8));
         break;
     case 0x67: // SystemFunction: the bulk system-value read
         AnswerSystemValues(m, value, reply);
@@ -619,6 +671,12 @@ bool CSimNxtBrick::OwnFrame(uint8_t nOpcode, const std::vector<uint8_t>& t, std:
     }
     if (nBlock == BLOCK_PID_FACTORS && nOffset < 6 && nCount == 3 && t.size() == 9) {
         std::copy(t.begin() + 6, t.end(), abyPid[nOffset / 2][nOffset % 2]);
+        return true;
+    }
+    if (nBlock == BLOCK_VARIABLES && runner.IsLoaded() &&
+        nOffset + nCount <= runner.Vm().GetMemory().size() && t.size() == 6 + nCount) {
+        for (size_t i = 0; i < nCount; ++i)
+            runner.Vm().WriteInteger(45, int32_t(nOffset + i), 0, t[6 + i]);
         return true;
     }
     if (nBlock == BLOCK_VARIABLES && nOffset + nCount <= variables.size() && t.size() == 6 + nCount) {

@@ -5,6 +5,7 @@
 // memory, parameters and the debugger's blocks. It misbehaves on cue (CSimNxtFaults).
 #pragma once
 #include "platform/nxt/nxt_pipe.h"
+#include "sim/program_runner.h"
 #include "sim/program_state.h"
 
 #include <cstdint>
@@ -86,6 +87,14 @@ class CSimNxtBrick {
     std::string strRunningProgram;
     // The running program as the debugger sees it (program_state.h): 20 tasks, little-endian.
     CSimProgramState program{20, false};
+    // A downloaded program image, once started, runs here: it is laid out at kProgramImageAt with
+    // its flash pointer map in front (system value {24, 2} names the place), and every telegram
+    // the brick takes lets it run kInstructionsPerTelegram instructions. A started file that is no
+    // program image leaves the state to the test that sets it.
+    static constexpr uint32_t kProgramImageAt = 0x00300000;
+    static constexpr int kInstructionsPerTelegram = 40;
+    CSimProgramRunner runner{program,
+                             [this](bool bTask, int i) { return bTask ? i : i + program.GetTaskCount(); }};
     std::vector<std::vector<uint8_t>> robotMessages; // every message of our frame, as sent
     bool bProgramEndsAtOnce = false;                 // a started program is over before anyone asks
     std::string strLastDownloadedProgram;
@@ -143,6 +152,9 @@ class CSimNxtBrick {
     bool ReadBlock(int nBlock, size_t nOffset, size_t nCount, std::vector<uint8_t>& out);
     uint8_t MemoryByte(uint32_t nAddress) const;
     bool FindFrom(Handle& h, std::vector<uint8_t>& r);
+    // Lays the image out and loads it into the runner; false, with nothing changed, for a file
+    // that is no program image or whose tables point outside it.
+    bool LoadProgramImage(const std::vector<uint8_t>& image);
     size_t UsedFlash() const;
     void Restart();
     std::map<uint8_t, Handle> m_handles;
