@@ -98,11 +98,13 @@ bool CSwitchStatement::CheckSemantics() {
     // Reported where the fault is: the check runs after the body's closing brace, when the
     // current token may already stand on a later line.
     if (!pFirstChild) {
-        ReportTextAtNode(this, sevError, "'switch' statement block must have at least one 'case/default' statement");
+        ReportTextAtNode(this, sevError,
+                         "'switch' statement block must have at least one 'case/default' statement");
         return false;
     }
     if (pFirstChild->GetStatementType() != stmtCase) {
-        ReportTextAtNode(pFirstChild, sevError, "'switch' statement block must start with 'case/default' statement");
+        ReportTextAtNode(pFirstChild, sevError,
+                         "'switch' statement block must start with 'case/default' statement");
         bSound = false;
     }
     int nCount = 0;
@@ -211,6 +213,10 @@ CVariableDeclaration::CVariableDeclaration(const CDeclarationType& decl, const s
                                            CBlockStatement* pBlock) {
     if (!pProcedure)
         pVariable = CheckVariableRedeclaration(decl, strName);
+    // The definition that follows an extern declaration is the variable's second place: the
+    // source views offer to go to either.
+    if (pVariable && pVariable->bExtern && !decl.bExtern)
+        pVariable->posDefined = position;
     if (!pVariable)
         pVariable = MakeParameterSymbol(pProcedure, strName, decl, position, pBlock);
 }

@@ -654,9 +654,19 @@ void RegisterMemoryName(CSymbol* pSymbol) {
         return;
     if (pVariable->nStorageClass == 1 && pVariable->bAllocated == 1)
         SetAddressName(pVariable->GetByteAddress(), pSymbol, pSymbol->GetName());
-    if (!bNamedValue)
-        return;
     const int nSourceType = pVariable->opValue.GetSourceType();
+    if (!bNamedValue) {
+        // A system parameter is declared as an intrinsic variable of one index: that name is the
+        // parameter's name in the debugger, the program's own ahead of the system file's.
+        const bool bParameterName = nSourceType == 24 && pVariable->GetConstructorFlag() &&
+                                    !pSymbol->IsArray() && nValue != kUndefinedConstantMarker;
+        if (bParameterName && nValue >= 0 && nValue < 105) {
+            CSymbol*& pEntry = g_globalNameMaps.apSourceType24[nValue];
+            if (!pEntry || pEntry->bInSystemFile || pSymbol->bInSystemFile == 0)
+                pEntry = pSymbol;
+        }
+        return;
+    }
     if (nSourceType == 1 || nSourceType == 22 || nSourceType == 26)
         EnterAt(g_globalNameMaps.apTimers, nValue, pSymbol);
     else if (nSourceType >= 9 && nSourceType <= 13)

@@ -164,6 +164,38 @@ TEST_F(ParserDeclarationTest, PrototypeAndBodyMakeOneProcedure) {
     EXPECT_EQ(pCall->pProcedure, procedures[0]);
 }
 
+// A name declared in one place and defined in another keeps both places (0-based lines): a
+// procedure's body takes the prototype's symbol, which keeps the prototype's line as its second
+// place; a variable defined after its extern declaration keeps the definition's line.
+TEST_F(ParserDeclarationTest, DeclarationAndDefinitionPlaces) {
+    const struct {
+        const char* pszProgram;
+        const char* pszName;
+        int nDeclaredLine;
+        int nDefinedLine;
+    } kCases[] = {
+        {"void f(int a);\nint pad;\nvoid f(int a) { a = 1; }\n", "f", 2, 0},
+        {"void f(int a)\n{\n  a = 1;\n}\n", "f", 0, 0},
+        {"extern int g;\nint pad;\nint g;\n", "g", 0, 2},
+        {"extern int g[5];\nint g[5];\n", "g", 0, 1},
+        {"extern int g;\n", "g", 0, 0},
+        {"int g;\n", "g", 0, 0},
+        // A definition that does not match the extern declaration is a symbol of its own.
+        {"extern int g;\nlong g;\n", "g", 0, 0},
+    };
+    for (const auto& c : kCases) {
+        Restart();
+        ASSERT_TRUE(Parse(std::string(c.pszProgram) + "task main() { }\n"));
+        CSymbol* pSymbol = FindSymbolByName(pGlobalSymbolTable, c.pszName);
+        if (auto* pProcedure = dynamic_cast<CProcedureSymbol*>(pSymbol);
+            pProcedure && pProcedure->bSuperseded)
+            pSymbol = Procedures(c.pszName).at(0);
+        ASSERT_NE(pSymbol, nullptr) << c.pszProgram;
+        EXPECT_EQ(pSymbol->posDeclared, CSourcePosition(0, c.nDeclaredLine)) << c.pszProgram;
+        EXPECT_EQ(pSymbol->GetDefinitionPosition(), CSourcePosition(0, c.nDefinedLine)) << c.pszProgram;
+    }
+}
+
 TEST_F(ParserDeclarationTest, BodyParameterNamesDifferingFromThePrototype) {
     ASSERT_TRUE(Parse("void f(int a);\nvoid f(int b) { b = 1; }\ntask main() { }\n"));
     EXPECT_TRUE(HasMessage("Parameter 'b' has different name 'a' in prototype declaration"))

@@ -252,6 +252,42 @@ TEST_F(SymbolReportFixture, NameMapsNameElementsAndMembers) {
     EXPECT_EQ(g_globalNameMaps.apTasks[0], FindSymbolByName(pGlobalSymbolTable, "main"));
 }
 
+// System parameters by index: each indexed intrinsic variable of the system file names its
+// index, a program's own declaration of an index is preferred, and nothing else enters the map.
+TEST_F(SymbolReportFixture, SystemParameterNamesByIndex) {
+    ASSERT_TRUE(helper.UseInstalledSystemIncludes());
+    ASSERT_TRUE(CompileText("intrinsic long variableIndex(nMyClock, sourceTypeSystemInfo, 16);\n"
+                            "intrinsic int variable(myTimers, sourceTypeSystemInfo, 3);\n"
+                            "task main()\n{\n  if (nMyClock > 0 && immediateBatteryLevel > 0)\n"
+                            "    motor[motorA] = myTimers[1];\n}\n"))
+        << DescribeMessages();
+    WriteAllDeclarations(pGlobalSymbolTable);
+    const struct {
+        int nIndex;
+        const char* pszName; // null: no name
+    } kRows[] = {
+        {0, "immediateBatteryLevel"}, {3, "currentTask"}, {16, "nMyClock"},
+        {59, "averageBatteryLevel"},  {6, nullptr},       {104, nullptr},
+    };
+    for (const auto& row : kRows) {
+        CSymbol* pEntry = g_globalNameMaps.apSourceType24[row.nIndex];
+        if (!row.pszName) {
+            EXPECT_EQ(pEntry, nullptr) << row.nIndex << " " << pEntry->GetName();
+            continue;
+        }
+        ASSERT_NE(pEntry, nullptr) << row.nIndex;
+        EXPECT_EQ(pEntry->GetName(), row.pszName) << row.nIndex;
+    }
+    for (CSymbol* pEntry : g_globalNameMaps.apSourceType24)
+        if (pEntry) {
+            EXPECT_NE(pEntry->GetName(), "myTimers");
+            EXPECT_NE(pEntry->GetName(), "nSysTime");
+        }
+    // Timer and motor arrays are not device names.
+    for (CSymbol* pEntry : g_globalNameMaps.apTimers)
+        EXPECT_EQ(pEntry, nullptr) << pEntry->GetName();
+}
+
 TEST_F(SymbolReportFixture, OperandNameMap) {
     CompileText("int v;\ntask main() { v = 1; v++; }\n");
     CVariableSymbol* pVariable = FindVariable("v");
