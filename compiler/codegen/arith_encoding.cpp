@@ -12,6 +12,7 @@
 #include "core/platform_model.h"
 #include "core/settings.h"
 
+#include <cassert>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -253,6 +254,7 @@ void CArithInstruction::WriteNothing() {
 }
 
 void CArithInstruction::ChooseOpcode() {
+    SetEncodingCurrent(false);
     switch (opDestination.GetDataType()) {
     case dtByte:
         ChooseByteOpcode();
@@ -283,6 +285,55 @@ void CArithInstruction::ChooseOpcode() {
             SetComment(*pComment + " :: " + pszNote);
         }
     }
+}
+
+namespace {
+
+#ifndef NDEBUG
+// Everything of an arithmetic instruction that its encoding reads or writes.
+struct CEncodingState {
+    explicit CEncodingState(const CArithInstruction& instruction)
+        : nSize(instruction.GetSize()), strComment(instruction.GetComment() ? *instruction.GetComment() : ""),
+          destination(instruction.GetDestination()), source(instruction.GetSource()) {
+        instruction.CopyBytes(bytes, CInstruction::kCodeBytes);
+    }
+    static bool SameOperand(const COperand& a, const COperand& b) {
+        return a.GetSourceType() == b.GetSourceType() && a.GetValue() == b.GetValue() &&
+               a.GetDataType() == b.GetDataType() && a.GetStorageClass() == b.GetStorageClass() &&
+               a.GetSignedFlag() == b.GetSignedFlag() && a.GetFirstWord() == b.GetFirstWord() &&
+               a.GetWordCount() == b.GetWordCount() && a.GetOwner() == b.GetOwner() &&
+               a.GetComment() == b.GetComment() && a.HasStringText() == b.HasStringText() &&
+               (!a.HasStringText() || a.GetStringValue() == b.GetStringValue());
+    }
+    bool operator==(const CEncodingState& other) const {
+        return nSize == other.nSize && std::memcmp(bytes, other.bytes, sizeof bytes) == 0 &&
+               strComment == other.strComment && SameOperand(destination, other.destination) &&
+               SameOperand(source, other.source);
+    }
+    int nSize;
+    uint8_t bytes[CInstruction::kCodeBytes];
+    std::string strComment;
+    COperand destination;
+    COperand source;
+};
+#endif
+
+} // namespace
+
+void CArithInstruction::Reencode() {
+    if (IsEncodingCurrent() && !GetMessages()) {
+#ifndef NDEBUG
+        // The skip is only sound at a fixed point: encoding again must change nothing.
+        const CEncodingState before(*this);
+        ChooseOpcode();
+        assert(before == CEncodingState(*this) && !GetMessages());
+        SetEncodingCurrent(true);
+#endif
+        return;
+    }
+    ChooseOpcode();
+    // An encoding that reported something reports it again each time: never skipped.
+    SetEncodingCurrent(!GetMessages());
 }
 
 void CArithInstruction::ChooseSpecialMath() {

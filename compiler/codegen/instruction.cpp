@@ -65,6 +65,7 @@ void CInstruction::TransferMessages(CInstruction* pTo) {
 }
 
 void CInstruction::SetComment(const std::string& strText) {
+    bEncodingCurrent = 0;
     if (strText.empty()) {
         pComment.reset();
     } else {
@@ -107,6 +108,7 @@ void CInstruction::SetInstructionByte(int i, uint8_t b) {
         ReportError(sevSevere, "Too many bytes in instruction");
         return;
     }
+    bEncodingCurrent = 0;
     codeBytes[i] = b;
 }
 

@@ -156,6 +156,10 @@ class CInstruction : public virtual CSyntaxObject {
     // Whether Reencode reads addresses (its own, its neighbour's, its targets'): only those
     // change while branches relax; the others encode the same bytes every time.
     virtual bool IsEncodedFromAddresses() const { return false; }
+    // Set by a kind's Reencode when encoding once more would give the same bytes, comment and
+    // operands; every edit of the bytes, the comment or (in the kinds) an operand clears it.
+    bool IsEncodingCurrent() const { return bEncodingCurrent != 0; }
+    void SetEncodingCurrent(bool b) { bEncodingCurrent = b ? 1 : 0; }
     virtual void ToShortestForm() {}
     // After the addresses are given; answers the kind.
     virtual int ChooseSize() { return GetKind(); }
@@ -207,6 +211,7 @@ class CInstruction : public virtual CSyntaxObject {
   private:
     uint8_t bReferenced = 0;
     uint8_t bStatementStart = 0;
+    uint8_t bEncodingCurrent = 0;
     uint16_t nAddress = 0;
 
   protected:

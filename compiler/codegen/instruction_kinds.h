@@ -157,7 +157,9 @@ class CArithInstruction : public COpcodeInstruction {
     // The operands, and a note on conversions and wide types merged into the comment.
     void GetListingText(std::string& strText) const override;
     void Finalise() override { ChooseOpcode(); }
-    void Reencode() override { ChooseOpcode(); }
+    // Skipped while the encoding is current: nothing edited the instruction since an encoding
+    // that reported nothing and reached its fixed point.
+    void Reencode() override;
 
     // Copies the operands, stores the operation and chooses the opcode.
     void Set(int nOperationIn, const COperand& destination, const COperand& source);
@@ -196,10 +198,17 @@ class CArithInstruction : public COpcodeInstruction {
     // "=" of a destination that is not indexed and denotes the operand: its source.
     bool IsCopyOfOperand(const COperand& operand, COperand& value, bool bByAddress) const;
 
-    COperand& GetDestination() { return opDestination; }
-    COperand& GetSource() { return opSource; }
     const COperand& GetDestination() const { return opDestination; }
     const COperand& GetSource() const { return opSource; }
+    // The only ways to edit an operand from outside: each makes the encoding stale.
+    COperand& EditDestination() {
+        SetEncodingCurrent(false);
+        return opDestination;
+    }
+    COperand& EditSource() {
+        SetEncodingCurrent(false);
+        return opSource;
+    }
 
   protected:
     void ChooseByteOpcode();

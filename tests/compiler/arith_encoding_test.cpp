@@ -256,4 +256,57 @@ TEST_F(ArithEncodingTest, ANewSourceValueChoosesAgain) {
     EXPECT_TRUE(CArithInstruction::IsAssignmentOperation(0xAE));
 }
 
+// Address assignment skips instructions that nothing edited since their last encoding; every
+// edit after it (operands, comment) must still reach the bytes, the size and the note.
+TEST_F(ArithEncodingTest, EditsAfterAnEncodingAreEncodedAtTheNextAddresses) {
+    struct Row {
+        const char* pszName;
+        COperand d, s;
+        void (*edit)(CArithInstruction&);
+        std::vector<int> bytes;
+        const char* pszComment;
+    } rows[] = {
+        {"wider source constant",
+         Var(43, 3, dtShort),
+         Imm(5),
+         [](CArithInstruction& a) { a.EditSource().SetValue(300); },
+         {0x2C, 3, 0x01, 0x2C},
+         ""},
+        {"indirect destination",
+         Var(43, 3, dtShort),
+         Imm(5),
+         [](CArithInstruction& a) { a.EditDestination().SetSourceType(44); },
+         {0x11, 44, 3, 5},
+         ""},
+        {"source becomes long",
+         Var(43, 3, dtShort),
+         Var(43, 4, dtShort),
+         [](CArithInstruction& a) { a.EditSource().SetDataType(dtLong, true); },
+         {0xAF, 43, 3, 0, 43, 4, 0},
+         "Convert 'long'  to 'short'"},
+        {"comment replaced",
+         Var(43, 3, dtShort),
+         Var(45, 8, dtByte),
+         [](CArithInstruction& a) { a.SetComment("kept"); },
+         {0xAB, 43, 3, 0, 45, 8, 0},
+         "kept :: Convert 'sbyte'  to 'short'"},
+    };
+    for (Row& row : rows) {
+        TearDown();
+        SetUp();
+        auto* p = new CArithInstruction(g_posNone, gopAssign, row.d, row.s, "");
+        new CArithInstruction(g_posNone, gopAssign, Var(43, 9, dtShort), Imm(1), "");
+        AssignInstructionAddresses(*pSegment, false);
+        AssignInstructionAddresses(*pSegment, false);
+        row.edit(*p);
+        AssignInstructionAddresses(*pSegment, false);
+        // Once more with nothing edited: the same bytes.
+        AssignInstructionAddresses(*pSegment, false);
+        EXPECT_EQ(Bytes(*p), row.bytes) << row.pszName;
+        EXPECT_EQ(p->GetComment() ? *p->GetComment() : std::string(), row.pszComment) << row.pszName;
+        EXPECT_EQ(p->GetNext()->GetAddress(), row.bytes.size()) << row.pszName;
+        EXPECT_TRUE(Messages().empty()) << row.pszName << DescribeMessages();
+    }
+}
+
 } // namespace
