@@ -1,5 +1,6 @@
 #include "app/frame_look.h"
 
+#include <algorithm>
 #include <wx/aui/aui.h>
 #include <wx/aui/auibook.h>
 #include <wx/image.h>
@@ -158,8 +159,17 @@ wxBitmap ReduceToLowColour(const wxBitmap& bitmap) {
     wxImage image = bitmap.ConvertToImage();
     unsigned char* pData = image.GetData();
     const size_t nBytes = size_t(image.GetWidth()) * size_t(image.GetHeight()) * 3;
-    for (size_t i = 0; i < nBytes; ++i)
-        pData[i] = pData[i] < 64 ? 0 : pData[i] < 192 ? 128 : 255;
+    auto Level = [](unsigned char c) -> unsigned char { return c < 64 ? 0 : c < 192 ? 128 : 255; };
+    for (size_t i = 0; i + 2 < nBytes; i += 3) {
+        unsigned char* p = pData + i;
+        const int nLow = std::min({p[0], p[1], p[2]}), nHigh = std::max({p[0], p[1], p[2]});
+        if (nHigh - nLow < 24 && nLow >= 160 && nHigh < 240) {
+            p[0] = p[1] = p[2] = 192; // the palette's light grey keeps pale outlines visible
+            continue;
+        }
+        for (int c = 0; c < 3; ++c)
+            p[c] = Level(p[c]);
+    }
     if (image.HasAlpha()) {
         // A display without alpha blending: a pixel is drawn or not.
         unsigned char* pAlpha = image.GetAlpha();

@@ -42,7 +42,8 @@ struct FrameTabOptions {
 void ApplyFrameTabOptions(const FrameLook& look, const FrameTabOptions& options, wxAuiManager& manager,
                           wxAuiNotebook* pNotebook);
 
-// An image as a display of 16 colours shows it: every channel to 0, 128 or 255.
+// An image as a display of 16 colours shows it: every channel to 0, 128 or 255, pale greys to the
+// light grey 192.
 wxBitmap ReduceToLowColour(const wxBitmap& bitmap);
 // The image itself in high colour, else reduced.
 wxBitmap ImageForColourDepth(const wxBitmap& bitmap, bool bHiColour);

@@ -65,7 +65,7 @@ bool IsLowColour(const wxBitmap& bitmap) {
     wxImage image = bitmap.ConvertToImage();
     const unsigned char* p = image.GetData();
     const size_t n = size_t(image.GetWidth()) * size_t(image.GetHeight()) * 3;
-    return std::all_of(p, p + n, [](unsigned char c) { return c == 0 || c == 128 || c == 255; });
+    return std::all_of(p, p + n, [](unsigned char c) { return c == 0 || c == 128 || c == 192 || c == 255; });
 }
 
 wxBitmap ToolImage(CAppDriver& app, int nBar, int nTool) {
