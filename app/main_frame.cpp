@@ -33,6 +33,7 @@
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/treectrl.h>
+#include <wx/wupdlock.h>
 
 namespace {
 CMainFrame* g_pMainFrame = nullptr;
@@ -179,6 +180,7 @@ CMainFrame* GetMainFrame() {
 
 CMainFrame::CMainFrame() : wxFrame(nullptr, wxID_ANY, "VELTRA", wxDefaultPosition, wxSize(1100, 760)) {
     g_pMainFrame = this;
+    SetAppLookTarget(this);
 }
 
 CMainFrame::~CMainFrame() {
@@ -191,6 +193,8 @@ CMainFrame::~CMainFrame() {
     }
     m_mgr.UnInit();
     SetFindInFilesOutput(nullptr);
+    if (IAppLookTarget* pOld = SetAppLookTarget(nullptr); pOld != this)
+        SetAppLookTarget(pOld); // another frame's look stays with it
     if (g_pMainFrame == this)
         g_pMainFrame = nullptr;
     if (theApp && theApp->m_pMainFrame == this)
@@ -210,6 +214,7 @@ bool CMainFrame::CreateFrame() {
     m_mgr.AddPane(m_pNotebook, wxAuiPaneInfo().Name("Documents").CenterPane().PaneBorder(false));
     if (!CreateDockingWindows())
         return false;
+    OnApplicationLook(theSettings.ApplicationLook);
     SetFindInFilesOutput(&GetFindInFilesPaneOutput());
     CreateListDebugWindows(); // the debugger's list windows, hidden until the debugger shows them
 
@@ -321,8 +326,10 @@ bool CMainFrame::CreateToolbars() {
                 pBar->AddSeparator();
             else if (!tool.bitmap.IsOk())
                 return false;
-            else
+            else {
                 pBar->AddTool(ToItemId(tool.nID), tool.pszHelp, tool.bitmap, tool.pszHelp);
+                m_toolImages[tool.nID] = tool.bitmap;
+            }
         }
         if (bar.bCustomize) {
             wxAuiToolBarItemArray prepend, append;
@@ -382,6 +389,7 @@ bool CMainFrame::CreateDockingWindows() {
         }
         if (!pWindow)
             return false;
+        m_paneIcons[pane.pszName] = icon;
         bool bLeft = pane.nID == ID_FUNCTION_LIBRARY_PANE || pane.nID == ID_FILE_EXPLORER_PANE;
         bool bFirst = pane.nID == ID_FUNCTION_LIBRARY_PANE || pane.nID == ID_ERRORS_PANE;
         wxAuiPaneInfo info;
@@ -432,6 +440,9 @@ void CMainFrame::AddFrameCommands() {
                               [](CCmdUI& cmdUI) { cmdUI.Enable(); });
     m_frameCommands.AddUpdate(ID_INDICATOR_COMPILE, ID_INDICATOR_COMPILE,
                               [](CCmdUI& cmdUI) { cmdUI.Enable(); });
+    m_frameCommands.Add(
+        ID_APP_LOOK_FIRST, ID_APP_LOOK_LAST, [this](int nID) { OnApplicationLook(nID); },
+        [](CCmdUI& cmdUI) { cmdUI.SetRadio(cmdUI.nID == theSettings.ApplicationLook); });
     // Commands the frame takes and ignores.
     for (int nID : {59408, 59409, 59410, 59411, 59412, 59413, 33342, 33343, 32968})
         m_frameCommands.Add(nID, [](int) {});
@@ -732,6 +743,66 @@ bool CMainFrame::CloseFrame() {
     }
     SetLastProject(strLastProject.c_str());
     return true;
+}
+
+// ---- Visual style ----
+
+void CMainFrame::OnApplicationLook(int nCommand) {
+    wxBusyCursor wait;
+    FrameLook look;
+    if (!FrameLookForCommand(nCommand, theSettings.RoundedTabs != 0, look))
+        return; // a stored value of no look keeps the frame as it is
+    SetApplicationLook(nCommand);
+    m_look = look;
+    ApplyFrameLook(m_look, m_mgr, m_pNotebook);
+    m_mgr.Update();
+    Refresh(true);
+}
+
+void CMainFrame::ApplyLook(const CAppLookValues& values) {
+    wxBusyCursor wait;
+    wxWindowUpdateLocker lock(this);
+    FrameLook look;
+    if (FrameLookForListEntry(values.nLook, values.nStyle, values.bRoundedTabs != 0, look)) {
+        m_look = look;
+        ApplyFrameLook(m_look, m_mgr, m_pNotebook);
+    }
+    if (theApp) {
+        const bool bHiColourLook = values.nLook >= 2 && values.nLook <= 5;
+        theApp->m_bHiColorIcons = bHiColourLook && wxDisplayDepth() > 15;
+    }
+    ReloadToolbarImages(values.bOneNoteTabs != 0, values.bOneNoteTabs != 0, values.bDockTabColors != 0,
+                        values.nLook == 3, values.bActiveTabCloseButton != 0);
+}
+
+void CMainFrame::ReloadToolbarImages(bool bOneNoteTabs, bool, bool bDockTabColors, bool,
+                                     bool bCloseOnActiveTab) {
+    FrameTabOptions options;
+    options.bOneNoteTabs = bOneNoteTabs;
+    options.bDockTabColors = bDockTabColors;
+    options.bCloseOnActiveTab = bCloseOnActiveTab;
+    ApplyFrameTabOptions(m_look, options, m_mgr, m_pNotebook);
+    const bool bHiColour = theApp && theApp->m_bHiColorIcons;
+    for (int nBar : {ID_STANDARD_TOOLBAR, ID_EDIT_TOOLBAR, ID_BOOKMARK_TOOLBAR, ID_DEBUG_TOOLBAR}) {
+        auto* pBar = dynamic_cast<wxAuiToolBar*>(GetToolbar(nBar));
+        if (!pBar)
+            continue;
+        for (const auto& [nTool, bitmap] : m_toolImages)
+            if (pBar->FindTool(ToItemId(nTool)))
+                pBar->SetToolBitmap(ToItemId(nTool), ImageForColourDepth(bitmap, bHiColour));
+        pBar->Realize();
+        pBar->Refresh();
+    }
+    for (const auto& [strName, icon] : m_paneIcons) {
+        wxAuiPaneInfo& info = m_mgr.GetPane(wxString(strName));
+        if (info.IsOk())
+            info.Icon(ImageForColourDepth(icon, bHiColour));
+    }
+    if (CFileExplorerPane* pExplorer = GetFileExplorerPane())
+        pExplorer->ReloadImages(bHiColour);
+    m_mgr.Update();
+    Refresh(true);
+    Update();
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {

@@ -5,8 +5,11 @@
 #include "app/app_services.h"
 #include "app/command_ids.h"
 #include "app/command_table.h"
+#include "app/dialogs/app_look_dlg.h"
+#include "app/frame_look.h"
 
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 #include <wx/aui/aui.h>
@@ -16,7 +19,7 @@ class CChildFrame;
 class wxAuiNotebook;
 class wxAuiNotebookEvent;
 
-class CMainFrame : public wxFrame {
+class CMainFrame : public wxFrame, public IAppLookTarget {
   public:
     CMainFrame();
     ~CMainFrame() override;
@@ -85,6 +88,17 @@ class CMainFrame : public wxFrame {
     // The application's shut-down step 1: false when a save was refused.
     bool CloseFrame();
 
+    // The Application Look dialog's choices: the look, the tab options and the images redone.
+    void ApplyLook(const CAppLookValues& values) override;
+    // Commands 273-281: the setting "ApplicationLook" and the look it names.
+    void OnApplicationLook(int nCommand);
+    // The toolbar options, the toolbars', panes' and File Explorer's images in the colour depth of
+    // the application's flag, the layout recalculated and the frame repainted.
+    void ReloadToolbarImages(bool bOneNoteTabs, bool bMdiTabColors, bool bDockTabColors, bool bVs2005Look,
+                             bool bCloseOnActiveTab);
+    const FrameLook& GetLook() const { return m_look; }
+    wxAuiManager& GetDockingManager() { return m_mgr; }
+
   private:
     void BuildMenuBar();
     bool CreateToolbars();
@@ -103,6 +117,11 @@ class CMainFrame : public wxFrame {
     wxAuiNotebook* m_pNotebook = nullptr;
     CCommandTable m_frameCommands;
     wxBitmap m_userImages;
+    // The images the toolbars and panes were made with, by tool id and pane name, so that a look
+    // can show them again in either colour depth.
+    std::map<int, wxBitmap> m_toolImages;
+    std::map<std::string, wxBitmap> m_paneIcons;
+    FrameLook m_look;
     int m_nLogRefreshes = 0;
     bool m_bClosing = false;
 };

@@ -1,6 +1,7 @@
 #include "app/shell_panes.h"
 
 #include "app/command_ids.h"
+#include "app/frame_look.h"
 #include "app/main_frame.h"
 #include "app/shell_commands.h"
 #include "app/veltra_app.h"
@@ -104,13 +105,28 @@ namespace {
 // The tree's images: a group closed and open, and a file, 16 pixels each.
 enum { kImageFolder, kImageFolderOpen, kImageFile };
 
-wxImageList* MakeExplorerImages() {
+wxImageList* MakeExplorerImages(bool bHiColour = true) {
     const wxSize size(16, 16);
     auto* pImages = new wxImageList(size.x, size.y, true, 3);
     const wxArtID ids[] = {wxART_FOLDER, wxART_FOLDER_OPEN, wxART_NORMAL_FILE};
     for (const wxArtID& id : ids)
-        pImages->Add(wxArtProvider::GetBitmap(id, wxART_OTHER, size));
+        pImages->Add(ImageForColourDepth(wxArtProvider::GetBitmap(id, wxART_OTHER, size), bHiColour));
     return pImages;
+}
+
+struct ExplorerTool {
+    int nID;
+    const char* pszLabel;
+    wxArtID art;
+};
+const ExplorerTool kExplorerTools[] = {
+    {CFileExplorerPane::kCut, "Cut", wxART_CUT},
+    {CFileExplorerPane::kCopy, "Copy", wxART_COPY},
+    {CFileExplorerPane::kRemove, "Remove", wxART_DELETE},
+};
+
+wxBitmap ExplorerToolImage(const ExplorerTool& tool, bool bHiColour) {
+    return ImageForColourDepth(wxArtProvider::GetBitmap(tool.art, wxART_TOOLBAR, wxSize(16, 16)), bHiColour);
 }
 } // namespace
 
@@ -120,10 +136,8 @@ CFileExplorerPane::CFileExplorerPane(wxWindow* pParent, int nID)
     m_pToolBar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER);
     m_pToolBar->SetToolBitmapSize(toolSize);
-    m_pToolBar->AddTool(kCut, "Cut", wxArtProvider::GetBitmap(wxART_CUT, wxART_TOOLBAR, toolSize), "Cut");
-    m_pToolBar->AddTool(kCopy, "Copy", wxArtProvider::GetBitmap(wxART_COPY, wxART_TOOLBAR, toolSize), "Copy");
-    m_pToolBar->AddTool(kRemove, "Remove", wxArtProvider::GetBitmap(wxART_DELETE, wxART_TOOLBAR, toolSize),
-                        "Remove");
+    for (const ExplorerTool& tool : kExplorerTools)
+        m_pToolBar->AddTool(tool.nID, tool.pszLabel, ExplorerToolImage(tool, true), tool.pszLabel);
     m_pToolBar->Realize();
     // Nothing handles the explorer's commands: their buttons stay disabled, as the menu's rows.
     m_pToolBar->Bind(
@@ -180,6 +194,14 @@ wxMenu* CFileExplorerPane::CreateExplorerMenu() {
     for (int nId : {kCut, kCopy, kRemove})
         pMenu->Enable(nId, false);
     return pMenu;
+}
+
+void CFileExplorerPane::ReloadImages(bool bHiColour) {
+    m_pTree->AssignImageList(MakeExplorerImages(bHiColour));
+    for (const ExplorerTool& tool : kExplorerTools)
+        m_pToolBar->SetToolNormalBitmap(tool.nID, ExplorerToolImage(tool, bHiColour));
+    m_pToolBar->Realize();
+    m_pTree->Refresh();
 }
 
 void CFileExplorerPane::OnPaint(wxPaintEvent&) {

@@ -27,6 +27,8 @@ class CFileExplorerPane : public wxPanel {
     wxToolBar* GetToolBar() const { return m_pToolBar; }
     // The "Explorer" context menu as the right click shows it.
     static wxMenu* CreateExplorerMenu();
+    // The tree's and the toolbar's images again, in high colour or reduced (a look's colour depth).
+    void ReloadImages(bool bHiColour);
     // Command ids of the explorer's tools and menu rows.
     static constexpr int kCut = 32700, kCopy = 32701, kRemove = 32702; // ids of no other command
 
