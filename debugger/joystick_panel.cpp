@@ -234,8 +234,10 @@ void CJoystickControlPanel::InitControls(int nDialogId) {
             // Two rows of values and the pressed buttons under the picture.
             for (int k = 0; k < 5; ++k) {
                 wxPoint at(x0 + (k % 3) * 54, kValuesTop + (k / 3) * 18);
-                new wxStaticText(h, wxID_ANY, apszLabels[k], at);
-                new wxStaticText(h, IDC_JOY_X1 + 2 * k + j, "", at + wxPoint(22, 0), wxSize(30, -1));
+                auto* pLabel = new wxStaticText(h, wxID_ANY, apszLabels[k], at);
+                // The value starts after its label, whatever the font makes of "Hat".
+                const int nGap = std::max(22, pLabel->GetSize().x + 4);
+                new wxStaticText(h, IDC_JOY_X1 + 2 * k + j, "", at + wxPoint(nGap, 0), wxSize(52 - nGap, -1));
             }
             // Beside joystick 1 in game mode stand the modes.
             const int nWidth = bGameMode && j == 0 ? kPadColumn - 2 : 330;
