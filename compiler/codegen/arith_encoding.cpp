@@ -646,6 +646,11 @@ void CArithInstruction::ChooseFloatOpcode() {
         case gopComplement:
             ReportError(sevError, "Invalid function type ('%', '&', '|', or '^') for float variables");
             return;
+        case gopShiftLeft:
+        case gopShiftRight:
+            // A program can ask for it: a message for the user, not a fault of the compiler.
+            ReportError(sevError, "Invalid function type ('<<' or '>>') for float variables");
+            return;
         case gopAssign:
             break;
         default:

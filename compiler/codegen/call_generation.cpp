@@ -84,10 +84,46 @@ int ExpansionDataType(CBlockStatement& block) {
     return std::max({nClass, block.nBlockAlignment, block.nTempAlignment}) >= 3 ? dtLong : dtShort;
 }
 
+int OperandBytes(const COperand& operand) {
+    switch (operand.GetDataType()) {
+    case dtByte:
+        return 1;
+    case dtLong:
+    case dtFloat:
+        return 4;
+    default:
+        return 2;
+    }
+}
+
+// Whether a value bound to a parameter may be changed by the store of the call's result into
+// the target: the target is a variable (not a temporary of the expansion) and the two share a
+// byte, or either is an element reached through an index or an address, which may lie anywhere
+// or be indexed by the target. The body's first partial store into the target would then change
+// what it still reads ("x = f(x)" with "return 1 + v" becomes x = 1; x += x).
+bool TargetMayChangeValue(const COperand& value, const COperand& target) {
+    if (target.GetStorageClass() == scTemporary || target.GetStorageClass() == scHandedOver)
+        return false;
+    const bool bTargetMemory = IsMemorySourceType(target.GetSourceType()) || target.IsIndirectAccess();
+    const bool bValueMemory = IsMemorySourceType(value.GetSourceType()) || value.IsIndirectAccess();
+    if (!bTargetMemory || !bValueMemory)
+        return false;
+    if (value.IsIndirectAccess() || value.IsIndexed() || target.IsIndirectAccess() || target.IsIndexed())
+        return true;
+    const int a = value.GetByteAddress();
+    const int b = target.GetByteAddress();
+    if (a < 0 || b < 0)
+        return value.Overlaps(target) || target.Overlaps(value);
+    return a < b + OperandBytes(target) && b < a + OperandBytes(value);
+}
+
 // One parameter's binding for the length of an expansion: its declared operand comes back after.
 struct CBoundParameter {
     CVariableSymbol* pParameter;
     COperand declared;
+    // The bound operand is a temporary of this call's own, given back at its end; one that an
+    // enclosing expansion lends (its own parameter passed on) stays that expansion's.
+    bool bOwnTemporary = false;
 };
 
 class CExpansion {
@@ -111,7 +147,7 @@ class CExpansion {
 };
 
 void CExpansion::Bind(CVariableSymbol& Q, CExpression* E) {
-    CBoundParameter record{&Q, Q.opValue};
+    CBoundParameter record{&Q, Q.opValue, false};
     bound.push_back(record);
     if (!E)
         return;
@@ -149,6 +185,14 @@ void CExpansion::Bind(CVariableSymbol& Q, CExpression* E) {
     if (bDirect && bByValue && !bImmediate && pParameter && pParameter->bWrittenByBody &&
         V.GetStorageClass() != scTemporary)
         bDirect = false;
+    if (bDirect && !bImmediate && TargetMayChangeValue(V, pProcedure->opReturnValue))
+        bDirect = false;
+    // Nor when the body names the argument's variable itself: a by-value parameter keeps the
+    // value of the call even where the body changes that variable.
+    if (bDirect && bByValue && !bImmediate && V.GetStorageClass() != scTemporary &&
+        V.GetStorageClass() != scHandedOver && pProcedure->pCodeSegment && E->GetSymbol() &&
+        pProcedure->pCodeSegment->MayReferenceSymbol(E->GetSymbol()))
+        bDirect = false;
     if (bDirect && bImmediate) {
         const int nStorage = V.GetStorageDataType();
         const bool bChecked = !bIntrinsic || bByValue;
@@ -168,13 +212,14 @@ void CExpansion::Bind(CVariableSymbol& Q, CExpression* E) {
         EmitOperation(E, T, gopAssign, V);
         Q.opValue = T;
     }
+    bound.back().bOwnTemporary = Q.opValue.GetStorageClass() == scTemporary;
     HoldOperandForProcedure(pProcedure, Q.opValue);
 }
 
 void CExpansion::UnbindAll() {
     for (CBoundParameter& record : bound) {
         COperand& operand = record.pParameter->opValue;
-        if (IsMemoryOrIndirectIntrinsicSourceType(operand.GetSourceType())) {
+        if (record.bOwnTemporary && IsMemoryOrIndirectIntrinsicSourceType(operand.GetSourceType())) {
             ReleaseOperandFromProcedure(operand, pProcedure);
             ReleaseTemporary(operand, &call);
         }
@@ -221,7 +266,10 @@ void CExpansion::Run() {
             NewComment(call.pos, strStart, nDepth < 2 || !IsSystemIncludeFile(call.pos.nFileIndex), false);
     pProcedure->bBusy = 1;
 
-    // The parameters, with the call's text for the messages raised inside.
+    // The parameters, with the call's text for the messages raised inside. An argument that
+    // calls the same procedure again ("f(f(1))") is expanded first and leaves the procedure's
+    // return operand and busy flag to this call again.
+    const COperand savedReturn(pProcedure->opReturnValue);
     std::string strCall = strName + "(";
     CCallArgument* pArgument = call.pFirstArgument;
     bool bFirst = true;
@@ -257,6 +305,8 @@ void CExpansion::Run() {
         }
     }
     strCall += ")";
+    pProcedure->opReturnValue = savedReturn;
+    pProcedure->bBusy = 1;
 
     CBlockStatement* pSavedLink = B->pExpandedInto;
     const int32_t nSavedBase = B->GetSegmentValue();
@@ -580,15 +630,16 @@ void CProcedureCallExpr::GenerateStore(COperand& target, int nOperator, CSymbol*
         return;
     CProcedureSymbol& P = *pProcedure;
     if (P.nProcedureKind == procBuiltIn || P.nProcedureKind == procInline) {
-        // The expansion computes straight into the target.
+        // The expansion computes straight into the target. The target stays the caller's as it
+        // was: one that an enclosing expansion holds (its return operand) is still held after.
+        const COperand original(target);
         P.opReturnValue = target;
         HoldOperandForProcedure(&P, P.opReturnValue);
         if (P.nProcedureKind == procBuiltIn)
             opResult.CopyFrom(P.opReturnValue);
         GenerateCall();
-        ReleaseOperandFromProcedure(P.opReturnValue, &P);
-        target = P.opReturnValue;
         P.opReturnValue.Clear();
+        target = original;
         return;
     }
     GenerateCall();
@@ -599,6 +650,14 @@ bool CProcedureCallExpr::EvaluateInto(COperand& opResultOut, CExpression* pDesti
     if (!CheckProcedureDefined(*this))
         return false;
     const bool bResult = AssignInPlace(pDestination, nOperator, opResultOut);
+    if (pProcedure->nProcedureKind == procInline && nOperator == tokAssign && pDestination &&
+        MayAliasExpression(pDestination)) {
+        // The body reads the destination: built in it, the value would read its own first part.
+        COperand V;
+        GenerateValue(V);
+        EmitOperation(this, opResultOut, gopAssign, V);
+        return bResult;
+    }
     CSymbol* pTypedef = nullptr;
     if (pDestination) {
         CTypeDescriptor type;

@@ -254,19 +254,23 @@ void CBinaryExpr::GenerateValue(COperand& R0) {
     const auto isBlockTemporary = [](const COperand& v) {
         return v.GetStorageClass() == scTemporary && v.IsIndirectAccess() && v.GetDataType() == dtShort;
     };
-    if (VL.HasRoomFor(dM) && IsMemorySourceType(VL.GetSourceType()) &&
-        !(bCommutative && VR.IsPrimaryTemporary())) {
+    // A temporary of the operand's own is built on; an element reached through a temporary
+    // index or address is not: only its index is the operand's, and the element stays as it is
+    // unless its word can hold the result in place of the index.
+    const auto isOwnTemporary = [dM](const COperand& v) {
+        return v.HasRoomFor(dM) && IsMemorySourceType(v.GetSourceType()) && !v.IsIndirectAccess();
+    };
+    if (isOwnTemporary(VL) && !(bCommutative && VR.IsPrimaryTemporary())) {
         EmitOperation(this, VL, O, VR);
         R0 = VL;
-    } else if (bCommutative && VR.HasRoomFor(dM) && IsMemorySourceType(VR.GetSourceType())) {
+    } else if (bCommutative && isOwnTemporary(VR)) {
         EmitOperation(this, VR, O, VL);
         R0 = VR;
-    } else if (bCommutative && isBlockTemporary(VR)) {
-        ReuseTemporaryForResult(dM, VR, this);
+    } else if (bCommutative && isBlockTemporary(VR) && ReuseTemporaryForResult(dM, VR, this)) {
         EmitOperation(this, VR, O, VL);
         R0 = VR;
-    } else if (isBlockTemporary(VL) && !(bCommutative && VR.IsPrimaryTemporary())) {
-        ReuseTemporaryForResult(dM, VL, this);
+    } else if (isBlockTemporary(VL) && !(bCommutative && VR.IsPrimaryTemporary()) &&
+               ReuseTemporaryForResult(dM, VL, this)) {
         EmitOperation(this, VL, O, VR);
         R0 = VL;
     } else {

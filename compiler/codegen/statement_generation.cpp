@@ -272,7 +272,10 @@ void CSwitchStatement::GenerateOwnCode(COperand& opResult) {
         pSwitchExpression->GenerateValue(value);
     if (value.GetSourceType() >= 58 && IsWordSourceType(value.GetSourceType()))
         EmitConvertToShort(this, value);
-    ReleaseTemporary(value, this, true);
+    // The temporary is free for the body, which runs only after the dispatch has read it; the
+    // dispatch itself still needs the operand, so a copy is released.
+    COperand released(value);
+    ReleaseTemporary(released, this, true);
     CBlockStatement* pSaved = nullptr;
     pEndLabel = nullptr;
     GenerateEntryCode(GetKindName(), &pSaved);

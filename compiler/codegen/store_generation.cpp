@@ -63,11 +63,23 @@ const SplitRow* FindSplit(int nStore, int nOperator) {
     return nullptr;
 }
 
-bool IsBoundParameterReference(CExpression* pExpression) {
-    auto* pReference = dynamic_cast<CVariableRefExpr*>(pExpression);
-    CVariableSymbol* pSymbol = pReference ? pReference->pSymbol : nullptr;
-    return pSymbol && pSymbol->IsParameter() &&
-           (pSymbol->IsOfInlineProcedure() || pSymbol->IsOfBuiltInProcedure());
+// A value that is the storage it is stored into, seen through brackets, a unary plus and casts
+// to the type it has already: "x = (x)", "x = +x", "x = (int)x", or an inline parameter bound to
+// the call's own target ("x = f(x)"). Such a store changes nothing.
+bool IsStoreOfItself(CExpression* pExpression) {
+    for (;;) {
+        if (auto* pUnary = dynamic_cast<CUnaryExpr*>(pExpression); pUnary && pUnary->nOperator == tokPlus)
+            pExpression = pUnary->pOperand;
+        else if (auto* pParen = dynamic_cast<CParenExpr*>(pExpression))
+            pExpression = pParen->pOperand;
+        else if (auto* pCast = dynamic_cast<CCastExpr*>(pExpression);
+                 pCast && pCast->pOperand &&
+                 pCast->declType.type.nDataType == pCast->pOperand->GetResultDataType())
+            pExpression = pCast->pOperand;
+        else
+            break;
+    }
+    return dynamic_cast<CVariableRefExpr*>(pExpression) || dynamic_cast<CMemberAccessExpr*>(pExpression);
 }
 
 bool IsSplittableStore(int nOperator) {
@@ -119,9 +131,7 @@ void CExpression::GenerateStore(COperand& opResult, int nOperator, CSymbol* pTyp
             EmitAssignment(this, O, opResult, V, "");
             return;
         }
-        // An inline parameter bound to the call's own target ("x = f(x)") is that target: the
-        // store is simply not needed.
-        if (IsBoundParameterReference(this))
+        if (IsStoreOfItself(this))
             return;
         ReportTextAtNode(
             this, sevSevere,
@@ -192,8 +202,13 @@ bool CBinaryExpr::EvaluateInto(COperand& opResult, CExpression* pDestination, in
                     pSecond = pLeft;
                 }
                 if (pFirst) {
-                    AssignInPlace(pDestination, tokAssign, opResult);
-                    pFirst->GenerateStore(opResult, tokAssign, pTypedef);
+                    // A call asks for itself whether it may be built in the destination it reads.
+                    if (pFirst->IsProcedureCall()) {
+                        pFirst->EvaluateInto(opResult, pDestination, tokAssign);
+                    } else {
+                        AssignInPlace(pDestination, tokAssign, opResult);
+                        pFirst->GenerateStore(opResult, tokAssign, pTypedef);
+                    }
                     pSecond->GenerateStore(opResult, c, pTypedef);
                     return false;
                 }

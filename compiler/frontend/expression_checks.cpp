@@ -261,6 +261,13 @@ namespace {
 int g_nValueUsedDepth = 0;
 } // namespace
 
+bool CheckUsedValueSemantics(CExpression* pExpr, bool bStatementLevel) {
+    ++g_nValueUsedDepth;
+    const bool bSound = pExpr->CheckSemantics(bStatementLevel);
+    --g_nValueUsedDepth;
+    return bSound;
+}
+
 bool CUnaryExpr::CheckSemantics(bool bStatementLevel) {
     if (!pOperand)
         return false;

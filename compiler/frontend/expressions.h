@@ -516,6 +516,9 @@ CTypeDescriptor CombineOperandTypes(const CTypeDescriptor& left, const CTypeDesc
 // Whether the expression may be assigned to a value of the target type: the type rules for "="
 // and then the expression's own check with bTopLevel.
 bool CheckAssignTo(CExpression* pExpr, const CTypeDescriptor& target, bool bTopLevel);
+// The semantic checks of an expression whose value is used (a return value, a condition, a
+// case or switch value), so that a postfix ++ or -- in it keeps the old value.
+bool CheckUsedValueSemantics(CExpression* pExpr, bool bStatementLevel);
 // The type rules of one binary operation whose right side is an expression.
 bool CheckBinaryOperation(CSyntaxNode* pNode, int nOperator, const CTypeDescriptor& left,
                           CExpression* pRight);

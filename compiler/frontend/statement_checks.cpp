@@ -26,7 +26,7 @@ bool CheckAssignTo(CExpression* pExpr, const CTypeDescriptor& target, bool bTopL
     if (!pExpr)
         return false;
     const bool bTypesPass = CheckBinaryOperation(pExpr, tokAssign, target, pExpr);
-    const bool bExpressionPasses = pExpr->CheckSemantics(bTopLevel);
+    const bool bExpressionPasses = CheckUsedValueSemantics(pExpr, bTopLevel);
     return bTypesPass && bExpressionPasses;
 }
 

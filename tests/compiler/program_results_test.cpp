@@ -1,0 +1,224 @@
+// Programs whose results a C compiler agrees on, compiled and run in the simulated robots'
+// byte-code interpreter on the RCX and the NXT, with every optimisation off and on: each must
+// compile without an error and leave the globals with the values C gives them. The rows are the
+// shapes that once computed a wrong value or were refused with an internal error: an inline call
+// stored into its own argument, a switch on a computed value, postfix operators read in every
+// context, commutative operators on a memory operand that is only read, self-assignments through
+// a cast, brackets or unary plus, and inline calls nested, looped and mixed with other types.
+#include "compiler/codegen/instruction_kinds.h"
+#include "program_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct ResultCase {
+    const char* pszProgram;
+    std::vector<std::pair<const char*, int32_t>> expected; // global name, final value
+};
+
+const ResultCase kCases[] = {
+    // An inline call whose result goes into a variable that is also its argument.
+    {"short g; inline short scale(short v) { return 2 * v; } task main() { g = 5; g = scale(g); }",
+     {{"g", 10}}},
+    {"short x, y; inline short diff(short a, short b) { return b - a; }\n"
+     "task main() { x = 3; y = 10; x = diff(x, y); }",
+     {{"x", 7}, {"y", 10}}},
+    {"short x, y; inline short diff(short a, short b) { return b - a; }\n"
+     "task main() { x = 3; y = 10; y = diff(x, y); }",
+     {{"x", 3}, {"y", 7}}},
+    {"short a; inline short next(short n) { return 1 + n; } task main() { a = 6; a = next(a); }", {{"a", 7}}},
+    {"long l; inline long twice(long n) { return n + n; } task main() { l = 70000; l = twice(l); }",
+     {{"l", 140000}}},
+    {"short g; inline short scale(short v) { return 2 * v; } task main() { g = 5; g += scale(g); }",
+     {{"g", 15}}},
+    {"short g, h; inline short mix(short a, short b) { return a * 3 - b; }\n"
+     "task main() { g = 4; h = 2; g = mix(h, g); }",
+     {{"g", 2}, {"h", 2}}},
+
+    {"short g, h; inline short f(short v) { g = 0; return v + 1; } task main() { g = 5; h = f(g); }",
+     {{"h", 6}, {"g", 0}}},
+    {"short g; inline short f() { return 3 - g; } task main() { g = 1; g = f(); }", {{"g", 2}}},
+    {"short g, y; inline short f() { return 3 - g; } task main() { g = 1; y = 10; g = y + f(); }",
+     {{"g", 12}}},
+    {"short x, y; inline short twice(short v) { return 1 + v; } task main() { x = 4; y = 10; x = y + "
+     "twice(x); }",
+     {{"x", 15}}},
+
+    // A switch on a value that needs a temporary.
+    {"short g5, r0; task main() { g5 = 5; switch (g5 + 1) { case 6: r0 = g5; break; case 4: r0 = 100; break; "
+     "} }",
+     {{"r0", 5}}},
+    {"short g5, r0; task main() { g5 = 5; switch (g5++) { case 5: r0 = g5; break; case 6: r0 = 100; break; } "
+     "}",
+     {{"r0", 6}, {"g5", 6}}},
+    {"short g5, r0; task main() { g5 = 5; switch (g5--) { case 5: r0 = g5; break; default: r0 = 100; } }",
+     {{"r0", 4}}},
+    {"short g5, r0; task main() { g5 = 5; switch (g5 * 2) { case 10: r0 = 1; break; } }", {{"r0", 1}}},
+
+    // Postfix operators give the value from before the step, wherever the value is read.
+    {"short r, g; short f0() { short v = 0; return v++; } task main() { g = 3; r = f0(); }", {{"r", 0}}},
+    {"short r, g; short f0() { g = 4; return g--; } task main() { r = f0(); }", {{"r", 4}, {"g", 3}}},
+    {"short r, g; inline short f1() { g = 4; return g++; } task main() { r = f1(); }", {{"r", 4}, {"g", 5}}},
+    {"short r, g; short id(short n) { return n; } task main() { g = 2; r = id(g++); }", {{"r", 2}, {"g", 3}}},
+    {"short r, g; inline short id(short n) { return n; } task main() { g = 2; r = id(g++); }",
+     {{"r", 2}, {"g", 3}}},
+    {"short r, g; task main() { g = 0; if (g++) r = 1; else r = 2; }", {{"r", 2}, {"g", 1}}},
+    {"short r, g; task main() { g = 3; r = 0; while (g--) r += 1; }", {{"r", 3}, {"g", -1}}},
+    {"short r, g; task main() { g = 1; r = g++ + g++; }", {{"r", 3}, {"g", 3}}},
+    {"short r, g; task main() { g = 1; r = 10 - g--; }", {{"r", 9}, {"g", 0}}},
+    {"long r, g; task main() { g = 100000; r = g++; }", {{"r", 100000}, {"g", 100001}}},
+
+    // Commutative operators with a memory operand that the expression only reads.
+    {"long g1, r; short a1[8]; long f3(long p) { return g1 ^ a1[0]; }\n"
+     "task main() { g1 = -749858; a1[0] = 5; r = f3(1); }",
+     {{"r", -749858 ^ 5}, {"g1", -749858}}},
+    {"short g, r, a[2]; task main() { g = 12; a[1] = 10; r = g + a[1]; r = r + (g | a[1]); }",
+     {{"r", 22 + (12 | 10)}, {"g", 12}}},
+    {"short g, r, a[2]; short f() { return g & a[1]; } task main() { g = 12; a[1] = 10; r = f(); }",
+     {{"r", 12 & 10}, {"g", 12}}},
+
+    // Self-assignments through brackets, unary plus or a cast compile to nothing that changes x.
+    {"short x; task main() { x = 5; x = (x); }", {{"x", 5}}},
+    {"short x; task main() { x = 5; x = +x; }", {{"x", 5}}},
+    {"short x; task main() { x = 5; x = (short)x; }", {{"x", 5}}},
+    {"int x; task main() { x = 5; x = (int)x; }", {{"x", 5}}},
+    {"long x; task main() { x = 70000; x = ((long)(+x)); }", {{"x", 70000}}},
+
+    // Inline calls nested, repeated, with locals of another type and with a float result.
+    {"int g0; inline int f1(int p1) { return g0; } task main() { g0 = 3; f1(f1(1)); }", {{"g0", 3}}},
+    {"int g0, r; inline int f1(int p1) { return g0 + p1; } task main() { g0 = 3; r = f1(f1(1)); }",
+     {{"r", 7}}},
+    {"int g3, g5; inline int f0(int p0) { long t1 = 0; return t1; } task main() { repeat (3) g3 = f0(1); }",
+     {{"g3", 0}}},
+    {"short g2; byte g5; inline short f0(long p0) { return p0 + 1; } inline short f1(short p0) { return "
+     "f0(p0); }\n"
+     "task main() { g5 = 9; g2 = f1(g5); }",
+     {{"g2", 10}}},
+    {"short g0, r; inline short f0() { return g0; } inline int f1() { return f0() ^ 0; }\n"
+     "task main() { g0 = 6; { long l = f1(); r = l; } }",
+     {{"r", 6}}},
+    {"short g0, r; inline short f0(long p0) { long t = 2; return g0 + t; } inline int f1() { return f0(r) + "
+     "g0; }\n"
+     "task main() { g0 = 6; r = 1; { long l = f1(); r = l; } }",
+     {{"r", 14}}},
+    {"int g3; inline int f0(int p0) { long t1 = 5; return t1 + p0; } task main() { repeat (3) { g3 += f0(1); "
+     "} }",
+     {{"g3", 18}}},
+};
+
+void PrintTo(const ResultCase& c, std::ostream* pStream) {
+    *pStream << c.pszProgram;
+}
+
+class ProgramResultsTest : public ProgramRunnerFixture, public ::testing::WithParamInterface<ResultCase> {
+  protected:
+    // The compiled instructions, one a line, for a failure's message.
+    static std::string Code() {
+        std::string strCode = "\n";
+        for (int n = 0; n < kTaskTableSize + kSubroutineTableSize; ++n)
+            if (CCodeSegment* pSegment =
+                    n < kTaskTableSize ? GetTaskSegment(n) : GetSubroutineSegment(n - kTaskTableSize))
+                for (CInstruction* p = pSegment->code.instructions.GetFirst(); p; p = p->GetNext())
+                    if (p->GetSize() > 0) {
+                        std::string strText;
+                        p->GetListingText(strText);
+                        strCode += "  " + strText + "\n";
+                    }
+        return strCode;
+    }
+};
+
+TEST_P(ProgramResultsTest, GivesTheValuesOfC) {
+    const ResultCase& c = GetParam();
+    struct Platform {
+        const char* pszName;
+        int nType;
+    } platforms[] = {{"RCX", 0}, {"NXT", 1}};
+    for (const Platform& platform : platforms) {
+        theSettings.PlatformType = platform.nType;
+        for (int nOptimisations : {optNone, optAll}) {
+            const std::string strWhere = std::string(platform.pszName) + " switches " +
+                                         std::to_string(nOptimisations) + "\n" + c.pszProgram;
+            ASSERT_TRUE(CompileAndRun(c.pszProgram, nOptimisations)) << strWhere << DescribeMessages();
+            for (const MessageRow& row : Messages())
+                EXPECT_LT(row.nSeverity, 4) << row << " on " << strWhere;
+            ASSERT_EQ(strFault, "") << strWhere;
+            for (const auto& [pszName, nValue] : c.expected)
+                EXPECT_EQ(nValue, Global(pszName)) << pszName << " on " << strWhere << Code();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramResultsTest, ::testing::ValuesIn(kCases));
+
+// Programs that C refuses get an Error that names the fault, never an internal one.
+using RefusedProgramsTest = ProgramRunnerFixture;
+
+TEST_F(RefusedProgramsTest, GetAMessageForTheUser) {
+    const struct {
+        const char* pszProgram;
+        const char* pszMessage;
+    } kCases[] = {
+        {"short g0; inline float f1() { return 2; } task main() { g0 = 1; g0 = g0 ^ (f1() << 4); }",
+         "Invalid function type ('<<' or '>>') for float variables"},
+        {"float f; task main() { f = 2; f <<= 1; }",
+         "Invalid function type ('<<' or '>>') for float variables"},
+    };
+    for (const auto& c : kCases)
+        for (int nPlatform : {0, 1}) {
+            theSettings.PlatformType = nPlatform;
+            CompileAndRun(c.pszProgram, optNone);
+            EXPECT_TRUE(HasMessage(c.pszMessage)) << c.pszProgram << DescribeMessages();
+            for (const MessageRow& row : Messages())
+                EXPECT_LE(row.nSeverity, 4) << row << " on " << c.pszProgram;
+        }
+}
+
+// Expressions that only read elements at computed indices (which the interpreter does not run):
+// no instruction of the compiled program may write through an index or address.
+using ElementReadsTest = ProgramRunnerFixture;
+
+TEST_F(ElementReadsTest, AnExpressionThatReadsAnElementDoesNotStoreIntoIt) {
+    const char* const kPrograms[] = {
+        "long g1 = -749858, r; short a1[8];\n"
+        "long f3(long p) { return g1 ^ a1[(0 != p) & 0]; } task main() { r = f3(1); }",
+        "short g, r, a[4]; task main() { g = 1; r = a[g + 1] + 5; }",
+        "short g, r, a[4]; task main() { g = 1; r = 5 * a[g + 1]; }",
+        "long g, r; short a[4]; task main() { g = 1; r = g | a[g - 1]; }",
+        "short g, r, a[4]; short f() { return a[g * 2] & g; } task main() { g = 1; r = f(); }",
+        "short g, r, a[4]; task main() { g = 1; r = (a[g + 1] - g) * 2; }",
+    };
+    for (const char* pszProgram : kPrograms)
+        for (int nPlatform : {0, 1})
+            for (int nOptimisations : {optNone, optAll}) {
+                theSettings.PlatformType = nPlatform;
+                const std::string strWhere = "platform " + std::to_string(nPlatform) + " switches " +
+                                             std::to_string(nOptimisations) + "\n" + pszProgram;
+                ASSERT_TRUE(CompileAndRun(pszProgram, nOptimisations)) << strWhere << DescribeMessages();
+                for (int n = 0; n < kTaskTableSize + kSubroutineTableSize; ++n) {
+                    CCodeSegment* pSegment =
+                        n < kTaskTableSize ? GetTaskSegment(n) : GetSubroutineSegment(n - kTaskTableSize);
+                    if (!pSegment)
+                        continue;
+                    for (CInstruction* p = pSegment->code.instructions.GetFirst(); p; p = p->GetNext()) {
+                        const COperand* pDestination = nullptr;
+                        if (auto* pArith = dynamic_cast<CArithInstruction*>(p))
+                            pDestination = &pArith->GetDestination();
+                        else if (auto* pThree = dynamic_cast<CThreeOperandInstruction*>(p))
+                            pDestination = &pThree->GetDestination();
+                        std::string strText;
+                        p->GetListingText(strText);
+                        if (pDestination) {
+                            EXPECT_FALSE(pDestination->IsIndirectAccess()) << strText << " on " << strWhere;
+                        }
+                    }
+                }
+            }
+}
+
+} // namespace
