@@ -180,10 +180,11 @@ void CExpansion::Bind(CVariableSymbol& Q, CExpression* E) {
     if (bDirect && bByValue && !bImmediate)
         bDirect = V.GetDataType() == nQType || (nQType == dtLong && V.GetDataType() == dtShort);
     // A body that changes its by-value parameter gets a copy: bound to the argument's own variable
-    // (or device) it would change the caller's value. A temporary of this call is a copy already.
+    // (or device) it would change the caller's value, bound to a constant it could not be
+    // written at all. A temporary of this call is a copy already.
     auto* pParameter = dynamic_cast<CIntrinsicParameterSymbol*>(&Q);
-    if (bDirect && bByValue && !bImmediate && pParameter && pParameter->bWrittenByBody &&
-        V.GetStorageClass() != scTemporary)
+    if (bDirect && bByValue && pParameter && pParameter->bWrittenByBody &&
+        (bImmediate || V.GetStorageClass() != scTemporary))
         bDirect = false;
     if (bDirect && !bImmediate && TargetMayChangeValue(V, pProcedure->opReturnValue))
         bDirect = false;

@@ -95,6 +95,8 @@ const ResultCase kCases[] = {
      {{"r", 7}}},
     {"int g3, g5; inline int f0(int p0) { long t1 = 0; return t1; } task main() { repeat (3) g3 = f0(1); }",
      {{"g3", 0}}},
+    {"short g; inline short f(short p) { p += 1; return p++; } task main() { g = f(3); }", {{"g", 4}}},
+    {"long g; inline long f(long p) { p *= 2; return p; } task main() { g = f(100000); }", {{"g", 200000}}},
     {"short g2; byte g5; inline short f0(long p0) { return p0 + 1; } inline short f1(short p0) { return "
      "f0(p0); }\n"
      "task main() { g5 = 9; g2 = f1(g5); }",
