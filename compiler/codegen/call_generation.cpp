@@ -449,10 +449,12 @@ bool AllocateBlockWords(int32_t a, int32_t b, int32_t& nWordIndex, int nDataType
         return true;
     constexpr int kWords = CBlockStatement::nTemporaryWords;
     const int32_t nWords = (nSize + 1) / 2;
-    const int32_t nBase = GetBlockMemoryBase(*pBlock);
     for (int32_t i = pBlock->GetTempBase() / 2; i <= kWords - nWords; ++i) {
-        // Longs and floats lie on multiples of 4 everywhere.
-        if ((nDataType == dtLong || nDataType == dtFloat) && (nBase + 2 * i) % 4 != 0)
+        // Longs and floats lie on multiples of 4 from the block's start, as its temporaries do
+        // (a block that holds them starts on a multiple of 4). Not from the block's address: an
+        // expansion's frame gets its address in its caller only after its body in the first
+        // pass, so the two passes would place a nested expansion differently.
+        if ((nDataType == dtLong || nDataType == dtFloat) && i % 2 != 0)
             continue;
         if (!std::all_of(pBlock->TemporaryWordMap + i, pBlock->TemporaryWordMap + i + nWords,
                          [](uint8_t w) { return w == 0; }))

@@ -98,6 +98,17 @@ const ResultCase kCases[] = {
      {{"r", 7}}},
     {"int g3, g5; inline int f0(int p0) { long t1 = 0; return t1; } task main() { repeat (3) g3 = f0(1); }",
      {{"g3", 0}}},
+    {"int g3, g5; inline int f0(int p0) { long t1 = 0; return t1; } task main() { repeat (3) { g3 = f0(1); } "
+     "}",
+     {{"g3", 0}}},
+    {"int g3; inline int f0(int p0) { long t1 = 4; return t1 + p0; } task main() { short s; s = 1; { g3 = "
+     "f0(s); } }",
+     {{"g3", 5}}},
+    {"byte g1; short g2, g5; inline long f0() { return g5; } inline long f1(long p0) { g1 = f0(); return "
+     "100; }\n"
+     "inline int f2(long p0) { int t1 = f1(g2); return g1 + t1; } task main() { g5 = 3; g1 = f2(1); g2 = "
+     "f2(2); }",
+     {{"g1", 3}, {"g2", 103}}},
     {"short g; inline short f(short p) { p += 1; return p++; } task main() { g = f(3); }", {{"g", 4}}},
     {"long g; inline long f(long p) { p *= 2; return p; } task main() { g = f(100000); }", {{"g", 200000}}},
     {"short g2; byte g5; inline short f0(long p0) { return p0 + 1; } inline short f1(short p0) { return "
