@@ -340,14 +340,21 @@ void CExpansion::Run() {
     else
         GenerateInlineFunctionBody(*B);
 
-    const int32_t M = BlockNeed(*B);
+    int32_t M = BlockNeed(*B);
     if (!InEmit()) {
         const int32_t nStart = B->GetTempBase();
         const bool bUnset = call.nExpansionStart == -1 && call.nExpansionSize == -1;
         const bool bSame = call.nExpansionStart == nStart && call.nExpansionSize == M - nStart;
         // A nested call is expanded once per expansion of its caller, and a call in a system
         // header is walked again by the next compile: the same requirement again is no fault.
-        if (!bUnset && !bSame)
+        // A nested call's frame may need a little more in one expansion of its caller than in
+        // another (the padding of its temporaries): it keeps the largest, which the second pass
+        // reserves at every one of them.
+        const int32_t nRecorded = bUnset ? 0 : call.nExpansionStart + call.nExpansionSize;
+        const bool bNested = !bUnset && nDepth >= 2;
+        if (bNested && nRecorded > M)
+            M = nRecorded;
+        if (!bUnset && !bSame && !bNested)
             ReportTextAtNode(
                 &call, sevSevere,
                 FormatText("%s proc '%s' memory [%d/%d] is not uninitialized value (-1) Pass/Seq: '%s.",

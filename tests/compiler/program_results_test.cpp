@@ -104,6 +104,11 @@ const ResultCase kCases[] = {
     {"int g3; inline int f0(int p0) { long t1 = 4; return t1 + p0; } task main() { short s; s = 1; { g3 = "
      "f0(s); } }",
      {{"g3", 5}}},
+    {"short g1, g2, g4, g5; inline long f0() { return g5++; } inline long f1(long p0) { g1 = f0(); return "
+     "100; }\n"
+     "inline int f2(long p0, short p1) { int t1 = f1(g2); return g1 + t1; }\n"
+     "task main() { g5 = 1; g2 = f2(g4, -1); g2 += f2(g4, -1); }",
+     {{"g2", 203}, {"g5", 3}, {"g1", 2}}},
     {"byte g1; short g2, g5; inline long f0() { return g5; } inline long f1(long p0) { g1 = f0(); return "
      "100; }\n"
      "inline int f2(long p0) { int t1 = f1(g2); return g1 + t1; } task main() { g5 = 3; g1 = f2(1); g2 = "
