@@ -148,7 +148,7 @@ CNxtFileManager::CNxtFileManager(std::function<CKestrafon*()> fnTransport)
 }
 
 CNxtFileManager::~CNxtFileManager() {
-    CloseImageFile(false);
+    CloseImageFile();
 }
 
 void CNxtFileManager::Status(const std::string& strText) {
@@ -626,13 +626,8 @@ void CNxtFileManager::StepMode(int nEvent) {
     }
 }
 
-void CNxtFileManager::CloseImageFile(bool bRemove) {
-    if (!m_pImageFile)
-        return;
-    std::fclose(m_pImageFile);
-    m_pImageFile = nullptr;
-    if (bRemove)
-        std::remove(m_strImageFileName.c_str());
+void CNxtFileManager::CloseImageFile() {
+    m_pImageFile.reset(); // an uncommitted temporary file is removed
 }
 
 bool CNxtFileManager::ReadBrickMemory(uint32_t nAddress, int nCount, uint8_t* pDestination) {
@@ -658,7 +653,7 @@ bool CNxtFileManager::UploadFlashImageStep(int nEvent) {
     if (nEvent == 2)
         return false;
     if (nEvent == 0) {
-        CloseImageFile(false);
+        CloseImageFile();
         m_nStep = 0;
     }
     switch (m_nStep) {
@@ -672,8 +667,9 @@ bool CNxtFileManager::UploadFlashImageStep(int nEvent) {
         if (!BrowseFileLocation(strPath, nId, 0, false, true) || strPath.empty())
             return true;
         m_strImageFileName = strPath;
-        m_pImageFile = std::fopen(strPath.c_str(), "wb");
-        if (!m_pImageFile) {
+        m_pImageFile = std::make_unique<platform::CAtomicFile>(strPath);
+        if (!m_pImageFile->Create(0644)) {
+            m_pImageFile.reset();
             ErrorBox("Firmware file could not be opened for write");
             return true;
         }
@@ -695,12 +691,12 @@ bool CNxtFileManager::UploadFlashImageStep(int nEvent) {
                 Status(Format("Uploaded %d bytes so far.", m_nImagePosition));
                 m_nLastProgress = m_nImagePosition;
             }
-            bOk = bOk && std::fwrite(buffer, 1, size_t(n), m_pImageFile) == size_t(n);
+            bOk = bOk && m_pImageFile->Write(buffer, size_t(n));
             if (!bOk) {
                 // A short image must not pass for a whole one.
-                CloseImageFile(true);
+                CloseImageFile();
                 m_nStep = 0;
-                ErrorBox(Format("The flash image could not be read from the NXT; '%s' was deleted.",
+                ErrorBox(Format("The flash image could not be read from the NXT; '%s' was not written.",
                                 m_strImageFileName.c_str()));
                 return true;
             }
@@ -712,11 +708,10 @@ bool CNxtFileManager::UploadFlashImageStep(int nEvent) {
         }
         return false;
     case 4: {
-        const bool bOk = std::fclose(m_pImageFile) == 0;
-        m_pImageFile = nullptr;
+        const bool bOk = m_pImageFile->Finish() && m_pImageFile->Commit();
+        CloseImageFile();
         m_nStep = 0;
         if (!bOk) {
-            std::remove(m_strImageFileName.c_str());
             ErrorBox(Format("The flash image could not be written to '%s'.", m_strImageFileName.c_str()));
             return true;
         }
