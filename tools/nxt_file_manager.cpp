@@ -191,6 +191,8 @@ void CNxtFileManager::RefreshFileList() {
     const std::string strPattern = Format("*.%s", NxtFileFilters[nRow].pszExtension);
     if (!pTransport || !pTransport->findFirstFile(strPattern)) {
         list.ShowPlaceholder("No Files Found");
+        if (pTransport && pTransport->lastErrorCode() != 0)
+            ErrorBox("I/O failure reading file info from NXT"); // not an empty brick: no answer
         return;
     }
     for (;;) {
@@ -202,7 +204,10 @@ void CNxtFileManager::RefreshFileList() {
         if (!pTransport->findNextFile())
             break;
     }
+    const bool bWhole = pTransport->lastErrorCode() == 0;
     pTransport->endFileSearch();
+    if (!bWhole)
+        ErrorBox("I/O failure reading file info from NXT"); // the rows shown may not be all
     if (list.RowCount() == 0)
         list.ShowPlaceholder("No Files Found");
     UpdateButtons();
@@ -465,8 +470,15 @@ void CNxtFileManager::OnDefragment() {
                            kDefragmentLimit));
                 return;
             }
-            if (!pTransport->findNextFile())
+            if (!pTransport->findNextFile()) {
+                // Files not seen would be erased with the rest and never written back.
+                if (pTransport->lastErrorCode() != 0) {
+                    pTransport->endFileSearch();
+                    ErrorBox("I/O failure reading file info from NXT");
+                    return;
+                }
                 break;
+            }
         }
         pTransport->endFileSearch();
         // Reading happens after the search so that no search handle is open while files are read.

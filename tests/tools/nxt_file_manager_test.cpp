@@ -11,6 +11,7 @@
 #include "platform/modal.h"
 #include "platform/nxt/kestrafon.h"
 #include "sim/nxt_brick.h"
+#include "sim/nxt_faulty_peer.h"
 #include "tools/ima_adpcm.h"
 #include "tools/nxt_file_manager.h"
 #include "tools/robot_file_list.h"
@@ -404,6 +405,54 @@ TEST_F(NxtFileManagerTest, DefragmentKeepsACopyOnThePcAndWritesBackInSearchOrder
     for (const char* psz : {"Defragmenting file system", "Uploading files to PC", "Erasing NXT file system",
                             "Downloading files from PC to NXT"})
         EXPECT_TRUE(HasStatus(psz)) << psz;
+}
+
+// The file list and the defragment against a peer that spoils one reply, the Nth, for every N
+// until a run meets none: every file the brick held is on it afterwards, or a box names it; a
+// list cut short says so.
+TEST_F(NxtFileManagerTest, AMisbehavingPeerNeverCostsAFile) {
+    auto pPeer = std::make_shared<sim::CFaultyNxtBus>(world.usb);
+    platform::nxt::SetNxtBuses({pPeer});
+    manager.reset();
+    platform::nxt::destroyKestrafon(transport, 0);
+    transport = platform::nxt::allocateKestrafon(nullptr, nullptr, nullptr, nullptr, 0);
+    MakeManager();
+    const auto before = brick->files;
+    for (sim::EPeerFault eKind : {sim::EPeerFault::Corrupt, sim::EPeerFault::Drop, sim::EPeerFault::Delay,
+                                  sim::EPeerFault::Truncate}) {
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(testing::Message() << "fault " << int(eKind) << " at reply " << n);
+            brick->Revive();
+            brick->files = before;
+            hook.Clear();
+            pPeer->faults->Arm(sim::EPeerFault::None, 0);
+            ASSERT_TRUE(transport->openBrick(brick->UsbResource(), true)) << transport->lastErrorText();
+            pPeer->faults->Arm(eKind, n, 2);
+            manager->OnDefragment();
+            const bool bInjected = pPeer->faults->bTriggered;
+            pPeer->faults->Arm(sim::EPeerFault::None, 0);
+            const std::string strBoxes = Boxes();
+            for (const auto& [strName, file] : before)
+                if (!brick->HasWholeFile(strName, file.data))
+                    EXPECT_NE(std::string::npos, strBoxes.find(strName))
+                        << strName << " lost unsaid: " << strBoxes;
+            // The list of what is on the brick: whole, or a box that says it is not.
+            hook.Clear();
+            brick->files = before;
+            pPeer->faults->Arm(eKind, n, 2);
+            manager->RefreshFileList();
+            const bool bListFault = pPeer->faults->bTriggered;
+            pPeer->faults->Arm(sim::EPeerFault::None, 0);
+            if (manager->list.RowCount() != int(before.size()))
+                EXPECT_FALSE(hook.Texts().empty()) << "a list cut short says so";
+            transport->closeBrick(false);
+            if (!bInjected && !bListFault) {
+                EXPECT_TRUE(hook.Texts().empty()) << Boxes();
+                break;
+            }
+        }
+    }
+    platform::nxt::SetNxtBuses({world.usb, world.bluetooth});
 }
 
 TEST_F(NxtFileManagerTest, DefragmentRefusesWhatItCouldNotKeepWhole) {
