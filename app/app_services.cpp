@@ -2,6 +2,7 @@
 
 #include "core/link_services.h"
 #include "core/view_services.h"
+#include "link/comm_link.h"
 
 #include <algorithm>
 #include <string>
@@ -10,9 +11,12 @@ bool RunIdlePass(int nIdleCount, bool bBaseResult, CCommWindowStatus* pActiveWin
     if (nIdleCount < 2)
         return true;
     bool bMore = bBaseResult;
-    platform::CNamedLockGuard lock(g_commLinkLock, 0);
-    if (lock.IsLocked() && pActiveWindow && pActiveWindow->OnIdleStep(nIdleCount))
-        bMore = true;
+    {
+        platform::CNamedLockGuard lock(g_commLinkLock, 0);
+        if (lock.IsLocked() && pActiveWindow && pActiveWindow->OnIdleStep(nIdleCount))
+            bMore = true;
+    }
+    ShowPendingLinkNotices();
     return bMore;
 }
 

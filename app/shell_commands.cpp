@@ -385,7 +385,8 @@ const std::vector<AppCommandRow> kShellCommandRows = {
     {32835, 32835, "Open Sample Program", "", &OnOpenSampleProgram, nullptr},
     {33128, 33129, "Autonomous Template, User Control Template", "", &OnNewTemplate, nullptr},
     {33131, 33131, "Ferrowin Template", "", &OnNewTemplate, nullptr},
-    {ID_COMPILE_AND_DOWNLOAD, ID_COMPILE_AND_DOWNLOAD, "Compile and Download Program", "F5",
+    // 32842 and 32843 do the same as 32841.
+    {ID_COMPILE_AND_DOWNLOAD, ID_COMPILE_AND_DOWNLOAD + 2, "Compile and Download Program", "F5",
      &OnCompileAndDownload, &OnUpdateAlwaysEnabled},
     {32935, 32935, "Debugger", "", &OnDebugger, nullptr},
     {32845, 32845, "Download Firmware", "", &OnDownloadRcxFirmware, nullptr},

@@ -41,6 +41,7 @@
 #include "tools/link_naming.h"
 #include "tools/transfer_window.h"
 #include "tools/transfer_windows.h"
+#include "tools/wait_popup.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -184,6 +185,7 @@ bool CVeltraApp::InitInstance() {
         platform::SetModalHook(pHook);
     else
         platform::InstallWxModalHook();
+    InstallNxtLinkWaitPopups(true); // Bluetooth search, pairing and connect show their popups
 
     if (!SelectProfileStore())
         VeltraMessageBox(GetProfileStoreError(), MB_OK | MB_ICONWARNING);
@@ -594,6 +596,7 @@ int CVeltraApp::ExitInstance() {
     platform::ShutdownJoysticks();
     SetSourceDocumentHost(nullptr);
     platform::CWxModalHook::SetOwner(nullptr);
+    InstallNxtLinkWaitPopups(false);
     m_pMainFrame = nullptr;
     return wxApp::OnExit();
 }

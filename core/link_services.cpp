@@ -5,8 +5,8 @@
 platform::CNamedMutex g_commLinkLock("Messaging");
 uint8_t g_abySerialReceiveBuffer[kSerialReceiveBufferSize];
 
-int BaudIndexIfValid(int nIndex, int) {
-    return nIndex <= 8 ? nIndex : 0;
+int BaudIndexIfValid(int nIndex, int nCheck) {
+    return nCheck <= 8 ? nIndex : 0;
 }
 
 int ClampBaudIndex(int nIndex) {

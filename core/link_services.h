@@ -8,7 +8,7 @@
 #include <cstdint>
 
 // The index when it is at most 8, else 0 (the settings walk applies it to a non-negative rate).
-int BaudIndexIfValid(int nIndex, int nUnused);
+int BaudIndexIfValid(int nIndex, int nCheck); // 0 when nCheck is above 8
 // The index when it is 0 to 8, else 0.
 int ClampBaudIndex(int nIndex);
 // Bits per second of a baud-rate index; any index outside 1 to 8 is 2400.

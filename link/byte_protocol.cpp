@@ -17,6 +17,7 @@
 #include "link/link_window.h"
 #include "link/message_log.h"
 
+#include <atomic>
 #include <vector>
 
 namespace {
@@ -25,6 +26,7 @@ int g_nLastSentOpcode = -1;
 int g_nWeakBatterySuccesses = 0;
 int g_nWeakBatteryFailures = 0;
 bool g_bWeakBatteryShown = false;
+std::atomic<int> g_nWeakBatteryPercentPending{-1}; // the warning found, not shown yet
 
 CReceiveRingBuffer g_echoRing;
 
@@ -87,6 +89,7 @@ void ResetByteProtocolForTests() {
     g_nLastSentOpcode = -1;
     g_nWeakBatterySuccesses = g_nWeakBatteryFailures = 0;
     g_bWeakBatteryShown = false;
+    g_nWeakBatteryPercentPending = -1;
 }
 
 bool CCommLinkMessaging::SendMessageAndGetReply(const uint8_t* pMsg, int nLength, int nReplyLength,
@@ -420,17 +423,9 @@ bool CCommLinkMessaging::SendMessageAndGetReply(const uint8_t* pMsg, int nLength
         if (IsSerialPort() && GetPlatformType() == PLATFORM_RCX && g_nWeakBatteryFailures > 30 &&
             2 * g_nWeakBatteryFailures > g_nWeakBatterySuccesses && !g_bWeakBatteryShown) {
             g_bWeakBatteryShown = true;
-            int nPercent = g_nWeakBatteryFailures * 100 / (g_nWeakBatteryFailures + g_nWeakBatterySuccesses);
-            VeltraMessageBox(
-                LinkFormat(
-                    "Messaging failure mode indicates 9 Volt battery in serial\nTower may be weak and needs "
-                    "replacement. \n \nFailure is frequent message failures (%d%%) when the previous "
-                    "\nmessage was long length. Unproven theory is that a weak battery \ncannot support the "
-                    "sustained burst of writing to the tower. \n \nThis message will only appear once per "
-                    "session. \n \nTemporarily the delay between messages has been increased which \nmay "
-                    "provide some improvement.",
-                    nPercent),
-                MB_OK | MB_ICONERROR | MB_TOPMOST);
+            // Shown by the user-interface thread once "Messaging" is free: the user may take a while.
+            g_nWeakBatteryPercentPending =
+                g_nWeakBatteryFailures * 100 / (g_nWeakBatteryFailures + g_nWeakBatterySuccesses);
         }
     }
     bLastExchangeSucceeded = false;
@@ -606,4 +601,21 @@ void CCommLinkMessaging::SendFillCharacters() {
         scratch.Empty();
         ReadRaw(scratch, 5);
     }
+}
+
+void ShowPendingLinkNotices() {
+    if (!IsUserInterfaceThread())
+        return;
+    int nPercent = g_nWeakBatteryPercentPending.exchange(-1);
+    if (nPercent < 0)
+        return;
+    VeltraMessageBox(
+        LinkFormat("Messaging failure mode indicates 9 Volt battery in serial\nTower may be weak and needs "
+                   "replacement. \n \nFailure is frequent message failures (%d%%) when the previous "
+                   "\nmessage was long length. Unproven theory is that a weak battery \ncannot support the "
+                   "sustained burst of writing to the tower. \n \nThis message will only appear once per "
+                   "session. \n \nTemporarily the delay between messages has been increased which \nmay "
+                   "provide some improvement.",
+                   nPercent),
+        MB_OK | MB_ICONERROR | MB_TOPMOST);
 }

@@ -48,6 +48,9 @@ void LinkLog(int nLevel, const std::string& strText, uint32_t nColourIndex = 15)
 void ShowFirmwareNoticeOnce();
 bool IsFirmwareNoticePending();
 void ShowPendingFirmwareNotice();
+// Boxes an exchange found necessary (the weak tower battery), shown on the user-interface thread
+// by whoever has just released "Messaging"; elsewhere nothing happens.
+void ShowPendingLinkNotices();
 
 // Puts the link layer's process-wide state back to its start (tests).
 void ResetLinkLayerForTests();

@@ -38,19 +38,10 @@ class CWaitCursor {
     CWaitCursor& operator=(const CWaitCursor&) = delete;
 };
 
-class CWaitPopup {
-  public:
-    CWaitPopup(const std::string& strCaption, const std::string& strText) {
-        if (g_pWaitUi)
-            g_pWaitUi->ShowWaitPopup(strCaption, strText);
-    }
-    ~CWaitPopup() {
-        if (g_pWaitUi)
-            g_pWaitUi->HideWaitPopup();
-    }
-    CWaitPopup(const CWaitPopup&) = delete;
-    CWaitPopup& operator=(const CWaitPopup&) = delete;
-};
+bool RunWithWaitPopup(const std::string& strCaption, const std::string& strText,
+                      const std::function<bool()>& fnCall) {
+    return g_pWaitUi ? g_pWaitUi->RunWithWaitPopup(strCaption, strText, fnCall) : fnCall();
+}
 
 std::string AddressOf(const std::string& strResource) {
     std::string strAddress;
@@ -231,22 +222,22 @@ bool CCommLinkNxt::Connect(std::string& strErrorText, bool& bCancelled) {
 bool CCommLinkNxt::SearchNxtBricks(std::string& strFirst, bool bBluetooth, int nSeconds) {
     if (!bBluetooth)
         return m_pTransport->searchForBricks(strFirst, false, 0);
-    CWaitPopup popup("Bluetooth Searching",
-                     "Searching for NXT bricks via Bluetooth.\r\nThis operation cannot be "
-                     "aborted. It can take 30 seconds!\r\n \r\nPlease wait.");
-    return m_pTransport->searchForBricks(strFirst, true, nSeconds);
+    return RunWithWaitPopup("Bluetooth Searching",
+                            "Searching for NXT bricks via Bluetooth.\r\nThis operation cannot be "
+                            "aborted. It can take 30 seconds!\r\n \r\nPlease wait.",
+                            [&] { return m_pTransport->searchForBricks(strFirst, true, nSeconds); });
 }
 
 bool CCommLinkNxt::OpenNxtBrickResource(const std::string& strResource) {
     bool bAcks = theSettings.MinimzeBluetoothACKs != 0;
     if (strResource.find(kBthPrefix) == std::string::npos)
         return m_pTransport->openBrick(strResource, bAcks);
-    CWaitPopup popup(
+    return RunWithWaitPopup(
         "Bluetooth Connection",
         LinkFormat("Connecting to NXT brick '%s' via Bluetooth.\r\nThis operation cannot be aborted. "
                    "It can take 15 seconds!\r\nPlease wait.",
-                   strResource.c_str()));
-    return m_pTransport->openBrick(strResource, bAcks);
+                   strResource.c_str()),
+        [&] { return m_pTransport->openBrick(strResource, bAcks); });
 }
 
 void CCommLinkNxt::RecordBrick(const std::string& strResource, const char* pszLogFormat) {
@@ -313,14 +304,12 @@ bool CCommLinkNxt::PairAndOpenBluetoothBrick(std::string& strResource, bool& bCa
         // The passkey goes to the pairing only: it is never logged.
         LogMessage(LinkFormat("Starting BT connection pairing to brick (%s)", strResource.c_str()), 15);
         std::string strPaired;
-        bool bPaired;
-        {
-            CWaitPopup popup("Bluetooth Pairing", "Attempting to pair NXT brick to PC via Bluetooth.\r\nThis "
-                                                  "operation cannot be aborted. It can take 15 seconds!\r\n "
-                                                  "\r\nPlease wait.");
-            bPaired =
-                m_pTransport->pairBluetooth(strResource, theSettings.BluetoothPairingPasskey, strPaired);
-        }
+        const std::string strPasskey = theSettings.BluetoothPairingPasskey;
+        bool bPaired = RunWithWaitPopup(
+            "Bluetooth Pairing",
+            "Attempting to pair NXT brick to PC via Bluetooth.\r\nThis operation cannot be aborted. It can "
+            "take 15 seconds!\r\n \r\nPlease wait.",
+            [&] { return m_pTransport->pairBluetooth(strResource, strPasskey, strPaired); });
         if (!bPaired) {
             strResource.clear();
             return false;

@@ -5,6 +5,7 @@
 #pragma once
 #include "link/comm_link.h"
 
+#include <functional>
 #include <string>
 
 class ILinkWindow;
@@ -18,6 +19,15 @@ class INxtLinkWaitUi {
     virtual void EndWaitCursor() {}
     virtual void ShowWaitPopup(const std::string& /*strCaption*/, const std::string& /*strText*/) {}
     virtual void HideWaitPopup() {}
+    // A slow call (Bluetooth search, pairing, connect) with the popup up. The window side runs it
+    // on a helper thread so that the user-interface thread keeps painting.
+    virtual bool RunWithWaitPopup(const std::string& strCaption, const std::string& strText,
+                                  const std::function<bool()>& fnCall) {
+        ShowWaitPopup(strCaption, strText);
+        bool bResult = fnCall();
+        HideWaitPopup();
+        return bResult;
+    }
 };
 // Installs the wait side; answers the one it replaced.
 INxtLinkWaitUi* SetNxtLinkWaitUi(INxtLinkWaitUi* pUi);

@@ -12,6 +12,7 @@
 #include "link/link_statistics.h"
 #include "link/link_window.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -37,6 +38,8 @@ struct WatchThreadState {
     bool bRunning = false;
 };
 WatchThreadState g_watch;
+std::atomic<bool> g_bPortLost{false};
+std::atomic<long> g_nWatchWakes{0};
 
 constexpr int kWatchStopWaitMsec = 2000;
 // A read pass ends after this many reads that failed without bringing a byte.
@@ -63,13 +66,25 @@ void TakeErrorCounts(platform::ISerialPort* pPort) {
                                            : "Receive parity error. ");
 }
 
-// One pass over what the driver holds, at most what keeps the shared ring at 1,500 bytes.
-void ReadQueuedBytes(platform::ISerialPort* pPort) {
+// One pass over what the driver holds, at most what keeps the shared ring at 1,500 bytes. False
+// when the port is gone: it says input is ready and then has none to give.
+bool ReadQueuedBytes(platform::ISerialPort* pPort) {
     TakeErrorCounts(pPort);
     int nQueued = pPort->QueuedInput();
     if (nQueued < 0) {
         ReportCommError("Clearing Communications errors");
         nQueued = 0;
+    }
+    if (nQueued == 0) {
+        // Ready with nothing queued: a hung-up line reads as an error, a live one as nothing.
+        int n = pPort->Read(g_abySerialReceiveBuffer, 1, 0);
+        if (n < 0)
+            return false;
+        if (n > 0) {
+            int64_t nUsed = 0;
+            AddReceivedBytes(n, ElapsedTime(), 0, nUsed);
+        }
+        return true;
     }
     int nRemaining = std::min(nQueued, kSerialBufferSize - g_serialReceiveRing.Count());
     int nFailed = 0;
@@ -94,13 +109,26 @@ void ReadQueuedBytes(platform::ISerialPort* pPort) {
         AddReceivedBytes(n, nTime, 0, nUsed);
         nRemaining -= n;
     }
+    return true;
 }
 
-void WatchThreadProc(platform::ISerialPort* pPort, int nStopFd) {
+// Once per loss, whatever the trace level: the user sees why the robot stopped answering.
+void ReportPortLost(const std::string& strPortName) {
+    g_bPortLost = true;
+    LogMessageChars(LinkFormat("Communication link lost on '%s'. Check the cable; the link opens again "
+                               "when the robot window connects.",
+                               strPortName.c_str())
+                        .c_str(),
+                    20);
+}
+
+void WatchThreadProc(platform::ISerialPort* pPort, int nStopFd, std::string strPortName) {
     int nFd = pPort->GetDescriptor();
+    bool bWatchingPort = true; // a dead port is not waited on again: it would wake the poll at once
     for (;;) {
         pollfd fds[2] = {{nStopFd, POLLIN, 0}, {nFd, POLLIN, 0}};
-        int rc = ::poll(fds, 2, -1);
+        int rc = ::poll(fds, bWatchingPort ? 2 : 1, -1);
+        ++g_nWatchWakes;
         if (rc < 0) {
             if (errno == EINTR)
                 continue;
@@ -110,16 +138,22 @@ void WatchThreadProc(platform::ISerialPort* pPort, int nStopFd) {
         }
         if (fds[0].revents)
             break;
+        if (!bWatchingPort)
+            continue;
+        bool bGone = (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
         if (fds[1].revents & POLLIN) {
-            ReadQueuedBytes(pPort);
+            // What came before the line went is still delivered.
+            if (!ReadQueuedBytes(pPort))
+                bGone = true;
             // A full ring waits for its reader instead of spinning.
-            if (g_serialReceiveRing.Count() >= kSerialBufferSize)
+            else if (g_serialReceiveRing.Count() >= kSerialBufferSize)
                 SleepMsec(1);
-        } else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            // The device is gone (a pulled cable): keep waiting for the stop, without spinning.
+        }
+        if (bGone) {
             if (LinkTraceLevel() >= 3)
                 LogMessage("COMPortEvent::Line status error occurred. ", 22);
-            SleepMsec(15);
+            ReportPortLost(strPortName);
+            bWatchingPort = false;
         }
     }
     std::lock_guard<std::mutex> guard(g_watch.mutex);
@@ -127,9 +161,10 @@ void WatchThreadProc(platform::ISerialPort* pPort, int nStopFd) {
     g_watch.stopped.notify_all();
 }
 
-bool StartWatchThread(std::string& strError) {
+bool StartWatchThread(const std::string& strPortName, std::string& strError) {
     if (!g_pCommDevice)
         return false;
+    g_bPortLost = false;
     if (g_watch.anStopPipe[0] < 0 && ::pipe2(g_watch.anStopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         strError = platform::SystemErrorText(errno);
         return false;
@@ -142,7 +177,8 @@ bool StartWatchThread(std::string& strError) {
         g_watch.bRunning = true;
     }
     try {
-        g_watch.thread = std::thread(WatchThreadProc, g_pCommDevice.get(), g_watch.anStopPipe[0]);
+        g_watch.thread =
+            std::thread(WatchThreadProc, g_pCommDevice.get(), g_watch.anStopPipe[0], strPortName);
     } catch (const std::system_error& error) {
         std::lock_guard<std::mutex> guard(g_watch.mutex);
         g_watch.bRunning = false;
@@ -163,6 +199,14 @@ uint8_t* SerialWriteBuffer() {
 
 bool IsWatchThreadRunning() {
     return g_watch.thread.joinable();
+}
+
+bool IsSerialPortLost() {
+    return g_bPortLost;
+}
+
+long WatchThreadWakeCount() {
+    return g_nWatchWakes;
 }
 
 void ReportCommError(const std::string& strText) {
@@ -352,7 +396,7 @@ bool CCommLinkSerial::SetupPort(int nBaudIndexIn, int nParityIn, std::string& st
         return false;
     }
     nBaudIndex = nBaudIndexIn;
-    if (!StartWatchThread(strError)) {
+    if (!StartWatchThread(strPortName, strError)) {
         if (bReportErrors) {
             strErrorText = LinkFormat("Failed to create comm watch thread: %s", strError.c_str());
             ReportCommError("Failed to create comm watch thread");

@@ -60,5 +60,9 @@ uint8_t* SerialReadBuffer();
 uint8_t* SerialWriteBuffer();
 // The watch thread runs.
 bool IsWatchThreadRunning();
+// The watch thread found the port gone (a pulled cable, an unplugged adapter) since it started.
+bool IsSerialPortLost();
+// How often the watch thread has woken since the process started.
+long WatchThreadWakeCount();
 // Resets the process-wide serial state (a new byte-stream link does).
 void ResetSerialState();

@@ -108,7 +108,7 @@ void CCommLinkUsbTower::ReportUsbDriverError(const char* pszFunction) {
 
 void CCommLinkUsbTower::ResetCounters() {
     g_nBadReplyChecksums = g_nPseudoChecksums = 0;
-    if (g_pUsbTower && !g_pUsbTower->ResetCommStats())
+    if (g_pUsbTower && platform::UsbTowerHasRequest("ResetCommStats") && !g_pUsbTower->ResetCommStats())
         ReportUsbDriverError("ResetCommStats");
 }
 
@@ -116,7 +116,9 @@ bool CCommLinkUsbTower::GetCounters(int (&anRecord)[5]) {
     anRecord[3] = g_nBadReplyChecksums;
     anRecord[4] = 0;
     uint32_t anCounters[3] = {0, 0, 0};
-    if (!g_pUsbTower || !g_pUsbTower->GetCommStats(anCounters)) {
+    // The tower keeps no statistics we can ask for: they are unknown, not an error.
+    if (!g_pUsbTower || !platform::UsbTowerHasRequest("GetCommStats") ||
+        !g_pUsbTower->GetCommStats(anCounters)) {
         anRecord[0] = anRecord[1] = anRecord[2] = 0;
         return false;
     }
@@ -181,6 +183,10 @@ void CCommLinkUsbTower::SetTransmitRange(int nRange, int& nApplied) {
 }
 
 void CCommLinkUsbTower::SetCarrierFrequency(int& nKHz) {
+    if (g_pUsbTower && !platform::UsbTowerHasRequest("SetCarrierFrequency")) {
+        LinkLog(3, "USB tower: the carrier frequency cannot be set; the tower keeps its own", 15);
+        return;
+    }
     if (!g_pUsbTower || !g_pUsbTower->SetCarrierFrequency(nKHz)) {
         ReportUsbDriverError("SetCarrierFrequency");
         return;
@@ -205,7 +211,8 @@ void CCommLinkUsbTower::SetTimeouts(int nFirst, int nBetween, int nWrite) {
 }
 
 int CCommLinkUsbTower::GetCarrierFrequency() {
-    if (!g_pUsbTower)
+    // 0: unknown (no tower, or one that cannot say).
+    if (!g_pUsbTower || !platform::UsbTowerHasRequest("GetCarrierFrequency"))
         return 0;
     int nKHz = 0;
     if (!g_pUsbTower->GetCarrierFrequency(nKHz)) {
@@ -349,9 +356,17 @@ class CTowerReport {
             DriverError(pszFunction);
         Line(strText, 20);
     }
+    // What the tower cannot be asked is described, not reported as its failure.
+    bool Asks(const char* pszFunction, const char* pszLabel) {
+        if (platform::UsbTowerHasRequest(pszFunction))
+            return true;
+        Value(pszLabel, "unknown");
+        return false;
+    }
 
     void Pass(bool bFirst) {
-        Failed("GetCaps", "Failed to get capabilities from USB Tower");
+        if (Asks("GetCaps", "Capabilities"))
+            Failed("GetCaps", "Failed to get capabilities from USB Tower");
         int nTransmit = 0, nReceive = 0;
         if (m_tower.GetIRSpeed(nTransmit, nReceive))
             Value("Speed", LinkFormat("Xmit: %s, Rcv: %s", SpeedText(nTransmit), SpeedText(nReceive)));
@@ -364,15 +379,19 @@ class CTowerReport {
         else
             Failed("GetRange", "Failed to get range from USB Tower");
         int nDuty = 0;
-        if (bRange && m_tower.GetCarrierDutyCycle(nRange, nDuty))
-            Value("Duty Cycle", LinkFormat("%4.2f Microseconds", nDuty / 100.0));
-        else
-            Failed("GetCarrierDutyCycle", "Failed to get duty cycle from USB Tower");
+        if (Asks("GetCarrierDutyCycle", "Duty Cycle")) {
+            if (bRange && m_tower.GetCarrierDutyCycle(nRange, nDuty))
+                Value("Duty Cycle", LinkFormat("%4.2f Microseconds", nDuty / 100.0));
+            else
+                Failed("GetCarrierDutyCycle", "Failed to get duty cycle from USB Tower");
+        }
         int nKHz = 0;
-        if (m_tower.GetCarrierFrequency(nKHz))
-            Value("Cxr Freq", LinkFormat("%d KHz", nKHz));
-        else
-            Failed("GetCarrierFrequency", "Failed to get frequency from USB Tower", false);
+        if (Asks("GetCarrierFrequency", "Cxr Freq")) {
+            if (m_tower.GetCarrierFrequency(nKHz))
+                Value("Cxr Freq", LinkFormat("%d KHz", nKHz));
+            else
+                Failed("GetCarrierFrequency", "Failed to get frequency from USB Tower", false);
+        }
         if (!bFirst)
             return;
         int nMode = 0;
@@ -380,7 +399,8 @@ class CTowerReport {
             Value("LinkMode", ModeText(nMode));
         else
             Failed("GetLinkMode", "Failed to get link mode from USB Tower");
-        Failed("GetEndianness", "Failed to get 'endianness' from USB Tower");
+        if (Asks("GetEndianness", "Endianness"))
+            Failed("GetEndianness", "Failed to get 'endianness' from USB Tower");
         int nFirst = 0, nBetween = 0, nWrite = 0;
         if (m_tower.GetTimeouts(nFirst, nBetween, nWrite))
             Value("Timeouts",
@@ -439,7 +459,10 @@ class CTowerReport {
         Line("Capabilities of the USB Tower", 20);
         for (int nMode : {2, 1, 4}) {
             Line("", 15);
-            Failed("GetCaps", LinkFormat("Failed to get capabilities for mode %s", ModeText(nMode)));
+            if (platform::UsbTowerHasRequest("GetCaps"))
+                Failed("GetCaps", LinkFormat("Failed to get capabilities for mode %s", ModeText(nMode)));
+            else
+                Line(LinkFormat("Capabilities unknown for mode %s", ModeText(nMode)), 20);
         }
         Line("", 15);
         Line("Design Team Credits", 20);

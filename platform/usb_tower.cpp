@@ -46,35 +46,101 @@ libusb_context* Context() {
     return SharedUsbContext();
 }
 
-class CLibUsbTower : public IUsbTowerDevice {
+// libusb's transfers for the tower's handle.
+class CLibUsbBus : public IUsbTowerBus {
   public:
-    CLibUsbTower(libusb_device_handle* pHandle, uint8_t nIn, uint8_t nOut)
+    CLibUsbBus(libusb_device_handle* pHandle, uint8_t nIn, uint8_t nOut)
         : m_pHandle(pHandle), m_nIn(nIn), m_nOut(nOut) {}
-    ~CLibUsbTower() override {
+    ~CLibUsbBus() override {
         libusb_release_interface(m_pHandle, 0);
         libusb_close(m_pHandle);
     }
+    EUsbTransfer InterruptIn(uint8_t* pBytes, int nLength, int& nDone, unsigned nTimeoutMsec) override {
+        return Result(libusb_interrupt_transfer(m_pHandle, m_nIn, pBytes, nLength, &nDone, nTimeoutMsec));
+    }
+    EUsbTransfer InterruptOut(const uint8_t* pBytes, int nLength, int& nDone,
+                              unsigned nTimeoutMsec) override {
+        return Result(libusb_interrupt_transfer(m_pHandle, m_nOut, const_cast<uint8_t*>(pBytes), nLength,
+                                                &nDone, nTimeoutMsec));
+    }
+    int VendorIn(uint8_t nRequest, uint16_t nValue, uint8_t* pReply, int nLength,
+                 unsigned nTimeoutMsec) override {
+        int r = libusb_control_transfer(m_pHandle, kVendorIn, nRequest, nValue, 0, pReply, uint16_t(nLength),
+                                        nTimeoutMsec);
+        if (r < 0)
+            Result(r);
+        return r < 0 ? -1 : r;
+    }
+    std::string ErrorText() const override {
+        std::lock_guard<std::mutex> hold(m_errorLock);
+        return m_strError;
+    }
+
+  private:
+    EUsbTransfer Result(int r) {
+        if (r == 0)
+            return EUsbTransfer::Done;
+        if (r == LIBUSB_ERROR_TIMEOUT)
+            return EUsbTransfer::TimedOut;
+        std::lock_guard<std::mutex> hold(m_errorLock);
+        m_strError = std::string("USB tower: ") + libusb_strerror(libusb_error(r));
+        return r == LIBUSB_ERROR_OVERFLOW ? EUsbTransfer::Overflow : EUsbTransfer::Failed;
+    }
+    libusb_device_handle* m_pHandle;
+    uint8_t m_nIn, m_nOut;
+    mutable std::mutex m_errorLock;
+    std::string m_strError;
+};
+
+// The functions the tower has no request for.
+const char* const kNoRequest[] = {
+    "SetCarrierFrequency",
+    "GetCarrierFrequency",
+    "SetCarrierDutyCycle",
+    "GetCarrierDutyCycle",
+    "ResetCommStats",
+    "GetCommStats",
+    "GetCaps",
+    "GetEndianness",
+};
+
+class CUsbTower : public IUsbTowerDevice {
+  public:
+    explicit CUsbTower(std::unique_ptr<IUsbTowerBus> pBus) : m_pBus(std::move(pBus)) {}
 
     bool Read(uint8_t* pBytes, int nMax, int& nRead) override {
         nRead = 0;
-        int nTimeout = m_nFirstTimeout > 0 ? m_nFirstTimeout : kIdleReadMsec;
-        int n = 0;
-        int r =
-            libusb_interrupt_transfer(m_pHandle, m_nIn, pBytes, std::min(nMax, 64), &n, unsigned(nTimeout));
-        nRead = n;
-        if (r == 0 || r == LIBUSB_ERROR_TIMEOUT)
+        if (nMax <= 0)
             return true;
-        return Fail(r);
+        if (m_nPacketAt == m_nPacketEnd) {
+            // Always room for a whole packet: a shorter read would lose the packet's rest.
+            int nTimeout = m_nFirstTimeout > 0 ? m_nFirstTimeout : kIdleReadMsec;
+            int n = 0;
+            EUsbTransfer e = m_pBus->InterruptIn(m_abyPacket, kPacketRoom, n, unsigned(nTimeout));
+            if (e != EUsbTransfer::Done && e != EUsbTransfer::TimedOut)
+                return Fail(m_pBus->ErrorText());
+            m_nPacketAt = 0;
+            m_nPacketEnd = std::clamp(n, 0, kPacketRoom);
+        }
+        nRead = std::min(nMax, m_nPacketEnd - m_nPacketAt);
+        std::memcpy(pBytes, m_abyPacket + m_nPacketAt, size_t(nRead));
+        m_nPacketAt += nRead;
+        return true;
     }
     bool Write(const uint8_t* pBytes, int nCount, int& nWritten) override {
         nWritten = 0;
         int n = 0;
-        int r = libusb_interrupt_transfer(m_pHandle, m_nOut, const_cast<uint8_t*>(pBytes), nCount, &n,
-                                          unsigned(m_nWriteTimeout > 0 ? m_nWriteTimeout : 1000));
+        EUsbTransfer e =
+            m_pBus->InterruptOut(pBytes, nCount, n, unsigned(m_nWriteTimeout > 0 ? m_nWriteTimeout : 1000));
         nWritten = n;
-        return r == 0 && n == nCount ? true : Fail(r ? r : LIBUSB_ERROR_IO);
+        if (e == EUsbTransfer::Done && n == nCount)
+            return true;
+        return Fail(e == EUsbTransfer::Done ? "USB tower: short write" : m_pBus->ErrorText());
     }
-    bool CancelIo() override { return Request(REQ_FLUSH, 0, nullptr, 0); }
+    bool CancelIo() override {
+        m_nPacketAt = m_nPacketEnd = 0;
+        return Request(REQ_FLUSH, 0, nullptr, 0);
+    }
     bool SetIRSpeed(int nTransmit, int nReceive) override {
         return Request(REQ_SET_TX_SPEED, uint16_t(nTransmit), nullptr, 0) &&
                Request(REQ_SET_RX_SPEED, uint16_t(nReceive), nullptr, 0);
@@ -130,29 +196,23 @@ class CLibUsbTower : public IUsbTowerDevice {
     }
 
   private:
-    bool Fail(int r) {
+    static constexpr int kPacketRoom = 64; // the largest interrupt packet of a full-speed device
+
+    bool Fail(const std::string& strText) {
         std::lock_guard<std::mutex> hold(m_errorLock);
-        m_strError = std::string("USB tower: ") + libusb_strerror(libusb_error(r));
+        m_strError = strText;
         return false;
     }
-    bool Unknown(const char* pszFunction) {
-        std::lock_guard<std::mutex> hold(m_errorLock);
-        m_strError = NoTowerRequestText(pszFunction);
-        return false;
-    }
+    bool Unknown(const char* pszFunction) { return Fail(NoTowerRequestText(pszFunction)); }
     // A vendor request; its reply (at least the four-byte head) must carry error code 0.
     bool Request(uint8_t nRequest, uint16_t nValue, uint8_t* pReply, int nReplyLength) {
         uint8_t aby[256] = {};
         int nLength = std::max(nReplyLength, 4);
-        int r = libusb_control_transfer(m_pHandle, kVendorIn, nRequest, nValue, 0, aby, uint16_t(nLength),
-                                        kControlTimeoutMsec);
+        int r = m_pBus->VendorIn(nRequest, nValue, aby, nLength, kControlTimeoutMsec);
         if (r < 0)
-            return Fail(r);
-        if (r < 4 || aby[2] != 0) {
-            std::lock_guard<std::mutex> hold(m_errorLock);
-            m_strError = "USB tower refused request " + std::to_string(nRequest);
-            return false;
-        }
+            return Fail(m_pBus->ErrorText());
+        if (r < 4 || aby[2] != 0)
+            return Fail("USB tower refused request " + std::to_string(nRequest));
         if (pReply)
             std::memcpy(pReply, aby, size_t(std::min(r, nReplyLength)));
         return true;
@@ -176,8 +236,9 @@ class CLibUsbTower : public IUsbTowerDevice {
         return true;
     }
 
-    libusb_device_handle* m_pHandle;
-    uint8_t m_nIn, m_nOut;
+    std::unique_ptr<IUsbTowerBus> m_pBus;
+    uint8_t m_abyPacket[kPacketRoom] = {};
+    int m_nPacketAt = 0, m_nPacketEnd = 0; // what is left of the last packet
     int m_nFirstTimeout = 0, m_nBetweenTimeout = 0, m_nWriteTimeout = 1000;
     mutable std::mutex m_errorLock;
     std::string m_strError;
@@ -232,7 +293,7 @@ std::unique_ptr<IUsbTowerDevice> OpenLibUsbTower(const std::string& strPortName,
             }
             libusb_free_config_descriptor(pConfig);
         }
-        pTower = std::make_unique<CLibUsbTower>(pHandle, nIn, nOut);
+        pTower = MakeUsbTowerOnBus(std::make_unique<CLibUsbBus>(pHandle, nIn, nOut));
         strError.clear();
     }
     if (ppList)
@@ -246,6 +307,17 @@ std::atomic<PfnOpenUsbTower> g_pfnOpener{nullptr};
 
 std::string NoTowerRequestText(const char* pszFunction) {
     return std::string("The USB tower has no known request for '") + pszFunction + "'";
+}
+
+bool UsbTowerHasRequest(const std::string& strFunction) {
+    for (const char* pszName : kNoRequest)
+        if (strFunction == pszName)
+            return false;
+    return true;
+}
+
+std::unique_ptr<IUsbTowerDevice> MakeUsbTowerOnBus(std::unique_ptr<IUsbTowerBus> pBus) {
+    return std::make_unique<CUsbTower>(std::move(pBus));
 }
 
 PfnOpenUsbTower SetUsbTowerOpener(PfnOpenUsbTower pfn) {

@@ -58,5 +58,26 @@ PfnOpenUsbTower SetUsbTowerOpener(PfnOpenUsbTower pfn);
 
 // The text of a tower function for which no request is known.
 std::string NoTowerRequestText(const char* pszFunction);
+// Whether the tower has a request for the function: the carrier frequency, the duty cycle and the
+// statistics it has not; a caller describes those as unknown instead of asking.
+bool UsbTowerHasRequest(const std::string& strFunction);
+
+// The tower's USB transfers as the host controller carries them. An interrupt read takes one
+// packet whole; a packet longer than the buffer is an overflow and its bytes are gone.
+enum class EUsbTransfer { Done, TimedOut, Overflow, Failed };
+class IUsbTowerBus {
+  public:
+    virtual ~IUsbTowerBus() = default;
+    virtual EUsbTransfer InterruptIn(uint8_t* pBytes, int nLength, int& nDone, unsigned nTimeoutMsec) = 0;
+    virtual EUsbTransfer InterruptOut(const uint8_t* pBytes, int nLength, int& nDone,
+                                      unsigned nTimeoutMsec) = 0;
+    // A vendor request answered by the device: the bytes of its reply, or -1.
+    virtual int VendorIn(uint8_t nRequest, uint16_t nValue, uint8_t* pReply, int nLength,
+                         unsigned nTimeoutMsec) = 0;
+    // The text of the last failed transfer.
+    virtual std::string ErrorText() const = 0;
+};
+// The tower driven over a bus: libusb's for the real device, a fake one in tests.
+std::unique_ptr<IUsbTowerDevice> MakeUsbTowerOnBus(std::unique_ptr<IUsbTowerBus> pBus);
 
 } // namespace platform

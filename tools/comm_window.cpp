@@ -251,9 +251,14 @@ bool IsInBlockingCall() {
 bool RunCommWindowIdle(int nIdleCount) {
     if (nIdleCount < 2)
         return true;
-    platform::CNamedLockGuard lock(g_commLinkLock);
-    CCommWindowDlg* pWindow = GetActiveCommWindowDlg();
-    return pWindow && pWindow->OnIdleStep(nIdleCount);
+    bool bMore;
+    {
+        platform::CNamedLockGuard lock(g_commLinkLock);
+        CCommWindowDlg* pWindow = GetActiveCommWindowDlg();
+        bMore = pWindow && pWindow->OnIdleStep(nIdleCount);
+    }
+    ShowPendingLinkNotices();
+    return bMore;
 }
 
 // ---- Status lines and the link description ----
@@ -279,8 +284,8 @@ void CCommWindowDlg::ShowLinkDescription(int nBaudIndex, bool bComplement) {
     std::string strText = LinkFormat("%s, %s", BaudRateText(nBaudIndex), bComplement ? "On" : "Off");
     if (GetPlatformType() == PLATFORM_RCX)
         if (CCommLinkMessaging* pLink = CurrentMessagingLink())
-            if (pLink->GetCarrierFrequency() != 38)
-                strText = LinkFormat("%s, %dKHz", strText.c_str(), pLink->GetCarrierFrequency());
+            if (int nKHz = pLink->GetCarrierFrequency(); nKHz > 0 && nKHz != 38) // 0: unknown
+                strText = LinkFormat("%s, %dKHz", strText.c_str(), nKHz);
     SetDlgItemTextIfChanged(IDC_LINK_DESCRIPTION, strText);
 }
 

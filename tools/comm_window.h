@@ -9,6 +9,7 @@
 #include "core/view_services.h"
 #include "link/link_window.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -88,7 +89,9 @@ class CCommWindowDlg : public CCommWindowStatus, public ILinkWindow {
     virtual bool DownloadSystemConfig();
     virtual bool CheckRobotResponding(int nBaudIndex, int nParity, int& nLevel, std::string& strError);
     virtual bool OpenAndConfigure();
+    // The name of the window's placement and help page; the caption is its own where it differs.
     virtual std::string GetWindowName() { return "Bad Tower"; }
+    virtual std::string GetWindowCaption() { return GetWindowName(); }
     virtual std::string GetDocumentationPage() { return GetWindowName(); }
     virtual int GetWindowKind() { return 0; }
     virtual bool SendMessageAndGetReply(const uint8_t* pMsg, int nLength, int nReplyLength, int nRetries);
@@ -177,7 +180,8 @@ class CCommWindowDlg : public CCommWindowStatus, public ILinkWindow {
     bool bAllTasksStopped = false;
     bool bRestoreMainWindow = false;
     int nLinkState = LINK_START;
-    bool bCancelled = false;
+    // Set by the user-interface thread (and a lost transport), read by the transfer worker.
+    std::atomic<bool> bCancelled{false};
     bool bBusy = false;
     int nRobotResponseLevel = 0; // 0 not heard, 1 ROM only, 2 firmware
     bool bWindowCreated = false;

@@ -87,7 +87,7 @@ template <class TModel> class TWxCommWindow : public TModel {
     // A window with controls of its own adds them to the view here.
     virtual void AddOwnControls(CCommWindowView& /*view*/) {}
     bool CreateDialogWindow() override {
-        m_pView = new CCommWindowView(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, this->GetWindowName(),
+        m_pView = new CCommWindowView(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, this->GetWindowCaption(),
                                       this->GetDialogTemplateId(), *this);
         AddOwnControls(*m_pView);
         m_pView->GetSizer()->SetSizeHints(m_pView);

@@ -138,7 +138,8 @@ class CRcxIrTestDlg : public CMessagingTestDlg {
     CRcxIrTestDlg();
     ~CRcxIrTestDlg() override;
     int GetDialogTemplateId() override { return 156; }
-    std::string GetWindowName() override { return "Test RCX Infra-Red Messaging Performance"; }
+    std::string GetWindowName() override { return "TestInfraredLinkDisplay"; }
+    std::string GetWindowCaption() override { return "Test RCX Infra-Red Messaging Performance"; }
     int GetWindowKind() override { return 10; }
     bool IdleStep(int nIdleCount) override;
     void AbortOperation() override { nTestState = 11; }
@@ -168,7 +169,8 @@ class CRobotPingTestDlg : public CMessagingTestDlg {
   public:
     CRobotPingTestDlg();
     int GetDialogTemplateId() override { return 159; }
-    std::string GetWindowName() override { return "Test Messaging Performance"; }
+    std::string GetWindowName() override { return "TestMessagingDisplay"; }
+    std::string GetWindowCaption() override { return "Test Messaging Performance"; }
     int GetWindowKind() override { return 10; }
     bool IdleStep(int nIdleCount) override;
     void AbortOperation() override { nTestState = 6; }

@@ -80,6 +80,11 @@ bool LoadFirmwareImage(const std::string& strPath, std::vector<uint8_t>& image, 
         strError = "Firmware overflows into NXT file system space";
         return false;
     }
+    if (nLength > 0 && nLength < kFirmwareMinimumSize) {
+        // Padding it with erased flash would make a brick that cannot start.
+        strError = "Firmware file size is too small";
+        return false;
+    }
     image.assign(size_t(kFirmwareImageSize), 0xFF);
     file.read(reinterpret_cast<char*>(image.data()), nLength > 0 ? nLength : 0);
     if (nLength <= 0 || file.gcount() <= 0) {

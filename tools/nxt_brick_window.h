@@ -125,6 +125,8 @@ bool CheckNewBrickName(const std::string& strName, std::string& strWhy);
 bool LoadFirmwareImage(const std::string& strPath, std::vector<uint8_t>& image, std::string& strError);
 constexpr int kFirmwareImageSize = 0x40000;
 constexpr int kFirmwareFileSpace = 0x28000;
+// No firmware fits in less than the flash's first lock region; a shorter file is a cut-off one.
+constexpr int kFirmwareMinimumSize = 0x4000;
 
 // The application's "Download Firmware" command with the window that it makes (tests give a
 // headless one).

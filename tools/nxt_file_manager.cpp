@@ -148,7 +148,7 @@ CNxtFileManager::CNxtFileManager(std::function<CKestrafon*()> fnTransport)
 }
 
 CNxtFileManager::~CNxtFileManager() {
-    CloseImageFile(false);
+    CloseImageFile();
 }
 
 void CNxtFileManager::Status(const std::string& strText) {
@@ -191,6 +191,8 @@ void CNxtFileManager::RefreshFileList() {
     const std::string strPattern = Format("*.%s", NxtFileFilters[nRow].pszExtension);
     if (!pTransport || !pTransport->findFirstFile(strPattern)) {
         list.ShowPlaceholder("No Files Found");
+        if (pTransport && pTransport->lastErrorCode() != 0)
+            ErrorBox("I/O failure reading file info from NXT"); // not an empty brick: no answer
         return;
     }
     for (;;) {
@@ -202,7 +204,10 @@ void CNxtFileManager::RefreshFileList() {
         if (!pTransport->findNextFile())
             break;
     }
+    const bool bWhole = pTransport->lastErrorCode() == 0;
     pTransport->endFileSearch();
+    if (!bWhole)
+        ErrorBox("I/O failure reading file info from NXT"); // the rows shown may not be all
     if (list.RowCount() == 0)
         list.ShowPlaceholder("No Files Found");
     UpdateButtons();
@@ -465,8 +470,15 @@ void CNxtFileManager::OnDefragment() {
                            kDefragmentLimit));
                 return;
             }
-            if (!pTransport->findNextFile())
+            if (!pTransport->findNextFile()) {
+                // Files not seen would be erased with the rest and never written back.
+                if (pTransport->lastErrorCode() != 0) {
+                    pTransport->endFileSearch();
+                    ErrorBox("I/O failure reading file info from NXT");
+                    return;
+                }
                 break;
+            }
         }
         pTransport->endFileSearch();
         // Reading happens after the search so that no search handle is open while files are read.
@@ -626,13 +638,8 @@ void CNxtFileManager::StepMode(int nEvent) {
     }
 }
 
-void CNxtFileManager::CloseImageFile(bool bRemove) {
-    if (!m_pImageFile)
-        return;
-    std::fclose(m_pImageFile);
-    m_pImageFile = nullptr;
-    if (bRemove)
-        std::remove(m_strImageFileName.c_str());
+void CNxtFileManager::CloseImageFile() {
+    m_pImageFile.reset(); // an uncommitted temporary file is removed
 }
 
 bool CNxtFileManager::ReadBrickMemory(uint32_t nAddress, int nCount, uint8_t* pDestination) {
@@ -658,7 +665,7 @@ bool CNxtFileManager::UploadFlashImageStep(int nEvent) {
     if (nEvent == 2)
         return false;
     if (nEvent == 0) {
-        CloseImageFile(false);
+        CloseImageFile();
         m_nStep = 0;
     }
     switch (m_nStep) {
@@ -672,8 +679,9 @@ bool CNxtFileManager::UploadFlashImageStep(int nEvent) {
         if (!BrowseFileLocation(strPath, nId, 0, false, true) || strPath.empty())
             return true;
         m_strImageFileName = strPath;
-        m_pImageFile = std::fopen(strPath.c_str(), "wb");
-        if (!m_pImageFile) {
+        m_pImageFile = std::make_unique<platform::CAtomicFile>(strPath);
+        if (!m_pImageFile->Create(0644)) {
+            m_pImageFile.reset();
             ErrorBox("Firmware file could not be opened for write");
             return true;
         }
@@ -695,12 +703,12 @@ bool CNxtFileManager::UploadFlashImageStep(int nEvent) {
                 Status(Format("Uploaded %d bytes so far.", m_nImagePosition));
                 m_nLastProgress = m_nImagePosition;
             }
-            bOk = bOk && std::fwrite(buffer, 1, size_t(n), m_pImageFile) == size_t(n);
+            bOk = bOk && m_pImageFile->Write(buffer, size_t(n));
             if (!bOk) {
                 // A short image must not pass for a whole one.
-                CloseImageFile(true);
+                CloseImageFile();
                 m_nStep = 0;
-                ErrorBox(Format("The flash image could not be read from the NXT; '%s' was deleted.",
+                ErrorBox(Format("The flash image could not be read from the NXT; '%s' was not written.",
                                 m_strImageFileName.c_str()));
                 return true;
             }
@@ -712,11 +720,10 @@ bool CNxtFileManager::UploadFlashImageStep(int nEvent) {
         }
         return false;
     case 4: {
-        const bool bOk = std::fclose(m_pImageFile) == 0;
-        m_pImageFile = nullptr;
+        const bool bOk = m_pImageFile->Finish() && m_pImageFile->Commit();
+        CloseImageFile();
         m_nStep = 0;
         if (!bOk) {
-            std::remove(m_strImageFileName.c_str());
             ErrorBox(Format("The flash image could not be written to '%s'.", m_strImageFileName.c_str()));
             return true;
         }

@@ -4,12 +4,14 @@
 // flash copied into a firmware image file. Every brick operation goes to the NXT transport the
 // window is given; the window itself only mirrors the list, the buttons and the status line.
 #pragma once
+#include "platform/files.h"
 #include "tools/robot_file_list.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,12 +104,14 @@ class CNxtFileManager {
                            int nSecondSize, bool bSamples) const;
     bool WriteDatalogCsv(const std::string& strName, const std::string& strPath);
     bool WriteBrickFileChecked(const std::string& strName, const std::vector<uint8_t>& data);
-    void CloseImageFile(bool bRemove);
+    // Drops an image not yet complete; the chosen file keeps what it held.
+    void CloseImageFile();
 
     std::function<platform::nxt::CKestrafon*()> m_fnTransport;
     int m_nMode = 0;
     int m_nStep = 0;
-    std::FILE* m_pImageFile = nullptr;
+    // The image is written beside the chosen file and takes its name only when whole.
+    std::unique_ptr<platform::CAtomicFile> m_pImageFile;
     std::string m_strImageFileName;
     int m_nImagePosition = 0;
     int m_nLastProgress = 0;

@@ -197,8 +197,11 @@ void CRcxProgramDownloadDlg::RunWorker() {
 bool CRcxProgramDownloadDlg::DownloadToRobot(CCodeSegment& program) {
     const int nSlot = ProgramSlot();
     if (g_bFirstRcxDownload) {
+        // Until the slot is cleared once, it may hold tasks of an earlier run that this program
+        // does not know of: a download that could not clear it has not put the program there.
+        if (!DeleteRobotProgram(nSlot))
+            return false;
         g_bFirstRcxDownload = false;
-        DeleteRobotProgram(nSlot);
     }
     for (CRcxSegmentImage& entry : g_aRcxSegmentImages)
         entry.bUsed = false;
@@ -223,7 +226,7 @@ bool CRcxProgramDownloadDlg::DownloadToRobot(CCodeSegment& program) {
             if (!entry.pImage || entry.bUsed)
                 continue;
             if (bCancelled)
-                return bResult;
+                return false;
             uint8_t msg[] = {kind.nOpcode, uint8_t(n)};
             if (!SendMessageAndGetReply(msg, 2, 1, 4))
                 ReportError(kind.pszError);
@@ -236,7 +239,7 @@ bool CRcxProgramDownloadDlg::DownloadToRobot(CCodeSegment& program) {
 bool CRcxProgramDownloadDlg::DownloadSegmentList(const std::vector<CCodeSegment*>& segments) {
     for (CCodeSegment* pSegment : segments) {
         if (bCancelled)
-            return true;
+            return false; // a cancelled list never reached the robot whole
         if (!DownloadSegment(*pSegment))
             return false;
     }

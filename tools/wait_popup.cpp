@@ -1,11 +1,13 @@
 #include "tools/wait_popup.h"
 
+#include "link/nxt_link.h"
 #include "tools/comm_window.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <atomic>
 #include <chrono>
@@ -49,4 +51,21 @@ bool RunWithWaitPopup(const std::string& strCaption, const std::string& strText,
     LeaveBlockingCall();
     pPopup->Destroy();
     return result.get();
+}
+
+namespace {
+class CWxNxtLinkWaitUi : public INxtLinkWaitUi {
+  public:
+    void BeginWaitCursor() override { wxBeginBusyCursor(); }
+    void EndWaitCursor() override { wxEndBusyCursor(); }
+    bool RunWithWaitPopup(const std::string& strCaption, const std::string& strText,
+                          const std::function<bool()>& fnCall) override {
+        return ::RunWithWaitPopup(strCaption, strText, fnCall);
+    }
+};
+CWxNxtLinkWaitUi g_wxNxtLinkWaitUi;
+} // namespace
+
+void InstallNxtLinkWaitPopups(bool bInstall) {
+    SetNxtLinkWaitUi(bInstall ? &g_wxNxtLinkWaitUi : nullptr);
 }

@@ -27,3 +27,7 @@ class CWaitPopupDlg : public wxDialog {
 // meanwhile, and answers fnCall's result.
 bool RunWithWaitPopup(const std::string& strCaption, const std::string& strText,
                       const std::function<bool()>& fnCall);
+
+// The NXT link's wait side on screen: the busy cursor, and the wait popup with the slow call on a
+// helper thread. The application installs it at start-up and takes it out at the end.
+void InstallNxtLinkWaitPopups(bool bInstall);

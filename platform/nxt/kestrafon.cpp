@@ -694,8 +694,10 @@ bool CKestrafon::findNextFile() {
     t.U8(m_search.nHandle);
     std::vector<uint8_t> reply;
     if (!Exchange(t, reply)) {
-        m_search.bActive =
-            m_pPipe && m_nLastError != STATUS_FILE_NOT_FOUND && m_nLastError != STATUS_NO_MORE_FILES;
+        const bool bEnd = m_nLastError == STATUS_FILE_NOT_FOUND || m_nLastError == STATUS_NO_MORE_FILES;
+        m_search.bActive = m_pPipe && !bEnd;
+        if (bEnd)
+            m_nLastError = 0; // the search is over: no error, as for a first search that found nothing
         return false;
     }
     CReplyReader r(reply);
@@ -717,17 +719,26 @@ bool CKestrafon::listFiles(const std::string& strPattern, CNxtFileList& list) {
     list.nCount = 0;
     if (!findFirstFile(strPattern))
         return m_nLastError == 0 && m_pPipe != nullptr; // an empty list is a list
-    do {
+    // Only the brick's "no more files" (or a full list) ends the list whole; a lost or spoilt
+    // reply part way is a failure, not a shorter list.
+    bool bWhole = false;
+    for (;;) {
         std::string strName;
         int nSize;
         if (!getFoundFile(strName, nSize))
             break;
-        if (list.nCount < CNxtFileList::kMaxFiles)
-            list.astrNames[list.nCount++] = strName;
-    } while (list.nCount < CNxtFileList::kMaxFiles && findNextFile());
-    bool bOk = m_pPipe != nullptr;
+        list.astrNames[list.nCount++] = strName;
+        if (list.nCount >= CNxtFileList::kMaxFiles) {
+            bWhole = true;
+            break;
+        }
+        if (!findNextFile()) {
+            bWhole = m_pPipe && m_nLastError == 0;
+            break;
+        }
+    }
     endFileSearch();
-    return bOk;
+    return bWhole;
 }
 
 // ---- sensors, motors and the I2C bus --------------------------------------------------------

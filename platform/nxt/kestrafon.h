@@ -94,6 +94,7 @@ class CKestrafon {
     bool eraseAllFiles();
     bool findFirstFile(const std::string& strPattern);
     bool getFoundFile(std::string& strName, int& nSize);
+    // False at the end of the search (lastErrorCode 0) and on a failure (its code).
     bool findNextFile();
     void endFileSearch();
     bool listFiles(const std::string& strPattern, CNxtFileList& list);

@@ -102,5 +102,9 @@ TEST(ProgramCommands, TheCommandTableHasOneRowPerCommand) {
     ASSERT_NE(nullptr, find(57601));
     EXPECT_STREQ("Open and Compile", find(57601)->pszText);
     EXPECT_NE(nullptr, find(33312));
+    for (int nID : {32841, 32842, 32843}) {
+        ASSERT_NE(nullptr, find(nID)) << nID;
+        EXPECT_EQ(find(32841)->pfnRun, find(nID)->pfnRun) << nID << " compiles and downloads";
+    }
 }
 } // namespace

@@ -214,6 +214,8 @@ TEST(LinkServices, BaudTablesAndTicks) {
     EXPECT_EQ(0, ClampBaudIndex(9));
     EXPECT_EQ(0, BaudIndexIfValid(9, 9));
     EXPECT_EQ(5, BaudIndexIfValid(5, 5));
+    EXPECT_EQ(0, BaudIndexIfValid(5, 9)) << "the second argument is the one checked";
+    EXPECT_EQ(9, BaudIndexIfValid(9, 5));
 }
 
 TEST(FormatThousands, GroupsOfThree) {

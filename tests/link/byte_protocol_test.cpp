@@ -189,11 +189,54 @@ TEST_F(SimLinkTest, WeakTowerBatteryWarning) {
         ASSERT_TRUE(Exchange(versions, 9));
         robot.SetSilent(true);
         EXPECT_FALSE(Exchange({0x10}, 1));
+        ShowPendingLinkNotices(); // as the idle pass does once "Messaging" is free
         EXPECT_EQ(i < 30 ? 0u : 1u, hook.Requests().size()) << "after " << i + 1 << " failures";
     }
     ASSERT_EQ(1u, hook.Requests().size());
     EXPECT_NE(std::string::npos, hook.Requests()[0].strText.find("(100%)")) << hook.Requests()[0].strText;
     EXPECT_EQ(0u, hook.Requests()[0].strText.find("Messaging failure mode indicates"));
+}
+
+// The exchanges of a transfer worker find the weak battery: the box waits for the user on the
+// user-interface thread, with "Messaging" free for the link.
+TEST_F(SimLinkTest, WeakBatteryBoxIsShownOnTheUserInterfaceThreadWithTheLinkFree) {
+    class CWatchingHook : public platform::IModalHook {
+      public:
+        platform::ModalAnswer Ask(const platform::ModalRequest& request) override {
+            texts.push_back(request.strText);
+            bOnUserInterfaceThread = bOnUserInterfaceThread && IsUserInterfaceThread();
+            std::thread other([this] {
+                platform::CNamedLockGuard lock(g_commLinkLock, 0);
+                bLinkFree = bLinkFree && lock.IsLocked();
+            });
+            other.join();
+            platform::ModalAnswer answer;
+            answer.nResult = IDOK;
+            return answer;
+        }
+        std::vector<std::string> texts;
+        bool bOnUserInterfaceThread = true;
+        bool bLinkFree = true;
+    } hook;
+    platform::IModalHook* pPrevious = platform::SetModalHook(&hook);
+    std::thread worker([&] {
+        const Bytes versions = {0x15, 0x01, 0x03, 0x05, 0x07, 0x0B};
+        for (int i = 0; i < 32; ++i) {
+            robot.SetSilent(false);
+            Exchange(versions, 9);
+            robot.SetSilent(true);
+            Exchange({0x10}, 1);
+        }
+    });
+    worker.join();
+    EXPECT_TRUE(hook.texts.empty()) << "nothing shown by the worker";
+    ShowPendingLinkNotices();
+    ShowPendingLinkNotices();
+    platform::SetModalHook(pPrevious);
+    ASSERT_EQ(1u, hook.texts.size());
+    EXPECT_EQ(0u, hook.texts[0].find("Messaging failure mode indicates"));
+    EXPECT_TRUE(hook.bOnUserInterfaceThread);
+    EXPECT_TRUE(hook.bLinkFree);
 }
 
 TEST_F(SimLinkTest, FillCharactersAreSentAndTheirEchoTaken) {
@@ -227,6 +270,67 @@ TEST_P(AnyTowerLinkTest, FaultLoopOverTheReplyBytes) {
                 EXPECT_TRUE(LogHas("Retry (1) of Message"));
             ASSERT_TRUE(Exchange({0x10}, 1, 2)) << "the link recovers";
         }
+    }
+}
+
+// The far end of the line closes while the link is idle, while an exchange waits for its reply
+// and while the unasked input is polled: one report of the loss each time, the watch thread stops
+// waiting on the dead port, nothing succeeds, and the link opens again on the robot plugged back.
+TEST_F(SimLinkTest, PulledCableIsReportedOnceAndTheLinkOpensAgain) {
+    const std::string strLost = "Communication link lost on '";
+    auto lossReports = [&] {
+        int n = 0;
+        for (const std::string& strLine : LogLines())
+            n += strLine.find(strLost) != std::string::npos;
+        return n;
+    };
+    auto waitForLoss = [] {
+        for (int i = 0; i < 2000 && !IsSerialPortLost(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return IsSerialPortLost();
+    };
+    std::unique_ptr<sim::CSimulatedRcx> pBack;
+    sim::CSimulatedRcx* pRobot = &robot;
+    for (const char* pszWhen : {"idle", "exchange", "poll"}) {
+        SCOPED_TRACE(pszWhen);
+        const std::string strWhen = pszWhen;
+        ASSERT_TRUE(Exchange({0x10}, 1, 2));
+        ClearLog();
+        if (strWhen == "idle") {
+            pRobot->PullCable();
+        } else if (strWhen == "exchange") {
+            pRobot->SetSilent(true);
+            std::thread puller([pRobot] {
+                pRobot->WaitForBytes(pRobot->ReceivedBytes().size() + 1, 1000);
+                pRobot->PullCable();
+            });
+            EXPECT_FALSE(Exchange({0x12, 0x00, 0x05}, 3, 5));
+            puller.join();
+        } else {
+            std::thread puller([pRobot] { pRobot->PullCable(); });
+            for (int i = 0; i < 2000 && !IsSerialPortLost(); ++i) {
+                pLink->PollUnsolicitedInput();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            puller.join();
+        }
+        ASSERT_TRUE(waitForLoss());
+        long nWakes = WatchThreadWakeCount();
+        EXPECT_FALSE(Exchange({0x10}, 1, 2)) << "nothing reaches a robot that is gone";
+        pLink->PollUnsolicitedInput();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(nWakes, WatchThreadWakeCount()) << "the watch thread no longer waits on the dead port";
+        EXPECT_EQ(1, lossReports());
+
+        pBack = std::make_unique<sim::CSimulatedRcx>();
+        pRobot = pBack.get();
+        pLink->strPortName = pRobot->GetPortPath();
+        std::string strError;
+        ASSERT_TRUE(pLink->Open(strError)) << strError;
+        ASSERT_TRUE(pLink->SetupPort(0, 2, strError, true, true)) << strError;
+        EXPECT_FALSE(IsSerialPortLost());
+        ASSERT_TRUE(pRobot->WaitForBytes(6, 1000)) << "the warm-up reached the robot";
+        ASSERT_TRUE(Exchange({0x10}, 1, 2)) << "the link works again";
     }
 }
 

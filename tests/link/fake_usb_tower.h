@@ -1,6 +1,7 @@
 // A USB infrared tower for tests: its bytes go to the simulated RCX's pseudo-terminal, and the
 // echo the simulated serial tower gives back is taken off again (the USB tower hears nothing of
-// its own transmission). It keeps the settings it was given and can refuse functions on cue.
+// its own transmission). It keeps the settings it was given and can refuse functions on cue; what
+// the real tower has no request for it refuses always.
 #pragma once
 #include "platform/serial_port.h"
 #include "platform/usb_tower.h"
@@ -77,26 +78,11 @@ class CFakeUsbTower : public platform::IUsbTowerDevice {
         nMode = platform::TOWER_MODE_IR;
         return !Refuses("GetLinkMode");
     }
-    bool SetCarrierFrequency(int nKHz) override {
-        if (Refuses("SetCarrierFrequency"))
-            return false;
-        nCarrier = nKHz;
-        return true;
-    }
-    bool GetCarrierFrequency(int& nKHz) override {
-        nKHz = nCarrier;
-        return !Refuses("GetCarrierFrequency");
-    }
-    bool SetCarrierDutyCycle(int nRangeIn, int nValue) override {
-        if (Refuses("SetCarrierDutyCycle"))
-            return false;
-        dutyCycles.insert({nRangeIn, nValue});
-        return true;
-    }
-    bool GetCarrierDutyCycle(int, int& nValue) override {
-        nValue = 0;
-        return !Refuses("GetCarrierDutyCycle");
-    }
+    // The real tower has no request for these: refused as it refuses them.
+    bool SetCarrierFrequency(int) override { return Unknown("SetCarrierFrequency"); }
+    bool GetCarrierFrequency(int&) override { return Unknown("GetCarrierFrequency"); }
+    bool SetCarrierDutyCycle(int, int) override { return Unknown("SetCarrierDutyCycle"); }
+    bool GetCarrierDutyCycle(int, int&) override { return Unknown("GetCarrierDutyCycle"); }
     bool SetTimeouts(int nFirst, int nBetween, int nWrite) override {
         anTimeouts[0] = nFirst;
         anTimeouts[1] = nBetween;
@@ -109,13 +95,8 @@ class CFakeUsbTower : public platform::IUsbTowerDevice {
         nWrite = anTimeouts[2];
         return !Refuses("GetTimeouts");
     }
-    bool ResetCommStats() override { return !Refuses("ResetCommStats"); }
-    bool GetCommStats(uint32_t (&anCounters)[3]) override {
-        anCounters[0] = 4;
-        anCounters[1] = 5;
-        anCounters[2] = 6;
-        return !Refuses("GetCommStats");
-    }
+    bool ResetCommStats() override { return Unknown("ResetCommStats"); }
+    bool GetCommStats(uint32_t (&)[3]) override { return Unknown("GetCommStats"); }
     bool GetVersion(platform::UsbTowerVersion& version) override {
         version = platform::UsbTowerVersion();
         version.nFirmwareMajor = 1;
@@ -132,9 +113,8 @@ class CFakeUsbTower : public platform::IUsbTowerDevice {
     std::string LastErrorText() const override { return m_strError; }
 
     // What the link set.
-    int nTransmitSpeed = 0, nReceiveSpeed = 0, nRange = 0, nCarrier = 38;
+    int nTransmitSpeed = 0, nReceiveSpeed = 0, nRange = 0;
     int anTimeouts[3] = {-1, -1, -1};
-    std::set<std::pair<int, int>> dutyCycles;
     bool bLongRange = true;
     std::set<std::string> refused; // functions that fail
     std::function<void()> onSet;   // called on every speed change
@@ -153,6 +133,10 @@ class CFakeUsbTower : public platform::IUsbTowerDevice {
     }
 
   private:
+    bool Unknown(const char* pszFunction) {
+        m_strError = platform::NoTowerRequestText(pszFunction);
+        return false;
+    }
     bool Refuses(const char* pszFunction) {
         if (!refused.count(pszFunction))
             return false;

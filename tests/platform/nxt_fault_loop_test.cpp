@@ -3,6 +3,11 @@
 // the brick holds exactly what was sent, and the transport works again once the fault is gone.
 #include "nxt_test_support.h"
 #include "platform/nxt/samba.h"
+#include "sim/nxt_faulty_peer.h"
+
+#include <algorithm>
+#include <functional>
+#include <set>
 
 using namespace platform::nxt;
 using nxt_test::NxtFixture;
@@ -92,6 +97,106 @@ TEST_F(NxtFaultLoopTest, FirmwareDownloadWithEveryTransferFailingInTurn) {
         }
     }
     EXPECT_GT(nFailed, 2000);
+}
+
+// A peer that corrupts, drops, delays or cuts short one reply, the Nth, for every N until a run
+// meets no fault: the program download, the file manager's reads and the debugger's block reads
+// end either done with exactly the brick's bytes or failed with a reason.
+TEST_F(NxtFaultLoopTest, EveryOperationAgainstAMisbehavingPeerIsExactOrFailsWithAReason) {
+    auto pPeer = std::make_shared<sim::CFaultyNxtBus>(world.usb);
+    SetNxtBuses({pPeer});
+    platform::nxt::destroyKestrafon(transport, 0);
+    transport = platform::nxt::allocateKestrafon(nxt_test::OnAbort, nullptr, nullptr, nxt_test::LogText, 0);
+    const std::vector<uint8_t> program = Counting(300, 5), logData = Counting(130, 9);
+    for (size_t i = 0; i < brick->variables.size(); ++i)
+        brick->variables[i] = uint8_t(i * 3 + 1);
+    for (size_t i = 0; i < brick->screen.size(); ++i)
+        brick->screen[i] = uint8_t(i ^ 0xA5);
+    struct Operation {
+        const char* pszName;
+        std::function<bool(std::string& strWrong)> fnRun; // false: failed; strWrong: done but not exact
+    };
+    const Operation kOperations[] = {
+        {"download",
+         [&](std::string& strWrong) {
+             bool bOk = transport->writeFile("prog.rxe", program.data(), int(program.size()), true);
+             if (bOk && !brick->HasWholeFile("prog.rxe", program))
+                 strWrong = "the brick does not hold the program";
+             return bOk;
+         }},
+        {"file read",
+         [&](std::string& strWrong) {
+             std::vector<uint8_t> data(logData.size());
+             bool bOk = transport->readFile("log.rdt", data.data(), int(data.size()));
+             if (bOk && data != logData)
+                 strWrong = "other bytes than the brick's";
+             return bOk;
+         }},
+        {"file list",
+         [&](std::string& strWrong) {
+             CNxtFileList list;
+             bool bOk = transport->listFiles("*.*", list);
+             std::set<std::string> names(list.astrNames, list.astrNames + std::clamp(list.nCount, 0, 64));
+             if (bOk && names != std::set<std::string>{"log.rdt", "prog.rxe"})
+                 strWrong = "another list than the brick's";
+             return bOk;
+         }},
+        {"variables",
+         [&](std::string& strWrong) {
+             std::vector<uint8_t> vars(150);
+             bool bOk = transport->readVariables(100, 150, vars.data());
+             for (size_t i = 0; bOk && i < vars.size(); ++i)
+                 if (vars[i] != brick->variables[100 + i])
+                     strWrong = "other variable bytes than the brick's";
+             return bOk;
+         }},
+        {"screen",
+         [&](std::string& strWrong) {
+             std::vector<uint8_t> screen(brick->screen.size());
+             bool bOk = transport->readScreen(screen.data(), int(screen.size()));
+             if (bOk && screen != brick->screen)
+                 strWrong = "another screen than the brick's";
+             return bOk;
+         }},
+    };
+    struct Fault {
+        sim::EPeerFault eKind;
+        size_t nByte;
+        const char* pszName;
+    };
+    const Fault kFaults[] = {{sim::EPeerFault::Corrupt, 0, "type byte corrupted"},
+                             {sim::EPeerFault::Corrupt, 1, "opcode corrupted"},
+                             {sim::EPeerFault::Corrupt, 2, "status corrupted"},
+                             {sim::EPeerFault::Drop, 0, "dropped"},
+                             {sim::EPeerFault::Delay, 0, "late"},
+                             {sim::EPeerFault::Truncate, 0, "cut short"}};
+    for (const Operation& op : kOperations) {
+        for (const Fault& fault : kFaults) {
+            for (int n = 1;; ++n) {
+                SCOPED_TRACE(std::string(op.pszName) + ", reply " + std::to_string(n) + " " + fault.pszName);
+                brick->Revive();
+                brick->files.clear();
+                brick->AddFile("prog.rxe", Counting(40, 1));
+                brick->AddFile("log.rdt", logData);
+                pPeer->faults->Arm(sim::EPeerFault::None, 0);
+                ASSERT_TRUE(transport->openBrick(brick->UsbResource(), true)) << transport->lastErrorText();
+                pPeer->faults->Arm(fault.eKind, n, fault.nByte);
+                std::string strWrong;
+                const bool bOk = op.fnRun(strWrong);
+                const bool bInjected = pPeer->faults->bTriggered;
+                EXPECT_EQ("", strWrong) << "reported done";
+                if (!bOk) {
+                    EXPECT_FALSE(transport->lastErrorText().empty()) << "a failure says why";
+                }
+                transport->closeBrick(false);
+                if (!bInjected) {
+                    EXPECT_TRUE(bOk) << "a run without a fault succeeds: " << transport->lastErrorText();
+                    break;
+                }
+            }
+        }
+    }
+    SetNxtBuses({world.usb, world.bluetooth});
 }
 
 } // namespace

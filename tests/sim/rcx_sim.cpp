@@ -218,6 +218,11 @@ void CSimulatedRcx::Dispatch(const std::vector<uint8_t>& message) {
     bool bByteByByte, bSilent;
     int nBaudAfter = -1;
     {
+        std::lock_guard<std::mutex> hook(m_hookMutex);
+        if (m_fnMessageHook)
+            m_fnMessageHook(message);
+    }
+    {
         std::lock_guard<std::mutex> guard(m_mutex);
         m_messages.push_back(message);
         bool bModeAfter = m_bComplement;
@@ -529,6 +534,11 @@ void CSimulatedRcx::PullCable() {
     if (m_nMaster >= 0)
         ::close(m_nMaster);
     m_nMaster = -1;
+}
+
+void CSimulatedRcx::SetMessageHook(std::function<void(const std::vector<uint8_t>&)> fnHook) {
+    std::lock_guard<std::mutex> hook(m_hookMutex);
+    m_fnMessageHook = std::move(fnHook);
 }
 
 int CSimulatedRcx::RepliesSent() const {

@@ -85,6 +85,8 @@ class CSimulatedRcx {
     void PullCable();
     // The number of replies sent so far.
     int RepliesSent() const;
+    // Called on the robot's thread with each message it takes, before it answers (null: none).
+    void SetMessageHook(std::function<void(const std::vector<uint8_t>&)> fnHook);
 
     // ---- What transfers left on the robot (rcx_sim_transfer.cpp) ----
     std::vector<uint8_t> GetTaskCode(int nSlot, int nTask) const;
@@ -124,6 +126,8 @@ class CSimulatedRcx {
     std::thread m_thread;
     std::atomic<bool> m_bStop{false};
 
+    std::mutex m_hookMutex;
+    std::function<void(const std::vector<uint8_t>&)> m_fnMessageHook;
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     std::vector<uint8_t> m_received;

@@ -251,6 +251,12 @@ class CFastCarrierTower : public CCommLinkSerialTower {
     int GetCarrierFrequency() override { return 76; }
 };
 
+// A tower that cannot say its carrier (the USB tower has no request for it).
+class CUnknownCarrierTower : public CCommLinkSerialTower {
+  public:
+    int GetCarrierFrequency() override { return 0; }
+};
+
 TEST_F(CommWindowTest, TheLinkDescriptionAndTheLogButton) {
     UseSimulatedRcx();
     CTestCommWindow* pWindow = Open();
@@ -263,6 +269,10 @@ TEST_F(CommWindowTest, TheLinkDescriptionAndTheLogButton) {
     EXPECT_EQ("4,8K, On, 76KHz", pWindow->GetControlText(IDC_LINK_DESCRIPTION));
     pWindow->ShowLinkDescription(0, false);
     EXPECT_EQ("2.4K, Off, 76KHz", pWindow->GetControlText(IDC_LINK_DESCRIPTION));
+    delete g_pCurrentLink;
+    new CUnknownCarrierTower;
+    pWindow->ShowLinkDescription(0, true);
+    EXPECT_EQ("2.4K, On", pWindow->GetControlText(IDC_LINK_DESCRIPTION)) << "an unknown carrier is not shown";
 
     shell.bLogOpen = false;
     pWindow->UpdateLogControls();

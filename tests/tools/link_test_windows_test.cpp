@@ -58,6 +58,8 @@ TEST_F(LinkTestWindowTest, TheRcxWindowPingsAndCountsFailures) {
     auto* pWindow = Start<CRcxIrTestDlg>();
     ASSERT_TRUE(pWindow) << AllBoxes();
     EXPECT_EQ(10, pWindow->GetWindowKind());
+    EXPECT_EQ("TestInfraredLinkDisplay", pWindow->GetWindowName()) << "its placement and help page";
+    EXPECT_EQ("Test RCX Infra-Red Messaging Performance", pWindow->GetWindowCaption());
     ASSERT_TRUE(PingUntil(pWindow, 10)) << AllBoxes();
     EXPECT_TRUE(LogHas("'Pinging' RCX"));
     const auto counters = RobotMessagesWith(0x12);
@@ -254,6 +256,8 @@ TEST_F(NxtPingTest, TheBrickIsPingedAndGetErrorsBecomesBlip) {
     theSettings.sBlipPing = 2;
     auto* pWindow = Start<CRobotPingTestDlg>();
     ASSERT_TRUE(pWindow) << AllBoxes();
+    EXPECT_EQ("TestMessagingDisplay", pWindow->GetWindowName()) << "its placement and help page";
+    EXPECT_EQ("Test Messaging Performance", pWindow->GetWindowCaption());
     ASSERT_TRUE(PingUntil(pWindow, 3)) << AllBoxes();
     EXPECT_EQ(1, pWindow->nPingType) << "Get Errors switched to Blip 1";
     EXPECT_TRUE(LogHas("'Pinging' Robot Controller"));

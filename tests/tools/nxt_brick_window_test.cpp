@@ -144,6 +144,7 @@ TEST_F(NxtBrickWindowTest, RefusesFilesAndBricksItCannotFlash) {
         {262145, "", "Firmware file size is too big"},
         {163841, "", "Firmware overflows into NXT file system space"},
         {0, "", "Read failure on firmware file"},
+        {4320, "", "Firmware file size is too small"}, // a cut-off flash image
         {100000, "BTH::Alpha::001653000001", "Cannot download firmware over Bluetooth connectons"},
     };
     for (const Row& row : rows) {

@@ -3,6 +3,7 @@
 #include "compiler/frontend/program_node.h"
 #include "platform/modal.h"
 #include "sim/nxt_brick.h"
+#include "sim/nxt_faulty_peer.h"
 #include "transfer_fixture.h"
 
 namespace {
@@ -52,6 +53,40 @@ TEST_F(NxtDownloadTest, TheProgramIsWrittenUnderItsShortenedRobotName) {
     ASSERT_TRUE(Transfer(7)) << AllBoxes();
     ASSERT_EQ(1u, brick->files.count("plain.rxe"));
     EXPECT_FALSE(brick->files["plain.rxe"].data.empty());
+}
+
+// A peer that spoils one reply of the download, the Nth, for every N until a run meets none: the
+// program is downloaded exactly or the download fails, says why and counts as not downloaded.
+TEST_F(NxtDownloadTest, AMisbehavingPeerGivesAnExactProgramOrAFailureWithAReason) {
+    auto pPeer = std::make_shared<sim::CFaultyNxtBus>(world.usb);
+    platform::nxt::SetNxtBuses({pPeer});
+    ASSERT_TRUE(Compile(kProgram, "peer.c"));
+    const Bytes image = {'M', 'i', 'n', 'd', 1, 2, 3};
+    for (sim::EPeerFault eKind : {sim::EPeerFault::Corrupt, sim::EPeerFault::Drop, sim::EPeerFault::Delay,
+                                  sim::EPeerFault::Truncate}) {
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(testing::Message() << "fault " << int(eKind) << " at reply " << n);
+            CloseCommWindow(true);
+            brick->Revive();
+            brick->files.clear();
+            g_bCompiledCodeDownloaded = false;
+            hook.Clear();
+            pPeer->faults->Arm(eKind, n, 2);
+            const bool bOk = Transfer(7);
+            const bool bInjected = pPeer->faults->bTriggered;
+            pPeer->faults->Arm(sim::EPeerFault::None, 0);
+            EXPECT_EQ(bOk, g_bCompiledCodeDownloaded);
+            if (bOk)
+                EXPECT_TRUE(brick->HasWholeFile("peer.rxe", image)) << "reported downloaded, but it is not";
+            else
+                EXPECT_FALSE(Boxes().empty()) << "a failure says why";
+            if (!bInjected) {
+                EXPECT_TRUE(bOk) << AllBoxes();
+                break;
+            }
+        }
+    }
+    platform::nxt::SetNxtBuses({world.usb, world.bluetooth});
 }
 
 TEST_F(NxtDownloadTest, ReferencedSoundFilesOnTheBrickStayAndMissingOnesAreListed) {

@@ -11,6 +11,7 @@
 #include "platform/modal.h"
 #include "platform/nxt/kestrafon.h"
 #include "sim/nxt_brick.h"
+#include "sim/nxt_faulty_peer.h"
 #include "tools/ima_adpcm.h"
 #include "tools/nxt_file_manager.h"
 #include "tools/robot_file_list.h"
@@ -58,6 +59,11 @@ std::string ReadText(const fs::path& path) {
     return s.str();
 }
 
+void WriteText(const fs::path& path, const std::string& strText) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << strText;
+}
+
 platform::ModalAnswer Chosen(const std::string& strPath) {
     platform::ModalAnswer answer;
     answer.nResult = IDOK;
@@ -87,10 +93,13 @@ class NxtFileManagerTest : public ::testing::Test {
         brick->filesOpenedForWrite.clear();
         transport = platform::nxt::allocateKestrafon(nullptr, nullptr, nullptr, nullptr, 0);
         ASSERT_TRUE(transport->openBrick(brick->UsbResource(), true)) << transport->lastErrorText();
+        MakeManager();
+        CRobotFileListCtrl::SetSortColumn(0);
+    }
+    void MakeManager() {
         manager = std::make_unique<CNxtFileManager>([this] { return transport; });
         manager->fnStatus = [this](const std::string& s) { status.push_back(s); };
         manager->fnLog = [this](const std::string& s, uint32_t n) { log.push_back({s, n}); };
-        CRobotFileListCtrl::SetSortColumn(0);
     }
     void TearDown() override {
         manager.reset();
@@ -398,6 +407,54 @@ TEST_F(NxtFileManagerTest, DefragmentKeepsACopyOnThePcAndWritesBackInSearchOrder
         EXPECT_TRUE(HasStatus(psz)) << psz;
 }
 
+// The file list and the defragment against a peer that spoils one reply, the Nth, for every N
+// until a run meets none: every file the brick held is on it afterwards, or a box names it; a
+// list cut short says so.
+TEST_F(NxtFileManagerTest, AMisbehavingPeerNeverCostsAFile) {
+    auto pPeer = std::make_shared<sim::CFaultyNxtBus>(world.usb);
+    platform::nxt::SetNxtBuses({pPeer});
+    manager.reset();
+    platform::nxt::destroyKestrafon(transport, 0);
+    transport = platform::nxt::allocateKestrafon(nullptr, nullptr, nullptr, nullptr, 0);
+    MakeManager();
+    const auto before = brick->files;
+    for (sim::EPeerFault eKind : {sim::EPeerFault::Corrupt, sim::EPeerFault::Drop, sim::EPeerFault::Delay,
+                                  sim::EPeerFault::Truncate}) {
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(testing::Message() << "fault " << int(eKind) << " at reply " << n);
+            brick->Revive();
+            brick->files = before;
+            hook.Clear();
+            pPeer->faults->Arm(sim::EPeerFault::None, 0);
+            ASSERT_TRUE(transport->openBrick(brick->UsbResource(), true)) << transport->lastErrorText();
+            pPeer->faults->Arm(eKind, n, 2);
+            manager->OnDefragment();
+            const bool bInjected = pPeer->faults->bTriggered;
+            pPeer->faults->Arm(sim::EPeerFault::None, 0);
+            const std::string strBoxes = Boxes();
+            for (const auto& [strName, file] : before)
+                if (!brick->HasWholeFile(strName, file.data))
+                    EXPECT_NE(std::string::npos, strBoxes.find(strName))
+                        << strName << " lost unsaid: " << strBoxes;
+            // The list of what is on the brick: whole, or a box that says it is not.
+            hook.Clear();
+            brick->files = before;
+            pPeer->faults->Arm(eKind, n, 2);
+            manager->RefreshFileList();
+            const bool bListFault = pPeer->faults->bTriggered;
+            pPeer->faults->Arm(sim::EPeerFault::None, 0);
+            if (manager->list.RowCount() != int(before.size()))
+                EXPECT_FALSE(hook.Texts().empty()) << "a list cut short says so";
+            transport->closeBrick(false);
+            if (!bInjected && !bListFault) {
+                EXPECT_TRUE(hook.Texts().empty()) << Boxes();
+                break;
+            }
+        }
+    }
+    platform::nxt::SetNxtBuses({world.usb, world.bluetooth});
+}
+
 TEST_F(NxtFileManagerTest, DefragmentRefusesWhatItCouldNotKeepWhole) {
     // More files than it holds: nothing is erased.
     for (int i = 0; i < 62; ++i)
@@ -471,9 +528,48 @@ TEST_F(NxtFileManagerTest, AFailedFlashReadLeavesNoShortImage) {
         manager->StepMode(1);
     EXPECT_FALSE(fs::exists(image));
     ASSERT_EQ(2u, hook.Requests().size());
-    EXPECT_EQ("The flash image could not be read from the NXT; '" + image.string() + "' was deleted.",
+    EXPECT_EQ("The flash image could not be read from the NXT; '" + image.string() + "' was not written.",
               BoxTexts()[1]);
     EXPECT_NE("Firmware upload complete", status.back());
+}
+
+// An image not made whole never takes the file's name: the firmware file chosen keeps what it
+// held, and nothing half-written is left beside it, whether the window closes, the image is
+// started again or a read fails.
+TEST_F(NxtFileManagerTest, AnInterruptedImageLeavesTheChosenFileAsItWas) {
+    const fs::path image = pc / "image.rfw";
+    const std::string strOld = "the firmware that was there";
+    const char* kInterruptions[] = {"window closed", "started again", "read failed"};
+    for (const char* pszHow : kInterruptions) {
+        SCOPED_TRACE(pszHow);
+        const std::string strHow = pszHow;
+        WriteText(image, strOld);
+        hook.Clear();
+        hook.Push(Chosen(image.string()));
+        manager->OnCreateImage();
+        for (int i = 0; i < 20; ++i)
+            manager->StepMode(1);
+        ASSERT_EQ(1, manager->Mode());
+        if (strHow == "window closed") {
+            manager.reset();
+        } else if (strHow == "started again") {
+            platform::ModalAnswer cancel;
+            cancel.nResult = IDCANCEL;
+            hook.Push(cancel);
+            manager->OnCreateImage();
+        } else {
+            brick->InjectFault(sim::ENxtFault::PullCable, brick->faults.nTransfers + 1);
+        }
+        while (manager && manager->Mode() == 1)
+            manager->StepMode(1);
+        EXPECT_EQ(strOld, ReadText(image));
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(pc))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(std::vector<std::string>{"image.rfw"}, names);
+        if (!manager)
+            MakeManager();
+    }
 }
 
 TEST(ImaAdpcm, TheFirstSamplesFromReset) {

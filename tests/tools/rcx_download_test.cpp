@@ -173,6 +173,99 @@ TEST_F(RcxDownloadTest, ARobotOutOfMemoryGetsItsSlotDeleted) {
         << "deleteAllSubs, deleteAllTasks after the refusal";
 }
 
+// The user cancels the first download of a run at each of its messages in turn: the run counts
+// as downloaded only when the robot holds the whole program.
+TEST_F(RcxDownloadTest, ACancelledFirstDownloadIsNeverRecordedAsDownloaded) {
+    UseSimulatedRcx();
+    ASSERT_TRUE(Compile(kTwoSegments));
+    const std::vector<Segment> segments = CompiledSegments();
+    theSettings.bTraceTowerMessages = 0;
+    const std::vector<int> kBodyOps = {0x50, 0xD3, 0x70, 0x40, 0x12, 0x35, 0x25, 0x45};
+    int nCancelledRuns = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(testing::Message() << "cancelled at message " << n << " of the download");
+        InitRcxSegmentImages();
+        g_bFirstRcxDownload = true;
+        g_bCompiledCodeDownloaded = false;
+        robot.ClearPrograms();
+        ASSERT_TRUE(CloseCommWindow(false));
+        CDownloadStatusDlg* pWindow = MakeTransferWindow(8);
+        std::atomic<int> nSeen{-1}; // counting starts at the body's stop of all tasks
+        std::atomic<bool> bCancelled{false};
+        robot.SetMessageHook([&](const Bytes& msg) {
+            const int nOp = msg[0] & 0xF7;
+            if (std::find(kBodyOps.begin(), kBodyOps.end(), nOp) == kBodyOps.end())
+                return;
+            if (nSeen < 0 && nOp == 0x50)
+                nSeen = 0;
+            if (nSeen >= 0 && ++nSeen == n) {
+                pWindow->AbortOperation();
+                bCancelled = true;
+            }
+        });
+        ASSERT_TRUE(pWindow->CreateAndShow());
+        const bool bSucceeded = RunToEnd(pWindow);
+        robot.SetMessageHook(nullptr);
+        EXPECT_EQ(bSucceeded, g_bCompiledCodeDownloaded);
+        if (g_bCompiledCodeDownloaded)
+            ExpectRobotHoldsExactly(segments);
+        if (!bCancelled) {
+            EXPECT_TRUE(bSucceeded) << AllBoxes();
+            break;
+        }
+        nCancelledRuns += !bSucceeded;
+    }
+    EXPECT_GT(nCancelledRuns, 8) << "every message of the download was cancelled at";
+}
+
+// The cable is pulled while the blocks go: the download fails with its message, nothing counts as
+// downloaded, and the loss of the line is reported once.
+TEST_F(RcxDownloadTest, APulledCableDuringTheDownloadIsOneFailureAndOneReport) {
+    UseSimulatedRcx();
+    ASSERT_TRUE(Compile(kTwoSegments));
+    g_bFirstRcxDownload = true;
+    robot.SetMessageHook([this](const Bytes& msg) {
+        if ((msg[0] & 0xF7) == 0x45)
+            robot.PullCable();
+    });
+    EXPECT_FALSE(Transfer(8));
+    robot.SetMessageHook(nullptr);
+    EXPECT_FALSE(g_bCompiledCodeDownloaded);
+    EXPECT_FALSE(Boxes().empty()) << "the download says it failed";
+    int nReports = 0;
+    for (const std::string& strLine : MessageLogLines(transferShell.log))
+        nReports += strLine.find("Communication link lost on '") != std::string::npos;
+    EXPECT_EQ(1, nReports);
+}
+
+// The first download of a run could not clear the slot: it fails, and the next one clears it.
+TEST_F(RcxDownloadTest, AFailedFirstDeletionFailsTheDownloadAndIsTriedAgain) {
+    UseSimulatedRcx();
+    ASSERT_TRUE(Compile(kWithSecondTask));
+    ASSERT_TRUE(Transfer(8));
+    ASSERT_FALSE(robot.GetTaskCode(0, 1).empty());
+    // A new run: nothing is known of the robot, and task 1 is stale for the new program.
+    InitRcxSegmentImages();
+    g_bFirstRcxDownload = true;
+    ASSERT_TRUE(Compile(kTwoSegments, "changed.c"));
+    robot.SetMessageHook([this](const Bytes& msg) { robot.SetSilent((msg[0] & 0xF7) == 0x70); });
+    EXPECT_FALSE(Transfer(8));
+    robot.SetMessageHook(nullptr);
+    robot.SetSilent(false);
+    EXPECT_FALSE(g_bCompiledCodeDownloaded);
+    const std::vector<std::string> boxes = Boxes();
+    EXPECT_NE(boxes.end(), std::find(boxes.begin(), boxes.end(), "Failed to delete existing subroutine code"))
+        << AllBoxes();
+    hook.Clear();
+    robot.ClearHistory();
+    ASSERT_TRUE(Transfer(8)) << AllBoxes();
+    std::vector<int> ops = Opcodes();
+    const std::vector<int> deletes = {0x70, 0x40};
+    EXPECT_NE(ops.end(), std::search(ops.begin(), ops.end(), deletes.begin(), deletes.end()))
+        << "the slot is cleared by the next download";
+    ExpectRobotHoldsExactly(CompiledSegments());
+}
+
 TEST_F(RcxDownloadTest, ReplyBytesLostOrCorruptedNeverGiveSuccessWithWrongBytes) {
     UseSimulatedRcx();
     ASSERT_TRUE(Compile(kTwoSegments));

@@ -183,13 +183,12 @@ TEST_F(LinkSettingsPanel, EachControlStoresItsKeyAndCancelReloadsOnlyThePanelsKe
     EXPECT_EQ("5", Control<wxTextCtrl>(1206)->GetValue());
 
     // Help opens the window's page from the documentation folder.
-    app.InstallFile("Veltra Documentation/Test RCX Infra-Red Messaging Performance.htm",
+    app.InstallFile("Veltra Documentation/TestInfraredLinkDisplay.htm",
                     "<html><body><h2>Link test</h2></body></html>");
     ASSERT_TRUE(pWindow->GetView()->FindWindow(1200)->IsShown());
     Press(1200);
     const std::vector<std::string> tabs = app.TabTitles();
-    EXPECT_NE(tabs.end(),
-              std::find(tabs.begin(), tabs.end(), "Test RCX Infra-Red Messaging Performance.htm"));
+    EXPECT_NE(tabs.end(), std::find(tabs.begin(), tabs.end(), "TestInfraredLinkDisplay.htm"));
 
     std::string strShot = app.Screenshot("link_settings_panel", pWindow->GetView());
     EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;

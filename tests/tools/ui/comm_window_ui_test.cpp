@@ -5,6 +5,7 @@
 #include "core/platform_model.h"
 #include "core/settings.h"
 #include "link/comm_link.h"
+#include "link/nxt_link.h"
 #include "platform/modal.h"
 #include "sim/rcx_sim.h"
 #include "tools/comm_window_dlg.h"
@@ -14,6 +15,9 @@
 #include "wx_start.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 #include <wx/app.h>
 #include <wx/stattext.h>
@@ -104,6 +108,29 @@ TEST_F(CommWindowUiTest, TheWaitPopupShowsBeforeTheBlockingCallAndKeepsTheIdleSt
     EXPECT_TRUE(bInside) << "the robot window's idle step stays out during the call";
     EXPECT_FALSE(IsInBlockingCall());
     EXPECT_FALSE(RunWithWaitPopup("x", "y", [] { return false; }));
+}
+
+// The NXT link's slow calls, through the wait side the application installs: the popup shows and
+// the call runs off the user-interface thread.
+TEST_F(CommWindowUiTest, TheNxtLinkWaitSideRunsTheCallOffTheUserInterfaceThread) {
+    InstallNxtLinkWaitPopups(true);
+    INxtLinkWaitUi* pInstalled = SetNxtLinkWaitUi(nullptr);
+    SetNxtLinkWaitUi(pInstalled);
+    ASSERT_NE(nullptr, pInstalled);
+    const std::thread::id idUi = std::this_thread::get_id();
+    std::atomic<bool> bOffUi{false}, bInside{false};
+    EXPECT_TRUE(pInstalled->RunWithWaitPopup("Bluetooth Searching", "Searching", [&] {
+        bOffUi = std::this_thread::get_id() != idUi;
+        bInside = IsInBlockingCall();
+        return true;
+    }));
+    EXPECT_TRUE(bOffUi);
+    EXPECT_TRUE(bInside);
+    pInstalled->BeginWaitCursor();
+    EXPECT_TRUE(wxIsBusy());
+    pInstalled->EndWaitCursor();
+    EXPECT_FALSE(wxIsBusy());
+    InstallNxtLinkWaitPopups(false);
 }
 
 } // namespace

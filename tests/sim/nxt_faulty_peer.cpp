@@ -1,0 +1,75 @@
+#include "sim/nxt_faulty_peer.h"
+
+namespace sim {
+
+using platform::nxt::EPipeError;
+using platform::nxt::INxtPipe;
+
+namespace {
+
+class CFaultyNxtPipe : public INxtPipe {
+  public:
+    CFaultyNxtPipe(std::unique_ptr<INxtPipe> pInner, std::shared_ptr<CPeerFaults> pFaults)
+        : m_pInner(std::move(pInner)), m_pFaults(std::move(pFaults)) {}
+
+    bool Write(const uint8_t* pData, size_t nLength, std::string& strError) override {
+        m_eError = EPipeError::None;
+        return m_pInner->Write(pData, nLength, strError);
+    }
+    bool Read(std::vector<uint8_t>& data, size_t nMax, int nTimeoutMsec, std::string& strError) override {
+        m_eError = EPipeError::None;
+        if (!m_late.empty()) { // the reply held back arrives now, ahead of what came since
+            data = m_late.front();
+            m_late.pop_front();
+            return true;
+        }
+        if (!m_pInner->Read(data, nMax, nTimeoutMsec, strError))
+            return false;
+        CPeerFaults& f = *m_pFaults;
+        if (data.empty() || f.eKind == EPeerFault::None || f.bTriggered || ++f.nReplies < f.nAtReply)
+            return true;
+        f.bTriggered = true;
+        switch (f.eKind) {
+        case EPeerFault::Corrupt:
+            if (f.nCorruptAt < data.size())
+                data[f.nCorruptAt] ^= 0x5A;
+            return true;
+        case EPeerFault::Truncate:
+            data.resize(data.size() / 2);
+            return true;
+        case EPeerFault::Delay:
+            m_late.push_back(data);
+            [[fallthrough]];
+        case EPeerFault::Drop:
+            data.clear();
+            m_eError = EPipeError::Timeout;
+            strError = "Simulated peer time-out";
+            return false;
+        case EPeerFault::None:
+            break;
+        }
+        return true;
+    }
+    EPipeError LastError() const override {
+        return m_eError != EPipeError::None ? m_eError : m_pInner->LastError();
+    }
+    bool IsBluetooth() const override { return m_pInner->IsBluetooth(); }
+    bool IsBootLoader() const override { return m_pInner->IsBootLoader(); }
+
+  private:
+    std::unique_ptr<INxtPipe> m_pInner;
+    std::shared_ptr<CPeerFaults> m_pFaults;
+    std::deque<std::vector<uint8_t>> m_late;
+    EPipeError m_eError = EPipeError::None;
+};
+
+} // namespace
+
+std::unique_ptr<INxtPipe> CFaultyNxtBus::Open(const std::string& strResource, std::string& strError) {
+    std::unique_ptr<INxtPipe> pPipe = m_pInner->Open(strResource, strError);
+    if (!pPipe)
+        return nullptr;
+    return std::make_unique<CFaultyNxtPipe>(std::move(pPipe), faults);
+}
+
+} // namespace sim
