@@ -1,12 +1,11 @@
-// The robot around the interpreter: the clock, motors, sensors, timers, sounds and display a
-// program drives and reads. The clock is simulated: every instruction slot takes a fixed time,
+// The robot around the interpreter: the clock, motors, sensors, timers and sounds a program
+// drives and reads. The clock is simulated: every instruction slot takes a fixed time,
 // and when every running task waits the clock jumps to the first wake-up, so a run with long
 // waits takes no real time. Timers keep the clock time of their last reset, as the robot reports
 // them. Tests set sensor values directly or schedule them on the clock (a touch pressed at 500 ms).
 #pragma once
 #include <cstdint>
 #include <map>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,10 +22,6 @@ struct CSimRobot {
         int nFrequency = 0;
         int nTenMsecs = 0;
         bool bImmediate = false;
-        bool operator==(const Sound& o) const {
-            return nAtMsec == o.nAtMsec && nSound == o.nSound && nFrequency == o.nFrequency &&
-                   nTenMsecs == o.nTenMsecs && bImmediate == o.bImmediate;
-        }
     };
     struct SensorInput {
         int64_t nAtMsec = 0;
@@ -44,11 +39,10 @@ struct CSimRobot {
     int64_t anWakeMicros[kTasks] = {}; // a task waits until the clock reaches this
     std::vector<Sound> sounds;
     std::vector<SensorInput> sensorInputs; // applied when the clock reaches them
-    std::vector<std::string> display;      // the lines the program wrote, in order
     bool bPoweredOff = false;
     bool bCameraOn = false;
-    bool bMonitoring = false; // an event monitor is active (no events are simulated)
-    uint32_t nRandom = 12345;
+    bool bMonitoring = false;         // an event monitor is active (no events are simulated)
+    mutable uint32_t nRandom = 12345; // the random source's series moves on with each read
     // Every other device cell a program writes, by source type and index.
     std::map<std::pair<int, int32_t>, int32_t> cells;
 

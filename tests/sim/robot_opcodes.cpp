@@ -78,7 +78,7 @@ bool CBytecodeVm::ReadDevice(const Operand& op, int nDataType, int32_t& nOut) co
     } else if (op.nType == kSourceRandom) {
         // A number from 0 to the operand's value, the same series on every run.
         const uint32_t n = robot.nRandom * 1103515245u + 12345u;
-        const_cast<CSimRobot&>(robot).nRandom = n;
+        robot.nRandom = n;
         v = i > 0 ? int64_t((n >> 8) % uint32_t(i + 1)) : 0;
     } else if (op.nType == kSourceSystemInfo && (i == 16 || i == 54)) {
         v = (r.nClockMicros - (i == 54 ? r.nProgramStartMicros : 0)) / 1000; // nSysTime, nPgmTime
