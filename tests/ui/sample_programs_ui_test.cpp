@@ -108,6 +108,9 @@ class SampleOnTheRobot : public ::testing::Test {
         PrepareInstallation(app, PLATFORM_RCX);
         app.SetSetting("Communications", "RCXCommPort", robot.GetPortPath());
         app.SetSetting("Debug", "AutostartContinuousPolling", 1);
+        // Narrow columns, so that the values show in the docked panes of the screenshots.
+        app.SetSetting("ListColumnWidths", "Motors", "55,55,60,0,0,0,0,0,0,0,0,0,0,0,0");
+        app.SetSetting("ListColumnWidths", "Sensors", "35,35,70,45,0,0,0,0,0,0,0,0,0,0,0");
         if (robot.GetPortPath().empty() || !app.Start() || !app.Command(33044))
             return nullptr;
         if (!theApp->OpenDocumentFile(app.WriteFile(strName, strText)))
