@@ -347,7 +347,7 @@ typedef enum
   mtr_S4_C1_1 = 27, mtr_S4_C1_2 = 28, mtr_S4_C2_1 = 29, mtr_S4_C2_2 = 30,
   mtr_S4_C3_1 = 31, mtr_S4_C3_2 = 32, mtr_S4_C4_1 = 33, mtr_S4_C4_2 = 34,
 #endif
-} tMotor;
+} tMotors;
 
 typedef enum
 {
@@ -387,7 +387,7 @@ typedef enum
   T2 = 1,
   T3 = 2,
   T4 = 3,
-} TTimers;
+} tTimers;
 
 typedef enum
 {
@@ -493,26 +493,29 @@ typedef enum
 #endif
 
 //
-// Motors, sensors and timers.
+// Motors, sensors and timers. SensorValue and time1 are the names the help and the Function
+// Library teach; they are the same variables as Sensor and Timer1.
 //
-intrinsic int  variable(motor,                  sourceTypeMotor,         kNumbOfMotors,  tMotor);
+intrinsic int  variable(motor,                  sourceTypeMotor,         kNumbOfMotors,  tMotors);
 intrinsic int  variable(Sensor,                 sourceTypeSensor,        kNumbOfSensors, tSensors);
+intrinsic int  variable(SensorValue,            sourceTypeSensor,        kNumbOfSensors, tSensors);
 intrinsic int  variable(SensorType,             sourceTypeSensorType,    kNumbOfSensors, tSensors);
 intrinsic int  variable(SensorMode,             sourceTypeSensorMode,    kNumbOfSensors, tSensors);
 intrinsic int  variable(SensorRaw,              sourceTypeSensorRaw,     kNumbOfSensors, tSensors);
 intrinsic bool variable(SensorBoolean,          sourceTypeSensorBoolean, kNumbOfSensors, tSensors);
-intrinsic int  variable(Timer1,                 sourceTypeTimer1,        kNumbOfTimers,  TTimers);
-intrinsic int  variable(Timer10,                sourceTypeTimer10,       kNumbOfTimers,  TTimers);
-intrinsic int  variable(Timer100,               sourceTypeTimer100,      kNumbOfTimers,  TTimers);
+intrinsic int  variable(Timer1,                 sourceTypeTimer1,        kNumbOfTimers,  tTimers);
+intrinsic int  variable(time1,                  sourceTypeTimer1,        kNumbOfTimers,  tTimers);
+intrinsic int  variable(Timer10,                sourceTypeTimer10,       kNumbOfTimers,  tTimers);
+intrinsic int  variable(Timer100,               sourceTypeTimer100,      kNumbOfTimers,  tTimers);
 #if defined(RCX)
-intrinsic bool variable(bFloatDuringInactivePWM, sourceTypeFloatDuringInactivePWM, kNumbOfMotors, tMotor);
+intrinsic bool variable(bFloatDuringInactivePWM, sourceTypeFloatDuringInactivePWM, kNumbOfMotors, tMotors);
 #endif
 #if defined(NXT) || defined(TETRIX)
-intrinsic int  variable(motorRunState,          sourceTypeMotorRunState,      kNumbOfMotors, tMotor);
-intrinsic long variable(nMotorEncoder,          sourceTypeMotorEncoder,       kNumbOfMotors, tMotor);
-intrinsic long variable(nMotorEncoderTarget,    sourceTypeMotorEncoderTarget, kNumbOfMotors, tMotor);
-intrinsic bool variable(nMotorPIDSpeedCtrl,     sourceTypeMotorPIDSpeedCtrl,  kNumbOfMotors, tMotor);
-intrinsic bool variable(bMotorReflected,        sourceTypeMotorReflected,     kNumbOfMotors, tMotor);
+intrinsic int  variable(motorRunState,          sourceTypeMotorRunState,      kNumbOfMotors, tMotors);
+intrinsic long variable(nMotorEncoder,          sourceTypeMotorEncoder,       kNumbOfMotors, tMotors);
+intrinsic long variable(nMotorEncoderTarget,    sourceTypeMotorEncoderTarget, kNumbOfMotors, tMotors);
+intrinsic bool variable(nMotorPIDSpeedCtrl,     sourceTypeMotorPIDSpeedCtrl,  kNumbOfMotors, tMotors);
+intrinsic bool variable(bMotorReflected,        sourceTypeMotorReflected,     kNumbOfMotors, tMotors);
 intrinsic int  variable(SensorSubType,          sourceTypeSensorSubType,      kNumbOfSensors, tSensors);
 intrinsic int  variable(nI2CStatus,             sourceTypeI2CStatus,          kNumbOfSensors, tSensors);
 intrinsic int  variable(nI2CBytesReady,         sourceTypeI2CBytesReady,      kNumbOfSensors, tSensors);

@@ -116,7 +116,7 @@ TEST_P(SystemIncludes, DeviceIdentifiersAgreeWithTheDeviceTables) {
         bool bTetrixOnly;
     };
     const Enumeration kEnumerations[] = {
-        {"tMotor", LookupMotorPortByName, false},
+        {"tMotors", LookupMotorPortByName, false},
         {"tSensors", LookupSensorPortByName, false},
         {"TSensorTypes", LookupSensorTypeByName, false},
         {"TSensorModes", [](const std::string& s) { return LookupTypeByName(g_SensorModeTable, s); }, false},

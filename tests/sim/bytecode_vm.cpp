@@ -198,7 +198,6 @@ void CBytecodeVm::LoadSubroutine(int nSubroutine, std::vector<uint8_t> code) {
 
 void CBytecodeVm::ClearVariables() {
     std::fill(memory.begin(), memory.end(), 0);
-    deviceCells.clear();
     nReturnValue = 0;
 }
 
@@ -208,6 +207,7 @@ void CBytecodeVm::StartTask(int nTask) {
     }
     Task& t = taskStates[static_cast<size_t>(nTask)];
     t = Task{};
+    robot.anWakeMicros[nTask] = 0;
     t.nState = tasks[static_cast<size_t>(nTask)].empty() ? tsStopped : tsRunning;
 }
 
@@ -317,6 +317,9 @@ bool CBytecodeVm::Step(int nTask) {
         }
         return false;
     }
+    if (Waits(nTask)) {
+        return true;
+    }
     ++nSteps;
     nCurrentTask = nTask;
     if (!Execute(nTask, *pCode) && t.nState == tsRunning) {
@@ -398,9 +401,7 @@ bool CBytecodeVm::ReadValue(const Operand& op, int nDataType, int32_t& nOut) con
         if (IsIndirect(op.nType)) {
             return false;
         }
-        auto it = deviceCells.find({op.nType, op.nValue & 0xFFFF});
-        nOut = it == deviceCells.end() ? 0 : WrapWidth(nDataType, it->second);
-        return true;
+        return ReadDevice(op, nDataType, nOut);
     }
 }
 
@@ -431,9 +432,7 @@ bool CBytecodeVm::WriteValue(const Operand& op, int nDataType, int32_t nNew) {
         return false;
     }
     if (op.nType != 43 && op.nType != 45 && op.nType != 52) {
-        deviceCells[{op.nType, op.nValue & 0xFFFF}] =
-            WrapWidth(nDataType == wFloat ? wLong : nDataType, nNew);
-        return true;
+        return WriteDevice(op, nDataType, nNew);
     }
     if (!Address(op, nDataType, nByte)) {
         return false;
@@ -789,18 +788,15 @@ bool CBytecodeVm::Execute(int nTask, const std::vector<uint8_t>& code) {
         t.frame.nPc = pc + nField + word(nField);
         return true;
     }
-    case 0x67: // system function: only the multiplexer table is known here, and it changes nothing
+    case 0x67: // system function: the multiplexer table changes nothing here; the camera is the robot's
+        if (b(1) == 18) {
+            return ExecuteRobotOpcode(nTask, code) == 1;
+        }
         if (b(1) != 24 || !need(18)) {
             Fault(nTask, "unknown system function " + std::to_string(b(1)));
             return true;
         }
         t.frame.nPc = pc + 18;
-        return true;
-    case 0xC7: // clear items (the prolog's motors stop): nothing the interpreter keeps
-        if (!need(3)) {
-            return false;
-        }
-        t.frame.nPc = pc + 3;
         return true;
     case 0x50: // stop all tasks
         for (Task& other : taskStates) {
@@ -823,8 +819,13 @@ bool CBytecodeVm::Execute(int nTask, const std::vector<uint8_t>& code) {
         }
         return true;
     }
-    default:
+    default: {
+        const int nDone = ExecuteRobotOpcode(nTask, code);
+        if (nDone >= 0) {
+            return nDone == 1;
+        }
         Fault(nTask, "unknown opcode " + Hex(op));
         return true;
+    }
     }
 }

@@ -7,6 +7,8 @@
 // state and program counter. Anything it does not know stops the task with a fault text, never
 // a crash.
 #pragma once
+#include "tests/sim/robot_devices.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -63,6 +65,10 @@ class CBytecodeVm {
     void WriteInteger(int nSourceType, int32_t nValue, int nDataType, int32_t nNew);
     const std::vector<uint8_t>& GetMemory() const { return memory; }
 
+    // The robot the program drives (robot_devices.h); its clock runs with the instructions.
+    CSimRobot& Robot() { return robot; }
+    const CSimRobot& Robot() const { return robot; }
+
   private:
     struct Frame {
         int nCode; // -1 - task, or the subroutine
@@ -89,11 +95,17 @@ class CBytecodeVm {
     bool ReadFloatValue(const Operand& op, float& fOut) const;
     bool WriteValue(const Operand& op, int nDataType, int32_t nNew);
     bool WriteFloatValue(const Operand& op, float f);
+    // The robot's side (robot_opcodes.cpp): device operands, the device opcodes (1 done, 0 a bad
+    // instruction, -1 no such opcode) and a task's turn on the clock (true while it waits).
+    bool ReadDevice(const Operand& op, int nDataType, int32_t& nOut) const;
+    bool WriteDevice(const Operand& op, int nDataType, int32_t nNew);
+    int ExecuteRobotOpcode(int nTask, const std::vector<uint8_t>& code);
+    bool Waits(int nTask);
 
     int nCurrentTask = 0;
     std::vector<uint8_t> memory;
     std::vector<uint8_t> constantPool;
-    std::map<std::pair<int, int32_t>, int32_t> deviceCells; // motors, sensors, timers
+    CSimRobot robot;
     int32_t nReturnValue = 0;
     std::vector<std::vector<uint8_t>> tasks;
     std::vector<std::vector<uint8_t>> subroutines;

@@ -608,6 +608,9 @@ std::vector<uint8_t> CSimNxtBrick::RobotMessage(const std::vector<uint8_t>& m, s
     case 0xD3: // SetSourceValue
         if (arg(1) == 0 && runner.IsLoaded())
             runner.Vm().WriteInteger(43, int32_t(arg(2) | (arg(3) << 8)), 1, int16_t(arg(5) | (arg(6) << 8)));
+        else if (runner.IsLoaded() && arg(1) != 24) // the program's devices are the interpreter's
+            runner.Vm().WriteInteger(int(arg(1)), int32_t(arg(2) | (arg(3) << 8)), 1,
+                                     int16_t(arg(5) | (arg(6) << 8)));
         else
             parameters[{int(arg(1)), int(arg(2) | (arg(3) << 8))}] = int16_t(arg(5) | (arg(6) << 8));
         break;

@@ -1,5 +1,6 @@
 #include "sim/program_runner.h"
 
+#include <algorithm>
 #include <string>
 
 namespace sim {
@@ -24,7 +25,12 @@ CSimProgramRunner::~CSimProgramRunner() {
 
 void CSimProgramRunner::Load(const std::vector<Segment>& tasks, const std::vector<Segment>& subroutines,
                              const std::vector<uint8_t>& pool) {
+    // The robot keeps its clock, devices and sounds across downloads; only the waits go.
+    CSimRobot robot = m_vm.Robot();
     m_vm = CBytecodeVm();
+    m_vm.Robot() = robot;
+    std::fill(std::begin(m_vm.Robot().anWakeMicros), std::end(m_vm.Robot().anWakeMicros), 0);
+    m_vm.Robot().nProgramStartMicros = robot.nClockMicros;
     m_tasks = tasks;
     m_subroutines = subroutines;
     for (size_t i = 0; i < m_tasks.size(); ++i)
@@ -45,6 +51,7 @@ void CSimProgramRunner::Load(const std::vector<Segment>& tasks, const std::vecto
     m_stepping.assign(m_stepping.size(), Stepping{});
     m_passBreakpoint.assign(m_passBreakpoint.size(), false);
     m_bLoaded = true;
+    Sync();
 }
 
 uint32_t CSimProgramRunner::AddressOf(int nTask) const {
@@ -183,13 +190,38 @@ void CSimProgramRunner::Tick(int nInstructions) {
 }
 
 void CSimProgramRunner::Sync() {
+    // The clocks and devices the debugger reads come from the robot the program drives.
+    const CSimRobot& robot = m_vm.Robot();
+    CSimDevices& devices = m_state.devices;
+    devices.nSystemTime = uint32_t(robot.ClockMsec());
+    devices.nProgramTime = uint32_t((robot.nClockMicros - robot.nProgramStartMicros) / 1000);
+    for (int t = 0; t < CSimRobot::kTimers; ++t)
+        devices.anTimers[t] = uint32_t(robot.anTimerResetMicros[t] / 1000);
+    devices.sensorValues.assign(robot.anSensorValue, robot.anSensorValue + m_nSensors);
+    devices.sensorTypes.assign(robot.anSensorType, robot.anSensorType + m_nSensors);
+    devices.sensorModes.assign(robot.anSensorMode, robot.anSensorMode + m_nSensors);
+    devices.motorPowers.clear();
+    for (int m = 0; m < m_nMotors; ++m)
+        devices.motorPowers.push_back(int8_t(robot.anMotorPower[m]));
     for (size_t i = 0; i < m_state.tasks.size() && i < size_t(CBytecodeVm::kMaxTasks); ++i) {
         CSimTask& task = m_state.tasks[i];
+        // A task the program started or stopped itself shows so to the debugger and gets its turns.
+        const int nVmState = m_vm.GetTaskState(int(i));
+        if (nVmState == CBytecodeVm::tsRunning && task.nState == SIM_TASK_STOPPED)
+            task.nState = SIM_TASK_RUNNING;
+        else if (nVmState == CBytecodeVm::tsStopped &&
+                 (task.nState == SIM_TASK_RUNNING || task.nState == SIM_TASK_WAIT))
+            task.nState = SIM_TASK_STOPPED;
         if (task.nState < SIM_TASK_RUNNING && m_vm.GetTaskState(int(i)) != CBytecodeVm::tsRunning)
             continue;
         task.nProgramCounter = uint16_t(AddressOf(int(i)));
         task.nStackDepth = uint8_t(m_vm.GetCallDepth(int(i)));
     }
+    bool bAnyActive = false;
+    for (const CSimTask& task : m_state.tasks)
+        bAnyActive = bAnyActive || task.nState >= SIM_TASK_RUNNING;
+    if (!bAnyActive && m_state.nDebugMode == SIM_MODE_NORMAL)
+        m_state.nDebugMode = SIM_MODE_ALL_STOPPED;
 }
 
 void CSimProgramRunner::OnDebugMode(int nMode, int nTask, int nCount) {

@@ -38,6 +38,12 @@ class CSimProgramRunner : public IDebugRequestListener {
     // Runs up to nInstructions of the running tasks, one at a time in turn.
     void Tick(int nInstructions);
 
+    // The robot's sensor and motor counts, as its device-variables reply carries them.
+    void SetDeviceCounts(int nSensors, int nMotors) {
+        m_nSensors = nSensors;
+        m_nMotors = nMotors;
+    }
+
     CBytecodeVm& Vm() { return m_vm; }
     const CBytecodeVm& Vm() const { return m_vm; }
 
@@ -72,6 +78,7 @@ class CSimProgramRunner : public IDebugRequestListener {
     std::vector<bool> m_passBreakpoint; // the next instruction runs even when it is a breakpoint's
     bool m_bLoaded = false;
     int m_nNext = 0; // the task whose turn comes first in the next tick
+    int m_nSensors = 4, m_nMotors = 3;
 };
 
 } // namespace sim

@@ -106,6 +106,7 @@ CSimulatedRcx::CSimulatedRcx() : m_memory(65536, 0) {
     if (::pipe2(m_anWake, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     m_values[{24, 62}] = 798; // firmwareVersion
+    m_runner.SetDeviceCounts(3, 3);
     m_thread = std::thread([this] { Run(); });
 }
 
@@ -300,11 +301,14 @@ std::vector<uint8_t> CSimulatedRcx::Answer(const std::vector<uint8_t>& m, bool& 
     if (std::vector<uint8_t> debugReply; m_program.AnswerDebugRequest(m, debugReply))
         return debugReply;
     switch (m[0] & 0xF7) {
+    case 0xC7: // clear items: the program's timers and motors
+        if (m_runner.IsLoaded())
+            m_runner.Vm().Robot().ClearItems(word(1));
+        break;
     case 0x10:
     case 0x50:
     case 0x81:
     case 0x16:
-    case 0xC7:
         break;
     case 0x12:
         put16(int(m_values[{at(1), at(2)}]));
@@ -317,14 +321,16 @@ std::vector<uint8_t> CSimulatedRcx::Answer(const std::vector<uint8_t>& m, bool& 
     }
     case 0xD3:
         m_values[{at(1), word(2)}] = int16_t(word(5));
-        if (at(1) == 43) { // a word of variable memory is the variable that 0xD4 reads
+        if (at(1) == 43) // a word of variable memory is the variable that 0xD4 reads
             m_values[{0, word(2)}] = int16_t(word(5));
-            if (m_runner.IsLoaded())
-                m_runner.Vm().WriteInteger(43, word(2), 1, int16_t(word(5)));
-        }
+        // A loaded program's variables and devices are the interpreter's.
+        if (m_runner.IsLoaded() && at(1) != 0x21)
+            m_runner.Vm().WriteInteger(at(1), word(2), 1, int16_t(word(5)));
         break;
     case 0x05:
         m_values[{at(1), at(2)}] = word(4);
+        if (m_runner.IsLoaded() && at(1) != 0x21)
+            m_runner.Vm().WriteInteger(at(1), at(2), 1, int16_t(word(4)));
         if (at(1) == 0x21 && at(2) == 0x12)
             bModeAfter = (word(4) & 0x02) != 0;
         if (at(1) == 0x21 && at(2) == 0x13)
@@ -411,6 +417,16 @@ void CSimulatedRcx::WriteBytes(const std::vector<uint8_t>& bytes) {
 void CSimulatedRcx::EditProgram(const std::function<void(CSimProgramState&)>& fnEdit) {
     std::lock_guard<std::mutex> guard(m_mutex);
     fnEdit(m_program);
+}
+
+void CSimulatedRcx::EditRobot(const std::function<void(CSimRobot&)>& fnEdit) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    fnEdit(m_runner.Vm().Robot());
+}
+
+CSimRobot CSimulatedRcx::GetRobot() const {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_runner.Vm().Robot();
 }
 
 int32_t CSimulatedRcx::GetGlobalWord(int nIndex) const {

@@ -57,6 +57,9 @@ class CSimulatedRcx {
     // state by hand download nothing, and the state stays theirs.
     static constexpr uint16_t kCodeBase = 0x4000;
     static constexpr uint16_t kMemoryMapAt = 0x3C00;
+    // The robot the program drives: clock, motors, sensors, timers, sounds (robot_devices.h).
+    void EditRobot(const std::function<void(CSimRobot&)>& fnEdit);
+    CSimRobot GetRobot() const;
     // A global word of the running program (0 without one).
     int32_t GetGlobalWord(int nIndex) const;
 
