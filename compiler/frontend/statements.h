@@ -462,6 +462,7 @@ class CBlockStatement : public CStatement {
     int32_t nBlockAlignment = 2;
     int32_t nTempAlignment = 2;
     int32_t nBlockBaseAddress = 0; // where the block's variables start, for nested blocks
+    int32_t nAllocatedClass = 1;   // the strongest class of the block and all it holds
     CDeferredInitializerList* pDeferredInitializers = nullptr;
     int32_t nScopeId = 0;
     // EnterScope opened a level (it is refused past the table's last level); LeaveScope closes
