@@ -176,6 +176,33 @@ TEST_F(CodeLimitsTest, VariablesLargerThanMemoryAreRefused) {
     }
 }
 
+// The Special Math instruction holds a 16-bit source: a wider constant goes to the pool (or, on
+// RCX, to a temporary) first instead of losing its high bits.
+TEST_F(CodeLimitsTest, WideConstantsOfSpecialMathKeepTheirHighBits) {
+    struct Row {
+        const char* pszBody; // of task main, on the long L
+        int32_t nL;
+    } rows[] = {
+        {"L = 0; L ^= 100000;", 100000},
+        {"L = 5; L ^= -100000;", 5 ^ -100000},
+        {"L = 1; L ^= 70000; L ^= 70000;", 1},
+        {"L = 3; L ^= 1000;", 3 ^ 1000},
+    };
+    for (int nPlatform : {PLATFORM_RCX, PLATFORM_NXT}) {
+        theSettings.PlatformType = nPlatform;
+        for (const Row& row : rows) {
+            for (int nOptimisations : {optNone, optDefaults, optAll}) {
+                const std::string strProgram =
+                    std::string("long L;\ntask main()\n{\n  ") + row.pszBody + "\n}\n";
+                ASSERT_TRUE(CompileAndRun(strProgram, nOptimisations)) << row.pszBody << DescribeMessages();
+                EXPECT_EQ(strFault, "") << row.pszBody;
+                EXPECT_EQ(Global("L"), row.nL)
+                    << row.pszBody << " platform " << nPlatform << " switches " << nOptimisations;
+            }
+        }
+    }
+}
+
 // With task main present, the globals are initialised in it, once; the program's own segment
 // makes no code.
 TEST_F(CodeLimitsTest, GlobalInitialisersRunOnceInTaskMain) {
