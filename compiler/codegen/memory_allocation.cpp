@@ -391,6 +391,22 @@ void CMonitorStatement::AllocateMemory(int32_t& nSize, int32_t& nHighWaterMark, 
         nSize = std::max(nSize, s);
         nHighWaterMark = std::max(nHighWaterMark, h);
     }
+    nAllocatedClass = nClass;
+}
+
+// The catch blocks share the monitor's bytes: each starts where the monitor's block does.
+void CMonitorStatement::AssignNestedBases(int32_t nBase) {
+    CBlockStatement::AssignNestedBases(nBase);
+    for (int i = 0; i < nCatchCount; ++i)
+        if (pCatchBlocks[i])
+            pCatchBlocks[i]->AssignNestedBases(nBlockBaseAddress);
+}
+
+void CMonitorStatement::ResetAllocation() {
+    CBlockStatement::ResetAllocation();
+    for (int i = 0; i < nCatchCount; ++i)
+        if (pCatchBlocks[i])
+            pCatchBlocks[i]->ResetAllocation();
 }
 
 // ---- code segments -----------------------------------------------------------------------------

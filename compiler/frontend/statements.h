@@ -597,6 +597,8 @@ class CMonitorStatement : public CBlockStatement {
     // Error at the catch token and its block deleted.
     bool AddCatch(int32_t nEventMask, CBlockStatement* pBlock, const CSourcePosition& posCatch);
     void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass) override;
+    void AssignNestedBases(int32_t nBase) override;
+    void ResetAllocation() override;
     void GenerateOwnCode(COperand& opResult) override;
 
     CExpression* pEventExpression = nullptr;

@@ -152,6 +152,27 @@ TEST_F(CodeLimitsTest, LongsAndFloatsAreFourByteAlignedInEveryBlock) {
     }
 }
 
+// A catch block lies in its task's frame, where the monitored block does: not over the globals.
+TEST_F(CodeLimitsTest, CatchBlockVariablesLieInTheirTasksFrame) {
+    theSettings.PlatformType = PLATFORM_NXT;
+    ASSERT_TRUE(
+        CompileText("long g;\nlong h;\ntask main()\n{\n  short s;\n  s = 1;\n  monitor (1) { long m; m = 7; "
+                    "g = m; } catch { long k; k = 9; h = k + s; }\n}\n",
+                    "monitor.c"))
+        << DescribeMessages();
+    int nStores = 0;
+    for (CInstruction* p = FindSegment("main")->code.instructions.GetFirst(); p; p = p->GetNext()) {
+        auto* pArith = dynamic_cast<CArithInstruction*>(p);
+        if (!pArith || pArith->GetSource().GetSourceType() != srcImmediate ||
+            pArith->GetSource().GetValue() < 7)
+            continue;
+        ++nStores; // m = 7 and k = 9: behind the globals (words 0 to 3) and s (word 4), 4-aligned
+        EXPECT_GE(pArith->GetDestination().GetValue(), 6) << pArith->GetSource().GetValue();
+        EXPECT_EQ(pArith->GetDestination().GetValue() % 2, 0) << pArith->GetSource().GetValue();
+    }
+    EXPECT_EQ(nStores, 2);
+}
+
 // Sizes are reckoned without overflow: a variable larger than memory is refused, whatever its
 // dimensions multiply to in 32 bits.
 TEST_F(CodeLimitsTest, VariablesLargerThanMemoryAreRefused) {
