@@ -46,6 +46,8 @@ bool IsWordAddressedKind(int nSourceType) {
 }
 
 constexpr int kRelaxRounds = 25;
+// Instruction addresses are 16 bits.
+constexpr int32_t kMaxSegmentBytes = 0xFFFF;
 
 } // namespace
 
@@ -117,6 +119,7 @@ void CTestAndBranchInstruction::EncodeTestAndBranch(int nOpcode) {
     if (pTarget && GetNext()) {
         nDisplacement = pTarget->GetAddress() - GetNext()->GetAddress() + 2;
     }
+    nUnreachedDistance = nDisplacement < -0x8000 || nDisplacement > 0x7FFF ? nDisplacement : 0;
     SetOpcode(nOpcode);
     SetInstructionByte(1, static_cast<uint8_t>(nRelation));
     int i = 2;
@@ -131,7 +134,7 @@ void CTestAndBranchInstruction::EncodeTestAndBranch(int nOpcode) {
 bool AssignInstructionAddresses(CCodeSegment& segment, bool bCheck) {
     int32_t nRunning = 0;
     for (CInstruction* p = segment.code.instructions.GetFirst(); p; p = p->GetNext()) {
-        if (bCheck && p->GetAddress() != 0 && p->GetAddress() != nRunning) {
+        if (bCheck && nRunning <= kMaxSegmentBytes && p->GetAddress() != 0 && p->GetAddress() != nRunning) {
             p->ReportError(sevError, FormatText("Invalid address update. From '0x%04X' to '0x%04X'",
                                                 static_cast<unsigned>(p->GetAddress()),
                                                 static_cast<unsigned>(nRunning)));
@@ -211,12 +214,23 @@ class CBranchRelaxation {
         return bChanged;
     }
 
-    // The last round: every address checked against the sizes before it is given.
-    void FinalRound() {
+    // The last round: every address checked against the sizes before it is given. A segment
+    // too large for 16-bit addresses is one error, not one per instruction past the wrap; in
+    // one that fits, a jump beyond its field's reach is an error at the jump.
+    void FinalRound(CCodeSegment& segment) {
+        int32_t nTotal = 0;
+        for (int nSize : sizes)
+            nTotal += nSize;
+        const bool bFits = nTotal <= kMaxSegmentBytes;
+        if (!bFits)
+            ReportTextAtNode(&segment, sevError,
+                             FormatText("Code segment '%s' is too large: %d bytes of code, at most %d fit",
+                                        segment.GetSegmentName().c_str(), static_cast<int>(nTotal),
+                                        static_cast<int>(kMaxSegmentBytes)));
         int32_t nRunning = 0;
         for (size_t i = 0; i < items.size(); ++i) {
             CInstruction* p = items[i];
-            if (p->GetAddress() != 0 && p->GetAddress() != nRunning) {
+            if (bFits && p->GetAddress() != 0 && p->GetAddress() != nRunning) {
                 p->ReportError(sevError, FormatText("Invalid address update. From '0x%04X' to '0x%04X'",
                                                     static_cast<unsigned>(p->GetAddress()),
                                                     static_cast<unsigned>(nRunning)));
@@ -225,6 +239,15 @@ class CBranchRelaxation {
             nRunning += sizes[i];
         }
         ReencodeBranches();
+        if (!bFits)
+            return;
+        for (size_t i : branches)
+            if (const int32_t d = items[i]->GetUnreachedDistance()) {
+                items[i]->pos = items[i]->GetStatementPosition();
+                items[i]->ReportError(sevError, FormatText("Jump too far: %d bytes to its target, a jump "
+                                                           "reaches at most %d",
+                                                           static_cast<int>(d < 0 ? -d : d), 0x7FFF));
+            }
     }
 
   private:
@@ -296,5 +319,5 @@ void RelaxBranches(CCodeSegment& segment) {
                          "Internal: branch sizes did not settle in code segment '" +
                              segment.GetSegmentName() + "'");
     }
-    relaxation.FinalRound();
+    relaxation.FinalRound(segment);
 }

@@ -29,6 +29,8 @@ struct CCodeGenState {
     int32_t nTempSequence = 0; // allocations and releases of block temporaries, for messages
     int32_t nIndexNesting = 0; // raised while an array index is computed
     std::unordered_map<const CProcedureSymbol*, CFirstCall> firstCalls;
+    // The statement whose code is being made: where a jump without a line of its own reports.
+    CSourcePosition posStatement;
 
     void Reset();
 };

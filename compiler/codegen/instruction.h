@@ -156,6 +156,12 @@ class CInstruction : public virtual CSyntaxObject {
     // Whether Reencode reads addresses (its own, its neighbour's, its targets'): only those
     // change while branches relax; the others encode the same bytes every time.
     virtual bool IsEncodedFromAddresses() const { return false; }
+    // The displacement that the last encoding could not hold in its field (its bytes are then
+    // wrong), else 0.
+    virtual int32_t GetUnreachedDistance() const { return 0; }
+    // Where a message about the instruction's encoding belongs: its own line, or for a jump
+    // made without one, the statement that made it.
+    virtual CSourcePosition GetStatementPosition() const { return pos; }
     // Set by a kind's Reencode when encoding once more would give the same bytes, comment and
     // operands; every edit of the bytes, the comment or (in the kinds) an operand clears it.
     bool IsEncodingCurrent() const { return bEncodingCurrent != 0; }

@@ -1,5 +1,7 @@
 #include "compiler/codegen/instruction_kinds.h"
 
+#include "compiler/codegen/codegen_state.h"
+
 #include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operand_text.h"
 #include "compiler/frontend/code_segments.h"
@@ -211,6 +213,9 @@ void CBoundsCheckInstruction::GetListingText(std::string& strText) const {
 
 // ---- branches ------------------------------------------------------------------------------------
 
+CBranchBaseInstruction::CBranchBaseInstruction(const CSourcePosition& position)
+    : COpcodeInstruction(position), posStatement(g_codeGenState.posStatement) {}
+
 int CBranchBaseInstruction::GetTargetFieldOffset(int nOpcode) {
     switch (nOpcode) {
     case opcBranchNear:
@@ -240,6 +245,8 @@ void CBranchBaseInstruction::EncodeBranch(int nFarOpcode, int nNearOpcode) {
     const int p = GetTargetFieldOffset(nFarOpcode);
     const int32_t d = static_cast<int32_t>(pTarget->GetAddress()) - GetAddress() - p;
     const int32_t m = d < 0 ? -d : d;
+    // Fifteen bits of magnitude: a longer jump cannot be written.
+    nUnreachedDistance = m > 0x7FFF ? d : 0;
     const uint8_t nLow = static_cast<uint8_t>((m & 0x7F) | (d < 0 ? 0x80 : 0));
     const uint8_t nHigh = static_cast<uint8_t>((m >> 7) & 0xFF);
     SetOpcode(nHigh == 0 && nNearOpcode ? nNearOpcode : nFarOpcode);
@@ -456,7 +463,15 @@ void CSwitchInstruction::ChooseInitialForm() {
     }
 }
 
+void CSwitchInstruction::WriteDistance(int i, const CInstruction* pTo) {
+    const int32_t d = Distance(pTo, i);
+    WriteWord(i, d);
+    if (d < -0x8000 || d > 0x7FFF)
+        nUnreachedDistance = d;
+}
+
 int CSwitchInstruction::ChooseSize() {
+    nUnreachedDistance = 0;
     int32_t nMin, nMax;
     GetValueRange(nMin, nMax);
     const int n = static_cast<int>(caseTable.size());
@@ -482,9 +497,9 @@ int CSwitchInstruction::ChooseSize() {
             SetInstructionByte(7 + r, static_cast<uint8_t>(Distance(pDefaultTarget, 7 + r)));
         } else {
             for (int k = 0; k < r; ++k) {
-                WriteWord(7 + 2 * k, Distance(table[static_cast<size_t>(k)], 7 + 2 * k));
+                WriteDistance(7 + 2 * k, table[static_cast<size_t>(k)]);
             }
-            WriteWord(7 + 2 * r, Distance(pDefaultTarget, 7 + 2 * r));
+            WriteDistance(7 + 2 * r, pDefaultTarget);
         }
         return GetKind();
     }
@@ -503,10 +518,10 @@ int CSwitchInstruction::ChooseSize() {
         }
     }
     for (const Case& c : caseTable) {
-        WriteWord(i, Distance(c.pTarget, i));
+        WriteDistance(i, c.pTarget);
         i += 2;
     }
-    WriteWord(i, Distance(pDefaultTarget, i));
+    WriteDistance(i, pDefaultTarget);
     return GetKind();
 }
 

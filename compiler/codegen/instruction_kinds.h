@@ -297,7 +297,7 @@ class CBoundsCheckInstruction : public COpcodeInstruction {
 // Everything that jumps: its bytes hold a displacement counted from its target field.
 class CBranchBaseInstruction : public COpcodeInstruction {
   public:
-    explicit CBranchBaseInstruction(const CSourcePosition& position) : COpcodeInstruction(position) {}
+    explicit CBranchBaseInstruction(const CSourcePosition& position);
     int GetKind() const override { return ikBranch; }
     static int GetTargetFieldOffset(int nOpcode);
     // Sign and magnitude: the near opcode when the magnitude fits 7 bits, else the far one.
@@ -307,6 +307,14 @@ class CBranchBaseInstruction : public COpcodeInstruction {
     void ToShortestForm() override;
     int ChooseSize() override;
     bool IsEncodedFromAddresses() const override { return true; }
+    int32_t GetUnreachedDistance() const override { return nUnreachedDistance; }
+    CSourcePosition GetStatementPosition() const override {
+        return posStatement.nLine >= 0 ? posStatement : pos;
+    }
+
+  protected:
+    int32_t nUnreachedDistance = 0;
+    CSourcePosition posStatement;
 };
 
 class CBranchInstruction : public CBranchBaseInstruction {
@@ -444,6 +452,7 @@ class CSwitchInstruction : public CBranchBaseInstruction {
     void WriteHeader(int nOpcode, int nCount);
     void WriteWord(int i, int32_t nValue); // high byte first
     int32_t Distance(const CInstruction* pTo, int nField) const;
+    void WriteDistance(int i, const CInstruction* pTo); // a word, noted when it does not fit
     void GetValueRange(int32_t& nMin, int32_t& nMax) const;
 
     std::vector<uint8_t> buffer;

@@ -11,6 +11,7 @@
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/expressions.h"
+#include "compiler/frontend/program_node.h"
 #include "compiler/frontend/symbols.h"
 #include "core/format.h"
 #include "core/paths.h"
@@ -92,6 +93,27 @@ int RequiredType(int nKind) {
 
 bool IsValidNxtFileName(const std::string& strName) {
     return strName.find('*') == std::string::npos && strName.size() <= 19 && HasThreeCharExtension(strName);
+}
+
+// The name in the robot's file-name form, recorded among the files the program refers to (the
+// NXT download sends them); a name that was not already in that form is an error, and the
+// converted form takes its place.
+void CheckNxtFileName(std::string& strName, const CSourcePosition& position) {
+    std::string strConverted = strName;
+    bool bRecorded = false;
+    const int nCount = pProgramNode ? pProgramNode->GetReferencedFileCount() : 0;
+    for (int i = 0; i < nCount && !bRecorded; ++i)
+        bRecorded = pProgramNode->GetReferencedFile(i).strFileName == strName;
+    if (pProgramNode && !bRecorded && nCount < CProgramNode::kMaxReferencedFiles) {
+        AddRobotFileExtension(strConverted, nullptr);
+        if (!strConverted.empty())
+            pProgramNode->AddReferencedFile(strConverted, true);
+    }
+    if (strName.empty() || strConverted != strName) {
+        ReportTextAt(position, sevError,
+                     FormatText("Bad conversion of '%s' to NXT format filename", strName.c_str()));
+        strName = strConverted;
+    }
 }
 
 // The operand moved into a new temporary of the type, which then stands for it in the listing.
@@ -334,6 +356,8 @@ CInstruction* GenerateIntrinsicAsmCode(CCodeSegment& segment, CProcedureCallExpr
             case asmRefFileNameExists:
                 if (operand.GetSourceType() == srcConstantPool) {
                     std::string strText = operand.GetStringValue();
+                    if (InEmit())
+                        CheckNxtFileName(strText, call.pos);
                     AddRobotFileExtension(strText, nullptr);
                     if (!IsValidNxtFileName(strText))
                         ReportTextAt(call.pos, sevError,

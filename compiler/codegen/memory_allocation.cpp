@@ -13,6 +13,14 @@
 
 namespace {
 
+// Sizes are reckoned in 64 bits and held at this cap: far above any variable memory, and low
+// enough that alignment and an address added to a capped size still fit 32 bits.
+constexpr int64_t kSizeCap = int64_t{1} << 30;
+
+int32_t CappedSize(int64_t nSize) {
+    return static_cast<int32_t>(std::min(nSize, kSizeCap));
+}
+
 int32_t MemoryLimit() {
     return GetPlatformDescriptor().nVariableMemory;
 }
@@ -58,13 +66,13 @@ int32_t TypeMemorySize(const CVariableSymbol& symbol, int32_t& nClass) {
 }
 
 int32_t DimensionProduct(const CArrayBounds& bounds) {
-    int32_t n = 1;
+    int64_t n = 1;
     for (const CArrayDimension& dim : bounds.dims) {
         if (dim.nElementCount == 0)
             break;
-        n *= dim.nElementCount;
+        n = CappedSize(n * dim.nElementCount);
     }
-    return n;
+    return static_cast<int32_t>(n);
 }
 
 CBlockStatement* DefiningBlockOf(const CVariableSymbol& symbol) {
@@ -83,7 +91,7 @@ int32_t AssignVariableMemory(CVariableSymbol& symbol, int32_t nClass, int32_t nS
     if (!pBlock)
         return nAddress;
     pBlock->nBlockAlignment = std::max(pBlock->nBlockAlignment, nClass);
-    if (nAddress + nSize < MemoryLimit() - 1)
+    if (int64_t{nAddress} + nSize < MemoryLimit() - 1)
         pBlock->SetTempBase(nAddress + nSize);
     else
         symbol.ReportMessage(sevSevere, "Out of memory for variable allocation.");
@@ -95,7 +103,8 @@ int32_t AllocateStructMember(CVariableSymbol& member, int32_t nClass, int32_t nS
     if (!pStruct)
         return 0;
     const int32_t nOffset = AlignAddress(pStruct->GetStructSize(), nClass);
-    pStruct->SetStructSize(nOffset + nSize, std::max(pStruct->GetStructAlignment(), nClass));
+    pStruct->SetStructSize(CappedSize(int64_t{nOffset} + nSize),
+                           std::max(pStruct->GetStructAlignment(), nClass));
     return nOffset;
 }
 
@@ -136,10 +145,10 @@ int32_t GetVariableMemorySize(const CVariableSymbol& symbol, int32_t& nClass) {
         nClass = platform.nPointerAlignment;
         return platform.nPointerSize;
     }
-    int32_t nElement = TypeMemorySize(symbol, nClass);
+    int64_t nElement = TypeMemorySize(symbol, nClass);
     if (auto* pTypedef = dynamic_cast<CVariableSymbol*>(symbol.pTypedef); pTypedef && pTypedef != &symbol)
-        nElement *= DimensionProduct(pTypedef->dimensions);
-    return nElement * DimensionProduct(symbol.dimensions);
+        nElement = CappedSize(nElement * DimensionProduct(pTypedef->dimensions));
+    return CappedSize(nElement * DimensionProduct(symbol.dimensions));
 }
 
 void AllocateVariableMemory(CVariableSymbol& symbol) {
@@ -205,15 +214,18 @@ void AllocateBlockMemory(CBlockStatement& block, int32_t& S, int32_t& H, int32_t
     int32_t nMaxSize = 0;
     int32_t nMaxHigh = 0;
     bool bFailed = false;
+    // The children lie behind the padded variables (AssignNestedBases): each is padded from
+    // there by its own class, whatever the block's class already is, so that a long in a nested
+    // block is as aligned as one of the block's own.
+    const int32_t nChildOffset = V + GetAlignmentPadding(block.nTempAlignment, V) +
+                                 GetAlignmentPadding(block.nTempAlignment, block.nTempHighWaterMark);
     for (CStatement* p = block.pFirstChild; p; p = p->pNextStatement) {
         int32_t s = 0, h = 0, c = 1;
         p->AllocateMemory(s, h, c);
-        if (c > C) {
-            const int32_t nPad = GetAlignmentPadding(c, V);
-            s += nPad;
-            h += nPad;
-            C = c;
-        }
+        const int32_t nPad = GetAlignmentPadding(c, nChildOffset);
+        s += nPad;
+        h += nPad;
+        C = std::max(C, c);
         if (s > L) {
             ReportTextAtNode(&block, sevSevere, "Out of memory space to allocate sub-block memory needs");
             bFailed = true;
@@ -236,6 +248,7 @@ void AllocateBlockMemory(CBlockStatement& block, int32_t& S, int32_t& H, int32_t
     if (S < PV + T)
         S = T + P;
     H = V + P + std::max(T - V, nMaxHigh);
+    block.nAllocatedClass = C;
     if (bFailed)
         return;
     if (V + PV > L) {
@@ -295,6 +308,8 @@ void CBlockStatement::ResetAllocation() {
 }
 
 void CBlockStatement::AssignNestedBases(int32_t nBase) {
+    // The parent padded this block's room by the block's class (AllocateBlockMemory).
+    nBase = AlignAddress(nBase, nAllocatedClass);
     nBlockBaseAddress = nBase;
     const int32_t nChildBase = nBase + nTempBase + GetAlignmentPadding(nTempAlignment, nTempBase) +
                                GetAlignmentPadding(nTempAlignment, nTempHighWaterMark);
@@ -341,7 +356,12 @@ void CForStatement::AllocateMemory(int32_t& nSize, int32_t& nHighWaterMark, int3
         return;
     int32_t s1 = 0, h1 = 0, c1 = 1;
     pBody->AllocateMemory(s1, h1, c1);
+    // The body lies behind the loop's block, padded to its own class.
+    const int32_t nPad = GetAlignmentPadding(c1, s0);
+    s0 += nPad;
+    nLoopBlockSize = s0;
     nClass = std::max(nClass, c1);
+    nAllocatedClass = nClass;
     nSize = s0 + s1;
     nHighWaterMark = std::max(h0, s0 + h1);
 }
@@ -351,7 +371,7 @@ void CForStatement::AssignNestedBases(int32_t nBase) {
     if (!pBody)
         return;
     // The body lies behind the loop's own block.
-    pBody->AssignNestedBases(nBase + nLoopBlockSize);
+    pBody->AssignNestedBases(nBlockBaseAddress + nLoopBlockSize);
 }
 
 void CForStatement::ResetAllocation() {
@@ -371,6 +391,22 @@ void CMonitorStatement::AllocateMemory(int32_t& nSize, int32_t& nHighWaterMark, 
         nSize = std::max(nSize, s);
         nHighWaterMark = std::max(nHighWaterMark, h);
     }
+    nAllocatedClass = nClass;
+}
+
+// The catch blocks share the monitor's bytes: each starts where the monitor's block does.
+void CMonitorStatement::AssignNestedBases(int32_t nBase) {
+    CBlockStatement::AssignNestedBases(nBase);
+    for (int i = 0; i < nCatchCount; ++i)
+        if (pCatchBlocks[i])
+            pCatchBlocks[i]->AssignNestedBases(nBlockBaseAddress);
+}
+
+void CMonitorStatement::ResetAllocation() {
+    CBlockStatement::ResetAllocation();
+    for (int i = 0; i < nCatchCount; ++i)
+        if (pCatchBlocks[i])
+            pCatchBlocks[i]->ResetAllocation();
 }
 
 // ---- code segments -----------------------------------------------------------------------------

@@ -218,6 +218,9 @@ void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOpera
             } else if ((t == dtByte || t == dtShort) && source.IsConstant()) {
                 source.ConvertConstant(dtLong, dtLong);
             }
+            // Special Math holds a 16-bit source: a wider constant would lose its high bits.
+            if (GetGenericOperation(nPassed) == gopXorAssign || GetGenericOperation(nPassed) == gopNegate)
+                MoveLongConstant(pNode, source);
             break;
         default:
             break;

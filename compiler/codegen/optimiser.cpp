@@ -850,7 +850,12 @@ bool CTestAndBranchInstruction::CanInvertOverBranch(bool bSameLineOnly) const {
             break;
         }
     }
-    if (!bReachesTarget || (bSameLineOnly && pN->pos != pos)) {
+    // A jump made without a line of its own (the condition's jump to its true part) comes from
+    // the line of the statement that made it.
+    auto lineOf = [](const CInstruction* p) {
+        return p->pos.nLine >= 0 ? p->pos : p->GetStatementPosition();
+    };
+    if (!bReachesTarget || (bSameLineOnly && lineOf(pN) != lineOf(this))) {
         return false;
     }
     if (nRelation == relNotEqual || nRelation == relEqual) {

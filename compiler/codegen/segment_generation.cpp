@@ -161,9 +161,13 @@ void CBlockStatement::GenerateChildStatements() {
 }
 
 void CStatement::GenerateStatement() {
+    const CSourcePosition posOuter = g_codeGenState.posStatement;
+    if (pos.nLine >= 0)
+        g_codeGenState.posStatement = pos;
     COperand result;
     GenerateOwnCode(result);
     ReleaseTemporary(result, this);
+    g_codeGenState.posStatement = posOuter;
 }
 
 void CStatement::ResolveLabels(CCodeSegment* /*pSegment*/) {}
@@ -264,6 +268,9 @@ void CCodeSegment::GenerateProlog() {
         if (bProgram)
             return;
     }
+    // With task main present the program's globals are initialised there (above), not twice.
+    if (bProgram)
+        return;
     InitialiseBlockVariables();
     EmitCameraProlog(*this);
 }

@@ -523,13 +523,14 @@ void ParseCallArguments(CProcedureCallExpr* pCall) {
 }
 
 // After a bad argument: up to the ")", ";", the end of the input, an undefined token or the end
-// of the line on which the skipping began.
+// of the line on which the skipping began. On a directive line the line's end is a token, and
+// the preprocessor answers it again at every read: it ends the skipping too.
 void SkipToEndOfArgument() {
     const CSourcePosition posStart = CurrentToken().pos;
     for (;;) {
         const CToken& token = CurrentToken();
         if (token.nCode == tokRightParen || token.nCode == tokSemicolon || token.nCode == tokEOF ||
-            token.nCode == tokUndefined || token.pos != posStart)
+            token.nCode == tokUndefined || token.nCode == tokNewLine || token.pos != posStart)
             return;
         SkipToken();
     }

@@ -531,7 +531,9 @@ void CPreprocessor::FetchToken() {
         if (currentToken.nCode != tokIdentifier || !bActive)
             return;
         CPreprocessorSymbol* pSymbol = IsMacroDefined(currentToken.GetOwnText());
-        if (!pSymbol)
+        // After the expansion limit nothing more is expanded: an expansion that yields only
+        // circular references would otherwise walk its whole tree before this loop returns.
+        if (!pSymbol || IsParseAbandoned())
             return;
         if (bInCondition && !pSymbol->IsInUse()) {
             // A name defined without a body counts as 0 in a condition.

@@ -462,6 +462,7 @@ class CBlockStatement : public CStatement {
     int32_t nBlockAlignment = 2;
     int32_t nTempAlignment = 2;
     int32_t nBlockBaseAddress = 0; // where the block's variables start, for nested blocks
+    int32_t nAllocatedClass = 1;   // the strongest class of the block and all it holds
     CDeferredInitializerList* pDeferredInitializers = nullptr;
     int32_t nScopeId = 0;
     // EnterScope opened a level (it is refused past the table's last level); LeaveScope closes
@@ -596,6 +597,8 @@ class CMonitorStatement : public CBlockStatement {
     // Error at the catch token and its block deleted.
     bool AddCatch(int32_t nEventMask, CBlockStatement* pBlock, const CSourcePosition& posCatch);
     void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass) override;
+    void AssignNestedBases(int32_t nBase) override;
+    void ResetAllocation() override;
     void GenerateOwnCode(COperand& opResult) override;
 
     CExpression* pEventExpression = nullptr;

@@ -97,7 +97,7 @@ TEST_F(CodeSegmentsTest, StatementForms) {
          "{ int j; j = i; } { long k; k = i; }",
          0,
          {"[Block 'Statement Block' start]", "G01 = G00", "[Block 'Statement Block' end]",
-          "[Block 'Statement Block' start]", "G01(long) = G00", "[Block 'Statement Block' end]"}},
+          "[Block 'Statement Block' start]", "G02(long) = G00", "[Block 'Statement Block' end]"}},
     };
     int n = 0;
     for (const Row& row : rows) {

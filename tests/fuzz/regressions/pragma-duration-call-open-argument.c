@@ -1,0 +1,4 @@
+01#pragma userControlDuration(D(1,
+task main()
+{
+}

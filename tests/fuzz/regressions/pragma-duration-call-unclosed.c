@@ -1,0 +1,1 @@
+11#pragma AutonomousDuration(D(
