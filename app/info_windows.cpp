@@ -26,6 +26,7 @@
 #include "debugger/memory_map.h"
 #include "editor/templates/function_library.h"
 #include "link/link_statistics.h"
+#include "link/usb_tower_link.h"
 #include "platform/ini_file.h"
 
 #include <cstdio>
@@ -146,8 +147,11 @@ void ProduceContent(int nKind, CDocumentWithText* pDocument) {
             WriteTemplateDefinitions(pGlobalSymbolTable, pDocument);
             break;
         }
+        case 10:
+            BuildUsbTowerReport(dynamic_cast<CDocumentTextFile*>(pDocument));
+            break;
         default:
-            break; // the tower and installation kinds have no producer
+            break; // the installation kind has no producer
         }
         break;
     }

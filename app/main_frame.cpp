@@ -1,6 +1,7 @@
 #include "app/main_frame.h"
 
 #include "app/debugger_open.h"
+#include "app/editor_tool_windows.h"
 #include "app/error_list.h"
 #include "app/info_windows.h"
 #include "app/menu_bar.h"
@@ -331,6 +332,8 @@ bool CMainFrame::CreateToolbars() {
                 m_toolImages[tool.nID] = tool.bitmap;
             }
         }
+        if (bar.nID == ID_STANDARD_TOOLBAR)
+            InstallUndoDropDown(pBar);
         if (bar.bCustomize) {
             wxAuiToolBarItemArray prepend, append;
             wxAuiToolBarItem item;

@@ -3,6 +3,7 @@
 #include "app/command_ids.h"
 #include "app/debugger_context_menu.h"
 #include "app/doc_templates.h"
+#include "app/editor_tool_windows.h"
 #include "app/error_list.h"
 #include "app/main_frame.h"
 #include "app/shell_commands.h"
@@ -17,6 +18,8 @@
 #include "core/message_box.h"
 #include "core/settings.h"
 #include "core/veltra_doc.h"
+#include "tools/comm_window.h"
+#include "tools/transfer_commands.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -66,7 +69,12 @@ void OnCompileProgram(CVeltraApp& app, int) {
 }
 
 void OnUpdateCompileProgram(CVeltraApp&, CCmdUI& cmdUI) {
+    static int s_nReloadsSeen = 0;
     CheckUserFilesUnchanged();
+    if (g_nSourceReloads != s_nReloadsSeen) {
+        s_nReloadsSeen = g_nSourceReloads;
+        ClearErrorList(); // its messages point at lines the reload replaced
+    }
     cmdUI.Enable();
 }
 
@@ -140,6 +148,7 @@ const std::vector<AppCommandRow>& GetAppCommandRows() {
     static const std::vector<AppCommandRow> rows = [] {
         std::vector<AppCommandRow> all = kAppCommandRows;
         all.insert(all.end(), GetShellCommandRows().begin(), GetShellCommandRows().end());
+        all.insert(all.end(), GetEditorToolCommandRows().begin(), GetEditorToolCommandRows().end());
         return all;
     }();
     return rows;
@@ -181,7 +190,7 @@ bool RunCompiler(CVeltraApp& app, CShellDocument* pDocument) {
     }
     g_bCompileFinishedThisRun = true;
     PlaceBreakpointMarkersAfterCompile();
-    app.m_bTemplatesNeedRebuild = true;
+    // Only "User Defined" is made anew, unless a platform, feature or level change asked for all.
     RebuildShellFunctionLibrary();
     app.RefreshDynamicMenus(true);
     return bResult;
@@ -193,6 +202,8 @@ bool CompileDocument(CVeltraApp& app, bool bDownload, CShellDocument* pDocument)
         return false;
     if (IsProgramTransferRunning())
         return false; // the transfer reads the program; its window says so
+    if (bDownload && !CloseCommWindow(false))
+        return false; // a busy robot window stays and says why
     ClearErrorList();
     const bool bResult = RunCompiler(app, pDocument);
     RefreshErrorListing();
@@ -200,7 +211,9 @@ bool CompileDocument(CVeltraApp& app, bool bDownload, CShellDocument* pDocument)
     // compiled nothing.
     if (!bResult && !pDocument->GetPath().empty() && g_sourceFiles.nErrorCount > 0)
         VeltraMessageBox(kCodeGenerationNotPerformed, kStopBoxFlags);
-    (void)bDownload; // the download windows come with the robot tools
+    // The download window runs the connection and the transfer from the idle processing.
+    if (bResult && bDownload)
+        CreateProgramDownloadWindow();
     return bResult;
 }
 

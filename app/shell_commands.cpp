@@ -271,7 +271,8 @@ void OnNewTemplate(CVeltraApp&, int nID) {
 
 void OnCompileAndDownload(CVeltraApp& app, int) {
     CShellDocument* pDocument = GetActiveSourceDocument(true);
-    RunCompileAndDownload(pDocument != nullptr, [&] { return CompileDocument(app, true, pDocument); });
+    // The sequence opens the download window itself once the compile succeeded.
+    RunCompileAndDownload(pDocument != nullptr, [&] { return CompileDocument(app, false, pDocument); });
     app.RefreshDynamicMenus(true);
 }
 

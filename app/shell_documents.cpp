@@ -166,6 +166,15 @@ bool CShellDocument::DoSave(const std::string& strPathIn, bool bReplace) {
         if (answer.nResult != IDOK || answer.strPath.empty())
             return false;
         strPath = NormalizeDocumentPath(answer.strPath);
+        // Two windows on one file would overwrite each other's text: the other one is closed first.
+        CShellDocument* pOther = FindOpenProgramDocument(strPath);
+        if (pOther && pOther != this) {
+            VeltraMessageBox("'" + strPath +
+                                 "' is open in another window.\nClose that window first, or save under "
+                                 "another name.",
+                             MB_ICONEXCLAMATION | MB_OK);
+            return false;
+        }
     }
     wxBusyCursor wait;
     if (!m_pText->OnSaveDocument(strPath))

@@ -1,6 +1,7 @@
 #include "app/shell_panes.h"
 
 #include "app/command_ids.h"
+#include "app/editor_tool_windows.h"
 #include "app/frame_look.h"
 #include "app/main_frame.h"
 #include "app/shell_commands.h"
@@ -30,6 +31,7 @@ class CAppFunctionLibraryHost : public IFunctionLibraryHost {
         static bool s_bNoApp = false;
         return theApp ? theApp->m_bTemplatesNeedRebuild : s_bNoApp;
     }
+    void ForgetTemplateWindowItem() override { ::ForgetTemplateWindowItem(); }
 };
 CAppFunctionLibraryHost g_functionLibraryHost;
 
@@ -79,6 +81,10 @@ wxWindow* CreateFunctionLibraryPane(wxWindow* pParent, int nID) {
     CBuiltInVariablesTreeView& tree = pPane->GetTree();
     tree.fnShowHelpKeyword = [](const std::string& strKeyword) { return ShowHelpKeyword(strKeyword); };
     tree.fnContentsChanged = [pPane] { pPane->UpdateEmptyState(); };
+    // The template help refresh: posted, so the tree's selection has settled first.
+    tree.fnShowItemHelp = [pPane](TemplateTreeItem item) {
+        pPane->CallAfter([item] { ShowTemplateItemHelp(item); });
+    };
     pPane->UpdateEmptyState();
     return pPane;
 }

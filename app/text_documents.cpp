@@ -34,9 +34,29 @@ CVeltraDocTextInfo::~CVeltraDocTextInfo() {
             pEntry = nullptr;
 }
 
+namespace {
+bool PathExists(const std::string& strPath) {
+    struct stat st {};
+    return ::stat(strPath.c_str(), &st) == 0;
+}
+std::string FolderOfPath(const std::string& strPath) {
+    const size_t nSlash = strPath.find_last_of('/');
+    return nSlash == std::string::npos ? std::string(".") : strPath.substr(0, nSlash + 1);
+}
+} // namespace
+
+// "\\" is a separator only in names written by the Windows program; here a file name may hold
+// one. A name that exists, or whose folder exists as written while the converted one's does not,
+// is kept as it is.
 std::string NormalizeDocumentPath(const std::string& strPath) {
+    if (strPath.find('\\') == std::string::npos)
+        return strPath;
     std::string strOut = strPath;
     std::replace(strOut.begin(), strOut.end(), '\\', '/');
+    if (PathExists(strOut))
+        return strOut;
+    if (PathExists(strPath) || (PathExists(FolderOfPath(strPath)) && !PathExists(FolderOfPath(strOut))))
+        return strPath;
     return strOut;
 }
 

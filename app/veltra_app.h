@@ -14,6 +14,7 @@
 #include <wx/docview.h>
 #include <wx/timer.h>
 
+class CTemplateHelpWnd;
 class CMainFrame;
 class CShellDocument;
 class CCommWindowStatus;
@@ -79,8 +80,8 @@ class CVeltraApp : public wxApp, public ITimerHost {
     void* m_pPreferencesSheet = nullptr;
     bool m_bTemplatesNeedRebuild = true;
     int32_t m_bProgramDownloaded = 1;
-    CProgressDlg* m_pProgressDlg = nullptr; // while a long listing is drawn
-    void* m_pTemplateHelpWnd = nullptr;
+    CProgressDlg* m_pProgressDlg = nullptr;         // while a long listing is drawn
+    CTemplateHelpWnd* m_pTemplateHelpWnd = nullptr; // the template help window or editor
     bool m_bDeletePlacementsOnExit = false;
 
   private:

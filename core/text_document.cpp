@@ -3,6 +3,8 @@
 // it; the temporary file then replaces the old one in one rename.
 #include "core/text_document.h"
 
+#include "core/text_encoding.h"
+
 #include "core/file_locations.h"
 #include "core/format.h"
 #include "core/info_output.h"
@@ -195,6 +197,7 @@ void CDocumentWithText::GetLineColourSpans(int n, const LexerState& stateStart, 
 void CDocumentWithText::ResetContents() {
     DeleteContents();
     ResetFileState();
+    bEightBit = false; // a new text is UTF-8
     AddLine(g_posNone, 0, "", 0, -1, false, 15);
 }
 
@@ -406,7 +409,33 @@ TextPosition CDocumentWithText::ClampPosition(const TextPosition& position) cons
     int nCount = GetLineCount();
     result.nLine = std::clamp(result.nLine, 0, std::max(nCount - 1, 0));
     result.nColumn = std::clamp(result.nColumn, 0, GetLineLength(result.nLine));
+    if (!bEightBit && result.nColumn > 0)
+        if (const CTextLine* pLine = GetLine(result.nLine))
+            result.nColumn = CharStartIndex(std::string_view(pLine->GetText(), size_t(pLine->GetLength())),
+                                            result.nColumn, false);
     return result;
+}
+
+int CDocumentWithText::NextCharIndex(int n, int nIndex) const {
+    const CTextLine* pLine = GetLine(n);
+    if (!pLine)
+        return 0;
+    return ::NextCharIndex(std::string_view(pLine->GetText(), size_t(pLine->GetLength())), nIndex, bEightBit);
+}
+
+int CDocumentWithText::PrevCharIndex(int n, int nIndex) const {
+    const CTextLine* pLine = GetLine(n);
+    if (!pLine)
+        return 0;
+    return ::PrevCharIndex(std::string_view(pLine->GetText(), size_t(pLine->GetLength())), nIndex, bEightBit);
+}
+
+std::string CDocumentWithText::FromUtf8(const std::string& strText) const {
+    return Utf8ToDocumentText(strText, bEightBit);
+}
+
+std::string CDocumentWithText::ToUtf8(const std::string& strText) const {
+    return DocumentTextToUtf8(strText, bEightBit);
 }
 
 std::unique_ptr<CTextLine> CDocumentWithText::RemoveLine(int n) {
@@ -519,6 +548,13 @@ bool CDocumentWithText::ReadTextFile(const std::string& strPath) {
         return false;
     }
     EndLine(0);
+    // One encoding for the whole file: a single byte that is not UTF-8 makes every line 8-bit.
+    bEightBit = false;
+    for (const auto& pLine : m_lines)
+        if (!IsValidUtf8(std::string_view(pLine->GetText(), size_t(pLine->GetLength())))) {
+            bEightBit = true;
+            break;
+        }
     SetPathName(strPath, false);
     return true;
 }
@@ -582,12 +618,14 @@ bool CDocumentWithText::SaveTextFile(const std::string& strPath) {
 
     // The old version goes to the trash when the user wants that: keep a second name for it
     // (same name, in a private folder) so the rename below can still replace the file in one step.
+    // A file with other hard links is rewritten in place, which a second name cannot keep.
     std::string strTrashFolder, strTrashCopy;
-    if (bOldExists && theSettings.MoveFilesToRecycleBin) {
-        strTrashFolder = strFolder + "VELTRAXXXXXX";
+    const std::string strTarget = platform::ResolveSymbolicLinks(strPath);
+    if (bOldExists && stOld.st_nlink == 1 && theSettings.MoveFilesToRecycleBin) {
+        strTrashFolder = FolderOf(strTarget) + "VELTRAXXXXXX";
         if (::mkdtemp(strTrashFolder.data())) {
-            strTrashCopy = strTrashFolder + "/" + FileNameOf(strPath);
-            if (::link(strPath.c_str(), strTrashCopy.c_str()) != 0)
+            strTrashCopy = strTrashFolder + "/" + FileNameOf(strTarget);
+            if (::link(strTarget.c_str(), strTrashCopy.c_str()) != 0)
                 strTrashCopy.clear();
         } else {
             strTrashFolder.clear();

@@ -122,6 +122,7 @@ class CDocumentWithText {
     bool FindLineByReference(uint32_t nRefId, int& nIndex) const;
     int FindLineByReference(uint32_t nRefId) const; // -1 when none
     CSourcePosition GetLineSourcePosition(int n) const;
+    // Inside the text and at the start of a character.
     TextPosition ClampPosition(const TextPosition& position) const;
     std::unique_ptr<CTextLine> RemoveLine(int n);
     LexerState GetLineLexerState(int n) const;
@@ -138,6 +139,14 @@ class CDocumentWithText {
     // Where the text output appended the first line of each severity, -1 while none.
     int32_t nFirstLineOfSeverity[7];
     bool bReadOnly = false; // the file had the read-only attribute when it was read
+    // The file was not valid UTF-8 when it was read: its bytes are 8-bit characters (Latin-1 on
+    // screen). Every edit keeps to the encoding the file came in.
+    bool bEightBit = false;
+    // Character steps on a line, and text converted between UTF-8 and the document's bytes.
+    int NextCharIndex(int n, int nIndex) const;
+    int PrevCharIndex(int n, int nIndex) const;
+    std::string FromUtf8(const std::string& strText) const;
+    std::string ToUtf8(const std::string& strText) const;
     PfnLineFactory pfnLineFactory = &MakeSourceTextLine;
     int64_t nFileTime = 0; // modification time at the last read or save (or the last reset)
 

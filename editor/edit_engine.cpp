@@ -3,6 +3,7 @@
 #include "editor/edit_engine.h"
 
 #include "core/settings.h"
+#include "core/text_encoding.h"
 #include "core/veltra_doc.h"
 
 #include <algorithm>
@@ -66,6 +67,10 @@ bool EditEngine::UseSpacesForTabs() const {
 void EditEngine::SetCaretAndUpdate(const TextPosition& pos) {
     SetCaretPosition(pos);
     UpdateCaretPos();
+}
+
+TextPosition EditEngine::NextCharPosition(const TextPosition& pos) const {
+    return TextPosition{m_pTextFile->NextCharIndex(pos.nLine, pos.nColumn), pos.nLine};
 }
 
 TextPosition EditEngine::InsertAt(const TextPosition& pos, const std::string& strText, int nKind) {
@@ -172,6 +177,10 @@ void EditEngine::InsertChar(uint32_t ch) {
         Host().Beep(); // a text that may not change says so
         return;
     }
+    if (m_pTextFile->bEightBit && !EightBitCanHold(ch)) {
+        Host().Beep(); // an 8-bit file has no byte for it
+        return;
+    }
     bool bMerge = false;
     if (ch != ' ' && ch != '\t') {
         const CUndoRecord* pLast = m_pTextFile->GetLastUndoRecord();
@@ -184,13 +193,13 @@ void EditEngine::InsertChar(uint32_t ch) {
     if (HasSelection())
         DeleteSelection();
     else if (bOverwrite && m_caret.nColumn < GetLineLength(m_caret.nLine))
-        DeleteRange(m_caret, TextPosition{m_caret.nColumn + 1, m_caret.nLine}, undoTyping);
+        DeleteRange(m_caret, NextCharPosition(m_caret), undoTyping);
     std::string strText;
     if (ch == '\t' && UseSpacesForTabs()) {
         const int nTab = GetTabWidth();
         strText.assign(size_t(nTab - CharToColumn(m_caret.nLine, m_caret.nColumn) % nTab), ' ');
     } else {
-        strText = EncodeUtf8(ch);
+        strText = m_pTextFile->FromUtf8(EncodeUtf8(ch));
     }
     GoToPosition(InsertAt(m_caret, strText, undoTyping));
     std::string strCompletion;
@@ -281,7 +290,7 @@ void EditEngine::DeleteChar() {
             return;
         end = TextPosition{0, m_caret.nLine + 1};
     } else {
-        end = TextPosition{m_caret.nColumn + 1, m_caret.nLine};
+        end = NextCharPosition(m_caret);
     }
     DeleteFromCaretTo(end, undoDelete);
 }
@@ -291,9 +300,10 @@ void EditEngine::Backspace() {
         return;
     if (m_caret == TextPosition{0, 0})
         return;
-    TextPosition start = m_caret.nColumn == 0
-                             ? TextPosition{GetLineLength(m_caret.nLine - 1), m_caret.nLine - 1}
-                             : TextPosition{m_caret.nColumn - 1, m_caret.nLine};
+    TextPosition start =
+        m_caret.nColumn == 0
+            ? TextPosition{GetLineLength(m_caret.nLine - 1), m_caret.nLine - 1}
+            : TextPosition{m_pTextFile->PrevCharIndex(m_caret.nLine, m_caret.nColumn), m_caret.nLine};
     DeleteFromCaretTo(start, undoBackspace);
 }
 
@@ -483,10 +493,11 @@ void EditEngine::Cut() {
     DeleteRange(s, e, undoCut);
 }
 
+// The clipboard's UTF-8 goes into the document in the document's own encoding.
 void EditEngine::Paste() {
     std::string strText;
-    if (GetClipboardText(strText) && !strText.empty())
-        InsertAtCaret(strText);
+    if (GetClipboardText(strText) && !strText.empty() && m_pTextFile)
+        InsertAtCaret(m_pTextFile->FromUtf8(strText));
 }
 
 void EditEngine::InsertAtCaret(const std::string& strText) {
@@ -633,7 +644,7 @@ bool EditEngine::InsertDroppedText(int x, int y, const std::string& strTextIn) {
             strText += strTextIn[i++];
         }
     }
-    const TextPosition end = InsertAt(pos, strText, undoDragAndDrop);
+    const TextPosition end = InsertAt(pos, m_pTextFile->FromUtf8(strText), undoDragAndDrop);
     SetAnchor(end);
     SetSelection(pos, end);
     SetCaretPosition(end);
@@ -663,36 +674,39 @@ bool EditEngine::OnDragScroll(int x, int y) {
 
 // ---- commands ----
 
+namespace {
+struct EditCommandRow {
+    int nId;
+    void (*pfn)(EditEngine&);
+};
+// Command id, what it does.
+const EditCommandRow aEditCommands[] = {
+    {ID_EDIT_CUT, [](EditEngine& e) { e.Cut(); }},
+    {ID_EDIT_PASTE, [](EditEngine& e) { e.Paste(); }},
+    {ID_EDIT_UNDO, [](EditEngine& e) { e.Undo(); }},
+    {ID_EDIT_REDO, [](EditEngine& e) { e.Redo(); }},
+    {ID_EDIT_REPLACE, [](EditEngine& e) { e.Replace(); }},
+    {ID_EDIT_DELETE_CHAR, [](EditEngine& e) { e.DeleteChar(); }},
+    {ID_EDIT_BACKSPACE, [](EditEngine& e) { e.Backspace(); }},
+    {ID_EDIT_DELETE_WORD, [](EditEngine& e) { e.DeleteWord(); }},
+    {ID_EDIT_TAB, [](EditEngine& e) { e.TabKey(); }},
+    {ID_EDIT_SHIFT_TAB, [](EditEngine& e) { e.ShiftTabKey(); }},
+    {ID_EDIT_OVERWRITE, [](EditEngine& e) { e.ToggleOverwrite(); }},
+    {ID_INDENT_SELECTION, [](EditEngine& e) { e.Indent(false); }},
+    {ID_OUTDENT_SELECTION, [](EditEngine& e) { e.Outdent(false); }},
+    {ID_INCREASE_INDENT, [](EditEngine& e) { e.Indent(true); }},
+    {ID_DECREASE_INDENT, [](EditEngine& e) { e.Outdent(true); }},
+    {ID_TABIFY_SELECTION, [](EditEngine& e) { e.TransformLines(undoTabify, false); }},
+    {ID_UNTABIFY_SELECTION, [](EditEngine& e) { e.TransformLines(undoUntabify, false); }},
+    {ID_FORMAT_SELECTION, [](EditEngine& e) { e.TransformLines(undoAutoFormat, false); }},
+    {ID_TABIFY_FILE, [](EditEngine& e) { e.TransformLines(undoTabify, true); }},
+    {ID_UNTABIFY_FILE, [](EditEngine& e) { e.TransformLines(undoUntabify, true); }},
+    {ID_FORMAT_FILE, [](EditEngine& e) { e.TransformLines(undoAutoFormat, true); }},
+};
+} // namespace
+
 bool EditEngine::OnCommand(int nId) {
-    struct CommandRow {
-        int nId;
-        void (*pfn)(EditEngine&);
-    };
-    // Command id, what it does.
-    static const CommandRow aCommands[] = {
-        {ID_EDIT_CUT, [](EditEngine& e) { e.Cut(); }},
-        {ID_EDIT_PASTE, [](EditEngine& e) { e.Paste(); }},
-        {ID_EDIT_UNDO, [](EditEngine& e) { e.Undo(); }},
-        {ID_EDIT_REDO, [](EditEngine& e) { e.Redo(); }},
-        {ID_EDIT_REPLACE, [](EditEngine& e) { e.Replace(); }},
-        {ID_EDIT_DELETE_CHAR, [](EditEngine& e) { e.DeleteChar(); }},
-        {ID_EDIT_BACKSPACE, [](EditEngine& e) { e.Backspace(); }},
-        {ID_EDIT_DELETE_WORD, [](EditEngine& e) { e.DeleteWord(); }},
-        {ID_EDIT_TAB, [](EditEngine& e) { e.TabKey(); }},
-        {ID_EDIT_SHIFT_TAB, [](EditEngine& e) { e.ShiftTabKey(); }},
-        {ID_EDIT_OVERWRITE, [](EditEngine& e) { e.ToggleOverwrite(); }},
-        {ID_INDENT_SELECTION, [](EditEngine& e) { e.Indent(false); }},
-        {ID_OUTDENT_SELECTION, [](EditEngine& e) { e.Outdent(false); }},
-        {ID_INCREASE_INDENT, [](EditEngine& e) { e.Indent(true); }},
-        {ID_DECREASE_INDENT, [](EditEngine& e) { e.Outdent(true); }},
-        {ID_TABIFY_SELECTION, [](EditEngine& e) { e.TransformLines(undoTabify, false); }},
-        {ID_UNTABIFY_SELECTION, [](EditEngine& e) { e.TransformLines(undoUntabify, false); }},
-        {ID_FORMAT_SELECTION, [](EditEngine& e) { e.TransformLines(undoAutoFormat, false); }},
-        {ID_TABIFY_FILE, [](EditEngine& e) { e.TransformLines(undoTabify, true); }},
-        {ID_UNTABIFY_FILE, [](EditEngine& e) { e.TransformLines(undoUntabify, true); }},
-        {ID_FORMAT_FILE, [](EditEngine& e) { e.TransformLines(undoAutoFormat, true); }},
-    };
-    for (const CommandRow& row : aCommands) {
+    for (const EditCommandRow& row : aEditCommands) {
         if (row.nId == nId) {
             row.pfn(*this);
             return true;
@@ -710,6 +724,13 @@ void EditEngine::Replace() {
         SetSelection(replaceStart, replaceEnd);
         bReplaceInSelection = 0;
     }
+}
+
+bool EditEngine::HandlesCommand(int nId) const {
+    for (const EditCommandRow& row : aEditCommands)
+        if (row.nId == nId)
+            return true;
+    return TextViewModel::HandlesCommand(nId);
 }
 
 bool EditEngine::IsCommandEnabled(int nId) {

@@ -61,6 +61,7 @@ class EditEngine : public TextViewModel {
     void OnDocumentChanged(CTextChangeHint* pHint, uint32_t nFlags, int nLine) override;
     bool OnCommand(int nId) override;
     bool IsCommandEnabled(int nId) override;
+    bool HandlesCommand(int nId) const override;
     bool IsCommandChecked(int nId) const { return nId == ID_EDIT_OVERWRITE && bOverwrite; }
     // "&Undo %s\tCtrl+Z", "Can't &Undo\tCtrl+Z" and the two Redo texts.
     std::string GetUndoMenuText() const;
@@ -110,6 +111,7 @@ class EditEngine : public TextViewModel {
   protected:
     CViewEditTarget m_editTarget{*this};
     TextPosition InsertAt(const TextPosition& pos, const std::string& strText, int nKind);
+    TextPosition NextCharPosition(const TextPosition& pos) const;
     void DeleteRange(const TextPosition& start, const TextPosition& end, int nKind);
     int DisplayWidthOf(const std::string& strText) const;
     bool OnlyBlanksBeforeCaret() const;

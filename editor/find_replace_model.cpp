@@ -149,12 +149,13 @@ void CFindModel::DoFind() {
     if (!pDocument)
         return;
     const int32_t nFlags = GetSearchFlags();
+    const std::string strFind = pDocument->FromUtf8(GetFindText());
     TextPosition found;
-    if (!SearchEngine(*pDocument).FindInDocument(GetFindText(), searchPos, nFlags, true, found)) {
+    if (!SearchEngine(*pDocument).FindInDocument(strFind, searchPos, nFlags, true, found)) {
         ReportNotFound();
         return;
     }
-    pView->SelectRange(found, int(GetFindText().size()));
+    pView->SelectRange(found, int(strFind.size()));
     searchPos = (nFlags & findUp) ? found : pView->GetCaret();
     SaveOptions();
 }
@@ -166,8 +167,9 @@ void CFindModel::OnMarkAll() {
     const int32_t nFlags = GetSearchFlags() & (findMatchCase | findWholeWord);
     const SearchEngine engine(*pDocument);
     searchPos = TextPosition{0, 0};
+    const std::string strFind = pDocument->FromUtf8(GetFindText());
     TextPosition found;
-    bool bFound = engine.FindInDocument(GetFindText(), searchPos, nFlags, true, found);
+    bool bFound = engine.FindInDocument(strFind, searchPos, nFlags, true, found);
     if (!bFound)
         ReportNotFound();
     while (bFound) {
@@ -175,7 +177,7 @@ void CFindModel::OnMarkAll() {
         if (found.nLine < searchPos.nLine)
             break; // the search wrapped: every line is marked
         searchPos = TextPosition{0, found.nLine + 1};
-        bFound = engine.FindInDocument(GetFindText(), searchPos, nFlags, true, found);
+        bFound = engine.FindInDocument(strFind, searchPos, nFlags, true, found);
     }
     pView->SetHasBookmarks(pDocument->FindFirstMarkedLine(markerBookmark) >= 0);
     SaveOptions();
@@ -289,13 +291,13 @@ bool CReplaceModel::FindNextMatch(bool bShowMessage, bool bWrap) {
         return false;
     const int32_t nFlags = GetSearchFlags() & (findMatchCase | findWholeWord);
     const SearchEngine engine(*pDocument);
+    const std::string strFind = pDocument->FromUtf8(GetFindText());
     TextPosition found;
-    const bool bMatch =
-        nReplaceIn == 0
-            ? engine.FindText(GetFindText(), currentPos, rangeStart, rangeEnd, nFlags, false, found)
-            : engine.FindInDocument(GetFindText(), currentPos, nFlags, bWrap, found);
+    const bool bMatch = nReplaceIn == 0
+                            ? engine.FindText(strFind, currentPos, rangeStart, rangeEnd, nFlags, false, found)
+                            : engine.FindInDocument(strFind, currentPos, nFlags, bWrap, found);
     if (bMatch) {
-        pView->SelectRange(found, int(GetFindText().size()));
+        pView->SelectRange(found, int(strFind.size()));
         currentPos = found;
         return true;
     }
@@ -303,6 +305,21 @@ bool CReplaceModel::FindNextMatch(bool bShowMessage, bool bWrap) {
         ReportNotFound();
     searchPos = nReplaceIn == 0 ? rangeStart : TextPosition{0, 0};
     return false;
+}
+
+// The current match is only trusted while the view still selects the find text there: the find
+// text or the selection may have changed since it was found.
+bool CReplaceModel::IsCurrentMatchSelected() const {
+    CDocumentTextFile* pDocument = pView ? pView->GetTextDocument() : nullptr;
+    TextPosition start, end;
+    if (!bFound || !pDocument || !pView->GetSelection(start, end) || start != currentPos)
+        return false;
+    std::string strSelected;
+    pDocument->GetRangeText(start, end, strSelected);
+    const std::string strFind = pDocument->FromUtf8(GetFindText());
+    if (GetSearchFlags() & findMatchCase)
+        return strSelected == strFind;
+    return UpperCaseText(strSelected) == UpperCaseText(strFind);
 }
 
 void CReplaceModel::DoFind() {
@@ -316,20 +333,23 @@ void CReplaceModel::DoFind() {
 }
 
 void CReplaceModel::ReplaceCurrent(bool bWrap) {
+    CDocumentTextFile* pDocument = pView->GetTextDocument();
     const TextPosition match = currentPos;
-    const int nFindLength = int(GetFindText().size());
-    const int nDelta = int(GetReplaceText().size()) - nFindLength;
-    pView->ReplaceSelection(GetReplaceText());
+    const std::string strReplace = pDocument->FromUtf8(GetReplaceText());
+    const int nFindLength = int(pDocument->FromUtf8(GetFindText()).size());
+    const int nDelta = int(strReplace.size()) - nFindLength;
+    pView->ReplaceSelection(strReplace);
     for (TextPosition* pEnd : {&rangeStart, &rangeEnd})
         if (pEnd->nLine == match.nLine && pEnd->nColumn >= match.nColumn + nFindLength)
             pEnd->nColumn += nDelta;
-    currentPos.nColumn += int(GetReplaceText().size());
+    // The search goes on after the new text, so a replacement is never searched again.
+    currentPos.nColumn += int(strReplace.size());
     bFound = FindNextMatch(false, bWrap);
 }
 
 CDocumentTextFile* CReplaceModel::SeekCurrentMatch() {
     CDocumentTextFile* pDocument = pView ? pView->GetTextDocument() : nullptr;
-    if (pDocument && !bFound) {
+    if (pDocument && !IsCurrentMatchSelected()) {
         currentPos = searchPos;
         bFound = FindNextMatch(true, true);
     }
@@ -347,23 +367,45 @@ void CReplaceModel::OnReplace() {
 }
 
 void CReplaceModel::OnReplaceAll() {
-    CDocumentTextFile* pDocument = SeekCurrentMatch();
+    CDocumentTextFile* pDocument = pView ? pView->GetTextDocument() : nullptr;
     if (!pDocument)
         return;
+    // The passes meet where the search starts: the current match, else the caret. The first pass
+    // never wraps, so no text is searched twice.
+    if (!IsCurrentMatchSelected())
+        currentPos = searchPos;
     TextPosition stop = currentPos;
+    bFound = FindNextMatch(false, false);
     pDocument->PrepareUndoRecord(false);
-    while (bFound)
+    const int nFindLength = int(pDocument->FromUtf8(GetFindText()).size());
+    const int nDelta = int(pDocument->FromUtf8(GetReplaceText()).size()) - nFindLength;
+    int nReplaced = 0;
+    // Where the first pass made its first replacement: a match of the second pass must end
+    // before it, or it would be made partly of new text.
+    bool bFirstPassReplaced = false;
+    TextPosition firstReplaced;
+    while (bFound) {
+        if (!bFirstPassReplaced)
+            firstReplaced = currentPos, bFirstPassReplaced = true;
         ReplaceCurrent(false);
-    // From the top up to where the first pass began; the stop keeps pointing at that text.
-    const int nDelta = int(GetReplaceText().size()) - int(GetFindText().size());
+        ++nReplaced;
+    }
     currentPos = TextPosition{0, 0};
     bFound = FindNextMatch(false, false);
     while (bFound && IsBefore(currentPos, stop)) {
+        const TextPosition matchEnd{currentPos.nColumn + nFindLength, currentPos.nLine};
+        if (bFirstPassReplaced && IsBefore(firstReplaced, matchEnd))
+            break;
         const int nLine = currentPos.nLine;
         ReplaceCurrent(false);
+        ++nReplaced;
         if (nLine == stop.nLine)
             stop.nColumn += nDelta;
+        if (bFirstPassReplaced && nLine == firstReplaced.nLine)
+            firstReplaced.nColumn += nDelta;
     }
+    if (nReplaced == 0)
+        ReportNotFound();
     pView->BeginUndoAction();
     if (nReplaceIn == 0)
         pView->SetSelection(rangeStart, rangeEnd);

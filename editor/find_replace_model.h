@@ -149,6 +149,7 @@ class CReplaceModel : public CFindDialogModel {
     bool FindNextMatch(bool bShowMessage, bool bWrap);
     // Replaces the selected match and looks for the next one.
     void ReplaceCurrent(bool bWrap);
+    bool IsCurrentMatchSelected() const;
 
     // Without a current match, the next one from the search position (with the message when
     // there is none); null without a document.

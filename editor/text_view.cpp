@@ -739,6 +739,10 @@ void CTextView::OnUpdateCommand(wxUpdateUIEvent& event) {
             event.SetText(wxString::FromUTF8(strText));
         return;
     }
+    if (!m_pModel->HandlesCommand(nId)) {
+        event.Skip(); // not this window's: the application's handler, or greyed
+        return;
+    }
     event.Enable(m_pModel->IsCommandEnabled(nId));
     if (EditEngine* pEngine = Editor()) {
         if (nId == ID_EDIT_OVERWRITE)

@@ -4,6 +4,7 @@
 
 #include "core/colour_scanner.h"
 #include "core/settings.h"
+#include "core/text_encoding.h"
 
 #include <algorithm>
 #include <cctype>
@@ -29,25 +30,6 @@ constexpr uint32_t kMessageBits = 0x1C000000;
 // updates the bars again) may show or hide a bar.
 int g_nVertBarNesting = 0;
 int g_nHorzBarNesting = 0;
-
-bool IsValidUtf8(const char* p, int n) {
-    int i = 0;
-    while (i < n) {
-        unsigned char c = (unsigned char)p[i];
-        int nMore = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (nMore < 0 || i + nMore >= n + (nMore == 0 ? 1 : 0))
-            return false;
-        for (int k = 1; k <= nMore; ++k)
-            if (((unsigned char)p[i + k] >> 6) != 2)
-                return false;
-        i += nMore + 1;
-    }
-    return true;
-}
-
-int Utf8Length(unsigned char c) {
-    return c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-}
 
 } // namespace
 
@@ -364,7 +346,7 @@ TextPosition TextViewModel::PointToPosition(int x, int y, bool bAllowPastEnd) {
     for (int i = 0; i < int(strText.size()); ++i) {
         int nWidth = strText[size_t(i)] == '\t' ? nTab - nColumn % nTab : 1;
         if (nColumn + nWidth > nTarget)
-            return TextPosition{i, nLine};
+            return ClampPosition(TextPosition{i, nLine}); // a click never lands inside a character
         nColumn += nWidth;
     }
     return TextPosition{int(strText.size()), nLine};
@@ -521,10 +503,11 @@ bool TextViewModel::CanPaste() {
     return m_pHost->ClipboardHasText();
 }
 
+// The clipboard and drag and drop carry UTF-8; the document's bytes are converted on the way.
 bool TextViewModel::PutTextOnClipboard(const std::string& strText) {
     if (strText.empty())
         return false;
-    return m_pHost->PutClipboardText(strText);
+    return m_pHost->PutClipboardText(m_pDocument ? m_pDocument->ToUtf8(strText) : strText);
 }
 
 bool TextViewModel::GetClipboardText(std::string& strText) {
@@ -721,8 +704,10 @@ void TextViewModel::PlainSegment(std::vector<RowPaintOp>& ops, int& x, int nRigh
     const int nTab = GetTabWidth();
     const int nTextLeft = GetTextLeft();
     int nColumn = CharToColumn(nLine, nStartIndex);
-    // Lines that are not UTF-8 are Latin-1; either way each byte keeps its own cell.
-    const bool bUtf8 = IsValidUtf8(pszText, nCount);
+    // The document's encoding decides how bytes read; a stray byte of a UTF-8 text shows as
+    // Latin-1. Either way each byte keeps its own cell.
+    const bool bEightBit = m_pDocument && m_pDocument->bEightBit;
+    const std::string_view segment(pszText, size_t(nCount));
     std::string strOut;
     int nCells = 0;
     for (int i = 0; i < nCount; ++i) {
@@ -745,8 +730,7 @@ void TextViewModel::PlainSegment(std::vector<RowPaintOp>& ops, int& x, int nRigh
             strOut += char(c);
             ++nColumn;
             ++nCells;
-        } else if (bUtf8) {
-            int nBytes = std::min(Utf8Length(c), nCount - i);
+        } else if (int nBytes = CharLengthAt(segment, i, bEightBit); nBytes > 1) {
             strOut.append(pszText + i, size_t(nBytes));
             strOut.append(size_t(nBytes - 1), ' '); // the other bytes keep their cells
             i += nBytes - 1;
@@ -1113,7 +1097,7 @@ void TextViewModel::MoveLeft(bool bExtend) {
         if (m_caret.nLine > 0)
             m_caret = TextPosition{GetLineLength(m_caret.nLine - 1), m_caret.nLine - 1};
     } else {
-        --m_caret.nColumn;
+        m_caret.nColumn = m_pDocument->PrevCharIndex(m_caret.nLine, m_caret.nColumn);
     }
     AfterCaretMove(bExtend);
 }
@@ -1125,7 +1109,7 @@ void TextViewModel::MoveRight(bool bExtend) {
         if (m_caret.nLine + 1 < GetLineCount())
             m_caret = TextPosition{0, m_caret.nLine + 1};
     } else {
-        ++m_caret.nColumn;
+        m_caret.nColumn = m_pDocument->NextCharIndex(m_caret.nLine, m_caret.nColumn);
     }
     AfterCaretMove(bExtend);
 }
@@ -1428,7 +1412,8 @@ void TextViewModel::StartDrag() {
         return;
     PrepareUndoStep();
     bDraggingFromHere = 1;
-    int nEffect = m_pHost->RunDragLoop(strText, GetDragEffects());
+    int nEffect =
+        m_pHost->RunDragLoop(m_pDocument ? m_pDocument->ToUtf8(strText) : strText, GetDragEffects());
     if (nEffect == dropEffectNone)
         GoToPosition(dragStart);
     else
@@ -1521,53 +1506,66 @@ void TextViewModel::ClearBookmarks() {
 
 // ---- commands ----
 
+namespace {
+using Move = void (TextViewModel::*)(bool);
+struct MoveRow {
+    int nId;
+    Move pfn;
+};
+const MoveRow aMoves[] = {
+    {ID_CARET_LEFT, &TextViewModel::MoveLeft},
+    {ID_CARET_RIGHT, &TextViewModel::MoveRight},
+    {ID_CARET_WORD_LEFT, &TextViewModel::MoveWordLeft},
+    {ID_CARET_WORD_RIGHT, &TextViewModel::MoveWordRight},
+    {ID_CARET_UP, &TextViewModel::MoveUp},
+    {ID_CARET_DOWN, &TextViewModel::MoveDown},
+    {ID_CARET_PAGE_UP, &TextViewModel::MovePageUp},
+    {ID_CARET_PAGE_DOWN, &TextViewModel::MovePageDown},
+    {ID_CARET_END, &TextViewModel::MoveEnd},
+    {ID_CARET_HOME, &TextViewModel::MoveHome},
+    {ID_CARET_DOC_START, &TextViewModel::MoveDocStart},
+    {ID_CARET_DOC_END, &TextViewModel::MoveDocEnd},
+};
+struct ViewCommandRow {
+    int nId;
+    void (*pfn)(TextViewModel&);
+};
+const ViewCommandRow aViewCommands[] = {
+    {ID_SCROLL_LINE_UP, [](TextViewModel& v) { v.ScrollOneLine(false); }},
+    {ID_SCROLL_LINE_DOWN, [](TextViewModel& v) { v.ScrollOneLine(true); }},
+    {ID_EDIT_COPY, [](TextViewModel& v) { v.CopySelection(); }},
+    {ID_EDIT_SELECT_ALL, [](TextViewModel& v) { v.SelectAll(); }},
+    {ID_BOOKMARK_TOGGLE, [](TextViewModel& v) { v.ToggleBookmark(); }},
+    {ID_BOOKMARK_NEXT, [](TextViewModel& v) { v.GoToBookmark(true); }},
+    {ID_BOOKMARK_PREVIOUS, [](TextViewModel& v) { v.GoToBookmark(false); }},
+    {ID_BOOKMARK_CLEAR, [](TextViewModel& v) { v.ClearBookmarks(); }},
+};
+} // namespace
+
 bool TextViewModel::OnCommand(int nId) {
-    using Move = void (TextViewModel::*)(bool);
-    struct MoveRow {
-        int nId;
-        Move pfn;
-    };
-    static const MoveRow aMoves[] = {
-        {ID_CARET_LEFT, &TextViewModel::MoveLeft},
-        {ID_CARET_RIGHT, &TextViewModel::MoveRight},
-        {ID_CARET_WORD_LEFT, &TextViewModel::MoveWordLeft},
-        {ID_CARET_WORD_RIGHT, &TextViewModel::MoveWordRight},
-        {ID_CARET_UP, &TextViewModel::MoveUp},
-        {ID_CARET_DOWN, &TextViewModel::MoveDown},
-        {ID_CARET_PAGE_UP, &TextViewModel::MovePageUp},
-        {ID_CARET_PAGE_DOWN, &TextViewModel::MovePageDown},
-        {ID_CARET_END, &TextViewModel::MoveEnd},
-        {ID_CARET_HOME, &TextViewModel::MoveHome},
-        {ID_CARET_DOC_START, &TextViewModel::MoveDocStart},
-        {ID_CARET_DOC_END, &TextViewModel::MoveDocEnd},
-    };
     for (const MoveRow& row : aMoves) {
         if (nId == row.nId || nId == row.nId + 1) {
             (this->*row.pfn)(nId == row.nId + 1);
             return true;
         }
     }
-    struct CommandRow {
-        int nId;
-        void (*pfn)(TextViewModel&);
-    };
-    static const CommandRow aCommands[] = {
-        {ID_SCROLL_LINE_UP, [](TextViewModel& v) { v.ScrollOneLine(false); }},
-        {ID_SCROLL_LINE_DOWN, [](TextViewModel& v) { v.ScrollOneLine(true); }},
-        {ID_EDIT_COPY, [](TextViewModel& v) { v.CopySelection(); }},
-        {ID_EDIT_SELECT_ALL, [](TextViewModel& v) { v.SelectAll(); }},
-        {ID_BOOKMARK_TOGGLE, [](TextViewModel& v) { v.ToggleBookmark(); }},
-        {ID_BOOKMARK_NEXT, [](TextViewModel& v) { v.GoToBookmark(true); }},
-        {ID_BOOKMARK_PREVIOUS, [](TextViewModel& v) { v.GoToBookmark(false); }},
-        {ID_BOOKMARK_CLEAR, [](TextViewModel& v) { v.ClearBookmarks(); }},
-    };
-    for (const CommandRow& row : aCommands) {
+    for (const ViewCommandRow& row : aViewCommands) {
         if (row.nId == nId) {
             row.pfn(*this);
             return true;
         }
     }
     return false;
+}
+
+bool TextViewModel::HandlesCommand(int nId) const {
+    for (const MoveRow& row : aMoves)
+        if (nId == row.nId || nId == row.nId + 1)
+            return true;
+    for (const ViewCommandRow& row : aViewCommands)
+        if (row.nId == nId)
+            return true;
+    return nId == ID_PANE_LINE_COLUMN || nId == ID_PANE_READ_ONLY;
 }
 
 bool TextViewModel::IsCommandEnabled(int nId) {

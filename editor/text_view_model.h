@@ -311,6 +311,9 @@ class TextViewModel : public IDocumentView {
     // Runs a command of the text view; false when the id is not one of its commands.
     virtual bool OnCommand(int nId);
     // Whether the command is enabled (unknown ids: true).
+    // The commands the view carries out itself; any other id is left to the application, and
+    // greyed when nothing handles it.
+    virtual bool HandlesCommand(int nId) const;
     virtual bool IsCommandEnabled(int nId);
     // The status panes: "Ln %d, Col %d" and "R/O", "R/W" or "" without a document.
     std::string GetLineColumnPaneText() const;

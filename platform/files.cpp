@@ -81,9 +81,45 @@ int GetInjectedFileWriteFaults() {
     return g_counts.nInjected;
 }
 
+std::string ResolveSymbolicLinks(const std::string& strPath) {
+    std::string strCurrent = strPath;
+    for (int nHops = 0; nHops < 40; ++nHops) { // the kernel's own limit on a chain of links
+        struct stat st {};
+        if (::lstat(strCurrent.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return strCurrent;
+        std::string strLink(size_t(PATH_MAX), '\0');
+        const ssize_t n = ::readlink(strCurrent.c_str(), strLink.data(), strLink.size());
+        if (n <= 0)
+            return strCurrent;
+        strLink.resize(size_t(n));
+        if (strLink[0] != '/') {
+            const size_t nSlash = strCurrent.find_last_of('/');
+            strLink =
+                (nSlash == std::string::npos ? std::string() : strCurrent.substr(0, nSlash + 1)) + strLink;
+        }
+        strCurrent = strLink;
+    }
+    return strCurrent;
+}
+
+namespace {
+std::string FolderPart(const std::string& strPath) {
+    const size_t nSlash = strPath.find_last_of('/');
+    return nSlash == std::string::npos ? std::string() : strPath.substr(0, nSlash + 1);
+}
+} // namespace
+
 CAtomicFile::CAtomicFile(std::string strPathIn, std::string strTempTemplate)
-    : m_strPath(std::move(strPathIn)),
-      m_strTemp(strTempTemplate.empty() ? m_strPath + ".tmpXXXXXX" : std::move(strTempTemplate)) {}
+    : m_strPath(std::move(strPathIn)), m_strTarget(ResolveSymbolicLinks(m_strPath)) {
+    if (strTempTemplate.empty()) {
+        m_strTemp = m_strTarget + ".tmpXXXXXX";
+    } else if (m_strTarget != m_strPath && FolderPart(strTempTemplate) == FolderPart(m_strPath)) {
+        // The rename only works within one file system: the temporary goes beside the target.
+        m_strTemp = FolderPart(m_strTarget) + strTempTemplate.substr(FolderPart(strTempTemplate).size());
+    } else {
+        m_strTemp = std::move(strTempTemplate);
+    }
+}
 
 CAtomicFile::~CAtomicFile() {
     Abandon();
@@ -119,7 +155,9 @@ bool CAtomicFile::Create(unsigned nNewFileMode) {
     m_bTempMade = true;
     // An existing file keeps its permissions.
     struct stat old {};
-    ::fchmod(m_fd, ::stat(m_strPath.c_str(), &old) == 0 ? (old.st_mode & 07777) : mode_t(nNewFileMode));
+    const bool bExists = ::stat(m_strTarget.c_str(), &old) == 0;
+    ::fchmod(m_fd, bExists ? (old.st_mode & 07777) : mode_t(nNewFileMode));
+    m_bInPlace = bExists && S_ISREG(old.st_mode) && old.st_nlink > 1;
     return true;
 }
 
@@ -172,12 +210,39 @@ bool CAtomicFile::Commit() {
         Fail("Cannot replace '" + m_strPath + "'", EIO);
         return false;
     }
-    if (::rename(m_strTemp.c_str(), m_strPath.c_str()) != 0) {
+    if (m_bInPlace && CopyTempIntoTarget()) {
+        ::unlink(m_strTemp.c_str());
+        m_bCommitted = true;
+        return true;
+    }
+    if (::rename(m_strTemp.c_str(), m_strTarget.c_str()) != 0) {
         Fail("Cannot replace '" + m_strPath + "'", errno);
         return false;
     }
     m_bCommitted = true;
     return true;
+}
+
+bool CAtomicFile::CopyTempIntoTarget() {
+    std::string bytes;
+    if (!ReadWholeFile(m_strTemp, bytes))
+        return false;
+    const int fd = ::open(m_strTarget.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool bOk = true;
+    const char* p = bytes.data();
+    size_t nLeft = bytes.size();
+    while (bOk && nLeft > 0) {
+        const ssize_t n = ::write(fd, p, nLeft);
+        if (n < 0 && errno == EINTR)
+            continue;
+        bOk = n > 0;
+        if (bOk)
+            p += n, nLeft -= size_t(n);
+    }
+    bOk = bOk && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && bOk;
 }
 
 bool WriteFileAtomically(const std::string& strPath, const std::string& bytes, std::string* pError) {

@@ -12,9 +12,17 @@ bool ReadWholeFile(const std::string& strPath, std::string& bytes, std::string* 
 // On failure the old file is left as it was and pError says why.
 bool WriteFileAtomically(const std::string& strPath, const std::string& bytes, std::string* pError = nullptr);
 
+// The file a path names once symbolic links are followed (the path itself when it is none, or
+// when the chain ends at a name that does not exist yet).
+std::string ResolveSymbolicLinks(const std::string& strPath);
+
 // The one atomic replacement of a file, for writers that write in parts: Create the temporary
 // file, Write, Finish (flushed and closed), Commit (renamed over the target). Until Commit the old
 // file is untouched; a temporary file not committed is removed (on failure, or at destruction).
+// A symbolic link stays a link: the file it points to is the one replaced, with its temporary
+// beside it. A file with several hard links is rewritten in place from the finished temporary,
+// so every name keeps seeing it; should that fail, the rename replaces it after all, so the
+// path never holds a half-written file.
 class CAtomicFile {
   public:
     // The temporary file's path template ends in "XXXXXX"; by default "<target>.tmpXXXXXX".
@@ -35,8 +43,11 @@ class CAtomicFile {
   private:
     void Fail(const std::string& strWhat, int nErr);
     void Abandon();
+    bool CopyTempIntoTarget();
 
     std::string m_strPath;
+    std::string m_strTarget; // m_strPath with its symbolic links followed
+    bool m_bInPlace = false; // the target has other hard links
     std::string m_strTemp;
     int m_fd = -1;
     bool m_bTempMade = false;

@@ -12,9 +12,10 @@ CIniFile::CIniFile(std::string strPath) : m_strPath(std::move(strPath)) {}
 
 std::string CIniFile::Trim(const std::string& s) {
     size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t'))
+    // A carriage return is blank too: a value never ends in one that a line end left behind.
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r'))
         ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r'))
         --e;
     return s.substr(b, e - b);
 }
@@ -70,6 +71,7 @@ bool CIniFile::Parse(const std::string& strText, std::string& strError) {
     while (pos < strText.size()) {
         size_t eol = strText.find('\n', pos);
         std::string strRaw = strText.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos);
+        const size_t nLineStart = pos;
         pos = eol == std::string::npos ? strText.size() : eol + 1;
         ++nLine;
         bool bCr = !strRaw.empty() && strRaw.back() == '\r';
@@ -81,6 +83,7 @@ bool CIniFile::Parse(const std::string& strText, std::string& strError) {
         }
         Line line;
         line.strText = strRaw;
+        line.strRaw = strText.substr(nLineStart, pos - nLineStart);
         std::string t = Trim(strRaw);
         if (t.empty())
             line.eKind = ELine::Blank;
@@ -111,6 +114,12 @@ std::string CIniFile::Serialize() const {
     std::lock_guard<std::recursive_mutex> hold(m_mutex);
     std::string out;
     for (const auto& line : m_lines) {
+        if (!line.strRaw.empty()) {
+            out += line.strRaw;
+            continue;
+        }
+        if (!out.empty() && out.back() != '\n')
+            out += m_strEol; // the last line read had no line end
         switch (line.eKind) {
         case ELine::Section:
             out += "[" + line.strText + "]";
@@ -192,6 +201,7 @@ void CIniFile::SetValue(const std::string& strSection, const std::string& strKey
             if (m_lines[i].eKind == ELine::Key && SameName(m_lines[i].strText, strKey)) {
                 if (m_lines[i].strValue != strRaw) {
                     m_lines[i].strValue = strRaw;
+                    m_lines[i].strRaw.clear();
                     Changed();
                 }
                 return;
@@ -209,8 +219,8 @@ void CIniFile::SetValue(const std::string& strSection, const std::string& strKey
         m_lines.insert(m_lines.begin() + long(at), key);
     } else {
         if (!m_lines.empty() && m_lines.back().eKind != ELine::Blank)
-            m_lines.push_back(Line{ELine::Blank, "", ""});
-        m_lines.push_back(Line{ELine::Section, strSection, ""});
+            m_lines.push_back(Line{ELine::Blank, "", "", ""});
+        m_lines.push_back(Line{ELine::Section, strSection, "", ""});
         m_lines.push_back(key);
     }
     Changed();

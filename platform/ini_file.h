@@ -52,6 +52,9 @@ class CIniFile {
         ELine eKind = ELine::Other;
         std::string strText;  // the line as read (Blank, Comment, Other) or the section/key name
         std::string strValue; // Key: the raw value text as it appears after '='
+        // The line's bytes as read, line end included; empty once the line is new or changed.
+        // Every line that was not changed is written back byte for byte.
+        std::string strRaw;
     };
     static std::string Trim(const std::string& s);
     static bool SameName(const std::string& a, const std::string& b);

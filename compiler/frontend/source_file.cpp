@@ -64,6 +64,8 @@ CSourceFile::~CSourceFile() {
     pBreakpoints = nullptr;
 }
 
+int g_nSourceReloads = 0;
+
 bool CSourceFile::OnSaveDocument(const std::string& strPath) {
     TrimTrailingEmptyLines();
     bool bSaved = CDocumentTextFile::OnSaveDocument(strPath);
@@ -80,7 +82,8 @@ void CSourceFile::SetModifiedFlag(bool bModified) {
         UpdateAllViews(hintModifiedChanged, -1, nullptr);
 }
 
-// Removed without an undo record, as the save that calls it is no edit of the user's.
+// The trim is an undo step of its own, so undo and the modified flag keep matching the file: Undo
+// brings the lines back (and the text differs from the disk), Redo trims them again.
 bool CSourceFile::TrimTrailingEmptyLines() {
     int nLast = GetLineCount() - 1;
     int nKeep = nLast;
@@ -90,7 +93,9 @@ bool CSourceFile::TrimTrailingEmptyLines() {
         return false;
     TextPosition start{GetLineLength(nKeep), nKeep};
     TextPosition end{0, nLast};
-    DeleteTextRaw(1, start, end);
+    PrepareUndoRecord(false);
+    DeleteTextRange(undoDelete, start, end);
+    BeginEndUndoGroup();
     return true;
 }
 
@@ -119,6 +124,8 @@ void CSourceFile::DropMessages() {
     pFileMessages = nullptr;
 }
 
+// The disk's text replaces the window's as one undoable step, so the history stays and Undo
+// brings back what was there before. The messages of the old lines go with them.
 bool CSourceFile::ReloadIfNewerOnDisk() {
     // Unsaved edits are what the user compiles; the disk copy never replaces them.
     if (IsModified() || GetPathName().empty())
@@ -126,10 +133,32 @@ bool CSourceFile::ReloadIfNewerOnDisk() {
     int64_t nDiskTime = 0;
     if (!GetFileModTime64(GetPathName(), nDiskTime) || nDiskTime <= nFileTime)
         return false;
-    std::string strPath = GetPathName();
-    DeleteContents();
-    if (!ReadTextFile(strPath))
-        ResetContents();
+    CDocumentTextFile disk;
+    disk.pfnLineFactory = pfnLineFactory;
+    const std::string strPath = GetPathName();
+    if (!disk.ReadTextFile(strPath)) {
+        nFileTime = nDiskTime; // unreadable: keep the text, and do not try again for this version
+        return false;
+    }
+    std::string strText;
+    for (int n = 0; n < disk.GetLineCount(); ++n) {
+        if (n > 0)
+            strText += "\r\n";
+        strText += disk.GetLineString(n);
+    }
+    DropMessages();
+    ++g_nSourceReloads;
+    PrepareUndoRecord(false);
+    const int nLast = GetLineCount() - 1;
+    DeleteTextRange(undoReplace, TextPosition{0, 0}, TextPosition{GetLineLength(nLast), nLast});
+    TextPosition end;
+    InsertText(TextPosition{0, 0}, end, strText, undoReplace);
+    BeginEndUndoGroup();
+    bEightBit = disk.bEightBit;
+    bReadOnly = disk.bReadOnly;
+    nFileTime = disk.nFileTime;
+    m_nSavedPosition = m_nUndoPosition; // the text is the file's again
+    SetModifiedFlag(false);
     SetLineFileIndex(nFileIndex);
     reader.bRescanNeeded = true;
     return true;

@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <string>
 
+// Grows by one with every reload of a source that changed on disk, so the shell sees that the
+// messages it lists refer to lines that are gone.
+extern int g_nSourceReloads;
+
 class CSourceFileList;
 class CMessageSourceLine;
 

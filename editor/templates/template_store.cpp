@@ -374,6 +374,9 @@ void FormatTemplateLine(std::string& strLine, const TemplateRecord& record) {
               PadRight(FeatureFlagsToLetters(record.nFeatureFlags) + ",", 10) + " " +
               PadRight(std::string(1, GetLevelLetter(record.nLevel)) + ",", 4) + " " +
               PadRight(record.strText, 25) + "//" + strHelp;
+    // A line ending in a backslash would continue on the next one; the reader trims the blank.
+    if (strLine.back() == '\\')
+        strLine += ' ';
 }
 
 bool CTemplateLineReader::ReadPhysicalLine(std::string& strLine) {

@@ -125,8 +125,15 @@ void CRtttlConverterDlg::OnPreviewTimer() {
 }
 
 CRtttlConverterDlg* ShowRtttlConverter(wxWindow* pParent) {
-    if (!g_pRtttlConverterDlg)
+    if (!g_pRtttlConverterDlg) {
         g_pRtttlConverterDlg = new CRtttlConverterDlg(pParent, MakeTonePlayer());
+        // Its parent may destroy it first, at the end of the run.
+        g_pRtttlConverterDlg->Bind(wxEVT_DESTROY, [](wxWindowDestroyEvent& event) {
+            event.Skip();
+            if (event.GetEventObject() == g_pRtttlConverterDlg)
+                g_pRtttlConverterDlg = nullptr;
+        });
+    }
     g_pRtttlConverterDlg->Show();
     g_pRtttlConverterDlg->Raise();
     return g_pRtttlConverterDlg;

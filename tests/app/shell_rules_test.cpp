@@ -11,10 +11,12 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -283,6 +285,70 @@ TEST(SourceFileInTheShell, TrailingEmptyLinesAreTrimmedButOneLineStays) {
         EXPECT_EQ(row.bTrimmed, file.TrimTrailingEmptyLines()) << row.lines.size();
         EXPECT_EQ(row.nLinesAfter, file.GetLineCount()) << row.lines.size();
     }
+}
+
+// The save's trim is one undo step: Undo brings the lines back as a change, Redo trims again.
+TEST(SourceFileInTheShell, UndoAfterATrimmingSaveMatchesTheFile) {
+    char szFolder[] = "/tmp/veltra-app-XXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(szFolder));
+    const std::string strPath = std::string(szFolder) + "/trim.c";
+    std::ofstream(strPath) << "a\r\n";
+    CSourceFile file;
+    ASSERT_TRUE(file.OnOpenDocument(strPath));
+    TextPosition end;
+    file.InsertText(TextPosition{1, 0}, end, "\r\n\r\n", undoTyping);
+    ASSERT_TRUE(file.OnSaveDocument(strPath));
+    auto Lines = [&]() {
+        std::vector<std::string> lines;
+        for (int n = 0; n < file.GetLineCount(); ++n)
+            lines.push_back(file.GetLineString(n));
+        return lines;
+    };
+    EXPECT_EQ(std::vector<std::string>{"a"}, Lines());
+    EXPECT_FALSE(file.IsModified());
+    TextPosition start;
+    ASSERT_TRUE(file.Undo(start, end));
+    EXPECT_EQ((std::vector<std::string>{"a", "", "", ""}), Lines())
+        << "Undo brings back what the save trimmed";
+    EXPECT_TRUE(file.IsModified()) << "and the text now differs from the file";
+    ASSERT_TRUE(file.Redo(end));
+    EXPECT_EQ(std::vector<std::string>{"a"}, Lines());
+    EXPECT_FALSE(file.IsModified()) << "Redo gives the saved text again";
+    std::system(("rm -rf '" + std::string(szFolder) + "'").c_str());
+}
+
+// A program changed on disk while its window holds no edits is reloaded as one undoable step.
+TEST(SourceFileInTheShell, AReloadFromTheDiskCanBeUndone) {
+    char szFolder[] = "/tmp/veltra-app-XXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(szFolder));
+    const std::string strPath = std::string(szFolder) + "/reload.c";
+    std::ofstream(strPath) << "a\r\n";
+    CSourceFile file;
+    ASSERT_TRUE(file.OnOpenDocument(strPath));
+    TextPosition end, start;
+    file.InsertText(TextPosition{1, 0}, end, "b", undoTyping);
+    ASSERT_TRUE(file.OnSaveDocument(strPath));
+    std::ofstream(strPath, std::ios::trunc) << "new 1\r\nnew 2\r\n";
+    const struct timespec times[2] = {{0, UTIME_NOW}, {file.nFileTime + 10, 0}};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, strPath.c_str(), times, 0));
+    const int nReloads = g_nSourceReloads;
+    EXPECT_FALSE(file.IsUnchangedSinceCompile());
+    EXPECT_EQ(nReloads + 1, g_nSourceReloads);
+    auto Lines = [&]() {
+        std::vector<std::string> lines;
+        for (int n = 0; n < file.GetLineCount(); ++n)
+            lines.push_back(file.GetLineString(n));
+        return lines;
+    };
+    EXPECT_EQ((std::vector<std::string>{"new 1", "new 2", ""}), Lines());
+    EXPECT_FALSE(file.IsModified()) << "the window shows the file";
+    ASSERT_TRUE(file.CanUndo());
+    ASSERT_TRUE(file.Undo(start, end));
+    EXPECT_EQ(std::vector<std::string>{"ab"}, Lines()) << "one Undo brings back the text before the reload";
+    EXPECT_TRUE(file.IsModified());
+    ASSERT_TRUE(file.Undo(start, end));
+    EXPECT_EQ((std::vector<std::string>{"ab", ""}), Lines()) << "and the history before it stays";
+    std::system(("rm -rf '" + std::string(szFolder) + "'").c_str());
 }
 
 TEST(SourceFileInTheShell, UserProgramsAreMainOrUserIncludeCSources) {

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +54,80 @@ TEST_F(TextDocumentTest, ReadingSplitsAtEveryKindOfLineEndAndSavingWritesCrLf) {
         ASSERT_TRUE(document.SaveToFile(strOut));
         EXPECT_EQ(row.saved, ReadBytes(strOut));
     }
+}
+
+// One encoding per file: valid UTF-8 throughout, else 8-bit for every line.
+TEST_F(TextDocumentTest, ReadingFindsTheFilesEncodingAndEditsKeepIt) {
+    const struct {
+        const char* pszName;
+        std::string bytes;
+        bool bEightBit;
+    } rows[] = {
+        {"ASCII", "int x;\n", false},
+        {"UTF-8", "// \xC3\xA9t\xC3\xA9\n", false},
+        {"Latin-1 on one line", "// \xA9\n// \xC3\xA9\n", true},
+        {"a cut-off sequence", "// \xE2\x98\n", true},
+        {"an encoded surrogate", "// \xED\xA0\x80\n", true},
+    };
+    for (const auto& row : rows) {
+        std::string strPath = folder.File("enc.c");
+        WriteBytes(strPath, row.bytes);
+        CDocumentTextFile document;
+        ASSERT_TRUE(document.OnOpenDocument(strPath));
+        EXPECT_EQ(row.bEightBit, document.bEightBit) << row.pszName;
+    }
+    // An 8-bit file: the pasted copy of a line is the same bytes, and the other lines are saved
+    // exactly as read.
+    std::string strPath = folder.File("latin.c");
+    WriteBytes(strPath, "// \xA9 1998\r\n// \xC3\xA9\r\nint x;\r\n");
+    CDocumentTextFile document;
+    ASSERT_TRUE(document.OnOpenDocument(strPath));
+    TextPosition end;
+    document.InsertText(TextPosition{0, 2}, end, document.FromUtf8("// \xC2\xA9 1998\r\n"), undoPaste);
+    EXPECT_EQ("\xC2\xA9", document.ToUtf8("\xA9"));
+    ASSERT_TRUE(document.SaveToFile(strPath));
+    EXPECT_EQ("// \xA9 1998\r\n// \xC3\xA9\r\n// \xA9 1998\r\nint x;\r\n", ReadBytes(strPath));
+    document.ResetContents();
+    EXPECT_FALSE(document.bEightBit) << "a new text is UTF-8";
+}
+
+// A save replaces the file a link names, never the link: a symbolic link stays a link to the
+// saved text, and every hard link sees the new text.
+TEST_F(TextDocumentTest, SavingThroughALinkKeepsTheLink) {
+    for (bool bToTrash : {false, true}) {
+        theSettings.MoveFilesToRecycleBin = bToTrash;
+        const std::string strReal = folder.File("real.c"), strSymlink = folder.File("sym.c");
+        const std::string strHard = folder.File("hard.c");
+        std::remove(strSymlink.c_str());
+        std::remove(strHard.c_str());
+        WriteBytes(strReal, "old\r\n");
+        ASSERT_EQ(0, ::symlink("real.c", strSymlink.c_str()));
+        ASSERT_EQ(0, ::link(strReal.c_str(), strHard.c_str()));
+        for (const std::string& strOpened : {strSymlink, strHard}) {
+            CDocumentTextFile document;
+            ASSERT_TRUE(document.OnOpenDocument(strOpened));
+            SetDocumentLines(document, {strOpened == strSymlink ? "via symlink" : "via hard link"});
+            ASSERT_TRUE(document.SaveToFile(strOpened));
+            const std::string strExpected = strOpened == strSymlink ? "via symlink\r\n" : "via hard link\r\n";
+            struct stat st {};
+            ASSERT_EQ(0, ::lstat(strSymlink.c_str(), &st));
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the symbolic link stays a link";
+            EXPECT_EQ(strExpected, ReadBytes(strReal)) << strOpened;
+            EXPECT_EQ(strExpected, ReadBytes(strHard)) << strOpened;
+            struct stat stReal {
+            }, stHard{};
+            ::stat(strReal.c_str(), &stReal);
+            ::stat(strHard.c_str(), &stHard);
+            EXPECT_EQ(stReal.st_ino, stHard.st_ino) << "the hard link still names the same file";
+            EXPECT_EQ(strOpened, document.GetPathName());
+        }
+    }
+    theSettings.MoveFilesToRecycleBin = 0;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.File("")))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::vector<std::string>({"hard.c", "real.c", "sym.c"}), names) << "no temporary left";
 }
 
 TEST_F(TextDocumentTest, SavingStripsTrailingBlanksAndTrailingEmptyLines) {

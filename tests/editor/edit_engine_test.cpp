@@ -180,6 +180,100 @@ TEST_F(EditEngineTest, DeleteKeysAtTheEdges) {
     }
 }
 
+// A character of several bytes is one step for the caret and the delete keys, and a click
+// never lands inside it; an 8-bit text steps byte by byte.
+TEST_F(EditEngineTest, EditsNeverSplitACharacter) {
+    const std::string e = "\xC3\xA9"; // "é" in UTF-8; in an 8-bit text "Ã" and "©"
+    struct Row {
+        const char* pszName;
+        bool bEightBit;
+        std::string strLine;
+        TextPosition caret;
+        int nCommand;
+        std::string strAfter;
+        TextPosition caretAfter;
+    } rows[] = {
+        {"Backspace after a two-byte character", false, "x" + e, {3, 0}, ID_EDIT_BACKSPACE, "x", {1, 0}},
+        {"Delete before it", false, "x" + e + "y", {1, 0}, ID_EDIT_DELETE_CHAR, "xy", {1, 0}},
+        {"Backspace after a four-byte character",
+         false,
+         "a\xF0\x9F\x98\x80",
+         {5, 0},
+         ID_EDIT_BACKSPACE,
+         "a",
+         {1, 0}},
+        {"a stray byte is a character of its own",
+         false,
+         "a\xA9" + e,
+         {2, 0},
+         ID_EDIT_BACKSPACE,
+         "a" + e,
+         {1, 0}},
+        {"an 8-bit text deletes one byte", true, "x" + e, {3, 0}, ID_EDIT_BACKSPACE, "x\xC3", {2, 0}},
+    };
+    for (const Row& row : rows) {
+        SetLines({row.strLine});
+        document.bEightBit = row.bEightBit;
+        engine.GoToPosition(row.caret);
+        engine.OnCommand(row.nCommand);
+        EXPECT_EQ(Lines_t{row.strAfter}, Lines()) << row.pszName;
+        EXPECT_EQ(row.caretAfter, engine.GetCaret()) << row.pszName;
+    }
+
+    SetLines({"a" + e + "b"});
+    document.bEightBit = false;
+    std::vector<int> rights, lefts;
+    for (int i = 0; i < 3; ++i) {
+        engine.MoveRight(false);
+        rights.push_back(engine.GetCaret().nColumn);
+    }
+    for (int i = 0; i < 3; ++i) {
+        engine.MoveLeft(true);
+        lefts.push_back(engine.GetCaret().nColumn);
+    }
+    EXPECT_EQ((std::vector<int>{1, 3, 4}), rights);
+    EXPECT_EQ((std::vector<int>{3, 1, 0}), lefts);
+    // Each byte keeps a cell: the click on the second cell of "é" goes before it.
+    EXPECT_EQ((TextPosition{1, 0}), engine.PointToPosition(ColumnX(2) + 1, RowY(0), false));
+    engine.GoToPosition(TextPosition{2, 0});
+    EXPECT_EQ((TextPosition{1, 0}), engine.GetCaret()) << "a position inside a character moves to its start";
+
+    // Typing, then one Backspace, leaves nothing behind.
+    SetLines({""});
+    engine.OnChar(0xE9);
+    EXPECT_EQ(Lines_t{e}, Lines());
+    engine.OnCommand(ID_EDIT_BACKSPACE);
+    EXPECT_EQ(Lines_t{""}, Lines());
+}
+
+// The clipboard speaks UTF-8; an 8-bit text keeps one byte per character on the way in and out.
+TEST_F(EditEngineTest, ClipboardAndTypingKeepTheDocumentsEncoding) {
+    SetLines({"\xA9 1", ""});
+    document.bEightBit = true;
+    engine.SetSelection(TextPosition{0, 0}, TextPosition{4, 0});
+    engine.OnCommand(ID_EDIT_COPY);
+    EXPECT_EQ("\xC2\xA9 1", host.strClipboard);
+    engine.GoToPosition(TextPosition{0, 1});
+    engine.OnCommand(ID_EDIT_PASTE);
+    EXPECT_EQ((Lines_t{"\xA9 1", "\xA9 1"}), Lines());
+    host.strClipboard = "\xE2\x98\xBA\xC3\xA9"; // a character no 8-bit text holds, then "é"
+    engine.OnCommand(ID_EDIT_PASTE);
+    EXPECT_EQ((Lines_t{"\xA9 1", "\xA9 1?\xE9"}), Lines());
+    engine.OnChar(0xE9);
+    EXPECT_EQ("\xA9 1?\xE9\xE9", document.GetLineString(1));
+    const int nBeeps = host.nBeeps;
+    engine.OnChar(0x263A);
+    EXPECT_EQ("\xA9 1?\xE9\xE9", document.GetLineString(1)) << "no byte for it: a beep";
+    EXPECT_EQ(nBeeps + 1, host.nBeeps);
+
+    SetLines({"x"});
+    document.bEightBit = false;
+    host.strClipboard = "\xC2\xA9";
+    engine.GoToPosition(TextPosition{1, 0});
+    engine.OnCommand(ID_EDIT_PASTE);
+    EXPECT_EQ(Lines_t{"x\xC2\xA9"}, Lines()) << "a UTF-8 text takes it as it is";
+}
+
 TEST_F(EditEngineTest, OverwriteReplacesAndEnterOnlyMoves) {
     SetLines({"abc", "de"});
     engine.OnCommand(ID_EDIT_OVERWRITE);

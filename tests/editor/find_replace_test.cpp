@@ -224,6 +224,10 @@ TEST_F(ReplaceDialogTest, ReplaceAllStartingAtAMatchReplacesEachOnce) {
         {"case-blind", {"AB ab Ab"}, {0, 0}, "ab", "-", {"- - -"}},
         {"an empty replacement deletes", {"ab x ab", "abab"}, {0, 1}, "ab", "", {" x ", ""}},
         {"the replacement makes new matches", {"a a"}, {0, 0}, "a", "aa", {"aa aa"}},
+        {"a replacement never makes a match of its own", {"x = aab;"}, {0, 0}, "ab", "b", {"x = ab;"}},
+        {"a deletion never joins a match", {"bbbaa"}, {0, 0}, "ba", "", {"bba"}},
+        {"the wrapped pass stops at the caret", {"aab aab"}, {4, 0}, "ab", "b", {"ab ab"}},
+        {"the wrapped pass leaves replaced text alone", {"ababc"}, {2, 0}, "abc", "c", {"abc"}},
     };
     for (const Row& row : rows) {
         CFakeEditTarget view(row.lines);
@@ -235,6 +239,24 @@ TEST_F(ReplaceDialogTest, ReplaceAllStartingAtAMatchReplacesEachOnce) {
         dialog.OnReplaceAll();
         EXPECT_EQ(view.Lines(), row.expected) << row.pszName;
         EXPECT_EQ(dialog.bFound, 0);
+    }
+}
+
+TEST_F(ReplaceDialogTest, ASelectionThatNoLongerMatchesIsNotReplaced) {
+    // The one-line selection was the match of an earlier find text.
+    for (bool bAll : {true, false}) {
+        CFakeEditTarget view({"motors speed"});
+        view.SetSelection({0, 0}, {6, 0});
+        CReplaceModel dialog(&view);
+        dialog.OnInitDialog();
+        dialog.SetFindText("speed");
+        dialog.SetReplaceText("60");
+        if (bAll)
+            dialog.OnReplaceAll();
+        else
+            dialog.OnReplace();
+        EXPECT_EQ(view.Lines(), (std::vector<std::string>{"motors 60"}))
+            << (bAll ? "Replace All" : "Replace");
     }
 }
 

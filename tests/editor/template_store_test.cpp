@@ -116,6 +116,8 @@ TEST_F(TemplateFixture, SaveThenLoadGivesTheSameRecords) {
     LoadCodeTemplates();
     AddTemplateRecord(g_pszUserDefinedCategory, 1, "mine", nullptr, 0x7FFFFFFF, 0, 0,
                       g_pszNoInformationAvailable);
+    // A help text ending in a backslash is no continuation: the record after it stays its own.
+    AddTemplateRecord("Sound", 1, "soundFolder", nullptr, 0x1, 9, 0, "the folder, as in C:\\");
     std::vector<TemplateRecord> saved;
     for (int n = 0; n < GetTemplateRecordCount(); ++n) {
         if (GetTemplateCategoryName(GetTemplateRecord(n)->nCategory) != g_pszUserDefinedCategory)

@@ -82,6 +82,34 @@ TEST(IniFile, KeepsCommentsOrderAndLineEndsWhenItWrites) {
               Read(strPath));
 }
 
+// A load and a save keep every byte that was not changed, whatever the reader made of it.
+TEST(IniFile, EveryLineNotChangedIsWrittenBackByteForByte) {
+    const struct {
+        const char* pszName;
+        std::string strText;
+        std::string strValue;    // of [Compiler] k, as read
+        std::string strAfterSet; // after k=5 is set
+    } rows[] = {
+        {"a note after a header",
+         "[Settings]   ; written by hand: keep this note\r\nx=1\r\n[Compiler]\r\nk=1\r\n", "1",
+         "[Settings]   ; written by hand: keep this note\r\nx=1\r\n[Compiler]\r\nk=5\r\n"},
+        {"junk after a header", "[Compiler] junk\nk=1\n", "1", "[Compiler] junk\nk=5\n"},
+        {"a lone CR in a header line", "[Compiler]\rtail\nk=1\n", "1", "[Compiler]\rtail\nk=5\n"},
+        {"a value ending in CR", "[Compiler]\r\nk=1\r\r\nother=2\r\r\n", "1",
+         "[Compiler]\r\nk=5\r\nother=2\r\r\n"},
+        {"mixed line ends", "[A]\nx = 1 \r\n[Compiler]\nk=1", "1", "[A]\nx = 1 \r\n[Compiler]\nk=5\n"},
+    };
+    for (const auto& row : rows) {
+        platform::CIniFile ini;
+        std::string strError;
+        ini.Parse(row.strText, strError);
+        EXPECT_EQ(row.strText, ini.Serialize()) << row.pszName;
+        EXPECT_EQ(row.strValue, Get(ini, "Compiler", "k")) << row.pszName;
+        ini.SetValue("Compiler", "k", "5");
+        EXPECT_EQ(row.strAfterSet, ini.Serialize()) << row.pszName;
+    }
+}
+
 TEST(IniFile, DeletingTheLastKeyDropsTheSection) {
     platform::CIniFile ini;
     ini.SetValue("A", "x", "1");

@@ -106,4 +106,31 @@ TEST(Download, ATypedProgramIsCompiledAndDownloadedToTheRobotWithF5) {
     ASSERT_TRUE(app.Close());
 }
 
+// "Download Immediately after compile": F7 compiles, and the download follows by itself.
+TEST(Download, CompileProgramAlsoDownloadsWhenTheCompilerPageSaysSo) {
+    sim::CSimulatedRcx robot;
+    ASSERT_FALSE(robot.GetPortPath().empty());
+    CAppDriver app;
+    app.SetSetting("Settings", "PlatformType", 0);
+    app.SetSetting("Communications", "RCXCommPort", robot.GetPortPath());
+    app.SetSetting("Communications", "FirstCommunication", 0);
+    app.SetSetting("Compiler", "downloadCode", 1);
+    ASSERT_TRUE(InstallSystemInclude(app));
+    const std::string strPath = app.WriteFile("drive.c", kTypedProgram);
+    ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(strPath)); // opening compiles, so it downloads too
+    app.Pump();
+    for (int n = 0; n < 2000 && robot.GetTaskCode(0, 0).empty(); ++n) {
+        app.Pump();
+        wxMilliSleep(5);
+    }
+    for (const platform::ModalRequest& request : app.Modal().Requests())
+        if (request.eKind == platform::EModalKind::MessageBox)
+            ADD_FAILURE() << "unexpected box: " << request.strText;
+    EXPECT_FALSE(robot.GetTaskCode(0, 0).empty()) << "the robot holds the program";
+    CloseCommWindow(true);
+    app.Pump();
+    ASSERT_TRUE(app.Close());
+}
+
 } // namespace

@@ -15,6 +15,8 @@
 #include "platform/files.h"
 #include "ui/support/app_driver.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -232,6 +234,49 @@ TEST(MainFrame, NewDocumentSaveAsAsksForANameFromTheTitle) {
     EXPECT_EQ(strTitle + ".c", app.Modal().Requests().back().strFileName); // no "*", ".c" added
     EXPECT_EQ("saved_as.c", app.ActiveTabTitle());
     EXPECT_EQ("int z;\r\n", app.ReadFile(strTarget));
+}
+
+TEST(MainFrame, SaveAsOntoAnotherOpenProgramIsRefused) {
+    CAppDriver app;
+    const std::string strA = app.WriteFile("a.c", "int a;\r\n");
+    const std::string strB = app.WriteFile("b.c", "int b;\r\n");
+    ASSERT_TRUE(app.Start());
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(strA));
+    CShellDocument* pB = theApp->OpenDocumentFile(strB);
+    ASSERT_NE(nullptr, pB);
+    app.Pump();
+    ASSERT_EQ("b.c", app.ActiveTabTitle());
+    app.TypeText("x");
+    platform::ModalAnswer answer;
+    answer.nResult = IDOK;
+    answer.strPath = strA;
+    app.Modal().Push(answer);
+    app.Modal().PushResult(IDOK); // the message
+    EXPECT_TRUE(app.Command(ID_FILE_SAVE_AS));
+    app.Pump();
+    ASSERT_FALSE(app.Modal().Texts().empty());
+    EXPECT_NE(std::string::npos, app.Modal().Texts().back().find("is open in another"))
+        << ::testing::PrintToString(app.Modal().Texts());
+    EXPECT_EQ("int a;\r\n", app.ReadFile(strA)) << "the other window's file is left alone";
+    EXPECT_EQ(strB, pB->GetPath());
+    std::vector<std::string> tabs = app.TabTitles();
+    std::sort(tabs.begin(), tabs.end());
+    EXPECT_EQ((std::vector<std::string>{"a.c", "b.c*"}), tabs);
+}
+
+// A Linux file name may hold a backslash: it opens and saves under that name.
+TEST(MainFrame, AFileNameWithABackslashOpensAndSavesUnderItsName) {
+    CAppDriver app;
+    const std::string strPath = app.WriteFile("back\\slash.c", "int x;\r\n");
+    ASSERT_TRUE(app.Start());
+    CShellDocument* pDocument = theApp->OpenDocumentFile(strPath);
+    ASSERT_NE(nullptr, pDocument);
+    EXPECT_EQ(strPath, pDocument->GetPath());
+    app.Pump();
+    app.TypeText("y");
+    EXPECT_TRUE(app.Command(ID_FILE_SAVE));
+    EXPECT_EQ("yint x;\r\n", app.ReadFile(strPath));
+    EXPECT_FALSE(std::filesystem::exists(strPath.substr(0, strPath.size() - 7) + "/slash.c"));
 }
 
 TEST(MainFrame, ClosingWithAnUnsavedUntitledProgramAndCancelKeepsEverythingOpen) {

@@ -199,6 +199,30 @@ TEST(ShellMenus, ScreenshotsOfTheViewAndRobotMenus) {
     EXPECT_TRUE(CAppDriver::ImageHasContent(ScreenshotOfMenu(kMenuFile, "file_menu_tetrix_super_user")));
 }
 
+// With a program in front, a command that nothing handles is greyed; the view's own commands and
+// the application's stay available.
+TEST(ShellMenus, ACommandWithoutAHandlerIsGreyedWhileAProgramIsInFront) {
+    CAppDriver app;
+    StartOnPlatform(app, 0, 9, 2);
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kCleanProgram)));
+    app.Pump();
+    const struct {
+        int nCommand;
+        bool bEnabled;
+    } rows[] = {
+        {32877, false},             // no handler anywhere
+        {57606, false},             // "P&rint Setup..."
+        {33096, false},             // "VELTRA Homepage"
+        {ID_EDIT_SELECT_ALL, true}, // the view's own
+        {ID_FILE_SAVE, true},
+        {ID_COMPILE_PROGRAM, true}, // the application's
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.bEnabled, app.Query(row.nCommand).bEnabled) << row.nCommand;
+    EXPECT_TRUE(CAppDriver::ImageHasContent(ScreenshotOfMenu(kMenuFile, "file_menu_print_setup_greyed")));
+    EXPECT_TRUE(CAppDriver::ImageHasContent(ScreenshotOfMenu(kMenuHelp, "help_menu_homepage_greyed")));
+}
+
 TEST(ShellMenus, CommandKeysBecomeTheFramesAccelerators) {
     std::map<int, int> commandOfKey;
     for (const CommandKey& key : GetCommandKeys())

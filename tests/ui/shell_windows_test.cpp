@@ -71,6 +71,23 @@ TEST(ShellWindows, EachInformationWindowOpensWithItsTitleAndCloses) {
     EXPECT_FALSE(app.Query(33479).bEnabled); // above the last kind
 }
 
+// "USB Tower Information" fills its window with the tower report (here: no tower is plugged in).
+TEST(ShellWindows, UsbTowerInformationReportsTheTower) {
+    CAppDriver app;
+    StartOnPlatform(app, 0, 9, 3);
+    ASSERT_TRUE(app.Command(33317));
+    app.Pump();
+    CShellDocument* pInfo = FindInfoDocument(10);
+    ASSERT_NE(nullptr, pInfo);
+    EXPECT_EQ("USB Tower Info", app.ActiveTabTitle());
+    std::string strText;
+    for (int n = 0; n < pInfo->GetTextDocument()->GetLineCount(); ++n)
+        strText += pInfo->GetTextDocument()->GetLineString(n) + "\n";
+    EXPECT_NE(std::string::npos, strText.find("USB tower")) << strText;
+    const std::string strShot = app.Screenshot("usb_tower_information");
+    EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
+}
+
 TEST(ShellWindows, InformationWindowsShowTheCompiledProgram) {
     CAppDriver app;
     StartOnPlatform(app, 0, 9, 3);
@@ -481,6 +498,20 @@ TEST(ShellWindows, TheFunctionLibraryOffersTheProgramsOwnFunctionsAfterACompile)
         bListed = bListed || tree.GetItemText(item).find("driveForward") != std::string::npos;
     EXPECT_TRUE(bListed);
     EXPECT_FALSE(pPane->IsShowingHint());
+    // The next compile refreshes only "User Defined": what the user opened and chose stays.
+    const TemplateTreeItem constructs = tree.FindChild(0, g_pszCConstructsGroup);
+    ASSERT_NE(0, constructs);
+    const TemplateTreeItem chosen = tree.GetFirstChild(constructs);
+    ASSERT_NE(0, chosen);
+    tree.Expand(tree.ToId(constructs));
+    tree.SelectItem(tree.ToId(chosen));
+    ASSERT_TRUE(app.Command(ID_COMPILE_PROGRAM));
+    app.Pump();
+    EXPECT_EQ(constructs, tree.FindChild(0, g_pszCConstructsGroup));
+    EXPECT_TRUE(tree.IsExpanded(tree.ToId(constructs)));
+    EXPECT_TRUE(tree.IsSelected(tree.ToId(chosen)));
+    EXPECT_NE(0, tree.FindChild(0, g_pszUserDefinedCategory))
+        << "the program's own functions are offered again";
     // A platform change empties it.
     ASSERT_TRUE(app.Command(33011));
     app.Pump();
