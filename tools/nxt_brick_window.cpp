@@ -565,6 +565,5 @@ void OpenNxtBrickWindow(const std::function<CNxtBrickDlg*()>& fnMake) {
         return;
     theSettings.FirstCommunication = 0;
     CNxtBrickDlg* pWindow = fnMake();
-    if (!pWindow->CreateCommWindow())
-        pWindow->Close(true);
+    pWindow->OpenOrClose(&CCommWindowDlg::CreateCommWindow);
 }
