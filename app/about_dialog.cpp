@@ -160,8 +160,6 @@ CSplashDialog::~CSplashDialog() {
 }
 
 void CSplashDialog::ShowSplash() {
-    if (wxWindow* pOwner = wxGetTopLevelParent(GetParent()))
-        pOwner->Disable();
     Centre();
     Show();
     int nMsec = SplashDisplayMsec(theSettings.splashScreenDisplayTime);
@@ -187,7 +185,6 @@ void CSplashDialog::CloseSplash() {
     pSplash->Hide();
     pSplash->Destroy();
     if (pOwner) {
-        pOwner->Enable();
         pOwner->Refresh();
         pOwner->Raise();
     }

@@ -20,8 +20,7 @@ void OpenDebugger() {
         VeltraMessageBox("Last compilation has not been downloaded to Robot", MB_OK);
     }
     auto* pWindow = new CProgramDebugWindow();
-    if (!pWindow->CreateAndShow())
-        pWindow->Close(true);
+    pWindow->OpenOrClose();
 }
 
 void OnOpenDebugger() {

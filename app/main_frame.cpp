@@ -1,6 +1,7 @@
 #include "app/main_frame.h"
 
 #include "app/debugger_open.h"
+#include "app/doc_templates.h"
 #include "app/editor_tool_windows.h"
 #include "app/error_list.h"
 #include "app/info_windows.h"
@@ -513,6 +514,11 @@ std::string CMainFrame::GetStatusPane(int nPaneID) const {
 }
 
 void CMainFrame::UpdateStatusPanesFromView() {
+    // The program's name carries its modified mark as its tab does, after every edit and save.
+    CShellDocument* pProgram = GetCurrentProgramDocument();
+    const std::string strProgram = pProgram ? pProgram->MakeTitle() : std::string();
+    if (GetStatusPane(ID_INDICATOR_PROGRAM) != strProgram)
+        SetProgramNamePane(strProgram);
     CChildFrame* pChild = GetActiveChild();
     wxWindow* pContent = pChild ? pChild->GetContent() : nullptr;
     for (int nPane : {ID_INDICATOR_READ_ONLY, ID_INDICATOR_POSITION}) {

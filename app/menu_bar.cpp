@@ -135,15 +135,32 @@ void RebuildViewMenu() {
                         BuildViewMenuModel(CollectViewMenuSourceFiles(), state, CurrentMenuFilter()));
 }
 
+// The keys of the document commands the views take (Save has no key in its menu text but is the
+// system's Ctrl+S), and of the menu items that show one: as the frame's own accelerators they work
+// whatever has the focus, a pane or no source at all. Undo and Redo stay with the focused window,
+// so that a text field in a pane undoes its own typing.
+const struct {
+    const char* pszKey;
+    int nCommand;
+} kViewCommandKeys[] = {
+    {"Ctrl+S", 57603},
+    {"Ctrl+P", 57607},
+    {"Ctrl+H", 57641},
+    {"F3", 57640},
+};
+
 std::vector<CommandKey> GetCommandKeys() {
     std::vector<CommandKey> keys;
-    for (const AppCommandRow& row : GetAppCommandRows()) {
-        if (!row.pszKey || !*row.pszKey)
-            continue;
+    auto add = [&keys](const char* pszKey, int nCommand) {
         wxAcceleratorEntry entry;
-        if (entry.FromString(wxString("\t") + row.pszKey))
-            keys.push_back({entry.GetFlags(), entry.GetKeyCode(), row.nFirst});
-    }
+        if (entry.FromString(wxString("\t") + pszKey))
+            keys.push_back({entry.GetFlags(), entry.GetKeyCode(), nCommand});
+    };
+    for (const AppCommandRow& row : GetAppCommandRows())
+        if (row.pszKey && *row.pszKey)
+            add(row.pszKey, row.nFirst);
+    for (const auto& row : kViewCommandKeys)
+        add(row.pszKey, row.nCommand);
     return keys;
 }
 

@@ -209,10 +209,11 @@ const MenuTableRow kNxtBrickRows[] = {
 
 const MenuTableRow kPlatformTypeRows[] = {
     {ALL, ANY, 0, "LEGO Mindstorms RCX",           33011, nullptr},
-    {ALL, ANY, 3, "LEGO Mindstorms NXT",           33012, nullptr},
-    {ALL, ANY, 3, "LEGO Mindstorms NXT + TETRIX",  33013, nullptr},
-    {ALL, ANY, 3, "Ferrowin (NXT)",                33027, nullptr},
-    {ALL, ANY, 3, "Customized Configuration ...",  33030, nullptr},
+    // Every row at every level: one only the internal level showed made a platform one-way.
+    {ALL, ANY, 0, "LEGO Mindstorms NXT",           33012, nullptr},
+    {ALL, ANY, 0, "LEGO Mindstorms NXT + TETRIX",  33013, nullptr},
+    {ALL, ANY, 0, "Ferrowin (NXT)",                33027, nullptr},
+    {ALL, ANY, 0, "Customized Configuration ...",  33030, nullptr},
     END,
 };
 

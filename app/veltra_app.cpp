@@ -257,8 +257,6 @@ bool CVeltraApp::InitInstance() {
         OpenDocumentFile(strFile); // a file that cannot be opened was reported; the IDE stays up
     }
 
-    ShowSplashScreen(m_pMainFrame);
-
     // Crash recovery: a run that did not reach ExitInstance left the flag set.
     bool bReopen = false;
     std::string strLastProject = theSettings.LastProject;
@@ -285,8 +283,9 @@ bool CVeltraApp::InitInstance() {
 
     m_pMainFrame->DragAcceptFiles(true);
     m_pMainFrame->RestorePlacementOrShow();
-    if (CSplashDialog::GetSplash())
-        m_pMainFrame->Disable(); // the owner stays disabled while the splash is up
+    // Over the shown frame, which stays enabled: a disabled GTK frame gets no clicks or keys, so
+    // nothing could close the splash early and the frame ignored the user for its whole time.
+    ShowSplashScreen(m_pMainFrame);
     LoadDockingContext("ZContext::Normal");
     RefreshDynamicMenus(true);
     ShowGettingStartedIfNew();
@@ -386,18 +385,38 @@ CShellDocument* CVeltraApp::OpenDocumentFile(const std::string& strPathIn) {
     return pDocument;
 }
 
+// The modified sources are asked about once, as closing a tab asks: writing them unasked could
+// overwrite a sample the user only tried out. They come last, so that a Cancel elsewhere has not
+// yet thrown their edits away.
 bool CVeltraApp::SaveAllModified() {
     for (CVeltraDocTemplate* pTemplate : m_pDocTemplates) {
-        if (pTemplate == g_pSourceFileTemplate) {
-            if (!pTemplate->SaveAllModifiedSilently())
-                return false;
+        if (pTemplate == g_pSourceFileTemplate)
             continue;
-        }
         for (CShellDocument* pDocument : pTemplate->GetOpenDocuments())
             if (!pDocument->OnSaveModified())
                 return false;
     }
-    return true;
+    if (!g_pSourceFileTemplate)
+        return true;
+    std::vector<CShellDocument*> modified;
+    std::string strNames;
+    for (CShellDocument* pDocument : g_pSourceFileTemplate->GetOpenDocuments())
+        if (pDocument->IsModified()) {
+            modified.push_back(pDocument);
+            strNames += (strNames.empty() ? "" : ", ") + MakeDefaultSaveName(pDocument->MakeTitle(), "");
+        }
+    if (modified.empty())
+        return true;
+    switch (VeltraMessageBox("Save changes to " + strNames + "?", MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    case IDYES:
+        return g_pSourceFileTemplate->SaveAllModifiedSilently();
+    case IDNO:
+        for (CShellDocument* pDocument : modified)
+            pDocument->Modify(false); // discarded: nothing later writes or asks about them
+        return true;
+    default:
+        return false;
+    }
 }
 
 // The set of open documents, in tab order, for the next start without a file.

@@ -14,7 +14,9 @@ const char* const g_apszNxtFileTypes[9] = {"rso", "rxe", "rpg", "rtm", "rdt", "r
 
 namespace {
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsSeparator(char c) {
+    return c == '/' || c == '\\';
+}
 
 struct SplitPath {
     std::string strDrive, strDir, strTitle, strExt;
@@ -84,9 +86,13 @@ std::string PathFileName(const std::string& strPath) {
     return p.strTitle + p.strExt;
 }
 
-std::string PathFileTitle(const std::string& strPath) { return Split(strPath).strTitle; }
+std::string PathFileTitle(const std::string& strPath) {
+    return Split(strPath).strTitle;
+}
 
-std::string PathExtension(const std::string& strPath) { return Split(strPath).strExt; }
+std::string PathExtension(const std::string& strPath) {
+    return Split(strPath).strExt;
+}
 
 void PathTitleAndExtension(const std::string& strPath, std::string& strTitle, std::string& strExtension) {
     SplitPath p = Split(strPath);
@@ -171,16 +177,54 @@ std::string FormatTime64(int64_t nTime) {
     return buffer;
 }
 
-std::string FormatFileTime(uint32_t nTime) { return FormatTime64(int64_t(nTime)); }
+std::string FormatFileTime(uint32_t nTime) {
+    return FormatTime64(int64_t(nTime));
+}
 
-bool DeleteFileToRecycleBin(const std::string& strPath) { return platform::MoveFileToTrash(strPath); }
+bool DeleteFileToRecycleBin(const std::string& strPath) {
+    return platform::MoveFileToTrash(strPath);
+}
 
-std::string GetProgramFileName() { return platform::ExecutablePath(); }
+std::string GetProgramFileName() {
+    return platform::ExecutablePath();
+}
 
-std::string PathInProgramFolder() { return PathDriveDir(GetProgramFileName()); }
+std::string PathInProgramFolder() {
+    return PathDriveDir(GetProgramFileName());
+}
 
-std::string ProgramFolderFromExecutable(const std::string& strExePath, const std::string& strBuildRoot) {
+namespace {
+
+// What marks a folder as the program folder: the system include at its default place.
+constexpr const char* kProgramDataMarker = "Includes/VeltraIncludes.h";
+
+// folder + relative, with each leading "../" taking one folder off; ends with '/'.
+std::string FolderRelativeTo(std::string strFolder, std::string strRelative) {
+    while (strRelative.compare(0, 3, "../") == 0) {
+        strRelative.erase(0, 3);
+        if (strFolder.size() > 1) {
+            size_t nSlash = strFolder.find_last_of('/', strFolder.size() - 2);
+            strFolder.erase(nSlash == std::string::npos ? 0 : nSlash + 1);
+        }
+    }
+    std::string strResult = strFolder + strRelative;
+    if (!strResult.empty() && strResult.back() != '/')
+        strResult += '/';
+    return strResult;
+}
+
+} // namespace
+
+std::string ProgramFolderFromExecutable(const std::string& strExePath, const std::string& strBuildRoot,
+                                        const std::string& strInstalledData) {
     std::string strFolder = PathDriveDir(strExePath);
+    if (FileExists(strFolder + kProgramDataMarker))
+        return strFolder;
+    if (!strInstalledData.empty()) {
+        std::string strData = FolderRelativeTo(strFolder, strInstalledData);
+        if (FileExists(strData + kProgramDataMarker))
+            return strData;
+    }
     std::string strRoot = strBuildRoot;
     if (strRoot.empty())
         return strFolder;
@@ -197,7 +241,8 @@ std::string ProgramFolderFromExecutable(const std::string& strExePath, const std
 std::string GetProgramFolder() {
     std::lock_guard<std::mutex> hold(g_programFolderMutex);
     if (g_strProgramFolder.empty())
-        g_strProgramFolder = ProgramFolderFromExecutable(GetProgramFileName(), platform::BuildTreeRoot());
+        g_strProgramFolder = ProgramFolderFromExecutable(GetProgramFileName(), platform::BuildTreeRoot(),
+                                                         platform::InstalledDataFolder());
     return g_strProgramFolder;
 }
 
@@ -289,12 +334,16 @@ void FormatSystemError(int nError, std::string& strText) {
     char buffer[512];
     if (pszText) {
         std::string strMessage = pszText;
-        while (!strMessage.empty() && (strMessage.back() == '\t' || strMessage.back() == '\r' || strMessage.back() == '\n'))
+        while (!strMessage.empty() &&
+               (strMessage.back() == '\t' || strMessage.back() == '\r' || strMessage.back() == '\n'))
             strMessage.pop_back();
-        std::snprintf(buffer, sizeof buffer, "Err\t%d(0x%X):\t%s", nError, unsigned(nError), strMessage.c_str());
+        std::snprintf(buffer, sizeof buffer, "Err\t%d(0x%X):\t%s", nError, unsigned(nError),
+                      strMessage.c_str());
     } else
         std::snprintf(buffer, sizeof buffer, "Err\t%d(0x%X):\tUnknown\tmessage", nError, unsigned(nError));
     strText = buffer;
 }
 
-void FormatWin32Error(std::string& strText) { FormatSystemError(errno, strText); }
+void FormatWin32Error(std::string& strText) {
+    FormatSystemError(errno, strText);
+}

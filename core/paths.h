@@ -7,7 +7,8 @@
 #include <string>
 
 // Path texts. The drive is the "X:" of a path that starts with one, else empty.
-std::string PathDriveDir(const std::string& strPath);  // drive and folder, ending with '/' when there is a folder
+std::string
+PathDriveDir(const std::string& strPath); // drive and folder, ending with '/' when there is a folder
 std::string PathFileName(const std::string& strPath);  // title and extension
 std::string PathFileTitle(const std::string& strPath); // title without extension
 std::string PathExtension(const std::string& strPath); // extension with its dot
@@ -33,9 +34,11 @@ bool DeleteFileToRecycleBin(const std::string& strPath);
 std::string GetProgramFileName();
 std::string PathInProgramFolder(); // the program file's folder, with a trailing '/'
 std::string GetProgramFolder();    // the same, with the development-build rule; cached
-// The rule itself: the folder of exePath, cut above a "Release" folder when exePath lies in
-// the build tree buildRoot (never for an installed program).
-std::string ProgramFolderFromExecutable(const std::string& strExePath, const std::string& strBuildRoot);
+// The rule itself: the folder of exePath when the system include is there (a build tree's bin/);
+// else installedData taken from that folder (an installed program's data folder) when it holds
+// the system include; else, in the build tree buildRoot, the folder above a "Release" folder.
+std::string ProgramFolderFromExecutable(const std::string& strExePath, const std::string& strBuildRoot,
+                                        const std::string& strInstalledData = std::string());
 void ResetProgramFolderForTests(const std::string& strFolder); // empty: compute again
 bool FindLibraryPath(std::string& strName, std::string& strPath);
 void* LoadProgramLibrary(const std::string& strName);

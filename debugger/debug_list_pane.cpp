@@ -1,7 +1,9 @@
 #include "debugger/debug_list_pane.h"
 
+#include <algorithm>
 #include <wx/app.h>
 #include <wx/aui/aui.h>
+#include <wx/dcclient.h>
 #include <wx/grid.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -203,7 +205,7 @@ class CDebugListPane : public wxPanel, public IDebugListView {
         });
         Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
             e.Skip();
-            CallAfter([this] { RefitLastColumn(); });
+            CallAfter([this] { RefitLastColumn(true); });
             m_model.RequestRefresh();
         });
         Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent&) { m_pGrid->SetFocus(); });
@@ -219,8 +221,17 @@ class CDebugListPane : public wxPanel, public IDebugListView {
     void SetRowCount(int nRows) override {
         m_pTable->SetRowCount(nRows);
         m_pGrid->ForceRefresh();
+        CallAfter([this] { RefitLastColumn(true); });
     }
     void RepaintCell(int nRow, int nColumn) override {
+        // A name that came after the list was narrowed gets its room back.
+        if (m_bNarrowed && nColumn + 1 < m_pGrid->GetNumberCols() && !m_bFitPending) {
+            m_bFitPending = true;
+            CallAfter([this] {
+                m_bFitPending = false;
+                RefitLastColumn(true);
+            });
+        }
         if (nRow >= m_pGrid->GetNumberRows() || nColumn >= m_pGrid->GetNumberCols())
             return;
         wxRect rect = m_pGrid->CellToRect(nRow, nColumn);
@@ -290,16 +301,44 @@ class CDebugListPane : public wxPanel, public IDebugListView {
     }
 
   private:
+    // The widest text of the column, its heading included, with the cell's margins.
+    int ContentWidth(int nColumn) {
+        wxClientDC dc(m_pGrid);
+        dc.SetFont(m_pGrid->GetLabelFont());
+        int nWidest = dc.GetTextExtent(m_pGrid->GetColLabelValue(nColumn)).GetWidth();
+        dc.SetFont(m_pGrid->GetDefaultCellFont());
+        for (int r = 0; r < m_model.GetListRowCount(); ++r)
+            nWidest = std::max(
+                nWidest, dc.GetTextExtent(wxString::FromUTF8(m_model.GetCellText(r, nColumn))).GetWidth());
+        return nWidest + 10;
+    }
     // The last column fills the rest of the list, at least 20 pixels beside one other column
-    // and 9 beside more.
-    void RefitLastColumn() {
+    // and 9 beside more. A list too narrow for its columns (a small screen, two panes side by
+    // side) first narrows the columns before the last to their texts, so the values stay in view;
+    // a column the user has just dragged keeps its width.
+    void RefitLastColumn(bool bNarrowToFit = false) {
         const int n = m_pGrid->GetNumberCols();
         if (n < 1)
             return;
+        const int nVisible = m_pGrid->GetGridWindow()->GetClientSize().GetWidth();
         int nSum = 0;
         for (int c = 0; c + 1 < n; ++c)
             nSum += m_pGrid->GetColSize(c);
-        int nWidth = m_pGrid->GetGridWindow()->GetClientSize().GetWidth() - nSum;
+        // The last column is given room for a long's widest value even before its values come.
+        wxClientDC dc(m_pGrid);
+        dc.SetFont(m_pGrid->GetDefaultCellFont());
+        const int nLastNeed = std::max(ContentWidth(n - 1), dc.GetTextExtent("-2147483648").GetWidth() + 10);
+        if (bNarrowToFit && n > 1 && (m_bNarrowed || nSum + nLastNeed > nVisible)) {
+            nSum = 0;
+            for (int c = 0; c + 1 < n; ++c) {
+                const int nNeed = ContentWidth(c);
+                if (m_pGrid->GetColSize(c) != nNeed)
+                    m_pGrid->SetColSize(c, nNeed);
+                nSum += nNeed;
+            }
+            m_bNarrowed = true;
+        }
+        int nWidth = nVisible - nSum;
         if (n == 2)
             nWidth = std::max(nWidth, 20);
         else if (n > 2)
@@ -386,6 +425,8 @@ class CDebugListPane : public wxPanel, public IDebugListView {
     int m_nEditRow = -1, m_nEditColumn = -1;
     std::string m_strEditStart;
     bool m_bEnding = false;
+    bool m_bNarrowed = false;   // the columns were fitted to a list too narrow for them
+    bool m_bFitPending = false; // a fit is queued
 };
 
 std::string DebugListPaneName(int nKind) {

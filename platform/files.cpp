@@ -15,6 +15,9 @@
 #ifndef VELTRA_BUILD_ROOT
 #define VELTRA_BUILD_ROOT ""
 #endif
+#ifndef VELTRA_INSTALLED_DATA
+#define VELTRA_INSTALLED_DATA "../share/veltra/"
+#endif
 
 namespace platform {
 
@@ -309,6 +312,10 @@ std::string ExecutablePath() {
 
 const char* BuildTreeRoot() {
     return VELTRA_BUILD_ROOT;
+}
+
+const char* InstalledDataFolder() {
+    return VELTRA_INSTALLED_DATA;
 }
 
 } // namespace platform

@@ -85,5 +85,7 @@ void* LoadLibraryAt(const std::string& strAbsolutePath);
 std::string ExecutablePath();
 // The top of the tree this binary was built in (the development-build rule applies only there).
 const char* BuildTreeRoot();
+// Where an installed program keeps its data, relative to the program file's folder ("../share/veltra/").
+const char* InstalledDataFolder();
 
 } // namespace platform

@@ -1,4 +1,5 @@
 #include "platform/modal.h"
+#include "platform/modal_boxes.h"
 
 #include <atomic>
 #include <cstdio>
@@ -41,7 +42,27 @@ ModalAnswer DefaultAnswer(const ModalRequest& request) {
     return answer;
 }
 
+namespace {
+std::atomic<int> g_nMessageBoxesUp{0};
+}
+
+int MessageBoxesShowing() {
+    return g_nMessageBoxesUp.load();
+}
+
 ModalAnswer AskModal(const ModalRequest& request) {
+    const bool bBox = request.eKind == EModalKind::MessageBox || request.eKind == EModalKind::DontShowAgain;
+    struct CBoxUp {
+        bool bBox;
+        explicit CBoxUp(bool b) : bBox(b) {
+            if (bBox)
+                ++g_nMessageBoxesUp;
+        }
+        ~CBoxUp() {
+            if (bBox)
+                --g_nMessageBoxesUp;
+        }
+    } up(bBox);
     if (IModalHook* pHook = g_pModalHook.load())
         return pHook->Ask(request);
     if (request.eKind == EModalKind::MessageBox || request.eKind == EModalKind::DontShowAgain)

@@ -382,20 +382,32 @@ std::vector<SerialDeviceInfo> ListSerialDevices(const std::string& strDevRoot,
         add(strTarget, info);
     }
 
-    std::vector<std::string> rfcomm;
+    // Bluetooth ports, then USB serial adapters and modems by their nodes alone: where the device
+    // tree is not visible (a container) they are still offered. ttyS nodes exist without hardware.
+    std::vector<std::string> rfcomm, usb;
     for (auto it = fs::directory_iterator(strDevRoot, ec); !ec && it != fs::directory_iterator();
          it.increment(ec)) {
         std::string strName = it->path().filename().string();
         if (strName.rfind("rfcomm", 0) == 0)
             rfcomm.push_back(strName);
+        else if (strName.rfind("ttyUSB", 0) == 0 || strName.rfind("ttyACM", 0) == 0)
+            usb.push_back(strName);
     }
     std::sort(rfcomm.begin(), rfcomm.end());
+    std::sort(usb.begin(), usb.end());
     for (const std::string& strName : rfcomm) {
         SerialDeviceInfo info;
         info.strPath = strDevRoot + "/" + strName;
         info.strDescription = "Bluetooth Serial Port";
         info.strFriendlyName = info.strDescription + " (" + strName + ")";
         info.bBluetooth = true;
+        add(strName, info);
+    }
+    for (const std::string& strName : usb) {
+        SerialDeviceInfo info;
+        info.strPath = strDevRoot + "/" + strName;
+        info.strDescription = strName.rfind("ttyACM", 0) == 0 ? "USB Modem" : "USB Serial Port";
+        info.strFriendlyName = info.strDescription + " (" + strName + ")";
         add(strName, info);
     }
 

@@ -71,7 +71,8 @@ struct SerialDeviceInfo {
     std::string strDescription;
     bool bBluetooth = false;
 };
-// /dev/serial/by-id links, /sys/class/tty devices with a driver, /dev/rfcomm*; each device once.
+// /sys/class/tty devices with a driver, /dev/serial/by-id links, /dev/rfcomm*, /dev/ttyUSB* and
+// /dev/ttyACM*; each device once.
 // The roots can be moved for tests.
 std::vector<SerialDeviceInfo> ListSerialDevices(const std::string& strDevRoot = "/dev",
                                                 const std::string& strSysRoot = "/sys");

@@ -14,6 +14,7 @@
 #include "link/link_names.h"
 #include "link/message_log.h"
 #include "link/nxt_link.h"
+#include "platform/modal_boxes.h"
 #include "platform/nxt/kestrafon.h"
 #include "tools/system_parameters.h"
 
@@ -98,6 +99,15 @@ bool CCommWindowDlg::CreateCommWindow() {
     // A new link only marks the first-communication notice; it is shown here, outside "Messaging".
     ShowPendingFirmwareNotice();
     return g_pCurrentLink != nullptr;
+}
+
+bool CCommWindowDlg::OpenOrClose(bool (CCommWindowDlg::*pfnCreate)()) {
+    ++m_nBusyDepth;
+    const bool bShown = (this->*pfnCreate)() && !m_bDeletePending;
+    if (!bShown)
+        Close(true);
+    LeaveBusy(); // deletes a window closed meanwhile
+    return bShown;
 }
 
 void CCommWindowDlg::CreateLinkForPlatform() {
@@ -251,6 +261,10 @@ bool IsInBlockingCall() {
 bool RunCommWindowIdle(int nIdleCount) {
     if (nIdleCount < 2)
         return true;
+    // A box up holds the robot's steps, so that the link's own box never stacks on it (the
+    // first-time notice, then the link's failure) and no step closes a window still being made.
+    if (platform::MessageBoxesShowing() > 0)
+        return false;
     bool bMore;
     {
         platform::CNamedLockGuard lock(g_commLinkLock);

@@ -65,6 +65,10 @@ class CCommWindowDlg : public CCommWindowStatus, public ILinkWindow {
 
     // ---- Creation and closing ----
     virtual bool CreateAndShow() { return CreateCommWindow(); }
+    // How every command opens its window: the creation runs with the window held, and a window
+    // that could not be shown, or was closed while a box of its creation ran the event loop (a
+    // link failing behind the first-time notice), is deleted before this answers false.
+    bool OpenOrClose(bool (CCommWindowDlg::*pfnCreate)() = &CCommWindowDlg::CreateAndShow);
     virtual int GetDialogTemplateId() = 0;
     virtual bool CreateCommWindow();
     virtual void OnClearBuffer() { PostStatisticsRefresh(); }

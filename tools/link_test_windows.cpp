@@ -667,6 +667,5 @@ void OnStartLinkTest() {
     CMessagingTestDlg* pWindow = g_fnTestWindowFactory ? g_fnTestWindowFactory(bRcx) : nullptr;
     if (!pWindow)
         pWindow = bRcx ? static_cast<CMessagingTestDlg*>(new CRcxIrTestDlg()) : new CRobotPingTestDlg();
-    if (!pWindow->CreateAndShow())
-        pWindow->Close(true);
+    pWindow->OpenOrClose();
 }

@@ -570,6 +570,5 @@ void OpenNxtBrickWindow(const std::function<CNxtBrickDlg*()>& fnMake) {
         return;
     theSettings.FirstCommunication = 0;
     CNxtBrickDlg* pWindow = fnMake();
-    if (!pWindow->CreateCommWindow())
-        pWindow->Close(true);
+    pWindow->OpenOrClose(&CCommWindowDlg::CreateCommWindow);
 }

@@ -652,6 +652,5 @@ void OpenNxtI2CTestWindow(const std::function<CNxtI2CTestDlg*()>& fnMake) {
     if (!CloseCommWindow(false) || !platform::nxt::LoadKestrafonLibrary())
         return;
     CNxtI2CTestDlg* pWindow = fnMake();
-    if (!pWindow->CreateAndShow())
-        pWindow->Close(true);
+    pWindow->OpenOrClose();
 }

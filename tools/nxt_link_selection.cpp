@@ -448,6 +448,5 @@ void OpenNxtLinkSelectionWindow(const std::function<CNxtLinkSelectionDlg*()>& fn
     if (!CloseCommWindow(false) || !platform::nxt::LoadKestrafonLibrary())
         return;
     CNxtLinkSelectionDlg* pWindow = fnMake();
-    if (!pWindow->CreateCommWindow())
-        pWindow->Close(true);
+    pWindow->OpenOrClose(&CCommWindowDlg::CreateCommWindow);
 }

@@ -19,8 +19,7 @@ void OpenNxtToolWindow(int nKind, const std::function<CCommWindowDlg*()>& fnMake
     if (!platform::nxt::LoadKestrafonLibrary())
         return;
     CCommWindowDlg* pWindow = fnMake();
-    if (!pWindow->CreateCommWindow())
-        pWindow->Close(true);
+    pWindow->OpenOrClose(&CCommWindowDlg::CreateCommWindow);
 }
 
 CNxtToolDlg::CNxtToolDlg() {

@@ -49,11 +49,7 @@ bool OpenTransferWindow(int nKind, const std::string& strPath) {
         return false;
     ::SetActiveCommWindow(pWindow);
     pWindow->strFilePath = strPath;
-    if (!pWindow->CreateAndShow()) {
-        pWindow->Close(true);
-        return false;
-    }
-    return true;
+    return pWindow->OpenOrClose();
 }
 
 } // namespace

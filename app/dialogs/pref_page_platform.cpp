@@ -4,11 +4,13 @@
 #include "core/platform_model.h"
 #include "core/settings.h"
 
+// Every platform at every level: a platform kept for the internal level 3 could be left at a
+// user's level and never chosen again.
 const PlatformCommandRow g_aPlatformCommands[4] = {
     {33011, "LEGO Mindstorms RCX", PLATFORM_RCX, 0x9, 0},
-    {33012, "LEGO Mindstorms NXT", PLATFORM_NXT, 0x9, 3},
-    {33013, "LEGO Mindstorms NXT + TETRIX", PLATFORM_TETRIX, 0xd, 3},
-    {33027, "Ferrowin (NXT)", PLATFORM_NXT, 0x10, 3},
+    {33012, "LEGO Mindstorms NXT", PLATFORM_NXT, 0x9, 0},
+    {33013, "LEGO Mindstorms NXT + TETRIX", PLATFORM_TETRIX, 0xd, 0},
+    {33027, "Ferrowin (NXT)", PLATFORM_NXT, 0x10, 0},
 };
 
 namespace {
@@ -22,10 +24,10 @@ struct PlatformMenuRow {
 };
 const PlatformMenuRow kPlatformMenu[] = {
     {33011, "LEGO Mindstorms RCX", 0xFFFFFFFF, 0},
-    {33012, "LEGO Mindstorms NXT", 0xFFFFFFFF, 3},
-    {33013, "LEGO Mindstorms NXT + TETRIX", 0xFFFFFFFF, 3},
-    {33027, "Ferrowin (NXT)", 0xFFFFFFFF, 3},
-    {kCustomizedConfigurationCommand, "Customized Configuration ...", 0xFFFFFFFF, 3},
+    {33012, "LEGO Mindstorms NXT", 0xFFFFFFFF, 0},
+    {33013, "LEGO Mindstorms NXT + TETRIX", 0xFFFFFFFF, 0},
+    {33027, "Ferrowin (NXT)", 0xFFFFFFFF, 0},
+    {kCustomizedConfigurationCommand, "Customized Configuration ...", 0xFFFFFFFF, 0},
 };
 
 // Power-down table in list order: {index, minutes, text}.
@@ -304,7 +306,10 @@ void PlatformPage::OnControlChanged(int nId, bool bChanged) {
             SetModified();
         break;
     case 1268:
-        m_rcxPortList.SelectByPath(m_strRCXCommPort);
+        // A typed device path joins the list, so that the list shows what was chosen.
+        if (!m_rcxPortList.SelectByPath(m_strRCXCommPort) &&
+            m_rcxPortList.AddPort(m_strRCXCommPort, m_strRCXCommPort))
+            m_rcxPortList.SelectByPath(m_strRCXCommPort);
         SetModified();
         break;
     default:

@@ -110,6 +110,22 @@ bool PreferencePage::SetControlText(int nId, const std::string& strText, std::st
     } else if (pControl->eKind == EPrefControl::Text) {
         bChanged = *pControl->pstrValue != strText;
         *pControl->pstrValue = strText;
+    } else if (pControl->eKind == EPrefControl::Combo && pControl->pstrValue) {
+        // A port list takes an item's text, or a device path typed in full: a port the list cannot
+        // know of (a pseudo-terminal, a device plugged in later).
+        std::string s = strText;
+        s.erase(0, s.find_first_not_of(" \t"));
+        s.erase(s.find_last_not_of(" \t") + 1);
+        std::string strPath;
+        for (const PrefComboItem& item : ComboItems(nId))
+            if (!s.empty() && item.strText == s)
+                strPath = item.strPath;
+        if (strPath.empty() && !s.empty() && s[0] == '/')
+            strPath = s;
+        if (strPath.empty())
+            return false;
+        bChanged = *pControl->pstrValue != strPath;
+        *pControl->pstrValue = strPath;
     } else {
         return false;
     }

@@ -71,7 +71,8 @@ class PreferencePage {
     // ignored; for a list it is the chosen item's data). Answers whether the member changed.
     bool SetControlValue(int nId, int32_t nValue);
     // The text of a number or text field as the user left it. A number outside its range or not
-    // a number is refused with the range message: the member keeps its value.
+    // a number is refused with the range message: the member keeps its value. A port list takes
+    // an item's text or a full device path.
     bool SetControlText(int nId, const std::string& strText, std::string* pstrError = nullptr);
     // The value a control shows now.
     int32_t ControlValue(int nId);

@@ -11,6 +11,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/clrpicker.h>
+#include <wx/combobox.h>
 #include <wx/display.h>
 #include <wx/fontenum.h>
 #include <wx/gdicmn.h>
@@ -171,8 +172,7 @@ void CPreferencePageWnd::Build() {
                 m_labels[nId] = pLabel;
                 pRow->Add(pLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
             }
-            auto* p = new wxChoice(pParent, WxId(nId), wxDefaultPosition, wxSize(FromDIP(260), -1));
-            p->Bind(wxEVT_CHOICE, [this, nId](wxCommandEvent& e) {
+            auto onChoice = [this, nId](wxCommandEvent& e) {
                 if (m_bFilling)
                     return;
                 std::vector<PrefComboItem> items = m_page.ComboItems(nId);
@@ -180,7 +180,30 @@ void CPreferencePageWnd::Build() {
                 if (nSel >= 0 && nSel < static_cast<int>(items.size()))
                     m_page.SetControlValue(nId, items[static_cast<size_t>(nSel)].nData);
                 AfterChange();
-            });
+            };
+            wxControl* p = nullptr;
+            if (c.pstrValue) {
+                // A port list: a device path can be typed as well as chosen.
+                auto* pCombo = new wxComboBox(pParent, WxId(nId), wxString(), wxDefaultPosition,
+                                              wxSize(FromDIP(260), -1), wxArrayString(), wxTE_PROCESS_ENTER);
+                pCombo->Bind(wxEVT_COMBOBOX, onChoice);
+                auto onTyped = [this, nId, pCombo]() {
+                    if (m_bFilling)
+                        return;
+                    m_page.SetControlText(nId, pCombo->GetValue().utf8_string());
+                    AfterChange(); // not a port: the list shows the port it had
+                };
+                pCombo->Bind(wxEVT_TEXT_ENTER, [onTyped](wxCommandEvent&) { onTyped(); });
+                pCombo->Bind(wxEVT_KILL_FOCUS, [onTyped](wxFocusEvent& e) {
+                    onTyped();
+                    e.Skip();
+                });
+                p = pCombo;
+            } else {
+                auto* pChoice = new wxChoice(pParent, WxId(nId), wxDefaultPosition, wxSize(FromDIP(260), -1));
+                pChoice->Bind(wxEVT_CHOICE, onChoice);
+                p = pChoice;
+            }
             m_controls[nId] = p;
             pRow->Add(p, 0, wxALIGN_CENTER_VERTICAL);
             pSizer->Add(pRow, 0, wxALL, 2);
@@ -277,7 +300,9 @@ void CPreferencePageWnd::Fill() {
             static_cast<wxTextCtrl*>(pWnd)->ChangeValue(Text(m_page.ControlTextValue(c.nId)));
             break;
         case EPrefControl::Combo: {
-            auto* pChoice = static_cast<wxChoice*>(pWnd);
+            auto* pChoice = dynamic_cast<wxItemContainer*>(pWnd);
+            if (!pChoice)
+                break;
             std::vector<PrefComboItem> items = m_page.ComboItems(c.nId);
             wxArrayString texts;
             for (const PrefComboItem& item : items)
@@ -292,6 +317,8 @@ void CPreferencePageWnd::Fill() {
                     break;
                 }
             pChoice->SetSelection(nSel);
+            if (auto* pCombo = dynamic_cast<wxComboBox*>(pWnd); pCombo && nSel == wxNOT_FOUND && c.pstrValue)
+                pCombo->ChangeValue(Text(*c.pstrValue)); // a stored port the list does not hold
             break;
         }
         case EPrefControl::Label: {
@@ -348,6 +375,12 @@ void CPreferencePageWnd::OnFieldLeft(int nId) {
 
 bool CPreferencePageWnd::CommitFields() {
     for (const PrefControl& c : m_page.Controls()) {
+        auto found = m_controls.find(c.nId);
+        auto* pCombo = found == m_controls.end() ? nullptr : dynamic_cast<wxComboBox*>(found->second);
+        if (pCombo && pCombo->IsShown()) {
+            m_page.SetControlText(c.nId, pCombo->GetValue().utf8_string()); // a path typed, then OK
+            continue;
+        }
         if (c.eKind != EPrefControl::Number && c.eKind != EPrefControl::Text)
             continue;
         auto* pField = static_cast<wxTextCtrl*>(m_controls[c.nId]);

@@ -73,6 +73,5 @@ void OnPollBrick() {
     if (nPlatform != PLATFORM_NXT && nPlatform != PLATFORM_TETRIX)
         return;
     auto* pWindow = new CWxNxtPollBrickWindow(g_pPollBrickClock ? *g_pPollBrickClock : SystemDebugClock());
-    if (!pWindow->CreateAndShow())
-        pWindow->Close(true);
+    pWindow->OpenOrClose();
 }

@@ -37,13 +37,11 @@ TEST_F(Platforms, SelectionShowsTheCurrentPlatformAtEveryLevel) {
         std::vector<int> commands;
         int nSelected;
     };
+    // Every platform is offered at every level, so that a user on RCX can come back to NXT.
+    const std::vector<int> all = {33011, 33012, 33013, 33027, 33030};
     const Row rows[] = {
-        {0, 9, 0, {33011}, 33011},
-        {15, 0xd, 0, {33011, 33013}, 33013},
-        {15, 0xd, 2, {33011, 33013}, 33013},
-        {1, 9, 1, {33011, 33012}, 33012},
-        {1, 9, 3, {33011, 33012, 33013, 33027, 33030}, 33012},
-        {15, 0xd, 3, {33011, 33012, 33013, 33027, 33030}, 33013},
+        {0, 9, 0, all, 33011}, {0, 9, 2, all, 33011}, {15, 0xd, 0, all, 33013}, {15, 0xd, 2, all, 33013},
+        {1, 9, 1, all, 33012}, {1, 9, 3, all, 33012}, {15, 0xd, 3, all, 33013}, {1, 0x10, 0, all, 33027},
     };
     for (const Row& row : rows) {
         Platform(row.nType, row.nLevel);

@@ -74,6 +74,33 @@ TEST_F(PrefPagesTest, RcxPortListOffersTheTowersFirstAndKeepsAStoredPortThatIsAb
     EXPECT_EQ("\\\\.\\LEGOTOWER2", theSettings.RCXCommPort);
 }
 
+TEST_F(PrefPagesTest, ATypedDevicePathBecomesTheRcxPort) {
+    struct {
+        const char* pszTyped;
+        bool bTaken;
+        const char* pszStored;
+    } const rows[] = {
+        {"/dev/pts/7", true, "/dev/pts/7"},
+        {"  /dev/rfcomm3 ", true, "/dev/rfcomm3"},
+        {"USB Tower 2", true, "\\\\.\\LEGOTOWER2"},
+        {"tower", false, "/dev/ttyS0"},
+        {"", false, "/dev/ttyS0"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszTyped);
+        theSettings.RCXCommPort = "/dev/ttyS0";
+        PreferencesSheet fresh(&host);
+        fresh.ActivatePage(fresh.Open());
+        PlatformPage& page = *fresh.GetPlatformPage();
+        EXPECT_EQ(row.bTaken, page.SetControlText(1268, row.pszTyped));
+        if (row.bTaken) {
+            EXPECT_EQ(row.pszStored, page.m_rcxPortList.GetComboSelectionText()) << "the list shows the port";
+        }
+        fresh.ApplyAll();
+        EXPECT_EQ(row.pszStored, theSettings.RCXCommPort);
+    }
+}
+
 TEST_F(PrefPagesTest, SameRowWithOtherFeaturesSwitchesFeaturesOnly) {
     Given(PLATFORM_NXT, 3);
     SetFeatureMask(0x10);
@@ -87,6 +114,26 @@ TEST_F(PrefPagesTest, SameRowWithOtherFeaturesSwitchesFeaturesOnly) {
     EXPECT_EQ(PLATFORM_NXT, GetPlatformType());
     EXPECT_EQ(9, theSettings.FeatureType);
     EXPECT_EQ(1, host.nMenuRebuilds);
+}
+
+TEST_F(PrefPagesTest, AtTheBasicLevelThePlatformGoesToNxtAndBack) {
+    struct {
+        int nFrom;
+        int32_t nCommand;
+        int nTo;
+    } const steps[] = {{PLATFORM_RCX, 33012, PLATFORM_NXT},
+                       {PLATFORM_NXT, 33011, PLATFORM_RCX},
+                       {PLATFORM_RCX, 33013, PLATFORM_TETRIX}};
+    for (const auto& step : steps) {
+        Given(step.nFrom, 0);
+        PreferencesSheet sheet(&host);
+        sheet.ActivatePage(sheet.Open());
+        PlatformPage& page = *sheet.GetPlatformPage();
+        page.SetControlValue(1519, step.nCommand);
+        EXPECT_EQ(step.nCommand, page.m_platformList.GetSelectedItemData()) << step.nCommand << " is offered";
+        sheet.ApplyAll();
+        EXPECT_EQ(step.nTo, GetPlatformType()) << step.nCommand;
+    }
 }
 
 TEST_F(PrefPagesTest, OwnerDrawComboSelectionAndDropDownHeight) {

@@ -208,6 +208,16 @@ TEST(RunTimeMenus, TheRobotMenuFollowsThePlatform) {
     }
 }
 
+TEST(RunTimeMenus, EveryPlatformAndThePlatformsDialogAtEveryLevelAUserCanSelect) {
+    for (uint32_t nBit : {kRcxBit, kNxtBit, kTetrixBit})
+        for (int nLevel = 0; nLevel <= 2; ++nLevel) {
+            MenuModel robot = BuildMenuBarPopupModel(kMenuRobot, {nBit, 0x9, nLevel}, nullptr);
+            for (int nCommand : {33011, 33012, 33013, 33027, 33030})
+                EXPECT_NE(nullptr, FindMenuItem(robot, nCommand))
+                    << nCommand << " platform bit " << nBit << " level " << nLevel;
+        }
+}
+
 TEST(RunTimeMenus, TheFivePopupsAreRebuiltOnlyWhenSomethingChanged) {
     MenuRebuildMemory memory;
     struct {

@@ -67,6 +67,38 @@ TEST(Paths, ProgramFolderCutsAReleaseFolderOnlyInTheBuildTree) {
     EXPECT_EQ('/', GetProgramFolder().back());
 }
 
+// The program folder is where the system include, templates, help and pictures are: beside the
+// program in a build tree (build/release/bin, build/test/bin), the data folder of an installed one.
+TEST(Paths, ProgramFolderIsWhereTheDataIsForEveryLayout) {
+    char templ[] = "/tmp/veltra-layout-XXXXXX";
+    const std::string strTop = mkdtemp(templ);
+    auto lay = [&](const std::string& strData) {
+        std::filesystem::create_directories(strTop + strData + "Includes");
+        std::ofstream(strTop + strData + "Includes/VeltraIncludes.h") << "// system include\n";
+    };
+    lay("/clone/build/release/bin/");
+    lay("/clone/build/test/bin/");
+    lay("/usr/share/veltra/");
+    lay("/Work/");
+    struct {
+        const char *pszExe, *pszBuildRoot, *pszExpected;
+    } rows[] = {
+        {"/clone/build/release/bin/veltra", "/clone/build/release", "/clone/build/release/bin/"},
+        {"/clone/build/test/bin/veltra", "/clone/build/test", "/clone/build/test/bin/"},
+        {"/clone/build/test/bin/veltra-probe", "/clone/build/test", "/clone/build/test/bin/"},
+        {"/usr/bin/veltra", "/clone/build/release", "/usr/share/veltra/"},
+        {"/usr/bin/veltra", "", "/usr/share/veltra/"},
+        {"/Work/Release/veltra", "/Work", "/Work/"}, // a build folder named Release uses the one above
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.pszExe);
+        std::string strRoot = r.pszBuildRoot[0] ? strTop + r.pszBuildRoot : std::string();
+        EXPECT_EQ(strTop + r.pszExpected,
+                  ProgramFolderFromExecutable(strTop + r.pszExe, strRoot, "../share/veltra/"));
+    }
+    std::filesystem::remove_all(strTop);
+}
+
 TEST(Paths, FilesAndTimes) {
     char templ[] = "/tmp/veltra-paths-XXXXXX";
     std::string strDir = mkdtemp(templ);

@@ -187,4 +187,25 @@ TEST_F(SerialPortTest, PortListFromTheDeviceTree) {
     fs::remove_all(root);
 }
 
+// Serial adapters and modems whose device tree says nothing of them (a container, a driver that
+// names no product) are still offered by their device nodes, each port once.
+TEST_F(SerialPortTest, PortListOffersUsbAndModemNodesWithoutTheirDeviceTree) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / ("veltra-nodes-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::path dev = root / "dev";
+    fs::create_directories(dev / "serial" / "by-id");
+    for (const char* pszNode : {"ttyUSB1", "ttyACM0", "ttyUSB0", "rfcomm2", "tty5", "ttyS3"})
+        std::ofstream(dev / pszNode) << "";
+    fs::create_symlink("../../ttyACM0", dev / "serial" / "by-id" / "usb-Arduino_Uno-if00");
+    CComPortList list;
+    EnumerateComPorts(list, true, dev.string(), (root / "nosys").string());
+    std::vector<std::string> ports;
+    for (const CComPortRecord& record : list.records)
+        ports.push_back(record.strPortName.substr(dev.string().size()));
+    // ttyS3 is not offered: every machine has those nodes, hardware or not.
+    EXPECT_EQ((std::vector<std::string>{"/ttyACM0", "/rfcomm2", "/ttyUSB0", "/ttyUSB1"}), ports);
+    fs::remove_all(root);
+}
+
 } // namespace

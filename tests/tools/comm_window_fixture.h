@@ -100,11 +100,7 @@ class CommWindowTest : public ::testing::Test {
         if (!CloseCommWindow(false))
             return nullptr;
         auto* pWindow = new CTestCommWindow(nKind, bRamFirmware, bCanClose);
-        if (!pWindow->CreateAndShow()) {
-            pWindow->Close(true);
-            return nullptr;
-        }
-        return pWindow;
+        return pWindow->OpenOrClose() ? pWindow : nullptr;
     }
     // Idle passes until the window is connected or gone; false when it went.
     bool Connect(CTestCommWindow* pWindow, int nMaxPasses = 200) {

@@ -2,8 +2,10 @@
 // firmware file conversion through the file choosers, the firmware download through a boot loader,
 // and the commands' refusals.
 #include "core/file_locations.h"
+#include "platform/modal_boxes.h"
 #include "transfer_fixture.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -110,6 +112,65 @@ TEST_F(TransferCommandsTest, WithoutAProgramTheCompileAndDownloadSaysSo) {
     hook.Clear();
     EXPECT_FALSE(RunCompileAndDownload(true, [] { return false; })) << "a failed compile opens no window";
     EXPECT_EQ(nullptr, GetActiveCommWindow());
+}
+
+// Answers every box after running the idle passes its event loop would run while it is up; or
+// closes the robot window from inside the box, as anything the loop runs might.
+class CEventLoopHook : public platform::IModalHook {
+  public:
+    explicit CEventLoopHook(bool bCloseInside)
+        : m_bCloseInside(bCloseInside), m_pPrevious(platform::SetModalHook(this)) {}
+    ~CEventLoopHook() override { platform::SetModalHook(m_pPrevious); }
+    platform::ModalAnswer Ask(const platform::ModalRequest& request) override {
+        texts.push_back(request.strText);
+        nMostUp = std::max(nMostUp, platform::MessageBoxesShowing());
+        if (m_bCloseInside)
+            CloseActiveCommWindow();
+        for (int n = 0; n < 50 && GetActiveCommWindowDlg(); ++n) {
+            RunCommWindowIdle(2 + n);
+            if (CCommWindowDlg* pWindow = GetActiveCommWindowDlg())
+                pWindow->DispatchPostedMessages();
+        }
+        return platform::DefaultAnswer(request);
+    }
+    std::vector<std::string> texts;
+    int nMostUp = 0;
+
+  private:
+    bool m_bCloseInside;
+    platform::IModalHook* m_pPrevious;
+};
+
+TEST_F(TransferCommandsTest, TheFirstTimeNoticeAndALinkFailureNeverStackNorCrash) {
+    struct {
+        const char* pszPort;
+        bool bCloseInside;
+    } const rows[] = {
+        {"/dev/veltra-no-such-port", false},
+        {"/dev/null", false},
+        {"/dev/null", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.pszPort) + (row.bCloseInside ? " closed inside the notice" : ""));
+        ResetLinkLayerForTests();
+        theSettings.FirstCommunication = 1;
+        theSettings.RCXCommPort = row.pszPort;
+        CEventLoopHook loop(row.bCloseInside);
+        const bool bOpened = CreateProgramDownloadWindow();
+        for (int n = 0; n < 200 && GetActiveCommWindowDlg(); ++n) {
+            RunCommWindowIdle(2 + n);
+            if (CCommWindowDlg* pWindow = GetActiveCommWindowDlg())
+                pWindow->DispatchPostedMessages();
+        }
+        EXPECT_EQ(nullptr, GetActiveCommWindow()) << "the failed link closed its window";
+        EXPECT_EQ(!row.bCloseInside, bOpened);
+        ASSERT_FALSE(loop.texts.empty());
+        EXPECT_NE(std::string::npos, loop.texts[0].find("special firmware")) << loop.texts[0];
+        if (!row.bCloseInside) {
+            EXPECT_GE(loop.texts.size(), 2u) << "the link's failure follows the notice";
+        }
+        EXPECT_EQ(1, loop.nMostUp) << "one box at a time";
+    }
 }
 
 } // namespace

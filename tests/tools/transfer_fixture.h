@@ -48,11 +48,7 @@ class TransferTest : public CommWindowTest {
             return false;
         CDownloadStatusDlg* pWindow = MakeTransferWindow(nKind);
         pWindow->strFilePath = strPath;
-        if (!pWindow->CreateAndShow()) {
-            pWindow->Close(true);
-            return false;
-        }
-        return RunToEnd(pWindow);
+        return pWindow->OpenOrClose() && RunToEnd(pWindow);
     }
     // nDone: the transfer-done count before the worker could have ended (-1: now).
     bool RunToEnd(CDownloadStatusDlg* pWindow, int nDoneBefore = -1) {

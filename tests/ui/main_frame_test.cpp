@@ -353,7 +353,9 @@ TEST(MainFrame, SplashClosesOnAClickThatHasNoOtherEffect) {
     ASSERT_TRUE(app.Start({}, true));
     ASSERT_NE(nullptr, CSplashDialog::GetSplash());
     EXPECT_TRUE(theApp->IsTimerRunning(ID_TIMER_SPLASH));
-    EXPECT_FALSE(app.Frame()->IsEnabled());
+    // The frame takes input while the splash is up: a disabled one would never see the click.
+    EXPECT_TRUE(app.Frame()->IsShown());
+    EXPECT_TRUE(app.Frame()->IsEnabled());
     app.Screenshot("splash", CSplashDialog::GetSplash());
     wxMouseEvent click(wxEVT_LEFT_DOWN);
     click.SetEventObject(app.Frame());
@@ -476,6 +478,20 @@ TEST(MainFrame, CurrentProgramDocumentShowsInTheStatusBarAndGoesWithIt) {
     EXPECT_EQ("", app.StoredSetting("Compiler", "LastProject"));
 }
 
+TEST(MainFrame, TheStatusBarsProgramNameKeepsItsModifiedMarkInStepWithTheTab) {
+    CAppDriver app;
+    std::string strPath = app.WriteFile("current.c", "int x;\r\n");
+    ASSERT_TRUE(app.Start());
+    CShellDocument* pDocument = theApp->OpenDocumentFile(strPath);
+    ASSERT_NE(nullptr, pDocument);
+    SetCurrentProgramDocument(pDocument);
+    app.TypeText("int y; ");
+    EXPECT_EQ("current.c*", app.StatusPane(ID_INDICATOR_PROGRAM)) << "modified";
+    EXPECT_TRUE(app.Command(ID_FILE_SAVE));
+    app.Pump();
+    EXPECT_EQ("current.c", app.StatusPane(ID_INDICATOR_PROGRAM)) << "saved";
+}
+
 TEST(MainFrame, UserToolbarImagesLoadFromTheProgramFolder) {
     CAppDriver app;
     // A 16 x 16 bitmap of 24-bit pixels, written before the framework's image handlers exist.
@@ -496,3 +512,40 @@ TEST(MainFrame, UserToolbarImagesLoadFromTheProgramFolder) {
     EXPECT_TRUE(app.Frame()->HasUserImages());
     EXPECT_TRUE(app.Modal().Texts().empty());
 }
+
+// Closing the frame with a modified source asks once, as closing its tab does: Yes saves every
+// modified source, No keeps the files as they were, Cancel keeps the IDE open.
+struct CloseAnswer {
+    int nAnswer;
+    bool bCloses;
+    bool bSaved;
+};
+class ClosingWithModifiedSources : public ::testing::TestWithParam<CloseAnswer> {};
+
+TEST_P(ClosingWithModifiedSources, AsksOnceAndDoesWhatTheAnswerSays) {
+    const CloseAnswer& row = GetParam();
+    CAppDriver app;
+    app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
+    std::string strFirst = app.WriteFile("Touch Stop.c", "task main()\r\n{\r\n}\r\n");
+    std::string strSecond = app.WriteFile("second.c", "int b;\r\n");
+    ASSERT_TRUE(app.Start({strSecond}));
+    theApp->OpenDocumentFile(strFirst);
+    app.Pump();
+    ASSERT_EQ("Touch Stop.c", app.ActiveTabTitle());
+    app.TypeText("int a; ");
+    app.Modal().Clear();
+    app.Modal().PushResult(row.nAnswer);
+    EXPECT_EQ(row.bCloses, app.Close());
+    std::vector<std::string> asked = app.Modal().Texts();
+    ASSERT_EQ(1u, asked.size()) << "one question for every modified source";
+    EXPECT_EQ(0u, asked[0].find("Save changes to")) << asked[0];
+    EXPECT_NE(std::string::npos, asked[0].find("Touch Stop.c")) << asked[0];
+    EXPECT_EQ(row.bSaved, app.ReadFile(strFirst) != "task main()\r\n{\r\n}\r\n") << app.ReadFile(strFirst);
+    EXPECT_EQ("int b;\r\n", app.ReadFile(strSecond)) << "an unmodified source is not written";
+    if (!row.bCloses)
+        EXPECT_TRUE(app.Frame()->IsShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(MainFrame, ClosingWithModifiedSources,
+                         ::testing::Values(CloseAnswer{IDYES, true, true}, CloseAnswer{IDNO, true, false},
+                                           CloseAnswer{IDCANCEL, false, false}));

@@ -231,4 +231,13 @@ TEST(ShellMenus, CommandKeysBecomeTheFramesAccelerators) {
     EXPECT_EQ(ID_COMPILE_AND_DOWNLOAD, commandOfKey[WXK_F5 * 16 + wxACCEL_NORMAL]);
     EXPECT_EQ(ID_FILE_OPEN, commandOfKey['O' * 16 + wxACCEL_CTRL]);
     EXPECT_EQ(33463, commandOfKey[WXK_F9 * 16 + wxACCEL_NORMAL]);
+    // The document keys and the keys the menu items show: whatever is in front, the frame takes them.
+    struct {
+        int nKey, nFlags, nCommand;
+    } const shown[] = {
+        {'S', wxACCEL_CTRL, ID_FILE_SAVE}, {'N', wxACCEL_CTRL, ID_FILE_NEW}, {'P', wxACCEL_CTRL, 57607},
+        {'H', wxACCEL_CTRL, 57641},        {WXK_F3, wxACCEL_NORMAL, 57640},  {WXK_F1, wxACCEL_NORMAL, 57670},
+    };
+    for (const auto& key : shown)
+        EXPECT_EQ(key.nCommand, commandOfKey[key.nKey * 16 + key.nFlags]) << key.nCommand;
 }

@@ -593,3 +593,19 @@ TEST(ShellWindows, OpenSampleProgramStartsInThePlatformsSampleFolder) {
     EXPECT_EQ("sample.c", app.ActiveTabTitle());
     EXPECT_EQ("No compile errors", app.StatusPane(ID_INDICATOR_COMPILE));
 }
+
+// Go to Listing shows the compiled program's lines in the Listing window, one window however often.
+TEST(ShellWindows, TheListingShowsTheCompiledProgramsLines) {
+    CAppDriver app;
+    StartOnPlatform(app, 0, 9, 0);
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("listed.c", LongProgram())));
+    app.Pump();
+    const size_t nTabs = app.TabTitles().size();
+    for (int nTimes = 0; nTimes < 2; ++nTimes) {
+        ShowInfoWindow(1);
+        app.Pump();
+        EXPECT_TRUE(AnyLineHas(LinesOf(1), "n = g;")) << LinesOf(1).size() << " lines";
+        EXPECT_EQ("Listing", app.ActiveTabTitle());
+        EXPECT_EQ(nTabs + 1, app.TabTitles().size());
+    }
+}

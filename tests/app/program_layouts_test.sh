@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The release tree the run script builds, and the program installed from it with cmake --install,
+# each find their own system include, templates, help and pictures: a clean clone is built as the
+# run script builds it, and a sample program compiles in it and in an installed prefix with the
+# program folder each finds by itself (no --program-folder).
+# usage: program_layouts_test.sh SOURCE_DIR
+set -euo pipefail
+src="$1"
+top="$(mktemp -d "${TMPDIR:-/tmp}/veltra-layouts-XXXXXX")"
+trap 'rm -rf "$top"' EXIT
+fail=0
+check() { # description, command...
+    local what="$1"; shift
+    if "$@" >"$top/out" 2>&1; then echo "ok: $what"; else echo "FAILED: $what"; cat "$top/out"; fail=1; fi
+}
+# A clean clone of the sources as they stand (what git tracks or would, no build trees), built as
+# the run script builds it; the probe is added to the same tree to compile as the program does.
+clone="$top/clone"
+mkdir -p "$clone"
+if git -C "$src" rev-parse --git-dir >/dev/null 2>&1; then
+    git -C "$src" ls-files -z --cached --others --exclude-standard |
+        tar -C "$src" --null --ignore-failed-read -T - -cf - 2>/dev/null | tar -C "$clone" -xf -
+else
+    tar -C "$src" --exclude=./build -cf - . | tar -C "$clone" -xf -
+fi
+tree="$clone/build/release"
+(cd "$clone" && bash scripts/build.sh release) >"$top/build.log" 2>&1 || { tail -40 "$top/build.log"; exit 1; }
+cmake -S "$clone" -B "$tree" -DVELTRA_TESTS=ON >/dev/null
+cmake --build "$tree" --target veltra-probe >>"$top/build.log" 2>&1 || { tail -40 "$top/build.log"; exit 1; }
+prefix="$top/prefix"
+cmake --install "$tree" --prefix "$prefix" >/dev/null
+cp "$tree/bin/veltra-probe" "$prefix/bin/"
+
+for folder in "$tree/bin" "$prefix/share/veltra"; do
+    for f in Includes/VeltraIncludes.h Includes/BuiltInVariables.txt Includes/BuiltInVariables.XRef \
+        "Veltra Documentation/LocalStart.htm" Veltra.hhp WizardPics/PlatformType; do
+        check "$folder has $f" test -e "$folder/$f"
+    done
+done
+check "the program is installed" test -x "$prefix/bin/veltra"
+check "no udev rules in the data folder" test ! -e "$prefix/share/veltra/udev"
+
+# A sample compiles with the system include each program finds beside itself.
+for probe in "$tree/bin/veltra-probe" "$prefix/bin/veltra-probe"; do
+    data="$(dirname "$probe")"
+    [ -e "$data/Includes" ] || data="$prefix/share/veltra"
+    for sample in "NXT/Drive Forward.c" "NXT/Play Tune.c"; do
+        platform="${sample%%/*}"
+        check "$probe compiles $sample" "$probe" compile "$data/Sample Programs/$sample" --platform "$platform"
+    done
+done
+[ "$fail" = 0 ]
