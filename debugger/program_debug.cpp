@@ -569,7 +569,9 @@ bool CProgramDebugDlg::RefreshWindowStep(bool bFirstCall) {
                 LogMessage(LinkFormat("Trace '%s': %d, %d", pszWord, k, pWindow->GetRefreshStep()), 15);
         }
         if (!pWindow->Refresh(bFirstCall, bTrace)) {
-            SetPollState(6);
+            // Staying on the window is no new state: its retry count goes on.
+            if (nPollState != 6)
+                SetPollState(6);
             return false;
         }
     }

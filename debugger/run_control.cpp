@@ -459,7 +459,9 @@ bool CProgramDebugDlg::StepCommand(int nCommand) {
             StartOnLink(false); // the RCX link cannot start a program by name
             return true;
         } else {
-            int t = g_debugger.nSelectedTask < 0 ? 0 : g_debugger.nSelectedTask;
+            int t = g_debugger.nSelectedTask < 0 || g_debugger.nSelectedTask >= TaskCount()
+                        ? 0
+                        : g_debugger.nSelectedTask;
             g_debugger.nSelectedTask = t;
             const int nState = b.anTaskStates[t];
             if (nState == 1) {
@@ -563,7 +565,9 @@ void CProgramDebugDlg::ShowProgramCounter(int nTask, uint32_t nMarker) {
 }
 
 void CProgramDebugDlg::SetProgramCounter(uint32_t nAddress) {
-    const int t = g_debugger.nSelectedTask < 0 ? 0 : g_debugger.nSelectedTask;
+    const int t = g_debugger.nSelectedTask < 0 || g_debugger.nSelectedTask >= TaskCount()
+                      ? 0
+                      : g_debugger.nSelectedTask;
     CDebugStatusBlock& b = DebugStatusBlock;
     b.aTaskEntries[t].nAddress = int32_t(nAddress);
     b.byCurrentTask = uint8_t(t);
@@ -583,8 +587,11 @@ void CProgramDebugDlg::SetProgramCounter(uint32_t nAddress) {
 void CProgramDebugDlg::ReportBytecodeException() {
     const CDebugStatusBlock& b = DebugStatusBlock;
     std::string strReport;
+    bool bBadTask = false;
     if (b.nState == 2) {
         const int t = b.byCurrentTask;
+        // The task number is the robot's: one outside the program's tasks is reported, not used.
+        bBadTask = t >= TaskCount();
         std::string strState, strPc;
         GetTaskStateText(t, strState, strPc);
         strReport =
@@ -594,9 +601,11 @@ void CProgramDebugDlg::ReportBytecodeException() {
                        int(b.byProgramSlot), TaskSymbolName(t, "undefined").c_str(), t,
                        FormatCodeLocation(t, uint32_t(b.nExceptionAddress)).c_str(), strPc.c_str(),
                        GetDebugModeName(b.nState), GetExceptionName(b.anExceptionValues[0]).c_str());
-        if (g_debugger.bMemoryMapRead)
-            ShowProgramCounter(t, 0x80000000u);
-        g_debugger.nSelectedTask = t;
+        if (!bBadTask) {
+            if (g_debugger.bMemoryMapRead)
+                ShowProgramCounter(t, 0x80000000u);
+            g_debugger.nSelectedTask = t;
+        }
     } else if (b.anExceptionValues[1] != 0) {
         const int nOpcode = b.anExceptionValues[2], nCode = b.anExceptionValues[1];
         strReport =
@@ -607,6 +616,9 @@ void CProgramDebugDlg::ReportBytecodeException() {
     if (strReport == strTaskText)
         return;
     strTaskText = strReport;
+    if (bBadTask)
+        LogMessageAlways(
+            LinkFormat("The robot reported task %d, which the program does not have", int(b.byCurrentTask)));
     if (!strReport.empty()) {
         LogMessage(strReport, 15);
         ShowExceptionReport(strReport);
