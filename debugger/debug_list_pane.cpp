@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/aui/aui.h>
 #include <wx/grid.h>
+#include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
@@ -70,6 +71,8 @@ bool FindEditableCell(const CEditMove& move, int nRows, int nColumns,
 }
 
 namespace {
+
+wxMenu* g_pOpenRowMenu = nullptr;
 
 wxColour FromRgb(uint32_t n) {
     return wxColour(uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16));
@@ -167,7 +170,14 @@ class CDebugListPane : public wxPanel, public IDebugListView {
                 e.Skip();
                 return;
             }
+            if (ShowRowMenu(e.GetRow(), e.GetPosition()))
+                return;
             BeginEdit(e.GetRow(), e.GetCol(), false);
+        });
+        // A table with a row menu opens it for either button.
+        m_pGrid->Bind(wxEVT_GRID_CELL_RIGHT_CLICK, [this](wxGridEvent& e) {
+            if (e.GetRow() < 0 || !ShowRowMenu(e.GetRow(), e.GetPosition()))
+                e.Skip();
         });
         // The table is no spreadsheet: no block selection.
         m_pGrid->Bind(wxEVT_GRID_RANGE_SELECTING, [](wxGridRangeSelectEvent& e) { e.Veto(); });
@@ -250,10 +260,19 @@ class CDebugListPane : public wxPanel, public IDebugListView {
     void SetTitle(const std::string& strTitle) override {
         m_manager.GetPane(this).Caption(wxString::FromUTF8(strTitle));
     }
-    // The pane shows where it was: docked where it was docked (a new one at the bottom), or
-    // floating where it floated last.
-    void Show(int /*nMode*/) override {
-        m_manager.GetPane(this).Show();
+    // Mode 0 floats the pane where it floated last (150 by 75 when it never had a size); mode 1
+    // docks a pane that is not floating. A new pane docks at the bottom.
+    void Show(int nMode) override {
+        wxAuiPaneInfo& pane = m_manager.GetPane(this);
+        if (nMode == 0) {
+            if (pane.floating_size == wxDefaultSize || pane.floating_size.GetWidth() <= 0 ||
+                pane.floating_size.GetHeight() <= 0)
+                pane.FloatingSize(150, 75);
+            pane.Float();
+        } else if (nMode == 1 && !pane.IsFloating()) {
+            pane.Dock();
+        }
+        pane.Show();
         m_manager.Update();
         m_pGrid->SetFocus();
     }
@@ -346,11 +365,23 @@ class CDebugListPane : public wxPanel, public IDebugListView {
         case WXK_PAGEDOWN:
             nKey = 34;
             break;
+        case WXK_LEFT:
+            nKey = event.ControlDown() ? 37 : 0;
+            break;
         case WXK_UP:
             nKey = event.ControlDown() ? 38 : 0;
             break;
+        case WXK_RIGHT:
+            nKey = event.ControlDown() ? 39 : 0;
+            break;
         case WXK_DOWN:
             nKey = event.ControlDown() ? 40 : 0;
+            break;
+        case WXK_HOME:
+            nKey = event.ControlDown() ? 36 : 0;
+            break;
+        case WXK_END:
+            nKey = event.ControlDown() ? 35 : 0;
             break;
         default:
             break;
@@ -372,6 +403,37 @@ class CDebugListPane : public wxPanel, public IDebugListView {
             EndEdit(true);
     }
 
+    // The model's menu for the row at the click; false when the row has none. The chosen entry
+    // runs in the model.
+    bool ShowRowMenu(int nRow, const wxPoint& point) {
+        std::vector<CListMenuEntry> entries;
+        if (!m_model.GetRowMenu(nRow, entries))
+            return false;
+        if (entries.empty())
+            return true;
+        wxMenu menu;
+        for (const CListMenuEntry& entry : entries)
+            if (entry.nId == 0)
+                menu.AppendSeparator();
+            else
+                menu.Append(entry.nId, wxString::FromUTF8(entry.strText));
+        // The entries stay as built: the frame's update handlers know nothing of them.
+        auto keepAsBuilt = [&menu](wxUpdateUIEvent& event) {
+            if (menu.FindItem(event.GetId()))
+                event.Enable(true);
+            else
+                event.Skip();
+        };
+        m_pGrid->Bind(wxEVT_UPDATE_UI, keepAsBuilt);
+        g_pOpenRowMenu = &menu;
+        const int nId = m_pGrid->GetPopupMenuSelectionFromUser(menu, point);
+        g_pOpenRowMenu = nullptr;
+        m_pGrid->Unbind(wxEVT_UPDATE_UI, keepAsBuilt);
+        if (nId != wxID_NONE)
+            m_model.RunRowMenuCommand(nRow, nId);
+        return true;
+    }
+
     int RowsPerPage() {
         int nTop = 0, nPerPage = 0;
         GetVisibleRows(nTop, nPerPage);
@@ -387,6 +449,10 @@ class CDebugListPane : public wxPanel, public IDebugListView {
     std::string m_strEditStart;
     bool m_bEnding = false;
 };
+
+wxMenu* GetOpenListRowMenu() {
+    return g_pOpenRowMenu;
+}
 
 std::string DebugListPaneName(int nKind) {
     return "DebugList" + std::to_string(nKind);

@@ -14,6 +14,7 @@
 #include "core/platform_model.h"
 #include "core/settings.h"
 #include "debugger/breakpoints.h"
+#include "debugger/call_stack_window.h"
 #include "debugger/debug_access.h"
 #include "debugger/debug_window_manager.h"
 #include "debugger/memory_map.h"
@@ -386,7 +387,7 @@ void CProgramDebugDlg::RefreshTaskStates() {
             row.strPc.clear();
         }
         if (g_debugger.nSelectedTask < 0)
-            g_debugger.nSelectedTask = t;
+            SetSelectedTask(t);
     }
     ShowSelectedProgramCounter();
     bOnceClicked = false;
@@ -439,6 +440,9 @@ bool CProgramDebugDlg::PollDebugger(int /*nIdleCount*/) {
 
     if (!OpenStep(false))
         return true;
+    // A window about to close starts no more robot exchanges.
+    if (IsCloseRequested())
+        return false;
     if (IsWindowMinimised())
         return true;
     if (!IsWindowShown())
@@ -553,6 +557,22 @@ bool CProgramDebugDlg::PollDebugger(int /*nIdleCount*/) {
             continue;
         }
     }
+}
+
+bool CProgramDebugDlg::IsCloseRequested() {
+    if (m_bClosing || m_bCloseRequested)
+        return true;
+    m_bCloseRequested = HasPostedMessage(WM_COMM_CLOSE);
+    return m_bCloseRequested;
+}
+
+void CProgramDebugDlg::OnPostedMessage(uint32_t nMessage, const std::string& strText) {
+    if (nMessage != WM_REFRESH_CALL_STACK) {
+        CCommWindowDlg::OnPostedMessage(nMessage, strText);
+        return;
+    }
+    if (auto* pCallStack = dynamic_cast<CDebugListWnd*>(GetDebugWindow(8)))
+        pCallStack->RequestRefresh();
 }
 
 // States 5 and 6: one refresh call of the current window; false when the step ends here.

@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "core/text_document.h"
 #include "debugger/breakpoints.h"
+#include "debugger/call_stack_window.h"
 #include "debugger/debug_access.h"
 #include "debugger/exception_report.h"
 #include "debugger/memory_map.h"
@@ -462,7 +463,7 @@ bool CProgramDebugDlg::StepCommand(int nCommand) {
             int t = g_debugger.nSelectedTask < 0 || g_debugger.nSelectedTask >= TaskCount()
                         ? 0
                         : g_debugger.nSelectedTask;
-            g_debugger.nSelectedTask = t;
+            SetSelectedTask(t);
             const int nState = b.anTaskStates[t];
             if (nState == 1) {
                 if (!StartSelectedTask())
@@ -525,7 +526,18 @@ bool CProgramDebugDlg::StepCommand(int nCommand) {
 }
 
 void CProgramDebugDlg::ClearSelectedTask() {
-    g_debugger.nSelectedTask = 0;
+    SetSelectedTask(0);
+}
+
+void CProgramDebugDlg::SetSelectedTask(int nTask) {
+    if (g_debugger.nSelectedTask == nTask)
+        return;
+    g_debugger.nSelectedTask = nTask;
+    UpdateCallStackTitle();
+}
+
+void CProgramDebugDlg::PostRefreshCallStack() {
+    PostWindowMessage(WM_REFRESH_CALL_STACK);
 }
 
 bool CProgramDebugDlg::StopTaskAndRefresh(int nTask) {
@@ -604,7 +616,7 @@ void CProgramDebugDlg::ReportBytecodeException() {
         if (!bBadTask) {
             if (g_debugger.bMemoryMapRead)
                 ShowProgramCounter(t, 0x80000000u);
-            g_debugger.nSelectedTask = t;
+            SetSelectedTask(t);
         }
     } else if (b.anExceptionValues[1] != 0) {
         const int nOpcode = b.anExceptionValues[2], nCode = b.anExceptionValues[1];
@@ -639,7 +651,7 @@ void CProgramDebugDlg::ReportBreakpointStop() {
                 VeltraMessageBox(
                     LinkFormat("Breakpoint in task '%s'[%d] at %s", GetTaskName(t).c_str(), t, strPc.c_str()),
                     kErrorIcon);
-                g_debugger.nSelectedTask = t;
+                SetSelectedTask(t);
             }
             g_debugger.nBreakpointTask = t;
             g_debugger.nBreakpointPc = nPc;
