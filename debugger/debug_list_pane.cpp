@@ -260,15 +260,17 @@ class CDebugListPane : public wxPanel, public IDebugListView {
     void SetTitle(const std::string& strTitle) override {
         m_manager.GetPane(this).Caption(wxString::FromUTF8(strTitle));
     }
-    // Mode 0 floats the pane where it floated last (150 by 75 when it never had a size); mode 1
-    // docks a pane that is not floating. A new pane docks at the bottom.
+    // Mode 0: a floating pane comes back at its remembered floating rectangle, and a pane whose
+    // window never had a size gets 150 by 75 pixels. Mode 1: a pane that is not floating docks.
     void Show(int nMode) override {
         wxAuiPaneInfo& pane = m_manager.GetPane(this);
         if (nMode == 0) {
-            if (pane.floating_size == wxDefaultSize || pane.floating_size.GetWidth() <= 0 ||
-                pane.floating_size.GetHeight() <= 0)
-                pane.FloatingSize(150, 75);
-            pane.Float();
+            if (pane.IsFloating() && pane.floating_pos != wxDefaultPosition)
+                pane.FloatingPosition(pane.floating_pos);
+            if (GetRect().IsEmpty()) {
+                SetSize(150, 75);
+                pane.BestSize(150, 75);
+            }
         } else if (nMode == 1 && !pane.IsFloating()) {
             pane.Dock();
         }
@@ -411,12 +413,15 @@ class CDebugListPane : public wxPanel, public IDebugListView {
             return false;
         if (entries.empty())
             return true;
+        // The system's command ids lie above what a menu item may carry: the items are numbered
+        // by their place in the menu.
+        constexpr int kFirstItem = 1000;
         wxMenu menu;
-        for (const CListMenuEntry& entry : entries)
-            if (entry.nId == 0)
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].nId == 0)
                 menu.AppendSeparator();
             else
-                menu.Append(entry.nId, wxString::FromUTF8(entry.strText));
+                menu.Append(kFirstItem + int(i), wxString::FromUTF8(entries[i].strText));
         // The entries stay as built: the frame's update handlers know nothing of them.
         auto keepAsBuilt = [&menu](wxUpdateUIEvent& event) {
             if (menu.FindItem(event.GetId()))
@@ -426,11 +431,12 @@ class CDebugListPane : public wxPanel, public IDebugListView {
         };
         m_pGrid->Bind(wxEVT_UPDATE_UI, keepAsBuilt);
         g_pOpenRowMenu = &menu;
-        const int nId = m_pGrid->GetPopupMenuSelectionFromUser(menu, point);
+        const int nItem = m_pGrid->GetPopupMenuSelectionFromUser(menu, point);
         g_pOpenRowMenu = nullptr;
         m_pGrid->Unbind(wxEVT_UPDATE_UI, keepAsBuilt);
-        if (nId != wxID_NONE)
-            m_model.RunRowMenuCommand(nRow, nId);
+        const size_t nChosen = size_t(nItem - kFirstItem);
+        if (nItem != wxID_NONE && nChosen < entries.size())
+            m_model.RunRowMenuCommand(nRow, entries[nChosen].nId);
         return true;
     }
 
