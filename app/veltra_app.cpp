@@ -2,6 +2,7 @@
 
 #include "app/about_dialog.h"
 #include "app/command_ids.h"
+#include "app/doc_templates.h"
 #include "app/info_windows.h"
 #include "app/main_frame.h"
 #include "app/nxt_tool_commands.h"
@@ -137,6 +138,7 @@ class CAppDebuggerShell : public IDebuggerShell {
         if (CSourceFile* pFile = g_sourceFiles.GetFile(nFileIndex))
             pFile->SetLineMarker(nMarker, nLine, true, true);
     }
+    void ShowSourcePosition(const CSourcePosition& position) override { ShowSourceLine(position); }
     CDocumentWithText* GetSourceDocument(int nFileIndex) override {
         return g_sourceFiles.GetFile(nFileIndex);
     }

@@ -92,6 +92,14 @@ size_t CCommWindowStatus::GetPostedMessageCount() const {
     return m_posted.size();
 }
 
+bool CCommWindowStatus::HasPostedMessage(uint32_t nMessage) const {
+    std::lock_guard<std::mutex> guard(m_queueMutex);
+    for (const PostedMessage& message : m_posted)
+        if (message.nMessage == nMessage)
+            return true;
+    return false;
+}
+
 void CCommWindowStatus::SetStatusString(const std::string& strText) {
     // Any thread writes the status string: under the window's status lock, as its readers.
     platform::CNamedLockGuard status(statusLock);

@@ -94,6 +94,8 @@ class CCommWindowStatus {
     // Runs the handlers of every queued message in order; user-interface thread. Answers how many.
     int DispatchPostedMessages();
     size_t GetPostedMessageCount() const;
+    // Whether a message of this kind waits in the queue; the queue is left as it is.
+    bool HasPostedMessage(uint32_t nMessage) const;
 
     void SetStatusString(const std::string& strText);
     std::string GetStatusString() const;

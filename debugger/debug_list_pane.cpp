@@ -5,6 +5,7 @@
 #include <wx/aui/aui.h>
 #include <wx/dcclient.h>
 #include <wx/grid.h>
+#include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
@@ -72,6 +73,8 @@ bool FindEditableCell(const CEditMove& move, int nRows, int nColumns,
 }
 
 namespace {
+
+wxMenu* g_pOpenRowMenu = nullptr;
 
 wxColour FromRgb(uint32_t n) {
     return wxColour(uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16));
@@ -169,7 +172,14 @@ class CDebugListPane : public wxPanel, public IDebugListView {
                 e.Skip();
                 return;
             }
+            if (ShowRowMenu(e.GetRow(), e.GetPosition()))
+                return;
             BeginEdit(e.GetRow(), e.GetCol(), false);
+        });
+        // A table with a row menu opens it for either button.
+        m_pGrid->Bind(wxEVT_GRID_CELL_RIGHT_CLICK, [this](wxGridEvent& e) {
+            if (e.GetRow() < 0 || !ShowRowMenu(e.GetRow(), e.GetPosition()))
+                e.Skip();
         });
         // The table is no spreadsheet: no block selection.
         m_pGrid->Bind(wxEVT_GRID_RANGE_SELECTING, [](wxGridRangeSelectEvent& e) { e.Veto(); });
@@ -261,10 +271,21 @@ class CDebugListPane : public wxPanel, public IDebugListView {
     void SetTitle(const std::string& strTitle) override {
         m_manager.GetPane(this).Caption(wxString::FromUTF8(strTitle));
     }
-    // The pane shows where it was: docked where it was docked (a new one at the bottom), or
-    // floating where it floated last.
-    void Show(int /*nMode*/) override {
-        m_manager.GetPane(this).Show();
+    // Mode 0: a floating pane comes back at its remembered floating rectangle, and a pane whose
+    // window never had a size gets 150 by 75 pixels. Mode 1: a pane that is not floating docks.
+    void Show(int nMode) override {
+        wxAuiPaneInfo& pane = m_manager.GetPane(this);
+        if (nMode == 0) {
+            if (pane.IsFloating() && pane.floating_pos != wxDefaultPosition)
+                pane.FloatingPosition(pane.floating_pos);
+            if (GetRect().IsEmpty()) {
+                SetSize(150, 75);
+                pane.BestSize(150, 75);
+            }
+        } else if (nMode == 1 && !pane.IsFloating()) {
+            pane.Dock();
+        }
+        pane.Show();
         m_manager.Update();
         m_pGrid->SetFocus();
     }
@@ -385,11 +406,23 @@ class CDebugListPane : public wxPanel, public IDebugListView {
         case WXK_PAGEDOWN:
             nKey = 34;
             break;
+        case WXK_LEFT:
+            nKey = event.ControlDown() ? 37 : 0;
+            break;
         case WXK_UP:
             nKey = event.ControlDown() ? 38 : 0;
             break;
+        case WXK_RIGHT:
+            nKey = event.ControlDown() ? 39 : 0;
+            break;
         case WXK_DOWN:
             nKey = event.ControlDown() ? 40 : 0;
+            break;
+        case WXK_HOME:
+            nKey = event.ControlDown() ? 36 : 0;
+            break;
+        case WXK_END:
+            nKey = event.ControlDown() ? 35 : 0;
             break;
         default:
             break;
@@ -411,6 +444,41 @@ class CDebugListPane : public wxPanel, public IDebugListView {
             EndEdit(true);
     }
 
+    // The model's menu for the row at the click; false when the row has none. The chosen entry
+    // runs in the model.
+    bool ShowRowMenu(int nRow, const wxPoint& point) {
+        std::vector<CListMenuEntry> entries;
+        if (!m_model.GetRowMenu(nRow, entries))
+            return false;
+        if (entries.empty())
+            return true;
+        // The system's command ids lie above what a menu item may carry: the items are numbered
+        // by their place in the menu.
+        constexpr int kFirstItem = 1000;
+        wxMenu menu;
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].nId == 0)
+                menu.AppendSeparator();
+            else
+                menu.Append(kFirstItem + int(i), wxString::FromUTF8(entries[i].strText));
+        // The entries stay as built: the frame's update handlers know nothing of them.
+        auto keepAsBuilt = [&menu](wxUpdateUIEvent& event) {
+            if (menu.FindItem(event.GetId()))
+                event.Enable(true);
+            else
+                event.Skip();
+        };
+        m_pGrid->Bind(wxEVT_UPDATE_UI, keepAsBuilt);
+        g_pOpenRowMenu = &menu;
+        const int nItem = m_pGrid->GetPopupMenuSelectionFromUser(menu, point);
+        g_pOpenRowMenu = nullptr;
+        m_pGrid->Unbind(wxEVT_UPDATE_UI, keepAsBuilt);
+        const size_t nChosen = size_t(nItem - kFirstItem);
+        if (nItem != wxID_NONE && nChosen < entries.size())
+            m_model.RunRowMenuCommand(nRow, entries[nChosen].nId);
+        return true;
+    }
+
     int RowsPerPage() {
         int nTop = 0, nPerPage = 0;
         GetVisibleRows(nTop, nPerPage);
@@ -428,6 +496,10 @@ class CDebugListPane : public wxPanel, public IDebugListView {
     bool m_bNarrowed = false;   // the columns were fitted to a list too narrow for them
     bool m_bFitPending = false; // a fit is queued
 };
+
+wxMenu* GetOpenListRowMenu() {
+    return g_pOpenRowMenu;
+}
 
 std::string DebugListPaneName(int nKind) {
     return "DebugList" + std::to_string(nKind);

@@ -12,6 +12,9 @@ class CDebugListPane;
 void AttachDebugListPane(CDebugListWnd& window);
 // The pane's name in the docking manager ("DebugList" followed by the kind).
 std::string DebugListPaneName(int nKind);
+class wxMenu;
+// The row menu on screen while one is up (tests close it), else null.
+wxMenu* GetOpenListRowMenu();
 
 // Where a keyboard move of the cell editor goes: the start cell of a navigation key and its row
 // and column steps (virtual keys 33 to 40), and the walk to the next editable cell from there.

@@ -33,6 +33,12 @@ struct CListColumn {
     int nWidth;
 };
 
+// One entry of a table's row menu; id 0 is a separator.
+struct CListMenuEntry {
+    int nId;
+    std::string strText;
+};
+
 struct CGridCell {
     std::string strText;
     bool bChanged = false;
@@ -95,6 +101,10 @@ class CDebugListWnd : public IDebugWindow {
     virtual std::vector<CListColumn> GetColumnTable() = 0;
     virtual bool CanEditCell(int /*nRow*/, int /*nColumn*/) { return false; }
     virtual void WriteEditedValue(int nRow, int nColumn, const std::string& strText) = 0;
+    // A click on a row of a table with a row menu opens that menu; false: the row has none and
+    // the click does what it does in every table.
+    virtual bool GetRowMenu(int /*nRow*/, std::vector<CListMenuEntry>& /*entries*/) { return false; }
+    virtual void RunRowMenuCommand(int /*nRow*/, int /*nId*/) {}
 
     // ---- Cells ----
     void UpdateCell(const std::string& strText, int nColumn, int nRow);

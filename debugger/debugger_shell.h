@@ -2,6 +2,8 @@
 // message log, the program views) and of the clock. The application registers its shell at
 // start-up; tests register a recorder and a clock they step by hand.
 #pragma once
+#include "core/syntax_object.h"
+
 #include <cstdint>
 #include <string>
 
@@ -23,6 +25,8 @@ class IDebuggerShell {
     virtual void ShowProgramCounterLine(int /*nFileIndex*/, int /*nLine*/, uint32_t /*nMarker*/) {}
     // The document of a compiled source file, when it is open (breakpoint markers live there).
     virtual class CDocumentWithText* GetSourceDocument(int /*nFileIndex*/) { return nullptr; }
+    // Opens the file of the position in the editor and puts the caret on its line.
+    virtual void ShowSourcePosition(const CSourcePosition& /*position*/) {}
 };
 // Null restores the shell that does nothing.
 void SetDebuggerShell(IDebuggerShell* pShell);

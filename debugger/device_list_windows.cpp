@@ -214,8 +214,9 @@ bool CMotorsWnd::Refresh(bool bFull, bool bTrace) {
     if (!ReadDeviceMessage(0xD6, DeviceReplyLength(), "Failure Reading device variables") ||
         !DecodeDeviceVariables(g_strLinkReply, devices))
         return true;
+    // Through the broadcast: the RCX device control window shows the powers too.
     for (int m = 0; m < int(devices.anMotorPowers.size()); ++m)
-        SetMotorPower(m, devices.anMotorPowers[size_t(m)]);
+        ::SetMotorPower(m, devices.anMotorPowers[size_t(m)]);
     return true;
 }
 

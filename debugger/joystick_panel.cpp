@@ -408,6 +408,8 @@ void CJoystickControlPanel::OnTick() {
 
 void CJoystickControlPanel::SendControllerState() {
     uint8_t message[kJoystickMessageSize] = {};
+    // A joystick whose state is not sent has its hat centred: 0 would be "North".
+    message[3 + 6] = message[3 + 7 + 6] = 0xFF;
     GetControllerModeFlags(nMode, message[1], message[2]);
     int nSticks = bGameMode && bDualJoysticks ? 2 : 1;
     for (int j = 0; j < nSticks; ++j) {

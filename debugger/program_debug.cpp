@@ -14,6 +14,7 @@
 #include "core/platform_model.h"
 #include "core/settings.h"
 #include "debugger/breakpoints.h"
+#include "debugger/call_stack_window.h"
 #include "debugger/debug_access.h"
 #include "debugger/debug_window_manager.h"
 #include "debugger/memory_map.h"
@@ -386,7 +387,7 @@ void CProgramDebugDlg::RefreshTaskStates() {
             row.strPc.clear();
         }
         if (g_debugger.nSelectedTask < 0)
-            g_debugger.nSelectedTask = t;
+            SetSelectedTask(t);
     }
     ShowSelectedProgramCounter();
     bOnceClicked = false;
@@ -439,6 +440,9 @@ bool CProgramDebugDlg::PollDebugger(int /*nIdleCount*/) {
 
     if (!OpenStep(false))
         return true;
+    // A window about to close starts no more robot exchanges.
+    if (IsCloseRequested())
+        return false;
     if (IsWindowMinimised())
         return true;
     if (!IsWindowShown())
@@ -555,6 +559,22 @@ bool CProgramDebugDlg::PollDebugger(int /*nIdleCount*/) {
     }
 }
 
+bool CProgramDebugDlg::IsCloseRequested() {
+    if (m_bClosing || m_bCloseRequested)
+        return true;
+    m_bCloseRequested = HasPostedMessage(WM_COMM_CLOSE);
+    return m_bCloseRequested;
+}
+
+void CProgramDebugDlg::OnPostedMessage(uint32_t nMessage, const std::string& strText) {
+    if (nMessage != WM_REFRESH_CALL_STACK) {
+        CCommWindowDlg::OnPostedMessage(nMessage, strText);
+        return;
+    }
+    if (auto* pCallStack = dynamic_cast<CDebugListWnd*>(GetDebugWindow(8)))
+        pCallStack->RequestRefresh();
+}
+
 // States 5 and 6: one refresh call of the current window; false when the step ends here.
 bool CProgramDebugDlg::RefreshWindowStep(bool bFirstCall) {
     int k = nRefreshKind;
@@ -569,7 +589,9 @@ bool CProgramDebugDlg::RefreshWindowStep(bool bFirstCall) {
                 LogMessage(LinkFormat("Trace '%s': %d, %d", pszWord, k, pWindow->GetRefreshStep()), 15);
         }
         if (!pWindow->Refresh(bFirstCall, bTrace)) {
-            SetPollState(6);
+            // Staying on the window is no new state: its retry count goes on.
+            if (nPollState != 6)
+                SetPollState(6);
             return false;
         }
     }

@@ -17,6 +17,8 @@
 
 // The robot-window type code of the program-debug window.
 constexpr int kProgramDebugWindowKind = 1;
+// The message the window posts itself to have the call stack refreshed.
+constexpr uint32_t WM_REFRESH_CALL_STACK = 0x405;
 
 enum : int {
     IDC_DEBUG_ONCE = 1020,
@@ -107,6 +109,13 @@ class CProgramDebugDlg : public CCommWindowDlg {
     bool StartTask(int nTask);
     bool StopTaskAndRefresh(int nTask);
     void ClearSelectedTask();
+    // The selected task changes: the call stack window's title follows and its rows are cleared.
+    void SetSelectedTask(int nTask);
+    // Posts 0x405 to the window itself; its handler asks the call stack window to refresh.
+    void PostRefreshCallStack();
+    // True when the window is closing or a close request waits in its queue (the request is
+    // only looked at, not taken).
+    bool IsCloseRequested();
     // The number of instructions of the task's current statement after the one at its counter.
     int CountStatementInstructions(int nTask);
     void ReportBytecodeException();
@@ -126,6 +135,7 @@ class CProgramDebugDlg : public CCommWindowDlg {
   protected:
     // The task rows were written anew (the window on screen shows them).
     virtual void OnTaskRowsChanged() {}
+    void OnPostedMessage(uint32_t nMessage, const std::string& strText) override;
     void DestroyDialogWindow() override;
 
   public:
@@ -167,6 +177,7 @@ class CProgramDebugDlg : public CCommWindowDlg {
 
     IDebugClock& m_clock;
     bool m_bClosing = false;
+    bool m_bCloseRequested = false;
     bool m_bInPoll = false;
     int m_nFlashMapEntries = 0;
 };

@@ -12,6 +12,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/thread.h>
+#include <wx/toplevel.h>
 
 CProgramDebugPane::CProgramDebugPane(wxWindow* pParent, CProgramDebugDlg& model)
     : wxPanel(pParent, wxID_ANY), m_pModel(&model) {
@@ -148,6 +149,12 @@ void CProgramDebugWindow::DestroyDialogWindow() {
     }
     m_pPane->Destroy();
     m_pPane = nullptr;
+}
+
+// The pane is minimised with the frame it is in (the main frame, or its floating frame).
+bool CProgramDebugWindow::IsWindowMinimised() {
+    auto* pTop = m_pPane ? dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(m_pPane)) : nullptr;
+    return pTop && pTop->IsIconized();
 }
 
 bool CProgramDebugWindow::IsWindowShown() {

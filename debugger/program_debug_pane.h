@@ -33,6 +33,7 @@ class CProgramDebugWindow : public CProgramDebugDlg {
     using CProgramDebugDlg::CProgramDebugDlg;
     CProgramDebugPane* GetPane() const { return m_pPane; }
     bool IsWindowShown() override;
+    bool IsWindowMinimised() override;
     static constexpr const char* kPaneName = "ProgramDebug";
 
   protected:

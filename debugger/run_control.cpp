@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "core/text_document.h"
 #include "debugger/breakpoints.h"
+#include "debugger/call_stack_window.h"
 #include "debugger/debug_access.h"
 #include "debugger/exception_report.h"
 #include "debugger/memory_map.h"
@@ -459,8 +460,10 @@ bool CProgramDebugDlg::StepCommand(int nCommand) {
             StartOnLink(false); // the RCX link cannot start a program by name
             return true;
         } else {
-            int t = g_debugger.nSelectedTask < 0 ? 0 : g_debugger.nSelectedTask;
-            g_debugger.nSelectedTask = t;
+            int t = g_debugger.nSelectedTask < 0 || g_debugger.nSelectedTask >= TaskCount()
+                        ? 0
+                        : g_debugger.nSelectedTask;
+            SetSelectedTask(t);
             const int nState = b.anTaskStates[t];
             if (nState == 1) {
                 if (!StartSelectedTask())
@@ -523,7 +526,18 @@ bool CProgramDebugDlg::StepCommand(int nCommand) {
 }
 
 void CProgramDebugDlg::ClearSelectedTask() {
-    g_debugger.nSelectedTask = 0;
+    SetSelectedTask(0);
+}
+
+void CProgramDebugDlg::SetSelectedTask(int nTask) {
+    if (g_debugger.nSelectedTask == nTask)
+        return;
+    g_debugger.nSelectedTask = nTask;
+    UpdateCallStackTitle();
+}
+
+void CProgramDebugDlg::PostRefreshCallStack() {
+    PostWindowMessage(WM_REFRESH_CALL_STACK);
 }
 
 bool CProgramDebugDlg::StopTaskAndRefresh(int nTask) {
@@ -563,7 +577,9 @@ void CProgramDebugDlg::ShowProgramCounter(int nTask, uint32_t nMarker) {
 }
 
 void CProgramDebugDlg::SetProgramCounter(uint32_t nAddress) {
-    const int t = g_debugger.nSelectedTask < 0 ? 0 : g_debugger.nSelectedTask;
+    const int t = g_debugger.nSelectedTask < 0 || g_debugger.nSelectedTask >= TaskCount()
+                      ? 0
+                      : g_debugger.nSelectedTask;
     CDebugStatusBlock& b = DebugStatusBlock;
     b.aTaskEntries[t].nAddress = int32_t(nAddress);
     b.byCurrentTask = uint8_t(t);
@@ -583,8 +599,11 @@ void CProgramDebugDlg::SetProgramCounter(uint32_t nAddress) {
 void CProgramDebugDlg::ReportBytecodeException() {
     const CDebugStatusBlock& b = DebugStatusBlock;
     std::string strReport;
+    bool bBadTask = false;
     if (b.nState == 2) {
         const int t = b.byCurrentTask;
+        // The task number is the robot's: one outside the program's tasks is reported, not used.
+        bBadTask = t >= TaskCount();
         std::string strState, strPc;
         GetTaskStateText(t, strState, strPc);
         strReport =
@@ -594,9 +613,11 @@ void CProgramDebugDlg::ReportBytecodeException() {
                        int(b.byProgramSlot), TaskSymbolName(t, "undefined").c_str(), t,
                        FormatCodeLocation(t, uint32_t(b.nExceptionAddress)).c_str(), strPc.c_str(),
                        GetDebugModeName(b.nState), GetExceptionName(b.anExceptionValues[0]).c_str());
-        if (g_debugger.bMemoryMapRead)
-            ShowProgramCounter(t, 0x80000000u);
-        g_debugger.nSelectedTask = t;
+        if (!bBadTask) {
+            if (g_debugger.bMemoryMapRead)
+                ShowProgramCounter(t, 0x80000000u);
+            SetSelectedTask(t);
+        }
     } else if (b.anExceptionValues[1] != 0) {
         const int nOpcode = b.anExceptionValues[2], nCode = b.anExceptionValues[1];
         strReport =
@@ -607,6 +628,9 @@ void CProgramDebugDlg::ReportBytecodeException() {
     if (strReport == strTaskText)
         return;
     strTaskText = strReport;
+    if (bBadTask)
+        LogMessageAlways(
+            LinkFormat("The robot reported task %d, which the program does not have", int(b.byCurrentTask)));
     if (!strReport.empty()) {
         LogMessage(strReport, 15);
         ShowExceptionReport(strReport);
@@ -627,7 +651,7 @@ void CProgramDebugDlg::ReportBreakpointStop() {
                 VeltraMessageBox(
                     LinkFormat("Breakpoint in task '%s'[%d] at %s", GetTaskName(t).c_str(), t, strPc.c_str()),
                     kErrorIcon);
-                g_debugger.nSelectedTask = t;
+                SetSelectedTask(t);
             }
             g_debugger.nBreakpointTask = t;
             g_debugger.nBreakpointPc = nPc;

@@ -27,6 +27,8 @@ MotorSensorConfig* CServoControlPanel::GetConfig() {
 void CServoControlPanel::InitControls() {
     nPollCount = 0;
     bEnabledRead = false;
+    m_bPortsKnown = false;
+    m_nEnabledRow = 0;
     bSettingsModified = false;
     nSelectedSetting = GetSettingCount() > 0 ? 0 : -1;
     ControlsChanged();
@@ -69,12 +71,8 @@ bool CServoControlPanel::StartRequest(int nNewRequest) {
 int CServoControlPanel::ContinueRequest(int nMode) {
     if (nRequest == SERVO_REQUEST_NONE) {
         // The enabled states are read once, also while nothing else is pending.
-        if (!bEnabledRead && nMode == 1) {
-            nRequest = SERVO_READ;
-            nRequestStep = 9;
-            ReadStep();
-            nRequest = SERVO_REQUEST_NONE;
-        }
+        if (!bEnabledRead && m_bPortsKnown && nMode == 1)
+            EnabledReadStep();
         return 2;
     }
     if (nMode == 2) {
@@ -114,21 +112,10 @@ int CServoControlPanel::ContinueRequest(int nMode) {
 }
 
 int CServoControlPanel::ReadStep() {
-    if (!bEnabledRead) {
-        int nStep = nRequestStep;
-        if (nStep < 9)
-            nStep = nRequestStep = 9;
-        if (nStep <= 16) {
-            const int nRow = nStep - 9;
-            ++nRequestStep;
-            // The state is read where it is written: at the servo's port.
-            int32_t nState = 0;
-            if (CCommWindowDlg* pWindow = GetActiveCommWindowDlg();
-                pWindow && nServoPort[nRow] != 255 && pWindow->GetValue(35, nServoPort[nRow], nState))
-                bEnabled[nRow] = nState != 0;
+    // The enabled states are asked at the servos' ports, so only once a block read named them.
+    if (!bEnabledRead && m_bPortsKnown) {
+        if (!EnabledReadStep())
             return 0;
-        }
-        bEnabledRead = true;
         nRequestStep = 0;
     }
     if (nRequestStep == 0) {
@@ -145,6 +132,7 @@ int CServoControlPanel::ReadStep() {
         uint8_t block[32];
         platform::nxt::CKestrafon* pTransport = GetCurrentNxtTransport();
         if (pTransport && pTransport->readServoBlock(block, 32)) {
+            m_bPortsKnown = true;
             for (int i = 0; i < kServoRows; ++i) {
                 nServoPort[i] = block[4 * i];
                 if (nServoPort[i] == 255)
@@ -164,6 +152,23 @@ int CServoControlPanel::ReadStep() {
         LogMessageChars("Slow Poll End", 27);
         return end();
     }
+}
+
+// One row of the one-time read of the enabled states; true once every row was asked.
+bool CServoControlPanel::EnabledReadStep() {
+    if (m_nEnabledRow >= kServoRows) {
+        bEnabledRead = true;
+        m_nEnabledRow = 0;
+        ControlsChanged();
+        return true;
+    }
+    const int nRow = m_nEnabledRow++;
+    // The state is read where it is written: at the servo's port.
+    int32_t nState = 0;
+    if (CCommWindowDlg* pWindow = GetActiveCommWindowDlg();
+        pWindow && nServoPort[nRow] != 255 && pWindow->GetValue(35, nServoPort[nRow], nState))
+        bEnabled[nRow] = nState != 0;
+    return false;
 }
 
 // A replay: frames of at most 2 steps per servo, one frame per timer tick of 20 ms.

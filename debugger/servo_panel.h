@@ -104,6 +104,7 @@ class CServoControlPanel {
 
   private:
     int ReadStep();
+    bool EnabledReadStep();
     int ReplayStep();
     void SendTarget(int nRow, int nTarget);
     void SendRate(int nRow, int nRate);
@@ -112,4 +113,6 @@ class CServoControlPanel {
     void SettingsChanged();
     int m_anStart[kServoRows] = {};
     int m_nFrames = 0, m_nFrame = 0;
+    bool m_bPortsKnown = false; // a block read named the servos' ports
+    int m_nEnabledRow = 0;      // the next row of the one-time enabled read
 };

@@ -1,10 +1,58 @@
 #include "debugger/task_status_window.h"
 
+#include "compiler/frontend/code_segments.h"
+#include "compiler/frontend/symbols.h"
 #include "core/debugger_services.h"
 #include "core/format.h"
 #include "core/platform_model.h"
 #include "debugger/debug_access.h"
+#include "debugger/debugger_commands.h"
+#include "debugger/debugger_shell.h"
 #include "debugger/program_debug.h"
+
+#include <algorithm>
+
+namespace {
+
+// Menu 208 as it stands; a task's menu is cut from it.
+const CListMenuEntry kTaskMenu[] = {
+    {IDM_TASK_START, "Start Task"},
+    {IDM_TASK_STOP, "Stop Task"},
+    {IDM_TASK_SELECT, "Select Task"},
+    {ID_MENU_GO_TO_DISASSEMBLY, "Go to Disassembly"},
+    {ID_MENU_GO_TO_DEFINITION, "Go to Definition of 'task'"},
+    {ID_MENU_GO_TO_DECLARATION, "Go to Declaration of 'task'"},
+    {0, ""},
+    {ID_MENU_GO_TO_LISTING, "Go to Listing"},
+    {ID_MENU_GO_TO_SOURCE, "Go to Source File"},
+};
+
+bool IsTaskSelectable(int nTask) {
+    const int nTasks = std::min<int>(GetPlatformDescriptor().nMaxTasks, 20);
+    if (!g_debugger.bStatusShown || DebugStatusBlock.nState == 3 || nTask < 0 || nTask >= nTasks)
+        return false;
+    const int nState = DebugStatusBlock.anTaskStates[nTask];
+    return nState >= 1 && nState <= 6;
+}
+
+CProcedureSymbol* TaskSymbol(int nTask) {
+    CCodeSegment* pSegment = GetTaskSegment(nTask);
+    return pSegment ? pSegment->pProcedureSymbol : nullptr;
+}
+
+} // namespace
+
+void SelectTask(int nTask) {
+    if (!IsTaskSelectable(nTask))
+        return;
+    CProgramDebugDlg* pWindow = GetProgramDebugWindow();
+    if (pWindow)
+        pWindow->SetSelectedTask(nTask);
+    else
+        g_debugger.nSelectedTask = nTask;
+    if (pWindow)
+        pWindow->PostRefreshCallStack();
+}
 
 CTaskStatusWnd::CTaskStatusWnd(bool bPriority) : CDebugListWnd(bPriority ? 1 : 0), m_bPriority(bPriority) {
     DebugStatusBlock.nState = 3;
@@ -51,10 +99,11 @@ bool CTaskStatusWnd::Refresh(bool /*bFull*/, bool /*bTrace*/) {
     if (!pWindow)
         return true;
     const CTaskStatusRows& rows = pWindow->taskRows;
-    UpdateCell(rows.strHeading0, 1, 0);
-    UpdateCell(rows.strCurrentTask, 2, 0);
+    // Row 1 holds the headings, row 2 the robot's current task and the debug state under them.
+    UpdateCell(rows.strHeading0, 0, 1);
     UpdateCell(rows.strHeading1, 1, 1);
-    UpdateCell(rows.strDebugState, 2, 1);
+    UpdateCell(rows.strCurrentTask, 0, 2);
+    UpdateCell(rows.strDebugState, 1, 2);
     const int nTasks = std::min(GetPlatformDescriptor().nMaxTasks, int16_t(20));
     for (int t = 0; t < nTasks; ++t) {
         SetTaskNameText(t, rows.aTasks[t].strName);
@@ -62,4 +111,62 @@ bool CTaskStatusWnd::Refresh(bool /*bFull*/, bool /*bTrace*/) {
         SetTaskPCText(t, rows.aTasks[t].strPc);
     }
     return true;
+}
+
+bool CTaskStatusWnd::GetRowMenu(int nRow, std::vector<CListMenuEntry>& entries) {
+    const int t = nRow - 3;
+    if (!IsTaskSelectable(t))
+        return false;
+    entries.clear();
+    const CProcedureSymbol* pSymbol = TaskSymbol(t);
+    if (!pSymbol)
+        return true;
+    const int nState = DebugStatusBlock.anTaskStates[t];
+    const bool bRunning = nState >= 2 && nState <= 6;
+    for (const CListMenuEntry& entry : kTaskMenu) {
+        switch (entry.nId) {
+        case IDM_TASK_START:
+            if (!bRunning)
+                entries.push_back(entry);
+            break;
+        case IDM_TASK_STOP:
+            if (bRunning)
+                entries.push_back(entry);
+            break;
+        case IDM_TASK_SELECT:
+        case 0:
+            entries.push_back(entry);
+            break;
+        case ID_MENU_GO_TO_DEFINITION:
+            entries.push_back({entry.nId, FormatText("Go to definition of '%s'", pSymbol->strName.c_str())});
+            break;
+        case ID_MENU_GO_TO_DECLARATION:
+            entries.push_back({entry.nId, FormatText("Go to declaration of '%s'", pSymbol->strName.c_str())});
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+void CTaskStatusWnd::RunRowMenuCommand(int nRow, int nId) {
+    const int t = nRow - 3;
+    if (!IsTaskSelectable(t))
+        return;
+    CProgramDebugDlg* pWindow = GetProgramDebugWindow();
+    if (nId == IDM_TASK_SELECT) {
+        SelectTask(t);
+    } else if (nId == IDM_TASK_START) {
+        if (pWindow)
+            pWindow->StartTask(t);
+    } else if (nId == IDM_TASK_STOP) {
+        if (pWindow)
+            pWindow->StopTaskAndRefresh(t);
+    } else if (const CProcedureSymbol* pSymbol = TaskSymbol(t)) {
+        if (nId >= ID_MENU_GO_TO_DECLARATION && nId < ID_MENU_GO_TO_DECLARATION + kMaxMenuSymbols)
+            GetDebuggerShell().ShowSourcePosition(pSymbol->posDeclared);
+        else if (nId >= ID_MENU_GO_TO_DEFINITION && nId < ID_MENU_GO_TO_DEFINITION + kMaxMenuSymbols)
+            GetDebuggerShell().ShowSourcePosition(pSymbol->GetDefinitionPosition());
+    }
 }

@@ -4,6 +4,9 @@
 #pragma once
 #include "debugger/debug_list_window.h"
 
+// The entries of the task menu (menu 208) that run something here.
+enum : int { IDM_TASK_START = 32932, IDM_TASK_STOP = 32933, IDM_TASK_SELECT = 32934 };
+
 class CTaskStatusWnd : public CDebugListWnd {
   public:
     explicit CTaskStatusWnd(bool bPriority);
@@ -15,6 +18,10 @@ class CTaskStatusWnd : public CDebugListWnd {
     bool Refresh(bool bFull, bool bTrace) override;
     void WriteEditedValue(int, int, const std::string&) override {}
     virtual bool HasPriorityColumn() { return m_bPriority; }
+    // The task menu of a task's row: menu 208 cut down to the task (empty when the compiler has
+    // no symbol for it); false for a header row or a task that cannot be selected.
+    bool GetRowMenu(int nRow, std::vector<CListMenuEntry>& entries) override;
+    void RunRowMenuCommand(int nRow, int nId) override;
 
     void SetProgramStateText(int nState);
     void SetTaskNameText(int nTask, const std::string& strText);
@@ -24,3 +31,8 @@ class CTaskStatusWnd : public CDebugListWnd {
   private:
     bool m_bPriority;
 };
+
+// The debugger's selected task becomes the task when the status is known and the task may be
+// selected (the program is not all stopped and the task is in state 1 to 6); the call stack
+// window then shows it.
+void SelectTask(int nTask);

@@ -6,6 +6,7 @@
 #include "core/device_types.h"
 #include "debugger/device_list_windows.h"
 #include "debugger/global_variables_window.h"
+#include "debugger/rcx_control.h"
 
 #include <fstream>
 #include <map>
@@ -199,6 +200,29 @@ TEST_F(ListWindowsRcxTest, SensorsAndMotorsFromTheDeviceVariables) {
     EXPECT_EQ((std::vector<uint8_t>{0xD3, 5, 1, 0, 0x02, 50, 0}), writes[0]);
     EXPECT_EQ((std::vector<uint8_t>{0xD3, 10, 0, 0, 0x02, 4, 0}), writes[1]);
     EXPECT_EQ((std::vector<uint8_t>{0xD3, 9, 0, 0, 0x02, 16, 0}), writes[2]);
+}
+
+// The powers the motors window reads are passed on to the RCX device control window.
+TEST_F(ListWindowsRcxTest, MotorPowersReadReachTheRcxDeviceWindow) {
+    CompileGlobals("task main()\n{\n}\n");
+    robot.EditProgram([](sim::CSimProgramState& program) {
+        program.devices.sensorValues = {0, 0, 0};
+        program.devices.sensorTypes = {0, 0, 0};
+        program.devices.sensorModes = {0, 0, 0};
+        program.devices.motorPowers = {-30, 0, 75};
+    });
+    CRcxControlPanel panel;
+    auto* pMotors = OpenWindow<CMotorsWnd>(17);
+    ASSERT_TRUE(pMotors);
+    ASSERT_TRUE(PollUntil(pDebugger, [&] { return pMotors->GetCellText(0, 2) == "-30"; }));
+    const struct {
+        int nMotor, nDirection, nOnOff, nSlider;
+    } rows[] = {{0, 1, 0, 30}, {1, 0, 1, 0}, {2, 0, 0, -75}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.nDirection, panel.nDirectionRadio[row.nMotor]) << "motor " << row.nMotor;
+        EXPECT_EQ(row.nOnOff, panel.nOnOffRadio[row.nMotor]) << "motor " << row.nMotor;
+        EXPECT_EQ(row.nSlider, panel.nSliderPos[row.nMotor]) << "motor " << row.nMotor;
+    }
 }
 
 TEST_F(ListWindowsRcxTest, SensorsShowTheNamesTheConfigurationGivesThem) {

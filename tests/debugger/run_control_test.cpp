@@ -2,8 +2,11 @@
 // breakpoint, step over a statement, a start that fails, the breakpoint and exception reports.
 #include "debug_fixture.h"
 #include "debugger/breakpoints.h"
+#include "debugger/call_stack_window.h"
 #include "debugger/debugger_commands.h"
 #include "debugger/exception_report.h"
+#include "debugger/list_window_factory.h"
+#include "debugger/task_status_window.h"
 
 namespace {
 
@@ -250,6 +253,135 @@ TEST_F(RcxRunControlTest, AnExceptionIsReportedOnceAndCleared) {
     ASSERT_TRUE(Settle(pWindow));
     EXPECT_EQ(2u, CountDialogs(kExceptionReportTitle));
     EXPECT_TRUE(LogHas("Byte Code Interpreter Exception:"));
+}
+
+// A task number from the robot outside the platform's tasks is reported and never used: it does
+// not become the selected task, so "Set Next Instruction" still works on a task of the program.
+TEST_F(RcxRunControlTest, AnExceptionInATaskOutsideTheTableIsReportedNotSelected) {
+    DownloadProgram();
+    robot.EditProgram([&](sim::CSimProgramState& program) {
+        program.nDebugMode = sim::SIM_MODE_EXCEPTION;
+        program.nCurrentTask = 200;
+        program.anException[0] = 13;
+        program.nExceptionPc = uint16_t(nTaskStarts[0] + 1);
+        program.tasks[0] = {sim::SIM_TASK_SUSPENDED, uint16_t(nTaskStarts[0] + 1), 0, 0};
+    });
+    CProgramDebugDlg* pWindow = OpenAndSettle();
+    ASSERT_TRUE(pWindow);
+    ASSERT_TRUE(Settle(pWindow));
+    EXPECT_TRUE(LogHas("The robot reported task 200, which the program does not have"));
+    EXPECT_GE(g_debugger.nSelectedTask, 0);
+    EXPECT_LT(g_debugger.nSelectedTask, 10);
+    const size_t nBefore = robot.Messages().size();
+    ASSERT_TRUE(SetNextInstructionAtLine(nullptr, 0, 16)); // bump() in main
+    const auto sent = MessagesWithOpcode(SentSince(nBefore), 0xF4, false);
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(g_debugger.nSelectedTask, sent[0][2]) << "a task of the program";
+}
+
+// The task status window: its header cells, and the menu of a task's row cut to that task.
+TEST_F(RcxRunControlTest, TheTaskMenuOffersWhatTheTaskCanDo) {
+    DownloadProgram();
+    RegisterDebugWindowKinds();
+    robot.EditProgram([&](sim::CSimProgramState& program) {
+        program.nDebugMode = sim::SIM_MODE_NORMAL;
+        program.tasks[0] = {sim::SIM_TASK_RUNNING, uint16_t(nTaskStarts[0] + 1), 0, 0xFF};
+        program.tasks[2] = {sim::SIM_TASK_UNDEFINED, 0, 0, 0};
+        program.tasks[5] = {sim::SIM_TASK_RUNNING, 0x4100, 0, 0xFF};
+    });
+    CreateDebugWindow(0);
+    auto* pTasks = dynamic_cast<CTaskStatusWnd*>(GetDebugWindow(0));
+    ASSERT_TRUE(pTasks);
+    pTasks->ShowPane(1);
+    CProgramDebugDlg* pWindow = OpenAndSettle();
+    ASSERT_TRUE(pWindow);
+    ASSERT_TRUE(Settle(pWindow));
+    EXPECT_EQ("Selected Task", pTasks->GetCellText(1, 0));
+    EXPECT_EQ("Task States", pTasks->GetCellText(1, 1));
+    EXPECT_EQ("0", pTasks->GetCellText(2, 0)) << "the robot's current task";
+    EXPECT_EQ("Normal", pTasks->GetCellText(2, 1));
+    const struct {
+        int nRow;
+        bool bMenu;
+        std::vector<std::string> rows;
+    } kRows[] = {
+        {1, false, {}},
+        {3,
+         true,
+         {"Stop Task", "Select Task", "Go to definition of 'main'", "Go to declaration of 'main'", "-"}},
+        {4,
+         true,
+         {"Start Task", "Select Task", "Go to definition of 'second'", "Go to declaration of 'second'", "-"}},
+        {5, false, {}}, // undefined on the robot
+        {8, true, {}},  // running, but the program has no task 5
+        {23, false, {}},
+    };
+    for (const auto& row : kRows) {
+        std::vector<CListMenuEntry> entries;
+        EXPECT_EQ(row.bMenu, pTasks->GetRowMenu(row.nRow, entries)) << "row " << row.nRow;
+        std::vector<std::string> texts;
+        for (const CListMenuEntry& entry : entries)
+            texts.push_back(entry.nId == 0 ? "-" : entry.strText);
+        EXPECT_EQ(row.rows, texts) << "row " << row.nRow;
+    }
+}
+
+// "Select Task" moves the call stack to the task and asks it to refresh; "Start Task" and "Stop
+// Task" go to the robot.
+TEST_F(RcxRunControlTest, TheTaskMenuSelectsStartsAndStopsATask) {
+    DownloadProgram();
+    RegisterDebugWindowKinds();
+    robot.EditProgram([&](sim::CSimProgramState& program) {
+        program.nDebugMode = sim::SIM_MODE_NORMAL;
+        program.tasks[0] = {sim::SIM_TASK_RUNNING, uint16_t(nTaskStarts[0] + 1), 0, 0xFF};
+        program.tasks[2] = {sim::SIM_TASK_UNDEFINED, 0, 0, 0};
+    });
+    CreateDebugWindow(0);
+    CreateDebugWindow(8);
+    auto* pTasks = dynamic_cast<CTaskStatusWnd*>(GetDebugWindow(0));
+    auto* pCalls = dynamic_cast<CCallStackWnd*>(GetDebugWindow(8));
+    ASSERT_TRUE(pTasks && pCalls);
+    pTasks->ShowPane(1);
+    pCalls->ShowPane(1);
+    theSettings.AutostartContinuousPolling = 0; // manual: the poll parks after each cycle
+    CProgramDebugDlg* pWindow = OpenDebugger();
+    ASSERT_TRUE(pWindow);
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == 12; }));
+    ASSERT_EQ(0, g_debugger.nSelectedTask);
+
+    pTasks->RunRowMenuCommand(5, IDM_TASK_SELECT);
+    EXPECT_EQ(0, g_debugger.nSelectedTask) << "an undefined task is not selected";
+    pTasks->RunRowMenuCommand(4, IDM_TASK_SELECT);
+    EXPECT_EQ(1, g_debugger.nSelectedTask);
+    EXPECT_EQ("Call Stack - 'second'", pCalls->GetTitle());
+    EXPECT_TRUE(pWindow->HasPostedMessage(WM_REFRESH_CALL_STACK));
+    pWindow->DispatchPostedMessages();
+    EXPECT_EQ(3, pWindow->nPollState) << "the call stack's refresh runs a cycle";
+
+    const size_t nBefore = robot.Messages().size();
+    pTasks->RunRowMenuCommand(4, IDM_TASK_START);
+    pTasks->RunRowMenuCommand(3, IDM_TASK_STOP);
+    const auto sent = SentSince(nBefore);
+    EXPECT_EQ(1u, MessagesWithOpcode(sent, 0x71, false).size());
+    EXPECT_EQ((std::vector<uint8_t>{0x71, 0x01}), MessagesWithOpcode(sent, 0x71, false).front());
+    EXPECT_EQ((std::vector<uint8_t>{0x81, 0x00}), MessagesWithOpcode(sent, 0x81, false).front());
+    EXPECT_EQ(sim::SIM_TASK_STOPPED, robot.GetProgram().tasks[0].nState);
+}
+
+// A close waiting in the window's queue starts no more robot exchanges.
+TEST_F(RcxRunControlTest, AQueuedCloseEndsThePolling) {
+    DownloadProgram();
+    CProgramDebugDlg* pWindow = OpenAndSettle();
+    ASSERT_TRUE(pWindow);
+    EXPECT_FALSE(pWindow->IsCloseRequested());
+    pWindow->PostWindowMessage(WM_COMM_CLOSE);
+    robot.ClearHistory();
+    clock.nNow += 1000;
+    for (int n = 0; n < 5; ++n)
+        RunCommWindowIdle(2);
+    EXPECT_TRUE(pWindow->IsCloseRequested());
+    EXPECT_TRUE(robot.Messages().empty()) << robot.Messages().size() << " messages";
+    EXPECT_EQ(1u, pWindow->GetPostedMessageCount()) << "the request is only looked at";
 }
 
 TEST(ExceptionNames, NamesAndCodes) {

@@ -66,7 +66,7 @@ TEST_F(ServoPanelTest, TheBlockReadFillsTheRowsAndStepsStopAtTheLimits) {
     CTestServoPanel panel;
     panel.InitControls();
     RunToEnd(panel, SERVO_READ);
-    EXPECT_TRUE(panel.bEnabledRead);
+    EXPECT_FALSE(panel.bEnabledRead) << "the ports were not known before this read";
     EXPECT_EQ(1, panel.nPollCount);
     EXPECT_EQ(0x41, panel.nServoPort[1]);
     EXPECT_EQ(255, panel.nServoPort[2]);
@@ -87,6 +87,21 @@ TEST_F(ServoPanelTest, TheBlockReadFillsTheRowsAndStepsStopAtTheLimits) {
     // A row without a servo sends nothing either.
     panel.OnPlusMinusPressed(IDC_SERVO_TARGET_MINUS + 3);
     EXPECT_TRUE(Targets(255).empty());
+}
+
+// The one-time read of the enabled states waits for the servo ports, then asks each servo.
+TEST_F(ServoPanelTest, TheEnabledStatesAreReadOnceThePortsAreKnown) {
+    ASSERT_TRUE(OpenOnBrick());
+    brick->parameters[{35, 0x40}] = 0;
+    brick->parameters[{35, 0x41}] = 1;
+    CTestServoPanel panel;
+    panel.InitControls();
+    RunToEnd(panel, SERVO_READ);
+    for (int n = 0; n < 20; ++n)
+        panel.ContinueRequest(1); // idle passes with nothing pending
+    EXPECT_TRUE(panel.bEnabledRead);
+    EXPECT_EQ(0, panel.bEnabled[0]);
+    EXPECT_EQ(1, panel.bEnabled[1]) << "the servo at 0x41 is enabled";
 }
 
 TEST_F(ServoPanelTest, ResetAllSendsCentreRateAndEnabledToTheServosOnly) {

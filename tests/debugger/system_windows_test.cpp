@@ -164,6 +164,39 @@ TEST_F(SystemParametersRcxTest, RowsAreReadOneByOneAndEditsAreHeldToTheirRange) 
     EXPECT_EQ(5000, robot.GetValue(24, 45));
 }
 
+// A row the robot does not answer is retried on the next steps, numbered, and given up after the
+// third attempt, so the poll is not held on one window by a silent robot.
+TEST_F(SystemParametersRcxTest, ARowTheRobotDoesNotAnswerIsGivenUpAfterThreeAttempts) {
+    CProgramDebugDlg* pDebugger = OpenDebugger();
+    ASSERT_TRUE(pDebugger);
+    ASSERT_TRUE(PollUntil(pDebugger, [&] { return pDebugger->nPollState >= 9; }));
+    CreateDebugWindow(10);
+    auto* pWindow = dynamic_cast<CSystemParametersWnd*>(GetDebugWindow(10));
+    ASSERT_TRUE(pWindow);
+    pWindow->ShowPane(1);
+    ASSERT_TRUE(PollUntil(pDebugger, [&] {
+        return pDebugger->nPollState == 6 && pDebugger->nRefreshKind == 10 && pWindow->GetRefreshStep() == 2;
+    }));
+    robot.SetSilent(true);
+    for (int n = 0; n < kRefreshReadAttempts; ++n) {
+        EXPECT_EQ(2, pWindow->GetRefreshStep()) << "attempt " << n + 1 << " is at the same row";
+        RunCommWindowIdle(2);
+    }
+    EXPECT_EQ(3, pWindow->GetRefreshStep()) << "given up after the third attempt";
+    // The next row fails twice, then the robot answers: the third attempt is logged as "Retry 3".
+    for (int n = 0; n < kRefreshReadAttempts - 1; ++n)
+        RunCommWindowIdle(2);
+    EXPECT_EQ(3, pWindow->GetRefreshStep());
+    robot.SetSilent(false);
+    RunCommWindowIdle(2);
+    EXPECT_EQ(4, pWindow->GetRefreshStep());
+    bool bRetry3 = false;
+    for (const std::string& strLine : LogLines())
+        bRetry3 |= strLine.find(". Retry 3. ") != std::string::npos &&
+                   strLine.find(" succeeded") != std::string::npos;
+    EXPECT_TRUE(bRetry3) << "the count went on across the steps";
+}
+
 // ---- NXT and TETRIX -------------------------------------------------------------------------------
 
 class NxtSystemWindowsTest : public NxtBrickDebuggerTest {

@@ -282,6 +282,10 @@ bool CSimNxtBrick::SystemCommand(uint8_t nOpcode, const std::vector<uint8_t>& t,
         if (it->second.bWrite && files.count(it->second.strFile)) {
             CSimNxtFile& file = files[it->second.strFile];
             file.bComplete = file.data.size() == file.nDeclaredSize;
+            // The firmware remembers the program written last: a start without a name runs it.
+            const std::string& strName = it->second.strFile;
+            if (file.bComplete && strName.size() > 4 && strName.compare(strName.size() - 4, 4, ".rxe") == 0)
+                strLastDownloadedProgram = strName;
         }
         m_handles.erase(it);
         r.push_back(h);

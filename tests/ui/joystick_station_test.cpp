@@ -117,6 +117,7 @@ TEST_F(JoystickStationTest, SimpleModeSendsTheControllerEveryTick) {
         Bytes expected = {0, 0, 1};
         expected.insert(expected.end(), row.joystick.begin(), row.joystick.end());
         expected.resize(18, 0);
+        expected[16] = 0xFF; // joystick 2 is not read: its hat is centred
         EXPECT_EQ(expected, sent[0]) << "stick at " << row.x;
         EXPECT_EQ(row.pszX1, panel->GetControlText(IDC_JOY_X1));
         EXPECT_EQ(row.pszHat, panel->GetControlText(IDC_JOY_HAT));
@@ -178,6 +179,7 @@ TEST_F(JoystickStationTest, CompetitionModesSetTheFlagsAndOnlyTeleOpRunningCarri
         std::vector<Bytes> sent = Tick();
         ASSERT_EQ(1u, sent.size());
         Bytes expected(18, 0);
+        expected[9] = expected[16] = 0xFF; // a joystick not sent has its hat centred, not "North"
         expected[1] = row.nUserMode;
         expected[2] = row.nStopPgm;
         if (row.bSticks) {
@@ -190,13 +192,14 @@ TEST_F(JoystickStationTest, CompetitionModesSetTheFlagsAndOnlyTeleOpRunningCarri
         EXPECT_EQ(row.nUserMode, nUser);
         EXPECT_EQ(row.nStopPgm, nStop);
     }
-    // Joystick 2 has no controller: its bytes stay 0 and its status says so.
+    // Joystick 2 has no controller: its sticks and buttons stay 0, its hat centred, and its
+    // status says so.
     panel->OnDualJoysticksClicked(true);
     theSettings.ControlJoystick[1] = 31;
     panel->nMode = MODE_TELEOP_RUNNING;
     std::vector<Bytes> sent = Tick();
     ASSERT_EQ(1u, sent.size());
-    EXPECT_EQ(Bytes(7, 0), Bytes(sent[0].begin() + 10, sent[0].begin() + 17));
+    EXPECT_EQ((Bytes{0, 0, 0, 0, 0, 0, 0xFF}), Bytes(sent[0].begin() + 10, sent[0].begin() + 17));
     EXPECT_EQ("Joystick Not Equipped", panel->GetControlText(IDC_JOY_STATUS + 1));
     EXPECT_TRUE(panel->IsControlShown(IDC_JOY_STATUS + 1));
 }
@@ -241,12 +244,12 @@ TEST_F(JoystickStationTest, ListsTheControllersAndFindsARepluggedOneByName) {
     panel->OnDeviceSelected(0, nPad + 1);
     EXPECT_EQ(std::to_string(nPad + 1) + ": Test Pad", panel->GetControlText(IDC_JOY_DEVICE1));
     // Unplugged while in use: the poll finds it gone and the station says so; the next tick
-    // writes joystick 1's bytes as zeros.
+    // writes joystick 1's bytes as zeros, its hat centred.
     SDL_JoystickDetachVirtual(nVirtualIndex);
     nVirtualIndex = -1;
     std::vector<Bytes> sent = Tick();
     ASSERT_EQ(1u, sent.size());
-    EXPECT_EQ(Bytes({0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), sent[0]);
+    EXPECT_EQ(Bytes({0, 0, 1, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0xFF, 0}), sent[0]);
     EXPECT_TRUE(panel->IsControlShown(IDC_JOY_STATUS));
     EXPECT_EQ("Joystick Bad State", panel->GetControlText(IDC_JOY_STATUS));
     // Plugged in again behind another controller: "Refresh List" finds it at its new index.

@@ -98,7 +98,8 @@ TEST_F(JoystickWindowsUi, TheCommandsOpenTheWindowsOnTheirOwnLinkAndTheMailboxGe
         const char* pszTitle;
         bool bSameWindow; // the window before stays: the command brings it forward
         int nMode;        // the mode the station is put in
-        Bytes expected;   // the message with the stick at full right and full up, button 1 pressed
+        Bytes expected;   // the message with the stick at full right and full up, button 1 pressed;
+                          // a joystick not sent has its hat centred (0xFF)
     };
     const Row rows[] = {
         {32993,
@@ -107,21 +108,21 @@ TEST_F(JoystickWindowsUi, TheCommandsOpenTheWindowsOnTheirOwnLinkAndTheMailboxGe
          "NXT Joystick Control - Simple",
          false,
          MODE_ALL_STOPPED,
-         {0, 0, 1, 127, 0x80, 0, 0, 0x01, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}},
+         {0, 0, 1, 127, 0x80, 0, 0, 0x01, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0xFF, 0}},
         {32994,
          true,
          20,
          "NXT Joystick Control - Game",
          false,
          MODE_TELEOP_RUNNING,
-         {0, 1, 0, 127, 0x80, 0, 0, 0x01, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}},
+         {0, 1, 0, 127, 0x80, 0, 0, 0x01, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0xFF, 0}},
         {32994,
          true,
          20,
          "NXT Joystick Control - Game",
          true,
          MODE_AUTONOMOUS_RUNNING,
-         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0xFF, 0}},
     };
     CJoystickControlDlg* pPrevious = nullptr;
     for (const Row& row : rows) {

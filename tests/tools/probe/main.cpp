@@ -6,6 +6,7 @@
 //   veltra-probe download FILE --platform RCX|NXT|TETRIX (--port PATH | --transport sim|usb|bluetooth)
 //   veltra-probe firmware FILE --platform RCX --port PATH
 //   veltra-probe rom-upload OUT --port PATH
+//   veltra-probe debug FILE --platform RCX|NXT (--port PATH | --transport ...) [--polls N]
 // Built twice: veltra-probe, without the window libraries, so that a compile starts as fast as a
 // command-line compiler does (loading the toolkit cost more than compiling a small program), and
 // veltra-probe-link beside it with every command; veltra-probe hands the link and transfer
@@ -32,6 +33,7 @@ int RunLinkCommand(const std::vector<std::string>& args);      // link_command.c
 int RunDownloadCommand(const std::vector<std::string>& args);  // transfer_command.cpp
 int RunFirmwareCommand(const std::vector<std::string>& args);  // transfer_command.cpp
 int RunRomUploadCommand(const std::vector<std::string>& args); // transfer_command.cpp
+int RunDebugCommand(const std::vector<std::string>& args);     // debug_command.cpp
 #endif
 
 namespace {
@@ -45,7 +47,8 @@ int Usage() {
         "       veltra-probe link --platform RCX --port PATH [--program-folder DIR] MESSAGE...\n"
         "       veltra-probe download FILE --platform RCX|NXT|TETRIX (--port PATH | --transport ...)\n"
         "       veltra-probe firmware FILE --platform RCX --port PATH\n"
-        "       veltra-probe rom-upload OUT --port PATH\n");
+        "       veltra-probe rom-upload OUT --port PATH\n"
+        "       veltra-probe debug FILE --platform RCX|NXT (--port PATH | --transport ...) [--polls N]\n");
     return 2;
 }
 
@@ -63,11 +66,12 @@ const Command kCommands[] = {
 #ifdef VELTRA_PROBE_LINK_COMMANDS
     {"link", RunLinkCommand},         {"download", RunDownloadCommand},
     {"firmware", RunFirmwareCommand}, {"rom-upload", RunRomUploadCommand},
+    {"debug", RunDebugCommand},
 #endif
 };
 
 #ifndef VELTRA_PROBE_LINK_COMMANDS
-constexpr const char* kLinkCommands[] = {"link", "download", "firmware", "rom-upload"};
+constexpr const char* kLinkCommands[] = {"link", "download", "firmware", "rom-upload", "debug"};
 
 // Runs the command in veltra-probe-link, the program beside this one; answers only on failure.
 int RunInLinkProbe(char** argv) {

@@ -1,0 +1,289 @@
+// The task status window's menu in the IDE while the simulated RCX runs a compiled program: a
+// click on a task's row pops the menu cut to that task (kept on screen for a screenshot), a
+// header row opens none, "Select Task" makes the task the one the call stack shows, and "Stop
+// Task" stops it on the robot. Also the cell editor's Ctrl keys and where a shown pane goes.
+#include "app/command_ids.h"
+#include "app/main_frame.h"
+#include "app/veltra_app.h"
+#include "compiler/codegen/instruction_list.h"
+#include "compiler/frontend/code_segments.h"
+#include "debugger/call_stack_window.h"
+#include "debugger/debug_list_pane.h"
+#include "debugger/global_variables_window.h"
+#include "debugger/program_debug.h"
+#include "debugger/program_debug_pane.h"
+#include "debugger/task_status_window.h"
+#include "sim/program_state.h"
+#include "sim/rcx_sim.h"
+#include "tools/comm_window.h"
+#include "ui/support/app_driver.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <wx/aui/aui.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/grid.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kProgram[] = "short nSpeed;\r\nshort nLeft;\r\nshort nRight;\r\n"
+                        "task driver()\r\n{\r\n  while (1)\r\n    nSpeed = nSpeed + 1;\r\n}\r\n"
+                        "task main()\r\n{\r\n  while (1)\r\n    nSpeed = 5;\r\n}\r\n";
+
+// Tasks main (0) and driver (1) of slot 0 from 0x4000, the map at 0x3C00; both running.
+void LoadIntoRobot(sim::CSimulatedRcx& robot) {
+    std::vector<uint16_t> entries(94, 0);
+    uint16_t a = 0x4000, anStart[2] = {};
+    for (int t = 0; t < 2; ++t)
+        if (CCodeSegment* p = GetTaskSegment(t)) {
+            entries[size_t(40 + t)] = anStart[t] = a;
+            a = uint16_t(a + p->code.instructions.GetTotalSize());
+        }
+    entries[90] = entries[91] = a;
+    entries[92] = uint16_t(a + 3);
+    entries[93] = 0x7FFF;
+    robot.SetMemory(0x3C00, sim::RcxMemoryMapTable(entries));
+    robot.SetValue(24, 2, 0x3C00);
+    robot.SetValue(24, 51, 0x2000);
+    robot.SetMemory(0x2000, {0x00, 0xFF});
+    robot.EditProgram([anStart](sim::CSimProgramState& program) {
+        program.LoadProgram(2);
+        program.nDebugMode = sim::SIM_MODE_NORMAL;
+        program.tasks[0] = {sim::SIM_TASK_RUNNING, uint16_t(anStart[0] + 2), 0, 0xFF};
+        program.tasks[1] = {sim::SIM_TASK_RUNNING, uint16_t(anStart[1] + 1), 0, 0xFF};
+    });
+}
+
+std::vector<std::string> Rows(const std::vector<CListMenuEntry>& entries) {
+    std::vector<std::string> rows;
+    for (const CListMenuEntry& entry : entries)
+        rows.push_back(entry.nId == 0 ? "-" : entry.strText);
+    return rows;
+}
+
+TEST(TaskMenu, AClickOnATaskRowPopsItsMenuAndSelectTaskMovesTheCallStack) {
+    sim::CSimulatedRcx robot;
+    ASSERT_FALSE(robot.GetPortPath().empty());
+    CAppDriver app;
+    app.SetSetting("Settings", "PlatformType", 0);
+    app.SetSetting("Communications", "RCXCommPort", robot.GetPortPath());
+    app.SetSetting("Communications", "FirstCommunication", 0);
+    app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
+    app.SetSetting("Debug", "AutostartContinuousPolling", 1);
+    ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("tasks.c", kProgram)));
+    app.Pump();
+    ASSERT_TRUE(app.Command(ID_COMPILE_PROGRAM));
+    app.Modal().Clear();
+    ASSERT_TRUE(GetTaskSegment(1)) << "two tasks";
+    ASSERT_TRUE(CloseCommWindow(false));
+    auto* pWindow = new CProgramDebugWindow();
+    LoadIntoRobot(robot);
+    ASSERT_TRUE(pWindow->CreateAndShow());
+    for (int n = 0; n < 400 && pWindow->taskRows.strDebugState != "Normal"; ++n) {
+        app.Pump();
+        wxMilliSleep(5);
+    }
+    ASSERT_EQ("Normal", pWindow->taskRows.strDebugState);
+    ASSERT_TRUE(app.Command(ID_DEBUG_WINDOW_FIRST + 0));
+    ASSERT_TRUE(app.Command(ID_DEBUG_WINDOW_FIRST + 8));
+    auto* pTasks = dynamic_cast<CTaskStatusWnd*>(GetDebugWindow(0));
+    auto* pCalls = dynamic_cast<CCallStackWnd*>(GetDebugWindow(8));
+    ASSERT_TRUE(pTasks && pCalls);
+    for (int n = 0; n < 400 && pTasks->GetCellText(4, 1) != "driver"; ++n) {
+        app.Pump();
+        wxMilliSleep(5);
+    }
+    ASSERT_EQ("driver", pTasks->GetCellText(4, 1));
+    EXPECT_EQ("Selected Task", pTasks->GetCellText(1, 0));
+    EXPECT_EQ("Task States", pTasks->GetCellText(1, 1));
+    EXPECT_EQ("0", pTasks->GetCellText(2, 0)) << "the robot's current task";
+    EXPECT_EQ("Normal", pTasks->GetCellText(2, 1));
+
+    // The menus a click gives: header rows none, a running task's the stop and go-to entries.
+    std::vector<CListMenuEntry> entries;
+    EXPECT_FALSE(pTasks->GetRowMenu(1, entries)) << "a header row opens no menu";
+    ASSERT_TRUE(pTasks->GetRowMenu(4, entries));
+    EXPECT_EQ((std::vector<std::string>{"Stop Task", "Select Task", "Go to definition of 'driver'",
+                                        "Go to declaration of 'driver'", "-"}),
+              Rows(entries));
+
+    // A right-click on driver's row pops the menu up; on screen a moment, then closed unchosen.
+    wxAuiManager* pManager = wxAuiManager::GetManager(app.Frame());
+    wxWindow* pPane = pManager->GetPane(wxString(DebugListPaneName(0))).window;
+    auto* pGrid = pPane ? dynamic_cast<wxGrid*>(pPane->GetChildren().GetFirst()->GetData()) : nullptr;
+    ASSERT_TRUE(pGrid);
+    app.Pump();
+    const std::string strShot = CAppDriver::OutputFolder() + "/task_status_menu.png";
+    bool bShown = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        const wxRect rect = app.Frame()->GetScreenRect();
+        wxBitmap bitmap(rect.GetWidth(), rect.GetHeight());
+        {
+            wxMemoryDC memory(bitmap);
+            wxScreenDC screen;
+            memory.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &screen, rect.GetX(), rect.GetY());
+        }
+        bitmap.SaveFile(wxString::FromUTF8(strShot), wxBITMAP_TYPE_PNG);
+        bShown = true;
+        // GTK's own call closes the menu: wx has none.
+        using Popdown = void (*)(void*);
+        if (auto pfnPopdown = reinterpret_cast<Popdown>(dlsym(RTLD_DEFAULT, "gtk_menu_popdown")))
+            if (wxMenu* pMenu = GetOpenListRowMenu())
+                pfnPopdown(pMenu->m_menu);
+    });
+    timer.StartOnce(800);
+    const wxRect cell = pGrid->CellToRect(4, 1);
+    wxGridEvent click(pGrid->GetId(), wxEVT_GRID_CELL_RIGHT_CLICK, pGrid, 4, 1, cell.x + 5, cell.y + 5);
+    pGrid->GetEventHandler()->ProcessEvent(click);
+    timer.Stop();
+    EXPECT_TRUE(bShown) << "the menu was on screen";
+    EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
+    EXPECT_NE(1, g_debugger.nSelectedTask) << "closed without a choice: nothing selected";
+
+    // "Select Task": driver becomes the selected task, the call stack's title names it and the
+    // window asks the call stack to refresh.
+    pTasks->RunRowMenuCommand(4, IDM_TASK_SELECT);
+    EXPECT_EQ(1, g_debugger.nSelectedTask);
+    EXPECT_EQ("Call Stack - 'driver'", pCalls->GetTitle());
+    EXPECT_EQ("Call Stack - 'driver'",
+              pManager->GetPane(wxString(DebugListPaneName(8))).caption.utf8_string());
+    app.Pump();
+
+    // "Stop Task" stops driver on the robot; its row then offers "Start Task".
+    pTasks->RunRowMenuCommand(4, IDM_TASK_STOP);
+    for (int n = 0; n < 200 && robot.GetProgram().tasks[1].nState != sim::SIM_TASK_STOPPED; ++n) {
+        app.Pump();
+        wxMilliSleep(5);
+    }
+    EXPECT_EQ(sim::SIM_TASK_STOPPED, robot.GetProgram().tasks[1].nState);
+    ASSERT_TRUE(pTasks->GetRowMenu(4, entries));
+    EXPECT_EQ("Start Task", Rows(entries).front());
+    app.Pump();
+    const std::string strStopped = app.Screenshot("task_status_driver_stopped");
+    EXPECT_TRUE(CAppDriver::ImageHasContent(strStopped)) << strStopped;
+
+    // A minimised IDE is not polled (where the display can minimise a window at all).
+    EXPECT_FALSE(pWindow->IsWindowMinimised());
+    app.Frame()->Iconize(true);
+    for (int n = 0; n < 40 && !app.Frame()->IsIconized(); ++n) {
+        app.Pump();
+        wxMilliSleep(5);
+    }
+    if (app.Frame()->IsIconized()) {
+        EXPECT_TRUE(pWindow->IsWindowMinimised());
+        robot.ClearHistory();
+        for (int n = 0; n < 40; ++n) {
+            app.Pump();
+            wxMilliSleep(5);
+        }
+        EXPECT_TRUE(robot.Messages().empty()) << robot.Messages().size() << " messages while minimised";
+        app.Frame()->Iconize(false);
+        app.Pump();
+    }
+
+    CloseCommWindow(true);
+    app.Pump();
+    ASSERT_TRUE(app.Close());
+}
+
+// The row the cell editor stands on, -1 while it is hidden.
+int EditorRow(wxGrid& grid) {
+    wxWindow* pEditor = grid.GetGridWindow()->FindWindow(2);
+    if (!pEditor || !pEditor->IsShown())
+        return -1;
+    for (int r = 0; r < grid.GetNumberRows(); ++r) {
+        const wxRect cell = grid.CellToRect(r, 2);
+        int x = 0, y = 0;
+        grid.CalcScrolledPosition(cell.x, cell.y, &x, &y);
+        if (pEditor->GetPosition().y == y)
+            return r;
+    }
+    return -1;
+}
+
+TEST(TaskMenu, TheCellEditorFollowsTheCtrlKeysAndPanesKeepTheirPlace) {
+    sim::CSimulatedRcx robot;
+    ASSERT_FALSE(robot.GetPortPath().empty());
+    CAppDriver app;
+    app.SetSetting("Settings", "PlatformType", 0);
+    app.SetSetting("Communications", "RCXCommPort", robot.GetPortPath());
+    app.SetSetting("Communications", "FirstCommunication", 0);
+    app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
+    app.SetSetting("Debug", "AutostartContinuousPolling", 1);
+    ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("tasks.c", kProgram)));
+    app.Pump();
+    ASSERT_TRUE(app.Command(ID_COMPILE_PROGRAM));
+    app.Modal().Clear();
+    ASSERT_TRUE(CloseCommWindow(false));
+    auto* pWindow = new CProgramDebugWindow();
+    LoadIntoRobot(robot);
+    ASSERT_TRUE(pWindow->CreateAndShow());
+    for (int n = 0; n < 400 && pWindow->taskRows.strDebugState != "Normal"; ++n) {
+        app.Pump();
+        wxMilliSleep(5);
+    }
+    auto* pGlobals = dynamic_cast<CGlobalVariablesWnd*>(GetDebugWindow(2));
+    ASSERT_TRUE(pGlobals && pGlobals->GetView());
+    ASSERT_EQ(3, pGlobals->GetRowCount());
+    wxAuiManager* pManager = wxAuiManager::GetManager(app.Frame());
+    wxWindow* pPane = pManager->GetPane(wxString(DebugListPaneName(2))).window;
+    auto* pGrid = pPane ? dynamic_cast<wxGrid*>(pPane->GetChildren().GetFirst()->GetData()) : nullptr;
+    ASSERT_TRUE(pGrid);
+    app.Pump();
+
+    // The editor on nLeft's value, then moved by the keys with Ctrl held.
+    const wxRect cell = pGrid->CellToRect(1, 2);
+    wxGridEvent click(pGrid->GetId(), wxEVT_GRID_CELL_LEFT_CLICK, pGrid, 1, 2, cell.x + 5, cell.y + 5);
+    pGrid->GetEventHandler()->ProcessEvent(click);
+    app.Pump();
+    ASSERT_EQ(1, EditorRow(*pGrid));
+    const struct {
+        int nKey;
+        int nRow;
+    } kMoves[] = {{WXK_RIGHT, 2}, {WXK_LEFT, 1}, {WXK_HOME, 0}, {WXK_END, 2}, {WXK_UP, 1}, {WXK_DOWN, 2}};
+    wxWindow* pEditor = pGrid->GetGridWindow()->FindWindow(2);
+    for (const auto& move : kMoves) {
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = move.nKey;
+        key.SetControlDown(true);
+        key.SetEventObject(pEditor);
+        pEditor->GetEventHandler()->ProcessEvent(key);
+        app.Pump();
+        EXPECT_EQ(move.nRow, EditorRow(*pGrid)) << "Ctrl+key " << move.nKey;
+    }
+
+    // A pane that floated comes back where it floated; a docked one stays docked.
+    wxAuiPaneInfo& globals = pManager->GetPane(pPane);
+    globals.Float().FloatingPosition(300, 200).FloatingSize(260, 140);
+    pManager->Update();
+    pGlobals->Hide();
+    app.Pump();
+    pGlobals->ShowPane(0);
+    app.Pump();
+    EXPECT_TRUE(pManager->GetPane(pPane).IsFloating());
+    EXPECT_EQ(wxPoint(300, 200), pManager->GetPane(pPane).floating_pos);
+    ASSERT_TRUE(app.Command(ID_DEBUG_WINDOW_FIRST + 4));
+    auto* pTimers = dynamic_cast<CDebugListWnd*>(GetDebugWindow(4));
+    ASSERT_TRUE(pTimers);
+    pTimers->ShowPane(1);
+    EXPECT_TRUE(pManager->GetPane(wxString(DebugListPaneName(4))).IsDocked());
+    app.Pump();
+    const std::string strShot = app.Screenshot("list_pane_floating_again");
+    EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
+
+    CloseCommWindow(true);
+    app.Pump();
+    ASSERT_TRUE(app.Close());
+}
+
+} // namespace
