@@ -542,8 +542,9 @@ TEST_P(ClosingWithModifiedSources, AsksOnceAndDoesWhatTheAnswerSays) {
     EXPECT_NE(std::string::npos, asked[0].find("Touch Stop.c")) << asked[0];
     EXPECT_EQ(row.bSaved, app.ReadFile(strFirst) != "task main()\r\n{\r\n}\r\n") << app.ReadFile(strFirst);
     EXPECT_EQ("int b;\r\n", app.ReadFile(strSecond)) << "an unmodified source is not written";
-    if (!row.bCloses)
+    if (!row.bCloses) {
         EXPECT_TRUE(app.Frame()->IsShown());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(MainFrame, ClosingWithModifiedSources,
