@@ -267,7 +267,9 @@ void CConditionalExpr::GenerateValue(COperand& opResult) {
     CInstruction* pEnd = NewLabelAt("");
     MoveInsertionPoint(pStart);
     int nType = GetResultDataType();
-    if (nType < dtByte || nType > dtString)
+    // A byte value is computed on as a short, as C promotes it: a byte temporary would carry the
+    // operations that follow at byte width.
+    if (nType <= dtByte || nType > dtString)
         nType = dtShort;
     AllocateTemporary(opResult, this, nType);
     if (pCondition)

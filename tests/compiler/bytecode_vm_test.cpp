@@ -35,6 +35,11 @@ TEST_F(BytecodeVmTest, ProgramsLeaveTheValuesOfC) {
         {"b = -3; x = b * 5;", -15, 0, 0},
         {"r = 2; r *= 3; r += 0.5; x = r;", 6, 0, 0},
         {"r = 7; r /= 2; l = r; x = 1;", 1, 0, 3},
+        // A conditional's value has the wider of its two types, whichever branch it takes.
+        {"l = 100000; x = 0; l = ((x == 0) ? l : x) + 1;", 0, 0, 100001},
+        {"l = 999; y = 0; x = (y == 0) ? l : (y > 1);", 999, 0, 999},
+        {"l = 70000; y = 1; x = 5; l = ((y == 0) ? x : l) * 2;", 5, 1, 140000},
+        {"b = 3; x = 0; l = ((x == 0) ? b : b) | (x + 1000);", 0, 0, 1003},
         // Each doubling goes through a temporary given back after it: no value may cross that.
         {"l = 3; x = 4; do { l = l * 2; l = l * 2; x--; } while (x > 0);", 0, 0, 768},
     };
@@ -55,6 +60,39 @@ TEST_F(BytecodeVmTest, ProgramsLeaveTheValuesOfC) {
     }
 }
 
+// Elements at indexes known only at run time: the packed element forms of word, long and byte
+// arrays and the access through a word that holds the element's address.
+TEST_F(BytecodeVmTest, ElementsAtVariableIndexesHoldTheirValues) {
+    struct Row {
+        const char* pszBody; // of task main; x, y (int), l (long), a, c, m and t as declared below
+        int32_t nX, nL;
+    } rows[] = {
+        {"y = 3; a[y] = 7; x = a[y] + a[3];", 14, 0},
+        {"y = 1; a[y + 2] = 9; x = a[4 - 1];", 9, 0},
+        {"y = 4; c[y] = -5; x = c[y]; c[y - 1] = 200; l = c[3];", -5, -56},
+        {"y = 2; m[y] = 100000; l = m[y] * 2; x = m[2] / 1000;", 100, 200000},
+        {"y = 2; t[y].q = 70000; t[y].p = 3; l = t[2].q; x = t[y].p;", 3, 70000},
+        {"for (y = 0; y < 5; y++) a[y] = y * y; x = a[4] + a[y - 2];", 25, 0},
+        // Three index temporaries, the element's held to the end: both passes hold the same ones.
+        {"y = 1; x = 2; m[1] = 5; c[x & 3] = m[y & 3] + (x + 5); l = c[2];", 2, 12},
+    };
+    for (int nPlatform : {0, 1}) {
+        theSettings.PlatformType = nPlatform;
+        for (const Row& row : rows) {
+            const std::string strProgram =
+                std::string("int x;\nint y;\nlong l;\nint a[5];\nchar c[6];\nlong m[4];\n") +
+                "typedef struct\n{\n  int p;\n  long q;\n} T;\nT t[3];\ntask main()\n{\n  " + row.pszBody +
+                "\n}\n";
+            for (int nOptimisations : {optNone, optAll}) {
+                ASSERT_TRUE(CompileAndRun(strProgram, nOptimisations)) << row.pszBody << DescribeMessages();
+                EXPECT_EQ(strFault, "") << row.pszBody << " platform " << nPlatform;
+                EXPECT_EQ(Global("x"), row.nX) << row.pszBody << " platform " << nPlatform;
+                EXPECT_EQ(Global("l"), row.nL) << row.pszBody << " platform " << nPlatform;
+            }
+        }
+    }
+}
+
 TEST(BytecodeVm, CodeItCannotRunFaultsTheTask) {
     struct Row {
         const char* pszName;
@@ -64,7 +102,7 @@ TEST(BytecodeVm, CodeItCannotRunFaultsTheTask) {
         {"an unknown opcode", {0xEE}, "unknown opcode 0xEE"},
         {"a cut test-and-branch", {0x3E, 0x00, 0x02}, "bad instruction"},
         {"a jump out of the code", {0x27, 0x10}, "program counter outside the code"},
-        {"an indexed operand", {0xD3, 47, 0x01, 0x02, 2, 0, 0}, "bad instruction"},
+        {"an operand of an intrinsic family", {0xD3, 6, 0x01, 0x02, 2, 0, 0}, "bad instruction"},
         {"a call of a missing subroutine", {0x17, 0x05}, "bad call of subroutine 5"},
         {"an index out of bounds", {0x2A, 2, 12, 9}, "array index 12 out of bounds 0..9"},
     };

@@ -1,0 +1,32 @@
+// Random programs in the common ground of the robot language and C, for a reference that does not
+// share the compiler's reading: each program comes as robot text and as C text for the host C
+// compiler (exact-width types, wrapping arithmetic), and both print every global as
+// "name = value" (array elements and struct members one a line) in the same order.
+//
+// The C text spells out the robot's integer rules where C's differ: every intermediate result is
+// cut to the width the robot computes it in (short unless a long takes part), a byte holds a
+// signed 8-bit value, and the generator never divides by zero or by a negative number, never
+// shifts by the width or more and never lets the order of evaluation matter (functions used as
+// values write no global; the one variable changed inside expressions, h0, is read nowhere else).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Families of constructs that the compiler is known to get wrong while their mending is under
+// way elsewhere; the always-on test leaves them out, the long runs take them in.
+enum eReferenceFeature : unsigned {
+    rfSwitchOnComputedValue = 1u << 0, // switch (x + 1)
+    rfPostfixValue = 1u << 1,          // the value of x++ inside an expression
+    rfInlineFunctions = 1u << 2,       // inline functions with parameters
+    rfAll = ~0u,
+};
+
+struct ReferenceProgram {
+    std::string strRobot; // the robot program
+    std::string strC;     // a C translation unit defining "void <entry>(void)" that prints the globals
+};
+
+// The program of a seed for the RCX (bRcx) or the NXT. strEntry names the C function.
+ReferenceProgram GenerateReferenceProgram(uint32_t nSeed, bool bRcx, unsigned nFeatures,
+                                          const std::string& strEntry);
