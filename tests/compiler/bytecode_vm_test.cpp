@@ -75,6 +75,9 @@ TEST_F(BytecodeVmTest, ElementsAtVariableIndexesHoldTheirValues) {
         {"for (y = 0; y < 5; y++) a[y] = y * y; x = a[4] + a[y - 2];", 25, 0},
         // Three index temporaries, the element's held to the end: both passes hold the same ones.
         {"y = 1; x = 2; m[1] = 5; c[x & 3] = m[y & 3] + (x + 5); l = c[2];", 2, 12},
+        // A byte element goes on as a short: the sum is never cut to eight bits.
+        {"x = -32768; y = 10; l = x + (c[y & 3] % ((x & 15) + 1));", -32768, -32768},
+        {"x = 1000; y = 2; c[2] = 5; l = x + (c[y & 3] % (x + 3));", 1000, 1005},
     };
     for (int nPlatform : {0, 1}) {
         theSettings.PlatformType = nPlatform;
