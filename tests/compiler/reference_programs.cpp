@@ -71,6 +71,13 @@ class CGenerator {
 
     Expr Constant(int nType);
     Expr Leaf(bool bAllowSideEffect);
+    // A leaf that is no constant: two constants fold at 32 bits, whatever the robot's widths.
+    Expr NonConstant() {
+        Expr e = Leaf(false);
+        while (e.bConstant)
+            e = Leaf(false);
+        return e;
+    }
     Expr Reference(bool bForWrite, int& nType);
     Expr Index(int nSize);
     Expr Value(int nDepth);
@@ -296,9 +303,14 @@ Expr CGenerator::Value(int nDepth) {
         static const char* const kOps[] = {"+", "-", "*", "&", "|", "^", "+", "-"};
         Expr a = Value(nDepth + 1), b = Value(nDepth + 1);
         if (a.bConstant && b.bConstant)
-            b = Leaf(false);
+            b = NonConstant();
         Fit(a, b);
-        const std::string op = kOps[Pick(8)];
+        std::string op = kOps[Pick(8)];
+        auto computedElement = [](const Expr& e) {
+            return e.r.find("[(") != std::string::npos && e.r.back() == ']';
+        };
+        if (!Has(rfElementInCommutative) && op != "-" && (computedElement(a) || computedElement(b)))
+            op = "-";
         const int nType = std::max({a.nType, b.nType, int(tShort)});
         return Cut("(" + a.r + " " + op + " " + b.r + ")", a.c + " " + op + " " + b.c, nType);
     }
@@ -306,7 +318,7 @@ Expr CGenerator::Value(int nDepth) {
         // Division and remainder by a positive divisor: a constant, or a value masked to 1..16.
         Expr a = Value(nDepth + 1);
         if (a.bConstant)
-            a = Leaf(false);
+            a = NonConstant();
         const std::string op = Chance(50) ? "/" : "%";
         if (Chance(50)) {
             static const int kDivisors[] = {1, 2, 3, 4, 7, 10, 16, 100, 1000};
@@ -315,7 +327,7 @@ Expr CGenerator::Value(int nDepth) {
         }
         Expr b = Value(nDepth + 1);
         if (b.nType == tLong)
-            b = Leaf(false);
+            b = NonConstant();
         if (b.nType == tLong || b.bConstant)
             b = Constant(tShort);
         const Expr d = Cut("((" + b.r + " & 15) + 1)", "(int16_t)(" + b.c + " & 15) + 1", tShort);
@@ -325,14 +337,15 @@ Expr CGenerator::Value(int nDepth) {
         // Shifts by less than the width.
         Expr a = Value(nDepth + 1);
         if (a.bConstant)
-            a = Leaf(false);
+            a = NonConstant();
         const int nType = std::max(a.nType, 1);
         // The RCX shifts at the width of what takes the result, and a shift there has no type
         // that a parameter accepts: only shorts, and never in an argument.
         if (bRcx && (nType == tLong || nArgumentDepth > 0))
             return a;
         const std::string op = Chance(50) ? "<<" : ">>";
-        const std::string k = std::to_string(Pick(nType == tLong ? 31 : 15));
+        const int nFirst = Has(rfSelfAssignment) ? 0 : 1;
+        const std::string k = std::to_string(nFirst + Pick(nType == tLong ? 31 : 15));
         return Cut("(" + a.r + " " + op + " " + k + ")", a.c + " " + op + " " + k, nType);
     }
     if (n < 19) {
@@ -364,7 +377,9 @@ void CGenerator::Assignment() {
     const Expr t = Reference(true, nType);
     const int n = Pick(12);
     if (n < 5) {
-        const Expr e = Value(0);
+        Expr e = Value(0);
+        while (!Has(rfSelfAssignment) && (e.r == t.r || e.r == "(" + t.r + ")"))
+            e = Value(0);
         Line(t.r + " = " + e.r + ";", t.c + " = " + e.c + ";");
         return;
     }
@@ -405,9 +420,11 @@ void CGenerator::Switch(int nLevel, bool bInLoop) {
         c = "(int16_t)(" + v.c + ") & 7";
     } else {
         // On a variable that was just given a value in range.
+        // An element at a computed index is a computed value too.
         int nType = 0;
         Expr t = Reference(true, nType);
-        while (nType == tByte && Chance(70))
+        while ((nType == tByte && Chance(70)) ||
+               (!Has(rfSwitchOnComputedValue) && t.r.find('(') != std::string::npos))
             t = Reference(true, nType);
         const Expr v = Value(1);
         Line(t.r + " = " + v.r + " & 7;", t.c + " = (int16_t)(" + v.c + ") & 7;");

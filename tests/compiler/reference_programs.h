@@ -19,6 +19,8 @@ enum eReferenceFeature : unsigned {
     rfSwitchOnComputedValue = 1u << 0, // switch (x + 1)
     rfPostfixValue = 1u << 1,          // the value of x++ inside an expression
     rfInlineFunctions = 1u << 2,       // inline functions with parameters
+    rfSelfAssignment = 1u << 3,        // x = (x), x = x >> 0
+    rfElementInCommutative = 1u << 4,  // g + a[i & 7]: +, *, &, |, ^ with an element at a computed index
     rfAll = ~0u,
 };
 

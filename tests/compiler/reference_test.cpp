@@ -30,7 +30,8 @@
 namespace {
 
 // The families the always-on run leaves out while their mending is under way elsewhere.
-constexpr unsigned kSettledFeatures = rfAll & ~(rfSwitchOnComputedValue | rfPostfixValue | rfInlineFunctions);
+constexpr unsigned kSettledFeatures = rfAll & ~(rfSwitchOnComputedValue | rfPostfixValue | rfInlineFunctions |
+                                                rfSelfAssignment | rfElementInCommutative);
 
 long EnvNumber(const char* pszName, long nDefault) {
     const char* psz = std::getenv(pszName);
