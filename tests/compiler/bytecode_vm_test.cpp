@@ -40,6 +40,9 @@ TEST_F(BytecodeVmTest, ProgramsLeaveTheValuesOfC) {
         {"l = 999; y = 0; x = (y == 0) ? l : (y > 1);", 999, 0, 999},
         {"l = 70000; y = 1; x = 5; l = ((y == 0) ? x : l) * 2;", 5, 1, 140000},
         {"b = 3; x = 0; l = ((x == 0) ? b : b) | (x + 1000);", 0, 0, 1003},
+        // A long against a constant truth value: the constant widens as any other would.
+        {"l = 1; if (l == (1 == 1)) x = 3;", 3, 0, 1},
+        {"l = 0; if (l <= (3 > 4)) y = 2;", 0, 2, 0},
         // Each doubling goes through a temporary given back after it: no value may cross that.
         {"l = 3; x = 4; do { l = l * 2; l = l * 2; x--; } while (x > 0);", 0, 0, 768},
     };
