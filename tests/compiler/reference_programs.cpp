@@ -5,6 +5,7 @@
 #include "reference_programs.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <random>
 
@@ -116,6 +117,19 @@ class CGenerator {
     bool bSideEffectTaken = false;
     int nLocalNames = 0;
 };
+
+// Whether the name stands in the text as a whole word (not as the start of a longer one).
+bool Mentions(const std::string& strText, const std::string& strName) {
+    for (size_t n = strText.find(strName); n != std::string::npos; n = strText.find(strName, n + 1)) {
+        const size_t nEnd = n + strName.size();
+        const bool bStart =
+            n == 0 || !(std::isalnum(static_cast<unsigned char>(strText[n - 1])) || strText[n - 1] == '.');
+        const bool bEnd = nEnd >= strText.size() || !std::isalnum(static_cast<unsigned char>(strText[nEnd]));
+        if (bStart && bEnd)
+            return true;
+    }
+    return false;
+}
 
 Expr CGenerator::Cut(const std::string& r, const std::string& c, int nType) {
     Expr e;
@@ -309,8 +323,14 @@ Expr CGenerator::Value(int nDepth) {
         auto computedElement = [](const Expr& e) {
             return e.r.find("[(") != std::string::npos && e.r.back() == ']';
         };
-        if (!Has(rfElementInCommutative) && op != "-" && (computedElement(a) || computedElement(b)))
+        if (!Has(rfElementInCommutative) && (computedElement(a) || computedElement(b))) {
+            // Widened to a long, such an element is computed in its own place too.
             op = "-";
+            if (a.nType == tLong)
+                a = Constant(tShort);
+            if (b.nType == tLong)
+                b = Constant(tShort);
+        }
         const int nType = std::max({a.nType, b.nType, int(tShort)});
         return Cut("(" + a.r + " " + op + " " + b.r + ")", a.c + " " + op + " " + b.c, nType);
     }
@@ -378,7 +398,9 @@ void CGenerator::Assignment() {
     const int n = Pick(12);
     if (n < 5) {
         Expr e = Value(0);
-        while (!Has(rfSelfAssignment) && (e.r == t.r || e.r == "(" + t.r + ")"))
+        // Where the value names the target, the compiler may compute it in the target's place
+        // and then meet a self-assignment.
+        while (!Has(rfSelfAssignment) && Mentions(e.r, t.r))
             e = Value(0);
         Line(t.r + " = " + e.r + ";", t.c + " = " + e.c + ";");
         return;

@@ -19,8 +19,9 @@ enum eReferenceFeature : unsigned {
     rfSwitchOnComputedValue = 1u << 0, // switch (x + 1)
     rfPostfixValue = 1u << 1,          // the value of x++ inside an expression
     rfInlineFunctions = 1u << 2,       // inline functions with parameters
-    rfSelfAssignment = 1u << 3,        // x = (x), x = x >> 0
-    rfElementInCommutative = 1u << 4,  // g + a[i & 7]: +, *, &, |, ^ with an element at a computed index
+    rfSelfAssignment = 1u << 3,        // x = (x), x = x >> 0, x = a[1] + (x)
+    rfElementInCommutative = 1u << 4,  // g + a[i & 7], a[i & 7] - 100000: an element at a computed
+                                       // index with a commutative operator or a long partner
     rfAll = ~0u,
 };
 
