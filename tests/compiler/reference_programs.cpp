@@ -316,9 +316,15 @@ Expr CGenerator::Value(int nDepth) {
         // Arithmetic and bitwise operators; never two constants (their folding runs at 32 bits).
         static const char* const kOps[] = {"+", "-", "*", "&", "|", "^", "+", "-"};
         Expr a = Value(nDepth + 1), b = Value(nDepth + 1);
+        Fit(a, b);
+        if (!Has(rfWideValues)) {
+            if (a.bConstant && a.nType == tLong && b.nType != tLong)
+                a = Constant(tShort);
+            if (b.bConstant && b.nType == tLong && a.nType != tLong)
+                b = Constant(tShort);
+        }
         if (a.bConstant && b.bConstant)
             b = NonConstant();
-        Fit(a, b);
         std::string op = kOps[Pick(8)];
         auto computedElement = [](const Expr& e) {
             return e.r.find("[(") != std::string::npos && e.r.back() == ']';
@@ -330,6 +336,8 @@ Expr CGenerator::Value(int nDepth) {
                 a = Constant(tShort);
             if (b.nType == tLong)
                 b = Constant(tShort);
+            while (a.bConstant && b.bConstant)
+                b = Index(8); // a short value that is no element
         }
         const int nType = std::max({a.nType, b.nType, int(tShort)});
         return Cut("(" + a.r + " " + op + " " + b.r + ")", a.c + " " + op + " " + b.c, nType);
@@ -394,8 +402,16 @@ Expr CGenerator::Value(int nDepth) {
 void CGenerator::Assignment() {
     bSideEffectTaken = false;
     int nType = 0;
-    const Expr t = Reference(true, nType);
+    Expr t = Reference(true, nType);
     const int n = Pick(12);
+    // Into a long the robot computes the whole value at the long's width.
+    for (int i = 0; i < 20 && !Has(rfWideValues) && nType == tLong && n < 8; ++i)
+        t = Reference(true, nType);
+    if (!Has(rfWideValues) && nType == tLong && n < 8) {
+        const Expr e = Leaf(true);
+        Line(t.r + " = " + e.r + ";", t.c + " = " + e.c + ";");
+        return;
+    }
     if (n < 5) {
         Expr e = Value(0);
         // Where the value names the target, the compiler may compute it in the target's place
@@ -448,7 +464,9 @@ void CGenerator::Switch(int nLevel, bool bInLoop) {
         while ((nType == tByte && Chance(70)) ||
                (!Has(rfSwitchOnComputedValue) && t.r.find('(') != std::string::npos))
             t = Reference(true, nType);
-        const Expr v = Value(1);
+        Expr v = Value(1);
+        while (!Has(rfSelfAssignment) && Mentions(v.r, t.r))
+            v = Value(1);
         Line(t.r + " = " + v.r + " & 7;", t.c + " = (int16_t)(" + v.c + ") & 7;");
         r = t.r;
         c = t.c;

@@ -14,7 +14,8 @@
 #include <vector>
 
 // Families of constructs that the compiler is known to get wrong while their mending is under
-// way elsewhere; the always-on test leaves them out, the long runs take them in.
+// way elsewhere, or whose widths follow the robot's own rules rather than C's; the always-on test
+// leaves them out, the long runs take them in.
 enum eReferenceFeature : unsigned {
     rfSwitchOnComputedValue = 1u << 0, // switch (x + 1)
     rfPostfixValue = 1u << 1,          // the value of x++ inside an expression
@@ -22,6 +23,9 @@ enum eReferenceFeature : unsigned {
     rfSelfAssignment = 1u << 3,        // x = (x), x = x >> 0, x = a[1] + (x)
     rfElementInCommutative = 1u << 4,  // g + a[i & 7], a[i & 7] - 100000: an element at a computed
                                        // index with a commutative operator or a long partner
+    rfWideValues = 1u << 5,            // short arithmetic into a long target (computed at the
+                                       // target's width), a short value with a long constant
+                                       // (computed at the short's width)
     rfAll = ~0u,
 };
 

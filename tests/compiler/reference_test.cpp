@@ -29,9 +29,10 @@
 
 namespace {
 
-// The families the always-on run leaves out while their mending is under way elsewhere.
+// The families the always-on run leaves out: those whose mending is under way elsewhere, and the
+// widths the robot computes at by its own rules (rfWideValues).
 constexpr unsigned kSettledFeatures = rfAll & ~(rfSwitchOnComputedValue | rfPostfixValue | rfInlineFunctions |
-                                                rfSelfAssignment | rfElementInCommutative);
+                                                rfSelfAssignment | rfElementInCommutative | rfWideValues);
 
 long EnvNumber(const char* pszName, long nDefault) {
     const char* psz = std::getenv(pszName);
