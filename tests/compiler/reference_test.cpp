@@ -206,7 +206,7 @@ TEST_F(ReferenceTest, GeneratedProgramsMatchTheHostCompiler) {
     int nDifferences = 0, nGenerated = 0;
     for (;;) {
         // Batches of programs share one run of the host compiler.
-        const long nBatch = nSeconds > 0 ? 100 : nPrograms;
+        const long nBatch = nSeconds > 0 ? 25 : nPrograms;
         std::vector<Sample> samples;
         for (long i = 0; i < nBatch; ++i, ++nSeed)
             for (const Platform& platform : kPlatforms)
