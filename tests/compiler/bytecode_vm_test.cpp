@@ -79,6 +79,10 @@ TEST_F(BytecodeVmTest, ElementsAtVariableIndexesHoldTheirValues) {
         // Three index temporaries, the element's held to the end: both passes hold the same ones.
         {"y = 1; x = 2; m[1] = 5; c[x & 3] = m[y & 3] + (x + 5); l = c[2];", 2, 12},
         // A byte element goes on as a short: the sum is never cut to eight bits.
+        // An element at a run-time index may be the element being stored.
+        {"a[0] = 3; y = 0; a[0] = 10 - a[y]; x = a[0];", 7, 0},
+        {"y = 1; a[1] = 3; a[y] = 10 - a[1]; x = a[1];", 7, 0},
+        {"y = 2; m[2] = 5; m[y & 3] = 100000 - m[2]; l = m[2];", 0, 99995},
         {"x = -32768; y = 10; l = x + (c[y & 3] % ((x & 15) + 1));", -32768, -32768},
         {"x = 1000; y = 2; c[2] = 5; l = x + (c[y & 3] % (x + 3));", 1000, 1005},
     };
