@@ -178,7 +178,11 @@ bool CBinaryExpr::EvaluateInto(COperand& opResult, CExpression* pDestination, in
                 return pRight->EvaluateInto(opResult, pDestination, c);
             if (bCommutative && pRight->IsSameAs(pDestination))
                 return pLeft->EvaluateInto(opResult, pDestination, c);
-            if (pDestination->IsDirectMemoryOperand()) {
+            // The value goes through the destination only at its own width: a narrower
+            // destination would cut the left operand before a division, a wider one would
+            // compute it without the wrap of the operands' width.
+            if (pDestination->IsDirectMemoryOperand() &&
+                pDestination->GetResultDataType() == GetResultDataType()) {
                 CSymbol* pTypedef = TypedefOf(pDestination);
                 const bool bLeftAliases = pLeft->MayAliasExpression(pDestination);
                 const bool bRightAliases = pRight->MayAliasExpression(pDestination);

@@ -104,21 +104,29 @@ TEST_F(BytecodeVmTest, ElementsAtVariableIndexesHoldTheirValues) {
 }
 
 // A call in an argument runs before the call it is an argument of: the arguments stored before
-// it must survive it, when it calls the same function or one that calls it.
+// it must survive it, when it calls the same function or one that calls it. And a call's value
+// keeps its width in the expression around it.
 TEST_F(BytecodeVmTest, CallsInArgumentsKeepTheArgumentsBeforeThem) {
     struct Row {
         const char* pszBody; // of task main, with x and y (int)
         int32_t nX;
     } rows[] = {
-        {"x = diff(10, diff(3, 1));", 8},    {"y = 4; x = diff(y * 5, diff(diff(y, 1), 1) + 1);", 17},
-        {"x = pick(7, 8, diff(2, 1));", 15}, {"x = diff(10, twice(3));", 4},
+        {"x = diff(10, diff(3, 1));", 8},
+        {"y = 4; x = diff(y * 5, diff(diff(y, 1), 1) + 1);", 17},
+        {"x = pick(7, 8, diff(2, 1));", 15},
+        {"x = diff(10, twice(3));", 4},
         {"x = diff(diff(9, 1), 2);", 6},
+        // A call's value is divided at its own width, not at the width of what takes the result.
+        {"x = big() / 10;", 10000},
+        {"b = diff(11345, 0) / 10; x = b;", 110},
+        {"b = diff(1000, 0) >> 2; x = b;", -6},
     };
     for (int nPlatform : {0, 1}) {
         theSettings.PlatformType = nPlatform;
         for (const Row& row : rows) {
             const std::string strProgram =
-                std::string("int x;\nint y;\nint diff(int a, int b)\n{\n  return a - b;\n}\n") +
+                std::string("int x;\nint y;\nchar b;\nint diff(int a, int b)\n{\n  return a - b;\n}\n") +
+                "long big()\n{\n  return 100000;\n}\n" +
                 "int twice(int n)\n{\n  return diff(n, 0) * 2;\n}\n" +
                 "int pick(int p, int q, int r)\n{\n  return r == 1 ? p + q : 0;\n}\n" + "task main()\n{\n  " +
                 row.pszBody + "\n}\n";
