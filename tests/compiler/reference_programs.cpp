@@ -377,8 +377,9 @@ Expr CGenerator::Value(int nDepth) {
         return Cut("(" + a.r + " " + op + " " + k + ")", a.c + " " + op + " " + k, nType);
     }
     if (n < 19) {
+        // A condition is a truth value, or now and then a plain value of its own width.
         const Expr a = Condition(nDepth + 1);
-        return Cut("(" + a.r + ")", a.c, tShort);
+        return Cut("(" + a.r + ")", a.c, std::max(a.nType, int(tShort)));
     }
     if (n < 20) {
         // Unary minus and complement of a short or long value.
