@@ -5,8 +5,36 @@
 # that crashes, hangs (20 s) or runs out of memory lands in build/fuzz/crashes, which the script
 # names at the end. Keep each fixed one in tests/fuzz/regressions with its .expected file.
 #   scripts/fuzz.sh [seconds]
+#
+# With --differential it runs the generator of random programs instead (tests/compiler/
+# reference_programs.*) for SECONDS (default 600): each program compiled by our compiler for RCX
+# and NXT with every optimisation off and on, run in the simulated robot's interpreter and
+# compared global by global with the host C compiler's build of the same program. It builds the
+# compiler tests in build/test, starts from a seed of the clock (DIFF_FIRST_SEED chooses), takes
+# every construct family in, and keeps each differing program with both outputs in
+# build/fuzz/differential, which it names at the end with the programs run.
+#   scripts/fuzz.sh --differential [seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ "${1:-}" = "--differential" ]; then
+    seconds="${2:-600}"
+    bash scripts/setup.sh
+    cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTRA_SANITIZE=ON -DVELTRA_TESTS=ON \
+        -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" >/dev/null
+    cmake --build build/test --target veltra_compiler_tests -j "$(nproc)"
+    out=$PWD/build/fuzz/differential
+    mkdir -p "$out"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    status=0
+    VELTRA_TESTS=1 VELTRA_REFERENCE_SECONDS="$seconds" VELTRA_REFERENCE_FEATURES=0xFFFFFFFF \
+        VELTRA_REFERENCE_FIRST_SEED="${DIFF_FIRST_SEED:-$(( $(date +%s) % 1000000 * 1000 ))}" \
+        VELTRA_REFERENCE_OUT="$out" \
+        build/test/bin/veltra_compiler_tests --gtest_filter=ReferenceTest.GeneratedProgramsMatchTheHostCompiler \
+        --gtest_brief=1 || status=$?
+    found=$(find "$out" -name '*.txt' | wc -l)
+    echo "Programs that differed from the host C compiler: $found, in $out"
+    exit "$status"
+fi
 seconds="${1:-600}"
 jobs="${FUZZ_JOBS:-4}"
 bash scripts/setup.sh fuzz

@@ -687,10 +687,36 @@ bool CProcedureCallExpr::EvaluateInto(COperand& opResultOut, CExpression* pDesti
 
 // ---- subroutine calls -----------------------------------------------------------------------------
 
+// Whether a later argument of the call may touch the parameter (a call in it of the same
+// procedure, or of one that calls it, stores into the parameter variables).
+bool LaterArgumentTouches(CProcedureSymbol& procedure, CCallArgument* pArgument,
+                          CIntrinsicParameterSymbol& parameter) {
+    CCallArgument* pLater = pArgument ? pArgument->pNextArgument : nullptr;
+    for (CSymbol* p = parameter.GetNextParameter(); p;) {
+        auto* pNext = dynamic_cast<CIntrinsicParameterSymbol*>(p);
+        if (!pNext)
+            break;
+        if (CExpression* pValue = ArgumentOrDefault(pLater, *pNext))
+            if (pValue->MayReferenceSymbol(&parameter) || pValue->MayReferenceSymbol(&procedure))
+                return true;
+        pLater = pLater ? pLater->pNextArgument : nullptr;
+        p = pNext->GetNextParameter();
+    }
+    return false;
+}
+
 void GenerateSubroutineCall(CProcedureCallExpr& call) {
     CProcedureSymbol* pProcedure = call.pProcedure;
     if (!pProcedure)
         return;
+    // Arguments that a later argument could overwrite wait in temporaries until every argument
+    // has been computed.
+    struct Staged {
+        COperand destination;
+        COperand value;
+        CExpression* pValue;
+    };
+    std::vector<Staged> staged;
     CCallArgument* pArgument = call.pFirstArgument;
     for (CSymbol* p = pProcedure->GetFirstParameter(); p;) {
         auto* pParameter = dynamic_cast<CIntrinsicParameterSymbol*>(p);
@@ -707,11 +733,18 @@ void GenerateSubroutineCall(CProcedureCallExpr& call) {
             case btStruct: {
                 COperand destination;
                 MakeVariableOperand(*pParameter, destination);
+                const int nDataType = destination.GetDataType();
                 if (pParameter->nIndirection == indReference) {
                     // The parameter holds the argument's RAM address.
                     COperand place;
                     pValue->GenerateLocation(place);
                     EmitOperation(pValue, destination, 0x7D, place);
+                } else if (nDataType >= dtByte && nDataType <= dtFloat &&
+                           LaterArgumentTouches(*pProcedure, pArgument, *pParameter)) {
+                    Staged entry{destination, COperand(), pValue};
+                    AllocateTemporary(entry.value, pValue, nDataType == dtByte ? dtShort : nDataType);
+                    pValue->GenerateStore(entry.value, tokAssign, type.pTypedef);
+                    staged.push_back(entry);
                 } else {
                     pValue->GenerateStore(destination, tokAssign, type.pTypedef);
                 }
@@ -727,6 +760,8 @@ void GenerateSubroutineCall(CProcedureCallExpr& call) {
         pArgument = pArgument ? pArgument->pNextArgument : nullptr;
         p = pParameter->GetNextParameter();
     }
+    for (Staged& entry : staged)
+        EmitOperation(entry.pValue, entry.destination, gopAssign, entry.value);
     CheckCallRecursion(*pProcedure, call.pos);
     pProcedure->bRead = 1;
     NewCallSub(call.pos, pProcedure->nProcedureIndex, pProcedure->GetName());

@@ -75,6 +75,21 @@ void ApplyThroughAddress(COperand& opIndex, const CSyntaxObject* pNode, COperand
     const int nDataType = opBase.GetDataType();
     const bool bSigned = opBase.GetSignedFlag();
     AddConstantByteOffset(pNode, opBase, nByteOffset);
+    const int nBase = opBase.GetSourceType();
+    if (opIndex.IsTemporary() && IsWordVariable(opIndex) && opIndex.GetDataType() == dtShort &&
+        !opBase.IsTemporary() &&
+        (nBase == srcGlobalWord || nBase == srcSignedByte || nBase == srcUnsignedByte)) {
+        // The address goes into the index's own word, which then carries the element, as the
+        // packed element forms of the last pass carry it: both passes hold the same temporaries
+        // afterwards, so the last pass never needs more room than the first one measured.
+        COperand address;
+        AllocateTemporary(address, pNode, dtShort);
+        EmitAssignment(pNode, opcAddressOf, address, opBase, "Convert to RAM address [2]");
+        EmitOperation(pNode, opIndex, gopAdd, address);
+        BecomeIndirect(opBase, opIndex, nDataType, bSigned);
+        opIndex.Clear();
+        return;
+    }
     MakeAddressOperand(opBase, pNode);
     COperand word = AsPlainWord(opBase);
     AddOperands(opIndex, word, pNode);

@@ -191,6 +191,10 @@ bool ReuseTemporaryForResult(int nDataType, COperand& operand, const CSyntaxObje
         const COperand copy(operand);
         operand.MakePlainWord();
         operand.SetComment("");
+        // A byte element goes on as a short, as C promotes it: in a byte the operations that
+        // follow would be cut to eight bits.
+        if (operand.GetDataType() == dtByte)
+            operand.ForceDataType(dtShort, true);
         EmitOperationFromCopy(copy, pNode, operand, gopAssign);
         return true;
     }

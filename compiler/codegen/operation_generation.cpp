@@ -295,6 +295,9 @@ bool ConvertOperandToLong(const CSyntaxObject* pNode, COperand& operand) {
     if (operand.IsConstant() && operand.GetSourceType() == srcImmediate) {
         if (operand.GetDataType() == dtFloat) {
             operand.SetIntegerConstant(ConstantAsInteger(operand), dtLong, nullptr);
+        } else if (operand.GetDataType() == dtByte) {
+            // A byte immediate (a truth value, say) is no long's partner: it widens with its value.
+            operand.SetIntegerConstant(operand.GetValue(), dtShort, nullptr);
         }
         return MoveLongConstant(pNode, operand);
     }

@@ -188,7 +188,11 @@ bool CBinaryExpr::EvaluateInto(COperand& opResult, CExpression* pDestination, in
                 return pRight->EvaluateInto(opResult, pDestination, c);
             if (bCommutative && pRight->IsSameAs(pDestination))
                 return pLeft->EvaluateInto(opResult, pDestination, c);
-            if (pDestination->IsDirectMemoryOperand()) {
+            // The value goes through the destination only at its own width: a narrower
+            // destination would cut the left operand before a division, a wider one would
+            // compute it without the wrap of the operands' width.
+            if (pDestination->IsDirectMemoryOperand() &&
+                pDestination->GetResultDataType() == GetResultDataType()) {
                 CSymbol* pTypedef = TypedefOf(pDestination);
                 const bool bLeftAliases = pLeft->MayAliasExpression(pDestination);
                 const bool bRightAliases = pRight->MayAliasExpression(pDestination);
@@ -282,7 +286,9 @@ void CConditionalExpr::GenerateValue(COperand& opResult) {
     CInstruction* pEnd = NewLabelAt("");
     MoveInsertionPoint(pStart);
     int nType = GetResultDataType();
-    if (nType < dtByte || nType > dtString)
+    // A byte value is computed on as a short, as C promotes it: a byte temporary would carry the
+    // operations that follow at byte width.
+    if (nType <= dtByte || nType > dtString)
         nType = dtShort;
     AllocateTemporary(opResult, this, nType);
     if (pCondition)

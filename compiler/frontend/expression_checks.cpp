@@ -182,6 +182,13 @@ void CConditionalExpr::GetResultType(CTypeDescriptor& type) {
         pRight->GetResultType(elseType);
     type =
         TypesCompatible(elseType, thenType) ? elseType : CombineOperandTypes(thenType, elseType, tokQuestion);
+    // Whichever branch runs, its value must fit: of two numbers the wider type holds both.
+    auto isNumber = [](const CTypeDescriptor& t) {
+        return (t.nBaseType == btNumeric || t.nBaseType == btBool) && t.nIndirection == indNone &&
+               t.nDataType >= dtByte && t.nDataType <= dtFloat;
+    };
+    if (isNumber(thenType) && isNumber(elseType) && isNumber(type) && thenType.nDataType > type.nDataType)
+        type = thenType;
     type.nIndirection = indNone;
 }
 

@@ -726,6 +726,20 @@ bool CVariableRefExpr::MayReferenceSymbol(CSymbol* pSymbolIn) {
 bool CVariableRefExpr::MayAliasExpression(CExpression* pExpr) {
     if (IsSameAs(pExpr))
         return true;
+    // Two elements of one array are the same storage unless both indexes are constants that
+    // differ: an index known only at run time may name any element.
+    auto* pOther = dynamic_cast<CVariableRefExpr*>(pExpr);
+    if (pOther && pSymbol && pOther->pSymbol == pSymbol) {
+        bool bDiffer = false;
+        for (int i = 0; i < 2; ++i) {
+            CExpression* a = pIndices[i];
+            CExpression* b = pOther->pIndices[i];
+            if (a && b && a->IsConstant() && b->IsConstant() && a->GetIntegerValue() != b->GetIntegerValue())
+                bDiffer = true;
+        }
+        if (!bDiffer)
+            return true;
+    }
     return (pIndices[0] && pIndices[0]->MayAliasExpression(pExpr)) ||
            (pIndices[1] && pIndices[1]->MayAliasExpression(pExpr));
 }

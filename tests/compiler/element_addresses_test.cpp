@@ -136,8 +136,9 @@ TEST_F(ElementAddressesTest, StoresIntoElementsAndMembers) {
          std::string(kVectorStruct) + "V vs;\n",
          "",
          "vs.v[i] = 3;",
+         // The element through the index's own word, as the packed forms hold it.
          {"43:{t}:short = 43:{i}:short", "43:{t}:short *= #2", "43:{t+1}:short = addrOf 43:1:short",
-          "43:{t+1}:short += 43:{t}:short", "58:{t+1}:short = #3"}},
+          "43:{t}:short += 43:{t+1}:short", "58:{t}:short = #3"}},
         {"local array, variable index", "", "short q[3];", "q[i] = 4;", {"47:{q}[{i}]:short = #4"}},
         {"local array, constant index", "", "short q[3];", "q[2] = 5;", {"43:{q+2}:short = #5"}},
         {"local struct member", kStruct, "S ls;", "ls.b = 1;", {"45:{ls+2}:byte = #1"}},

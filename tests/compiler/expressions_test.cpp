@@ -194,7 +194,7 @@ TEST_F(ExpressionsTest, ResultTypesByPlatform) {
         {"x * f", "float", "float"},       {"x + s", "string", "string"}, {"s + x", "string", "string"},
         {"b8 = l", "byte", "byte"},        {"b8 += l", "byte", "byte"},   {"x %= 3", "void", "void"},
         {"x ^= 3", "void", "void"},        {"x % l", "short", "short"},   {"c ? 1 : 100000", "long", "long"},
-        {"c ? 1.5 : x", "short", "short"}, {"(long) x", "long", "long"},  {"(x)", "short", "short"},
+        {"c ? 1.5 : x", "float", "float"}, {"(long) x", "long", "long"},  {"(x)", "short", "short"},
         {"\"t\"", "string", "string"},     {"3", "short", "short"},       {"k", "short", "short"},
     };
     for (int nPlatform : {0, 1, 15}) {

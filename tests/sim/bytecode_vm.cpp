@@ -332,6 +332,16 @@ bool CBytecodeVm::Step(int nTask) {
 
 bool CBytecodeVm::Address(const Operand& op, int nDataType, int& nByte) const {
     int nSize = nDataType == wByte ? 1 : (nDataType == wShort ? 2 : 4);
+    // The run-time word that holds an index or a RAM address (a byte address here).
+    auto word = [&](int nWord, int32_t& nOut) {
+        const int nAt = 2 * (nWord & 0xFFFF);
+        if (nAt + 2 > static_cast<int>(memory.size()))
+            return false;
+        nOut = Signed16(memory[static_cast<size_t>(nAt)], memory[static_cast<size_t>(nAt) + 1]);
+        return true;
+    };
+    const int nHigh = (op.nValue >> 8) & 0xFF;
+    int32_t nWord = 0;
     switch (op.nType) {
     case 43:
         nByte = 2 * (op.nValue & 0xFFFF);
@@ -340,6 +350,34 @@ bool CBytecodeVm::Address(const Operand& op, int nDataType, int& nByte) const {
     case 52:
         nByte = op.nValue & 0xFFFF;
         nSize = 1;
+        break;
+    case 44: // the word holds the address
+    case 58:
+        if (!word(op.nValue, nWord))
+            return false;
+        nByte = nWord & 0xFFFF;
+        break;
+    case 62: // pointer word in the low byte, byte offset in the high byte
+        if (!word(op.nValue & 0xFF, nWord))
+            return false;
+        nByte = (nWord & 0xFFFF) + nHigh;
+        break;
+    case 46: // byte element: base byte address, index word counting bytes
+    case 60:
+        if (!word(op.nValue & 0xFF, nWord))
+            return false;
+        nByte = nHigh + nWord;
+        nSize = 1;
+        break;
+    case 47: // word element: base word, index word counting words
+        if (!word(op.nValue & 0xFF, nWord))
+            return false;
+        nByte = 2 * (nHigh + nWord);
+        break;
+    case 48: // long element: base word, index word counting longs
+        if (!word(op.nValue & 0xFF, nWord))
+            return false;
+        nByte = 2 * nHigh + 4 * nWord;
         break;
     default:
         return false;
@@ -363,13 +401,20 @@ bool CBytecodeVm::ReadValue(const Operand& op, int nDataType, int32_t& nOut) con
         return true;
     case 45:
     case 52:
+    case 46:
+    case 60:
         if (!Address(op, wByte, nByte)) {
             return false;
         }
-        nOut = op.nType == 45 ? static_cast<int8_t>(memory[static_cast<size_t>(nByte)])
-                              : memory[static_cast<size_t>(nByte)];
+        nOut = op.nType == 45 || op.nType == 46 ? static_cast<int8_t>(memory[static_cast<size_t>(nByte)])
+                                                : memory[static_cast<size_t>(nByte)];
         return true;
-    case 43: {
+    case 43:
+    case 44:
+    case 47:
+    case 48:
+    case 58:
+    case 62: {
         if (!Address(op, nDataType, nByte)) {
             return false;
         }
@@ -406,7 +451,8 @@ bool CBytecodeVm::ReadValue(const Operand& op, int nDataType, int32_t& nOut) con
 }
 
 bool CBytecodeVm::ReadFloatValue(const Operand& op, float& fOut) const {
-    if (op.nType == 43 || op.nType == 50) {
+    if (op.nType == 43 || op.nType == 50 || op.nType == 44 || op.nType == 47 || op.nType == 48 ||
+        op.nType == 58 || op.nType == 62) {
         int32_t nBits = 0;
         if (!ReadValue(op, wLong, nBits)) {
             return false;
@@ -428,10 +474,11 @@ bool CBytecodeVm::WriteValue(const Operand& op, int nDataType, int32_t nNew) {
         nReturnValue = nNew;
         return true;
     }
-    if (op.nType == 2 || op.nType == 50 || IsIndirect(op.nType)) {
+    if (op.nType == 2 || op.nType == 50 || op.nType == 6 || op.nType == 7) {
         return false;
     }
-    if (op.nType != 43 && op.nType != 45 && op.nType != 52) {
+    const bool bByteCell = op.nType == 45 || op.nType == 52 || op.nType == 46 || op.nType == 60;
+    if (op.nType != 43 && !bByteCell && !IsIndirect(op.nType)) {
         return WriteDevice(op, nDataType, nNew);
     }
     if (!Address(op, nDataType, nByte)) {
@@ -440,7 +487,7 @@ bool CBytecodeVm::WriteValue(const Operand& op, int nDataType, int32_t nNew) {
     uint8_t* p = &memory[static_cast<size_t>(nByte)];
     const uint32_t u = static_cast<uint32_t>(nNew);
     p[0] = static_cast<uint8_t>(u);
-    if (op.nType == 43 && nDataType != wByte) {
+    if (!bByteCell && nDataType != wByte) {
         p[1] = static_cast<uint8_t>(u >> 8);
         if (nDataType == wLong || nDataType == wFloat) {
             p[2] = static_cast<uint8_t>(u >> 16);
@@ -660,6 +707,19 @@ bool CBytecodeVm::Execute(int nTask, const std::vector<uint8_t>& code) {
     case 0x00: // no operation
         t.frame.nPc = pc + 1;
         return true;
+    case 0x7D: { // the destination gets the RAM address (the byte address) of the source
+        if (!need(7)) {
+            return false;
+        }
+        const Operand d{b(1), b(2) | (b(3) << 8)};
+        const Operand s{b(4), b(5) | (b(6) << 8)};
+        int nByte = 0;
+        if (!Address(s, wByte, nByte)) {
+            return false;
+        }
+        t.frame.nPc = pc + 7;
+        return WriteValue(d, wShort, nByte);
+    }
     case 0x27:   // branch, near
     case 0x72: { // branch, far
         const int nLow = b(1);

@@ -2,6 +2,7 @@
 //   veltra-probe settings --program-folder DIR [--set SECTION/KEY=VALUE]... [--dump] [--no-save]
 //   veltra-probe compile FILE [--platform RCX|NXT|TETRIX] [--program-folder DIR] [--messages OUT] ...
 //   veltra-probe config FILE [--platform RCX|NXT|TETRIX]
+//   veltra-probe run FILE --platform RCX|NXT|TETRIX [--steps N]
 //   veltra-probe link --platform RCX --port PATH [--program-folder DIR] MESSAGE...
 //   veltra-probe download FILE --platform RCX|NXT|TETRIX (--port PATH | --transport sim|usb|bluetooth)
 //   veltra-probe firmware FILE --platform RCX --port PATH
@@ -25,6 +26,7 @@
 int RunSettingsCommand(const std::vector<std::string>& args); // settings_command.cpp
 int RunCompileCommand(const std::vector<std::string>& args);  // compile_command.cpp
 int RunConfigCommand(const std::vector<std::string>& args);   // config_command.cpp
+int RunRunCommand(const std::vector<std::string>& args);      // run_command.cpp
 
 #ifdef VELTRA_PROBE_LINK_COMMANDS
 #include "tools/link_naming.h"
@@ -44,6 +46,7 @@ int Usage() {
         "usage: veltra-probe settings --program-folder DIR [--set SECTION/KEY=VALUE]... [--dump]\n"
         "       veltra-probe compile FILE [--platform RCX|NXT|TETRIX] ...\n"
         "       veltra-probe config FILE [--platform RCX|NXT|TETRIX]\n"
+        "       veltra-probe run FILE --platform RCX|NXT|TETRIX [--steps N]\n"
         "       veltra-probe link --platform RCX --port PATH [--program-folder DIR] MESSAGE...\n"
         "       veltra-probe download FILE --platform RCX|NXT|TETRIX (--port PATH | --transport ...)\n"
         "       veltra-probe firmware FILE --platform RCX --port PATH\n"
@@ -62,7 +65,7 @@ struct Command {
 };
 const Command kCommands[] = {
     {"settings", RunSettings},        {"compile", RunCompileCommand},
-    {"config", RunConfigCommand},
+    {"config", RunConfigCommand},     {"run", RunRunCommand},
 #ifdef VELTRA_PROBE_LINK_COMMANDS
     {"link", RunLinkCommand},         {"download", RunDownloadCommand},
     {"firmware", RunFirmwareCommand}, {"rom-upload", RunRomUploadCommand},

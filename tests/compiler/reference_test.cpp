@@ -1,0 +1,223 @@
+// Generated programs against a reference that does not share the compiler's reading: each is
+// compiled by our compiler (RCX and NXT, every optimisation off and every one on) and run in the
+// simulated robot's interpreter, and compiled by the host C compiler with exact-width types and
+// wrapping arithmetic; every global must end with the same value. The seeds of programs that once
+// differed stay in data/reference/seeds.txt and run every time.
+//
+// The always-on run takes a few seeds; the environment asks for more:
+//   VELTRA_REFERENCE_PROGRAMS  seeds per platform (default 6)
+//   VELTRA_REFERENCE_FIRST_SEED the first seed (default 1)
+//   VELTRA_REFERENCE_SECONDS   go on with further seeds for that long (scripts/fuzz.sh --differential)
+//   VELTRA_REFERENCE_FEATURES  the construct families, as a number (default: all but those
+//                              awaiting their mending, see reference_programs.h)
+//   VELTRA_REFERENCE_OUT       a folder that receives each differing program and both outputs
+#include "program_runner.h"
+#include "reference_programs.h"
+#include "tools/support/compile_helper.h"
+#include "tools/support/program_globals.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The families the always-on run leaves out: those whose mending is under way elsewhere, and the
+// widths the robot computes at by its own rules (rfWideValues).
+constexpr unsigned kSettledFeatures = rfAll & ~(rfSwitchOnComputedValue | rfPostfixValue | rfInlineFunctions |
+                                                rfSelfAssignment | rfElementInCommutative | rfWideValues);
+
+long EnvNumber(const char* pszName, long nDefault) {
+    const char* psz = std::getenv(pszName);
+    return psz && *psz ? std::strtol(psz, nullptr, 0) : nDefault;
+}
+
+struct Platform {
+    const char* pszName;
+    int nType;
+    bool bRcx;
+};
+const Platform kPlatforms[] = {{"RCX", 0, true}, {"NXT", 1, false}};
+
+struct Sample {
+    const Platform* pPlatform;
+    uint32_t nSeed;
+    unsigned nFeatures;
+    ReferenceProgram program;
+    std::string strEntry;
+};
+
+std::string ReadFile(const std::string& strPath) {
+    std::ifstream file(strPath, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Compiles every sample's C text with the host compiler into one program and runs it: the lines
+// each sample's globals print, by entry name. Empty when the host compiler failed (the reason in
+// strError).
+std::map<std::string, std::vector<std::string>> RunOnHost(const std::vector<Sample>& samples,
+                                                          std::string& strError) {
+    std::map<std::string, std::vector<std::string>> out;
+    const std::string strFolder = MakeTempFolder();
+    std::string strSources;
+    std::string strDriver = "#include <stdio.h>\n";
+    for (const Sample& s : samples)
+        strDriver += "void " + s.strEntry + "(void);\n";
+    strDriver += "int main(void)\n{\n";
+    for (const Sample& s : samples) {
+        const std::string strPath = strFolder + "/" + s.strEntry + ".c";
+        std::ofstream(strPath, std::ios::binary) << s.program.strC;
+        strSources += " " + strPath;
+        strDriver += "  printf(\"@@ " + s.strEntry + "\\n\");\n  " + s.strEntry + "();\n";
+    }
+    strDriver += "  return 0;\n}\n";
+    std::ofstream(strFolder + "/driver.c", std::ios::binary) << strDriver;
+    const std::string strProgram = strFolder + "/reference";
+    const std::string strCompile = "cc -std=gnu99 -O1 -fwrapv -w -o " + strProgram + " " + strFolder +
+                                   "/driver.c" + strSources + " > " + strFolder + "/cc.txt 2>&1";
+    if (std::system(strCompile.c_str()) != 0) {
+        strError = "the host compiler failed:\n" + ReadFile(strFolder + "/cc.txt");
+        RemoveFolder(strFolder);
+        return out;
+    }
+    if (FILE* pPipe = ::popen(strProgram.c_str(), "r")) {
+        char sz[256];
+        std::string strCurrent;
+        while (std::fgets(sz, sizeof sz, pPipe)) {
+            std::string strLine(sz);
+            if (!strLine.empty() && strLine.back() == '\n')
+                strLine.pop_back();
+            if (strLine.rfind("@@ ", 0) == 0)
+                strCurrent = strLine.substr(3);
+            else
+                out[strCurrent].push_back(strLine);
+        }
+        ::pclose(pPipe);
+    }
+    RemoveFolder(strFolder);
+    return out;
+}
+
+class ReferenceTest : public ProgramRunnerFixture {
+  protected:
+    // Runs the samples on both sides; answers the number of differences.
+    int Check(const std::vector<Sample>& samples) {
+        std::string strError;
+        const auto host = RunOnHost(samples, strError);
+        EXPECT_EQ(strError, "");
+        if (!strError.empty())
+            return 1;
+        int nDifferences = 0;
+        for (const Sample& s : samples) {
+            theSettings.PlatformType = s.pPlatform->nType;
+            const auto it = host.find(s.strEntry);
+            const std::vector<std::string> expected =
+                it == host.end() ? std::vector<std::string>() : it->second;
+            for (int nOptimisations : {optNone, optAll}) {
+                const std::string strWhere = std::string(s.pPlatform->pszName) + " seed " +
+                                             std::to_string(s.nSeed) + " features " +
+                                             std::to_string(s.nFeatures) + " optimisations " +
+                                             (nOptimisations == optNone ? "off" : "on");
+                ++nRuns;
+                std::string strProblem;
+                std::vector<std::string> actual;
+                if (!CompileAndRun(s.program.strRobot, nOptimisations))
+                    strProblem = "the compile failed:\n" + DescribeMessages();
+                else if (!strFault.empty())
+                    strProblem = "the run stopped: " + strFault;
+                else if ((actual = DescribeGlobals(*pVm)) != expected)
+                    strProblem = "the globals differ";
+                if (strProblem.empty())
+                    continue;
+                ++nDifferences;
+                std::string strDiff;
+                for (size_t i = 0; i < std::max(actual.size(), expected.size()); ++i) {
+                    const std::string a = i < actual.size() ? actual[i] : "(none)";
+                    const std::string e = i < expected.size() ? expected[i] : "(none)";
+                    if (a != e)
+                        strDiff += "  robot " + a + ", C " + e + "\n";
+                }
+                ADD_FAILURE() << strWhere << ": " << strProblem << "\n" << strDiff << s.program.strRobot;
+                Keep(s, strWhere, strProblem + "\n" + strDiff);
+                break;
+            }
+        }
+        return nDifferences;
+    }
+
+    // A differing program into the folder VELTRA_REFERENCE_OUT names, when it names one.
+    void Keep(const Sample& s, const std::string& strWhere, const std::string& strProblem) {
+        const char* pszOut = std::getenv("VELTRA_REFERENCE_OUT");
+        if (!pszOut || !*pszOut)
+            return;
+        const std::string strBase = std::string(pszOut) + "/" + s.pPlatform->pszName + "-" +
+                                    std::to_string(s.nSeed) + "-" + std::to_string(s.nFeatures);
+        std::ofstream(strBase + ".c", std::ios::binary) << "// " << strWhere << "\n" << s.program.strRobot;
+        std::ofstream(strBase + ".host.c", std::ios::binary) << s.program.strC;
+        std::ofstream(strBase + ".txt", std::ios::binary) << strProblem;
+    }
+
+    static Sample MakeSample(const Platform& platform, uint32_t nSeed, unsigned nFeatures) {
+        Sample s{&platform, nSeed, nFeatures, {}, ""};
+        s.strEntry = std::string("run_") + platform.pszName + "_" + std::to_string(nSeed) + "_" +
+                     std::to_string(nFeatures);
+        s.program = GenerateReferenceProgram(nSeed, platform.bRcx, nFeatures, s.strEntry);
+        return s;
+    }
+
+    int nRuns = 0;
+};
+
+TEST_F(ReferenceTest, KeptSeedsMatchTheHostCompiler) {
+    std::ifstream file(std::string(VELTRA_COMPILER_TEST_DATA) + "/reference/seeds.txt");
+    ASSERT_TRUE(file) << "data/reference/seeds.txt";
+    std::vector<Sample> samples;
+    std::string strLine;
+    while (std::getline(file, strLine)) {
+        std::istringstream row(strLine);
+        std::string strPlatform;
+        uint32_t nSeed = 0;
+        unsigned nFeatures = 0;
+        if (strLine.empty() || strLine[0] == '#' || !(row >> strPlatform >> nSeed >> nFeatures))
+            continue;
+        for (const Platform& platform : kPlatforms)
+            if (strPlatform == platform.pszName)
+                samples.push_back(MakeSample(platform, nSeed, nFeatures & kSettledFeatures));
+    }
+    Check(samples);
+}
+
+TEST_F(ReferenceTest, GeneratedProgramsMatchTheHostCompiler) {
+    const long nPrograms = EnvNumber("VELTRA_REFERENCE_PROGRAMS", 6);
+    const long nSeconds = EnvNumber("VELTRA_REFERENCE_SECONDS", 0);
+    const unsigned nFeatures =
+        static_cast<unsigned>(EnvNumber("VELTRA_REFERENCE_FEATURES", kSettledFeatures));
+    uint32_t nSeed = static_cast<uint32_t>(EnvNumber("VELTRA_REFERENCE_FIRST_SEED", 1));
+    const auto start = std::chrono::steady_clock::now();
+    int nDifferences = 0, nGenerated = 0;
+    for (;;) {
+        // Batches of programs share one run of the host compiler.
+        const long nBatch = nSeconds > 0 ? 25 : nPrograms;
+        std::vector<Sample> samples;
+        for (long i = 0; i < nBatch; ++i, ++nSeed)
+            for (const Platform& platform : kPlatforms)
+                samples.push_back(MakeSample(platform, nSeed, nFeatures));
+        nDifferences += Check(samples);
+        nGenerated += static_cast<int>(samples.size());
+        if (nSeconds <= 0 || std::chrono::steady_clock::now() - start >= std::chrono::seconds(nSeconds))
+            break;
+    }
+    std::printf("%d programs, %d compiles and runs, %d differences; next seed %u\n", nGenerated, nRuns,
+                nDifferences, nSeed);
+}
+
+} // namespace
