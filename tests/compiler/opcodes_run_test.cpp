@@ -28,9 +28,6 @@ struct OpcodeRun {
     int nOpcode;
     int nPlatform;
     const char* pszProgram; // globals and procedures, then task main
-    // The interpreter's operand decoding does not take this form yet: the run is reported, not
-    // required.
-    bool bPending = false;
 };
 
 // nA, nB: shorts; lA: a long; fA: a float; bA: a byte; nArray: ten shorts.
@@ -83,7 +80,7 @@ const OpcodeRun kRuns[] = {
     {0xAE, PLATFORM_NXT, "task main() { nA = fA; }"},
     {0xAF, PLATFORM_NXT, "task main() { nA = lA; }"},
     // A variable index: an "=" through the array's element address.
-    {0xD3, PLATFORM_NXT, "task main() { nB = 4; nArray[nB] = 1; }", true},
+    {0xD3, PLATFORM_NXT, "task main() { nB = 4; nArray[nB] = 1; }"},
 };
 
 std::filesystem::path InstalledFolder() {
@@ -189,11 +186,6 @@ TEST_F(OpcodesRun, EveryOpcodeTheCompilerMakesRunsOnTheSimulatedRobot) {
         state.AnswerDebugRequest({0x71, 0x00}, reply);
         for (int n = 0; n < 20000 && state.nDebugMode == sim::SIM_MODE_NORMAL; ++n)
             runner.Tick(40);
-        if (row.bPending && !runner.Vm().GetAnyFault().empty()) {
-            std::cout << "not yet run by the interpreter: " << row.pszProgram << ": "
-                      << runner.Vm().GetAnyFault() << "\n";
-            continue;
-        }
         EXPECT_EQ("", runner.Vm().GetAnyFault());
         EXPECT_EQ(sim::SIM_MODE_ALL_STOPPED, state.nDebugMode) << "ran to its end";
     }
