@@ -44,7 +44,7 @@ check "no udev rules in the data folder" test ! -e "$prefix/share/veltra/udev"
 for probe in "$tree/bin/veltra-probe" "$prefix/bin/veltra-probe"; do
     data="$(dirname "$probe")"
     [ -e "$data/Includes" ] || data="$prefix/share/veltra"
-    for sample in "NXT/Drive Forward.c" "NXT/Play Tune.c"; do
+    for sample in "NXT/Drive Forward.c" "NXT/Play Tune.c" "RCX/Touch Stop.c"; do
         platform="${sample%%/*}"
         check "$probe compiles $sample" "$probe" compile "$data/Sample Programs/$sample" --platform "$platform"
     done
