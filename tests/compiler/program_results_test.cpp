@@ -138,6 +138,11 @@ const ResultCase kCases[] = {
      "7] "
      "<< 5; } }",
      {{"a", 80}}},
+    {"short a[4]; short i; task main() { a[0] = 20; if (i == 0) { a[0] *= 4 + i; } else { a[i & 3] += 5; } }",
+     {{"a", 80}}},
+    {"long a[4]; short i; task main() { a[0] = 70000; if (i == 0) { a[0] += i + 1; } else { a[i & 3] -= 5; } "
+     "}",
+     {{"a", 70001}}},
 };
 
 void PrintTo(const ResultCase& c, std::ostream* pStream) {
