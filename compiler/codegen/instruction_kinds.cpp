@@ -74,7 +74,18 @@ void CReleaseTempInstruction::GetListingText(std::string& strText) const {
 }
 
 bool CReleaseTempInstruction::ReleasesOperand(const COperand& operand) const {
-    return opTemporary.Overlaps(operand);
+    switch (opTemporary.GetSourceType()) {
+    case srcSignedByteArray:
+    case srcWordArray:
+    case srcLongArray:
+    case srcUnsignedByteArray:
+        // An element gives back only the temporary word that held its index: the array itself
+        // keeps its values, and a store into one of its elements is still read after the task.
+        return IsMemorySourceType(operand.GetSourceType()) && !operand.IsIndirectAccess() &&
+               operand.GetByteAddress() == (opTemporary.GetValue() & 0xFF) * 2;
+    default:
+        return opTemporary.Overlaps(operand);
+    }
 }
 
 CReturnInstruction::CReturnInstruction(const CSourcePosition& position, bool bPlaceholderIn)

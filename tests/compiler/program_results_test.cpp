@@ -130,6 +130,19 @@ const ResultCase kCases[] = {
     {"int g3; inline int f0(int p0) { long t1 = 5; return t1 + p0; } task main() { repeat (3) { g3 += f0(1); "
      "} }",
      {{"g3", 18}}},
+
+    // An element store at a constant index, with a store at a computed index of the same array
+    // in the other branch, is the last write before the task ends: it stays.
+    {"byte a[4]; short b[8]; short i;\n"
+     "task main() { a[0] = 20; if (i == 0) { a[0] *= ((4096 - b[i & 7]) >> 10); } else { a[i & 3] += b[i & "
+     "7] "
+     "<< 5; } }",
+     {{"a", 80}}},
+    {"short a[4]; short i; task main() { a[0] = 20; if (i == 0) { a[0] *= 4 + i; } else { a[i & 3] += 5; } }",
+     {{"a", 80}}},
+    {"long a[4]; short i; task main() { a[0] = 70000; if (i == 0) { a[0] += i + 1; } else { a[i & 3] -= 5; } "
+     "}",
+     {{"a", 70001}}},
 };
 
 void PrintTo(const ResultCase& c, std::ostream* pStream) {
