@@ -27,6 +27,7 @@
 #include "platform/nxt/nxt_bluetooth.h"
 #include "platform/nxt/nxt_usb.h"
 #include "probe_settings.h"
+#include "probe_shells.h"
 #include "sim/nxt_brick.h"
 #include "tools/transfer_commands.h"
 #include "tools/transfer_windows.h"
@@ -48,40 +49,10 @@ int Usage() {
     return 2;
 }
 
-class CDebugProbeShell : public IShellServices {
-  public:
-    CDocumentWithText* GetMessageLogDocument() override { return &log; }
-    void PostMainFrameMessage(uint32_t nMessage) override {
-        if (nMessage == WM_TRANSFER_DONE)
-            bTransferDone = true;
-    }
-    CDocumentTextFile log;
-    std::atomic<bool> bTransferDone{false};
-};
-
 // Start is offered on NXT when a compiled program exists, as the IDE offers it.
 class CProbeDebuggerShell : public IDebuggerShell {
   public:
     bool HasCompiledProgram() override { return pProgramNode != nullptr; }
-};
-
-class CDebugCompileShell : public ICompileShell {
-  public:
-    const CDocumentWithText* GetCurrentProgramDocument() override { return pProgram; }
-    const CDocumentWithText* pProgram = nullptr;
-};
-
-class CPrintingModalHook : public platform::IModalHook {
-  public:
-    platform::ModalAnswer Ask(const platform::ModalRequest& request) override {
-        std::string strText = request.strText;
-        for (char& c : strText)
-            if (c == '\n' || c == '\r' || c == '\t')
-                c = ' ';
-        std::printf("message: %s\n", strText.c_str());
-        std::fflush(stdout);
-        return platform::DefaultAnswer(request);
-    }
 };
 
 struct Options {
@@ -184,7 +155,7 @@ class CDebugRun {
         return done();
     }
 
-    CDebugProbeShell shell;
+    CProbeShell shell;
     CPrintingModalHook hook;
     CProbeDebuggerShell debuggerShell;
 
@@ -280,7 +251,7 @@ int RunDebugCommand(const std::vector<std::string>& args) {
         return Usage();
     CDebugRun run(options, nPlatform);
     InitCompileDriver();
-    CDebugCompileShell compileShell;
+    CProbeCompileShell compileShell;
     ICompileShell* pPreviousShell = SetCompileShell(&compileShell);
     int nResult = 2;
     if (CSourceFile* pMain = OpenSourceDocument(options.strFile)) {

@@ -23,6 +23,7 @@
 #include "platform/nxt/nxt_bluetooth.h"
 #include "platform/nxt/nxt_usb.h"
 #include "probe_settings.h"
+#include "probe_shells.h"
 #include "sim/nxt_brick.h"
 #include "tools/transfer_commands.h"
 #include "tools/transfer_windows.h"
@@ -44,36 +45,6 @@ int Usage() {
                  "       veltra-probe rom-upload OUT --port PATH [--program-folder DIR]\n");
     return 2;
 }
-
-class CTransferShell : public IShellServices {
-  public:
-    CDocumentWithText* GetMessageLogDocument() override { return &log; }
-    void PostMainFrameMessage(uint32_t nMessage) override {
-        if (nMessage == WM_TRANSFER_DONE)
-            bTransferDone = true;
-    }
-    CDocumentTextFile log;
-    std::atomic<bool> bTransferDone{false};
-};
-
-class CTransferCompileShell : public ICompileShell {
-  public:
-    const CDocumentWithText* GetCurrentProgramDocument() override { return pProgram; }
-    const CDocumentWithText* pProgram = nullptr;
-};
-
-class CPrintingModalHook : public platform::IModalHook {
-  public:
-    platform::ModalAnswer Ask(const platform::ModalRequest& request) override {
-        std::string strText = request.strText;
-        for (char& c : strText)
-            if (c == '\n' || c == '\t')
-                c = ' ';
-        std::printf("message: %s\n", strText.c_str());
-        std::fflush(stdout);
-        return platform::DefaultAnswer(request);
-    }
-};
 
 // A transfer window of the platform's kind that prints its status lines.
 template <class TWindow> class TPrintingWindow : public TWindow {
@@ -119,7 +90,7 @@ CDownloadStatusDlg* MakePrintingWindow(int nKind) {
 
 // Idle passes and posted messages, as the application's idle processing runs them, until the
 // transfer-done message closes the window or the window closes itself.
-bool RunTransfer(CTransferShell& shell, const std::function<bool()>& fnOpen, bool& bSucceeded) {
+bool RunTransfer(CProbeShell& shell, const std::function<bool()>& fnOpen, bool& bSucceeded) {
     bSucceeded = false;
     if (!fnOpen())
         return false;
@@ -201,7 +172,7 @@ class CTransferRun {
         return bSucceeded ? 0 : 1;
     }
 
-    CTransferShell shell;
+    CProbeShell shell;
     CPrintingModalHook hook;
 
   private:
@@ -227,7 +198,7 @@ int RunDownloadCommand(const std::vector<std::string>& args) {
         return Usage();
     CTransferRun run(options, nPlatform);
     InitCompileDriver();
-    CTransferCompileShell compileShell;
+    CProbeCompileShell compileShell;
     ICompileShell* pPreviousShell = SetCompileShell(&compileShell);
     int nResult = 2;
     if (CSourceFile* pMain = OpenSourceDocument(options.strFile)) {
