@@ -432,10 +432,12 @@ TEST_F(NxtFileManagerTest, AMisbehavingPeerNeverCostsAFile) {
             const bool bInjected = pPeer->faults->bTriggered;
             pPeer->faults->Arm(sim::EPeerFault::None, 0);
             const std::string strBoxes = Boxes();
-            for (const auto& [strName, file] : before)
-                if (!brick->HasWholeFile(strName, file.data))
+            for (const auto& [strName, file] : before) {
+                if (!brick->HasWholeFile(strName, file.data)) {
                     EXPECT_NE(std::string::npos, strBoxes.find(strName))
                         << strName << " lost unsaid: " << strBoxes;
+                }
+            }
             // The list of what is on the brick: whole, or a box that says it is not.
             hook.Clear();
             brick->files = before;
@@ -443,8 +445,9 @@ TEST_F(NxtFileManagerTest, AMisbehavingPeerNeverCostsAFile) {
             manager->RefreshFileList();
             const bool bListFault = pPeer->faults->bTriggered;
             pPeer->faults->Arm(sim::EPeerFault::None, 0);
-            if (manager->list.RowCount() != int(before.size()))
+            if (manager->list.RowCount() != int(before.size())) {
                 EXPECT_FALSE(hook.Texts().empty()) << "a list cut short says so";
+            }
             transport->closeBrick(false);
             if (!bInjected && !bListFault) {
                 EXPECT_TRUE(hook.Texts().empty()) << Boxes();
