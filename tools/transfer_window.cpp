@@ -183,16 +183,22 @@ void CDownloadStatusDlg::PostProgressAdvance(int nCount) {
     PostWindowMessage(WM_COMM_PROGRESS, std::to_string(nCount));
 }
 
+// Every idle pass and every block asks for a refresh: one waiting in the queue is enough, so the
+// progress behind it is not held up.
 void CDownloadStatusDlg::PostStatisticsRefresh() {
-    PostWindowMessage(WM_COMM_STATISTICS);
+    if (!HasPostedMessage(WM_COMM_STATISTICS))
+        PostWindowMessage(WM_COMM_STATISTICS);
 }
 
 void CDownloadStatusDlg::PostLinkStatusRefresh() {
-    PostWindowMessage(WM_COMM_LINK_STATUS);
+    if (!HasPostedMessage(WM_COMM_LINK_STATUS))
+        PostWindowMessage(WM_COMM_LINK_STATUS);
 }
 
 void CDownloadStatusDlg::ShowStatisticsText() {
-    platform::CNamedLockGuard lock(g_commLinkLock, 50);
+    // The worker holds the link for each exchange; the window does not wait for it (the bar would
+    // stand still meanwhile): the next idle pass asks again.
+    platform::CNamedLockGuard lock(g_commLinkLock, 0);
     CCommLinkHandler* pLink = g_pCurrentLink;
     if (!lock.IsLocked() || !pLink)
         return;

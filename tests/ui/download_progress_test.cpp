@@ -1,0 +1,164 @@
+// The transfer window's bar and percent while F5 sends a program of many blocks to the simulated
+// RCX on its pseudo-terminal: they pass through values between the ends as the blocks go, and show
+// 100 % when the window closes. Events are run one at a time, so every step the window shows is seen.
+#include "app/command_ids.h"
+#include "app/main_frame.h"
+#include "app/veltra_app.h"
+#include "debugger/program_debug.h"
+#include "sim/rcx_sim.h"
+#include "tools/comm_window.h"
+#include "tools/transfer_window.h"
+#include "ui/support/app_driver.h"
+
+#include <gtest/gtest.h>
+#include <wx/dialog.h>
+#include <wx/evtloop.h>
+#include <wx/gauge.h>
+#include <wx/utils.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A program long enough to go in many blocks.
+std::string LongProgram() {
+    std::string strText = "int nCount;\ntask main()\n{\n";
+    for (int i = 0; i < 120; ++i)
+        strText += "  nCount = nCount + " + std::to_string(i + 1) +
+                   ";\n  motor[motorA] = " + std::to_string(i % 100) + ";\n";
+    return strText + "}\n";
+}
+
+bool InstallSystemInclude(CAppDriver& app) {
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    std::ifstream file(exe.parent_path() / "Includes" / "VeltraIncludes.h", std::ios::binary);
+    if (error || !file)
+        return false;
+    std::ostringstream text;
+    text << file.rdbuf();
+    app.InstallFile("Includes/VeltraIncludes.h", text.str());
+    return true;
+}
+
+// What the transfer dialog shows: its percent text and its bar in whole percent of its range.
+struct Shown {
+    std::string strPercent;
+    int nBar = -1;
+    bool operator==(const Shown& other) const = default;
+};
+
+wxDialog* FindTransferDialog() {
+    for (wxWindow* pWindow : wxTopLevelWindows)
+        if (pWindow->IsShown() && dynamic_cast<wxGauge*>(pWindow->FindWindow(IDC_TRANSFER_PROGRESS)))
+            return dynamic_cast<wxDialog*>(pWindow);
+    return nullptr;
+}
+
+Shown ReadShown(wxWindow* pDialog) {
+    auto* pGauge = dynamic_cast<wxGauge*>(pDialog->FindWindow(IDC_TRANSFER_PROGRESS));
+    Shown shown;
+    shown.strPercent = pDialog->FindWindow(IDC_TRANSFER_PERCENT)->GetLabel().utf8_string();
+    shown.nBar = pGauge->GetRange() > 0 ? pGauge->GetValue() * 100 / pGauge->GetRange() : -1;
+    return shown;
+}
+
+std::string Describe(const std::vector<Shown>& steps) {
+    std::string strText;
+    for (const Shown& shown : steps)
+        strText += shown.strPercent + "/" + std::to_string(shown.nBar) + " ";
+    return strText;
+}
+
+// F5, then events one at a time until the debugger follows the download: every change the
+// transfer dialog shows, the last one as it closes. A screenshot once the bar is past a fifth.
+std::vector<Shown> DownloadWatchingTheBar(CAppDriver& app, const std::string& strShot = std::string()) {
+    // Shared with the dialog's handler, which may run after this returns.
+    auto pSteps = std::make_shared<std::vector<Shown>>();
+    std::vector<Shown>& steps = *pSteps;
+    wxDialog* pWatched = nullptr;
+    bool bShot = strShot.empty();
+    auto record = [](std::vector<Shown>& into, const Shown& shown) {
+        if (into.empty() || !(into.back() == shown))
+            into.push_back(shown);
+    };
+    auto onHide = [pSteps, record](wxShowEvent& event) {
+        if (auto* pDialog = dynamic_cast<wxWindow*>(event.GetEventObject()); pDialog && !event.IsShown())
+            record(*pSteps, ReadShown(pDialog)); // what it shows as it goes
+        event.Skip();
+    };
+    auto debuggerOpen = [] { return dynamic_cast<CProgramDebugDlg*>(GetActiveCommWindowDlg()) != nullptr; };
+    EXPECT_TRUE(app.Command(ID_COMPILE_AND_DOWNLOAD));
+    for (int n = 0; n < 20000 && !debuggerOpen(); ++n) {
+        wxEventLoopBase::GetActive()->DispatchTimeout(5);
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+        wxDialog* pDialog = FindTransferDialog();
+        if (!pDialog)
+            continue;
+        if (pDialog != pWatched) {
+            pWatched = pDialog;
+            pWatched->Bind(wxEVT_SHOW, onHide);
+        }
+        record(steps, ReadShown(pDialog));
+        if (!bShot && steps.back().nBar > 20 && steps.back().nBar < 50) {
+            bShot = true;
+            app.Screenshot(strShot, pDialog);
+        }
+    }
+    EXPECT_TRUE(debuggerOpen()) << "the debugger follows the download";
+    EXPECT_TRUE(bShot) << Describe(steps);
+    CloseCommWindow(true);
+    app.Pump();
+    return steps;
+}
+
+TEST(DownloadProgress, TheBarAndPercentMoveWithTheBlocksAndEndAtOneHundred) {
+    sim::CSimulatedRcx robot;
+    ASSERT_FALSE(robot.GetPortPath().empty());
+    CAppDriver app;
+    app.SetSetting("Settings", "PlatformType", 0);
+    app.SetSetting("Communications", "RCXCommPort", robot.GetPortPath());
+    app.SetSetting("Communications", "FirstCommunication", 0);
+    app.SetSetting("Compiler", "IncrementalDownload", 0); // the second download sends it all again
+    ASSERT_TRUE(InstallSystemInclude(app));
+    const std::string strPath = app.WriteFile("long.c", LongProgram());
+    ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(strPath));
+    app.Pump();
+    app.Modal().Clear();
+
+    // As fast as the pseudo-terminal carries it: the window keeps up with the blocks.
+    const std::vector<Shown> steps = DownloadWatchingTheBar(app);
+    int nBetween = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        nBetween += steps[i].nBar > 0 && steps[i].nBar < 100;
+        if (i > 0) {
+            EXPECT_LE(steps[i - 1].nBar, steps[i].nBar) << "the bar goes back: " << Describe(steps);
+        }
+    }
+    EXPECT_GE(nBetween, 3) << Describe(steps);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ((Shown{"100%", 100}), steps.back()) << Describe(steps);
+    EXPECT_FALSE(robot.GetTaskCode(0, 0).empty());
+
+    // At the pace of infra-red, for a look at the window half-way.
+    robot.SetMessageHook([](const std::vector<uint8_t>& message) {
+        if (message.size() > 8) // a data block
+            wxMilliSleep(120);
+    });
+    const std::vector<Shown> slow = DownloadWatchingTheBar(app, "download_progress_midway");
+    ASSERT_FALSE(slow.empty());
+    EXPECT_EQ((Shown{"100%", 100}), slow.back()) << Describe(slow);
+    for (const platform::ModalRequest& request : app.Modal().Requests())
+        ADD_FAILURE() << "unexpected box: " << request.strText;
+    robot.SetMessageHook(nullptr);
+    ASSERT_TRUE(app.Close());
+}
+
+} // namespace
