@@ -264,10 +264,20 @@ wxSizer* CPreferencePageWnd::ArrangeInColumns(wxBoxSizer* pTop) {
     auto* pColumns = new wxBoxSizer(wxHORIZONTAL);
     auto* pLeft = new wxBoxSizer(wxVERTICAL);
     auto* pRight = new wxBoxSizer(wxVERTICAL);
-    int nSoFar = 0;
-    for (const Row& row : rows) {
-        wxBoxSizer* pColumn = nSoFar < nTotal / 2 ? pLeft : pRight;
-        nSoFar += row.nHeight;
+    // The split that leaves the taller column lowest: a tall group that starts above half height
+    // no longer drags the left column past the sheet.
+    size_t nSplit = 0;
+    int nBest = nTotal;
+    for (size_t n = 0, nSoFar = 0; n <= rows.size(); nSoFar += n < rows.size() ? rows[n].nHeight : 0, ++n) {
+        const int nTaller = std::max(int(nSoFar), nTotal - int(nSoFar));
+        if (nTaller < nBest) {
+            nBest = nTaller;
+            nSplit = n;
+        }
+    }
+    for (size_t n = 0; n < rows.size(); ++n) {
+        const Row& row = rows[n];
+        wxBoxSizer* pColumn = n < nSplit ? pLeft : pRight;
         if (row.pWindow)
             pColumn->Add(row.pWindow, row.nProportion, row.nFlag, row.nBorder);
         else

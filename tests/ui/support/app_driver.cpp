@@ -48,6 +48,7 @@ void RemoveTree(const std::string& strFolder) {
 // never cover each other's screenshots. The toolkit keeps its display for the whole process, so
 // the screen lives until the process ends. Without Xvfb the display the test was given is used.
 pid_t g_nDisplayPid = 0;
+std::string g_strScreen = "1280x1024x24";
 void StopOwnDisplay() {
     if (g_nDisplayPid > 0) {
         ::kill(g_nDisplayPid, SIGTERM);
@@ -65,7 +66,7 @@ pid_t StartOwnDisplay() {
         std::string strFd = std::to_string(fds[1]);
         int nNull = ::open("/dev/null", O_WRONLY);
         ::dup2(nNull, 2);
-        ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", strFd.c_str(), "-screen", "0", "1280x1024x24",
+        ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", strFd.c_str(), "-screen", "0", g_strScreen.c_str(),
                 "-nolisten", "tcp", static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -101,6 +102,10 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
                   << cond.utf8_string() << " " << msg.utf8_string();
 }
 } // namespace
+
+void CAppDriver::SetScreenSize(int nWidth, int nHeight) {
+    g_strScreen = std::to_string(nWidth) + "x" + std::to_string(nHeight) + "x24";
+}
 
 CAppDriver::CAppDriver() {
     m_strTempFolder = MakeTempFolder();

@@ -22,6 +22,8 @@ class CAppDriver {
   public:
     CAppDriver();
     ~CAppDriver();
+    // The virtual screen's size, before the first driver of the process (1280x1024 otherwise).
+    static void SetScreenSize(int nWidth, int nHeight);
     CAppDriver(const CAppDriver&) = delete;
     CAppDriver& operator=(const CAppDriver&) = delete;
 

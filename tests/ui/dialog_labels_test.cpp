@@ -1,0 +1,226 @@
+// Every dialog the menus open, on a large and on a small screen: each label, check box, radio
+// button and button it shows is at least as wide and as tall as its text, and lies inside the
+// window that holds it. Each dialog (each page of a sheet or wizard) is saved as a screenshot.
+#include "app/about_dialog.h"
+#include "app/command_ids.h"
+#include "app/dialogs/wizard_dialog.h"
+#include "app/main_frame.h"
+#include "app/veltra_app.h"
+#include "sim/rcx_sim.h"
+#include "tools/comm_window.h"
+#include "ui/shell_test_start.h"
+#include "ui/support/app_driver.h"
+
+#include <gtest/gtest.h>
+#include <wx/bookctrl.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dcclient.h>
+#include <wx/dialog.h>
+#include <wx/propdlg.h>
+#include <wx/radiobut.h>
+#include <wx/scrolwin.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/tglbtn.h>
+#include <wx/tokenzr.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Screen {
+    int nWidth, nHeight;
+};
+
+// The size the text needs in the control's font: its widest line, and a line's height per line.
+wxSize TextExtent(wxWindow* pControl, const wxString& strText) {
+    wxClientDC dc(pControl);
+    dc.SetFont(pControl->GetFont());
+    int nWidth = 0, nLines = 0, nLineHeight = 0;
+    wxStringTokenizer lines(strText, "\n", wxTOKEN_RET_EMPTY_ALL);
+    while (lines.HasMoreTokens()) {
+        wxSize line = dc.GetTextExtent(lines.GetNextToken());
+        nWidth = std::max(nWidth, line.GetWidth());
+        nLineHeight = std::max(nLineHeight, line.GetHeight());
+        ++nLines;
+    }
+    return wxSize(nWidth, nLines * nLineHeight);
+}
+
+// A control's label as shown, and the room beside the text its kind takes (indicator, padding).
+bool LabelOf(wxWindow* pWindow, wxString& strText, int& nExtra) {
+    nExtra = 0;
+    if (auto* pText = dynamic_cast<wxStaticText*>(pWindow)) {
+        // An ellipsized text is made to fit whatever room it gets.
+        if (pText->HasFlag(wxST_ELLIPSIZE_START | wxST_ELLIPSIZE_MIDDLE | wxST_ELLIPSIZE_END))
+            return false;
+        strText = pText->GetLabelText();
+    } else if (dynamic_cast<wxCheckBox*>(pWindow) || dynamic_cast<wxRadioButton*>(pWindow)) {
+        strText = wxControl::RemoveMnemonics(pWindow->GetLabel());
+        nExtra = 16;
+    } else if (dynamic_cast<wxButton*>(pWindow) || dynamic_cast<wxToggleButton*>(pWindow)) {
+        strText = wxControl::RemoveMnemonics(pWindow->GetLabel());
+        nExtra = 8;
+    } else {
+        return false;
+    }
+    return !strText.empty();
+}
+
+// The labels of the window that are cut: narrower or lower than their text, or reaching past the
+// window that holds them.
+void FindClipped(wxWindow* pWindow, const std::string& strWhere, std::vector<std::string>& clipped) {
+    for (wxWindow* pChild : pWindow->GetChildren()) {
+        if (!pChild->IsShown() || pChild->IsTopLevel())
+            continue;
+        wxString strText;
+        int nExtra = 0;
+        if (LabelOf(pChild, strText, nExtra)) {
+            const wxSize need = TextExtent(pChild, strText);
+            const wxSize size = pChild->GetSize();
+            const wxRect rect = pChild->GetRect();
+            const wxSize room = pWindow->GetClientSize();
+            const bool bScrolled = dynamic_cast<wxScrolledWindow*>(pWindow) != nullptr;
+            std::string strFault;
+            if (size.GetWidth() < need.GetWidth() + nExtra)
+                strFault = "width " + std::to_string(size.GetWidth()) + " < " +
+                           std::to_string(need.GetWidth() + nExtra);
+            else if (size.GetHeight() < need.GetHeight())
+                strFault =
+                    "height " + std::to_string(size.GetHeight()) + " < " + std::to_string(need.GetHeight());
+            else if (!bScrolled &&
+                     (rect.GetRight() >= room.GetWidth() || rect.GetBottom() >= room.GetHeight()))
+                strFault = "reaches past its window (" + std::to_string(rect.GetRight()) + "," +
+                           std::to_string(rect.GetBottom()) + " in " + std::to_string(room.GetWidth()) + "x" +
+                           std::to_string(room.GetHeight()) + ")";
+            if (!strFault.empty())
+                clipped.push_back(strWhere + ": \"" + strText.utf8_string() + "\" " + strFault);
+        }
+        FindClipped(pChild, strWhere, clipped);
+    }
+}
+
+class DialogLabels : public ::testing::TestWithParam<Screen> {
+  protected:
+    // Shows the window, checks it and saves its picture.
+    void Inspect(wxWindow* pWindow, const std::string& strName) {
+        pWindow->Show();
+        pApp->Pump();
+        pWindow->Layout();
+        pApp->Pump();
+        FindClipped(pWindow, strName, clipped);
+        pApp->Screenshot(strName, pWindow);
+        seen.insert(strName);
+    }
+    // A sheet page by page, a wizard page by page, any other dialog as it is.
+    void InspectDialog(wxDialog* pDialog, const std::string& strName) {
+        if (auto* pWizard = dynamic_cast<ConfigWizardSheet*>(pDialog)) {
+            for (int nPage = 0; nPage < 8; ++nPage) {
+                pWizard->ShowPageIndex(nPage);
+                Inspect(pWizard, strName + "_page" + std::to_string(nPage));
+            }
+        } else if (auto* pSheet = dynamic_cast<wxPropertySheetDialog*>(pDialog)) {
+            wxBookCtrlBase* pBook = pSheet->GetBookCtrl();
+            for (size_t nPage = 0; pBook && nPage < pBook->GetPageCount(); ++nPage) {
+                pBook->SetSelection(nPage);
+                Inspect(pSheet, strName + "_" + pBook->GetPageText(nPage).utf8_string());
+            }
+        } else {
+            Inspect(pDialog, strName);
+        }
+        pDialog->Hide();
+    }
+    // The modal dialog a command opens, through the scripted hook; cancelled afterwards.
+    void OpenModal(int nCommand, const std::string& strName) {
+        bool bSeen = false;
+        pApp->Modal().SetDialogHandler([&](const platform::ModalRequest& request) {
+            wxDialog* pDialog = CAppDriver::FindOpenDialog(request.strDialogName);
+            if (!pDialog)
+                for (wxWindow* pWindow : wxTopLevelWindows)
+                    if (auto* p = dynamic_cast<wxDialog*>(pWindow); p && !p->IsBeingDeleted())
+                        pDialog = p; // the newest one
+            if (pDialog && !bSeen) {
+                bSeen = true;
+                InspectDialog(pDialog, strName);
+            }
+            return IDCANCEL;
+        });
+        EXPECT_TRUE(pApp->Command(nCommand)) << strName;
+        pApp->Modal().SetDialogHandler(nullptr);
+        EXPECT_TRUE(bSeen) << strName << " opened no dialog";
+    }
+    // A robot tools window: open while it tries its link, then closed.
+    void OpenRobotWindow(int nCommand, const std::string& strName) {
+        std::set<wxWindow*> before(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+        EXPECT_TRUE(pApp->Command(nCommand)) << strName;
+        wxWindow* pOpened = nullptr;
+        for (wxWindow* pWindow : wxTopLevelWindows)
+            if (!before.count(pWindow) && pWindow->IsShown() && !pWindow->IsBeingDeleted())
+                pOpened = pWindow;
+        EXPECT_NE(nullptr, pOpened) << strName << " opened no window";
+        if (pOpened)
+            Inspect(pOpened, strName);
+        CloseCommWindow(true);
+        pApp->Pump();
+    }
+
+    CAppDriver* pApp = nullptr;
+    std::vector<std::string> clipped;
+    std::set<std::string> seen;
+};
+
+TEST_P(DialogLabels, NoLabelIsCutInAnyDialogTheMenusOpen) {
+    const Screen screen = GetParam();
+    CAppDriver::SetScreenSize(screen.nWidth, screen.nHeight);
+    sim::CSimulatedRcx robot;
+    ASSERT_FALSE(robot.GetPortPath().empty());
+    CAppDriver app;
+    pApp = &app;
+    app.SetSetting("Communications", "FirstCommunication", 0);
+    app.SetSetting("Communications", "RCXCommPort", robot.GetPortPath());
+    StartOnPlatform(app, 15, 0xd, 2); // NXT + TETRIX at the Super User level: every item shows
+    app.Frame()->SetSize(screen.nWidth, screen.nHeight);
+    const std::string strProgram = app.WriteFile("prog.c", "task main()\n{\n}\n");
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(strProgram));
+    app.Pump();
+    app.Modal().Clear();
+
+    OpenModal(33315, "preferences");
+    OpenModal(32844, "motors_and_sensors_setup");
+    OpenModal(33325, "config_wizard");
+    OpenModal(33030, "platforms_and_features");
+    OpenModal(ID_EDIT_FIND, "find");
+    OpenModal(ID_EDIT_REPLACE, "find_and_replace");
+    OpenModal(33323, "find_in_all_files");
+    OpenModal(33358, "application_look");
+    {
+        // Help's About box makes its dialog inside the hook's run: it is made here as it makes it.
+        CAboutDlg about(app.Frame(), false);
+        InspectDialog(&about, "about");
+    }
+    OpenRobotWindow(32988, "nxt_link_setup");
+    // The RCX's robot windows.
+    ASSERT_TRUE(app.Command(33011));
+    app.Modal().Clear();
+    OpenModal(33315, "rcx_preferences");
+    OpenRobotWindow(32962, "rcx_test_message_link");
+
+    for (const std::string& strFault : clipped)
+        ADD_FAILURE() << strFault;
+    EXPECT_GT(seen.size(), 20u);
+    for (const platform::ModalRequest& request : app.Modal().Requests())
+        if (request.eKind == platform::EModalKind::MessageBox)
+            std::printf("box: %s\n", request.strText.c_str());
+    app.Modal().Clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DialogLabels, ::testing::Values(Screen{1280, 1024}, Screen{1024, 700}),
+                         [](const ::testing::TestParamInfo<Screen>& info) {
+                             return std::to_string(info.param.nWidth) + "x" +
+                                    std::to_string(info.param.nHeight);
+                         });
+
+} // namespace
