@@ -17,6 +17,7 @@ void CJoystickControlDlg::AddOwnControls(CCommWindowView& view) {
         pHost->SetMinSize(pHost->GetSize());
         pView->GetSizer()->SetSizeHints(pView);
         pView->Fit();
+        pView->KeepOnScreen(); // grown after it was placed
     };
     m_pPanel->fnHostResized = fit;
     pHost->SetMinSize(pHost->GetSize());

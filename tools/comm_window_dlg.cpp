@@ -160,7 +160,23 @@ void CCommWindowView::SavePlacement(const std::string& strName) {
 
 void CCommWindowView::RestorePlacement(const std::string& strName) {
     CWxPlacementWindow placement(*this);
-    RestoreWindowPlacement(placement, strName, false, true);
+    // Without a stored place the window is centred by us, not by the toolkit, which may put a tall
+    // window half off a small screen.
+    if (!RestoreWindowPlacement(placement, strName, false, true))
+        CentreOnParent();
+    KeepOnScreen();
+}
+
+void CCommWindowView::KeepOnScreen() {
+    const int nDisplay = wxDisplay::GetFromWindow(this);
+    const wxRect area = wxDisplay(nDisplay == wxNOT_FOUND ? 0u : unsigned(nDisplay)).GetClientArea();
+    wxRect rect = GetRect();
+    rect.width = std::min(rect.width, area.width);
+    rect.height = std::min(rect.height, area.height);
+    rect.x = std::clamp(rect.x, area.x, area.GetRight() + 1 - rect.width);
+    rect.y = std::clamp(rect.y, area.y, area.GetBottom() + 1 - rect.height);
+    if (rect != GetRect())
+        SetSize(rect);
 }
 
 void CCommWindowView::OnButton(wxCommandEvent& event) {

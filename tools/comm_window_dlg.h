@@ -38,6 +38,8 @@ class CCommWindowView : public wxDialog {
     int MeasureVisibleLines();
     void SavePlacement(const std::string& strName);
     void RestorePlacement(const std::string& strName);
+    // Moves (and, where it may, shrinks) the window into the screen's work area.
+    void KeepOnScreen();
     // Where a window's own controls go (above the status lines), and a control the model's
     // state by id is mirrored into (buttons and edits).
     wxSizer* GetOwnControlsSizer() const { return m_pOwnControls; }

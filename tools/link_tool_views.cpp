@@ -393,6 +393,7 @@ template <class TModel> bool TWxLinkTestWindow<TModel>::CreateDialogWindow() {
     pView->GetSizer()->SetSizeHints(pView);
     pView->Fit();
     pView->Layout();
+    pView->KeepOnScreen(); // grown after it was placed
     // The chart's bitmap has the panel's size; a new size starts a new bitmap.
     this->chart.SetClientSize(m_pChart->GetClientSize().x, m_pChart->GetClientSize().y);
     m_pChart->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
@@ -495,6 +496,7 @@ bool CWxNxtFileManagerWindow::CreateDialogWindow() {
     pView->GetSizer()->SetSizeHints(pView);
     pView->Fit();
     pView->Layout();
+    pView->KeepOnScreen(); // grown after it was placed
     return true;
 }
 

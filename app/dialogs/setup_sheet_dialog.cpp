@@ -321,6 +321,7 @@ MotorsAndSensorsSheet::MotorsAndSensorsSheet(wxWindow* pParent, MotorsAndSensors
     }
     LayoutDialog();
     SetSize(wxSize(720, 600));
+    Centre(); // again at its full size: centred at the laid-out one it ran off the screen
     const int nStart = model.GetStartPage();
     if (!m_panels.empty()) {
         pBook->ChangeSelection(nStart);

@@ -17,6 +17,7 @@
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/propdlg.h>
 #include <wx/radiobut.h>
 #include <wx/scrolwin.h>
@@ -112,6 +113,13 @@ class DialogLabels : public ::testing::TestWithParam<Screen> {
         pWindow->Layout();
         pApp->Pump();
         FindClipped(pWindow, strName, clipped);
+        const int nDisplay = wxDisplay::GetFromWindow(pWindow);
+        const wxRect area = wxDisplay(nDisplay == wxNOT_FOUND ? 0u : unsigned(nDisplay)).GetClientArea();
+        const wxRect rect = pWindow->GetScreenRect();
+        if (!area.Contains(rect))
+            clipped.push_back(strName + ": the window runs off the screen (" + std::to_string(rect.x) + "," +
+                              std::to_string(rect.y) + " " + std::to_string(rect.width) + "x" +
+                              std::to_string(rect.height) + ")");
         pApp->Screenshot(strName, pWindow);
         seen.insert(strName);
     }
