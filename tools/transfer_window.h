@@ -50,6 +50,8 @@ class CDownloadStatusDlg : public CCommWindowDlg {
     void ShowLinkStatusText(const std::string& strText) override;
     void ReportError(const std::string& strText) override;
     std::string GetWindowName() override { return "DownloadDisplay"; }
+    // The name keys the stored placement; the title bar shows the title string.
+    std::string GetWindowCaption() override { return "Download Progress"; }
     void JoinWorker() override;
 
     void SetProgressRange(int nMin, int nMax);

@@ -139,6 +139,8 @@ TEST_F(TransferWindowTest, TheStatisticsShowTheLinkCountersAndTheNxtWindowShowsN
         EXPECT_NE(std::string::npos, strStatistics.find(pszLine)) << pszLine << " in\n" << strStatistics;
 
     auto* pNxt = new CNxtProgramDownloadDlg;
+    EXPECT_EQ("Download Progress", pNxt->GetWindowCaption());
+    EXPECT_EQ("DownloadDisplay", pNxt->GetWindowName());
     pNxt->ShowStatisticsText();
     EXPECT_EQ("", pNxt->GetControlText(IDC_TRANSFER_MESSAGE_STATUS));
     pNxt->Close(true);
