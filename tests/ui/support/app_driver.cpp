@@ -9,19 +9,17 @@
 #include "core/paths.h"
 #include "core/profile_store.h"
 #include "core/settings.h"
+#include "ui/support/own_display.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <wx/aui/auibook.h>
 #include <wx/dcmemory.h>
@@ -42,56 +40,6 @@ std::string MakeTempFolder() {
 void RemoveTree(const std::string& strFolder) {
     if (strFolder.rfind("/tmp/veltra-ui-", 0) == 0)
         std::system(("rm -rf '" + strFolder + "'").c_str());
-}
-
-// Every test process gets a virtual screen of its own, so windows of tests running side by side
-// never cover each other's screenshots. The toolkit keeps its display for the whole process, so
-// the screen lives until the process ends. Without Xvfb the display the test was given is used.
-pid_t g_nDisplayPid = 0;
-void StopOwnDisplay() {
-    if (g_nDisplayPid > 0) {
-        ::kill(g_nDisplayPid, SIGTERM);
-        ::waitpid(g_nDisplayPid, nullptr, 0);
-    }
-}
-
-pid_t StartOwnDisplay() {
-    int fds[2];
-    if (::access("/usr/bin/Xvfb", X_OK) != 0 || ::pipe(fds) != 0)
-        return -1;
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        std::string strFd = std::to_string(fds[1]);
-        int nNull = ::open("/dev/null", O_WRONLY);
-        ::dup2(nNull, 2);
-        ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", strFd.c_str(), "-screen", "0", "1280x1024x24",
-                "-nolisten", "tcp", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string strDisplay;
-    char c;
-    while (pid > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-        strDisplay += c;
-    ::close(fds[0]);
-    if (pid <= 0 || strDisplay.empty()) {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-        return -1;
-    }
-    ::setenv("DISPLAY", (":" + strDisplay).c_str(), 1);
-    return pid;
-}
-
-void EnsureOwnDisplay() {
-    if (g_nDisplayPid != 0)
-        return;
-    g_nDisplayPid = StartOwnDisplay();
-    if (g_nDisplayPid > 0)
-        std::atexit(&StopOwnDisplay);
 }
 
 // An assert of the framework fails the test instead of opening a dialog nobody answers.
@@ -120,7 +68,7 @@ CAppDriver::CAppDriver() {
     ResetProgramFolderForTests(m_strProgramFolder);
     m_pModal = std::make_unique<platform::CScriptedModalHook>();
     wxSetAssertHandler(&FailOnAssert);
-    EnsureOwnDisplay();
+    veltra_test::EnsureOwnDisplay();
 }
 
 CAppDriver::~CAppDriver() {
