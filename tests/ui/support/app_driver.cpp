@@ -163,7 +163,12 @@ bool CAppDriver::Close() {
     return true;
 }
 
+// A robot window that polls wants idle passes for ever: once that many passes in a row brought no
+// event, the application counts as quiet (tests that wait for the robot pump until its answer).
+constexpr int kQuietRounds = 10;
+
 void CAppDriver::Pump() {
+    int nQuietRounds = 0;
     for (int nRound = 0; nRound < 200; ++nRound) {
         bool bAny = false;
         while (m_pLoop && m_pLoop->Pending()) {
@@ -175,7 +180,8 @@ void CAppDriver::Pump() {
             bAny = true;
         }
         bool bMore = wxTheApp->ProcessIdle();
-        if (!bAny && !bMore)
+        nQuietRounds = bAny ? 0 : nQuietRounds + 1;
+        if (!bAny && (!bMore || nQuietRounds >= kQuietRounds))
             break;
     }
 }
