@@ -166,10 +166,13 @@ bool CAppDriver::Close() {
 // A robot window that polls wants idle passes for ever: once that many passes in a row brought no
 // event, the application counts as quiet (tests that wait for the robot pump until its answer).
 constexpr int kQuietRounds = 10;
+// A robot that keeps answering keeps events coming: a pump hands back after this many passes, so
+// that a test waiting for something looks again soon.
+constexpr int kMaxRounds = 50;
 
 void CAppDriver::Pump() {
     int nQuietRounds = 0;
-    for (int nRound = 0; nRound < 200; ++nRound) {
+    for (int nRound = 0; nRound < kMaxRounds; ++nRound) {
         bool bAny = false;
         while (m_pLoop && m_pLoop->Pending()) {
             m_pLoop->Dispatch();
