@@ -61,8 +61,8 @@ void CProgressDlg::SetPos(int nPosition) {
     PumpMessages();
 }
 
+// A query only: the listings ask once per instruction, and the bar's shown steps pump already.
 bool CProgressDlg::IsCancelled() {
-    PumpMessages();
     return m_bCancelled;
 }
 
@@ -77,9 +77,11 @@ void CProgressDlg::OnClose(wxCloseEvent& event) {
 }
 
 void CProgressDlg::PumpMessages() {
-    // Only this window takes input meanwhile: no command can start under the running listing.
-    if (IsShown())
-        wxSafeYield(this, true);
+    // The scope that shows the window keeps every other window disabled, so only this one takes
+    // input: no command can start under the running listing. Disabling and enabling every window
+    // again for each step (a safe yield) would redraw the whole frame each time.
+    if (IsShown() && wxTheApp)
+        wxTheApp->Yield(true);
 }
 
 CProgressWindowScope::CProgressWindowScope() {
@@ -92,6 +94,7 @@ CProgressWindowScope::CProgressWindowScope() {
     }
     m_pDialog = new CProgressDlg(GetMainFrame());
     m_pDialog->Show();
+    m_pDisabler = std::make_unique<wxWindowDisabler>(m_pDialog);
     if (theApp) {
         m_pSavedApp = theApp->m_pProgressDlg;
         theApp->m_pProgressDlg = m_pDialog;
@@ -105,5 +108,6 @@ CProgressWindowScope::~CProgressWindowScope() {
         return;
     if (theApp && theApp->m_pProgressDlg == m_pDialog)
         theApp->m_pProgressDlg = m_pSavedApp;
+    m_pDisabler.reset();
     m_pDialog->Destroy();
 }

@@ -4,10 +4,12 @@
 #pragma once
 #include "compiler/codegen/listing_progress.h"
 
+#include <memory>
 #include <string>
 #include <wx/dialog.h>
 
 class wxGauge;
+class wxWindowDisabler;
 class wxStaticText;
 
 // Whether a new bar position is worth drawing: it moved by more than 4 and three times the move
@@ -21,7 +23,7 @@ class CProgressDlg : public wxDialog, public IListingProgress {
     void SetStatusText(const std::string& strText);
     // Also shows position 0 (the low end).
     void SetRange(int nLow, int nHigh) override;
-    // Throttled; pumps the window's messages so that Cancel can be pressed.
+    // Throttled; a shown step pumps the window's messages so that Cancel can be pressed.
     void SetPos(int nPosition);
     int GetShownPos() const { return m_nShown; }
     std::string GetStatusText() const;
@@ -46,7 +48,8 @@ class CProgressDlg : public wxDialog, public IListingProgress {
 
 // While it lives: the progress window shown over the main frame, held by the application object
 // and registered with the listings; afterwards both registrations are back as they were and the
-// window is gone. Inside another scope it reports to the window already shown.
+// window is gone. Every other window is disabled meanwhile. Inside another scope it reports to the
+// window already shown.
 class CProgressWindowScope {
   public:
     CProgressWindowScope();
@@ -60,5 +63,6 @@ class CProgressWindowScope {
     CProgressDlg* m_pDialog = nullptr;
     CProgressDlg* m_pSavedApp = nullptr;
     IListingProgress* m_pSavedListing = nullptr;
+    std::unique_ptr<wxWindowDisabler> m_pDisabler;
     bool m_bOwned = true;
 };

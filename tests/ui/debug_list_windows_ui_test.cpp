@@ -320,7 +320,7 @@ TEST(DebugListWindows, AChangedValueIsRedInItsOwnCell) {
     wxWindow* pPane = pManager->GetPane(wxString(DebugListPaneName(2))).window;
     auto* pGrid = pPane ? dynamic_cast<wxGrid*>(pPane->GetChildren().GetFirst()->GetData()) : nullptr;
     ASSERT_TRUE(pGrid) << "the table is a grid";
-    app.Pump();
+    ASSERT_TRUE(app.WaitUntilPainted(pGrid->GetGridWindow()));
     const wxImage before = PaintedImage(pGrid->GetGridWindow());
     before.SaveFile(wxString::FromUTF8(CAppDriver::OutputFolder() + "/globals_unchanged.png"),
                     wxBITMAP_TYPE_PNG);
@@ -330,7 +330,7 @@ TEST(DebugListWindows, AChangedValueIsRedInItsOwnCell) {
     EXPECT_EQ("777", pGlobals->GetCellText(2, 2));
     EXPECT_TRUE(pGlobals->GetCell(2, 2)->bChanged);
     EXPECT_FALSE(pGlobals->GetCell(0, 2)->bChanged);
-    app.Pump();
+    ASSERT_TRUE(app.WaitUntilPainted(pGrid->GetGridWindow()));
     const wxImage after = PaintedImage(pGrid->GetGridWindow());
     after.SaveFile(wxString::FromUTF8(CAppDriver::OutputFolder() + "/globals_one_changed.png"),
                    wxBITMAP_TYPE_PNG);

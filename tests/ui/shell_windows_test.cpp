@@ -195,6 +195,7 @@ TEST(ShellWindows, CancelInTheProgressWindowStopsTheListingAndKeepsWhatWasWritte
         CProgressWindowScope progress;
         ASSERT_EQ(progress.GetWindow(), theApp->m_pProgressDlg);
         ASSERT_EQ(progress.GetWindow(), GetListingProgress());
+        EXPECT_FALSE(app.Frame()->IsEnabled()) << "only the progress window takes input";
         progress.GetWindow()->SetStatusText("Waiting");
         progress.GetWindow()->SetRange(0, 1000);
         progress.GetWindow()->SetPos(500);
@@ -213,6 +214,7 @@ TEST(ShellWindows, CancelInTheProgressWindowStopsTheListingAndKeepsWhatWasWritte
     }
     EXPECT_EQ(nullptr, theApp->m_pProgressDlg);
     EXPECT_EQ(nullptr, GetListingProgress());
+    EXPECT_TRUE(app.Frame()->IsEnabled());
 }
 
 TEST(ShellWindows, TheMessageLogLosesThreeThousandLinesOnceAboveThirtyThousand) {

@@ -9,19 +9,17 @@
 #include "core/paths.h"
 #include "core/profile_store.h"
 #include "core/settings.h"
+#include "ui/support/own_display.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <wx/aui/auibook.h>
 #include <wx/dcmemory.h>
@@ -44,57 +42,6 @@ void RemoveTree(const std::string& strFolder) {
         std::system(("rm -rf '" + strFolder + "'").c_str());
 }
 
-// Every test process gets a virtual screen of its own, so windows of tests running side by side
-// never cover each other's screenshots. The toolkit keeps its display for the whole process, so
-// the screen lives until the process ends. Without Xvfb the display the test was given is used.
-pid_t g_nDisplayPid = 0;
-std::string g_strScreen = "1280x1024x24";
-void StopOwnDisplay() {
-    if (g_nDisplayPid > 0) {
-        ::kill(g_nDisplayPid, SIGTERM);
-        ::waitpid(g_nDisplayPid, nullptr, 0);
-    }
-}
-
-pid_t StartOwnDisplay() {
-    int fds[2];
-    if (::access("/usr/bin/Xvfb", X_OK) != 0 || ::pipe(fds) != 0)
-        return -1;
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        std::string strFd = std::to_string(fds[1]);
-        int nNull = ::open("/dev/null", O_WRONLY);
-        ::dup2(nNull, 2);
-        ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", strFd.c_str(), "-screen", "0", g_strScreen.c_str(),
-                "-nolisten", "tcp", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string strDisplay;
-    char c;
-    while (pid > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-        strDisplay += c;
-    ::close(fds[0]);
-    if (pid <= 0 || strDisplay.empty()) {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-        return -1;
-    }
-    ::setenv("DISPLAY", (":" + strDisplay).c_str(), 1);
-    return pid;
-}
-
-void EnsureOwnDisplay() {
-    if (g_nDisplayPid != 0)
-        return;
-    g_nDisplayPid = StartOwnDisplay();
-    if (g_nDisplayPid > 0)
-        std::atexit(&StopOwnDisplay);
-}
-
 // An assert of the framework fails the test instead of opening a dialog nobody answers.
 void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
                   const wxString& msg) {
@@ -104,7 +51,7 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 } // namespace
 
 void CAppDriver::SetScreenSize(int nWidth, int nHeight) {
-    g_strScreen = std::to_string(nWidth) + "x" + std::to_string(nHeight) + "x24";
+    veltra_test::OwnDisplayScreen() = std::to_string(nWidth) + "x" + std::to_string(nHeight) + "x24";
 }
 
 CAppDriver::CAppDriver() {
@@ -125,7 +72,7 @@ CAppDriver::CAppDriver() {
     ResetProgramFolderForTests(m_strProgramFolder);
     m_pModal = std::make_unique<platform::CScriptedModalHook>();
     wxSetAssertHandler(&FailOnAssert);
-    EnsureOwnDisplay();
+    veltra_test::EnsureOwnDisplay();
 }
 
 CAppDriver::~CAppDriver() {
@@ -220,8 +167,16 @@ bool CAppDriver::Close() {
     return true;
 }
 
+// A robot window that polls wants idle passes for ever: once that many passes in a row brought no
+// event, the application counts as quiet (tests that wait for the robot pump until its answer).
+constexpr int kQuietRounds = 10;
+// A robot that keeps answering keeps events coming: a pump hands back after this many passes, so
+// that a test waiting for something looks again soon.
+constexpr int kMaxRounds = 50;
+
 void CAppDriver::Pump() {
-    for (int nRound = 0; nRound < 200; ++nRound) {
+    int nQuietRounds = 0;
+    for (int nRound = 0; nRound < kMaxRounds; ++nRound) {
         bool bAny = false;
         while (m_pLoop && m_pLoop->Pending()) {
             m_pLoop->Dispatch();
@@ -232,7 +187,8 @@ void CAppDriver::Pump() {
             bAny = true;
         }
         bool bMore = wxTheApp->ProcessIdle();
-        if (!bAny && !bMore)
+        nQuietRounds = bAny ? 0 : nQuietRounds + 1;
+        if (!bAny && (!bMore || nQuietRounds >= kQuietRounds))
             break;
     }
 }

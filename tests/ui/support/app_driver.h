@@ -45,7 +45,9 @@ class CAppDriver {
     // frame stayed open (a save was refused).
     bool Close();
 
-    // Runs every pending event and idle pass until the application is quiet.
+    // Runs every pending event and idle pass until the application is quiet: nothing pending and
+    // no idle pass asking for more, or only a polling robot window asking for more idle passes
+    // (a test that waits for the robot pumps until what it waits for is there).
     void Pump();
     bool Command(int nCommandId);
     CCmdUI Query(int nCommandId);
