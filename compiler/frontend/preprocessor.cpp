@@ -386,6 +386,9 @@ void CPreprocessor::StopMacroExpansion(const char* pszFormat, int nLimit) {
 void CPreprocessor::PopFrame() {
     CInputFrame* pFrame = frames.back();
     frames.pop_back();
+    // A compile that keeps the system symbols starts from what the system include file left.
+    if (const CSourceFile* pFile = pFrame->GetFile(); pFile && pFile->nKind == sfSystemInclude)
+        RecordSystemIncludeState();
     bAutoStartTasks = pFrame->bSavedAutoStart;
     bLocalScope = pFrame->bSavedLocalScope;
     delete pFrame;
