@@ -20,6 +20,9 @@
 #include "compiler/frontend/symbol_table.h"
 #include "core/slot.h"
 
+#include <algorithm>
+#include <vector>
+
 const char kCodeGenerationNotPerformed[] = "Code generation not performed. Errors during compilation.";
 
 namespace {
@@ -142,6 +145,14 @@ bool CompileDocument(CSourceFile* pMainFile, eCompileReset kind) {
         // The user's statements go before the symbols they name (BuildSyntax's reset).
         CompileShell().CloseRobotWindow();
         pProgramNode->DeleteUserStatements();
+        // Every other file is scanned afresh, as in a full build, so that the scanner's messages
+        // come again.
+        std::vector<CSourceFile*> documents;
+        GetSourceFileDocuments(documents);
+        const std::vector<CSourceFile*>& kept = g_sourceFiles.cachedFiles;
+        for (CSourceFile* pFile : documents)
+            if (pFile->nKind != sfSystemInclude || std::find(kept.begin(), kept.end(), pFile) == kept.end())
+                pFile->SetRescanNeeded();
     } else {
         ResetCompiler(eCompileReset::NewCompile);
     }
