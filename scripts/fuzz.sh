@@ -4,6 +4,9 @@
 # 600) on FUZZ_JOBS parallel jobs (default 4). The corpus grows in build/fuzz/corpus; every input
 # that crashes, hangs (20 s) or runs out of memory lands in build/fuzz/crashes, which the script
 # names at the end. Keep each fixed one in tests/fuzz/regressions with its .expected file.
+# Each input compiles on the system include's symbols that the last full build kept, as the
+# IDE's next compile may; every 64th (every one with VELTRA_FUZZ_COMPARE=1) is compiled by a full
+# build too, and a difference between the two aborts like a crash.
 #   scripts/fuzz.sh [seconds]
 #
 # With --differential it runs the generator of random programs instead (tests/compiler/

@@ -28,6 +28,9 @@ struct CCodeGenState {
     CConstantPool constantPool;
     int32_t nTempSequence = 0; // allocations and releases of block temporaries, for messages
     int32_t nIndexNesting = 0; // raised while an array index is computed
+    // Numbers the "Goto break location" branches of the compile, so that two compiles of one
+    // program list the same text.
+    int32_t nBreakCounter = 0;
     std::unordered_map<const CProcedureSymbol*, CFirstCall> firstCalls;
     // The statement whose code is being made: where a jump without a line of its own reports.
     CSourcePosition posStatement;

@@ -1,6 +1,7 @@
 // The code of each statement kind. A statement makes its labels one after another (they stand in
 // the list in that order), then emits each part after the label before it; factories make
 // nothing outside pass 2, so pass 1 walks the same paths only to size temporaries.
+#include "compiler/codegen/codegen_state.h"
 #include "compiler/codegen/expression_generation.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/instruction_list.h"
@@ -64,8 +65,6 @@ void EndLoopBlock(CBlockStatement& loop, CBlockStatement* pSaved) {
     MoveInsertionPoint(loop.pEndLabel);
     loop.GenerateExitCode(pSaved);
 }
-
-int32_t g_nBreakCounter = 0; // numbers every break branch of the process
 
 } // namespace
 
@@ -358,7 +357,8 @@ void CBreakStatement::GenerateOwnCode(COperand& opResult) {
         ReportTextAtNode(this, sevError, "'break' is not valid statement at this point");
         return;
     }
-    Branch(pTarget, FormatText("Goto break location (%d)", static_cast<int>(g_nBreakCounter++)), pos);
+    Branch(pTarget, FormatText("Goto break location (%d)", static_cast<int>(g_codeGenState.nBreakCounter++)),
+           pos);
 }
 
 void CContinueStatement::GenerateOwnCode(COperand& opResult) {

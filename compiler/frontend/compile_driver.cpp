@@ -20,6 +20,9 @@
 #include "compiler/frontend/symbol_table.h"
 #include "core/slot.h"
 
+#include <algorithm>
+#include <vector>
+
 const char kCodeGenerationNotPerformed[] = "Code generation not performed. Errors during compilation.";
 
 namespace {
@@ -102,14 +105,31 @@ void ResetCompiler(eCompileReset kind) {
     ResetCompileState(kind);
 }
 
-bool RunCompiler(CSourceFile* pMainFile) {
+bool CanKeepSystemSymbols(const CSourceFile* pMainFile) {
+    if (!pProgramNode || !HasSystemIncludeState())
+        return false;
+    const std::vector<CSourceFile*>& listed = g_sourceFiles.cachedFiles;
+    bool bSystemFile = false;
+    for (size_t i = 0; i < listed.size(); ++i) {
+        CSourceFile* pFile = listed[i];
+        if (i == 0 && pFile && pFile->nKind == sfMain)
+            continue;
+        if (!pFile || pFile == pMainFile || pFile->nKind != sfSystemInclude || !IsSourceDocumentOpen(pFile) ||
+            !pFile->IsUnchangedSinceCompile())
+            return false;
+        bSystemFile = true;
+    }
+    return bSystemFile;
+}
+
+bool RunCompiler(CSourceFile* pMainFile, eCompileReset kind) {
     if (IsProgramTransferRunning())
         return false; // the transfer reads the program objects unlocked
     InstallCompileDriverServices();
     CodeGeneration().ClearConstantPool();
     delete pProgramNode;
     pProgramNode = new CProgramNode();
-    const bool bResult = pProgramNode->BuildSyntax(pMainFile, eCompileReset::NewCompile);
+    const bool bResult = pProgramNode->BuildSyntax(pMainFile, kind);
     // With "CreateExecutableFileOnPC" the NXT program file also goes beside the source.
     std::string strError;
     if (bResult && pMainFile && !WriteExecutableFileOnPC(pMainFile->GetPathName(), strError))
@@ -117,11 +137,27 @@ bool RunCompiler(CSourceFile* pMainFile) {
     return bResult;
 }
 
-bool CompileDocument(CSourceFile* pMainFile) {
+bool CompileDocument(CSourceFile* pMainFile, eCompileReset kind) {
     if (IsProgramTransferRunning())
         return false; // nothing is touched while a transfer reads the program
-    ResetCompiler(eCompileReset::NewCompile);
-    const bool bResult = RunCompiler(pMainFile);
+    const bool bKeep = kind == eCompileReset::KeepSystemSymbols && CanKeepSystemSymbols(pMainFile);
+    if (bKeep) {
+        // The user's statements go before the symbols they name (BuildSyntax's reset).
+        CompileShell().CloseRobotWindow();
+        pProgramNode->DeleteUserStatements();
+        // Every other file is scanned afresh, as in a full build, so that the scanner's messages
+        // come again.
+        std::vector<CSourceFile*> documents;
+        GetSourceFileDocuments(documents);
+        const std::vector<CSourceFile*>& kept = g_sourceFiles.cachedFiles;
+        for (CSourceFile* pFile : documents)
+            if (pFile->nKind != sfSystemInclude || std::find(kept.begin(), kept.end(), pFile) == kept.end())
+                pFile->SetRescanNeeded();
+    } else {
+        ResetCompiler(eCompileReset::NewCompile);
+    }
+    const bool bResult =
+        RunCompiler(pMainFile, bKeep ? eCompileReset::KeepSystemSymbols : eCompileReset::NewCompile);
     if (pProgramNode)
         pProgramNode->ReportCompileStatistics(CompileShell().GetStatisticsDocument());
     if (!bResult && g_sourceFiles.nErrorCount > 0)

@@ -12,12 +12,20 @@ class CSourceFile;
 // The robot window closed, then the per-compile state reset (compile_state.h): before every
 // compile with NewCompile, at exit with ShutDown.
 void ResetCompiler(eCompileReset kind);
-// Clears the constant pool, replaces the program node and compiles the main file (a full build).
-// Answers BuildSyntax's result: false when the file could not be opened or no code was made.
-bool RunCompiler(CSourceFile* pMainFile);
+// Clears the constant pool, replaces the program node and compiles the main file: a full build,
+// or with KeepSystemSymbols a compile on the system symbols the last one kept. Answers
+// BuildSyntax's result: false when the file could not be opened or no code was made.
+bool RunCompiler(CSourceFile* pMainFile, eCompileReset kind = eCompileReset::NewCompile);
 // The compile command: ResetCompiler, RunCompiler, the statistics and summary, and "Code
 // generation not performed. Errors during compilation." when errors prevented code generation.
-bool CompileDocument(CSourceFile* pMainFile);
+// With KeepSystemSymbols the system include file is not read again when CanKeepSystemSymbols
+// allows it (the user's program and everything it left go); otherwise it is a full build.
+bool CompileDocument(CSourceFile* pMainFile, eCompileReset kind = eCompileReset::NewCompile);
+// True when the last full build read the system include file without a message, under the
+// platform, feature mask, optimisation level and "IncludeSystemDefinitions" of now, and every
+// system include file it read is still open, unchanged and not the main file; no feature include
+// file may have taken part (those are read by every compile).
+bool CanKeepSystemSymbols(const CSourceFile* pMainFile);
 
 // The text a failed compile shows.
 extern const char kCodeGenerationNotPerformed[];

@@ -16,10 +16,51 @@
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
+#include "compiler/frontend/symbols.h"
+
+#include "core/settings.h"
 
 #include <cassert>
 
 namespace {
+
+// What the system include file left behind, and the settings it was read under.
+struct CSystemIncludeState {
+    bool bRecorded = false;
+    bool bClean = false; // the file was read without a message
+    int nTypedefNameCounter = 0;
+    int nStructNameCounter = 0;
+    int32_t nNextScopeId = kFirstScopeIdBase;
+    CParserState parser;
+    CCompileFields fields;
+    int nPlatformType = -1;
+    uint32_t nFeatureMask = 0;
+    int nOptimizationLevel = -1;
+    int nIncludeSystemDefinitions = 0;
+    int nSystemSymbols = 0; // the symbols of system include files in both tables
+};
+CSystemIncludeState s_systemIncludeState;
+
+int CountSystemSymbols() {
+    int nCount = 0;
+    for (CSymbolTable* pTable :
+         {static_cast<CSymbolTable*>(pGlobalSymbolTable), static_cast<CSymbolTable*>(pMacroSymbolTable)})
+        if (pTable)
+            for (const CSymbol* pSymbol = pTable->pFirstSymbol; pSymbol; pSymbol = pSymbol->pAlphaNext)
+                nCount += pSymbol->bInSystemFile ? 1 : 0;
+    return nCount;
+}
+
+void RestoreSystemIncludeState() {
+    const CSystemIncludeState& state = s_systemIncludeState;
+    g_nTypedefNameCounter = state.nTypedefNameCounter;
+    g_nStructNameCounter = state.nStructNameCounter;
+    nNextScopeId = state.nNextScopeId;
+    // Only the once-only notes: the file ends while a parse function reads the next token.
+    g_parserState.bUnsignedNoteGiven = state.parser.bUnsignedNoteGiven;
+    g_parserState.bDoubleNoteGiven = state.parser.bDoubleNoteGiven;
+    g_compileFields = state.fields;
+}
 
 void ResetCounters() {
     g_nTypedefNameCounter = 0;
@@ -37,14 +78,62 @@ void EmptySymbolTables(eCompileReset kind) {
 
 } // namespace
 
+void RecordSystemIncludeState() {
+    CSystemIncludeState& state = s_systemIncludeState;
+    if (state.bRecorded)
+        return; // the first end of the system include file stands for it
+    state.bRecorded = true;
+    state.bClean = g_sourceFiles.nErrorCount == 0 && g_sourceFiles.nWarningCount == 0 &&
+                   g_sourceFiles.nInformationCount == 0 && g_sourceFiles.nHighestSeverity <= sevInfo;
+    state.nTypedefNameCounter = g_nTypedefNameCounter;
+    state.nStructNameCounter = g_nStructNameCounter;
+    state.nNextScopeId = nNextScopeId;
+    state.parser = g_parserState;
+    state.fields = g_compileFields;
+    state.fields.nUserSourceStartTime = 0;
+    state.nPlatformType = GetPlatformType();
+    state.nFeatureMask = GetFeatureMask();
+    ComputeOptimizationLevel();
+    state.nOptimizationLevel = theSettings.nOptimizationLevel;
+    state.nIncludeSystemDefinitions = theSettings.IncludeSystemDefinitions;
+    state.nSystemSymbols = CountSystemSymbols();
+}
+
+void ForgetSystemIncludeState() {
+    s_systemIncludeState = CSystemIncludeState();
+}
+
+bool HasSystemIncludeState() {
+    const CSystemIncludeState& state = s_systemIncludeState;
+    if (!state.bRecorded || !state.bClean)
+        return false;
+    ComputeOptimizationLevel();
+    // A system symbol that the user's program deleted (#undef, a redefinition) is missing.
+    return state.nPlatformType == GetPlatformType() && state.nFeatureMask == GetFeatureMask() &&
+           state.nOptimizationLevel == theSettings.nOptimizationLevel &&
+           state.nIncludeSystemDefinitions == theSettings.IncludeSystemDefinitions &&
+           state.nSystemSymbols == CountSystemSymbols();
+}
+
 void ResetCompileState(eCompileReset kind) {
     if (kind == eCompileReset::KeepSystemSymbols) {
+        // The name maps point at user symbols about to go.
+        g_globalNameMaps.Clear();
+        ClearOperandNameMap();
         ResetParserState();
         EmptySymbolTables(kind);
-        g_compileFields.camera.ResetCameraConfig();
-        g_compileFields.nUserSourceStartTime = 0;
+        ResetCompileFields();
+        g_programCounters.Reset();
+        g_codeGenState.Reset();
+        nCompilePass = -1;
+        pCurrentScope = nullptr;
+        pMainTaskSegment = nullptr;
+        ResetCounters();
+        if (s_systemIncludeState.bRecorded)
+            RestoreSystemIncludeState();
         return;
     }
+    s_systemIncludeState = CSystemIncludeState();
 
     if (kind == eCompileReset::ShutDown) {
         // First, while the macros its open frames may name still exist.

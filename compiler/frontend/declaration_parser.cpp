@@ -687,6 +687,8 @@ void ReconcileProcedureDefinition(CProcedureCodeSegment* pSegment, int nKind) {
             pDeclaration = pDeclaration->pNextDeclaration;
     }
     pSymbol->Supersede(pPrototype);
+    if (pPrototype->bInSystemFile && !pSymbol->bInSystemFile)
+        ForgetSystemIncludeState(); // the system prototype now holds the user's body
     pSegment->pProcedureSymbol = pPrototype;
     pPrototype->nDeclarationState = declBodyAndPrototype;
 }

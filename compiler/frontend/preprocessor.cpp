@@ -386,6 +386,9 @@ void CPreprocessor::StopMacroExpansion(const char* pszFormat, int nLimit) {
 void CPreprocessor::PopFrame() {
     CInputFrame* pFrame = frames.back();
     frames.pop_back();
+    // A compile that keeps the system symbols starts from what the system include file left.
+    if (const CSourceFile* pFile = pFrame->GetFile(); pFile && pFile->nKind == sfSystemInclude)
+        RecordSystemIncludeState();
     bAutoStartTasks = pFrame->bSavedAutoStart;
     bLocalScope = pFrame->bSavedLocalScope;
     delete pFrame;
@@ -856,13 +859,22 @@ void CPreprocessor::CollectDirectiveTokens(CFunctionMacroSymbol* pMacro) {
         if (nCode == tokNewLine || nCode == tokEOF)
             return;
         if (nCode != tokWhitespace) {
+            // A directive met inside a macro's expansion reads that macro's body, whose parameters
+            // come as references to it; in the new body they are names, so that the body never
+            // points at a parameter of a macro that may go first.
+            const bool bName = nCode == tokIdentifier || nCode == tokReference;
             CMacroParameterSymbol* pParameter =
-                nCode == tokIdentifier ? FindMacroParameter(pMacro, currentToken.GetText()) : nullptr;
+                bName ? FindMacroParameter(pMacro, currentToken.GetText()) : nullptr;
             if (pParameter) {
                 CToken reference(currentToken);
                 reference.nCode = tokReference;
                 reference.SetReference(pParameter);
                 pMacro->AppendBodyToken(reference);
+            } else if (nCode == tokReference) {
+                CToken name(currentToken);
+                name.nCode = tokIdentifier;
+                name.SetReference(nullptr);
+                pMacro->AppendBodyToken(name);
             } else {
                 pMacro->AppendBodyToken(currentToken);
             }

@@ -221,6 +221,27 @@ void CProgramNode::DeleteStatements() {
     }
 }
 
+void CProgramNode::DeleteUserStatements() {
+    ClearKeptNodeTable();
+    CStatement* p = pFirstChild;
+    pFirstChild = nullptr;
+    pLastStatement = nullptr;
+    while (p) {
+        CStatement* pNext = p->pNextStatement;
+        if (p->bInSystemIncludeFile) {
+            p->pNextStatement = nullptr;
+            if (pLastStatement)
+                pLastStatement->pNextStatement = p;
+            else
+                pFirstChild = p;
+            pLastStatement = p;
+        } else {
+            DeleteTopLevelStatement(p);
+        }
+        p = pNext;
+    }
+}
+
 // ---- the compile ---------------------------------------------------------------------------------
 
 bool CProgramNode::OpenSystemFileById(int nLocationId) {
@@ -281,6 +302,10 @@ bool CProgramNode::BuildSyntax(CSourceFile* pMainFile, eCompileReset kind) {
     OpenFeatureIncludeFiles();
 
     const bool bRestored = bRestoreHeaders && RestorePrecompiledHeaders();
+    // The kept system symbols stand for the system include file: reading it again on top of them
+    // would declare everything twice. The restore reported why it failed.
+    if (bRestoreHeaders && !bRestored)
+        return fail();
     if (!bRestored) {
         ClearPrecompiledHeaderCache();
         if (theSettings.IncludeSystemDefinitions) {

@@ -61,6 +61,9 @@ class CProgramNode : public CCodeSegment {
     // Every top-level statement deleted (system include statements too); the kept table emptied
     // first without deleting.
     void DeleteStatements();
+    // The user's top-level statements deleted with everything inside them (copies of system
+    // include code too); the system include statements stay in place.
+    void DeleteUserStatements();
     // Records the top-level statements of system include files in g_keptSystemNodes.
     void KeepSystemNodes();
     // The top-level statements in source order.

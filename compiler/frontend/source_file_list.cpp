@@ -151,7 +151,8 @@ void CSourceFileList::Reset() {
     }
     bAllOpened = true;
     files.clear();
-    cachedFiles.clear();
+    // The precompiled-header list outlives the registry: a compile that keeps the system symbols
+    // registers its files again. The compile command empties it before a full build.
     if (this == &g_sourceFiles && (g_nNextSerial & 0x00FFFFFFu) >= kSerialRestartThreshold)
         RenumberSourceLineSerials();
 }
@@ -657,6 +658,7 @@ void RenumberSourceLineSerials() {
 
 void ResetSourceFilesForTests() {
     g_sourceFiles.Reset();
+    g_sourceFiles.cachedFiles.clear();
     g_sourceFiles.nPrecompiledPlatform = -1;
     g_sourceFiles.bPrecompiledHeadersValid = true;
     DeleteLoadedSourceFiles();

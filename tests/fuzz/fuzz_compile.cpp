@@ -1,12 +1,18 @@
 #include "fuzz/fuzz_compile.h"
 
+#include "compiler/codegen/assembly_listing.h"
+#include "compiler/codegen/constant_pool.h"
+#include "compiler/codegen/nxt_program_image.h"
+#include "compiler/frontend/compile_driver.h"
 #include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/program_node.h"
 #include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
 #include "core/compile_message.h"
 #include "core/settings.h"
 #include "core/veltra_doc.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -52,7 +58,93 @@ std::string InstalledSystemInclude() {
     return text.str();
 }
 
+void AppendDocument(std::string& strText, const char* pszTitle, const CVeltraDoc& document) {
+    strText += "== ";
+    strText += pszTitle;
+    strText += '\n';
+    for (int i = 0; i < document.GetLineCount(); ++i) {
+        strText += document.GetLineString(i);
+        strText += '\n';
+    }
+}
+
+void AppendBytes(std::string& strText, const std::vector<uint8_t>& bytes) {
+    char szByte[4];
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        std::snprintf(szByte, sizeof szByte, "%02X", bytes[i]);
+        strText += szByte;
+        strText += (i % 32 == 31) ? '\n' : ' ';
+    }
+    strText += '\n';
+}
+
+// The first line where the two texts part, with a few lines of each from there.
+std::string FirstDifference(const std::string& strKept, const std::string& strFresh) {
+    std::istringstream kept(strKept), fresh(strFresh);
+    std::string strKeptLine, strFreshLine;
+    for (int nLine = 1;; ++nLine) {
+        const bool bKept = bool(std::getline(kept, strKeptLine));
+        const bool bFresh = bool(std::getline(fresh, strFreshLine));
+        if (!bKept && !bFresh)
+            return std::string();
+        if (bKept == bFresh && strKeptLine == strFreshLine)
+            continue;
+        std::string strText = "outputs part at line " + std::to_string(nLine) + "\nkept:  ";
+        strText += bKept ? strKeptLine : std::string("(end)");
+        strText += "\nfresh: ";
+        strText += bFresh ? strFreshLine : std::string("(end)");
+        return strText + "\n";
+    }
+}
+
 } // namespace
+
+std::string DescribeCompileOutputs(const CompileResult& result) {
+    std::string strText = "errors " + std::to_string(result.nErrors) + " warnings " +
+                          std::to_string(result.nWarnings) + " information " +
+                          std::to_string(result.nInformation) + " highest " +
+                          std::to_string(result.nHighestSeverity) + "\n";
+    for (const MessageRow& row : result.messages)
+        strText += FormatMessageRow(row) + '\n';
+    CVeltraDoc messages;
+    WriteCompileMessageListing(&messages, true);
+    AppendDocument(strText, "messages", messages);
+    CVeltraDoc symbols;
+    WriteSymbolListing(pGlobalSymbolTable, &symbols);
+    WriteSymbolListing(pMacroSymbolTable, &symbols);
+    AppendDocument(strText, "symbols", symbols);
+    if (!pProgramNode)
+        return strText;
+    CVeltraDoc assembly;
+    DrawAssemblyListing(&assembly);
+    AppendDocument(strText, "assembly", assembly);
+    CVeltraDoc memory;
+    pProgramNode->DumpMemoryMap(&memory);
+    AppendDocument(strText, "memory map", memory);
+    if (result.nErrors > 0)
+        return strText;
+    strText += "== image\n";
+    if (GetPlatformType() == 0) {
+        for (const RcxSegmentImage& segment : CollectRcxSegmentImages()) {
+            strText += segment.strName + (segment.bTask ? " task " : " subroutine ") +
+                       std::to_string(segment.nNumber) + '\n';
+            AppendBytes(strText, segment.bytes);
+        }
+        std::vector<uint8_t> pool;
+        for (int32_t i = 0; i < GetConstantPoolSize(); ++i)
+            pool.push_back(GetPoolByte(i));
+        strText += "constant pool\n";
+        AppendBytes(strText, pool);
+    } else {
+        std::vector<uint8_t> image;
+        std::string strError;
+        if (MakeNxtProgramImage(image, strError))
+            AppendBytes(strText, image);
+        else
+            strText += "no image: " + strError + '\n';
+    }
+    return strText;
+}
 
 CFuzzCompiler::CFuzzCompiler() {
     std::string strInclude = InstalledSystemInclude();
@@ -60,7 +152,12 @@ CFuzzCompiler::CFuzzCompiler() {
     helper.AddFile("robot.h", kUserInclude);
 }
 
-CompileResult CFuzzCompiler::Compile(const uint8_t* pData, size_t nSize) {
+CompileResult CFuzzCompiler::CompileMain(eCompileReset kind) {
+    CompileResult result = helper.Compile("main.c", kind);
+    return result;
+}
+
+CompileResult CFuzzCompiler::Compile(const uint8_t* pData, size_t nSize, eCompileReset kind) {
     if (nSize < kFuzzHeaderSize)
         return CompileResult();
     {
@@ -68,16 +165,25 @@ CompileResult CFuzzCompiler::Compile(const uint8_t* pData, size_t nSize) {
         theSettings.PlatformType = kPlatforms[pData[0] % 3];
         theSettings.IncludeSystemDefinitions = pData[1] & 1;
     }
-    helper.ResetSourceFiles();
+    // The main file is read from disk each time (the document of the last input goes), the
+    // system include file and robot.h stay loaded as the compiler keeps them.
+    delete ReleaseLoadedSourceFile(helper.PathOf("main.c"));
     helper.AddFile("main.c", std::string(reinterpret_cast<const char*>(pData) + kFuzzHeaderSize,
                                          nSize - kFuzzHeaderSize));
-    CompileResult result = helper.Compile("main.c");
+    CompileResult result = CompileMain(kind);
     if (pData[1] & 2) // the next Compile command, which reuses what the first kept of the system files
-        result = helper.Compile("main.c");
+        result = CompileMain(kind);
 
     CVeltraDoc listing;
     WriteCompileMessageListing(&listing, true);
     WriteSymbolListing(pGlobalSymbolTable, &listing);
     WriteSymbolListing(pMacroSymbolTable, &listing);
     return result;
+}
+
+std::string CFuzzCompiler::CompareKeptWithFresh(const uint8_t* pData, size_t nSize) {
+    const std::string strKept =
+        DescribeCompileOutputs(Compile(pData, nSize, eCompileReset::KeepSystemSymbols));
+    const std::string strFresh = DescribeCompileOutputs(Compile(pData, nSize, eCompileReset::NewCompile));
+    return FirstDifference(strKept, strFresh);
 }

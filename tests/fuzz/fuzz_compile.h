@@ -7,8 +7,11 @@
 //
 // A CFuzzCompiler owns one temporary program folder for the whole run. Its system include file is
 // the one installed beside the program when there is one, else a small one of its own, so the
-// system-include path always runs. After the compile it writes the message listing with source
-// lines and the symbol listings of both tables, which walk every symbol the compile left.
+// system-include path always runs. Compiles keep the system include's symbols from one input to
+// the next where the compile command allows it (CanKeepSystemSymbols), as the IDE does between
+// compiles; CompareKeptWithFresh checks that this gives what a full build gives. After the
+// compile it writes the message listing with source lines and the symbol listings of both
+// tables, which walk every symbol the compile left.
 #pragma once
 #include "tools/support/compile_helper.h"
 
@@ -19,13 +22,25 @@
 // The header bytes of a kept input: the platform's digit and the system-include digit.
 constexpr size_t kFuzzHeaderSize = 2;
 
+// Everything a compile leaves for the user and the robot, as text: the counts, the message
+// listing with source lines, both symbol listings, the assembly listing, the memory map, and the
+// program's bytes (the NXT image, or the RCX segments and the constant pool) in hex.
+std::string DescribeCompileOutputs(const CompileResult& result);
+
 class CFuzzCompiler {
   public:
     CFuzzCompiler();
-    // The compile of one input; an input shorter than the header compiles nothing.
-    CompileResult Compile(const uint8_t* pData, size_t nSize);
+    // The compile of one input; an input shorter than the header compiles nothing. NewCompile
+    // makes every compile a full build.
+    CompileResult Compile(const uint8_t* pData, size_t nSize,
+                          eCompileReset kind = eCompileReset::KeepSystemSymbols);
+    // The input compiled on the kept system symbols and then by a full build: empty when both
+    // give the same outputs (DescribeCompileOutputs), else both outputs' first differing lines.
+    std::string CompareKeptWithFresh(const uint8_t* pData, size_t nSize);
     const std::string& GetFolder() const { return helper.GetFolder(); }
 
   private:
+    CompileResult CompileMain(eCompileReset kind);
+
     CCompileHelper helper;
 };

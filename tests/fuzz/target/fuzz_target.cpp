@@ -1,13 +1,31 @@
 // The libFuzzer entry: every input is one whole compile (fuzz_compile.h says how its first two
 // bytes choose the platform and the system include). One compiler and program folder serve the
-// whole run, as one IDE session compiles many programs.
+// whole run, as one IDE session compiles many programs: each compile keeps the system include's
+// symbols of the last full build where it may. Every 64th input (every one with
+// VELTRA_FUZZ_COMPARE=1) is compiled on the kept symbols and by a full build as well, and a
+// difference between the two aborts the run, so that it lands among the crashes.
 #include "fuzz/fuzz_compile.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     static CFuzzCompiler compiler; // its folder goes at the end of the process
+    static const char* pszCompare = std::getenv("VELTRA_FUZZ_COMPARE");
+    static const bool bCompareEvery = pszCompare && std::strcmp(pszCompare, "1") == 0;
+    static unsigned nInputs = 0;
+    if (bCompareEvery || nInputs++ % 64 == 0) {
+        const std::string strDifference = compiler.CompareKeptWithFresh(pData, nSize);
+        if (!strDifference.empty()) {
+            std::fprintf(stderr, "A compile on the kept system symbols differs from a full build: %s",
+                         strDifference.c_str());
+            std::abort();
+        }
+        return 0;
+    }
     compiler.Compile(pData, nSize);
     return 0;
 }

@@ -212,11 +212,11 @@ bool CCompileHelper::UseInstalledSystemIncludes() {
     return true;
 }
 
-CompileResult CCompileHelper::Compile(const std::string& strMainRelative) {
+CompileResult CCompileHelper::Compile(const std::string& strMainRelative, eCompileReset kind) {
     StartCompileDriver();
     CSourceFile* pMain = OpenSourceDocument(PathOf(strMainRelative));
     if (pMain)
-        CompileDocument(pMain);
+        CompileDocument(pMain, kind);
     return CollectResult(pMain != nullptr);
 }
 

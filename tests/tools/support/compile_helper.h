@@ -8,6 +8,7 @@
 // registry store, an empty source-file registry, no open documents) and restores it when it goes.
 // The compiler's test fixtures (tests/compiler/compiler_fixture.h) are built on it.
 #pragma once
+#include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/tokenizer.h"
 
@@ -91,8 +92,10 @@ class CCompileHelper {
     // the statistics, the whole front end as the Compile command runs it. The compiler's tables are
     // made on first use and deleted with the helper. "IncludeSystemDefinitions" is off in a new
     // helper, so that a test compiles against a bare compiler; UseInstalledSystemIncludes, or a
-    // test that puts its own Includes/VeltraIncludes.h in the folder, turns it on.
-    CompileResult Compile(const std::string& strMainRelative);
+    // test that puts its own Includes/VeltraIncludes.h in the folder, turns it on. With
+    // KeepSystemSymbols the compile reuses the system symbols of the last full build where the
+    // compile command allows it (CanKeepSystemSymbols).
+    CompileResult Compile(const std::string& strMainRelative, eCompileReset kind = eCompileReset::NewCompile);
     // Copies the system include files installed beside the test program (Includes/) into the
     // folder and turns "IncludeSystemDefinitions" on, as a user's program folder has it. False
     // when the installed files are missing.
