@@ -21,15 +21,6 @@
 #include <vector>
 
 namespace {
-int g_nLastSentOpcode = -1;
-// The weak-battery rule: exchanges after a successful long-reply exchange.
-int g_nWeakBatterySuccesses = 0;
-int g_nWeakBatteryFailures = 0;
-bool g_bWeakBatteryShown = false;
-std::atomic<int> g_nWeakBatteryPercentPending{-1}; // the warning found, not shown yet
-
-CReceiveRingBuffer g_echoRing;
-
 bool IsPreambleByte(uint8_t b) {
     return b == 0x55 || b == 0xFF || b == 0x00;
 }
@@ -85,12 +76,7 @@ void AppendByte(std::vector<uint8_t>& frame, uint8_t b, bool bComplement) {
 }
 } // namespace
 
-void ResetByteProtocolForTests() {
-    g_nLastSentOpcode = -1;
-    g_nWeakBatterySuccesses = g_nWeakBatteryFailures = 0;
-    g_bWeakBatteryShown = false;
-    g_nWeakBatteryPercentPending = -1;
-}
+void ResetByteProtocolForTests() {}
 
 bool CCommLinkMessaging::SendMessageAndGetReply(const uint8_t* pMsg, int nLength, int nReplyLength,
                                                 int nAttempts, bool bComplementSend, bool bComplementReply) {
@@ -100,9 +86,9 @@ bool CCommLinkMessaging::SendMessageAndGetReply(const uint8_t* pMsg, int nLength
     const uint8_t nOriginal = pMsg[0];
     const int nProcessingDelay = RobotProcessingDelayMsec(nOriginal);
     uint8_t op = nOriginal;
-    if (g_nLastSentOpcode == op && !IsSetMessageOpcode(op))
+    if (nLastSentOpcode == op && !IsSetMessageOpcode(op))
         op ^= 0x08;
-    g_nLastSentOpcode = op;
+    nLastSentOpcode = op;
     const uint8_t nReplyOpcode = uint8_t(~op);
 
     int P = nPreambleSize;
@@ -144,14 +130,14 @@ bool CCommLinkMessaging::SendMessageAndGetReply(const uint8_t* pMsg, int nLength
                 nWait = GetLinkDelay();
                 if (nLastReplyLength > 7) {
                     pszName = "Wait between successful message with long reply";
-                    nWait = std::max(nWait, g_bWeakBatteryShown ? 35 : 20);
+                    nWait = std::max(nWait, bWeakBatteryShown ? 35 : 20);
                 }
             } else {
                 pszName = "Minimum wait between failed messages";
                 nWait = FailurePauseMsec();
             }
             int64_t nWaitTicks = MsecToTicks(nWait);
-            if (nLastExchangeTime + nWaitTicks > ElapsedTime()) {
+            if (nLastExchangeTime + nWaitTicks > Now()) {
                 StartDelayTimer(pszName, nWaitTicks);
             } else {
                 delayTimer.nStart = nLastExchangeTime;
@@ -181,7 +167,7 @@ bool CCommLinkMessaging::SendMessageAndGetReply(const uint8_t* pMsg, int nLength
         }
 
         // Transmit.
-        int64_t nTransmitEnd = ElapsedTime();
+        int64_t nTransmitEnd = Now();
         int64_t nTransmitTime = ByteTimeTicks() * nFrameLength + MsecToTicks(15);
         bool bEchoFailed = false;
         if (IsSerialPort() && EchoesOwnOutput()) {
@@ -330,7 +316,7 @@ bool CCommLinkMessaging::SendMessageAndGetReply(const uint8_t* pMsg, int nLength
         if (bPseudo) {
             for (char c : g_strLinkReply)
                 nSum = uint8_t(nSum + uint8_t(c));
-            ++g_nPseudoChecksums;
+            ++nPseudoChecksums;
             nReceivedChecksum = nSum;
         } else {
             for (size_t i = 0; i + 1 < g_strLinkReply.size(); ++i)
@@ -362,7 +348,7 @@ bool CCommLinkMessaging::SendMessageAndGetReply(const uint8_t* pMsg, int nLength
         }
         const uint8_t nReplyFirst = g_strLinkReply.empty() ? 0 : uint8_t(g_strLinkReply[0]);
         if (nReceivedChecksum != nSum) {
-            ++g_nBadReplyChecksums;
+            ++nBadReplyChecksums;
             LinkLog(
                 1,
                 LinkFormat("Invalid checksum: Received '%02X', Expected '%02X'. Difference '%02X' or'%02X'.",
@@ -403,13 +389,13 @@ bool CCommLinkMessaging::SendMessageAndGetReply(const uint8_t* pMsg, int nLength
             nReplyBytesAfterFirst += nBytesAfterFirst;
         }
         if (bLastExchangeSucceeded && nLastReplyLength > 7)
-            ++g_nWeakBatterySuccesses;
+            ++nWeakBatterySuccesses;
         bLastExchangeSucceeded = true;
         bResponded = true;
         nLastReplyLength = int(g_strLinkReply.size());
         if (!bCountingOff)
-            LinkStatistics::Record(nOriginal, nResponseTime, nLastReplyLength, true);
-        nLastExchangeTime = ElapsedTime();
+            statistics.Record(nOriginal, nResponseTime, nLastReplyLength, true);
+        nLastExchangeTime = Now();
         return true;
     }
 
@@ -417,38 +403,38 @@ bool CCommLinkMessaging::SendMessageAndGetReply(const uint8_t* pMsg, int nLength
     if (!bCountingOff) {
         ++nTotalMessages;
         ++anAttempts[0];
-        LinkStatistics::Record(nOriginal, 0, 0, false);
+        statistics.Record(nOriginal, 0, 0, false);
         if (bLastExchangeSucceeded && nLastReplyLength > 7)
-            ++g_nWeakBatteryFailures;
-        if (IsSerialPort() && GetPlatformType() == PLATFORM_RCX && g_nWeakBatteryFailures > 30 &&
-            2 * g_nWeakBatteryFailures > g_nWeakBatterySuccesses && !g_bWeakBatteryShown) {
-            g_bWeakBatteryShown = true;
+            ++nWeakBatteryFailures;
+        if (IsSerialPort() && GetPlatformType() == PLATFORM_RCX && nWeakBatteryFailures > 30 &&
+            2 * nWeakBatteryFailures > nWeakBatterySuccesses && !bWeakBatteryShown) {
+            bWeakBatteryShown = true;
             // Shown by the user-interface thread once "Messaging" is free: the user may take a while.
-            g_nWeakBatteryPercentPending =
-                g_nWeakBatteryFailures * 100 / (g_nWeakBatteryFailures + g_nWeakBatterySuccesses);
+            nWeakBatteryPercentPending =
+                nWeakBatteryFailures * 100 / (nWeakBatteryFailures + nWeakBatterySuccesses);
         }
     }
     bLastExchangeSucceeded = false;
-    nLastExchangeTime = ElapsedTime();
+    nLastExchangeTime = Now();
     return false;
 }
 
 bool CCommLinkMessaging::TransmitAndDiscardEcho(int nFrameLength, const uint8_t* pFrame,
                                                 int64_t& nTransmitEnd) {
-    g_echoRing.Empty();
+    echoRing.Empty();
     int64_t nEchoTime = ByteTimeTicks() * nFrameLength + MsecToTicks(15);
-    nTransmitEnd = ElapsedTime();
+    nTransmitEnd = Now();
     StartDelayTimer(LinkFormat("Wait for Message Xmit and Echo Discard -- %d chars", nFrameLength),
                     nEchoTime + MsecToTicks(100));
-    g_receiveDataEvent.Wait(int(TicksToMsec(nEchoTime)));
+    Clock().WaitForEvent(receiveDataEvent, int(TicksToMsec(nEchoTime)));
     int nSkip = 0;
     while (nSkip < nFrameLength && IsPreambleByte(pFrame[nSkip]))
         ++nSkip;
     auto dropLeading = [&] {
-        while (g_echoRing.Count() > 0) {
-            uint8_t b = g_echoRing.PeekByte(0);
+        while (echoRing.Count() > 0) {
+            uint8_t b = echoRing.PeekByte(0);
             if (IsPreambleByte(b) || (b == 0xD5 && nSkip < nFrameLength && pFrame[nSkip] != 0xD5))
-                g_echoRing.Consume(1);
+                echoRing.Consume(1);
             else
                 break;
         }
@@ -464,10 +450,10 @@ bool CCommLinkMessaging::TransmitAndDiscardEcho(int nFrameLength, const uint8_t*
             bCompleteLogged = true;
             LinkLog(3, "Message transmission completed. [1]");
         }
-        if (ReadRaw(g_echoRing, nNeeded)) {
-            nTransmitEnd = g_echoRing.GetLastByteTime();
+        if (ReadRaw(echoRing, nNeeded)) {
+            nTransmitEnd = echoRing.GetLastByteTime();
         } else {
-            g_receiveDataEvent.Wait(int(TicksToMsec(ByteTimeTicks() * nNeeded)) + 1);
+            Clock().WaitForEvent(receiveDataEvent, int(TicksToMsec(ByteTimeTicks() * nNeeded)) + 1);
             if (WaitDelayTimer(false)) {
                 if (!IsTransmitComplete())
                     LinkLog(1, "Serial output took too long. H/W transmit not finished.", 15);
@@ -475,18 +461,18 @@ bool CCommLinkMessaging::TransmitAndDiscardEcho(int nFrameLength, const uint8_t*
                     LinkLog(
                         1,
                         LinkFormat("Serial output time out after %d characters waiting for echo characters",
-                                   g_echoRing.Count()),
+                                   echoRing.Count()),
                         15);
                 break;
             }
         }
         dropLeading();
-        nNeeded = nFrameLength - nSkip - g_echoRing.Count();
+        nNeeded = nFrameLength - nSkip - echoRing.Count();
     }
     dropLeading();
     int nDifferences = 0;
-    for (int i = 0; i < nFrameLength - nSkip && i < g_echoRing.Count(); ++i)
-        if (g_echoRing.PeekByte(i) != pFrame[nSkip + i])
+    for (int i = 0; i < nFrameLength - nSkip && i < echoRing.Count(); ++i)
+        if (echoRing.PeekByte(i) != pFrame[nSkip + i])
             ++nDifferences;
     if (nDifferences > 2) {
         LinkLog(1, "Too many mismatches/errors in echo characters", 15);
@@ -588,7 +574,7 @@ void CCommLinkMessaging::WarmUpLink() {
             break;
     }
     LinkLog(3, "Warming up completed");
-    nLastExchangeTime = ElapsedTime();
+    nLastExchangeTime = Now();
     Purge();
 }
 
@@ -606,7 +592,8 @@ void CCommLinkMessaging::SendFillCharacters() {
 void ShowPendingLinkNotices() {
     if (!IsUserInterfaceThread())
         return;
-    int nPercent = g_nWeakBatteryPercentPending.exchange(-1);
+    auto* pLink = dynamic_cast<CCommLinkMessaging*>(g_pCurrentLink);
+    int nPercent = pLink ? pLink->nWeakBatteryPercentPending.exchange(-1) : -1;
     if (nPercent < 0)
         return;
     VeltraMessageBox(

@@ -1,16 +1,25 @@
 // The link family: one current link carries every exchange with the robot. CCommLinkHandler is
 // the base of every link; CCommLinkMessaging the byte-stream links that frame RCX messages
 // (framing and the exchange in byte_protocol.cpp, the receive state machine in
-// receive_machine.cpp); the serial tower link is in serial_link.h. The process-wide state of the
-// link layer lives here.
+// receive_machine.cpp); the serial tower link is in serial_link.h. Each link object holds the
+// whole state of its connection (rings, buffers, counts, statistics, the receive machine) and
+// reads its time from the clock it was given, so that two links can be open at once and tests
+// can run a link on a clock that costs no real time.
 #pragma once
+#include "link/link_statistics.h"
 #include "link/receive_ring.h"
+#include "platform/clock.h"
+#include "platform/serial_port.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CCommLinkHandler;
+
+// The most bytes one read or one write of a byte-stream link carries.
+constexpr int kSerialBufferSize = 1500;
 namespace platform::nxt {
 class CKestrafon;
 }
@@ -29,13 +38,6 @@ extern bool g_bComplementReply;
 extern bool g_bComplementChangePending;
 extern bool g_bComplementStateUnconfirmed;
 
-// Error counts of the link layer. The receive errors are counted by the serial watch thread.
-extern std::atomic<int> g_nBadReplyChecksums;
-extern std::atomic<int> g_nPseudoChecksums;
-extern std::atomic<int> g_nReceiveParityErrors;
-extern std::atomic<int> g_nReceiveFramingErrors;
-extern std::atomic<int> g_nReceiveOverruns;
-
 void ClearLastCommError();
 
 // The communications trace level (setting "bTraceTowerMessages"), safe from any thread.
@@ -51,6 +53,10 @@ void ShowPendingFirmwareNotice();
 // Boxes an exchange found necessary (the weak tower battery), shown on the user-interface thread
 // by whoever has just released "Messaging"; elsewhere nothing happens.
 void ShowPendingLinkNotices();
+
+// The clock new links read their time from (null: the system's clock); answers the one it
+// replaced. Tests pass one that moves on when the link waits.
+IClock* SetNewLinkClock(IClock* pClock);
 
 // Puts the link layer's process-wide state back to its start (tests).
 void ResetLinkLayerForTests();
@@ -105,6 +111,10 @@ class CCommLinkHandler {
     virtual bool IsByteStream() { return false; }
     bool AreSystemParametersSent() const { return bSystemParametersSent; }
     void SetSystemParametersSent(bool bSent) { bSystemParametersSent = bSent; }
+    // The link's time: every stamp, wait and time-out of this link.
+    IClock& Clock() const { return *m_pClock; }
+    void SetClock(IClock& clock) { m_pClock = &clock; }
+    int64_t Now() const { return m_pClock->NowTicks(); }
 
     // The frame the receive state machine delivered last without a request.
     std::string strReceivedText;
@@ -122,6 +132,17 @@ class CCommLinkHandler {
     std::string strPortName;
     bool bSystemParametersSent = false;
     bool bSkipsRobotSetup = false;
+    // What the link counts per opcode and per read, and its traffic (link_statistics.h).
+    CLinkStatistics statistics;
+    // Error counts; the receive errors are counted by the serial watch thread.
+    std::atomic<int> nBadReplyChecksums{0};
+    std::atomic<int> nPseudoChecksums{0};
+    std::atomic<int> nReceiveParityErrors{0};
+    std::atomic<int> nReceiveFramingErrors{0};
+    std::atomic<int> nReceiveOverruns{0};
+
+  private:
+    IClock* m_pClock;
 };
 
 // One delay timer per byte-stream link, in ticks.
@@ -232,6 +253,60 @@ class CCommLinkMessaging : public CCommLinkHandler {
     int nLastReplyLength = 0;
     int64_t nLastExchangeTime = 0;
     CDelayTimer delayTimer;
+
+    // ---- The byte port ----
+    // The bytes the port delivered, time-stamped, and its event: set while the ring holds bytes.
+    // The serial watch thread fills it; the exchanging thread empties it.
+    CReceiveRingBuffer portRing;
+    CManualResetEvent receiveDataEvent;
+    // Where a read of the port lands and where a write is prepared, at most 1,500 bytes each.
+    uint8_t abyReadBuffer[kSerialBufferSize] = {};
+    uint8_t abyWriteBuffer[kSerialBufferSize] = {};
+    int nBytesToWrite = 0;
+    // Every byte through the port since the link was made, counted once it is in the port ring
+    // or written (the traffic counters start again with the statistics).
+    std::atomic<int64_t> nPortBytesIn{0};
+    std::atomic<int64_t> nPortBytesOut{0};
+    // Moves n bytes of the port ring into the given one and updates the event.
+    void TakeFromPortRing(CReceiveRingBuffer& into, int n);
+    // Appends n bytes of the read buffer to the port ring, the last stamped nEndTime.
+    void AddReceivedBytes(int n, int64_t nEndTime, int64_t nPerByteInterval, int64_t& nUsedInterval);
+    // At trace level 3: "<text>: <system error text>" in colour 20.
+    virtual void ReportCommError(const std::string& strText);
+
+    // ---- The exchange's own state ----
+    int nLastSentOpcode = -1;
+    // The weak-battery rule: exchanges after a successful long-reply exchange.
+    int nWeakBatterySuccesses = 0;
+    int nWeakBatteryFailures = 0;
+    bool bWeakBatteryShown = false;
+    std::atomic<int> nWeakBatteryPercentPending{-1}; // the warning found, not shown yet
+    CReceiveRingBuffer echoRing;
+    int nWaitCounter = 0;
+
+    // ---- The receive machine's own state ----
+    // The frame in progress: its expected length (first byte plus data) and running checksum.
+    int nExpectedLength = 0;
+    uint8_t nRunningChecksum = 0;
+    // The bytes of the frame the receive machine completed last.
+    std::string strCompletedFrame;
+    // The preamble detector: true when b starts a frame after 55 FF 00.
+    bool RecordReceivedByteHistory(uint8_t nByte, int nGapMsec);
+    void ResetReceivedByteHistory();
+    struct HistoryEntry {
+        int nByte;
+        int nGapMsec;
+    };
+    static constexpr int kHistory = 30;
+    HistoryEntry aHistory[kHistory] = {};
+    int nHistoryNewest = -1;
+    int nHistoryCount = 0;
+    HistoryEntry HistoryAt(int i) const;
+
+    // ---- The serial device (the USB tower keeps its own) ----
+    std::unique_ptr<platform::ISerialPort> pCommDevice;
+    // Closes the device under "Messaging".
+    void CloseSerialPort();
 };
 
 // The RCX link for the tower port setting; null on other platforms and for other port names.
@@ -253,6 +328,3 @@ int64_t ByteTimeTicksAt(int nBaudIndex, int64_t nFrequency);
 
 // The receive state's name in the trace.
 const char* ReceiveStateName(int nState);
-// The preamble detector of the receive machine: true when b starts a frame after 55 FF 00.
-bool RecordReceivedByteHistory(uint8_t nByte, int nGapMsec, int nReceiveTimeout);
-void ResetReceivedByteHistory();
