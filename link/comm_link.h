@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CCommLinkHandler;
 
@@ -222,7 +223,58 @@ class CCommLinkMessaging : public CCommLinkHandler {
     // The sleep WaitDelayTimer takes with this many milliseconds left.
     static int WaitQuantum(int nRemaining);
 
-    // The byte protocol.
+    // The byte protocol. The bounded retry policy of an exchange: every count and time-out it
+    // keeps besides the link delay and the failure pause of the platform.
+    struct ExchangePolicy {
+        static constexpr int kQuietLinePasses = 15; // stray input restarts the pause at most this often
+        static constexpr int kFlushReadsPerPass = 100;
+        static constexpr int kTransmitSlackMsec = 15; // beyond the frame's byte times
+        static constexpr int kEchoWaitSlackMsec = 100;
+        static constexpr int kEchoMismatchesTolerated = 2;
+        static constexpr int kFirstReplyByteMsec = 100; // after the robot's processing delay
+        static constexpr int kRestOfReplySlackMsec = 60;
+        static constexpr int kLongReplyLength = 7; // a longer reply is followed by a longer pause
+        static constexpr int kLongReplyPauseMsec = 20;
+        static constexpr int kWeakBatteryLongReplyPauseMsec = 35;
+        static constexpr int kCountedAttempts = 5; // anAttempts[1] to [5]
+        static constexpr int kWeakBatteryFailures = 30;
+    };
+    // The frame of one request, built once for all its attempts.
+    struct ExchangeFrame {
+        uint8_t nOriginal = 0;    // the opcode asked for
+        uint8_t nOpcode = 0;      // as sent: a repeat goes out with bit 0x08 flipped
+        uint8_t nReplyOpcode = 0; // its complement
+        int nPreamble = 0;
+        std::vector<uint8_t> bytes;
+        bool IsAlive() const { return nOpcode == 0x10 || nOpcode == 0x18; }
+    };
+    // What one attempt received and when.
+    struct ReplyReception {
+        int nExpected = 0; // bytes, the preamble taken off once it is found
+        bool bUnlockCase = false;
+        int64_t nResponseTime = 0;
+        int64_t nFirstReadNewest = 0;
+        int64_t nLastReplyByteTime = 0;
+        int nBytesAfterFirst = 0;
+        uint8_t nSum = 0; // of the reply bytes, and the checksum byte that came with them
+        uint8_t nReceivedChecksum = 0;
+    };
+    ExchangeFrame BuildFrame(const uint8_t* pMsg, int nLength, bool bComplementSend);
+    void StartPauseBeforeAttempt(int nAttempt);
+    // False when the window was cancelled.
+    bool WaitForQuietLine();
+    bool SendFrame(const ExchangeFrame& frame, int64_t& nTransmitEnd, bool& bEchoFailed);
+    void ReceiveReply(const ExchangeFrame& frame, int64_t nTransmitEnd, ReplyReception& reply);
+    bool CheckReply(const ExchangeFrame& frame, int nReplyLength, bool bComplementReply,
+                    ReplyReception& reply);
+    bool CheckReplyFirstByte(const ExchangeFrame& frame);
+    bool CheckReplyLength(bool bComplementReply, const ReplyReception& reply, bool& bPseudo);
+    bool TakeReplyBytes(bool bComplementReply, bool bPseudo, ReplyReception& reply);
+    bool CheckReplyChecksum(const ExchangeFrame& frame, int nReplyLength, const ReplyReception& reply);
+    bool CheckReplyOpcode(const ExchangeFrame& frame);
+    void RecordSuccess(const ExchangeFrame& frame, const uint8_t* pMsg, int nLength, int nAttempt,
+                       const ReplyReception& reply);
+    void RecordFailure(const ExchangeFrame& frame);
     bool TransmitAndDiscardEcho(int nFrameLength, const uint8_t* pFrame, int64_t& nTransmitEnd);
     bool AnalyzeReplyPreamble(uint8_t nReplyOpcode, std::string& strText, bool& bIrregular);
     void WarmUpLink();
