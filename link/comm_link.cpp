@@ -21,7 +21,6 @@
 CCommLinkHandler* g_pCurrentLink = nullptr;
 std::string g_strLinkReply;
 std::string g_strLastCommError;
-std::string g_strReceivedText;
 bool g_bComplementSend = true;
 bool g_bComplementReply = true;
 bool g_bComplementChangePending = true;
@@ -112,7 +111,6 @@ void ResetLinkLayerForTests() {
     g_pCurrentLink = nullptr;
     g_strLinkReply.clear();
     g_strLastCommError.clear();
-    g_strReceivedText.clear();
     g_bComplementSend = g_bComplementReply = true;
     g_bComplementChangePending = g_bComplementStateUnconfirmed = true;
     g_bFirmwareNoticeShown = false;

@@ -30,8 +30,6 @@ extern CCommLinkHandler* g_pCurrentLink;
 // The reply of the last successful exchange: the reply opcode, then its data bytes.
 extern std::string g_strLinkReply;
 extern std::string g_strLastCommError;
-// The bytes of the frame the receive state machine completed last.
-extern std::string g_strReceivedText;
 // Complement each sent byte; expect each reply byte complemented. Both on at start.
 extern bool g_bComplementSend;
 extern bool g_bComplementReply;
