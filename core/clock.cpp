@@ -4,8 +4,10 @@
 #include "platform/clock.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 namespace {
 std::atomic<int64_t> g_nCounterFrequency{0};
@@ -47,4 +49,21 @@ int64_t TicksToMsec(int64_t nTicks) {
 
 int64_t MsecToTicks(int64_t nMsec) {
     return GetCounterFrequency() * nMsec / 1000;
+}
+
+namespace {
+class CSystemClock : public IClock {
+  public:
+    int64_t NowMsec() override { return ElapsedTimeMsec(); }
+    int64_t NowTicks() override { return ElapsedTime(); }
+    void SleepMsec(int nMsec) override {
+        if (nMsec > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(nMsec));
+    }
+};
+} // namespace
+
+IClock& SystemClock() {
+    static CSystemClock clock;
+    return clock;
 }

@@ -199,12 +199,6 @@ std::string BytesWithControlNames(const uint8_t* pBytes, int nCount) {
     return strOut;
 }
 
-void FormatBytesWithControlNames(std::string& strText, int nCount) {
-    if (nCount > kSerialReceiveBufferSize)
-        nCount = kSerialReceiveBufferSize;
-    strText = BytesWithControlNames(g_abySerialReceiveBuffer, nCount < 0 ? 0 : nCount);
-}
-
 void FormatHexDump(const uint8_t* pBytes, int nCount, std::string& strText) {
     static const char digits[] = "0123456789ABCDEF";
     if (nCount < 0)

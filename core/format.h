@@ -22,9 +22,7 @@ void FormatFloatValue(float fValue, std::string& strText);
 void EscapeStringForDisplay(std::string& strText);
 void FormatHex16(std::string& strText, uint32_t nValue);
 void FormatHex8(std::string& strText, uint8_t nValue);
-// The first nCount bytes of the serial receive buffer as readable text.
-void FormatBytesWithControlNames(std::string& strText, int nCount);
-// The same for any bytes.
+// Bytes as readable text: control characters by their names.
 std::string BytesWithControlNames(const uint8_t* pBytes, int nCount);
 void FormatHexDump(const uint8_t* pBytes, int nCount, std::string& strText);
 

@@ -3,7 +3,6 @@
 #include "core/clock.h"
 
 platform::CNamedMutex g_commLinkLock("Messaging");
-uint8_t g_abySerialReceiveBuffer[kSerialReceiveBufferSize];
 
 int BaudIndexIfValid(int nIndex, int nCheck) {
     return nCheck <= 8 ? nIndex : 0;

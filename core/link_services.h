@@ -1,5 +1,5 @@
 // What core needs of the robot link layer, kept here because the link layer builds on core:
-// the baud-rate table, the link lock and the serial receive buffer. (The tick conversions are
+// the baud-rate table and the link lock. (The tick conversions are
 // the clock's, core/clock.h.)
 #pragma once
 #include "core/clock.h"
@@ -16,7 +16,3 @@ int BaudRateFromIndex(int nIndex);
 
 // The link mutex "Messaging": held for every exchange with the robot; always taken before "debugText".
 extern platform::CNamedMutex g_commLinkLock;
-
-// Where the serial link's receive routine reads the bytes waiting at the port, at most 1500 a read.
-constexpr int kSerialReceiveBufferSize = 1500;
-extern uint8_t g_abySerialReceiveBuffer[kSerialReceiveBufferSize];

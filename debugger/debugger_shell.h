@@ -3,6 +3,7 @@
 // start-up; tests register a recorder and a clock they step by hand.
 #pragma once
 #include "core/syntax_object.h"
+#include "platform/clock.h"
 
 #include <cstdint>
 #include <string>
@@ -33,10 +34,5 @@ void SetDebuggerShell(IDebuggerShell* pShell);
 IDebuggerShell& GetDebuggerShell();
 
 // The poll's time: milliseconds since the start and the short sleeps of the polling delay.
-class IDebugClock {
-  public:
-    virtual ~IDebugClock() = default;
-    virtual int64_t NowMsec() = 0;
-    virtual void SleepMsec(int nMsec) = 0;
-};
+using IDebugClock = IClock;
 IDebugClock& SystemDebugClock();

@@ -40,12 +40,6 @@ namespace {
 IDebuggerShell g_nullDebuggerShell;
 IDebuggerShell* g_pDebuggerShell = nullptr;
 
-class CSystemDebugClock : public IDebugClock {
-  public:
-    int64_t NowMsec() override { return ElapsedTimeMsec(); }
-    void SleepMsec(int nMsec) override { std::this_thread::sleep_for(std::chrono::milliseconds(nMsec)); }
-};
-
 int32_t Setting(int32_t CVeltraSettingsData::*pMember) {
     return ReadSetting(pMember);
 }
@@ -67,8 +61,7 @@ IDebuggerShell& GetDebuggerShell() {
     return g_pDebuggerShell ? *g_pDebuggerShell : g_nullDebuggerShell;
 }
 IDebugClock& SystemDebugClock() {
-    static CSystemDebugClock clock;
-    return clock;
+    return SystemClock();
 }
 
 // ---- names --------------------------------------------------------------------------------------------

@@ -21,15 +21,6 @@
 #include <vector>
 
 namespace {
-int g_nLastSentOpcode = -1;
-// The weak-battery rule: exchanges after a successful long-reply exchange.
-int g_nWeakBatterySuccesses = 0;
-int g_nWeakBatteryFailures = 0;
-bool g_bWeakBatteryShown = false;
-std::atomic<int> g_nWeakBatteryPercentPending{-1}; // the warning found, not shown yet
-
-CReceiveRingBuffer g_echoRing;
-
 bool IsPreambleByte(uint8_t b) {
     return b == 0x55 || b == 0xFF || b == 0x00;
 }
@@ -85,370 +76,419 @@ void AppendByte(std::vector<uint8_t>& frame, uint8_t b, bool bComplement) {
 }
 } // namespace
 
-void ResetByteProtocolForTests() {
-    g_nLastSentOpcode = -1;
-    g_nWeakBatterySuccesses = g_nWeakBatteryFailures = 0;
-    g_bWeakBatteryShown = false;
-    g_nWeakBatteryPercentPending = -1;
-}
+void ResetByteProtocolForTests() {}
 
+// One exchange: the frame is built once, then each attempt pauses, waits for a quiet line, sends
+// and takes back the echo, receives the reply and checks it field by field; the attempts and
+// every wait are bounded by the exchange policy.
 bool CCommLinkMessaging::SendMessageAndGetReply(const uint8_t* pMsg, int nLength, int nReplyLength,
                                                 int nAttempts, bool bComplementSend, bool bComplementReply) {
     nReceiveState = 0;
     if (!pMsg || nLength < 1)
         return false;
-    const uint8_t nOriginal = pMsg[0];
-    const int nProcessingDelay = RobotProcessingDelayMsec(nOriginal);
-    uint8_t op = nOriginal;
-    if (g_nLastSentOpcode == op && !IsSetMessageOpcode(op))
+    const ExchangeFrame frame = BuildFrame(pMsg, nLength, bComplementSend);
+    for (int nAttempt = 1; nAttempt <= nAttempts; ++nAttempt) {
+        LogOutgoingMessage(nAttempt, nLength, pMsg, bComplementSend);
+        ReplyReception reply;
+        reply.bUnlockCase = frame.nOriginal == 0xA5 && !bComplementReply &&
+                            !(GetActiveLinkWindow() && GetActiveLinkWindow()->GetFirmwareState() == 2);
+        reply.nExpected =
+            (bComplementReply ? frame.nPreamble + 2 * nReplyLength + 2 : frame.nPreamble + nReplyLength + 1) +
+            (reply.bUnlockCase ? 1 : 0);
+        StartPauseBeforeAttempt(nAttempt);
+        if (!WaitForQuietLine())
+            return false;
+        int64_t nTransmitEnd = 0;
+        bool bEchoFailed = false;
+        if (!SendFrame(frame, nTransmitEnd, bEchoFailed))
+            return false;
+        if (bEchoFailed)
+            continue; // the robot cannot have read what the tower garbled
+        ReceiveReply(frame, nTransmitEnd, reply);
+        if (CheckReply(frame, nReplyLength, bComplementReply, reply)) {
+            RecordSuccess(frame, pMsg, nLength, nAttempt, reply);
+            return true;
+        }
+    }
+    RecordFailure(frame);
+    return false;
+}
+
+CCommLinkMessaging::ExchangeFrame CCommLinkMessaging::BuildFrame(const uint8_t* pMsg, int nLength,
+                                                                 bool bComplementSend) {
+    ExchangeFrame frame;
+    frame.nOriginal = pMsg[0];
+    uint8_t op = frame.nOriginal;
+    if (nLastSentOpcode == op && !IsSetMessageOpcode(op))
         op ^= 0x08;
-    g_nLastSentOpcode = op;
-    const uint8_t nReplyOpcode = uint8_t(~op);
+    nLastSentOpcode = op;
+    frame.nOpcode = op;
+    frame.nReplyOpcode = uint8_t(~op);
 
     int P = nPreambleSize;
     bool bAutoPreamble = P == 0 && SettingValue(&CVeltraSettingsData::AutoInsertPreambleForRobustness) &&
                          nBaudIndex == 1 && op < 0x80;
-    std::vector<uint8_t> frame;
     if (bAutoPreamble) {
         P = 1;
-        frame.push_back(0x55);
+        frame.bytes.push_back(0x55);
     } else {
-        AppendPreamble(frame, P);
+        AppendPreamble(frame.bytes, P);
     }
+    frame.nPreamble = P;
     uint8_t nChecksum = op;
-    AppendByte(frame, op, bComplementSend);
+    AppendByte(frame.bytes, op, bComplementSend);
     for (int i = 1; i < nLength; ++i) {
-        AppendByte(frame, pMsg[i], bComplementSend);
+        AppendByte(frame.bytes, pMsg[i], bComplementSend);
         nChecksum = uint8_t(nChecksum + pMsg[i]);
     }
-    AppendByte(frame, nChecksum, bComplementSend);
-    const int nFrameLength = int(frame.size());
+    AppendByte(frame.bytes, nChecksum, bComplementSend);
+    return frame;
+}
 
-    const int64_t nFailurePause = MsecToTicks(FailurePauseMsec());
-    int nAttempt = 1;
-    int64_t nResponseTime = 0;
-    for (; nAttempt <= nAttempts; ++nAttempt) {
-        LogOutgoingMessage(nAttempt, nLength, pMsg, bComplementSend);
-        bool bUnlockCase = nOriginal == 0xA5 && !bComplementReply &&
-                           !(GetActiveLinkWindow() && GetActiveLinkWindow()->GetFirmwareState() == 2);
-        int nExpected = bComplementReply ? P + 2 * nReplyLength + 2 : P + nReplyLength + 1;
-        if (bUnlockCase)
-            ++nExpected;
-
-        // The pause before sending.
-        if (nAttempt == 1) {
-            const char* pszName;
-            int nWait;
-            if (bLastExchangeSucceeded) {
-                pszName = "Minimum wait between successful messages";
-                nWait = GetLinkDelay();
-                if (nLastReplyLength > 7) {
-                    pszName = "Wait between successful message with long reply";
-                    nWait = std::max(nWait, g_bWeakBatteryShown ? 35 : 20);
-                }
-            } else {
-                pszName = "Minimum wait between failed messages";
-                nWait = FailurePauseMsec();
-            }
-            int64_t nWaitTicks = MsecToTicks(nWait);
-            if (nLastExchangeTime + nWaitTicks > ElapsedTime()) {
-                StartDelayTimer(pszName, nWaitTicks);
-            } else {
-                delayTimer.nStart = nLastExchangeTime;
-                delayTimer.nDuration = nWaitTicks;
-            }
-        } else {
-            StartDelayTimer("Delay before retry start", nFailurePause);
+void CCommLinkMessaging::StartPauseBeforeAttempt(int nAttempt) {
+    if (nAttempt > 1) {
+        StartDelayTimer("Delay before retry start", MsecToTicks(FailurePauseMsec()));
+        return;
+    }
+    const char* pszName;
+    int nWait;
+    if (bLastExchangeSucceeded) {
+        pszName = "Minimum wait between successful messages";
+        nWait = GetLinkDelay();
+        if (nLastReplyLength > ExchangePolicy::kLongReplyLength) {
+            pszName = "Wait between successful message with long reply";
+            nWait = std::max(nWait, bWeakBatteryShown ? ExchangePolicy::kWeakBatteryLongReplyPauseMsec
+                                                      : ExchangePolicy::kLongReplyPauseMsec);
         }
+    } else {
+        pszName = "Minimum wait between failed messages";
+        nWait = FailurePauseMsec();
+    }
+    int64_t nWaitTicks = MsecToTicks(nWait);
+    if (nLastExchangeTime + nWaitTicks > Now()) {
+        StartDelayTimer(pszName, nWaitTicks);
+    } else {
+        delayTimer.nStart = nLastExchangeTime;
+        delayTimer.nDuration = nWaitTicks;
+    }
+}
 
-        // Wait for a quiet line: stray input restarts the pause, at most 15 times.
-        CReceiveRingBuffer scratch;
-        for (int nPass = 0; nPass < 15; ++nPass) {
-            while (!WaitDelayTimer(true)) {
-            }
-            if (WindowCancelled())
-                return false;
-            scratch.Empty();
-            if (!ReadRaw(scratch, 1))
-                break;
-            for (int nGuard = 0; nGuard < 100; ++nGuard) {
-                scratch.Empty();
-                if (!ReadRaw(scratch, 1000))
-                    break;
-            }
-            StartDelayTimer("Restart delay before message transmit when extranenous input chars received",
-                            nFailurePause);
+bool CCommLinkMessaging::WaitForQuietLine() {
+    // Stray input restarts the pause, a bounded number of times.
+    CReceiveRingBuffer scratch;
+    for (int nPass = 0; nPass < ExchangePolicy::kQuietLinePasses; ++nPass) {
+        while (!WaitDelayTimer(true)) {
         }
-
-        // Transmit.
-        int64_t nTransmitEnd = ElapsedTime();
-        int64_t nTransmitTime = ByteTimeTicks() * nFrameLength + MsecToTicks(15);
-        bool bEchoFailed = false;
-        if (IsSerialPort() && EchoesOwnOutput()) {
-            WriteStamped(frame.data(), nFrameLength);
-            bEchoFailed = !TransmitAndDiscardEcho(nFrameLength, frame.data(), nTransmitEnd);
-        } else {
-            StartDelayTimer("Wait for transmit to finish", nTransmitTime);
-            nTransmitEnd = DelayTimerDeadline();
-            receiveRing.SetLastByteTime(nTransmitEnd);
-            WriteStamped(frame.data(), nFrameLength);
-        }
-        if (WindowCancelled()) {
-            LinkLog(1, "Send message cancelled by user.", 15);
+        if (WindowCancelled())
             return false;
+        scratch.Empty();
+        if (!ReadRaw(scratch, 1))
+            break;
+        for (int nGuard = 0; nGuard < ExchangePolicy::kFlushReadsPerPass; ++nGuard) {
+            scratch.Empty();
+            if (!ReadRaw(scratch, 1000))
+                break;
         }
-        if (bEchoFailed)
-            continue; // the robot cannot have read what the tower garbled
+        StartDelayTimer("Restart delay before message transmit when extranenous input chars received",
+                        MsecToTicks(FailurePauseMsec()));
+    }
+    return true;
+}
 
-        ResetDelayTimer();
-        if (nProcessingDelay)
-            AddToDelayTimer("Robot processing delay before response", MsecToTicks(nProcessingDelay));
-        AddToDelayTimer(LinkFormat("First byte of message Reply of %d bytes", nExpected),
-                        IsSerialPort() ? MsecToTicks(100) : ByteTimeTicks() * nExpected + MsecToTicks(100));
-        receiveRing.Empty();
-        bool bFirst = true;
-        bool bFound = false;
-        int nRemaining = nExpected;
-        int64_t nFirstReadNewest = 0;
-        int64_t nLastReplyByteTime = 0;
-        int nBytesAfterFirst = 0;
-        nResponseTime = 0;
-        for (;;) {
+bool CCommLinkMessaging::SendFrame(const ExchangeFrame& frame, int64_t& nTransmitEnd, bool& bEchoFailed) {
+    const int nFrameLength = int(frame.bytes.size());
+    nTransmitEnd = Now();
+    bEchoFailed = false;
+    if (IsSerialPort() && EchoesOwnOutput()) {
+        WriteStamped(frame.bytes.data(), nFrameLength);
+        bEchoFailed = !TransmitAndDiscardEcho(nFrameLength, frame.bytes.data(), nTransmitEnd);
+    } else {
+        StartDelayTimer("Wait for transmit to finish",
+                        ByteTimeTicks() * nFrameLength + MsecToTicks(ExchangePolicy::kTransmitSlackMsec));
+        nTransmitEnd = DelayTimerDeadline();
+        receiveRing.SetLastByteTime(nTransmitEnd);
+        WriteStamped(frame.bytes.data(), nFrameLength);
+    }
+    if (WindowCancelled()) {
+        LinkLog(1, "Send message cancelled by user.", 15);
+        return false;
+    }
+    return true;
+}
+
+void CCommLinkMessaging::ReceiveReply(const ExchangeFrame& frame, int64_t nTransmitEnd,
+                                      ReplyReception& reply) {
+    ResetDelayTimer();
+    if (int nProcessingDelay = RobotProcessingDelayMsec(frame.nOriginal))
+        AddToDelayTimer("Robot processing delay before response", MsecToTicks(nProcessingDelay));
+    AddToDelayTimer(LinkFormat("First byte of message Reply of %d bytes", reply.nExpected),
+                    IsSerialPort() ? MsecToTicks(ExchangePolicy::kFirstReplyByteMsec)
+                                   : ByteTimeTicks() * reply.nExpected +
+                                         MsecToTicks(ExchangePolicy::kFirstReplyByteMsec));
+    receiveRing.Empty();
+    bool bFirst = true;
+    bool bFound = false;
+    int nRemaining = reply.nExpected;
+    for (;;) {
+        if (nRemaining <= 0) {
+            if (bFound || receiveRing.Count() == 0 || !IsPreambleByte(receiveRing.PeekByte(0)))
+                break;
+        }
+        int nBefore = receiveRing.Count();
+        bool bGot = ReadRaw(receiveRing, IsSerialPort() && bFirst ? 1 : std::max(nRemaining, 1));
+        if (bGot) {
+            if (bFirst) {
+                bFirst = false;
+                int64_t nFirstTime = receiveRing.PeekTime(nBefore);
+                reply.nResponseTime = nFirstTime > nTransmitEnd ? nFirstTime - nTransmitEnd : 0;
+                StartDelayTimer(LinkFormat("Wait for '%d' remaining reply bytes", nRemaining - 1),
+                                ByteTimeTicks() * nRemaining +
+                                    MsecToTicks(ExchangePolicy::kRestOfReplySlackMsec));
+                if (LinkTraceLevel() >= 3) {
+                    double fFrequency = double(GetCounterFrequency());
+                    LogMessage(LinkFormat("Start time of first response char %6.3f. Response time %.2f msec",
+                                          double(nFirstTime) / fFrequency,
+                                          double(reply.nResponseTime) * 1000.0 / fFrequency),
+                               15);
+                }
+                reply.nFirstReadNewest = receiveRing.GetLastByteTime();
+            } else {
+                reply.nBytesAfterFirst += receiveRing.Count() - nBefore;
+            }
+            reply.nLastReplyByteTime = receiveRing.GetLastByteTime();
+            if (!bFound) {
+                std::string strText;
+                bool bIrregular = false;
+                bFound = AnalyzeReplyPreamble(frame.nReplyOpcode, strText, bIrregular);
+                if (bFound) {
+                    if (bIrregular)
+                        LinkLog(1, "Discarded Preamble -- " + strText, 15);
+                    reply.nExpected -= frame.nPreamble;
+                }
+            }
+            nRemaining = reply.nExpected - receiveRing.Count();
             if (nRemaining <= 0) {
-                if (bFound || receiveRing.Count() == 0 || !IsPreambleByte(receiveRing.PeekByte(0)))
+                if (bFound)
                     break;
+                continue;
             }
-            int nBefore = receiveRing.Count();
-            bool bGot = ReadRaw(receiveRing, IsSerialPort() && bFirst ? 1 : std::max(nRemaining, 1));
-            if (bGot) {
-                if (bFirst) {
-                    bFirst = false;
-                    int64_t nFirstTime = receiveRing.PeekTime(nBefore);
-                    nResponseTime = nFirstTime > nTransmitEnd ? nFirstTime - nTransmitEnd : 0;
-                    StartDelayTimer(LinkFormat("Wait for '%d' remaining reply bytes", nRemaining - 1),
-                                    ByteTimeTicks() * nRemaining + MsecToTicks(60));
-                    if (LinkTraceLevel() >= 3) {
-                        double fFrequency = double(GetCounterFrequency());
-                        LogMessage(
-                            LinkFormat("Start time of first response char %6.3f. Response time %.2f msec",
-                                       double(nFirstTime) / fFrequency,
-                                       double(nResponseTime) * 1000.0 / fFrequency),
-                            15);
-                    }
-                    nFirstReadNewest = receiveRing.GetLastByteTime();
-                } else {
-                    nBytesAfterFirst += receiveRing.Count() - nBefore;
-                }
-                nLastReplyByteTime = receiveRing.GetLastByteTime();
-                if (!bFound) {
-                    std::string strText;
-                    bool bIrregular = false;
-                    bFound = AnalyzeReplyPreamble(nReplyOpcode, strText, bIrregular);
-                    if (bFound) {
-                        if (bIrregular)
-                            LinkLog(1, "Discarded Preamble -- " + strText, 15);
-                        nExpected -= P;
-                    }
-                }
-                nRemaining = nExpected - receiveRing.Count();
-                if (nRemaining <= 0) {
-                    if (bFound)
-                        break;
-                    continue;
-                }
-            }
-            if (WaitDelayTimer(IsSerialPort())) {
-                LinkLog(
-                    1,
+        }
+        if (WaitDelayTimer(IsSerialPort())) {
+            LinkLog(1,
                     LinkFormat("Time out after %d bytes waiting for message response", receiveRing.Count()),
                     15);
-                break;
-            }
+            break;
         }
+    }
+}
 
-        // Check the reply.
-        const int n = receiveRing.Count();
-        std::string strMessageName = LinkMessageName(op & 0xF7);
-        if (n == 0) {
-            LinkLog(1, LinkFormat("No response from Robot to message <<%s>>", strMessageName.c_str()), 20);
-            continue;
-        }
-        const uint8_t nFirstByte = receiveRing.PeekByte(0);
-        const bool bAlive = op == 0x10 || op == 0x18;
-        if (nFirstByte != nReplyOpcode && !(bAlive && nFirstByte == 0x00)) {
-            LinkLog(1,
-                    LinkFormat("Invalid reply opcode '%s'(0x%02X) from robot to message <<%s>>",
-                               LinkMessageName(nFirstByte & 0xF7).c_str(), nFirstByte & 0xF7,
-                               strMessageName.c_str()),
-                    15);
-            continue;
-        }
-        bool bPseudo = false;
-        if (n < nExpected) {
-            // Only the opcode of a one-byte reply may stand without its checksum: a status byte
-            // without one could be a corrupted status taken for success.
-            if (n == nExpected - 1 && n <= 1 && !bComplementReply) {
-                LinkLog(
-                    1,
-                    LinkFormat(
-                        "**Checksum byte not received after %d message chars. Pseudo checksum generated***",
-                        n),
-                    15);
-                bPseudo = true;
-            } else {
-                LinkLog(1,
-                        LinkFormat("Not enough message reply bytes rec'd. Expected %d, received %d",
-                                   nExpected, n),
-                        15);
-                continue;
-            }
-        }
-        g_strLinkReply.clear();
-        int nMissing = 0;
-        int nMismatches = 0;
-        std::vector<int> positions;
-        for (int i = 0; i < n;) {
-            uint8_t b = receiveRing.PeekByte(i);
-            g_strLinkReply.push_back(char(b));
-            bool bComplemented = bComplementReply || (i == 0 && bUnlockCase);
-            ++i;
-            if (!bComplemented)
-                continue;
-            if (i >= n) {
-                ++nMissing;
-                continue;
-            }
-            if (receiveRing.PeekByte(i) != uint8_t(~b)) {
-                ++nMismatches;
-                if (positions.size() < 20)
-                    positions.push_back(i);
-            }
-            ++i;
-        }
-        uint8_t nSum = 0;
-        uint8_t nReceivedChecksum;
-        if (bPseudo) {
-            for (char c : g_strLinkReply)
-                nSum = uint8_t(nSum + uint8_t(c));
-            ++g_nPseudoChecksums;
-            nReceivedChecksum = nSum;
-        } else {
-            for (size_t i = 0; i + 1 < g_strLinkReply.size(); ++i)
-                nSum = uint8_t(nSum + uint8_t(g_strLinkReply[i]));
-            nReceivedChecksum = uint8_t(g_strLinkReply.back());
-            g_strLinkReply.pop_back();
-        }
-        if (nMismatches) {
-            std::string strPositions;
-            for (size_t i = 0; i < positions.size(); ++i)
-                strPositions = i == 0 ? LinkFormat("%d", positions[i])
-                                      : LinkFormat("%s, %d", strPositions.c_str(), positions[i]);
-            LinkLog(1,
-                    LinkFormat(
-                        "Corrupted complement data received. Received '%d' characters. Expected '%d' chars. "
-                        "Corrupted count '%d' at %s",
-                        n, nExpected, nMismatches, strPositions.c_str()),
-                    15);
-            continue;
-        }
-        if (nMissing) {
-            LinkLog(
-                1,
-                LinkFormat("No complement character received. Received '%d' characters. Expected '%d' chars. "
-                           "Corrupted count '%d'",
-                           n, nExpected, nMissing),
-                15);
-            continue;
-        }
-        const uint8_t nReplyFirst = g_strLinkReply.empty() ? 0 : uint8_t(g_strLinkReply[0]);
-        if (nReceivedChecksum != nSum) {
-            ++g_nBadReplyChecksums;
-            LinkLog(
-                1,
-                LinkFormat("Invalid checksum: Received '%02X', Expected '%02X'. Difference '%02X' or'%02X'.",
-                           nReceivedChecksum, nSum, uint8_t(nReceivedChecksum - nSum),
-                           uint8_t(nSum - nReceivedChecksum)),
-                15);
-            if (!(nReplyLength == 1 && nReplyFirst == nReplyOpcode && !g_strLinkReply.empty()))
-                continue;
-        }
-        if (g_strLinkReply.empty() || !(nReplyFirst == nReplyOpcode || (bAlive && nReplyFirst == 0x00))) {
-            LinkLog(
-                1,
-                LinkFormat("Invalid reply opcode. Expected 0x%02X, found 0x%02X", nReplyOpcode, nReplyFirst),
-                15);
-            continue;
-        }
+// The reply's fields in turn: its first byte, its length, the complement of every byte, the
+// checksum, the opcode. The first that is wrong fails the attempt.
+bool CCommLinkMessaging::CheckReply(const ExchangeFrame& frame, int nReplyLength, bool bComplementReply,
+                                    ReplyReception& reply) {
+    bool bPseudo = false;
+    return CheckReplyFirstByte(frame) && CheckReplyLength(bComplementReply, reply, bPseudo) &&
+           TakeReplyBytes(bComplementReply, bPseudo, reply) &&
+           CheckReplyChecksum(frame, nReplyLength, reply) && CheckReplyOpcode(frame);
+}
 
-        // Success.
-        if (LinkTraceLevel() >= 1) {
-            std::string strText;
-            DescribeReplyForLog(pMsg, nLength, int(g_strLinkReply.size()),
-                                reinterpret_cast<const uint8_t*>(g_strLinkReply.data()), strText,
-                                "Reply message ", std::string());
-            LogMessage(strText + "\n", 27);
-        }
-        ++nTotalMessages;
-        ++nSuccessfulMessages;
-        if (nAttempt <= 5)
-            ++anAttempts[nAttempt];
-        int64_t nNet = nResponseTime - ByteTimeTicks();
-        if (nNet < 0)
-            nNet = 0;
-        nTotalResponseTime += nNet;
-        if (nNet > 0 && (nShortestResponseTime == 0 || nNet < nShortestResponseTime))
-            nShortestResponseTime = nNet;
-        if (nBytesAfterFirst > 0) {
-            nTotalReplyTime += nLastReplyByteTime - nFirstReadNewest;
-            nReplyBytesAfterFirst += nBytesAfterFirst;
-        }
-        if (bLastExchangeSucceeded && nLastReplyLength > 7)
-            ++g_nWeakBatterySuccesses;
-        bLastExchangeSucceeded = true;
-        bResponded = true;
-        nLastReplyLength = int(g_strLinkReply.size());
-        if (!bCountingOff)
-            LinkStatistics::Record(nOriginal, nResponseTime, nLastReplyLength, true);
-        nLastExchangeTime = ElapsedTime();
+bool CCommLinkMessaging::CheckReplyFirstByte(const ExchangeFrame& frame) {
+    const uint8_t op = frame.nOpcode;
+    const std::string strMessageName = LinkMessageName(op & 0xF7);
+    if (receiveRing.Count() == 0) {
+        LinkLog(1, LinkFormat("No response from Robot to message <<%s>>", strMessageName.c_str()), 20);
+        return false;
+    }
+    const uint8_t nFirstByte = receiveRing.PeekByte(0);
+    if (nFirstByte != frame.nReplyOpcode && !(frame.IsAlive() && nFirstByte == 0x00)) {
+        LinkLog(1,
+                LinkFormat("Invalid reply opcode '%s'(0x%02X) from robot to message <<%s>>",
+                           LinkMessageName(nFirstByte & 0xF7).c_str(), nFirstByte & 0xF7,
+                           strMessageName.c_str()),
+                15);
+        return false;
+    }
+    return true;
+}
+
+bool CCommLinkMessaging::CheckReplyLength(bool bComplementReply, const ReplyReception& reply, bool& bPseudo) {
+    const int n = receiveRing.Count();
+    bPseudo = false;
+    if (n >= reply.nExpected)
+        return true;
+    // Only the opcode of a one-byte reply may stand without its checksum: a status byte without
+    // one could be a corrupted status taken for success.
+    if (n == reply.nExpected - 1 && n <= 1 && !bComplementReply) {
+        LinkLog(1,
+                LinkFormat(
+                    "**Checksum byte not received after %d message chars. Pseudo checksum generated***", n),
+                15);
+        bPseudo = true;
         return true;
     }
+    LinkLog(1,
+            LinkFormat("Not enough message reply bytes rec'd. Expected %d, received %d", reply.nExpected, n),
+            15);
+    return false;
+}
 
-    // Every attempt failed.
+bool CCommLinkMessaging::TakeReplyBytes(bool bComplementReply, bool bPseudo, ReplyReception& reply) {
+    const int n = receiveRing.Count();
+    g_strLinkReply.clear();
+    int nMissing = 0;
+    int nMismatches = 0;
+    std::vector<int> positions;
+    for (int i = 0; i < n;) {
+        uint8_t b = receiveRing.PeekByte(i);
+        g_strLinkReply.push_back(char(b));
+        bool bComplemented = bComplementReply || (i == 0 && reply.bUnlockCase);
+        ++i;
+        if (!bComplemented)
+            continue;
+        if (i >= n) {
+            ++nMissing;
+            continue;
+        }
+        if (receiveRing.PeekByte(i) != uint8_t(~b)) {
+            ++nMismatches;
+            if (positions.size() < 20)
+                positions.push_back(i);
+        }
+        ++i;
+    }
+    // The checksum is taken off before the complements are judged.
+    reply.nSum = 0;
+    if (bPseudo) {
+        for (char c : g_strLinkReply)
+            reply.nSum = uint8_t(reply.nSum + uint8_t(c));
+        ++nPseudoChecksums;
+        reply.nReceivedChecksum = reply.nSum;
+    } else {
+        for (size_t i = 0; i + 1 < g_strLinkReply.size(); ++i)
+            reply.nSum = uint8_t(reply.nSum + uint8_t(g_strLinkReply[i]));
+        reply.nReceivedChecksum = uint8_t(g_strLinkReply.back());
+        g_strLinkReply.pop_back();
+    }
+    if (nMismatches) {
+        std::string strPositions;
+        for (size_t i = 0; i < positions.size(); ++i)
+            strPositions = i == 0 ? LinkFormat("%d", positions[i])
+                                  : LinkFormat("%s, %d", strPositions.c_str(), positions[i]);
+        LinkLog(
+            1,
+            LinkFormat("Corrupted complement data received. Received '%d' characters. Expected '%d' chars. "
+                       "Corrupted count '%d' at %s",
+                       n, reply.nExpected, nMismatches, strPositions.c_str()),
+            15);
+        return false;
+    }
+    if (nMissing) {
+        LinkLog(1,
+                LinkFormat("No complement character received. Received '%d' characters. Expected '%d' chars. "
+                           "Corrupted count '%d'",
+                           n, reply.nExpected, nMissing),
+                15);
+        return false;
+    }
+    return true;
+}
+
+bool CCommLinkMessaging::CheckReplyChecksum(const ExchangeFrame& frame, int nReplyLength,
+                                            const ReplyReception& reply) {
+    const uint8_t nSum = reply.nSum, nReceivedChecksum = reply.nReceivedChecksum;
+    if (nReceivedChecksum == nSum)
+        return true;
+    ++nBadReplyChecksums;
+    LinkLog(1,
+            LinkFormat("Invalid checksum: Received '%02X', Expected '%02X'. Difference '%02X' or'%02X'.",
+                       nReceivedChecksum, nSum, uint8_t(nReceivedChecksum - nSum),
+                       uint8_t(nSum - nReceivedChecksum)),
+            15);
+    // A one-byte reply with the right opcode stands even so.
+    const uint8_t nReplyFirst = g_strLinkReply.empty() ? 0 : uint8_t(g_strLinkReply[0]);
+    return nReplyLength == 1 && nReplyFirst == frame.nReplyOpcode && !g_strLinkReply.empty();
+}
+
+bool CCommLinkMessaging::CheckReplyOpcode(const ExchangeFrame& frame) {
+    const uint8_t nReplyFirst = g_strLinkReply.empty() ? 0 : uint8_t(g_strLinkReply[0]);
+    if (!g_strLinkReply.empty() &&
+        (nReplyFirst == frame.nReplyOpcode || (frame.IsAlive() && nReplyFirst == 0x00)))
+        return true;
+    LinkLog(
+        1, LinkFormat("Invalid reply opcode. Expected 0x%02X, found 0x%02X", frame.nReplyOpcode, nReplyFirst),
+        15);
+    return false;
+}
+
+void CCommLinkMessaging::RecordSuccess(const ExchangeFrame& frame, const uint8_t* pMsg, int nLength,
+                                       int nAttempt, const ReplyReception& reply) {
+    if (LinkTraceLevel() >= 1) {
+        std::string strText;
+        DescribeReplyForLog(pMsg, nLength, int(g_strLinkReply.size()),
+                            reinterpret_cast<const uint8_t*>(g_strLinkReply.data()), strText,
+                            "Reply message ", std::string());
+        LogMessage(strText + "\n", 27);
+    }
+    ++nTotalMessages;
+    ++nSuccessfulMessages;
+    if (nAttempt <= ExchangePolicy::kCountedAttempts)
+        ++anAttempts[nAttempt];
+    int64_t nNet = reply.nResponseTime - ByteTimeTicks();
+    if (nNet < 0)
+        nNet = 0;
+    nTotalResponseTime += nNet;
+    if (nNet > 0 && (nShortestResponseTime == 0 || nNet < nShortestResponseTime))
+        nShortestResponseTime = nNet;
+    if (reply.nBytesAfterFirst > 0) {
+        nTotalReplyTime += reply.nLastReplyByteTime - reply.nFirstReadNewest;
+        nReplyBytesAfterFirst += reply.nBytesAfterFirst;
+    }
+    if (bLastExchangeSucceeded && nLastReplyLength > ExchangePolicy::kLongReplyLength)
+        ++nWeakBatterySuccesses;
+    bLastExchangeSucceeded = true;
+    bResponded = true;
+    nLastReplyLength = int(g_strLinkReply.size());
+    if (!bCountingOff)
+        statistics.Record(frame.nOriginal, reply.nResponseTime, nLastReplyLength, true);
+    nLastExchangeTime = Now();
+}
+
+void CCommLinkMessaging::RecordFailure(const ExchangeFrame& frame) {
     if (!bCountingOff) {
         ++nTotalMessages;
         ++anAttempts[0];
-        LinkStatistics::Record(nOriginal, 0, 0, false);
-        if (bLastExchangeSucceeded && nLastReplyLength > 7)
-            ++g_nWeakBatteryFailures;
-        if (IsSerialPort() && GetPlatformType() == PLATFORM_RCX && g_nWeakBatteryFailures > 30 &&
-            2 * g_nWeakBatteryFailures > g_nWeakBatterySuccesses && !g_bWeakBatteryShown) {
-            g_bWeakBatteryShown = true;
+        statistics.Record(frame.nOriginal, 0, 0, false);
+        if (bLastExchangeSucceeded && nLastReplyLength > ExchangePolicy::kLongReplyLength)
+            ++nWeakBatteryFailures;
+        if (IsSerialPort() && GetPlatformType() == PLATFORM_RCX &&
+            nWeakBatteryFailures > ExchangePolicy::kWeakBatteryFailures &&
+            2 * nWeakBatteryFailures > nWeakBatterySuccesses && !bWeakBatteryShown) {
+            bWeakBatteryShown = true;
             // Shown by the user-interface thread once "Messaging" is free: the user may take a while.
-            g_nWeakBatteryPercentPending =
-                g_nWeakBatteryFailures * 100 / (g_nWeakBatteryFailures + g_nWeakBatterySuccesses);
+            nWeakBatteryPercentPending =
+                nWeakBatteryFailures * 100 / (nWeakBatteryFailures + nWeakBatterySuccesses);
         }
     }
     bLastExchangeSucceeded = false;
-    nLastExchangeTime = ElapsedTime();
-    return false;
+    nLastExchangeTime = Now();
 }
 
 bool CCommLinkMessaging::TransmitAndDiscardEcho(int nFrameLength, const uint8_t* pFrame,
                                                 int64_t& nTransmitEnd) {
-    g_echoRing.Empty();
-    int64_t nEchoTime = ByteTimeTicks() * nFrameLength + MsecToTicks(15);
-    nTransmitEnd = ElapsedTime();
+    echoRing.Empty();
+    int64_t nEchoTime = ByteTimeTicks() * nFrameLength + MsecToTicks(ExchangePolicy::kTransmitSlackMsec);
+    nTransmitEnd = Now();
     StartDelayTimer(LinkFormat("Wait for Message Xmit and Echo Discard -- %d chars", nFrameLength),
-                    nEchoTime + MsecToTicks(100));
-    g_receiveDataEvent.Wait(int(TicksToMsec(nEchoTime)));
+                    nEchoTime + MsecToTicks(ExchangePolicy::kEchoWaitSlackMsec));
+    Clock().WaitForEvent(receiveDataEvent, int(TicksToMsec(nEchoTime)));
     int nSkip = 0;
     while (nSkip < nFrameLength && IsPreambleByte(pFrame[nSkip]))
         ++nSkip;
     auto dropLeading = [&] {
-        while (g_echoRing.Count() > 0) {
-            uint8_t b = g_echoRing.PeekByte(0);
+        while (echoRing.Count() > 0) {
+            uint8_t b = echoRing.PeekByte(0);
             if (IsPreambleByte(b) || (b == 0xD5 && nSkip < nFrameLength && pFrame[nSkip] != 0xD5))
-                g_echoRing.Consume(1);
+                echoRing.Consume(1);
             else
                 break;
         }
@@ -464,10 +504,10 @@ bool CCommLinkMessaging::TransmitAndDiscardEcho(int nFrameLength, const uint8_t*
             bCompleteLogged = true;
             LinkLog(3, "Message transmission completed. [1]");
         }
-        if (ReadRaw(g_echoRing, nNeeded)) {
-            nTransmitEnd = g_echoRing.GetLastByteTime();
+        if (ReadRaw(echoRing, nNeeded)) {
+            nTransmitEnd = echoRing.GetLastByteTime();
         } else {
-            g_receiveDataEvent.Wait(int(TicksToMsec(ByteTimeTicks() * nNeeded)) + 1);
+            Clock().WaitForEvent(receiveDataEvent, int(TicksToMsec(ByteTimeTicks() * nNeeded)) + 1);
             if (WaitDelayTimer(false)) {
                 if (!IsTransmitComplete())
                     LinkLog(1, "Serial output took too long. H/W transmit not finished.", 15);
@@ -475,20 +515,20 @@ bool CCommLinkMessaging::TransmitAndDiscardEcho(int nFrameLength, const uint8_t*
                     LinkLog(
                         1,
                         LinkFormat("Serial output time out after %d characters waiting for echo characters",
-                                   g_echoRing.Count()),
+                                   echoRing.Count()),
                         15);
                 break;
             }
         }
         dropLeading();
-        nNeeded = nFrameLength - nSkip - g_echoRing.Count();
+        nNeeded = nFrameLength - nSkip - echoRing.Count();
     }
     dropLeading();
     int nDifferences = 0;
-    for (int i = 0; i < nFrameLength - nSkip && i < g_echoRing.Count(); ++i)
-        if (g_echoRing.PeekByte(i) != pFrame[nSkip + i])
+    for (int i = 0; i < nFrameLength - nSkip && i < echoRing.Count(); ++i)
+        if (echoRing.PeekByte(i) != pFrame[nSkip + i])
             ++nDifferences;
-    if (nDifferences > 2) {
+    if (nDifferences > ExchangePolicy::kEchoMismatchesTolerated) {
         LinkLog(1, "Too many mismatches/errors in echo characters", 15);
         return false;
     }
@@ -588,7 +628,7 @@ void CCommLinkMessaging::WarmUpLink() {
             break;
     }
     LinkLog(3, "Warming up completed");
-    nLastExchangeTime = ElapsedTime();
+    nLastExchangeTime = Now();
     Purge();
 }
 
@@ -606,7 +646,8 @@ void CCommLinkMessaging::SendFillCharacters() {
 void ShowPendingLinkNotices() {
     if (!IsUserInterfaceThread())
         return;
-    int nPercent = g_nWeakBatteryPercentPending.exchange(-1);
+    auto* pLink = dynamic_cast<CCommLinkMessaging*>(g_pCurrentLink);
+    int nPercent = pLink ? pLink->nWeakBatteryPercentPending.exchange(-1) : -1;
     if (nPercent < 0)
         return;
     VeltraMessageBox(

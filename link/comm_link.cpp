@@ -1,5 +1,5 @@
-// The link family's base behaviour, the process-wide state of the link layer, the delay timer,
-// the byte time and the RCX link factories.
+// The link family's base behaviour, the current link, the delay timer, the byte time and the RCX
+// link factories.
 #include "link/comm_link.h"
 
 #include "core/clock.h"
@@ -16,23 +16,15 @@
 #include "link/serial_link.h"
 #include "platform/serial_port.h"
 
-#include <chrono>
 #include <mutex>
-#include <thread>
 
 CCommLinkHandler* g_pCurrentLink = nullptr;
 std::string g_strLinkReply;
 std::string g_strLastCommError;
-std::string g_strReceivedText;
 bool g_bComplementSend = true;
 bool g_bComplementReply = true;
 bool g_bComplementChangePending = true;
 bool g_bComplementStateUnconfirmed = true;
-std::atomic<int> g_nBadReplyChecksums{0};
-std::atomic<int> g_nPseudoChecksums{0};
-std::atomic<int> g_nReceiveParityErrors{0};
-std::atomic<int> g_nReceiveFramingErrors{0};
-std::atomic<int> g_nReceiveOverruns{0};
 
 namespace {
 std::atomic<ILinkWindow*> g_pActiveLinkWindow{nullptr};
@@ -40,7 +32,7 @@ std::atomic<ILinkWindow*> g_pLinkNotifyWindow{nullptr};
 std::atomic<PfnCreateUsbTowerLink> g_pfnCreateUsbTowerLink{nullptr};
 std::atomic<bool> g_bFirmwareNoticeShown{false};
 std::atomic<bool> g_bFirmwareNoticePending{false};
-std::atomic<int> g_nWaitCounter{0};
+std::atomic<IClock*> g_pNewLinkClock{nullptr};
 
 int64_t Frequency() {
     ElapsedTime();
@@ -51,11 +43,6 @@ int SettingValue(int32_t CVeltraSettingsData::*pMember) {
     return IsUserInterfaceThread() ? theSettings.*pMember : ReadSetting(pMember);
 }
 
-void SleepMsec(int nMsec) {
-    if (nMsec > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(nMsec));
-}
-
 void NotifyLinkSettings(int nBaudIndex) {
     if (ILinkWindow* pWindow = GetActiveLinkWindow()) {
         pWindow->PostLinkSettingsChanged(nBaudIndex, g_bComplementReply);
@@ -63,6 +50,10 @@ void NotifyLinkSettings(int nBaudIndex) {
     }
 }
 } // namespace
+
+IClock* SetNewLinkClock(IClock* pClock) {
+    return g_pNewLinkClock.exchange(pClock);
+}
 
 ILinkWindow* GetActiveLinkWindow() {
     return g_pActiveLinkWindow.load();
@@ -120,26 +111,19 @@ void ResetLinkLayerForTests() {
     g_pCurrentLink = nullptr;
     g_strLinkReply.clear();
     g_strLastCommError.clear();
-    g_strReceivedText.clear();
     g_bComplementSend = g_bComplementReply = true;
     g_bComplementChangePending = g_bComplementStateUnconfirmed = true;
-    g_nBadReplyChecksums = g_nPseudoChecksums = 0;
-    g_nReceiveParityErrors = g_nReceiveFramingErrors = g_nReceiveOverruns = 0;
     g_bFirmwareNoticeShown = false;
     g_bFirmwareNoticePending = false;
-    g_nWaitCounter = 0;
     SetActiveLinkWindow(nullptr);
     SetLinkNotifyWindow(nullptr);
-    LinkStatistics::Reset();
-    ResetTrafficCounters();
-    ResetReceivedByteHistory();
-    g_serialReceiveRing.Empty();
-    g_receiveDataEvent.Reset();
 }
 
 // ---- CCommLinkHandler ----
 
 CCommLinkHandler::CCommLinkHandler() {
+    IClock* pClock = g_pNewLinkClock.load();
+    m_pClock = pClock ? pClock : &SystemClock();
     GetDefaultPortName(strPortName);
     ShowFirmwareNoticeOnce();
     LinkLog(3, LinkFormat("\n'CController' Constructor called for '%s'", strPortName.c_str()));
@@ -172,9 +156,10 @@ void CCommLinkHandler::LogOutgoingMessage(int nAttempt, int nLength, const uint8
 // ---- CCommLinkMessaging ----
 
 CCommLinkMessaging::CCommLinkMessaging() {
-    ResetSerialState();
     g_pCurrentLink = this;
-    int64_t nNow = ElapsedTime();
+    int64_t nNow = Now();
+    portRing.SetLastByteTime(nNow);
+    receiveRing.SetLastByteTime(nNow);
     nLastTransmitTime = nNow;
     nLastExchangeTime = nNow;
     bReceiveErrorReported = false;
@@ -191,7 +176,7 @@ CCommLinkMessaging::CCommLinkMessaging() {
 CCommLinkMessaging::~CCommLinkMessaging() = default;
 
 bool CCommLinkMessaging::IsOpen() {
-    return g_pCommDevice && g_pCommDevice->IsOpen();
+    return pCommDevice && pCommDevice->IsOpen();
 }
 
 std::string ReportPortOpenFailure(const std::string& strPortName, const std::string& strSystemError) {
@@ -209,10 +194,10 @@ bool CCommLinkMessaging::Open(std::string& strErrorText) {
     platform::CNamedLockGuard lock(g_commLinkLock);
     if (IsOpen())
         Close(); // the watch thread never outlives the port it reads
-    g_pCommDevice = platform::CreateSerialPort();
+    pCommDevice = platform::CreateSerialPort();
     std::string strSystemError;
-    if (!g_pCommDevice->Open(strDevice, strSystemError)) {
-        g_pCommDevice.reset();
+    if (!pCommDevice->Open(strDevice, strSystemError)) {
+        pCommDevice.reset();
         strErrorText = ReportPortOpenFailure(strPortName, strSystemError);
         return false;
     }
@@ -243,11 +228,11 @@ void CCommLinkMessaging::AnnounceLinkSettings() {
 }
 
 void CCommLinkMessaging::ResetStatistics() {
-    ResetTrafficCounters();
+    statistics.ResetTraffic(Now());
 }
 
 void CCommLinkMessaging::ResetCounters() {
-    g_nBadReplyChecksums = g_nPseudoChecksums = 0;
+    nBadReplyChecksums = nPseudoChecksums = 0;
 }
 
 void CCommLinkMessaging::SetComplementMode(bool bOn, bool bForce) {
@@ -278,11 +263,11 @@ void CCommLinkMessaging::ReportStatistics() {
 }
 
 bool CCommLinkMessaging::StatisticsText(std::string& strText) {
-    return ::StatisticsText(strText);
+    return statistics.TrafficText(strText, Now());
 }
 
 bool CCommLinkMessaging::WriteStamped(const uint8_t* pBuffer, int nCount) {
-    nLastTransmitTime = ElapsedTime();
+    nLastTransmitTime = Now();
     return WriteBytes(pBuffer, nCount);
 }
 
@@ -296,11 +281,11 @@ bool CCommLinkMessaging::IsParitySupported(int nParityIn) {
 }
 
 bool CCommLinkMessaging::ReadExpected(CReceiveRingBuffer& into, int nCount) {
-    int nTake = std::min(nCount, g_serialReceiveRing.Count());
+    int nTake = std::min(nCount, portRing.Count());
     if (nTake < 0)
         nTake = 0;
     int nBefore = into.Count();
-    TakeFromReceiveRing(into, nTake);
+    TakeFromPortRing(into, nTake);
     if (LinkTraceLevel() >= 2 && (into.Count() > nBefore || nTake > 0)) {
         std::string strText =
             LinkFormat("*Read* %d chars (%d existing, %d more expected). ", nTake, nBefore, nCount);
@@ -312,6 +297,15 @@ bool CCommLinkMessaging::ReadExpected(CReceiveRingBuffer& into, int nCount) {
         LogMessage(strText, 15);
     }
     return into.Count() > nBefore;
+}
+
+void CCommLinkMessaging::TakeFromPortRing(CReceiveRingBuffer& into, int n) {
+    if (n != 0)
+        into.MoveFrom(portRing, n);
+    if (portRing.Count() > 0)
+        receiveDataEvent.Set();
+    else
+        receiveDataEvent.Reset();
 }
 
 void CCommLinkMessaging::Configure(int nBaudIndexIn, int nParityIn, int nCarrierKHz, int nPreambleSizeIn,
@@ -351,7 +345,7 @@ int CCommLinkMessaging::ByteTimeMsec() const {
 
 void CCommLinkMessaging::StartDelayTimer(const char* pszName, int64_t nTicks) {
     LinkLog(3, LinkFormat("Starting elapsed timer for '%s' of '%d' msec", pszName, int(TicksToMsec(nTicks))));
-    delayTimer.nStart = ElapsedTime();
+    delayTimer.nStart = Now();
     delayTimer.nDuration = nTicks;
 }
 
@@ -361,7 +355,7 @@ void CCommLinkMessaging::AddToDelayTimer(const char* pszName, int64_t nTicks) {
 }
 
 void CCommLinkMessaging::ResetDelayTimer() {
-    delayTimer.nStart = ElapsedTime();
+    delayTimer.nStart = Now();
     delayTimer.nDuration = 0;
 }
 
@@ -371,12 +365,12 @@ int64_t CCommLinkMessaging::DelayTimerDeadline() const {
 }
 
 int CCommLinkMessaging::DelayTimerRemainingMsec() const {
-    int64_t nLeft = DelayTimerDeadline() - ElapsedTime();
+    int64_t nLeft = DelayTimerDeadline() - Now();
     return nLeft >= 0 ? int(TicksToMsec(nLeft)) : 0;
 }
 
 int CCommLinkMessaging::DelayTimerRemainingMsecRoundedUp() const {
-    int64_t nPassed = ElapsedTime() - delayTimer.nStart;
+    int64_t nPassed = Now() - delayTimer.nStart;
     if (nPassed > delayTimer.nDuration)
         return 0;
     return int(TicksToMsec(delayTimer.nDuration - nPassed + Frequency() / 1000 - 1));
@@ -401,10 +395,10 @@ bool CCommLinkMessaging::WaitDelayTimer(bool bSleep) {
     if (!bSleep)
         return false;
     int nQuantum = WaitQuantum(nRemaining);
-    int nCounter = ++g_nWaitCounter;
+    int nCounter = ++nWaitCounter;
     if (LinkTraceLevel() >= 3) {
         int64_t nFrequency = Frequency();
-        int64_t nSince = ElapsedTime() - delayTimer.nStart;
+        int64_t nSince = Now() - delayTimer.nStart;
         int64_t nDeadlineMsec = TicksToMsec(DelayTimerDeadline());
         LogMessage(LinkFormat("%d::%d.%06d:: Sleep for %d (of %d) msec. Timeout at  %d.%03d [1]", nCounter,
                               int(nSince / nFrequency), int((nSince % nFrequency) * 1000000 / nFrequency),
@@ -412,10 +406,10 @@ bool CCommLinkMessaging::WaitDelayTimer(bool bSleep) {
                    15);
     }
     if (IsSerialPort()) {
-        if (g_receiveDataEvent.Wait(nRemaining))
+        if (Clock().WaitForEvent(receiveDataEvent, nRemaining))
             LinkLog(3, LinkFormat("Read I/O Event before Timeout of %d msec", nRemaining));
     } else {
-        SleepMsec(nQuantum);
+        Clock().SleepMsec(nQuantum);
     }
     return false;
 }

@@ -1,16 +1,26 @@
 // The link family: one current link carries every exchange with the robot. CCommLinkHandler is
 // the base of every link; CCommLinkMessaging the byte-stream links that frame RCX messages
 // (framing and the exchange in byte_protocol.cpp, the receive state machine in
-// receive_machine.cpp); the serial tower link is in serial_link.h. The process-wide state of the
-// link layer lives here.
+// receive_machine.cpp); the serial tower link is in serial_link.h. Each link object holds the
+// whole state of its connection (rings, buffers, counts, statistics, the receive machine) and
+// reads its time from the clock it was given, so that two links can be open at once and tests
+// can run a link on a clock that costs no real time.
 #pragma once
+#include "link/link_statistics.h"
 #include "link/receive_ring.h"
+#include "platform/clock.h"
+#include "platform/serial_port.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 class CCommLinkHandler;
+
+// The most bytes one read or one write of a byte-stream link carries.
+constexpr int kSerialBufferSize = 1500;
 namespace platform::nxt {
 class CKestrafon;
 }
@@ -20,21 +30,12 @@ extern CCommLinkHandler* g_pCurrentLink;
 // The reply of the last successful exchange: the reply opcode, then its data bytes.
 extern std::string g_strLinkReply;
 extern std::string g_strLastCommError;
-// The bytes of the frame the receive state machine completed last.
-extern std::string g_strReceivedText;
 // Complement each sent byte; expect each reply byte complemented. Both on at start.
 extern bool g_bComplementSend;
 extern bool g_bComplementReply;
 // Held for the robot window, which reads and clears them.
 extern bool g_bComplementChangePending;
 extern bool g_bComplementStateUnconfirmed;
-
-// Error counts of the link layer. The receive errors are counted by the serial watch thread.
-extern std::atomic<int> g_nBadReplyChecksums;
-extern std::atomic<int> g_nPseudoChecksums;
-extern std::atomic<int> g_nReceiveParityErrors;
-extern std::atomic<int> g_nReceiveFramingErrors;
-extern std::atomic<int> g_nReceiveOverruns;
 
 void ClearLastCommError();
 
@@ -51,6 +52,10 @@ void ShowPendingFirmwareNotice();
 // Boxes an exchange found necessary (the weak tower battery), shown on the user-interface thread
 // by whoever has just released "Messaging"; elsewhere nothing happens.
 void ShowPendingLinkNotices();
+
+// The clock new links read their time from (null: the system's clock); answers the one it
+// replaced. Tests pass one that moves on when the link waits.
+IClock* SetNewLinkClock(IClock* pClock);
 
 // Puts the link layer's process-wide state back to its start (tests).
 void ResetLinkLayerForTests();
@@ -105,6 +110,10 @@ class CCommLinkHandler {
     virtual bool IsByteStream() { return false; }
     bool AreSystemParametersSent() const { return bSystemParametersSent; }
     void SetSystemParametersSent(bool bSent) { bSystemParametersSent = bSent; }
+    // The link's time: every stamp, wait and time-out of this link.
+    IClock& Clock() const { return *m_pClock; }
+    void SetClock(IClock& clock) { m_pClock = &clock; }
+    int64_t Now() const { return m_pClock->NowTicks(); }
 
     // The frame the receive state machine delivered last without a request.
     std::string strReceivedText;
@@ -122,6 +131,17 @@ class CCommLinkHandler {
     std::string strPortName;
     bool bSystemParametersSent = false;
     bool bSkipsRobotSetup = false;
+    // What the link counts per opcode and per read, and its traffic (link_statistics.h).
+    CLinkStatistics statistics;
+    // Error counts; the receive errors are counted by the serial watch thread.
+    std::atomic<int> nBadReplyChecksums{0};
+    std::atomic<int> nPseudoChecksums{0};
+    std::atomic<int> nReceiveParityErrors{0};
+    std::atomic<int> nReceiveFramingErrors{0};
+    std::atomic<int> nReceiveOverruns{0};
+
+  private:
+    IClock* m_pClock;
 };
 
 // One delay timer per byte-stream link, in ticks.
@@ -201,7 +221,58 @@ class CCommLinkMessaging : public CCommLinkHandler {
     // The sleep WaitDelayTimer takes with this many milliseconds left.
     static int WaitQuantum(int nRemaining);
 
-    // The byte protocol.
+    // The byte protocol. The bounded retry policy of an exchange: every count and time-out it
+    // keeps besides the link delay and the failure pause of the platform.
+    struct ExchangePolicy {
+        static constexpr int kQuietLinePasses = 15; // stray input restarts the pause at most this often
+        static constexpr int kFlushReadsPerPass = 100;
+        static constexpr int kTransmitSlackMsec = 15; // beyond the frame's byte times
+        static constexpr int kEchoWaitSlackMsec = 100;
+        static constexpr int kEchoMismatchesTolerated = 2;
+        static constexpr int kFirstReplyByteMsec = 100; // after the robot's processing delay
+        static constexpr int kRestOfReplySlackMsec = 60;
+        static constexpr int kLongReplyLength = 7; // a longer reply is followed by a longer pause
+        static constexpr int kLongReplyPauseMsec = 20;
+        static constexpr int kWeakBatteryLongReplyPauseMsec = 35;
+        static constexpr int kCountedAttempts = 5; // anAttempts[1] to [5]
+        static constexpr int kWeakBatteryFailures = 30;
+    };
+    // The frame of one request, built once for all its attempts.
+    struct ExchangeFrame {
+        uint8_t nOriginal = 0;    // the opcode asked for
+        uint8_t nOpcode = 0;      // as sent: a repeat goes out with bit 0x08 flipped
+        uint8_t nReplyOpcode = 0; // its complement
+        int nPreamble = 0;
+        std::vector<uint8_t> bytes;
+        bool IsAlive() const { return nOpcode == 0x10 || nOpcode == 0x18; }
+    };
+    // What one attempt received and when.
+    struct ReplyReception {
+        int nExpected = 0; // bytes, the preamble taken off once it is found
+        bool bUnlockCase = false;
+        int64_t nResponseTime = 0;
+        int64_t nFirstReadNewest = 0;
+        int64_t nLastReplyByteTime = 0;
+        int nBytesAfterFirst = 0;
+        uint8_t nSum = 0; // of the reply bytes, and the checksum byte that came with them
+        uint8_t nReceivedChecksum = 0;
+    };
+    ExchangeFrame BuildFrame(const uint8_t* pMsg, int nLength, bool bComplementSend);
+    void StartPauseBeforeAttempt(int nAttempt);
+    // False when the window was cancelled.
+    bool WaitForQuietLine();
+    bool SendFrame(const ExchangeFrame& frame, int64_t& nTransmitEnd, bool& bEchoFailed);
+    void ReceiveReply(const ExchangeFrame& frame, int64_t nTransmitEnd, ReplyReception& reply);
+    bool CheckReply(const ExchangeFrame& frame, int nReplyLength, bool bComplementReply,
+                    ReplyReception& reply);
+    bool CheckReplyFirstByte(const ExchangeFrame& frame);
+    bool CheckReplyLength(bool bComplementReply, const ReplyReception& reply, bool& bPseudo);
+    bool TakeReplyBytes(bool bComplementReply, bool bPseudo, ReplyReception& reply);
+    bool CheckReplyChecksum(const ExchangeFrame& frame, int nReplyLength, const ReplyReception& reply);
+    bool CheckReplyOpcode(const ExchangeFrame& frame);
+    void RecordSuccess(const ExchangeFrame& frame, const uint8_t* pMsg, int nLength, int nAttempt,
+                       const ReplyReception& reply);
+    void RecordFailure(const ExchangeFrame& frame);
     bool TransmitAndDiscardEcho(int nFrameLength, const uint8_t* pFrame, int64_t& nTransmitEnd);
     bool AnalyzeReplyPreamble(uint8_t nReplyOpcode, std::string& strText, bool& bIrregular);
     void WarmUpLink();
@@ -232,6 +303,60 @@ class CCommLinkMessaging : public CCommLinkHandler {
     int nLastReplyLength = 0;
     int64_t nLastExchangeTime = 0;
     CDelayTimer delayTimer;
+
+    // ---- The byte port ----
+    // The bytes the port delivered, time-stamped, and its event: set while the ring holds bytes.
+    // The serial watch thread fills it; the exchanging thread empties it.
+    CReceiveRingBuffer portRing;
+    CManualResetEvent receiveDataEvent;
+    // Where a read of the port lands and where a write is prepared, at most 1,500 bytes each.
+    uint8_t abyReadBuffer[kSerialBufferSize] = {};
+    uint8_t abyWriteBuffer[kSerialBufferSize] = {};
+    int nBytesToWrite = 0;
+    // Every byte through the port since the link was made, counted once it is in the port ring
+    // or written (the traffic counters start again with the statistics).
+    std::atomic<int64_t> nPortBytesIn{0};
+    std::atomic<int64_t> nPortBytesOut{0};
+    // Moves n bytes of the port ring into the given one and updates the event.
+    void TakeFromPortRing(CReceiveRingBuffer& into, int n);
+    // Appends n bytes of the read buffer to the port ring, the last stamped nEndTime.
+    void AddReceivedBytes(int n, int64_t nEndTime, int64_t nPerByteInterval, int64_t& nUsedInterval);
+    // At trace level 3: "<text>: <system error text>" in colour 20.
+    virtual void ReportCommError(const std::string& strText);
+
+    // ---- The exchange's own state ----
+    int nLastSentOpcode = -1;
+    // The weak-battery rule: exchanges after a successful long-reply exchange.
+    int nWeakBatterySuccesses = 0;
+    int nWeakBatteryFailures = 0;
+    bool bWeakBatteryShown = false;
+    std::atomic<int> nWeakBatteryPercentPending{-1}; // the warning found, not shown yet
+    CReceiveRingBuffer echoRing;
+    int nWaitCounter = 0;
+
+    // ---- The receive machine's own state ----
+    // The frame in progress: its expected length (first byte plus data) and running checksum.
+    int nExpectedLength = 0;
+    uint8_t nRunningChecksum = 0;
+    // The bytes of the frame the receive machine completed last.
+    std::string strCompletedFrame;
+    // The preamble detector: true when b starts a frame after 55 FF 00.
+    bool RecordReceivedByteHistory(uint8_t nByte, int nGapMsec);
+    void ResetReceivedByteHistory();
+    struct HistoryEntry {
+        int nByte;
+        int nGapMsec;
+    };
+    static constexpr int kHistory = 30;
+    HistoryEntry aHistory[kHistory] = {};
+    int nHistoryNewest = -1;
+    int nHistoryCount = 0;
+    HistoryEntry HistoryAt(int i) const;
+
+    // ---- The serial device (the USB tower keeps its own) ----
+    std::unique_ptr<platform::ISerialPort> pCommDevice;
+    // Closes the device under "Messaging".
+    void CloseSerialPort();
 };
 
 // The RCX link for the tower port setting; null on other platforms and for other port names.
@@ -253,6 +378,3 @@ int64_t ByteTimeTicksAt(int nBaudIndex, int64_t nFrequency);
 
 // The receive state's name in the trace.
 const char* ReceiveStateName(int nState);
-// The preamble detector of the receive machine: true when b starts a frame after 55 FF 00.
-bool RecordReceivedByteHistory(uint8_t nByte, int nGapMsec, int nReceiveTimeout);
-void ResetReceivedByteHistory();

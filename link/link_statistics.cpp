@@ -1,5 +1,7 @@
 #include "link/link_statistics.h"
 
+#include "link/comm_link.h"
+
 #include "core/clock.h"
 #include "core/info_output.h"
 #include "core/link_services.h"
@@ -10,17 +12,7 @@
 #include <cmath>
 #include <cstdio>
 
-TrafficCounters g_trafficCounters;
-
 namespace {
-OpcodeStatsRecord g_records[LinkStatistics::kRecords];
-std::atomic<int> g_histogram[LinkStatistics::kHistogram];
-FailedPair g_failedPairs[LinkStatistics::kFailedPairs];
-int g_nFailedPairCount = 0;
-int g_nOldestFailedPair = 0;
-int g_nLastSuccessfulOpcode = -1;
-int g_nLastSuccessfulReplyLength = 0;
-
 double Frequency() {
     ElapsedTime(); // the clock reads its frequency on first use
     return double(GetCounterFrequency());
@@ -37,32 +29,31 @@ std::string PairName(int nOpcode) {
 }
 } // namespace
 
-void ResetTrafficCounters() {
-    int64_t nNow = ElapsedTime();
-    g_trafficCounters.nStartTime = nNow;
-    g_trafficCounters.nLastReportTime = nNow;
-    g_trafficCounters.nBytesIn = 0;
-    g_trafficCounters.nBytesOut = 0;
-    g_trafficCounters.nReads = 0;
-    g_trafficCounters.nReadsWithBytes = 0;
+void CLinkStatistics::ResetTraffic(int64_t nNow) {
+    traffic.nStartTime = nNow;
+    traffic.nLastReportTime = nNow;
+    traffic.nBytesIn = 0;
+    traffic.nBytesOut = 0;
+    traffic.nReads = 0;
+    traffic.nReadsWithBytes = 0;
 }
 
-void LinkStatistics::Record(int nOpcode, int64_t nResponse, int nReplyLength, bool bSuccess) {
+void CLinkStatistics::Record(int nOpcode, int64_t nResponse, int nReplyLength, bool bSuccess) {
     if (bSuccess) {
-        g_nLastSuccessfulOpcode = nOpcode;
-        g_nLastSuccessfulReplyLength = nReplyLength;
+        m_nLastSuccessfulOpcode = nOpcode;
+        m_nLastSuccessfulReplyLength = nReplyLength;
     } else {
-        FailedPair entry{g_nLastSuccessfulOpcode, g_nLastSuccessfulReplyLength, nOpcode, nReplyLength};
-        if (g_nFailedPairCount < kFailedPairs) {
-            g_failedPairs[(g_nOldestFailedPair + g_nFailedPairCount) % kFailedPairs] = entry;
-            ++g_nFailedPairCount;
+        FailedPair entry{m_nLastSuccessfulOpcode, m_nLastSuccessfulReplyLength, nOpcode, nReplyLength};
+        if (m_nFailedPairCount < kFailedPairs) {
+            m_failedPairs[(m_nOldestFailedPair + m_nFailedPairCount) % kFailedPairs] = entry;
+            ++m_nFailedPairCount;
         } else {
-            g_failedPairs[g_nOldestFailedPair] = entry;
-            g_nOldestFailedPair = (g_nOldestFailedPair + 1) % kFailedPairs;
+            m_failedPairs[m_nOldestFailedPair] = entry;
+            m_nOldestFailedPair = (m_nOldestFailedPair + 1) % kFailedPairs;
         }
-        g_nLastSuccessfulOpcode = -1;
+        m_nLastSuccessfulOpcode = -1;
     }
-    OpcodeStatsRecord& rec = g_records[nOpcode >= 0 && nOpcode < kRecords ? nOpcode : kRecords - 1];
+    OpcodeStatsRecord& rec = m_records[nOpcode >= 0 && nOpcode < kRecords ? nOpcode : kRecords - 1];
     ++rec.nTotal;
     if (!bSuccess)
         return;
@@ -93,40 +84,27 @@ void LinkStatistics::Record(int nOpcode, int64_t nResponse, int nReplyLength, bo
     rec.fSumOfSquares += double(nResponse) * double(nResponse);
 }
 
-void LinkStatistics::RecordReadSize(int n) {
-    g_trafficCounters.nReads.fetch_add(1, std::memory_order_relaxed);
+void CLinkStatistics::RecordReadSize(int n) {
+    traffic.nReads.fetch_add(1, std::memory_order_relaxed);
     if (n > 0)
-        g_trafficCounters.nReadsWithBytes.fetch_add(1, std::memory_order_relaxed);
-    g_trafficCounters.nBytesIn.fetch_add(n, std::memory_order_relaxed);
-    g_histogram[n >= kHistogram - 1 ? kHistogram - 1 : (n < 0 ? 0 : n)].fetch_add(1,
+        traffic.nReadsWithBytes.fetch_add(1, std::memory_order_relaxed);
+    traffic.nBytesIn.fetch_add(n, std::memory_order_relaxed);
+    m_histogram[n >= kHistogram - 1 ? kHistogram - 1 : (n < 0 ? 0 : n)].fetch_add(1,
                                                                                   std::memory_order_relaxed);
 }
 
-void LinkStatistics::Reset() {
-    for (OpcodeStatsRecord& rec : g_records)
+void CLinkStatistics::Reset() {
+    for (OpcodeStatsRecord& rec : m_records)
         rec = OpcodeStatsRecord();
-    for (std::atomic<int>& entry : g_histogram)
+    for (std::atomic<int>& entry : m_histogram)
         entry = 0;
-    g_nFailedPairCount = 0;
-    g_nOldestFailedPair = 0;
-    g_nLastSuccessfulOpcode = -1;
-    g_nLastSuccessfulReplyLength = 0;
+    m_nFailedPairCount = 0;
+    m_nOldestFailedPair = 0;
+    m_nLastSuccessfulOpcode = -1;
+    m_nLastSuccessfulReplyLength = 0;
 }
 
-const OpcodeStatsRecord& LinkStatistics::GetRecord(int nOpcode) {
-    return g_records[nOpcode];
-}
-int LinkStatistics::GetHistogramEntry(int n) {
-    return g_histogram[n].load();
-}
-int LinkStatistics::GetFailedPairCount() {
-    return g_nFailedPairCount;
-}
-FailedPair LinkStatistics::GetFailedPair(int i) {
-    return g_failedPairs[(g_nOldestFailedPair + i) % kFailedPairs];
-}
-
-void LinkStatistics::Report(CDocumentWithText* pDocument) {
+void CLinkStatistics::Report(CDocumentWithText* pDocument) const {
     double fFrequency = Frequency();
     AppendTextToDocument(
         pDocument, 0, std::string(62, ' ') + "..................Message Response Time.................", 20);
@@ -136,7 +114,7 @@ void LinkStatistics::Report(CDocumentWithText* pDocument) {
         "Avg ......Maximums...... Std Dev",
         20);
     for (int nOpcode = 0; nOpcode < kRecords; ++nOpcode) {
-        const OpcodeStatsRecord& rec = g_records[nOpcode];
+        const OpcodeStatsRecord& rec = m_records[nOpcode];
         if (rec.nTotal <= 0 || (nOpcode & 0x08))
             continue;
         std::string strName = LinkOpcodeName(nOpcode);
@@ -185,7 +163,7 @@ void LinkStatistics::Report(CDocumentWithText* pDocument) {
         std::string strRow = LinkFormat("%-9s", strLabel.c_str());
         bool bAny = false;
         for (int i = nDecade; i < nDecade + 10; ++i) {
-            int nCount = g_histogram[i].load();
+            int nCount = m_histogram[i].load();
             if (nCount >= 10000000)
                 strRow += " *******";
             else if (nCount > 0)
@@ -197,13 +175,13 @@ void LinkStatistics::Report(CDocumentWithText* pDocument) {
         if (bAny)
             AppendTextToDocument(pDocument, 0, strRow, 15);
     }
-    if (g_nFailedPairCount > 0) {
+    if (m_nFailedPairCount > 0) {
         AppendTextToDocument(pDocument, 0, "\nFailed Message Pairs", 20);
         AppendTextToDocument(pDocument, 0, "    ..Last Successful Op...   | ...Failed Message Op...", 20);
         AppendTextToDocument(pDocument, 0, "                      Reply   |                   Reply", 20);
         AppendTextToDocument(pDocument, 0, "             Opcode  Length   |          Opcode  Length", 20);
-        for (int i = 0; i < g_nFailedPairCount; ++i) {
-            const FailedPair& entry = g_failedPairs[(g_nOldestFailedPair + i) % kFailedPairs];
+        for (int i = 0; i < m_nFailedPairCount; ++i) {
+            const FailedPair& entry = m_failedPairs[(m_nOldestFailedPair + i) % kFailedPairs];
             AppendTextToDocument(pDocument, 0,
                                  LinkFormat("%3d %15s %7d   | %15s %7d", i,
                                             PairName(entry.nPreviousOpcode).c_str(),
@@ -214,21 +192,67 @@ void LinkStatistics::Report(CDocumentWithText* pDocument) {
     }
 }
 
-bool StatisticsText(std::string& strText) {
-    int64_t nNow = ElapsedTime();
-    if (nNow - g_trafficCounters.nLastReportTime.load() < MsecToTicks(50))
+bool CLinkStatistics::TrafficText(std::string& strText, int64_t nNow) {
+    if (nNow - traffic.nLastReportTime.load() < MsecToTicks(50))
         return false;
     int64_t nFrequency = int64_t(Frequency());
-    int64_t nElapsed = nNow - g_trafficCounters.nStartTime.load();
+    int64_t nElapsed = nNow - traffic.nStartTime.load();
     int64_t nSeconds = nFrequency ? (nElapsed + nFrequency - 1) / nFrequency : 0;
-    g_trafficCounters.nLastReportTime = nNow;
-    int64_t nReadsWithBytes = g_trafficCounters.nReadsWithBytes.load();
-    int64_t nBytesIn = g_trafficCounters.nBytesIn.load();
+    traffic.nLastReportTime = nNow;
+    int64_t nReadsWithBytes = traffic.nReadsWithBytes.load();
+    int64_t nBytesIn = traffic.nBytesIn.load();
     int64_t nAverage = nReadsWithBytes ? (nBytesIn * 100 + 99) / nReadsWithBytes : 0;
     strText = LinkFormat(
         "Communications Link:\n   %06ld Out chars\n   %06ld In chars\n   %03ld.%02ld  Avg chars per "
         "read\n   %02d:%02d    Elapsed time",
-        long(g_trafficCounters.nBytesOut.load()), long(nBytesIn), long(nAverage / 100), long(nAverage % 100),
+        long(traffic.nBytesOut.load()), long(nBytesIn), long(nAverage / 100), long(nAverage % 100),
         int(nSeconds / 60), int(nSeconds % 60));
     return true;
+}
+
+// ---- The current link's ----
+
+namespace {
+CLinkStatistics* CurrentStatistics() {
+    return g_pCurrentLink ? &g_pCurrentLink->statistics : nullptr;
+}
+} // namespace
+
+void LinkStatistics::Record(int nOpcode, int64_t nResponseTicks, int nReplyLength, bool bSuccess) {
+    if (CLinkStatistics* p = CurrentStatistics())
+        p->Record(nOpcode, nResponseTicks, nReplyLength, bSuccess);
+}
+void LinkStatistics::RecordReadSize(int n) {
+    if (CLinkStatistics* p = CurrentStatistics())
+        p->RecordReadSize(n);
+}
+void LinkStatistics::Reset() {
+    if (CLinkStatistics* p = CurrentStatistics())
+        p->Reset();
+}
+void LinkStatistics::Report(CDocumentWithText* pDocument) {
+    static const CLinkStatistics kNothingCounted;
+    const CLinkStatistics* p = CurrentStatistics();
+    (p ? *p : kNothingCounted).Report(pDocument);
+}
+const OpcodeStatsRecord& LinkStatistics::GetRecord(int nOpcode) {
+    static const OpcodeStatsRecord kNothingCounted;
+    CLinkStatistics* p = CurrentStatistics();
+    return p ? p->GetRecord(nOpcode) : kNothingCounted;
+}
+int LinkStatistics::GetHistogramEntry(int n) {
+    CLinkStatistics* p = CurrentStatistics();
+    return p ? p->GetHistogramEntry(n) : 0;
+}
+int LinkStatistics::GetFailedPairCount() {
+    CLinkStatistics* p = CurrentStatistics();
+    return p ? p->GetFailedPairCount() : 0;
+}
+FailedPair LinkStatistics::GetFailedPair(int i) {
+    CLinkStatistics* p = CurrentStatistics();
+    return p ? p->GetFailedPair(i) : FailedPair{-1, 0, -1, 0};
+}
+
+bool StatisticsText(std::string& strText) {
+    return g_pCurrentLink && g_pCurrentLink->statistics.TrafficText(strText, g_pCurrentLink->Now());
 }

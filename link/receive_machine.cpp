@@ -1,6 +1,6 @@
 // The receive state machine: between exchanges, frames that no request of ours asked for are
 // taken byte by byte. The first byte tells how long the message or reply is; complements and the
-// checksum are checked; the complete frame is left in g_strReceivedText. A preamble followed by
+// checksum are checked; the complete frame is left in the link's strCompletedFrame. A preamble followed by
 // a valid first byte in the middle of a frame restarts the reception there.
 #include "core/clock.h"
 #include "core/info_output.h"
@@ -13,30 +13,7 @@
 #include "link/link_window.h"
 #include "link/message_log.h"
 
-#include <chrono>
-#include <thread>
-
 namespace {
-// The frame in progress: its expected length (first byte plus data) and running checksum.
-int g_nExpectedLength = 0;
-uint8_t g_nRunningChecksum = 0;
-
-struct HistoryEntry {
-    int nByte;
-    int nGapMsec;
-};
-constexpr int kHistory = 30;
-HistoryEntry g_history[kHistory];
-int g_nHistoryNewest = -1;
-int g_nHistoryCount = 0;
-
-// Entry i back from the newest (0 = newest); beyond the count, a byte that matches none.
-HistoryEntry HistoryAt(int i) {
-    if (i >= g_nHistoryCount || g_nHistoryNewest < 0)
-        return HistoryEntry{256, 32767};
-    return g_history[(g_nHistoryNewest - i + kHistory) % kHistory];
-}
-
 bool IsPreambleByte(uint8_t b) {
     return b == 0x55 || b == 0xFF || b == 0x00;
 }
@@ -61,18 +38,25 @@ const char* ReceiveStateName(int nState) {
     return nState >= 0 && nState < 7 ? kStateNames[nState] : "bad state";
 }
 
-void ResetReceivedByteHistory() {
-    g_nHistoryNewest = -1;
-    g_nHistoryCount = 0;
-    g_nExpectedLength = 0;
-    g_nRunningChecksum = 0;
+// Entry i back from the newest (0 = newest); beyond the count, a byte that matches none.
+CCommLinkMessaging::HistoryEntry CCommLinkMessaging::HistoryAt(int i) const {
+    if (i >= nHistoryCount || nHistoryNewest < 0)
+        return HistoryEntry{256, 32767};
+    return aHistory[(nHistoryNewest - i + kHistory) % kHistory];
 }
 
-bool RecordReceivedByteHistory(uint8_t b, int nGapMsec, int nReceiveTimeout) {
-    g_nHistoryNewest = (g_nHistoryNewest + 1) % kHistory;
-    g_history[g_nHistoryNewest] = HistoryEntry{b, nGapMsec};
-    if (g_nHistoryCount < kHistory)
-        ++g_nHistoryCount;
+void CCommLinkMessaging::ResetReceivedByteHistory() {
+    nHistoryNewest = -1;
+    nHistoryCount = 0;
+    nExpectedLength = 0;
+    nRunningChecksum = 0;
+}
+
+bool CCommLinkMessaging::RecordReceivedByteHistory(uint8_t b, int nGapMsec) {
+    nHistoryNewest = (nHistoryNewest + 1) % kHistory;
+    aHistory[nHistoryNewest] = HistoryEntry{b, nGapMsec};
+    if (nHistoryCount < kHistory)
+        ++nHistoryCount;
     if (IsPreambleByte(b))
         return false;
     if (!IsMessageType(b & 0xF7) && !IsMessageType(uint8_t(~b) & 0xF7))
@@ -130,14 +114,14 @@ int CCommLinkMessaging::ExpectedMessageLength(uint8_t b, std::string& strOpcodeT
 }
 
 int CCommLinkMessaging::ReceiveStep(std::string& strErrorText, bool& bGotByte, uint8_t& nByte) {
-    int64_t nNow = ElapsedTime();
+    int64_t nNow = Now();
     strErrorText.clear();
-    g_strReceivedText.clear();
+    strCompletedFrame.clear();
     SendTowerKeepAlive(false, false);
     CReceiveRingBuffer scratch;
     bGotByte = ReadRaw(scratch, 1);
     if (!bGotByte) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Clock().SleepMsec(1);
         if (nReceiveState == 0 || nReceiveState == 1)
             return 0;
         int64_t nGap = TicksToMsec(nNow - nLastByteTime);
@@ -164,7 +148,7 @@ int CCommLinkMessaging::ReceiveStep(std::string& strErrorText, bool& bGotByte, u
         nReceiveState = 0;
         strReceivedText.clear();
     }
-    if (RecordReceivedByteHistory(b, nGap, nReceiveTimeout) && nReceiveState != 0) {
+    if (RecordReceivedByteHistory(b, nGap) && nReceiveState != 0) {
         bReceiveErrorReported = false;
         ReportReceiveError("Preamble+opcode found in middle of message reception", t);
     }
@@ -179,18 +163,18 @@ int CCommLinkMessaging::ReceiveStep(std::string& strErrorText, bool& bGotByte, u
             nReceiveState = 0;
             return 1;
         }
-        g_nRunningChecksum = 0;
+        nRunningChecksum = 0;
         receiveRing.Append(b, t);
-        g_nExpectedLength = ExpectedMessageLength(b, strOpcodeText, bReceivingReply);
-        if (g_nExpectedLength == 0) {
+        nExpectedLength = ExpectedMessageLength(b, strOpcodeText, bReceivingReply);
+        if (nExpectedLength == 0) {
             strOpcodeText = LinkMessageName(b);
             strErrorText = LinkFormat("Received invalid opcode '%s' '%02X' for message or reply",
                                       strOpcodeText.c_str(), b);
             ReportReceiveError(strErrorText, t);
             return 1;
         }
-        g_nRunningChecksum = uint8_t(g_nRunningChecksum + b);
-        nReceiveState = bComplements ? 2 : (g_nExpectedLength <= 1 ? 5 : 3);
+        nRunningChecksum = uint8_t(nRunningChecksum + b);
+        nReceiveState = bComplements ? 2 : (nExpectedLength <= 1 ? 5 : 3);
         return 1;
     }
     case 2: {
@@ -201,18 +185,18 @@ int CCommLinkMessaging::ReceiveStep(std::string& strErrorText, bool& bGotByte, u
             ReportReceiveError(strErrorText, t);
             return 3;
         }
-        nReceiveState = g_nExpectedLength <= 1 ? 5 : 3;
+        nReceiveState = nExpectedLength <= 1 ? 5 : 3;
         return 1;
     }
     case 3:
         receiveRing.Append(b, t);
-        g_nRunningChecksum = uint8_t(g_nRunningChecksum + b);
+        nRunningChecksum = uint8_t(nRunningChecksum + b);
         if ((receiveRing.PeekByte(0) & 0xF7) == 0x45 && receiveRing.Count() == 5) {
             int nLength = receiveRing.PeekByte(4) * 256 + receiveRing.PeekByte(3);
             if (nLength < 994)
-                g_nExpectedLength = nLength + 6;
+                nExpectedLength = nLength + 6;
         }
-        nReceiveState = bComplements ? 4 : (receiveRing.Count() >= g_nExpectedLength ? 5 : 3);
+        nReceiveState = bComplements ? 4 : (receiveRing.Count() >= nExpectedLength ? 5 : 3);
         return 1;
     case 4: {
         uint8_t nComplement = uint8_t(~receiveRing.PeekByte(receiveRing.Count() - 1));
@@ -222,12 +206,12 @@ int CCommLinkMessaging::ReceiveStep(std::string& strErrorText, bool& bGotByte, u
             ReportReceiveError(strErrorText, t);
             return 3;
         }
-        nReceiveState = receiveRing.Count() >= g_nExpectedLength ? 5 : 3;
+        nReceiveState = receiveRing.Count() >= nExpectedLength ? 5 : 3;
         return 1;
     }
     case 5:
-        if (b != g_nRunningChecksum) {
-            ++g_nBadReplyChecksums;
+        if (b != nRunningChecksum) {
+            ++nBadReplyChecksums;
             strErrorText = LinkFormat("Bad Received Checksum '%02X' for '%s'", b, strOpcodeText.c_str());
             ReportReceiveError(strErrorText, t);
             return 3;
@@ -238,8 +222,8 @@ int CCommLinkMessaging::ReceiveStep(std::string& strErrorText, bool& bGotByte, u
         }
         break;
     case 6:
-        if (b != uint8_t(~g_nRunningChecksum)) {
-            strErrorText = LinkFormat("Bad Inverse Checksum '%02X' & '%02X' for '%s'", g_nRunningChecksum, b,
+        if (b != uint8_t(~nRunningChecksum)) {
+            strErrorText = LinkFormat("Bad Inverse Checksum '%02X' & '%02X' for '%s'", nRunningChecksum, b,
                                       strOpcodeText.c_str());
             ReportReceiveError(strErrorText, t);
         }
@@ -248,14 +232,14 @@ int CCommLinkMessaging::ReceiveStep(std::string& strErrorText, bool& bGotByte, u
         nReceiveState = 0;
         return 1;
     }
-    receiveRing.PendingText(g_strReceivedText);
+    receiveRing.PendingText(strCompletedFrame);
     nReceiveState = 0;
     return 2;
 }
 
 int CCommLinkMessaging::ReceiveStepLogged(std::string& strOpcodeTextOut, bool& bIsReply,
                                           std::string& strErrorText) {
-    g_strReceivedText.clear();
+    strCompletedFrame.clear();
     int rc = 0;
     for (int nStep = 0; nStep < kMaxStepsPerCall; ++nStep) {
         int nOld = nReceiveState;
@@ -296,8 +280,8 @@ bool CCommLinkMessaging::PollUnsolicitedInput() {
     if (rc == 2) {
         if (ILinkWindow* pWindow = GetActiveLinkWindow())
             pWindow->LogUnsolicitedInput(strOpcode, bIsReply);
-        strReceivedText = g_strReceivedText;
-        bool bShort = bIsReply || (!g_strReceivedText.empty() && uint8_t(g_strReceivedText[0]) == 0xD2);
+        strReceivedText = strCompletedFrame;
+        bool bShort = bIsReply || (!strCompletedFrame.empty() && uint8_t(strCompletedFrame[0]) == 0xD2);
         SendTowerKeepAlive(true, bShort);
     }
     return true;

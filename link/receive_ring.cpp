@@ -2,11 +2,6 @@
 
 #include "core/clock.h"
 
-#include <chrono>
-
-CReceiveRingBuffer g_serialReceiveRing;
-CManualResetEvent g_receiveDataEvent;
-
 CReceiveRingBuffer::CReceiveRingBuffer() : m_nLastByteTime(ElapsedTime()) {}
 
 int CReceiveRingBuffer::Count() const {
@@ -51,37 +46,4 @@ void CReceiveRingBuffer::PendingText(std::string& strText) const {
 void CReceiveRingBuffer::SetIndexes(int nRead, int nWrite) {
     m_nRead.store(nRead % kSlots);
     m_nWrite.store(nWrite % kSlots);
-}
-
-void CManualResetEvent::Set() {
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        m_bSet = true;
-    }
-    m_changed.notify_all();
-}
-
-void CManualResetEvent::Reset() {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    m_bSet = false;
-}
-
-bool CManualResetEvent::IsSet() const {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    return m_bSet;
-}
-
-bool CManualResetEvent::Wait(int nMsec) {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(nMsec < 0 ? 0 : nMsec),
-                              [this] { return m_bSet; });
-}
-
-void TakeFromReceiveRing(CReceiveRingBuffer& into, int n) {
-    if (n != 0)
-        into.MoveFrom(g_serialReceiveRing, n);
-    if (g_serialReceiveRing.Count() > 0)
-        g_receiveDataEvent.Set();
-    else
-        g_receiveDataEvent.Reset();
 }

@@ -1,12 +1,10 @@
 // The time-stamped receive ring of the byte-stream links. One writer advances the write index
-// and one reader the read index, each an atomic store, so the serial watch thread fills the
-// shared ring while the exchanging thread empties it without a lock. Fixed arrays: appends and
+// and one reader the read index, each an atomic store, so the serial watch thread fills a
+// link's port ring while the exchanging thread empties it without a lock. Fixed arrays: appends and
 // reads never allocate.
 #pragma once
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 class CReceiveRingBuffer {
@@ -40,26 +38,3 @@ class CReceiveRingBuffer {
     std::atomic<int> m_nWrite{0};
     std::atomic<int> m_nRead{0};
 };
-
-// A manual-reset event: set stays set until reset; waiters wake when it is set.
-class CManualResetEvent {
-  public:
-    void Set();
-    void Reset();
-    bool IsSet() const;
-    // Waits at most nMsec; answers whether the event was set.
-    bool Wait(int nMsec);
-
-  private:
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_bSet = false;
-};
-
-// The ring the serial read path fills for the whole process, and its event: set while the ring
-// holds bytes.
-extern CReceiveRingBuffer g_serialReceiveRing;
-extern CManualResetEvent g_receiveDataEvent;
-
-// Moves n bytes of the shared ring into the given one and updates the event.
-void TakeFromReceiveRing(CReceiveRingBuffer& into, int n);

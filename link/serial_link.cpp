@@ -23,24 +23,26 @@
 #include <thread>
 #include <unistd.h>
 
-std::unique_ptr<platform::ISerialPort> g_pCommDevice;
-
-namespace {
-uint8_t g_abyWriteBuffer[kSerialBufferSize];
-int g_nBytesToWrite = 0;
-
-// The watch thread and its stop handshake: a pipe wakes its poll, the stopped flag answers.
-struct WatchThreadState {
+// The watch thread's side of a link: the thread reads into its own buffer and hands the bytes to
+// the link while one is attached. A thread that would not stop is detached from its link, so it
+// never writes into a link that is gone.
+struct CSerialWatch {
     std::thread thread;
     int anStopPipe[2] = {-1, -1};
-    std::mutex mutex;
+    std::mutex mutex; // guards pLink and bRunning
     std::condition_variable stopped;
     bool bRunning = false;
-};
-WatchThreadState g_watch;
-std::atomic<bool> g_bPortLost{false};
-std::atomic<long> g_nWatchWakes{0};
+    CCommLinkSerial* pLink = nullptr;
+    uint8_t abyBuffer[kSerialBufferSize] = {};
 
+    ~CSerialWatch() {
+        for (int fd : anStopPipe)
+            if (fd >= 0)
+                ::close(fd);
+    }
+};
+
+namespace {
 constexpr int kWatchStopWaitMsec = 2000;
 // A read pass ends after this many reads that failed without bringing a byte.
 constexpr int kMaxFailedReads = 3;
@@ -55,66 +57,92 @@ void SleepMsec(int nMsec) {
     std::this_thread::sleep_for(std::chrono::milliseconds(nMsec));
 }
 
-void TakeErrorCounts(platform::ISerialPort* pPort) {
-    platform::SerialErrorCounts counts = pPort->TakeErrorCounts();
-    g_nReceiveOverruns += counts.nOverruns;
-    g_nReceiveFramingErrors += counts.nFraming;
-    g_nReceiveParityErrors += counts.nParity;
-    if (LinkTraceLevel() >= 3 && (counts.nOverruns || counts.nFraming || counts.nParity))
-        ReportCommError(counts.nFraming    ? "Framing error. "
-                        : counts.nOverruns ? "Character-buffer overrun. "
-                                           : "Receive parity error. ");
+// Runs fn on the attached link, under the watch's lock; false when the link let go of its thread.
+template <class Fn> bool WithLink(CSerialWatch& watch, Fn fn) {
+    std::lock_guard<std::mutex> guard(watch.mutex);
+    if (!watch.pLink)
+        return false;
+    fn(*watch.pLink);
+    return true;
 }
 
-// One pass over what the driver holds, at most what keeps the shared ring at 1,500 bytes. False
+void TakeErrorCounts(CSerialWatch& watch, platform::ISerialPort* pPort) {
+    platform::SerialErrorCounts counts = pPort->TakeErrorCounts();
+    WithLink(watch, [&](CCommLinkSerial& link) {
+        link.nReceiveOverruns += counts.nOverruns;
+        link.nReceiveFramingErrors += counts.nFraming;
+        link.nReceiveParityErrors += counts.nParity;
+        if (LinkTraceLevel() >= 3 && (counts.nOverruns || counts.nFraming || counts.nParity))
+            link.ReportCommError(counts.nFraming    ? "Framing error. "
+                                 : counts.nOverruns ? "Character-buffer overrun. "
+                                                    : "Receive parity error. ");
+    });
+}
+
+void ReportCommErrorOf(CSerialWatch& watch, const std::string& strText) {
+    WithLink(watch, [&](CCommLinkSerial& link) { link.ReportCommError(strText); });
+}
+
+// n bytes of the watch's buffer into the link's port ring.
+void Deliver(CSerialWatch& watch, int n) {
+    WithLink(watch, [&](CCommLinkSerial& link) {
+        std::memcpy(link.abyReadBuffer, watch.abyBuffer, size_t(n));
+        int64_t nUsed = 0;
+        link.AddReceivedBytes(n, link.Now(), 0, nUsed);
+    });
+}
+
+int PortRingCount(CSerialWatch& watch) {
+    int n = 0;
+    WithLink(watch, [&](CCommLinkSerial& link) { n = link.portRing.Count(); });
+    return n;
+}
+
+// One pass over what the driver holds, at most what keeps the port ring at 1,500 bytes. False
 // when the port is gone: it says input is ready and then has none to give.
-bool ReadQueuedBytes(platform::ISerialPort* pPort) {
-    TakeErrorCounts(pPort);
+bool ReadQueuedBytes(CSerialWatch& watch, platform::ISerialPort* pPort) {
+    TakeErrorCounts(watch, pPort);
     int nQueued = pPort->QueuedInput();
     if (nQueued < 0) {
-        ReportCommError("Clearing Communications errors");
+        ReportCommErrorOf(watch, "Clearing Communications errors");
         nQueued = 0;
     }
     if (nQueued == 0) {
         // Ready with nothing queued: a hung-up line reads as an error, a live one as nothing.
-        int n = pPort->Read(g_abySerialReceiveBuffer, 1, 0);
+        int n = pPort->Read(watch.abyBuffer, 1, 0);
         if (n < 0)
             return false;
-        if (n > 0) {
-            int64_t nUsed = 0;
-            AddReceivedBytes(n, ElapsedTime(), 0, nUsed);
-        }
+        if (n > 0)
+            Deliver(watch, n);
         return true;
     }
-    int nRemaining = std::min(nQueued, kSerialBufferSize - g_serialReceiveRing.Count());
+    int nRemaining = std::min(nQueued, kSerialBufferSize - PortRingCount(watch));
     int nFailed = 0;
     while (nRemaining > 0 && nFailed < kMaxFailedReads) {
         int nChunk = std::min(nRemaining, kSerialBufferSize);
-        int n = pPort->Read(g_abySerialReceiveBuffer, nChunk, 0);
+        int n = pPort->Read(watch.abyBuffer, nChunk, 0);
         if (n <= 0) {
-            ReportCommError("Incorrect read failure");
+            ReportCommErrorOf(watch, "Incorrect read failure");
             ++nFailed;
             continue;
         }
-        int64_t nTime = ElapsedTime();
         if (LinkTraceLevel() >= 3) {
             std::string strHex, strChars;
-            FormatHexDump(g_abySerialReceiveBuffer, n, strHex);
-            FormatBytesWithControlNames(strChars, n);
+            FormatHexDump(watch.abyBuffer, n, strHex);
+            strChars = BytesWithControlNames(watch.abyBuffer, n);
             LogMessage(LinkFormat("COMPortEvent::Buffer adding '%ld' chars; inter-time %0.2f; added %s ::%s",
                                   long(n), 0.0, strHex.c_str(), strChars.c_str()),
                        22);
         }
-        int64_t nUsed = 0;
-        AddReceivedBytes(n, nTime, 0, nUsed);
+        Deliver(watch, n);
         nRemaining -= n;
     }
     return true;
 }
 
 // Once per loss, whatever the trace level: the user sees why the robot stopped answering.
-void ReportPortLost(const std::string& strPortName) {
-    g_bPortLost = true;
+void ReportPortLost(CSerialWatch& watch, const std::string& strPortName) {
+    WithLink(watch, [](CCommLinkSerial& link) { link.bPortLost = true; });
     LogMessageChars(LinkFormat("Communication link lost on '%s'. Check the cable; the link opens again "
                                "when the robot window connects.",
                                strPortName.c_str())
@@ -122,17 +150,20 @@ void ReportPortLost(const std::string& strPortName) {
                     20);
 }
 
-void WatchThreadProc(platform::ISerialPort* pPort, int nStopFd, std::string strPortName) {
+void WatchThreadProc(std::shared_ptr<CSerialWatch> pWatch, platform::ISerialPort* pPort,
+                     std::string strPortName) {
+    CSerialWatch& watch = *pWatch;
     int nFd = pPort->GetDescriptor();
+    int nStopFd = watch.anStopPipe[0];
     bool bWatchingPort = true; // a dead port is not waited on again: it would wake the poll at once
     for (;;) {
         pollfd fds[2] = {{nStopFd, POLLIN, 0}, {nFd, POLLIN, 0}};
         int rc = ::poll(fds, bWatchingPort ? 2 : 1, -1);
-        ++g_nWatchWakes;
+        WithLink(watch, [](CCommLinkSerial& link) { ++link.nWatchWakes; });
         if (rc < 0) {
             if (errno == EINTR)
                 continue;
-            ReportCommError("Invalid response from 'WaitForMultipleObjects'");
+            ReportCommErrorOf(watch, "Invalid response from 'WaitForMultipleObjects'");
             SleepMsec(15);
             continue;
         }
@@ -143,113 +174,104 @@ void WatchThreadProc(platform::ISerialPort* pPort, int nStopFd, std::string strP
         bool bGone = (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
         if (fds[1].revents & POLLIN) {
             // What came before the line went is still delivered.
-            if (!ReadQueuedBytes(pPort))
+            if (!ReadQueuedBytes(watch, pPort))
                 bGone = true;
             // A full ring waits for its reader instead of spinning.
-            else if (g_serialReceiveRing.Count() >= kSerialBufferSize)
+            else if (PortRingCount(watch) >= kSerialBufferSize)
                 SleepMsec(1);
         }
         if (bGone) {
             if (LinkTraceLevel() >= 3)
                 LogMessage("COMPortEvent::Line status error occurred. ", 22);
-            ReportPortLost(strPortName);
+            ReportPortLost(watch, strPortName);
             bWatchingPort = false;
         }
     }
-    std::lock_guard<std::mutex> guard(g_watch.mutex);
-    g_watch.bRunning = false;
-    g_watch.stopped.notify_all();
+    std::lock_guard<std::mutex> guard(watch.mutex);
+    watch.bRunning = false;
+    watch.stopped.notify_all();
 }
+} // namespace
 
-bool StartWatchThread(const std::string& strPortName, std::string& strError) {
-    if (!g_pCommDevice)
+bool CCommLinkSerial::StartWatchThread(std::string& strError) {
+    if (!pCommDevice)
         return false;
-    g_bPortLost = false;
-    if (g_watch.anStopPipe[0] < 0 && ::pipe2(g_watch.anStopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    bPortLost = false;
+    m_pWatch = std::make_shared<CSerialWatch>();
+    if (::pipe2(m_pWatch->anStopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         strError = platform::SystemErrorText(errno);
         return false;
     }
-    char c;
-    while (::read(g_watch.anStopPipe[0], &c, 1) == 1) {
-    }
     {
-        std::lock_guard<std::mutex> guard(g_watch.mutex);
-        g_watch.bRunning = true;
+        std::lock_guard<std::mutex> guard(m_pWatch->mutex);
+        m_pWatch->bRunning = true;
+        m_pWatch->pLink = this;
     }
     try {
-        g_watch.thread =
-            std::thread(WatchThreadProc, g_pCommDevice.get(), g_watch.anStopPipe[0], strPortName);
+        m_pWatch->thread = std::thread(WatchThreadProc, m_pWatch, pCommDevice.get(), strPortName);
     } catch (const std::system_error& error) {
-        std::lock_guard<std::mutex> guard(g_watch.mutex);
-        g_watch.bRunning = false;
+        std::lock_guard<std::mutex> guard(m_pWatch->mutex);
+        m_pWatch->bRunning = false;
+        m_pWatch->pLink = nullptr;
         strError = error.what();
         return false;
     }
     return true;
 }
+
+bool CCommLinkSerial::IsWatchThreadRunning() const {
+    return m_pWatch && m_pWatch->thread.joinable();
+}
+
+namespace {
+CCommLinkSerial* CurrentSerialLink() {
+    return dynamic_cast<CCommLinkSerial*>(g_pCurrentLink);
+}
 } // namespace
 
-uint8_t* SerialReadBuffer() {
-    return g_abySerialReceiveBuffer;
-}
-
-uint8_t* SerialWriteBuffer() {
-    return g_abyWriteBuffer;
-}
-
-bool IsWatchThreadRunning() {
-    return g_watch.thread.joinable();
-}
-
 bool IsSerialPortLost() {
-    return g_bPortLost;
+    CCommLinkSerial* pLink = CurrentSerialLink();
+    return pLink && pLink->IsPortLost();
 }
 
 long WatchThreadWakeCount() {
-    return g_nWatchWakes;
+    CCommLinkSerial* pLink = CurrentSerialLink();
+    return pLink ? pLink->WatchWakeCount() : 0;
 }
 
-void ReportCommError(const std::string& strText) {
+void CCommLinkMessaging::ReportCommError(const std::string& strText) {
     if (LinkTraceLevel() < 3)
         return;
-    std::string strSystem = g_pCommDevice ? g_pCommDevice->LastErrorText() : platform::SystemErrorText(errno);
+    std::string strSystem = pCommDevice ? pCommDevice->LastErrorText() : platform::SystemErrorText(errno);
     LogMessage(LinkFormat("%s: %s", strText.c_str(), strSystem.c_str()), 20);
 }
 
-void ResetSerialState() {
-    platform::CNamedLockGuard lock(g_commLinkLock);
-    if (!IsWatchThreadRunning())
-        g_pCommDevice.reset();
-    g_nBytesToWrite = 0;
-    g_serialReceiveRing.Empty();
-    g_receiveDataEvent.Reset();
-}
-
-void AddReceivedBytes(int n, int64_t nEndTime, int64_t nPerByteInterval, int64_t& nUsedInterval) {
-    LinkStatistics::RecordReadSize(n);
+void CCommLinkMessaging::AddReceivedBytes(int n, int64_t nEndTime, int64_t nPerByteInterval,
+                                          int64_t& nUsedInterval) {
+    statistics.RecordReadSize(n);
     if (n <= 0)
         return;
     // The window is told best-effort; the bytes are kept either way.
     if (ILinkWindow* pWindow = GetLinkNotifyWindow())
         pWindow->PostBytesReceived();
-    int64_t nLast = g_serialReceiveRing.GetLastByteTime();
+    int64_t nLast = portRing.GetLastByteTime();
     if (nEndTime < nLast)
         nEndTime = nLast;
     nUsedInterval = nPerByteInterval ? nPerByteInterval : std::max<int64_t>((nEndTime - nLast) / n, 0);
     for (int i = 0; i < n; ++i)
-        g_serialReceiveRing.Append(g_abySerialReceiveBuffer[i],
-                                   nEndTime - int64_t(n - 1 - i) * nUsedInterval);
-    g_receiveDataEvent.Set();
+        portRing.Append(abyReadBuffer[i], nEndTime - int64_t(n - 1 - i) * nUsedInterval);
+    receiveDataEvent.Set();
+    nPortBytesIn += n;
 }
 
-void CloseSerialPort() {
+void CCommLinkMessaging::CloseSerialPort() {
     platform::CNamedLockGuard lock(g_commLinkLock);
-    if (!g_pCommDevice || !g_pCommDevice->IsOpen())
+    if (!pCommDevice || !pCommDevice->IsOpen())
         return;
     if (LinkTraceLevel() >= 3 && GetActiveLinkWindow())
         LogMessage("\nClose Communication Link", 15);
-    g_pCommDevice->Close();
-    g_pCommDevice.reset();
+    pCommDevice->Close();
+    pCommDevice.reset();
 }
 
 // ---- CCommLinkMessaging::WriteBytes (every byte-stream link writes through here) ----
@@ -265,12 +287,12 @@ bool CCommLinkMessaging::WriteBytes(const uint8_t* pBuffer, int nCount) {
         return false;
     }
     int n = std::max(nCount, 0);
-    std::memcpy(g_abyWriteBuffer, pBuffer, size_t(n));
-    g_nBytesToWrite = n;
+    std::memcpy(abyWriteBuffer, pBuffer, size_t(n));
+    nBytesToWrite = n;
     if (LinkTraceLevel() >= 2 && n > 0 && ShellServices().GetMessageLogDocument()) {
         std::string strText = LinkFormat("Write %d bytes: ", n);
         for (int i = 0; i < n; ++i) {
-            strText += LinkFormat("%02X ", g_abyWriteBuffer[i]);
+            strText += LinkFormat("%02X ", abyWriteBuffer[i]);
             if (i > 0 && i % 25 == 0)
                 strText += "\n            ";
         }
@@ -278,14 +300,17 @@ bool CCommLinkMessaging::WriteBytes(const uint8_t* pBuffer, int nCount) {
     }
     int nWritten = 0;
     bool bOk = WriteRaw(n, nWritten);
-    g_serialReceiveRing.SetLastByteTime(ElapsedTime());
-    g_trafficCounters.nBytesOut += n;
+    nPortBytesOut += nWritten;
+    portRing.SetLastByteTime(Now());
+    statistics.traffic.nBytesOut += n;
     if (!bOk)
         ReportCommError("Output");
     return bOk;
 }
 
 // ---- CCommLinkSerial ----
+
+CCommLinkSerial::CCommLinkSerial() = default;
 
 CCommLinkSerial::~CCommLinkSerial() {
     CCommLinkSerial::Close();
@@ -298,35 +323,35 @@ void CCommLinkSerial::Close() {
 
 void CCommLinkSerial::ResetCounters() {
     CCommLinkMessaging::ResetCounters();
-    g_nReceiveParityErrors = g_nReceiveFramingErrors = g_nReceiveOverruns = 0;
+    nReceiveParityErrors = nReceiveFramingErrors = nReceiveOverruns = 0;
 }
 
 bool CCommLinkSerial::GetCounters(int (&anRecord)[5]) {
-    anRecord[0] = g_nReceiveOverruns;
-    anRecord[1] = g_nReceiveFramingErrors;
-    anRecord[2] = g_nReceiveParityErrors;
+    anRecord[0] = nReceiveOverruns;
+    anRecord[1] = nReceiveFramingErrors;
+    anRecord[2] = nReceiveParityErrors;
     anRecord[3] = 0;
     anRecord[4] = 0;
     return true;
 }
 
 bool CCommLinkSerial::IsTransmitComplete() {
-    if (!g_pCommDevice || g_pCommDevice->GetDescriptor() < 0)
+    if (!pCommDevice || pCommDevice->GetDescriptor() < 0)
         return true; // nothing can be pending on a closed port
     int nPending = 0;
-    if (::ioctl(g_pCommDevice->GetDescriptor(), TIOCOUTQ, &nPending) != 0)
+    if (::ioctl(pCommDevice->GetDescriptor(), TIOCOUTQ, &nPending) != 0)
         return true;
     return nPending == 0;
 }
 
 void CCommLinkSerial::Purge() {
-    if (!g_pCommDevice || !g_pCommDevice->Purge())
+    if (!pCommDevice || !pCommDevice->Purge())
         ReportCommError("Failure on clearing output buffer");
 }
 
 bool CCommLinkSerial::SetRts(bool bOff) {
     LinkLog(3, bOff ? "Clear RTS" : "Set RTS");
-    if (!g_pCommDevice || !g_pCommDevice->SetRts(!bOff)) {
+    if (!pCommDevice || !pCommDevice->SetRts(!bOff)) {
         ReportCommError("Failure changing RTS status");
         return false;
     }
@@ -335,7 +360,7 @@ bool CCommLinkSerial::SetRts(bool bOff) {
 
 bool CCommLinkSerial::GetCts() {
     bool bOn = false;
-    if (!g_pCommDevice || !g_pCommDevice->GetCts(bOn)) {
+    if (!pCommDevice || !pCommDevice->GetCts(bOn)) {
         ReportCommError("Failure gettting 'CTS' status");
         return true;
     }
@@ -344,43 +369,46 @@ bool CCommLinkSerial::GetCts() {
 
 bool CCommLinkSerial::WriteRaw(int nCount, int& nWritten) {
     nWritten = 0;
-    if (!g_pCommDevice)
+    if (!pCommDevice)
         return false;
-    int n = g_pCommDevice->Write(g_abyWriteBuffer, nCount);
+    int n = pCommDevice->Write(abyWriteBuffer, nCount);
     nWritten = std::max(n, 0);
     return n == nCount;
 }
 
 void CCommLinkSerial::StopWatchThread() {
     platform::CNamedLockGuard lock(g_commLinkLock);
-    if (!g_watch.thread.joinable())
+    if (!m_pWatch || !m_pWatch->thread.joinable())
         return;
     char c = 1;
-    if (::write(g_watch.anStopPipe[1], &c, 1) != 1)
+    if (::write(m_pWatch->anStopPipe[1], &c, 1) != 1)
         ReportCommError("Stopping the watch thread");
-    std::unique_lock<std::mutex> guard(g_watch.mutex);
-    bool bStopped = g_watch.stopped.wait_for(guard, std::chrono::milliseconds(kWatchStopWaitMsec),
-                                             [] { return !g_watch.bRunning; });
+    std::unique_lock<std::mutex> guard(m_pWatch->mutex);
+    CSerialWatch* pWatch = m_pWatch.get();
+    bool bStopped = pWatch->stopped.wait_for(guard, std::chrono::milliseconds(kWatchStopWaitMsec),
+                                             [pWatch] { return !pWatch->bRunning; });
+    pWatch->pLink = nullptr;
     guard.unlock();
     if (bStopped) {
-        g_watch.thread.join();
+        pWatch->thread.join();
     } else {
         // A stuck thread is reported, not waited for without end; the window stays usable. The
         // thread may still read its port, so that port object is given up, never freed under it.
         LinkLog(1, "Serial watch thread did not stop", 20);
-        g_watch.thread.detach();
-        [[maybe_unused]] platform::ISerialPort* pAbandoned = g_pCommDevice.release();
+        pWatch->thread.detach();
+        [[maybe_unused]] platform::ISerialPort* pAbandoned = pCommDevice.release();
     }
+    m_pWatch.reset();
 }
 
 bool CCommLinkSerial::SetupPort(int nBaudIndexIn, int nParityIn, std::string& strErrorText,
                                 bool bResetStatistics, bool bReportErrors) {
     LinkLog(3, LinkFormat("\nSetup tower at %s baud.", BaudRateText(nBaudIndexIn)));
     StopWatchThread();
-    if (!g_pCommDevice)
+    if (!pCommDevice)
         return false;
     std::string strError;
-    if (!g_pCommDevice->Setup(PortSpeed(nBaudIndexIn), nParityIn, 8, 1, strError)) {
+    if (!pCommDevice->Setup(PortSpeed(nBaudIndexIn), nParityIn, 8, 1, strError)) {
         if (bReportErrors) {
             strErrorText = LinkFormat("Failure setting up file DCB block: %s", strError.c_str());
             ReportCommError("Failure setting up file DCB block");
@@ -389,14 +417,13 @@ bool CCommLinkSerial::SetupPort(int nBaudIndexIn, int nParityIn, std::string& st
     }
     if (!SetRts(!GetPlatformDescriptor().bSerialTower)) {
         if (bReportErrors) {
-            strErrorText =
-                LinkFormat("Failure setting RTS status: %s", g_pCommDevice->LastErrorText().c_str());
+            strErrorText = LinkFormat("Failure setting RTS status: %s", pCommDevice->LastErrorText().c_str());
             ReportCommError("Failure setting RTS status");
         }
         return false;
     }
     nBaudIndex = nBaudIndexIn;
-    if (!StartWatchThread(strPortName, strError)) {
+    if (!StartWatchThread(strError)) {
         if (bReportErrors) {
             strErrorText = LinkFormat("Failed to create comm watch thread: %s", strError.c_str());
             ReportCommError("Failed to create comm watch thread");
@@ -425,14 +452,14 @@ void CCommLinkSerialTower::GetSettingsText(bool bComplement, std::string& strTex
 
 bool CCommLinkSerialTower::CheckTowerPresent() {
     SetRts(true);
-    SleepMsec(40);
+    Clock().SleepMsec(40);
     if (GetCts())
         return false;
     SetRts(false);
-    SleepMsec(40);
+    Clock().SleepMsec(40);
     if (!GetCts())
         return false;
-    SleepMsec(40);
+    Clock().SleepMsec(40);
     return true;
 }
 
@@ -442,7 +469,7 @@ void CCommLinkMessaging::SendTowerKeepAlive(bool bAfterFrame, bool bShortInterva
     if (!NeedsKeepAlive())
         return;
     int nInterval = bAfterFrame ? (bShortInterval ? 500 : 1500) : 2500;
-    int64_t nNow = ElapsedTime();
+    int64_t nNow = Now();
     if (nLastTransmitTime.load() + MsecToTicks(nInterval) > nNow)
         return;
     static const uint8_t kKeepAlive = 0x00;

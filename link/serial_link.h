@@ -1,20 +1,17 @@
 // The serial link and the serial infrared tower. The port is the termios port of platform/; a
-// watch thread waits on it (poll on the port and a stop descriptor) and moves every received
-// byte, time-stamped, into g_serialReceiveRing. The device, the write buffer and the watch
-// thread exist once per process.
+// watch thread of the link waits on it (poll on the port and a stop descriptor) and moves every
+// received byte, time-stamped, into the link's port ring.
 #pragma once
 #include "link/comm_link.h"
 #include "platform/serial_port.h"
 
 #include <memory>
 
-constexpr int kSerialBufferSize = 1500;
-
-// The open device (g_hCommDevice), null when closed.
-extern std::unique_ptr<platform::ISerialPort> g_pCommDevice;
+struct CSerialWatch;
 
 class CCommLinkSerial : public CCommLinkMessaging {
   public:
+    CCommLinkSerial();
     ~CCommLinkSerial() override;
     void Close() override;
     bool IsSerialPort() override { return true; }
@@ -29,6 +26,19 @@ class CCommLinkSerial : public CCommLinkMessaging {
     bool GetCts() override;
     bool WriteRaw(int nCount, int& nWritten) override;
     void StopWatchThread();
+    bool StartWatchThread(std::string& strError);
+    bool IsWatchThreadRunning() const;
+    // The watch thread found the port gone (a pulled cable, an unplugged adapter) since it started.
+    bool IsPortLost() const { return bPortLost; }
+    // How often the watch thread has woken since the link was made.
+    long WatchWakeCount() const { return nWatchWakes; }
+
+    std::atomic<bool> bPortLost{false};
+    std::atomic<long> nWatchWakes{0};
+
+  private:
+    // Shared with the watch thread, which may outlive a link whose thread would not stop.
+    std::shared_ptr<CSerialWatch> m_pWatch;
 };
 
 class CCommLinkSerialTower : public CCommLinkSerial {
@@ -48,21 +58,7 @@ class CCommLinkSerialTower : public CCommLinkSerial {
     bool NeedsKeepAlive() override { return true; }
 };
 
-// Closes the device under "Messaging" (the USB tower shares it).
-void CloseSerialPort();
-// At trace level 3: "<text>: <system error text>" in colour 20.
-void ReportCommError(const std::string& strText);
-// Appends n bytes of the read buffer to the shared ring, the last stamped nEndTime.
-void AddReceivedBytes(int n, int64_t nEndTime, int64_t nPerByteInterval, int64_t& nUsedInterval);
-// The read buffer of the serial read path (shared with the USB tower).
-uint8_t* SerialReadBuffer();
-// The write buffer WriteBytes fills for WriteRaw (shared with the USB tower).
-uint8_t* SerialWriteBuffer();
-// The watch thread runs.
-bool IsWatchThreadRunning();
-// The watch thread found the port gone (a pulled cable, an unplugged adapter) since it started.
+// The current link's port was found gone by its watch thread.
 bool IsSerialPortLost();
-// How often the watch thread has woken since the process started.
+// How often the current link's watch thread has woken.
 long WatchThreadWakeCount();
-// Resets the process-wide serial state (a new byte-stream link does).
-void ResetSerialState();

@@ -12,24 +12,10 @@
 #include "link/serial_link.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <set>
-#include <thread>
 
 namespace {
-
-// The open tower; like the serial device there is one per process.
-std::unique_ptr<platform::IUsbTowerDevice> g_pUsbTower;
-
-void CloseUsbTower() {
-    platform::CNamedLockGuard lock(g_commLinkLock);
-    if (!g_pUsbTower)
-        return;
-    if (LinkTraceLevel() >= 3 && GetActiveLinkWindow())
-        LogMessage("\nClose Communication Link", 15);
-    g_pUsbTower.reset();
-}
 
 int Setting(int32_t CVeltraSettingsData::*pMember) {
     return IsUserInterfaceThread() ? theSettings.*pMember : ReadSetting(pMember);
@@ -62,6 +48,15 @@ int UsbTowerDutyCycles(int nKHz, int (&anRanges)[3], int (&anValues)[3]) {
     return 3;
 }
 
+void CCommLinkUsbTower::CloseUsbTower() {
+    platform::CNamedLockGuard lock(g_commLinkLock);
+    if (!pUsbTower)
+        return;
+    if (LinkTraceLevel() >= 3 && GetActiveLinkWindow())
+        LogMessage("\nClose Communication Link", 15);
+    pUsbTower.reset();
+}
+
 CCommLinkUsbTower::CCommLinkUsbTower() {
     nDriverErrorsShown = 0;
 }
@@ -75,7 +70,7 @@ void CCommLinkUsbTower::Close() {
 }
 
 bool CCommLinkUsbTower::IsOpen() {
-    return g_pUsbTower != nullptr;
+    return pUsbTower != nullptr;
 }
 
 bool CCommLinkUsbTower::Open(std::string& strErrorText) {
@@ -83,8 +78,8 @@ bool CCommLinkUsbTower::Open(std::string& strErrorText) {
     platform::CNamedLockGuard lock(g_commLinkLock);
     CloseUsbTower();
     std::string strSystemError;
-    g_pUsbTower = platform::OpenUsbTowerDevice(strPortName, strSystemError);
-    if (!g_pUsbTower) {
+    pUsbTower = platform::OpenUsbTowerDevice(strPortName, strSystemError);
+    if (!pUsbTower) {
         strErrorText = ReportPortOpenFailure(strPortName, strSystemError);
         return false;
     }
@@ -99,7 +94,7 @@ void CCommLinkUsbTower::ReportUsbDriverError(const char* pszFunction) {
     if (nDriverErrorsShown >= 2)
         return;
     ++nDriverErrorsShown;
-    std::string strError = g_pUsbTower ? g_pUsbTower->LastErrorText() : "The USB tower is not open";
+    std::string strError = pUsbTower ? pUsbTower->LastErrorText() : "The USB tower is not open";
     std::string strText =
         LinkFormat("USB Device\tDriver function\t'%s' error:\n\t '%s'", pszFunction, strError.c_str());
     LogMessage(strText, 15);
@@ -107,18 +102,17 @@ void CCommLinkUsbTower::ReportUsbDriverError(const char* pszFunction) {
 }
 
 void CCommLinkUsbTower::ResetCounters() {
-    g_nBadReplyChecksums = g_nPseudoChecksums = 0;
-    if (g_pUsbTower && platform::UsbTowerHasRequest("ResetCommStats") && !g_pUsbTower->ResetCommStats())
+    nBadReplyChecksums = nPseudoChecksums = 0;
+    if (pUsbTower && platform::UsbTowerHasRequest("ResetCommStats") && !pUsbTower->ResetCommStats())
         ReportUsbDriverError("ResetCommStats");
 }
 
 bool CCommLinkUsbTower::GetCounters(int (&anRecord)[5]) {
-    anRecord[3] = g_nBadReplyChecksums;
+    anRecord[3] = nBadReplyChecksums;
     anRecord[4] = 0;
     uint32_t anCounters[3] = {0, 0, 0};
     // The tower keeps no statistics we can ask for: they are unknown, not an error.
-    if (!g_pUsbTower || !platform::UsbTowerHasRequest("GetCommStats") ||
-        !g_pUsbTower->GetCommStats(anCounters)) {
+    if (!pUsbTower || !platform::UsbTowerHasRequest("GetCommStats") || !pUsbTower->GetCommStats(anCounters)) {
         anRecord[0] = anRecord[1] = anRecord[2] = 0;
         return false;
     }
@@ -134,9 +128,9 @@ void CCommLinkUsbTower::GetSettingsText(bool bComplement, std::string& strText) 
 }
 
 void CCommLinkUsbTower::Purge() {
-    if (!g_pUsbTower)
+    if (!pUsbTower)
         return;
-    if (!g_pUsbTower->CancelIo())
+    if (!pUsbTower->CancelIo())
         ReportCommError("Failure\ton clearing\toutput buffer");
     int nFlushed = 0;
     CReceiveRingBuffer scratch;
@@ -146,7 +140,7 @@ void CCommLinkUsbTower::Purge() {
         if (scratch.Count() == 0)
             break;
         nFlushed += scratch.Count();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Clock().SleepMsec(5);
     }
     if (nFlushed)
         LinkLog(3,
@@ -161,33 +155,33 @@ void CCommLinkUsbTower::SetTransmitRange(int nRange, int& nApplied) {
     if (ILinkWindow* pWindow = GetActiveLinkWindow())
         pWindow->PostStatisticsRefresh();
     nApplied = nRange;
-    if (!g_pUsbTower)
+    if (!pUsbTower)
         return;
     int nTowerRange = nRange == 1   ? platform::TOWER_RANGE_MEDIUM
                       : nRange == 2 ? platform::TOWER_RANGE_LONG
                                     : platform::TOWER_RANGE_SHORT;
-    bool bOk = g_pUsbTower->SetRange(nTowerRange);
+    bool bOk = pUsbTower->SetRange(nTowerRange);
     if (!bOk && nTowerRange == platform::TOWER_RANGE_LONG) {
         LinkLog(3, "\nUSB\tTower\tnot\tconfigured to\t support long\trange");
         nApplied = 1;
-        bOk = g_pUsbTower->SetRange(platform::TOWER_RANGE_MEDIUM);
+        bOk = pUsbTower->SetRange(platform::TOWER_RANGE_MEDIUM);
     }
     if (!bOk) {
         ReportUsbDriverError("SetRange");
-        LinkLog(3, "\nFailed to\tset\trange\tfor\tUSB\tTower: " + g_pUsbTower->LastErrorText());
+        LinkLog(3, "\nFailed to\tset\trange\tfor\tUSB\tTower: " + pUsbTower->LastErrorText());
         return;
     }
     int nReadBack = 0;
-    if (!g_pUsbTower->GetRange(nReadBack))
+    if (!pUsbTower->GetRange(nReadBack))
         ReportUsbDriverError("GetRange");
 }
 
 void CCommLinkUsbTower::SetCarrierFrequency(int& nKHz) {
-    if (g_pUsbTower && !platform::UsbTowerHasRequest("SetCarrierFrequency")) {
+    if (pUsbTower && !platform::UsbTowerHasRequest("SetCarrierFrequency")) {
         LinkLog(3, "USB tower: the carrier frequency cannot be set; the tower keeps its own", 15);
         return;
     }
-    if (!g_pUsbTower || !g_pUsbTower->SetCarrierFrequency(nKHz)) {
+    if (!pUsbTower || !pUsbTower->SetCarrierFrequency(nKHz)) {
         ReportUsbDriverError("SetCarrierFrequency");
         return;
     }
@@ -198,7 +192,7 @@ void CCommLinkUsbTower::SetCarrierFrequency(int& nKHz) {
 }
 
 void CCommLinkUsbTower::SetCarrierDutyCycle(int nRange, int nValue) {
-    if (g_pUsbTower && !g_pUsbTower->SetCarrierDutyCycle(nRange, nValue))
+    if (pUsbTower && !pUsbTower->SetCarrierDutyCycle(nRange, nValue))
         ReportUsbDriverError("SetCarrierDutyCycle");
 }
 
@@ -206,16 +200,16 @@ void CCommLinkUsbTower::SetTimeouts(int nFirst, int nBetween, int nWrite) {
     LogMessage(LinkFormat("Changing\tUSB\ttower\ttimeouts:\tRead first %d, read\tother\t%d;\twrite\t%d",
                           nFirst, nBetween, nWrite),
                15);
-    if (!g_pUsbTower || !g_pUsbTower->SetTimeouts(nFirst, nBetween, nWrite))
+    if (!pUsbTower || !pUsbTower->SetTimeouts(nFirst, nBetween, nWrite))
         ReportUsbDriverError("SetTimeouts");
 }
 
 int CCommLinkUsbTower::GetCarrierFrequency() {
     // 0: unknown (no tower, or one that cannot say).
-    if (!g_pUsbTower || !platform::UsbTowerHasRequest("GetCarrierFrequency"))
+    if (!pUsbTower || !platform::UsbTowerHasRequest("GetCarrierFrequency"))
         return 0;
     int nKHz = 0;
-    if (!g_pUsbTower->GetCarrierFrequency(nKHz)) {
+    if (!pUsbTower->GetCarrierFrequency(nKHz)) {
         ReportUsbDriverError("GetCarrierFrequency");
         return 0;
     }
@@ -227,13 +221,13 @@ bool CCommLinkUsbTower::SetupPort(int nBaudIndexIn, int, std::string&, bool bRes
         return false;
     LinkLog(3, LinkFormat("\nSetup tower at\t%s baud.", BaudRateText(nBaudIndexIn)), 15);
     int nSpeed = UsbTowerSpeedForBaudIndex(nBaudIndexIn);
-    if (!g_pUsbTower->SetIRSpeed(nSpeed, nSpeed)) {
+    if (!pUsbTower->SetIRSpeed(nSpeed, nSpeed)) {
         ReportUsbDriverError("SetIRSpeed");
         return false;
     }
     for (int nRead = 0; nRead < 2; ++nRead) {
         int nTransmit = 0, nReceive = 0;
-        if (!g_pUsbTower->GetIRSpeed(nTransmit, nReceive)) {
+        if (!pUsbTower->GetIRSpeed(nTransmit, nReceive)) {
             ReportUsbDriverError("GetIRSpeed");
             return false;
         }
@@ -251,18 +245,18 @@ bool CCommLinkUsbTower::SetupPort(int nBaudIndexIn, int, std::string&, bool bRes
 bool CCommLinkUsbTower::ReadRaw(CReceiveRingBuffer& into, int nCount) {
     nCount = std::min(nCount, kSerialBufferSize);
     int nRead = 0;
-    if (g_pUsbTower && nCount > 0 && !g_pUsbTower->Read(SerialReadBuffer(), nCount, nRead)) {
+    if (pUsbTower && nCount > 0 && !pUsbTower->Read(abyReadBuffer, nCount, nRead)) {
         ReportCommError("Incorrect\tread failure");
         nRead = 0;
     }
     int64_t nUsed = 0;
-    AddReceivedBytes(nRead, ElapsedTime(), ByteTimeTicks(), nUsed);
+    AddReceivedBytes(nRead, Now(), ByteTimeTicks(), nUsed);
     return ReadExpected(into, nCount);
 }
 
 bool CCommLinkUsbTower::WriteRaw(int nCount, int& nWritten) {
     nWritten = 0;
-    return g_pUsbTower && g_pUsbTower->Write(SerialWriteBuffer(), nCount, nWritten) && nWritten == nCount;
+    return pUsbTower && pUsbTower->Write(abyWriteBuffer, nCount, nWritten) && nWritten == nCount;
 }
 
 CCommLinkHandler* CreateUsbTowerLinkObject() {
@@ -491,10 +485,11 @@ void BuildUsbTowerReport(CDocumentTextFile* pDocument) {
         return;
     // The live tower of a robot window changes speed and range here: only under the link lock,
     // so no exchange runs while it does.
-    if (GetActiveLinkWindow() && g_pCurrentLink && g_pCurrentLink->IsUsbTower()) {
+    auto* pLink = GetActiveLinkWindow() ? dynamic_cast<CCommLinkUsbTower*>(g_pCurrentLink) : nullptr;
+    if (pLink) {
         platform::CNamedLockGuard lock(g_commLinkLock);
-        if (g_pUsbTower) {
-            CTowerReport(pDocument, *g_pUsbTower).Run();
+        if (pLink->pUsbTower) {
+            CTowerReport(pDocument, *pLink->pUsbTower).Run();
             return;
         }
     }

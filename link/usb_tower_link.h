@@ -41,6 +41,12 @@ class CCommLinkUsbTower : public CCommLinkMessaging {
     void ReportUsbDriverError(const char* pszFunction);
 
     int nDriverErrorsShown = 0;
+    // The open tower, null when closed.
+    std::unique_ptr<platform::IUsbTowerDevice> pUsbTower;
+
+  private:
+    // Closes the tower under "Messaging".
+    void CloseUsbTower();
 };
 
 // The tower speed code for a baud index: 1 is 4800, 2 and 6 are 9600, any other 2400.

@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <chrono>
 #include <time.h>
 
 namespace platform {
@@ -18,3 +19,27 @@ int64_t CounterNow() {
 }
 
 } // namespace platform
+
+void CManualResetEvent::Set() {
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_bSet = true;
+    }
+    m_changed.notify_all();
+}
+
+void CManualResetEvent::Reset() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_bSet = false;
+}
+
+bool CManualResetEvent::IsSet() const {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_bSet;
+}
+
+bool CManualResetEvent::Wait(int nMsec) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(nMsec < 0 ? 0 : nMsec),
+                              [this] { return m_bSet; });
+}

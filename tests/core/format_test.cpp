@@ -145,8 +145,7 @@ TEST(Format, HexAndReceivedBytes) {
     EXPECT_EQ(" ", s);
 
     const uint8_t received[] = {'A', 0, 3, 4, 5, 15, 16, 9, 0x80, 127, 21};
-    std::memcpy(g_abySerialReceiveBuffer, received, sizeof received);
-    FormatBytesWithControlNames(s, int(sizeof received));
+    s = BytesWithControlNames(received, int(sizeof received));
     EXPECT_EQ("A<NUL>.<ETX><DLE><STX>.\t.<DEL><NAK>", s);
 }
 

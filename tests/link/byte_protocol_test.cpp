@@ -137,10 +137,10 @@ TEST_P(AnyTowerLinkTest, MissingChecksumOnlyForAOneByteReply) {
 }
 
 TEST_F(SimLinkTest, KeepAliveAfterIdle) {
-    pLink->nLastTransmitTime = ElapsedTime() - MsecToTicks(1000);
+    pLink->nLastTransmitTime = pLink->Now() - MsecToTicks(1000);
     pLink->PollUnsolicitedInput(); // a late echo of the warm-up may still be taken here
     EXPECT_FALSE(robot.WaitForBytes(1, 50)) << "no keep-alive within 2,500 ms of the last write";
-    pLink->nLastTransmitTime = ElapsedTime() - MsecToTicks(2600);
+    pLink->nLastTransmitTime = pLink->Now() - MsecToTicks(2600);
     pLink->PollUnsolicitedInput();
     ASSERT_TRUE(robot.WaitForBytes(1, 1000));
     EXPECT_EQ(Bytes({0x00}), robot.ReceivedBytes());

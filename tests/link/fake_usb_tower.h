@@ -3,9 +3,11 @@
 // its own transmission). It keeps the settings it was given and can refuse functions on cue; what
 // the real tower has no request for it refuses always.
 #pragma once
+#include "platform/clock.h"
 #include "platform/serial_port.h"
 #include "platform/usb_tower.h"
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -27,8 +29,12 @@ class CFakeUsbTower : public platform::IUsbTowerDevice {
         nRead = 0;
         while (nRead == 0) {
             int n = m_pPort->Read(pBytes, nMax, 0);
+            // The tower's read waits a little for a byte: on a virtual clock that time passes.
+            if (n <= 0 && s_pClock)
+                s_pClock->SleepMsec(0);
             if (n < 0)
                 return Fail("Read");
+            nRawRead += n;
             if (n == 0)
                 return true;
             int nEcho = std::min(n, m_nEchoPending);
@@ -49,6 +55,13 @@ class CFakeUsbTower : public platform::IUsbTowerDevice {
         m_nEchoPending += n;
         return n == nCount;
     }
+    // The bytes taken off the robot's line: read, or waiting to be read.
+    int64_t Taken() const {
+        int nQueued = m_pPort ? m_pPort->QueuedInput() : 0;
+        return nRawRead.load() + (nQueued > 0 ? nQueued : 0);
+    }
+    std::atomic<int64_t> nRawRead{0};
+
     bool CancelIo() override { return !Refuses("CancelIo"); }
     bool SetIRSpeed(int nTransmit, int nReceive) override {
         if (onSet)
@@ -121,6 +134,7 @@ class CFakeUsbTower : public platform::IUsbTowerDevice {
 
     // The tower the link opened last, and where it relays to.
     static inline CFakeUsbTower* s_pOpen = nullptr;
+    static inline IClock* s_pClock = nullptr;
     static inline std::string s_strRelayPath;
     static inline bool s_bLongRange = true;
     static std::unique_ptr<platform::IUsbTowerDevice> OpenForLink(const std::string&, std::string& strError) {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-// A byte-stream link whose port is the shared receive ring: a test puts the bytes there itself,
+// A byte-stream link whose port is its own port ring: a test puts the bytes there itself,
 // stamped as it likes, and writes go nowhere.
 class CRingFedLink : public CCommLinkMessaging {
   public:

@@ -6,7 +6,7 @@
 
 namespace {
 
-// A link whose port is the shared ring itself: the test stamps each byte as it arrives.
+// A link whose port ring the test fills itself, stamping each byte as it arrives.
 
 class ReceiveMachineTest : public LinkTest {
   protected:
@@ -25,14 +25,14 @@ class ReceiveMachineTest : public LinkTest {
     void Arrive(const std::vector<uint8_t>& bytes, int nGapMsec = 1) {
         for (uint8_t b : bytes) {
             nTime += MsecToTicks(nGapMsec);
-            g_serialReceiveRing.Append(b, nTime);
+            pLink->portRing.Append(b, nTime);
             nGapMsec = 1;
         }
     }
     // Polls until the ring is drained; answers the frames delivered.
     std::vector<std::string> Drain() {
         std::vector<std::string> frames;
-        for (int i = 0; i < 200 && (g_serialReceiveRing.Count() > 0 || i == 0); ++i) {
+        for (int i = 0; i < 200 && (pLink->portRing.Count() > 0 || i == 0); ++i) {
             size_t nBefore = window.unsolicited.size();
             pLink->PollUnsolicitedInput();
             if (window.unsolicited.size() > nBefore)
@@ -149,7 +149,7 @@ TEST_F(ReceiveMachineTest, OtherPlatformsDoNotPoll) {
     theSettings.PlatformType = PLATFORM_NXT;
     Arrive({0x55, 0xFF, 0x00, 0x10, 0xEF, 0x10, 0xEF});
     EXPECT_FALSE(pLink->PollUnsolicitedInput());
-    EXPECT_EQ(7, g_serialReceiveRing.Count());
+    EXPECT_EQ(7, pLink->portRing.Count());
 }
 
 TEST_F(ReceiveMachineTest, GarbageIsBoundedPerStep) {
@@ -158,7 +158,7 @@ TEST_F(ReceiveMachineTest, GarbageIsBoundedPerStep) {
         garbage[i] = 0x13; // 12 then a wrong complement, again and again
     Arrive(garbage);
     pLink->PollUnsolicitedInput();
-    EXPECT_GT(g_serialReceiveRing.Count(), 300) << "one poll took a bounded number of bytes";
+    EXPECT_GT(pLink->portRing.Count(), 300) << "one poll took a bounded number of bytes";
 }
 
 } // namespace

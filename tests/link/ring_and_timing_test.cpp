@@ -37,12 +37,12 @@ TEST_F(RingTest, ReadExpectedTakesWhatIsWaiting) {
     EXPECT_FALSE(link.ReadExpected(into, 10));
     EXPECT_FALSE(LogHas("*Read*")) << "nothing read, nothing logged";
     for (uint8_t b : {0x55, 0xFF, 0x00, 0xEF})
-        g_serialReceiveRing.Append(b, ElapsedTime());
-    g_receiveDataEvent.Set();
+        link.portRing.Append(b, ElapsedTime());
+    link.receiveDataEvent.Set();
     EXPECT_TRUE(link.ReadExpected(into, 10));
     EXPECT_EQ(4, into.Count());
-    EXPECT_EQ(0, g_serialReceiveRing.Count());
-    EXPECT_FALSE(g_receiveDataEvent.IsSet());
+    EXPECT_EQ(0, link.portRing.Count());
+    EXPECT_FALSE(link.receiveDataEvent.IsSet());
     EXPECT_TRUE(LogHas("*Read* 4 chars (0 existing, 10 more expected).  55 FF 00 EF"));
 }
 

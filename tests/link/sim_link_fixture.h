@@ -1,5 +1,6 @@
 // A tower link open on the simulated RCX over a real pseudo-terminal: the serial tower, or the
-// USB tower with the fake tower device relaying to the same robot.
+// USB tower with the fake tower device relaying to the same robot. Link and robot run on a
+// virtual clock: a time-out costs no real time.
 #pragma once
 #include "core/link_services.h"
 #include "fake_usb_tower.h"
@@ -7,6 +8,7 @@
 #include "link/usb_tower_link.h"
 #include "link_fixture.h"
 #include "sim/rcx_sim.h"
+#include "sim/virtual_link_world.h"
 
 #include <memory>
 
@@ -17,7 +19,9 @@ class SimLinkTest : public LinkTest {
         LinkTest::SetUp();
         ASSERT_FALSE(robot.GetPortPath().empty());
         theSettings.RCXCommPort = robot.GetPortPath();
+        pWorld = std::make_unique<sim::CVirtualLinkWorld>([this] { return PcLine(); });
         if (UsbTower()) {
+            CFakeUsbTower::s_pClock = &pWorld->clock;
             theSettings.RCXCommPort = "\\\\.\\LEGOTOWER1";
             theSettings.USBWriteTimeout = 1000;
             CFakeUsbTower::s_strRelayPath = robot.GetPortPath();
@@ -27,6 +31,7 @@ class SimLinkTest : public LinkTest {
         SetActiveLinkWindow(&window);
         pLink.reset(static_cast<CCommLinkMessaging*>(CreateTowerLinkForPort()));
         ASSERT_TRUE(pLink);
+        pWorld->Adopt(robot); // before the first byte, so that the robot counts with the link
         pLink->Configure(0, 2, 38, 3, 0);
         std::string strError;
         ASSERT_TRUE(pLink->Open(strError)) << strError;
@@ -37,6 +42,8 @@ class SimLinkTest : public LinkTest {
     }
     void TearDown() override {
         pLink.reset();
+        CFakeUsbTower::s_pClock = nullptr;
+        pWorld.reset();
         if (UsbTower()) {
             platform::SetUsbTowerOpener(pPreviousOpener);
             SetUsbTowerLinkFactory(pPreviousFactory);
@@ -54,6 +61,14 @@ class SimLinkTest : public LinkTest {
         return std::vector<uint8_t>(g_strLinkReply.begin(), g_strLinkReply.end());
     }
 
+    // The link's side of the robot's line: the USB tower takes its bytes off the line itself.
+    sim::CSimulatedRcx::PcLine PcLine() const {
+        sim::CSimulatedRcx::PcLine line = sim::CVirtualLinkWorld::CurrentLinkLine();
+        if (UsbTower())
+            line.nTaken = CFakeUsbTower::s_pOpen ? CFakeUsbTower::s_pOpen->Taken() : 0;
+        return line;
+    }
+
     // The settings text of the message log line: the USB tower's has a tab.
     std::string ComplementText() const { return UsbTower() ? "Complement\tON" : "Complement ON"; }
 
@@ -61,6 +76,7 @@ class SimLinkTest : public LinkTest {
     PfnCreateUsbTowerLink pPreviousFactory = nullptr;
     sim::CSimulatedRcx robot;
     CRecordingLinkWindow window;
+    std::unique_ptr<sim::CVirtualLinkWorld> pWorld;
     std::unique_ptr<CCommLinkMessaging> pLink;
 };
 

@@ -5,7 +5,19 @@
 
 namespace {
 
-using StatisticsTest = LinkTest;
+// The statistics are the current link's.
+class StatisticsTest : public LinkTest {
+  protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        pLink = std::make_unique<CRingFedLink>();
+    }
+    void TearDown() override {
+        pLink.reset();
+        LinkTest::TearDown();
+    }
+    std::unique_ptr<CRingFedLink> pLink;
+};
 
 TEST_F(StatisticsTest, ResponseTimesKeepTheThreeSmallestAndLargest) {
     for (int nMsec : {5, 3, 9})
@@ -55,8 +67,8 @@ TEST_F(StatisticsTest, FailuresAndPairs) {
 TEST_F(StatisticsTest, ReadHistogram) {
     for (int n : {0, 3, 3, 600})
         LinkStatistics::RecordReadSize(n);
-    EXPECT_EQ(4, g_trafficCounters.nReads.load());
-    EXPECT_EQ(3, g_trafficCounters.nReadsWithBytes.load());
+    EXPECT_EQ(4, pLink->statistics.traffic.nReads.load());
+    EXPECT_EQ(3, pLink->statistics.traffic.nReadsWithBytes.load());
     EXPECT_EQ(1, LinkStatistics::GetHistogramEntry(0));
     EXPECT_EQ(2, LinkStatistics::GetHistogramEntry(3));
     EXPECT_EQ(1, LinkStatistics::GetHistogramEntry(499));
@@ -69,9 +81,10 @@ TEST_F(StatisticsTest, ReadHistogram) {
 }
 
 TEST_F(StatisticsTest, TrafficSummary) {
-    g_trafficCounters.nLastReportTime = ElapsedTime() - MsecToTicks(100);
-    g_trafficCounters.nStartTime = ElapsedTime() - MsecToTicks(61500);
-    g_trafficCounters.nBytesOut = 12;
+    TrafficCounters& traffic = pLink->statistics.traffic;
+    traffic.nLastReportTime = ElapsedTime() - MsecToTicks(100);
+    traffic.nStartTime = ElapsedTime() - MsecToTicks(61500);
+    traffic.nBytesOut = 12;
     LinkStatistics::RecordReadSize(7);
     LinkStatistics::RecordReadSize(4);
     std::string strText;

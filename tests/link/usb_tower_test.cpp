@@ -119,7 +119,7 @@ TEST_F(UsbTowerTest, OnlyTwoDriverErrorsAreShownPerLink) {
 TEST_F(UsbTowerTest, CountersWithoutTheTowerStatisticsAreUnknown) {
     platform::CScriptedModalHook hook;
     int anRecord[5] = {9, 9, 9, 9, 9};
-    g_nBadReplyChecksums = 7;
+    pLink->nBadReplyChecksums = 7;
     EXPECT_FALSE(pLink->GetCounters(anRecord));
     EXPECT_EQ(0, anRecord[0]);
     EXPECT_EQ(0, anRecord[2]);

@@ -1,11 +1,13 @@
 #include "sim/rcx_sim.h"
 
+#include "core/clock.h"
 #include "link/link_names.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <limits>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -21,17 +23,21 @@ bool IsPreambleByte(uint8_t b) {
     return b == 0x55 || b == 0xFF || b == 0x00;
 }
 
-int64_t NowMsec() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 void SleepMsec(int nMsec) {
     if (nMsec > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(nMsec));
 }
+
+std::mutex g_clockChoiceMutex;
+CVirtualClock* g_pRobotClock = nullptr;
+std::function<CSimulatedRcx::PcLine()> g_fnRobotPcLine;
 } // namespace
+
+void CSimulatedRcx::UseVirtualClock(CVirtualClock* pClock, std::function<PcLine()> fnPcLine) {
+    std::lock_guard<std::mutex> guard(g_clockChoiceMutex);
+    g_pRobotClock = pClock;
+    g_fnRobotPcLine = pClock ? std::move(fnPcLine) : nullptr;
+}
 
 int CSimulatedRcx::MessageLength(const std::vector<uint8_t>& head) {
     if (head.empty())
@@ -88,7 +94,14 @@ int CSimulatedRcx::MessageLength(const std::vector<uint8_t>& head) {
     }
 }
 
-CSimulatedRcx::CSimulatedRcx() : m_memory(65536, 0) {
+CSimulatedRcx::CSimulatedRcx() : m_pClock(&SystemClock()), m_memory(65536, 0) {
+    CVirtualClock* pClock = nullptr;
+    std::function<PcLine()> fnPcLine;
+    {
+        std::lock_guard<std::mutex> guard(g_clockChoiceMutex);
+        pClock = g_pRobotClock;
+        fnPcLine = g_fnRobotPcLine;
+    }
     m_nMaster = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (m_nMaster < 0 || ::grantpt(m_nMaster) != 0 || ::unlockpt(m_nMaster) != 0)
         return;
@@ -107,10 +120,40 @@ CSimulatedRcx::CSimulatedRcx() : m_memory(65536, 0) {
         return;
     m_values[{24, 62}] = 798; // firmwareVersion
     m_runner.SetDeviceCounts(3, 3);
+    if (pClock)
+        RunOnClock(pClock, std::move(fnPcLine));
     m_thread = std::thread([this] { Run(); });
 }
 
+void CSimulatedRcx::RunOnClock(CVirtualClock* pClock, std::function<PcLine()> fnPcLine) {
+    if (CVirtualClock* pOld = m_pVirtualClock.exchange(nullptr))
+        pOld->RemovePeer(this);
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_fnPcLine = pClock ? std::move(fnPcLine) : nullptr;
+        // The counts agree from here: the PC's side as it is now is the robot's as it is now.
+        PcLine pc = m_fnPcLine ? m_fnPcLine() : PcLine{m_nBytesIn, m_nBytesOut, this};
+        m_pPcCounter = pc.pCounter;
+        m_nInOffset = pc.nSent - m_nBytesIn;
+        m_nOutOffset = m_nBytesOut - pc.nTaken;
+        m_lastMove = std::chrono::steady_clock::now();
+        m_pClock = pClock ? static_cast<IClock*>(pClock) : &SystemClock();
+    }
+    m_pVirtualClock = pClock;
+    if (pClock)
+        pClock->AddPeer(this);
+    TimeMoved();
+}
+
+void CSimulatedRcx::ClockGone() {
+    m_pVirtualClock = nullptr;
+    m_pClock = &SystemClock();
+    TimeMoved();
+}
+
 CSimulatedRcx::~CSimulatedRcx() {
+    if (CVirtualClock* pClock = m_pVirtualClock.exchange(nullptr))
+        pClock->RemovePeer(this);
     m_bStop = true;
     if (m_anWake[1] >= 0) {
         char c = 1;
@@ -123,9 +166,85 @@ CSimulatedRcx::~CSimulatedRcx() {
             ::close(fd);
 }
 
+bool CSimulatedRcx::IsSettled(int64_t nNow) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (m_bPulled || m_nMaster < 0)
+        return true;
+    if (m_bBusy || !m_pendingUnsolicited.empty())
+        return false;
+    if (!m_output.empty() && m_output.front().nDue <= nNow)
+        return false;
+    PcLine pc = m_fnPcLine ? m_fnPcLine() : PcLine{m_nBytesIn, m_nBytesOut, this};
+    auto now = std::chrono::steady_clock::now();
+    if (pc.nSent != m_lastLine.nSent || pc.nTaken != m_lastLine.nTaken || m_nBytesIn != m_nLastIn ||
+        m_nBytesOut != m_nLastOut) {
+        m_lastLine = pc;
+        m_nLastIn = m_nBytesIn;
+        m_nLastOut = m_nBytesOut;
+        m_lastMove = now;
+    }
+    if (pc.pCounter != m_pPcCounter) {
+        // A new link counts from nothing: once nothing has moved for a moment, its counts and
+        // the robot's are taken to agree.
+        if (now - m_lastMove < std::chrono::milliseconds(5))
+            return false;
+        m_pPcCounter = pc.pCounter;
+        m_nInOffset = pc.nSent - m_nBytesIn;
+        m_nOutOffset = m_nBytesOut - pc.nTaken;
+        return true;
+    }
+    // While a reply is on its way the robot reads nothing: what the PC sent meanwhile waits.
+    bool bInTaken = !m_output.empty() || pc.nSent - m_nBytesIn == m_nInOffset;
+    bool bOutTaken = m_nBytesOut - pc.nTaken == m_nOutOffset;
+    return bInTaken && bOutTaken;
+}
+
+int64_t CSimulatedRcx::NextDueTicks() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_output.empty() ? std::numeric_limits<int64_t>::max() : m_output.front().nDue;
+}
+
+void CSimulatedRcx::TimeMoved() {
+    char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(m_anWake[1], &c, 1);
+}
+
+int64_t CSimulatedRcx::Progress() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_nBytesIn + m_nBytesOut + m_lastLine.nSent + m_lastLine.nTaken;
+}
+
+void CSimulatedRcx::Resync() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    PcLine pc = m_fnPcLine ? m_fnPcLine() : PcLine{m_nBytesIn, m_nBytesOut, this};
+    m_pPcCounter = pc.pCounter;
+    if (m_output.empty())
+        m_nInOffset = pc.nSent - m_nBytesIn;
+    m_nOutOffset = m_nBytesOut - pc.nTaken;
+}
+
+void CSimulatedRcx::WriteLocked(const std::vector<uint8_t>& bytes) {
+    if (m_bPulled || m_nMaster < 0 || bytes.empty())
+        return;
+    ssize_t n = ::write(m_nMaster, bytes.data(), bytes.size());
+    if (n > 0)
+        m_nBytesOut += n;
+}
+
+void CSimulatedRcx::WriteDueOutput() {
+    const int64_t nNow = m_pClock.load()->NowTicks();
+    while (!m_output.empty() && m_output.front().nDue <= nNow) {
+        WriteLocked(m_output.front().bytes);
+        m_output.pop_front();
+    }
+}
+
 void CSimulatedRcx::Run() {
-    int64_t nLastByte = NowMsec();
+    int64_t nLastByte = m_pClock.load()->NowMsec();
+    int64_t nLastTick = nLastByte;
     while (!m_bStop) {
+        int nTimeout = kTickMsec;
+        bool bOutputWaiting;
         {
             std::lock_guard<std::mutex> guard(m_mutex);
             if (m_bPulled)
@@ -133,33 +252,56 @@ void CSimulatedRcx::Run() {
             if (!m_pendingUnsolicited.empty()) {
                 std::vector<uint8_t> bytes;
                 bytes.swap(m_pendingUnsolicited);
-                [[maybe_unused]] ssize_t n = ::write(m_nMaster, bytes.data(), bytes.size());
+                WriteLocked(bytes);
+            }
+            WriteDueOutput();
+            bOutputWaiting = !m_output.empty();
+            // On the system's clock the wait ends when the next byte is due; a virtual clock
+            // wakes the robot when it moves on.
+            if (bOutputWaiting && !m_pVirtualClock.load()) {
+                int64_t nLeft = m_output.front().nDue - m_pClock.load()->NowTicks();
+                nTimeout = int(std::clamp<int64_t>((nLeft + 999) / 1000, 0, kTickMsec));
             }
         }
-        pollfd fds[2] = {{m_nMaster, POLLIN, 0}, {m_anWake[0], POLLIN, 0}};
-        int rc = ::poll(fds, 2, kTickMsec);
+        // A reply on its way holds back the input, as a robot busy sending reads nothing.
+        pollfd fds[2] = {{m_anWake[0], POLLIN, 0}, {m_nMaster, POLLIN, 0}};
+        int rc = ::poll(fds, bOutputWaiting ? 1 : 2, nTimeout);
         {
-            // The program runs a few instructions per tick, between the link's messages.
+            // The program runs a few instructions per tick, between the link's messages; on a
+            // virtual clock once per tick of its time.
             std::lock_guard<std::mutex> guard(m_mutex);
-            m_runner.Tick(kInstructionsPerTick);
+            int64_t nNow = m_pClock.load()->NowMsec();
+            if (!m_pVirtualClock.load() || nNow - nLastTick >= kTickMsec) {
+                nLastTick = nNow;
+                m_runner.Tick(kInstructionsPerTick);
+            }
         }
         if (rc < 0)
             continue;
-        if (fds[1].revents & POLLIN) {
+        if (fds[0].revents & POLLIN) {
             char buffer[16];
             while (::read(m_anWake[0], buffer, sizeof buffer) > 0) {
             }
         }
-        if (!(fds[0].revents & POLLIN)) {
-            if (fds[0].revents & (POLLHUP | POLLERR))
+        if (bOutputWaiting)
+            continue;
+        if (!(fds[1].revents & POLLIN)) {
+            if (fds[1].revents & (POLLHUP | POLLERR))
                 SleepMsec(5);
             continue;
         }
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_bBusy = true; // from before the read until the reply is queued
+        }
         uint8_t buffer[512];
         ssize_t n = ::read(m_nMaster, buffer, sizeof buffer);
-        if (n <= 0)
+        if (n <= 0) {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_bBusy = false;
             continue;
-        int64_t nNow = NowMsec();
+        }
+        int64_t nNow = m_pClock.load()->NowMsec();
         if (nNow - nLastByte > kFrameGapMsec)
             m_frame.clear();
         nLastByte = nNow;
@@ -168,6 +310,7 @@ void CSimulatedRcx::Run() {
         {
             std::lock_guard<std::mutex> guard(m_mutex);
             m_received.insert(m_received.end(), buffer, buffer + n);
+            m_nBytesIn += n;
             for (size_t i = 0; i < echo.size() && m_nEchoCorruptions > 0; ++i)
                 if (!IsPreambleByte(echo[i])) {
                     echo[i] ^= 0x5A;
@@ -178,6 +321,10 @@ void CSimulatedRcx::Run() {
         WriteBytes(echo);
         for (ssize_t i = 0; i < n; ++i)
             TakeByte(buffer[i]);
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_bBusy = false;
+        }
     }
 }
 
@@ -249,23 +396,31 @@ void CSimulatedRcx::Dispatch(const std::vector<uint8_t>& message) {
     m_changed.notify_all();
     if (bSilent)
         return;
+    // The reply as bytes due at their times: at once, or a late byte after its delay, or each
+    // byte its delay after the one before.
+    std::deque<DueBytes> output;
+    int64_t nDue = m_pClock.load()->NowTicks();
     if (eFault == EReplyFault::None && !bByteByByte) {
-        WriteBytes(frame);
+        output.push_back({nDue, frame});
     } else {
         for (size_t i = 0; i < frame.size(); ++i) {
             bool bHere = int(i) == nFaultByte;
             if (bHere && eFault == EReplyFault::LoseByte)
                 continue;
             if (bHere && eFault == EReplyFault::LateByte)
-                SleepMsec(nFaultDelay);
+                nDue += int64_t(nFaultDelay) * 1000;
             uint8_t b = bHere && eFault == EReplyFault::CorruptByte ? uint8_t(frame[i] ^ 0x5A) : frame[i];
-            WriteBytes({b});
+            output.push_back({nDue, {b}});
             if (bHere && eFault == EReplyFault::DoubleByte)
-                WriteBytes({b});
+                output.push_back({nDue, {b}});
             if (bByteByByte)
-                SleepMsec(nByteDelay);
+                nDue += int64_t(nByteDelay) * 1000;
         }
     }
+    std::lock_guard<std::mutex> guard(m_mutex);
+    for (DueBytes& due : output)
+        m_output.push_back(std::move(due));
+    WriteDueOutput();
 }
 
 std::vector<uint8_t> CSimulatedRcx::BuildReply(const std::vector<uint8_t>& reply, bool bComplement) const {
@@ -409,9 +564,7 @@ std::vector<uint8_t> CSimulatedRcx::Answer(const std::vector<uint8_t>& m, bool& 
 
 void CSimulatedRcx::WriteBytes(const std::vector<uint8_t>& bytes) {
     std::lock_guard<std::mutex> guard(m_mutex);
-    if (m_bPulled || m_nMaster < 0)
-        return;
-    [[maybe_unused]] ssize_t n = ::write(m_nMaster, bytes.data(), bytes.size());
+    WriteLocked(bytes);
 }
 
 void CSimulatedRcx::EditProgram(const std::function<void(CSimProgramState&)>& fnEdit) {

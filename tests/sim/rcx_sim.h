@@ -4,14 +4,19 @@
 // answers with the complement of the opcode as received, and keeps robot state: ROM only or
 // firmware, program slots with tasks and subroutines, the download context, variables and
 // memory. Faults come on cue: a lost, corrupted, late or doubled reply byte, silence,
-// byte-by-byte replies, garbled echo, an unsolicited frame, a pulled cable.
+// byte-by-byte replies, garbled echo, an unsolicited frame, a pulled cable. Its time is a clock:
+// the system's, or a virtual clock whose peer it is, so that late and byte-by-byte replies are
+// bytes due at a time, not sleeps.
 #pragma once
+#include "platform/clock.h"
 #include "sim/program_runner.h"
 #include "sim/program_state.h"
+#include "sim/virtual_clock.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -23,8 +28,21 @@ namespace sim {
 
 enum class EReplyFault { None, LoseByte, CorruptByte, LateByte, DoubleByte };
 
-class CSimulatedRcx {
+class CSimulatedRcx : private CVirtualClock::IPeer {
   public:
+    // The PC's side of the line as the robot sees it: the bytes it has written to the robot, and
+    // the bytes it has taken off the line (read, or waiting at a port it reads by polling).
+    struct PcLine {
+        int64_t nSent = 0;
+        int64_t nTaken = 0;
+        const void* pCounter = nullptr; // who counts them: a new counter starts from nothing
+    };
+    // Robots made from now on run on this clock, as its peers, and tell from fnPcLine whether
+    // their bytes have arrived (null: the system's clock).
+    static void UseVirtualClock(CVirtualClock* pClock, std::function<PcLine()> fnPcLine);
+    // This robot does so from now on, with the line settled as it is.
+    void RunOnClock(CVirtualClock* pClock, std::function<PcLine()> fnPcLine);
+
     static constexpr int kProgramSlots = 5;
     static constexpr int kTasks = 10;
     static constexpr int kSubroutines = 8;
@@ -112,6 +130,16 @@ class CSimulatedRcx {
     static int MessageLength(const std::vector<uint8_t>& head);
 
   private:
+    // The clock's peer.
+    bool IsSettled(int64_t nNow) override;
+    int64_t NextDueTicks() override;
+    void TimeMoved() override;
+    void Resync() override;
+    void ClockGone() override;
+    int64_t Progress() override;
+    // Writes the reply bytes whose time has come (under m_mutex).
+    void WriteDueOutput();
+    void WriteLocked(const std::vector<uint8_t>& bytes);
     void Run();
     void TakeByte(uint8_t b);
     void Dispatch(const std::vector<uint8_t>& message);
@@ -122,6 +150,9 @@ class CSimulatedRcx {
     // The Nth-byte fault when it falls into this frame (under m_mutex).
     void TakeNthByteFault(int nOpcode, size_t nFrameBytes, EReplyFault& eFault, int& nFaultByte);
 
+    std::atomic<IClock*> m_pClock;
+    std::atomic<CVirtualClock*> m_pVirtualClock{nullptr};
+    std::function<PcLine()> m_fnPcLine;
     std::string m_strPortPath;
     int m_nMaster = -1;
     int m_nSlave = -1;
@@ -190,6 +221,24 @@ class CSimulatedRcx {
     bool m_bPulled = false;
     // The frame parser.
     std::vector<uint8_t> m_frame; // raw bytes of the frame in progress, from the opcode
+    // Reply bytes on their way, each due at a time (ticks); input waits while any are.
+    struct DueBytes {
+        int64_t nDue;
+        std::vector<uint8_t> bytes;
+    };
+    std::deque<DueBytes> m_output;
+    // The line as the robot counts it: bytes taken from the PC and written to it, and what the
+    // PC's counts differed by when the line was last found settled with nothing moving.
+    bool m_bBusy = false;
+    int64_t m_nBytesIn = 0;
+    int64_t m_nBytesOut = 0;
+    int64_t m_nInOffset = 0;
+    int64_t m_nOutOffset = 0;
+    // A new counter on the PC's side is taken up once the line has been still for a moment.
+    const void* m_pPcCounter = nullptr;
+    PcLine m_lastLine;
+    int64_t m_nLastIn = 0, m_nLastOut = 0;
+    std::chrono::steady_clock::time_point m_lastMove;
 };
 
 } // namespace sim

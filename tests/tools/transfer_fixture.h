@@ -1,8 +1,11 @@
 // The transfer tests' start: the robot window fixture, a compiler for program text, and a shell
 // that records the transfer-done message so the test closes the window as the main frame would.
+// The links the windows make and the simulated RCX run on a virtual clock: a transfer takes as
+// long as its computation, not its time-outs.
 #pragma once
 #include "comm_window_fixture.h"
 #include "compiler/frontend/compile_state.h"
+#include "sim/virtual_link_world.h"
 #include "support/compile_helper.h"
 #include "tools/transfer_commands.h"
 #include "tools/transfer_windows.h"
@@ -24,6 +27,8 @@ class TransferTest : public CommWindowTest {
   protected:
     void SetUp() override {
         CommWindowTest::SetUp();
+        pWorld = std::make_unique<sim::CVirtualLinkWorld>();
+        pWorld->Adopt(robot);
         SetShellServices(&transferShell);
         theSettings.IncludeSystemDefinitions = 0;
         theSettings.IncrementalDownload = 1;
@@ -31,7 +36,8 @@ class TransferTest : public CommWindowTest {
         g_bWarnFirmwareVersionThisRun = true;
     }
     void TearDown() override {
-        CommWindowTest::TearDown();
+        CommWindowTest::TearDown(); // the windows and their links are gone before their clock
+        pWorld.reset();
         InitRcxSegmentImages();
     }
     bool Compile(const std::string& strText, const std::string& strName = "program.c") {
@@ -88,6 +94,7 @@ class TransferTest : public CommWindowTest {
         return false;
     }
 
+    std::unique_ptr<sim::CVirtualLinkWorld> pWorld;
     CCompileHelper compiler;
     CTransferTestShell transferShell;
     int nLastPercent = 0;

@@ -1,0 +1,106 @@
+// Two simulated RCX on two pseudo-terminals with a serial tower link open on each at once: each
+// link keeps its own statistics, error counts and receive state.
+#include "link/serial_link.h"
+#include "link_fixture.h"
+#include "sim/rcx_sim.h"
+#include "sim/virtual_link_world.h"
+
+#include <memory>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class TwoLinksTest : public LinkTest {
+  protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        pWorld = std::make_unique<sim::CVirtualLinkWorld>();
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_FALSE(robots[i].GetPortPath().empty());
+            theSettings.RCXCommPort = robots[i].GetPortPath();
+            links[i].reset(static_cast<CCommLinkMessaging*>(CreateTowerLinkForPort()));
+            ASSERT_TRUE(links[i]);
+            CCommLinkMessaging* pLink = links[i].get();
+            robots[i].RunOnClock(&pWorld->clock, [pLink] { return sim::CVirtualLinkWorld::LineOf(*pLink); });
+            pLink->Configure(0, 2, 38, 3, 0);
+            std::string strError;
+            ASSERT_TRUE(pLink->Open(strError)) << strError;
+            ASSERT_TRUE(pLink->SetupPort(0, 2, strError, true, true)) << strError;
+        }
+    }
+    void TearDown() override {
+        for (auto& pLink : links)
+            pLink.reset();
+        pWorld.reset();
+        LinkTest::TearDown();
+    }
+    bool Exchange(int i, const Bytes& msg, int nReplyLength, int nAttempts = 1) {
+        return links[i]->SendMessageAndGetReply(msg.data(), int(msg.size()), nReplyLength, nAttempts, true,
+                                                true);
+    }
+    Bytes Reply() const { return Bytes(g_strLinkReply.begin(), g_strLinkReply.end()); }
+    // Polls link i until n more bytes have come and been taken (each empty poll waits 1 ms, and
+    // a frame that stalls for 70 ms is dropped).
+    void Poll(int i, int n) {
+        CCommLinkMessaging& link = *links[i];
+        const int64_t nTarget = link.nPortBytesIn + n;
+        for (int nPoll = 0; nPoll < 200 && (link.nPortBytesIn < nTarget || link.portRing.Count() > 0);
+             ++nPoll)
+            link.PollUnsolicitedInput();
+    }
+
+    std::unique_ptr<sim::CVirtualLinkWorld> pWorld;
+    sim::CSimulatedRcx robots[2];
+    std::unique_ptr<CCommLinkMessaging> links[2];
+};
+
+TEST_F(TwoLinksTest, EachKeepsItsOwnStatisticsAndReceiveState) {
+    robots[0].SetValue(0, 1, 111);
+    robots[1].SetValue(0, 1, 222);
+    ASSERT_TRUE(Exchange(0, {0x12, 0x00, 0x01}, 3));
+    EXPECT_EQ(Bytes({0xED, 111, 0}), Reply());
+    ASSERT_TRUE(Exchange(1, {0x12, 0x00, 0x01}, 3));
+    EXPECT_EQ(Bytes({0xED, 222, 0}), Reply()) << "not flipped: link 1 sent no GetValue before";
+    ASSERT_TRUE(Exchange(0, {0x10}, 1));
+    ASSERT_TRUE(Exchange(0, {0x10}, 1));
+    robots[1].SetSilent(true);
+    EXPECT_FALSE(Exchange(1, {0x10}, 1, 2));
+    robots[1].SetSilent(false);
+
+    const CLinkStatistics& first = links[0]->statistics;
+    const CLinkStatistics& second = links[1]->statistics;
+    EXPECT_EQ(2, first.GetRecord(0x10).nPassed);
+    EXPECT_EQ(1, second.GetRecord(0x10).nTotal);
+    EXPECT_EQ(0, second.GetRecord(0x10).nPassed);
+    EXPECT_EQ(1, first.GetRecord(0x12).nPassed);
+    EXPECT_EQ(1, second.GetRecord(0x12).nPassed);
+    EXPECT_EQ(0, first.GetFailedPairCount());
+    ASSERT_EQ(1, second.GetFailedPairCount());
+    EXPECT_EQ(0x12, second.GetFailedPair(0).nPreviousOpcode);
+    EXPECT_EQ(3, links[0]->nSuccessfulMessages);
+    EXPECT_EQ(0, links[0]->anAttempts[0]);
+    EXPECT_EQ(1, links[1]->nSuccessfulMessages);
+    EXPECT_EQ(1, links[1]->anAttempts[0]);
+    EXPECT_EQ(int64_t(robots[0].ReceivedBytes().size()), first.traffic.nBytesOut.load());
+    EXPECT_EQ(int64_t(robots[1].ReceivedBytes().size()), second.traffic.nBytesOut.load());
+
+    // A frame half received on the first link stays half received while the second link takes
+    // a whole one, then completes.
+    const Bytes frame = {0x55, 0xFF, 0x00, 0x12, 0xED, 0x05, 0xFA, 0x01, 0xFE, 0x18, 0xE7};
+    robots[0].SendUnsolicited(Bytes(frame.begin(), frame.begin() + 6));
+    Poll(0, 6);
+    EXPECT_EQ(4, links[0]->nReceiveState) << ReceiveStateName(links[0]->nReceiveState);
+    robots[1].SendUnsolicited({0x55, 0xFF, 0x00, 0x10, 0xEF, 0x10, 0xEF});
+    Poll(1, 7);
+    EXPECT_EQ(std::string("\x10", 1), links[1]->strReceivedText);
+    EXPECT_EQ(0, links[1]->nReceiveState);
+    EXPECT_EQ(4, links[0]->nReceiveState) << "the first link's frame is still in progress";
+    EXPECT_TRUE(links[0]->strReceivedText.empty());
+    robots[0].SendUnsolicited(Bytes(frame.begin() + 6, frame.end()));
+    Poll(0, 5);
+    EXPECT_EQ(std::string("\x12\x05\x01", 3), links[0]->strReceivedText);
+    EXPECT_EQ(std::string("\x10", 1), links[1]->strReceivedText);
+}
+
+} // namespace
