@@ -28,9 +28,12 @@ int64_t TicksToMicroseconds(int64_t nTicks, int64_t nDivisor) {
     return std::llabs(nMicro);
 }
 
+// Milliseconds with one decimal, rounded up to the tenth; the rounding carries into the whole
+// milliseconds (taking the tenth apart from the whole would show 1.95 ms as "001.0").
 std::string Milliseconds(int64_t nMicro) {
+    const int64_t nTenths = (nMicro + 99) / 100;
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%03d.%1d", int(nMicro / 1000), int(((nMicro + 99) % 1000) / 100));
+    std::snprintf(buffer, sizeof buffer, "%03d.%1d", int(nTenths / 10), int(nTenths % 10));
     return buffer;
 }
 } // namespace

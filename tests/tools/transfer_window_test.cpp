@@ -2,6 +2,8 @@
 // cancel stops it and the window waits for it, the statistics and progress controls.
 #include "transfer_fixture.h"
 
+#include "core/clock.h"
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -202,3 +204,27 @@ TEST_F(TransferWindowTest, BlocksAreCutWhereTheTowerWouldLoseTheCarrierOnlyWitho
 }
 
 } // namespace
+
+// Times are shown in tenths of a millisecond, rounded up; a tenth that rounds up to a whole
+// millisecond carries into it (1.95 ms is "002.0", not "001.0").
+TEST(TransferStatisticsText, TimesRoundUpToATenthOfAMillisecondAndCarry) {
+    struct Row {
+        int64_t nMicro;
+        const char* pszShown;
+    };
+    InitPerformanceCounter();
+    const int64_t nFrequency = GetCounterFrequency();
+    ASSERT_EQ(0, nFrequency % 1000000) << "a counter of whole ticks per microsecond";
+    for (const Row& row : {Row{0, "000.0"}, Row{1400, "001.4"}, Row{1401, "001.5"}, Row{1950, "002.0"},
+                           Row{1901, "002.0"}, Row{5500, "005.5"}, Row{999999, "1000.0"}}) {
+        CCommLinkHandler link;
+        link.nSuccessfulMessages = 1;
+        link.nTotalResponseTime = row.nMicro * (nFrequency / 1000000);
+        link.nShortestResponseTime = link.nTotalResponseTime;
+        const std::string strText = FormatTransferStatistics(link, false);
+        EXPECT_NE(std::string::npos, strText.find(std::string("   ") + row.pszShown + " Avg Reply"))
+            << row.nMicro << " us in\n" << strText;
+        EXPECT_NE(std::string::npos, strText.find(std::string("   ") + row.pszShown + " Min Reply"))
+            << row.nMicro << " us in\n" << strText;
+    }
+}
