@@ -82,6 +82,22 @@ bool IsStoreOfItself(CExpression* pExpression) {
     return dynamic_cast<CVariableRefExpr*>(pExpression) || dynamic_cast<CMemberAccessExpr*>(pExpression);
 }
 
+// The shared return value, an indirect word and a word of the second area take assignments and
+// the arithmetic block forms only, not the Special Math forms (shifts, exclusive or, negation) at
+// word width: a value is built there only as a whole.
+bool TakesEveryWordOperation(const COperand& destination) {
+    if (destination.GetDataType() == dtLong || destination.GetDataType() == dtFloat)
+        return true;
+    switch (destination.GetSourceType()) {
+    case srcIndirectWord:
+    case srcSecondAreaWord:
+    case srcFunctionReturn:
+        return false;
+    default:
+        return true;
+    }
+}
+
 bool IsSplittableStore(int nOperator) {
     switch (nOperator) {
     case tokAssign:
@@ -232,7 +248,7 @@ void CBinaryExpr::GenerateStoreInPlace(COperand& opResult, int nOperator) {
     const SplitRow* pRow = FindSplit(nOperator, this->nOperator);
     if (!pLeft || !pRight || !pRow || !IsMemorySourceType(opResult.GetSourceType()) ||
         opResult.IsIndirectAccess() || opResult.GetDataType() == dtString ||
-        opResult.GetDataType() != GetResultDataType()) {
+        opResult.GetDataType() != GetResultDataType() || !TakesEveryWordOperation(opResult)) {
         GenerateStore(opResult, nOperator, nullptr);
         return;
     }

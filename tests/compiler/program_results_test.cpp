@@ -49,6 +49,21 @@ const ResultCase kCases[] = {
      "twice(x); }",
      {{"x", 15}}},
 
+    // A function that returns an inline call's value: the shared return value takes no shift,
+    // exclusive or or negation of its own, so the value is built elsewhere and then moved.
+    {"short g4 = 1000, g; inline short f1(short p0) { return ((p0 >> 3) % 9) << 2; }\n"
+     "short f3() { return f1(g4); } task main() { g = f3(); }",
+     {{"g", 32}}},
+    {"short g4 = 1000, g; inline short f1(short p0) { return (p0 ^ 5) + 1; }\n"
+     "short f3() { return f1(g4); } task main() { g = f3(); }",
+     {{"g", (1000 ^ 5) + 1}}},
+    {"short g4 = 1000, g; inline short f1(short p0) { return -(p0 + 1); }\n"
+     "short f3() { return f1(g4); } task main() { g = f3(); }",
+     {{"g", -1001}}},
+    {"long g4 = 100000, g; inline long f1(long p0) { return (p0 ^ 7) * 2; }\n"
+     "long f3() { return f1(g4); } task main() { g = f3(); }",
+     {{"g", (100000 ^ 7) * 2}}},
+
     // A switch on a value that needs a temporary.
     {"short g5, r0; task main() { g5 = 5; switch (g5 + 1) { case 6: r0 = g5; break; case 4: r0 = 100; break; "
      "} }",
