@@ -726,7 +726,14 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
     for (const Member& m : members)
         strC += "  printf(\"s0." + m.strName + " = %ld\\n\", (long)s0." + m.strName + ");\n";
     strC += "}\n";
-    return {strRobot, strC};
+    std::vector<std::string> names = {"s0", "TRecord", "robot_main"};
+    for (const Variable& v : globals)
+        names.push_back(v.strName);
+    for (const Array& a : arrays)
+        names.push_back(a.strName);
+    for (const Function& f : functions)
+        names.push_back(f.strName);
+    return {strRobot, strC, names};
 }
 
 } // namespace

@@ -32,6 +32,8 @@ enum eReferenceFeature : unsigned {
 struct ReferenceProgram {
     std::string strRobot; // the robot program
     std::string strC;     // a C translation unit defining "void <entry>(void)" that prints the globals
+    // The C text's file-scope names but the entry's, which a unit of several programs renames.
+    std::vector<std::string> names;
 };
 
 // The program of a seed for the RCX (bRcx) or the NXT. strEntry names the C function.
