@@ -456,7 +456,9 @@ bool AllocateBlockWords(int32_t a, int32_t b, int32_t& nWordIndex, int nDataType
         return true;
     constexpr int kWords = CBlockStatement::nTemporaryWords;
     const int32_t nWords = (nSize + 1) / 2;
-    for (int32_t i = pBlock->GetTempBase() / 2; i <= kWords - nWords; ++i) {
+    // From the first whole word behind the block's variables: an odd base ends in a byte
+    // variable, which the word it lies in still holds.
+    for (int32_t i = (pBlock->GetTempBase() + 1) / 2; i <= kWords - nWords; ++i) {
         // Longs and floats lie on multiples of 4 from the block's start, as its temporaries do
         // (a block that holds them starts on a multiple of 4). Not from the block's address: an
         // expansion's frame gets its address in its caller only after its body in the first

@@ -64,6 +64,21 @@ const ResultCase kCases[] = {
      "long f3() { return f1(g4); } task main() { g = f3(); }",
      {{"g", (100000 ^ 7) * 2}}},
 
+    // An inline function's locals lie behind a byte variable of the calling block, not on it.
+    {"short g0, r; long a2[4]; inline void f0() { short l0 = a2[(g0 + 2) & 3]; }\n"
+     "task main() { { byte t4 = -44; f0(); r = t4; } }",
+     {{"r", -44}}},
+    {"short g0, r; inline short f0(short p) { short l0 = g0 + p; return l0 * 2; }\n"
+     "task main() { { byte t1 = 7; byte t2 = -3; byte t3 = 5; g0 = f0(1); r = t1 * 100 + t2 * 10 + t3; } }",
+     {{"r", 675}, {"g0", 2}}},
+
+    // A negation built in its destination reads its operand first: an element at a run-time
+    // index may be the destination itself.
+    {"short a0[8], g3, r; byte a1[4];\n"
+     "task main() { g3 = 802; a0[2] = 1; a0[2] = a1[1] + (-a0[g3 & 7]); r = a0[2]; }",
+     {{"r", -1}}},
+    {"short a0[8], g3, r; task main() { g3 = 2; a0[2] = 5; a0[2] = -a0[g3]; r = a0[2]; }", {{"r", -5}}},
+
     // A switch on a value that needs a temporary.
     {"short g5, r0; task main() { g5 = 5; switch (g5 + 1) { case 6: r0 = g5; break; case 4: r0 = 100; break; "
      "} }",
