@@ -235,7 +235,10 @@ void CExpansion::UnbindAll() {
 bool CExpansion::Reserve(int32_t nStart, int32_t nSize, int32_t& k, const char* pszOutOfMemory) {
     auto* B = static_cast<CExpandableProcedureCodeSegment*>(pProcedure->pCodeSegment);
     CBlockStatement* C = pCurrentScope;
-    if (!AllocateBlockWords(nStart, nSize, k, ExpansionDataType(*B), &call)) {
+    // The first pass reserves on a multiple of 4 always: an expansion met later may give the
+    // body a long temporary, so that the second pass lays the frame out as a long one, and it
+    // must find it no higher than the first pass did.
+    if (!AllocateBlockWords(nStart, nSize, k, InEmit() ? ExpansionDataType(*B) : dtLong, &call)) {
         ReportTextAtNode(&call, sevSevere, pszOutOfMemory);
         return false;
     }

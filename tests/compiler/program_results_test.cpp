@@ -79,6 +79,17 @@ const ResultCase kCases[] = {
      {{"r", -1}}},
     {"short a0[8], g3, r; task main() { g3 = 2; a0[2] = 5; a0[2] = -a0[g3]; r = a0[2]; }", {{"r", -5}}},
 
+    // An inline function whose first expansion needs no long temporary and a later one does:
+    // the second pass finds the frame of the first no higher than the first pass did.
+    {"short g0, g5; byte g1, g3 = 7, g4; short a0[8]; long y;\n"
+     "inline short f0(long p0, long p1) { short l0 = (a0[((g0 + 3) & 7)] / 7); short c1 = 0; short c2 = 0;\n"
+     "  l0 = ((p0 / ((g5 & 15) + 1)) % ((g1 & 15) + 1)); return 256; }\n"
+     "inline void f1(short p0) { short l3 = f0(g3, g4); }\n"
+     "short f2(long p0, long p1) { short l4 = (100 | g4);\n"
+     "  { switch (p1) { case 4: p1 = (l4 >= p1) ? f0(l4, 12345) : g3; } } return f0(10, g0); }\n"
+     "task main() { g0 = f2(1, 4); }",
+     {{"g0", 256}}},
+
     // A switch on a value that needs a temporary.
     {"short g5, r0; task main() { g5 = 5; switch (g5 + 1) { case 6: r0 = g5; break; case 4: r0 = 100; break; "
      "} }",
