@@ -96,6 +96,15 @@ int OperandBytes(const COperand& operand) {
     }
 }
 
+// Whether a constant lies outside the values of a byte or short parameter.
+bool ConstantOutsideType(int nType, bool bSigned, int32_t nValue) {
+    if (nType == dtByte)
+        return bSigned ? nValue < -128 || nValue > 127 : nValue < 0 || nValue > 255;
+    if (nType == dtShort)
+        return nValue < -32768 || nValue > 32767;
+    return false;
+}
+
 // Whether a value bound to a parameter may be changed by the store of the call's result into
 // the target: the target is a variable (not a temporary of the expansion) and the two share a
 // byte, or either is an element reached through an index or an address, which may lie anywhere
@@ -177,6 +186,9 @@ void CExpansion::Bind(CVariableSymbol& Q, CExpression* E) {
     const bool bByValue = Q.nIndirection == indNone;
     bool bDirect = !(bImmediate && (nQType == dtFloat || V.GetValue() > 32767 ||
                                     (nQType == dtLong && V.GetValue() < -32768)));
+    // A constant wider than the parameter is cut to it, as a subroutine's parameter store cuts it.
+    if (bDirect && bImmediate && ConstantOutsideType(nQType, bSigned, V.GetValue()))
+        bDirect = false;
     if (bDirect && bByValue && !bImmediate)
         bDirect = V.GetDataType() == nQType || (nQType == dtLong && V.GetDataType() == dtShort);
     // A body that changes its by-value parameter gets a copy: bound to the argument's own variable

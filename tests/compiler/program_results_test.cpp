@@ -90,6 +90,11 @@ const ResultCase kCases[] = {
      "task main() { g0 = f2(1, 4); }",
      {{"g0", 256}}},
 
+    // A constant wider than an inline function's parameter is cut to it, as in a subroutine call.
+    {"long g, h; inline long f0(byte p0) { return p0 ^ 1; } long f1(byte p0) { return p0 ^ 1; }\n"
+     "task main() { g = f0(4097); h = f1(4097); }",
+     {{"g", 0}, {"h", 0}}},
+
     // A switch on a value that needs a temporary.
     {"short g5, r0; task main() { g5 = 5; switch (g5 + 1) { case 6: r0 = g5; break; case 4: r0 = 100; break; "
      "} }",
