@@ -189,8 +189,9 @@ void CExpansion::Bind(CVariableSymbol& Q, CExpression* E) {
     // A constant wider than the parameter is cut to it, as a subroutine's parameter store cuts it.
     if (bDirect && bImmediate && ConstantOutsideType(nQType, bSigned, V.GetValue()))
         bDirect = false;
+    // A short bound to a long parameter would carry the body's arithmetic at short width.
     if (bDirect && bByValue && !bImmediate)
-        bDirect = V.GetDataType() == nQType || (nQType == dtLong && V.GetDataType() == dtShort);
+        bDirect = V.GetDataType() == nQType;
     // A body that changes its by-value parameter gets a copy: bound to the argument's own variable
     // (or device) it would change the caller's value, bound to a constant it could not be
     // written at all. A temporary of this call is a copy already.

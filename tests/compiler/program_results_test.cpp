@@ -95,6 +95,11 @@ const ResultCase kCases[] = {
      "task main() { g = f0(4097); h = f1(4097); }",
      {{"g", 0}, {"h", 0}}},
 
+    // A short argument of a long inline parameter is computed with at the parameter's width.
+    {"long g2; short s; inline void f0(long p0) { g2 = ~((p0 * 2) >> 16); } task main() { s = 28671; f0(s); "
+     "}",
+     {{"g2", -1}}},
+
     // A switch on a value that needs a temporary.
     {"short g5, r0; task main() { g5 = 5; switch (g5 + 1) { case 6: r0 = g5; break; case 4: r0 = 100; break; "
      "} }",
