@@ -100,6 +100,13 @@ const ResultCase kCases[] = {
      "}",
      {{"g2", -1}}},
 
+    // A reference parameter may be the destination of a store in its function: the value is
+    // computed before the destination is written.
+    {"short g, h; void f(short &r) { g = 1 + r; } void f2(short &r) { h = 3 * (r + 1); }\n"
+     "task main() { g = 5; f(g); h = 2; f2(h); }",
+     {{"g", 6}, {"h", 9}}},
+    {"short g, h; void f(short &r) { r = 10 - h; } task main() { h = 4; f(h); g = h; }", {{"g", 6}}},
+
     // A switch on a value that needs a temporary.
     {"short g5, r0; task main() { g5 = 5; switch (g5 + 1) { case 6: r0 = g5; break; case 4: r0 = 100; break; "
      "} }",
