@@ -281,8 +281,14 @@ bool CConditionalExpr::EvaluateInto(COperand& opResult, CExpression* pDestinatio
         pCondition->GenerateConditionalJump(pTrue, pFalse);
     // "x = c ? x : y": the part that is the destination itself leaves it as it is (storing it
     // would be reported as an internal fault of a valid program).
+    // A part that may read the destination (an inline call whose body reads it) is computed
+    // completely first: built in the destination, it would read its own first half.
     auto store = [&](CExpression* pPart) {
-        if (pPart && !(nOperator == tokAssign && pDestination && pPart->IsSameAs(pDestination)))
+        if (!pPart || (nOperator == tokAssign && pDestination && pPart->IsSameAs(pDestination)))
+            return;
+        if (pDestination && pPart->IsProcedureCall() && pPart->MayAliasExpression(pDestination))
+            pPart->CExpression::GenerateStore(opResult, nOperator, pTypedef);
+        else
             pPart->GenerateStore(opResult, nOperator, pTypedef);
     };
     MoveInsertionPoint(pTrue);

@@ -107,6 +107,11 @@ const ResultCase kCases[] = {
      {{"g", 6}, {"h", 9}}},
     {"short g, h; void f(short &r) { r = 10 - h; } task main() { h = 4; f(h); g = h; }", {{"g", 6}}},
 
+    // An inline call in a conditional stored into a variable its body reads.
+    {"short g0, g1; inline short f0() { return (g0 | 1) - (~g1); }\n"
+     "task main() { g0 = 4; g1 = 10; g1 = (g0 > 5) ? 3 : f0(); }",
+     {{"g1", 16}}},
+
     // A switch on a value that needs a temporary.
     {"short g5, r0; task main() { g5 = 5; switch (g5 + 1) { case 6: r0 = g5; break; case 4: r0 = 100; break; "
      "} }",
