@@ -8,8 +8,8 @@
 //   VELTRA_REFERENCE_PROGRAMS  seeds per platform (default 6; with a time, the most to take)
 //   VELTRA_REFERENCE_FIRST_SEED the first seed (default 1)
 //   VELTRA_REFERENCE_SECONDS   go on with further seeds for that long (scripts/fuzz.sh --differential)
-//   VELTRA_REFERENCE_FEATURES  the construct families, as a number (default: all but those
-//                              awaiting their mending, see reference_programs.h)
+//   VELTRA_REFERENCE_FEATURES  the construct families, as a number (default: all, see
+//                              reference_programs.h)
 //   VELTRA_REFERENCE_OUT       a folder that receives each differing program and both outputs
 #include "program_runner.h"
 #include "reference_programs.h"
@@ -30,10 +30,8 @@
 
 namespace {
 
-// The families the always-on run leaves out: those whose mending is under way elsewhere, and the
-// widths the robot computes at by its own rules (rfWideValues).
-constexpr unsigned kSettledFeatures = rfAll & ~(rfSwitchOnComputedValue | rfPostfixValue | rfInlineFunctions |
-                                                rfSelfAssignment | rfElementInCommutative | rfWideValues);
+// The families the always-on run takes: all of them.
+constexpr unsigned kSettledFeatures = rfAll;
 
 long EnvNumber(const char* pszName, long nDefault) {
     const char* psz = std::getenv(pszName);
