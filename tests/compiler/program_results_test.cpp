@@ -112,6 +112,10 @@ const ResultCase kCases[] = {
      "task main() { g0 = 4; g1 = 10; g1 = (g0 > 5) ? 3 : f0(); }",
      {{"g1", 16}}},
 
+    // A short value with a long constant is computed at the long's width, wherever it goes.
+    {"long r; short s, t; task main() { s = 0; r = (s | 7) ^ 2147483647; t = ((s | 1) + 65535) / 4; }",
+     {{"r", 2147483640}, {"t", 16384}}},
+
     // A switch on a value that needs a temporary.
     {"short g5, r0; task main() { g5 = 5; switch (g5 + 1) { case 6: r0 = g5; break; case 4: r0 = 100; break; "
      "} }",
@@ -274,6 +278,36 @@ TEST_F(RefusedProgramsTest, GetAMessageForTheUser) {
             for (const MessageRow& row : Messages())
                 EXPECT_LE(row.nSeverity, 4) << row << " on " << c.pszProgram;
         }
+}
+
+// On the RCX a shift has no type of its own: it is computed at the width of what takes it, so a
+// parameter refuses it and a float is converted to that width first (with a warning); the NXT
+// gives the shift its operand's type, and refuses a float's.
+TEST_F(RefusedProgramsTest, AShiftOnTheRcxTakesTheWidthOfItsDestination) {
+    const struct {
+        int nPlatform;
+        const char* pszProgram;
+        const char* pszMessage; // or nullptr: it compiles and g ends with nValue
+        int32_t nValue;
+    } kCases[] = {
+        {0, "short g, x; short f(short p) { return p + 1; } task main() { x = 8; g = f(x >> 1); }",
+         "Procedure call Parameters don't match declaration for 'f(short p)'", 0},
+        {1, "short g, x; short f(short p) { return p + 1; } task main() { x = 8; g = f(x >> 1); }", nullptr,
+         5},
+        {0, "float f; short g; task main() { f = 4; g = f >> 1; }", nullptr, 2},
+        {1, "float f; short g; task main() { f = 4; g = f >> 1; }",
+         "Invalid function type ('<<' or '>>') for float variables", 0},
+    };
+    for (const auto& c : kCases) {
+        theSettings.PlatformType = c.nPlatform;
+        const bool bCompiled = CompileAndRun(c.pszProgram, optNone);
+        if (c.pszMessage) {
+            EXPECT_TRUE(HasMessage(c.pszMessage)) << c.pszProgram << DescribeMessages();
+            continue;
+        }
+        ASSERT_TRUE(bCompiled) << c.pszProgram << DescribeMessages();
+        EXPECT_EQ(c.nValue, Global("g")) << c.nPlatform << ": " << c.pszProgram;
+    }
 }
 
 // Expressions that only read elements at computed indices (which the interpreter does not run):
