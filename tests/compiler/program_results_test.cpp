@@ -310,6 +310,34 @@ TEST_F(RefusedProgramsTest, AShiftOnTheRcxTakesTheWidthOfItsDestination) {
     }
 }
 
+// Whether every path of a function ends in a return is decided on the code before the optimiser
+// runs: the optimiser drops the jump of a last return to the exit just behind it, and the
+// function stays accepted; one that runs off its end is reported with the optimiser on and off.
+TEST_F(RefusedProgramsTest, AFunctionThatRunsOffItsEndIsReportedWithTheOptimiserOnAndOff) {
+    const char* const kMissing = "'return' statement required for exit from non 'void' functions";
+    const struct {
+        const char* pszProgram;
+        bool bReported;
+    } kCases[] = {
+        {"short g; short f(short x) { if (x) return 1; } task main() { g = f(1); }", true},
+        {"short g; short f(short x) { while (x) { return 3; } } task main() { g = f(1); }", true},
+        {"short g; short f(short x) { if (x) return 1; return 2; } task main() { g = f(0); }", false},
+        {"short g; short f(short x) { if (x) return 1; else return 2; } task main() { g = f(0); }", false},
+        {"short g; inline short f(short x) { if (x) return 1; return 2; } task main() { g = f(0); }", false},
+    };
+    for (const auto& c : kCases)
+        for (int nPlatform : {0, 1})
+            for (int nOptimisations : {optNone, optAll}) {
+                theSettings.PlatformType = nPlatform;
+                const bool bCompiled = CompileAndRun(c.pszProgram, nOptimisations);
+                EXPECT_EQ(c.bReported, HasMessage(kMissing)) << c.pszProgram << DescribeMessages();
+                if (!c.bReported) {
+                    ASSERT_TRUE(bCompiled) << c.pszProgram << DescribeMessages();
+                    EXPECT_EQ(2, Global("g")) << c.pszProgram;
+                }
+            }
+}
+
 // Expressions that only read elements at computed indices (which the interpreter does not run):
 // no instruction of the compiled program may write through an index or address.
 using ElementReadsTest = ProgramRunnerFixture;
