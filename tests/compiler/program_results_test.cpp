@@ -338,6 +338,29 @@ TEST_F(RefusedProgramsTest, AFunctionThatRunsOffItsEndIsReportedWithTheOptimiser
             }
 }
 
+// Without run-time bounds checks the addition of a constant to an index goes into the element's
+// base: a[i + 2] = 5 becomes one store, with the same values as before, and the index is added
+// once, not twice.
+TEST_F(RefusedProgramsTest, AConstantIndexAdditionGoesIntoTheElement) {
+    const char* const kProgram = "short a[8], i, r; long l[4]; byte b[4];\n"
+                                 "task main() { i = 1; a[i + 2] = 5; l[i + 1] = 70000; b[i + 2] = 3;\n"
+                                 "  a[i + 4] += 1; r = a[3] + b[3] + l[2] / 10000; }";
+    for (int nPlatform : {0, 1}) {
+        theSettings.PlatformType = nPlatform;
+        theSettings.RunTimeArrayBoundsCheck = 0;
+        ASSERT_TRUE(CompileAndRun(kProgram, optAll)) << DescribeMessages();
+        ASSERT_EQ(strFault, "");
+        EXPECT_EQ(5, Element("a", 3));
+        EXPECT_EQ(1, Element("a", 5));
+        EXPECT_EQ(15, Global("r"));
+        int nAdditions = 0;
+        for (CInstruction* p = GetTaskSegment(0)->code.instructions.GetFirst(); p; p = p->GetNext())
+            if (auto* pThree = dynamic_cast<CThreeOperandInstruction*>(p))
+                nAdditions += pThree->GetOpcode() == 0xA8;
+        EXPECT_EQ(0, nAdditions) << nPlatform;
+    }
+}
+
 // Expressions that only read elements at computed indices (which the interpreter does not run):
 // no instruction of the compiled program may write through an index or address.
 using ElementReadsTest = ProgramRunnerFixture;
