@@ -12,28 +12,59 @@
 # With --differential it runs the generator of random programs instead (tests/compiler/
 # reference_programs.*) for SECONDS (default 600): each program compiled by our compiler for RCX
 # and NXT with every optimisation off and on, run in the simulated robot's interpreter and
-# compared global by global with the host C compiler's build of the same program. It builds the
-# compiler tests in build/test, starts from a seed of the clock (DIFF_FIRST_SEED chooses), takes
-# every construct family in, and keeps each differing program with both outputs in
-# build/fuzz/differential, which it names at the end with the programs run.
+# compared global by global with the host C compiler's build of the same program. It starts from
+# a seed of the clock (DIFF_FIRST_SEED chooses), takes every construct family in, and keeps each
+# differing program with both outputs in build/fuzz/differential, which it names at the end with
+# the programs run. One job runs the compiler tests of build/test (sanitizers on); DIFF_JOBS=N
+# runs N processes of a release build without sanitizers (build/release) on neighbouring seed
+# ranges, for long runs. DIFF_SEEDS=N stops after N seeds in all (both platforms each); without
+# SECONDS it then runs until they are done.
 #   scripts/fuzz.sh --differential [seconds]
+#   DIFF_JOBS=6 DIFF_SEEDS=50000 scripts/fuzz.sh --differential
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" = "--differential" ]; then
-    seconds="${2:-600}"
+    seeds="${DIFF_SEEDS:-}"
+    seconds="${2:-$([ -n "$seeds" ] && echo 0 || echo 600)}"
+    jobs="${DIFF_JOBS:-1}"
     bash scripts/setup.sh
-    cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTRA_SANITIZE=ON -DVELTRA_TESTS=ON \
-        -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" >/dev/null
-    cmake --build build/test --target veltra_compiler_tests -j "$(nproc)"
+    if [ "$jobs" -gt 1 ]; then
+        build=build/release
+        cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTRA_SANITIZE=OFF -DVELTRA_TESTS=ON \
+            >/dev/null
+    else
+        build=build/test
+        cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTRA_SANITIZE=ON -DVELTRA_TESTS=ON \
+            -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" >/dev/null
+    fi
+    cmake --build "$build" --target veltra_compiler_tests -j "$(nproc)"
     out=$PWD/build/fuzz/differential
     mkdir -p "$out"
+    rm -f "$out"/job-*.log
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    first="${DIFF_FIRST_SEED:-$(( $(date +%s) % 1000000 * 1000 ))}"
+    # Each job takes its own range of seeds: a share of DIFF_SEEDS, else a million.
+    share=$(( ${seeds:-$(( jobs * 1000000 ))} / jobs ))
+    pids=()
+    for (( j = 0; j < jobs; j++ )); do
+        count=$share
+        [ -n "$seeds" ] && [ "$j" -eq $(( jobs - 1 )) ] && count=$(( seeds - share * (jobs - 1) ))
+        env VELTRA_TESTS=1 VELTRA_REFERENCE_SECONDS="$seconds" VELTRA_REFERENCE_FEATURES=0xFFFFFFFF \
+            VELTRA_REFERENCE_FIRST_SEED=$(( first + j * share )) VELTRA_REFERENCE_OUT="$out" \
+            ${seeds:+VELTRA_REFERENCE_PROGRAMS=$count} \
+            "$build/bin/veltra_compiler_tests" --gtest_filter=ReferenceTest.GeneratedProgramsMatchTheHostCompiler \
+            --gtest_brief=1 > "$out/job-$j.log" 2>&1 &
+        pids+=($!)
+    done
     status=0
-    VELTRA_TESTS=1 VELTRA_REFERENCE_SECONDS="$seconds" VELTRA_REFERENCE_FEATURES=0xFFFFFFFF \
-        VELTRA_REFERENCE_FIRST_SEED="${DIFF_FIRST_SEED:-$(( $(date +%s) % 1000000 * 1000 ))}" \
-        VELTRA_REFERENCE_OUT="$out" \
-        build/test/bin/veltra_compiler_tests --gtest_filter=ReferenceTest.GeneratedProgramsMatchTheHostCompiler \
-        --gtest_brief=1 || status=$?
+    for pid in "${pids[@]}"; do
+        wait "$pid" || status=$?
+    done
+    for (( j = 0; j < jobs; j++ )); do
+        echo "job $j, seeds from $(( first + j * share )): $(grep -h ' programs, ' "$out/job-$j.log" || echo 'no summary')"
+    done
+    awk '/ programs, .* compiles and runs, / { p += $1; r += $3; d += $7 }
+         END { printf "In all: %d programs, %d compiles and runs, %d differences\n", p, r, d }' "$out"/job-*.log
     found=$(find "$out" -name '*.txt' | wc -l)
     echo "Programs that differed from the host C compiler: $found, in $out"
     exit "$status"

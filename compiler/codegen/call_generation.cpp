@@ -96,6 +96,15 @@ int OperandBytes(const COperand& operand) {
     }
 }
 
+// Whether a constant lies outside the values of a byte or short parameter.
+bool ConstantOutsideType(int nType, bool bSigned, int32_t nValue) {
+    if (nType == dtByte)
+        return bSigned ? nValue < -128 || nValue > 127 : nValue < 0 || nValue > 255;
+    if (nType == dtShort)
+        return nValue < -32768 || nValue > 32767;
+    return false;
+}
+
 // Whether a value bound to a parameter may be changed by the store of the call's result into
 // the target: the target is a variable (not a temporary of the expansion) and the two share a
 // byte, or either is an element reached through an index or an address, which may lie anywhere
@@ -177,8 +186,12 @@ void CExpansion::Bind(CVariableSymbol& Q, CExpression* E) {
     const bool bByValue = Q.nIndirection == indNone;
     bool bDirect = !(bImmediate && (nQType == dtFloat || V.GetValue() > 32767 ||
                                     (nQType == dtLong && V.GetValue() < -32768)));
+    // A constant wider than the parameter is cut to it, as a subroutine's parameter store cuts it.
+    if (bDirect && bImmediate && ConstantOutsideType(nQType, bSigned, V.GetValue()))
+        bDirect = false;
+    // A short bound to a long parameter would carry the body's arithmetic at short width.
     if (bDirect && bByValue && !bImmediate)
-        bDirect = V.GetDataType() == nQType || (nQType == dtLong && V.GetDataType() == dtShort);
+        bDirect = V.GetDataType() == nQType;
     // A body that changes its by-value parameter gets a copy: bound to the argument's own variable
     // (or device) it would change the caller's value, bound to a constant it could not be
     // written at all. A temporary of this call is a copy already.
@@ -235,7 +248,10 @@ void CExpansion::UnbindAll() {
 bool CExpansion::Reserve(int32_t nStart, int32_t nSize, int32_t& k, const char* pszOutOfMemory) {
     auto* B = static_cast<CExpandableProcedureCodeSegment*>(pProcedure->pCodeSegment);
     CBlockStatement* C = pCurrentScope;
-    if (!AllocateBlockWords(nStart, nSize, k, ExpansionDataType(*B), &call)) {
+    // The first pass reserves on a multiple of 4 always: an expansion met later may give the
+    // body a long temporary, so that the second pass lays the frame out as a long one, and it
+    // must find it no higher than the first pass did.
+    if (!AllocateBlockWords(nStart, nSize, k, InEmit() ? ExpansionDataType(*B) : dtLong, &call)) {
         ReportTextAtNode(&call, sevSevere, pszOutOfMemory);
         return false;
     }
@@ -456,7 +472,9 @@ bool AllocateBlockWords(int32_t a, int32_t b, int32_t& nWordIndex, int nDataType
         return true;
     constexpr int kWords = CBlockStatement::nTemporaryWords;
     const int32_t nWords = (nSize + 1) / 2;
-    for (int32_t i = pBlock->GetTempBase() / 2; i <= kWords - nWords; ++i) {
+    // From the first whole word behind the block's variables: an odd base ends in a byte
+    // variable, which the word it lies in still holds.
+    for (int32_t i = (pBlock->GetTempBase() + 1) / 2; i <= kWords - nWords; ++i) {
         // Longs and floats lie on multiples of 4 from the block's start, as its temporaries do
         // (a block that holds them starts on a multiple of 4). Not from the block's address: an
         // expansion's frame gets its address in its caller only after its body in the first

@@ -4,6 +4,7 @@
 // emits each part after making the label in front of it the insertion point.
 #include "compiler/codegen/expression_generation.h"
 
+#include "compiler/codegen/flow_questions.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/instruction_list.h"
 #include "compiler/codegen/opcodes.h"
@@ -464,7 +465,9 @@ void CUnaryExpr::GenerateStore(COperand& target, int nOperator, CSymbol* pTypede
     }
     COperand V;
     pOperand->GenerateValue(V);
-    const bool bDirect = IsMemorySourceType(target.GetSourceType()) && !target.IsSameAs(V) &&
+    // Built in the target, the negation writes it before it reads the operand: only where the
+    // two cannot be one storage (an element at a run-time index may be any of its array's).
+    const bool bDirect = IsMemorySourceType(target.GetSourceType()) && !OperandsMayOverlap(target, V) &&
                          target.GetDataType() == dtShort && V.GetDataType() == dtShort;
     if (this->nOperator == tokMinus) {
         if (bDirect) {

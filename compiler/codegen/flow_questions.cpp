@@ -440,8 +440,75 @@ bool CArithInstruction::OperandHook() {
     return true;
 }
 
+namespace {
+
+// The index word of a packed element operand: a plain short global word of the low byte.
+bool IsIndexWordOf(const COperand& element, const COperand& word) {
+    return word.GetSourceType() == srcGlobalWord && word.GetDataType() == dtShort && !word.IsIndexed() &&
+           !word.IsIndirectAccess() && word.GetValue() == (element.GetValue() & 0xFF);
+}
+
+bool IsPackedElement(int nSourceType) {
+    return nSourceType == srcSignedByteArray || nSourceType == srcWordArray || nSourceType == srcLongArray ||
+           nSourceType == srcUnsignedByteArray;
+}
+
+} // namespace
+
+// "i = x + c; a[i] op= s" (or "i = x; i += c; a[i] op= s") becomes "a[x + c] op= s" with c in the
+// element operand's base byte, and the addition goes: only where nothing jumps in between, the
+// source does not read i and i is not read after, since i no longer holds x + c.
 bool CArithInstruction::SimplifyHook() {
-    return false; // index additions are folded when element addresses are built
+    const int nType = opDestination.GetSourceType();
+    if (nOperation == opcAddressOf || GetReferrerCount() > 0 || !IsPackedElement(nType))
+        return false;
+    CInstruction* pAdd = GetPrevious();
+    if (!pAdd || pAdd->GetReferrerCount() > 0 || !GetNext())
+        return false;
+    COperand index;
+    COperand newIndex;
+    int32_t c = 0;
+    bool bThreeOperand = false;
+    if (auto* pThree = dynamic_cast<CThreeOperandInstruction*>(pAdd)) {
+        if (pThree->GetOpcode() != 0xA8)
+            return false;
+        const COperand& a = pThree->GetFirstSource();
+        const COperand& b = pThree->GetSecondSource();
+        const COperand& x = a.IsShortImmediate() ? b : a;
+        const COperand& k = a.IsShortImmediate() ? a : b;
+        if (!k.IsShortImmediate() || x.GetSourceType() != srcGlobalWord || x.GetDataType() != dtShort ||
+            x.IsIndexed() || x.GetValue() < 0 || x.GetValue() > 255 || x.IsSameAs(pThree->GetDestination()))
+            return false;
+        index = pThree->GetDestination();
+        newIndex = x;
+        c = k.GetValue();
+        bThreeOperand = true;
+    } else if (auto* pPlus = dynamic_cast<CArithInstruction*>(pAdd)) {
+        auto* pSet = dynamic_cast<CArithInstruction*>(pAdd->GetPrevious());
+        if (pPlus->GetOperation() != gopAdd || !pPlus->opSource.IsShortImmediate() || !pSet ||
+            pSet->GetNormalisedOperation() != gopAssign ||
+            !pSet->opDestination.IsSameAs(pPlus->opDestination))
+            return false;
+        index = pPlus->opDestination;
+        c = pPlus->opSource.GetValue();
+    } else {
+        return false;
+    }
+    if (!IsIndexWordOf(opDestination, index) || opSource.IsSameAs(index) ||
+        OperandsMayOverlap(opSource, index) ||
+        (IsPackedElement(opSource.GetSourceType()) && (opSource.GetValue() & 0xFF) == index.GetValue()))
+        return false;
+    // The base byte counts bytes, words and words for byte, word and long arrays.
+    const int32_t d = nType == srcLongArray ? 2 * c : c;
+    const int32_t nBase = ((opDestination.GetValue() >> 8) & 0xFF) + d;
+    if (nBase < 0 || nBase > 255 || !GetNext()->IsValueDeadFrom(this, index, 0, 0))
+        return false;
+    const int32_t nLow = bThreeOperand ? newIndex.GetValue() : opDestination.GetValue() & 0xFF;
+    opDestination.SetValue((nBase << 8) + nLow);
+    opDestination.SetComment("");
+    pAdd->Remove(true);
+    ChooseOpcode();
+    return true;
 }
 
 // ---- three-operand ---------------------------------------------------------------------------------

@@ -82,6 +82,22 @@ bool IsStoreOfItself(CExpression* pExpression) {
     return dynamic_cast<CVariableRefExpr*>(pExpression) || dynamic_cast<CMemberAccessExpr*>(pExpression);
 }
 
+// The shared return value, an indirect word and a word of the second area take assignments and
+// the arithmetic block forms only, not the Special Math forms (shifts, exclusive or, negation) at
+// word width: a value is built there only as a whole.
+bool TakesEveryWordOperation(const COperand& destination) {
+    if (destination.GetDataType() == dtLong || destination.GetDataType() == dtFloat)
+        return true;
+    switch (destination.GetSourceType()) {
+    case srcIndirectWord:
+    case srcSecondAreaWord:
+    case srcFunctionReturn:
+        return false;
+    default:
+        return true;
+    }
+}
+
 bool IsSplittableStore(int nOperator) {
     switch (nOperator) {
     case tokAssign:
@@ -232,7 +248,7 @@ void CBinaryExpr::GenerateStoreInPlace(COperand& opResult, int nOperator) {
     const SplitRow* pRow = FindSplit(nOperator, this->nOperator);
     if (!pLeft || !pRight || !pRow || !IsMemorySourceType(opResult.GetSourceType()) ||
         opResult.IsIndirectAccess() || opResult.GetDataType() == dtString ||
-        opResult.GetDataType() != GetResultDataType()) {
+        opResult.GetDataType() != GetResultDataType() || !TakesEveryWordOperation(opResult)) {
         GenerateStore(opResult, nOperator, nullptr);
         return;
     }
@@ -265,8 +281,14 @@ bool CConditionalExpr::EvaluateInto(COperand& opResult, CExpression* pDestinatio
         pCondition->GenerateConditionalJump(pTrue, pFalse);
     // "x = c ? x : y": the part that is the destination itself leaves it as it is (storing it
     // would be reported as an internal fault of a valid program).
+    // A part that may read the destination (an inline call whose body reads it) is computed
+    // completely first: built in the destination, it would read its own first half.
     auto store = [&](CExpression* pPart) {
-        if (pPart && !(nOperator == tokAssign && pDestination && pPart->IsSameAs(pDestination)))
+        if (!pPart || (nOperator == tokAssign && pDestination && pPart->IsSameAs(pDestination)))
+            return;
+        if (pDestination && pPart->IsProcedureCall() && pPart->MayAliasExpression(pDestination))
+            pPart->CExpression::GenerateStore(opResult, nOperator, pTypedef);
+        else
             pPart->GenerateStore(opResult, nOperator, pTypedef);
     };
     MoveInsertionPoint(pTrue);

@@ -726,14 +726,19 @@ bool CVariableRefExpr::MayReferenceSymbol(CSymbol* pSymbolIn) {
 bool CVariableRefExpr::MayAliasExpression(CExpression* pExpr) {
     if (IsSameAs(pExpr))
         return true;
+    // A reference or pointer parameter may be bound to any storage of the caller.
+    auto* pOther = pExpr ? pExpr->GetSymbol() : nullptr;
+    if (pSymbol && pExpr && pExpr->IsStorageReference() &&
+        (pSymbol->nIndirection != indNone || (pOther && pOther->nIndirection != indNone)))
+        return true;
     // Two elements of one array are the same storage unless both indexes are constants that
     // differ: an index known only at run time may name any element.
-    auto* pOther = dynamic_cast<CVariableRefExpr*>(pExpr);
-    if (pOther && pSymbol && pOther->pSymbol == pSymbol) {
+    auto* pOtherRef = dynamic_cast<CVariableRefExpr*>(pExpr);
+    if (pOtherRef && pSymbol && pOtherRef->pSymbol == pSymbol) {
         bool bDiffer = false;
         for (int i = 0; i < 2; ++i) {
             CExpression* a = pIndices[i];
-            CExpression* b = pOther->pIndices[i];
+            CExpression* b = pOtherRef->pIndices[i];
             if (a && b && a->IsConstant() && b->IsConstant() && a->GetIntegerValue() != b->GetIntegerValue())
                 bDiffer = true;
         }

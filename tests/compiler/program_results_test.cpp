@@ -49,6 +49,73 @@ const ResultCase kCases[] = {
      "twice(x); }",
      {{"x", 15}}},
 
+    // A function that returns an inline call's value: the shared return value takes no shift,
+    // exclusive or or negation of its own, so the value is built elsewhere and then moved.
+    {"short g4 = 1000, g; inline short f1(short p0) { return ((p0 >> 3) % 9) << 2; }\n"
+     "short f3() { return f1(g4); } task main() { g = f3(); }",
+     {{"g", 32}}},
+    {"short g4 = 1000, g; inline short f1(short p0) { return (p0 ^ 5) + 1; }\n"
+     "short f3() { return f1(g4); } task main() { g = f3(); }",
+     {{"g", (1000 ^ 5) + 1}}},
+    {"short g4 = 1000, g; inline short f1(short p0) { return -(p0 + 1); }\n"
+     "short f3() { return f1(g4); } task main() { g = f3(); }",
+     {{"g", -1001}}},
+    {"long g4 = 100000, g; inline long f1(long p0) { return (p0 ^ 7) * 2; }\n"
+     "long f3() { return f1(g4); } task main() { g = f3(); }",
+     {{"g", (100000 ^ 7) * 2}}},
+
+    // An inline function's locals lie behind a byte variable of the calling block, not on it.
+    {"short g0, r; long a2[4]; inline void f0() { short l0 = a2[(g0 + 2) & 3]; }\n"
+     "task main() { { byte t4 = -44; f0(); r = t4; } }",
+     {{"r", -44}}},
+    {"short g0, r; inline short f0(short p) { short l0 = g0 + p; return l0 * 2; }\n"
+     "task main() { { byte t1 = 7; byte t2 = -3; byte t3 = 5; g0 = f0(1); r = t1 * 100 + t2 * 10 + t3; } }",
+     {{"r", 675}, {"g0", 2}}},
+
+    // A negation built in its destination reads its operand first: an element at a run-time
+    // index may be the destination itself.
+    {"short a0[8], g3, r; byte a1[4];\n"
+     "task main() { g3 = 802; a0[2] = 1; a0[2] = a1[1] + (-a0[g3 & 7]); r = a0[2]; }",
+     {{"r", -1}}},
+    {"short a0[8], g3, r; task main() { g3 = 2; a0[2] = 5; a0[2] = -a0[g3]; r = a0[2]; }", {{"r", -5}}},
+
+    // An inline function whose first expansion needs no long temporary and a later one does:
+    // the second pass finds the frame of the first no higher than the first pass did.
+    {"short g0, g5; byte g1, g3 = 7, g4; short a0[8]; long y;\n"
+     "inline short f0(long p0, long p1) { short l0 = (a0[((g0 + 3) & 7)] / 7); short c1 = 0; short c2 = 0;\n"
+     "  l0 = ((p0 / ((g5 & 15) + 1)) % ((g1 & 15) + 1)); return 256; }\n"
+     "inline void f1(short p0) { short l3 = f0(g3, g4); }\n"
+     "short f2(long p0, long p1) { short l4 = (100 | g4);\n"
+     "  { switch (p1) { case 4: p1 = (l4 >= p1) ? f0(l4, 12345) : g3; } } return f0(10, g0); }\n"
+     "task main() { g0 = f2(1, 4); }",
+     {{"g0", 256}}},
+
+    // A constant wider than an inline function's parameter is cut to it, as in a subroutine call.
+    {"long g, h; inline long f0(byte p0) { return p0 ^ 1; } long f1(byte p0) { return p0 ^ 1; }\n"
+     "task main() { g = f0(4097); h = f1(4097); }",
+     {{"g", 0}, {"h", 0}}},
+
+    // A short argument of a long inline parameter is computed with at the parameter's width.
+    {"long g2; short s; inline void f0(long p0) { g2 = ~((p0 * 2) >> 16); } task main() { s = 28671; f0(s); "
+     "}",
+     {{"g2", -1}}},
+
+    // A reference parameter may be the destination of a store in its function: the value is
+    // computed before the destination is written.
+    {"short g, h; void f(short &r) { g = 1 + r; } void f2(short &r) { h = 3 * (r + 1); }\n"
+     "task main() { g = 5; f(g); h = 2; f2(h); }",
+     {{"g", 6}, {"h", 9}}},
+    {"short g, h; void f(short &r) { r = 10 - h; } task main() { h = 4; f(h); g = h; }", {{"g", 6}}},
+
+    // An inline call in a conditional stored into a variable its body reads.
+    {"short g0, g1; inline short f0() { return (g0 | 1) - (~g1); }\n"
+     "task main() { g0 = 4; g1 = 10; g1 = (g0 > 5) ? 3 : f0(); }",
+     {{"g1", 16}}},
+
+    // A short value with a long constant is computed at the long's width, wherever it goes.
+    {"long r; short s, t; task main() { s = 0; r = (s | 7) ^ 2147483647; t = ((s | 1) + 65535) / 4; }",
+     {{"r", 2147483640}, {"t", 16384}}},
+
     // A switch on a value that needs a temporary.
     {"short g5, r0; task main() { g5 = 5; switch (g5 + 1) { case 6: r0 = g5; break; case 4: r0 = 100; break; "
      "} }",
@@ -211,6 +278,87 @@ TEST_F(RefusedProgramsTest, GetAMessageForTheUser) {
             for (const MessageRow& row : Messages())
                 EXPECT_LE(row.nSeverity, 4) << row << " on " << c.pszProgram;
         }
+}
+
+// On the RCX a shift has no type of its own: it is computed at the width of what takes it, so a
+// parameter refuses it and a float is converted to that width first (with a warning); the NXT
+// gives the shift its operand's type, and refuses a float's.
+TEST_F(RefusedProgramsTest, AShiftOnTheRcxTakesTheWidthOfItsDestination) {
+    const struct {
+        int nPlatform;
+        const char* pszProgram;
+        const char* pszMessage; // or nullptr: it compiles and g ends with nValue
+        int32_t nValue;
+    } kCases[] = {
+        {0, "short g, x; short f(short p) { return p + 1; } task main() { x = 8; g = f(x >> 1); }",
+         "Procedure call Parameters don't match declaration for 'f(short p)'", 0},
+        {1, "short g, x; short f(short p) { return p + 1; } task main() { x = 8; g = f(x >> 1); }", nullptr,
+         5},
+        {0, "float f; short g; task main() { f = 4; g = f >> 1; }", nullptr, 2},
+        {1, "float f; short g; task main() { f = 4; g = f >> 1; }",
+         "Invalid function type ('<<' or '>>') for float variables", 0},
+    };
+    for (const auto& c : kCases) {
+        theSettings.PlatformType = c.nPlatform;
+        const bool bCompiled = CompileAndRun(c.pszProgram, optNone);
+        if (c.pszMessage) {
+            EXPECT_TRUE(HasMessage(c.pszMessage)) << c.pszProgram << DescribeMessages();
+            continue;
+        }
+        ASSERT_TRUE(bCompiled) << c.pszProgram << DescribeMessages();
+        EXPECT_EQ(c.nValue, Global("g")) << c.nPlatform << ": " << c.pszProgram;
+    }
+}
+
+// Whether every path of a function ends in a return is decided on the code before the optimiser
+// runs: the optimiser drops the jump of a last return to the exit just behind it, and the
+// function stays accepted; one that runs off its end is reported with the optimiser on and off.
+TEST_F(RefusedProgramsTest, AFunctionThatRunsOffItsEndIsReportedWithTheOptimiserOnAndOff) {
+    const char* const kMissing = "'return' statement required for exit from non 'void' functions";
+    const struct {
+        const char* pszProgram;
+        bool bReported;
+    } kCases[] = {
+        {"short g; short f(short x) { if (x) return 1; } task main() { g = f(1); }", true},
+        {"short g; short f(short x) { while (x) { return 3; } } task main() { g = f(1); }", true},
+        {"short g; short f(short x) { if (x) return 1; return 2; } task main() { g = f(0); }", false},
+        {"short g; short f(short x) { if (x) return 1; else return 2; } task main() { g = f(0); }", false},
+        {"short g; inline short f(short x) { if (x) return 1; return 2; } task main() { g = f(0); }", false},
+    };
+    for (const auto& c : kCases)
+        for (int nPlatform : {0, 1})
+            for (int nOptimisations : {optNone, optAll}) {
+                theSettings.PlatformType = nPlatform;
+                const bool bCompiled = CompileAndRun(c.pszProgram, nOptimisations);
+                EXPECT_EQ(c.bReported, HasMessage(kMissing)) << c.pszProgram << DescribeMessages();
+                if (!c.bReported) {
+                    ASSERT_TRUE(bCompiled) << c.pszProgram << DescribeMessages();
+                    EXPECT_EQ(2, Global("g")) << c.pszProgram;
+                }
+            }
+}
+
+// Without run-time bounds checks the addition of a constant to an index goes into the element's
+// base: a[i + 2] = 5 becomes one store, with the same values as before, and the index is added
+// once, not twice.
+TEST_F(RefusedProgramsTest, AConstantIndexAdditionGoesIntoTheElement) {
+    const char* const kProgram = "short a[8], i, r; long l[4]; byte b[4];\n"
+                                 "task main() { i = 1; a[i + 2] = 5; l[i + 1] = 70000; b[i + 2] = 3;\n"
+                                 "  a[i + 4] += 1; r = a[3] + b[3] + l[2] / 10000; }";
+    for (int nPlatform : {0, 1}) {
+        theSettings.PlatformType = nPlatform;
+        theSettings.RunTimeArrayBoundsCheck = 0;
+        ASSERT_TRUE(CompileAndRun(kProgram, optAll)) << DescribeMessages();
+        ASSERT_EQ(strFault, "");
+        EXPECT_EQ(5, Element("a", 3));
+        EXPECT_EQ(1, Element("a", 5));
+        EXPECT_EQ(15, Global("r"));
+        int nAdditions = 0;
+        for (CInstruction* p = GetTaskSegment(0)->code.instructions.GetFirst(); p; p = p->GetNext())
+            if (auto* pThree = dynamic_cast<CThreeOperandInstruction*>(p))
+                nAdditions += pThree->GetOpcode() == 0xA8;
+        EXPECT_EQ(0, nAdditions) << nPlatform;
+    }
 }
 
 // Expressions that only read elements at computed indices (which the interpreter does not run):

@@ -98,7 +98,8 @@ class CGenerator {
     std::mt19937 random;
     bool bRcx;
     bool bLongs = true;
-    int nArgumentDepth = 0; // inside the arguments of a call
+    int nArgumentDepth = 0;    // inside the arguments of a call
+    bool bShortTarget = false; // the value goes straight into a short variable
     unsigned nFeatures;
     std::string strRobot, strC;
     int nIndent = 0;
@@ -290,17 +291,18 @@ Expr CGenerator::Condition(int nDepth) {
         Expr a = Value(nDepth + 1), b = Value(nDepth + 1);
         Fit(a, b);
         const std::string op = kRelations[Pick(6)];
-        return {a.r + " " + op + " " + b.r, a.c + " " + op + " " + b.c, tShort, false};
+        // Of two constants it is a constant, which folds at 32 bits with what it meets.
+        return {a.r + " " + op + " " + b.r, a.c + " " + op + " " + b.c, tShort, a.bConstant && b.bConstant};
     }
     if (n < 8) {
         const Expr a = Condition(nDepth + 1), b = Condition(nDepth + 1);
         const std::string op = Chance(50) ? " && " : " || ";
         return {"(" + a.r + ")" + op + "(" + b.r + ")", "(" + a.c + ")" + op + "(" + b.c + ")", tShort,
-                false};
+                a.bConstant && b.bConstant};
     }
     if (n < 9) {
         const Expr a = Condition(nDepth + 1);
-        return {"!(" + a.r + ")", "!(" + a.c + ")", tShort, false};
+        return {"!(" + a.r + ")", "!(" + a.c + ")", tShort, a.bConstant};
     }
     const Expr a = Value(nDepth + 1);
     return a;
@@ -368,8 +370,9 @@ Expr CGenerator::Value(int nDepth) {
             a = NonConstant();
         const int nType = std::max(a.nType, 1);
         // The RCX shifts at the width of what takes the result, and a shift there has no type
-        // that a parameter accepts: only shorts, and never in an argument.
-        if (bRcx && (nType == tLong || nArgumentDepth > 0))
+        // (a partner of another width, a parameter or a comparison would not take it at C's
+        // width): only a short shifted straight into a short.
+        if (bRcx && (nType == tLong || nArgumentDepth > 0 || nDepth > 0 || !bShortTarget))
             return a;
         const std::string op = Chance(50) ? "<<" : ">>";
         const int nFirst = Has(rfSelfAssignment) ? 0 : 1;
@@ -379,7 +382,9 @@ Expr CGenerator::Value(int nDepth) {
     if (n < 19) {
         // A condition is a truth value, or now and then a plain value of its own width.
         const Expr a = Condition(nDepth + 1);
-        return Cut("(" + a.r + ")", a.c, std::max(a.nType, int(tShort)));
+        Expr e = Cut("(" + a.r + ")", a.c, std::max(a.nType, int(tShort)));
+        e.bConstant = a.bConstant;
+        return e;
     }
     if (n < 20) {
         // Unary minus and complement of a short or long value.
@@ -414,11 +419,13 @@ void CGenerator::Assignment() {
         return;
     }
     if (n < 5) {
+        bShortTarget = nType == tShort;
         Expr e = Value(0);
         // Where the value names the target, the compiler may compute it in the target's place
         // and then meet a self-assignment.
         while (!Has(rfSelfAssignment) && Mentions(e.r, t.r))
             e = Value(0);
+        bShortTarget = false;
         Line(t.r + " = " + e.r + ";", t.c + " = " + e.c + ";");
         return;
     }
@@ -726,7 +733,14 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
     for (const Member& m : members)
         strC += "  printf(\"s0." + m.strName + " = %ld\\n\", (long)s0." + m.strName + ");\n";
     strC += "}\n";
-    return {strRobot, strC};
+    std::vector<std::string> names = {"s0", "TRecord", "robot_main"};
+    for (const Variable& v : globals)
+        names.push_back(v.strName);
+    for (const Array& a : arrays)
+        names.push_back(a.strName);
+    for (const Function& f : functions)
+        names.push_back(f.strName);
+    return {strRobot, strC, names};
 }
 
 } // namespace

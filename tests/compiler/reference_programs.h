@@ -13,9 +13,8 @@
 #include <string>
 #include <vector>
 
-// Families of constructs that the compiler is known to get wrong while their mending is under
-// way elsewhere, or whose widths follow the robot's own rules rather than C's; the always-on test
-// leaves them out, the long runs take them in.
+// Families of constructs, which a run may leave out one by one (a number of these bits): each
+// once hid faults of its own, and the always-on test takes them all.
 enum eReferenceFeature : unsigned {
     rfSwitchOnComputedValue = 1u << 0, // switch (x + 1)
     rfPostfixValue = 1u << 1,          // the value of x++ inside an expression
@@ -23,15 +22,16 @@ enum eReferenceFeature : unsigned {
     rfSelfAssignment = 1u << 3,        // x = (x), x = x >> 0, x = a[1] + (x)
     rfElementInCommutative = 1u << 4,  // g + a[i & 7], a[i & 7] - 100000: an element at a computed
                                        // index with a commutative operator or a long partner
-    rfWideValues = 1u << 5,            // short arithmetic into a long target (computed at the
-                                       // target's width), a short value with a long constant
-                                       // (computed at the short's width)
+    rfWideValues = 1u << 5,            // short arithmetic into a long target, a short value
+                                       // with a long constant
     rfAll = ~0u,
 };
 
 struct ReferenceProgram {
     std::string strRobot; // the robot program
     std::string strC;     // a C translation unit defining "void <entry>(void)" that prints the globals
+    // The C text's file-scope names but the entry's, which a unit of several programs renames.
+    std::vector<std::string> names;
 };
 
 // The program of a seed for the RCX (bRcx) or the NXT. strEntry names the C function.

@@ -5,11 +5,11 @@
 // differed stay in data/reference/seeds.txt and run every time.
 //
 // The always-on run takes a few seeds; the environment asks for more:
-//   VELTRA_REFERENCE_PROGRAMS  seeds per platform (default 6)
+//   VELTRA_REFERENCE_PROGRAMS  seeds per platform (default 6; with a time, the most to take)
 //   VELTRA_REFERENCE_FIRST_SEED the first seed (default 1)
 //   VELTRA_REFERENCE_SECONDS   go on with further seeds for that long (scripts/fuzz.sh --differential)
-//   VELTRA_REFERENCE_FEATURES  the construct families, as a number (default: all but those
-//                              awaiting their mending, see reference_programs.h)
+//   VELTRA_REFERENCE_FEATURES  the construct families, as a number (default: all, see
+//                              reference_programs.h)
 //   VELTRA_REFERENCE_OUT       a folder that receives each differing program and both outputs
 #include "program_runner.h"
 #include "reference_programs.h"
@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,10 +30,8 @@
 
 namespace {
 
-// The families the always-on run leaves out: those whose mending is under way elsewhere, and the
-// widths the robot computes at by its own rules (rfWideValues).
-constexpr unsigned kSettledFeatures = rfAll & ~(rfSwitchOnComputedValue | rfPostfixValue | rfInlineFunctions |
-                                                rfSelfAssignment | rfElementInCommutative | rfWideValues);
+// The families the always-on run takes: all of them.
+constexpr unsigned kSettledFeatures = rfAll;
 
 long EnvNumber(const char* pszName, long nDefault) {
     const char* psz = std::getenv(pszName);
@@ -63,27 +62,29 @@ std::string ReadFile(const std::string& strPath) {
 
 // Compiles every sample's C text with the host compiler into one program and runs it: the lines
 // each sample's globals print, by entry name. Empty when the host compiler failed (the reason in
-// strError).
+// strError). The samples make one translation unit, each with its file-scope names prefixed by
+// its entry's: the host compiler's start-up per unit costs more than the programs themselves.
 std::map<std::string, std::vector<std::string>> RunOnHost(const std::vector<Sample>& samples,
                                                           std::string& strError) {
     std::map<std::string, std::vector<std::string>> out;
     const std::string strFolder = MakeTempFolder();
-    std::string strSources;
-    std::string strDriver = "#include <stdio.h>\n";
-    for (const Sample& s : samples)
-        strDriver += "void " + s.strEntry + "(void);\n";
-    strDriver += "int main(void)\n{\n";
+    std::string strDriver = "#include <stdint.h>\n#include <stdio.h>\n";
     for (const Sample& s : samples) {
-        const std::string strPath = strFolder + "/" + s.strEntry + ".c";
-        std::ofstream(strPath, std::ios::binary) << s.program.strC;
-        strSources += " " + strPath;
-        strDriver += "  printf(\"@@ " + s.strEntry + "\\n\");\n  " + s.strEntry + "();\n";
+        std::ofstream(strFolder + "/" + s.strEntry + ".c", std::ios::binary) << s.program.strC;
+        for (const std::string& strName : s.program.names)
+            strDriver += "#define " + strName + " " + s.strEntry + "_" + strName + "\n";
+        strDriver += "#include \"" + s.strEntry + ".c\"\n";
+        for (const std::string& strName : s.program.names)
+            strDriver += "#undef " + strName + "\n";
     }
+    strDriver += "int main(void)\n{\n";
+    for (const Sample& s : samples)
+        strDriver += "  printf(\"@@ " + s.strEntry + "\\n\");\n  " + s.strEntry + "();\n";
     strDriver += "  return 0;\n}\n";
     std::ofstream(strFolder + "/driver.c", std::ios::binary) << strDriver;
     const std::string strProgram = strFolder + "/reference";
-    const std::string strCompile = "cc -std=gnu99 -O1 -fwrapv -w -o " + strProgram + " " + strFolder +
-                                   "/driver.c" + strSources + " > " + strFolder + "/cc.txt 2>&1";
+    const std::string strCompile = "cc -std=gnu99 -O0 -fwrapv -w -o " + strProgram + " " + strFolder +
+                                   "/driver.c > " + strFolder + "/cc.txt 2>&1";
     if (std::system(strCompile.c_str()) != 0) {
         strError = "the host compiler failed:\n" + ReadFile(strFolder + "/cc.txt");
         RemoveFolder(strFolder);
@@ -204,16 +205,21 @@ TEST_F(ReferenceTest, GeneratedProgramsMatchTheHostCompiler) {
     uint32_t nSeed = static_cast<uint32_t>(EnvNumber("VELTRA_REFERENCE_FIRST_SEED", 1));
     const auto start = std::chrono::steady_clock::now();
     int nDifferences = 0, nGenerated = 0;
-    for (;;) {
+    // With a time given, the seeds go on until it has passed, and stop earlier when a number of
+    // seeds is given as well.
+    const bool bCounted = std::getenv("VELTRA_REFERENCE_PROGRAMS") || nSeconds <= 0;
+    for (long nDone = 0;;) {
         // Batches of programs share one run of the host compiler.
-        const long nBatch = nSeconds > 0 ? 25 : nPrograms;
+        const long nBatch = bCounted ? std::min(25L, nPrograms - nDone) : 25;
         std::vector<Sample> samples;
         for (long i = 0; i < nBatch; ++i, ++nSeed)
             for (const Platform& platform : kPlatforms)
                 samples.push_back(MakeSample(platform, nSeed, nFeatures));
         nDifferences += Check(samples);
         nGenerated += static_cast<int>(samples.size());
-        if (nSeconds <= 0 || std::chrono::steady_clock::now() - start >= std::chrono::seconds(nSeconds))
+        nDone += nBatch;
+        if ((bCounted && nDone >= nPrograms) ||
+            (nSeconds > 0 && std::chrono::steady_clock::now() - start >= std::chrono::seconds(nSeconds)))
             break;
     }
     std::printf("%d programs, %d compiles and runs, %d differences; next seed %u\n", nGenerated, nRuns,
