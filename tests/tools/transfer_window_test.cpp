@@ -205,6 +205,15 @@ TEST_F(TransferWindowTest, BlocksAreCutWhereTheTowerWouldLoseTheCarrierOnlyWitho
 
 } // namespace
 
+// Only the counters are read: a link that never opens.
+class CCountersOnlyLink : public CCommLinkHandler {
+  public:
+    void Close() override {}
+    bool IsOpen() override { return false; }
+    bool Open(std::string&) override { return false; }
+    bool SendMessageAndGetReply(const uint8_t*, int, int, int, bool, bool) override { return false; }
+};
+
 // Times are shown in tenths of a millisecond, rounded up; a tenth that rounds up to a whole
 // millisecond carries into it (1.95 ms is "002.0", not "001.0").
 TEST(TransferStatisticsText, TimesRoundUpToATenthOfAMillisecondAndCarry) {
@@ -217,14 +226,16 @@ TEST(TransferStatisticsText, TimesRoundUpToATenthOfAMillisecondAndCarry) {
     ASSERT_EQ(0, nFrequency % 1000000) << "a counter of whole ticks per microsecond";
     for (const Row& row : {Row{0, "000.0"}, Row{1400, "001.4"}, Row{1401, "001.5"}, Row{1950, "002.0"},
                            Row{1901, "002.0"}, Row{5500, "005.5"}, Row{999999, "1000.0"}}) {
-        CCommLinkHandler link;
+        CCountersOnlyLink link;
         link.nSuccessfulMessages = 1;
         link.nTotalResponseTime = row.nMicro * (nFrequency / 1000000);
         link.nShortestResponseTime = link.nTotalResponseTime;
         const std::string strText = FormatTransferStatistics(link, false);
         EXPECT_NE(std::string::npos, strText.find(std::string("   ") + row.pszShown + " Avg Reply"))
-            << row.nMicro << " us in\n" << strText;
+            << row.nMicro << " us in\n"
+            << strText;
         EXPECT_NE(std::string::npos, strText.find(std::string("   ") + row.pszShown + " Min Reply"))
-            << row.nMicro << " us in\n" << strText;
+            << row.nMicro << " us in\n"
+            << strText;
     }
 }
