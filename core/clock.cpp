@@ -25,16 +25,25 @@ void InitPerformanceCounter() {
     g_nStartCount = platform::CounterNow();
 }
 
-int64_t GetCounterFrequency() {
-    return g_nCounterFrequency;
-}
-
-int64_t ElapsedTime() {
+namespace {
+// A reader before the start-up's initialisation (a static, a tool, a test) gets the real
+// counter, never a frequency of 0 that turns every time into 0.
+void EnsurePerformanceCounter() {
     if (g_nCounterFrequency == 0)
         std::call_once(g_clockOnce, [] {
             if (g_nCounterFrequency == 0)
                 InitPerformanceCounter();
         });
+}
+} // namespace
+
+int64_t GetCounterFrequency() {
+    EnsurePerformanceCounter();
+    return g_nCounterFrequency;
+}
+
+int64_t ElapsedTime() {
+    EnsurePerformanceCounter();
     return platform::CounterNow() - g_nStartCount;
 }
 

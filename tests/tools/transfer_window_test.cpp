@@ -119,6 +119,25 @@ TEST_F(TransferWindowTest, CancelStopsTheWorkerAndTheWindowWaitsForIt) {
     EXPECT_TRUE(Boxes().empty()) << "a cancelled window reports nothing: " << AllBoxes();
 }
 
+// Every idle pass and every block asks for a refresh; were each kept, the progress messages
+// would wait behind a queue of them and the bar stand at 0 % until the end.
+TEST_F(TransferWindowTest, ARefreshWaitsOnceInTheQueueAndEveryAdvanceIsKept) {
+    UseSimulatedRcx();
+    CHeldTransfer* pWindow = OpenHeld();
+    ASSERT_TRUE(pWindow);
+    ASSERT_TRUE(pWindow->WaitStarted());
+    pWindow->DispatchPostedMessages(); // what the opening left
+    for (int n = 0; n < 3; ++n) {
+        pWindow->PostStatisticsRefresh();
+        pWindow->PostLinkStatusRefresh();
+        pWindow->PostProgressAdvance(1);
+    }
+    EXPECT_EQ(5, pWindow->DispatchPostedMessages()) << "one statistics, one link report, three advances";
+    const int nDone = transferShell.nTransfersDone;
+    pWindow->Release();
+    RunToEnd(pWindow, nDone);
+}
+
 TEST_F(TransferWindowTest, TheStatisticsShowTheLinkCountersAndTheNxtWindowShowsNone) {
     UseSimulatedRcx();
     ASSERT_TRUE(Compile("int g;\ntask main()\n{\n  g = 2;\n}\n"));

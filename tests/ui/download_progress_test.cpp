@@ -133,23 +133,38 @@ TEST(DownloadProgress, TheBarAndPercentMoveWithTheBlocksAndEndAtOneHundred) {
     app.Pump();
     app.Modal().Clear();
 
-    // As fast as the pseudo-terminal carries it: the window keeps up with the blocks.
+    // As fast as the pseudo-terminal carries it: what the window shows never goes back and ends at
+    // one hundred. How many steps a loaded machine gets to paint at this pace is not fixed.
     const std::vector<Shown> steps = DownloadWatchingTheBar(app);
+    for (size_t i = 1; i < steps.size(); ++i)
+        EXPECT_LE(steps[i - 1].nBar, steps[i].nBar) << "the bar goes back: " << Describe(steps);
+    if (!steps.empty()) {
+        EXPECT_EQ((Shown{"100%", 100}), steps.back()) << Describe(steps);
+    }
+    EXPECT_FALSE(robot.GetTaskCode(0, 0).empty());
+
+    // A block every 20 ms, a pace any window keeps up with, loaded machine or not, unless it waits
+    // for the link the worker holds (that window showed 0 % until the end): the bar moves through
+    // the blocks.
+    robot.SetMessageHook([](const std::vector<uint8_t>& message) {
+        if (message.size() > 8) // a data block
+            wxMilliSleep(20);
+    });
+    const std::vector<Shown> brisk = DownloadWatchingTheBar(app);
     int nBetween = 0;
-    for (size_t i = 0; i < steps.size(); ++i) {
-        nBetween += steps[i].nBar > 0 && steps[i].nBar < 100;
+    for (size_t i = 0; i < brisk.size(); ++i) {
+        nBetween += brisk[i].nBar > 0 && brisk[i].nBar < 100;
         if (i > 0) {
-            EXPECT_LE(steps[i - 1].nBar, steps[i].nBar) << "the bar goes back: " << Describe(steps);
+            EXPECT_LE(brisk[i - 1].nBar, brisk[i].nBar) << "the bar goes back: " << Describe(brisk);
         }
     }
-    EXPECT_GE(nBetween, 3) << Describe(steps);
-    ASSERT_FALSE(steps.empty());
-    EXPECT_EQ((Shown{"100%", 100}), steps.back()) << Describe(steps);
-    EXPECT_FALSE(robot.GetTaskCode(0, 0).empty());
+    EXPECT_GE(nBetween, 3) << Describe(brisk);
+    ASSERT_FALSE(brisk.empty());
+    EXPECT_EQ((Shown{"100%", 100}), brisk.back()) << Describe(brisk);
 
     // At the pace of infra-red, for a look at the window half-way.
     robot.SetMessageHook([](const std::vector<uint8_t>& message) {
-        if (message.size() > 8) // a data block
+        if (message.size() > 8)
             wxMilliSleep(120);
     });
     const std::vector<Shown> slow = DownloadWatchingTheBar(app, "download_progress_midway");
