@@ -646,7 +646,9 @@ bool FoldAt(CInstruction* pI) {
     int nOperation = gopNone;
     int32_t nValue = 0;
     if (nFirst == gopAssign) {
-        if (!FoldAssignThenOperation(*pIA, nSecond, a, b, nType, nValue)) {
+        // The operation reads what the assignment stored: the constant at the destination's width
+        // (65535 in a short is -1, and -1 % 3 is -1, not 0).
+        if (!FoldAssignThenOperation(*pIA, nSecond, WrapTo(nType, a), b, nType, nValue)) {
             return false;
         }
         nOperation = gopAssign;

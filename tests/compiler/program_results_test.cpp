@@ -116,6 +116,12 @@ const ResultCase kCases[] = {
     {"long r; short s, t; task main() { s = 0; r = (s | 7) ^ 2147483647; t = ((s | 1) + 65535) / 4; }",
      {{"r", 2147483640}, {"t", 16384}}},
 
+    // A constant stored into a short, then an operation on it: folded at the short's width.
+    {"byte g4; short g9; inline short f0() { return 65535; }\n"
+     "task main() { g4 = (0 - (f0() % 3)); g9 = 0 - (f0() % 3); }",
+     {{"g4", 1}, {"g9", 1}}},
+    {"short s, q; task main() { s = 65535; s %= 3; q = 65535; q /= 2; }", {{"s", -1}, {"q", 0}}},
+
     // A switch on a value that needs a temporary.
     {"short g5, r0; task main() { g5 = 5; switch (g5 + 1) { case 6: r0 = g5; break; case 4: r0 = 100; break; "
      "} }",
