@@ -35,15 +35,7 @@ std::string LongProgram() {
 }
 
 bool InstallSystemInclude(CAppDriver& app) {
-    std::error_code error;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    std::ifstream file(exe.parent_path() / "Includes" / "VeltraIncludes.h", std::ios::binary);
-    if (error || !file)
-        return false;
-    std::ostringstream text;
-    text << file.rdbuf();
-    app.InstallFile("Includes/VeltraIncludes.h", text.str());
-    return true;
+    return app.InstallBuiltSystemInclude();
 }
 
 // What the transfer dialog shows: its percent text and its bar in whole percent of its range.

@@ -40,15 +40,7 @@ const char kTypedProgram[] = "int nCount;\n"
 // The system include file the build installs beside the test program, installed beside the
 // application as a user's installation has it.
 bool InstallSystemInclude(CAppDriver& app) {
-    std::error_code error;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    std::ifstream file(exe.parent_path() / "Includes" / "VeltraIncludes.h", std::ios::binary);
-    if (error || !file)
-        return false;
-    std::ostringstream text;
-    text << file.rdbuf();
-    app.InstallFile("Includes/VeltraIncludes.h", text.str());
-    return true;
+    return app.InstallBuiltSystemInclude();
 }
 
 std::vector<uint8_t> CompiledCode(CCodeSegment* pSegment) {

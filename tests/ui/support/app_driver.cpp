@@ -50,6 +50,18 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 }
 } // namespace
 
+bool CAppDriver::InstallBuiltSystemInclude() {
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    std::ifstream file(exe.parent_path() / "Includes" / "VeltraIncludes.h", std::ios::binary);
+    if (error || !file)
+        return false;
+    std::ostringstream text;
+    text << file.rdbuf();
+    InstallFile("Includes/VeltraIncludes.h", text.str());
+    return true;
+}
+
 void CAppDriver::SetScreenSize(int nWidth, int nHeight) {
     veltra_test::OwnDisplayScreen() = std::to_string(nWidth) + "x" + std::to_string(nHeight) + "x24";
 }

@@ -35,6 +35,9 @@ class CAppDriver {
     std::string ReadFile(const std::string& strPath) const;
     // A file installed beside the program (pages, help books), folders made as needed.
     std::string InstallFile(const std::string& strName, const std::string& strBytes);
+    // The system include file the build put beside the test program, installed beside the
+    // application as a user's installation has it; false when the build has none.
+    bool InstallBuiltSystemInclude();
     const std::string& ProgramFolder() const { return m_strProgramFolder; }
 
     // Starts the application with these command-line arguments ("/nosplash" is added unless
