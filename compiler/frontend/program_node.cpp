@@ -210,25 +210,22 @@ void CProgramNode::KeepSystemNodes() {
 }
 
 void CProgramNode::DeleteStatements() {
-    ClearKeptNodeTable();
-    CStatement* p = pFirstChild;
-    pFirstChild = nullptr;
-    pLastStatement = nullptr;
-    while (p) {
-        CStatement* pNext = p->pNextStatement;
-        DeleteTopLevelStatement(p);
-        p = pNext;
-    }
+    DeleteStatementsKeepingSystem(false);
 }
 
 void CProgramNode::DeleteUserStatements() {
+    DeleteStatementsKeepingSystem(true);
+}
+
+// Deletes the top-level statements, or only the user's, relinking the system include's in order.
+void CProgramNode::DeleteStatementsKeepingSystem(bool bKeepSystem) {
     ClearKeptNodeTable();
     CStatement* p = pFirstChild;
     pFirstChild = nullptr;
     pLastStatement = nullptr;
     while (p) {
         CStatement* pNext = p->pNextStatement;
-        if (p->bInSystemIncludeFile) {
+        if (bKeepSystem && p->bInSystemIncludeFile) {
             p->pNextStatement = nullptr;
             if (pLastStatement)
                 pLastStatement->pNextStatement = p;

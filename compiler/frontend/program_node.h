@@ -64,6 +64,7 @@ class CProgramNode : public CCodeSegment {
     // The user's top-level statements deleted with everything inside them (copies of system
     // include code too); the system include statements stay in place.
     void DeleteUserStatements();
+    void DeleteStatementsKeepingSystem(bool bKeepSystem);
     // Records the top-level statements of system include files in g_keptSystemNodes.
     void KeepSystemNodes();
     // The top-level statements in source order.
