@@ -51,6 +51,7 @@
 #include <wx/cmdline.h>
 #include <wx/filehistory.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/utils.h>
 
 CVeltraApp* theApp = nullptr;
@@ -181,6 +182,10 @@ CVeltraApp::~CVeltraApp() {
 bool CVeltraApp::InitInstance() {
     wxInitAllImageHandlers();
     SetAppName("VELTRA");
+    // The toolkit's own complaints (a clipboard that did not answer in time, a picture it could not
+    // read) go to the error stream: the default log window is a modal box outside the one modal
+    // hook, which nobody answers and which would stop the IDE over a message that is not ours.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     SetUserInterfaceThread();
     // A hook already in place (a test's scripted answerer) keeps answering.
     if (platform::IModalHook* pHook = platform::SetModalHook(nullptr))

@@ -1,6 +1,7 @@
 #include "debugger/debug_list_pane.h"
 
 #include <algorithm>
+#include <set>
 #include <wx/app.h>
 #include <wx/aui/aui.h>
 #include <wx/dcclient.h>
@@ -185,6 +186,7 @@ class CDebugListPane : public wxPanel, public IDebugListView {
         m_pGrid->Bind(wxEVT_GRID_RANGE_SELECTING, [](wxGridRangeSelectEvent& e) { e.Veto(); });
         m_pGrid->Bind(wxEVT_GRID_COL_SIZE, [this](wxGridSizeEvent& e) {
             e.Skip();
+            m_userSized.insert(e.GetRowOrCol());
             CallAfter([this] {
                 RefitLastColumn();
                 PlaceEditor();
@@ -234,6 +236,18 @@ class CDebugListPane : public wxPanel, public IDebugListView {
         CallAfter([this] { RefitLastColumn(true); });
     }
     void RepaintCell(int nRow, int nColumn) override {
+        // A value wider than its column widens it at once, before anything can draw or read the
+        // column cut off; a column the user dragged keeps the width the user gave it.
+        if (nColumn + 1 < m_pGrid->GetNumberCols() && !m_userSized.count(nColumn)) {
+            wxClientDC dc(m_pGrid);
+            dc.SetFont(m_pGrid->GetDefaultCellFont());
+            const int nNeed =
+                dc.GetTextExtent(wxString::FromUTF8(m_model.GetCellText(nRow, nColumn))).GetWidth() + 10;
+            if (nNeed > m_pGrid->GetColSize(nColumn)) {
+                m_pGrid->SetColSize(nColumn, nNeed);
+                RefitLastColumn(true);
+            }
+        }
         // A name that came after the list was narrowed gets its room back.
         if (m_bNarrowed && nColumn + 1 < m_pGrid->GetNumberCols() && !m_bFitPending) {
             m_bFitPending = true;
@@ -495,6 +509,7 @@ class CDebugListPane : public wxPanel, public IDebugListView {
     bool m_bEnding = false;
     bool m_bNarrowed = false;   // the columns were fitted to a list too narrow for them
     bool m_bFitPending = false; // a fit is queued
+    std::set<int> m_userSized;  // columns the user dragged to a width
 };
 
 wxMenu* GetOpenListRowMenu() {
