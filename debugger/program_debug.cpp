@@ -31,6 +31,8 @@ void ResetDebuggerStateForTests() {
     g_debugger = CDebuggerState();
     ClearDebugRetryState();
     g_debugRetry = CDebugRetryState();
+    // A run's window kinds would otherwise make real windows in the next run's default layout.
+    ClearDebugWindowKinds();
 }
 
 // ---- the shell and the clock ------------------------------------------------------------------------
