@@ -34,13 +34,13 @@ int ChunkBytes() {
 bool ReadSystemValue(int nSourceType, int nIndex, int32_t& nValue) {
     CProgramDebugDlg* pWindow = GetProgramDebugWindow();
     const uint8_t msg[6] = {0x67, 0x19, 1, uint8_t(nSourceType), uint8_t(nIndex >> 8), uint8_t(nIndex)};
-    if (!pWindow || !pWindow->SendMessageAndGetReply(msg, 6, 6, 1) || g_strLinkReply.size() < 5) {
+    if (!pWindow || !pWindow->SendMessageAndGetReply(msg, 6, 6, 1) || pWindow->LinkReply().size() < 5) {
         g_debugRetry.bLastReadFailed = true;
         return false;
     }
     uint32_t v = 0;
     for (int k = 0; k < 4; ++k)
-        v |= uint32_t(uint8_t(g_strLinkReply[size_t(1 + k)])) << (8 * k);
+        v |= uint32_t(uint8_t(pWindow->LinkReply()[size_t(1 + k)])) << (8 * k);
     nValue = int32_t(v);
     g_debugRetry.bLastReadFailed = false;
     return true;
@@ -166,7 +166,7 @@ bool CCallStackWnd::ReadChunk(int nChunk) {
     }
     auto send = [&] {
         return pWindow->SendMessageAndGetReply(msg, nMessage, nLength + 1, 1) &&
-               g_strLinkReply.size() >= size_t(nLength) + 1;
+               pWindow->LinkReply().size() >= size_t(nLength) + 1;
     };
     if (!pWindow || !(send() || send())) {
         if (pWindow)
@@ -181,7 +181,7 @@ bool CCallStackWnd::ReadChunk(int nChunk) {
     for (int i = 0; i < nLength / w && nFirst + i < kCallStackEntries; ++i) {
         uint32_t v = 0;
         for (int k = 0; k < w; ++k) {
-            const uint32_t b = uint8_t(g_strLinkReply[size_t(1 + i * w + k)]);
+            const uint32_t b = uint8_t(pWindow->LinkReply()[size_t(1 + i * w + k)]);
             v |= bBig ? b << (8 * (w - 1 - k)) : b << (8 * k);
         }
         m_anEntries[nFirst + i] = v;

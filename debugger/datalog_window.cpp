@@ -164,13 +164,13 @@ bool CDatalogWnd::UploadDatalog(int nFirst, int nCount, CDatalogEntry* pEntries)
                             uint8_t(nCount >> 8)};
     const int nReply = 3 * nCount + 1;
     if (!pWindow || !pWindow->SendMessageAndGetReply(msg, 5, nReply, 1) ||
-        g_strLinkReply.size() < size_t(nReply)) {
+        pWindow->LinkReply().size() < size_t(nReply)) {
         if (CCommWindowDlg* pActive = GetActiveCommWindowDlg())
             pActive->SetStatusText("Failure " + strText);
         return false;
     }
     for (int j = 0; j < nCount; ++j) {
-        auto at = [&](int i) { return uint8_t(g_strLinkReply[size_t(i)]); };
+        auto at = [&](int i) { return uint8_t(pWindow->LinkReply()[size_t(i)]); };
         CDatalogEntry entry;
         entry.nSource = at(1 + 3 * j);
         entry.nValue = int16_t(at(2 + 3 * j) | (at(3 + 3 * j) << 8));

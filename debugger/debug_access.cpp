@@ -27,8 +27,7 @@ namespace {
 std::string AttemptText(const char* pszPlain, const char* pszRetry, const std::string& strName, int nItem) {
     if (g_debugRetry.bLastReadFailed && g_debugRetry.nFailedItem == nItem) {
         ++g_debugRetry.nRetryCount;
-        return LinkFormat(pszRetry, strName.c_str(), int(g_debugRetry.nRetryCount),
-                          g_strLastCommError.c_str());
+        return LinkFormat(pszRetry, strName.c_str(), int(g_debugRetry.nRetryCount), LastLinkError().c_str());
     }
     g_debugRetry.nRetryCount = 1;
     return LinkFormat(pszPlain, strName.c_str());
@@ -110,7 +109,7 @@ bool LogClearStep(const std::string& strName, int nItem) {
     if (g_debugRetry.bLastReadFailed && g_debugRetry.nFailedItem == nItem) {
         ++g_debugRetry.nRetryCount;
         strText = LinkFormat("Clearing %s. Retry %d. %s", strName.c_str(), int(g_debugRetry.nRetryCount),
-                             g_strLastCommError.c_str());
+                             LastLinkError().c_str());
     } else {
         g_debugRetry.nRetryCount = 1;
         strText = LinkFormat("Reading %s", strName.c_str());
@@ -127,9 +126,14 @@ void ClearRobotItems(int nMask) {
         pWindow->ClearItems(nMask);
 }
 
-void UnmaskReply() {
+void UnmaskReply(std::string& strReply) {
     if (!GetPlatformDescriptor().bReplyMasking)
         return;
-    for (size_t i = 1; i < g_strLinkReply.size(); i += 2)
-        g_strLinkReply[i] = char(uint8_t(g_strLinkReply[i]) ^ kReplyMask);
+    for (size_t i = 1; i < strReply.size(); i += 2)
+        strReply[i] = char(uint8_t(strReply[i]) ^ kReplyMask);
+}
+
+std::string LastLinkError() {
+    CCommWindowDlg* pWindow = GetActiveCommWindowDlg();
+    return pWindow ? pWindow->LastCommError() : std::string();
 }

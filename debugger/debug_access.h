@@ -35,5 +35,7 @@ bool ReadFirmwareVariable(int32_t& nValue, CCommWindowDlg& window, const std::st
 bool WriteScreenParameter(const std::string& strName, int32_t nValue);
 bool LogClearStep(const std::string& strName, int nItem);
 void ClearRobotItems(int nMask);
-// Removes the firmware's mask from the odd bytes of g_strLinkReply.
-void UnmaskReply();
+// Removes the firmware's mask from the odd bytes of a reply.
+void UnmaskReply(std::string& strReply);
+// The reason of the last failed exchange of the active robot window; empty without one.
+std::string LastLinkError();

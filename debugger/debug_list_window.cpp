@@ -343,7 +343,7 @@ void CDebugListWnd::ReportReadStatus(const std::string& strText) {
         return;
     if (g_debugRetry.bLastReadFailed && g_debugRetry.nFailedItem == 0)
         LogMessageAlways(LinkFormat("%s. Retry %d. %s", strText.c_str(), int(g_debugRetry.nRetryCount),
-                                    g_strLastCommError.c_str()));
+                                    LastLinkError().c_str()));
     else
         LogMessageAlways(strText);
 }

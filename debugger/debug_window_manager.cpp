@@ -66,6 +66,11 @@ void RegisterDebugWindowKind(int nKind, DebugWindowFactory fnFactory) {
         g_afnKindFactories[size_t(nKind)] = std::move(fnFactory);
 }
 
+void ClearDebugWindowKinds() {
+    for (DebugWindowFactory& fnFactory : g_afnKindFactories)
+        fnFactory = nullptr;
+}
+
 void CreateListDebugWindows() {
     g_nDebugDialogCascade = 0;
     for (int k = 0; k < kDebugWindowKindCount; ++k) {

@@ -45,6 +45,8 @@ using DebugWindowFactory = std::function<std::unique_ptr<IDebugWindow>(int nKind
 DebugWindowFactory SetDebugWindowFactory(DebugWindowFactory fnFactory);
 // The factory of one kind, used when the general factory makes no window for it.
 void RegisterDebugWindowKind(int nKind, DebugWindowFactory fnFactory);
+// Forgets every kind's factory (the application registers them once at start-up).
+void ClearDebugWindowKinds();
 
 void CreateDebugWindow(int nKind);
 // At main-frame creation: every list kind's window, hidden, whatever the platform.

@@ -16,22 +16,23 @@
 
 namespace {
 
-// Sends the one-byte request with one retry; the reply unmasked. False (with the failure text in
+// Sends the one-byte request with one retry; the reply unmasked. Null (with the failure text in
 // the status line and the shared failed flag) when the robot did not answer.
-bool ReadDeviceMessage(uint8_t nOpcode, int nReplyLength, const char* pszFailure) {
+const std::string* ReadDeviceMessage(uint8_t nOpcode, int nReplyLength, const char* pszFailure) {
     CProgramDebugDlg* pWindow = GetProgramDebugWindow();
     const uint8_t msg[1] = {nOpcode};
     if (!pWindow || !pWindow->SendMessageAndGetReply(msg, 1, nReplyLength, 1) ||
-        g_strLinkReply.size() < size_t(nReplyLength)) {
+        pWindow->LinkReply().size() < size_t(nReplyLength)) {
         if (pWindow)
             pWindow->SetStatusText(pszFailure);
         g_debugRetry.bLastReadFailed = true;
         g_debugRetry.nFailedItem = 0;
-        return false;
+        return nullptr;
     }
     g_debugRetry.bLastReadFailed = false;
-    UnmaskReply();
-    return true;
+    std::string& strReply = pWindow->LinkReply();
+    UnmaskReply(strReply);
+    return &strReply;
 }
 
 int DeviceReplyLength() {
@@ -138,13 +139,14 @@ bool CTimersWnd::Refresh(bool bFull, bool bTrace) {
         return false;
     EnsureRows(GetRowCount());
     ReportReadStatus("Reading all timers");
-    if (!ReadDeviceMessage(0xB6, 25, "Failure"))
+    const std::string* pReply = ReadDeviceMessage(0xB6, 25, "Failure");
+    if (!pReply)
         return true;
     const bool bBig = GetPlatformDescriptor().bBigEndian != 0;
     auto value = [&](int i) {
         uint32_t v = 0;
         for (int k = 0; k < 4; ++k) {
-            uint32_t b = uint8_t(g_strLinkReply[size_t(1 + 4 * i + k)]);
+            uint32_t b = uint8_t((*pReply)[size_t(1 + 4 * i + k)]);
             v |= bBig ? b << (8 * (3 - k)) : b << (8 * k);
         }
         return v;
@@ -211,8 +213,9 @@ bool CMotorsWnd::Refresh(bool bFull, bool bTrace) {
     ReportReadStatus("Reading motor variables");
     CDeviceVariables devices;
     // A failure reports done too, so a failing link does not hold the poll on this window.
-    if (!ReadDeviceMessage(0xD6, DeviceReplyLength(), "Failure Reading device variables") ||
-        !DecodeDeviceVariables(g_strLinkReply, devices))
+    const std::string* pReply =
+        ReadDeviceMessage(0xD6, DeviceReplyLength(), "Failure Reading device variables");
+    if (!pReply || !DecodeDeviceVariables(*pReply, devices))
         return true;
     // Through the broadcast: the RCX device control window shows the powers too.
     for (int m = 0; m < int(devices.anMotorPowers.size()); ++m)
@@ -251,8 +254,9 @@ bool CSensorsWnd::Refresh(bool bFull, bool bTrace) {
     EnsureRows(GetRowCount());
     ReportReadStatus("Reading device variables");
     CDeviceVariables devices;
-    if (!ReadDeviceMessage(0xD6, DeviceReplyLength(), "Failure Reading device variables") ||
-        !DecodeDeviceVariables(g_strLinkReply, devices))
+    const std::string* pReply =
+        ReadDeviceMessage(0xD6, DeviceReplyLength(), "Failure Reading device variables");
+    if (!pReply || !DecodeDeviceVariables(*pReply, devices))
         return true;
     const bool bModes = !devices.anSensorModes.empty();
     for (int i = 0; i < int(devices.anSensorValues.size()) && i < GetRowCount(); ++i) {

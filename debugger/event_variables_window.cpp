@@ -84,7 +84,7 @@ bool CEventVariablesWnd::ReadEventMap() {
     LogMessageAlways("Reading event map");
     CProgramDebugDlg* pWindow = GetProgramDebugWindow();
     const uint8_t msg[1] = {0x46};
-    if (!pWindow || !pWindow->SendMessageAndGetReply(msg, 1, 17, 1) || g_strLinkReply.size() < 17) {
+    if (!pWindow || !pWindow->SendMessageAndGetReply(msg, 1, 17, 1) || pWindow->LinkReply().size() < 17) {
         if (pWindow)
             pWindow->SetStatusText("Failure Reading event map");
         g_debugRetry.bLastReadFailed = true;
@@ -92,12 +92,13 @@ bool CEventVariablesWnd::ReadEventMap() {
         return false;
     }
     g_debugRetry.bLastReadFailed = false;
-    UnmaskReply();
+    std::string& strReply = pWindow->LinkReply();
+    UnmaskReply(strReply);
     bool abWasInUse[kEvents];
     std::copy(std::begin(m_abInUse), std::end(m_abInUse), abWasInUse);
     std::fill(std::begin(m_abInUse), std::end(m_abInUse), false);
     for (int i = 1; i <= 16; ++i) {
-        const int b = uint8_t(g_strLinkReply[size_t(i)]);
+        const int b = uint8_t(strReply[size_t(i)]);
         if (b != 0xFF && b < kEvents) {
             m_abInUse[b] = true;
             m_abPending[b] = false;
@@ -117,7 +118,7 @@ bool CEventVariablesWnd::ReadEvent(int nEvent) {
     ReportReadStatus(strText);
     CProgramDebugDlg* pWindow = GetProgramDebugWindow();
     const uint8_t msg[2] = {0x87, uint8_t(nEvent)};
-    if (!pWindow || !pWindow->SendMessageAndGetReply(msg, 2, 19, 1) || g_strLinkReply.size() < 19) {
+    if (!pWindow || !pWindow->SendMessageAndGetReply(msg, 2, 19, 1) || pWindow->LinkReply().size() < 19) {
         if (pWindow)
             pWindow->SetStatusText("Failure " + strText);
         g_debugRetry.bLastReadFailed = true;
@@ -126,8 +127,8 @@ bool CEventVariablesWnd::ReadEvent(int nEvent) {
     }
     m_abPending[nEvent & 15] = false;
     g_debugRetry.bLastReadFailed = false;
-    UnmaskReply();
-    const std::string strReply = g_strLinkReply; // the cells' writes may use the link's buffer
+    UnmaskReply(pWindow->LinkReply());
+    const std::string strReply = pWindow->LinkReply(); // the cells' writes may use the link's buffer
     const bool bBig = GetPlatformDescriptor().bBigEndian != 0;
     auto at = [&](int i) { return int(uint8_t(strReply[size_t(i)])); };
     for (const EventField& field : kEventFields) {

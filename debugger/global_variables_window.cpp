@@ -240,7 +240,7 @@ bool CGlobalVariablesWnd::RefreshGlobalRange(int nStart, int nCount) {
         CProgramDebugDlg* pWindow = GetProgramDebugWindow();
         const uint8_t msg[4] = {0xD4, uint8_t(nFirst >> 8), uint8_t(nFirst), uint8_t(nWords)};
         if (!pWindow || !pWindow->SendMessageAndGetReply(msg, 4, nWords * 2 + 1, 1) ||
-            g_strLinkReply.size() < size_t(nWords) * 2 + 1) {
+            pWindow->LinkReply().size() < size_t(nWords) * 2 + 1) {
             if (pWindow)
                 pWindow->SetStatusText("Failure " + strText);
             g_debugRetry.bLastReadFailed = true;
@@ -248,9 +248,10 @@ bool CGlobalVariablesWnd::RefreshGlobalRange(int nStart, int nCount) {
             return false;
         }
         g_debugRetry.bLastReadFailed = false;
-        UnmaskReply();
+        std::string& strReply = pWindow->LinkReply();
+        UnmaskReply(strReply);
         for (int i = 0; i < nWords * 2; ++i)
-            buffer[i] = uint8_t(g_strLinkReply[size_t(i) + 1]);
+            buffer[i] = uint8_t(strReply[size_t(i) + 1]);
     }
     const bool bBig = BigEndian();
     for (int i = 0; i < nWords && nFirst + i < kGlobalTableEntries; ++i) {

@@ -31,6 +31,8 @@ void ResetDebuggerStateForTests() {
     g_debugger = CDebuggerState();
     ClearDebugRetryState();
     g_debugRetry = CDebugRetryState();
+    // A run's window kinds would otherwise make real windows in the next run's default layout.
+    ClearDebugWindowKinds();
 }
 
 // ---- the shell and the clock ------------------------------------------------------------------------
@@ -618,17 +620,18 @@ bool CProgramDebugDlg::StatusTransfer(const char* pszStepText) {
         int nLimit = nOffset == 0 ? b + 4 * ((60 - b) / 4) : 60;
         int n = std::min(nLimit, nSize - nOffset);
         uint8_t msg[3] = {0x01, uint8_t(nOffset), uint8_t(n)};
-        if (!SendMessageAndGetReply(msg, 3, n + 1, 1) || g_strLinkReply.size() < size_t(n) + 1) {
+        if (!SendMessageAndGetReply(msg, 3, n + 1, 1) || LinkReply().size() < size_t(n) + 1) {
             SetStatusText(std::string("Failure") + pszStepText);
             nStatusStep = 2;
             return false;
         }
-        UnmaskReply();
+        std::string& strChunk = LinkReply();
+        UnmaskReply(strChunk);
         // The first reply keeps its leading byte at index 0; later ones add only their data.
         if (nOffset == 0)
-            strReply.append(g_strLinkReply, 0, size_t(n) + 1);
+            strReply.append(strChunk, 0, size_t(n) + 1);
         else
-            strReply.append(g_strLinkReply, 1, size_t(n));
+            strReply.append(strChunk, 1, size_t(n));
         lastStatusChunks.push_back(n);
         nOffset += n;
     }
@@ -738,12 +741,13 @@ bool CProgramDebugDlg::ReadMemoryMapChunk() {
     uint32_t nAddress = g_nMemoryMapLocation + uint32_t(nFirst * w);
     uint8_t msg[4] = {0x63, uint8_t(nAddress), uint8_t(nAddress >> 8), uint8_t(n * w)};
     bool bOk = SendMessageAndGetReply(msg, 4, n * w + 1, 1) || SendMessageAndGetReply(msg, 4, n * w + 1, 1);
-    if (!bOk || g_strLinkReply.size() < size_t(n * w) + 1) {
+    const std::string& strReply = LinkReply();
+    if (!bOk || strReply.size() < size_t(n * w) + 1) {
         SetStatusText("Failure Reading memory map");
         return false;
     }
     nLocationFailures = 0;
-    auto byte = [](size_t i) { return uint32_t(uint8_t(g_strLinkReply[i])); };
+    auto byte = [&](size_t i) { return uint32_t(uint8_t(strReply[i])); };
     for (int k = 0; k < n; ++k) {
         int e = nFirst + k;
         uint32_t v = w == 2 ? (byte(1 + 2 * size_t(k)) << 8) | byte(2 + 2 * size_t(k))
@@ -781,15 +785,16 @@ bool CProgramDebugDlg::ReadFlashPointerMapChunk() {
     if (a == 0)
         return true;
     uint8_t msg[6] = {0xE6, uint8_t(a), uint8_t(a >> 8), uint8_t(a >> 16), uint8_t(a >> 24), uint8_t(n * p)};
-    if (!SendMessageAndGetReply(msg, 6, n * p + 1, 2) || g_strLinkReply.size() < size_t(n * p) + 1) {
+    if (!SendMessageAndGetReply(msg, 6, n * p + 1, 2) || LinkReply().size() < size_t(n * p) + 1) {
         SetStatusText("Failure Reading flash file pointer map");
         return false;
     }
     nLocationFailures = 0;
     for (int k = 0; k < n; ++k) {
         int e = nFirst + k;
-        uint32_t v = (uint32_t(uint8_t(g_strLinkReply[1 + 2 * size_t(k)])) |
-                      (uint32_t(uint8_t(g_strLinkReply[2 + 2 * size_t(k)])) << 8)) +
+        const std::string& strReply = LinkReply();
+        uint32_t v = (uint32_t(uint8_t(strReply[1 + 2 * size_t(k)])) |
+                      (uint32_t(uint8_t(strReply[2 + 2 * size_t(k)])) << 8)) +
                      g_nMemoryMapLocation;
         if (e == 0)
             continue;

@@ -40,8 +40,8 @@ int TaskCount() {
     return std::min<int>(GetPlatformDescriptor().nMaxTasks, 20);
 }
 
-bool ReplyAccepted() {
-    return g_strLinkReply.size() >= 2 && g_strLinkReply[1] == 0;
+bool ReplyAccepted(const std::string& strReply) {
+    return strReply.size() >= 2 && strReply[1] == 0;
 }
 
 // The compiler's name of a task, or the fallback when it has none.
@@ -276,7 +276,7 @@ bool CProgramDebugDlg::SendDebugMode(int nMode) {
         return false;
     }
     ShowProgramState(nMode);
-    if (!ReplyAccepted())
+    if (!ReplyAccepted(LinkReply()))
         return false;
     UpdateDebuggerButtons();
     RequestOneShotRefresh();
@@ -430,7 +430,7 @@ bool CProgramDebugDlg::StartSelectedTask() {
             SetStatusText(kStepFailure);
             return false;
         }
-        if (!ReplyAccepted()) {
+        if (!ReplyAccepted(LinkReply())) {
             SetStatusText(kStepRefused);
             return false;
         }
@@ -496,7 +496,7 @@ bool CProgramDebugDlg::StepCommand(int nCommand) {
                     SetStatusText(kStepFailure);
                     return true;
                 }
-                if (!ReplyAccepted()) {
+                if (!ReplyAccepted(LinkReply())) {
                     SetStatusText(kStepRefused);
                     return true;
                 }
@@ -671,7 +671,8 @@ int CProgramDebugDlg::SendBreakpoint(int nSlot, int nSegment, int nOffset, bool 
                       uint8_t(nOffset >> 8)};
     if (!SendMessageAndGetReply(msg, 5, 2, 1) && !SendMessageAndGetReply(msg, 5, 2, 1))
         return -1;
-    return g_strLinkReply.size() >= 2 ? uint8_t(g_strLinkReply[1]) : -1;
+    const std::string& strReply = LinkReply();
+    return strReply.size() >= 2 ? uint8_t(strReply[1]) : -1;
 }
 
 void CProgramDebugDlg::ShowSelectedProgramCounter() {

@@ -103,7 +103,7 @@ bool CSystemParametersWnd::ReadSystemParametersBulk() {
     const int nReplyLength = 4 * nCount + 2;
     CProgramDebugDlg* pWindow = GetProgramDebugWindow();
     if (!pWindow || !pWindow->SendMessageAndGetReply(msg, 3 + 3 * nCount, nReplyLength, 1) ||
-        g_strLinkReply.size() < size_t(nReplyLength)) {
+        pWindow->LinkReply().size() < size_t(nReplyLength)) {
         if (pWindow)
             pWindow->SetStatusText("Failure reading bulk system parms");
         g_debugRetry.bLastReadFailed = true;
@@ -112,7 +112,7 @@ bool CSystemParametersWnd::ReadSystemParametersBulk() {
     }
     m_nRefreshIndex = nNext;
     g_debugRetry.bLastReadFailed = false;
-    const std::string strReply = g_strLinkReply; // the rows' texts may log, and a log may talk
+    const std::string strReply = pWindow->LinkReply(); // the rows' texts may log, and a log may talk
     auto at = [&](size_t i) { return uint32_t(uint8_t(strReply[i])); };
     for (int j = 0; j < nCount; ++j) {
         const size_t b = 1 + 4 * size_t(j);

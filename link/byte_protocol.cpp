@@ -334,13 +334,13 @@ bool CCommLinkMessaging::CheckReplyLength(bool bComplementReply, const ReplyRece
 
 bool CCommLinkMessaging::TakeReplyBytes(bool bComplementReply, bool bPseudo, ReplyReception& reply) {
     const int n = receiveRing.Count();
-    g_strLinkReply.clear();
+    strLinkReply.clear();
     int nMissing = 0;
     int nMismatches = 0;
     std::vector<int> positions;
     for (int i = 0; i < n;) {
         uint8_t b = receiveRing.PeekByte(i);
-        g_strLinkReply.push_back(char(b));
+        strLinkReply.push_back(char(b));
         bool bComplemented = bComplementReply || (i == 0 && reply.bUnlockCase);
         ++i;
         if (!bComplemented)
@@ -359,15 +359,15 @@ bool CCommLinkMessaging::TakeReplyBytes(bool bComplementReply, bool bPseudo, Rep
     // The checksum is taken off before the complements are judged.
     reply.nSum = 0;
     if (bPseudo) {
-        for (char c : g_strLinkReply)
+        for (char c : strLinkReply)
             reply.nSum = uint8_t(reply.nSum + uint8_t(c));
         ++nPseudoChecksums;
         reply.nReceivedChecksum = reply.nSum;
     } else {
-        for (size_t i = 0; i + 1 < g_strLinkReply.size(); ++i)
-            reply.nSum = uint8_t(reply.nSum + uint8_t(g_strLinkReply[i]));
-        reply.nReceivedChecksum = uint8_t(g_strLinkReply.back());
-        g_strLinkReply.pop_back();
+        for (size_t i = 0; i + 1 < strLinkReply.size(); ++i)
+            reply.nSum = uint8_t(reply.nSum + uint8_t(strLinkReply[i]));
+        reply.nReceivedChecksum = uint8_t(strLinkReply.back());
+        strLinkReply.pop_back();
     }
     if (nMismatches) {
         std::string strPositions;
@@ -405,13 +405,13 @@ bool CCommLinkMessaging::CheckReplyChecksum(const ExchangeFrame& frame, int nRep
                        uint8_t(nSum - nReceivedChecksum)),
             15);
     // A one-byte reply with the right opcode stands even so.
-    const uint8_t nReplyFirst = g_strLinkReply.empty() ? 0 : uint8_t(g_strLinkReply[0]);
-    return nReplyLength == 1 && nReplyFirst == frame.nReplyOpcode && !g_strLinkReply.empty();
+    const uint8_t nReplyFirst = strLinkReply.empty() ? 0 : uint8_t(strLinkReply[0]);
+    return nReplyLength == 1 && nReplyFirst == frame.nReplyOpcode && !strLinkReply.empty();
 }
 
 bool CCommLinkMessaging::CheckReplyOpcode(const ExchangeFrame& frame) {
-    const uint8_t nReplyFirst = g_strLinkReply.empty() ? 0 : uint8_t(g_strLinkReply[0]);
-    if (!g_strLinkReply.empty() &&
+    const uint8_t nReplyFirst = strLinkReply.empty() ? 0 : uint8_t(strLinkReply[0]);
+    if (!strLinkReply.empty() &&
         (nReplyFirst == frame.nReplyOpcode || (frame.IsAlive() && nReplyFirst == 0x00)))
         return true;
     LinkLog(
@@ -424,9 +424,9 @@ void CCommLinkMessaging::RecordSuccess(const ExchangeFrame& frame, const uint8_t
                                        int nAttempt, const ReplyReception& reply) {
     if (LinkTraceLevel() >= 1) {
         std::string strText;
-        DescribeReplyForLog(pMsg, nLength, int(g_strLinkReply.size()),
-                            reinterpret_cast<const uint8_t*>(g_strLinkReply.data()), strText,
-                            "Reply message ", std::string());
+        DescribeReplyForLog(pMsg, nLength, int(strLinkReply.size()),
+                            reinterpret_cast<const uint8_t*>(strLinkReply.data()), strText, "Reply message ",
+                            std::string());
         LogMessage(strText + "\n", 27);
     }
     ++nTotalMessages;
@@ -447,7 +447,7 @@ void CCommLinkMessaging::RecordSuccess(const ExchangeFrame& frame, const uint8_t
         ++nWeakBatterySuccesses;
     bLastExchangeSucceeded = true;
     bResponded = true;
-    nLastReplyLength = int(g_strLinkReply.size());
+    nLastReplyLength = int(strLinkReply.size());
     if (!bCountingOff)
         statistics.Record(frame.nOriginal, reply.nResponseTime, nLastReplyLength, true);
     nLastExchangeTime = Now();

@@ -19,12 +19,7 @@
 #include <mutex>
 
 CCommLinkHandler* g_pCurrentLink = nullptr;
-std::string g_strLinkReply;
-std::string g_strLastCommError;
-bool g_bComplementSend = true;
-bool g_bComplementReply = true;
 bool g_bComplementChangePending = true;
-bool g_bComplementStateUnconfirmed = true;
 
 namespace {
 std::atomic<ILinkWindow*> g_pActiveLinkWindow{nullptr};
@@ -33,6 +28,9 @@ std::atomic<PfnCreateUsbTowerLink> g_pfnCreateUsbTowerLink{nullptr};
 std::atomic<bool> g_bFirmwareNoticeShown{false};
 std::atomic<bool> g_bFirmwareNoticePending{false};
 std::atomic<IClock*> g_pNewLinkClock{nullptr};
+// The complement mode the links of this session set last: the robot keeps it between windows,
+// so the next link starts with it.
+std::atomic<bool> g_bComplementModeLeft{true};
 
 int64_t Frequency() {
     ElapsedTime();
@@ -43,10 +41,10 @@ int SettingValue(int32_t CVeltraSettingsData::*pMember) {
     return IsUserInterfaceThread() ? theSettings.*pMember : ReadSetting(pMember);
 }
 
-void NotifyLinkSettings(int nBaudIndex) {
+void NotifyLinkSettings(const CCommLinkMessaging& link) {
     if (ILinkWindow* pWindow = GetActiveLinkWindow()) {
-        pWindow->PostLinkSettingsChanged(nBaudIndex, g_bComplementReply);
-        pWindow->ShowLinkDescription(nBaudIndex, g_bComplementSend);
+        pWindow->PostLinkSettingsChanged(link.nBaudIndex, link.bComplementReply);
+        pWindow->ShowLinkDescription(link.nBaudIndex, link.bComplementSend);
     }
 }
 } // namespace
@@ -68,8 +66,12 @@ void SetLinkNotifyWindow(ILinkWindow* pWindow) {
     g_pLinkNotifyWindow = pWindow;
 }
 
-void ClearLastCommError() {
-    g_strLastCommError.clear();
+bool CurrentComplementSend() {
+    return g_pCurrentLink ? g_pCurrentLink->bComplementSend : g_bComplementModeLeft.load();
+}
+
+bool CurrentComplementReply() {
+    return g_pCurrentLink ? g_pCurrentLink->bComplementReply : g_bComplementModeLeft.load();
 }
 
 int LinkTraceLevel() {
@@ -109,10 +111,8 @@ void ShowPendingFirmwareNotice() {
 
 void ResetLinkLayerForTests() {
     g_pCurrentLink = nullptr;
-    g_strLinkReply.clear();
-    g_strLastCommError.clear();
-    g_bComplementSend = g_bComplementReply = true;
-    g_bComplementChangePending = g_bComplementStateUnconfirmed = true;
+    g_bComplementModeLeft = true;
+    g_bComplementChangePending = true;
     g_bFirmwareNoticeShown = false;
     g_bFirmwareNoticePending = false;
     SetActiveLinkWindow(nullptr);
@@ -124,6 +124,7 @@ void ResetLinkLayerForTests() {
 CCommLinkHandler::CCommLinkHandler() {
     IClock* pClock = g_pNewLinkClock.load();
     m_pClock = pClock ? pClock : &SystemClock();
+    bComplementSend = bComplementReply = g_bComplementModeLeft.load();
     GetDefaultPortName(strPortName);
     ShowFirmwareNoticeOnce();
     LinkLog(3, LinkFormat("\n'CController' Constructor called for '%s'", strPortName.c_str()));
@@ -137,8 +138,13 @@ CCommLinkHandler::~CCommLinkHandler() {
         g_pCurrentLink = nullptr;
 }
 
+void CCommLinkHandler::SetComplementOptions(bool bOn) {
+    bComplementSend = bComplementReply = bOn;
+    g_bComplementModeLeft = bOn;
+}
+
 void CCommLinkHandler::SetComplementMode(bool bOn, bool) {
-    g_bComplementSend = g_bComplementReply = bOn;
+    SetComplementOptions(bOn);
 }
 
 void CCommLinkHandler::LogOutgoingMessage(int nAttempt, int nLength, const uint8_t* pMsg, bool bComplement) {
@@ -179,12 +185,12 @@ bool CCommLinkMessaging::IsOpen() {
     return pCommDevice && pCommDevice->IsOpen();
 }
 
-std::string ReportPortOpenFailure(const std::string& strPortName, const std::string& strSystemError) {
+std::string CCommLinkHandler::ReportPortOpenFailure(const std::string& strSystemError) {
     std::string strText = LinkFormat("Failure opening '%s' serial file:", strPortName.c_str());
     if (LinkTraceLevel() >= 3)
         LogMessage(LinkFormat("%s: %s", strText.c_str(), strSystemError.c_str()), 20);
     strText += "\n" + strSystemError;
-    g_strLastCommError = strText;
+    strLastCommError = strText;
     return strText;
 }
 
@@ -198,7 +204,7 @@ bool CCommLinkMessaging::Open(std::string& strErrorText) {
     std::string strSystemError;
     if (!pCommDevice->Open(strDevice, strSystemError)) {
         pCommDevice.reset();
-        strErrorText = ReportPortOpenFailure(strPortName, strSystemError);
+        strErrorText = ReportPortOpenFailure(strSystemError);
         return false;
     }
     Purge();
@@ -224,7 +230,7 @@ void CCommLinkMessaging::AnnounceLinkSettings() {
                          pszParity, nCarrierFrequency)
             : LinkFormat("Baud rate set to %s. Parity to '%s'.", BaudRateText(nBaudIndex), pszParity);
     LinkLog(1, strText);
-    NotifyLinkSettings(nBaudIndex);
+    NotifyLinkSettings(*this);
 }
 
 void CCommLinkMessaging::ResetStatistics() {
@@ -237,14 +243,14 @@ void CCommLinkMessaging::ResetCounters() {
 
 void CCommLinkMessaging::SetComplementMode(bool bOn, bool bForce) {
     if (!IsTowerLink()) {
-        g_bComplementSend = g_bComplementReply = bOn;
+        SetComplementOptions(bOn);
         return;
     }
-    if (bOn != g_bComplementSend || bOn != g_bComplementReply || bForce) {
-        g_bComplementSend = g_bComplementReply = bOn;
+    if (bOn != bComplementSend || bOn != bComplementReply || bForce) {
+        SetComplementOptions(bOn);
         LinkLog(1, LinkFormat("Msg byte complement state turned '%s'", bOn ? "ON" : "OFF"));
     }
-    NotifyLinkSettings(nBaudIndex);
+    NotifyLinkSettings(*this);
 }
 
 void CCommLinkMessaging::UseShortLinkDelay() {

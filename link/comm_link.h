@@ -2,9 +2,10 @@
 // the base of every link; CCommLinkMessaging the byte-stream links that frame RCX messages
 // (framing and the exchange in byte_protocol.cpp, the receive state machine in
 // receive_machine.cpp); the serial tower link is in serial_link.h. Each link object holds the
-// whole state of its connection (rings, buffers, counts, statistics, the receive machine) and
-// reads its time from the clock it was given, so that two links can be open at once and tests
-// can run a link on a clock that costs no real time.
+// whole state of its connection (rings, buffers, counts, statistics, the receive machine, the
+// last reply and error, the complement options) and reads its time from the clock it was given,
+// so that two links can be open at once and tests can run a link on a clock that costs no real
+// time. Callers read an exchange's reply and error from the link they sent through.
 #pragma once
 #include "link/link_statistics.h"
 #include "link/receive_ring.h"
@@ -27,17 +28,12 @@ class CKestrafon;
 
 // The current link, null when there is none; owned by the robot window that made it.
 extern CCommLinkHandler* g_pCurrentLink;
-// The reply of the last successful exchange: the reply opcode, then its data bytes.
-extern std::string g_strLinkReply;
-extern std::string g_strLastCommError;
-// Complement each sent byte; expect each reply byte complemented. Both on at start.
-extern bool g_bComplementSend;
-extern bool g_bComplementReply;
-// Held for the robot window, which reads and clears them.
+// Set until the first robot window of the session has set its link's complement mode on; read
+// and cleared by the robot window.
 extern bool g_bComplementChangePending;
-extern bool g_bComplementStateUnconfirmed;
-
-void ClearLastCommError();
+// The complement options of the current link; without one, those a new link starts with.
+bool CurrentComplementSend();
+bool CurrentComplementReply();
 
 // The communications trace level (setting "bTraceTowerMessages"), safe from any thread.
 int LinkTraceLevel();
@@ -87,6 +83,7 @@ class CCommLinkHandler {
     virtual void ResetCounters() {}
     virtual bool GetCounters(int (&/*anRecord*/)[5]) { return false; }
     virtual void GetSettingsText(bool /*bComplement*/, std::string& strText) { strText.clear(); }
+    // Sets both complement options (and the mode the next link starts with).
     virtual void SetComplementMode(bool bOn, bool bForce);
     virtual bool IsUsbTower() { return false; }
     // The NXT link's transport object; null on every other link and while closed.
@@ -115,6 +112,18 @@ class CCommLinkHandler {
     void SetClock(IClock& clock) { m_pClock = &clock; }
     int64_t Now() const { return m_pClock->NowTicks(); }
 
+    // The reply of the last successful exchange: the reply opcode, then its data bytes.
+    std::string strLinkReply;
+    // The last error text of this link.
+    std::string strLastCommError;
+    // Complement each sent byte; expect each reply byte complemented. A new link takes the mode
+    // the robot was left in: the RCX keeps it from one link to the next.
+    bool bComplementSend = true;
+    bool bComplementReply = true;
+    // Cleared by the robot window once an exchange has succeeded in the link's complement mode.
+    bool bComplementStateUnconfirmed = true;
+    // The open failure of the port: logged at trace level 3, kept as the link's last error; the text.
+    std::string ReportPortOpenFailure(const std::string& strSystemError);
     // The frame the receive state machine delivered last without a request.
     std::string strReceivedText;
     std::atomic<int64_t> nLastByteTime{0};
@@ -139,6 +148,9 @@ class CCommLinkHandler {
     std::atomic<int> nReceiveParityErrors{0};
     std::atomic<int> nReceiveFramingErrors{0};
     std::atomic<int> nReceiveOverruns{0};
+
+  protected:
+    void SetComplementOptions(bool bOn);
 
   private:
     IClock* m_pClock;
@@ -366,9 +378,6 @@ CCommLinkMessaging* CreateSerialTowerLink();
 using PfnCreateUsbTowerLink = CCommLinkHandler* (*)();
 PfnCreateUsbTowerLink SetUsbTowerLinkFactory(PfnCreateUsbTowerLink pfn);
 CCommLinkHandler* CreateUsbTowerLink();
-
-// The open failure of a port: logged at trace level 3, kept as the last link error; the text.
-std::string ReportPortOpenFailure(const std::string& strPortName, const std::string& strSystemError);
 
 void SelectSupportedBaudIndex(CCommLinkMessaging* pLink, int& nIndex);
 void SelectSupportedParity(CCommLinkMessaging* pLink, int& nParity);

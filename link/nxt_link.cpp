@@ -55,36 +55,34 @@ bool SameBrick(const std::string& strA, const std::string& strB) {
     return !strAddress.empty() && strAddress == AddressOf(strB);
 }
 
-// The message the reply describer needs besides the reply.
-std::mutex g_lastSentLock;
-std::vector<uint8_t> g_lastSent;
-int g_nLastSentReplyLength = 0;
-
 void OnNxtTransportAbort() {
     if (ILinkWindow* pWindow = GetActiveLinkWindow())
         pWindow->OnTransportAbort();
 }
 
-void OnNxtMessageSent(const uint8_t* pMessage, int nLength, int nReplyLength) {
+void OnNxtMessageSent(void* pContext, const uint8_t* pMessage, int nLength, int nReplyLength) {
     if (!pMessage || nLength < 1)
         return;
-    {
-        std::lock_guard<std::mutex> hold(g_lastSentLock);
-        g_lastSent.assign(pMessage, pMessage + nLength);
-        g_nLastSentReplyLength = nReplyLength;
+    if (auto* pRecord = static_cast<CNxtSentRecord*>(pContext)) {
+        std::lock_guard<std::mutex> hold(pRecord->lock);
+        pRecord->sent.assign(pMessage, pMessage + nLength);
+        pRecord->nReplyLength = nReplyLength;
     }
     std::string strText;
     DescribeMessageForLog(pMessage[0], nLength, pMessage, strText, "\nSend  Message ", "");
     LogMessage(strText, 27);
 }
 
-void OnNxtReplyReceived(const uint8_t* pReply, int nLength) {
+void OnNxtReplyReceived(void* pContext, const uint8_t* pReply, int nLength) {
+    auto* pRecord = static_cast<CNxtSentRecord*>(pContext);
+    if (!pRecord)
+        return;
     std::vector<uint8_t> sent;
     int nReplyLength = 0;
     {
-        std::lock_guard<std::mutex> hold(g_lastSentLock);
-        sent = g_lastSent;
-        nReplyLength = g_nLastSentReplyLength;
+        std::lock_guard<std::mutex> hold(pRecord->lock);
+        sent = pRecord->sent;
+        nReplyLength = pRecord->nReplyLength;
     }
     if (sent.empty() || !pReply)
         return;
@@ -140,9 +138,9 @@ bool CCommLinkNxt::Open(std::string& strErrorText) {
     return Connect(strErrorText, bCancelled);
 }
 
-platform::nxt::CKestrafon* AllocateNxtLinkTransport(int nTraceLevel) {
+platform::nxt::CKestrafon* AllocateNxtLinkTransport(int nTraceLevel, CNxtSentRecord& sentRecord) {
     return platform::nxt::allocateKestrafon(OnNxtTransportAbort, OnNxtMessageSent, OnNxtReplyReceived,
-                                            LogTransportText, nTraceLevel);
+                                            LogTransportText, nTraceLevel, &sentRecord);
 }
 
 bool CCommLinkNxt::Connect(std::string& strErrorText, bool& bCancelled) {
@@ -155,7 +153,7 @@ bool CCommLinkNxt::Connect(std::string& strErrorText, bool& bCancelled) {
         strErrorText = "Communications\tchannel\tto NXT brick already open";
         return true;
     }
-    m_pTransport = AllocateNxtLinkTransport(theSettings.bTraceTowerMessages);
+    m_pTransport = AllocateNxtLinkTransport(theSettings.bTraceTowerMessages, m_sentRecord);
     if (!m_pTransport) {
         strErrorText = "Failed\tto obtain\tNXT\tcommunications 'HANDLE'";
         return false;
@@ -384,12 +382,12 @@ bool CCommLinkNxt::SendMessageAndGetReply(const uint8_t* pMsg, int nLength, int 
     // The transport would log the message a second time.
     platform::nxt::PFN_NXT_LOG_TEXT pfnLog = m_pTransport->getLogCallback();
     m_pTransport->setLogCallback(nullptr);
-    bool bOk = m_pTransport->sendMessage(pMsg, nLength, g_strLinkReply, nReplyLength);
+    bool bOk = m_pTransport->sendMessage(pMsg, nLength, strLinkReply, nReplyLength);
     m_pTransport->setLogCallback(pfnLog);
     if (bOk && LinkTraceLevel() >= 1) {
         std::string strText;
         DescribeReplyForLog(pMsg, nLength, nReplyLength,
-                            reinterpret_cast<const uint8_t*>(g_strLinkReply.data()), strText, "", "");
+                            reinterpret_cast<const uint8_t*>(strLinkReply.data()), strText, "", "");
         LogMessage(strText, 27);
     }
     return bOk;

@@ -6,7 +6,9 @@
 #include "link/comm_link.h"
 
 #include <functional>
+#include <mutex>
 #include <string>
+#include <vector>
 
 class ILinkWindow;
 
@@ -34,6 +36,14 @@ INxtLinkWaitUi* SetNxtLinkWaitUi(INxtLinkWaitUi* pUi);
 
 // The OK/Cancel reminder before a Bluetooth pairing; the button pressed (IDCANCEL is 2).
 int RemindNxtBluetoothButton(const std::string& strResource);
+
+// The message a transport reported sent last, for the describer of the reply that follows it;
+// the owner of the transport (the link, or a window with a transport of its own) keeps it.
+struct CNxtSentRecord {
+    std::mutex lock;
+    std::vector<uint8_t> sent;
+    int nReplyLength = 0;
+};
 
 class CCommLinkNxt : public CCommLinkHandler {
   public:
@@ -63,13 +73,15 @@ class CCommLinkNxt : public CCommLinkHandler {
     void WarnIfDifferentNxtBrick(const std::string& strLast, const std::string& strResource);
     bool OpenFirstUsbBrick(const std::string& strLast, bool bOnlyLast, std::string& strResource);
 
+    CNxtSentRecord m_sentRecord;
     platform::nxt::CKestrafon* m_pTransport = nullptr;
 };
 
 // Makes the NXT link as the current link for the window that opens it.
 CCommLinkNxt* CreateNxtLink(ILinkWindow* pWindow);
 // A transport with the NXT link's callbacks (abort, sent and reply described, text logged), for
-// the windows that own one of their own.
-platform::nxt::CKestrafon* AllocateNxtLinkTransport(int nTraceLevel);
+// the windows that own one of their own; the record pairs each reply with its message and
+// outlives the transport.
+platform::nxt::CKestrafon* AllocateNxtLinkTransport(int nTraceLevel, CNxtSentRecord& sentRecord);
 // Passes a changed trace level to the open transport of the current link.
 void SetNxtTraceLevelIfOpen(int nLevel);

@@ -152,7 +152,7 @@ int CCommLinkMessaging::ReceiveStep(std::string& strErrorText, bool& bGotByte, u
         bReceiveErrorReported = false;
         ReportReceiveError("Preamble+opcode found in middle of message reception", t);
     }
-    const bool bComplements = g_bComplementReply;
+    const bool bComplements = bComplementReply;
     switch (nReceiveState) {
     case 0:
     case 1: {

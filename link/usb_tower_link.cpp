@@ -80,7 +80,7 @@ bool CCommLinkUsbTower::Open(std::string& strErrorText) {
     std::string strSystemError;
     pUsbTower = platform::OpenUsbTowerDevice(strPortName, strSystemError);
     if (!pUsbTower) {
-        strErrorText = ReportPortOpenFailure(strPortName, strSystemError);
+        strErrorText = ReportPortOpenFailure(strSystemError);
         return false;
     }
     Purge();

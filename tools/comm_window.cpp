@@ -62,7 +62,6 @@ CCommWindowDlg::CCommWindowDlg() {
     SetLinkNotifyWindow(nullptr);
     // The old link is not deleted here: its own window deletes it when it goes.
     g_pCurrentLink = nullptr;
-    ClearLastCommError();
     BuildSystemParameterList();
 }
 
@@ -161,7 +160,19 @@ CCommLinkMessaging* CCommWindowDlg::CurrentMessagingLink() {
 
 bool CCommWindowDlg::SendMessageAndGetReply(const uint8_t* pMsg, int nLength, int nReplyLength,
                                             int nRetries) {
-    return TransactWithRobot(pMsg, nLength, nReplyLength, nRetries, g_bComplementSend, g_bComplementReply);
+    return TransactWithRobot(pMsg, nLength, nReplyLength, nRetries, CurrentComplementSend(),
+                             CurrentComplementReply());
+}
+
+std::string& CCommWindowDlg::LinkReply() {
+    if (g_pCurrentLink)
+        return g_pCurrentLink->strLinkReply;
+    m_strReplyWithoutLink.clear();
+    return m_strReplyWithoutLink;
+}
+
+const std::string& CCommWindowDlg::LastCommError() {
+    return g_pCurrentLink ? g_pCurrentLink->strLastCommError : m_strErrorWithoutLink;
 }
 
 bool CCommWindowDlg::TransactWithRobot(const uint8_t* pMsg, int nLength, int nReplyLength, int nRetries,
@@ -173,14 +184,14 @@ bool CCommWindowDlg::TransactWithRobot(const uint8_t* pMsg, int nLength, int nRe
         return false;
     CCommLinkHandler* pLink = g_pCurrentLink;
     if (!pLink) {
-        g_strLastCommError = "No communications link";
+        m_strErrorWithoutLink = "No communications link";
         return false;
     }
     bBusy = true;
     bool bOk = pLink->SendMessageAndGetReply(pMsg, nLength, nReplyLength, nRetries, bComplementSend,
                                              bComplementReply);
     if (bOk) {
-        g_bComplementStateUnconfirmed = false;
+        pLink->bComplementStateUnconfirmed = false;
         if (nRobotResponseLevel == 0)
             nRobotResponseLevel = 1;
     }
@@ -201,7 +212,7 @@ bool CCommWindowDlg::SendCommandLogged(const uint8_t* pMsg, int nLength) {
     bool bOk = SendMessageAndGetReply(pMsg, nLength, 1, 1);
     uint8_t nOpcode = pMsg[0];
     if (!bOk && nOpcode != 0xA2 && nOpcode != 0xB3 && nOpcode != 0xF0 && nOpcode != 0xF7)
-        LogMessage(LinkFormat("Failed: %s", g_strLastCommError.c_str()), 15);
+        LogMessage(LinkFormat("Failed: %s", LastCommError().c_str()), 15);
     return bOk;
 }
 
@@ -428,7 +439,7 @@ void CCommWindowDlg::CloseAndDestroy(bool /*bShowErrors*/) {
                     // Leave the robot at the speed and framing the next window starts with.
                     bool bWasCancelled = bCancelled;
                     bCancelled = false;
-                    if (ChangeBaudRate(0, false) && !g_bComplementSend && !g_bComplementReply)
+                    if (ChangeBaudRate(0, false) && !pLink->bComplementSend && !pLink->bComplementReply)
                         SetComplementMode(true, false);
                     bCancelled = bWasCancelled;
                 }

@@ -118,6 +118,10 @@ class CCommWindowDlg : public CCommWindowStatus, public ILinkWindow {
     bool TransactWithRobot(const uint8_t* pMsg, int nLength, int nReplyLength, int nRetries,
                            bool bComplementSend, bool bComplementReply);
     bool SendCommandLogged(const uint8_t* pMsg, int nLength);
+    // The reply of the window's last exchange (the reply opcode, then its data bytes) and the
+    // reason of its last failure: the current link keeps them; without a link, the window.
+    virtual std::string& LinkReply();
+    const std::string& LastCommError();
 
     // ---- Idle processing (run with "Messaging" held by the caller) ----
     bool OnIdleStep(int nIdleCount) override;
@@ -216,6 +220,8 @@ class CCommWindowDlg : public CCommWindowStatus, public ILinkWindow {
     int m_nBusyDepth = 0; // idle steps and message dispatches in progress
     bool m_bDestroyed = false;
     bool m_bDeletePending = false;
+    std::string m_strReplyWithoutLink;
+    std::string m_strErrorWithoutLink;
 };
 
 // The link for the RCX settings (tower for the port setting), configured; made the current link.

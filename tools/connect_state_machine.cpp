@@ -290,12 +290,13 @@ int CCommWindowDlg::ProbeRcxFirmware(int nAttempts, bool bComplementSend, bool b
     for (int nTry = 0; nTry < nAttempts; ++nTry) {
         if (!TransactWithRobot(kGetVersions, 6, 9, 1, bComplementSend, bComplementReply))
             continue;
-        uint8_t nReply = g_strLinkReply.empty() ? 0 : uint8_t(g_strLinkReply[0]);
-        if ((nReply != 0xEA && nReply != 0xE2) || g_strLinkReply.size() < 9)
+        const std::string& strReply = LinkReply();
+        uint8_t nReply = strReply.empty() ? 0 : uint8_t(strReply[0]);
+        if ((nReply != 0xEA && nReply != 0xE2) || strReply.size() < 9)
             break;
         bool bRomOnly = true;
         for (size_t i = 5; i <= 8; ++i)
-            if (g_strLinkReply[i] != 0)
+            if (strReply[i] != 0)
                 bRomOnly = false;
         if (bRomOnly) {
             nRobotResponseLevel = 1;
@@ -319,7 +320,7 @@ int CCommWindowDlg::SetRobotResponse(bool bFirmware) {
 
 int CCommWindowDlg::ProbeRobot(int nAttempts) {
     if (GetPlatformType() == PLATFORM_RCX)
-        return ProbeRcxFirmware(nAttempts, g_bComplementSend, g_bComplementReply);
+        return ProbeRcxFirmware(nAttempts, CurrentComplementSend(), CurrentComplementReply());
     nRobotResponseLevel = 0;
     return SetRobotResponse(PingRobot(nAttempts));
 }
@@ -330,8 +331,8 @@ int CCommWindowDlg::ProbeRcxComplementState(int nExpected) {
         return 0;
     bool bCountingOff = pLink->bCountingOff;
     pLink->bCountingOff = true;
-    bool bBefore = g_bComplementSend;
-    bool bMode = nExpected == 0 ? false : nExpected == 1 ? true : g_bComplementSend;
+    bool bBefore = pLink->bComplementSend;
+    bool bMode = nExpected == 0 ? false : nExpected == 1 ? true : pLink->bComplementSend;
     int nLevel = 0;
     int nPass = 0;
     for (; nPass < 2; ++nPass) {
@@ -398,7 +399,7 @@ bool CCommWindowDlg::OpenAndConfigure() {
 }
 
 bool CCommWindowDlg::SetComplementMode(bool bOn, bool bShowErrors) {
-    if ((g_bComplementSend == bOn && g_bComplementReply == bOn) || !TakesLinkConfiguration())
+    if ((CurrentComplementSend() == bOn && CurrentComplementReply() == bOn) || !TakesLinkConfiguration())
         return true;
     LinkLog(1, bOn ? "Updating message byte complement state to 'ON'"
                    : "Updating message byte complement state to 'OFF'");
@@ -418,7 +419,7 @@ bool CCommWindowDlg::SetComplementMode(bool bOn, bool bShowErrors) {
     }
     uint8_t msg[] = {0x05, 0x21, 0x12, 0x02, uint8_t(bOn ? 7 : 5), 0x00};
     for (int nAttempt = 0; nAttempt < 2; ++nAttempt)
-        if (TransactWithRobot(msg, 6, 1, 1, g_bComplementSend, bOn)) {
+        if (TransactWithRobot(msg, 6, 1, 1, pLink->bComplementSend, bOn)) {
             pLink->SetComplementMode(bOn, false);
             return true;
         }

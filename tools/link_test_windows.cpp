@@ -24,8 +24,9 @@ bool IsRcxPlatform() {
     return GetPlatformType() == PLATFORM_RCX;
 }
 
-uint8_t ReplyByte(size_t i) {
-    return i < g_strLinkReply.size() ? uint8_t(g_strLinkReply[i]) : 0;
+uint8_t ReplyByte(CCommWindowDlg& window, size_t i) {
+    const std::string& strReply = window.LinkReply();
+    return i < strReply.size() ? uint8_t(strReply[i]) : 0;
 }
 
 platform::nxt::CKestrafon* CurrentTransport() {
@@ -158,7 +159,7 @@ void CCommParmsDlg::OnCarrierEdited(int nKHz) {
     nCarrierChoice = nCarrierKHz == 38 ? 0 : 2;
     SetIrLinkConfig(nCarrierKHz);
     if (CCommLinkMessaging* pLink = CurrentMessagingLink())
-        ShowLinkDescription(pLink->nBaudIndex, g_bComplementReply);
+        ShowLinkDescription(pLink->nBaudIndex, pLink->bComplementReply);
 }
 
 void CCommParmsDlg::OnCarrierChoice(int nChoice) {
@@ -169,7 +170,7 @@ void CCommParmsDlg::OnCarrierChoice(int nChoice) {
         nCarrierKHz = 76;
     SetIrLinkConfig(nCarrierKHz);
     if (CCommLinkMessaging* pLink = CurrentMessagingLink())
-        ShowLinkDescription(pLink->nBaudIndex, g_bComplementReply);
+        ShowLinkDescription(pLink->nBaudIndex, pLink->bComplementReply);
 }
 
 void CCommParmsDlg::OnRestoreParms() {
@@ -334,7 +335,7 @@ bool CMessagingTestDlg::PingOnce() {
             const uint8_t msg[] = {0x12, 0x18, kGetErrorsCodes[nCounter]};
             bSuccess = SendMessageAndGetReply(msg, 3, 3, 1);
             if (bSuccess) {
-                anRobotErrors[nCounter] = uint16_t(ReplyByte(1) | (ReplyByte(2) << 8));
+                anRobotErrors[nCounter] = uint16_t(ReplyByte(*this, 1) | (ReplyByte(*this, 2) << 8));
                 RefreshRobotErrors();
             }
         }
@@ -342,8 +343,8 @@ bool CMessagingTestDlg::PingOnce() {
     case 3: {
         g_nPingCounter &= 127;
         const uint8_t msg[] = {0x12, 0x02, uint8_t(g_nPingCounter)};
-        bSuccess = SendMessageAndGetReply(msg, 3, 3, 1) && g_strLinkReply.size() >= 3 &&
-                   int(ReplyByte(1) | (ReplyByte(2) << 8)) == g_nPingCounter;
+        bSuccess = SendMessageAndGetReply(msg, 3, 3, 1) && LinkReply().size() >= 3 &&
+                   int(ReplyByte(*this, 1) | (ReplyByte(*this, 2) << 8)) == g_nPingCounter;
         ++g_nPingCounter;
         break;
     }

@@ -113,7 +113,7 @@ CNxtBrickDlg::~CNxtBrickDlg() {
 }
 
 void CNxtBrickDlg::MakeTransport() {
-    pTransport = AllocateNxtLinkTransport(2);
+    pTransport = AllocateNxtLinkTransport(2, sentRecord);
 }
 
 void CNxtBrickDlg::OnInitDialog() {

@@ -5,6 +5,7 @@
 // idle pass; waits never sleep long on the user-interface thread, they look at the clock on the
 // next pass.
 #pragma once
+#include "link/nxt_link.h"
 #include "platform/modal.h"
 #include "tools/brick_list.h"
 #include "tools/comm_window.h"
@@ -106,6 +107,8 @@ class CNxtBrickDlg : public CCommWindowDlg {
     // Makes the transport as the constructor does.
     void MakeTransport();
 
+    // The window's own transport and the record its callbacks describe replies by.
+    CNxtSentRecord sentRecord;
     platform::nxt::CKestrafon* pTransport = nullptr;
 
     // One firmware download.

@@ -73,8 +73,8 @@ bool CNxtLinkSelectionDlg::SendMessageAndGetReply(const uint8_t* pMsg, int nLeng
     if (!lock.IsLocked() || !pTransport)
         return false;
     bBusy = true;
-    g_strLinkReply.clear();
-    bool bOk = pTransport->sendMessage(pMsg, nLength, g_strLinkReply, nReplyLength);
+    strOwnReply.clear();
+    bool bOk = pTransport->sendMessage(pMsg, nLength, strOwnReply, nReplyLength);
     bBusy = false;
     return bOk;
 }

@@ -31,6 +31,8 @@ class CNxtLinkSelectionDlg : public CNxtBrickDlg {
     std::string GetWindowName() override { return "NXT Link Setup"; }
     int GetWindowKind() override { return 14; }
     bool SendMessageAndGetReply(const uint8_t* pMsg, int nLength, int nReplyLength, int nRetries) override;
+    // The reply of the window's own send, through its own transport.
+    std::string& LinkReply() override { return strOwnReply; }
     void RefreshBrickLists() override { RestartSearch(); }
     bool OpenBrick(std::string& strResource) override;
     bool GetSelectedBrick(std::string& strResource) override;
@@ -72,6 +74,7 @@ class CNxtLinkSelectionDlg : public CNxtBrickDlg {
     std::string strSearchResource;
     CBrickListCtrl* pFocusList = nullptr;
     int64_t nResetStart = 0;
+    std::string strOwnReply;
 };
 
 void OpenNxtLinkSelectionWindow(const std::function<CNxtLinkSelectionDlg*()>& fnMake);

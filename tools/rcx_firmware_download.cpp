@@ -21,8 +21,9 @@
 
 namespace {
 
-uint8_t ReplyByte(size_t i) {
-    return i < g_strLinkReply.size() ? uint8_t(g_strLinkReply[i]) : 0;
+uint8_t ReplyByte(CCommWindowDlg& window, size_t i) {
+    const std::string& strReply = window.LinkReply();
+    return i < strReply.size() ? uint8_t(strReply[i]) : 0;
 }
 
 int FirmwareChecksumEnd(const CImageBuffer& image) {
@@ -45,7 +46,7 @@ bool StartFirmwareDownload(CCommWindowDlg& window, const CImageBuffer& image) {
     const int nStart = image.nStartAddress, nSum = image.nChecksum;
     uint8_t msg[] = {0x75, uint8_t(nStart), uint8_t(nStart >> 8), uint8_t(nSum), uint8_t(nSum >> 8), 0x00};
     for (int n = 0; n < 2; ++n)
-        if (window.SendMessageAndGetReply(msg, 6, 2, 1) && ReplyByte(1) == 0)
+        if (window.SendMessageAndGetReply(msg, 6, 2, 1) && ReplyByte(window, 1) == 0)
             return true;
     return false;
 }
@@ -128,8 +129,7 @@ bool CRcxFirmwareDownloadDlg::DownloadBootLoader() {
         return false;
     }
     if (!UnlockFirmware(*this)) {
-        ReportError(
-            LinkFormat("Failure '%s' during fast loader bootstrap unlock", g_strLastCommError.c_str()));
+        ReportError(LinkFormat("Failure '%s' during fast loader bootstrap unlock", LastCommError().c_str()));
         return false;
     }
     SetLinkComplementMode(pLoader->bComplement);
@@ -194,7 +194,7 @@ void CRcxFirmwareDownloadDlg::RunWorker() {
         return;
     }
     if (!UnlockFirmware(*this)) {
-        ReportError(LinkFormat("Failure '%s' during firmware unlock", g_strLastCommError.c_str()));
+        ReportError(LinkFormat("Failure '%s' during firmware unlock", LastCommError().c_str()));
         return;
     }
     nRobotResponseLevel = 2;
@@ -240,12 +240,12 @@ bool ReadRobotMemory(CDownloadStatusDlg& window, CImageBuffer& image, std::strin
                 15);
         }
         if (!window.SendMessageAndGetReply(msg, 6, nCount + 1, 4) ||
-            int(g_strLinkReply.size()) < nCount + 1) {
-            strError = LinkFormat("Message transmission failure '%s'", g_strLastCommError.c_str());
+            int(window.LinkReply().size()) < nCount + 1) {
+            strError = LinkFormat("Message transmission failure '%s'", window.LastCommError().c_str());
             return false;
         }
         for (int i = 0; i < nCount; ++i)
-            image.SetByte(nAddress + i, ReplyByte(size_t(i) + 1));
+            image.SetByte(nAddress + i, ReplyByte(window, size_t(i) + 1));
         nAddress += nCount;
         window.SetProgressPos(nAddress);
         window.PostStatisticsRefresh();

@@ -25,8 +25,9 @@ namespace {
 
 constexpr int kRcxTaskNumbers = 20;
 
-uint8_t ReplyByte(size_t i) {
-    return i < g_strLinkReply.size() ? uint8_t(g_strLinkReply[i]) : 0;
+uint8_t ReplyByte(CCommWindowDlg& window, size_t i) {
+    const std::string& strReply = window.LinkReply();
+    return i < strReply.size() ? uint8_t(strReply[i]) : 0;
 }
 
 int ProgramSlot() {
@@ -293,11 +294,11 @@ bool CRcxProgramDownloadDlg::DownloadSegment(CCodeSegment& segment) {
     uint8_t msg[] = {
         nOpcode, 0x00, uint8_t(nNumber), uint8_t(nNumber >> 8), uint8_t(nSize), uint8_t(nSize >> 8)};
     if (!SendMessageAndGetReply(msg, 6, 2, 4)) {
-        ShowTransferError("Send msg error:" + g_strLastCommError);
+        ShowTransferError("Send msg error:" + LastCommError());
         ShowTransferError("Failed to start program/task download");
         return false;
     }
-    switch (ReplyByte(1)) {
+    switch (ReplyByte(*this, 1)) {
     case 0:
         break;
     case 1:
@@ -376,7 +377,7 @@ bool TransferData(CDownloadStatusDlg& window, CImageBuffer& image, int nStart, s
             return false;
         }
         int nLength = std::min(nEnd - nOffset, nBlockSize);
-        if (!g_bComplementSend)
+        if (!CurrentComplementSend())
             nLength = CutBlock(image, nOffset, nLength, nZeroRun, nWindow);
         const int nNext = nOffset + nLength;
         nBlock = nNext == nEnd ? 0 : nBlock + 1;
@@ -405,7 +406,7 @@ bool TransferData(CDownloadStatusDlg& window, CImageBuffer& image, int nStart, s
                 CCommLinkHandler* pLink = g_pCurrentLink;
                 const int nFirstTries = pLink ? pLink->anAttempts[1] : 0;
                 if (!window.SendMessageAndGetReply(msg.data(), int(msg.size()), 2, 4)) {
-                    std::string strLinkError = g_strLastCommError;
+                    std::string strLinkError = window.LastCommError();
                     strError =
                         window.ProbeRobot(1) > 0
                             ? LinkFormat("<transferData> transmission failure '%s'. But RCX is responding",
@@ -416,7 +417,7 @@ bool TransferData(CDownloadStatusDlg& window, CImageBuffer& image, int nStart, s
                     // Answered on a later try of the link: the frame went before and its reply was lost.
                     bool bAnsweredLate =
                         pLink && pLink == g_pCurrentLink && pLink->anAttempts[1] == nFirstTries;
-                    int nStatus = ReplyByte(1);
+                    int nStatus = ReplyByte(window, 1);
                     if (nStatus == 0 ||
                         (nStatus == 6 && nBlock == 0 && (bEarlierFrameUnanswered || bAnsweredLate)))
                         bAccepted = true;

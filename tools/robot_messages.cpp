@@ -1,6 +1,6 @@
 // The robot messages the windows send: values read and written, items cleared, tasks stopped,
 // the ping, and the infra-red link configuration. Each builds its bytes and goes through the
-// window's one send path; the reply is read from g_strLinkReply by position.
+// window's one send path; the reply is read from the window's link reply by position.
 #include "compiler/codegen/operand_text.h"
 #include "core/info_output.h"
 #include "core/link_services.h"
@@ -11,8 +11,9 @@
 #include "tools/comm_window.h"
 
 namespace {
-uint8_t ReplyByte(size_t i) {
-    return i < g_strLinkReply.size() ? uint8_t(g_strLinkReply[i]) : 0;
+uint8_t ReplyByte(CCommWindowDlg& window, size_t i) {
+    const std::string& strReply = window.LinkReply();
+    return i < strReply.size() ? uint8_t(strReply[i]) : 0;
 }
 bool IsRcx() {
     return GetPlatformType() == PLATFORM_RCX;
@@ -22,16 +23,16 @@ bool IsRcx() {
 bool CCommWindowDlg::GetValue(int nSource, int nIndex, int32_t& nValue) {
     if (IsRcx()) {
         uint8_t msg[] = {0x12, uint8_t(nSource), uint8_t(nIndex)};
-        if (!SendMessageAndGetReply(msg, 3, 3, 1) || g_strLinkReply.size() < 3)
+        if (!SendMessageAndGetReply(msg, 3, 3, 1) || LinkReply().size() < 3)
             return false;
-        nValue = int16_t(uint16_t(ReplyByte(1) | (ReplyByte(2) << 8)));
+        nValue = int16_t(uint16_t(ReplyByte(*this, 1) | (ReplyByte(*this, 2) << 8)));
         return true;
     }
     uint8_t msg[] = {0x04, uint8_t(nSource), uint8_t(nIndex), uint8_t(nIndex >> 8)};
-    if (!SendMessageAndGetReply(msg, 4, 5, 1) || g_strLinkReply.size() < 5)
+    if (!SendMessageAndGetReply(msg, 4, 5, 1) || LinkReply().size() < 5)
         return false;
-    nValue = int32_t(uint32_t(ReplyByte(1)) | (uint32_t(ReplyByte(2)) << 8) | (uint32_t(ReplyByte(3)) << 16) |
-                     (uint32_t(ReplyByte(4)) << 24));
+    nValue = int32_t(uint32_t(ReplyByte(*this, 1)) | (uint32_t(ReplyByte(*this, 2)) << 8) |
+                     (uint32_t(ReplyByte(*this, 3)) << 16) | (uint32_t(ReplyByte(*this, 4)) << 24));
     return true;
 }
 

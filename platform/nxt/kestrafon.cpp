@@ -51,9 +51,9 @@ bool EndsWith(const std::string& s, const std::string& strTail) {
 } // namespace
 
 CKestrafon::CKestrafon(PFN_NXT_ABORT pfnAbort, PFN_NXT_MESSAGE_SENT pfnSent, PFN_NXT_REPLY_RECEIVED pfnReply,
-                       PFN_NXT_LOG_TEXT pfnText, int nTraceLevel)
+                       PFN_NXT_LOG_TEXT pfnText, int nTraceLevel, void* pCallbackContext)
     : m_pfnAbort(pfnAbort), m_pfnSent(pfnSent), m_pfnReply(pfnReply), m_pfnText(pfnText),
-      m_nTraceLevel(nTraceLevel), m_buses(GetNxtBuses()) {}
+      m_pCallbackContext(pCallbackContext), m_nTraceLevel(nTraceLevel), m_buses(GetNxtBuses()) {}
 
 CKestrafon::~CKestrafon() {
     shutdown();
@@ -418,12 +418,12 @@ bool CKestrafon::sendMessage(const uint8_t* pMessage, int nLength, std::string& 
 bool CKestrafon::sendCommand(const uint8_t* pCommand, int nLength, uint8_t* pReply, int nReplyLength) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (m_nTraceLevel >= 1 && m_pfnSent && pCommand)
-        m_pfnSent(pCommand, nLength, nReplyLength);
+        m_pfnSent(m_pCallbackContext, pCommand, nLength, nReplyLength);
     std::vector<uint8_t> reply;
     if (!RobotMessage(pCommand, nLength, reply, nReplyLength))
         return false;
     if (m_nTraceLevel >= 1 && m_pfnReply)
-        m_pfnReply(reply.data(), int(reply.size()));
+        m_pfnReply(m_pCallbackContext, reply.data(), int(reply.size()));
     if (pReply)
         std::copy(reply.begin(), reply.end(), pReply);
     return true;
@@ -1003,8 +1003,9 @@ bool LoadKestrafonLibrary() {
 }
 
 CKestrafon* allocateKestrafon(PFN_NXT_ABORT pfnAbort, PFN_NXT_MESSAGE_SENT pfnSent,
-                              PFN_NXT_REPLY_RECEIVED pfnReply, PFN_NXT_LOG_TEXT pfnText, int nTraceLevel) {
-    return new CKestrafon(pfnAbort, pfnSent, pfnReply, pfnText, nTraceLevel);
+                              PFN_NXT_REPLY_RECEIVED pfnReply, PFN_NXT_LOG_TEXT pfnText, int nTraceLevel,
+                              void* pCallbackContext) {
+    return new CKestrafon(pfnAbort, pfnSent, pfnReply, pfnText, nTraceLevel, pCallbackContext);
 }
 
 void destroyKestrafon(CKestrafon* pTransport, int) {

@@ -15,9 +15,11 @@
 
 namespace platform::nxt {
 
+// The sent and reply callbacks get the context given at allocation (the owner of the transport),
+// so that each owner pairs a reply with the message it sent itself.
 using PFN_NXT_ABORT = void (*)();
-using PFN_NXT_MESSAGE_SENT = void (*)(const uint8_t* pMessage, int nLength, int nReplyLength);
-using PFN_NXT_REPLY_RECEIVED = void (*)(const uint8_t* pReply, int nLength);
+using PFN_NXT_MESSAGE_SENT = void (*)(void* pContext, const uint8_t* pMessage, int nLength, int nReplyLength);
+using PFN_NXT_REPLY_RECEIVED = void (*)(void* pContext, const uint8_t* pReply, int nLength);
 using PFN_NXT_LOG_TEXT = void (*)(const char* pszText, int nColour);
 
 // The file names of one listing (the joystick station's program list).
@@ -41,7 +43,7 @@ enum ENxtTransportError : int {
 class CKestrafon {
   public:
     CKestrafon(PFN_NXT_ABORT pfnAbort, PFN_NXT_MESSAGE_SENT pfnSent, PFN_NXT_REPLY_RECEIVED pfnReply,
-               PFN_NXT_LOG_TEXT pfnText, int nTraceLevel);
+               PFN_NXT_LOG_TEXT pfnText, int nTraceLevel, void* pCallbackContext = nullptr);
     ~CKestrafon();
     CKestrafon(const CKestrafon&) = delete;
     CKestrafon& operator=(const CKestrafon&) = delete;
@@ -158,6 +160,7 @@ class CKestrafon {
     PFN_NXT_MESSAGE_SENT m_pfnSent;
     PFN_NXT_REPLY_RECEIVED m_pfnReply;
     PFN_NXT_LOG_TEXT m_pfnText;
+    void* m_pCallbackContext;
     int m_nTraceLevel;
     bool m_bMinimizeAcks = false;
     std::vector<std::shared_ptr<INxtBus>> m_buses;
@@ -175,7 +178,8 @@ class CKestrafon {
 // Nothing to load: the transport is part of the program. Always true.
 bool LoadKestrafonLibrary();
 CKestrafon* allocateKestrafon(PFN_NXT_ABORT pfnAbort, PFN_NXT_MESSAGE_SENT pfnSent,
-                              PFN_NXT_REPLY_RECEIVED pfnReply, PFN_NXT_LOG_TEXT pfnText, int nTraceLevel);
+                              PFN_NXT_REPLY_RECEIVED pfnReply, PFN_NXT_LOG_TEXT pfnText, int nTraceLevel,
+                              void* pCallbackContext = nullptr);
 void destroyKestrafon(CKestrafon* pTransport, int nUnused);
 bool bIsPairedBluetoothName(const std::string& strResource);
 

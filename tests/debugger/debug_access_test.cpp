@@ -46,7 +46,7 @@ TEST_F(DebugAccessTest, AFailedItemIsRetriedWithItsCount) {
 
     robot.SetSilent(false);
     ASSERT_TRUE(ReadWithRetry(nValue, 5, "nSpeed", 0));
-    EXPECT_TRUE(LogHas("Reading 'nSpeed'. Retry 2. " + g_strLastCommError)) << "the same item: retry 2";
+    EXPECT_TRUE(LogHas("Reading 'nSpeed'. Retry 2. " + pWindow->LastCommError())) << "the same item: retry 2";
     EXPECT_FALSE(g_debugRetry.bLastReadFailed);
 
     robot.SetSilent(true);
@@ -109,10 +109,10 @@ TEST_F(DebugAccessTest, OnlyTheProgramDebugWindowServesTheReads) {
 }
 
 TEST_F(DebugAccessTest, RepliesAreUnmaskedAtOddBytes) {
-    g_strLinkReply = std::string("\x01\x02\x03\x04", 4);
-    UnmaskReply();
+    std::string strReply("\x01\x02\x03\x04", 4);
+    UnmaskReply(strReply);
     EXPECT_EQ(std::string({char(0x01), char(0x02 ^ kReplyMask), char(0x03), char(0x04 ^ kReplyMask)}),
-              g_strLinkReply);
+              strReply);
 }
 
 // A map chunk that fails says so and is tried again at the same chunk.

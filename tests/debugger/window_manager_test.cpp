@@ -112,6 +112,21 @@ TEST_F(WindowManagerTest, StoredOrderReopensOnlyAvailableDialogKinds) {
     EXPECT_TRUE(made[13]->bVisible);
 }
 
+// A window kind registered by one debugger run makes no window in the next: the reset forgets
+// the registrations with the rest of the debugger's state.
+TEST_F(WindowManagerTest, TheResetForgetsTheRegisteredKinds) {
+    SetDebugWindowFactory(nullptr);
+    int nMade = 0;
+    RegisterDebugWindowKind(2, [&](int nKind) {
+        ++nMade;
+        return std::make_unique<CFakeDebugWindow>(nKind, nullptr);
+    });
+    ResetDebuggerStateForTests();
+    CreateDebugWindow(2);
+    EXPECT_EQ(0, nMade);
+    EXPECT_EQ(nullptr, GetDebugWindow(2));
+}
+
 class CFakeDialogFrame : public IPlacementWindow, public IDebugDialogMover {
   public:
     bool GetPlacement(WindowPlacement& placement) override {

@@ -262,7 +262,7 @@ TEST_P(AnyTowerLinkTest, FaultLoopOverTheReplyBytes) {
         for (int n = 0; n < nFrame; ++n) {
             SCOPED_TRACE(::testing::Message() << "fault " << int(eFault) << " at byte " << n);
             robot.InjectReplyFault(eFault, n);
-            g_strLinkReply.clear();
+            pLink->strLinkReply.clear();
             bool bOk = Exchange({0x12, 0x00, 0x09}, 3, 2);
             if (bOk)
                 EXPECT_EQ(Bytes({0xED, 0x0B, 0x0A}), Reply());

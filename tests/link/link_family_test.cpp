@@ -139,10 +139,10 @@ TEST_F(LinkFamilyTest, ComplementModeOnlyAnnouncedOnTowers) {
     {
         CPlainSerialLink serial;
         serial.SetComplementMode(false, false);
-        EXPECT_FALSE(g_bComplementSend);
-        EXPECT_FALSE(g_bComplementReply);
+        EXPECT_FALSE(serial.bComplementSend);
+        EXPECT_FALSE(serial.bComplementReply);
         serial.SetComplementMode(true, false);
-        EXPECT_TRUE(g_bComplementSend && g_bComplementReply);
+        EXPECT_TRUE(serial.bComplementSend && serial.bComplementReply);
         EXPECT_TRUE(window.settingsPosts.empty());
         EXPECT_FALSE(LogHas("complement state"));
     }

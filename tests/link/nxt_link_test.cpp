@@ -238,13 +238,44 @@ TEST_F(NxtLinkTest, MessagesGoThroughTheTransportAndAreLoggedOnce) {
     const uint8_t msg[] = {0x12, 0x00, 0x05};
     platform::CNamedLockGuard lock(g_commLinkLock);
     ASSERT_TRUE(pLink->SendMessageAndGetReply(msg, 3, 3, 1, true, true));
-    ASSERT_EQ(3u, g_strLinkReply.size());
-    EXPECT_EQ(0x34, uint8_t(g_strLinkReply[1]));
-    EXPECT_EQ(0x12, uint8_t(g_strLinkReply[2]));
+    ASSERT_EQ(3u, pLink->strLinkReply.size());
+    EXPECT_EQ(0x34, uint8_t(pLink->strLinkReply[1]));
+    EXPECT_EQ(0x12, uint8_t(pLink->strLinkReply[2]));
     int nSends = 0;
     for (const std::string& s : LogLines())
         nSends += s.find("Send  Message") != std::string::npos;
     EXPECT_EQ(1, nSends);
+}
+
+// Two transports with the link's callbacks, each on its own brick: each pairs the replies it
+// describes with the message it sent itself.
+TEST_F(NxtLinkTest, EachTransportKeepsTheMessageItSentLast) {
+    world.AddBrick("Brick2", "001653D4E5F6");
+    CNxtSentRecord records[2];
+    platform::nxt::CKestrafon* transports[2] = {};
+    std::string strFirst, strSecond;
+    for (int i = 0; i < 2; ++i)
+        transports[i] = AllocateNxtLinkTransport(1, records[i]);
+    ASSERT_TRUE(transports[0]->searchForBricks(strFirst, false, 0));
+    ASSERT_TRUE(transports[0]->getNextBrickResource(strSecond));
+    ASSERT_TRUE(transports[0]->openBrick(strFirst, false));
+    ASSERT_TRUE(transports[1]->openBrick(strSecond, false));
+    const std::vector<uint8_t> first = {0x12, 0x00, 0x05}, second = {0x12, 0x00, 0x06};
+    uint8_t reply[3] = {};
+    ClearLog();
+    ASSERT_TRUE(transports[0]->sendCommand(first.data(), 3, reply, 3));
+    EXPECT_EQ(first, records[0].sent);
+    EXPECT_TRUE(records[1].sent.empty());
+    ASSERT_TRUE(transports[1]->sendCommand(second.data(), 3, reply, 3));
+    EXPECT_EQ(second, records[1].sent);
+    EXPECT_EQ(first, records[0].sent) << "the second transport's message is not the first's";
+    EXPECT_EQ(3, records[0].nReplyLength);
+    int nReplies = 0;
+    for (const std::string& s : LogLines())
+        nReplies += s.find("**<Reply to 'GetValue'>**") != std::string::npos;
+    EXPECT_EQ(2, nReplies) << "each reply described by its transport's own record";
+    for (platform::nxt::CKestrafon* pTransport : transports)
+        platform::nxt::destroyKestrafon(pTransport, 0);
 }
 
 TEST_F(NxtLinkTest, StartProgramNeedsANameAndTheBrickToReportItRunning) {

@@ -62,7 +62,7 @@ TEST_F(ReceiveMachineTest, ComplementedFrame) {
 }
 
 TEST_F(ReceiveMachineTest, PlainAliveFrame) {
-    g_bComplementReply = false;
+    pLink->bComplementReply = false;
     Arrive({0x55, 0xFF, 0x00, 0x10, 0x10});
     std::vector<std::string> frames = Drain();
     ASSERT_EQ(1u, frames.size());
@@ -113,7 +113,7 @@ TEST_F(ReceiveMachineTest, ReceiveErrors) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.pszText);
         ClearLog();
-        g_bComplementReply = row.bComplements;
+        pLink->bComplementReply = row.bComplements;
         Arrive(row.first);
         Drain();
         Arrive(row.second, row.nGapMsec);
@@ -125,7 +125,7 @@ TEST_F(ReceiveMachineTest, ReceiveErrors) {
 }
 
 TEST_F(ReceiveMachineTest, MidFramePreambleRestartsWithTheNewFrame) {
-    g_bComplementReply = false;
+    pLink->bComplementReply = false;
     Arrive({0x55, 0xFF, 0x00, 0x45, 0x01, 0x00, 0x10, 0x00, 0x01, 0x55, 0xFF, 0x00, 0x10, 0x10});
     std::vector<std::string> frames = Drain();
     ASSERT_EQ(1u, frames.size());
@@ -133,7 +133,7 @@ TEST_F(ReceiveMachineTest, MidFramePreambleRestartsWithTheNewFrame) {
 }
 
 TEST_F(ReceiveMachineTest, DataTransferLengthFromItsHeader) {
-    g_bComplementReply = false;
+    pLink->bComplementReply = false;
     std::vector<uint8_t> frame = {0x55, 0xFF, 0x00, 0x45, 0x01, 0x00, 0x03, 0x00, 0x0A, 0x0B, 0x0C, 0x21};
     uint8_t nSum = 0;
     for (size_t i = 3; i < frame.size(); ++i)

@@ -55,10 +55,10 @@ class SimLinkTest : public LinkTest {
     bool Exchange(const std::vector<uint8_t>& msg, int nReplyLength, int nAttempts = 1) {
         platform::CNamedLockGuard lock(g_commLinkLock);
         return pLink->SendMessageAndGetReply(msg.data(), int(msg.size()), nReplyLength, nAttempts,
-                                             g_bComplementSend, g_bComplementReply);
+                                             pLink->bComplementSend, pLink->bComplementReply);
     }
     std::vector<uint8_t> Reply() const {
-        return std::vector<uint8_t>(g_strLinkReply.begin(), g_strLinkReply.end());
+        return std::vector<uint8_t>(pLink->strLinkReply.begin(), pLink->strLinkReply.end());
     }
 
     // The link's side of the robot's line: the USB tower takes its bytes off the line itself.

@@ -1,5 +1,6 @@
 // Two simulated RCX on two pseudo-terminals with a serial tower link open on each at once: each
-// link keeps its own statistics, error counts and receive state.
+// link keeps its own statistics, error counts, receive state, last reply, last error and
+// complement options.
 #include "link/serial_link.h"
 #include "link_fixture.h"
 #include "sim/rcx_sim.h"
@@ -39,7 +40,7 @@ class TwoLinksTest : public LinkTest {
         return links[i]->SendMessageAndGetReply(msg.data(), int(msg.size()), nReplyLength, nAttempts, true,
                                                 true);
     }
-    Bytes Reply() const { return Bytes(g_strLinkReply.begin(), g_strLinkReply.end()); }
+    Bytes Reply(int i) const { return Bytes(links[i]->strLinkReply.begin(), links[i]->strLinkReply.end()); }
     // Polls link i until n more bytes have come and been taken (each empty poll waits 1 ms, and
     // a frame that stalls for 70 ms is dropped).
     void Poll(int i, int n) {
@@ -59,9 +60,9 @@ TEST_F(TwoLinksTest, EachKeepsItsOwnStatisticsAndReceiveState) {
     robots[0].SetValue(0, 1, 111);
     robots[1].SetValue(0, 1, 222);
     ASSERT_TRUE(Exchange(0, {0x12, 0x00, 0x01}, 3));
-    EXPECT_EQ(Bytes({0xED, 111, 0}), Reply());
+    EXPECT_EQ(Bytes({0xED, 111, 0}), Reply(0));
     ASSERT_TRUE(Exchange(1, {0x12, 0x00, 0x01}, 3));
-    EXPECT_EQ(Bytes({0xED, 222, 0}), Reply()) << "not flipped: link 1 sent no GetValue before";
+    EXPECT_EQ(Bytes({0xED, 222, 0}), Reply(1)) << "not flipped: link 1 sent no GetValue before";
     ASSERT_TRUE(Exchange(0, {0x10}, 1));
     ASSERT_TRUE(Exchange(0, {0x10}, 1));
     robots[1].SetSilent(true);
@@ -101,6 +102,35 @@ TEST_F(TwoLinksTest, EachKeepsItsOwnStatisticsAndReceiveState) {
     Poll(0, 5);
     EXPECT_EQ(std::string("\x12\x05\x01", 3), links[0]->strReceivedText);
     EXPECT_EQ(std::string("\x10", 1), links[1]->strReceivedText);
+}
+
+// A reply or a failure on one link never shows as the other's.
+TEST_F(TwoLinksTest, EachKeepsItsOwnReplyErrorAndComplementOptions) {
+    robots[0].SetValue(0, 1, 111);
+    robots[1].SetValue(0, 1, 222);
+    ASSERT_TRUE(Exchange(0, {0x12, 0x00, 0x01}, 3));
+    ASSERT_TRUE(Exchange(1, {0x12, 0x00, 0x01}, 3));
+    EXPECT_EQ(Bytes({0xED, 111, 0}), Reply(0)) << "the second link's reply is its own";
+    EXPECT_EQ(Bytes({0xED, 222, 0}), Reply(1));
+    robots[1].SetSilent(true);
+    EXPECT_FALSE(Exchange(1, {0x10}, 1));
+    robots[1].SetSilent(false);
+    EXPECT_EQ(Bytes({0xED, 111, 0}), Reply(0)) << "a failure on the second link leaves the first's reply";
+
+    links[0]->SetComplementMode(false, false);
+    EXPECT_FALSE(links[0]->bComplementSend);
+    EXPECT_FALSE(links[0]->bComplementReply);
+    EXPECT_TRUE(links[1]->bComplementSend && links[1]->bComplementReply);
+
+    links[1]->strPortName = "/dev/veltra-no-such-port";
+    std::string strError;
+    EXPECT_FALSE(links[1]->Open(strError));
+    EXPECT_EQ(0u, links[1]->strLastCommError.find("Failure opening '/dev/veltra-no-such-port' serial file:"))
+        << links[1]->strLastCommError;
+    EXPECT_EQ(strError, links[1]->strLastCommError);
+    EXPECT_TRUE(links[0]->strLastCommError.empty()) << links[0]->strLastCommError;
+    ASSERT_TRUE(Exchange(0, {0x10}, 1)) << "the first link still talks";
+    EXPECT_EQ(Bytes({0xEF}), Reply(0));
 }
 
 } // namespace

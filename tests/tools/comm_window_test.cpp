@@ -75,8 +75,12 @@ TEST_F(CommWindowTest, ARomOnlyRobotIsRefusedByAProgramWindowAndTakenByTheFirmwa
 TEST_F(CommWindowTest, FastMessagingTurnsComplementingOffAndFindsARobotStillInComplementMode) {
     UseSimulatedRcx();
     theSettings.FastMessaging = 1;
-    // The program believes complementing is off; the robot still has it on.
-    g_bComplementSend = g_bComplementReply = false;
+    // The program believes complementing is off (an earlier link left it so); the robot still has
+    // it on.
+    {
+        CCommLinkSerialTower earlier;
+        earlier.SetComplementMode(false, false);
+    }
     g_bComplementChangePending = false;
     ASSERT_TRUE(robot.IsComplementMode());
     CTestCommWindow* pWindow = Open();
@@ -87,13 +91,14 @@ TEST_F(CommWindowTest, FastMessagingTurnsComplementingOffAndFindsARobotStillInCo
     EXPECT_NE(messages.end(),
               std::find(messages.begin(), messages.end(), Bytes{0x05, 0x21, 0x12, 0x02, 0x05, 0x00}));
     EXPECT_FALSE(robot.IsComplementMode());
-    EXPECT_FALSE(g_bComplementSend);
+    ASSERT_TRUE(g_pCurrentLink);
+    EXPECT_FALSE(g_pCurrentLink->bComplementSend);
     EXPECT_EQ("2.4K, Off", pWindow->GetControlText(IDC_LINK_DESCRIPTION));
 
     // Closing puts the robot back at complementing on, for the next window.
     pWindow->Close(true);
     EXPECT_TRUE(robot.IsComplementMode());
-    EXPECT_TRUE(g_bComplementSend);
+    EXPECT_TRUE(CurrentComplementSend()) << "the next link starts with it on";
     EXPECT_EQ(nullptr, g_pCurrentLink);
 }
 

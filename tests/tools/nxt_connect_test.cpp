@@ -40,11 +40,11 @@ class CFakeNxtLink : public CCommLinkHandler {
         for (int n = 0; n < nAttempts; ++n) {
             std::string strReply;
             if (m_pTransport->sendMessage(pMsg, nLength, strReply, nReplyLength)) {
-                g_strLinkReply = strReply;
+                strLinkReply = strReply;
                 return true;
             }
         }
-        g_strLastCommError = m_pTransport->lastErrorText();
+        strLastCommError = m_pTransport->lastErrorText();
         return false;
     }
     CKestrafon* GetNxtTransport() override { return m_pTransport; }
@@ -96,7 +96,7 @@ TEST_F(NxtConnectTest, WritesOnlyTheNxtRowsOncePerLink) {
     EXPECT_EQ((std::set<int>{5, 34, 35, 103, 10, 14, 97, 98}), ParametersWritten());
     EXPECT_EQ(255, (brick->parameters[{24, 5}]));
     EXPECT_TRUE(hook.Texts().empty()) << AllBoxes();
-    EXPECT_TRUE(g_bComplementSend) << "no complement change on NXT";
+    EXPECT_TRUE(CurrentComplementSend()) << "no complement change on NXT";
 
     brick->parameters.clear();
     pWindow->nLinkState = LINK_RESTART;

@@ -141,9 +141,9 @@ int SendMessages(CCommLinkHandler& link, const std::vector<std::string>& message
             continue;
         }
         platform::CNamedLockGuard lock(g_commLinkLock);
-        if (link.SendMessageAndGetReply(bytes.data(), int(bytes.size()), nReplyLength, 3, g_bComplementSend,
-                                        g_bComplementReply)) {
-            std::printf("%s\n", Hex(g_strLinkReply).c_str());
+        if (link.SendMessageAndGetReply(bytes.data(), int(bytes.size()), nReplyLength, 3,
+                                        link.bComplementSend, link.bComplementReply)) {
+            std::printf("%s\n", Hex(link.strLinkReply).c_str());
         } else {
             std::printf("failed: %s\n", reason().c_str());
             nResult = 1;
@@ -278,6 +278,8 @@ int RunLinkCommand(const std::vector<std::string>& args) {
     int nResult = 0;
     CloseCommWindow(false);
     auto* pWindow = new CProbeLinkWindow;
+    // The reason a failed connect gives: the link's last error, kept past the link's end.
+    std::string strLastError;
     if (!pWindow->CreateAndShow()) {
         std::printf("failed: no link for port '%s'\n", strPort.c_str());
         pWindow->Close(true);
@@ -286,12 +288,13 @@ int RunLinkCommand(const std::vector<std::string>& args) {
         for (int nPass = 0; GetActiveCommWindowDlg() == pWindow && pWindow->nLinkState != LINK_CONNECTED;
              ++nPass) {
             RunCommWindowIdle(2 + nPass);
+            if (g_pCurrentLink)
+                strLastError = g_pCurrentLink->strLastCommError;
             if (GetActiveCommWindowDlg() == pWindow)
                 pWindow->DispatchPostedMessages();
         }
         if (GetActiveCommWindowDlg() != pWindow) {
-            std::printf("failed: %s\n",
-                        g_strLastCommError.empty() ? "no connection" : g_strLastCommError.c_str());
+            std::printf("failed: %s\n", strLastError.empty() ? "no connection" : strLastError.c_str());
             nResult = 1;
         }
     }
@@ -306,7 +309,7 @@ int RunLinkCommand(const std::vector<std::string>& args) {
                 continue;
             }
             if (pWindow->SendMessageAndGetReply(bytes.data(), int(bytes.size()), nReplyLength, 3)) {
-                std::printf("%s\n", Hex(g_strLinkReply).c_str());
+                std::printf("%s\n", Hex(pWindow->LinkReply()).c_str());
             } else {
                 std::printf("failed: %s\n", shell.LastReason().c_str());
                 nResult = 1;
