@@ -397,11 +397,9 @@ bool CCodeSegment::CheckReturnPaths() {
     // An inline expansion starts at its own start label inside the caller's code.
     CInstruction* pEntry = pProcedureSymbol->IsInlineProcedure() ? pStartLabel : code.instructions.GetFirst();
     const int32_t nStamp = ++g_codeGenState.nFlowStamp;
-    const bool bRunsOff =
-        SomePathArrives(
-            pEntry, nStamp, [pExit](const CInstruction* p) { return IsOwnReturnJump(p, pExit); },
-            [pExit](const CInstruction* p) { return p == pExit; }) ||
-        !pEntry;
+    const bool bRunsOff = SomePathArrives(
+        pEntry, nStamp, [pExit](const CInstruction* p) { return IsOwnReturnJump(p, pExit); },
+        [pExit](const CInstruction* p) { return p == pExit; });
     // Nothing comes to the exit, neither a jump that can run nor code before it: the body is empty
     // (or never ends).
     bool bNothingSeen = true;
@@ -434,8 +432,10 @@ void CCodeSegment::CheckReturnPathsAfterOptimising() {
     // The optimiser drops, merges and moves the return jumps, but never the value a return
     // leaves in the shared return location: a path to a return point (or off the code's end) that
     // writes nothing there runs off the function's end.
+    // A program with errors is not run, and a return whose value could not be made leaves
+    // nothing there: that is no path to report.
     const COperand value = pProcedureSymbol->GetReturnOperand();
-    if (value.IsUndefined())
+    if (value.IsUndefined() || g_sourceFiles.nErrorCount > 0)
         return;
     const int32_t nStamp = ++g_codeGenState.nFlowStamp;
     const bool bRunsOff = SomePathArrives(

@@ -145,6 +145,9 @@ TEST_F(SegmentChecksTest, EveryPathOfAFunctionEndsInAReturnUnderEverySetting) {
         {"inline short f(short x) { if (x) { w = 1; } else { return 2; } }", 1, kMissing, 0},
         {"inline short f(short x) { if (x) goto L; return 1; L: x++; }", 1, kMissing, 0},
         {"short f(short x) { while (1) { x++; } }", 1, kEmpty, 0},
+        // A return whose value cannot be made is reported for what it is, not as a missing return.
+        {"short f(short x) { if (x) return 1; return u(); }", 0,
+         "No body declared for procedure 'u'. Global subroutine assumed.", 0},
     };
     for (int nPlatform : {PLATFORM_RCX, PLATFORM_NXT}) {
         theSettings.PlatformType = nPlatform;
@@ -162,7 +165,7 @@ TEST_F(SegmentChecksTest, EveryPathOfAFunctionEndsInAReturnUnderEverySetting) {
                     nReports += row.strText == kMissing || row.strText == kEmpty;
                 if (row.pszMessage) {
                     EXPECT_FALSE(bCompiled) << strCase;
-                    EXPECT_EQ(nReports, 1) << strCase;
+                    EXPECT_EQ(nReports, row.pszMessage == kMissing || row.pszMessage == kEmpty) << strCase;
                     EXPECT_TRUE(HasMessage(row.pszMessage)) << strCase;
                     continue;
                 }
