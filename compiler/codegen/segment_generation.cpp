@@ -400,14 +400,11 @@ bool CCodeSegment::CheckReturnPaths() {
     const bool bRunsOff = SomePathArrives(
         pEntry, nStamp, [pExit](const CInstruction* p) { return IsOwnReturnJump(p, pExit); },
         [pExit](const CInstruction* p) { return p == pExit; });
-    // Nothing comes to the exit, neither a jump that can run nor code before it: the body is empty
-    // (or never ends).
+    // Nothing comes to the exit, neither a jump (a return that never runs counts: the body has
+    // one) nor code before it: the body is empty, or a loop that never ends without a return.
     bool bNothingSeen = true;
     for (CInstruction* x = pExit; x && bNothingSeen;) {
-        for (int i = x->GetReferrerCount() - 1; i >= 0; --i)
-            if (x->GetReferrer(i) && x->GetReferrer(i)->GetVisitStamp() == nStamp)
-                bNothingSeen = false;
-        if (x->EmitsCode())
+        if (x->GetReferrerCount() > 0 || x->EmitsCode())
             bNothingSeen = false;
         CInstruction* pPrevious = x->GetPrevious();
         if (!pPrevious || !pPrevious->FallsThrough())

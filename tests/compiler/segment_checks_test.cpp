@@ -108,7 +108,7 @@ TEST_F(SegmentChecksTest, EveryPathOfAFunctionEndsInAReturnUnderEverySetting) {
     const struct {
         const char* pszFunction; // f, called as g = f(a) with a = nArgument
         int nArgument;
-        const char* pszMessage; // none: accepted, and g ends with nValue
+        const char* pszMessage; // none: accepted, and g ends with nValue; "": accepted, never returns
         int32_t nValue;
     } rows[] = {
         {"short f(short x) { if (x > 2) return 1; else return 3; }", 1, nullptr, 3},
@@ -131,6 +131,9 @@ TEST_F(SegmentChecksTest, EveryPathOfAFunctionEndsInAReturnUnderEverySetting) {
         {"inline short f(short x) { if (x) goto L; return 1; L: return 2; }", 3, nullptr, 2},
         {"short f(short x) { return x + 1; x = 5; }", 4, nullptr, 5},
         {"short f(short x) { do { return x; } while (x); }", 6, nullptr, 6},
+        {"short f(short x) { while (1) { if (x > 5) return x; x++; } return 1; }", 2, nullptr, 6},
+        {"short f(short x) { while (1) { x++; w = x; } return 1; }", 2, "", 0},
+        {"short f(short x) { while (1) { x++; w = x; } w = 1; }", 2, "", 0},
         {"short f(short x) { if (x > 2) return 1; }", 1, kMissing, 0},
         {"short f(short x) { while (x > 0) x--; }", 1, kMissing, 0},
         {"short f(short x) { while (x > 0) { return 3; } }", 1, kMissing, 0},
@@ -163,7 +166,7 @@ TEST_F(SegmentChecksTest, EveryPathOfAFunctionEndsInAReturnUnderEverySetting) {
                 int nReports = 0;
                 for (const MessageRow& row : Messages())
                     nReports += row.strText == kMissing || row.strText == kEmpty;
-                if (row.pszMessage) {
+                if (row.pszMessage && *row.pszMessage) {
                     EXPECT_FALSE(bCompiled) << strCase;
                     EXPECT_EQ(nReports, row.pszMessage == kMissing || row.pszMessage == kEmpty) << strCase;
                     EXPECT_TRUE(HasMessage(row.pszMessage)) << strCase;
@@ -173,6 +176,10 @@ TEST_F(SegmentChecksTest, EveryPathOfAFunctionEndsInAReturnUnderEverySetting) {
                 if (!bCompiled)
                     continue;
                 EXPECT_EQ(nReports, 0) << strCase;
+                if (row.pszMessage) {
+                    EXPECT_EQ(strFault, "did not finish") << strCase;
+                    continue;
+                }
                 EXPECT_EQ(strFault, "") << strCase;
                 EXPECT_EQ(Global("g"), row.nValue) << strCase;
             }
