@@ -339,10 +339,9 @@ const char* const kReturnRequired = "'return' statement required for exit from n
 
 // Walks every path from pEntry along fall-through and every jump (each case of a switch too); a
 // path ends at an instruction for which bGoal holds, after one for which bEnds holds, or where it
-// cannot go on. Answers whether a path arrives at a goal. Everything the walk reached carries
-// nStamp (a flow stamp of its own) afterwards.
-template <typename Ends, typename Goal>
-bool SomePathArrives(CInstruction* pEntry, int32_t nStamp, Ends bEnds, Goal bGoal) {
+// cannot go on. Answers whether a path arrives at a goal.
+template <typename Ends, typename Goal> bool SomePathArrives(CInstruction* pEntry, Ends bEnds, Goal bGoal) {
+    const int32_t nStamp = ++g_codeGenState.nFlowStamp;
     thread_local std::vector<CInstruction*> pending;
     pending.clear();
     auto reach = [&](CInstruction* p) {
@@ -396,9 +395,8 @@ bool CCodeSegment::CheckReturnPaths() {
     }
     // An inline expansion starts at its own start label inside the caller's code.
     CInstruction* pEntry = pProcedureSymbol->IsInlineProcedure() ? pStartLabel : code.instructions.GetFirst();
-    const int32_t nStamp = ++g_codeGenState.nFlowStamp;
     const bool bRunsOff = SomePathArrives(
-        pEntry, nStamp, [pExit](const CInstruction* p) { return IsOwnReturnJump(p, pExit); },
+        pEntry, [pExit](const CInstruction* p) { return IsOwnReturnJump(p, pExit); },
         [pExit](const CInstruction* p) { return p == pExit; });
     // Nothing comes to the exit, neither a jump (a return that never runs counts: the body has
     // one) nor code before it: the body is empty, or a loop that never ends without a return.
@@ -428,15 +426,13 @@ void CCodeSegment::CheckReturnPathsAfterOptimising() {
         return;
     // The optimiser drops, merges and moves the return jumps, but never the value a return
     // leaves in the shared return location: a path to a return point (or off the code's end) that
-    // writes nothing there runs off the function's end.
-    // A program with errors is not run, and a return whose value could not be made leaves
-    // nothing there: that is no path to report.
+    // writes nothing there runs off the function's end. A program with errors is not run, and a
+    // return whose value could not be made leaves nothing there: no path to report then.
     const COperand value = pProcedureSymbol->GetReturnOperand();
     if (value.IsUndefined() || g_sourceFiles.nErrorCount > 0)
         return;
-    const int32_t nStamp = ++g_codeGenState.nFlowStamp;
     const bool bRunsOff = SomePathArrives(
-        code.instructions.GetFirst(), nStamp,
+        code.instructions.GetFirst(),
         [&value](const CInstruction* p) { return p->WritesOperand(value) || p->Invalidates(value); },
         [](const CInstruction* p) {
             return p->GetKind() == ikReturn || (p->FallsThrough() && !p->GetNext());
