@@ -534,8 +534,9 @@ CCodeSegment* GenerateInlineFunctionBody(CCodeSegment& segment) {
     if (InEmit())
         if (CReturnInstruction* pReturn = NewReturnPoint(segment.posEnd, true))
             pReturn->SetComment(FormatText("%s (inline)", strName.c_str()));
-    segment.CheckReturnPaths();
+    // The gotos of the body go to their labels first: the check follows them.
     segment.ResolveLabels(&segment);
+    segment.CheckReturnPaths();
     segment.GenerateExitCode(pSaved);
     segment.pEndLabel = nullptr;
     segment.pStartLabel = pSavedStart;

@@ -25,6 +25,8 @@
 #include "core/platform_model.h"
 #include "core/settings.h"
 
+#include <vector>
+
 namespace {
 
 bool InEmit() {
@@ -333,77 +335,110 @@ void CCodeSegment::ReleaseGeneratedCode() {
 
 namespace {
 
-bool EndsPath(const CInstruction* p) {
-    if (p->GetKind() == ikReturn)
-        return true;
-    auto* pBranch = dynamic_cast<const CBranchInstruction*>(p);
-    return pBranch && pBranch->IsReturnJump();
+const char* const kReturnRequired = "'return' statement required for exit from non 'void' functions";
+
+// Walks every path from pEntry along fall-through and every jump (each case of a switch too); a
+// path ends at an instruction for which bGoal holds, after one for which bEnds holds, or where it
+// cannot go on. Answers whether a path arrives at a goal.
+template <typename Ends, typename Goal> bool SomePathArrives(CInstruction* pEntry, Ends bEnds, Goal bGoal) {
+    const int32_t nStamp = ++g_codeGenState.nFlowStamp;
+    thread_local std::vector<CInstruction*> pending;
+    pending.clear();
+    auto reach = [&](CInstruction* p) {
+        if (p && p->GetVisitStamp() != nStamp) {
+            p->SetVisitStamp(nStamp);
+            pending.push_back(p);
+        }
+    };
+    reach(pEntry);
+    bool bArrived = false;
+    while (!pending.empty()) {
+        CInstruction* p = pending.back();
+        pending.pop_back();
+        if (bGoal(p)) {
+            bArrived = true;
+            continue;
+        }
+        if (bEnds(p))
+            continue;
+        if (p->FallsThrough())
+            reach(p->GetNext());
+        if (auto* pSwitch = dynamic_cast<CSwitchInstruction*>(p)) {
+            for (const CSwitchInstruction::Case& c : pSwitch->GetCases())
+                reach(c.pTarget);
+            reach(pSwitch->GetDefaultTarget());
+        } else if (p->GetKind() == ikBranch || p->GetKind() == ikTestAndBranch) {
+            reach(p->GetTarget());
+        }
+    }
+    return bArrived;
 }
 
-// From a branch into the exit back to what ends its path: labels and markers are passed
-// backwards, unconditional branches followed to their targets.
-bool BranchEndsPath(CInstruction* pReferrer) {
-    CInstruction* p = pReferrer;
-    for (int nStep = 0; nStep < 50 && p; ++nStep) {
-        if (EndsPath(p))
-            return true;
-        if (p->IsLabel())
-            p = p->GetPrevious();
-        else if (p->GetKind() == ikBranch)
-            p = p->GetTarget();
-        else
-            return false;
-    }
-    return false;
+// The function's own return statements jump to its exit; an inline expansion's jump to the
+// expansion's exit is an ordinary jump here.
+bool IsOwnReturnJump(const CInstruction* p, const CInstruction* pExit) {
+    auto* pBranch = dynamic_cast<const CBranchInstruction*>(p);
+    return pBranch && pBranch->IsReturnJump() && pBranch->GetTarget() == pExit;
 }
 
 } // namespace
 
-void CCodeSegment::CheckReturnPaths() {
+bool CCodeSegment::CheckReturnPaths() {
     if (!InEmit() || IsTask() || !pProcedureSymbol || pProcedureSymbol->IsVoid() || !bHasBody)
-        return;
-    const char* kMissing = "'return' statement required for exit from non 'void' functions";
-    const char* kEmpty = "Empty 'non-void' function not allowed. 'return' statement is required";
+        return false;
     CInstruction* pExit = code.pReturnLabel;
     if (!pExit) {
         ReportTextAtNode(this, sevError, "No return statement in function");
-        ReportTextAtNode(this, sevError, kEmpty);
-        return;
+        ReportTextAtNode(this, sevError,
+                         "Empty 'non-void' function not allowed. 'return' statement is required");
+        return true;
     }
+    // An inline expansion starts at its own start label inside the caller's code.
+    CInstruction* pEntry = pProcedureSymbol->IsInlineProcedure() ? pStartLabel : code.instructions.GetFirst();
+    const bool bRunsOff = SomePathArrives(
+        pEntry, [pExit](const CInstruction* p) { return IsOwnReturnJump(p, pExit); },
+        [pExit](const CInstruction* p) { return p == pExit; });
+    // Nothing comes to the exit, neither a jump (a return that never runs counts: the body has
+    // one) nor code before it: the body is empty, or a loop that never ends without a return.
     bool bNothingSeen = true;
-    CInstruction* pLast = nullptr;
-    for (CInstruction* x = pExit; x;) {
-        for (int i = x->GetReferrerCount() - 1; i >= 0; --i) {
+    for (CInstruction* x = pExit; x && bNothingSeen;) {
+        if (x->GetReferrerCount() > 0 || x->EmitsCode())
             bNothingSeen = false;
-            if (!BranchEndsPath(x->GetReferrer(i))) {
-                ReportTextAtNode(this, sevError, kMissing);
-                return;
-            }
-        }
-        if (x->EmitsCode()) {
-            bNothingSeen = false;
-            pLast = x;
-            break;
-        }
         CInstruction* pPrevious = x->GetPrevious();
         if (!pPrevious || !pPrevious->FallsThrough())
             break;
         x = pPrevious;
     }
-    if (!pLast) {
-        if (bNothingSeen)
-            ReportTextAtNode(this, sevError, kEmpty);
+    if (bNothingSeen) {
+        ReportTextAtNode(this, sevError,
+                         "Empty 'non-void' function not allowed. 'return' statement is required");
+        return true;
+    }
+    if (!bRunsOff)
+        return false;
+    ReportTextAtNode(this, sevError, kReturnRequired);
+    return true;
+}
+
+void CCodeSegment::CheckReturnPathsAfterOptimising() {
+    if (!InEmit() || IsTask() || !pProcedureSymbol || pProcedureSymbol->IsVoid() ||
+        pProcedureSymbol->IsInlineProcedure() || !bHasBody)
         return;
-    }
-    // Code that runs on into the exit has no return.
-    for (int nStep = 0; nStep < 50 && pLast; ++nStep) {
-        if (EndsPath(pLast))
-            return;
-        if (pLast == pExit || !pLast->FallsThrough())
-            break;
-        pLast = pLast->GetNext();
-    }
-    ReportTextAtNode(this, sevError, kMissing);
+    // The optimiser drops, merges and moves the return jumps, but never the value a return
+    // leaves in the shared return location: a path to a return point (or off the code's end) that
+    // writes nothing there runs off the function's end. A program with errors is not run, and a
+    // return whose value could not be made leaves nothing there: no path to report then.
+    const COperand value = pProcedureSymbol->GetReturnOperand();
+    if (value.IsUndefined() || g_sourceFiles.nErrorCount > 0)
+        return;
+    const bool bRunsOff = SomePathArrives(
+        code.instructions.GetFirst(),
+        [&value](const CInstruction* p) { return p->WritesOperand(value) || p->Invalidates(value); },
+        [](const CInstruction* p) {
+            return p->GetKind() == ikReturn || (p->FallsThrough() && !p->GetNext());
+        });
+    if (bRunsOff)
+        ReportTextAtNode(this, sevError, kReturnRequired);
 }
 
 void CCodeSegment::GenerateCodeSegmentBody() {
@@ -420,7 +455,7 @@ void CCodeSegment::GenerateCodeSegmentBody() {
         ClearLabelList();
         GenerateChildStatements();
         ResolveLabels(this);
-        CheckReturnPaths();
+        const bool bReturnsReported = CheckReturnPaths();
         ::SetInsertionPoint(code.pReturnLabel);
         if (!bProgram || RunsOwnMainCode(*this))
             GenerateEpilog();
@@ -430,6 +465,8 @@ void CCodeSegment::GenerateCodeSegmentBody() {
         if (InEmit()) {
             AssignInitialAddresses(*this);
             OptimizeCodeSegment(*this);
+            if (!bReturnsReported)
+                CheckReturnPathsAfterOptimising();
         }
         CheckBlockTemporariesReleased(*this, this);
         GenerateExitCode(pSaved);

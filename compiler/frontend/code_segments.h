@@ -63,8 +63,11 @@ class CCodeSegment : public CBlockStatement {
     void AddLabel(CInstruction* pLabel, const std::string& strName);
     CInstruction* FindLabel(const std::string& strName);
     void ClearLabelList() { labels.clear(); }
-    // pass 2: the exit checks of a non-void function.
-    void CheckReturnPaths();
+    // pass 2: the exit checks of a non-void function, on its code as generated; answers whether
+    // they reported.
+    bool CheckReturnPaths();
+    // pass 2: the same question on the optimised code, asked unless the first check reported.
+    void CheckReturnPathsAfterOptimising();
     // A built-in instruction of the given bytes at the segment's position (pass 2; null otherwise).
     CInstruction* EmitBuiltInCall(const std::string& strName, const std::vector<uint8_t>& bytes,
                                   const std::string& strComment = std::string());
