@@ -41,11 +41,13 @@ class TwoLinksTest : public LinkTest {
                                                 true);
     }
     Bytes Reply(int i) const { return Bytes(links[i]->strLinkReply.begin(), links[i]->strLinkReply.end()); }
-    // Polls link i until n more bytes have come and been taken (each empty poll waits 1 ms, and
-    // a frame that stalls for 70 ms is dropped).
-    void Poll(int i, int n) {
+    // Robot i sends bytes unasked, and link i is polled until they have come and been taken
+    // (each empty poll waits 1 ms, and a frame that stalls for 70 ms is dropped). The count is
+    // read before the robot sends: the link's watch thread may take the bytes at once.
+    void SendAndPoll(int i, const Bytes& bytes) {
         CCommLinkMessaging& link = *links[i];
-        const int64_t nTarget = link.nPortBytesIn + n;
+        const int64_t nTarget = link.nPortBytesIn + int64_t(bytes.size());
+        robots[i].SendUnsolicited(bytes);
         for (int nPoll = 0; nPoll < 200 && (link.nPortBytesIn < nTarget || link.portRing.Count() > 0);
              ++nPoll)
             link.PollUnsolicitedInput();
@@ -89,17 +91,14 @@ TEST_F(TwoLinksTest, EachKeepsItsOwnStatisticsAndReceiveState) {
     // A frame half received on the first link stays half received while the second link takes
     // a whole one, then completes.
     const Bytes frame = {0x55, 0xFF, 0x00, 0x12, 0xED, 0x05, 0xFA, 0x01, 0xFE, 0x18, 0xE7};
-    robots[0].SendUnsolicited(Bytes(frame.begin(), frame.begin() + 6));
-    Poll(0, 6);
+    SendAndPoll(0, Bytes(frame.begin(), frame.begin() + 6));
     EXPECT_EQ(4, links[0]->nReceiveState) << ReceiveStateName(links[0]->nReceiveState);
-    robots[1].SendUnsolicited({0x55, 0xFF, 0x00, 0x10, 0xEF, 0x10, 0xEF});
-    Poll(1, 7);
+    SendAndPoll(1, {0x55, 0xFF, 0x00, 0x10, 0xEF, 0x10, 0xEF});
     EXPECT_EQ(std::string("\x10", 1), links[1]->strReceivedText);
     EXPECT_EQ(0, links[1]->nReceiveState);
     EXPECT_EQ(4, links[0]->nReceiveState) << "the first link's frame is still in progress";
     EXPECT_TRUE(links[0]->strReceivedText.empty());
-    robots[0].SendUnsolicited(Bytes(frame.begin() + 6, frame.end()));
-    Poll(0, 5);
+    SendAndPoll(0, Bytes(frame.begin() + 6, frame.end()));
     EXPECT_EQ(std::string("\x12\x05\x01", 3), links[0]->strReceivedText);
     EXPECT_EQ(std::string("\x10", 1), links[1]->strReceivedText);
 }
