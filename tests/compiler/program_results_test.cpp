@@ -216,6 +216,23 @@ const ResultCase kCases[] = {
     {"long a[4]; short i; task main() { a[0] = 70000; if (i == 0) { a[0] += i + 1; } else { a[i & 3] -= 5; } "
      "}",
      {{"a", 70001}}},
+
+    // An inline function's by-value parameter keeps the value of the call where the body
+    // changes the element it was given or a variable of that element's index.
+    {"short g1, g2; long a2[4]; inline void f0(long p0) { a2[1] -= 2; g2 = p0; }\n"
+     "task main() { g1 = 1; a2[1] = 5; f0(a2[g1 & 3]); }",
+     {{"g2", 5}}},
+    {"short g1, g2; short a[4]; inline void f0(short p0) { a[3] = 0; g2 = p0; }\n"
+     "task main() { g1 = 2; a[3] = 7; f0(a[(g1 + 1) & 3]); }",
+     {{"g2", 7}}},
+    {"short g1, r; short a[4]; inline void f1(short p0) { g1 = 3; r = p0; }\n"
+     "task main() { g1 = 1; a[1] = 5; a[3] = 9; f1(a[g1]); }",
+     {{"r", 5}}},
+
+    // A subroutine's argument built by an inline call that calls the same subroutine inside.
+    {"short r, g0 = -2; short f0(short p0) { return p0; } short f2() { return f0(1); }\n"
+     "inline short f6() { return (g0 - 1) * f2(); } task main() { r = f0(f6()); }",
+     {{"r", -3}}},
 };
 
 void PrintTo(const ResultCase& c, std::ostream* pStream) {
