@@ -233,6 +233,11 @@ const ResultCase kCases[] = {
     {"short r, g0 = -2; short f0(short p0) { return p0; } short f2() { return f0(1); }\n"
      "inline short f6() { return (g0 - 1) * f2(); } task main() { r = f0(f6()); }",
      {{"r", -3}}},
+
+    // A byte operand's unary result with a short partner is computed at the short's width.
+    {"short g1 = 4096; long g5, r3; short r4, r5; byte a1[4], b1 = 5, b2 = 127;\n"
+     "task main() { g5 = (~a1[3]) - g1; r3 = (-a1[3]) - g1; r4 = (~a1[3]) - g1; r5 = (~b1) - b2; }",
+     {{"g5", -4097}, {"r3", -4096}, {"r4", -4097}, {"r5", -133}}},
 };
 
 void PrintTo(const ResultCase& c, std::ostream* pStream) {
