@@ -325,6 +325,9 @@ TEST_F(RefusedProgramsTest, AShiftOnTheRcxTakesTheWidthOfItsDestination) {
         {0, "float f; short g; task main() { f = 4; g = f >> 1; }", nullptr, 2},
         {1, "float f; short g; task main() { f = 4; g = f >> 1; }",
          "Invalid function type ('<<' or '>>') for float variables", 0},
+        // A truth value is shifted as a short, as a byte is, whatever takes the result.
+        {1, "byte g1, b; short g; task main() { b = ((g1 < 7) << 12) >> 9; g = b; }", nullptr, 8},
+        {1, "byte g1; short g; task main() { g = ((g1 < 7) << 12) >> 9; }", nullptr, 8},
     };
     for (const auto& c : kCases) {
         theSettings.PlatformType = c.nPlatform;
