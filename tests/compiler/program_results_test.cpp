@@ -238,6 +238,12 @@ const ResultCase kCases[] = {
     {"short g1 = 4096; long g5, r3; short r4, r5; byte a1[4], b1 = 5, b2 = 127;\n"
      "task main() { g5 = (~a1[3]) - g1; r3 = (-a1[3]) - g1; r4 = (~a1[3]) - g1; r5 = (~b1) - b2; }",
      {{"g5", -4097}, {"r3", -4096}, {"r4", -4097}, {"r5", -133}}},
+
+    // A conditional whose condition is constant is the constant it selects, folded at 32 bits
+    // with a constant partner.
+    {"long r, s; short l7; task main() { r = 0; r += (((-1000 < -1) ? 7 : l7) << 14);\n"
+     "  s = 255; s += (32767 + ((30000 >= (-1)) ? 1000 : 256)); }",
+     {{"r", 114688}, {"s", 34022}}},
 };
 
 void PrintTo(const ResultCase& c, std::ostream* pStream) {
