@@ -217,22 +217,20 @@ void CExpansion::Bind(CVariableSymbol& Q, CExpression* E) {
         bDirect = V.GetDataType() == nQType;
     // A body that changes its by-value parameter gets a copy: bound to the argument's own variable
     // (or device) it would change the caller's value, bound to a constant it could not be
-    // written at all. A temporary of this call is a copy already.
+    // written at all. A temporary of this call is a copy already; an element reached through a
+    // temporary index is not, the element is the caller's.
+    const bool bCopy = V.GetStorageClass() == scTemporary && !V.IsIndirectAccess() && !V.IsIndexed();
     auto* pParameter = dynamic_cast<CIntrinsicParameterSymbol*>(&Q);
-    if (bDirect && bByValue && pParameter && pParameter->bWrittenByBody &&
-        (bImmediate || V.GetStorageClass() != scTemporary))
+    if (bDirect && bByValue && pParameter && pParameter->bWrittenByBody && (bImmediate || !bCopy))
         bDirect = false;
     if (bDirect && !bImmediate && TargetMayChangeValue(V, pProcedure->opReturnValue))
         bDirect = false;
     // Nor when the body names what the argument's place is made of: a by-value parameter keeps
     // the value of the call even where the body changes that variable, the array of an element
     // (a constant index of the body may name the element of a computed one) or a variable of
-    // the index. An element reached through a temporary index is no copy.
-    const bool bValueTemporary =
-        (V.GetStorageClass() == scTemporary && !V.IsIndirectAccess() && !V.IsIndexed()) ||
-        V.GetStorageClass() == scHandedOver;
-    if (bDirect && bByValue && !bImmediate && !bValueTemporary && pProcedure->pCodeSegment &&
-        BodyMayChangePlace(*pProcedure->pCodeSegment, E))
+    // the index.
+    if (bDirect && bByValue && !bImmediate && !bCopy && V.GetStorageClass() != scHandedOver &&
+        pProcedure->pCodeSegment && BodyMayChangePlace(*pProcedure->pCodeSegment, E))
         bDirect = false;
     if (bDirect && bImmediate) {
         const int nStorage = V.GetStorageDataType();

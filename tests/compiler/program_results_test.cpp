@@ -228,6 +228,11 @@ const ResultCase kCases[] = {
     {"short g1, r; short a[4]; inline void f1(short p0) { g1 = 3; r = p0; }\n"
      "task main() { g1 = 1; a[1] = 5; a[3] = 9; f1(a[g1]); }",
      {{"r", 5}}},
+    // Nor where the body writes the parameter.
+    {"short g, r, r1, r2, a[4]; inline void f(short p) { p = 5; r = p; }\n"
+     "inline void f2(short p) { p += 1; r = r + p; }\n"
+     "task main() { g = 1; a[1] = 7; a[2] = 9; f(a[g & 3]); f2(a[(g + 1) & 3]); r1 = a[1]; r2 = a[2]; }",
+     {{"r", 15}, {"r1", 7}, {"r2", 9}}},
 
     // A subroutine's argument built by an inline call that calls the same subroutine inside.
     {"short r, g0 = -2; short f0(short p0) { return p0; } short f2() { return f0(1); }\n"
