@@ -243,6 +243,11 @@ const ResultCase kCases[] = {
     {"short g1 = 4096; long g5, r3; short r4, r5; byte a1[4], b1 = 5, b2 = 127;\n"
      "task main() { g5 = (~a1[3]) - g1; r3 = (-a1[3]) - g1; r4 = (~a1[3]) - g1; r5 = (~b1) - b2; }",
      {{"g5", -4097}, {"r3", -4096}, {"r4", -4097}, {"r5", -133}}},
+    // A division of a byte value built in a byte destination divides the whole value, not its
+    // low eight bits.
+    {"byte b1 = 20, b2 = 10, b3 = 4, b4 = 7, b, c; task main() { b = (b1 * b2) / b3; c = 3; c = (c * b1 * "
+     "b2) % b4; }",
+     {{"b", 50}, {"c", 5}}},
 
     // A conditional whose condition is constant is the constant it selects, folded at 32 bits
     // with a constant partner.
