@@ -126,6 +126,29 @@ bool TargetMayChangeValue(const COperand& value, const COperand& target) {
     return a < b + OperandBytes(target) && b < a + OperandBytes(value);
 }
 
+// Whether the body names a variable that the argument's place is made of: the variable, the
+// array and the variables of an element's index, the sides of a member access.
+bool BodyMayChangePlace(CBlockStatement& body, CExpression* E) {
+    if (!E || E->IsConstant())
+        return false;
+    if (auto* pReference = dynamic_cast<CVariableRefExpr*>(E))
+        return (pReference->pSymbol && body.MayReferenceSymbol(pReference->pSymbol)) ||
+               BodyMayChangePlace(body, pReference->pIndices[0]) ||
+               BodyMayChangePlace(body, pReference->pIndices[1]);
+    if (auto* pMember = dynamic_cast<CMemberAccessExpr*>(E))
+        return BodyMayChangePlace(body, pMember->pStructSide) ||
+               BodyMayChangePlace(body, pMember->pMemberSide);
+    if (auto* pConditional = dynamic_cast<CConditionalExpr*>(E))
+        if (BodyMayChangePlace(body, pConditional->pCondition))
+            return true;
+    if (auto* pOperator = dynamic_cast<COperatorExpr*>(E))
+        return BodyMayChangePlace(body, pOperator->pLeft) || BodyMayChangePlace(body, pOperator->pRight);
+    if (auto* pUnary = dynamic_cast<CUnaryBaseExpr*>(E))
+        return BodyMayChangePlace(body, pUnary->pOperand);
+    CSymbol* pSymbol = E->GetSymbol();
+    return !pSymbol || body.MayReferenceSymbol(pSymbol);
+}
+
 // One parameter's binding for the length of an expansion: its declared operand comes back after.
 struct CBoundParameter {
     CVariableSymbol* pParameter;
@@ -194,18 +217,20 @@ void CExpansion::Bind(CVariableSymbol& Q, CExpression* E) {
         bDirect = V.GetDataType() == nQType;
     // A body that changes its by-value parameter gets a copy: bound to the argument's own variable
     // (or device) it would change the caller's value, bound to a constant it could not be
-    // written at all. A temporary of this call is a copy already.
+    // written at all. A temporary of this call is a copy already; an element reached through a
+    // temporary index is not, the element is the caller's.
+    const bool bCopy = V.GetStorageClass() == scTemporary && !V.IsIndirectAccess() && !V.IsIndexed();
     auto* pParameter = dynamic_cast<CIntrinsicParameterSymbol*>(&Q);
-    if (bDirect && bByValue && pParameter && pParameter->bWrittenByBody &&
-        (bImmediate || V.GetStorageClass() != scTemporary))
+    if (bDirect && bByValue && pParameter && pParameter->bWrittenByBody && (bImmediate || !bCopy))
         bDirect = false;
     if (bDirect && !bImmediate && TargetMayChangeValue(V, pProcedure->opReturnValue))
         bDirect = false;
-    // Nor when the body names the argument's variable itself: a by-value parameter keeps the
-    // value of the call even where the body changes that variable.
-    if (bDirect && bByValue && !bImmediate && V.GetStorageClass() != scTemporary &&
-        V.GetStorageClass() != scHandedOver && pProcedure->pCodeSegment && E->GetSymbol() &&
-        pProcedure->pCodeSegment->MayReferenceSymbol(E->GetSymbol()))
+    // Nor when the body names what the argument's place is made of: a by-value parameter keeps
+    // the value of the call even where the body changes that variable, the array of an element
+    // (a constant index of the body may name the element of a computed one) or a variable of
+    // the index.
+    if (bDirect && bByValue && !bImmediate && !bCopy && V.GetStorageClass() != scHandedOver &&
+        pProcedure->pCodeSegment && BodyMayChangePlace(*pProcedure->pCodeSegment, E))
         bDirect = false;
     if (bDirect && bImmediate) {
         const int nStorage = V.GetStorageDataType();
@@ -724,6 +749,18 @@ bool LaterArgumentTouches(CProcedureSymbol& procedure, CCallArgument* pArgument,
     return false;
 }
 
+// Whether the argument, built in its parameter, may store into that parameter before it is
+// complete: an inline call computes straight into its target, and a call in it of the same
+// procedure (or of one that calls it) stores into the parameter variables. A call of a subroutine
+// finishes before its value is stored.
+bool ArgumentTouchesItsParameter(CProcedureSymbol& procedure, CExpression& value,
+                                 CIntrinsicParameterSymbol& parameter) {
+    auto* pCall = dynamic_cast<CProcedureCallExpr*>(&value);
+    if (pCall && pCall->pProcedure && pCall->pProcedure->nProcedureKind == procSubroutine)
+        return false;
+    return value.MayReferenceSymbol(&parameter) || value.MayReferenceSymbol(&procedure);
+}
+
 void GenerateSubroutineCall(CProcedureCallExpr& call) {
     CProcedureSymbol* pProcedure = call.pProcedure;
     if (!pProcedure)
@@ -759,7 +796,8 @@ void GenerateSubroutineCall(CProcedureCallExpr& call) {
                     pValue->GenerateLocation(place);
                     EmitOperation(pValue, destination, 0x7D, place);
                 } else if (nDataType >= dtByte && nDataType <= dtFloat &&
-                           LaterArgumentTouches(*pProcedure, pArgument, *pParameter)) {
+                           (LaterArgumentTouches(*pProcedure, pArgument, *pParameter) ||
+                            ArgumentTouchesItsParameter(*pProcedure, *pValue, *pParameter))) {
                     Staged entry{destination, COperand(), pValue};
                     AllocateTemporary(entry.value, pValue, nDataType == dtByte ? dtShort : nDataType);
                     pValue->GenerateStore(entry.value, tokAssign, type.pTypedef);

@@ -261,9 +261,12 @@ void CBinaryExpr::GenerateValue(COperand& R0) {
     };
     // A temporary of the operand's own is built on; an element reached through a temporary
     // index or address is not: only its index is the operand's, and the element stays as it is
-    // unless its word can hold the result in place of the index.
+    // unless its word can hold the result in place of the index. Nor is a byte temporary (the
+    // value of -b or ~b): its word has room, but the operation would be cut to eight bits, where
+    // a result computed in a temporary is a short at least.
     const auto isOwnTemporary = [dM](const COperand& v) {
-        return v.HasRoomFor(dM) && IsMemorySourceType(v.GetSourceType()) && !v.IsIndirectAccess();
+        return v.HasRoomFor(dM) && v.GetDataType() != dtByte && IsMemorySourceType(v.GetSourceType()) &&
+               !v.IsIndirectAccess();
     };
     if (isOwnTemporary(VL) && !(bCommutative && VR.IsPrimaryTemporary())) {
         EmitOperation(this, VL, O, VR);

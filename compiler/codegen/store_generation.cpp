@@ -115,6 +115,14 @@ bool IsSplittableStore(int nOperator) {
     }
 }
 
+// Whether building the value in a byte destination would divide only the low eight bits of its
+// left part: those are right for a sum or a product, not for their quotient or remainder. A
+// value computed in a temporary is a short.
+bool CutsBeforeDivision(int nDataType, int nSecond, CExpression* pLeft) {
+    return nDataType == dtByte && (nSecond == tokDivideAssign || nSecond == tokModAssign) &&
+           !pLeft->IsSimpleOperand();
+}
+
 } // namespace
 
 bool CExpression::AssignInPlace(CExpression* pDestination, int /*nOperator*/, COperand& opResult) {
@@ -208,7 +216,8 @@ bool CBinaryExpr::EvaluateInto(COperand& opResult, CExpression* pDestination, in
             // destination would cut the left operand before a division, a wider one would
             // compute it without the wrap of the operands' width.
             if (pDestination->IsDirectMemoryOperand() &&
-                pDestination->GetResultDataType() == GetResultDataType()) {
+                pDestination->GetResultDataType() == GetResultDataType() &&
+                !CutsBeforeDivision(GetResultDataType(), c, pLeft)) {
                 CSymbol* pTypedef = TypedefOf(pDestination);
                 const bool bLeftAliases = pLeft->MayAliasExpression(pDestination);
                 const bool bRightAliases = pRight->MayAliasExpression(pDestination);
@@ -248,7 +257,8 @@ void CBinaryExpr::GenerateStoreInPlace(COperand& opResult, int nOperator) {
     const SplitRow* pRow = FindSplit(nOperator, this->nOperator);
     if (!pLeft || !pRight || !pRow || !IsMemorySourceType(opResult.GetSourceType()) ||
         opResult.IsIndirectAccess() || opResult.GetDataType() == dtString ||
-        opResult.GetDataType() != GetResultDataType() || !TakesEveryWordOperation(opResult)) {
+        opResult.GetDataType() != GetResultDataType() || !TakesEveryWordOperation(opResult) ||
+        CutsBeforeDivision(opResult.GetDataType(), pRow->nSecond, pLeft)) {
         GenerateStore(opResult, nOperator, nullptr);
         return;
     }

@@ -144,7 +144,10 @@ void CBinaryExpr::GetResultType(CTypeDescriptor& type) {
         } else {
             type = left;
             type.nIndirection = indNone;
-            if (left == g_typeNumericByte)
+            // A truth value is a byte on this platform: shifted as one, a value stored into a
+            // byte would be built there at eight bits ((x < 7) << 12 >> 9 giving 0), so it is
+            // shifted as a short, as a byte is.
+            if (left == g_typeNumericByte || (left.nBaseType == btBool && left.nDataType == dtByte))
                 type = g_typeInt;
         }
         return;

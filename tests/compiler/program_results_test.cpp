@@ -216,6 +216,44 @@ const ResultCase kCases[] = {
     {"long a[4]; short i; task main() { a[0] = 70000; if (i == 0) { a[0] += i + 1; } else { a[i & 3] -= 5; } "
      "}",
      {{"a", 70001}}},
+
+    // An inline function's by-value parameter keeps the value of the call where the body
+    // changes the element it was given or a variable of that element's index.
+    {"short g1, g2; long a2[4]; inline void f0(long p0) { a2[1] -= 2; g2 = p0; }\n"
+     "task main() { g1 = 1; a2[1] = 5; f0(a2[g1 & 3]); }",
+     {{"g2", 5}}},
+    {"short g1, g2; short a[4]; inline void f0(short p0) { a[3] = 0; g2 = p0; }\n"
+     "task main() { g1 = 2; a[3] = 7; f0(a[(g1 + 1) & 3]); }",
+     {{"g2", 7}}},
+    {"short g1, r; short a[4]; inline void f1(short p0) { g1 = 3; r = p0; }\n"
+     "task main() { g1 = 1; a[1] = 5; a[3] = 9; f1(a[g1]); }",
+     {{"r", 5}}},
+    // Nor where the body writes the parameter.
+    {"short g, r, r1, r2, a[4]; inline void f(short p) { p = 5; r = p; }\n"
+     "inline void f2(short p) { p += 1; r = r + p; }\n"
+     "task main() { g = 1; a[1] = 7; a[2] = 9; f(a[g & 3]); f2(a[(g + 1) & 3]); r1 = a[1]; r2 = a[2]; }",
+     {{"r", 15}, {"r1", 7}, {"r2", 9}}},
+
+    // A subroutine's argument built by an inline call that calls the same subroutine inside.
+    {"short r, g0 = -2; short f0(short p0) { return p0; } short f2() { return f0(1); }\n"
+     "inline short f6() { return (g0 - 1) * f2(); } task main() { r = f0(f6()); }",
+     {{"r", -3}}},
+
+    // A byte operand's unary result with a short partner is computed at the short's width.
+    {"short g1 = 4096; long g5, r3; short r4, r5; byte a1[4], b1 = 5, b2 = 127;\n"
+     "task main() { g5 = (~a1[3]) - g1; r3 = (-a1[3]) - g1; r4 = (~a1[3]) - g1; r5 = (~b1) - b2; }",
+     {{"g5", -4097}, {"r3", -4096}, {"r4", -4097}, {"r5", -133}}},
+    // A division of a byte value built in a byte destination divides the whole value, not its
+    // low eight bits.
+    {"byte b1 = 20, b2 = 10, b3 = 4, b4 = 7, b, c; task main() { b = (b1 * b2) / b3; c = 3; c = (c * b1 * "
+     "b2) % b4; }",
+     {{"b", 50}, {"c", 5}}},
+
+    // A conditional whose condition is constant is the constant it selects, folded at 32 bits
+    // with a constant partner.
+    {"long r, s; short l7; task main() { r = 0; r += (((-1000 < -1) ? 7 : l7) << 14);\n"
+     "  s = 255; s += (32767 + ((30000 >= (-1)) ? 1000 : 256)); }",
+     {{"r", 114688}, {"s", 34022}}},
 };
 
 void PrintTo(const ResultCase& c, std::ostream* pStream) {
@@ -303,6 +341,9 @@ TEST_F(RefusedProgramsTest, AShiftOnTheRcxTakesTheWidthOfItsDestination) {
         {0, "float f; short g; task main() { f = 4; g = f >> 1; }", nullptr, 2},
         {1, "float f; short g; task main() { f = 4; g = f >> 1; }",
          "Invalid function type ('<<' or '>>') for float variables", 0},
+        // A truth value is shifted as a short, as a byte is, whatever takes the result.
+        {1, "byte g1, b; short g; task main() { b = ((g1 < 7) << 12) >> 9; g = b; }", nullptr, 8},
+        {1, "byte g1; short g; task main() { g = ((g1 < 7) << 12) >> 9; }", nullptr, 8},
     };
     for (const auto& c : kCases) {
         theSettings.PlatformType = c.nPlatform;

@@ -25,8 +25,24 @@ struct Variable {
 struct Expr {
     std::string r, c; // robot and C spellings
     int nType = tShort;
+    // A value the compiler knows: it folds at 32 bits with another constant, and a zero drops
+    // out of a sum or makes a product a constant.
     bool bConstant = false;
+    int32_t nValue = 0; // when constant
 };
+
+// Whether the two values compare as the relation says.
+bool Holds(const std::string& op, int32_t a, int32_t b) {
+    if (op == "<")
+        return a < b;
+    if (op == "<=")
+        return a <= b;
+    if (op == ">")
+        return a > b;
+    if (op == ">=")
+        return a >= b;
+    return op == "==" ? a == b : a != b;
+}
 
 struct Array {
     std::string strName;
@@ -169,6 +185,7 @@ Expr CGenerator::Constant(int nType) {
         v = kSmall[Pick(sizeof kSmall / sizeof kSmall[0])];
     Expr e;
     e.bConstant = true;
+    e.nValue = v;
     e.nType = v >= -32768 && v <= 32767 ? tShort : tLong;
     const std::string s = std::to_string(v);
     e.r = v < 0 ? "(" + s + ")" : s;
@@ -180,8 +197,9 @@ Expr CGenerator::Constant(int nType) {
 // An index always inside 0..nSize-1: a constant, or a short value masked.
 Expr CGenerator::Index(int nSize) {
     if (Chance(35)) {
-        const std::string s = std::to_string(Pick(nSize));
-        return {s, s, tShort, true};
+        const int n = Pick(nSize);
+        const std::string s = std::to_string(n);
+        return {s, s, tShort, true, n};
     }
     // A short variable (a local, a global or a counter) and now and then a little arithmetic.
     std::vector<Variable> candidates;
@@ -292,17 +310,28 @@ Expr CGenerator::Condition(int nDepth) {
         Fit(a, b);
         const std::string op = kRelations[Pick(6)];
         // Of two constants it is a constant, which folds at 32 bits with what it meets.
-        return {a.r + " " + op + " " + b.r, a.c + " " + op + " " + b.c, tShort, a.bConstant && b.bConstant};
+        const bool bConstant = a.bConstant && b.bConstant;
+        return {a.r + " " + op + " " + b.r, a.c + " " + op + " " + b.c, tShort, bConstant,
+                bConstant && Holds(op, a.nValue, b.nValue)};
     }
     if (n < 8) {
         const Expr a = Condition(nDepth + 1), b = Condition(nDepth + 1);
-        const std::string op = Chance(50) ? " && " : " || ";
-        return {"(" + a.r + ")" + op + "(" + b.r + ")", "(" + a.c + ")" + op + "(" + b.c + ")", tShort,
-                a.bConstant && b.bConstant};
+        const bool bAnd = Chance(50);
+        Expr e{"(" + a.r + ")" + (bAnd ? " && " : " || ") + "(" + b.r + ")",
+               "(" + a.c + ")" + (bAnd ? " && " : " || ") + "(" + b.c + ")", tShort,
+               a.bConstant && b.bConstant};
+        if (e.bConstant)
+            e.nValue = bAnd ? (a.nValue && b.nValue) : (a.nValue || b.nValue);
+        // A constant true on the left makes an "or" the constant 1 whatever follows it.
+        if (!bAnd && a.bConstant && a.nValue) {
+            e.bConstant = true;
+            e.nValue = 1;
+        }
+        return e;
     }
     if (n < 9) {
         const Expr a = Condition(nDepth + 1);
-        return {"!(" + a.r + ")", "!(" + a.c + ")", tShort, a.bConstant};
+        return {"!(" + a.r + ")", "!(" + a.c + ")", tShort, a.bConstant, !a.nValue};
     }
     const Expr a = Value(nDepth + 1);
     return a;
@@ -341,8 +370,32 @@ Expr CGenerator::Value(int nDepth) {
             while (a.bConstant && b.bConstant)
                 b = Index(8); // a short value that is no element
         }
+        // The compiler drops a zero from a sum (0 + x, x + 0, x - 0 are x, with x's type) and
+        // makes a product with a zero the constant 0.
+        const bool bZeroA = a.bConstant && a.nValue == 0, bZeroB = b.bConstant && b.nValue == 0;
+        const std::string r = "(" + a.r + " " + op + " " + b.r + ")", c = a.c + " " + op + " " + b.c;
+        // A product that changes h0 or calls a function is kept.
+        const auto hasEffect = [](const Expr& e) {
+            for (size_t n = e.r.find('f'); n != std::string::npos; n = e.r.find('f', n + 1))
+                if (n + 2 < e.r.size() && std::isdigit(static_cast<unsigned char>(e.r[n + 1])) &&
+                    e.r[n + 2] == '(')
+                    return true;
+            return Mentions(e.r, "h0");
+        };
+        if (op == "*" && ((bZeroA && !hasEffect(b)) || (bZeroB && !hasEffect(a)))) {
+            Expr e = Cut(r, c, tShort);
+            e.bConstant = true;
+            return e;
+        }
+        if ((op == "+" && bZeroA) || ((op == "+" || op == "-") && bZeroB)) {
+            const Expr& x = bZeroA ? b : a;
+            Expr e = Cut(r, c, x.nType);
+            e.bConstant = x.bConstant;
+            e.nValue = x.nValue;
+            return e;
+        }
         const int nType = std::max({a.nType, b.nType, int(tShort)});
-        return Cut("(" + a.r + " " + op + " " + b.r + ")", a.c + " " + op + " " + b.c, nType);
+        return Cut(r, c, nType);
     }
     if (n < 15) {
         // Division and remainder by a positive divisor: a constant, or a value masked to 1..16.
@@ -376,14 +429,17 @@ Expr CGenerator::Value(int nDepth) {
             return a;
         const std::string op = Chance(50) ? "<<" : ">>";
         const int nFirst = Has(rfSelfAssignment) ? 0 : 1;
-        const std::string k = std::to_string(nFirst + Pick(nType == tLong ? 31 : 15));
-        return Cut("(" + a.r + " " + op + " " + k + ")", a.c + " " + op + " " + k, nType);
+        const int nCount = nFirst + Pick(nType == tLong ? 31 : 15);
+        const std::string k = std::to_string(nCount);
+        // A shift by 0 is dropped: the operand stays, with its own type.
+        return Cut("(" + a.r + " " + op + " " + k + ")", a.c + " " + op + " " + k, nCount ? nType : a.nType);
     }
     if (n < 19) {
         // A condition is a truth value, or now and then a plain value of its own width.
         const Expr a = Condition(nDepth + 1);
         Expr e = Cut("(" + a.r + ")", a.c, std::max(a.nType, int(tShort)));
         e.bConstant = a.bConstant;
+        e.nValue = a.nValue;
         return e;
     }
     if (n < 20) {
@@ -399,8 +455,13 @@ Expr CGenerator::Value(int nDepth) {
         Expr a = Value(nDepth + 1), b = Value(nDepth + 1);
         Fit(a, b);
         const int nType = std::max({a.nType, b.nType, int(tShort)});
-        return Cut("((" + c.r + ") ? " + a.r + " : " + b.r + ")", "(" + c.c + ") ? " + a.c + " : " + b.c,
-                   nType);
+        Expr e =
+            Cut("((" + c.r + ") ? " + a.r + " : " + b.r + ")", "(" + c.c + ") ? " + a.c + " : " + b.c, nType);
+        // With a constant condition it is the constant it selects, when that one is constant.
+        const Expr& chosen = c.nValue ? a : b;
+        e.bConstant = c.bConstant && chosen.bConstant;
+        e.nValue = chosen.nValue;
+        return e;
     }
     return Call(nDepth);
 }

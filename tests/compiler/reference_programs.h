@@ -4,10 +4,12 @@
 // "name = value" (array elements and struct members one a line) in the same order.
 //
 // The C text spells out the robot's integer rules where C's differ: every intermediate result is
-// cut to the width the robot computes it in (short unless a long takes part), a byte holds a
-// signed 8-bit value, and the generator never divides by zero or by a negative number, never
-// shifts by the width or more and never lets the order of evaluation matter (functions used as
-// values write no global; the one variable changed inside expressions, h0, is read nowhere else).
+// cut to the width the robot computes it in (short unless a long takes part), a byte holds a signed
+// 8-bit value, what the compiler folds is folded alike (a conditional whose condition is constant
+// is the constant it selects, a zero drops out of a sum and makes a product the constant 0), and
+// the generator never divides by zero or by a negative number, never shifts by the width or more
+// and never lets the order of evaluation matter (functions used as values write no global; the one
+// variable changed inside expressions, h0, is read nowhere else).
 #pragma once
 #include <cstdint>
 #include <string>
