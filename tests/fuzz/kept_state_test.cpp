@@ -125,6 +125,23 @@ TEST(KeptSystemSymbolsTest, GiveWhatAFullBuildGivesInEveryOrder) {
     }
 }
 
+TEST(KeptSystemSymbolsTest, GiveWhatAFullBuildGivesOnTheFuzzersOwnSystemInclude) {
+    // Its global variable takes its place before the user's; its struct's members are no names of
+    // their own ("y" in the program with errors).
+    CFuzzCompiler compiler(true);
+    std::vector<const char*> programs(std::begin(kPrograms), std::end(kPrograms));
+    programs.push_back("A task main() {}\n");
+    programs.push_back("int n; task main() { nSysTimer = 1; n = nSysTimer; ClearSysTimer(); }\n");
+    for (const char* pszProgram : programs) {
+        const std::string strInput = Input('1', pszProgram);
+        for (int n = 0; n < 2; ++n)
+            EXPECT_EQ(compiler.CompareKeptWithFresh(reinterpret_cast<const uint8_t*>(strInput.data()),
+                                                    strInput.size()),
+                      "")
+                << pszProgram << "compile " << n;
+    }
+}
+
 TEST(KeptSystemSymbolsTest, AreNotKeptAcrossAChangeOfSettings) {
     const char* pszProgram = kPrograms[2];
     // Another platform, the system include off and on again, each time what a full build gives.
