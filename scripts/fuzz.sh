@@ -6,7 +6,10 @@
 # names at the end. Keep each fixed one in tests/fuzz/regressions with its .expected file.
 # Each input compiles on the system include's symbols that the last full build kept, as the
 # IDE's next compile may; every 64th (every one with VELTRA_FUZZ_COMPARE=1) is compiled by a full
-# build too, and a difference between the two aborts like a crash.
+# build too, and a difference between the two aborts like a crash. libFuzzer's own leak check
+# after each input is off: a compile keeps its program until the next one, so libFuzzer would
+# run every second input again to count its allocations. The target asks the leak sanitizer
+# itself every 256 inputs, and each job's exit checks once more.
 #   scripts/fuzz.sh [seconds]
 #
 # With --differential it runs the generator of random programs instead (tests/compiler/
@@ -98,7 +101,7 @@ export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 status=0
 "$root/bin/veltra-fuzz-compile" -fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
-    -max_total_time="$seconds" -entropic=0 -timeout=20 -rss_limit_mb=2048 -max_len=8192 \
+    -max_total_time="$seconds" -entropic=0 -timeout=20 -rss_limit_mb=2048 -max_len=8192 -detect_leaks=0 \
     -dict=tests/fuzz/compile.dict -artifact_prefix="$crashes/" "$root/corpus" "$seeds" || status=$?
 found=$(find "$crashes" -type f | wc -l)
 echo "Inputs that crashed, hung or ran out of memory: $found, in $crashes"

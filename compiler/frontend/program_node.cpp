@@ -395,8 +395,20 @@ void CProgramNode::ParseTopLevel() {
         pLastStatement = pStatement;
     };
     for (int i = 0; i < g_keptSystemNodes.nCount && i < CKeptSystemNodes::kMaxNodes; ++i)
-        if (auto* pKept = dynamic_cast<CStatement*>(g_keptSystemNodes.apNodes[i]))
+        if (auto* pKept = dynamic_cast<CStatement*>(g_keptSystemNodes.apNodes[i])) {
             append(pKept);
+            // A variable takes its memory as its declaration is read: the kept system include's
+            // variables take theirs again, first in the program's block as in a full build.
+            if (auto* pDeclarations = dynamic_cast<CDeclarationStatement*>(pKept))
+                for (CVariableDeclaration* p = pDeclarations->pFirstDeclaration; p; p = p->pNextDeclaration) {
+                    CVariableSymbol* pVariable = p->pVariable;
+                    if (!pVariable || pVariable->bExtern)
+                        continue;
+                    if (!pVariable->pDefiningBlock)
+                        pVariable->pDefiningBlock = this;
+                    FinishSymbolAllocation(pVariable);
+                }
+        }
     ClearKeptNodeTable();
 
     g_compileFields.nUserSourceStartTime = ElapsedTime();

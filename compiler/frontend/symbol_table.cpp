@@ -663,7 +663,9 @@ void RelinkKeptSymbols(CSymbolTable* pTable) {
             continue;
         if (pSymbol->pDefiningBlock && pSymbol->pDefiningBlock == pProgramNodeBlock)
             pSymbol->pDefiningBlock = nullptr;
-        if (!pSymbol->bInLevelList && !(pSymbol->IsMacro() && pSymbol->SkipsRelink()))
+        // A struct's members are found through their struct, never by name alone.
+        if (!pSymbol->bInLevelList && !(pSymbol->IsMacro() && pSymbol->SkipsRelink()) &&
+            !pSymbol->IsStructMember())
             EnterSymbol(pTable, pSymbol, nLevel);
     }
 }

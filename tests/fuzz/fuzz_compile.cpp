@@ -146,8 +146,8 @@ std::string DescribeCompileOutputs(const CompileResult& result) {
     return strText;
 }
 
-CFuzzCompiler::CFuzzCompiler() {
-    std::string strInclude = InstalledSystemInclude();
+CFuzzCompiler::CFuzzCompiler(bool bOwnSystemInclude) {
+    const std::string strInclude = bOwnSystemInclude ? std::string() : InstalledSystemInclude();
     helper.AddFile("Includes/VeltraIncludes.h", strInclude.empty() ? kOwnSystemInclude : strInclude);
     helper.AddFile("robot.h", kUserInclude);
 }

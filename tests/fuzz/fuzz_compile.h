@@ -29,7 +29,8 @@ std::string DescribeCompileOutputs(const CompileResult& result);
 
 class CFuzzCompiler {
   public:
-    CFuzzCompiler();
+    // With bOwnSystemInclude the small system include file of its own, even where one is installed.
+    explicit CFuzzCompiler(bool bOwnSystemInclude = false);
     // The compile of one input; an input shorter than the header compiles nothing. NewCompile
     // makes every compile a full build.
     CompileResult Compile(const uint8_t* pData, size_t nSize,

@@ -125,19 +125,39 @@ TEST(KeptSystemSymbolsTest, GiveWhatAFullBuildGivesInEveryOrder) {
     }
 }
 
+TEST(KeptSystemSymbolsTest, GiveWhatAFullBuildGivesOnTheFuzzersOwnSystemInclude) {
+    // Its global variable takes its place before the user's; its struct's members are no names of
+    // their own ("y" in the program with errors).
+    CFuzzCompiler compiler(true);
+    std::vector<const char*> programs(std::begin(kPrograms), std::end(kPrograms));
+    programs.push_back("A task main() {}\n");
+    programs.push_back("int n; task main() { nSysTimer = 1; n = nSysTimer; ClearSysTimer(); }\n");
+    for (const char* pszProgram : programs) {
+        const std::string strInput = Input('1', pszProgram);
+        for (int n = 0; n < 2; ++n)
+            EXPECT_EQ(compiler.CompareKeptWithFresh(reinterpret_cast<const uint8_t*>(strInput.data()),
+                                                    strInput.size()),
+                      "")
+                << pszProgram << "compile " << n;
+    }
+}
+
 TEST(KeptSystemSymbolsTest, AreNotKeptAcrossAChangeOfSettings) {
-    CFuzzCompiler compiler;
     const char* pszProgram = kPrograms[2];
-    Outputs(compiler, Input('1', pszProgram), eCompileReset::KeepSystemSymbols);
     // Another platform, the system include off and on again, each time what a full build gives.
+    std::vector<std::string> inputs, alone;
     for (char cPlatform : {'0', '1', '2'})
         for (char cInclude : {'1', '0', '1', '3'}) {
-            CFuzzCompiler alone;
-            const std::string strInput = Input(cPlatform, pszProgram, cInclude);
-            EXPECT_EQ(Outputs(compiler, strInput, eCompileReset::KeepSystemSymbols),
-                      Outputs(alone, strInput, eCompileReset::NewCompile))
-                << "platform " << cPlatform << ", include " << cInclude;
+            inputs.push_back(Input(cPlatform, pszProgram, cInclude));
+            // One compiler at a time: a compiler's program folder and settings are the process's.
+            CFuzzCompiler compiler;
+            alone.push_back(Outputs(compiler, inputs.back(), eCompileReset::NewCompile));
         }
+    CFuzzCompiler compiler;
+    Outputs(compiler, Input('1', pszProgram), eCompileReset::KeepSystemSymbols);
+    for (size_t i = 0; i < inputs.size(); ++i)
+        EXPECT_EQ(Outputs(compiler, inputs[i], eCompileReset::KeepSystemSymbols), alone[i])
+            << "input header " << inputs[i].substr(0, kFuzzHeaderSize);
 }
 
 std::string ReadFile(const fs::path& path) {

@@ -4,6 +4,11 @@
 // symbols of the last full build where it may. Every 64th input (every one with
 // VELTRA_FUZZ_COMPARE=1) is compiled on the kept symbols and by a full build as well, and a
 // difference between the two aborts the run, so that it lands among the crashes.
+//
+// Leaks: what a compile keeps lives until the next input's compile frees it, so an input's own
+// count of allocations and frees says nothing, and libFuzzer's per-input leak detection (which
+// runs such an input a second time) is off in scripts/fuzz.sh. Instead every 256th input asks the
+// leak sanitizer for memory nothing points at any more, and aborts when it finds some.
 #include "fuzz/fuzz_compile.h"
 
 #include <cstddef>
@@ -11,6 +16,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define VELTRA_FUZZ_LEAK_CHECK 1
+#endif
+#endif
+
+namespace {
+
+void CheckForLeaks() {
+#ifdef VELTRA_FUZZ_LEAK_CHECK
+    static unsigned nInputs = 0;
+    if (++nInputs % 256 == 0 && __lsan_do_recoverable_leak_check() != 0) {
+        std::fprintf(stderr, "Memory leaked in the last 256 inputs (the report above names where)\n");
+        std::abort();
+    }
+#endif
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     static CFuzzCompiler compiler; // its folder goes at the end of the process
@@ -24,8 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
                          strDifference.c_str());
             std::abort();
         }
-        return 0;
+    } else {
+        compiler.Compile(pData, nSize);
     }
-    compiler.Compile(pData, nSize);
+    CheckForLeaks();
     return 0;
 }

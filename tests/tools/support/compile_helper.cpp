@@ -189,6 +189,9 @@ std::string CCompileHelper::AddFile(const std::string& strRelative, const std::s
     std::string strPath = PathOf(strRelative);
     std::error_code error;
     fs::create_directories(fs::path(strPath).parent_path(), error);
+    // A new file, not the old one truncated: ext4 writes a truncated file's data back to the disk
+    // when it is closed, which made each rewrite of a test's main file wait for the disk.
+    fs::remove(strPath, error);
     std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
     file << strText;
     return strPath;
