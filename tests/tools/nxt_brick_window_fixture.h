@@ -4,6 +4,7 @@
 #include "comm_window_fixture.h"
 #include "core/profile_store.h"
 #include "sim/nxt_brick.h"
+#include "support/compile_helper.h"
 #include "tools/nxt_link_selection.h"
 
 #include <fstream>
@@ -26,11 +27,13 @@ class NxtWindowTest : public CommWindowTest {
         theSettings.BluetoothPairingPasskey = "8063"; // the default, as the settings load gives it
         g_nTestClockMsec = 0;
         ResetNxtHistory();
+        m_strFolder = MakeTempFolder();
     }
     void TearDown() override {
         CommWindowTest::TearDown();
         ResetNxtHistory();
         SetProfileStoreForTests(nullptr);
+        RemoveFolder(m_strFolder);
     }
     static void ResetNxtHistory() {
         for (std::string& strEntry : g_nxtConnectionHistory.astrEntries)
@@ -62,7 +65,8 @@ class NxtWindowTest : public CommWindowTest {
         return RunUntil([pWindow] { return pWindow->nLinkState == LINK_CONNECTED; });
     }
     std::string WriteFile(size_t nSize, uint8_t nByte = 0x5A) {
-        std::string strPath = ::testing::TempDir() + "/firmware_" + std::to_string(nSize) + ".rfw";
+        // A folder of the test's own: tests side by side write firmware files of the same size.
+        std::string strPath = m_strFolder + "/firmware_" + std::to_string(nSize) + ".rfw";
         std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
         std::string strBytes(nSize, char(nByte));
         for (size_t i = 0; i < nSize; i += 4096)
@@ -92,4 +96,5 @@ class NxtWindowTest : public CommWindowTest {
     }
 
     sim::CSimNxtWorld world;
+    std::string m_strFolder;
 };
