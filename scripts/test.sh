@@ -9,6 +9,4 @@ bash scripts/setup.sh
 bash scripts/build.sh test
 cd build/test
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# Two tests a core: the window tests spend much of their time waiting on their virtual screens
-# and simulated robots, and at one a core the run keeps only about a third of the cores busy.
-exec ctest --output-on-failure -j "$(( 2 * $(nproc) ))" "$@"
+exec ctest --output-on-failure -j "$(nproc)" "$@"
