@@ -3,10 +3,18 @@
 # each find their own system include, templates, help and pictures: a clean clone is built as the
 # run script builds it, and a sample program compiles in it and in an installed prefix with the
 # program folder each finds by itself (no --program-folder).
-# usage: program_layouts_test.sh SOURCE_DIR
+# usage: program_layouts_test.sh SOURCE_DIR [WORK_DIR]
+# WORK_DIR (emptied first, removed at the end) keeps the clone at the same path run after run, so a
+# compiler cache the build is given finds the objects of the last run.
 set -euo pipefail
 src="$1"
-top="$(mktemp -d "${TMPDIR:-/tmp}/veltra-layouts-XXXXXX")"
+if [ -n "${2:-}" ]; then
+    top="$2"
+    rm -rf "$top"
+    mkdir -p "$top"
+else
+    top="$(mktemp -d "${TMPDIR:-/tmp}/veltra-layouts-XXXXXX")"
+fi
 trap 'rm -rf "$top"' EXIT
 fail=0
 check() { # description, command...
