@@ -217,6 +217,16 @@ void CProgramNode::DeleteUserStatements() {
     DeleteStatementsKeepingSystem(true);
 }
 
+// Puts a statement at the end of the top-level chain.
+void CProgramNode::AppendTopLevelStatement(CStatement* pStatement) {
+    pStatement->pNextStatement = nullptr;
+    if (pLastStatement)
+        pLastStatement->pNextStatement = pStatement;
+    else
+        pFirstChild = pStatement;
+    pLastStatement = pStatement;
+}
+
 // Deletes the top-level statements, or only the user's, relinking the system include's in order.
 void CProgramNode::DeleteStatementsKeepingSystem(bool bKeepSystem) {
     ClearKeptNodeTable();
@@ -226,12 +236,7 @@ void CProgramNode::DeleteStatementsKeepingSystem(bool bKeepSystem) {
     while (p) {
         CStatement* pNext = p->pNextStatement;
         if (bKeepSystem && p->bInSystemIncludeFile) {
-            p->pNextStatement = nullptr;
-            if (pLastStatement)
-                pLastStatement->pNextStatement = p;
-            else
-                pFirstChild = p;
-            pLastStatement = p;
+            AppendTopLevelStatement(p);
         } else {
             DeleteTopLevelStatement(p);
         }
@@ -386,17 +391,9 @@ void CProgramNode::ParseTopLevel() {
     DeleteStatementChain(pFirstChild);
     pFirstChild = nullptr;
     pLastStatement = nullptr;
-    auto append = [this](CStatement* pStatement) {
-        pStatement->pNextStatement = nullptr;
-        if (pLastStatement)
-            pLastStatement->pNextStatement = pStatement;
-        else
-            pFirstChild = pStatement;
-        pLastStatement = pStatement;
-    };
     for (int i = 0; i < g_keptSystemNodes.nCount && i < CKeptSystemNodes::kMaxNodes; ++i)
         if (auto* pKept = dynamic_cast<CStatement*>(g_keptSystemNodes.apNodes[i])) {
-            append(pKept);
+            AppendTopLevelStatement(pKept);
             // A variable takes its memory as its declaration is read: the kept system include's
             // variables take theirs again, first in the program's block as in a full build.
             if (auto* pDeclarations = dynamic_cast<CDeclarationStatement*>(pKept))
@@ -427,7 +424,7 @@ void CProgramNode::ParseTopLevel() {
                 ReportAt(posLast, sevError, "%s",
                          "Executable statements not valid in 'main' declaration block");
             // Rejected statements stay in the list too, so that they are deleted with it.
-            append(pStatement);
+            AppendTopLevelStatement(pStatement);
         } else if (g_parserState.nTokensConsumed == nConsumedBefore && CurrentCode() != tokEOF) {
             // A form that yields no statement and reads nothing would never end the loop.
             SkipToken();

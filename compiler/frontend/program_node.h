@@ -65,6 +65,7 @@ class CProgramNode : public CCodeSegment {
     // include code too); the system include statements stay in place.
     void DeleteUserStatements();
     void DeleteStatementsKeepingSystem(bool bKeepSystem);
+    void AppendTopLevelStatement(CStatement* pStatement);
     // Records the top-level statements of system include files in g_keptSystemNodes.
     void KeepSystemNodes();
     // The top-level statements in source order.
