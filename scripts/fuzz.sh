@@ -5,7 +5,7 @@
 # that crashes, hangs (20 s) or runs out of memory lands in build/fuzz/crashes, which the script
 # names at the end. Keep each fixed one in tests/fuzz/regressions with its .expected file.
 # Each input compiles on the system include's symbols that the last full build kept, as the
-# IDE's next compile may; every 64th (every one with VELTRA_FUZZ_COMPARE=1) is compiled by a full
+# IDE's next compile may; every 1,024th (every one with VELTRA_FUZZ_COMPARE=1) is compiled by a full
 # build too, and a difference between the two aborts like a crash. libFuzzer's own leak check
 # after each input is off: a compile keeps its program until the next one, so libFuzzer would
 # run every second input again to count its allocations. The target asks the leak sanitizer

@@ -15,14 +15,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 CKeptSystemNodes g_keptSystemNodes;
 
 void CKeptSystemNodes::Clear() {
     nCount = 0;
     bFlag = 0;
-    for (CSyntaxNode*& pNode : apNodes)
-        pNode = nullptr;
+    std::memset(apNodes, 0, sizeof apNodes); // one call, not a loop over 2,500 entries every compile
 }
 
 namespace {

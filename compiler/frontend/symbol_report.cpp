@@ -21,9 +21,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 CGlobalNameMaps g_globalNameMaps;
 CSymbol* g_apOperandNames[kOperandNameSourceTypes][kOperandNameValues] = {};
+
+namespace {
+// The entries RegisterOperandName filled since the last clear: a compile names a few operands,
+// and clearing or searching all 6,720 entries for each compile and each deleted member cost more
+// than a small compile.
+std::vector<CSymbol**> s_filledOperandNames;
+} // namespace
 
 namespace {
 
@@ -514,10 +522,11 @@ void CGlobalNameMaps::Clear() {
     std::fill(std::begin(apMotors), std::end(apMotors), nullptr);
     std::fill(std::begin(apSubroutines), std::end(apSubroutines), nullptr);
     std::fill(std::begin(apTasks), std::end(apTasks), nullptr);
-    for (CAddressName& entry : aAddresses) {
-        entry.pSymbol = nullptr;
-        std::string().swap(entry.strName);
-    }
+    if (nAddressNamesWritten > 0) // every name written is counted: none written, none to clear
+        for (CAddressName& entry : aAddresses) {
+            entry.pSymbol = nullptr;
+            std::string().swap(entry.strName);
+        }
     nAddressNamesWritten = 0;
     std::fill(std::begin(apSourceType24), std::end(apSourceType24), nullptr);
     std::fill(std::begin(apSpare16), std::end(apSpare16), nullptr);
@@ -697,8 +706,9 @@ void WriteAllDeclarations(CSymbolTable* pTable) {
 // ---- the operand name map ------------------------------------------------------------------------
 
 void ClearOperandNameMap() {
-    for (auto& row : g_apOperandNames)
-        std::fill(std::begin(row), std::end(row), nullptr);
+    for (CSymbol** pEntry : s_filledOperandNames)
+        *pEntry = nullptr;
+    s_filledOperandNames.clear();
 }
 
 void RegisterOperandName(CVariableSymbol* pVariable) {
@@ -711,16 +721,18 @@ void RegisterOperandName(CVariableSymbol* pVariable) {
     if (!bDirect || nSourceType < 0 || nSourceType >= kOperandNameSourceTypes || nValue < 0 ||
         nValue >= kOperandNameValues)
         return;
-    g_apOperandNames[nSourceType][nValue] = pVariable;
+    CSymbol*& pEntry = g_apOperandNames[nSourceType][nValue];
+    if (!pEntry)
+        s_filledOperandNames.push_back(&pEntry);
+    pEntry = pVariable;
 }
 
 void ForgetOperandName(const CSymbol* pSymbol) {
     if (!pSymbol)
         return;
-    for (auto& row : g_apOperandNames)
-        for (CSymbol*& pEntry : row)
-            if (pEntry == pSymbol)
-                pEntry = nullptr;
+    for (CSymbol** pEntry : s_filledOperandNames)
+        if (*pEntry == pSymbol)
+            *pEntry = nullptr; // stays listed: the next clear finds it empty
 }
 
 CSymbol* GetOperandName(int nSourceType, int nValue) {

@@ -152,12 +152,26 @@ CFuzzCompiler::CFuzzCompiler(bool bOwnSystemInclude) {
     helper.AddFile("robot.h", kUserInclude);
 }
 
-CompileResult CFuzzCompiler::CompileMain(eCompileReset kind) {
-    CompileResult result = helper.Compile("main.c", kind);
-    return result;
+CompileResult CFuzzCompiler::CompileMain(eCompileReset kind, bool bCollect) {
+    if (bCollect)
+        return helper.Compile("main.c", kind);
+    // The compile command alone: the rows and the plain listing the helper collects would only be
+    // thrown away, and cost as much as a compile on the kept symbols.
+    helper.StartCompileDriver();
+    if (CSourceFile* pMain = OpenSourceDocument(helper.PathOf("main.c")))
+        CompileDocument(pMain, kind);
+    return CompileResult();
 }
 
 CompileResult CFuzzCompiler::Compile(const uint8_t* pData, size_t nSize, eCompileReset kind) {
+    return Run(pData, nSize, kind, true);
+}
+
+void CFuzzCompiler::Fuzz(const uint8_t* pData, size_t nSize) {
+    Run(pData, nSize, eCompileReset::KeepSystemSymbols, false);
+}
+
+CompileResult CFuzzCompiler::Run(const uint8_t* pData, size_t nSize, eCompileReset kind, bool bCollect) {
     if (nSize < kFuzzHeaderSize)
         return CompileResult();
     {
@@ -170,9 +184,9 @@ CompileResult CFuzzCompiler::Compile(const uint8_t* pData, size_t nSize, eCompil
     delete ReleaseLoadedSourceFile(helper.PathOf("main.c"));
     helper.AddFile("main.c", std::string(reinterpret_cast<const char*>(pData) + kFuzzHeaderSize,
                                          nSize - kFuzzHeaderSize));
-    CompileResult result = CompileMain(kind);
+    CompileResult result = CompileMain(kind, bCollect);
     if (pData[1] & 2) // the next Compile command, which reuses what the first kept of the system files
-        result = CompileMain(kind);
+        result = CompileMain(kind, bCollect);
 
     CVeltraDoc listing;
     WriteCompileMessageListing(&listing, true);

@@ -35,13 +35,17 @@ class CFuzzCompiler {
     // makes every compile a full build.
     CompileResult Compile(const uint8_t* pData, size_t nSize,
                           eCompileReset kind = eCompileReset::KeepSystemSymbols);
+    // The same compile on the kept system symbols, with the same listings written, but no result
+    // collected: the fuzz target's every input.
+    void Fuzz(const uint8_t* pData, size_t nSize);
     // The input compiled on the kept system symbols and then by a full build: empty when both
     // give the same outputs (DescribeCompileOutputs), else both outputs' first differing lines.
     std::string CompareKeptWithFresh(const uint8_t* pData, size_t nSize);
     const std::string& GetFolder() const { return helper.GetFolder(); }
 
   private:
-    CompileResult CompileMain(eCompileReset kind);
+    CompileResult Run(const uint8_t* pData, size_t nSize, eCompileReset kind, bool bCollect);
+    CompileResult CompileMain(eCompileReset kind, bool bCollect);
 
     CCompileHelper helper;
 };

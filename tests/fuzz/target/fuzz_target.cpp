@@ -1,9 +1,11 @@
 // The libFuzzer entry: every input is one whole compile (fuzz_compile.h says how its first two
 // bytes choose the platform and the system include). One compiler and program folder serve the
 // whole run, as one IDE session compiles many programs: each compile keeps the system include's
-// symbols of the last full build where it may. Every 64th input (every one with
+// symbols of the last full build where it may. Every 1,024th input (every one with
 // VELTRA_FUZZ_COMPARE=1) is compiled on the kept symbols and by a full build as well, and a
-// difference between the two aborts the run, so that it lands among the crashes.
+// difference between the two aborts the run, so that it lands among the crashes. The two compiles
+// and their outputs cost about twenty compiles on kept symbols: compared every 64th they took a
+// quarter of the run.
 //
 // Leaks: what a compile keeps lives until the next input's compile frees it, so an input's own
 // count of allocations and frees says nothing, and libFuzzer's per-input leak detection (which
@@ -43,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     static const char* pszCompare = std::getenv("VELTRA_FUZZ_COMPARE");
     static const bool bCompareEvery = pszCompare && std::strcmp(pszCompare, "1") == 0;
     static unsigned nInputs = 0;
-    if (bCompareEvery || nInputs++ % 64 == 0) {
+    if (bCompareEvery || nInputs++ % 1024 == 0) {
         const std::string strDifference = compiler.CompareKeptWithFresh(pData, nSize);
         if (!strDifference.empty()) {
             std::fprintf(stderr, "A compile on the kept system symbols differs from a full build: %s",
@@ -51,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
             std::abort();
         }
     } else {
-        compiler.Compile(pData, nSize);
+        compiler.Fuzz(pData, nSize);
     }
     CheckForLeaks();
     return 0;
