@@ -311,11 +311,6 @@ CSourcePosition CSymbol::GetDefinitionPosition() const {
     return posDefined.IsNone() ? posDeclared : posDefined;
 }
 
-bool CSymbol::IsStructMember() const {
-    const auto* pVariable = dynamic_cast<const CVariableSymbol*>(this);
-    return pVariable && pVariable->pOwner;
-}
-
 bool CSymbol::IsDefinedInFlaggedFile() const {
     const int nFile = GetDefinitionPosition().nFileIndex;
     return nFile != 0 && SymbolServices().IsFlaggedSystemFile(nFile);

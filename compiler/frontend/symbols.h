@@ -162,7 +162,9 @@ class CSymbol {
     CTypeDescriptor GetResolvedTypeDescriptor() const;
     int GetDataType() const { return GetTypeDescriptor().nDataType; }
     int GetBaseType() const { return GetTypeDescriptor().nBaseType; }
-    bool IsStructMember() const;
+    // A variable owned by a struct typedef. Asked of every kept symbol at each compile: a virtual
+    // answer, where a dynamic_cast compared type names.
+    virtual bool IsStructMember() const { return false; }
     // The definition lies in a file marked by the "systemFile" pragma (never the main file).
     bool IsDefinedInFlaggedFile() const;
     // Marks it superseded and deletes it, after taking it out of every list of its table.
@@ -227,6 +229,7 @@ class CVariableSymbol : public CSymbol {
                     bool bCheckFree);
     ~CVariableSymbol() override;
 
+    bool IsStructMember() const override { return pOwner != nullptr; }
     bool IsVoid() const override;
     void FormatTypeAndName(std::string& strText) const override;
     bool IsConstant() const override;
