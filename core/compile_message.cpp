@@ -48,6 +48,7 @@ CCompileMessageList::~CCompileMessageList() {
 void CCompileMessageList::RemoveAll() {
     CCompileMessage* pMessage = pHead;
     pHead = pTail = nullptr;
+    texts.clear();
     while (pMessage) {
         CCompileMessage* pFollowing = pMessage->pNext;
         pMessage->pNext = nullptr;
@@ -72,6 +73,7 @@ void CCompileMessageList::Append(CCompileMessage* pMessage) {
     else
         pHead = pMessage;
     pTail = pMessage;
+    texts.insert(pMessage->strText);
 }
 
 int CCompileMessageList::GetHighestSeverity() const {
@@ -97,16 +99,15 @@ void CCompileMessageList::Splice(CCompileMessageList& source, CCompileMessageLis
     if (!target.pTail)
         target.pTail = source.pTail;
     source.pHead = source.pTail = nullptr;
+    target.texts.merge(source.texts); // the views stay valid: the messages move, not their texts
+    source.texts.clear();
 }
 
 CCompileMessage* AddCompileMessageRecord(CCompileMessageList& list, int nSeverity,
                                          const CSourcePosition& position, const std::string& strText,
                                          bool bAttachedToCode, bool bAlwaysDeduplicate) {
-    if (nSeverity > sevDebug || bAlwaysDeduplicate) {
-        for (const CCompileMessage* p = list.GetHead(); p; p = p->pNext)
-            if (p->strText == strText)
-                return nullptr;
-    }
+    if ((nSeverity > sevDebug || bAlwaysDeduplicate) && list.HasText(strText))
+        return nullptr;
     auto* pMessage = new CCompileMessage(position, nSeverity, strText, bAttachedToCode);
     list.Append(pMessage);
     return pMessage;

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 class CDocumentWithText;
 
@@ -70,6 +72,8 @@ class CCompileMessageList {
     bool HasMessageFor(uint32_t nSerialWanted) const;
     // Puts the source's messages in front of the target's and leaves the source empty.
     static void Splice(CCompileMessageList& source, CCompileMessageList& target);
+    // Whether a message of exactly this text is in the list.
+    bool HasText(const std::string& strText) const { return texts.count(strText) > 0; }
     // Writes the messages into the document: those from nMinSeverity up (at most 51 selected
     // ones), Severe and Fatal always, others while at most 51 were written.
     void Write(CDocumentWithText* pDocument, int nMinSeverity, bool bSkipFlagged) const;
@@ -77,6 +81,10 @@ class CCompileMessageList {
   private:
     CCompileMessage* pHead = nullptr;
     CCompileMessage* pTail = nullptr;
+    // The texts of the messages (each message owns its text): every report on a line asks whether
+    // the line has its text already, and one line of a long macro expansion collects hundreds of
+    // different texts, so walking the chain made a compile quadratic in its messages.
+    std::unordered_set<std::string_view> texts;
 };
 
 // Adds a message to the list unless one with exactly the same text is already there. Only a

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CCompileMessageList;
+class CMessageSourceLine;
 class CDocumentWithText;
 
 // The colour scanner's state at a line end; the next line starts from it.
@@ -114,6 +115,9 @@ class CTextLine : public virtual CSyntaxObject {
     virtual bool IsColouredLine() const = 0;
     virtual uint8_t GetLineAttribute() const = 0;
     virtual bool IsSourceLine() const { return false; }
+    // The line as a line that carries compile messages, else null: what a dynamic_cast answers,
+    // without comparing type names for every line of every file at every compile.
+    virtual CMessageSourceLine* AsMessageSourceLine() { return nullptr; }
     virtual void FreeBuffer(bool bResetLength);
     virtual void GrowBuffer(int nLength);
 
@@ -188,6 +192,7 @@ class CMessageSourceLine : public CSourceTextLine {
     CMessageSourceLine(const CSourcePosition& position, uint32_t nRefId);
     ~CMessageSourceLine() override;
 
+    CMessageSourceLine* AsMessageSourceLine() override { return this; }
     virtual void AddMessage(int nSeverity, const std::string& strText, bool bAttachedToCode,
                             bool bAlwaysDeduplicate = true);
     virtual int GetHighestSeverity() const;

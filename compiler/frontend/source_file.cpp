@@ -113,7 +113,8 @@ void CSourceFile::SetLineFileIndex(int nIndex) {
 }
 
 CMessageSourceLine* CSourceFile::GetMessageLine(int nLine) const {
-    return dynamic_cast<CMessageSourceLine*>(GetLine(nLine));
+    CTextLine* pLine = GetLine(nLine);
+    return pLine ? pLine->AsMessageSourceLine() : nullptr;
 }
 
 void CSourceFile::DropMessages() {
@@ -202,10 +203,8 @@ bool CSourceFile::AddFileMessage(CSourceFileList& registry, int nLine, int nSeve
     if (pLine) {
         // The line drops a text it already has (Debug texts only when asked to); count what stays.
         if (const CCompileMessageList* pList = pLine->GetMessages())
-            if (nSeverity > sevDebug || bAlwaysDeduplicate)
-                for (const CCompileMessage* p = pList->GetHead(); p; p = p->pNext)
-                    if (p->strText == strText)
-                        bKept = false;
+            if ((nSeverity > sevDebug || bAlwaysDeduplicate) && pList->HasText(strText))
+                bKept = false;
         pLine->AddMessage(nSeverity, strText, bAttachedToCode, bAlwaysDeduplicate);
         ResetLineLexState(nLine);
     } else {

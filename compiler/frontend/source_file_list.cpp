@@ -649,7 +649,7 @@ void RenumberSourceLineSerials() {
             GiveNewSerial(*pLine);
             if (pLine->nLineRefId == nOld)
                 pLine->nLineRefId = pLine->nSerial;
-            if (auto* pMessageLine = dynamic_cast<CMessageSourceLine*>(pLine))
+            if (auto* pMessageLine = pLine->AsMessageSourceLine())
                 GiveNewSerials(pMessageLine->GetMessages());
         }
         GiveNewSerials(pFile->GetFileMessages());

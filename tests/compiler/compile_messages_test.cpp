@@ -285,6 +285,12 @@ TEST(CompileMessageListTest, AddRecordSpliceAndHighestSeverity) {
     EXPECT_TRUE(target.HasMessageFor(target.GetHead()->pNext->nSerial));
     AddCompileMessageRecord(target, 2, g_posNone, "after splice", false, true);
     EXPECT_EQ(target.GetCount(), 5);
+    // The spliced list still knows the texts of both.
+    for (const char* pszText : {"a", "d", "t", "after splice"})
+        EXPECT_EQ(AddCompileMessageRecord(target, 4, g_posNone, pszText, false, true), nullptr) << pszText;
+    EXPECT_NE(AddCompileMessageRecord(list, 4, g_posNone, "a", false, true), nullptr);
+    target.RemoveAll();
+    EXPECT_NE(AddCompileMessageRecord(target, 4, g_posNone, "t", false, true), nullptr);
 }
 
 TEST(CompileMessageListTest, SerialsNeverRepeat) {
