@@ -194,10 +194,13 @@ void FinishVariableAllocation(CVariableSymbol* pSymbol) {
     if (!pSymbol || pSymbol->IsProcedure() || pSymbol->IsTypedef())
         return;
     // Parameters of expanded procedures take their arguments' operands; a subroutine's live in
-    // its frame.
-    if (dynamic_cast<CParameterSymbol*>(pSymbol))
-        return;
-    auto* pParameter = dynamic_cast<CIntrinsicParameterSymbol*>(pSymbol);
+    // its frame. Only the parameter classes answer IsParameter: the casts are asked of them alone.
+    CIntrinsicParameterSymbol* pParameter = nullptr;
+    if (pSymbol->IsParameter()) {
+        if (dynamic_cast<CParameterSymbol*>(pSymbol))
+            return;
+        pParameter = dynamic_cast<CIntrinsicParameterSymbol*>(pSymbol);
+    }
     if (!pSymbol->IsDeclaredVariable() && !pParameter)
         return;
     AllocateVariableMemory(*pSymbol);

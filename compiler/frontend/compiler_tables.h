@@ -7,14 +7,16 @@
 #include <cstdint>
 #include <string>
 
+class CStatement;
 class CSymbol;
-class CSyntaxNode;
 class CVariableSymbol;
 
-// The syntax nodes kept from precompiled system headers.
+// The top-level statements kept from precompiled system headers. They are held as statements,
+// which they all are: each compile walks them, and a dynamic_cast from the node base compared
+// type names for every one.
 struct CKeptSystemNodes {
     static constexpr int kMaxNodes = 2500;
-    CSyntaxNode* apNodes[kMaxNodes] = {};
+    CStatement* apNodes[kMaxNodes] = {};
     int32_t nCount = 0;
     uint8_t bFlag = 0;
     void Clear();

@@ -126,8 +126,10 @@ CProgramNode::~CProgramNode() {
         for (CSymbol* pSymbol = pTable->pFirstSymbol; pSymbol; pSymbol = pSymbol->pAlphaNext) {
             if (pSymbol->pDefiningBlock == this)
                 pSymbol->pDefiningBlock = nullptr;
-            if (auto* pProcedure = dynamic_cast<CProcedureSymbol*>(pSymbol);
-                pProcedure && pProcedure->pCodeSegment == this)
+            // Only procedures answer IsProcedure: no dynamic_cast for each symbol of the tables.
+            if (!pSymbol->IsProcedure())
+                continue;
+            if (auto* pProcedure = static_cast<CProcedureSymbol*>(pSymbol); pProcedure->pCodeSegment == this)
                 pProcedure->pCodeSegment = nullptr;
         }
     }
@@ -188,13 +190,9 @@ void ClearKeptNodeTable() {
 }
 
 void DeleteKeptSystemNodes() {
-    for (int i = 0; i < g_keptSystemNodes.nCount && i < CKeptSystemNodes::kMaxNodes; ++i) {
-        CSyntaxNode* pNode = g_keptSystemNodes.apNodes[i];
-        if (auto* pStatement = dynamic_cast<CStatement*>(pNode))
+    for (int i = 0; i < g_keptSystemNodes.nCount && i < CKeptSystemNodes::kMaxNodes; ++i)
+        if (CStatement* pStatement = g_keptSystemNodes.apNodes[i])
             DeleteTopLevelStatement(pStatement); // the list it stood in is gone
-        else
-            delete pNode;
-    }
     ClearKeptNodeTable();
 }
 
@@ -392,11 +390,14 @@ void CProgramNode::ParseTopLevel() {
     pFirstChild = nullptr;
     pLastStatement = nullptr;
     for (int i = 0; i < g_keptSystemNodes.nCount && i < CKeptSystemNodes::kMaxNodes; ++i)
-        if (auto* pKept = dynamic_cast<CStatement*>(g_keptSystemNodes.apNodes[i])) {
+        if (CStatement* pKept = g_keptSystemNodes.apNodes[i]) {
             AppendTopLevelStatement(pKept);
             // A variable takes its memory as its declaration is read: the kept system include's
             // variables take theirs again, first in the program's block as in a full build.
-            if (auto* pDeclarations = dynamic_cast<CDeclarationStatement*>(pKept))
+            auto* pDeclarations = pKept->GetStatementType() == stmtDeclaration
+                                      ? dynamic_cast<CDeclarationStatement*>(pKept)
+                                      : nullptr;
+            if (pDeclarations)
                 for (CVariableDeclaration* p = pDeclarations->pFirstDeclaration; p; p = p->pNextDeclaration) {
                     CVariableSymbol* pVariable = p->pVariable;
                     if (!pVariable || pVariable->bExtern)
