@@ -4,8 +4,8 @@
 // symbols of the last full build where it may. Every 1,024th input (every one with
 // VELTRA_FUZZ_COMPARE=1) is compiled on the kept symbols and by a full build as well, and a
 // difference between the two aborts the run, so that it lands among the crashes. The two compiles
-// and their outputs cost about twenty compiles on kept symbols: compared every 64th they took a
-// quarter of the run.
+// and their outputs cost tens of compiles on kept symbols: compared every 64th they took an eighth
+// of the run on small inputs.
 //
 // Leaks: what a compile keeps lives until the next input's compile frees it, so an input's own
 // count of allocations and frees says nothing, and libFuzzer's per-input leak detection (which
