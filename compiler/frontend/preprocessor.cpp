@@ -444,8 +444,10 @@ void CPreprocessor::NextRawToken() {
                                kMaxMacroExpansionTokens);
         int nCode = currentToken.nCode;
         if (nCode == tokReference) {
-            // A parameter in a body: its argument is read next.
-            if (currentToken.pReference)
+            // A parameter in a body: its argument is read next. Not after the limits, when the
+            // rest is only read to its end: each argument can name the argument of the expansion
+            // around it, and reading them all again grew with every open level.
+            if (currentToken.pReference && !IsParseAbandoned())
                 currentToken.pReference->Expand(*this);
             continue;
         }
