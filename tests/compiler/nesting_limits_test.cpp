@@ -177,15 +177,18 @@ const std::vector<OperatorCase>& OperatorCases() {
     return cases;
 }
 
-TEST(ExpressionLimit, AtTheLimitCompilesAsAShortExpression) {
-    for (const OperatorCase& row : OperatorCases()) {
-        SCOPED_TRACE(row.pszName);
-        const std::vector<MessageRow> shallow = CompileMessages(Program(row.top(5), row.body(5)));
-        const std::vector<MessageRow> atLimit =
-            CompileMessages(Program(row.top(kMaxExpressionOperators), row.body(kMaxExpressionOperators)));
-        EXPECT_EQ(atLimit, shallow) << DescribeMessages(atLimit);
-    }
+// Each compile at the limit takes a while: the operators, one a test, run side by side.
+class ExpressionLimitRow : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(ExpressionLimitRow, AtTheLimitCompilesAsAShortExpression) {
+    const OperatorCase& row = OperatorCases()[GetParam()];
+    SCOPED_TRACE(row.pszName);
+    const std::vector<MessageRow> shallow = CompileMessages(Program(row.top(5), row.body(5)));
+    const std::vector<MessageRow> atLimit =
+        CompileMessages(Program(row.top(kMaxExpressionOperators), row.body(kMaxExpressionOperators)));
+    EXPECT_EQ(atLimit, shallow) << DescribeMessages(atLimit);
 }
+INSTANTIATE_TEST_SUITE_P(Operators, ExpressionLimitRow, ::testing::Range(size_t(0), OperatorCases().size()));
 
 TEST(ExpressionLimit, OneOperatorMoreIsFatal) {
     for (const OperatorCase& row : OperatorCases()) {
