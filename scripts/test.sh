@@ -17,7 +17,7 @@ if [ $# -eq 0 ]; then
         status=0
         # Half the cores at most, so that the two builds side by side stay within the memory.
         export VELTRA_BUILD_JOBS=$((($(nproc) + 1) / 2))
-        nice -n 10 bash tests/app/program_layouts_test.sh "$PWD" "$PWD/build/test/tests/program_layouts" \
+        nice -n 5 bash tests/app/program_layouts_test.sh "$PWD" "$PWD/build/test/tests/program_layouts" \
             >"$early/log" 2>&1 || status=$?
         echo "$status" >"$early/status.new"
         mv "$early/status.new" "$early/status"
