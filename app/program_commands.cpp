@@ -31,7 +31,7 @@ const char kRcxInstructionSetRefused[] =
 
 namespace {
 // Stop icon, set foreground, topmost.
-constexpr unsigned kStopBoxFlags = MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST;
+constexpr unsigned kProgramStopBoxFlags = MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST;
 constexpr size_t kMaxCountedPrograms = 25;
 bool g_bCompileFinishedThisRun = false;
 
@@ -65,7 +65,7 @@ void OnCompileProgram(CVeltraApp& app, int) {
     if (CShellDocument* pDocument = GetActiveSourceDocument(true))
         CompileDocumentPerSettings(app, pDocument);
     else
-        VeltraMessageBox(kNoProgramToCompile, kStopBoxFlags);
+        VeltraMessageBox(kNoProgramToCompile, kProgramStopBoxFlags);
 }
 
 void OnUpdateCompileProgram(CVeltraApp&, CCmdUI& cmdUI) {
@@ -183,7 +183,7 @@ bool RunCompiler(CVeltraApp& app, CShellDocument* pDocument) {
     ClearErrorList();
     bool bResult = false;
     if (theSettings.UseRCXInstructionSet != 0)
-        VeltraMessageBox(kRcxInstructionSetRefused, kStopBoxFlags);
+        VeltraMessageBox(kRcxInstructionSetRefused, kProgramStopBoxFlags);
     else if (!theSettings.IncludeSystemDefinitions || CheckSystemIncludeFile()) {
         bResult = ::RunCompiler(pFile);
         app.m_bHeadersPrecompiled = true; // the compile recorded its settings
@@ -210,7 +210,7 @@ bool CompileDocument(CVeltraApp& app, bool bDownload, CShellDocument* pDocument)
     // The refused instruction set said why itself; an untitled program whose save was cancelled
     // compiled nothing.
     if (!bResult && !pDocument->GetPath().empty() && g_sourceFiles.nErrorCount > 0)
-        VeltraMessageBox(kCodeGenerationNotPerformed, kStopBoxFlags);
+        VeltraMessageBox(kCodeGenerationNotPerformed, kProgramStopBoxFlags);
     // The download window runs the connection and the transfer from the idle processing.
     if (bResult && bDownload)
         CreateProgramDownloadWindow();
@@ -255,7 +255,7 @@ CShellDocument* GetActiveSourceDocument(bool bAsk) {
         std::vector<std::string> names;
         for (CShellDocument* pDocument : programs)
             names.push_back(pDocument->GetPath().empty() ? pDocument->MakeTitle() : pDocument->GetPath());
-        VeltraMessageBox(FormatMultipleProgramsMessage(names), kStopBoxFlags);
+        VeltraMessageBox(FormatMultipleProgramsMessage(names), kProgramStopBoxFlags);
     }
     return nullptr;
 }

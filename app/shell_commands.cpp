@@ -46,8 +46,8 @@ const char kDeleteAllRegistryQuestion[] =
 const char kAppWillExitMessage[] = "The VELTRA application will now EXIT to complete the operation";
 
 namespace {
-constexpr unsigned kStopBoxFlags = MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST;
-constexpr uint32_t kDerivedFeatureBits = 0x20 | 0x40;
+constexpr unsigned kShellStopBoxFlags = MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST;
+constexpr uint32_t kShellDerivedFeatureBits = 0x20 | 0x40;
 constexpr int kGettingStartedCommand = 33009;
 // One folder on disk serves both spellings the pages are looked up by (paths are case-sensitive
 // here): the help topics' "Veltra Documentation".
@@ -440,7 +440,7 @@ void AddUpdateOnlyCommands(CCommandTable& table) {
 }
 
 int FindCheckedPlatformCommand(int nPlatformType, uint32_t nFeatureMask) {
-    uint32_t nMask = nFeatureMask & ~kDerivedFeatureBits;
+    uint32_t nMask = nFeatureMask & ~kShellDerivedFeatureBits;
     if (nMask == 0)
         nMask = 1;
     for (const PlatformCommandRow& row : g_aPlatformCommands)
@@ -450,8 +450,9 @@ int FindCheckedPlatformCommand(int nPlatformType, uint32_t nFeatureMask) {
 }
 
 void SetPlatformAndFeaturesAndFlush(int nPlatformType, uint32_t nFeatureMask) {
-    const bool bChanged = GetPlatformType() != nPlatformType ||
-                          (GetFeatureMask() & ~kDerivedFeatureBits) != (nFeatureMask & ~kDerivedFeatureBits);
+    const bool bChanged =
+        GetPlatformType() != nPlatformType ||
+        (GetFeatureMask() & ~kShellDerivedFeatureBits) != (nFeatureMask & ~kShellDerivedFeatureBits);
     if (bChanged) {
         CloseActiveCommWindow();
         SetPlatformAndFeaturesInSettings(nPlatformType, nFeatureMask);
@@ -469,7 +470,7 @@ void NewFromTemplate(const std::string& strTemplate, const std::string& strNewNa
     if (!FindSourceFile(strPath)) {
         char szText[600];
         std::snprintf(szText, sizeof szText, "Template File '%s' not found", strTemplate.c_str());
-        VeltraMessageBox(szText, kStopBoxFlags);
+        VeltraMessageBox(szText, kShellStopBoxFlags);
         g_pSourceFileTemplate->OpenNewDocument();
         if (theApp)
             theApp->RefreshDynamicMenus(true);
@@ -588,7 +589,7 @@ void OnDeleteSavedWindowPositions() {
     if (!theApp)
         return;
     theApp->m_bDeletePlacementsOnExit = true;
-    VeltraMessageBox(kAppWillExitMessage, kStopBoxFlags);
+    VeltraMessageBox(kAppWillExitMessage, kShellStopBoxFlags);
     if (CMainFrame* pFrame = Frame())
         pFrame->CallAfter([] {
             if (theApp)

@@ -49,7 +49,7 @@ int PlatformSensorCount() {
 int PlatformMotorCount() {
     return GetPlatformType() == 15 ? int(kConfigMotors) : int(GetPlatformDescriptor().nMotors);
 }
-bool IsNxtFamily() {
+bool IsNxtFamilyPragma() {
     return GetPlatformType() != 0;
 }
 
@@ -77,7 +77,7 @@ bool EqualsIgnoreCase(const std::string& a, const char* b) {
     return true;
 }
 
-bool StartsWith(const std::string& strText, const char* pszPrefix) {
+bool StartsWithMarker(const std::string& strText, const char* pszPrefix) {
     return strText.compare(0, std::strlen(pszPrefix), pszPrefix) == 0;
 }
 
@@ -163,7 +163,7 @@ bool WriteWizardLine(MotorSensorConfig& config) {
 }
 
 bool WriteHubsLines(MotorSensorConfig& config) {
-    if (!IsNxtFamily())
+    if (!IsNxtFamilyPragma())
         return false;
     bool bWritten = false;
     for (int p = 0; p < kConfigHubPorts; ++p) {
@@ -214,7 +214,7 @@ bool WriteSensorLines(MotorSensorConfig& config) {
 
 bool WriteMotorLines(MotorSensorConfig& config) {
     bool bWritten = false;
-    const bool bNxt = IsNxtFamily();
+    const bool bNxt = IsNxtFamilyPragma();
     for (int i = 0; i < PlatformMotorCount(); ++i) {
         if (!config.IsMotorSlotPresent(i))
             continue;
@@ -328,7 +328,7 @@ int TokenizePragmaLine(const std::string& strLine, ConfigLineTokens& tokens) {
         return configLineBlank;
 
     const std::string strFirst = readToken();
-    if (StartsWith(strFirst, g_pszConfigStartMarker)) {
+    if (StartsWithMarker(strFirst, g_pszConfigStartMarker)) {
         // Comment words: the rest of the first token (when there is one), then the line's tokens.
         std::string strPending = strFirst.substr(std::strlen(g_pszConfigStartMarker));
         bool bFirstWord = true;
@@ -346,7 +346,7 @@ int TokenizePragmaLine(const std::string& strLine, ConfigLineTokens& tokens) {
                 }
                 strWord = readToken();
             }
-            if (StartsWith(strWord, g_pszConfigEndMarker)) {
+            if (StartsWithMarker(strWord, g_pszConfigEndMarker)) {
                 if (bFirstWord)
                     return configLineEmpty;
                 continue;

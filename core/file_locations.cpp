@@ -41,7 +41,7 @@ std::string ParentOfProgramFolder(const std::string& strFolder) {
     return pos == std::string::npos ? std::string() : strFolder.substr(0, pos + 1);
 }
 
-bool StartsWith(const std::string& s, const std::string& strPrefix) {
+bool PathStartsWith(const std::string& s, const std::string& strPrefix) {
     return !strPrefix.empty() && s.compare(0, strPrefix.size(), strPrefix) == 0;
 }
 
@@ -227,12 +227,12 @@ void ExpandRelativePath(std::string& strPath) {
 void MakeRelativePath(std::string& strPath) {
     strPath = SlashesToBackslashes(strPath);
     std::string strFolder = GetProgramFolder();
-    if (StartsWith(strPath, strFolder)) {
+    if (PathStartsWith(strPath, strFolder)) {
         strPath = "./" + strPath.substr(strFolder.size());
         return;
     }
     std::string strParent = ParentOfProgramFolder(strFolder);
-    if (StartsWith(strPath, strParent))
+    if (PathStartsWith(strPath, strParent))
         strPath = "../" + strPath.substr(strParent.size());
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-bool IsNxtFamily() {
+bool IsNxtFamilyRobot() {
     return GetPlatformType() != 0;
 }
 
@@ -70,7 +70,7 @@ void MotorSensorConfig::Reset() {
 
     for (auto& strName : servoPositionName)
         strName.clear();
-    const bool bNxt = IsNxtFamily();
+    const bool bNxt = IsNxtFamilyRobot();
     for (int i = 0; i < kConfigMotors; ++i) {
         motorName[i].clear();
         motor[i].type = (bNxt && i < 3) ? 1 : 0;
@@ -167,7 +167,7 @@ bool MotorSensorConfig::HasControllerOnPort(int nPort) const {
 }
 
 bool MotorSensorConfig::IsNxtMotorPort(int nIndex) {
-    return IsNxtFamily() && nIndex >= 0 && nIndex < 3;
+    return IsNxtFamilyRobot() && nIndex >= 0 && nIndex < 3;
 }
 
 bool MotorSensorConfig::IsNxtMotorPortForModel(int nIndex) {
@@ -175,7 +175,7 @@ bool MotorSensorConfig::IsNxtMotorPortForModel(int nIndex) {
 }
 
 std::string MotorSensorConfig::GetMotorPortName(int nIndex) const {
-    if (!IsNxtFamily() || MotorController(nIndex) != hubHTMotor)
+    if (!IsNxtFamilyRobot() || MotorController(nIndex) != hubHTMotor)
         return "";
     const int nHub = HubIndex((nIndex - 3) / 8, ((nIndex - 3) % 8) / 2);
     const int k = CountControllersBefore(hubType, nHub, hubHTMotor);
@@ -184,7 +184,7 @@ std::string MotorSensorConfig::GetMotorPortName(int nIndex) const {
 }
 
 std::string MotorSensorConfig::GetServoName(int nIndex) const {
-    if (!IsNxtFamily() || ServoController(nIndex) != hubHTServo)
+    if (!IsNxtFamilyRobot() || ServoController(nIndex) != hubHTServo)
         return "";
     const int nChannel = nIndex % 8;
     if (nChannel >= 6)

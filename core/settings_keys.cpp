@@ -272,6 +272,12 @@ const SettingsKey g_aSettingsKeys[] = {
     B("Settings", SetUseDefaultNXTPassword, 0, W::Outside),
 };
 // clang-format on
+// The table's shorthands end with it: a source compiled in the same batch keeps its own I, B and S.
+#undef I
+#undef B
+#undef S
+#undef NUM
+#undef STR
 const size_t g_nSettingsKeys = sizeof g_aSettingsKeys / sizeof g_aSettingsKeys[0];
 
 const SettingsKey* FindSettingsKey(const std::string& strSection, const std::string& strKey) {

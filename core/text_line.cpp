@@ -80,7 +80,7 @@ void DefaultScanSourceLine(const CSourceTextLine&, const LexerState& stateStart,
 
 PfnScanSourceLineColours g_pfnScanSourceLine = &DefaultScanSourceLine;
 
-bool IsWhite(char c) {
+bool IsWhiteInLine(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
 } // namespace
@@ -278,7 +278,7 @@ bool CSourceTextLine::EndsInCommentOrDirective(const LexerState& stateStart, int
         } else if (bStartOfLine) {
             if (c == '#')
                 nFlags |= lexPreprocessor;
-            if (!IsWhite(c))
+            if (!IsWhiteInLine(c))
                 bStartOfLine = false;
         }
         p = c;

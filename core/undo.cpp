@@ -29,7 +29,7 @@ PfnUndoStringLoader g_pfnUndoStringModule = nullptr;
 bool IsBlankOrTab(char c) {
     return c == ' ' || c == '\t';
 }
-bool IsWhite(char c) {
+bool IsWhiteInUndo(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
 } // namespace
@@ -349,7 +349,7 @@ bool CDocumentTextFile::AutoIndentLine(int nLine, const LexerState& stateStart, 
         bOtherCharacter = bHasBlank;
     }
     size_t nKeep = strRest.size();
-    while (nKeep > 0 && IsWhite(strRest[nKeep - 1]))
+    while (nKeep > 0 && IsWhiteInUndo(strRest[nKeep - 1]))
         --nKeep;
     strText.append(strRest, 0, nKeep);
     return nIndentWidth != nWanted || bOtherCharacter;

@@ -132,7 +132,7 @@ std::string CCommWindowStatus::GetStatusLinesText(size_t nVisibleLines) const {
 }
 
 namespace {
-bool IsWhite(char c) {
+bool IsWhiteInView(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 // A status line keeps neither leading blanks nor trailing white space.
@@ -141,7 +141,7 @@ std::string TrimStatusLine(const std::string& strText) {
     while (nStart < strText.size() && (strText[nStart] == ' ' || strText[nStart] == '\t'))
         ++nStart;
     size_t n = strText.size();
-    while (n > nStart && IsWhite(strText[n - 1]))
+    while (n > nStart && IsWhiteInView(strText[n - 1]))
         --n;
     return strText.substr(nStart, n - nStart);
 }

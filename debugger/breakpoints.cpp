@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr unsigned kErrorIcon = MB_OK | MB_ICONERROR;
+constexpr unsigned kBreakpointErrorIcon = MB_OK | MB_ICONERROR;
 constexpr uint32_t kBreakpointMarkers = 0x3FFFC; // 4 << slot for the sixteen slots
 
 uint32_t SlotMarker(int nSlot) {
@@ -104,7 +104,7 @@ void CBreakpointList::ReportError(int nSlot, int nReason) {
 void CBreakpointList::ShowErrors() {
     if (!strErrors.empty())
         VeltraMessageBox(LinkFormat("Errors during breakpoint application/display\r%s", strErrors.c_str()),
-                         kErrorIcon);
+                         kBreakpointErrorIcon);
 }
 
 void CBreakpointList::WriteListing(CDocumentWithText* pDocument) const {
@@ -199,7 +199,7 @@ void DropRefusedBreakpoint(CBreakpointList& list, CDocumentWithText* pDocument, 
         pDocument->SetLineMarker(SlotMarker(nSlot), nLine, false, false);
     list.Clear(nSlot);
     VeltraMessageBox(LinkFormat("The robot did not accept breakpoint %d. Breakpoint deleted.", nSlot),
-                     kErrorIcon);
+                     kBreakpointErrorIcon);
 }
 
 } // namespace
@@ -236,7 +236,7 @@ bool ToggleBreakpointAtLine(CDocumentWithText* pDocument, int32_t nKind, int32_t
         return false;
     int nSlot;
     if (!pList->Allocate(nKind, nSlot)) {
-        VeltraMessageBox("All breakpoints are currently in use", kErrorIcon);
+        VeltraMessageBox("All breakpoints are currently in use", kBreakpointErrorIcon);
         return false;
     }
     pList->Set(nSlot, nKind, position, nValue);
@@ -381,7 +381,8 @@ bool AssemblyBreakpointLocation(const CDocumentWithText& listing, int nLine, CSo
         return false;
     position = pInstruction->pos;
     if (position.IsNone() || position.nLine < 0) {
-        VeltraMessageBox("Failure converting breakpoint to internal reference location", kErrorIcon);
+        VeltraMessageBox("Failure converting breakpoint to internal reference location",
+                         kBreakpointErrorIcon);
         return false;
     }
     // The instruction's number among the code of its source position.
@@ -395,9 +396,9 @@ bool AssemblyBreakpointLocation(const CDocumentWithText& listing, int nLine, CSo
         }
     }
     if (pProgramNode)
-        VeltraMessageBox("Internal integrity error in defining breakpoint", kErrorIcon);
+        VeltraMessageBox("Internal integrity error in defining breakpoint", kBreakpointErrorIcon);
     else if (listing.GetLineCount() > 0)
-        VeltraMessageBox("Cannot define breakpoint", kErrorIcon);
+        VeltraMessageBox("Cannot define breakpoint", kBreakpointErrorIcon);
     return false;
 }
 
@@ -421,7 +422,7 @@ bool ToggleAssemblyBreakpoint(CDocumentWithText& listing, int nLine) {
     if (!bRemoved) {
         int nSlot;
         if (!pList->Allocate(BKPT_INSTRUCTION, nSlot)) {
-            VeltraMessageBox("All breakpoints are currently in use", kErrorIcon);
+            VeltraMessageBox("All breakpoints are currently in use", kBreakpointErrorIcon);
             return false;
         }
         pList->Set(nSlot, BKPT_INSTRUCTION, position, nValue);

@@ -73,7 +73,7 @@ bool IsStartableName(const std::string& strName) {
     return strName.size() > 1 && strName.find('.', 1) != std::string::npos;
 }
 
-int ChoiceValue(wxChoice* pChoice, int nItem) {
+int JoystickChoiceValue(wxChoice* pChoice, int nItem) {
     if (!pChoice || nItem < 0 || nItem >= int(pChoice->GetCount()))
         return -1;
     return int(reinterpret_cast<intptr_t>(pChoice->GetClientData(unsigned(nItem))));
@@ -85,7 +85,7 @@ void AppendChoice(wxChoice* pChoice, const std::string& strText, int nValue) {
 
 bool SelectChoiceValue(wxChoice* pChoice, int nValue) {
     for (unsigned i = 0; i < pChoice->GetCount(); ++i)
-        if (ChoiceValue(pChoice, int(i)) == nValue) {
+        if (JoystickChoiceValue(pChoice, int(i)) == nValue) {
             pChoice->SetSelection(int(i));
             return true;
         }
@@ -281,7 +281,8 @@ void CJoystickControlPanel::InitControls(int nDialogId) {
             if (e.GetId() == IDC_JOY_TELEOP_LIST && pChoice)
                 OnTeleopProgramSelected(pChoice->GetStringSelection().utf8_string());
             else if (pChoice)
-                OnDeviceSelected(e.GetId() - IDC_JOY_DEVICE1, ChoiceValue(pChoice, pChoice->GetSelection()));
+                OnDeviceSelected(e.GetId() - IDC_JOY_DEVICE1,
+                                 JoystickChoiceValue(pChoice, pChoice->GetSelection()));
         });
     }
     ScaleControllerPictures(design);

@@ -50,7 +50,7 @@ bool IsRcxPlatform() {
     return GetPlatformType() == PLATFORM_RCX;
 }
 
-int TaskCount() {
+int ProgramTaskCount() {
     return std::min<int>(GetPlatformDescriptor().nMaxTasks, 20);
 }
 
@@ -357,7 +357,7 @@ void CProgramDebugDlg::RefreshTaskStates() {
         taskRows.strHeading1 = "Task States";
         bFirstRefresh = false;
     }
-    for (int t = 0; t < TaskCount(); ++t) {
+    for (int t = 0; t < ProgramTaskCount(); ++t) {
         CTaskStatusRow& row = taskRows.aTasks[t];
         int nState = b.anTaskStates[t];
         if (nState == 0) {
@@ -606,7 +606,7 @@ bool CProgramDebugDlg::RefreshWindowStep(bool bFirstCall) {
 // ---- the status read ----------------------------------------------------------------------------------
 
 bool CProgramDebugDlg::StatusTransfer(const char* pszStepText) {
-    const int T = TaskCount();
+    const int T = ProgramTaskCount();
     // Every task state is read even while all tasks are idle, so that a task that starts is seen.
     int nSize = std::max(20, T + 10);
     for (int i = 0; i < T; ++i)

@@ -30,13 +30,13 @@ namespace {
 constexpr const char* kStepFailure = "Failure in sending 'DebugSuspendResumeStep' message";
 constexpr const char* kStepRefused = "Command failure in sending 'DebugSuspendResumeStep' message";
 constexpr const char* kStartFailure = "Failed to start program. Try redownloading";
-constexpr unsigned kErrorIcon = MB_OK | MB_ICONERROR;
+constexpr unsigned kRunErrorIcon = MB_OK | MB_ICONERROR;
 
 bool IsRcx() {
     return GetPlatformType() == PLATFORM_RCX;
 }
 
-int TaskCount() {
+int RunTaskCount() {
     return std::min<int>(GetPlatformDescriptor().nMaxTasks, 20);
 }
 
@@ -350,7 +350,7 @@ bool CProgramDebugDlg::StartProgram() {
     case 5:
         if (!StartProgramTasks()) {
             // The program did not start: the state stays as the robot last reported it.
-            VeltraMessageBox(kStartFailure, kErrorIcon);
+            VeltraMessageBox(kStartFailure, kRunErrorIcon);
             UpdateDebuggerButtons();
             return true;
         }
@@ -375,7 +375,7 @@ bool CProgramDebugDlg::StartProgram() {
         return false;
     case 10:
         if (!StartSelectedTask()) {
-            VeltraMessageBox(kStartFailure, kErrorIcon);
+            VeltraMessageBox(kStartFailure, kRunErrorIcon);
             return true;
         }
         nCommandStep = 12;
@@ -460,7 +460,7 @@ bool CProgramDebugDlg::StepCommand(int nCommand) {
             StartOnLink(false); // the RCX link cannot start a program by name
             return true;
         } else {
-            int t = g_debugger.nSelectedTask < 0 || g_debugger.nSelectedTask >= TaskCount()
+            int t = g_debugger.nSelectedTask < 0 || g_debugger.nSelectedTask >= RunTaskCount()
                         ? 0
                         : g_debugger.nSelectedTask;
             SetSelectedTask(t);
@@ -577,7 +577,7 @@ void CProgramDebugDlg::ShowProgramCounter(int nTask, uint32_t nMarker) {
 }
 
 void CProgramDebugDlg::SetProgramCounter(uint32_t nAddress) {
-    const int t = g_debugger.nSelectedTask < 0 || g_debugger.nSelectedTask >= TaskCount()
+    const int t = g_debugger.nSelectedTask < 0 || g_debugger.nSelectedTask >= RunTaskCount()
                       ? 0
                       : g_debugger.nSelectedTask;
     CDebugStatusBlock& b = DebugStatusBlock;
@@ -603,7 +603,7 @@ void CProgramDebugDlg::ReportBytecodeException() {
     if (b.nState == 2) {
         const int t = b.byCurrentTask;
         // The task number is the robot's: one outside the program's tasks is reported, not used.
-        bBadTask = t >= TaskCount();
+        bBadTask = t >= RunTaskCount();
         std::string strState, strPc;
         GetTaskStateText(t, strState, strPc);
         strReport =
@@ -642,7 +642,7 @@ void CProgramDebugDlg::ReportBytecodeException() {
 void CProgramDebugDlg::ReportBreakpointStop() {
     const CDebugStatusBlock& b = DebugStatusBlock;
     const bool bStepping = nPendingCommand >= 4 && nPendingCommand <= 6;
-    for (int t = 0; t < TaskCount(); ++t) {
+    for (int t = 0; t < RunTaskCount(); ++t) {
         const int32_t nPc = b.aTaskEntries[t].nAddress;
         if (b.anTaskStates[t] == 6) {
             if (!bStepping && !(g_debugger.nBreakpointTask == t && g_debugger.nBreakpointPc == nPc)) {
@@ -650,7 +650,7 @@ void CProgramDebugDlg::ReportBreakpointStop() {
                 GetTaskStateText(t, strState, strPc);
                 VeltraMessageBox(
                     LinkFormat("Breakpoint in task '%s'[%d] at %s", GetTaskName(t).c_str(), t, strPc.c_str()),
-                    kErrorIcon);
+                    kRunErrorIcon);
                 SetSelectedTask(t);
             }
             g_debugger.nBreakpointTask = t;
@@ -678,7 +678,7 @@ int CProgramDebugDlg::SendBreakpoint(int nSlot, int nSegment, int nOffset, bool 
 void CProgramDebugDlg::ShowSelectedProgramCounter() {
     const CDebugStatusBlock& b = DebugStatusBlock;
     const int t = g_debugger.nSelectedTask;
-    if (t < 0 || t >= TaskCount() || b.anTaskStates[t] == 0)
+    if (t < 0 || t >= RunTaskCount() || b.anTaskStates[t] == 0)
         return;
     const int nState = b.anTaskStates[t];
     const bool bContinuous = g_debugger.nDebugRefreshMode == REFRESH_CONTINUOUS;

@@ -21,7 +21,7 @@
 #include <vector>
 
 namespace {
-bool IsPreambleByte(uint8_t b) {
+bool IsPreambleByteInFrame(uint8_t b) {
     return b == 0x55 || b == 0xFF || b == 0x00;
 }
 
@@ -55,7 +55,7 @@ int FailurePauseMsec() {
     return GetPlatformDescriptor().nMinFailedMessageWait;
 }
 
-int SettingValue(int32_t CVeltraSettingsData::*pMember) {
+int ProtocolSetting(int32_t CVeltraSettingsData::*pMember) {
     return IsUserInterfaceThread() ? theSettings.*pMember : ReadSetting(pMember);
 }
 
@@ -126,7 +126,7 @@ CCommLinkMessaging::ExchangeFrame CCommLinkMessaging::BuildFrame(const uint8_t* 
     frame.nReplyOpcode = uint8_t(~op);
 
     int P = nPreambleSize;
-    bool bAutoPreamble = P == 0 && SettingValue(&CVeltraSettingsData::AutoInsertPreambleForRobustness) &&
+    bool bAutoPreamble = P == 0 && ProtocolSetting(&CVeltraSettingsData::AutoInsertPreambleForRobustness) &&
                          nBaudIndex == 1 && op < 0x80;
     if (bAutoPreamble) {
         P = 1;
@@ -231,7 +231,7 @@ void CCommLinkMessaging::ReceiveReply(const ExchangeFrame& frame, int64_t nTrans
     int nRemaining = reply.nExpected;
     for (;;) {
         if (nRemaining <= 0) {
-            if (bFound || receiveRing.Count() == 0 || !IsPreambleByte(receiveRing.PeekByte(0)))
+            if (bFound || receiveRing.Count() == 0 || !IsPreambleByteInFrame(receiveRing.PeekByte(0)))
                 break;
         }
         int nBefore = receiveRing.Count();
@@ -482,12 +482,12 @@ bool CCommLinkMessaging::TransmitAndDiscardEcho(int nFrameLength, const uint8_t*
                     nEchoTime + MsecToTicks(ExchangePolicy::kEchoWaitSlackMsec));
     Clock().WaitForEvent(receiveDataEvent, int(TicksToMsec(nEchoTime)));
     int nSkip = 0;
-    while (nSkip < nFrameLength && IsPreambleByte(pFrame[nSkip]))
+    while (nSkip < nFrameLength && IsPreambleByteInFrame(pFrame[nSkip]))
         ++nSkip;
     auto dropLeading = [&] {
         while (echoRing.Count() > 0) {
             uint8_t b = echoRing.PeekByte(0);
-            if (IsPreambleByte(b) || (b == 0xD5 && nSkip < nFrameLength && pFrame[nSkip] != 0xD5))
+            if (IsPreambleByteInFrame(b) || (b == 0xD5 && nSkip < nFrameLength && pFrame[nSkip] != 0xD5))
                 echoRing.Consume(1);
             else
                 break;
@@ -542,7 +542,7 @@ bool CCommLinkMessaging::AnalyzeReplyPreamble(uint8_t r, std::string& strText, b
     CReceiveRingBuffer& ring = receiveRing;
     const int n = ring.Count();
     int k = 0;
-    while (k < n && IsPreambleByte(ring.PeekByte(k)))
+    while (k < n && IsPreambleByteInFrame(ring.PeekByte(k)))
         ++k;
     int j = 0;
     while (j < n && ring.PeekByte(j) != r)
@@ -599,7 +599,7 @@ bool CCommLinkMessaging::AnalyzeReplyPreamble(uint8_t r, std::string& strText, b
     if (k >= 1 && k <= n - 2) {
         int nAfter = at(k + 1);
         ring.Consume(k);
-        return !IsPreambleByte(uint8_t(nAfter)) && nAfter != r;
+        return !IsPreambleByteInFrame(uint8_t(nAfter)) && nAfter != r;
     }
     return false;
 }

@@ -32,12 +32,12 @@ std::atomic<IClock*> g_pNewLinkClock{nullptr};
 // so the next link starts with it.
 std::atomic<bool> g_bComplementModeLeft{true};
 
-int64_t Frequency() {
+int64_t CounterFrequency() {
     ElapsedTime();
     return GetCounterFrequency();
 }
 
-int SettingValue(int32_t CVeltraSettingsData::*pMember) {
+int LinkSetting(int32_t CVeltraSettingsData::*pMember) {
     return IsUserInterfaceThread() ? theSettings.*pMember : ReadSetting(pMember);
 }
 
@@ -75,7 +75,7 @@ bool CurrentComplementReply() {
 }
 
 int LinkTraceLevel() {
-    return SettingValue(&CVeltraSettingsData::bTraceTowerMessages);
+    return LinkSetting(&CVeltraSettingsData::bTraceTowerMessages);
 }
 
 void LinkLog(int nLevel, const std::string& strText, uint32_t nColourIndex) {
@@ -84,7 +84,7 @@ void LinkLog(int nLevel, const std::string& strText, uint32_t nColourIndex) {
 }
 
 void ShowFirmwareNoticeOnce() {
-    if (!g_bFirmwareNoticeShown && SettingValue(&CVeltraSettingsData::FirstCommunication))
+    if (!g_bFirmwareNoticeShown && LinkSetting(&CVeltraSettingsData::FirstCommunication))
         g_bFirmwareNoticePending = true;
 }
 
@@ -319,7 +319,7 @@ void CCommLinkMessaging::Configure(int nBaudIndexIn, int nParityIn, int nCarrier
     nBaudIndex = nBaudIndexIn;
     nParity = nParityIn;
     nCarrierFrequency = nCarrierKHz;
-    nInterCharTimeoutSetting = SettingValue(&CVeltraSettingsData::InterCharTimeout);
+    nInterCharTimeoutSetting = LinkSetting(&CVeltraSettingsData::InterCharTimeout);
     SetPreambleSize(nPreambleSizeIn);
     nTransmitRange = nTransmitRangeIn;
 }
@@ -334,7 +334,7 @@ int64_t CCommLinkMessaging::ByteTimeTicks() const {
     static const struct Cache {
         int64_t an[10];
         Cache() {
-            int64_t nFrequency = Frequency();
+            int64_t nFrequency = CounterFrequency();
             for (int i = 0; i < 10; ++i)
                 an[i] = ByteTimeTicksAt(i, nFrequency);
         }
@@ -343,7 +343,7 @@ int64_t CCommLinkMessaging::ByteTimeTicks() const {
 }
 
 int CCommLinkMessaging::ByteTimeMsec() const {
-    int64_t nFrequency = Frequency();
+    int64_t nFrequency = CounterFrequency();
     return int((ByteTimeTicks() * 1000 + nFrequency - 1) / nFrequency);
 }
 
@@ -379,7 +379,7 @@ int CCommLinkMessaging::DelayTimerRemainingMsecRoundedUp() const {
     int64_t nPassed = Now() - delayTimer.nStart;
     if (nPassed > delayTimer.nDuration)
         return 0;
-    return int(TicksToMsec(delayTimer.nDuration - nPassed + Frequency() / 1000 - 1));
+    return int(TicksToMsec(delayTimer.nDuration - nPassed + CounterFrequency() / 1000 - 1));
 }
 
 int CCommLinkMessaging::WaitQuantum(int nRemaining) {
@@ -403,7 +403,7 @@ bool CCommLinkMessaging::WaitDelayTimer(bool bSleep) {
     int nQuantum = WaitQuantum(nRemaining);
     int nCounter = ++nWaitCounter;
     if (LinkTraceLevel() >= 3) {
-        int64_t nFrequency = Frequency();
+        int64_t nFrequency = CounterFrequency();
         int64_t nSince = Now() - delayTimer.nStart;
         int64_t nDeadlineMsec = TicksToMsec(DelayTimerDeadline());
         LogMessage(LinkFormat("%d::%d.%06d:: Sleep for %d (of %d) msec. Timeout at  %d.%03d [1]", nCounter,

@@ -13,7 +13,7 @@
 #include <cstdio>
 
 namespace {
-double Frequency() {
+double StatisticsFrequency() {
     ElapsedTime(); // the clock reads its frequency on first use
     return double(GetCounterFrequency());
 }
@@ -21,7 +21,7 @@ double Frequency() {
 std::string MsecColumn(int64_t nTicks) {
     if (nTicks == 0)
         return "      ";
-    return LinkFormat("%6.1f", double(nTicks) * 1000.0 / Frequency());
+    return LinkFormat("%6.1f", double(nTicks) * 1000.0 / StatisticsFrequency());
 }
 
 std::string PairName(int nOpcode) {
@@ -105,7 +105,7 @@ void CLinkStatistics::Reset() {
 }
 
 void CLinkStatistics::Report(CDocumentWithText* pDocument) const {
-    double fFrequency = Frequency();
+    double fFrequency = StatisticsFrequency();
     AppendTextToDocument(
         pDocument, 0, std::string(62, ' ') + "..................Message Response Time.................", 20);
     AppendTextToDocument(
@@ -195,7 +195,7 @@ void CLinkStatistics::Report(CDocumentWithText* pDocument) const {
 bool CLinkStatistics::TrafficText(std::string& strText, int64_t nNow) {
     if (nNow - traffic.nLastReportTime.load() < MsecToTicks(50))
         return false;
-    int64_t nFrequency = int64_t(Frequency());
+    int64_t nFrequency = int64_t(StatisticsFrequency());
     int64_t nElapsed = nNow - traffic.nStartTime.load();
     int64_t nSeconds = nFrequency ? (nElapsed + nFrequency - 1) / nFrequency : 0;
     traffic.nLastReportTime = nNow;

@@ -14,7 +14,7 @@
 #include "link/message_log.h"
 
 namespace {
-bool IsPreambleByte(uint8_t b) {
+bool IsReceivedPreambleByte(uint8_t b) {
     return b == 0x55 || b == 0xFF || b == 0x00;
 }
 
@@ -57,7 +57,7 @@ bool CCommLinkMessaging::RecordReceivedByteHistory(uint8_t b, int nGapMsec) {
     aHistory[nHistoryNewest] = HistoryEntry{b, nGapMsec};
     if (nHistoryCount < kHistory)
         ++nHistoryCount;
-    if (IsPreambleByte(b))
+    if (IsReceivedPreambleByte(b))
         return false;
     if (!IsMessageType(b & 0xF7) && !IsMessageType(uint8_t(~b) & 0xF7))
         return false;
@@ -159,7 +159,7 @@ int CCommLinkMessaging::ReceiveStep(std::string& strErrorText, bool& bGotByte, u
         nReceiveState = 1;
         receiveRing.Empty();
         strOpcodeText.clear();
-        if (IsPreambleByte(b)) {
+        if (IsReceivedPreambleByte(b)) {
             nReceiveState = 0;
             return 1;
         }

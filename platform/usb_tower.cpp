@@ -42,7 +42,7 @@ enum : uint8_t {
 };
 enum : uint8_t { PARM_MODE = 0x01, PARM_RANGE = 0x02 };
 
-libusb_context* Context() {
+libusb_context* TowerUsbContext() {
     return SharedUsbContext();
 }
 
@@ -250,7 +250,7 @@ std::unique_ptr<IUsbTowerDevice> OpenLibUsbTower(const std::string& strPortName,
     size_t nDigits = strPortName.find_first_of("0123456789");
     if (nDigits != std::string::npos)
         nWanted = std::max(1, std::atoi(strPortName.c_str() + nDigits));
-    libusb_context* pContext = Context();
+    libusb_context* pContext = TowerUsbContext();
     if (!pContext) {
         strError = "The USB system could not be started";
         return nullptr;

@@ -2,6 +2,7 @@
 # Configures and builds one of the two build trees:
 #   scripts/build.sh release   the program, optimised       (build/release)
 #   scripts/build.sh test      the program and its tests, with sanitizers (build/test)
+# VELTRA_BUILD_JOBS sets how many compiles run at once (one a core otherwise).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind="${1:-release}"
@@ -11,4 +12,4 @@ test) flags=(-DCMAKE_BUILD_TYPE=Debug -DVELTRA_SANITIZE=ON -DVELTRA_TESTS=ON -DC
 *) echo "usage: $0 release|test" >&2; exit 2 ;;
 esac
 cmake -S . -B "build/$kind" -G Ninja "${flags[@]}" >/dev/null
-cmake --build "build/$kind" -j "$(nproc)"
+cmake --build "build/$kind" -j "${VELTRA_BUILD_JOBS:-$(nproc)}"

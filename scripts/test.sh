@@ -6,7 +6,25 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+# Every test: the whole release build of the program layouts test starts now, at a low priority,
+# beside the test build (its test reports what this run found), rather than last of all.
+if [ $# -eq 0 ]; then
+    early="$PWD/build/test/program_layouts_early"
+    rm -rf "$early"
+    mkdir -p "$early"
+    touch "$early/started"
+    (
+        status=0
+        # Half the cores at most, so that the two builds side by side stay within the memory.
+        export VELTRA_BUILD_JOBS=$((($(nproc) + 1) / 2))
+        nice -n 5 bash tests/app/program_layouts_test.sh "$PWD" "$PWD/build/test/tests/program_layouts" \
+            >"$early/log" 2>&1 || status=$?
+        echo "$status" >"$early/status.new"
+        mv "$early/status.new" "$early/status"
+    ) &
+    export VELTRA_LAYOUTS_EARLY="$early"
+fi
 bash scripts/build.sh test
 cd build/test
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-exec ctest --output-on-failure -j "$(nproc)" "$@"
+ctest --output-on-failure -j "$(nproc)" "$@"

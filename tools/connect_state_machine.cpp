@@ -21,7 +21,7 @@ bool TakesLinkConfiguration() {
     return GetPlatformDescriptor().bLinkConfiguration != 0;
 }
 
-void Message(const std::string& strText) {
+void ConnectMessage(const std::string& strText) {
     VeltraMessageBox(strText, MB_OK);
 }
 
@@ -76,7 +76,7 @@ bool CCommWindowDlg::OpenStepRcx() {
     case LINK_RESTART: {
         if (!pLink) {
             // No link could be made for the port setting.
-            Message(
+            ConnectMessage(
                 LinkFormat("Failed to open Windows communication file to with Robot.\n\t\n%s\nEnsure correct "
                            "port is selected! Use 'Properties' in 'View' menu to setup.",
                            "No communications link for the configured port"));
@@ -92,7 +92,7 @@ bool CCommWindowDlg::OpenStepRcx() {
         if (pLink->Open(strError)) {
             nLinkState = LINK_CHECK_TOWER;
         } else {
-            Message(
+            ConnectMessage(
                 LinkFormat("Failed to open Windows communication file to with Robot.\n\t\n%s\nEnsure correct "
                            "port is selected! Use 'Properties' in 'View' menu to setup.",
                            strError.c_str()));
@@ -104,9 +104,10 @@ bool CCommWindowDlg::OpenStepRcx() {
         if (pLink && pLink->CheckTowerPresent()) {
             nLinkState = SkipsRobotSetup() ? LINK_PORT_ONLY : LINK_BAUD_SEARCH;
         } else {
-            Message("Infrared tower does not respond. Check PC configuration.\n\nNOTE: This is a problem "
-                    "with the "
-                    "Tower and PC. It is not affected by the RCX!!");
+            ConnectMessage(
+                "Infrared tower does not respond. Check PC configuration.\n\nNOTE: This is a problem "
+                "with the "
+                "Tower and PC. It is not affected by the RCX!!");
             nLinkState = LINK_FAILED;
         }
         break;
@@ -118,7 +119,7 @@ bool CCommWindowDlg::OpenStepRcx() {
         nLinkState = LINK_NOT_RESPONDING;
         break;
     case LINK_NOT_RESPONDING:
-        Message(
+        ConnectMessage(
             "RCX controller failed to respond.\n \nPossibly not powered on or corrupted firmware. Or 'tower' "
             "and 'brick' are not physically positioned for good infra-red transmission. Or interference "
             "from neon lights or computer monitor.\n");
@@ -157,7 +158,7 @@ bool CCommWindowDlg::OpenStepRcx() {
             bool bAnswered = CheckRobotResponding(nBaud, pLink->nParity, nLevel, strError);
             if (bAnswered && nLevel == 1) {
                 if (RequiresRamFirmware()) {
-                    Message(kRomOnlyText);
+                    ConnectMessage(kRomOnlyText);
                     nLinkState = LINK_FAILED;
                 } else {
                     nLinkState = LINK_CONFIGURED;
@@ -166,7 +167,7 @@ bool CCommWindowDlg::OpenStepRcx() {
                 nLinkState = RequiresRamFirmware() ? LINK_CONFIGURE_ROBOT : LINK_CONFIGURED;
             } else {
                 if (!strError.empty())
-                    Message("Failed to change Tower Baud Rate." + strError);
+                    ConnectMessage("Failed to change Tower Baud Rate." + strError);
                 nLinkState = nNext;
             }
         } else {
@@ -194,7 +195,7 @@ bool CCommWindowDlg::OpenStepNxt() {
             if (!pLink)
                 strError = "No communications link";
             if (!bSilent)
-                Message(LinkFormat(
+                ConnectMessage(LinkFormat(
                     "Failed to open Communication link to NXT brick.\nCheck if brick is powered on "
                     "and link (USB or BT) is setup.\n\nError Code:\n%s",
                     strError.c_str()));
@@ -223,14 +224,15 @@ bool CCommWindowDlg::OpenStepNxt() {
         case 18:
         case 19:
         case 20:
-            Message(
+            ConnectMessage(
                 "NXT controller is not loaded with VELTRA firmware.\n \nThis diagnostic command should work "
                 "with other standard firmware..");
             nLinkState = LINK_NXT_CONFIGURE;
             break;
         default:
-            Message("NXT controller is not loaded with VELTRA firmware.\n \nReload firmware with VELTRA "
-                    "firmware..");
+            ConnectMessage(
+                "NXT controller is not loaded with VELTRA firmware.\n \nReload firmware with VELTRA "
+                "firmware..");
             nLinkState = LINK_FAILED;
             break;
         }
@@ -240,8 +242,9 @@ bool CCommWindowDlg::OpenStepNxt() {
         nLinkState = DownloadSystemConfig() ? LINK_CONFIGURED : LINK_FAILED;
         break;
     case LINK_NOT_RESPONDING:
-        Message("NXT controller failed to respond.\n \nPossibly not powered on, BT disabled or USB cable not "
-                "connected.\n");
+        ConnectMessage(
+            "NXT controller failed to respond.\n \nPossibly not powered on, BT disabled or USB cable not "
+            "connected.\n");
         [[fallthrough]];
     case LINK_FAILED:
         CloseAfterFailure(); // the window may be gone now
@@ -352,7 +355,7 @@ int CCommWindowDlg::ProbeRcxComplementState(int nExpected) {
         std::string strText = LinkFormat("\nRCX complement state '%s' is not what was expected ['%s']",
                                          bMode ? "ON" : "OFF", bMode ? "OFF" : "ON");
         LinkLog(1, strText);
-        Message(strText);
+        ConnectMessage(strText);
     }
     return nLevel;
 }
@@ -368,13 +371,13 @@ bool CCommWindowDlg::DownloadSystemConfig() {
         LinkLog(1,
                 "Failed to completely download all system configuraton parameters to robot controller.  Try "
                 "more robust baud rate.");
-        Message(
+        ConnectMessage(
             "Failed to completely download all system configuraton parameters to robot controller. Try a "
             "more robust baud rate (either 2400 baud or with complementing enabling). Or try repositioning "
             "the 'tower' and 'brick' for better infra-red connectivity. ");
     } else {
         LinkLog(1, "Failed to completely download all system configuraton parameters to robot controller.");
-        Message(
+        ConnectMessage(
             "Failed to completely download all system configuraton parameters to robot controller. Ensure "
             "that latest firmware is loaded into controller and all cables are tightly connected.");
     }
@@ -413,7 +416,7 @@ bool CCommWindowDlg::SetComplementMode(bool bOn, bool bShowErrors) {
     if (!RobotHasFirmware() && !RobotHasFirmware()) {
         if (bShowErrors && !bCancelled) {
             LinkLog(1, "RCX RAM not responding before trying to change complement state");
-            Message("RCX RAM not responding before trying to change complement state");
+            ConnectMessage("RCX RAM not responding before trying to change complement state");
         }
         return false;
     }
@@ -429,7 +432,7 @@ bool CCommWindowDlg::SetComplementMode(bool bOn, bool bShowErrors) {
                               : "RCX stopped responding after FAILED to change message byte complementing";
     LinkLog(1, pszText);
     if (bShowErrors)
-        Message(pszText);
+        ConnectMessage(pszText);
     return false;
 }
 
@@ -465,7 +468,7 @@ bool CCommWindowDlg::ChangeBaudRate(int nBaudIndex, bool bShowErrors) {
     }
     if (bShowErrors && !bCancelled) {
         LinkLog(1, "RCX stopped responding after changing baud rate");
-        Message("RCX stopped responding after changing baud rate");
+        ConnectMessage("RCX stopped responding after changing baud rate");
     }
     return false;
 }

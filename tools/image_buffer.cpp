@@ -30,7 +30,7 @@ std::string FileNamePart(const std::string& strPath) {
     return n == std::string::npos ? strPath : strPath.substr(n + 1);
 }
 
-std::string Format(const char* pszFormat, const std::string& a, const std::string& b, int n) {
+std::string FormatImageText(const char* pszFormat, const std::string& a, const std::string& b, int n) {
     char buffer[1024];
     std::snprintf(buffer, sizeof buffer, pszFormat, a.c_str(), b.c_str(), n);
     return buffer;
@@ -248,7 +248,7 @@ bool ReadSRecordFile(CImageBuffer& image, const std::string& strPath, std::strin
         CSRecord record;
         int nResult = DecodeSRecordLine(strRecord, record);
         if (nResult != SREC_OK) {
-            strError = Format("%s: %s on line %d", strPath, SRecordResultText(nResult), nLine);
+            strError = FormatImageText("%s: %s on line %d", strPath, SRecordResultText(nResult), nLine);
             return false;
         }
         const int nCount = int(record.data.size());

@@ -24,12 +24,12 @@ bool IsRcxPlatform() {
     return GetPlatformType() == PLATFORM_RCX;
 }
 
-uint8_t ReplyByte(CCommWindowDlg& window, size_t i) {
+uint8_t LinkTestReplyByte(CCommWindowDlg& window, size_t i) {
     const std::string& strReply = window.LinkReply();
     return i < strReply.size() ? uint8_t(strReply[i]) : 0;
 }
 
-platform::nxt::CKestrafon* CurrentTransport() {
+platform::nxt::CKestrafon* LinkTestTransport() {
     return g_pCurrentLink ? g_pCurrentLink->GetNxtTransport() : nullptr;
 }
 
@@ -308,7 +308,7 @@ bool CMessagingTestDlg::PingOnce() {
     const int32_t nSavedMinimize = theSettings.MinimzeBluetoothACKs;
     theSettings.MinimzeBluetoothACKs = 0;
     int nType = nPingType;
-    platform::nxt::CKestrafon* pTransport = bRcx ? nullptr : CurrentTransport();
+    platform::nxt::CKestrafon* pTransport = bRcx ? nullptr : LinkTestTransport();
     if (pTransport) {
         pTransport->setMinimizeBluetoothAcks(false);
         int nVersion = 0;
@@ -335,7 +335,8 @@ bool CMessagingTestDlg::PingOnce() {
             const uint8_t msg[] = {0x12, 0x18, kGetErrorsCodes[nCounter]};
             bSuccess = SendMessageAndGetReply(msg, 3, 3, 1);
             if (bSuccess) {
-                anRobotErrors[nCounter] = uint16_t(ReplyByte(*this, 1) | (ReplyByte(*this, 2) << 8));
+                anRobotErrors[nCounter] =
+                    uint16_t(LinkTestReplyByte(*this, 1) | (LinkTestReplyByte(*this, 2) << 8));
                 RefreshRobotErrors();
             }
         }
@@ -344,7 +345,7 @@ bool CMessagingTestDlg::PingOnce() {
         g_nPingCounter &= 127;
         const uint8_t msg[] = {0x12, 0x02, uint8_t(g_nPingCounter)};
         bSuccess = SendMessageAndGetReply(msg, 3, 3, 1) && LinkReply().size() >= 3 &&
-                   int(ReplyByte(*this, 1) | (ReplyByte(*this, 2) << 8)) == g_nPingCounter;
+                   int(LinkTestReplyByte(*this, 1) | (LinkTestReplyByte(*this, 2) << 8)) == g_nPingCounter;
         ++g_nPingCounter;
         break;
     }

@@ -24,7 +24,7 @@ using platform::nxt::CKestrafon;
 
 namespace {
 
-void Message(const std::string& strText) {
+void BrickMessage(const std::string& strText) {
     VeltraMessageBox(strText, MB_OK | MB_ICONERROR | MB_TOPMOST);
 }
 
@@ -294,12 +294,12 @@ bool CNxtBrickDlg::CheckBatteryLevel() {
     SetStatusText(FormatText("Checking NXT battery level high enough (>%1.2fV) to continue", 6.0));
     short nMillivolts = 0;
     if (!pTransport->getBatteryLevel(nMillivolts)) {
-        Message("Unable to communicate with NXT brick");
+        BrickMessage("Unable to communicate with NXT brick");
         CloseBrick(false);
         return false;
     }
     if (nMillivolts <= 6000) {
-        Message(FormatText("NXT battery Level (%1.3fV) is too low to proceed", nMillivolts / 1000.0));
+        BrickMessage(FormatText("NXT battery Level (%1.3fV) is too low to proceed", nMillivolts / 1000.0));
         CloseBrick(false);
         return false;
     }
@@ -339,7 +339,7 @@ bool CNxtBrickDlg::OpenSelectedBrick(const char* pszFailure, std::string& strRes
     GetSelectedBrick(strResource);
     if (OpenBrick(strResource))
         return true;
-    Message(pszFailure);
+    BrickMessage(pszFailure);
     return false;
 }
 
@@ -362,13 +362,13 @@ bool CNxtBrickDlg::StepRename() {
             std::string strWhy;
             if (CheckNewBrickName(strName, strWhy))
                 break;
-            Message(strWhy);
+            BrickMessage(strWhy);
         }
         if (pTransport->setBrickName(strName)) {
             SetStatusText(FormatText("Brick renamed to '%s'", strName.c_str()));
             AddToNxtConnectionHistory(strName, strBrickResource, nullptr);
         } else {
-            Message(pTransport->lastErrorText());
+            BrickMessage(pTransport->lastErrorText());
         }
         CloseBrick(false);
         return false;
@@ -382,7 +382,7 @@ bool CNxtBrickDlg::StepRename() {
 
 bool CNxtBrickDlg::StepFirmwareDownload() {
     auto fail = [](const std::string& strText) {
-        Message(strText);
+        BrickMessage(strText);
         return true;
     };
     switch (nStep) {

@@ -29,7 +29,7 @@ const NxtFileFilter NxtFileFilters[kNxtFileFilterCount] = {
 
 namespace {
 
-std::string Format(const char* pszFormat, auto... args) {
+std::string FormatFileText(const char* pszFormat, auto... args) {
     char sz[1024];
     std::snprintf(sz, sizeof sz, pszFormat, args...);
     return sz;
@@ -95,7 +95,7 @@ std::string NxtFileTypeName(int nCode) {
     case 0x0900:
         return "Datalog";
     default:
-        return Format("BAD%04X", nCode);
+        return FormatFileText("BAD%04X", nCode);
     }
 }
 
@@ -172,8 +172,9 @@ void CNxtFileManager::ErrorBox(const std::string& strText) {
 bool CNxtFileManager::SafePcFileNameOrSay(const std::string& strName, std::string& strSafe) {
     if (MakeSafePcFileName(strName, strSafe))
         return true;
-    ErrorBox(Format("The brick file '%s' has no name that can be used for a PC file; it was not uploaded.",
-                    strName.c_str()));
+    ErrorBox(
+        FormatFileText("The brick file '%s' has no name that can be used for a PC file; it was not uploaded.",
+                       strName.c_str()));
     return false;
 }
 
@@ -188,7 +189,7 @@ void CNxtFileManager::RefreshFileList() {
     list.ShowPlaceholder("Updating List");
     CKestrafon* pTransport = Transport();
     const int nRow = (nFilterRow >= 0 && nFilterRow < kNxtFileFilterCount) ? nFilterRow : 0;
-    const std::string strPattern = Format("*.%s", NxtFileFilters[nRow].pszExtension);
+    const std::string strPattern = FormatFileText("*.%s", NxtFileFilters[nRow].pszExtension);
     if (!pTransport || !pTransport->findFirstFile(strPattern)) {
         list.ShowPlaceholder("No Files Found");
         if (pTransport && pTransport->lastErrorCode() != 0)
@@ -260,9 +261,9 @@ std::string CNxtFileManager::HeaderLine(const std::string& strName, const std::v
     // A file shorter than the header shows 0 for the fields it does not hold.
     const int nCode = Big16(data, 0);
     const int nCount = Big16(data, 2);
-    return Format(bSamples ? "File: '%-19s'  Type: '%-8s'   Size: %5d(%5d)  Samples: %5d"
-                           : "File: '%-19s'  Type: '%-8s'   Size: %5d(%5d)  Bytes: %5d",
-                  strName.c_str(), NxtFileTypeName(nCode).c_str(), nSize, nSecondSize, nCount);
+    return FormatFileText(bSamples ? "File: '%-19s'  Type: '%-8s'   Size: %5d(%5d)  Samples: %5d"
+                                   : "File: '%-19s'  Type: '%-8s'   Size: %5d(%5d)  Bytes: %5d",
+                          strName.c_str(), NxtFileTypeName(nCode).c_str(), nSize, nSecondSize, nCount);
 }
 
 bool CNxtFileManager::ReadBrickFile(const std::string& strName, std::vector<uint8_t>& data) {
@@ -335,19 +336,19 @@ void CNxtFileManager::OnUpload() {
         const std::string strPath = JoinPath(strFolder, strSafe);
         int nSize = 0, nSecond = 0;
         if (!pTransport->getFileSize(strName, nSize, nSecond) || nSize < 0) {
-            Status(Format("Failed to get size of file failure on file '%s'", strPath.c_str()));
+            Status(FormatFileText("Failed to get size of file failure on file '%s'", strPath.c_str()));
             continue;
         }
         std::vector<uint8_t> data(size_t(nSize), 0);
         if (nSize > 0 && !pTransport->readFile(strName, data.data(), nSize)) {
-            Status(Format("Failed to upload all data from file '%s'", strPath.c_str()));
+            Status(FormatFileText("Failed to upload all data from file '%s'", strPath.c_str()));
             continue;
         }
         if (!WritePcFile(strPath, data.data(), data.size())) {
-            ErrorBox(Format("Open failure on file '%s'", strPath.c_str()));
+            ErrorBox(FormatFileText("Open failure on file '%s'", strPath.c_str()));
             continue;
         }
-        Status(Format("Uploaded file '%s'", strName.c_str()));
+        Status(FormatFileText("Uploaded file '%s'", strName.c_str()));
     }
 }
 
@@ -380,7 +381,7 @@ void CNxtFileManager::OnDownload() {
     for (const auto& strPath : paths) {
         if (pTransport)
             pTransport->downloadPcFile(strPath, true);
-        Status(Format("Download file '%s'", strPath.c_str()));
+        Status(FormatFileText("Download file '%s'", strPath.c_str()));
         RefreshFileList();
     }
     SaveFileLocation(paths.back(), FLOC_NxtDownloadFiles);
@@ -395,19 +396,19 @@ void CNxtFileManager::OnDelete() {
     std::string strFailures;
     bool bDeleted = false;
     for (const auto& strName : names) {
-        Status(Format("Deleting file '%s'", strName.c_str()));
+        Status(FormatFileText("Deleting file '%s'", strName.c_str()));
         if (pTransport->deleteFile(strName, true)) {
             bDeleted = true;
             continue;
         }
         const std::string strError = pTransport->lastErrorText();
-        Status(Format("Deleting failed '%s'. Error '%s'", strName.c_str(), strError.c_str()));
+        Status(FormatFileText("Deleting failed '%s'. Error '%s'", strName.c_str(), strError.c_str()));
         if (!strFailures.empty())
             strFailures += "\n";
-        strFailures += Format("'%s'. Error '%s'", strName.c_str(), strError.c_str());
+        strFailures += FormatFileText("'%s'. Error '%s'", strName.c_str(), strError.c_str());
     }
     if (!strFailures.empty())
-        ErrorBox(Format("Failed to delete:\n '%s'", strFailures.c_str()));
+        ErrorBox(FormatFileText("Failed to delete:\n '%s'", strFailures.c_str()));
     if (bDeleted)
         RefreshFileList();
 }
@@ -464,10 +465,10 @@ void CNxtFileManager::OnDefragment() {
             held.back().data.assign(size_t(nSize), 0);
             if (held.size() > size_t(kDefragmentLimit)) {
                 pTransport->endFileSearch();
-                ErrorBox(
-                    Format("The NXT holds more than %d files. Defragmenting would lose the others, so the "
-                           "file system was left as it is.",
-                           kDefragmentLimit));
+                ErrorBox(FormatFileText(
+                    "The NXT holds more than %d files. Defragmenting would lose the others, so the "
+                    "file system was left as it is.",
+                    kDefragmentLimit));
                 return;
             }
             if (!pTransport->findNextFile()) {
@@ -499,7 +500,7 @@ void CNxtFileManager::OnDefragment() {
         strBackup = JoinPath(DefragmentBackupRoot(), szStamp);
         std::error_code ec;
         for (int n = 2; std::filesystem::exists(strBackup, ec); ++n)
-            strBackup = JoinPath(DefragmentBackupRoot(), Format("%s-%d", szStamp, n));
+            strBackup = JoinPath(DefragmentBackupRoot(), FormatFileText("%s-%d", szStamp, n));
         std::filesystem::create_directories(strBackup, ec);
         for (const auto& file : held) {
             std::string strSafe;
@@ -508,8 +509,9 @@ void CNxtFileManager::OnDefragment() {
                 MakeSafePcFileName(file.strName, strSafe) ? JoinPath(strBackup, strSafe) : "";
             if (ec || strPath.empty() || !WritePcFile(strPath, file.data.data(), file.data.size()) ||
                 !ReadPcFile(strPath, back) || back != file.data) {
-                ErrorBox(Format("The copy of '%s' could not be kept in '%s'. Nothing on the NXT was erased.",
-                                file.strName.c_str(), strBackup.c_str()));
+                ErrorBox(FormatFileText(
+                    "The copy of '%s' could not be kept in '%s'. Nothing on the NXT was erased.",
+                    file.strName.c_str(), strBackup.c_str()));
                 return;
             }
         }
@@ -526,8 +528,9 @@ void CNxtFileManager::OnDefragment() {
             strFailed += "\n  " + file.strName;
     RefreshFileList();
     if (!strFailed.empty())
-        ErrorBox(Format("These files could not be written back to the NXT:%s\nTheir copies are kept in '%s'.",
-                        strFailed.c_str(), strBackup.c_str()));
+        ErrorBox(FormatFileText(
+            "These files could not be written back to the NXT:%s\nTheir copies are kept in '%s'.",
+            strFailed.c_str(), strBackup.c_str()));
 }
 
 void CNxtFileManager::OnCompress() {
@@ -546,15 +549,15 @@ void CNxtFileManager::CompressSoundFiles() {
             continue;
         const int nCode = Big16(data, 0);
         if (data.size() < 8) {
-            Log(Format("File '%s' is shorter than its 8-byte header", strName.c_str()), 20);
+            Log(FormatFileText("File '%s' is shorter than its 8-byte header", strName.c_str()), 20);
             continue;
         }
         if (nCode == 0x0101) {
-            Log(Format("File '%s' is already compressed format", strName.c_str()), 20);
+            Log(FormatFileText("File '%s' is already compressed format", strName.c_str()), 20);
             continue;
         }
         if (nCode != 0x0100) {
-            Log(Format("File '%s' is not raw PCM format", strName.c_str()), 20);
+            Log(FormatFileText("File '%s' is not raw PCM format", strName.c_str()), 20);
             continue;
         }
         const int nSamples = int(data.size()) - 8;
@@ -572,7 +575,8 @@ void CNxtFileManager::CompressSoundFiles() {
     if (bRewritten || !strFailed.empty())
         RefreshFileList();
     if (!strFailed.empty())
-        ErrorBox(Format("The compressed sound could not be written to the NXT:%s", strFailed.c_str()));
+        ErrorBox(
+            FormatFileText("The compressed sound could not be written to the NXT:%s", strFailed.c_str()));
 }
 
 bool CNxtFileManager::WriteDatalogCsv(const std::string& strName, const std::string& strPath) {
@@ -580,18 +584,18 @@ bool CNxtFileManager::WriteDatalogCsv(const std::string& strName, const std::str
     if (!ReadBrickFile(strName, data))
         return false;
     if (data.size() < 8 || Big16(data, 0) != 0x0900) {
-        Log(Format("File '%s' is not data format", strName.c_str()), 20);
+        Log(FormatFileText("File '%s' is not data format", strName.c_str()), 20);
         return false;
     }
     std::string strText;
     for (size_t at = 8; at + 3 <= data.size(); at += 3)
-        strText += Format("%3d, %6d\n", data[at], data[at + 1] | (data[at + 2] << 8));
+        strText += FormatFileText("%3d, %6d\n", data[at], data[at + 1] | (data[at + 2] << 8));
     if (!WritePcFile(strPath, reinterpret_cast<const uint8_t*>(strText.data()), strText.size())) {
-        ErrorBox(Format("Open failure on file '%s'", strPath.c_str()));
+        ErrorBox(FormatFileText("Open failure on file '%s'", strPath.c_str()));
         return false;
     }
-    Status(
-        Format("Uploaded data file '%s' to EXCEL format file file '%s'", strName.c_str(), strPath.c_str()));
+    Status(FormatFileText("Uploaded data file '%s' to EXCEL format file file '%s'", strName.c_str(),
+                          strPath.c_str()));
     return true;
 }
 
@@ -612,12 +616,13 @@ void CNxtFileManager::LogDatalogRecords(const std::string& strName) {
     if (!ReadBrickFile(strName, data))
         return;
     if (data.size() < 8 || Big16(data, 0) != 0x0900) {
-        Log(Format("File '%s' is not data format", strName.c_str()), 20);
+        Log(FormatFileText("File '%s' is not data format", strName.c_str()), 20);
         return;
     }
     int k = 0;
     for (size_t at = 8; at + 3 <= data.size(); at += 3, ++k)
-        Log(Format("::%5d: Type: %d, Value: %6d", k, data[at], data[at + 1] | (data[at + 2] << 8)), 15);
+        Log(FormatFileText("::%5d: Type: %d, Value: %6d", k, data[at], data[at + 1] | (data[at + 2] << 8)),
+            15);
 }
 
 // ---- the flash image upload ----------------------------------------------------------------------
@@ -689,10 +694,10 @@ bool CNxtFileManager::UploadFlashImageStep(int nEvent) {
         return false;
     }
     case 2:
-        Status(Format("Creating firmware image file '%s'", m_strImageFileName.c_str()));
+        Status(FormatFileText("Creating firmware image file '%s'", m_strImageFileName.c_str()));
         m_nImagePosition = m_nLastProgress = 0;
         m_nStep = 3;
-        Status(Format("Uploaded %d bytes so far.", 0));
+        Status(FormatFileText("Uploaded %d bytes so far.", 0));
         return false;
     case 3:
         for (int nPiece = 0; nPiece < 4; ++nPiece) {
@@ -700,7 +705,7 @@ bool CNxtFileManager::UploadFlashImageStep(int nEvent) {
             uint8_t buffer[60];
             bool bOk = ReadBrickMemory(kFlashBase + uint32_t(m_nImagePosition), n, buffer);
             if (bOk && m_nImagePosition >= m_nLastProgress + 2048) {
-                Status(Format("Uploaded %d bytes so far.", m_nImagePosition));
+                Status(FormatFileText("Uploaded %d bytes so far.", m_nImagePosition));
                 m_nLastProgress = m_nImagePosition;
             }
             bOk = bOk && m_pImageFile->Write(buffer, size_t(n));
@@ -708,8 +713,9 @@ bool CNxtFileManager::UploadFlashImageStep(int nEvent) {
                 // A short image must not pass for a whole one.
                 CloseImageFile();
                 m_nStep = 0;
-                ErrorBox(Format("The flash image could not be read from the NXT; '%s' was not written.",
-                                m_strImageFileName.c_str()));
+                ErrorBox(
+                    FormatFileText("The flash image could not be read from the NXT; '%s' was not written.",
+                                   m_strImageFileName.c_str()));
                 return true;
             }
             m_nImagePosition += n;
@@ -724,7 +730,8 @@ bool CNxtFileManager::UploadFlashImageStep(int nEvent) {
         CloseImageFile();
         m_nStep = 0;
         if (!bOk) {
-            ErrorBox(Format("The flash image could not be written to '%s'.", m_strImageFileName.c_str()));
+            ErrorBox(
+                FormatFileText("The flash image could not be written to '%s'.", m_strImageFileName.c_str()));
             return true;
         }
         Status("Firmware upload complete");

@@ -21,7 +21,7 @@ namespace {
 constexpr const char* kSection = "TestI2C";
 constexpr int kStatusPending = 32, kStatusNotConfigured = -32, kStatusBusError = -35;
 
-void Message(const std::string& strText) {
+void I2cMessage(const std::string& strText) {
     VeltraMessageBox(strText, MB_OK | MB_ICONERROR | MB_TOPMOST);
 }
 
@@ -340,7 +340,7 @@ bool CNxtI2CTestDlg::GetI2CStatus(int nPort, int nRow, bool bShowBox, int& nStat
     if (nStatus == kStatusNotConfigured) {
         SetReply(nRow, "Not configured as I2C");
         if (bShowBox) {
-            Message("Please configure sensor port as I2C!!");
+            I2cMessage("Please configure sensor port as I2C!!");
             AbortOperation();
         }
     } else if (nStatus == kStatusBusError) {
@@ -364,7 +364,7 @@ bool CNxtI2CTestDlg::SendRowMessage(int r, int nPort) {
             return false;
         if (nStatus == kStatusNotConfigured) {
             SetReply(r, "Not configured as I2C");
-            Message("Please configure sensor port as I2C!! [i.e. 'lowSpeed0' or 'lowSpeed9V0'");
+            I2cMessage("Please configure sensor port as I2C!! [i.e. 'lowSpeed0' or 'lowSpeed9V0'");
             // The row ends here with its reason shown (the abort would overwrite it otherwise).
             AdvanceToNextRow(nPort, r, false);
             return false;

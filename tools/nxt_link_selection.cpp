@@ -18,7 +18,7 @@ using platform::nxt::CKestrafon;
 
 namespace {
 
-void Message(const std::string& strText) {
+void LinkSelectionMessage(const std::string& strText) {
     VeltraMessageBox(strText, MB_OK | MB_ICONERROR | MB_TOPMOST);
 }
 
@@ -105,7 +105,7 @@ bool CNxtLinkSelectionDlg::OpenStepNxt() {
         if (pTransport && pTransport->findBootModeBrick(strBoot)) {
             usbList.InsertBrickRow("SAMBA", strBoot);
             UpdateSelectButtons();
-            Message(
+            LinkSelectionMessage(
                 FormatText("Brick '%s' is in boot mode!! Firmware needs to be downloaded.", strBoot.c_str()));
             SelectBrickInLists(strBoot, true);
             EnableWindowIfChanged(IDC_FIRMWARE_DOWNLOAD, usbList.HasSelection());
@@ -145,7 +145,7 @@ bool CNxtLinkSelectionDlg::OpenStepNxt() {
         if (usbList.GetRowCount() > 0) {
             nLinkState = 27;
         } else {
-            Message("No 'NXT' bricks could be found");
+            LinkSelectionMessage("No 'NXT' bricks could be found");
             nLinkState = LINK_CONFIGURED;
         }
         UpdateSelectButtons();

@@ -29,7 +29,7 @@ namespace {
 std::mutex g_builderMutex;
 NxtImageBuilder g_fnImageBuilder;
 
-platform::nxt::CKestrafon* CurrentTransport() {
+platform::nxt::CKestrafon* DownloadTransport() {
     platform::CNamedLockGuard lock(g_commLinkLock);
     return g_pCurrentLink ? g_pCurrentLink->GetNxtTransport() : nullptr;
 }
@@ -96,7 +96,7 @@ bool CNxtProgramDownloadDlg::CheckFirmwareVersion() {
 }
 
 void CNxtProgramDownloadDlg::DownloadReferencedFiles() {
-    platform::nxt::CKestrafon* pTransport = CurrentTransport();
+    platform::nxt::CKestrafon* pTransport = DownloadTransport();
     if (!pTransport || !pProgramNode)
         return;
     std::string strMissing;
@@ -140,7 +140,7 @@ bool CNxtProgramDownloadDlg::DownloadToNxt(CCodeSegment& program) {
         ReportError(kNoRobotFileName);
         return false;
     }
-    platform::nxt::CKestrafon* pTransport = CurrentTransport();
+    platform::nxt::CKestrafon* pTransport = DownloadTransport();
     if (bCancelled || !pTransport)
         return false;
     SetTransferStatus("Downloading '" + strName + "'");

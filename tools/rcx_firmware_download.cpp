@@ -21,7 +21,7 @@
 
 namespace {
 
-uint8_t ReplyByte(CCommWindowDlg& window, size_t i) {
+uint8_t FirmwareReplyByte(CCommWindowDlg& window, size_t i) {
     const std::string& strReply = window.LinkReply();
     return i < strReply.size() ? uint8_t(strReply[i]) : 0;
 }
@@ -46,7 +46,7 @@ bool StartFirmwareDownload(CCommWindowDlg& window, const CImageBuffer& image) {
     const int nStart = image.nStartAddress, nSum = image.nChecksum;
     uint8_t msg[] = {0x75, uint8_t(nStart), uint8_t(nStart >> 8), uint8_t(nSum), uint8_t(nSum >> 8), 0x00};
     for (int n = 0; n < 2; ++n)
-        if (window.SendMessageAndGetReply(msg, 6, 2, 1) && ReplyByte(window, 1) == 0)
+        if (window.SendMessageAndGetReply(msg, 6, 2, 1) && FirmwareReplyByte(window, 1) == 0)
             return true;
     return false;
 }
@@ -245,7 +245,7 @@ bool ReadRobotMemory(CDownloadStatusDlg& window, CImageBuffer& image, std::strin
             return false;
         }
         for (int i = 0; i < nCount; ++i)
-            image.SetByte(nAddress + i, ReplyByte(window, size_t(i) + 1));
+            image.SetByte(nAddress + i, FirmwareReplyByte(window, size_t(i) + 1));
         nAddress += nCount;
         window.SetProgressPos(nAddress);
         window.PostStatisticsRefresh();

@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kRcxTaskNumbers = 20;
 
-uint8_t ReplyByte(CCommWindowDlg& window, size_t i) {
+uint8_t DownloadReplyByte(CCommWindowDlg& window, size_t i) {
     const std::string& strReply = window.LinkReply();
     return i < strReply.size() ? uint8_t(strReply[i]) : 0;
 }
@@ -298,7 +298,7 @@ bool CRcxProgramDownloadDlg::DownloadSegment(CCodeSegment& segment) {
         ShowTransferError("Failed to start program/task download");
         return false;
     }
-    switch (ReplyByte(*this, 1)) {
+    switch (DownloadReplyByte(*this, 1)) {
     case 0:
         break;
     case 1:
@@ -417,7 +417,7 @@ bool TransferData(CDownloadStatusDlg& window, CImageBuffer& image, int nStart, s
                     // Answered on a later try of the link: the frame went before and its reply was lost.
                     bool bAnsweredLate =
                         pLink && pLink == g_pCurrentLink && pLink->anAttempts[1] == nFirstTries;
-                    int nStatus = ReplyByte(window, 1);
+                    int nStatus = DownloadReplyByte(window, 1);
                     if (nStatus == 0 ||
                         (nStatus == 6 && nBlock == 0 && (bEarlierFrameUnanswered || bAnsweredLate)))
                         bAccepted = true;

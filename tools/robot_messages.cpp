@@ -11,7 +11,7 @@
 #include "tools/comm_window.h"
 
 namespace {
-uint8_t ReplyByte(CCommWindowDlg& window, size_t i) {
+uint8_t MessageReplyByte(CCommWindowDlg& window, size_t i) {
     const std::string& strReply = window.LinkReply();
     return i < strReply.size() ? uint8_t(strReply[i]) : 0;
 }
@@ -25,14 +25,15 @@ bool CCommWindowDlg::GetValue(int nSource, int nIndex, int32_t& nValue) {
         uint8_t msg[] = {0x12, uint8_t(nSource), uint8_t(nIndex)};
         if (!SendMessageAndGetReply(msg, 3, 3, 1) || LinkReply().size() < 3)
             return false;
-        nValue = int16_t(uint16_t(ReplyByte(*this, 1) | (ReplyByte(*this, 2) << 8)));
+        nValue = int16_t(uint16_t(MessageReplyByte(*this, 1) | (MessageReplyByte(*this, 2) << 8)));
         return true;
     }
     uint8_t msg[] = {0x04, uint8_t(nSource), uint8_t(nIndex), uint8_t(nIndex >> 8)};
     if (!SendMessageAndGetReply(msg, 4, 5, 1) || LinkReply().size() < 5)
         return false;
-    nValue = int32_t(uint32_t(ReplyByte(*this, 1)) | (uint32_t(ReplyByte(*this, 2)) << 8) |
-                     (uint32_t(ReplyByte(*this, 3)) << 16) | (uint32_t(ReplyByte(*this, 4)) << 24));
+    nValue =
+        int32_t(uint32_t(MessageReplyByte(*this, 1)) | (uint32_t(MessageReplyByte(*this, 2)) << 8) |
+                (uint32_t(MessageReplyByte(*this, 3)) << 16) | (uint32_t(MessageReplyByte(*this, 4)) << 24));
     return true;
 }
 

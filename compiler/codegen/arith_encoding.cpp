@@ -25,7 +25,7 @@ bool FitsByte(int32_t v) {
 bool IsImmediate(const COperand& op) {
     return op.GetSourceType() == srcImmediate;
 }
-bool IsMemory(const COperand& op) {
+bool IsArithMemoryOperand(const COperand& op) {
     return IsMemorySourceType(op.GetSourceType());
 }
 bool IsSpecialMath(int g) {
@@ -364,7 +364,7 @@ void CArithInstruction::ChooseWordAssignment() {
 void CArithInstruction::ChooseWordForm(int b, int c, int d, int e, int f) {
     const int32_t Dv = opDestination.GetValue();
     const int32_t Sv = opSource.GetValue();
-    if (!IsMemory(opDestination)) {
+    if (!IsArithMemoryOperand(opDestination)) {
         EncodeOpcodeOperands(f);
         return;
     }
@@ -411,7 +411,7 @@ void CArithInstruction::ChooseShortOpcode() {
     if (opSource.IsUndefined() && opSource.GetStorageClass() != scUndefined) {
         ReportError(sevError, "Undefined second parm");
     }
-    bool bDirect = !IsMemory(opDestination);
+    bool bDirect = !IsArithMemoryOperand(opDestination);
     if (g == gopAssign && opSource.GetDataType() != dtShort) {
         switch (opSource.GetDataType()) {
         case dtByte:
@@ -580,7 +580,7 @@ void CArithInstruction::ChooseByteOpcode() {
 
 void CArithInstruction::ChooseLongOpcode() {
     const int g = GetNormalisedOperation();
-    if (!IsMemory(opDestination) && opDestination.GetSourceType() != srcFunctionReturn) {
+    if (!IsArithMemoryOperand(opDestination) && opDestination.GetSourceType() != srcFunctionReturn) {
         opDestination.SetDataType(dtShort, opDestination.GetSignedFlag());
         ChooseShortOpcode();
         return;
@@ -631,7 +631,7 @@ void CArithInstruction::ChooseFloatOpcode() {
     }
     const int g = GetNormalisedOperation();
     const bool bConvert = nOperation == 0xAC || nOperation == 0xAD;
-    if (IsMemory(opSource) || !opSource.IsConstant()) {
+    if (IsArithMemoryOperand(opSource) || !opSource.IsConstant()) {
         switch (g) {
         case gopAdd:
         case gopSubtract:

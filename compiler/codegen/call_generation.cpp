@@ -29,7 +29,7 @@
 
 namespace {
 
-bool InEmit() {
+bool InEmitCalls() {
     return nCompilePass == passEmitCode;
 }
 
@@ -276,7 +276,7 @@ bool CExpansion::Reserve(int32_t nStart, int32_t nSize, int32_t& k, const char* 
     // The first pass reserves on a multiple of 4 always: an expansion met later may give the
     // body a long temporary, so that the second pass lays the frame out as a long one, and it
     // must find it no higher than the first pass did.
-    if (!AllocateBlockWords(nStart, nSize, k, InEmit() ? ExpansionDataType(*B) : dtLong, &call)) {
+    if (!AllocateBlockWords(nStart, nSize, k, InEmitCalls() ? ExpansionDataType(*B) : dtLong, &call)) {
         ReportTextAtNode(&call, sevSevere, pszOutOfMemory);
         return false;
     }
@@ -303,7 +303,7 @@ void CExpansion::Run() {
         FormatText(bIntrinsic ? "Start intrinsic function '%s' call" : "Start inline function '%s' call",
                    strName.c_str());
     CCommentInstruction* pStartComment = nullptr;
-    if (InEmit())
+    if (InEmitCalls())
         pStartComment =
             NewComment(call.pos, strStart, nDepth < 2 || !IsSystemIncludeFile(call.pos.nFileIndex), false);
     pProcedure->bBusy = 1;
@@ -356,7 +356,7 @@ void CExpansion::Run() {
     const std::string strPassSeq = FormatPassSeq();
     int32_t k = 0;
     bool bReserved = false;
-    if (InEmit()) {
+    if (InEmitCalls()) {
         const int32_t M = BlockNeed(*B);
         if ((call.nExpansionStart < 0 || call.nExpansionSize < 0) &&
             M != call.nExpansionStart + call.nExpansionSize)
@@ -382,7 +382,7 @@ void CExpansion::Run() {
         GenerateInlineFunctionBody(*B);
 
     int32_t M = BlockNeed(*B);
-    if (!InEmit()) {
+    if (!InEmitCalls()) {
         const int32_t nStart = B->GetTempBase();
         const bool bUnset = call.nExpansionStart == -1 && call.nExpansionSize == -1;
         const bool bSame = call.nExpansionStart == nStart && call.nExpansionSize == M - nStart;
@@ -439,7 +439,7 @@ void CExpansion::Run() {
     UnbindAll();
     if (bReserved)
         FreeBlockWords(call.nExpansionStart, call.nExpansionSize, k);
-    if (InEmit())
+    if (InEmitCalls())
         NewComment(call.pos,
                    FormatText(bIntrinsic ? "End Intrinsic function '%s'" : "End Inline function '%s'",
                               strName.c_str()),
@@ -549,14 +549,14 @@ CCodeSegment* GenerateInlineFunctionBody(CCodeSegment& segment) {
     const std::string strName = segment.GetSegmentName();
     CBlockStatement* pSaved = nullptr;
     segment.GenerateEntryCode(strName, &pSaved);
-    if (InEmit() && segment.pStartLabel)
+    if (InEmitCalls() && segment.pStartLabel)
         SetInsertionPoint(segment.pStartLabel);
     segment.ClearLabelList();
     for (CStatement* p = segment.pFirstChild; p; p = p->pNextStatement)
         p->GenerateStatement();
-    if (InEmit() && segment.code.pReturnLabel)
+    if (InEmitCalls() && segment.code.pReturnLabel)
         SetInsertionPoint(segment.code.pReturnLabel);
-    if (InEmit())
+    if (InEmitCalls())
         if (CReturnInstruction* pReturn = NewReturnPoint(segment.posEnd, true))
             pReturn->SetComment(FormatText("%s (inline)", strName.c_str()));
     // The gotos of the body go to their labels first: the check follows them.
@@ -566,7 +566,7 @@ CCodeSegment* GenerateInlineFunctionBody(CCodeSegment& segment) {
     segment.pEndLabel = nullptr;
     segment.pStartLabel = pSavedStart;
     segment.code.pReturnLabel = pSavedReturn;
-    return InEmit() ? &segment : nullptr;
+    return InEmitCalls() ? &segment : nullptr;
 }
 
 // ---- the call node --------------------------------------------------------------------------------
@@ -822,7 +822,7 @@ void GenerateSubroutineCall(CProcedureCallExpr& call) {
     CheckCallRecursion(*pProcedure, call.pos);
     pProcedure->bRead = 1;
     NewCallSub(call.pos, pProcedure->nProcedureIndex, pProcedure->GetName());
-    if (InEmit() && pProcedure->nProcedureIndex < 0)
+    if (InEmitCalls() && pProcedure->nProcedureIndex < 0)
         ReportTextAtNode(&call, sevError, "Call to invalid procedure number");
     CheckMultiTaskSubroutine(call);
 }

@@ -23,11 +23,11 @@
 
 namespace {
 
-bool InEmit() {
+bool InEmitElements() {
     return nCompilePass == passEmitCode;
 }
 
-const CSourcePosition& PositionOf(const CSyntaxObject* pNode) {
+const CSourcePosition& ElementPositionOf(const CSyntaxObject* pNode) {
     return pNode ? pNode->pos : g_posNone;
 }
 
@@ -134,7 +134,7 @@ void ApplyIntrinsicIndex(COperand& opIndex, const CSyntaxObject* pNode, COperand
     }
     opIndex.SetComment("");
     const int32_t nWord = opIndex.GetValue();
-    if (InEmit() && nWord >= 0 && nWord < 256) {
+    if (InEmitElements() && nWord >= 0 && nWord < 256) {
         opBase.CopyFrom(opIndex);
         opBase.SetSourceType(srcIntrinsicIndexedByVariable);
         opBase.SetValue(((nFamily & 0xFF) << 8) + (nWord & 0xFF));
@@ -364,7 +364,7 @@ void AddConstantByteOffset(const CSyntaxObject* pNode, COperand& operand, int32_
     case srcWordAddressed: {
         if (d == 0)
             return;
-        if (InEmit() && v >= 0 && v <= 255 && d <= 255) {
+        if (InEmitElements() && v >= 0 && v <= 255 && d <= 255) {
             operand.SetSourceType(srcIndirectOffset);
             operand.SetValue((d << 8) + v);
             return;
@@ -432,7 +432,7 @@ void ApplyVariableIndex(COperand& opIndex, const CSyntaxObject* pNode, COperand&
     const int32_t e = nElementSize;
     const int32_t k = nByteOffset;
     const int nPlatform = GetPlatformType();
-    const bool bPacked = nPlatform == PLATFORM_RCX || InEmit();
+    const bool bPacked = nPlatform == PLATFORM_RCX || InEmitElements();
     if (e == 0) {
         ReleaseTemporary(opIndex, pNode);
         return;
@@ -451,7 +451,7 @@ void ApplyVariableIndex(COperand& opIndex, const CSyntaxObject* pNode, COperand&
     } else if (nSource == srcGlobalWord) {
         const int32_t w = opBase.GetValue();
         const int32_t nBaseWord = w + k / 2;
-        if (w < 256 && k % 2 == 0 && nBaseWord < 256 && IsWordVariable(opIndex) && InEmit()) {
+        if (w < 256 && k % 2 == 0 && nBaseWord < 256 && IsWordVariable(opIndex) && InEmitElements()) {
             const int32_t iw = opIndex.GetValue();
             const int nType = opBase.GetDataType();
             if (e == 2 && iw < 256) {
@@ -562,7 +562,7 @@ void GenerateArrayIndex(CVariableSymbol& variable, CExpression* pNode, CExpressi
             const int32_t y = value.GetValue();
             if (y >= 0 && y < n) {
                 nConstantIndex += y;
-            } else if (InEmit()) {
+            } else if (InEmitElements()) {
                 const std::string strIndex =
                     y == 0x76547654 ? FormatOperandText(value) : FormatText("%d", static_cast<int>(y));
                 ReportTextAtNode(
@@ -575,7 +575,7 @@ void GenerateArrayIndex(CVariableSymbol& variable, CExpression* pNode, CExpressi
         }
         EmitConvertToShort(pNode, value);
         if (theSettings.RunTimeArrayBoundsCheck)
-            NewBoundsCheck(PositionOf(pNode), value, n);
+            NewBoundsCheck(ElementPositionOf(pNode), value, n);
         if (isZero()) {
             opIndex.CopyFrom(value);
             continue;

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kAddressOf = 0x7D; // "= addrOf"
 
-bool InEmit() {
+bool InEmitExpressions() {
     return nCompilePass == passEmitCode;
 }
 
@@ -101,7 +101,7 @@ CLabelInstruction* NewLabelAt(const char* pszName, const CSourcePosition& positi
 }
 
 void MoveInsertionPoint(CInstruction* pLabel) {
-    if (InEmit() && pLabel)
+    if (InEmitExpressions() && pLabel)
         SetInsertionPoint(pLabel);
 }
 
@@ -398,7 +398,7 @@ void CCastExpr::GenerateValue(COperand& R0) {
         ConvertOperandToLong(this, R0);
     else if (t == dtFloat && (s == dtByte || s == dtShort || s == dtLong))
         ConvertOperandToFloat(this, R0);
-    if (!InEmit() || !R0.IsConstant())
+    if (!InEmitExpressions() || !R0.IsConstant())
         return;
     // Listings show a constant cast to an enum type by the member's name.
     auto* pTypedef = dynamic_cast<CVariableSymbol*>(declType.type.pTypedef);

@@ -595,13 +595,13 @@ bool CSwitchInstruction::MarkTargetReferenced() {
 // ---- factories -----------------------------------------------------------------------------------
 
 namespace {
-bool InEmitPass() {
+bool InEmitPassForKinds() {
     return nCompilePass == passEmitCode;
 }
 } // namespace
 
 CLabelInstruction* NewLabel(const std::string& strName, bool bHideUnreferenced) {
-    return InEmitPass() ? new CLabelInstruction(g_posNone, strName, bHideUnreferenced) : nullptr;
+    return InEmitPassForKinds() ? new CLabelInstruction(g_posNone, strName, bHideUnreferenced) : nullptr;
 }
 
 CCommentInstruction* NewComment(const CSourcePosition& position, const std::string& strText, bool bUserLine,
@@ -610,16 +610,16 @@ CCommentInstruction* NewComment(const CSourcePosition& position, const std::stri
 }
 
 CBranchInstruction* NewBranch(const CSourcePosition& position, CInstruction* pTarget) {
-    return InEmitPass() ? new CBranchInstruction(position, pTarget, false) : nullptr;
+    return InEmitPassForKinds() ? new CBranchInstruction(position, pTarget, false) : nullptr;
 }
 
 CBranchInstruction* NewReturnBranch(const CSourcePosition& position, CInstruction* pTarget) {
-    return InEmitPass() ? new CBranchInstruction(position, pTarget, true) : nullptr;
+    return InEmitPassForKinds() ? new CBranchInstruction(position, pTarget, true) : nullptr;
 }
 
 CGenericOpcodeInstruction* NewCallSub(const CSourcePosition& position, int nSubroutine,
                                       const std::string& strText) {
-    if (!InEmitPass()) {
+    if (!InEmitPassForKinds()) {
         return nullptr;
     }
     auto* p = new CGenericOpcodeInstruction(position, "callSub");
@@ -633,7 +633,7 @@ CGenericOpcodeInstruction* NewCallSub(const CSourcePosition& position, int nSubr
 
 CBoundsCheckInstruction* NewBoundsCheck(const CSourcePosition& position, const COperand& operand,
                                         int32_t nArraySize) {
-    return InEmitPass() ? new CBoundsCheckInstruction(position, operand, nArraySize) : nullptr;
+    return InEmitPassForKinds() ? new CBoundsCheckInstruction(position, operand, nArraySize) : nullptr;
 }
 
 CReturnInstruction* NewReturnPoint(const CSourcePosition& position, bool bPlaceholder) {
@@ -641,7 +641,7 @@ CReturnInstruction* NewReturnPoint(const CSourcePosition& position, bool bPlaceh
 }
 
 CReleaseTempInstruction* NewReleaseTemp(const CSourcePosition& position, const COperand& temporary) {
-    return InEmitPass() ? new CReleaseTempInstruction(position, temporary) : nullptr;
+    return InEmitPassForKinds() ? new CReleaseTempInstruction(position, temporary) : nullptr;
 }
 
 void SetBytes(CInstruction& instruction, int nOpcode, std::initializer_list<uint8_t> bytes) {

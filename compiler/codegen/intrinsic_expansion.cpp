@@ -46,7 +46,7 @@ enum eAsmKind : int32_t {
     asmRefFileNameExists = 21,
 };
 
-bool InEmit() {
+bool InEmitIntrinsics() {
     return nCompilePass == passEmitCode;
 }
 
@@ -170,7 +170,7 @@ CInstruction* GenerateIntrinsicAsmCode(CCodeSegment& segment, CProcedureCallExpr
         case asmWord:
             if (pExpression && pExpression->IsConstant()) {
                 pExpression->GenerateValue(operand);
-            } else if (InEmit()) {
+            } else if (InEmitIntrinsics()) {
                 ReportTextAtNode(
                     pExpression ? static_cast<const CSyntaxObject*>(pExpression) : &call, sevError,
                     FormatText("ASM code byte %d of intrinsic '%s' must evaluate to constant expression",
@@ -255,7 +255,7 @@ CInstruction* GenerateIntrinsicAsmCode(CCodeSegment& segment, CProcedureCallExpr
             }
             break;
         default: // parameterIndex, parameterIndexByte, voidPtr and unknown kinds
-            if (!InEmit())
+            if (!InEmitIntrinsics())
                 ReportTextAt(call.pos, sevError,
                              FormatText("ASM code byte %d of intrinsic '%s' is invalid parmType", nByteIndex,
                                         strName.c_str()));
@@ -265,7 +265,7 @@ CInstruction* GenerateIntrinsicAsmCode(CCodeSegment& segment, CProcedureCallExpr
     }
 
     CGenericOpcodeInstruction* pInstruction = nullptr;
-    if (InEmit()) {
+    if (InEmitIntrinsics()) {
         pInstruction = new CGenericOpcodeInstruction(call.pos, strName);
         int b = 0;
         auto put = [&](int nValue) {
@@ -356,7 +356,7 @@ CInstruction* GenerateIntrinsicAsmCode(CCodeSegment& segment, CProcedureCallExpr
             case asmRefFileNameExists:
                 if (operand.GetSourceType() == srcConstantPool) {
                     std::string strText = operand.GetStringValue();
-                    if (InEmit())
+                    if (InEmitIntrinsics())
                         CheckNxtFileName(strText, call.pos);
                     AddRobotFileExtension(strText, nullptr);
                     if (!IsValidNxtFileName(strText))

@@ -25,7 +25,7 @@ int32_t MemoryLimit() {
     return GetPlatformDescriptor().nVariableMemory;
 }
 
-bool Tracing() {
+bool TracingAllocation() {
     return theSettings.bTraceRegisterAllocation != 0;
 }
 
@@ -84,7 +84,7 @@ CBlockStatement* DefiningBlockOf(const CVariableSymbol& symbol) {
 int32_t AssignVariableMemory(CVariableSymbol& symbol, int32_t nClass, int32_t nSize) {
     CBlockStatement* pBlock = DefiningBlockOf(symbol);
     const int32_t nAddress = AlignAddress(pBlock ? pBlock->GetTempBase() : 0, nClass);
-    if (Tracing())
+    if (TracingAllocation())
         symbol.ReportMessage(sevInfo, FormatText("Assigning variable '%s' memory at %d. Pass '%s'",
                                                  symbol.GetName().c_str(), static_cast<int>(nAddress),
                                                  GetCompilePassName(nCompilePass)));
@@ -181,7 +181,7 @@ void AllocateVariableMemory(CVariableSymbol& symbol) {
     }
     const int32_t nAddress = AssignVariableMemory(symbol, nClass, nSize);
     symbol.SetMemoryLocation(1, nAddress, nClass);
-    if (Tracing()) {
+    if (TracingAllocation()) {
         CBlockStatement* pBlock = symbol.pDefiningBlock ? symbol.pDefiningBlock : pProgramNodeBlock;
         symbol.ReportMessage(sevInfo, FormatText("Allocate %s '%s' at address %d. Pass '%s'. HWM %d",
                                                  "global variable", symbol.GetName().c_str(),

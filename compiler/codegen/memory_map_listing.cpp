@@ -74,7 +74,7 @@ void WriteChildrenMemoryMaps(CBlockStatement& block, CDocumentWithText* pDocumen
         WriteChildMemoryMap(p, pDocument);
 }
 
-bool IsNumericOrBool(int nBaseType) {
+bool IsListedNumericOrBool(int nBaseType) {
     return nBaseType == btNumeric || nBaseType == btBool;
 }
 
@@ -125,7 +125,7 @@ void WriteOwnMemoryMap(CStatement* pStatement, CDocumentWithText* pDocument) {
         WriteBlockLine(*pProcedure, pDocument);
         IndentMore();
         if (CProcedureSymbol* pSymbol = pProcedure->pProcedureSymbol) {
-            if (pSymbol->nProcedureKind == procSubroutine && IsNumericOrBool(pSymbol->GetBaseType()))
+            if (pSymbol->nProcedureKind == procSubroutine && IsListedNumericOrBool(pSymbol->GetBaseType()))
                 WriteVariableMemoryLine(*pSymbol, pDocument);
             for (CSymbol* p = pSymbol->GetFirstParameter(); p;) {
                 auto* pParameter = dynamic_cast<CIntrinsicParameterSymbol*>(p);

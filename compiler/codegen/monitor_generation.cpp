@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kExitEventMonitor = 0xB0;
 
-bool InEmit() {
+bool InEmitMonitors() {
     return nCompilePass == passEmitCode;
 }
 
@@ -31,7 +31,7 @@ CInstruction* Label(const char* pszName, const CSourcePosition& position = g_pos
 }
 
 void Place(CInstruction* pLabel) {
-    if (InEmit())
+    if (InEmitMonitors())
         SetInsertionPoint(pLabel);
 }
 
@@ -92,20 +92,20 @@ void CMonitorStatement::GenerateOwnCode(COperand& opResult) {
     COperand events;
     if (pEventExpression)
         pEventExpression->GenerateValue(events);
-    if (InEmit() && !events.IsUndefined()) {
+    if (InEmitMonitors() && !events.IsUndefined()) {
         auto* pMonitor = new CEventBranchInstruction(pos, events);
         pMonitor->SetTarget(catchLabels.front());
     }
     const bool bConstantMask = events.GetSourceType() == srcImmediate;
     const int32_t nMonitored = events.GetValue();
     ReleaseTemporary(events, this); // once, now that the start instruction holds the mask
-    if (bConstantMask && InEmit())
+    if (bConstantMask && InEmitMonitors())
         CheckCatchClauses(*this, nMonitored);
 
     Place(pTry);
     GenerateChildStatements();
     ReleaseTemporary(opResult, this);
-    if (InEmit())
+    if (InEmitMonitors())
         new CCallInstruction(pos, kExitEventMonitor, "ExitEventMonitor");
     BranchToEnd(pEnd);
 

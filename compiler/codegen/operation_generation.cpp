@@ -12,17 +12,17 @@
 
 namespace {
 
-CSourcePosition PositionOf(const CSyntaxObject* pNode) {
+CSourcePosition OperationPositionOf(const CSyntaxObject* pNode) {
     return pNode ? pNode->pos : g_posNone;
 }
-bool InEmitPass() {
+bool InEmitPassForOperations() {
     return nCompilePass == passEmitCode;
 }
 bool IsWordAddressedByte(const COperand& op) {
     const int t = op.GetSourceType();
     return op.GetDataType() == dtByte && (t == 58 || t == 59 || t == 61 || t == 62);
 }
-bool IsMemory(const COperand& op) {
+bool IsMemoryOperand(const COperand& op) {
     return IsMemorySourceType(op.GetSourceType());
 }
 
@@ -65,16 +65,18 @@ bool PlatformHasConstantPool() {
 CInstruction* EmitAssignment(const CSyntaxObject* pNode, int nOperation, const COperand& destination,
                              COperand source, const std::string& strComment) {
     if (destination.GetDataType() == dtString && source.GetDataType() == dtString && source.IsConstant()) {
-        source.AddToConstantPool(dtString, PositionOf(pNode));
+        source.AddToConstantPool(dtString, OperationPositionOf(pNode));
     }
-    if (!InEmitPass()) {
+    if (!InEmitPassForOperations()) {
         return nullptr;
     }
     CInstruction* pInstruction;
     if (destination.GetDataType() == dtString) {
-        pInstruction = new CStringInstruction(PositionOf(pNode), nOperation, destination, source, strComment);
+        pInstruction =
+            new CStringInstruction(OperationPositionOf(pNode), nOperation, destination, source, strComment);
     } else {
-        pInstruction = new CArithInstruction(PositionOf(pNode), nOperation, destination, source, strComment);
+        pInstruction =
+            new CArithInstruction(OperationPositionOf(pNode), nOperation, destination, source, strComment);
     }
     if (destination.IsConstant()) {
         pInstruction->ReportError(sevError, "Assignment to a constant value!");
@@ -86,7 +88,7 @@ void EmitStringOperation(const CSyntaxObject* pNode, COperand& destination, int 
                          const std::string& strComment) {
     const int g = GetGenericOperation(nOperation);
     if (source.IsConstant() && source.GetDataType() == dtString) {
-        source.AddToConstantPool(dtString, PositionOf(pNode));
+        source.AddToConstantPool(dtString, OperationPositionOf(pNode));
     }
     const int t = source.GetDataType();
     if (g == gopAdd && (t == dtShort || t == dtLong || t == dtFloat)) {
@@ -129,7 +131,7 @@ void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOpera
             return;
         }
     }
-    if (InEmitPass() && g == gopAssign && destination.IsSameAs(source) &&
+    if (InEmitPassForOperations() && g == gopAssign && destination.IsSameAs(source) &&
         destination.GetDataType() == source.GetDataType()) {
         ReleaseUnlessSameTemporary(destination, source, pNode);
         return;
@@ -141,7 +143,7 @@ void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOpera
     }
     int nPassed = nOperation;
     bool bDone = false;
-    if (g == gopAssign && IsMemory(destination)) {
+    if (g == gopAssign && IsMemoryOperand(destination)) {
         const int t = source.GetDataType();
         switch (nType) {
         case dtByte:
@@ -213,7 +215,7 @@ void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOpera
             }
             break;
         case dtLong:
-            if (((t == dtByte || t == dtShort) && IsMemory(source)) || t == dtFloat) {
+            if (((t == dtByte || t == dtShort) && IsMemoryOperand(source)) || t == dtFloat) {
                 ConvertOperandToLong(pNode, source);
             } else if ((t == dtByte || t == dtShort) && source.IsConstant()) {
                 source.ConvertConstant(dtLong, dtLong);
@@ -359,7 +361,7 @@ bool MoveFloatConstant(const CSyntaxObject* pNode, COperand& operand) {
         MoveIntoTemporary(pNode, operand, dtFloat, nOpcode, "convert 'float' constant to temp");
         return true;
     }
-    const int32_t nOffset = AddFloatConstant(f, PositionOf(pNode));
+    const int32_t nOffset = AddFloatConstant(f, OperationPositionOf(pNode));
     if (nOffset >= 0) {
         operand.SetOperand(nullptr, true, srcConstantPool, nOffset, dtFloat, scNamed, -1, -1, nullptr);
     }
@@ -379,7 +381,7 @@ bool MoveLongConstant(const CSyntaxObject* pNode, COperand& operand) {
         MoveIntoTemporary(pNode, operand, dtLong, nOpcode, "convert 'long' constant to temp");
         return true;
     }
-    const int32_t nOffset = AddLongConstant(v, PositionOf(pNode));
+    const int32_t nOffset = AddLongConstant(v, OperationPositionOf(pNode));
     if (nOffset >= 0) {
         operand.SetOperand(nullptr, true, srcConstantPool, nOffset, dtLong, scNamed, -1, -1, nullptr);
     }
@@ -557,7 +559,7 @@ void EmitTestAndBranch(const CSyntaxObject* pNode, COperand& first, int nRelatio
         }
         break;
     }
-    if (InEmitPass()) {
+    if (InEmitPassForOperations()) {
         auto* p = new CTestAndBranchInstruction(first, nRelation, second, pLabel, position);
         p->SetComment(strComment);
     }

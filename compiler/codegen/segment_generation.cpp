@@ -29,7 +29,7 @@
 
 namespace {
 
-bool InEmit() {
+bool InEmitSegments() {
     return nCompilePass == passEmitCode;
 }
 
@@ -128,7 +128,7 @@ void CBlockStatement::GenerateExitCode(CBlockStatement* pSavedScope) {
 }
 
 void CBlockStatement::GenerateProlog() {
-    if (InEmit())
+    if (InEmitSegments())
         NewComment(pos, "Prolog Code", false, false);
     InitialiseBlockVariables();
 }
@@ -148,7 +148,7 @@ void CBlockStatement::InitialiseBlockVariables() {
 }
 
 void GenerateStartedStatement(CStatement& statement) {
-    if (InEmit()) {
+    if (InEmitSegments()) {
         CCommentInstruction* pComment =
             NewComment(statement.pos, FormatStatementComment(statement), !InSystemInclude(statement), false);
         if (pComment)
@@ -185,7 +185,7 @@ void CCodeSegment::GenerateEntryCode(const std::string& strName, CBlockStatement
 
 CInstruction* CCodeSegment::EmitBuiltInCall(const std::string& strName, const std::vector<uint8_t>& bytes,
                                             const std::string& strComment) {
-    if (!InEmit() || bytes.empty())
+    if (!InEmitSegments() || bytes.empty())
         return nullptr;
     auto* pCall = new CGenericOpcodeInstruction(pos, strName);
     pCall->SetByteCount(static_cast<int>(bytes.size()));
@@ -238,16 +238,16 @@ void CCodeSegment::GenerateProlog() {
     std::string strTitle;
     if (nKind == procInline) {
         strTitle = FormatText("Expand Inline Code segment: %s", strQualified.c_str());
-        if (InEmit())
+        if (InEmitSegments())
             NewComment(g_posNone, strTitle, true, false);
     } else {
         const int nNumber = pProcedureSymbol ? pProcedureSymbol->nProcedureIndex : 0;
         strTitle = FormatText("Code segment: %s; %s: %d", strQualified.c_str(),
                               IsTask() ? "Task" : "Procedure", nNumber);
-        if (InEmit())
+        if (InEmitSegments())
             NewComment(pos, strTitle, !InSystemInclude(*this), false);
     }
-    if (bListingHeader && InEmit()) {
+    if (bListingHeader && InEmitSegments()) {
         NewComment(g_posNone, "", true, false);
         NewComment(g_posNone, strTitle, true, false);
         NewComment(g_posNone, " ", true, false);
@@ -255,9 +255,9 @@ void CCodeSegment::GenerateProlog() {
     const bool bProgram = this == pProgramNodeBlock;
     if ((IsMainTask(*this) || (bProgram && RunsOwnMainCode(*this)))) {
         const int nPlatform = GetPlatformType();
-        if (InEmit() && nPlatform == PLATFORM_RCX)
+        if (InEmitSegments() && nPlatform == PLATFORM_RCX)
             EmitAssignConstant(24, 14, theSettings.FloatDuringInactiveMotorPwmRcx, g_posNone);
-        else if (InEmit() && nPlatform == PLATFORM_NXT)
+        else if (InEmitSegments() && nPlatform == PLATFORM_NXT)
             EmitAssignConstant(24, 14, theSettings.FloatDuringInactiveMotorPwmNxt, g_posNone);
         if (nPlatform == PLATFORM_RCX && theSettings.CreateMotorSetupProlog &&
             g_compileFields.bCreateMotorSetupProlog)
@@ -278,7 +278,7 @@ void CCodeSegment::GenerateProlog() {
 }
 
 void CCodeSegment::GenerateEpilog() {
-    if (!InEmit() || !IsMainTask(*this))
+    if (!InEmitSegments() || !IsMainTask(*this))
         return;
     if (ProgramTaskCounter() > 1 && theSettings.CreateStopAllTasksMainEpilog)
         EmitBuiltInCall("StopAllTasks", {0x50}, "Task \"main\" epilog");
@@ -311,7 +311,7 @@ CInstruction* CCodeSegment::FindLabel(const std::string& strName) {
 }
 
 void CCodeSegment::ResolveLabels(CCodeSegment* pSegment) {
-    if (!InEmit() || pSegment != this)
+    if (!InEmitSegments() || pSegment != this)
         return;
     for (CStatement* p = pFirstChild; p; p = p->pNextStatement)
         p->ResolveLabels(this);
@@ -384,7 +384,7 @@ bool IsOwnReturnJump(const CInstruction* p, const CInstruction* pExit) {
 } // namespace
 
 bool CCodeSegment::CheckReturnPaths() {
-    if (!InEmit() || IsTask() || !pProcedureSymbol || pProcedureSymbol->IsVoid() || !bHasBody)
+    if (!InEmitSegments() || IsTask() || !pProcedureSymbol || pProcedureSymbol->IsVoid() || !bHasBody)
         return false;
     CInstruction* pExit = code.pReturnLabel;
     if (!pExit) {
@@ -421,7 +421,7 @@ bool CCodeSegment::CheckReturnPaths() {
 }
 
 void CCodeSegment::CheckReturnPathsAfterOptimising() {
-    if (!InEmit() || IsTask() || !pProcedureSymbol || pProcedureSymbol->IsVoid() ||
+    if (!InEmitSegments() || IsTask() || !pProcedureSymbol || pProcedureSymbol->IsVoid() ||
         pProcedureSymbol->IsInlineProcedure() || !bHasBody)
         return;
     // The optimiser drops, merges and moves the return jumps, but never the value a return
@@ -459,10 +459,10 @@ void CCodeSegment::GenerateCodeSegmentBody() {
         ::SetInsertionPoint(code.pReturnLabel);
         if (!bProgram || RunsOwnMainCode(*this))
             GenerateEpilog();
-        if (InEmit())
+        if (InEmitSegments())
             if (CReturnInstruction* pReturn = NewReturnPoint(posEnd, false))
                 pReturn->SetComment(GetSegmentName());
-        if (InEmit()) {
+        if (InEmitSegments()) {
             AssignInitialAddresses(*this);
             OptimizeCodeSegment(*this);
             if (!bReturnsReported)

@@ -20,7 +20,7 @@
 
 namespace {
 
-bool InEmit() {
+bool InEmitStatements() {
     return nCompilePass == passEmitCode;
 }
 
@@ -251,7 +251,7 @@ void CRepeatStatement::GenerateOwnCode(COperand& opResult) {
         EmitOperation(this, counter, gopAssign, count);
     }
     MoveInsertionPoint(pBodyLabel);
-    if (InEmit()) {
+    if (InEmitStatements()) {
         new CTestAndBranchInstruction(counter, 0, ConstantZero(), pExit, pos);
         EmitOperationFromCopy(ConstantOne(), this, counter, gopSubtract);
     }
@@ -284,7 +284,7 @@ void CSwitchStatement::GenerateOwnCode(COperand& opResult) {
     CheckBlockTemporariesReleased(*this, this);
     if (caseTable.nCount == 0)
         ReportTextAtNode(this, sevError, "At least one 'case' label is required for 'switch' block");
-    else if (InEmit()) {
+    else if (InEmitStatements()) {
         CInstruction* pLast = apCaseMarkers[caseTable.nCount - 1];
         if (pLast && pLast->GetNext() == pEndLabel)
             pLast->AddMessage(sevError, "Must have statements after last case");
@@ -306,7 +306,7 @@ void CSwitchStatement::GenerateOwnCode(COperand& opResult) {
                               FormatText("case label %d", int(v)));
         }
         Branch(pDefaultTarget, "Jump to default label", pos);
-    } else if (InEmit()) {
+    } else if (InEmitStatements()) {
         std::vector<CSwitchInstruction::Case> cases;
         for (int i = 0; i < caseTable.nCount; ++i)
             cases.push_back({caseTable.entries[i].nValue, apCaseMarkers[i]});
@@ -323,7 +323,7 @@ void CCaseStatement::GenerateOwnCode(COperand& opResult) {
     if (!pSwitch)
         return;
     if (!pValueExpression) {
-        if (InEmit())
+        if (InEmitStatements())
             pSwitch->pDefaultTarget = NewLabelAt("default case label", pos);
         return;
     }
@@ -335,7 +335,7 @@ void CCaseStatement::GenerateOwnCode(COperand& opResult) {
     }
     const int32_t nValue = pValueExpression->GetIntegerValue();
     CInstruction* pMarker = nullptr;
-    if (InEmit())
+    if (InEmitStatements())
         pMarker = NewComment(pos, FormatText("case label %d", static_cast<int>(nValue)), true, false);
     if (pSwitch->caseTable.Contains(nValue)) {
         ReportTextAtNode(
@@ -350,7 +350,7 @@ void CCaseStatement::GenerateOwnCode(COperand& opResult) {
 
 void CBreakStatement::GenerateOwnCode(COperand& opResult) {
     opResult.Clear();
-    if (!InEmit())
+    if (!InEmitStatements())
         return;
     CInstruction* pTarget = GetEnclosingBreakLabel(this);
     if (!pTarget) {
@@ -363,7 +363,7 @@ void CBreakStatement::GenerateOwnCode(COperand& opResult) {
 
 void CContinueStatement::GenerateOwnCode(COperand& opResult) {
     opResult.Clear();
-    if (!InEmit())
+    if (!InEmitStatements())
         return;
     CInstruction* pTarget = FindContinueTarget(this);
     if (!pTarget) {
@@ -375,7 +375,7 @@ void CContinueStatement::GenerateOwnCode(COperand& opResult) {
 
 void CLabelStatement::GenerateOwnCode(COperand& opResult) {
     opResult.Clear();
-    if (!InEmit())
+    if (!InEmitStatements())
         return;
     auto* pLabel = new CUserLabelInstruction(pos, strLabelName);
     pLabel->SetComment(FormatText("label %s", strLabelName.c_str()));
@@ -387,7 +387,7 @@ void CLabelStatement::GenerateOwnCode(COperand& opResult) {
 void CGotoStatement::GenerateOwnCode(COperand& opResult) {
     opResult.Clear();
     pBranch = nullptr;
-    if (!InEmit())
+    if (!InEmitStatements())
         return;
     CCodeSegment* pSegment = GetEnclosingCodeSegment();
     CBranchInstruction* p =
@@ -413,7 +413,7 @@ void CReturnStatement::GenerateOwnCode(COperand& opResult) {
     opResult.Clear();
     CCodeSegment* pSegment = GetEnclosingCodeSegment();
     CInstruction* pExit = pSegment ? pSegment->code.pReturnLabel : nullptr;
-    if (InEmit() && !pExit) {
+    if (InEmitStatements() && !pExit) {
         ReportTextAtNode(this, sevError, "'return' is not recognized at this point");
         return;
     }

@@ -16,7 +16,7 @@
 
 namespace {
 
-bool InEmit() {
+bool InEmitStores() {
     return nCompilePass == passEmitCode;
 }
 
@@ -150,7 +150,7 @@ void CExpression::GenerateStore(COperand& opResult, int nOperator, CSymbol* pTyp
             V.SetComment(strName);
     }
     const int O = GetOperationForToken(nOperator);
-    if (InEmit() && !V.IsUndefined() && V.IsSameAs(opResult)) {
+    if (InEmitStores() && !V.IsUndefined() && V.IsSameAs(opResult)) {
         if (nOperator != tokAssign) {
             EmitAssignment(this, O, opResult, V, "");
             return;

@@ -22,7 +22,7 @@ void Report(const CSyntaxObject* pNode, int nSeverity, const std::string& strTex
     ReportTextAtNode(pNode, nSeverity, strText);
 }
 
-bool Tracing() {
+bool TracingTemporaries() {
     return theSettings.bTraceRegisterAllocation != 0;
 }
 
@@ -138,7 +138,7 @@ void AllocateTemporary(COperand& result, const CSyntaxObject* pNode, int nDataTy
         break;
     }
     const int32_t nMemoryBase = GetBlockMemoryBase(*pBlock);
-    if (Tracing()) {
+    if (TracingTemporaries()) {
         Report(pNode, sevDebug,
                FormatText(
                    "Assigning temporary. %s. Offset %d(words). Size %d(bytes). HWM %d(bytes). Pass/Seq: %s",
@@ -196,7 +196,7 @@ void ReleaseTemporary(COperand& operand, const CSyntaxObject* pNode, bool bNoMar
                    "Internal. Bad temp index in releasing temporary. %s. Allocation Index %d/%dPass/Seq: %s",
                    strName.c_str(), f, static_cast<int>(nWordOffset), FormatPassSeq().c_str()));
     }
-    if (Tracing()) {
+    if (TracingTemporaries()) {
         Report(pNode, sevDebug,
                FormatText("Releasing temporary. %s. Pass/Seq: %s", strName.c_str(), FormatPassSeq().c_str()));
     }

@@ -20,8 +20,8 @@
 
 namespace {
 
-std::string Format(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* pszFormat, ...) {
+std::string FormatCallText(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatCallText(const char* pszFormat, ...) {
     char buffer[1200];
     va_list args;
     va_start(args, pszFormat);
@@ -78,7 +78,8 @@ CProcedureSymbol* DefineProcedure(CBlockStatement* pDefiningBlock, int nKind, co
             ++g_programCounters.nTaskCounter;
         } else {
             ReportAt(position, sevFatal, "%s",
-                     Format("Exceeded task limit (%d entries). Procedure/task '%s'.", nLimit, strName.c_str())
+                     FormatCallText("Exceeded task limit (%d entries). Procedure/task '%s'.", nLimit,
+                                    strName.c_str())
                          .c_str());
         }
         pProcedure->nProcedureIndex = g_programCounters.nTaskCounter;
@@ -126,9 +127,10 @@ void ResolveProcedureCall(CProcedureCallExpr* pCall, const std::string& strName,
     }
     if (pFound->IsProcedure()) {
         if (pFound->IsTask())
-            ReportTextAtNode(pCall, sevError,
-                             Format("Trying to call task '%s' as a function. Use 'startTask(%s)' instead",
-                                    pFound->GetName().c_str(), pFound->GetName().c_str()));
+            ReportTextAtNode(
+                pCall, sevError,
+                FormatCallText("Trying to call task '%s' as a function. Use 'startTask(%s)' instead",
+                               pFound->GetName().c_str(), pFound->GetName().c_str()));
         pCall->pProcedure = dynamic_cast<CProcedureSymbol*>(pFound);
         pFound->bRead = 1;
         return;
@@ -279,10 +281,11 @@ Conversion ClassifyArgument(CIntrinsicParameterSymbol* pParameter, const CallArg
         }
         if (!pAt->IsCompatibleWith(parameterType))
             return result;
-        result.strText = pPt ? Format("Converting variable '%s' from typedef '%s' to typedef '%s'",
-                                      strArgument.c_str(), TypedefName(pAt).c_str(), TypedefName(pPt).c_str())
-                             : Format("Converting variable '%s' from typedef '%s' to numeric '%s'",
-                                      strArgument.c_str(), TypedefName(pAt).c_str(), GetDataTypeName(nPd));
+        result.strText =
+            pPt ? FormatCallText("Converting variable '%s' from typedef '%s' to typedef '%s'",
+                                 strArgument.c_str(), TypedefName(pAt).c_str(), TypedefName(pPt).c_str())
+                : FormatCallText("Converting variable '%s' from typedef '%s' to numeric '%s'",
+                                 strArgument.c_str(), TypedefName(pAt).c_str(), GetDataTypeName(nPd));
         result.nClass = ByWidth(a, nPd, 4, 3, 2);
         result.nCost = result.nClass == 3 ? nWiden : 0;
         return result;
@@ -304,8 +307,8 @@ Conversion ClassifyArgument(CIntrinsicParameterSymbol* pParameter, const CallArg
             result.nClass = 8;
             return result;
         }
-        result.strText = Format("Converting variable '%s' from numeric '%s' to typedef '%s'",
-                                strArgument.c_str(), "int", TypedefName(pPt).c_str());
+        result.strText = FormatCallText("Converting variable '%s' from numeric '%s' to typedef '%s'",
+                                        strArgument.c_str(), "int", TypedefName(pPt).c_str());
         if (nPb == btBaseTypedef) {
             result.nClass = 5;
         } else {
@@ -317,21 +320,22 @@ Conversion ClassifyArgument(CIntrinsicParameterSymbol* pParameter, const CallArg
     if (nAb == btBaseTypedef && nPb == btNumeric) {
         if (pPt)
             return result;
-        result.strText = Format("Converting variable '%s' from enum '%s' to numeric '%s'",
-                                strArgument.c_str(), TypedefName(pAt).c_str(), "short");
+        result.strText = FormatCallText("Converting variable '%s' from enum '%s' to numeric '%s'",
+                                        strArgument.c_str(), TypedefName(pAt).c_str(), "short");
         result.nClass = ByWidth(a, nPd, 4, 3, 2);
         result.nCost = result.nClass == 3 ? nWiden : 0;
         return result;
     }
     if (nAb == btTypedef && nPb == btNumeric) {
         if (!pPt) {
-            result.strText = Format("Converting variable '%s' from typedef '%s' to numeric '%s'",
-                                    strArgument.c_str(), TypedefName(pAt).c_str(), GetDataTypeName(nPd));
+            result.strText =
+                FormatCallText("Converting variable '%s' from typedef '%s' to numeric '%s'",
+                               strArgument.c_str(), TypedefName(pAt).c_str(), GetDataTypeName(nPd));
             result.nClass = ByWidth(a, nPd, 4, 3, 2);
             result.nCost = result.nClass == 3 ? nWiden : 0;
         } else {
-            result.strText = Format("Converting variable '%s' from '%s' to '%s'", strArgument.c_str(),
-                                    TypedefName(pAt).c_str(), TypedefName(pPt).c_str());
+            result.strText = FormatCallText("Converting variable '%s' from '%s' to '%s'", strArgument.c_str(),
+                                            TypedefName(pAt).c_str(), TypedefName(pPt).c_str());
             result.nClass = 1;
         }
         return result;
@@ -445,12 +449,12 @@ bool ResolveOverload(CProcedureCallExpr* pCall) {
             }
         }
         const std::string strName = pProcedure->GetText();
-        records.push_back(
-            CandidateRecord{pProcedure, nLevel,
-                            strConversions.empty()
-                                ? Format("Converted%d:%d/%d %s", nCandidate, nTotal, nScore, strName.c_str())
-                                : Format("%s\n                     Converted:%d/%d %s", strName.c_str(),
-                                         nTotal, nScore, strConversions.c_str())});
+        records.push_back(CandidateRecord{
+            pProcedure, nLevel,
+            strConversions.empty()
+                ? FormatCallText("Converted%d:%d/%d %s", nCandidate, nTotal, nScore, strName.c_str())
+                : FormatCallText("%s\n                     Converted:%d/%d %s", strName.c_str(), nTotal,
+                                 nScore, strConversions.c_str())});
     }
 
     if (!pBest) {
@@ -475,8 +479,8 @@ bool ResolveOverload(CProcedureCallExpr* pCall) {
         ReportAtNode(pCall, sevError, apszAmbiguous[nBestLevel], pBest->GetName());
         for (const CandidateRecord& record : records)
             ReportTextAtNode(pCall, sevWarning,
-                             Format("%s  %s", record.pProcedure == pBest ? "Selected:" : "Worse:   ",
-                                    record.strText.c_str()));
+                             FormatCallText("%s  %s", record.pProcedure == pBest ? "Selected:" : "Worse:   ",
+                                            record.strText.c_str()));
     }
     return true;
 }
@@ -495,12 +499,12 @@ void CheckPrototypeAgainstBody(CIntrinsicParameterSymbol* pBody, CIntrinsicParam
     }
     if (pBody->GetName() != pPrototype->GetName()) {
         ReportAt(pBody->posDeclared, sevError, "%s",
-                 Format("Parameter '%s' has different name '%s' in prototype declaration",
-                        pBody->GetName().c_str(), pPrototype->GetName().c_str())
+                 FormatCallText("Parameter '%s' has different name '%s' in prototype declaration",
+                                pBody->GetName().c_str(), pPrototype->GetName().c_str())
                      .c_str());
         ReportAt(pPrototype->posDeclared, sevError, "%s",
-                 Format("Parameter '%s' has different name '%s' in procedure body declaration",
-                        pPrototype->GetName().c_str(), pBody->GetName().c_str())
+                 FormatCallText("Parameter '%s' has different name '%s' in procedure body declaration",
+                                pPrototype->GetName().c_str(), pBody->GetName().c_str())
                      .c_str());
         RenameSymbol(pPrototype, pBody->GetName());
     }

@@ -35,8 +35,8 @@ std::string FormatV(const char* pszFormat, va_list args) {
     return strText;
 }
 
-std::string Format(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* pszFormat, ...) {
+std::string FormatMessageText(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatMessageText(const char* pszFormat, ...) {
     va_list args;
     va_start(args, pszFormat);
     std::string strText = FormatV(pszFormat, args);
@@ -79,9 +79,9 @@ bool AddCompileMessage(const CSourcePosition& position, CSourceFileList& registr
         const std::string& strName = registry.astrInlineExpansionNames[i + 1];
         std::string strContext =
             nDepth == 2
-                ? Format("Expansion of inline procedure call '%s'. Pass '%s'\n          %s", strName.c_str(),
-                         GetCompilePassName(nCompilePass), strText.c_str())
-                : Format(
+                ? FormatMessageText("Expansion of inline procedure call '%s'. Pass '%s'\n          %s",
+                                    strName.c_str(), GetCompilePassName(nCompilePass), strText.c_str())
+                : FormatMessageText(
                       "Expansion (nesting %d of %d) of inline procedure call '%s'. Pass '%s'\n          %s",
                       i, nDepth - 1, strName.c_str(), GetCompilePassName(nCompilePass), strText.c_str());
         if (CSourceFile* pCallFile = registry.GetFile(posCall.nFileIndex))

@@ -41,7 +41,7 @@ bool IsSystemOrFeatureOrFlagged(int nFile) {
            services.IsFlaggedSystemFile(nFile);
 }
 
-int LowerByte(int c) {
+int LowerTableByte(int c) {
     return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
 }
 
@@ -50,7 +50,7 @@ bool EqualNoCase(const std::string& a, const std::string& b, size_t nLimit) {
     if (na != nb)
         return false;
     for (size_t i = 0; i < na; ++i)
-        if (LowerByte((unsigned char)a[i]) != LowerByte((unsigned char)b[i]))
+        if (LowerTableByte((unsigned char)a[i]) != LowerTableByte((unsigned char)b[i]))
             return false;
     return true;
 }

@@ -30,7 +30,7 @@ MotorSensorConfig& CompileConfig() {
     return pConfig ? *pConfig : ScratchConfig();
 }
 
-bool IsNxtFamily() {
+bool IsNxtFamilyConfig() {
     return GetPlatformType() != 0;
 }
 
@@ -165,7 +165,7 @@ void ReadConfigForCompile(const CSourcePosition& position) {
         ParseConfigText(config, *pDocument, true);
     if (!g_compileFields.bCreateMotorSetupProlog)
         return;
-    if (IsNxtFamily()) {
+    if (IsNxtFamilyConfig()) {
         DefineMuxTable(config, position);
         if (nCompilePass == passEmitCode)
             for (int i = 0; i < kConfigMotors; ++i) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-bool IsNumericOrBool(int nBaseType) {
+bool IsNumericOrBoolType(int nBaseType) {
     return nBaseType == btNumeric || nBaseType == btBool;
 }
 
@@ -43,8 +43,8 @@ void ReportMeaninglessStatement(CSyntaxNode* pNode) {
 CTypeDescriptor CombineOperandTypes(const CTypeDescriptor& left, const CTypeDescriptor& right,
                                     int nOperator) {
     CTypeDescriptor result = left;
-    if (IsNumericOrBool(left.nBaseType)) {
-        if (IsNumericOrBool(right.nBaseType))
+    if (IsNumericOrBoolType(left.nBaseType)) {
+        if (IsNumericOrBoolType(right.nBaseType))
             result = right.nDataType > left.nDataType ? right : left;
         else if (right.nBaseType == btString)
             result = right;

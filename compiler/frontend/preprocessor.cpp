@@ -42,7 +42,7 @@ bool IsNameToken(const CToken& token) {
     return token.nCode == tokString || token.nCode == tokIdentifier;
 }
 
-std::string FormatText(const char* pszFormat, const std::string& strArgument) {
+std::string FormatPreprocessorText(const char* pszFormat, const std::string& strArgument) {
     char szText[512];
     std::snprintf(szText, sizeof szText, pszFormat, strArgument.c_str());
     return szText;
@@ -194,7 +194,7 @@ void ReportPreprocessorMessageFormatted(int nSeverity, const char* pszFormat,
                                         const std::string& strArgument) {
     if (!pPreprocessor || !pPreprocessor->GetCurrentFile())
         return;
-    ReportTextAt(GetPreprocessorMessagePosition(), nSeverity, FormatText(pszFormat, strArgument));
+    ReportTextAt(GetPreprocessorMessagePosition(), nSeverity, FormatPreprocessorText(pszFormat, strArgument));
 }
 
 // ---- conditional stack ----------------------------------------------------------------------
@@ -787,9 +787,9 @@ void CPreprocessor::WarnMacroRedefinition(const std::string& strName, const CSou
     ReportPreprocessorMessageFormatted(nSeverity, "Overwriting Existing Preprocessor Symbol '%s' definition",
                                        strName);
     if (posOld.nFileIndex >= 0 && g_sourceFiles.GetFile(posOld.nFileIndex))
-        ReportTextAt(
-            posOld, nSeverity,
-            FormatText("Preprocessor Symbol '%s' definition is subsequently redefined later.", strName));
+        ReportTextAt(posOld, nSeverity,
+                     FormatPreprocessorText(
+                         "Preprocessor Symbol '%s' definition is subsequently redefined later.", strName));
     if (!bAllowed)
         ReportPreprocessorMessage(
             sevInfo, "Use 'Compiler' tab in 'Properties' on 'View' menu to disable this error message.");

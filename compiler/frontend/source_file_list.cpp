@@ -67,7 +67,7 @@ std::string UpperCase(std::string strText) {
     return strText;
 }
 
-bool IsNxtFamily() {
+bool IsNxtFamilySources() {
     int nPlatform = GetPlatformType();
     return nPlatform == 1 || nPlatform == 15;
 }
@@ -378,7 +378,7 @@ bool FindSourceFile(std::string& strName, const CSourceFile* pIncluder) {
     for (int i = 0; !bFound && i < g_sourceFiles.GetCount(); ++i)
         if (const CSourceFile* pFile = g_sourceFiles.GetFile(i))
             bFound = TryFolder(PathDriveDir(pFile->GetPathName()), strFile, strFound);
-    const bool bNxt = IsNxtFamily();
+    const bool bNxt = IsNxtFamilySources();
     const std::string strUpper = UpperCase(strFile);
     if (!bFound)
         bFound = TryFolder(LocationPath(FLOC_SourceFileDirectory), strFile, strFound);

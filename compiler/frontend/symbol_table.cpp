@@ -30,7 +30,7 @@ platform::CNamedMutex& TableScanLock() {
     return mutex;
 }
 
-unsigned char LowerByte(unsigned char c) {
+unsigned char LowerSymbolByte(unsigned char c) {
     return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
 }
 unsigned char UpperByte(unsigned char c) {
@@ -44,14 +44,14 @@ bool SortNoCase() {
 // The byte by which the first-letter index files a name.
 unsigned char LetterOf(const std::string& strName) {
     unsigned char c = strName.empty() ? 0 : (unsigned char)strName[0];
-    return SortNoCase() ? LowerByte(c) : c;
+    return SortNoCase() ? LowerSymbolByte(c) : c;
 }
 
 int CompareNoCase(const std::string& a, const std::string& b, size_t nLimit = std::string::npos) {
     const size_t n = std::min({a.size(), b.size(), nLimit});
     for (size_t i = 0; i < n; ++i) {
-        const int ca = LowerByte((unsigned char)a[i]);
-        const int cb = LowerByte((unsigned char)b[i]);
+        const int ca = LowerSymbolByte((unsigned char)a[i]);
+        const int cb = LowerSymbolByte((unsigned char)b[i]);
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }
@@ -361,7 +361,7 @@ void UnlinkSymbolAlphabetical(CSymbolTable* pTable, CSymbol* pSymbol) {
     // symbol that is going away.
     if (!pSymbol->strName.empty()) {
         const unsigned char cByte = (unsigned char)pSymbol->strName[0];
-        for (unsigned char cEntry : {cByte, LowerByte(cByte)})
+        for (unsigned char cEntry : {cByte, LowerSymbolByte(cByte)})
             if (pTable->pFirstByLetter[cEntry] == pSymbol)
                 pTable->pFirstByLetter[cEntry] = nullptr;
     }
@@ -483,7 +483,7 @@ CSymbol* LookupSymbol(CSymbolTable* pTable, const std::string& strName, bool bAl
     if (!bAllowSimilar || !theSettings.UseSymbolsNoCase || strName.empty())
         return nullptr;
     // The same name in other letter case: the lower-case run first, then the upper-case one.
-    const unsigned char c = LowerByte((unsigned char)strName[0]);
+    const unsigned char c = LowerSymbolByte((unsigned char)strName[0]);
     const int nMaxLevel = pGlobalSymbolTable ? pGlobalSymbolTable->nScopeLevel : pTable->nScopeLevel;
     const unsigned char runs[2] = {c, UpperByte(c)};
     for (int nRun = 0; nRun < 2; ++nRun) {
@@ -492,7 +492,7 @@ CSymbol* LookupSymbol(CSymbolTable* pTable, const std::string& strName, bool bAl
         for (CSymbol* pSymbol = pTable->pFirstByLetter[runs[nRun]]; pSymbol; pSymbol = pSymbol->pAlphaNext) {
             if (!pSymbol->bInLevelList || pSymbol->nScopeLevel > nMaxLevel)
                 continue;
-            if (pSymbol->strName.empty() || LowerByte((unsigned char)pSymbol->strName[0]) != c)
+            if (pSymbol->strName.empty() || LowerSymbolByte((unsigned char)pSymbol->strName[0]) != c)
                 break;
             const int nCompare = CompareNoCase(pSymbol->strName, strName, 200);
             if (nCompare > 0)

@@ -123,8 +123,8 @@ bool FollowTypedefChain(CTypeDescriptor& type, const CSymbol* pWanted) {
     return pWanted && type.pTypedef == pWanted;
 }
 
-std::string FormatText(const char* pszFormat, const std::string& a, const std::string& b,
-                       const std::string& c) {
+std::string FormatTypeText(const char* pszFormat, const std::string& a, const std::string& b,
+                           const std::string& c) {
     char buffer[512];
     std::snprintf(buffer, sizeof buffer, pszFormat, a.c_str(), b.c_str(), c.c_str());
     return buffer;
@@ -133,9 +133,9 @@ std::string FormatText(const char* pszFormat, const std::string& a, const std::s
 bool ReportInvalid(const CSyntaxNode* pNode, int nOperatorToken, const CTypeDescriptor& left,
                    const CTypeDescriptor& right) {
     ReportTextAtNode(pNode, sevWarning,
-                     FormatText("Invalid '%s' operation for types '%s' and '%s'",
-                                GetTokenName(nOperatorToken), GetTypeDescriptorText(left),
-                                GetTypeDescriptorText(right)));
+                     FormatTypeText("Invalid '%s' operation for types '%s' and '%s'",
+                                    GetTokenName(nOperatorToken), GetTypeDescriptorText(left),
+                                    GetTypeDescriptorText(right)));
     return false;
 }
 
@@ -218,15 +218,16 @@ bool CheckOperandTypes(const CSyntaxNode* pNode, int nOperatorToken, const CType
         std::string strValue;
         const auto* pLeftTypedef = dynamic_cast<const CVariableSymbol*>(left.pTypedef);
         if (rightConstant && !(pLeftTypedef && pLeftTypedef->GetValueName(*rightConstant, strValue))) {
-            ReportOnce(position, sevError,
-                       FormatText("Mismatched typedefs. Converting typedef '%s' to typedef '%s', value '%s'",
-                                  strRight, strLeft, "??"));
+            ReportOnce(
+                position, sevError,
+                FormatTypeText("Mismatched typedefs. Converting typedef '%s' to typedef '%s', value '%s'",
+                               strRight, strLeft, "??"));
         } else {
             if (!rightConstant)
                 strValue.clear();
             ReportOnce(
                 position, sevWarning,
-                FormatText("Converting '%s' to typedef '%s', value '%s'", strRight, strLeft, strValue));
+                FormatTypeText("Converting '%s' to typedef '%s', value '%s'", strRight, strLeft, strValue));
         }
         return true;
     };

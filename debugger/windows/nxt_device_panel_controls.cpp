@@ -86,7 +86,7 @@ wxChoice* MakeTypeChoice(wxWindow* pParent, int nId, const std::vector<DeviceTyp
     return pChoice;
 }
 
-int ChoiceValue(wxChoice* pChoice) {
+int DeviceChoiceValue(wxChoice* pChoice) {
     const int nSelection = pChoice->GetSelection();
     if (nSelection == wxNOT_FOUND)
         return -1;
@@ -319,7 +319,7 @@ void CNxtDevicePanelControls::TakeData() {
         const int nSpeed = m_apSpeed[nRow]->GetSelection();
         m_panel.nSpeedSelection[nRow] = m_abSpeedTyped[nRow] ? -1 : nSpeed;
         m_panel.strSpeedText[nRow] = m_apSpeed[nRow]->GetValue().utf8_string();
-        m_panel.nModeSelection[nRow] = ChoiceValue(m_apMode[nRow]);
+        m_panel.nModeSelection[nRow] = DeviceChoiceValue(m_apMode[nRow]);
         m_panel.bRegulate[nRow] = m_apRegulate[nRow]->GetValue() ? 1 : 0;
         m_panel.strTarget[nRow] = m_apTarget[nRow]->GetValue().utf8_string();
         m_panel.strPidP[nRow] = m_apPid[0][nRow]->GetValue().utf8_string();
@@ -328,8 +328,8 @@ void CNxtDevicePanelControls::TakeData() {
     }
     m_panel.nFactorType = m_apFactor[1]->GetValue() ? 1 : 0;
     for (int s = 0; s < kPanelSensors; ++s) {
-        m_panel.nSensorTypeSelection[s] = ChoiceValue(m_apSensorType[s]);
-        m_panel.nSensorModeSelection[s] = ChoiceValue(m_apSensorMode[s]);
+        m_panel.nSensorTypeSelection[s] = DeviceChoiceValue(m_apSensorType[s]);
+        m_panel.nSensorModeSelection[s] = DeviceChoiceValue(m_apSensorMode[s]);
     }
 }
 

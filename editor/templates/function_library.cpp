@@ -60,7 +60,7 @@ class CLibrarySymbolSink : public IFunctionLibrarySink {
 };
 CLibrarySymbolSink g_librarySymbolSink;
 
-void ReplaceAll(std::string& str, const std::string& strFrom, const std::string& strTo) {
+void ReplaceAllInHelp(std::string& str, const std::string& strFrom, const std::string& strTo) {
     for (size_t nPos = 0; (nPos = str.find(strFrom, nPos)) != std::string::npos; nPos += strTo.size())
         str.replace(nPos, strFrom.size(), strTo);
 }
@@ -346,8 +346,8 @@ std::string GetTemplateToolTip(const ITemplateTree& tree, TemplateTreeItem item)
     if (!pRecord)
         return tree.GetItemText(item);
     std::string strHelp = pRecord->strHelp;
-    ReplaceAll(strHelp, "\\r", "\r");
-    ReplaceAll(strHelp, "\\n", "\n");
+    ReplaceAllInHelp(strHelp, "\\r", "\r");
+    ReplaceAllInHelp(strHelp, "\\n", "\n");
     if (strHelp.empty())
         return std::string();
     return tree.GetItemText(item) + "\r\n" + strHelp;
@@ -370,8 +370,8 @@ std::string ShowHelpForItem(const ITemplateTree& tree, TemplateTreeItem item, Pf
 
 std::string HelpEscapesToText(const std::string& strHelp) {
     std::string strText = strHelp;
-    ReplaceAll(strText, "\\n\\r", "\r");
-    ReplaceAll(strText, "\\r\\n", "\r");
+    ReplaceAllInHelp(strText, "\\n\\r", "\r");
+    ReplaceAllInHelp(strText, "\\r\\n", "\r");
     std::string strOut;
     for (size_t n = 0; n < strText.size(); ++n) {
         const bool bBreak = strText[n] == '\r' || strText.compare(n, 2, "\\n") == 0;

@@ -64,7 +64,7 @@ std::string WithoutTrailingSemicolon(const std::string& str) {
     return !str.empty() && str.back() == ';' ? str.substr(0, str.size() - 1) : str;
 }
 
-void ReplaceAll(std::string& str, const std::string& strFrom, const std::string& strTo) {
+void ReplaceAllInTemplate(std::string& str, const std::string& strFrom, const std::string& strTo) {
     for (size_t nPos = 0; (nPos = str.find(strFrom, nPos)) != std::string::npos; nPos += strTo.size())
         str.replace(nPos, strFrom.size(), strTo);
 }
@@ -76,7 +76,7 @@ void ReportTableFull(bool& bReported, const char* pszFormat, const std::string& 
         return;
     bReported = true;
     std::string strText(pszFormat);
-    ReplaceAll(strText, "%s", strName);
+    ReplaceAllInTemplate(strText, "%s", strName);
     VeltraMessageBox(strText, MB_ICONERROR);
 }
 bool g_bCategoryFullReported = false;
@@ -365,9 +365,9 @@ char GetLevelLetter(int nLevel) {
 
 void FormatTemplateLine(std::string& strLine, const TemplateRecord& record) {
     std::string strHelp = record.strHelp;
-    ReplaceAll(strHelp, "\r", "\\r");
-    ReplaceAll(strHelp, "\n", "\\n");
-    ReplaceAll(strHelp, "\\r\\n", "\\n");
+    ReplaceAllInTemplate(strHelp, "\r", "\\r");
+    ReplaceAllInTemplate(strHelp, "\n", "\\n");
+    ReplaceAllInTemplate(strHelp, "\\r\\n", "\\n");
     strLine = PadRight(GetTemplateCategoryName(record.nCategory) + ",", 25) + " " +
               PadRight(GetTemplateSubcategoryName(record.nSubcategory) + ",", 13) + " " +
               PadRight(PlatformMaskToLetters(record.nPlatformMask) + ",", 10) + " " +
@@ -425,7 +425,7 @@ void SplitTextAndHelp(const std::string& strRestIn, std::string& strText, std::s
     strHelp.clear();
     if (nComment != std::string::npos && nComment > 0) {
         strHelp = Trim(strRest.substr(nComment + 2));
-        ReplaceAll(strHelp, "\\n ", "\\n");
+        ReplaceAllInTemplate(strHelp, "\\n ", "\\n");
         strText = Trim(strRest.substr(0, nComment));
     } else {
         strText = Trim(strRest);
@@ -498,7 +498,7 @@ std::string FormatCodeTemplates() {
 namespace {
 void ReportTemplateFileNotOpened(const std::string& strPath) {
     std::string strText = "Template file '%s' could not be opened";
-    ReplaceAll(strText, "%s", strPath);
+    ReplaceAllInTemplate(strText, "%s", strPath);
     VeltraMessageBox(strText, MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
 }
 } // namespace

@@ -174,7 +174,7 @@ bool CallAdapter(GDBusConnection* pBus, const std::string& strAdapter, const cha
     return pReply != nullptr;
 }
 
-constexpr guint32 kMajorClassToy = 0x08;
+constexpr guint32 kPairingMajorClassToy = 0x08;
 
 } // namespace
 
@@ -215,7 +215,8 @@ bool BluezSearch(int nSeconds, std::vector<std::pair<std::string, std::string>>&
                 gint16 nRssi = 0;
                 // RSSI is there only for devices heard in this discovery.
                 if (g_variant_lookup(p, "Address", "&s", &pszAddress) &&
-                    g_variant_lookup(p, "Class", "u", &nClass) && ((nClass >> 8) & 0x1F) == kMajorClassToy &&
+                    g_variant_lookup(p, "Class", "u", &nClass) &&
+                    ((nClass >> 8) & 0x1F) == kPairingMajorClassToy &&
                     g_variant_lookup(p, "RSSI", "n", &nRssi))
                     found.emplace_back(g_variant_lookup(p, "Name", "&s", &pszName) ? pszName : "?",
                                        pszAddress);

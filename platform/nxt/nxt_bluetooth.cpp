@@ -18,7 +18,7 @@ namespace platform::nxt {
 namespace {
 
 constexpr uint8_t kRfcommChannel = 1;
-constexpr uint8_t kMajorClassToy = 0x08;
+constexpr uint8_t kSearchMajorClassToy = 0x08;
 constexpr int kRemoteNameTimeoutMsec = 5000;
 constexpr int kMaxInquiryReplies = 255;
 
@@ -111,7 +111,7 @@ class CBluetoothBus : public INxtBus {
         inquiry_info* pInfo = nullptr;
         int nFound = hci_inquiry(nDevice, nLength, kMaxInquiryReplies, nullptr, &pInfo, IREQ_CACHE_FLUSH);
         for (int i = 0; i < nFound; ++i) {
-            if ((pInfo[i].dev_class[1] & 0x1F) != kMajorClassToy)
+            if ((pInfo[i].dev_class[1] & 0x1F) != kSearchMajorClassToy)
                 continue;
             char szAddress[19] = {}, szName[249] = {};
             ba2str(&pInfo[i].bdaddr, szAddress);

@@ -18,7 +18,7 @@ constexpr int kBrickInterface = 0;
 constexpr int kBootInterface = 1;
 constexpr int kWriteTimeoutMsec = 1000;
 
-libusb_context* Context() {
+libusb_context* NxtUsbContext() {
     return SharedUsbContext();
 }
 
@@ -166,7 +166,7 @@ class CUsbBus : public INxtBus {
   private:
     template <class Fn> bool ForEachDevice(uint16_t nVendor, uint16_t nProduct, Fn fn) {
         std::lock_guard<std::mutex> lock(m_lock);
-        libusb_context* pContext = Context();
+        libusb_context* pContext = NxtUsbContext();
         if (!pContext)
             return false;
         libusb_device** ppList = nullptr;

@@ -7,6 +7,14 @@
 # WORK_DIR (emptied first, removed at the end) keeps the clone at the same path run after run, so a
 # compiler cache the build is given finds the objects of the last run.
 set -euo pipefail
+# scripts/test.sh starts this test before it builds the tests, at a low priority, so that its
+# release build takes the processors the test build leaves idle; the test run then reports what
+# that run found. VELTRA_LAYOUTS_EARLY names the folder of that run ("status" once it ended).
+if [ -n "${VELTRA_LAYOUTS_EARLY:-}" ] && [ -e "$VELTRA_LAYOUTS_EARLY/started" ]; then
+    while [ ! -e "$VELTRA_LAYOUTS_EARLY/status" ]; do sleep 1; done
+    cat "$VELTRA_LAYOUTS_EARLY/log"
+    exit "$(cat "$VELTRA_LAYOUTS_EARLY/status")"
+fi
 src="$1"
 if [ -n "${2:-}" ]; then
     top="$2"

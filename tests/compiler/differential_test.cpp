@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kGlobals = 8;
+constexpr int kDifferentialGlobals = 8;
 constexpr int kLoopCounters = 4;
 constexpr int kElements = 3; // of the array a, always at constant indices
 
@@ -29,8 +29,9 @@ class CProgramGenerator {
 
     std::string Program() {
         std::string s;
-        for (int i = 0; i < kGlobals; ++i)
-            s += std::string(i >= kGlobals - 2 ? "long" : "int") + " g" + std::to_string(i) + ";\n";
+        for (int i = 0; i < kDifferentialGlobals; ++i)
+            s += std::string(i >= kDifferentialGlobals - 2 ? "long" : "int") + " g" + std::to_string(i) +
+                 ";\n";
         for (int i = 0; i < kLoopCounters; ++i)
             s += "int c" + std::to_string(i) + ";\n";
         s += "char b0;\nfloat r0;\nint a[" + std::to_string(kElements) + "];\n";
@@ -40,7 +41,7 @@ class CProgramGenerator {
         nCounterBase = 0;
         s += "int twice(int n)\n{\n  return n + n;\n}\n";
         s += "task main()\n{\n";
-        for (int i = 0; i < kGlobals; ++i)
+        for (int i = 0; i < kDifferentialGlobals; ++i)
             s += "  g" + std::to_string(i) + " = " + Constant() + ";\n";
         s += Statements(10, 0);
         s += "}\n";
@@ -49,8 +50,8 @@ class CProgramGenerator {
 
   private:
     int Pick(int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); }
-    std::string Global() { return "g" + std::to_string(Pick(kGlobals)); }
-    std::string ShortGlobal() { return "g" + std::to_string(Pick(kGlobals - 2)); }
+    std::string Global() { return "g" + std::to_string(Pick(kDifferentialGlobals)); }
+    std::string ShortGlobal() { return "g" + std::to_string(Pick(kDifferentialGlobals - 2)); }
     std::string Constant() {
         static const int kValues[] = {0, 1, 2, 3, 5, 7, 10, 100, 255, 1000, 30000, -1, -2, -128, -30000};
         return std::to_string(kValues[Pick(sizeof kValues / sizeof kValues[0])]);
@@ -243,7 +244,7 @@ TEST_F(DifferentialTest, OptimisedProgramsGiveTheSameResults) {
                 ASSERT_TRUE(CompileAndRun(strProgram, nOptimisations)) << strWhere << DescribeMessages();
                 ASSERT_EQ(strFault, "") << strWhere;
                 std::vector<int32_t> values;
-                for (int i = 0; i < kGlobals; ++i)
+                for (int i = 0; i < kDifferentialGlobals; ++i)
                     values.push_back(Global("g" + std::to_string(i)));
                 values.push_back(Global("b0"));
                 values.push_back(Global("r0")); // the float's bits

@@ -29,7 +29,7 @@ class CRecordingCodeGeneration : public ICodeGeneration {
     int nPoolClears = 0;
 };
 
-std::string Repeat(const std::string& strLine, int nTimes) {
+std::string RepeatLine(const std::string& strLine, int nTimes) {
     std::string strText;
     for (int i = 0; i < nTimes; ++i)
         strText += strLine;
@@ -100,11 +100,11 @@ TEST_F(DriverFixture, RejectedStatementsStayInTheProgram) {
 
 TEST_F(DriverFixture, TheHundredAndFirstErrorStopsParsing) {
     const std::string strMain = "task main() {}\n";
-    CompileText(Repeat("if (1) {}\n", 100) + strMain, "hundred.c");
+    CompileText(RepeatLine("if (1) {}\n", 100) + strMain, "hundred.c");
     EXPECT_EQ(g_sourceFiles.nErrorCount, 100);
     EXPECT_FALSE(HasMessage("Too many errors. Compilation aborted"));
 
-    CompileText(Repeat("if (1) {}\n", 101) + strMain + "if (1) {}\n", "more.c");
+    CompileText(RepeatLine("if (1) {}\n", 101) + strMain + "if (1) {}\n", "more.c");
     const std::vector<MessageRow> rows = Messages();
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.back(), (MessageRow{"more.c", 102, sevFatal, "Too many errors. Compilation aborted"}));

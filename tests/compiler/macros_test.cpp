@@ -6,7 +6,7 @@
 
 namespace {
 
-MessageRow Row(int nLine, int nSeverity, const std::string& strText) {
+MessageRow MacroRow(int nLine, int nSeverity, const std::string& strText) {
     return {"main.c", nLine, nSeverity, strText};
 }
 
@@ -55,31 +55,37 @@ TEST_F(MacrosTest, Expansion) {
         {"too many arguments",
          "#define M(x, y) x y\nM(1, 2, 3)",
          "3 )",
-         {Row(2, 6, "Wrong argument count for macro 'M'")}},
-        {"missing parenthesis", "#define F(x) x\nF;", ";", {Row(2, 6, "Wrong argument count for macro 'F'")}},
+         {MacroRow(2, 6, "Wrong argument count for macro 'M'")}},
+        {"missing parenthesis",
+         "#define F(x) x\nF;",
+         ";",
+         {MacroRow(2, 6, "Wrong argument count for macro 'F'")}},
         {"argument to a macro without parameters",
          "#define F() go\nF(1) z",
          "1 ) z",
-         {Row(2, 6, "Wrong argument count for macro 'F'")}},
+         {MacroRow(2, 6, "Wrong argument count for macro 'F'")}},
         {"end of file in the arguments",
          "#define F(x) x\nF(1\n2",
          "",
-         {Row(2, 5, "End of file found while collecting parameters for macro 'F'"),
-          Row(0, 6, "Wrong argument count for macro 'F'")}},
-        {"self reference", "#define A A\nA x", "x", {Row(2, 6, "Circular Definition of 'A'")}},
-        {"mutual reference", "#define A B\n#define B A\nA x", "x", {Row(3, 6, "Circular Definition of 'A'")}},
+         {MacroRow(2, 5, "End of file found while collecting parameters for macro 'F'"),
+          MacroRow(0, 6, "Wrong argument count for macro 'F'")}},
+        {"self reference", "#define A A\nA x", "x", {MacroRow(2, 6, "Circular Definition of 'A'")}},
+        {"mutual reference",
+         "#define A B\n#define B A\nA x",
+         "x",
+         {MacroRow(3, 6, "Circular Definition of 'A'")}},
         {"function-like in its own argument",
          "#define F(x) x\nF(F(1))",
          "( 1 )",
-         {Row(2, 6, "Circular Definition of 'F'")}},
+         {MacroRow(2, 6, "Circular Definition of 'F'")}},
         {"bad parameter",
          "#define F(1) x\nF",
          "F",
-         {Row(1, 4, "Identifier name expected for macro parameter. Found '1'")}},
+         {MacroRow(1, 4, "Identifier name expected for macro parameter. Found '1'")}},
         {"missing comma",
          "#define F(a b) x\nF",
          "F",
-         {Row(1, 5, "',' or ')' expected following macro parameter definition")}},
+         {MacroRow(1, 5, "',' or ')' expected following macro parameter definition")}},
     });
 }
 
@@ -97,9 +103,9 @@ TEST_F(MacrosTest, RedefinitionIsAnErrorUnlessAllowed) {
     PreprocessResult result = Run("#define A 1\n#define A 2\nA");
     EXPECT_EQ(result.strTokens, "2");
     std::vector<MessageRow> expected = {
-        Row(1, 4, "Preprocessor Symbol 'A' definition is subsequently redefined later."),
-        Row(2, 4, "Overwriting Existing Preprocessor Symbol 'A' definition"),
-        Row(2, 2, "Use 'Compiler' tab in 'Properties' on 'View' menu to disable this error message."),
+        MacroRow(1, 4, "Preprocessor Symbol 'A' definition is subsequently redefined later."),
+        MacroRow(2, 4, "Overwriting Existing Preprocessor Symbol 'A' definition"),
+        MacroRow(2, 2, "Use 'Compiler' tab in 'Properties' on 'View' menu to disable this error message."),
     };
     EXPECT_EQ(result.messages, expected) << DescribeMessages(result.messages);
 
@@ -108,8 +114,8 @@ TEST_F(MacrosTest, RedefinitionIsAnErrorUnlessAllowed) {
     theSettings.AllowMacroRedefinition = 1;
     result = Run("#define A 1\n#define A 2\nA");
     EXPECT_EQ(result.strTokens, "2");
-    expected = {Row(1, 2, "Preprocessor Symbol 'A' definition is subsequently redefined later."),
-                Row(2, 2, "Overwriting Existing Preprocessor Symbol 'A' definition")};
+    expected = {MacroRow(1, 2, "Preprocessor Symbol 'A' definition is subsequently redefined later."),
+                MacroRow(2, 2, "Overwriting Existing Preprocessor Symbol 'A' definition")};
     EXPECT_EQ(result.messages, expected) << DescribeMessages(result.messages);
 }
 

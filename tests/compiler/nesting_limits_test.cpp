@@ -21,7 +21,7 @@ namespace {
 const char kTooDeep[] = "Program is nested too deeply to compile (more than 256 levels)";
 const char kTooComplex[] = "Expression is too complex to compile (more than 500 operators)";
 
-std::string Repeat(const std::string& strText, int nTimes) {
+std::string RepeatText(const std::string& strText, int nTimes) {
     std::string strResult;
     for (int i = 0; i < nTimes; ++i)
         strResult += strText;
@@ -64,30 +64,31 @@ std::string None(int) {
 
 const std::vector<NestingCase>& NestingCases() {
     static const std::vector<NestingCase> cases = {
-        {"parentheses", None, [](int n) { return "x = " + Repeat("(", n) + "1" + Repeat(")", n) + ";"; },
-         kBodyLine},
+        {"parentheses", None,
+         [](int n) { return "x = " + RepeatText("(", n) + "1" + RepeatText(")", n) + ";"; }, kBodyLine},
         {"parentheses on lines of their own", None,
-         [](int n) { return "x =\n" + Repeat("(\n", n) + "1" + Repeat(")\n", n) + ";"; }, 0},
-        {"unary minus", None, [](int n) { return "x = " + Repeat("- ", n) + "x;"; }, kBodyLine},
-        {"logical not", None, [](int n) { return "x = " + Repeat("!", n) + "x;"; }, kBodyLine},
-        {"casts", None, [](int n) { return "x = " + Repeat("(int) ", n) + "x;"; }, kBodyLine},
-        {"sizeof", None, [](int n) { return "x = " + Repeat("sizeof(", n) + "x" + Repeat(")", n) + ";"; },
-         kBodyLine},
-        {"assignments", None, [](int n) { return Repeat("x = ", n) + "1;"; }, kBodyLine},
-        {"conditionals", None, [](int n) { return "x = " + Repeat("x ? 1 : ", n) + "0;"; }, kBodyLine},
-        {"array indices", None, [](int n) { return "x = " + Repeat("a[", n) + "0" + Repeat("]", n) + ";"; },
-         kBodyLine},
+         [](int n) { return "x =\n" + RepeatText("(\n", n) + "1" + RepeatText(")\n", n) + ";"; }, 0},
+        {"unary minus", None, [](int n) { return "x = " + RepeatText("- ", n) + "x;"; }, kBodyLine},
+        {"logical not", None, [](int n) { return "x = " + RepeatText("!", n) + "x;"; }, kBodyLine},
+        {"casts", None, [](int n) { return "x = " + RepeatText("(int) ", n) + "x;"; }, kBodyLine},
+        {"sizeof", None,
+         [](int n) { return "x = " + RepeatText("sizeof(", n) + "x" + RepeatText(")", n) + ";"; }, kBodyLine},
+        {"assignments", None, [](int n) { return RepeatText("x = ", n) + "1;"; }, kBodyLine},
+        {"conditionals", None, [](int n) { return "x = " + RepeatText("x ? 1 : ", n) + "0;"; }, kBodyLine},
+        {"array indices", None,
+         [](int n) { return "x = " + RepeatText("a[", n) + "0" + RepeatText("]", n) + ";"; }, kBodyLine},
         {"call arguments", [](int) { return std::string("int f(int v) { return v; }"); },
-         [](int n) { return "x = " + Repeat("f(", n) + "0" + Repeat(")", n) + ";"; }, kBodyLine},
-        {"if statements", None, [](int n) { return Repeat("if (x) ", n) + "x = 1;"; }, kBodyLine},
-        {"if statements on lines of their own", None, [](int n) { return Repeat("if (x)\n", n) + "x = 1;"; },
-         0},
-        {"else if", None, [](int n) { return Repeat("if (x) x = 1; else ", n) + "x = 2;"; }, kBodyLine},
+         [](int n) { return "x = " + RepeatText("f(", n) + "0" + RepeatText(")", n) + ";"; }, kBodyLine},
+        {"if statements", None, [](int n) { return RepeatText("if (x) ", n) + "x = 1;"; }, kBodyLine},
+        {"if statements on lines of their own", None,
+         [](int n) { return RepeatText("if (x)\n", n) + "x = 1;"; }, 0},
+        {"else if", None, [](int n) { return RepeatText("if (x) x = 1; else ", n) + "x = 2;"; }, kBodyLine},
         {"initialiser lists",
-         [](int n) { return "int g[2] = " + Repeat("{", n) + "1" + Repeat("}", n) + ";"; }, None, 1},
-        {"#if expression", [](int n) { return "#if " + Repeat("(", n) + "1" + Repeat(")", n) + "\n#endif"; },
-         None, 1},
-        {"a macro's body", [](int n) { return "#define DEEP " + Repeat("(", n) + "1" + Repeat(")", n); },
+         [](int n) { return "int g[2] = " + RepeatText("{", n) + "1" + RepeatText("}", n) + ";"; }, None, 1},
+        {"#if expression",
+         [](int n) { return "#if " + RepeatText("(", n) + "1" + RepeatText(")", n) + "\n#endif"; }, None, 1},
+        {"a macro's body",
+         [](int n) { return "#define DEEP " + RepeatText("(", n) + "1" + RepeatText(")", n); },
          [](int) { return std::string("x = DEEP;"); }, kBodyLine},
     };
     return cases;
@@ -134,10 +135,11 @@ TEST(NestingLimits, PastTheLimitOneFatalMessageEndsTheCompile) {
 
 TEST(NestingLimits, ThousandsOfLevelsEndJustTheSame) {
     const std::vector<MessageRow> expected = {{"main.c", kBodyLine, sevFatal, kTooDeep}};
-    EXPECT_EQ(CompileMessages(Program("", "x = " + Repeat("(", 10000) + "1" + Repeat(")", 10000) + ";")),
-              expected);
-    EXPECT_EQ(CompileMessages(Program("", Repeat("if (x) ", 10000) + "x = 1;")), expected);
-    EXPECT_EQ(CompileMessages(Program("", "x = " + Repeat("-", 10000) + "x;")), expected);
+    EXPECT_EQ(
+        CompileMessages(Program("", "x = " + RepeatText("(", 10000) + "1" + RepeatText(")", 10000) + ";")),
+        expected);
+    EXPECT_EQ(CompileMessages(Program("", RepeatText("if (x) ", 10000) + "x = 1;")), expected);
+    EXPECT_EQ(CompileMessages(Program("", "x = " + RepeatText("-", 10000) + "x;")), expected);
 }
 
 // ---- operators ---------------------------------------------------------------------------------
@@ -175,15 +177,18 @@ const std::vector<OperatorCase>& OperatorCases() {
     return cases;
 }
 
-TEST(ExpressionLimit, AtTheLimitCompilesAsAShortExpression) {
-    for (const OperatorCase& row : OperatorCases()) {
-        SCOPED_TRACE(row.pszName);
-        const std::vector<MessageRow> shallow = CompileMessages(Program(row.top(5), row.body(5)));
-        const std::vector<MessageRow> atLimit =
-            CompileMessages(Program(row.top(kMaxExpressionOperators), row.body(kMaxExpressionOperators)));
-        EXPECT_EQ(atLimit, shallow) << DescribeMessages(atLimit);
-    }
+// Each compile at the limit takes a while: the operators, one a test, run side by side.
+class ExpressionLimitRow : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(ExpressionLimitRow, AtTheLimitCompilesAsAShortExpression) {
+    const OperatorCase& row = OperatorCases()[GetParam()];
+    SCOPED_TRACE(row.pszName);
+    const std::vector<MessageRow> shallow = CompileMessages(Program(row.top(5), row.body(5)));
+    const std::vector<MessageRow> atLimit =
+        CompileMessages(Program(row.top(kMaxExpressionOperators), row.body(kMaxExpressionOperators)));
+    EXPECT_EQ(atLimit, shallow) << DescribeMessages(atLimit);
 }
+INSTANTIATE_TEST_SUITE_P(Operators, ExpressionLimitRow, ::testing::Range(size_t(0), OperatorCases().size()));
 
 TEST(ExpressionLimit, OneOperatorMoreIsFatal) {
     for (const OperatorCase& row : OperatorCases()) {
@@ -230,7 +235,7 @@ TEST(NestingLimits, TheNextCompileReportsAsUsual) {
 }
 
 TEST(NestingLimits, StatementsBeforeTheLimitKeepTheirMessages) {
-    const std::string strBody = "x == 3;\n  x = " + Repeat("(", 300) + "1" + Repeat(")", 300) + ";";
+    const std::string strBody = "x == 3;\n  x = " + RepeatText("(", 300) + "1" + RepeatText(")", 300) + ";";
     const std::vector<MessageRow> expected = {
         {"main.c", kBodyLine, sevWarning, "Meaningless statement. Did you mean '=' instead of '=='?"},
         {"main.c", kBodyLine + 1, sevFatal, kTooDeep},
@@ -242,7 +247,7 @@ TEST(NestingLimits, StatementsBeforeTheLimitKeepTheirMessages) {
 
 // n blocks inside each other, one a line, each opening with the text.
 std::string NestedBlocks(int n, const std::string& strOpening = " int y;") {
-    return Repeat("{" + strOpening + "\n", n) + "x = 1;\n" + Repeat("}\n", n) + "x = 2;";
+    return RepeatText("{" + strOpening + "\n", n) + "x = 1;\n" + RepeatText("}\n", n) + "x = 2;";
 }
 
 TEST(ScopeLimit, BlocksPastTheLastScopeLevelEndTheCompileOnce) {
@@ -292,19 +297,19 @@ TEST(CallWalkLimit, ALongerChainIsReportedAtTheCallPastTheLimit) {
 // Macros L0 .. L3 (L0 is ten ';', each next one ten of the one before) and M, whose expansion hands
 // out exactly nTokens tokens: every macro name in a body counts, as do the tokens it expands to.
 std::string MacroOfTokens(int nTokens) {
-    std::string strText = "#define L0" + Repeat(" ;", 10) + "\n";
+    std::string strText = "#define L0" + RepeatText(" ;", 10) + "\n";
     int nExpanded[4] = {10};
     for (int i = 1; i < 4; ++i) {
-        strText += "#define L" + std::to_string(i) + Repeat(" L" + std::to_string(i - 1), 10) + "\n";
+        strText += "#define L" + std::to_string(i) + RepeatText(" L" + std::to_string(i - 1), 10) + "\n";
         nExpanded[i] = 10 + 10 * nExpanded[i - 1];
     }
     std::string strBody;
     for (int i = 3; i >= 0; --i) {
         const int nEach = 1 + nExpanded[i];
-        strBody += Repeat(" L" + std::to_string(i), nTokens / nEach);
+        strBody += RepeatText(" L" + std::to_string(i), nTokens / nEach);
         nTokens %= nEach;
     }
-    return strText + "#define M" + strBody + Repeat(" ;", nTokens);
+    return strText + "#define M" + strBody + RepeatText(" ;", nTokens);
 }
 
 const char kExpansionTooLarge[] = "Macro expansion is too large to compile (more than 100000 tokens)";

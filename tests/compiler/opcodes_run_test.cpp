@@ -31,8 +31,8 @@ struct OpcodeRun {
 };
 
 // nA, nB: shorts; lA: a long; fA: a float; bA: a byte; nArray: ten shorts.
-const char kGlobals[] = "int nA;\nint nB = 3;\nlong lA = 100000;\nfloat fA = 2.5;\nbyte bA = 7;\n"
-                        "int nArray[10];\n";
+const char kOpcodeGlobals[] = "int nA;\nint nB = 3;\nlong lA = 100000;\nfloat fA = 2.5;\nbyte bA = 7;\n"
+                              "int nArray[10];\n";
 
 const OpcodeRun kRuns[] = {
     // The intrinsics of the system include.
@@ -83,14 +83,14 @@ const OpcodeRun kRuns[] = {
     {0xD3, PLATFORM_NXT, "task main() { nB = 4; nArray[nB] = 1; }"},
 };
 
-std::filesystem::path InstalledFolder() {
+std::filesystem::path BuiltProgramFolder() {
     std::error_code error;
     return std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
 }
 
 // The opcodes the installed include's intrinsics emit: "asm(opcName" with opcName's value.
 std::set<int> IntrinsicOpcodes() {
-    std::ifstream in(InstalledFolder() / "Includes" / "VeltraIncludes.h");
+    std::ifstream in(BuiltProgramFolder() / "Includes" / "VeltraIncludes.h");
     std::map<std::string, int> values;
     std::vector<std::string> used;
     auto name = [](const std::string& s, size_t at) {
@@ -120,7 +120,7 @@ std::set<int> IntrinsicOpcodes() {
     return opcodes;
 }
 
-std::vector<uint8_t> CodeOf(CCodeSegment& segment, std::set<int>& opcodes) {
+std::vector<uint8_t> OpcodeCodeOf(CCodeSegment& segment, std::set<int>& opcodes) {
     std::vector<uint8_t> code;
     for (CInstruction* p = segment.code.instructions.GetFirst(); p; p = p->GetNext()) {
         if (p->GetSize() > 0)
@@ -153,7 +153,7 @@ TEST_F(OpcodesRun, EveryOpcodeTheCompilerMakesRunsOnTheSimulatedRobot) {
             kOpcodeTable[row.nOpcode].pszName ? kOpcodeTable[row.nOpcode].pszName : "?";
         SCOPED_TRACE(strName + " " + std::to_string(row.nOpcode) + ": " + row.pszProgram);
         theSettings.PlatformType = row.nPlatform;
-        ASSERT_TRUE(CompileText(std::string(kGlobals) + row.pszProgram + "\n",
+        ASSERT_TRUE(CompileText(std::string(kOpcodeGlobals) + row.pszProgram + "\n",
                                 "opcode" + std::to_string(nCompiles++) + ".c"))
             << DescribeMessages(helper.Messages());
         RegisterCodeSegments(*pProgramNode);
@@ -165,12 +165,12 @@ TEST_F(OpcodesRun, EveryOpcodeTheCompilerMakesRunsOnTheSimulatedRobot) {
         for (int n = 0; n < state.GetTaskCount(); ++n)
             if (CCodeSegment* p = GetTaskSegment(n)) {
                 tasks.resize(size_t(n) + 1);
-                tasks[size_t(n)] = {CodeOf(*p, opcodes), uint32_t(0x100 * n)};
+                tasks[size_t(n)] = {OpcodeCodeOf(*p, opcodes), uint32_t(0x100 * n)};
             }
         for (int n = 0; n < CBytecodeVm::kMaxSubroutines; ++n)
             if (CCodeSegment* p = GetSubroutineSegment(n)) {
                 subroutines.resize(size_t(n) + 1);
-                subroutines[size_t(n)] = {CodeOf(*p, opcodes), uint32_t(0x4000 + 0x100 * n)};
+                subroutines[size_t(n)] = {OpcodeCodeOf(*p, opcodes), uint32_t(0x4000 + 0x100 * n)};
             }
         EXPECT_EQ(1u, opcodes.count(row.nOpcode)) << "the program does not hold the opcode; it holds" << [&] {
             std::string strHeld;

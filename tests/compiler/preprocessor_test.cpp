@@ -16,7 +16,7 @@ struct ProgramCase {
     std::vector<MessageRow> messages;
 };
 
-MessageRow Row(int nLine, int nSeverity, const std::string& strText) {
+MessageRow PreprocessorRow(int nLine, int nSeverity, const std::string& strText) {
     return {"main.c", nLine, nSeverity, strText};
 }
 
@@ -58,31 +58,36 @@ TEST_F(PreprocessorTest, ConditionalSections) {
          "a",
          {}},
         {"ternary and shifts", "#if (1 << 4) == 16 ? 0 : 1\na\n#else\nb\n#endif", "b", {}},
-        {"second else", "#if 1\na\n#else\nb\n#else\nc\n#endif", "a", {Row(5, 5, "Unexpected  '#else'")}},
+        {"second else",
+         "#if 1\na\n#else\nb\n#else\nc\n#endif",
+         "a",
+         {PreprocessorRow(5, 5, "Unexpected  '#else'")}},
         {"elif after else",
          "#if 0\na\n#else\nb\n#elif 1\nc\n#endif",
          "b c",
-         {Row(5, 5, "Unexpected  '#elif'")}},
-        {"stray endif", "a\n#endif\nb", "a b", {Row(2, 5, "Unexpected  '#endif'")}},
-        {"stray else", "a\n#else\nb", "a b", {Row(2, 5, "Unexpected  '#else'")}},
-        {"stray elif", "a\n#elif 1\nb", "a b", {Row(2, 5, "Unexpected  '#elif'")}},
-        {"unterminated", "x\n#if 1\na\n#if 0\nb", "x a", {Row(4, 5, "Unterminated '#if'")}},
+         {PreprocessorRow(5, 5, "Unexpected  '#elif'")}},
+        {"stray endif", "a\n#endif\nb", "a b", {PreprocessorRow(2, 5, "Unexpected  '#endif'")}},
+        {"stray else", "a\n#else\nb", "a b", {PreprocessorRow(2, 5, "Unexpected  '#else'")}},
+        {"stray elif", "a\n#elif 1\nb", "a b", {PreprocessorRow(2, 5, "Unexpected  '#elif'")}},
+        {"unterminated", "x\n#if 1\na\n#if 0\nb", "x a", {PreprocessorRow(4, 5, "Unterminated '#if'")}},
         {"no expression",
          "#if\na\n#endif\nb",
          "b",
-         {Row(1, 4, "Unexpected scanner token-> 'NewLine'"), Row(1, 5, "Constant Expression Expected")}},
+         {PreprocessorRow(1, 4, "Unexpected scanner token-> 'NewLine'"),
+          PreprocessorRow(1, 5, "Constant Expression Expected")}},
         {"ifdef without name",
          "#ifdef\na\n#endif\nb",
          "b",
-         {Row(1, 5, "No symbol for '#ifdef/#ifndef/defined' directive")}},
+         {PreprocessorRow(1, 5, "No symbol for '#ifdef/#ifndef/defined' directive")}},
         {"defined without parentheses",
          "#define X\n#if defined X\na\n#endif",
          "a",
-         {Row(2, 5, "No '('for 'defined' macro"), Row(2, 5, "No ')' for 'defined' macro")}},
+         {PreprocessorRow(2, 5, "No '('for 'defined' macro"),
+          PreprocessorRow(2, 5, "No ')' for 'defined' macro")}},
         {"defined of nothing",
          "#if defined()\na\n#endif\nb",
          "b",
-         {Row(1, 5, "No symbol for '#ifdef/#ifndef/defined' directive")}},
+         {PreprocessorRow(1, 5, "No symbol for '#ifdef/#ifndef/defined' directive")}},
         {"comments end a directive line",
          "#define X 1 // one\n#if X // yes\na X\n#endif /* done */\nb",
          "a 1 b",
@@ -91,8 +96,9 @@ TEST_F(PreprocessorTest, ConditionalSections) {
         {"macro arguments end with the condition's line",
          "#define F(x, y) x\n#if F(1,\n#endif\nz",
          "z",
-         {Row(2, 6, "Wrong argument count for macro 'F'"), Row(2, 4, "Unexpected scanner token-> 'NewLine'"),
-          Row(2, 5, "Constant Expression Expected")}},
+         {PreprocessorRow(2, 6, "Wrong argument count for macro 'F'"),
+          PreprocessorRow(2, 4, "Unexpected scanner token-> 'NewLine'"),
+          PreprocessorRow(2, 5, "Constant Expression Expected")}},
         {"endif with trailing text", "#if 0\na\n#endif junk\nb", "b", {}},
     });
 }
@@ -118,8 +124,8 @@ TEST_F(PreprocessorTest, DeadSectionsHaveNoEffect) {
 TEST_F(PreprocessorTest, UndefinedNameInConditionIsZeroAndStaysUndefined) {
     PreprocessResult result = Run("#if FOO\na\n#endif\n#ifdef FOO\nb\n#endif\n#if !FOO\nc\n#endif\nd");
     EXPECT_EQ(result.strTokens, "c d");
-    std::vector<MessageRow> expected = {Row(1, 4, "Undefined preprocessor variable 'FOO'."),
-                                        Row(7, 4, "Undefined preprocessor variable 'FOO'.")};
+    std::vector<MessageRow> expected = {PreprocessorRow(1, 4, "Undefined preprocessor variable 'FOO'."),
+                                        PreprocessorRow(7, 4, "Undefined preprocessor variable 'FOO'.")};
     EXPECT_EQ(result.messages, expected) << DescribeMessages(result.messages);
     EXPECT_EQ(IsMacroDefined("FOO"), nullptr);
 }
@@ -138,23 +144,32 @@ TEST_F(PreprocessorTest, ConditionLeavesNoTokensBehind) {
 
 TEST_F(PreprocessorTest, DirectiveWithoutOperandKeepsNextLine) {
     CheckAll({
-        {"define alone", "#define\nx", "x", {Row(1, 5, "No variable name for '#define'")}},
-        {"undef alone", "#undef\nx", "x", {Row(1, 5, "No symbol for '#undef' directive")}},
-        {"include alone", "#include\nx", "x", {Row(1, 5, "No filename for '#include' directive")}},
-        {"include of a name", "#include foo\nx", "x", {Row(1, 5, "No filename for '#include' directive")}},
-        {"error alone", "#error\nx", "x", {Row(1, 5, "Error string expected"), Row(1, 4, "")}},
+        {"define alone", "#define\nx", "x", {PreprocessorRow(1, 5, "No variable name for '#define'")}},
+        {"undef alone", "#undef\nx", "x", {PreprocessorRow(1, 5, "No symbol for '#undef' directive")}},
+        {"include alone",
+         "#include\nx",
+         "x",
+         {PreprocessorRow(1, 5, "No filename for '#include' directive")}},
+        {"include of a name",
+         "#include foo\nx",
+         "x",
+         {PreprocessorRow(1, 5, "No filename for '#include' directive")}},
+        {"error alone",
+         "#error\nx",
+         "x",
+         {PreprocessorRow(1, 5, "Error string expected"), PreprocessorRow(1, 4, "")}},
     });
 }
 
 TEST_F(PreprocessorTest, ErrorAndWarningTexts) {
     CheckAll({
-        {"error", "#error \"boom\"\nx", "x", {Row(1, 4, "boom")}},
-        {"warning in parentheses", "#warning(\"careful\")\nx", "x", {Row(1, 3, "careful")}},
-        {"warn", "#warn \"short\"", "", {Row(1, 3, "short")}},
+        {"error", "#error \"boom\"\nx", "x", {PreprocessorRow(1, 4, "boom")}},
+        {"warning in parentheses", "#warning(\"careful\")\nx", "x", {PreprocessorRow(1, 3, "careful")}},
+        {"warn", "#warn \"short\"", "", {PreprocessorRow(1, 3, "short")}},
         {"unmatched parenthesis",
          "#error(\"x\"\ny",
          "y",
-         {Row(1, 5, "Unmatched paranthesis"), Row(1, 4, "x")}},
+         {PreprocessorRow(1, 5, "Unmatched paranthesis"), PreprocessorRow(1, 4, "x")}},
     });
 }
 
@@ -205,7 +220,8 @@ TEST_F(PreprocessorTest, PragmaPlatformOnEachPlatform) {
     const std::vector<PlatformCase> rows = {
         {0,
          "#pragma platform(NXT)",
-         {Row(1, 4, "Platform compilation mismatch. Current selection 'RCX'; Required type 'NXT'")}},
+         {PreprocessorRow(1, 4,
+                          "Platform compilation mismatch. Current selection 'RCX'; Required type 'NXT'")}},
         {1, "#pragma platform(NXT)", {}},
         {15, "#pragma platform(NXT)", {}},
         {0, "#pragma platform(Nxt, RCX)", {}},
@@ -213,20 +229,22 @@ TEST_F(PreprocessorTest, PragmaPlatformOnEachPlatform) {
         {15, "#pragma platform(Nxt, RCX)", {}},
         {15,
          "#pragma platform(RCX)",
-         {Row(1, 4, "Platform compilation mismatch. Current selection 'TETRIX'; Required type 'RCX'")}},
+         {PreprocessorRow(1, 4,
+                          "Platform compilation mismatch. Current selection 'TETRIX'; Required type 'RCX'")}},
         {1,
          "#pragma platform(\"TETRIX\", FTC)",
-         {Row(1, 4, "Platform compilation mismatch. Current selection 'NXT'; Required type 'TETRIX, FTC'")}},
+         {PreprocessorRow(
+             1, 4, "Platform compilation mismatch. Current selection 'NXT'; Required type 'TETRIX, FTC'")}},
         {15, "#pragma PLATFORM(tetrix)", {}},
         {1,
          "#pragma platform(Foo, NXT)",
-         {Row(1, 3, "Unknown platform 'Foo' in '#pragma platform' definition")}},
+         {PreprocessorRow(1, 3, "Unknown platform 'Foo' in '#pragma platform' definition")}},
         {1,
          "#pragma platform(NXT RCX)",
-         {Row(1, 4, "Invalid type 'NXT' list in '#pragma platform(<platform list>)' directive"),
-          Row(1, 4, "#pragma platform must end with a ')'"),
-          Row(1, 4, "Illegal #pragma 'platform' definition")}},
-        {1, "#pragma platform NXT", {Row(1, 4, "Illegal #pragma 'platform' definition")}},
+         {PreprocessorRow(1, 4, "Invalid type 'NXT' list in '#pragma platform(<platform list>)' directive"),
+          PreprocessorRow(1, 4, "#pragma platform must end with a ')'"),
+          PreprocessorRow(1, 4, "Illegal #pragma 'platform' definition")}},
+        {1, "#pragma platform NXT", {PreprocessorRow(1, 4, "Illegal #pragma 'platform' definition")}},
     };
     for (const PlatformCase& row : rows) {
         SCOPED_TRACE(std::to_string(row.nPlatform) + ": " + row.pszPragma);
@@ -241,75 +259,79 @@ TEST_F(PreprocessorTest, PragmaPlatformOnEachPlatform) {
 
 TEST_F(PreprocessorTest, PragmaMessages) {
     CheckAll({
-        {"unknown pragma", "#pragma bogus(1)\nx", "x", {Row(1, 4, "Illegal #pragma definition")}},
-        {"pragma without name", "#pragma\nx", "x", {Row(1, 4, "Illegal #pragma definition")}},
+        {"unknown pragma", "#pragma bogus(1)\nx", "x", {PreprocessorRow(1, 4, "Illegal #pragma definition")}},
+        {"pragma without name", "#pragma\nx", "x", {PreprocessorRow(1, 4, "Illegal #pragma definition")}},
         {"missing parenthesis",
          "#pragma fileExtension rxe\nx",
          "x",
-         {Row(1, 4, "Illegal #pragma 'fileExtension' definition")}},
+         {PreprocessorRow(1, 4, "Illegal #pragma 'fileExtension' definition")}},
         {"extension too long",
          "#pragma fileExtension(abcd)",
          "",
-         {Row(1, 4, "Invalid file extension 'abcd' in '#pragma fileExtension(type)' directive"),
-          Row(1, 4, "Illegal #pragma 'fileExtension' definition")}},
+         {PreprocessorRow(1, 4, "Invalid file extension 'abcd' in '#pragma fileExtension(type)' directive"),
+          PreprocessorRow(1, 4, "Illegal #pragma 'fileExtension' definition")}},
         {"extension with a dot",
          "#pragma fileExtension(\"r.e\")",
          "",
-         {Row(1, 4, "Invalid file extension 'r.e' in '#pragma fileExtension(type)' directive"),
-          Row(1, 4, "Illegal #pragma 'fileExtension' definition")}},
+         {PreprocessorRow(1, 4, "Invalid file extension 'r.e' in '#pragma fileExtension(type)' directive"),
+          PreprocessorRow(1, 4, "Illegal #pragma 'fileExtension' definition")}},
         {"extension not closed",
          "#pragma fileExtension(rxe, x)",
          "",
-         {Row(1, 4, "#pragma fileExtension must end with a ')'")}},
+         {PreprocessorRow(1, 4, "#pragma fileExtension must end with a ')'")}},
         {"competition word",
          "#pragma competitionControl(Sometimes)",
          "",
-         {Row(1, 4, "Invalid type 'Sometimes' in '#pragma competitionControl(type)' directive"),
-          Row(1, 4, "Illegal #pragma 'competitionControl' definition")}},
+         {PreprocessorRow(1, 4, "Invalid type 'Sometimes' in '#pragma competitionControl(type)' directive"),
+          PreprocessorRow(1, 4, "Illegal #pragma 'competitionControl' definition")}},
         {"duration without value",
          "#pragma AutonomousDuration()",
          "",
-         {Row(1, 4, "Unexpected scanner token-> ')'"), Row(1, 5, "Constant Expression Expected"),
-          Row(1, 4, "Invalid duration in '#pragma xxxDuration(type)' directive"),
-          Row(1, 4, "#pragma AutonomousDuration must end with a ')'"),
-          Row(1, 4, "Illegal #pragma 'AutonomousDuration' definition")}},
+         {PreprocessorRow(1, 4, "Unexpected scanner token-> ')'"),
+          PreprocessorRow(1, 5, "Constant Expression Expected"),
+          PreprocessorRow(1, 4, "Invalid duration in '#pragma xxxDuration(type)' directive"),
+          PreprocessorRow(1, 4, "#pragma AutonomousDuration must end with a ')'"),
+          PreprocessorRow(1, 4, "Illegal #pragma 'AutonomousDuration' definition")}},
         {"duration not closed",
          "#pragma userControlDuration(10\nx",
          "x",
-         {Row(1, 4, "#pragma userControlDuration must end with a ')'")}},
+         {PreprocessorRow(1, 4, "#pragma userControlDuration must end with a ')'")}},
         {"autoTaskStart",
          "#pragma autoTaskStart()",
          "",
-         {Row(1, 4, "Illegal #pragma 'autoTaskStart' definition")}},
+         {PreprocessorRow(1, 4, "Illegal #pragma 'autoTaskStart' definition")}},
         {"deviceDriver with argument",
          "#pragma deviceDriver(1)",
          "",
-         {Row(1, 4, "#pragma deviceDriver must end with a ')'")}},
+         {PreprocessorRow(1, 4, "#pragma deviceDriver must end with a ')'")}},
         {"camera field unknown",
          "#pragma camera(Zoom, 1, 2)\nx",
          "x",
-         {Row(1, 4, "Invalid camera field in '#pragma camera' definition"),
-          Row(1, 4, "Illegal #pragma 'camera' definition")}},
+         {PreprocessorRow(1, 4, "Invalid camera field in '#pragma camera' definition"),
+          PreprocessorRow(1, 4, "Illegal #pragma 'camera' definition")}},
         {"camera short",
          "#pragma camera(ViewPort, 1, 2)",
          "",
-         {Row(1, 4, "Not enough camera parameters in list. Expected 4"),
-          Row(1, 4, "Illegal #pragma 'camera' definition")}},
+         {PreprocessorRow(1, 4, "Not enough camera parameters in list. Expected 4"),
+          PreprocessorRow(1, 4, "Illegal #pragma 'camera' definition")}},
         {"camera long",
          "#pragma camera(ViewPort, 1, 2, 3, 4, 5)",
          "",
-         {Row(1, 4, "Too many camera parameters in list. Expected 4"),
-          Row(1, 4, "#pragma camera must end with a ')'"), Row(1, 4, "Illegal #pragma 'camera' definition")}},
+         {PreprocessorRow(1, 4, "Too many camera parameters in list. Expected 4"),
+          PreprocessorRow(1, 4, "#pragma camera must end with a ')'"),
+          PreprocessorRow(1, 4, "Illegal #pragma 'camera' definition")}},
         {"camera no comma",
          "#pragma camera(ViewPort, 1 2, 3, 4)",
          "",
-         {Row(1, 4, "Expected comma between parameter list"), Row(1, 4, "#pragma camera must end with a ')'"),
-          Row(1, 4, "Illegal #pragma 'camera' definition")}},
+         {PreprocessorRow(1, 4, "Expected comma between parameter list"),
+          PreprocessorRow(1, 4, "#pragma camera must end with a ')'"),
+          PreprocessorRow(1, 4, "Illegal #pragma 'camera' definition")}},
         {"camera text",
          "#pragma camera(ViewPort, 1, x, 3, 4)",
          "",
-         {Row(1, 4, "Non-numeric parameter 'x' in #pragma camera definition"),
-          Row(1, 4, "#pragma camera must end with a ')'"), Row(1, 4, "Illegal #pragma 'camera' definition")}},
+         {PreprocessorRow(1, 4, "Non-numeric parameter 'x' in #pragma camera definition"),
+          PreprocessorRow(1, 4, "#pragma camera must end with a ')'"),
+          PreprocessorRow(1, 4, "Illegal #pragma 'camera' definition")}},
     });
 }
 
@@ -373,7 +395,7 @@ TEST_F(PreprocessorTest, PragmaConfigGoesToTheHandler) {
     EXPECT_EQ(result.strTokens, "x");
     EXPECT_EQ(handler.lines, (std::vector<std::string>{"Sensor,S1,touch,sensorTouch", "bad"}));
     EXPECT_EQ(handler.nAliasCalls, 1);
-    std::vector<MessageRow> expected = {Row(2, 4, "Illegal #pragma 'config' definition")};
+    std::vector<MessageRow> expected = {PreprocessorRow(2, 4, "Illegal #pragma 'config' definition")};
     EXPECT_EQ(result.messages, expected) << DescribeMessages(result.messages);
 }
 
@@ -515,17 +537,19 @@ TEST_F(PreprocessorTest, ConditionsThroughTheExpressionParser) {
         {"undefined name",
          "#if FOO\na\n#endif\n#ifdef FOO\nb\n#endif\nc",
          "c",
-         {Row(1, 4, "Undefined preprocessor variable 'FOO'.")}},
+         {PreprocessorRow(1, 4, "Undefined preprocessor variable 'FOO'.")}},
         {"empty macro", "#define E\n#if E + 1\na\n#endif\n#if E\nb\n#endif", "a", {}},
         {"dead section", "#if 0\n#if UNDEFINED\n#endif\n#endif\nx", "x", {}},
         {"no expression keeps the next line",
          "#if\na\n#endif\nb",
          "b",
-         {Row(1, 4, "Unexpected scanner token-> 'NewLine'"), Row(1, 5, "Constant Expression Expected")}},
+         {PreprocessorRow(1, 4, "Unexpected scanner token-> 'NewLine'"),
+          PreprocessorRow(1, 5, "Constant Expression Expected")}},
         {"incomplete expression keeps the next line",
          "#if 1 +\na\n#endif\nb",
          "b",
-         {Row(1, 4, "Unexpected scanner token-> 'NewLine'"), Row(1, 5, "Constant Expression Expected")}},
+         {PreprocessorRow(1, 4, "Unexpected scanner token-> 'NewLine'"),
+          PreprocessorRow(1, 5, "Constant Expression Expected")}},
     };
     for (const ProgramCase& row : rows) {
         TearDown();

@@ -28,6 +28,9 @@
 #include <string>
 #include <vector>
 
+// The compiler tests' data folder of the source tree, from a source the build generates.
+const char* CompilerTestDataFolder();
+
 namespace {
 
 // The families the always-on run takes: all of them.
@@ -53,7 +56,7 @@ struct Sample {
     std::string strEntry;
 };
 
-std::string ReadFile(const std::string& strPath) {
+std::string ReadHostFile(const std::string& strPath) {
     std::ifstream file(strPath, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
@@ -86,7 +89,7 @@ std::map<std::string, std::vector<std::string>> RunOnHost(const std::vector<Samp
     const std::string strCompile = "cc -std=gnu99 -O0 -fwrapv -w -o " + strProgram + " " + strFolder +
                                    "/driver.c > " + strFolder + "/cc.txt 2>&1";
     if (std::system(strCompile.c_str()) != 0) {
-        strError = "the host compiler failed:\n" + ReadFile(strFolder + "/cc.txt");
+        strError = "the host compiler failed:\n" + ReadHostFile(strFolder + "/cc.txt");
         RemoveFolder(strFolder);
         return out;
     }
@@ -179,7 +182,7 @@ class ReferenceTest : public ProgramRunnerFixture {
 };
 
 TEST_F(ReferenceTest, KeptSeedsMatchTheHostCompiler) {
-    std::ifstream file(std::string(VELTRA_COMPILER_TEST_DATA) + "/reference/seeds.txt");
+    std::ifstream file(std::string(CompilerTestDataFolder()) + "/reference/seeds.txt");
     ASSERT_TRUE(file) << "data/reference/seeds.txt";
     std::vector<Sample> samples;
     std::string strLine;

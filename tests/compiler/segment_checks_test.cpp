@@ -100,7 +100,10 @@ TEST_F(SegmentChecksTest, ReturnPathsAreCheckedOnceUnderEverySetting) {
 // after every return is never run, a path that joins another's label at the end still runs off,
 // and what the optimiser removes, merges, inverts or reorders changes no answer. Each function is
 // compiled on both platforms with the optimiser off, at its defaults and with everything on.
-TEST_F(SegmentChecksTest, EveryPathOfAFunctionEndsInAReturnUnderEverySetting) {
+// One platform and one optimiser setting a test, so that the six run side by side.
+class SegmentChecksEverySetting : public SegmentChecksTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SegmentChecksEverySetting, EveryPathOfAFunctionEndsInAReturnUnderEverySetting) {
     const char* const kMissing = "'return' statement required for exit from non 'void' functions";
     const char* const kEmpty = "Empty 'non-void' function not allowed. 'return' statement is required";
     const char* const kHelpers = "short g, w, a;\nshort h(short x) { return x + 1; }\n"
@@ -152,9 +155,13 @@ TEST_F(SegmentChecksTest, EveryPathOfAFunctionEndsInAReturnUnderEverySetting) {
         {"short f(short x) { if (x) return 1; return u(); }", 0,
          "No body declared for procedure 'u'. Global subroutine assumed.", 0},
     };
-    for (int nPlatform : {PLATFORM_RCX, PLATFORM_NXT}) {
+    const int anPlatforms[] = {PLATFORM_RCX, PLATFORM_NXT};
+    const int anOptimisations[] = {optNone, optDefaults, optAll};
+    {
+        const int nPlatform = anPlatforms[GetParam() / 3];
         theSettings.PlatformType = nPlatform;
-        for (int nOptimisations : {optNone, optDefaults, optAll})
+        const int nOptimisations = anOptimisations[GetParam() % 3];
+        {
             for (const auto& row : rows) {
                 const std::string strProgram = std::string(kHelpers) + row.pszFunction +
                                                "\ntask main() { a = " + std::to_string(row.nArgument) +
@@ -183,8 +190,10 @@ TEST_F(SegmentChecksTest, EveryPathOfAFunctionEndsInAReturnUnderEverySetting) {
                 EXPECT_EQ(strFault, "") << strCase;
                 EXPECT_EQ(Global("g"), row.nValue) << strCase;
             }
+        }
     }
 }
+INSTANTIATE_TEST_SUITE_P(PlatformsAndOptimisations, SegmentChecksEverySetting, ::testing::Range(0, 6));
 
 // The instructions of a segment that give the function its value.
 std::vector<CInstruction*> ValueStores(CCodeSegment& segment) {

@@ -26,12 +26,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path InstalledFolder() {
+fs::path ShippedFolder() {
     std::error_code error;
     return fs::read_symlink("/proc/self/exe", error).parent_path();
 }
 
-std::string ReadFile(const fs::path& path) {
+std::string ReadShippedFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -42,7 +42,7 @@ int PlatformOfFolder(const std::string& strFolder) {
     return strFolder == "RCX" ? PLATFORM_RCX : strFolder == "TETRIX" ? PLATFORM_TETRIX : PLATFORM_NXT;
 }
 
-std::vector<uint8_t> CodeOf(CCodeSegment& segment) {
+std::vector<uint8_t> ShippedCodeOf(CCodeSegment& segment) {
     std::vector<uint8_t> code;
     for (CInstruction* p = segment.code.instructions.GetFirst(); p; p = p->GetNext())
         for (int i = 0; i < p->GetSize(); ++i)
@@ -77,12 +77,12 @@ class ShippedPrograms : public DriverFixture {
         for (int n = 0; n < state.GetTaskCount(); ++n)
             if (CCodeSegment* p = GetTaskSegment(n)) {
                 tasks.resize(size_t(n) + 1);
-                tasks[size_t(n)] = {CodeOf(*p), uint32_t(0x100 * n)};
+                tasks[size_t(n)] = {ShippedCodeOf(*p), uint32_t(0x100 * n)};
             }
         for (int n = 0; n < CBytecodeVm::kMaxSubroutines; ++n)
             if (CCodeSegment* p = GetSubroutineSegment(n)) {
                 subroutines.resize(size_t(n) + 1);
-                subroutines[size_t(n)] = {CodeOf(*p), uint32_t(0x4000 + 0x100 * n)};
+                subroutines[size_t(n)] = {ShippedCodeOf(*p), uint32_t(0x4000 + 0x100 * n)};
             }
         std::vector<uint8_t> pool;
         for (int i = 0; i < GetConstantPoolSize(); ++i)
@@ -123,7 +123,7 @@ TEST_F(ShippedPrograms, EverySampleCompilesAndRunsToItsEndOnItsRobot) {
     std::set<std::string> listed;
     for (const SampleRun& row : kSampleRuns)
         listed.insert(row.pszPath);
-    const fs::path samples = InstalledFolder() / "Sample Programs";
+    const fs::path samples = ShippedFolder() / "Sample Programs";
     int nSamples = 0;
     for (const auto& entry : fs::recursive_directory_iterator(samples)) {
         if (entry.path().extension() != ".c")
@@ -138,7 +138,7 @@ TEST_F(ShippedPrograms, EverySampleCompilesAndRunsToItsEndOnItsRobot) {
         SCOPED_TRACE(row.pszPath);
         const std::string strPath = row.pszPath;
         const int nPlatform = PlatformOfFolder(strPath.substr(0, strPath.find('/')));
-        EXPECT_EQ("", CompileFor(nPlatform, ReadFile(samples / strPath)));
+        EXPECT_EQ("", CompileFor(nPlatform, ReadShippedFile(samples / strPath)));
         ASSERT_NE(nullptr, pProgramNode);
         const bool bRcx = nPlatform == PLATFORM_RCX;
         sim::CSimProgramState state(bRcx ? 10 : 20, bRcx);
@@ -212,7 +212,7 @@ TEST_F(ShippedPrograms, EveryNameOfTheHelpIndexCompilesWhereItExistsAndIsUndefin
     for (const HelpName& row : kHelpNames)
         known.insert(row.pszName);
     known.insert(std::begin(kHelpTopics), std::end(kHelpTopics));
-    const std::string strIndex = ReadFile(InstalledFolder() / "Veltra.hhk");
+    const std::string strIndex = ReadShippedFile(ShippedFolder() / "Veltra.hhk");
     const std::string kKey = "<param name=\"Name\" value=\"";
     int nEntries = 0;
     for (size_t at = strIndex.find(kKey); at != std::string::npos; at = strIndex.find(kKey, at + 1)) {
@@ -236,7 +236,8 @@ TEST_F(ShippedPrograms, EveryNameOfTheHelpIndexCompilesWhereItExistsAndIsUndefin
 }
 
 TEST_F(ShippedPrograms, TheGettingStartedProgramCompilesEverywhere) {
-    const std::string strPage = ReadFile(InstalledFolder() / "Veltra Documentation" / "Getting Started.htm");
+    const std::string strPage =
+        ReadShippedFile(ShippedFolder() / "Veltra Documentation" / "Getting Started.htm");
     const size_t nFrom = strPage.find("task main()");
     ASSERT_NE(std::string::npos, nFrom);
     const std::string strProgram = strPage.substr(nFrom, strPage.find('}', nFrom) + 1 - nFrom) + "\n";
@@ -261,7 +262,7 @@ TEST_F(ShippedPrograms, BothNamesOfAnIntrinsicCompileToTheSameCode) {
                                                         pair.pszIndex + "] = 0;\n}\n"));
                 RegisterCodeSegments(*pProgramNode);
                 ASSERT_NE(nullptr, GetTaskSegment(0));
-                codes[k] = CodeOf(*GetTaskSegment(0));
+                codes[k] = ShippedCodeOf(*GetTaskSegment(0));
             }
             EXPECT_EQ(codes[0], codes[1]) << pair.pszName << " and " << pair.pszOther << " on " << nPlatform;
         }

@@ -15,21 +15,21 @@ namespace {
 constexpr uint16_t kTaskAt = 0x4100, kSubAt = 0x4000;
 constexpr int kCallLine = 11, kAfterCallLine = 12, kBumpBodyLine = 6;
 
-const char kProgram[] = "int nCount;\n"                // 0
-                        "int nOther;\n"                // 1
-                        "int nValues[3];\n"            // 2
-                        "void bump()\n"                // 3
-                        "{\n"                          // 4
-                        "  nOther = 7;\n"              // 5
-                        "  nCount = nCount + 1;\n"     // 6
-                        "}\n"                          // 7
-                        "task main()\n"                // 8
-                        "{\n"                          // 9
-                        "  nOther = 1;\n"              // 10
-                        "  bump();\n"                  // 11
-                        "  nOther = nCount + 2;\n"     // 12
-                        "  nValues[nCount + 2] = 1;\n" // 13
-                        "}\n";
+const char kRunnerProgram[] = "int nCount;\n"                // 0
+                              "int nOther;\n"                // 1
+                              "int nValues[3];\n"            // 2
+                              "void bump()\n"                // 3
+                              "{\n"                          // 4
+                              "  nOther = 7;\n"              // 5
+                              "  nCount = nCount + 1;\n"     // 6
+                              "}\n"                          // 7
+                              "task main()\n"                // 8
+                              "{\n"                          // 9
+                              "  nOther = 1;\n"              // 10
+                              "  bump();\n"                  // 11
+                              "  nOther = nCount + 2;\n"     // 12
+                              "  nValues[nCount + 2] = 1;\n" // 13
+                              "}\n";
 
 class SimProgramRunnerTest : public ProgramRunnerFixture {
   protected:
@@ -39,7 +39,7 @@ class SimProgramRunnerTest : public ProgramRunnerFixture {
         ProgramRunnerFixture::SetUp();
         theSettings.CreateMotorSetupProlog = 0;
         ApplyOptimizationPreset(0);
-        ASSERT_TRUE(CompileText(kProgram, "runner.c")) << DescribeMessages();
+        ASSERT_TRUE(CompileText(kRunnerProgram, "runner.c")) << DescribeMessages();
         RegisterCodeSegments(*pProgramNode);
         ASSERT_TRUE(GetTaskSegment(0) && GetSubroutineSegment(0));
         std::vector<sim::CSimProgramRunner::Segment> tasks(1), subs(1);

@@ -16,26 +16,26 @@ std::string ManyLocals() {
     return strText;
 }
 
-const char kProgram[] = "typedef struct { int x; int gain; } TPoint;\n" // 1
-                        "typedef TPoint TAlias;\n"
-                        "typedef enum { eRed, eGreen } TColour;\n"
-                        "#define gain 2\n"
-                        "TPoint pt;\n" // 5
-                        "TAlias alias;\n"
-                        "TColour colour;\n"
-                        "int speed;\n"
-                        "void Twice() { int speed; speed = 2; }\n"
-                        "void Once() { int speed; speed = 3; }\n" // 10
-                        "task main()\n"
-                        "{\n"
-                        "  pt.x = 1; alias.x = pt.x; colour = eGreen; speed = gain;\n"
-                        "  Twice(); Once();\n"
-                        "}\n";
+const char kMatchListProgram[] = "typedef struct { int x; int gain; } TPoint;\n" // 1
+                                 "typedef TPoint TAlias;\n"
+                                 "typedef enum { eRed, eGreen } TColour;\n"
+                                 "#define gain 2\n"
+                                 "TPoint pt;\n" // 5
+                                 "TAlias alias;\n"
+                                 "TColour colour;\n"
+                                 "int speed;\n"
+                                 "void Twice() { int speed; speed = 2; }\n"
+                                 "void Once() { int speed; speed = 3; }\n" // 10
+                                 "task main()\n"
+                                 "{\n"
+                                 "  pt.x = 1; alias.x = pt.x; colour = eGreen; speed = gain;\n"
+                                 "  Twice(); Once();\n"
+                                 "}\n";
 
 using SymbolMatchListFixture = DriverFixture;
 
 TEST_F(SymbolMatchListFixture, CollectsEachSymbolOfANameOnce) {
-    ASSERT_TRUE(CompileText(kProgram));
+    ASSERT_TRUE(CompileText(kMatchListProgram));
     const struct {
         const char* pszName;
         std::vector<int> lines; // 1-based declaration lines, in collection order
@@ -85,7 +85,7 @@ TEST_F(SymbolMatchListFixture, TenSymbolsAtMostAndOnePerLine) {
 }
 
 TEST_F(SymbolMatchListFixture, TypeSymbolsThatOfferMembers) {
-    ASSERT_TRUE(CompileText(kProgram, "types.c"));
+    ASSERT_TRUE(CompileText(kMatchListProgram, "types.c"));
     const struct {
         const char* pszName;
         const char* pszPrimaryType; // GetPrimaryTypeSymbol after FindGlobal; "" none

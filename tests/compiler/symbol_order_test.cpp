@@ -23,7 +23,7 @@ class SymbolOrderTest : public SymbolsFixture {
     }
 };
 
-std::vector<std::string> AlphabeticalNames(CSymbolTable* pTable) {
+std::vector<std::string> OrderedNames(CSymbolTable* pTable) {
     std::vector<std::string> names;
     for (CSymbol* p = pTable->GetFirstSymbol(); p; p = pTable->GetNextSymbol())
         names.push_back(p->strName + "@" + std::to_string(p->posDeclared.nLine));
@@ -91,7 +91,7 @@ TEST_F(SymbolOrderTest, MixedCaseAndEqualNames) {
             CCurrentTableSwitch current(&table);
             for (size_t i = 0; i < c.names.size(); ++i)
                 Declare(c.names[i], 0, int(i));
-            EXPECT_EQ(AlphabeticalNames(&table), c.expected) << c.names.front() << " " << c.nNoCase;
+            EXPECT_EQ(OrderedNames(&table), c.expected) << c.names.front() << " " << c.nNoCase;
             ExpectLinksAndLetters(&table, c.nNoCase != 0, c.names.front());
             // FindSymbolByName walks every symbol of the first name, oldest first.
             std::vector<int> lines;
@@ -163,17 +163,16 @@ TEST_F(SymbolOrderTest, ChangedSortSettingBetweenCompiles) {
         Declare(psz, 0, 1)->bInSystemFile = 1;
     Declare("Motor", 0, 2); // the first of letter 'm', deleted by the reset
     Declare("apple", 0, 3);
-    EXPECT_EQ(AlphabeticalNames(&table),
+    EXPECT_EQ(OrderedNames(&table),
               (std::vector<std::string>{"Alpha@1", "alpha@1", "apple@3", "beta@1", "Beta@1", "Motor@2"}));
     theSettings.SortSymbolsNoCase = 0;
     ResetSymbolTable(&table, eCompileReset::KeepSystemSymbols);
-    EXPECT_EQ(AlphabeticalNames(&table),
-              (std::vector<std::string>{"Alpha@1", "Beta@1", "alpha@1", "beta@1"}));
+    EXPECT_EQ(OrderedNames(&table), (std::vector<std::string>{"Alpha@1", "Beta@1", "alpha@1", "beta@1"}));
     ExpectLinksAndLetters(&table, false, "after the reset");
     for (const char* psz : {"mango", "Motor", "alps"})
         Declare(psz, 0, 4);
-    EXPECT_EQ(AlphabeticalNames(&table), (std::vector<std::string>{"Alpha@1", "Beta@1", "Motor@4", "alpha@1",
-                                                                   "alps@4", "beta@1", "mango@4"}));
+    EXPECT_EQ(OrderedNames(&table), (std::vector<std::string>{"Alpha@1", "Beta@1", "Motor@4", "alpha@1",
+                                                              "alps@4", "beta@1", "mango@4"}));
     EXPECT_EQ(FindSymbolByName(&table, "Beta")->strName, "Beta");
     EXPECT_EQ(FindSymbolByName(&table, "mango")->strName, "mango");
     ExpectLinksAndLetters(&table, false, "after the compile");
@@ -191,12 +190,12 @@ TEST_F(SymbolOrderTest, ChangedSortSettingBeforeADelete) {
     EXPECT_EQ(table.pFirstByLetter['m'], nullptr);
     EXPECT_EQ(table.pFirstByLetter['M'], nullptr);
     Declare("mango", 0, 2);
-    EXPECT_EQ(AlphabeticalNames(&table), (std::vector<std::string>{"mango@2"}));
+    EXPECT_EQ(OrderedNames(&table), (std::vector<std::string>{"mango@2"}));
 }
 
 using References = std::vector<std::pair<int, int>>;
 
-References ReferenceList(const CSymbol* pSymbol) {
+References OrderedReferences(const CSymbol* pSymbol) {
     References list;
     for (const CSymbolReference* p = pSymbol->GetReferences(); p; p = p->pNext)
         list.emplace_back(p->nFileIndex, p->nLine);
@@ -257,12 +256,12 @@ TEST_F(SymbolOrderTest, ReferencesOutOfOrderAndRepeated) {
         CSymbol* pSymbol = Declare("x", c.nDeclarationFile, 0);
         for (const auto& [nFile, nLine] : c.added)
             pSymbol->AddReference(CSourcePosition(nFile, nLine));
-        EXPECT_EQ(ReferenceList(pSymbol), c.expected) << c.pszWhat;
+        EXPECT_EQ(OrderedReferences(pSymbol), c.expected) << c.pszWhat;
         EXPECT_EQ(pSymbol->GetReferenceCount(), int(c.expected.size())) << c.pszWhat;
         pSymbol->ClearReferences();
         EXPECT_EQ(pSymbol->GetReferences(), nullptr);
         pSymbol->AddReference(CSourcePosition(c.nDeclarationFile, 4));
-        EXPECT_EQ(ReferenceList(pSymbol), (References{{c.nDeclarationFile, 4}})) << c.pszWhat;
+        EXPECT_EQ(OrderedReferences(pSymbol), (References{{c.nDeclarationFile, 4}})) << c.pszWhat;
         delete pSymbol;
     }
 }
@@ -278,7 +277,7 @@ TEST_F(SymbolOrderTest, ReferencesAfterTheDeclarationMovesToAnotherFile) {
     for (CSourcePosition pos : {CSourcePosition(0, 4), CSourcePosition(0, 9), CSourcePosition(2, 1),
                                 CSourcePosition(1, 5), CSourcePosition(0, 3)})
         pSymbol->AddReference(pos);
-    EXPECT_EQ(ReferenceList(pSymbol), (References{{0, 4}, {1, 5}, {0, 3}, {0, 9}, {2, 1}}));
+    EXPECT_EQ(OrderedReferences(pSymbol), (References{{0, 4}, {1, 5}, {0, 3}, {0, 9}, {2, 1}}));
     // Moved there and back with nothing new recorded in between, the list is in its order again.
     pSymbol->posDeclared = CSourcePosition(1, 5);
     pSymbol->ClearReferences();
@@ -289,7 +288,7 @@ TEST_F(SymbolOrderTest, ReferencesAfterTheDeclarationMovesToAnotherFile) {
     pSymbol->posDeclared = CSourcePosition(1, 5);
     pSymbol->AddReference(CSourcePosition(1, 6));
     pSymbol->AddReference(CSourcePosition(0, 2));
-    EXPECT_EQ(ReferenceList(pSymbol), (References{{1, 5}, {1, 6}, {0, 2}, {0, 3}}));
+    EXPECT_EQ(OrderedReferences(pSymbol), (References{{1, 5}, {1, 6}, {0, 2}, {0, 3}}));
 }
 
 // Long mixed sequences against the rule itself: no position and listed positions are ignored, a
@@ -323,7 +322,7 @@ TEST_F(SymbolOrderTest, ReferencesFollowTheRuleInLongSequences) {
                     ++it;
                 model.insert(it, added);
             }
-            ASSERT_EQ(ReferenceList(pSymbol), model) << "run " << nRun << " step " << nStep;
+            ASSERT_EQ(OrderedReferences(pSymbol), model) << "run " << nRun << " step " << nStep;
         }
         delete pSymbol;
     }

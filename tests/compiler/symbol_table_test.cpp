@@ -15,7 +15,7 @@ struct LineSource : ILineSource {
     std::string GetSelectedWord() const override { return strSelected; }
 };
 
-std::vector<std::string> AlphabeticalNames(CSymbolTable* pTable) {
+std::vector<std::string> TableNames(CSymbolTable* pTable) {
     std::vector<std::string> names;
     for (CSymbol* p = pTable->GetFirstSymbol(); p; p = pTable->GetNextSymbol())
         names.push_back(p->strName);
@@ -54,7 +54,7 @@ TEST_F(SymbolTableTest, AlphabeticalOrderAndFirstLetters) {
         Variable(psz, g_typeInt);
     // Sorted without case (the default), equal names in the order made.
     EXPECT_EQ(
-        AlphabeticalNames(pGlobalSymbolTable),
+        TableNames(pGlobalSymbolTable),
         (std::vector<std::string>{"_under", "Alpha", "alpha", "bravo", "Bravo", "charlie", "delta", "echo"}));
     EXPECT_EQ(pGlobalSymbolTable->pFirstByLetter['a']->strName, "Alpha");
     EXPECT_EQ(pGlobalSymbolTable->pFirstByLetter['A'], nullptr);
@@ -65,8 +65,7 @@ TEST_F(SymbolTableTest, SortByByteOrderWithTheSettingOff) {
     theSettings.SortSymbolsNoCase = 0;
     for (const char* psz : {"motor", "MOTOR", "Motor", "alpha"})
         Variable(psz, g_typeInt);
-    EXPECT_EQ(AlphabeticalNames(pGlobalSymbolTable),
-              (std::vector<std::string>{"MOTOR", "Motor", "alpha", "motor"}));
+    EXPECT_EQ(TableNames(pGlobalSymbolTable), (std::vector<std::string>{"MOTOR", "Motor", "alpha", "motor"}));
     EXPECT_EQ(pGlobalSymbolTable->pFirstByLetter['M']->strName, "MOTOR");
     EXPECT_EQ(pGlobalSymbolTable->pFirstByLetter['m']->strName, "motor");
     EXPECT_EQ(FindSymbolByName(pGlobalSymbolTable, "Motor")->strName, "Motor");
@@ -209,7 +208,7 @@ TEST_F(SymbolTableTest, ResetKeepsSystemSymbolsInModeOne) {
     pSystem->pDefiningBlock = pProgramNodeBlock;
     Variable("userVariable", g_typeInt, 5);
     ResetSymbolTable(pGlobalSymbolTable, eCompileReset::KeepSystemSymbols);
-    EXPECT_EQ(AlphabeticalNames(pGlobalSymbolTable), std::vector<std::string>{"nMotorEncoder"});
+    EXPECT_EQ(TableNames(pGlobalSymbolTable), std::vector<std::string>{"nMotorEncoder"});
     EXPECT_EQ(pSystem->GetReferenceCount(), 2);
     EXPECT_EQ(pSystem->GetReferences()->nLine, 3);
     EXPECT_EQ(pSystem->GetReferences()->pNext->nLine, 4);
@@ -239,7 +238,7 @@ TEST_F(SymbolTableTest, RenameRefilesTheSymbol) {
     CSymbol* pSymbol = Variable("structName0001", g_typeInt);
     Variable("alpha", g_typeInt);
     RenameSymbol(pSymbol, "zebra");
-    EXPECT_EQ(AlphabeticalNames(pGlobalSymbolTable), (std::vector<std::string>{"alpha", "zebra"}));
+    EXPECT_EQ(TableNames(pGlobalSymbolTable), (std::vector<std::string>{"alpha", "zebra"}));
     EXPECT_EQ(LookupSymbol(pGlobalSymbolTable, "zebra", false), pSymbol);
     EXPECT_EQ(LookupSymbol(pGlobalSymbolTable, "structName0001", false), nullptr);
 }

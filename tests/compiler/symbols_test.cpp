@@ -5,7 +5,7 @@ namespace {
 
 class SymbolsTest : public SymbolsFixture {};
 
-std::vector<std::pair<int, int>> ReferenceList(const CSymbol* pSymbol) {
+std::vector<std::pair<int, int>> SymbolReferences(const CSymbol* pSymbol) {
     std::vector<std::pair<int, int>> list;
     for (const CSymbolReference* p = pSymbol->GetReferences(); p; p = p->pNext)
         list.emplace_back(p->nFileIndex, p->nLine);
@@ -19,7 +19,7 @@ TEST_F(SymbolsTest, ReferencesAreOrderedAndUnique) {
          {CSourcePosition(0, 7), CSourcePosition(2, 30), CSourcePosition(1, 4), CSourcePosition(2, 3),
           CSourcePosition(0, 2), CSourcePosition(2, 30), g_posNone})
         pSymbol->AddReference(pos);
-    EXPECT_EQ(ReferenceList(pSymbol),
+    EXPECT_EQ(SymbolReferences(pSymbol),
               (std::vector<std::pair<int, int>>{{2, 3}, {2, 30}, {0, 2}, {0, 7}, {1, 4}}));
     EXPECT_EQ(pSymbol->GetDefinitionPosition(), CSourcePosition(2, 10));
     pSymbol->posDefined = g_posNone;
@@ -194,7 +194,7 @@ TEST_F(SymbolsTest, ProcedureStatesAndSuperseding) {
     EXPECT_FALSE(pPrototype->bInHash);
     EXPECT_EQ(pPrototype->posDefined, CSourcePosition(0, 9));
     EXPECT_EQ(pBody->posDeclared, CSourcePosition(0, 2));
-    EXPECT_EQ(ReferenceList(pBody), (std::vector<std::pair<int, int>>{{0, 2}}));
+    EXPECT_EQ(SymbolReferences(pBody), (std::vector<std::pair<int, int>>{{0, 2}}));
     EXPECT_EQ(LookupSymbol(pGlobalSymbolTable, "drive", false), pBody);
     EXPECT_EQ(FindNextOverload(pBody), nullptr);
     pBody->nProcedureIndex = 3;

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kMainCallLine = 11; // "  bump();" in task main
+constexpr int kBreakpointMainCallLine = 11; // "  bump();" in task main
 
 class BreakpointListTest : public DebuggerTest {
   protected:
@@ -92,8 +92,8 @@ TEST_F(BreakpointListTest, MarkersAndAGoneLine) {
     TextPosition end;
     document.InsertText(TextPosition(), end, std::string(20, '\n'), 0);
     ASSERT_TRUE(pList);
-    ASSERT_TRUE(ToggleBreakpointAtLine(&document, BKPT_SOURCE_LINE, 0, 0, kMainCallLine));
-    EXPECT_EQ(4u, document.GetLineMarkers(kMainCallLine) & 0x3FFFC);
+    ASSERT_TRUE(ToggleBreakpointAtLine(&document, BKPT_SOURCE_LINE, 0, 0, kBreakpointMainCallLine));
+    EXPECT_EQ(4u, document.GetLineMarkers(kBreakpointMainCallLine) & 0x3FFFC);
     pList->Set(1, BKPT_SOURCE_LINE, CSourcePosition(0, 400), 0);
     ShowBreakpointMarkers(&document, 0);
     EXPECT_EQ(BKPT_FREE, pList->GetEntry(1).nKind);
@@ -101,8 +101,8 @@ TEST_F(BreakpointListTest, MarkersAndAGoneLine) {
     EXPECT_NE(std::string::npos, AllBoxes().find("Errors during breakpoint application/display"));
     EXPECT_NE(std::string::npos, AllBoxes().find("Source line no longer exists. Breakpoint deleted."));
     // Toggling the line again removes it.
-    ASSERT_TRUE(ToggleBreakpointAtLine(&document, BKPT_SOURCE_LINE, 0, 0, kMainCallLine));
-    EXPECT_EQ(0u, document.GetLineMarkers(kMainCallLine) & 0x3FFFC);
+    ASSERT_TRUE(ToggleBreakpointAtLine(&document, BKPT_SOURCE_LINE, 0, 0, kBreakpointMainCallLine));
+    EXPECT_EQ(0u, document.GetLineMarkers(kBreakpointMainCallLine) & 0x3FFFC);
     EXPECT_FALSE(BreakpointListHasEntries());
     // Past the robot's count: the box.
     for (int i = 0; i < 8; ++i)
@@ -169,8 +169,8 @@ class NxtBreakpointTest : public NxtBrickDebuggerTest {
 
 TEST_F(NxtBreakpointTest, ABreakpointOnALineOfMainStopsReportsOnceStepsAndIsCleared) {
     DownloadProgram();
-    ASSERT_TRUE(ToggleBreakpointAtLine(nullptr, BKPT_SOURCE_LINE, 0, 0, kMainCallLine));
-    CInstruction* pAt = FindBreakpointInstruction(CSourcePosition(0, kMainCallLine), 0);
+    ASSERT_TRUE(ToggleBreakpointAtLine(nullptr, BKPT_SOURCE_LINE, 0, 0, kBreakpointMainCallLine));
+    CInstruction* pAt = FindBreakpointInstruction(CSourcePosition(0, kBreakpointMainCallLine), 0);
     ASSERT_TRUE(pAt);
     ASSERT_EQ(GetTaskSegment(0), pAt->GetOwningSegment()) << "the line is in task main";
     const uint16_t nOffset = pAt->GetAddress();
@@ -216,7 +216,7 @@ TEST_F(NxtBreakpointTest, ABreakpointOnALineOfMainStopsReportsOnceStepsAndIsClea
 
     // Toggling the line clears it on the robot.
     brick->robotMessages.clear();
-    ASSERT_TRUE(ToggleBreakpointAtLine(nullptr, BKPT_SOURCE_LINE, 0, 0, kMainCallLine));
+    ASSERT_TRUE(ToggleBreakpointAtLine(nullptr, BKPT_SOURCE_LINE, 0, 0, kBreakpointMainCallLine));
     ASSERT_FALSE(Sent().empty());
     EXPECT_EQ((std::vector<uint8_t>{0xE4, 0x80, 0x00, uint8_t(nOffset), uint8_t(nOffset >> 8)}), Sent()[0]);
     EXPECT_TRUE(brick->program.breakpoints.empty());

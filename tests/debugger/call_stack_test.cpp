@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint32_t kFlashMap = 0x00200000;
+constexpr uint32_t kCallStackFlashMap = 0x00200000;
 constexpr uint32_t kNxtStackBase = 0x00301000; // past 16 bits: only the 32-bit read reaches it
 
 // main calls first, first calls second, second calls third.
@@ -43,11 +43,11 @@ class CallStackNxtTest : public NxtListWindowTest {
         }
         ASSERT_EQ(3u, subStarts.size()) << "three subroutines";
         starts["main"] = 0x100;
-        brick->parameters[{24, 2}] = int32_t(kFlashMap);
+        brick->parameters[{24, 2}] = int32_t(kCallStackFlashMap);
         brick->parameters[{24, 51}] = int32_t(kNxtStackBase);
         std::vector<uint8_t> map = sim::NxtFlashPointerMap({0x0100}, subStarts, 20, a);
         for (size_t i = 0; i < map.size(); ++i)
-            brick->memory[kFlashMap + uint32_t(i)] = map[i];
+            brick->memory[kCallStackFlashMap + uint32_t(i)] = map[i];
         brick->program.LoadProgram(1);
     }
     void SetStack(const std::vector<uint32_t>& entries) {
@@ -56,7 +56,7 @@ class CallStackNxtTest : public NxtListWindowTest {
                 brick->memory[kNxtStackBase + uint32_t(4 * i + k)] = uint8_t(entries[i] >> (8 * k));
     }
     uint32_t At(const std::string& strName, uint32_t nOffset) {
-        return kFlashMap + starts[strName] + nOffset;
+        return kCallStackFlashMap + starts[strName] + nOffset;
     }
     CCallStackWnd* OpenCallStack() {
         pDebugger = OpenDebugger();

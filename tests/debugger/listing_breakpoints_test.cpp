@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int kMainCallLine = 11; // "  bump();" in task main
-constexpr int kBraceLine = 2;     // "{" of bump: no code
+constexpr int kListingMainCallLine = 11; // "  bump();" in task main
+constexpr int kBraceLine = 2;            // "{" of bump: no code
 
 class ListingBreakpointsTest : public DebuggerTest {
   protected:
@@ -36,8 +36,11 @@ TEST_F(ListingBreakpointsTest, WhereAnEntryStandsInEachDocument) {
         CSourcePosition position;
         int nSourceReason, nListingReason, nAssemblyReason; // 0 placed, 1 no such line, 2 no code
     } kRows[] = {
-        {{0, kMainCallLine}, 0, 0, 0}, {{0, 3}, 0, 0, 0}, {{0, kBraceLine}, 0, 2, 2},
-        {{0, 400}, 1, 1, 1},           {{1, 3}, 1, 1, 1}, // a file the compile does not have
+        {{0, kListingMainCallLine}, 0, 0, 0},
+        {{0, 3}, 0, 0, 0},
+        {{0, kBraceLine}, 0, 2, 2},
+        {{0, 400}, 1, 1, 1},
+        {{1, 3}, 1, 1, 1}, // a file the compile does not have
     };
     for (const auto& row : kRows) {
         const CBreakpointList::Entry entry{BKPT_SOURCE_LINE, row.position, 0};
@@ -85,30 +88,30 @@ TEST_F(ListingBreakpointsTest, AssemblyLinesNameTheirInstructionAndToggleIt) {
     EXPECT_TRUE(hook.Texts().empty()) << "lines without code say nothing";
 
     // Toggled in the assembly listing: an instruction breakpoint, shown in the source too.
-    CInstruction* pCall = FindBreakpointInstruction(CSourcePosition(0, kMainCallLine), 0);
+    CInstruction* pCall = FindBreakpointInstruction(CSourcePosition(0, kListingMainCallLine), 0);
     ASSERT_NE(nullptr, pCall);
     const int nLine = assembly.FindLineByReference(pCall->nSerial);
     ASSERT_TRUE(ToggleAssemblyBreakpoint(assembly, nLine));
     CBreakpointList* pList = GetMainBreakpointList();
     EXPECT_EQ(BKPT_INSTRUCTION, pList->GetEntry(0).nKind);
-    EXPECT_EQ(CSourcePosition(0, kMainCallLine), pList->GetEntry(0).position);
+    EXPECT_EQ(CSourcePosition(0, kListingMainCallLine), pList->GetEntry(0).position);
     EXPECT_EQ(4u, assembly.GetLineMarkers(nLine) & 0x3FFFC);
     SyncBreakpointMarkers(source, BKPT_DOC_SOURCE, 0);
     SyncBreakpointMarkers(listing, BKPT_DOC_LISTING, 0);
-    EXPECT_EQ(4u, source.GetLineMarkers(kMainCallLine) & 0x3FFFC);
-    EXPECT_EQ(4u,
-              listing.GetLineMarkers(FindLineOfSourcePosition(&listing, CSourcePosition(0, kMainCallLine))) &
-                  0x3FFFC);
+    EXPECT_EQ(4u, source.GetLineMarkers(kListingMainCallLine) & 0x3FFFC);
+    EXPECT_EQ(4u, listing.GetLineMarkers(
+                      FindLineOfSourcePosition(&listing, CSourcePosition(0, kListingMainCallLine))) &
+                      0x3FFFC);
     // A source breakpoint on the same line's first instruction is the same one here: toggling the
     // assembly line takes both away, and every view's markers follow.
     ASSERT_TRUE(ToggleBreakpointAtLine(nullptr, BKPT_SOURCE_LINE, 0, 0, 3));
-    pList->Set(2, BKPT_SOURCE_LINE, CSourcePosition(0, kMainCallLine), 0);
+    pList->Set(2, BKPT_SOURCE_LINE, CSourcePosition(0, kListingMainCallLine), 0);
     ASSERT_TRUE(ToggleAssemblyBreakpoint(assembly, nLine));
     EXPECT_EQ(BKPT_FREE, pList->GetEntry(0).nKind);
     EXPECT_EQ(BKPT_FREE, pList->GetEntry(2).nKind);
     EXPECT_EQ(BKPT_SOURCE_LINE, pList->GetEntry(1).nKind) << "line 3's stays";
     SyncBreakpointMarkers(source, BKPT_DOC_SOURCE, 0);
-    EXPECT_EQ(0u, source.GetLineMarkers(kMainCallLine) & 0x3FFFC);
+    EXPECT_EQ(0u, source.GetLineMarkers(kListingMainCallLine) & 0x3FFFC);
     EXPECT_EQ(8u, source.GetLineMarkers(3) & 0x3FFFC);
 
     // The refilled assembly listing reports a breakpoint on a line without code, and keeps it.

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr uint32_t kFlashMap = kNxtFlashMap;
+constexpr uint32_t kPollFlashMap = kNxtFlashMap;
 
 class NxtDebuggerTest : public NxtBrickDebuggerTest {
   protected:
@@ -48,14 +48,14 @@ TEST_F(NxtDebuggerTest, StatusInChunksAndTheFlashPointerMap) {
     EXPECT_EQ(7, DebugStatusBlock.aTaskEntries[19].byStackDepth);
     EXPECT_EQ(1, DebugStatusBlock.nState);
     CProgramMemoryMap& map = GetProgramMemoryMap();
-    EXPECT_EQ(kFlashMap + 0x100, map.GetTaskStart(0));
-    EXPECT_EQ(kFlashMap + 0x180, map.GetTaskStart(1));
-    EXPECT_EQ(kFlashMap + 0x200, map.GetSubStart(0));
-    EXPECT_EQ(kFlashMap + 0x200, map.GetTaskStart(2)) << "an unused task has no length";
-    EXPECT_EQ(kFlashMap + 0x240, map.GetSubEnd(0));
-    EXPECT_EQ(kFlashMap + 0x240, map.GetSubEnd(159)) << "the gaps are filled up to the end";
+    EXPECT_EQ(kPollFlashMap + 0x100, map.GetTaskStart(0));
+    EXPECT_EQ(kPollFlashMap + 0x180, map.GetTaskStart(1));
+    EXPECT_EQ(kPollFlashMap + 0x200, map.GetSubStart(0));
+    EXPECT_EQ(kPollFlashMap + 0x200, map.GetTaskStart(2)) << "an unused task has no length";
+    EXPECT_EQ(kPollFlashMap + 0x240, map.GetSubEnd(0));
+    EXPECT_EQ(kPollFlashMap + 0x240, map.GetSubEnd(159)) << "the gaps are filled up to the end";
     // The counters come relative to the code base, the map's location + 4.
-    EXPECT_EQ(int32_t(kFlashMap + 4 + 0x104), DebugStatusBlock.aTaskEntries[0].nAddress);
+    EXPECT_EQ(int32_t(kPollFlashMap + 4 + 0x104), DebugStatusBlock.aTaskEntries[0].nAddress);
     EXPECT_EQ("Task: main+0x0008", pWindow->taskRows.aTasks[0].strPc);
     EXPECT_EQ("Suspended", pWindow->taskRows.aTasks[0].strState);
     EXPECT_EQ("Resume", pWindow->GetControlText(IDC_DEBUG_SUSPEND));

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr uint16_t kMapLocation = 0x3C00;
+constexpr uint16_t kPollMapLocation = 0x3C00;
 
 class RcxDebuggerTest : public DebuggerTest {
   protected:
@@ -16,7 +16,7 @@ class RcxDebuggerTest : public DebuggerTest {
     // program slot 0 from 0x4000, the datalog behind them.
     void DownloadProgram() {
         CompileProgram();
-        LoadCompiledProgramIntoRcx(kMapLocation, nTaskStarts, 2);
+        LoadCompiledProgramIntoRcx(kPollMapLocation, nTaskStarts, 2);
     }
     uint16_t nTaskStarts[10] = {};
 };
@@ -31,8 +31,8 @@ TEST_F(RcxDebuggerTest, OpeningTheDebuggerReadsStatusAndMapInOrder) {
         {0x12, 0x18, 0x02},
         {0x01, 0x00, 0x3C},
         {0x01, 0x3C, 0x0A},
-        {0x63, uint8_t(kMapLocation), uint8_t(kMapLocation >> 8), 0x64},
-        {0x63, uint8_t(kMapLocation + 100), uint8_t((kMapLocation + 100) >> 8), 0x58},
+        {0x63, uint8_t(kPollMapLocation), uint8_t(kPollMapLocation >> 8), 0x64},
+        {0x63, uint8_t(kPollMapLocation + 100), uint8_t((kPollMapLocation + 100) >> 8), 0x58},
     };
     std::vector<std::vector<uint8_t>> sent = MessagesFrom(robot.Messages(), 0xC7);
     ASSERT_GE(sent.size(), expected.size());

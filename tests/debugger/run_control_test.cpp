@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint16_t kMapLocation = 0x3C00;
+constexpr uint16_t kRunMapLocation = 0x3C00;
 
 class RcxRunControlTest : public DebuggerTest {
   protected:
@@ -31,7 +31,7 @@ class RcxRunControlTest : public DebuggerTest {
         CompileResult result = helper->Compile("main.c");
         ASSERT_EQ(0, result.nErrors) << DescribeMessages(result.messages);
         RegisterCodeSegments(*pProgramNode);
-        LoadCompiledProgramIntoRcx(kMapLocation, nTaskStarts, nDefinedTasks);
+        LoadCompiledProgramIntoRcx(kRunMapLocation, nTaskStarts, nDefinedTasks);
     }
     // The debugger open and its first cycle done.
     CProgramDebugDlg* OpenAndSettle() {

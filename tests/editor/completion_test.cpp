@@ -29,7 +29,7 @@ const char kProgram[] = "typedef enum { portA, portB } tMotor;\n"
                         "  motor[portA] = MOTOR_X + MOTOR + Green + paint + wall + count + chosen + motorA;\n"
                         "}\n";
 
-class CFixedMetrics : public IListMetrics {
+class CCompletionMetrics : public IListMetrics {
   public:
     int GetItemHeight() const override { return 14; }
     int GetTextWidth(const std::string& strText) const override { return 7 * int(strText.size()); }
@@ -69,7 +69,7 @@ class CompletionTest : public ::testing::Test {
     CCompileHelper helper;
     CFakeEditTarget view;
     CCompilerCompletionSymbols symbols;
-    CFixedMetrics metrics;
+    CCompletionMetrics metrics;
     CCodeCompletion completion{view, symbols, &metrics};
 };
 

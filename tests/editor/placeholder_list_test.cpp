@@ -59,7 +59,7 @@ TEST(PlaceholderListCtrl, FindRowStartsAfterTheStartAndWraps) {
 
 namespace {
 
-class CFixedMetrics : public IListMetrics {
+class CPlaceholderMetrics : public IListMetrics {
   public:
     int GetItemHeight() const override { return 14; }
     int GetTextWidth(const std::string& strText) const override { return 7 * int(strText.size()); }
@@ -102,7 +102,7 @@ TEST(PlaceholderListBox, SortedEntriesPlaceholderAndKeys) {
 }
 
 TEST(PlaceholderListBox, SizesItselfToItsContents) {
-    const CFixedMetrics metrics;
+    const CPlaceholderMetrics metrics;
     struct Row {
         int nEntries;
         bool bMaxRowsAndFit;
@@ -133,5 +133,5 @@ TEST(PlaceholderListBox, SizesItselfToItsContents) {
     tall.SetMaxRowsAndFit(&metrics);
     for (int i = 0; i < 20; ++i)
         tall.AddString("n" + std::to_string(i));
-    EXPECT_EQ(tall.GetDropHeight(CFixedMetrics()), 280);
+    EXPECT_EQ(tall.GetDropHeight(CPlaceholderMetrics()), 280);
 }

@@ -19,6 +19,9 @@
 
 namespace fs = std::filesystem;
 
+// The kept inputs' folder of the source tree, from a source the build generates.
+const char* FuzzRegressionsFolder();
+
 namespace {
 
 // Each program uses the system include's symbols, and leaves names, counters or pragma values
@@ -160,7 +163,7 @@ TEST(KeptSystemSymbolsTest, AreNotKeptAcrossAChangeOfSettings) {
             << "input header " << inputs[i].substr(0, kFuzzHeaderSize);
 }
 
-std::string ReadFile(const fs::path& path) {
+std::string ReadKeptInput(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
@@ -168,10 +171,10 @@ std::string ReadFile(const fs::path& path) {
 }
 
 TEST(KeptSystemSymbolsTest, KeptFuzzInputsGiveWhatAFullBuildGives) {
-    for (const fs::directory_entry& entry : fs::directory_iterator(VELTRA_FUZZ_REGRESSIONS)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(FuzzRegressionsFolder())) {
         if (!entry.is_regular_file() || entry.path().extension() == ".expected")
             continue;
-        const std::string strInput = ReadFile(entry.path());
+        const std::string strInput = ReadKeptInput(entry.path());
         if (strInput.size() < kFuzzHeaderSize)
             continue;
         CFuzzCompiler compiler;

@@ -17,9 +17,12 @@
 
 namespace fs = std::filesystem;
 
+// The kept inputs' folder of the source tree, from a source the build generates.
+const char* FuzzRegressionsFolder();
+
 namespace {
 
-std::string ReadFile(const fs::path& path) {
+std::string ReadRegressionFile(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
@@ -37,7 +40,7 @@ std::vector<std::string> SplitLines(const std::string& strText) {
 
 std::vector<std::string> KeptInputs() {
     std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(VELTRA_FUZZ_REGRESSIONS))
+    for (const fs::directory_entry& entry : fs::directory_iterator(FuzzRegressionsFolder()))
         if (entry.is_regular_file() && entry.path().extension() != ".expected")
             names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
@@ -47,11 +50,11 @@ std::vector<std::string> KeptInputs() {
 class FuzzRegressionTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(FuzzRegressionTest, CompilesWithTheExpectedMessages) {
-    const fs::path input = fs::path(VELTRA_FUZZ_REGRESSIONS) / GetParam();
+    const fs::path input = fs::path(FuzzRegressionsFolder()) / GetParam();
     const fs::path expectedPath = fs::path(input).concat(".expected");
     ASSERT_TRUE(fs::exists(expectedPath)) << "no " << expectedPath;
-    const std::string strInput = ReadFile(input);
-    const std::vector<std::string> expected = SplitLines(ReadFile(expectedPath));
+    const std::string strInput = ReadRegressionFile(input);
+    const std::vector<std::string> expected = SplitLines(ReadRegressionFile(expectedPath));
 
     CFuzzCompiler compiler;
     const CompileResult result =

@@ -60,13 +60,19 @@ TEST_F(NxtFaultLoopTest, FileWriteWithEveryTransferFailingInTurn) {
     }
 }
 
-TEST_F(NxtFaultLoopTest, FirmwareDownloadWithEveryTransferFailingInTurn) {
+// Over two thousand runs, each a whole download: the transfers to fail are dealt out to shards that
+// run side by side, shard k taking every kFirmwareShards-th one from k + 1. Each shard goes on until
+// its next transfer is past the last one a download makes.
+constexpr int kFirmwareShards = 8;
+class NxtFirmwareFaultLoopTest : public NxtFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(NxtFirmwareFaultLoopTest, FirmwareDownloadWithEveryTransferFailingInTurn) {
     std::vector<uint8_t> image(kFlashSize, 0xFF);
     for (size_t i = 0; i < 150000; ++i)
         image[i] = uint8_t(i * 13 + (i >> 9));
     const std::vector<uint8_t> oldFlash(kFlashSize, 0x11);
     int nFailed = 0;
-    for (int n = 1;; ++n) {
+    for (int n = GetParam() + 1;; n += kFirmwareShards) {
         SCOPED_TRACE("transfer " + std::to_string(n));
         brick->Revive();
         brick->flash = oldFlash;
@@ -96,8 +102,10 @@ TEST_F(NxtFaultLoopTest, FirmwareDownloadWithEveryTransferFailingInTurn) {
             break;
         }
     }
-    EXPECT_GT(nFailed, 2000);
+    // Over two thousand transfers fail in all.
+    EXPECT_GT(nFailed * kFirmwareShards, 2000);
 }
+INSTANTIATE_TEST_SUITE_P(Shards, NxtFirmwareFaultLoopTest, ::testing::Range(0, kFirmwareShards));
 
 // A peer that corrupts, drops, delays or cuts short one reply, the Nth, for every N until a run
 // meets no fault: the program download, the file manager's reads and the debugger's block reads

@@ -25,7 +25,7 @@
 #include <wx/treectrl.h>
 
 namespace {
-const char kCleanProgram[] = "task main()\r\n{\r\n  int nCount;\r\n  nCount = 1;\r\n}\r\n";
+const char kLookCleanProgram[] = "task main()\r\n{\r\n  int nCount;\r\n  nCount = 1;\r\n}\r\n";
 
 struct LookChoice {
     int nLook;
@@ -84,7 +84,7 @@ bool HasSimpleTabs(CAppDriver& app) {
 TEST(AppLook, ApplyShowsEachLookOnTheFrameAndStoresIt) {
     CAppDriver app;
     StartOnPlatform(app, 1, 9, 0);
-    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("look.c", kCleanProgram)));
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("look.c", kLookCleanProgram)));
     app.Pump();
     struct Row {
         LookChoice choice;
@@ -144,7 +144,7 @@ TEST(AppLook, ApplyShowsEachLookOnTheFrameAndStoresIt) {
 TEST(AppLook, ScreenshotsOfTwoLooks) {
     CAppDriver app;
     StartOnPlatform(app, 1, 9, 0);
-    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("look.c", kCleanProgram)));
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("look.c", kLookCleanProgram)));
     ASSERT_TRUE(app.Command(ID_VIEW_FILE_EXPLORER));
     app.Pump();
     ChooseLook(app, {0, 0, false, false});

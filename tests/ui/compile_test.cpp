@@ -22,7 +22,7 @@
 
 namespace {
 const char kProgramWithError[] = "task main()\r\n{\r\n  int n;\r\n  n = undefinedName;\r\n}\r\n";
-const char kCleanProgram[] = "task main()\r\n{\r\n  int n;\r\n  n = 1;\r\n}\r\n";
+const char kCompileCleanProgram[] = "task main()\r\n{\r\n  int n;\r\n  n = 1;\r\n}\r\n";
 
 void StartWithoutSystemHeaders(CAppDriver& app) {
     app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
@@ -46,14 +46,15 @@ std::vector<std::string> ErrorListRows() {
 }
 
 // Message boxes wrap their lines; the words are what count.
-std::string Unwrapped(std::string strText) {
+std::string UnwrappedMessage(std::string strText) {
     std::replace(strText.begin(), strText.end(), '\n', ' ');
     return strText;
 }
 
 int CountText(const std::vector<std::string>& texts, const std::string& strText) {
-    return int(std::count_if(texts.begin(), texts.end(),
-                             [&](const std::string& s) { return Unwrapped(s) == Unwrapped(strText); }));
+    return int(std::count_if(texts.begin(), texts.end(), [&](const std::string& s) {
+        return UnwrappedMessage(s) == UnwrappedMessage(strText);
+    }));
 }
 } // namespace
 
@@ -112,7 +113,7 @@ TEST(Compile, F7OnAProgramWithAnErrorShowsTheBoxTheRowsAndTheMarker) {
 
 TEST(Compile, F7OnACleanProgramSaysNoCompileErrors) {
     CAppDriver app;
-    ASSERT_NE(nullptr, StartAndOpenProgram(app, kCleanProgram));
+    ASSERT_NE(nullptr, StartAndOpenProgram(app, kCompileCleanProgram));
     app.Modal().Clear();
     ASSERT_TRUE(app.Command(ID_COMPILE_PROGRAM));
     app.Pump();
@@ -131,8 +132,8 @@ TEST(Compile, OpeningAProgramCompilesIt) {
 TEST(Compile, TwoProgramsWithoutOneInFrontAskWhichOne) {
     CAppDriver app;
     StartWithoutSystemHeaders(app);
-    std::string strFirst = app.WriteFile("first.c", kCleanProgram);
-    std::string strSecond = app.WriteFile("second.c", kCleanProgram);
+    std::string strFirst = app.WriteFile("first.c", kCompileCleanProgram);
+    std::string strSecond = app.WriteFile("second.c", kCompileCleanProgram);
     ASSERT_NE(nullptr, theApp->OpenDocumentFile(strFirst));
     ASSERT_NE(nullptr, theApp->OpenDocumentFile(strSecond));
     app.Pump();
@@ -147,7 +148,8 @@ TEST(Compile, TwoProgramsWithoutOneInFrontAskWhichOne) {
     app.Pump();
     std::vector<std::string> texts = app.Modal().Texts();
     ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(Unwrapped(FormatMultipleProgramsMessage({strFirst, strSecond})), Unwrapped(texts.front()));
+    EXPECT_EQ(UnwrappedMessage(FormatMultipleProgramsMessage({strFirst, strSecond})),
+              UnwrappedMessage(texts.front()));
     EXPECT_EQ(kNoProgramToCompile, texts.back());
 }
 
@@ -169,7 +171,7 @@ TEST(Compile, AnUntitledProgramIsSavedFirstAndCancelCompilesNothing) {
 
 TEST(Compile, TheRcxInstructionSetFailsWithItsOwnReason) {
     CAppDriver app;
-    ASSERT_NE(nullptr, StartAndOpenProgram(app, kCleanProgram));
+    ASSERT_NE(nullptr, StartAndOpenProgram(app, kCompileCleanProgram));
     theSettings.UseRCXInstructionSet = 1;
     app.Modal().Clear();
     ASSERT_TRUE(app.Command(ID_COMPILE_PROGRAM));
@@ -177,7 +179,7 @@ TEST(Compile, TheRcxInstructionSetFailsWithItsOwnReason) {
     theSettings.UseRCXInstructionSet = 0;
     std::vector<std::string> texts = app.Modal().Texts();
     ASSERT_EQ(1u, texts.size());
-    EXPECT_EQ(Unwrapped(kRcxInstructionSetRefused), Unwrapped(texts[0]));
+    EXPECT_EQ(UnwrappedMessage(kRcxInstructionSetRefused), UnwrappedMessage(texts[0]));
 }
 
 TEST(Compile, ChoosingTheSameMenuLevelTwiceChangesNothing) {

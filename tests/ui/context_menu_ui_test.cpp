@@ -32,16 +32,16 @@
 
 namespace {
 
-const char kProgram[] = "#define LIMIT 5\r\n"                          // 0
-                        "typedef struct { int x; int y; } TPoint;\r\n" // 1
-                        "TPoint pt;\r\n"                               // 2
-                        "int nCount;\r\n"                              // 3
-                        "task main()\r\n"                              // 4
-                        "{\r\n"                                        // 5
-                        "  pt.x = LIMIT;\r\n"                          // 6
-                        "  nCount = pt.x + pt.y;\r\n"                  // 7
-                        "  nCount = nCount + 1;\r\n"                   // 8
-                        "}\r\n";                                       // 9
+const char kContextMenuProgram[] = "#define LIMIT 5\r\n"                          // 0
+                                   "typedef struct { int x; int y; } TPoint;\r\n" // 1
+                                   "TPoint pt;\r\n"                               // 2
+                                   "int nCount;\r\n"                              // 3
+                                   "task main()\r\n"                              // 4
+                                   "{\r\n"                                        // 5
+                                   "  pt.x = LIMIT;\r\n"                          // 6
+                                   "  nCount = pt.x + pt.y;\r\n"                  // 7
+                                   "  nCount = nCount + 1;\r\n"                   // 8
+                                   "}\r\n";                                       // 9
 
 CTextView* TextViewOf(CVeltraView* pView) {
     return pView ? dynamic_cast<CTextView*>(pView->GetContentWindow()) : nullptr;
@@ -76,7 +76,7 @@ std::string RowText(const CContextMenuItem& item) {
     return item.bEnabled ? strText : strText + " (off)";
 }
 
-std::vector<std::string> Rows(const std::vector<CContextMenuItem>& menu) {
+std::vector<std::string> ContextMenuRows(const std::vector<CContextMenuItem>& menu) {
     std::vector<std::string> rows;
     for (const CContextMenuItem& item : menu)
         rows.push_back(RowText(item));
@@ -108,7 +108,7 @@ class ContextMenuUi : public ::testing::Test {
     std::vector<std::string> MenuAt(CVeltraView& view, int nLine, int nColumn) {
         if (!BuildProgramViewContextMenu(view, ClickAt(view, nLine, nColumn), query, symbols, dotted))
             return {"(no menu)"};
-        return Rows(BuildContextMenu(query));
+        return ContextMenuRows(BuildContextMenu(query));
     }
 
     CAppDriver app;
@@ -119,7 +119,7 @@ class ContextMenuUi : public ::testing::Test {
 };
 
 TEST_F(ContextMenuUi, GoToEntriesOfTheSymbolUnderTheClickMoveTheCaret) {
-    OpenAndCompile(kProgram);
+    OpenAndCompile(kContextMenuProgram);
     CTextView* pText = TextViewOf(pSource);
     ASSERT_NE(nullptr, pText);
     const struct {
@@ -169,7 +169,7 @@ TEST_F(ContextMenuUi, GoToEntriesOfTheSymbolUnderTheClickMoveTheCaret) {
 }
 
 TEST_F(ContextMenuUi, MembersOfTheStructBeforeADotOrOfTheSelectedWord) {
-    OpenAndCompile(kProgram);
+    OpenAndCompile(kContextMenuProgram);
     CTextView* pText = TextViewOf(pSource);
     // Just after "pt." the text menu offers TPoint's members; choosing one pastes it at the caret.
     std::vector<std::string> rows = MenuAt(*pSource, 7, 14);
@@ -189,7 +189,7 @@ TEST_F(ContextMenuUi, MembersOfTheStructBeforeADotOrOfTheSelectedWord) {
 }
 
 TEST_F(ContextMenuUi, BreakpointsOfTheAssemblyListingAndTheSourceViewShowInBoth) {
-    OpenAndCompile(kProgram);
+    OpenAndCompile(kContextMenuProgram);
     CDocumentWithText& source = *pDocument->GetTextDocument();
     ASSERT_TRUE(app.Command(kFirstInfoCommand + 0)); // the Disassembly window
     app.Pump();
@@ -296,7 +296,7 @@ TEST_F(ContextMenuUi, BreakpointsOfTheAssemblyListingAndTheSourceViewShowInBoth)
 
 TEST_F(ContextMenuUi, TheConfigurationBlockHasItsOwnMenuWhichRunsTheSetup) {
     const std::vector<CContextMenuItem> menu = LoadContextMenuResource(kConfigMenu);
-    EXPECT_EQ((std::vector<std::string>{"Edit Motor and Sensor Configuration"}), Rows(menu));
+    EXPECT_EQ((std::vector<std::string>{"Edit Motor and Sensor Configuration"}), ContextMenuRows(menu));
     EXPECT_EQ(32844, menu.front().nId);
     OpenAndCompile(
         "#pragma config(Sensor, S1,     touch,               sensorTouch)\r\n"
@@ -364,7 +364,7 @@ TEST_F(ContextMenuUi, WhileDebuggingTheMenuShowsValuesAndTheDebuggerKeysPressIts
     sim::CSimulatedRcx robot;
     ASSERT_FALSE(robot.GetPortPath().empty());
     app.SetSetting("Communications", "RCXCommPort", robot.GetPortPath());
-    OpenAndCompile(kProgram);
+    OpenAndCompile(kContextMenuProgram);
     ASSERT_TRUE(CloseCommWindow(false));
     auto* pWindow = new CProgramDebugWindow();
     ASSERT_TRUE(pWindow->CreateAndShow());

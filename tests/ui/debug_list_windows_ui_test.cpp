@@ -35,7 +35,7 @@
 
 namespace {
 
-const char kProgram[] =
+const char kListWindowsProgram[] =
     "short nSpeed;\r\nlong nDistance;\r\nshort nTurns;\r\n"
     "task main()\r\n{\r\n  while (1)\r\n  {\r\n    nSpeed = 50;\r\n    nDistance = 70000;\r\n"
     "    nTurns = nTurns + 1;\r\n  }\r\n}\r\n";
@@ -63,7 +63,7 @@ uint16_t PutProgramIntoRobot(sim::CSimulatedRcx& robot, uint16_t& nSub) {
     return nMain;
 }
 
-void LoadIntoRobot(sim::CSimulatedRcx& robot) {
+void LoadListsIntoRobot(sim::CSimulatedRcx& robot) {
     uint16_t nSub = 0;
     const uint16_t nMain = PutProgramIntoRobot(robot, nSub);
     robot.EditProgram([nMain](sim::CSimProgramState& program) {
@@ -91,7 +91,7 @@ CProgramDebugWindow* StartDebugging(CAppDriver& app, sim::CSimulatedRcx& robot,
         ADD_FAILURE() << "no display: run under xvfb-run";
         return nullptr;
     }
-    if (!theApp->OpenDocumentFile(app.WriteFile("drive.c", kProgram))) {
+    if (!theApp->OpenDocumentFile(app.WriteFile("drive.c", kListWindowsProgram))) {
         ADD_FAILURE() << "the program did not open";
         return nullptr;
     }
@@ -102,7 +102,7 @@ CProgramDebugWindow* StartDebugging(CAppDriver& app, sim::CSimulatedRcx& robot,
     }
     app.Modal().Clear();
     auto* pWindow = new CProgramDebugWindow();
-    LoadIntoRobot(robot);
+    LoadListsIntoRobot(robot);
     if (!pWindow->CreateAndShow()) {
         ADD_FAILURE() << "the debugger did not open";
         return nullptr;

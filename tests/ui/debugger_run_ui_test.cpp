@@ -29,9 +29,9 @@
 
 namespace {
 
-const char kProgram[] = "int nCount;\r\n"
-                        "void bump()\r\n{\r\n  nCount = nCount + 1;\r\n}\r\n"
-                        "task main()\r\n{\r\n  while (1)\r\n    bump();\r\n}\r\n";
+const char kDebuggerRunProgram[] = "int nCount;\r\n"
+                                   "void bump()\r\n{\r\n  nCount = nCount + 1;\r\n}\r\n"
+                                   "task main()\r\n{\r\n  while (1)\r\n    bump();\r\n}\r\n";
 constexpr int kCallLine = 8; // "    bump();"
 
 CTextView* ActiveTextView(CAppDriver& app) {
@@ -39,7 +39,7 @@ CTextView* ActiveTextView(CAppDriver& app) {
     return pChild ? dynamic_cast<CTextView*>(pChild->GetContent()) : nullptr;
 }
 
-template <typename Fn> bool PumpUntil(CAppDriver& app, Fn done, int nMaxPumps = 600) {
+template <typename Fn> bool PumpUntilRun(CAppDriver& app, Fn done, int nMaxPumps = 600) {
     for (int n = 0; n < nMaxPumps && !done(); ++n) {
         app.Pump(); // the application's own idle passes run the poll
         wxMilliSleep(5);
@@ -64,7 +64,7 @@ CProgramDebugWindow* CompileDownloadAndOpenTheDebugger(CAppDriver& app, const si
     if (!app.Command(ID_COMPILE_AND_DOWNLOAD))
         return nullptr;
     CProgramDebugWindow* pWindow = nullptr;
-    PumpUntil(app, [&] {
+    PumpUntilRun(app, [&] {
         pWindow = dynamic_cast<CProgramDebugWindow*>(GetActiveCommWindowDlg());
         return pWindow && !robot.GetTaskCode(0, 0).empty() &&
                pWindow->GetControlText(IDC_DEBUG_START) == "Start" &&
@@ -91,7 +91,7 @@ TEST(DebuggerRun, StopsAtABreakpointFromTheSourceViewAndReportsAnException) {
     sim::CSimulatedRcx robot;
     CAppDriver app;
     ASSERT_TRUE(StartOnTheRobot(app, robot)) << "no display: run under xvfb-run";
-    CShellDocument* pDocument = theApp->OpenDocumentFile(app.WriteFile("spin.c", kProgram));
+    CShellDocument* pDocument = theApp->OpenDocumentFile(app.WriteFile("spin.c", kDebuggerRunProgram));
     ASSERT_NE(nullptr, pDocument);
     app.Pump();
     ASSERT_TRUE(app.Command(ID_COMPILE_PROGRAM));
@@ -114,12 +114,12 @@ TEST(DebuggerRun, StopsAtABreakpointFromTheSourceViewAndReportsAnException) {
     ASSERT_NE(nullptr, pAt) << "the call's instruction, by its line";
     EXPECT_EQ(1u, robot.GetProgram().breakpoints.count(0)) << "the robot was told of slot 0";
     Click(*pWindow, IDC_DEBUG_START);
-    ASSERT_TRUE(PumpUntil(
+    ASSERT_TRUE(PumpUntilRun(
         app, [&] { return pWindow->GetControlText(IDC_DEBUG_SUSPEND) == "Continue"; }, 60))
         << pWindow->nLinkState << " " << pWindow->nPollState;
     const uint16_t nStop = robot.GetProgram().tasks[0].nProgramCounter;
     EXPECT_EQ("Breakpoint", pWindow->taskRows.strDebugState);
-    ASSERT_TRUE(PumpUntil(app, [&] { return (text.GetLineMarkers(kCallLine) & 0x80000000u) != 0; }))
+    ASSERT_TRUE(PumpUntilRun(app, [&] { return (text.GetLineMarkers(kCallLine) & 0x80000000u) != 0; }))
         << "the current-line marker";
     size_t nBoxes = 0;
     for (const std::string& strText : app.Modal().Texts())
@@ -143,7 +143,7 @@ TEST(DebuggerRun, StopsAtABreakpointFromTheSourceViewAndReportsAnException) {
         program.nExceptionPc = nStop;
         program.tasks[0].nState = sim::SIM_TASK_SUSPENDED;
     });
-    ASSERT_TRUE(PumpUntil(app, [&] { return !strReportText.empty(); }));
+    ASSERT_TRUE(PumpUntilRun(app, [&] { return !strReportText.empty(); }));
     app.Modal().SetDialogHandler(nullptr);
     EXPECT_EQ(0u, strReportText.rfind("Byte Code Interpreter Exception:", 0)) << strReportText;
     EXPECT_NE(std::string::npos, strReportText.find("'PC Out of range(13)'"));
@@ -251,11 +251,11 @@ TEST(DebuggerRun, ATypedProgramRunsOnTheRobotToItsBreakpointAndIntoAnException) 
     ASSERT_NE(nullptr, pView);
     ToggleBreakpointFromTheMargin(app, *pView, kBumpLine);
     EXPECT_EQ(4u, pText->GetLineMarkers(kBumpLine) & 0x3FFFC) << "slot 0's marker";
-    ASSERT_TRUE(PumpUntil(app, [&] { return robot.GetProgram().breakpoints.count(0) == 1; }));
+    ASSERT_TRUE(PumpUntilRun(app, [&] { return robot.GetProgram().breakpoints.count(0) == 1; }));
 
     // Start: the robot runs the loop and stops at the call by itself.
     Click(*pWindow, IDC_DEBUG_START);
-    ASSERT_TRUE(PumpUntil(
+    ASSERT_TRUE(PumpUntilRun(
         app, [&] { return pWindow->GetControlText(IDC_DEBUG_SUSPEND) == "Continue"; }, 60))
         << pWindow->taskRows.strDebugState << RobotState(robot) << [&] {
                std::string t;
@@ -265,9 +265,9 @@ TEST(DebuggerRun, ATypedProgramRunsOnTheRobotToItsBreakpointAndIntoAnException) 
            }();
     EXPECT_EQ("Breakpoint", pWindow->taskRows.strDebugState);
     EXPECT_EQ(sim::SIM_TASK_AT_BREAKPOINT, robot.GetProgram().tasks[0].nState);
-    ASSERT_TRUE(PumpUntil(app, [&] { return (pText->GetLineMarkers(kBumpLine) & 0x80000000u) != 0; }))
+    ASSERT_TRUE(PumpUntilRun(app, [&] { return (pText->GetLineMarkers(kBumpLine) & 0x80000000u) != 0; }))
         << "the current-line marker";
-    ASSERT_TRUE(PumpUntil(app, [&] { return GlobalValue("nTotal") == "30"; })) << GlobalValue("nTotal");
+    ASSERT_TRUE(PumpUntilRun(app, [&] { return GlobalValue("nTotal") == "30"; })) << GlobalValue("nTotal");
     EXPECT_EQ("0", GlobalValue("nCount"));
     EXPECT_EQ(30, robot.GetGlobalWord(0)) << "1 + 4 + 9 + 16 in the robot's memory";
     size_t nBoxes = 0;
@@ -282,7 +282,7 @@ TEST(DebuggerRun, ATypedProgramRunsOnTheRobotToItsBreakpointAndIntoAnException) 
     // robot's exception is reported in its box.
     ToggleBreakpointFromTheMargin(app, *pView, kBumpLine);
     EXPECT_EQ(0u, pText->GetLineMarkers(kBumpLine) & 0x3FFFC);
-    ASSERT_TRUE(PumpUntil(app, [&] { return robot.GetProgram().breakpoints.empty(); }));
+    ASSERT_TRUE(PumpUntilRun(app, [&] { return robot.GetProgram().breakpoints.empty(); }));
     std::string strReportText, strReportShot;
     app.Modal().SetDialogHandler([&](const platform::ModalRequest& request) {
         if (request.strDialogName != kExceptionReportTitle)
@@ -298,13 +298,13 @@ TEST(DebuggerRun, ATypedProgramRunsOnTheRobotToItsBreakpointAndIntoAnException) 
         return IDCANCEL;
     });
     Click(*pWindow, IDC_DEBUG_SUSPEND); // "Continue"
-    ASSERT_TRUE(PumpUntil(app, [&] { return !strReportText.empty(); })) << pWindow->taskRows.strDebugState;
+    ASSERT_TRUE(PumpUntilRun(app, [&] { return !strReportText.empty(); })) << pWindow->taskRows.strDebugState;
     app.Modal().SetDialogHandler(nullptr);
     EXPECT_EQ(0u, strReportText.rfind("Byte Code Interpreter Exception:", 0)) << strReportText;
     EXPECT_NE(std::string::npos, strReportText.find("'Array out of range(7)'")) << strReportText;
     EXPECT_EQ(3, robot.GetGlobalWord(1)) << "nCount";
     EXPECT_TRUE(CAppDriver::ImageHasContent(strReportShot)) << strReportShot;
-    ASSERT_TRUE(PumpUntil(app, [&] { return robot.GetProgram().nExceptionClears > 0; }))
+    ASSERT_TRUE(PumpUntilRun(app, [&] { return robot.GetProgram().nExceptionClears > 0; }))
         << "cleared on the robot";
     CloseCommWindow(true);
     app.Pump();

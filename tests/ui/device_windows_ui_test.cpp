@@ -26,7 +26,7 @@
 
 namespace {
 
-const char kProgram[] = "task main()\r\n{\r\n  while (1)\r\n    wait1Msec(10);\r\n}\r\n";
+const char kDeviceWindowsProgram[] = "task main()\r\n{\r\n  while (1)\r\n    wait1Msec(10);\r\n}\r\n";
 
 // Sets pixel (x, y) of the brick's display memory dark.
 void SetDark(std::vector<uint8_t>& screen, int x, int y) {
@@ -123,7 +123,7 @@ class DeviceWindowsUi : public ::testing::Test {
         app.SetSetting("Debug", "AutostartContinuousPolling", 1);
     }
     // The IDE up, the program compiled, the debugger open on the brick and its first cycle done.
-    CProgramDebugWindow* OpenDebugger(const char* pszProgram = kProgram) {
+    CProgramDebugWindow* OpenDebugger(const char* pszProgram = kDeviceWindowsProgram) {
         if (!app.Start())
             return nullptr;
         if (!theApp->OpenDocumentFile(app.WriteFile("spin.c", pszProgram)))

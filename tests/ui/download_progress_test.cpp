@@ -26,7 +26,7 @@
 namespace {
 
 // A program long enough to go in many blocks.
-std::string LongProgram() {
+std::string LongProgressProgram() {
     std::string strText = "int nCount;\ntask main()\n{\n";
     for (int i = 0; i < 120; ++i)
         strText += "  nCount = nCount + " + std::to_string(i + 1) +
@@ -34,7 +34,7 @@ std::string LongProgram() {
     return strText + "}\n";
 }
 
-bool InstallSystemInclude(CAppDriver& app) {
+bool InstallProgressInclude(CAppDriver& app) {
     return app.InstallBuiltSystemInclude();
 }
 
@@ -118,8 +118,8 @@ TEST(DownloadProgress, TheBarAndPercentMoveWithTheBlocksAndEndAtOneHundred) {
     app.SetSetting("Communications", "RCXCommPort", robot.GetPortPath());
     app.SetSetting("Communications", "FirstCommunication", 0);
     app.SetSetting("Compiler", "IncrementalDownload", 0); // the second download sends it all again
-    ASSERT_TRUE(InstallSystemInclude(app));
-    const std::string strPath = app.WriteFile("long.c", LongProgram());
+    ASSERT_TRUE(InstallProgressInclude(app));
+    const std::string strPath = app.WriteFile("long.c", LongProgressProgram());
     ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
     ASSERT_NE(nullptr, theApp->OpenDocumentFile(strPath));
     app.Pump();

@@ -23,23 +23,23 @@
 
 namespace {
 
-const char kTypedProgram[] = "int nCount;\n"
-                             "void bump()\n"
-                             "{\n"
-                             "  nCount = nCount + 1;\n"
-                             "}\n"
-                             "task main()\n"
-                             "{\n"
-                             "  motor[motorA] = 75;\n"
-                             "  wait1Msec(1000);\n"
-                             "  motor[motorA] = 0;\n"
-                             "  while (nCount < 10)\n"
-                             "    bump();\n"
-                             "}\n";
+const char kDownloadTypedProgram[] = "int nCount;\n"
+                                     "void bump()\n"
+                                     "{\n"
+                                     "  nCount = nCount + 1;\n"
+                                     "}\n"
+                                     "task main()\n"
+                                     "{\n"
+                                     "  motor[motorA] = 75;\n"
+                                     "  wait1Msec(1000);\n"
+                                     "  motor[motorA] = 0;\n"
+                                     "  while (nCount < 10)\n"
+                                     "    bump();\n"
+                                     "}\n";
 
 // The system include file the build installs beside the test program, installed beside the
 // application as a user's installation has it.
-bool InstallSystemInclude(CAppDriver& app) {
+bool InstallDownloadInclude(CAppDriver& app) {
     return app.InstallBuiltSystemInclude();
 }
 
@@ -60,11 +60,11 @@ TEST(Download, ATypedProgramIsCompiledAndDownloadedToTheRobotWithF5) {
     app.SetSetting("Settings", "PlatformType", 0);
     app.SetSetting("Communications", "RCXCommPort", robot.GetPortPath());
     app.SetSetting("Communications", "FirstCommunication", 0);
-    ASSERT_TRUE(InstallSystemInclude(app));
+    ASSERT_TRUE(InstallDownloadInclude(app));
     ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
     ASSERT_TRUE(app.Command(ID_FILE_NEW));
     app.Pump();
-    app.TypeProgram(kTypedProgram);
+    app.TypeProgram(kDownloadTypedProgram);
     app.Modal().Clear();
     platform::ModalAnswer save;
     save.nResult = IDOK;
@@ -107,8 +107,8 @@ TEST(Download, CompileProgramAlsoDownloadsWhenTheCompilerPageSaysSo) {
     app.SetSetting("Communications", "RCXCommPort", robot.GetPortPath());
     app.SetSetting("Communications", "FirstCommunication", 0);
     app.SetSetting("Compiler", "downloadCode", 1);
-    ASSERT_TRUE(InstallSystemInclude(app));
-    const std::string strPath = app.WriteFile("drive.c", kTypedProgram);
+    ASSERT_TRUE(InstallDownloadInclude(app));
+    const std::string strPath = app.WriteFile("drive.c", kDownloadTypedProgram);
     ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
     ASSERT_NE(nullptr, theApp->OpenDocumentFile(strPath)); // opening compiles, so it downloads too
     app.Pump();

@@ -21,7 +21,7 @@
 #include <wx/aui/auibar.h>
 
 namespace {
-const char kProgram[] =
+const char kToolWindowsProgram[] =
     "void driveForward(int nPower)\r\n{\r\n}\r\n\r\ntask main()\r\n{\r\n  driveForward(50);\r\n}\r\n";
 
 // The first leaf of the Function Library whose text holds the name.
@@ -40,7 +40,7 @@ TemplateTreeItem FindLeaf(CBuiltInVariablesTreeView& tree, TemplateTreeItem pare
 TEST(EditorToolWindows, TheTemplateHelpWindowAndEditorFollowTheFunctionLibrary) {
     CAppDriver app;
     StartOnPlatform(app, 1, 9, 3);
-    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kProgram)));
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kToolWindowsProgram)));
     app.Pump();
     CBuiltInVariablesTreeView& tree = GetFunctionLibraryPane()->GetTree();
     const TemplateTreeItem leaf = FindLeaf(tree, 0, "driveForward");
@@ -146,7 +146,7 @@ TEST(EditorToolWindows, TheUndoDropDownUndoesTheActionsChosenInIt) {
 TEST(EditorToolWindows, TheTooltipOrHelpWindowHintComesOncePerRun) {
     CAppDriver app;
     StartOnPlatform(app, 1, 9, 3);
-    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kProgram)));
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kToolWindowsProgram)));
     app.Pump();
     CBuiltInVariablesTreeView& tree = GetFunctionLibraryPane()->GetTree();
     const TemplateTreeItem leaf = FindLeaf(tree, 0, "driveForward");

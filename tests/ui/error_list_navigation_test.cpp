@@ -19,16 +19,16 @@
 
 namespace {
 
-const char kProgram[] = "task main()\r\n"       // 0
-                        "{\r\n"                 // 1
-                        "  int n;\r\n"          // 2
-                        "  int m;\r\n"          // 3  info: unreferenced
-                        "  n = 1;;\r\n"         // 4  warning: null statement
-                        "  n = 2;\r\n"          // 5
-                        "  n = undefinedA;\r\n" // 6  error
-                        "  n = 3;\r\n"          // 7
-                        "  n = undefinedB;\r\n" // 8  error
-                        "}\r\n";
+const char kErrorListProgram[] = "task main()\r\n"       // 0
+                                 "{\r\n"                 // 1
+                                 "  int n;\r\n"          // 2
+                                 "  int m;\r\n"          // 3  info: unreferenced
+                                 "  n = 1;;\r\n"         // 4  warning: null statement
+                                 "  n = 2;\r\n"          // 5
+                                 "  n = undefinedA;\r\n" // 6  error
+                                 "  n = 3;\r\n"          // 7
+                                 "  n = undefinedB;\r\n" // 8  error
+                                 "}\r\n";
 
 constexpr uint32_t kCurrentLine = 0x20000000;
 
@@ -44,7 +44,7 @@ int CurrentSourceLine(CDocumentWithText* pText) {
 TEST(ErrorListNavigation, TheFirstErrorWinsAndNextAndPreviousWrapAround) {
     CAppDriver app;
     StartOnPlatform(app, 1, 9, 2);
-    CShellDocument* pProgram = theApp->OpenDocumentFile(app.WriteFile("prog.c", kProgram));
+    CShellDocument* pProgram = theApp->OpenDocumentFile(app.WriteFile("prog.c", kErrorListProgram));
     ASSERT_NE(nullptr, pProgram);
     app.Pump();
     CDocumentWithText* pText = pProgram->GetTextDocument();

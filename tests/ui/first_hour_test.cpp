@@ -33,15 +33,15 @@
 
 namespace {
 
-const char kTypedProgram[] = "int nCount;\n"
-                             "task main()\n"
-                             "{\n"
-                             "  motor[motorA] = 75;\n"
-                             "  wait1Msec(1000);\n"
-                             "  motor[motorA] = 0;\n"
-                             "  while (nCount < 10)\n"
-                             "    nCount = nCount + 1;\n"
-                             "}\n";
+const char kFirstHourTypedProgram[] = "int nCount;\n"
+                                      "task main()\n"
+                                      "{\n"
+                                      "  motor[motorA] = 75;\n"
+                                      "  wait1Msec(1000);\n"
+                                      "  motor[motorA] = 0;\n"
+                                      "  while (nCount < 10)\n"
+                                      "    nCount = nCount + 1;\n"
+                                      "}\n";
 
 // The program folder as an installation has it: every data file the build laid beside the program.
 void InstallDataFiles(CAppDriver& app) {
@@ -54,7 +54,7 @@ void InstallDataFiles(CAppDriver& app) {
 }
 
 // Runs the application until the condition holds (at most about 10 s).
-bool PumpUntil(CAppDriver& app, const std::function<bool()>& fnDone) {
+bool PumpUntilDone(CAppDriver& app, const std::function<bool()>& fnDone) {
     for (int n = 0; n < 2000; ++n) {
         if (fnDone())
             return true;
@@ -73,7 +73,7 @@ bool PressRealKey(CAppDriver& app, int nKey, int nModifiers, const std::function
     sim.MouseMove(frame.GetLeft() + frame.GetWidth() / 2, frame.GetTop() + frame.GetHeight() / 2);
     app.Pump();
     sim.Char(nKey, nModifiers);
-    return PumpUntil(app, fnDone);
+    return PumpUntilDone(app, fnDone);
 }
 
 int g_nGtkCriticals = 0;
@@ -132,7 +132,7 @@ TEST(FirstHour, ANewUserTypesSavesCompilesDownloadsDebugsAndClosesAsked) {
     const size_t nTabs = app.TabTitles().size(); // the start page and what the first start shows
     ASSERT_TRUE(PressRealKey(app, 'N', wxMOD_CONTROL, [&] { return app.TabTitles().size() == nTabs + 1; }))
         << "Ctrl+N makes a new file";
-    app.TypeProgram(kTypedProgram);
+    app.TypeProgram(kFirstHourTypedProgram);
     app.Modal().Clear();
     platform::ModalAnswer save;
     save.nResult = IDOK;
@@ -190,7 +190,7 @@ TEST(FirstHour, ANewUserTypesSavesCompilesDownloadsDebugsAndClosesAsked) {
     app.Pump();
     ShowDebugWindow(2, 2); // Global Variables
     ShowDebugWindow(4, 2); // Timers
-    EXPECT_TRUE(PumpUntil(app, [&] {
+    EXPECT_TRUE(PumpUntilDone(app, [&] {
         auto* pGlobals = dynamic_cast<CDebugListWnd*>(GetDebugWindow(2));
         return pGlobals && pGlobals->GetRowCount() > 0 && !pGlobals->GetCellText(0, 2).empty();
     }));

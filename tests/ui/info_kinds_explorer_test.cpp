@@ -21,15 +21,15 @@
 
 namespace {
 
-const char kProgram[] = "int nSpeeds[4];\r\n"
-                        "void driveForward(int nPower)\r\n"
-                        "{\r\n"
-                        "  nSpeeds[0] = nPower;\r\n"
-                        "}\r\n"
-                        "task main()\r\n"
-                        "{\r\n"
-                        "  driveForward(50);\r\n"
-                        "}\r\n";
+const char kInfoKindsProgram[] = "int nSpeeds[4];\r\n"
+                                 "void driveForward(int nPower)\r\n"
+                                 "{\r\n"
+                                 "  nSpeeds[0] = nPower;\r\n"
+                                 "}\r\n"
+                                 "task main()\r\n"
+                                 "{\r\n"
+                                 "  driveForward(50);\r\n"
+                                 "}\r\n";
 
 int CountLinesWith(const std::vector<std::string>& lines, const std::string& strText) {
     return int(std::count_if(lines.begin(), lines.end(),
@@ -43,7 +43,7 @@ int CountLinesWith(const std::vector<std::string>& lines, const std::string& str
 TEST(InfoKinds, BreakpointsAndTemplatesDefinitionsOpenAndRefillWithoutDoubling) {
     CAppDriver app;
     StartOnPlatform(app, 1, 9, 3);
-    CShellDocument* pProgram = theApp->OpenDocumentFile(app.WriteFile("prog.c", kProgram));
+    CShellDocument* pProgram = theApp->OpenDocumentFile(app.WriteFile("prog.c", kInfoKindsProgram));
     ASSERT_NE(nullptr, pProgram);
     app.Pump();
     ASSERT_TRUE(ToggleBreakpointAtLine(pProgram->GetTextDocument(), BKPT_SOURCE_LINE, 0, 0, 3));

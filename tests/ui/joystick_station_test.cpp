@@ -20,7 +20,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using StationBytes = std::vector<uint8_t>;
 
 class JoystickStationTest : public ::testing::Test {
   protected:
@@ -76,10 +76,11 @@ class JoystickStationTest : public ::testing::Test {
             SDL_JoystickSetVirtualButton(pad, b, 1);
     }
     // The messages the brick's mailbox received during one tick.
-    std::vector<Bytes> Tick() {
+    std::vector<StationBytes> Tick() {
         size_t nBefore = brick->mailboxes[0].size();
         panel->OnTick();
-        return std::vector<Bytes>(brick->mailboxes[0].begin() + long(nBefore), brick->mailboxes[0].end());
+        return std::vector<StationBytes>(brick->mailboxes[0].begin() + long(nBefore),
+                                         brick->mailboxes[0].end());
     }
 
     WxSession session;
@@ -100,7 +101,7 @@ TEST_F(JoystickStationTest, SimpleModeSendsTheControllerEveryTick) {
         int16_t x, y, z, rz;
         uint8_t nHat;
         std::initializer_list<int> buttons;
-        Bytes joystick; // bytes 3 to 9
+        StationBytes joystick; // bytes 3 to 9
         const char* pszX1;
         const char* pszHat;
     };
@@ -112,9 +113,9 @@ TEST_F(JoystickStationTest, SimpleModeSendsTheControllerEveryTick) {
     };
     for (const Row& row : rows) {
         Move(row.x, row.y, row.z, row.rz, row.nHat, row.buttons);
-        std::vector<Bytes> sent = Tick();
+        std::vector<StationBytes> sent = Tick();
         ASSERT_EQ(1u, sent.size()) << row.pszX1;
-        Bytes expected = {0, 0, 1};
+        StationBytes expected = {0, 0, 1};
         expected.insert(expected.end(), row.joystick.begin(), row.joystick.end());
         expected.resize(18, 0);
         expected[16] = 0xFF; // joystick 2 is not read: its hat is centred
@@ -176,14 +177,14 @@ TEST_F(JoystickStationTest, CompetitionModesSetTheFlagsAndOnlyTeleOpRunningCarri
     Move(-32768, 32767, 0, 0, SDL_HAT_DOWN, {2});
     for (const Row& row : rows) {
         panel->nMode = row.nMode;
-        std::vector<Bytes> sent = Tick();
+        std::vector<StationBytes> sent = Tick();
         ASSERT_EQ(1u, sent.size());
-        Bytes expected(18, 0);
+        StationBytes expected(18, 0);
         expected[9] = expected[16] = 0xFF; // a joystick not sent has its hat centred, not "North"
         expected[1] = row.nUserMode;
         expected[2] = row.nStopPgm;
         if (row.bSticks) {
-            Bytes stick = {0x80, 127, 0, 0, 0x04, 0, 4};
+            StationBytes stick = {0x80, 127, 0, 0, 0x04, 0, 4};
             std::copy(stick.begin(), stick.end(), expected.begin() + 3);
         }
         EXPECT_EQ(expected, sent[0]) << "mode " << row.nMode;
@@ -197,16 +198,17 @@ TEST_F(JoystickStationTest, CompetitionModesSetTheFlagsAndOnlyTeleOpRunningCarri
     panel->OnDualJoysticksClicked(true);
     theSettings.ControlJoystick[1] = 31;
     panel->nMode = MODE_TELEOP_RUNNING;
-    std::vector<Bytes> sent = Tick();
+    std::vector<StationBytes> sent = Tick();
     ASSERT_EQ(1u, sent.size());
-    EXPECT_EQ((Bytes{0, 0, 0, 0, 0, 0, 0xFF}), Bytes(sent[0].begin() + 10, sent[0].begin() + 17));
+    EXPECT_EQ((StationBytes{0, 0, 0, 0, 0, 0, 0xFF}),
+              StationBytes(sent[0].begin() + 10, sent[0].begin() + 17));
     EXPECT_EQ("Joystick Not Equipped", panel->GetControlText(IDC_JOY_STATUS + 1));
     EXPECT_TRUE(panel->IsControlShown(IDC_JOY_STATUS + 1));
 }
 
 TEST_F(JoystickStationTest, TeleOpProgramFromTheConfigurationFile) {
-    brick->files["auto.rxe"].data = Bytes(10, 1);
-    brick->files["drive.rxe"].data = Bytes(10, 2);
+    brick->files["auto.rxe"].data = StationBytes(10, 1);
+    brick->files["drive.rxe"].data = StationBytes(10, 2);
     {
         // No configuration file: "Tele Op: Ready" starts nothing.
         OpenStation(true);
@@ -217,7 +219,8 @@ TEST_F(JoystickStationTest, TeleOpProgramFromTheConfigurationFile) {
         // Choosing a program writes the file and reads it back; then the mode starts it.
         panel->OnTeleopProgramSelected("drive.rxe");
         ASSERT_TRUE(brick->files.count("FTCConfig.txt"));
-        EXPECT_EQ(Bytes({'d', 'r', 'i', 'v', 'e', '.', 'r', 'x', 'e'}), brick->files["FTCConfig.txt"].data);
+        EXPECT_EQ(StationBytes({'d', 'r', 'i', 'v', 'e', '.', 'r', 'x', 'e'}),
+                  brick->files["FTCConfig.txt"].data);
         EXPECT_EQ("drive.rxe", panel->strTeleopProgram);
         panel->OnModeClicked(MODE_TELEOP_READY);
         EXPECT_EQ("drive.rxe", brick->strRunningProgram);
@@ -226,7 +229,7 @@ TEST_F(JoystickStationTest, TeleOpProgramFromTheConfigurationFile) {
     }
     // A configuration naming a program that is not on the brick: its box, and "File Missing".
     const std::string strGone = "gone.rxe";
-    brick->files["FTCConfig.txt"] = {Bytes(strGone.begin(), strGone.end()), strGone.size(), true};
+    brick->files["FTCConfig.txt"] = {StationBytes(strGone.begin(), strGone.end()), strGone.size(), true};
     platform::CScriptedModalHook script;
     panel->Restart();
     EXPECT_EQ("File Missing", panel->strTeleopProgram);
@@ -247,9 +250,9 @@ TEST_F(JoystickStationTest, ListsTheControllersAndFindsARepluggedOneByName) {
     // writes joystick 1's bytes as zeros, its hat centred.
     SDL_JoystickDetachVirtual(nVirtualIndex);
     nVirtualIndex = -1;
-    std::vector<Bytes> sent = Tick();
+    std::vector<StationBytes> sent = Tick();
     ASSERT_EQ(1u, sent.size());
-    EXPECT_EQ(Bytes({0, 0, 1, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0xFF, 0}), sent[0]);
+    EXPECT_EQ(StationBytes({0, 0, 1, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0xFF, 0}), sent[0]);
     EXPECT_TRUE(panel->IsControlShown(IDC_JOY_STATUS));
     EXPECT_EQ("Joystick Bad State", panel->GetControlText(IDC_JOY_STATUS));
     // Plugged in again behind another controller: "Refresh List" finds it at its new index.

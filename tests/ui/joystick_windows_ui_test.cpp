@@ -21,7 +21,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using PanelBytes = std::vector<uint8_t>;
 
 // The controller picture the build installs beside the test program, installed beside the
 // application as a user's installation has it.
@@ -78,10 +78,11 @@ class JoystickWindowsUi : public ::testing::Test {
         return platform::g_joystickDevices[theSettings.ControlJoystick[0]].pDevice;
     }
     // The messages the brick's mailbox received during one tick of the station.
-    std::vector<Bytes> Tick(CJoystickControlPanel& panel) {
+    std::vector<PanelBytes> Tick(CJoystickControlPanel& panel) {
         const size_t nBefore = brick->mailboxes[0].size();
         panel.OnTick();
-        return std::vector<Bytes>(brick->mailboxes[0].begin() + long(nBefore), brick->mailboxes[0].end());
+        return std::vector<PanelBytes>(brick->mailboxes[0].begin() + long(nBefore),
+                                       brick->mailboxes[0].end());
     }
 
     sim::CSimNxtWorld world;
@@ -96,10 +97,10 @@ TEST_F(JoystickWindowsUi, TheCommandsOpenTheWindowsOnTheirOwnLinkAndTheMailboxGe
         bool bGame;
         int nKind;
         const char* pszTitle;
-        bool bSameWindow; // the window before stays: the command brings it forward
-        int nMode;        // the mode the station is put in
-        Bytes expected;   // the message with the stick at full right and full up, button 1 pressed;
-                          // a joystick not sent has its hat centred (0xFF)
+        bool bSameWindow;    // the window before stays: the command brings it forward
+        int nMode;           // the mode the station is put in
+        PanelBytes expected; // the message with the stick at full right and full up, button 1 pressed;
+                             // a joystick not sent has its hat centred (0xFF)
     };
     const Row rows[] = {
         {32993,
@@ -149,7 +150,7 @@ TEST_F(JoystickWindowsUi, TheCommandsOpenTheWindowsOnTheirOwnLinkAndTheMailboxGe
         SDL_JoystickSetVirtualAxis(pPad, 1, -32768);
         SDL_JoystickSetVirtualButton(pPad, 0, 1);
         pPanel->nMode = row.nMode;
-        const std::vector<Bytes> sent = Tick(*pPanel);
+        const std::vector<PanelBytes> sent = Tick(*pPanel);
         ASSERT_EQ(1u, sent.size()) << row.pszTitle;
         EXPECT_EQ(row.expected, sent[0]) << row.pszTitle << ", mode " << row.nMode;
         EXPECT_EQ("127", pPanel->GetControlText(IDC_JOY_X1)) << "the display follows in every mode";

@@ -18,12 +18,12 @@
 
 namespace {
 
-const char kProgram[] = "int nCount;\r\n"
-                        "void bump()\r\n{\r\n  nCount = nCount + 1;\r\n}\r\n"
-                        "task main()\r\n{\r\n  while (1)\r\n    bump();\r\n}\r\n";
+const char kProgramDebugProgram[] = "int nCount;\r\n"
+                                    "void bump()\r\n{\r\n  nCount = nCount + 1;\r\n}\r\n"
+                                    "task main()\r\n{\r\n  while (1)\r\n    bump();\r\n}\r\n";
 
 // The compiled program in the robot: subroutines then tasks from 0x4000, task 0 running.
-void LoadIntoRobot(sim::CSimulatedRcx& robot) {
+void LoadDebugIntoRobot(sim::CSimulatedRcx& robot) {
     std::vector<uint16_t> entries(94, 0);
     uint16_t a = 0x4000;
     for (int s = 0; s < 8; ++s)
@@ -58,7 +58,7 @@ TEST(ProgramDebug, DockedInTheIdeWhileTheRobotRuns) {
     app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
     app.SetSetting("Debug", "AutostartContinuousPolling", 1);
     ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
-    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("spin.c", kProgram)));
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("spin.c", kProgramDebugProgram)));
     app.Pump();
     ASSERT_TRUE(app.Command(ID_COMPILE_PROGRAM));
     app.Modal().Clear();
@@ -66,7 +66,7 @@ TEST(ProgramDebug, DockedInTheIdeWhileTheRobotRuns) {
     EXPECT_FALSE(app.Query(ID_DEBUG_WINDOW_FIRST + 2).bEnabled) << "no debugger open";
     ASSERT_TRUE(CloseCommWindow(false));
     auto* pWindow = new CProgramDebugWindow();
-    LoadIntoRobot(robot);
+    LoadDebugIntoRobot(robot);
     ASSERT_TRUE(pWindow->CreateAndShow());
     for (int n = 0; n < 400 && pWindow->taskRows.strDebugState != "Normal"; ++n) {
         app.Pump(); // the application's own idle passes run the poll

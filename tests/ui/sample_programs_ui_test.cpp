@@ -29,7 +29,7 @@ fs::path Installed() {
     return fs::read_symlink("/proc/self/exe").parent_path();
 }
 
-template <typename Fn> bool PumpUntil(CAppDriver& app, Fn done, int nMaxPumps = 600) {
+template <typename Fn> bool PumpUntilSample(CAppDriver& app, Fn done, int nMaxPumps = 600) {
     for (int n = 0; n < nMaxPumps && !done(); ++n) {
         app.Pump();
         wxMilliSleep(5);
@@ -84,7 +84,7 @@ CProgramDebugWindow* CompileDownloadAndOpenTheDebugger(CAppDriver& app, const si
     if (!app.Command(ID_COMPILE_AND_DOWNLOAD))
         return nullptr;
     CProgramDebugWindow* pWindow = nullptr;
-    PumpUntil(app, [&] {
+    PumpUntilSample(app, [&] {
         pWindow = dynamic_cast<CProgramDebugWindow*>(GetActiveCommWindowDlg());
         return pWindow && !robot.GetTaskCode(0, 0).empty() &&
                pWindow->GetControlText(IDC_DEBUG_START) == "Start" &&
@@ -146,7 +146,7 @@ TEST_F(SampleOnTheRobot, TouchStopDrivesUntilTheTouchSensorIsPressedAndRunsToIts
     CProgramDebugWindow* pWindow = OpenCompileAndDownload("Touch Stop.c", app.ReadFile(sample.string()));
     ASSERT_NE(nullptr, pWindow) << "no display, or F5 did not reach the debugger";
     Click(*pWindow, IDC_DEBUG_START);
-    ASSERT_TRUE(PumpUntil(app, [&] { return CellOf(kMotorsWindow, 0, 2) == "100"; }))
+    ASSERT_TRUE(PumpUntilSample(app, [&] { return CellOf(kMotorsWindow, 0, 2) == "100"; }))
         << "motorA: " << CellOf(kMotorsWindow, 0, 2) << ", " << pWindow->taskRows.strDebugState;
     EXPECT_EQ("motorA", CellOf(kMotorsWindow, 0, 0));
     EXPECT_EQ("0", CellOf(kSensorsWindow, 0, 3));
@@ -155,11 +155,11 @@ TEST_F(SampleOnTheRobot, TouchStopDrivesUntilTheTouchSensorIsPressedAndRunsToIts
     EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
 
     robot.EditRobot([](CSimRobot& r) { r.anSensorValue[0] = 1; }); // the touch sensor pressed
-    ASSERT_TRUE(PumpUntil(app,
-                          [&] {
-                              return pWindow->taskRows.strDebugState == "All Stopped" &&
-                                     CellOf(kMotorsWindow, 0, 2) == "0";
-                          }))
+    ASSERT_TRUE(PumpUntilSample(app,
+                                [&] {
+                                    return pWindow->taskRows.strDebugState == "All Stopped" &&
+                                           CellOf(kMotorsWindow, 0, 2) == "0";
+                                }))
         << pWindow->taskRows.strDebugState << ", motorA " << CellOf(kMotorsWindow, 0, 2);
     EXPECT_EQ("1", CellOf(kSensorsWindow, 0, 3));
     const CSimRobot state = robot.GetRobot();
@@ -175,7 +175,7 @@ TEST_F(SampleOnTheRobot, AMotorAtFiftyShowsFiftyInTheMotorsWindowWhileTheProgram
         "fifty.c", "task main()\n{\n  motor[motorA] = 50;\n  while (true)\n    wait1Msec(1000);\n}\n");
     ASSERT_NE(nullptr, pWindow) << "no display, or F5 did not reach the debugger";
     Click(*pWindow, IDC_DEBUG_START);
-    ASSERT_TRUE(PumpUntil(app, [&] { return CellOf(kMotorsWindow, 0, 2) == "50"; }))
+    ASSERT_TRUE(PumpUntilSample(app, [&] { return CellOf(kMotorsWindow, 0, 2) == "50"; }))
         << pWindow->taskRows.strDebugState << ", motorA " << CellOf(kMotorsWindow, 0, 2);
     EXPECT_EQ("0", CellOf(kMotorsWindow, 1, 2));
     EXPECT_EQ("Normal", pWindow->taskRows.strDebugState);

@@ -21,7 +21,7 @@
 #include <wx/timer.h>
 
 namespace {
-const char kCleanProgram[] = "task main()\r\n{\r\n  int n;\r\n  n = 1;\r\n}\r\n";
+const char kMenusCleanProgram[] = "task main()\r\n{\r\n  int n;\r\n  n = 1;\r\n}\r\n";
 
 MenuModel MenuAt(int nPosition) {
     CMainFrame* pFrame = GetMainFrame();
@@ -56,7 +56,7 @@ TEST(ShellMenus, TheMenuBarHoldsTheSixPopupsOfTheTables) {
 TEST(ShellMenus, ACleanCompileStartsTheViewMenuWithTheSource) {
     CAppDriver app;
     StartOnPlatform(app, 1, 9, 0);
-    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kCleanProgram)));
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kMenusCleanProgram)));
     app.Pump();
     EXPECT_EQ("No compile errors", app.StatusPane(ID_INDICATOR_COMPILE));
     MenuModel view = MenuAt(kMenuView);
@@ -192,7 +192,7 @@ std::string ScreenshotOfMenu(int nPosition, const std::string& strName) {
 TEST(ShellMenus, ScreenshotsOfTheViewAndRobotMenus) {
     CAppDriver app;
     StartOnPlatform(app, 15, 0xd, 2);
-    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kCleanProgram)));
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kMenusCleanProgram)));
     app.Pump();
     EXPECT_TRUE(CAppDriver::ImageHasContent(ScreenshotOfMenu(kMenuView, "view_menu_tetrix_super_user")));
     EXPECT_TRUE(CAppDriver::ImageHasContent(ScreenshotOfMenu(kMenuRobot, "robot_menu_tetrix_super_user")));
@@ -204,7 +204,7 @@ TEST(ShellMenus, ScreenshotsOfTheViewAndRobotMenus) {
 TEST(ShellMenus, ACommandWithoutAHandlerIsGreyedWhileAProgramIsInFront) {
     CAppDriver app;
     StartOnPlatform(app, 0, 9, 2);
-    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kCleanProgram)));
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kMenusCleanProgram)));
     app.Pump();
     const struct {
         int nCommand;

@@ -28,7 +28,7 @@
 #include <wx/radiobut.h>
 
 namespace {
-const char kCleanProgram[] = "task main()\r\n{\r\n  int n;\r\n  n = 1;\r\n}\r\n";
+const char kWindowsCleanProgram[] = "task main()\r\n{\r\n  int n;\r\n  n = 1;\r\n}\r\n";
 
 std::vector<std::string> DialogNames(CAppDriver& app) {
     std::vector<std::string> names;
@@ -39,7 +39,7 @@ std::vector<std::string> DialogNames(CAppDriver& app) {
 }
 
 // Message boxes wrap their lines; the words are what count.
-std::string Unwrapped(std::string strText) {
+std::string UnwrappedQuestion(std::string strText) {
     std::replace(strText.begin(), strText.end(), '\n', ' ');
     return strText;
 }
@@ -53,7 +53,7 @@ bool HasTab(CAppDriver& app, const std::string& strTitle) {
 TEST(ShellWindows, EachInformationWindowOpensWithItsTitleAndCloses) {
     CAppDriver app;
     StartOnPlatform(app, 0, 9, 3);
-    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kCleanProgram)));
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kWindowsCleanProgram)));
     app.Pump();
     for (int nKind = 0; nKind < kInfoKinds; ++nKind) {
         const std::string strTitle = g_aInfoKinds[nKind].pszTitle;
@@ -91,7 +91,7 @@ TEST(ShellWindows, UsbTowerInformationReportsTheTower) {
 TEST(ShellWindows, InformationWindowsShowTheCompiledProgram) {
     CAppDriver app;
     StartOnPlatform(app, 0, 9, 3);
-    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kCleanProgram)));
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kWindowsCleanProgram)));
     app.Pump();
     ASSERT_TRUE(app.Command(33478)); // "Compiled Source Files"
     app.Pump();
@@ -113,7 +113,7 @@ TEST(ShellWindows, InformationWindowsShowTheCompiledProgram) {
 
 namespace {
 // Long enough that the assembly listing moves its progress window many times.
-std::string LongProgram() {
+std::string LongShellProgram() {
     std::string s = "typedef enum { eSlow, eFast } TSpeed;\r\nint g;\r\ntask main()\r\n{\r\n  int n;\r\n";
     for (int i = 0; i < 300; ++i)
         s += "  g = " + std::to_string(i) + ";\r\n";
@@ -131,7 +131,7 @@ bool AnyLineHas(const std::vector<std::string>& lines, const std::string& strTex
 TEST(ShellWindows, CompilerListingsFillTheirWindowsUnderTheProgressWindow) {
     CAppDriver app;
     StartOnPlatform(app, 0, 9, 3);
-    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("long.c", LongProgram())));
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("long.c", LongShellProgram())));
     app.Pump();
     struct Row {
         int nKind;
@@ -164,7 +164,7 @@ TEST(ShellWindows, CompilerListingsFillTheirWindowsUnderTheProgressWindow) {
 TEST(ShellWindows, TheProgramMemoryMapIsListedWhileARobotWindowIsOpen) {
     CAppDriver app;
     StartOnPlatform(app, 0, 9, 3);
-    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kCleanProgram)));
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kWindowsCleanProgram)));
     app.Pump();
     const int nCommand = kFirstInfoCommand + kInfoProgramMemoryMap;
     EXPECT_FALSE(app.Query(nCommand).bEnabled);
@@ -186,7 +186,7 @@ TEST(ShellWindows, TheProgramMemoryMapIsListedWhileARobotWindowIsOpen) {
 TEST(ShellWindows, CancelInTheProgressWindowStopsTheListingAndKeepsWhatWasWritten) {
     CAppDriver app;
     StartOnPlatform(app, 0, 9, 3);
-    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("long.c", LongProgram())));
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("long.c", LongShellProgram())));
     app.Pump();
     ASSERT_TRUE(app.Command(kFirstInfoCommand + 0));
     app.Pump();
@@ -283,7 +283,7 @@ TEST(ShellWindows, DeleteAllRegistryValuesAsksAndNoChangesNothing) {
     ASSERT_TRUE(app.Command(33038));
     app.Pump();
     ASSERT_EQ(1u, app.Modal().Texts().size());
-    EXPECT_EQ(Unwrapped(kDeleteAllRegistryQuestion), Unwrapped(app.Modal().Texts()[0]));
+    EXPECT_EQ(UnwrappedQuestion(kDeleteAllRegistryQuestion), UnwrappedQuestion(app.Modal().Texts()[0]));
     EXPECT_EQ(0x50044u, app.Modal().Requests()[0].nStyle);
     EXPECT_EQ(1, theSettings.UseAdvancedMenus);
     EXPECT_FALSE(theApp->m_bDeletePlacementsOnExit);
@@ -295,8 +295,8 @@ TEST(ShellWindows, DeleteAllRegistryValuesAsksAndNoChangesNothing) {
     EXPECT_TRUE(theApp == nullptr || theApp->m_bDeletePlacementsOnExit);
     std::vector<std::string> texts;
     for (const std::string& strText : app.Modal().Texts())
-        texts.push_back(Unwrapped(strText));
-    EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), Unwrapped(kAppWillExitMessage)))
+        texts.push_back(UnwrappedQuestion(strText));
+    EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), UnwrappedQuestion(kAppWillExitMessage)))
         << testing::PrintToString(texts);
     EXPECT_EQ(0, theSettings.UseAdvancedMenus); // back at its default
 }
@@ -357,7 +357,7 @@ TEST(ShellWindows, PlatformsDialogShowsTheModelAndFollowsTheClicks) {
 TEST(ShellWindows, SetupWizardAndPreferencesGoThroughTheModalHook) {
     CAppDriver app;
     StartOnPlatform(app, 15, 0xd, 2);
-    const std::string strProgram = app.WriteFile("prog.c", kCleanProgram);
+    const std::string strProgram = app.WriteFile("prog.c", kWindowsCleanProgram);
     ASSERT_NE(nullptr, theApp->OpenDocumentFile(strProgram));
     app.Pump();
     app.Modal().Clear();
@@ -370,7 +370,7 @@ TEST(ShellWindows, SetupWizardAndPreferencesGoThroughTheModalHook) {
     EXPECT_FALSE(names[1].empty());
     EXPECT_EQ("VELTRA Preferences", names[2]);
     // Cancelled (the answerer's default): the program is as it was.
-    EXPECT_EQ(kCleanProgram, app.ReadFile(strProgram));
+    EXPECT_EQ(kWindowsCleanProgram, app.ReadFile(strProgram));
     EXPECT_EQ("prog.c", app.ActiveTabTitle());
 }
 
@@ -524,8 +524,8 @@ TEST(ShellWindows, F7WithTwoProgramsAndTheStartPageInFrontAsksWhichOne) {
     CAppDriver app;
     app.InstallFile("Veltra Documentation/LocalStart.htm", kPage);
     StartOnPlatform(app, 1, 9, 0);
-    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("first.c", kCleanProgram)));
-    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("second.c", kCleanProgram)));
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("first.c", kWindowsCleanProgram)));
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("second.c", kWindowsCleanProgram)));
     ASSERT_TRUE(app.Command(ID_SHOW_START_PAGE));
     app.Pump();
     ASSERT_EQ("LocalStart.htm", app.ActiveTabTitle());
@@ -534,7 +534,7 @@ TEST(ShellWindows, F7WithTwoProgramsAndTheStartPageInFrontAsksWhichOne) {
     app.Pump();
     std::vector<std::string> texts = app.Modal().Texts();
     ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(0u, Unwrapped(texts[0]).find("There are multiple user programs open."));
+    EXPECT_EQ(0u, UnwrappedQuestion(texts[0]).find("There are multiple user programs open."));
     EXPECT_NE(std::string::npos, texts[0].find("first.c"));
     EXPECT_NE(std::string::npos, texts[0].find("second.c"));
 }
@@ -546,7 +546,7 @@ TEST(ShellWindows, ProgramWindowsOfKindsZeroToSixWaitForAProgram) {
         EXPECT_FALSE(app.Query(kFirstInfoCommand + nKind).bEnabled) << nKind;
     for (int nKind : {7, 9, 11, 15})
         EXPECT_TRUE(app.Query(kFirstInfoCommand + nKind).bEnabled) << nKind;
-    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kCleanProgram)));
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kWindowsCleanProgram)));
     app.Pump();
     EXPECT_TRUE(app.Query(kFirstInfoCommand + 0).bEnabled);
 }
@@ -559,13 +559,14 @@ TEST(ShellWindows, NewFromAMissingTemplateSaysSoAndMakesAnEmptyProgram) {
     ASSERT_TRUE(app.Command(33128)); // "Autonomous Template"
     app.Pump();
     ASSERT_EQ(1u, app.Modal().Texts().size());
-    EXPECT_EQ("Template File 'NXT/Templates/Autonomous.c' not found", Unwrapped(app.Modal().Texts()[0]));
+    EXPECT_EQ("Template File 'NXT/Templates/Autonomous.c' not found",
+              UnwrappedQuestion(app.Modal().Texts()[0]));
     EXPECT_EQ(nTabs + 1, app.TabTitles().size());
 }
 
 TEST(ShellWindows, NewFromATemplateOpensItUnderItsNewNameAndCompilesIt) {
     CAppDriver app;
-    const std::string strTemplate = app.InstallFile("NXT/Templates/Teleop.c", kCleanProgram);
+    const std::string strTemplate = app.InstallFile("NXT/Templates/Teleop.c", kWindowsCleanProgram);
     app.SetSetting("Directories", "SourceFileDirectory", app.ProgramFolder());
     StartOnPlatform(app, 15, 0xd, 0);
     app.Modal().Clear();
@@ -574,13 +575,13 @@ TEST(ShellWindows, NewFromATemplateOpensItUnderItsNewNameAndCompilesIt) {
     EXPECT_TRUE(app.Modal().Texts().empty()) << testing::PrintToString(app.Modal().Texts());
     EXPECT_EQ("Teleop.c", app.ActiveTabTitle());
     EXPECT_EQ("No compile errors", app.StatusPane(ID_INDICATOR_COMPILE));
-    EXPECT_EQ(kCleanProgram, app.ReadFile(strTemplate)); // the template itself is left alone
+    EXPECT_EQ(kWindowsCleanProgram, app.ReadFile(strTemplate)); // the template itself is left alone
 }
 
 TEST(ShellWindows, OpenSampleProgramStartsInThePlatformsSampleFolder) {
     CAppDriver app;
     StartOnPlatform(app, 0, 9, 0);
-    const std::string strSample = app.WriteFile("sample.c", kCleanProgram);
+    const std::string strSample = app.WriteFile("sample.c", kWindowsCleanProgram);
     app.Modal().Clear();
     platform::ModalAnswer answer;
     answer.nResult = IDOK;
@@ -600,7 +601,7 @@ TEST(ShellWindows, OpenSampleProgramStartsInThePlatformsSampleFolder) {
 TEST(ShellWindows, TheListingShowsTheCompiledProgramsLines) {
     CAppDriver app;
     StartOnPlatform(app, 0, 9, 0);
-    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("listed.c", LongProgram())));
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("listed.c", LongShellProgram())));
     app.Pump();
     const size_t nTabs = app.TabTitles().size();
     for (int nTimes = 0; nTimes < 2; ++nTimes) {

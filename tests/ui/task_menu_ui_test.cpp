@@ -33,12 +33,12 @@
 
 namespace {
 
-const char kProgram[] = "short nSpeed;\r\nshort nLeft;\r\nshort nRight;\r\n"
-                        "task driver()\r\n{\r\n  while (1)\r\n    nSpeed = nSpeed + 1;\r\n}\r\n"
-                        "task main()\r\n{\r\n  while (1)\r\n    nSpeed = 5;\r\n}\r\n";
+const char kTaskMenuProgram[] = "short nSpeed;\r\nshort nLeft;\r\nshort nRight;\r\n"
+                                "task driver()\r\n{\r\n  while (1)\r\n    nSpeed = nSpeed + 1;\r\n}\r\n"
+                                "task main()\r\n{\r\n  while (1)\r\n    nSpeed = 5;\r\n}\r\n";
 
 // Tasks main (0) and driver (1) of slot 0 from 0x4000, the map at 0x3C00; both running.
-void LoadIntoRobot(sim::CSimulatedRcx& robot) {
+void LoadTasksIntoRobot(sim::CSimulatedRcx& robot) {
     std::vector<uint16_t> entries(94, 0);
     uint16_t a = 0x4000, anStart[2] = {};
     for (int t = 0; t < 2; ++t)
@@ -61,7 +61,7 @@ void LoadIntoRobot(sim::CSimulatedRcx& robot) {
     });
 }
 
-std::vector<std::string> Rows(const std::vector<CListMenuEntry>& entries) {
+std::vector<std::string> TaskMenuRows(const std::vector<CListMenuEntry>& entries) {
     std::vector<std::string> rows;
     for (const CListMenuEntry& entry : entries)
         rows.push_back(entry.nId == 0 ? "-" : entry.strText);
@@ -78,14 +78,14 @@ TEST(TaskMenu, AClickOnATaskRowPopsItsMenuAndSelectTaskMovesTheCallStack) {
     app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
     app.SetSetting("Debug", "AutostartContinuousPolling", 1);
     ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
-    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("tasks.c", kProgram)));
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("tasks.c", kTaskMenuProgram)));
     app.Pump();
     ASSERT_TRUE(app.Command(ID_COMPILE_PROGRAM));
     app.Modal().Clear();
     ASSERT_TRUE(GetTaskSegment(1)) << "two tasks";
     ASSERT_TRUE(CloseCommWindow(false));
     auto* pWindow = new CProgramDebugWindow();
-    LoadIntoRobot(robot);
+    LoadTasksIntoRobot(robot);
     ASSERT_TRUE(pWindow->CreateAndShow());
     for (int n = 0; n < 400 && pWindow->taskRows.strDebugState != "Normal"; ++n) {
         app.Pump();
@@ -113,7 +113,7 @@ TEST(TaskMenu, AClickOnATaskRowPopsItsMenuAndSelectTaskMovesTheCallStack) {
     ASSERT_TRUE(pTasks->GetRowMenu(4, entries));
     EXPECT_EQ((std::vector<std::string>{"Stop Task", "Select Task", "Go to definition of 'driver'",
                                         "Go to declaration of 'driver'", "-"}),
-              Rows(entries));
+              TaskMenuRows(entries));
 
     // A right-click on driver's row pops the menu up; on screen a moment, then closed unchosen.
     wxAuiManager* pManager = wxAuiManager::GetManager(app.Frame());
@@ -166,7 +166,7 @@ TEST(TaskMenu, AClickOnATaskRowPopsItsMenuAndSelectTaskMovesTheCallStack) {
     }
     EXPECT_EQ(sim::SIM_TASK_STOPPED, robot.GetProgram().tasks[1].nState);
     ASSERT_TRUE(pTasks->GetRowMenu(4, entries));
-    EXPECT_EQ("Start Task", Rows(entries).front());
+    EXPECT_EQ("Start Task", TaskMenuRows(entries).front());
     app.Pump();
     const std::string strStopped = app.Screenshot("task_status_driver_stopped");
     EXPECT_TRUE(CAppDriver::ImageHasContent(strStopped)) << strStopped;
@@ -220,13 +220,13 @@ TEST(TaskMenu, TheCellEditorFollowsTheCtrlKeysAndPanesKeepTheirPlace) {
     app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
     app.SetSetting("Debug", "AutostartContinuousPolling", 1);
     ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
-    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("tasks.c", kProgram)));
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("tasks.c", kTaskMenuProgram)));
     app.Pump();
     ASSERT_TRUE(app.Command(ID_COMPILE_PROGRAM));
     app.Modal().Clear();
     ASSERT_TRUE(CloseCommWindow(false));
     auto* pWindow = new CProgramDebugWindow();
-    LoadIntoRobot(robot);
+    LoadTasksIntoRobot(robot);
     ASSERT_TRUE(pWindow->CreateAndShow());
     for (int n = 0; n < 400 && pWindow->taskRows.strDebugState != "Normal"; ++n) {
         app.Pump();

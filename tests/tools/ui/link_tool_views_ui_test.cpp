@@ -20,7 +20,7 @@
 
 namespace {
 
-bool StartWx() {
+bool StartToolViewsWx() {
     static WxSession s_session;
     return s_session.bOk;
 }
@@ -28,7 +28,7 @@ bool StartWx() {
 class LinkToolViewsUiTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(StartWx()) << "no display: run under xvfb-run";
+        ASSERT_TRUE(StartToolViewsWx()) << "no display: run under xvfb-run";
         ResetSettingsForTests();
         theSettings.bTraceTowerMessages = 0;
         theSettings.FirstCommunication = 0;

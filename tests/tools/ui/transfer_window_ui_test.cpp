@@ -25,7 +25,7 @@
 
 namespace {
 
-bool StartWx() {
+bool StartTransferWx() {
     static WxSession s_session;
     return s_session.bOk;
 }
@@ -42,7 +42,7 @@ class CDoneShell : public IShellServices {
 using CWxFirmwareWindow = TWxCommWindow<CRcxFirmwareDownloadDlg>;
 
 TEST(TransferWindowUiTest, TheDialogShowsTheFirmwareDownloadAsItGoes) {
-    ASSERT_TRUE(StartWx()) << "no display: run under xvfb-run";
+    ASSERT_TRUE(StartTransferWx()) << "no display: run under xvfb-run";
     ResetSettingsForTests();
     theSettings.PlatformType = PLATFORM_RCX;
     theSettings.bTraceTowerMessages = 0;
