@@ -7,6 +7,7 @@
 #include "compiler/codegen/instruction_list.h"
 #include "compiler/codegen/operand.h"
 #include "compiler/codegen/segment_generation.h"
+#include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"
 #include "core/settings.h"
 #include "driver_fixture.h"
@@ -34,6 +35,10 @@ class ProgramRunnerFixture : public DriverFixture {
         PutOptimizationFlags(theSettings, flags);
         strFault.clear();
         pVm = std::make_unique<CBytecodeVm>();
+        // The last run's file goes: every loaded file is walked at each compile, so a long
+        // differential run that kept them all slowed down with every program.
+        if (nRun > 0)
+            delete ReleaseLoadedSourceFile(helper.PathOf("run" + std::to_string(nRun - 1) + ".c"));
         if (!CompileText(strText, "run" + std::to_string(nRun++) + ".c"))
             return false;
         RegisterCodeSegments(*pProgramNode);

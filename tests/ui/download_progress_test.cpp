@@ -85,7 +85,9 @@ std::vector<Shown> DownloadWatchingTheBar(CAppDriver& app, const std::string& st
         event.Skip();
     };
     auto debuggerOpen = [] { return dynamic_cast<CProgramDebugDlg*>(GetActiveCommWindowDlg()) != nullptr; };
-    EXPECT_TRUE(app.Command(ID_COMPILE_AND_DOWNLOAD));
+    // Routed without the driver's pump: on a loaded machine that pump could carry the whole
+    // download before this loop looks, and nothing would be seen.
+    EXPECT_TRUE(theApp->RouteCommand(ID_COMPILE_AND_DOWNLOAD));
     for (int n = 0; n < 20000 && !debuggerOpen(); ++n) {
         wxEventLoopBase::GetActive()->DispatchTimeout(5);
         wxTheApp->ProcessPendingEvents();
