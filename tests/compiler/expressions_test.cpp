@@ -185,7 +185,7 @@ struct TypeRow {
 
 TEST_F(ExpressionsTest, ResultTypesByPlatform) {
     const TypeRow rows[] = {
-        {"x << 2", "void", "short"},       {"b8 << 2", "void", "short"},  {"l >> 1", "void", "long"},
+        {"x << 2", "short", "short"},      {"b8 << 2", "short", "short"}, {"l >> 1", "short", "long"},
         {"2 << x", "short", "long"},       {"-f", "float", "float"},      {"++f", "float", "float"},
         {"-b8", "byte", "byte"},           {"-s", "short", "short"},      {"~l", "long", "long"},
         {"~f", "short", "short"},          {"!x", "bool", "bool"},        {"&x", "short *", "short *"},
