@@ -174,8 +174,15 @@ void CBinaryExpr::GetResultType(CTypeDescriptor& type) {
     case tokShiftRightAssign:
         type = CombineOperandTypes(left, right, nOperator);
         return;
+    case tokModAssign:
+    case tokXorAssign:
+        // Their value is the target's new value, as for the other compound assignments; void
+        // made "y = (x ^= 1)" an invalid '=' for 'long' and 'void'.
+        type = left;
+        type.nIndirection = indNone;
+        return;
     default:
-        type = g_typeVoid; // "%=" and "^=" among them
+        type = g_typeVoid;
         return;
     }
 }

@@ -192,8 +192,8 @@ TEST_F(ExpressionsTest, ResultTypesByPlatform) {
         {"sizeof(l)", "short", "short"},   {"x < y", "bool", "bool"},     {"x && y", "bool", "bool"},
         {"x + l", "long", "long"},         {"l + x", "long", "long"},     {"x + b8", "short", "short"},
         {"x * f", "float", "float"},       {"x + s", "string", "string"}, {"s + x", "string", "string"},
-        {"b8 = l", "byte", "byte"},        {"b8 += l", "byte", "byte"},   {"x %= 3", "void", "void"},
-        {"x ^= 3", "void", "void"},        {"x % l", "short", "short"},   {"c ? 1 : 100000", "long", "long"},
+        {"b8 = l", "byte", "byte"},        {"b8 += l", "byte", "byte"},   {"x %= 3", "short", "short"},
+        {"x ^= 3", "short", "short"},      {"x % l", "short", "short"},   {"c ? 1 : 100000", "long", "long"},
         {"c ? 1.5 : x", "float", "float"}, {"(long) x", "long", "long"},  {"(x)", "short", "short"},
         {"\"t\"", "string", "string"},     {"3", "short", "short"},       {"k", "short", "short"},
     };
