@@ -140,7 +140,10 @@ void CBinaryExpr::GetResultType(CTypeDescriptor& type) {
         if (pLeft && pLeft->IsConstant()) {
             type = bRcx ? g_typeInt : g_typeLong;
         } else if (bRcx) {
-            type = g_typeVoid;
+            // The RCX computes a shift as a short. Typed void (a short's width with no base
+            // type), every valid use was refused or warned about: an argument did not match
+            // its parameter, "x = y >> 1" was an invalid '=' for 'short' and 'void'.
+            type = g_typeInt;
         } else {
             type = left;
             type.nIndirection = indNone;
@@ -171,8 +174,15 @@ void CBinaryExpr::GetResultType(CTypeDescriptor& type) {
     case tokShiftRightAssign:
         type = CombineOperandTypes(left, right, nOperator);
         return;
+    case tokModAssign:
+    case tokXorAssign:
+        // Their value is the target's new value, as for the other compound assignments; void
+        // made "y = (x ^= 1)" an invalid '=' for 'long' and 'void'.
+        type = left;
+        type.nIndirection = indNone;
+        return;
     default:
-        type = g_typeVoid; // "%=" and "^=" among them
+        type = g_typeVoid;
         return;
     }
 }

@@ -324,9 +324,8 @@ TEST_F(RefusedProgramsTest, GetAMessageForTheUser) {
         }
 }
 
-// On the RCX a shift has no type of its own: it is computed at the width of what takes it, so a
-// parameter refuses it and a float is converted to that width first (with a warning); the NXT
-// gives the shift its operand's type, and refuses a float's.
+// On the RCX a shift is computed as a short, a float converted to that width first (with a
+// warning); the NXT gives the shift its operand's type, and refuses a float's.
 TEST_F(RefusedProgramsTest, AShiftOnTheRcxTakesTheWidthOfItsDestination) {
     const struct {
         int nPlatform;
@@ -334,8 +333,8 @@ TEST_F(RefusedProgramsTest, AShiftOnTheRcxTakesTheWidthOfItsDestination) {
         const char* pszMessage; // or nullptr: it compiles and g ends with nValue
         int32_t nValue;
     } kCases[] = {
-        {0, "short g, x; short f(short p) { return p + 1; } task main() { x = 8; g = f(x >> 1); }",
-         "Procedure call Parameters don't match declaration for 'f(short p)'", 0},
+        {0, "short g, x; short f(short p) { return p + 1; } task main() { x = 8; g = f(x >> 1); }", nullptr,
+         5},
         {1, "short g, x; short f(short p) { return p + 1; } task main() { x = 8; g = f(x >> 1); }", nullptr,
          5},
         {0, "float f; short g; task main() { f = 4; g = f >> 1; }", nullptr, 2},
@@ -355,6 +354,54 @@ TEST_F(RefusedProgramsTest, AShiftOnTheRcxTakesTheWidthOfItsDestination) {
         ASSERT_TRUE(bCompiled) << c.pszProgram << DescribeMessages();
         EXPECT_EQ(c.nValue, Global("g")) << c.nPlatform << ": " << c.pszProgram;
     }
+}
+
+// A shift of a variable is a short value in every context on the RCX as on the NXT: an
+// argument, a comparison, a sum with a byte, a branch of a conditional, a return value; "%=" and
+// "^=" give the target's new value as the other compound assignments do. None of them may be
+// refused or warned about as an operation on 'void' (an embedded assignment is still named).
+TEST_F(RefusedProgramsTest, AShiftIsAValueInEveryContext) {
+    using Globals = std::vector<std::pair<const char*, int32_t>>;
+    const std::pair<const char*, Globals> programs[] = {
+        {"short g, h, k, n, m, q, w; long L; byte b;\n"
+         "short f(short p) { return p + 1; }\n"
+         "void v(short p) { m = p; }\n"
+         "short r() { return g >> 1; }\n"
+         "task main() {\n"
+         "  g = 40; b = 3;\n"
+         "  h = f(g >> 2);\n"
+         "  if ((g >> 1) == 20) k = 1;\n"
+         "  n = (g >> 1) + 1;\n"
+         "  v(g << 1);\n"
+         "  L = r();\n"
+         "  q = k ? (g >> 3) : 7;\n"
+         "  w = b + (g >> 2);\n"
+         "  g = g >> 1;\n"
+         "}\n",
+         {{"h", 11}, {"k", 1}, {"n", 21}, {"m", 80}, {"L", 20}, {"q", 5}, {"w", 13}, {"g", 20}}},
+        {"long x, y, u, w; short s, t;\n"
+         "task main() {\n"
+         "  x = 100000; u = 100001; s = 7;\n"
+         "  y = (x ^= 1);\n"
+         "  w = (u %= 65537);\n"
+         "  t = (s %= 4);\n"
+         "}\n",
+         {{"x", 100001}, {"y", 100001}, {"u", 34464}, {"w", 34464}, {"s", 3}, {"t", 3}}},
+    };
+    for (const auto& [pszProgram, expected] : programs)
+        for (int nPlatform : {0, 1})
+            for (int nOptimisations : {optNone, optAll}) {
+                theSettings.PlatformType = nPlatform;
+                const std::string strWhere = "platform " + std::to_string(nPlatform) + " switches " +
+                                             std::to_string(nOptimisations) + "\n" + pszProgram;
+                ASSERT_TRUE(CompileAndRun(pszProgram, nOptimisations)) << strWhere << DescribeMessages();
+                for (const MessageRow& row : Messages())
+                    if (row.nSeverity >= 3 && row.strText.find("embedded") == std::string::npos)
+                        ADD_FAILURE() << FormatMessageRow(row) << " on " << strWhere;
+                ASSERT_EQ(strFault, "") << strWhere;
+                for (const auto& [pszName, nValue] : expected)
+                    EXPECT_EQ(nValue, Global(pszName)) << pszName << " on " << strWhere;
+            }
 }
 
 // Whether every path of a function ends in a return is decided on the code before the optimiser

@@ -60,7 +60,13 @@ struct Function {
     int nReturn; // -1 void
     std::vector<int> parameters;
     bool bInline;
+    size_t nExpanded = 0; // the text its body stands for, inline calls expanded
 };
+
+// The most text one task or function may stand for, inline calls expanded: a segment's code grows
+// with it, and well inside this a jump reaches across any loop or branch of it. A call that would
+// go past it is left out, so a program within the bound is as the seed makes it.
+constexpr size_t kSegmentBudget = 20000;
 
 class CGenerator {
   public:
@@ -133,6 +139,23 @@ class CGenerator {
     int nCallable = 0; // functions below this index may be called
     bool bSideEffectTaken = false;
     int nLocalNames = 0;
+    // The segment being written: where its text starts, and the text its inline calls add.
+    size_t nSegmentStart = 0;
+    size_t nExpandedCalls = 0;
+    size_t SegmentSize() const { return strRobot.size() - nSegmentStart + nExpandedCalls; }
+    // Whether a call of f keeps the segment within its bound; an inline call is counted in.
+    bool TakeCall(const Function& f) {
+        if (!f.bInline)
+            return true;
+        if (SegmentSize() + f.nExpanded > kSegmentBudget)
+            return false;
+        nExpandedCalls += f.nExpanded;
+        return true;
+    }
+    void StartSegment() {
+        nSegmentStart = strRobot.size();
+        nExpandedCalls = 0;
+    }
 };
 
 // Whether the name stands in the text as a whole word (not as the start of a longer one).
@@ -287,6 +310,8 @@ Expr CGenerator::Call(int nDepth) {
         return Leaf(true);
     const Function& f = functions[static_cast<size_t>(
         candidates[static_cast<size_t>(Pick(static_cast<int>(candidates.size())))])];
+    if (!TakeCall(f))
+        return Leaf(true);
     std::string r = f.strName + "(", c = f.strName + "(";
     ++nArgumentDepth;
     for (size_t i = 0; i < f.parameters.size(); ++i) {
@@ -629,9 +654,13 @@ void CGenerator::Statement(int nLevel, bool bInLoop) {
         for (int i = 0; i < nCallable; ++i)
             if (Has(rfInlineFunctions) || !functions[static_cast<size_t>(i)].bInline)
                 candidates.push_back(i);
-        if (!candidates.empty()) {
-            const Function& f = functions[static_cast<size_t>(
-                candidates[static_cast<size_t>(Pick(static_cast<int>(candidates.size())))])];
+        const Function* pFunction =
+            candidates.empty()
+                ? nullptr
+                : &functions[static_cast<size_t>(
+                      candidates[static_cast<size_t>(Pick(static_cast<int>(candidates.size())))])];
+        if (pFunction && TakeCall(*pFunction)) {
+            const Function& f = *pFunction;
             bSideEffectTaken = false;
             std::string r = f.strName + "(", c = f.strName + "(";
             ++nArgumentDepth;
@@ -702,6 +731,7 @@ void CGenerator::DefineFunction(int nIndex) {
         locals.push_back({strName, t, !f.bInline});
     }
     Line(r + ")", c + (f.parameters.empty() ? "void)" : ")"));
+    StartSegment();
     Both("{");
     ++nIndent;
     nCallable = nIndex;
@@ -716,6 +746,7 @@ void CGenerator::DefineFunction(int nIndex) {
     }
     --nIndent;
     Both("}");
+    f.nExpanded = SegmentSize();
     bPure = false;
     locals.clear();
 }
@@ -772,6 +803,7 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
 
     strRobot += "task main()\n";
     strC += "static void robot_main(void)\n";
+    StartSegment();
     Both("{");
     ++nIndent;
     nCallable = nFunctions;

@@ -1,7 +1,8 @@
 // Generated programs against a reference that does not share the compiler's reading: each is
 // compiled by our compiler (RCX and NXT, every optimisation off and every one on) and run in the
 // simulated robot's interpreter, and compiled by the host C compiler with exact-width types and
-// wrapping arithmetic; every global must end with the same value. The seeds of programs that once
+// wrapping arithmetic; every global must end with the same value, and no message may speak of a
+// value of type void (a generated program has none). The seeds of programs that once
 // differed stay in data/reference/seeds.txt and run every time.
 //
 // The always-on run takes a few seeds; the environment asks for more:
@@ -136,6 +137,8 @@ class ReferenceTest : public ProgramRunnerFixture {
                 std::vector<std::string> actual;
                 if (!CompileAndRun(s.program.strRobot, nOptimisations))
                     strProblem = "the compile failed:\n" + DescribeMessages();
+                else if (NamesVoid())
+                    strProblem = "a warning names type 'void':\n" + DescribeMessages();
                 else if (!strFault.empty())
                     strProblem = "the run stopped: " + strFault;
                 else if ((actual = DescribeGlobals(*pVm)) != expected)
@@ -156,6 +159,15 @@ class ReferenceTest : public ProgramRunnerFixture {
             }
         }
         return nDifferences;
+    }
+
+    // Whether a message speaks of a value of type void: a generated program uses none, so such a
+    // message means the compiler took some expression's type wrongly.
+    bool NamesVoid() const {
+        for (const MessageRow& row : Messages())
+            if (row.nSeverity >= 3 && row.strText.find("'void'") != std::string::npos)
+                return true;
+        return false;
     }
 
     // A differing program into the folder VELTRA_REFERENCE_OUT names, when it names one.
