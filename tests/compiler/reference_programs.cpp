@@ -462,7 +462,9 @@ Expr CGenerator::Value(int nDepth) {
     if (n < 19) {
         // A condition is a truth value, or now and then a plain value of its own width.
         const Expr a = Condition(nDepth + 1);
-        Expr e = Cut("(" + a.r + ")", a.c, std::max(a.nType, int(tShort)));
+        // A plain value keeps its own width: the robot's "(b)" of a byte is still a byte, so its
+        // negation wraps at eight bits where C's would not.
+        Expr e = Cut("(" + a.r + ")", a.c, a.nType);
         e.bConstant = a.bConstant;
         e.nValue = a.nValue;
         return e;
