@@ -119,6 +119,11 @@ bool TargetMayChangeValue(const COperand& value, const COperand& target) {
         return false;
     if (value.IsIndirectAccess() || value.IsIndexed() || target.IsIndirectAccess() || target.IsIndexed())
         return true;
+    // A temporary is no part of a variable. Nor are its bytes final before addresses are
+    // assigned: compared there, it could seem to lie on the target in one pass and not in the
+    // other, and the two passes would lay out the block's temporaries differently.
+    if (value.GetStorageClass() == scTemporary || value.GetStorageClass() == scHandedOver)
+        return false;
     const int a = value.GetByteAddress();
     const int b = target.GetByteAddress();
     if (a < 0 || b < 0)

@@ -95,6 +95,20 @@ const ResultCase kCases[] = {
      "task main() { g = f0(4097); h = f1(4097); }",
      {{"g", 0}, {"h", 0}}},
 
+    // A long argument computed into a temporary for an inline call in a nested block of another
+    // inline function: the sizing pass, where the temporary's address is not final yet and may
+    // seem to lie on the target, binds it as the emitting pass does.
+    {"short g0, g1, g2, g3, g4, g5, g6, g7; short a0[8];\n"
+     "inline short f0(long p0) { long l0 = 100; return p0 + l0; }\n"
+     "inline void f1() { long l1 = 7; { g4 = f0((l1 - a0[g0 & 7]) | 8); } }\n"
+     "task main() { g0 = 3; a0[3] = 2; f1(); }",
+     {{"g4", 113}}},
+    {"short g0, g1, g2, g3, g4, g5, g6, g7; short a0[8];\n"
+     "inline short f0(long p0) { long l0 = 100; return p0 + l0; }\n"
+     "inline void f1() { long l1 = 7; { g5 = f0((l1 - a0[g0 & 7]) | 8); } }\n"
+     "task main() { g0 = 3; a0[3] = 2; f1(); }",
+     {{"g5", 113}}},
+
     // A short argument of a long inline parameter is computed with at the parameter's width.
     {"long g2; short s; inline void f0(long p0) { g2 = ~((p0 * 2) >> 16); } task main() { s = 28671; f0(s); "
      "}",
