@@ -19,6 +19,7 @@ namespace {
 struct ResultCase {
     const char* pszProgram;
     std::vector<std::pair<const char*, int32_t>> expected; // global name, final value
+    bool bNxtOnly = false;                                 // floats: the RCX has none
 };
 
 const ResultCase kCases[] = {
@@ -108,6 +109,18 @@ const ResultCase kCases[] = {
      "inline void f1() { long l1 = 7; { g5 = f0((l1 - a0[g0 & 7]) | 8); } }\n"
      "task main() { g0 = 3; a0[3] = 2; f1(); }",
      {{"g5", 113}}},
+    {"short g0, g1, g2, g3, g4, g5, g6, g7; short a0[8];\n"
+     "inline short f0(long p0) { long l0 = 100; return p0 + l0; }\n"
+     "inline short f3() { long l1 = 7; { return f0((l1 - a0[g0 & 7]) | 8); } }\n"
+     "inline void f1() { g4 = f3(); }\n"
+     "task main() { g0 = 3; a0[3] = 2; f1(); }",
+     {{"g4", 113}}},
+    {"short g0, g1, g2, g3, g4, g5, g6, g7; short a0[8];\n"
+     "inline short f0(float p0) { float l0 = 100; return p0 + l0; }\n"
+     "inline void f1() { float l1 = 7; { g4 = f0((l1 - a0[g0 & 7]) * 2); } }\n"
+     "task main() { g0 = 3; a0[3] = 2; f1(); }",
+     {{"g4", 110}},
+     true},
 
     // A short argument of a long inline parameter is computed with at the parameter's width.
     {"long g2; short s; inline void f0(long p0) { g2 = ~((p0 * 2) >> 16); } task main() { s = 28671; f0(s); "
@@ -299,6 +312,8 @@ TEST_P(ProgramResultsTest, GivesTheValuesOfC) {
         int nType;
     } platforms[] = {{"RCX", 0}, {"NXT", 1}};
     for (const Platform& platform : platforms) {
+        if (c.bNxtOnly && platform.nType != 1)
+            continue;
         theSettings.PlatformType = platform.nType;
         for (int nOptimisations : {optNone, optAll}) {
             const std::string strWhere = std::string(platform.pszName) + " switches " +
