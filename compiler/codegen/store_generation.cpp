@@ -125,9 +125,9 @@ bool CutsBeforeDivision(int nDataType, int nSecond, CExpression* pLeft) {
 
 // The RCX shifts at the width of what takes the result: a short or byte shifted into a long is
 // shifted there as a long, so that the bits leaving the short's sixteen stay, as C keeps them.
-CBinaryExpr* ShiftIntoLong(CExpression* pExpression, const COperand& target) {
+CBinaryExpr* ShiftIntoLong(CExpression* pExpression, int nTargetType) {
     auto* pShift = dynamic_cast<CBinaryExpr*>(pExpression);
-    if (!pShift || GetPlatformType() != PLATFORM_RCX || target.GetDataType() != dtLong || !pShift->pLeft ||
+    if (!pShift || GetPlatformType() != PLATFORM_RCX || nTargetType != dtLong || !pShift->pLeft ||
         !pShift->pRight || pShift->IsConstant() ||
         (pShift->nOperator != tokShiftLeft && pShift->nOperator != tokShiftRight))
         return nullptr;
@@ -137,6 +137,7 @@ CBinaryExpr* ShiftIntoLong(CExpression* pExpression, const COperand& target) {
 
 // The shift's value in a long temporary: the operand widened first, then shifted there.
 void GenerateShiftAsLong(CBinaryExpr* pShift, COperand& R0) {
+    R0.Clear();
     COperand VL, VR;
     pShift->pLeft->GenerateValue(VL);
     pShift->pRight->GenerateValue(VR);
@@ -148,6 +149,13 @@ void GenerateShiftAsLong(CBinaryExpr* pShift, COperand& R0) {
 }
 
 } // namespace
+
+void GenerateValueFor(CExpression* pExpression, int nDataType, COperand& value) {
+    if (CBinaryExpr* pShift = ShiftIntoLong(pExpression, nDataType))
+        GenerateShiftAsLong(pShift, value);
+    else
+        pExpression->GenerateValue(value);
+}
 
 bool CExpression::AssignInPlace(CExpression* pDestination, int /*nOperator*/, COperand& opResult) {
     if (!pDestination)
@@ -166,7 +174,7 @@ bool CExpression::EvaluateInto(COperand& opResult, CExpression* pDestination, in
 
 void CExpression::GenerateStore(COperand& opResult, int nOperator, CSymbol* pTypedef) {
     COperand V;
-    if (CBinaryExpr* pShift = ShiftIntoLong(this, opResult))
+    if (CBinaryExpr* pShift = ShiftIntoLong(this, opResult.GetDataType()))
         GenerateShiftAsLong(pShift, V);
     else
         GenerateValue(V);
@@ -284,7 +292,7 @@ void CBinaryExpr::GenerateStoreInPlace(COperand& opResult, int nOperator) {
     const SplitRow* pRow = FindSplit(nOperator, this->nOperator);
     if (!pLeft || !pRight || !pRow || !IsMemorySourceType(opResult.GetSourceType()) ||
         opResult.IsIndirectAccess() || opResult.GetDataType() == dtString ||
-        (opResult.GetDataType() != GetResultDataType() && !ShiftIntoLong(this, opResult)) ||
+        (opResult.GetDataType() != GetResultDataType() && !ShiftIntoLong(this, opResult.GetDataType())) ||
         !TakesEveryWordOperation(opResult) ||
         CutsBeforeDivision(opResult.GetDataType(), pRow->nSecond, pLeft)) {
         GenerateStore(opResult, nOperator, nullptr);

@@ -396,6 +396,10 @@ TEST_F(RefusedProgramsTest, AShiftIsComputedAtTheWidthThatTakesIt) {
           {"U", 74560},
           {"T", -20480}}},
         {PLATFORM_RCX, "long X; short s = 3, c = 20; task main() { X = s << c; X >>= 2; }", {{"X", 786432}}},
+        {PLATFORM_RCX,
+         "long X, Y; short s = 4660; inline long il(long p) { return p; }\n"
+         "inline long ip(long p) { p += 1; return p; } task main() { X = il(s << 4); Y = ip(s << 4); }",
+         {{"X", 74560}, {"Y", 74561}}},
         {PLATFORM_NXT,
          "long L = 100000, X; short M; task main() { M = L >> 3; X = L << 2; }",
          {{"M", 12500}, {"X", 400000}}},
