@@ -315,11 +315,14 @@ Expr CGenerator::Call(int nDepth) {
         return Leaf(true);
     std::string r = f.strName + "(", c = f.strName + "(";
     ++nArgumentDepth;
+    const int nOuterLongTarget = nLongTargetDepth;
     for (size_t i = 0; i < f.parameters.size(); ++i) {
+        nLongTargetDepth = f.parameters[i] == tLong ? nDepth + 1 : -1;
         const Expr a = Value(nDepth + 1);
         r += (i ? ", " : "") + a.r;
         c += (i ? ", " : "") + a.c;
     }
+    nLongTargetDepth = nOuterLongTarget;
     --nArgumentDepth;
     Expr e{r + ")", c + ")", f.nReturn == tByte ? tShort : f.nReturn, false};
     if (f.nReturn == tByte)
@@ -449,10 +452,10 @@ Expr CGenerator::Value(int nDepth) {
             a = NonConstant();
         const int nType = std::max(a.nType, 1);
         // The RCX shifts a long at its own width, and a short at the width of what takes the
-        // result: straight into a short, or straight into a long (at the long's width, as C
-        // promotes it). A partner of another width, a parameter or a comparison would not take
-        // a short's shift at C's width.
-        const bool bIntoLong = bRcx && nType != tLong && nDepth == nLongTargetDepth && nArgumentDepth == 0;
+        // result: straight into a short, or straight into a long variable, parameter or return
+        // value (at the long's width, as C promotes it). A partner of another width, a short
+        // parameter or a comparison would not take a short's shift at C's width.
+        const bool bIntoLong = bRcx && nType != tLong && nDepth == nLongTargetDepth;
         if (bRcx && nType != tLong && !bIntoLong && (nArgumentDepth > 0 || nDepth > 0 || !bShortTarget))
             return a;
         const std::string op = Chance(50) ? "<<" : ">>";
@@ -675,10 +678,12 @@ void CGenerator::Statement(int nLevel, bool bInLoop) {
             std::string r = f.strName + "(", c = f.strName + "(";
             ++nArgumentDepth;
             for (size_t i = 0; i < f.parameters.size(); ++i) {
+                nLongTargetDepth = f.parameters[i] == tLong ? 1 : -1;
                 const Expr a = Value(1);
                 r += (i ? ", " : "") + a.r;
                 c += (i ? ", " : "") + a.c;
             }
+            nLongTargetDepth = -1;
             --nArgumentDepth;
             Line(r + ");", c + ");");
             return;
@@ -751,7 +756,9 @@ void CGenerator::DefineFunction(int nIndex) {
     Statements(1 + Pick(4), 1, false);
     if (f.nReturn >= 0) {
         bSideEffectTaken = true;
+        nLongTargetDepth = f.nReturn == tLong ? 0 : -1;
         const Expr e = Value(0);
+        nLongTargetDepth = -1;
         Line("return " + e.r + ";", "return " + e.c + ";");
     }
     --nIndent;
