@@ -209,7 +209,7 @@ void CExpansion::Bind(CVariableSymbol& Q, CExpression* E) {
         }
     }
     COperand V;
-    E->GenerateValue(V);
+    GenerateValueFor(E, nQType, V);
     const bool bImmediate = V.GetSourceType() == srcImmediate;
     const bool bByValue = Q.nIndirection == indNone;
     bool bDirect = !(bImmediate && (nQType == dtFloat || V.GetValue() > 32767 ||

@@ -31,6 +31,9 @@ int GetCompoundAssignment(int nOperator);
 bool IsStoreOperator(int nOperator);
 // Whether the expression names storage that can be assigned.
 bool IsLValueExpression(CExpression* pExpression);
+// The value of an expression for something of the data type to take: on the RCX, which shifts
+// at the width of what takes the result, a short shift taken by a long is shifted as a long.
+void GenerateValueFor(CExpression* pExpression, int nDataType, COperand& value);
 
 // A procedure's operand lent for one expansion or call: while held, a block temporary cannot be
 // freed by the code inside; handing it back makes the current block its owner again.

@@ -123,7 +123,39 @@ bool CutsBeforeDivision(int nDataType, int nSecond, CExpression* pLeft) {
            !pLeft->IsSimpleOperand();
 }
 
+// The RCX shifts at the width of what takes the result: a short or byte shifted into a long is
+// shifted there as a long, so that the bits leaving the short's sixteen stay, as C keeps them.
+CBinaryExpr* ShiftIntoLong(CExpression* pExpression, int nTargetType) {
+    auto* pShift = dynamic_cast<CBinaryExpr*>(pExpression);
+    if (!pShift || GetPlatformType() != PLATFORM_RCX || nTargetType != dtLong || !pShift->pLeft ||
+        !pShift->pRight || pShift->IsConstant() ||
+        (pShift->nOperator != tokShiftLeft && pShift->nOperator != tokShiftRight))
+        return nullptr;
+    const int nLeft = pShift->pLeft->GetResultDataType();
+    return nLeft == dtByte || nLeft == dtShort ? pShift : nullptr;
+}
+
+// The shift's value in a long temporary: the operand widened first, then shifted there.
+void GenerateShiftAsLong(CBinaryExpr* pShift, COperand& R0) {
+    R0.Clear();
+    COperand VL, VR;
+    pShift->pLeft->GenerateValue(VL);
+    pShift->pRight->GenerateValue(VR);
+    if (VL.IsUndefined() || VR.IsUndefined())
+        ReportTextAtNode(pShift, sevError, "Undefined value in expression");
+    AllocateTemporary(R0, pShift, dtLong);
+    EmitOperation(pShift, R0, gopAssign, VL, "");
+    EmitOperation(pShift, R0, GetOperationForToken(pShift->nOperator), VR, "");
+}
+
 } // namespace
+
+void GenerateValueFor(CExpression* pExpression, int nDataType, COperand& value) {
+    if (CBinaryExpr* pShift = ShiftIntoLong(pExpression, nDataType))
+        GenerateShiftAsLong(pShift, value);
+    else
+        pExpression->GenerateValue(value);
+}
 
 bool CExpression::AssignInPlace(CExpression* pDestination, int /*nOperator*/, COperand& opResult) {
     if (!pDestination)
@@ -142,7 +174,10 @@ bool CExpression::EvaluateInto(COperand& opResult, CExpression* pDestination, in
 
 void CExpression::GenerateStore(COperand& opResult, int nOperator, CSymbol* pTypedef) {
     COperand V;
-    GenerateValue(V);
+    if (CBinaryExpr* pShift = ShiftIntoLong(this, opResult.GetDataType()))
+        GenerateShiftAsLong(pShift, V);
+    else
+        GenerateValue(V);
     if (pTypedef && V.IsConstant() && V.IsCommentEmpty()) {
         std::string strName;
         if (auto* pType = dynamic_cast<CVariableSymbol*>(pTypedef);
@@ -257,7 +292,8 @@ void CBinaryExpr::GenerateStoreInPlace(COperand& opResult, int nOperator) {
     const SplitRow* pRow = FindSplit(nOperator, this->nOperator);
     if (!pLeft || !pRight || !pRow || !IsMemorySourceType(opResult.GetSourceType()) ||
         opResult.IsIndirectAccess() || opResult.GetDataType() == dtString ||
-        opResult.GetDataType() != GetResultDataType() || !TakesEveryWordOperation(opResult) ||
+        (opResult.GetDataType() != GetResultDataType() && !ShiftIntoLong(this, opResult.GetDataType())) ||
+        !TakesEveryWordOperation(opResult) ||
         CutsBeforeDivision(opResult.GetDataType(), pRow->nSecond, pLeft)) {
         GenerateStore(opResult, nOperator, nullptr);
         return;

@@ -137,7 +137,12 @@ void CBinaryExpr::GetResultType(CTypeDescriptor& type) {
     case tokShiftLeft:
     case tokShiftRight: {
         const bool bRcx = GetPlatformType() == 0;
-        if (pLeft && pLeft->IsConstant()) {
+        if (bRcx && pLeft && left.nDataType == dtLong) {
+            // A long is shifted at its own width: cut to a short first, the bits shifted in
+            // from above sixteen were lost ("s = l >> 3" gave -3884 for 100000).
+            type = pLeft->IsConstant() ? g_typeLong : left;
+            type.nIndirection = indNone;
+        } else if (pLeft && pLeft->IsConstant()) {
             type = bRcx ? g_typeInt : g_typeLong;
         } else if (bRcx) {
             // The RCX computes a shift as a short. Typed void (a short's width with no base

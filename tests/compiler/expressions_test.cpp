@@ -185,17 +185,23 @@ struct TypeRow {
 
 TEST_F(ExpressionsTest, ResultTypesByPlatform) {
     const TypeRow rows[] = {
-        {"x << 2", "short", "short"},      {"b8 << 2", "short", "short"}, {"l >> 1", "short", "long"},
-        {"2 << x", "short", "long"},       {"-f", "float", "float"},      {"++f", "float", "float"},
-        {"-b8", "byte", "byte"},           {"-s", "short", "short"},      {"~l", "long", "long"},
-        {"~f", "short", "short"},          {"!x", "bool", "bool"},        {"&x", "short *", "short *"},
-        {"sizeof(l)", "short", "short"},   {"x < y", "bool", "bool"},     {"x && y", "bool", "bool"},
-        {"x + l", "long", "long"},         {"l + x", "long", "long"},     {"x + b8", "short", "short"},
-        {"x * f", "float", "float"},       {"x + s", "string", "string"}, {"s + x", "string", "string"},
-        {"b8 = l", "byte", "byte"},        {"b8 += l", "byte", "byte"},   {"x %= 3", "short", "short"},
-        {"x ^= 3", "short", "short"},      {"x % l", "short", "short"},   {"c ? 1 : 100000", "long", "long"},
-        {"c ? 1.5 : x", "float", "float"}, {"(long) x", "long", "long"},  {"(x)", "short", "short"},
-        {"\"t\"", "string", "string"},     {"3", "short", "short"},       {"k", "short", "short"},
+        {"x << 2", "short", "short"},      {"b8 << 2", "short", "short"},
+        {"l >> 1", "long", "long"},        {"2 << x", "short", "long"},
+        {"100000 >> x", "long", "long"},   {"-f", "float", "float"},
+        {"++f", "float", "float"},         {"-b8", "byte", "byte"},
+        {"-s", "short", "short"},          {"~l", "long", "long"},
+        {"~f", "short", "short"},          {"!x", "bool", "bool"},
+        {"&x", "short *", "short *"},      {"sizeof(l)", "short", "short"},
+        {"x < y", "bool", "bool"},         {"x && y", "bool", "bool"},
+        {"x + l", "long", "long"},         {"l + x", "long", "long"},
+        {"x + b8", "short", "short"},      {"x * f", "float", "float"},
+        {"x + s", "string", "string"},     {"s + x", "string", "string"},
+        {"b8 = l", "byte", "byte"},        {"b8 += l", "byte", "byte"},
+        {"x %= 3", "short", "short"},      {"x ^= 3", "short", "short"},
+        {"x % l", "short", "short"},       {"c ? 1 : 100000", "long", "long"},
+        {"c ? 1.5 : x", "float", "float"}, {"(long) x", "long", "long"},
+        {"(x)", "short", "short"},         {"\"t\"", "string", "string"},
+        {"3", "short", "short"},           {"k", "short", "short"},
     };
     for (int nPlatform : {0, 1, 15}) {
         SetPlatform(nPlatform);

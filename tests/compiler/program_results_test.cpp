@@ -281,6 +281,21 @@ const ResultCase kCases[] = {
     {"long r, s; short l7; task main() { r = 0; r += (((-1000 < -1) ? 7 : l7) << 14);\n"
      "  s = 255; s += (32767 + ((30000 >= (-1)) ? 1000 : 256)); }",
      {{"r", 114688}, {"s", 34022}}},
+
+    // A shift of a long is computed at the long's width, whatever takes the result; a short
+    // shifted straight into a long keeps the bits that leave its sixteen, as C's does.
+    {"long L = 100000, X, Y, Z; short M, N, P; task main() { M = L >> 3; N = L << 2; P = (-L) >> 3;\n"
+     "  X = L >> 3; Y = L << 2; Z = (-L) >> 3; }",
+     {{"M", 12500}, {"N", 6784}, {"P", -12500}, {"X", 12500}, {"Y", 400000}, {"Z", -12500}}},
+    {"long L = 100000, X = 100000; task main() { L >>= 3; X <<= 13; }", {{"L", 12500}, {"X", 819200000}}},
+    {"long L = 100000, X; short M, N, k, j; task main() { M = (L >> 3) + 1; N = (L >> 4) - (L >> 5);\n"
+     "  X = 1 + (L << 2); M += L >> 3; if ((L >> 1) > 30000) k = 1; j = 0; while ((L >> j) > 25000) j++; }",
+     {{"M", 25001}, {"N", 3125}, {"X", 400001}, {"k", 1}, {"j", 2}}},
+    {"long L = 100000, X, Y, Z; short M, N, s = 4660;\n"
+     "long fl(long p) { return p; } short fs(short p) { return p; } long rl() { return L >> 3; }\n"
+     "short rs() { return L << 2; } inline long il() { return L >> 2; }\n"
+     "task main() { M = fs(L >> 3); X = fl(L << 2); Y = rl() + 1; N = rs(); Z = il(); }",
+     {{"M", 12500}, {"X", 400000}, {"Y", 12501}, {"N", 6784}, {"Z", 25000}}},
 };
 
 void PrintTo(const ResultCase& c, std::ostream* pStream) {
@@ -383,6 +398,56 @@ TEST_F(RefusedProgramsTest, AShiftOnTheRcxTakesTheWidthOfItsDestination) {
         ASSERT_TRUE(bCompiled) << c.pszProgram << DescribeMessages();
         EXPECT_EQ(c.nValue, Global("g")) << c.nPlatform << ": " << c.pszProgram;
     }
+}
+
+// The RCX shifts a short or a byte stored into a long at the long's width, by every kind of
+// store: the bits that leave the short's sixteen stay, as C keeps them. Into a short it is
+// shifted as a short, which C's cut gives too. On the NXT and TETRIX a long is shifted at its
+// own width.
+TEST_F(RefusedProgramsTest, AShiftIsComputedAtTheWidthThatTakesIt) {
+    using Globals = std::vector<std::pair<const char*, int32_t>>;
+    const struct {
+        int nPlatform;
+        const char* pszProgram;
+        Globals expected;
+    } kCases[] = {
+        {PLATFORM_RCX,
+         "long X, Y, Z, W, V, U, T, a[2]; short s = 4660, n = -5, M, k = 1; byte b = 200;\n"
+         "long fl(long p) { return p; } long rw() { return s << 4; } inline long iw() { return n << 12; }\n"
+         "task main() { X = s << 4; Y = (b << 12); a[1] = n << 12; Z = a[1]; M = s << 4;\n"
+         "  W = 1; W += s << 4; V = fl(s << 4) + rw(); U = k ? s << 4 : 0; T = iw(); }",
+         {{"X", 74560},
+          {"Y", -229376},
+          {"Z", -20480},
+          {"M", 9024},
+          {"W", 74561},
+          {"V", 149120},
+          {"U", 74560},
+          {"T", -20480}}},
+        {PLATFORM_RCX, "long X; short s = 3, c = 20; task main() { X = s << c; X >>= 2; }", {{"X", 786432}}},
+        {PLATFORM_RCX,
+         "long X, Y; short s = 4660; inline long il(long p) { return p; }\n"
+         "inline long ip(long p) { p += 1; return p; } task main() { X = il(s << 4); Y = ip(s << 4); }",
+         {{"X", 74560}, {"Y", 74561}}},
+        {PLATFORM_NXT,
+         "long L = 100000, X; short M; task main() { M = L >> 3; X = L << 2; }",
+         {{"M", 12500}, {"X", 400000}}},
+        {PLATFORM_TETRIX,
+         "long L = 100000, X; short M; task main() { M = L >> 3; X = (-L) << 2; }",
+         {{"M", 12500}, {"X", -400000}}},
+    };
+    for (const auto& c : kCases)
+        for (int nOptimisations : {optNone, optAll}) {
+            theSettings.PlatformType = c.nPlatform;
+            const std::string strWhere = "platform " + std::to_string(c.nPlatform) + " switches " +
+                                         std::to_string(nOptimisations) + "\n" + c.pszProgram;
+            ASSERT_TRUE(CompileAndRun(c.pszProgram, nOptimisations)) << strWhere << DescribeMessages();
+            for (const MessageRow& row : Messages())
+                EXPECT_LT(row.nSeverity, 4) << FormatMessageRow(row) << " on " << strWhere;
+            ASSERT_EQ(strFault, "") << strWhere;
+            for (const auto& [pszName, nValue] : c.expected)
+                EXPECT_EQ(nValue, Global(pszName)) << pszName << " on " << strWhere;
+        }
 }
 
 // A shift of a variable is a short value in every context on the RCX as on the NXT: an

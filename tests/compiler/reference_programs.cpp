@@ -122,6 +122,7 @@ class CGenerator {
     bool bLongs = true;
     int nArgumentDepth = 0;    // inside the arguments of a call
     bool bShortTarget = false; // the value goes straight into a short variable
+    int nLongTargetDepth = -1; // the depth of a value that goes straight into a long variable
     unsigned nFeatures;
     std::string strRobot, strC;
     int nIndent = 0;
@@ -314,11 +315,14 @@ Expr CGenerator::Call(int nDepth) {
         return Leaf(true);
     std::string r = f.strName + "(", c = f.strName + "(";
     ++nArgumentDepth;
+    const int nOuterLongTarget = nLongTargetDepth;
     for (size_t i = 0; i < f.parameters.size(); ++i) {
+        nLongTargetDepth = f.parameters[i] == tLong ? nDepth + 1 : -1;
         const Expr a = Value(nDepth + 1);
         r += (i ? ", " : "") + a.r;
         c += (i ? ", " : "") + a.c;
     }
+    nLongTargetDepth = nOuterLongTarget;
     --nArgumentDepth;
     Expr e{r + ")", c + ")", f.nReturn == tByte ? tShort : f.nReturn, false};
     if (f.nReturn == tByte)
@@ -447,17 +451,20 @@ Expr CGenerator::Value(int nDepth) {
         if (a.bConstant)
             a = NonConstant();
         const int nType = std::max(a.nType, 1);
-        // The RCX shifts at the width of what takes the result, and a shift there has no type
-        // (a partner of another width, a parameter or a comparison would not take it at C's
-        // width): only a short shifted straight into a short.
-        if (bRcx && (nType == tLong || nArgumentDepth > 0 || nDepth > 0 || !bShortTarget))
+        // The RCX shifts a long at its own width, and a short at the width of what takes the
+        // result: straight into a short, or straight into a long variable, parameter or return
+        // value (at the long's width, as C promotes it). A partner of another width, a short
+        // parameter or a comparison would not take a short's shift at C's width.
+        const bool bIntoLong = bRcx && nType != tLong && nDepth == nLongTargetDepth;
+        if (bRcx && nType != tLong && !bIntoLong && (nArgumentDepth > 0 || nDepth > 0 || !bShortTarget))
             return a;
         const std::string op = Chance(50) ? "<<" : ">>";
         const int nFirst = Has(rfSelfAssignment) ? 0 : 1;
         const int nCount = nFirst + Pick(nType == tLong ? 31 : 15);
         const std::string k = std::to_string(nCount);
         // A shift by 0 is dropped: the operand stays, with its own type.
-        return Cut("(" + a.r + " " + op + " " + k + ")", a.c + " " + op + " " + k, nCount ? nType : a.nType);
+        return Cut("(" + a.r + " " + op + " " + k + ")", a.c + " " + op + " " + k,
+                   nCount ? (bIntoLong ? int(tLong) : nType) : a.nType);
     }
     if (n < 19) {
         // A condition is a truth value, or now and then a plain value of its own width.
@@ -508,19 +515,23 @@ void CGenerator::Assignment() {
     }
     if (n < 5) {
         bShortTarget = nType == tShort;
+        nLongTargetDepth = nType == tLong ? 0 : -1;
         Expr e = Value(0);
         // Where the value names the target, the compiler may compute it in the target's place
         // and then meet a self-assignment.
         while (!Has(rfSelfAssignment) && Mentions(e.r, t.r))
             e = Value(0);
         bShortTarget = false;
+        nLongTargetDepth = -1;
         Line(t.r + " = " + e.r + ";", t.c + " = " + e.c + ";");
         return;
     }
     if (n < 8) {
         static const char* const kOps[] = {"+=", "-=", "*=", "&=", "|=", "^="};
         const std::string op = kOps[Pick(6)];
+        nLongTargetDepth = nType == tLong ? 1 : -1;
         const Expr e = Value(1);
+        nLongTargetDepth = -1;
         Line(t.r + " " + op + " " + e.r + ";", t.c + " " + op + " " + e.c + ";");
         return;
     }
@@ -667,10 +678,12 @@ void CGenerator::Statement(int nLevel, bool bInLoop) {
             std::string r = f.strName + "(", c = f.strName + "(";
             ++nArgumentDepth;
             for (size_t i = 0; i < f.parameters.size(); ++i) {
+                nLongTargetDepth = f.parameters[i] == tLong ? 1 : -1;
                 const Expr a = Value(1);
                 r += (i ? ", " : "") + a.r;
                 c += (i ? ", " : "") + a.c;
             }
+            nLongTargetDepth = -1;
             --nArgumentDepth;
             Line(r + ");", c + ");");
             return;
@@ -743,7 +756,9 @@ void CGenerator::DefineFunction(int nIndex) {
     Statements(1 + Pick(4), 1, false);
     if (f.nReturn >= 0) {
         bSideEffectTaken = true;
+        nLongTargetDepth = f.nReturn == tLong ? 0 : -1;
         const Expr e = Value(0);
+        nLongTargetDepth = -1;
         Line("return " + e.r + ";", "return " + e.c + ";");
     }
     --nIndent;
