@@ -41,13 +41,18 @@ struct CSystemIncludeState {
 };
 CSystemIncludeState s_systemIncludeState;
 
-int CountSystemSymbols() {
+int CountSystemSymbols(bool bRecordReferences = false) {
     int nCount = 0;
     for (CSymbolTable* pTable :
          {static_cast<CSymbolTable*>(pGlobalSymbolTable), static_cast<CSymbolTable*>(pMacroSymbolTable)})
         if (pTable)
-            for (const CSymbol* pSymbol = pTable->pFirstSymbol; pSymbol; pSymbol = pSymbol->pAlphaNext)
-                nCount += pSymbol->bInSystemFile ? 1 : 0;
+            for (CSymbol* pSymbol = pTable->pFirstSymbol; pSymbol; pSymbol = pSymbol->pAlphaNext) {
+                if (!pSymbol->bInSystemFile)
+                    continue;
+                ++nCount;
+                if (bRecordReferences)
+                    pSymbol->RecordKeptReferences();
+            }
     return nCount;
 }
 
@@ -96,7 +101,8 @@ void RecordSystemIncludeState() {
     ComputeOptimizationLevel();
     state.nOptimizationLevel = theSettings.nOptimizationLevel;
     state.nIncludeSystemDefinitions = theSettings.IncludeSystemDefinitions;
-    state.nSystemSymbols = CountSystemSymbols();
+    // The references the file made are where a compile on the kept symbols starts from.
+    state.nSystemSymbols = CountSystemSymbols(true);
 }
 
 void ForgetSystemIncludeState() {

@@ -629,9 +629,7 @@ void ResetSymbolTable(CSymbolTable* pTable, eCompileReset kind) {
         if (bKeepSystem && pSymbol->bInSystemFile) {
             if (pSymbol->pDefiningBlock && pSymbol->pDefiningBlock == pProgramNodeBlock)
                 pSymbol->pDefiningBlock = nullptr;
-            pSymbol->ClearReferences();
-            pSymbol->AddReference(pSymbol->posDeclared);
-            pSymbol->AddReference(pSymbol->posDefined);
+            pSymbol->ResetKeptReferences();
             continue;
         }
         TakeSymbolOutOfTable(pSymbol);

@@ -190,6 +190,7 @@ bool IsSamePlace(const CSymbolReference* pRef, const CSourcePosition& position) 
 void CSymbol::AddReference(const CSourcePosition& position) {
     if (position.IsNone())
         return;
+    bReferencesAsKept = false;
     const int32_t nOwnFile = posDeclared.nFileIndex;
     if (!pReferences) {
         pLastReference = pLastOwnFileReference = pLastVisitedReference = nullptr;
@@ -298,6 +299,28 @@ void CSymbol::ClearReferences() {
     }
     pLastReference = pLastOwnFileReference = pLastVisitedReference = nullptr;
     bReferencesOrdered = true;
+    bReferencesAsKept = false;
+}
+
+void CSymbol::RecordKeptReferences() {
+    keptReferences.clear();
+    for (const CSymbolReference* pRef = pReferences; pRef; pRef = pRef->pNext)
+        keptReferences.emplace_back(pRef->nFileIndex, pRef->nLine);
+    bKeptReferencesRecorded = true;
+}
+
+void CSymbol::ResetKeptReferences() {
+    if (bReferencesAsKept)
+        return;
+    ClearReferences();
+    if (bKeptReferencesRecorded) {
+        for (const CSourcePosition& position : keptReferences)
+            AddReference(position);
+    } else {
+        AddReference(posDeclared);
+        AddReference(posDefined);
+    }
+    bReferencesAsKept = bKeptReferencesRecorded;
 }
 
 int CSymbol::GetReferenceCount() const {

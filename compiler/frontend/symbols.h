@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CSymbolTable;
 class CBlockStatement;
@@ -153,6 +154,13 @@ class CSymbol {
     // No position and a position already listed change nothing.
     void AddReference(const CSourcePosition& position);
     void ClearReferences();
+    // A system symbol's references as the system include file left them (RecordKeptReferences,
+    // where the file ends in a full build), which a compile that keeps the system symbols starts
+    // from (ResetKeptReferences); a symbol never recorded starts from its declaration and
+    // definition. A list left as the last reset made it is kept: untouched kept symbols cost no
+    // allocation at each compile.
+    void RecordKeptReferences();
+    void ResetKeptReferences();
     int GetReferenceCount() const;
     const CSymbolReference* GetReferences() const { return pReferences; }
     CSourcePosition GetDefinitionPosition() const;
@@ -214,6 +222,11 @@ class CSymbol {
     CSymbolReference* pLastVisitedReference = nullptr;
     int32_t nReferenceOrderFile = 0;
     bool bReferencesOrdered = true;
+    // The record, and whether the list is as the last reset made it: AddReference and
+    // ClearReferences clear that (even a position already listed moves the walk's cursor).
+    std::vector<CSourcePosition> keptReferences;
+    bool bKeptReferencesRecorded = false;
+    bool bReferencesAsKept = false;
 };
 
 // A typed symbol: base of every class below.

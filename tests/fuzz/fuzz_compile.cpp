@@ -97,6 +97,21 @@ std::string FirstDifference(const std::string& strKept, const std::string& strFr
     }
 }
 
+// The symbol listing's lines that the input can change: its own symbols, and the system symbols
+// it referenced. A kept system symbol's line is the same for every input that leaves it alone, and
+// the listing of every symbol goes with each comparison of a kept compile with a full build.
+void WriteInputSymbolListing(CSymbolTable* pTable, CDocumentWithText* pDocument) {
+    if (!pTable)
+        return;
+    for (CSymbol* pSymbol = pTable->GetFirstSymbol(); pSymbol; pSymbol = pTable->GetNextSymbol()) {
+        bool bListed = !pSymbol->bInSystemFile;
+        for (const CSymbolReference* pRef = pSymbol->GetReferences(); pRef && !bListed; pRef = pRef->pNext)
+            bListed = pRef->nFileIndex != pSymbol->posDeclared.nFileIndex;
+        if (bListed)
+            WriteSymbolListingLine(pSymbol, pDocument);
+    }
+}
+
 } // namespace
 
 std::string DescribeCompileOutputs(const CompileResult& result) {
@@ -190,8 +205,8 @@ CompileResult CFuzzCompiler::Run(const uint8_t* pData, size_t nSize, eCompileRes
 
     CVeltraDoc listing;
     WriteCompileMessageListing(&listing, true);
-    WriteSymbolListing(pGlobalSymbolTable, &listing);
-    WriteSymbolListing(pMacroSymbolTable, &listing);
+    WriteInputSymbolListing(pGlobalSymbolTable, &listing);
+    WriteInputSymbolListing(pMacroSymbolTable, &listing);
     return result;
 }
 

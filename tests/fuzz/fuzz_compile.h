@@ -10,8 +10,8 @@
 // system-include path always runs. Compiles keep the system include's symbols from one input to
 // the next where the compile command allows it (CanKeepSystemSymbols), as the IDE does between
 // compiles; CompareKeptWithFresh checks that this gives what a full build gives. After the
-// compile it writes the message listing with source lines and the symbol listings of both
-// tables, which walk every symbol the compile left.
+// compile it writes the message listing with source lines and, of both symbol tables, the
+// listing lines of the input's own symbols and of the system symbols it referenced.
 #pragma once
 #include "tools/support/compile_helper.h"
 

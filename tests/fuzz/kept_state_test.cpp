@@ -5,6 +5,7 @@
 // byte. Also the kept fuzz inputs (tests/fuzz/regressions) on kept symbols left by another program.
 #include "compiler/frontend/compile_driver.h"
 #include "compiler/frontend/source_file_list.h"
+#include "core/settings.h"
 #include "fuzz/fuzz_compile.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,12 @@ const char* const kPrograms[] = {
     "#define kNumbOfTimers 7\n"
     "int t = kNumbOfTimers; void wait1Msec(int n) { t = n; }\n"
     "task main() { t = kNumbOfTimers + 1; wait1Msec(3); }\n",
+    // a local that shadows a system name, a user struct named as a system one's member, and
+    // system names referenced on several lines: the next program sees none of these references
+    "typedef struct { int motor; } TUser;\n"
+    "TUser u;\n"
+    "task main() {\n  int motorA = 1;\n  motor[motorB] = motorA;\n"
+    "  u.motor = motor[motorC];\n  wait1Msec(u.motor);\n}\n",
     // a program that reads the system include's macro and names as they are declared there
     "int t; task main() { t = kNumbOfTimers; motor[motorA] = t; wait1Msec(t); }\n",
     // an empty program
@@ -124,6 +131,41 @@ TEST(KeptSystemSymbolsTest, GiveWhatAFullBuildGivesInEveryOrder) {
                 << "kept, platform " << cPlatform << ", program " << i << ", compile " << n;
             EXPECT_EQ(Outputs(compiler, strInput, eCompileReset::NewCompile), alone[size_t(i)])
                 << "full build after another, platform " << cPlatform << ", program " << i;
+        }
+    }
+}
+
+// The symbol listing with every system symbol and its references ("ViewIncludeSymbols" 4); the
+// default hides them. A compiler sets the defaults when it is made.
+void ListEverySymbol() {
+    CSettingsWriteGuard guard;
+    theSettings.ViewIncludeSymbols = 4;
+}
+
+// As the fuzz target and the IDE go: compile after compile on the kept symbols, with no full build
+// between, so that what one program left on a kept symbol (its references, its uses) meets the
+// next program; the listing shows the system symbols' references.
+TEST(KeptSystemSymbolsTest, GiveWhatAFullBuildGivesOneKeptCompileAfterAnother) {
+    const int nPrograms = int(std::size(kPrograms));
+    std::vector<int> order;
+    for (int i = 0; i < nPrograms; ++i)
+        order.push_back(i);
+    for (int i = nPrograms - 1; i >= 0; --i)
+        order.push_back(i);
+    for (char cPlatform : kPlatformDigits) {
+        std::vector<std::string> alone;
+        for (const char* pszProgram : kPrograms) {
+            CFuzzCompiler compiler;
+            ListEverySymbol();
+            alone.push_back(Outputs(compiler, Input(cPlatform, pszProgram), eCompileReset::NewCompile));
+        }
+        CFuzzCompiler compiler;
+        ListEverySymbol();
+        for (size_t n = 0; n < order.size(); ++n) {
+            const int i = order[n];
+            EXPECT_EQ(Outputs(compiler, Input(cPlatform, kPrograms[i]), eCompileReset::KeepSystemSymbols),
+                      alone[size_t(i)])
+                << "kept, platform " << cPlatform << ", program " << i << ", compile " << n;
         }
     }
 }
