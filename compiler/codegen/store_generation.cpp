@@ -82,6 +82,21 @@ bool IsStoreOfItself(CExpression* pExpression) {
     return dynamic_cast<CVariableRefExpr*>(pExpression) || dynamic_cast<CMemberAccessExpr*>(pExpression);
 }
 
+// A call seen through brackets and unary pluses, which hand a store on to it as it is: an inline
+// call built in the destination must be asked whether its body reads that destination, however
+// it is written ("(f())", "+f()", or "f() >> 0" once the shift is folded away).
+CProcedureCallExpr* CallSeenThroughBrackets(CExpression* pExpression) {
+    for (;;) {
+        if (auto* pUnary = dynamic_cast<CUnaryExpr*>(pExpression); pUnary && pUnary->nOperator == tokPlus)
+            pExpression = pUnary->pOperand;
+        else if (auto* pParen = dynamic_cast<CParenExpr*>(pExpression))
+            pExpression = pParen->pOperand;
+        else
+            break;
+    }
+    return dynamic_cast<CProcedureCallExpr*>(pExpression);
+}
+
 // The shared return value, an indirect word and a word of the second area take assignments and
 // the arithmetic block forms only, not the Special Math forms (shifts, exclusive or, negation) at
 // word width: a value is built there only as a whole.
@@ -267,8 +282,8 @@ bool CBinaryExpr::EvaluateInto(COperand& opResult, CExpression* pDestination, in
                 }
                 if (pFirst) {
                     // A call asks for itself whether it may be built in the destination it reads.
-                    if (pFirst->IsProcedureCall()) {
-                        pFirst->EvaluateInto(opResult, pDestination, tokAssign);
+                    if (CProcedureCallExpr* pCall = CallSeenThroughBrackets(pFirst)) {
+                        pCall->EvaluateInto(opResult, pDestination, tokAssign);
                     } else {
                         AssignInPlace(pDestination, tokAssign, opResult);
                         pFirst->GenerateStore(opResult, tokAssign, pTypedef);
@@ -332,7 +347,7 @@ bool CConditionalExpr::EvaluateInto(COperand& opResult, CExpression* pDestinatio
     auto store = [&](CExpression* pPart) {
         if (!pPart || (nOperator == tokAssign && pDestination && pPart->IsSameAs(pDestination)))
             return;
-        if (pDestination && pPart->IsProcedureCall() && pPart->MayAliasExpression(pDestination))
+        if (pDestination && CallSeenThroughBrackets(pPart) && pPart->MayAliasExpression(pDestination))
             pPart->CExpression::GenerateStore(opResult, nOperator, pTypedef);
         else
             pPart->GenerateStore(opResult, nOperator, pTypedef);

@@ -138,6 +138,17 @@ const ResultCase kCases[] = {
     {"short g0, g1; inline short f0() { return (g0 | 1) - (~g1); }\n"
      "task main() { g0 = 4; g1 = 10; g1 = (g0 > 5) ? 3 : f0(); }",
      {{"g1", 16}}},
+    // The same call seen through brackets, a unary plus or a shift or sum folded away: still
+    // computed apart from the variable its body reads, as a call on its own is.
+    {"short g, h, a, b, c; inline short f() { return 1000 - g; }\n"
+     "task main() { h = 3; g = 0; g = (f() >> 0) % (h + 11); a = g; g = 0; g = (f()) * h; b = g;\n"
+     "g = 0; g = h + (f() + 0); c = g; }",
+     {{"a", 6}, {"b", 3000}, {"c", 1003}}},
+    {"short g, h, d, e, k, a[4]; inline short f() { return 1000 - g; }\n"
+     "inline short fa() { return 1000 - a[1]; }\n"
+     "task main() { h = 3; g = 0; g = +f() - h; d = g; g = 0; g = h ? +((f() << 0)) : 3; e = g;\n"
+     "a[1] = h ? (fa()) : 2; k = a[1]; }",
+     {{"d", 997}, {"e", 1000}, {"k", 1000}}},
 
     // A short value with a long constant is computed at the long's width, wherever it goes.
     {"long r; short s, t; task main() { s = 0; r = (s | 7) ^ 2147483647; t = ((s | 1) + 65535) / 4; }",
