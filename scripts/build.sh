@@ -8,7 +8,9 @@ cd "$(dirname "$0")/.."
 kind="${1:-release}"
 case "$kind" in
 release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRA_TESTS=OFF) ;;
-test) flags=(-DCMAKE_BUILD_TYPE=Debug -DVELTRA_SANITIZE=ON -DVELTRA_TESTS=ON -DCMAKE_CXX_FLAGS_DEBUG="-g -O1") ;;
+# Line tables only (-g1): all the sanitizers' stack traces need, at a fraction of full debug information's
+# compile time and object size; a tree for the debugger is configured with -g by hand.
+test) flags=(-DCMAKE_BUILD_TYPE=Debug -DVELTRA_SANITIZE=ON -DVELTRA_TESTS=ON -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1") ;;
 *) echo "usage: $0 release|test" >&2; exit 2 ;;
 esac
 cmake -S . -B "build/$kind" -G Ninja "${flags[@]}" >/dev/null

@@ -40,7 +40,13 @@ else
     tar -C "$src" --exclude=./build -cf - . | tar -C "$clone" -xf -
 fi
 tree="$clone/build/release"
-(cd "$clone" && bash scripts/build.sh release) >"$top/build.log" 2>&1 || { tail -40 "$top/build.log"; exit 1; }
+# Where the program finds its data does not hang on how hard the compiler optimises: the tree is
+# first configured at -O1 without debug information (still NDEBUG, as a release is), which the run
+# script's configure then keeps, at well under two thirds of the release flags' compile time.
+cmake -S "$clone" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" >"$top/build.log" 2>&1 ||
+    { tail -40 "$top/build.log"; exit 1; }
+(cd "$clone" && bash scripts/build.sh release) >>"$top/build.log" 2>&1 || { tail -40 "$top/build.log"; exit 1; }
 cmake -S "$clone" -B "$tree" -DVELTRA_TESTS=ON >/dev/null
 cmake --build "$tree" --target veltra-probe >>"$top/build.log" 2>&1 || { tail -40 "$top/build.log"; exit 1; }
 prefix="$top/prefix"
