@@ -548,9 +548,11 @@ bool CThreeOperandInstruction::IsResultUnused() const {
     if (!HasNoSideEffects() || !opSecond.IsConstant()) {
         return false;
     }
-    // The same sum computed just before, with nothing in between changing its inputs.
+    // The same sum computed just before, with nothing in between changing its inputs. Where a
+    // jump arrives here, the sum before holds on the way that falls in only.
     int nCode = 0;
-    for (const CInstruction* p = GetPrevious(); p && p->FallsThrough(); p = p->GetPrevious()) {
+    const CInstruction* pBefore = GetReferrerCount() > 0 ? nullptr : GetPrevious();
+    for (const CInstruction* p = pBefore; p && p->FallsThrough(); p = p->GetPrevious()) {
         if (p->EmitsCode() && ++nCode > 14) {
             break;
         }

@@ -150,6 +150,15 @@ const ResultCase kCases[] = {
      "a[1] = h ? (fa()) : 2; k = a[1]; }",
      {{"d", 997}, {"e", 1000}, {"k", 1000}}},
 
+    // A sum computed again where a jump arrives: the earlier equal sum holds on one way in only.
+    {"short g, x, e0, e1, a[4]; long k; byte r;\n"
+     "task main() { g = x + 7; k = x - 1000; r = 2; r *= k ? k / ((x & 15) + 1) : g + 5; a[(g + 5) & 3] = "
+     "3;\n"
+     "e0 = a[0]; e1 = a[1]; }",
+     {{"e0", 3}, {"e1", 0}, {"r", 48}}},
+    {"short y; byte s; task main() { s = 0; s += y + 5; do { s += y + 5; y++; } while (y < 3); }",
+     {{"s", 23}, {"y", 3}}},
+
     // A short value with a long constant is computed at the long's width, wherever it goes.
     {"long r; short s, t; task main() { s = 0; r = (s | 7) ^ 2147483647; t = ((s | 1) + 65535) / 4; }",
      {{"r", 2147483640}, {"t", 16384}}},
