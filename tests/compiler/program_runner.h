@@ -57,12 +57,17 @@ class ProgramRunnerFixture : public DriverFixture {
             pool.push_back(GetPoolByte(i));
         pVm->SetConstantPool(pool);
         pVm->StartTask(nMain);
-        if (!pVm->Run(2000000))
+        if (!pVm->Run(nStepLimit))
             strFault = "did not finish";
         if (!pVm->GetAnyFault().empty())
             strFault = pVm->GetAnyFault();
         return true;
     }
+
+    // Instructions a run may take before it counts as not finishing. The rows of hand-written
+    // programs that must never end keep this small; generated programs always end, however long
+    // their counted loops run.
+    int nStepLimit = 2000000;
 
     // A global's final value; -99999 when there is no such variable.
     int32_t Global(const std::string& strName) const {

@@ -116,6 +116,8 @@ class ReferenceTest : public ProgramRunnerFixture {
   protected:
     // Runs the samples on both sides; answers the number of differences.
     int Check(const std::vector<Sample>& samples) {
+        // The generator's loops are all counted, so a run ends: nested ones may take millions.
+        nStepLimit = 50000000;
         std::string strError;
         const auto host = RunOnHost(samples, strError);
         EXPECT_EQ(strError, "");
