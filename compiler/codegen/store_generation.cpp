@@ -13,6 +13,7 @@
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/token.h"
 #include "core/format.h"
+#include "core/platform_model.h"
 
 namespace {
 
