@@ -190,10 +190,7 @@ bool CExpression::EvaluateInto(COperand& opResult, CExpression* pDestination, in
 
 void CExpression::GenerateStore(COperand& opResult, int nOperator, CSymbol* pTypedef) {
     COperand V;
-    if (CBinaryExpr* pShift = ShiftIntoLong(this, opResult.GetDataType()))
-        GenerateShiftAsLong(pShift, V);
-    else
-        GenerateValue(V);
+    GenerateValueFor(this, opResult.GetDataType(), V);
     if (pTypedef && V.IsConstant() && V.IsCommentEmpty()) {
         std::string strName;
         if (auto* pType = dynamic_cast<CVariableSymbol*>(pTypedef);
