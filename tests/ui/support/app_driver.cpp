@@ -16,6 +16,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
@@ -29,6 +30,7 @@
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/stopwatch.h>
+#include <wx/weakref.h>
 
 namespace {
 std::string MakeTempFolder() {
@@ -382,15 +384,29 @@ bool CAppDriver::WaitUntilPainted(wxWindow* pWindow) {
         m_pLoop->DispatchTimeout(20);
         Pump();
     }
+    // A window its children cover whole (a frame, a panel of controls) gets no paint event of its
+    // own: the toolkit draws a window with its children in one pass, so a paint of any of them is
+    // that pass, and the wait ends there rather than at the time-out.
+    std::vector<wxWeakRef<wxWindow>> watched; // a child may go while events run
+    std::function<void(wxWindow*)> fnWatch = [&](wxWindow* pShown) {
+        watched.push_back(pShown);
+        for (wxWindow* pChild : pShown->GetChildren())
+            if (!pChild->IsTopLevel())
+                fnWatch(pChild);
+    };
+    fnWatch(pWindow);
     CPaintWatch watch;
-    pWindow->Bind(wxEVT_PAINT, &CPaintWatch::OnPaint, &watch);
+    for (wxWindow* pWatched : watched)
+        pWatched->Bind(wxEVT_PAINT, &CPaintWatch::OnPaint, &watch);
     pWindow->Refresh();
     wxStopWatch clock;
     while (!watch.bPainted && clock.Time() < 10000) {
         m_pLoop->DispatchTimeout(20);
         Pump();
     }
-    pWindow->Unbind(wxEVT_PAINT, &CPaintWatch::OnPaint, &watch);
+    for (wxWindow* pWatched : watched)
+        if (pWatched)
+            pWatched->Unbind(wxEVT_PAINT, &CPaintWatch::OnPaint, &watch);
     return watch.bPainted;
 }
 
