@@ -188,19 +188,25 @@ constexpr int kQuietRounds = 10;
 // that a test waiting for something looks again soon.
 constexpr int kMaxRounds = 50;
 
+bool CAppDriver::PumpRound(bool& bMore) {
+    bool bAny = false;
+    while (m_pLoop && m_pLoop->Pending()) {
+        m_pLoop->Dispatch();
+        bAny = true;
+    }
+    if (wxTheApp->HasPendingEvents()) {
+        wxTheApp->ProcessPendingEvents();
+        bAny = true;
+    }
+    bMore = wxTheApp->ProcessIdle();
+    return bAny;
+}
+
 void CAppDriver::Pump() {
     int nQuietRounds = 0;
     for (int nRound = 0; nRound < kMaxRounds; ++nRound) {
-        bool bAny = false;
-        while (m_pLoop && m_pLoop->Pending()) {
-            m_pLoop->Dispatch();
-            bAny = true;
-        }
-        if (wxTheApp->HasPendingEvents()) {
-            wxTheApp->ProcessPendingEvents();
-            bAny = true;
-        }
-        bool bMore = wxTheApp->ProcessIdle();
+        bool bMore = false;
+        const bool bAny = PumpRound(bMore);
         nQuietRounds = bAny ? 0 : nQuietRounds + 1;
         if (!bAny && (!bMore || nQuietRounds >= kQuietRounds))
             break;
@@ -433,9 +439,12 @@ std::string CAppDriver::Screenshot(const std::string& strName, wxWindow* pWindow
         Pump();
         if (painted)
             WaitUntilPainted(painted);
+        // Rounds of events, not whole pumps: with a polling robot window each pump runs its
+        // fifty rounds, and ten of them took seconds a screenshot.
         for (int i = 0; window && i < 10; ++i) {
             m_pLoop->DispatchTimeout(10);
-            Pump();
+            bool bMore = false;
+            PumpRound(bMore);
         }
         if (!window)
             return std::string();

@@ -90,6 +90,9 @@ class CAppDriver {
     static bool ImageHasContent(const std::string& strPath);
 
   private:
+    // One round of Pump: the pending events, then one idle pass (bMore: it asks for another);
+    // true when there were events.
+    bool PumpRound(bool& bMore);
     std::string m_strTempFolder;
     std::string m_strProgramFolder;
     std::map<std::string, std::map<std::string, std::string>> m_settings;
