@@ -27,4 +27,17 @@ fi
 bash scripts/build.sh test
 cd build/test
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --output-on-failure -j "$(nproc)" "$@"
+# A core for every test that computes, and beside them slots for the window tests, which spend much
+# of their time waiting: as many as the memory holds beside the computing tests (under the
+# sanitizers a window test holds about 650 MB, a computing one up to a few hundred; a few gigabytes
+# kept free), at most one a core.
+cores=$(nproc)
+available_mb=$(awk '/^MemAvailable:/ { print int($2 / 1024) }' /proc/meminfo)
+displays=$(((available_mb - 4096 - cores * 300) / 700))
+[ "$displays" -gt "$cores" ] && displays=$cores
+[ "$displays" -lt 1 ] && displays=1
+cat >resources.json <<EOF
+{"version": {"major": 1, "minor": 0},
+ "local": [{"cores": [{"id": "0", "slots": $cores}], "displays": [{"id": "0", "slots": $displays}]}]}
+EOF
+ctest --output-on-failure --resource-spec-file resources.json -j "$((cores + displays + 1))" "$@"

@@ -68,6 +68,19 @@ std::vector<std::string> TaskMenuRows(const std::vector<CListMenuEntry>& entries
     return rows;
 }
 
+// Whether a window manager runs on the display: on a bare virtual screen no window is ever
+// minimised, so there is nothing to wait for. GTK is looked up at run time, as the tests build
+// without the toolkit's own headers.
+bool DisplayCanMinimise() {
+    using PfnScreen = void* (*)();
+    using PfnName = const char* (*)(void*);
+    auto pfnScreen = reinterpret_cast<PfnScreen>(dlsym(RTLD_DEFAULT, "gdk_screen_get_default"));
+    auto pfnName = reinterpret_cast<PfnName>(dlsym(RTLD_DEFAULT, "gdk_x11_screen_get_window_manager_name"));
+    void* pScreen = pfnScreen ? pfnScreen() : nullptr;
+    const char* pszName = pScreen && pfnName ? pfnName(pScreen) : nullptr;
+    return !pszName || std::string(pszName) != "unknown";
+}
+
 TEST(TaskMenu, AClickOnATaskRowPopsItsMenuAndSelectTaskMovesTheCallStack) {
     sim::CSimulatedRcx robot;
     ASSERT_FALSE(robot.GetPortPath().empty());
@@ -174,7 +187,7 @@ TEST(TaskMenu, AClickOnATaskRowPopsItsMenuAndSelectTaskMovesTheCallStack) {
     // A minimised IDE is not polled (where the display can minimise a window at all).
     EXPECT_FALSE(pWindow->IsWindowMinimised());
     app.Frame()->Iconize(true);
-    for (int n = 0; n < 40 && !app.Frame()->IsIconized(); ++n) {
+    for (int n = 0; n < 40 && DisplayCanMinimise() && !app.Frame()->IsIconized(); ++n) {
         app.Pump();
         wxMilliSleep(5);
     }

@@ -16,6 +16,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
@@ -29,6 +30,7 @@
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/stopwatch.h>
+#include <wx/weakref.h>
 
 namespace {
 std::string MakeTempFolder() {
@@ -186,19 +188,25 @@ constexpr int kQuietRounds = 10;
 // that a test waiting for something looks again soon.
 constexpr int kMaxRounds = 50;
 
+bool CAppDriver::PumpRound(bool& bMore) {
+    bool bAny = false;
+    while (m_pLoop && m_pLoop->Pending()) {
+        m_pLoop->Dispatch();
+        bAny = true;
+    }
+    if (wxTheApp->HasPendingEvents()) {
+        wxTheApp->ProcessPendingEvents();
+        bAny = true;
+    }
+    bMore = wxTheApp->ProcessIdle();
+    return bAny;
+}
+
 void CAppDriver::Pump() {
     int nQuietRounds = 0;
     for (int nRound = 0; nRound < kMaxRounds; ++nRound) {
-        bool bAny = false;
-        while (m_pLoop && m_pLoop->Pending()) {
-            m_pLoop->Dispatch();
-            bAny = true;
-        }
-        if (wxTheApp->HasPendingEvents()) {
-            wxTheApp->ProcessPendingEvents();
-            bAny = true;
-        }
-        bool bMore = wxTheApp->ProcessIdle();
+        bool bMore = false;
+        const bool bAny = PumpRound(bMore);
         nQuietRounds = bAny ? 0 : nQuietRounds + 1;
         if (!bAny && (!bMore || nQuietRounds >= kQuietRounds))
             break;
@@ -377,42 +385,70 @@ static bool IsMappedOnScreen(wxWindow* pWindow) {
 }
 
 bool CAppDriver::WaitUntilPainted(wxWindow* pWindow) {
+    // Events run while it waits: a window that shows for a moment (a transfer's progress) may be
+    // gone when they have, and then nothing more is asked of it.
+    wxWeakRef<wxWindow> window(pWindow);
     wxStopWatch mapClock;
-    while (!IsMappedOnScreen(pWindow) && mapClock.Time() < 10000) {
+    while (window && !IsMappedOnScreen(window) && mapClock.Time() < 10000) {
         m_pLoop->DispatchTimeout(20);
         Pump();
     }
+    if (!window)
+        return false;
+    // A window its children cover whole (a frame, a panel of controls) gets no paint event of its
+    // own: the toolkit draws a window with its children in one pass, so a paint of any of them is
+    // that pass, and the wait ends there rather than at the time-out.
+    std::vector<wxWeakRef<wxWindow>> watched;
+    std::function<void(wxWindow*)> fnWatch = [&](wxWindow* pShown) {
+        watched.push_back(pShown);
+        for (wxWindow* pChild : pShown->GetChildren())
+            if (!pChild->IsTopLevel())
+                fnWatch(pChild);
+    };
+    fnWatch(window);
     CPaintWatch watch;
-    pWindow->Bind(wxEVT_PAINT, &CPaintWatch::OnPaint, &watch);
-    pWindow->Refresh();
+    for (wxWindow* pWatched : watched)
+        pWatched->Bind(wxEVT_PAINT, &CPaintWatch::OnPaint, &watch);
+    window->Refresh();
     wxStopWatch clock;
-    while (!watch.bPainted && clock.Time() < 10000) {
+    while (window && !watch.bPainted && clock.Time() < 10000) {
         m_pLoop->DispatchTimeout(20);
         Pump();
     }
-    pWindow->Unbind(wxEVT_PAINT, &CPaintWatch::OnPaint, &watch);
-    return watch.bPainted;
+    for (wxWindow* pWatched : watched)
+        if (pWatched)
+            pWatched->Unbind(wxEVT_PAINT, &CPaintWatch::OnPaint, &watch);
+    return window && watch.bPainted;
 }
 
 // The screen's pixels under the window: what a user would see, children and all. The window that
 // draws itself (pPainted, else the window) has painted once the X server delivered its expose
 // events; the native controls around it get a few more rounds of events to finish theirs. A capture
 // of one plain colour means the window was not on the screen yet: it is taken again, a few times.
+// A window gone while the events ran leaves no picture: the path is then empty.
 std::string CAppDriver::Screenshot(const std::string& strName, wxWindow* pWindow, wxWindow* pPainted) {
     if (!pWindow)
         pWindow = Frame();
     if (!pWindow)
         return std::string();
+    wxWeakRef<wxWindow> window(pWindow);
+    wxWeakRef<wxWindow> painted(pPainted ? pPainted : pWindow);
     std::string strPath = OutputFolder() + "/" + strName + ".png";
     for (int nAttempt = 0; nAttempt < 5; ++nAttempt) {
-        pWindow->Raise();
+        window->Raise();
         Pump();
-        WaitUntilPainted(pPainted ? pPainted : pWindow);
-        for (int i = 0; i < 10; ++i) {
+        if (painted)
+            WaitUntilPainted(painted);
+        // Rounds of events, not whole pumps: with a polling robot window each pump runs its
+        // fifty rounds, and ten of them took seconds a screenshot.
+        for (int i = 0; window && i < 10; ++i) {
             m_pLoop->DispatchTimeout(10);
-            Pump();
+            bool bMore = false;
+            PumpRound(bMore);
         }
-        wxRect rect = pWindow->GetScreenRect();
+        if (!window)
+            return std::string();
+        wxRect rect = window->GetScreenRect();
         wxBitmap bitmap(rect.GetWidth(), rect.GetHeight());
         {
             wxMemoryDC memory(bitmap);

@@ -78,16 +78,21 @@ class CAppDriver {
     platform::CScriptedModalHook& Modal() { return *m_pModal; }
 
     // Saves the window (the main frame when null) as PNG into the test's output folder, once the
-    // window that draws itself (pPainted; the window when null) has painted.
+    // window that draws itself (pPainted; the window when null) has painted; an empty path when
+    // the window was gone before it could be taken.
     std::string Screenshot(const std::string& strName, wxWindow* pWindow = nullptr,
                            wxWindow* pPainted = nullptr);
-    // Runs events until the window paints (at most 10 s); false when it never did.
+    // Runs events until the window or one of its children paints (at most 10 s); false when none
+    // did or the window went meanwhile.
     bool WaitUntilPainted(wxWindow* pWindow);
     static std::string OutputFolder();
     // The image shows drawn content: more than a handful of colours.
     static bool ImageHasContent(const std::string& strPath);
 
   private:
+    // One round of Pump: the pending events, then one idle pass (bMore: it asks for another);
+    // true when there were events.
+    bool PumpRound(bool& bMore);
     std::string m_strTempFolder;
     std::string m_strProgramFolder;
     std::map<std::string, std::map<std::string, std::string>> m_settings;
