@@ -52,6 +52,7 @@
 #include <wx/filehistory.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 CVeltraApp* theApp = nullptr;
@@ -338,6 +339,16 @@ bool CVeltraApp::OnIdle(int nIdleCount, bool bBaseResult) {
 // running).
 int CVeltraApp::FilterEvent(wxEvent& event) {
     wxEventType type = event.GetEventType();
+    if (m_bStartupKeySent && type == wxEVT_KEY_DOWN) {
+        m_bStartupKeySent = false;
+        std::printf(
+            "input answered after %.1f ms\n",
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count());
+        std::fflush(stdout);
+        if (m_pMainFrame)
+            m_pMainFrame->Close();
+        return Event_Processed;
+    }
     if (type == wxEVT_KEY_DOWN || type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN ||
         type == wxEVT_MIDDLE_DOWN || type == wxEVT_LEFT_DCLICK)
         if (CSplashDialog::PreTranslateAppMessage(event))
@@ -357,14 +368,17 @@ void CVeltraApp::OnFirstShown() {
     m_bShownReported = true;
     m_fStartupMsec =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count();
-    // The start-up benchmark: report the figure and end as a user would.
+    // The start-up benchmark: report the figure, then type a key through the X server as a user
+    // would (over the frame: without a window manager the key goes to the window under the
+    // pointer); its arrival is reported and ends the run as a user would.
     if (std::getenv("VELTRA_STARTUP_REPORT")) {
         std::printf("main frame shown after %.1f ms\n", m_fStartupMsec);
         std::fflush(stdout);
-        CallAfter([this] {
-            if (m_pMainFrame)
-                m_pMainFrame->Close();
-        });
+        m_bStartupKeySent = true;
+        wxUIActionSimulator simulator;
+        simulator.MouseMove(m_pMainFrame->GetScreenRect().GetPosition() + wxPoint(40, 40));
+        simulator.KeyDown(WXK_SHIFT);
+        simulator.KeyUp(WXK_SHIFT);
     }
 }
 
