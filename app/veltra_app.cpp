@@ -58,8 +58,15 @@
 CVeltraApp* theApp = nullptr;
 
 namespace {
-// Taken when the program is loaded, so the start-up figure covers the whole of start-up.
-const auto g_processStart = std::chrono::steady_clock::now();
+// Taken when the program is loaded, so the start-up figure covers the whole of start-up; the
+// start-up benchmark passes the moment it started the process (the monotonic clock in
+// nanoseconds), so that loading the libraries counts too.
+const auto g_processStart = [] {
+    if (const char* pszLaunch = std::getenv("VELTRA_STARTUP_LAUNCH"))
+        return std::chrono::steady_clock::time_point(
+            std::chrono::nanoseconds(std::strtoll(pszLaunch, nullptr, 10)));
+    return std::chrono::steady_clock::now();
+}();
 
 const char kRecentFileSection[] = "Recent File List";
 const char kWorkspaceSection[] = "Workspace";

@@ -8,10 +8,16 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
-// Taken when the program is loaded, as the IDE takes its own.
-const auto g_processStart = std::chrono::steady_clock::now();
+// Taken when the program is loaded, or the moment the benchmark started it, as the IDE's own.
+const auto g_processStart = [] {
+    if (const char* pszLaunch = std::getenv("VELTRA_STARTUP_LAUNCH"))
+        return std::chrono::steady_clock::time_point(
+            std::chrono::nanoseconds(std::strtoll(pszLaunch, nullptr, 10)));
+    return std::chrono::steady_clock::now();
+}();
 
 double MsecSinceStart() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_processStart)

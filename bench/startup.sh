@@ -4,7 +4,8 @@
 # here in BUILD_TREE (configured with -DVELTRA_BENCH=ON), then started RUNS times each, taking
 # turns so that a change of the machine's load falls on both; the IDE gets a settings folder of its
 # own for the whole benchmark (the first run makes it, as a new user's; the others read it).
-# Each run reports two figures, in milliseconds from the program's load:
+# Each run reports two figures, in milliseconds from the moment the process was started (before the
+# libraries are loaded):
 #   shown: the first idle pass after the main frame is shown;
 #   ready: a key typed through the X server at that moment (XTest, over the frame) has reached the
 #          program's event filter: the frame is on screen and the program answers input.
@@ -35,7 +36,11 @@ export DISPLAY=":$(head -n1 "$work/display")"
 # One run: "SHOWN READY" in milliseconds, or a line that says why there are none.
 run_one() {
     local out
-    if ! out="$(XDG_CONFIG_HOME="$work/config" VELTRA_STARTUP_REPORT=1 timeout 60 "$@" 2>/dev/null)"; then
+    # The launcher becomes the program (same process) once it has noted the monotonic clock.
+    if ! out="$(XDG_CONFIG_HOME="$work/config" VELTRA_STARTUP_REPORT=1 timeout 60 python3 -c '
+import os, sys, time
+os.environ["VELTRA_STARTUP_LAUNCH"] = str(time.monotonic_ns())
+os.execv(sys.argv[1], sys.argv[1:])' "$@" 2>/dev/null)"; then
         echo "failed"
         return
     fi
