@@ -217,8 +217,8 @@ def main():
         header = "| lines | wall | processor | lines/s | lines/s less start-up | peak memory |"
         rule = "|---:|---:|---:|---:|---:|---:|"
         if peer:
-            header += " nqc wall | nqc lines/s | nqc peak | our speed / nqc's |"
-            rule += "---:|---:|---:|---:|"
+            header += " nqc wall | nqc processor | nqc lines/s | nqc peak | our speed / nqc's (wall, processor) |"
+            rule += "---:|---:|---:|---:|---:|"
         print(header)
         print(rule)
         rates, peaks, ratios = {}, {}, {}
@@ -239,14 +239,15 @@ def main():
                 row = (f"| {lines:,} | {wall * 1000:.1f} ms | {cpu * 1000:.1f} ms | {lines / wall:,.0f} | "
                        f"{(lines / net) if net > 0 else float('inf'):,.0f} | {megabytes(peak)} |")
             if peer:
-                peer_wall, _, peer_peak, peer_failure = results[1]
+                peer_wall, peer_cpu, peer_peak, peer_failure = results[1]
                 if peer_failure is not None:
-                    row += f" {peer_failure} | | | |"
+                    row += f" {peer_failure} | | | | |"
                 else:
-                    row += f" {peer_wall * 1000:.1f} ms | {lines / peer_wall:,.0f} | {megabytes(peer_peak)} |"
+                    row += (f" {peer_wall * 1000:.1f} ms | {peer_cpu * 1000:.1f} ms | {lines / peer_wall:,.0f} | "
+                            f"{megabytes(peer_peak)} |")
                     if failure is None:
                         ratios[size] = peer_wall / wall
-                        row += f" {ratios[size]:.2f}x |"
+                        row += f" {ratios[size]:.2f}x, {peer_cpu / cpu if cpu > 0 else float('inf'):.2f}x |"
                     else:
                         row += " |"
             print(row, flush=True)
