@@ -47,6 +47,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <wx/aui/framemanager.h>
 #include <wx/cmdline.h>
 #include <wx/filehistory.h>
@@ -348,9 +349,11 @@ int CVeltraApp::FilterEvent(wxEvent& event) {
     wxEventType type = event.GetEventType();
     if (m_bStartupKeySent && type == wxEVT_KEY_DOWN) {
         m_bStartupKeySent = false;
+        // The processor time too: steadier than the wall time on a loaded machine.
         std::printf(
-            "input answered after %.1f ms\n",
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count());
+            "input answered after %.1f ms, %.1f ms processor\n",
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count(),
+            1000.0 * double(std::clock()) / CLOCKS_PER_SEC);
         std::fflush(stdout);
         if (m_pMainFrame)
             m_pMainFrame->Close();

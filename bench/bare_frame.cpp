@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 // Taken when the program is loaded, or the moment the benchmark started it, as the IDE's own.
@@ -38,7 +39,8 @@ class CBareFrameApp : public wxApp {
     int FilterEvent(wxEvent& event) override {
         if (m_bKeySent && !m_bAnswered && event.GetEventType() == wxEVT_KEY_DOWN) {
             m_bAnswered = true;
-            std::printf("input answered after %.1f ms\n", MsecSinceStart());
+            std::printf("input answered after %.1f ms, %.1f ms processor\n", MsecSinceStart(),
+                        1000.0 * double(std::clock()) / CLOCKS_PER_SEC);
             std::fflush(stdout);
             m_pFrame->Close();
             return Event_Processed;

@@ -8,7 +8,9 @@
 # libraries are loaded):
 #   shown: the first idle pass after the main frame is shown;
 #   ready: a key typed through the X server at that moment (XTest, over the frame) has reached the
-#          program's event filter: the frame is on screen and the program answers input.
+#          program's event filter: the frame is on screen and the program answers input;
+#   processor: the program's processor time at "ready" (steadier than the wall times on a loaded
+#          machine; the X server's own work is not in it).
 # Prints every run, the medians, the ratios of ours to the bare frame and the machine's load.
 #   bench/startup.sh BUILD_TREE [RUNS]
 set -euo pipefail
@@ -33,7 +35,7 @@ done
 [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 
-# One run: "SHOWN READY" in milliseconds, or a line that says why there are none.
+# One run: "SHOWN READY PROCESSOR" in milliseconds, or a line that says why there are none.
 run_one() {
     local out
     # The launcher becomes the program (same process) once it has noted the monotonic clock.
@@ -44,13 +46,14 @@ os.execv(sys.argv[1], sys.argv[1:])' "$@" 2>/dev/null)"; then
         echo "failed"
         return
     fi
-    local shown ready
+    local shown ready processor
     shown="$(echo "$out" | awk '/main frame shown after/ {print $5}')"
     ready="$(echo "$out" | awk '/input answered after/ {print $4}')"
-    if [ -z "$shown" ] || [ -z "$ready" ]; then
+    processor="$(echo "$out" | awk '/input answered after/ {print $6}')"
+    if [ -z "$shown" ] || [ -z "$ready" ] || [ -z "$processor" ]; then
         echo "failed"
     else
-        echo "$shown $ready"
+        echo "$shown $ready $processor"
     fi
 }
 
@@ -60,7 +63,7 @@ echo "load before: $(uptime)"
 for ((i = 1; i <= runs; i++)); do
     ours="$(run_one "$tree/bin/veltra" /nosplash)"
     bare="$(run_one "$tree/bin/veltra_bare_frame")"
-    echo "run $i: ours shown/ready ${ours// / / } ms, bare frame ${bare// / / } ms"
+    echo "run $i: ours shown/ready/processor ${ours// / / } ms, bare frame ${bare// / / } ms"
     [ "$ours" != failed ] && echo "$ours" >>"$work/ours"
     [ "$bare" != failed ] && echo "$bare" >>"$work/bare"
 done
@@ -75,8 +78,12 @@ ours_shown="$(cut -d' ' -f1 "$work/ours" | median)"
 ours_ready="$(cut -d' ' -f2 "$work/ours" | median)"
 bare_shown="$(cut -d' ' -f1 "$work/bare" | median)"
 bare_ready="$(cut -d' ' -f2 "$work/bare" | median)"
+ours_cpu="$(cut -d' ' -f3 "$work/ours" | median)"
+bare_cpu="$(cut -d' ' -f3 "$work/bare" | median)"
 echo "median of $(wc -l <"$work/ours") runs (ours) and $(wc -l <"$work/bare") (bare frame):"
-awk -v os="$ours_shown" -v orr="$ours_ready" -v bs="$bare_shown" -v br="$bare_ready" 'BEGIN {
+awk -v os="$ours_shown" -v orr="$ours_ready" -v bs="$bare_shown" -v br="$bare_ready" \
+    -v oc="$ours_cpu" -v bc="$bare_cpu" 'BEGIN {
     printf "shown: ours %.1f ms, bare frame %.1f ms, ratio %.2fx\n", os, bs, os / bs
     printf "ready: ours %.1f ms, bare frame %.1f ms, ratio %.2fx (target 1.30x)\n", orr, br, orr / br
+    printf "processor at ready: ours %.1f ms, bare frame %.1f ms, ratio %.2fx\n", oc, bc, oc / bc
 }'
