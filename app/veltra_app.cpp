@@ -47,18 +47,27 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <wx/aui/framemanager.h>
 #include <wx/cmdline.h>
 #include <wx/filehistory.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 CVeltraApp* theApp = nullptr;
 
 namespace {
-// Taken when the program is loaded, so the start-up figure covers the whole of start-up.
-const auto g_processStart = std::chrono::steady_clock::now();
+// Taken when the program is loaded, so the start-up figure covers the whole of start-up; the
+// start-up benchmark passes the moment it started the process (the monotonic clock in
+// nanoseconds), so that loading the libraries counts too.
+const auto g_processStart = [] {
+    if (const char* pszLaunch = std::getenv("VELTRA_STARTUP_LAUNCH"))
+        return std::chrono::steady_clock::time_point(
+            std::chrono::nanoseconds(std::strtoll(pszLaunch, nullptr, 10)));
+    return std::chrono::steady_clock::now();
+}();
 
 const char kRecentFileSection[] = "Recent File List";
 const char kWorkspaceSection[] = "Workspace";
@@ -338,6 +347,18 @@ bool CVeltraApp::OnIdle(int nIdleCount, bool bBaseResult) {
 // running).
 int CVeltraApp::FilterEvent(wxEvent& event) {
     wxEventType type = event.GetEventType();
+    if (m_bStartupKeySent && type == wxEVT_KEY_DOWN) {
+        m_bStartupKeySent = false;
+        // The processor time too: steadier than the wall time on a loaded machine.
+        std::printf(
+            "input answered after %.1f ms, %.1f ms processor\n",
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count(),
+            1000.0 * double(std::clock()) / CLOCKS_PER_SEC);
+        std::fflush(stdout);
+        if (m_pMainFrame)
+            m_pMainFrame->Close();
+        return Event_Processed;
+    }
     if (type == wxEVT_KEY_DOWN || type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN ||
         type == wxEVT_MIDDLE_DOWN || type == wxEVT_LEFT_DCLICK)
         if (CSplashDialog::PreTranslateAppMessage(event))
@@ -357,14 +378,17 @@ void CVeltraApp::OnFirstShown() {
     m_bShownReported = true;
     m_fStartupMsec =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count();
-    // The start-up benchmark: report the figure and end as a user would.
+    // The start-up benchmark: report the figure, then type a key through the X server as a user
+    // would (over the frame: without a window manager the key goes to the window under the
+    // pointer); its arrival is reported and ends the run as a user would.
     if (std::getenv("VELTRA_STARTUP_REPORT")) {
         std::printf("main frame shown after %.1f ms\n", m_fStartupMsec);
         std::fflush(stdout);
-        CallAfter([this] {
-            if (m_pMainFrame)
-                m_pMainFrame->Close();
-        });
+        m_bStartupKeySent = true;
+        wxUIActionSimulator simulator;
+        simulator.MouseMove(m_pMainFrame->GetScreenRect().GetPosition() + wxPoint(40, 40));
+        simulator.KeyDown(WXK_SHIFT);
+        simulator.KeyUp(WXK_SHIFT);
     }
 }
 

@@ -103,6 +103,7 @@ class CVeltraApp : public wxApp, public ITimerHost {
     bool m_bShowSplash = true;
     bool m_bInitialised = false;
     bool m_bShownReported = false;
+    bool m_bStartupKeySent = false; // the start-up benchmark's key is on its way
     std::chrono::steady_clock::time_point m_start;
     double m_fStartupMsec = 0;
 

@@ -22,7 +22,8 @@
 
 namespace {
 
-constexpr int kGlobals = 40;
+// As bench/whole_compile.py: the RCX's 32 variables leave the peer room for a local and a temporary.
+constexpr int kGlobals = 30;
 
 // One block of twelve lines using the globals.
 void AppendChunk(std::string& strText, int nChunk) {

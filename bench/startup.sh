@@ -1,19 +1,89 @@
 #!/usr/bin/env bash
-# How long the IDE takes to show its main frame, as a user waits for it: the built program is
-# started RUNS times on a virtual screen with a fresh settings folder; each run reports the time
-# from program load to the frame's first show and ends normally. Prints every run and the median.
+# How long the IDE takes to be ready, as a user waits for it, against a bare wxWidgets frame
+# (bench/bare_frame.cpp) in the same run under the same virtual screen. Both programs are built
+# here in BUILD_TREE (configured with -DVELTRA_BENCH=ON), then started RUNS times each, taking
+# turns so that a change of the machine's load falls on both; the IDE gets a settings folder of its
+# own for the whole benchmark (the first run makes it, as a new user's; the others read it).
+# Each run reports two figures, in milliseconds from the moment the process was started (before the
+# libraries are loaded):
+#   shown: the first idle pass after the main frame is shown;
+#   ready: a key typed through the X server at that moment (XTest, over the frame) has reached the
+#          program's event filter: the frame is on screen and the program answers input;
+#   processor: the program's processor time at "ready" (steadier than the wall times on a loaded
+#          machine; the X server's own work is not in it).
+# Prints every run, the medians, the ratios of ours to the bare frame and the machine's load.
 #   bench/startup.sh BUILD_TREE [RUNS]
 set -euo pipefail
 tree="$1"
 runs="${2:-10}"
+cmake --build "$tree" --target veltra veltra_bare_frame -j "$(nproc)" >/dev/null
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-figures=()
-for ((i = 1; i <= runs; i++)); do
-    line="$(XDG_CONFIG_HOME="$work/config" VELTRA_STARTUP_REPORT=1 \
-        xvfb-run -a -s "-screen 0 1280x1024x24" "$tree/bin/veltra" /nosplash 2>/dev/null |
-        grep "main frame shown after")"
-    echo "run $i: $line"
-    figures+=("$(echo "$line" | awk '{print $5}')")
+xvfb_pid=""
+cleanup() {
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# One virtual screen for every run; the server names its display when it is ready.
+Xvfb -displayfd 4 -screen 0 1280x1024x24 -nolisten tcp 4>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
 done
-printf '%s\n' "${figures[@]}" | sort -n | awk '{a[NR]=$1} END {printf "median: %.1f ms (min %.1f, max %.1f)\n", a[int((NR+1)/2)], a[1], a[NR]}'
+[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# One run: "SHOWN READY PROCESSOR" in milliseconds, or a line that says why there are none.
+run_one() {
+    local out
+    # The launcher becomes the program (same process) once it has noted the monotonic clock.
+    if ! out="$(XDG_CONFIG_HOME="$work/config" VELTRA_STARTUP_REPORT=1 timeout 60 python3 -c '
+import os, sys, time
+os.environ["VELTRA_STARTUP_LAUNCH"] = str(time.monotonic_ns())
+os.execv(sys.argv[1], sys.argv[1:])' "$@" 2>/dev/null)"; then
+        echo "failed"
+        return
+    fi
+    local shown ready processor
+    shown="$(echo "$out" | awk '/main frame shown after/ {print $5}')"
+    ready="$(echo "$out" | awk '/input answered after/ {print $4}')"
+    processor="$(echo "$out" | awk '/input answered after/ {print $6}')"
+    if [ -z "$shown" ] || [ -z "$ready" ] || [ -z "$processor" ]; then
+        echo "failed"
+    else
+        echo "$shown $ready $processor"
+    fi
+}
+
+echo "load before: $(uptime)"
+: >"$work/ours"
+: >"$work/bare"
+for ((i = 1; i <= runs; i++)); do
+    ours="$(run_one "$tree/bin/veltra" /nosplash)"
+    bare="$(run_one "$tree/bin/veltra_bare_frame")"
+    echo "run $i: ours shown/ready/processor ${ours// / / } ms, bare frame ${bare// / / } ms"
+    [ "$ours" != failed ] && echo "$ours" >>"$work/ours"
+    [ "$bare" != failed ] && echo "$bare" >>"$work/bare"
+done
+echo "load after: $(uptime)"
+
+median() { sort -n | awk '{a[NR]=$1} END {if (NR) printf "%.1f", (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
+if [ ! -s "$work/ours" ] || [ ! -s "$work/bare" ]; then
+    echo "no figures: a program did not report (run it by hand with VELTRA_STARTUP_REPORT=1)" >&2
+    exit 1
+fi
+ours_shown="$(cut -d' ' -f1 "$work/ours" | median)"
+ours_ready="$(cut -d' ' -f2 "$work/ours" | median)"
+bare_shown="$(cut -d' ' -f1 "$work/bare" | median)"
+bare_ready="$(cut -d' ' -f2 "$work/bare" | median)"
+ours_cpu="$(cut -d' ' -f3 "$work/ours" | median)"
+bare_cpu="$(cut -d' ' -f3 "$work/bare" | median)"
+echo "median of $(wc -l <"$work/ours") runs (ours) and $(wc -l <"$work/bare") (bare frame):"
+awk -v os="$ours_shown" -v orr="$ours_ready" -v bs="$bare_shown" -v br="$bare_ready" \
+    -v oc="$ours_cpu" -v bc="$bare_cpu" 'BEGIN {
+    printf "shown: ours %.1f ms, bare frame %.1f ms, ratio %.2fx\n", os, bs, os / bs
+    printf "ready: ours %.1f ms, bare frame %.1f ms, ratio %.2fx (target 1.30x)\n", orr, br, orr / br
+    printf "processor at ready: ours %.1f ms, bare frame %.1f ms, ratio %.2fx\n", oc, bc, oc / bc
+}'

@@ -9,20 +9,29 @@ table shows the median wall time and processor time (steadier on a loaded machin
 second of the wall time, the same with the start-up run (the system include and an empty task)
 taken off, and the largest peak resident memory of the runs.
 When the peer command-line compiler (nqc) is installed, the same program goes through it in the
-same run and the ratio of the two is shown.
+same run, interleaved run by run with ours so that both see the same load, and the ratio of the
+two is shown; a peer run that crashes or refuses the program is shown as such. The peak memory is
+the "Maximum resident set size" of one more run under `/usr/bin/time -v`: the rusage of a child
+this script starts itself counts the script's own memory, which the child shares until it loads
+its program. The machine's load (`uptime`) is printed before and after, and the
+closing lines say which of the speed targets the figures meet.
 
     whole_compile.py PROBE [--platform RCX|NXT|TETRIX] [--runs N] [--sizes 2000,20000,50000]
 """
 import argparse
 import os
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
-GLOBALS = 40
+# The RCX has 32 variables in all: with 30 globals the peer still finds room for a block's local
+# and its one temporary, so it accepts the same program as ours.
+GLOBALS = 30
 CHUNKS_PER_SUBROUTINE = 32  # at least; more where the platform has few subroutines
 SUBROUTINE_LIMIT = {"RCX": 8, "NXT": 256, "TETRIX": 256}
 
@@ -73,35 +82,88 @@ def generate(lines, subroutine_limit=256):
     return "".join(parts)
 
 
+TIME_LIMIT = 120  # seconds; a compiler that runs longer is reported as not finishing
+
+
+def describe_failure(code, said):
+    """One line for a run that did not succeed: a crash by its signal, else the exit status and
+    the last line the program said."""
+    if code < 0:
+        try:
+            name = signal.Signals(-code).name
+        except ValueError:
+            name = f"signal {-code}"
+        return f"crashes ({name})"
+    last = said.strip().splitlines()[-1] if said.strip() else ""
+    return f"exit status {code}" + (f": {last}" if last else "")
+
+
 def run_once(argv, cwd):
-    """Wall seconds, processor seconds and peak resident megabytes of one process; what it said
-    when it fails."""
+    """Wall seconds and processor seconds of one process; a line that says how it failed when it
+    does."""
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         start = time.perf_counter()
         child = subprocess.Popen(argv, cwd=cwd, stdout=out, stderr=err)
+        # A blocking wait keeps the wall time exact; the timer only ends a run that hangs.
+        watchdog = threading.Timer(TIME_LIMIT, child.kill)
+        watchdog.start()
         _, status, usage = os.wait4(child.pid, 0)
+        watchdog.cancel()
         wall = time.perf_counter() - start
-        if os.waitstatus_to_exitcode(status) != 0:
+        code = os.waitstatus_to_exitcode(status)
+        if code == -signal.SIGKILL and wall >= TIME_LIMIT:
+            return None, None, f"does not finish within {TIME_LIMIT} s"
+        if code != 0:
             out.seek(0)
             err.seek(0)
-            said = (err.read() or out.read()).decode(errors="replace").strip()
-            return None, None, None, said or f"exit status {os.waitstatus_to_exitcode(status)}"
-    # ru_maxrss is in kilobytes
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0, None
+            said = (err.read() or out.read()).decode(errors="replace")
+            return None, None, describe_failure(code, said)
+    return wall, usage.ru_utime + usage.ru_stime, None
 
 
-def measure(argv, cwd, runs):
-    """Median wall seconds, median processor seconds and the largest peak memory, or an error
-    text."""
-    walls, cpus, peaks = [], [], []
+def peak_memory(argv, cwd):
+    """Peak resident megabytes of one run as `/usr/bin/time -v` reports it, or None."""
+    if not os.access("/usr/bin/time", os.X_OK):
+        return None
+    with tempfile.NamedTemporaryFile(mode="r") as report:
+        subprocess.run(["/usr/bin/time", "-v", "-o", report.name] + argv, cwd=cwd,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIME_LIMIT)
+        for line in report:
+            if "Maximum resident set size" in line:
+                return int(line.rsplit(":", 1)[1]) / 1024.0
+    return None
+
+
+def measure(argvs, cwd, runs):
+    """For each command line: median wall seconds, median processor seconds, the peak memory
+    and the failure text (None when every run succeeded). The commands take turns run by
+    run, so a change of the machine's load falls on both; a failed command is not run again."""
+    walls = [[] for _ in argvs]
+    cpus = [[] for _ in argvs]
+    failures = [None for _ in argvs]
     for _ in range(runs):
-        wall, cpu, peak, failure = run_once(argv, cwd)
-        if failure is not None:
-            return None, None, None, failure
-        walls.append(wall)
-        cpus.append(cpu)
-        peaks.append(peak)
-    return statistics.median(walls), statistics.median(cpus), max(peaks), None
+        for i, argv in enumerate(argvs):
+            if failures[i] is not None:
+                continue
+            wall, cpu, failures[i] = run_once(argv, cwd)
+            if failures[i] is None:
+                walls[i].append(wall)
+                cpus[i].append(cpu)
+    return [(None, None, None, failures[i]) if failures[i] is not None else
+            (statistics.median(walls[i]), statistics.median(cpus[i]), peak_memory(argv, cwd), None)
+            for i, argv in enumerate(argvs)]
+
+
+def megabytes(peak):
+    return "n/a" if peak is None else f"{peak:.1f} MB"
+
+
+def load():
+    """The machine's load averages as `uptime` prints them."""
+    try:
+        return subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip()
+    except OSError:
+        return "uptime: not available"
 
 
 def main():
@@ -143,44 +205,77 @@ def main():
             return path, text.count("\n")
 
         start_path, _ = program(0)
-        startup, startup_cpu, startup_peak, failure = measure(compile_argv(start_path), root, args.runs)
+        ((startup, startup_cpu, startup_peak, failure),) = measure([compile_argv(start_path)], root, args.runs)
         if failure is not None:
-            sys.exit(f"the empty program does not compile:\n{failure}")
+            sys.exit(f"the empty program does not compile: {failure}")
 
         print(f"veltra-probe compile --image, {args.platform}, system include, default settings, "
               f"median of {args.runs} runs")
+        print(f"load before: {load()}")
         print(f"start-up (system include, empty task): {startup * 1000:.1f} ms wall, "
-              f"{startup_cpu * 1000:.1f} ms processor, {startup_peak:.1f} MB peak")
+              f"{startup_cpu * 1000:.1f} ms processor, {megabytes(startup_peak)} peak")
         header = "| lines | wall | processor | lines/s | lines/s less start-up | peak memory |"
         rule = "|---:|---:|---:|---:|---:|---:|"
         if peer:
-            header += " nqc wall | ratio |"
-            rule += "---:|---:|"
+            header += " nqc wall | nqc processor | nqc lines/s | nqc peak | our speed / nqc's (wall, processor) |"
+            rule += "---:|---:|---:|---:|---:|"
         print(header)
         print(rule)
+        rates, peaks, ratios = {}, {}, {}
         for size in sizes:
             path, lines = program(size)
-            wall, cpu, peak, failure = measure(compile_argv(path), root, args.runs)
-            if failure is not None:
-                print(f"| {lines:,} | does not compile: {failure.strip().splitlines()[-1]} |")
-                continue
-            net = wall - startup
-            row = (f"| {lines:,} | {wall * 1000:.1f} ms | {cpu * 1000:.1f} ms | {lines / wall:,.0f} | "
-                   f"{(lines / net) if net > 0 else float('inf'):,.0f} | {peak:.1f} MB |")
+            argvs = [compile_argv(path)]
             if peer:
                 peer_path = os.path.join(root, f"program{size}.nqc")
                 shutil.copyfile(path, peer_path)
-                peer_argv = [peer, "-TRCX", "-O" + os.path.join(root, "peer.rcx"), peer_path]
-                peer_wall, _, _, peer_failure = measure(peer_argv, root, args.runs)
+                argvs.append([peer, "-TRCX", "-O" + os.path.join(root, "peer.rcx"), peer_path])
+            results = measure(argvs, root, args.runs)
+            wall, cpu, peak, failure = results[0]
+            if failure is not None:
+                row = f"| {lines:,} | does not compile: {failure} | | | | |"
+            else:
+                net = wall - startup
+                rates[size], peaks[size] = lines / wall, peak
+                row = (f"| {lines:,} | {wall * 1000:.1f} ms | {cpu * 1000:.1f} ms | {lines / wall:,.0f} | "
+                       f"{(lines / net) if net > 0 else float('inf'):,.0f} | {megabytes(peak)} |")
+            if peer:
+                peer_wall, peer_cpu, peer_peak, peer_failure = results[1]
                 if peer_failure is not None:
-                    row += " fails | |"
+                    row += f" {peer_failure} | | | | |"
                 else:
-                    row += f" {peer_wall * 1000:.1f} ms | {peer_wall / wall:.2f}x |"
+                    row += (f" {peer_wall * 1000:.1f} ms | {peer_cpu * 1000:.1f} ms | {lines / peer_wall:,.0f} | "
+                            f"{megabytes(peer_peak)} |")
+                    if failure is None:
+                        ratios[size] = peer_wall / wall
+                        row += f" {ratios[size]:.2f}x, {peer_cpu / cpu if cpu > 0 else float('inf'):.2f}x |"
+                    else:
+                        row += " |"
             print(row, flush=True)
+        print(f"load after: {load()}")
         if not peer:
             print("peer compiler (nqc): not installed" if args.platform == "RCX"
                   else "peer compiler: RCX only")
+        report_targets(rates, peaks, ratios)
 
+
+def report_targets(rates, peaks, ratios):
+    """The speed targets, each as met or not with the figure behind it; a size that was not run
+    or did not compile leaves its target unjudged."""
+    def verdict(ok):
+        return "met" if ok else "NOT met"
+    if 2000 in ratios:
+        print(f"target: 2,000 lines at least twice nqc's speed: {ratios[2000]:.2f}x, "
+              f"{verdict(ratios[2000] >= 2)}")
+    if 50000 in rates:
+        print(f"target: 50,000 lines at 260,000 lines/s or more: {rates[50000]:,.0f}, "
+              f"{verdict(rates[50000] >= 260000)}")
+        if peaks[50000] is not None:
+            print(f"target: 50,000 lines within 50 MB peak: {peaks[50000]:.1f} MB, "
+                  f"{verdict(peaks[50000] <= 50)}")
+        if 20000 in rates:
+            change = rates[50000] / rates[20000] - 1
+            print(f"target: lines/s at 50,000 within 20 % of that at 20,000: {change * 100:+.0f} %, "
+                  f"{verdict(abs(change) <= 0.2)}")
 
 if __name__ == "__main__":
     main()

@@ -156,7 +156,8 @@ CDebugListWnd::~CDebugListWnd() {
 }
 
 void CDebugListWnd::CreateListWindow() {
-    m_cells.assign(size_t(kCellCacheRows) * kCellCacheColumns, CGridCell{});
+    m_cells.clear();
+    m_bCellsMade = true;
     m_strProfileKey = GetProfileKey();
     m_columns = GetColumnTable();
     if (m_columns.size() > size_t(kMaxTableColumns))
@@ -213,8 +214,7 @@ void CDebugListWnd::RebuildRows() {
 }
 
 void CDebugListWnd::ClearAllRows() {
-    for (CGridCell& cell : m_cells)
-        cell = CGridCell{};
+    m_cells.clear(); // every cell blank again
     m_nListRows = 0;
 }
 
@@ -245,8 +245,18 @@ bool CDebugListWnd::ConvertValue(const std::string& strText, float& fValue) {
 }
 
 const CGridCell* CDebugListWnd::GetCell(int nRow, int nColumn) const {
-    if (nRow < 0 || nRow >= kCellCacheRows || nColumn < 0 || nColumn >= kCellCacheColumns || m_cells.empty())
+    static const CGridCell blank;
+    if (nRow < 0 || nRow >= kCellCacheRows || nColumn < 0 || nColumn >= kCellCacheColumns || !m_bCellsMade)
         return nullptr;
+    size_t nIndex = size_t(nRow) * kCellCacheColumns + size_t(nColumn);
+    return nIndex < m_cells.size() ? &m_cells[nIndex] : &blank;
+}
+
+CGridCell* CDebugListWnd::CellAt(int nRow, int nColumn) {
+    if (!GetCell(nRow, nColumn))
+        return nullptr;
+    if (m_cells.size() < size_t(nRow + 1) * kCellCacheColumns)
+        m_cells.resize(size_t(nRow + 1) * kCellCacheColumns);
     return &m_cells[size_t(nRow) * kCellCacheColumns + size_t(nColumn)];
 }
 
@@ -256,7 +266,7 @@ std::string CDebugListWnd::GetCellText(int nRow, int nColumn) const {
 }
 
 void CDebugListWnd::UpdateCell(const std::string& strText, int nColumn, int nRow) {
-    CGridCell* pCell = const_cast<CGridCell*>(GetCell(nRow, nColumn));
+    CGridCell* pCell = CellAt(nRow, nColumn);
     if (!pCell)
         return;
     if (strText == pCell->strText && !pCell->bChanged)
@@ -292,7 +302,7 @@ void CDebugListWnd::UpdateColumn2(int nRow, const std::string& strText) {
 
 void CDebugListWnd::InsertRow(int nRow) {
     for (int c = 0; c < kCellCacheColumns; ++c) {
-        CGridCell* pCell = const_cast<CGridCell*>(GetCell(nRow, c));
+        CGridCell* pCell = CellAt(nRow, c);
         if (!pCell)
             return;
         *pCell = CGridCell{};
@@ -301,7 +311,7 @@ void CDebugListWnd::InsertRow(int nRow) {
     std::string strLabel;
     FormatRowLabel(nRow, strLabel);
     UpdateCell(strLabel, 0, nRow);
-    if (CGridCell* pCell = const_cast<CGridCell*>(GetCell(nRow, 0)))
+    if (CGridCell* pCell = CellAt(nRow, 0))
         pCell->bChanged = false;
 }
 

@@ -135,6 +135,8 @@ class CDebugListWnd : public IDebugWindow {
   protected:
     void InsertRow(int nRow);
     void ClearAllRows();
+    // The cell to write, its row's storage made on first use; null outside the cache.
+    CGridCell* CellAt(int nRow, int nColumn);
     bool IsHiddenForRefresh(bool bTrace);
 
     int m_nKind;
@@ -147,7 +149,11 @@ class CDebugListWnd : public IDebugWindow {
     bool m_bWidthsRead = false;
     std::string m_strProfileKey; // kept: the destructor saves the widths
     IDebugListView* m_pView = nullptr;
-    std::vector<CGridCell> m_cells; // kCellCacheRows x kCellCacheColumns
+    // The cache covers kCellCacheRows x kCellCacheColumns once the window is made, but holds only
+    // the rows written so far: a row beyond them reads as a blank cell. Eleven windows of a full
+    // cache each, made at start-up, cost the main window a tenth of a second before it showed.
+    std::vector<CGridCell> m_cells;
+    bool m_bCellsMade = false;
 };
 
 // The debugger's value text rules, shared by every table.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds an optimised tree with the benchmarks (build/bench) and runs the compile benchmark, one
 # program size per process so that each peak memory figure belongs to its size, then the IDE's
-# start-up to its main frame (bench/startup.sh).
+# start-up against a bare wxWidgets frame (bench/startup.sh: shown, ready for a key, processor time).
 #   scripts/bench.sh [extra Google Benchmark arguments]
 # VELTRA_BENCH_BUILD names another build folder.
 set -euo pipefail
