@@ -4,12 +4,12 @@
 // report of a task that stopped at a breakpoint.
 #include "compiler/codegen/instruction.h"
 #include "compiler/codegen/instruction_list.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/frontend/code_segments.h"
 #include "core/debugger_services.h"
 #include "core/info_output.h"
 #include "core/link_services.h"
 #include "core/message_box.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
 #include "core/text_document.h"

@@ -5,10 +5,10 @@
 // byte first. A chooser that finds no opcode reports an internal error at the instruction, so no
 // instruction is left without its operand bytes.
 #include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operand_text.h"
 #include "compiler/frontend/compile_messages.h"
 #include "core/format.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
 

@@ -10,7 +10,6 @@
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/instruction_list.h"
 #include "compiler/codegen/memory_allocation.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operation_generation.h"
 #include "compiler/codegen/segment_generation.h"
 #include "compiler/codegen/temporaries.h"
@@ -22,6 +21,7 @@
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/token.h"
 #include "core/format.h"
+#include "core/opcodes.h"
 #include "core/settings.h"
 
 #include <algorithm>

@@ -5,11 +5,11 @@
 #include "compiler/codegen/camera_code.h"
 
 #include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_fields.h"
 #include "compiler/frontend/compile_messages.h"
 #include "core/format.h"
+#include "core/opcodes.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "compiler/codegen/codegen_state.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/memory_allocation.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operand_text.h"
 #include "compiler/codegen/operation_generation.h"
 #include "compiler/codegen/segment_generation.h"
@@ -18,6 +17,7 @@
 #include "compiler/frontend/expressions.h"
 #include "compiler/frontend/symbols.h"
 #include "core/format.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
 

@@ -7,7 +7,6 @@
 #include "compiler/codegen/flow_questions.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/instruction_list.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operation_generation.h"
 #include "compiler/codegen/segment_generation.h"
 #include "compiler/codegen/temporaries.h"
@@ -16,6 +15,7 @@
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/token.h"
 #include "core/format.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
 

@@ -9,9 +9,9 @@
 
 #include "compiler/codegen/codegen_state.h"
 #include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/optimiser.h"
 #include "compiler/frontend/code_segments.h"
+#include "core/opcodes.h"
 
 #include <vector>
 

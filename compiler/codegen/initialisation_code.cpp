@@ -3,7 +3,6 @@
 // where its declaration stands, each time the block is entered. String elements without a value
 // are set to the empty string, so a string array never starts with stale text.
 #include "compiler/codegen/element_addresses.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operation_generation.h"
 #include "compiler/codegen/segment_generation.h"
 #include "compiler/codegen/temporaries.h"
@@ -14,6 +13,7 @@
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/token.h"
 #include "core/format.h"
+#include "core/opcodes.h"
 
 #include <cstdlib>
 

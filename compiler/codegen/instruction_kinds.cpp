@@ -2,10 +2,10 @@
 
 #include "compiler/codegen/codegen_state.h"
 
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operand_text.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_messages.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 
 #include <algorithm>

@@ -6,8 +6,8 @@
 // the code generator; most make nothing outside pass 2 and answer null.
 #pragma once
 #include "compiler/codegen/instruction.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operand.h"
+#include "core/opcodes.h"
 
 #include <array>
 #include <string>

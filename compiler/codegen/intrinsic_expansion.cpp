@@ -4,7 +4,6 @@
 // builds the instruction.
 #include "compiler/codegen/expression_generation.h"
 #include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operand_text.h"
 #include "compiler/codegen/operation_generation.h"
 #include "compiler/codegen/temporaries.h"
@@ -14,6 +13,7 @@
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/symbols.h"
 #include "core/format.h"
+#include "core/opcodes.h"
 #include "core/paths.h"
 
 #include <array>

@@ -5,13 +5,13 @@
 // clauses are checked against it at compile time.
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/instruction_list.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operation_generation.h"
 #include "compiler/codegen/segment_generation.h"
 #include "compiler/codegen/temporaries.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/expressions.h"
 #include "compiler/frontend/statements.h"
+#include "core/opcodes.h"
 
 #include <vector>
 

@@ -2,10 +2,11 @@
 
 #include "compiler/codegen/constant_pool.h"
 #include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/temporaries.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/statements.h"
+#include "compiler/frontend/token.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 
 #include <cstring>
@@ -571,4 +572,45 @@ void EmitBranchIfEqual(const CSyntaxObject* pNode, const COperand& first, COpera
                        CInstruction* pLabel, const CSourcePosition& position, const std::string& strComment) {
     COperand copy = PlainCopy(first);
     EmitTestAndBranch(pNode, copy, 3, second, pLabel, position, strComment);
+}
+
+namespace {
+// Operator and compound-assignment tokens: a binary operator shares its assignment's operation.
+struct TokenOperationRow {
+    int nToken;
+    int nOperation;
+};
+constexpr TokenOperationRow kTokenOperations[] = {
+    {tokAssign, gopAssign},
+    {tokPlus, gopAdd},
+    {tokPlusAssign, gopAdd},
+    {tokMinus, gopSubtract},
+    {tokMinusAssign, gopSubtract},
+    {tokStar, gopMultiply},
+    {tokTimesAssign, gopMultiply},
+    {tokSlash, gopDivide},
+    {tokDivideAssign, gopDivide},
+    {tokPercent, gopModulo},
+    {tokModAssign, gopModulo},
+    {tokShiftLeft, gopShiftLeft},
+    {tokShiftLeftAssign, gopShiftLeft},
+    {tokShiftRight, gopShiftRight},
+    {tokShiftRightAssign, gopShiftRight},
+    {tokAmpersand, gopAnd},
+    {tokAndAssign, gopAnd},
+    {tokBar, gopOr},
+    {tokOrAssign, gopOr},
+    {tokTilde, gopComplement},
+    {tokCaret, gopXorAssign},
+    {tokXorAssign, gopXorAssign},
+};
+} // namespace
+
+int GetOperationForToken(int nTokenCode) {
+    for (const TokenOperationRow& row : kTokenOperations) {
+        if (row.nToken == nTokenCode) {
+            return row.nOperation;
+        }
+    }
+    return gopNone;
 }

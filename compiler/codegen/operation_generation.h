@@ -13,6 +13,9 @@
 
 class CInstruction;
 
+// The generic operation of an operator or compound-assignment token; gopNone otherwise.
+int GetOperationForToken(int nTokenCode);
+
 // The instruction itself (pass 2; null otherwise): a string instruction for a string
 // destination, else an arithmetic one. "Assignment to a constant value!" for a constant
 // destination.

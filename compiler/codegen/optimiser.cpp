@@ -12,7 +12,6 @@
 #include "compiler/codegen/flow_questions.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/instruction_list.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operand_text.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_messages.h"
@@ -20,6 +19,7 @@
 #include "compiler/frontend/program_node.h"
 #include "core/clock.h"
 #include "core/format.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
 

@@ -7,7 +7,6 @@
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/instruction_list.h"
 #include "compiler/codegen/memory_allocation.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operation_generation.h"
 #include "compiler/codegen/optimiser.h"
 #include "compiler/codegen/syntax_tree_dump.h"
@@ -22,6 +21,7 @@
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file_list.h"
 #include "core/format.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
 

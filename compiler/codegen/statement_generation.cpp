@@ -5,7 +5,6 @@
 #include "compiler/codegen/expression_generation.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/instruction_list.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operation_generation.h"
 #include "compiler/codegen/segment_generation.h"
 #include "compiler/codegen/temporaries.h"
@@ -16,6 +15,7 @@
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/token.h"
 #include "core/format.h"
+#include "core/opcodes.h"
 #include "core/settings.h"
 
 namespace {

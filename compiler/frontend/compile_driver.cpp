@@ -5,7 +5,6 @@
 
 #include "compiler/codegen/codegen_state.h" // the transfer flag
 #include "compiler/codegen/nxt_program_image.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/segment_generation.h"
 
 #include "compiler/frontend/compile_fields.h"
@@ -88,7 +87,6 @@ void InstallCompileDriverServices() {
 }
 
 void InitCompileDriver() {
-    InitOpcodeNames();
     InstallCodeGeneration();
     InitCompiler();
     InitParser();

@@ -3,7 +3,7 @@
 // listing adds the indirect prefix to it, as the listing always has.
 #include "compiler/codegen/constant_pool.h"
 #include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/opcodes.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "tests/compiler/codegen_fixture.h"
 

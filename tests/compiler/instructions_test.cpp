@@ -3,8 +3,8 @@
 #include "compiler/codegen/codegen_state.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/instruction_list.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operand_text.h"
+#include "core/opcodes.h"
 #include "tests/compiler/codegen_fixture.h"
 
 #include <string>

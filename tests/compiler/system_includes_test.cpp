@@ -2,7 +2,6 @@
 // a motor and waits for a touch sensor compiles cleanly on every controller, nothing is reported
 // from the system files, and the names they declare agree with the device tables, the operand
 // source types and the built-in variables' places in the virtual machine.
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operand.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/config_compile.h"
@@ -12,6 +11,7 @@
 #include "compiler/frontend/symbols.h"
 #include "core/compile_message.h"
 #include "core/device_types.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
 #include "tools/support/compile_helper.h"

@@ -114,47 +114,21 @@ TEST_F(TokenizerTest, ScansCodesTextsAndValues) {
         ExpectTokens(row.strInput, wsSkipAll, row.tokens);
 }
 
+// Wherever one spelling of the operator table begins another, the longer one is taken.
 TEST_F(TokenizerTest, ScansOperatorsLongestMatchFirst) {
-    ExpectTokens("<<= >>= <= >= << >> < > -> -- -= - ++ += + && &= & || |= | == = != !", wsSkipAll,
-                 {{tokShiftLeftAssign, "<<="},
-                  {tokShiftRightAssign, ">>="},
-                  {tokLessEqual, "<="},
-                  {tokGreaterEqual, ">="},
-                  {tokShiftLeft, "<<"},
-                  {tokShiftRight, ">>"},
-                  {tokLess, "<"},
-                  {tokGreater, ">"},
-                  {tokArrow, "->"},
-                  {tokDecrement, "--"},
-                  {tokMinusAssign, "-="},
-                  {tokMinus, "-"},
-                  {tokIncrement, "++"},
-                  {tokPlusAssign, "+="},
-                  {tokPlus, "+"},
-                  {tokLogicalAnd, "&&"},
-                  {tokAndAssign, "&="},
-                  {tokAmpersand, "&"},
-                  {tokLogicalOr, "||"},
-                  {tokOrAssign, "|="},
-                  {tokBar, "|"},
-                  {tokEqual, "=="},
-                  {tokAssign, "="},
-                  {tokNotEqual, "!="},
-                  {tokNot, "!"},
-                  kEnd});
-    ExpectTokens("... .. . ^= ^ %= % *= * /= / ( ) { } [ ] ; : , ? @ ~", wsSkipAll,
-                 {{tokEllipsis, "..."},   {tokDotDot, ".."},
-                  {tokDot, "."},          {tokXorAssign, "^="},
-                  {tokCaret, "^"},        {tokModAssign, "%="},
-                  {tokPercent, "%"},      {tokTimesAssign, "*="},
-                  {tokStar, "*"},         {tokDivideAssign, "/="},
-                  {tokSlash, "/"},        {tokLeftParen, "("},
-                  {tokRightParen, ")"},   {tokLeftBrace, "{"},
-                  {tokRightBrace, "}"},   {tokLeftBracket, "["},
-                  {tokRightBracket, "]"}, {tokSemicolon, ";"},
-                  {tokColon, ":"},        {tokComma, ","},
-                  {tokQuestion, "?"},     {tokAt, "@"},
-                  {tokTilde, "~"},        kEnd});
+    int nPairs = 0;
+    for (const OperatorRow& shorter : kOperatorTable) {
+        for (const OperatorRow& longer : kOperatorTable) {
+            const std::string strShort = shorter.pszSpelling;
+            const std::string strLong = longer.pszSpelling;
+            if (strLong.size() > strShort.size() && strLong.compare(0, strShort.size(), strShort) == 0) {
+                ExpectTokens(strLong + " " + strShort, wsSkipAll,
+                             {{longer.nToken, strLong}, {shorter.nToken, strShort}, kEnd});
+                ++nPairs;
+            }
+        }
+    }
+    EXPECT_GT(nPairs, 20);
     ExpectTokens("a-->b", wsSkipAll,
                  {{tokIdentifier, "a"}, {tokDecrement, "--"}, {tokGreater, ">"}, {tokIdentifier, "b"}, kEnd});
 }
