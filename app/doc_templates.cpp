@@ -6,7 +6,7 @@
 #include "app/shell_views.h"
 #include "app/text_documents.h"
 #include "app/veltra_app.h"
-#include "compiler/frontend/compile_driver.h"
+#include "compiler/driver/compile_driver.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file.h"
 #include "compiler/frontend/source_file_list.h"

@@ -12,7 +12,7 @@
 #include "app/shell_views.h"
 #include "app/veltra_app.h"
 #include "compiler/codegen/codegen_state.h"
-#include "compiler/frontend/compile_driver.h"
+#include "compiler/driver/compile_driver.h"
 #include "compiler/frontend/source_file.h"
 #include "compiler/frontend/source_file_list.h"
 #include "core/message_box.h"
@@ -169,7 +169,7 @@ void AddAppCommandRows(CVeltraApp& app, CCommandTable& table) {
 
 // ---- The compile sequence ----
 
-bool RunCompiler(CVeltraApp& app, CShellDocument* pDocument) {
+bool RunCompileCommand(CVeltraApp& app, CShellDocument* pDocument) {
     if (!pDocument || !pDocument->GetSourceFile())
         return false;
     if (pDocument->GetPath().empty() && (!pDocument->SaveAs() || pDocument->GetPath().empty()))
@@ -196,7 +196,7 @@ bool RunCompiler(CVeltraApp& app, CShellDocument* pDocument) {
     return bResult;
 }
 
-bool CompileDocument(CVeltraApp& app, bool bDownload, CShellDocument* pDocument) {
+bool CompileShellDocument(CVeltraApp& app, bool bDownload, CShellDocument* pDocument) {
     app.m_bProgramDownloaded = 0;
     if (!pDocument || !GetFirstVeltraView(pDocument) || !IsUserProgramDocument(pDocument))
         return false;
@@ -205,7 +205,7 @@ bool CompileDocument(CVeltraApp& app, bool bDownload, CShellDocument* pDocument)
     if (bDownload && !CloseCommWindow(false))
         return false; // a busy robot window stays and says why
     ClearErrorList();
-    const bool bResult = RunCompiler(app, pDocument);
+    const bool bResult = RunCompileCommand(app, pDocument);
     RefreshErrorListing();
     // The refused instruction set said why itself; an untitled program whose save was cancelled
     // compiled nothing.
@@ -218,7 +218,7 @@ bool CompileDocument(CVeltraApp& app, bool bDownload, CShellDocument* pDocument)
 }
 
 bool CompileDocumentPerSettings(CVeltraApp& app, CShellDocument* pDocument) {
-    return CompileDocument(app, theSettings.downloadCode != 0, pDocument);
+    return CompileShellDocument(app, theSettings.downloadCode != 0, pDocument);
 }
 
 // ---- The program a command acts on ----

@@ -272,7 +272,7 @@ void OnNewTemplate(CVeltraApp&, int nID) {
 void OnCompileAndDownload(CVeltraApp& app, int) {
     CShellDocument* pDocument = GetActiveSourceDocument(true);
     // The sequence opens the download window itself once the compile succeeded.
-    RunCompileAndDownload(pDocument != nullptr, [&] { return CompileDocument(app, false, pDocument); });
+    RunCompileAndDownload(pDocument != nullptr, [&] { return CompileShellDocument(app, false, pDocument); });
     app.RefreshDynamicMenus(true);
 }
 

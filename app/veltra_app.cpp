@@ -11,7 +11,7 @@
 #include "app/shell_documents.h"
 #include "app/shell_views.h"
 #include "app/text_documents.h"
-#include "compiler/frontend/compile_driver.h"
+#include "compiler/driver/compile_driver.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file.h"

@@ -1,11 +1,11 @@
 #include "debugger/breakpoints.h"
 
-#include "compiler/codegen/instruction.h"
-#include "compiler/codegen/instruction_list.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file_list.h"
+#include "compiler/ir/instruction.h"
+#include "compiler/ir/instruction_list.h"
 #include "core/info_output.h"
 #include "core/message_box.h"
 #include "core/platform_model.h"

@@ -1,7 +1,7 @@
 #include "debugger/memory_map.h"
 
-#include "compiler/codegen/instruction_list.h"
 #include "compiler/frontend/code_segments.h"
+#include "compiler/ir/instruction_list.h"
 #include "core/debugger_services.h"
 #include "core/info_output.h"
 #include "core/platform_model.h"

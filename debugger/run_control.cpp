@@ -2,9 +2,9 @@
 // poll carries it out one step per idle pass before it polls, so every robot exchange happens
 // inside the poll. Also the program-counter display, the byte-code exception report and the
 // report of a task that stopped at a breakpoint.
-#include "compiler/codegen/instruction.h"
-#include "compiler/codegen/instruction_list.h"
 #include "compiler/frontend/code_segments.h"
+#include "compiler/ir/instruction.h"
+#include "compiler/ir/instruction_list.h"
 #include "core/debugger_services.h"
 #include "core/info_output.h"
 #include "core/link_services.h"

@@ -2,13 +2,13 @@
 // file named after the main source file (in robot form, at most 15 characters and ".rxe"), after
 // the sound and icon files it refers to that the brick does not hold yet. Out-of-date firmware
 // gets a warning the user can silence for the rest of the run.
-#include "compiler/codegen/instruction_list.h"
 #include "compiler/codegen/nxt_program_image.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file.h"
 #include "compiler/frontend/source_file_list.h"
+#include "compiler/ir/instruction_list.h"
 #include "core/info_output.h"
 #include "core/link_services.h"
 #include "core/message_box.h"

@@ -3,10 +3,10 @@
 // unchanged are skipped when incremental download is on, and the slot's tasks and subroutines
 // that the program no longer has are deleted afterwards. The block transfer is shared with the
 // firmware download.
-#include "compiler/codegen/instruction.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/program_node.h"
+#include "compiler/ir/instruction.h"
 #include "core/info_output.h"
 #include "core/link_services.h"
 #include "core/platform_model.h"

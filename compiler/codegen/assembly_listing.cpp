@@ -7,7 +7,6 @@
 // gets a line of its own. Runs of five or more no-ops are folded into one line.
 #include "compiler/codegen/assembly_listing.h"
 
-#include "compiler/codegen/instruction.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/listing_progress.h"
 #include "compiler/codegen/memory_map_listing.h"
@@ -15,6 +14,7 @@
 #include "compiler/frontend/compile_interfaces.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file_list.h"
+#include "compiler/ir/instruction.h"
 #include "core/compile_message.h"
 #include "core/format.h"
 #include "core/info_output.h"

@@ -3,7 +3,7 @@
 // constant pool and the temporaries' sequence counter. Beside it, the flag that holds compiles off while a
 // transfer reads the program objects on its worker thread.
 #pragma once
-#include "compiler/codegen/constant_pool.h"
+#include "compiler/ir/constant_pool.h"
 
 #include "core/syntax_object.h"
 

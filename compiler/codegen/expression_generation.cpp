@@ -6,7 +6,6 @@
 
 #include "compiler/codegen/flow_questions.h"
 #include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/instruction_list.h"
 #include "compiler/codegen/operation_generation.h"
 #include "compiler/codegen/segment_generation.h"
 #include "compiler/codegen/temporaries.h"
@@ -14,6 +13,7 @@
 #include "compiler/frontend/expressions.h"
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/token.h"
+#include "compiler/ir/instruction_list.h"
 #include "core/format.h"
 #include "core/opcodes.h"
 #include "core/platform_model.h"

@@ -5,13 +5,13 @@
 #include "compiler/codegen/memory_map_listing.h"
 
 #include "compiler/codegen/memory_allocation.h"
-#include "compiler/codegen/operand.h"
 #include "compiler/codegen/segment_generation.h"
 #include "compiler/codegen/temporaries.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/symbols.h"
+#include "compiler/ir/operand.h"
 #include "core/format.h"
 #include "core/info_output.h"
 

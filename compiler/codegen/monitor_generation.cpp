@@ -4,13 +4,13 @@
 // passes on to the next clause when its events did not occur. With a constant event mask the
 // clauses are checked against it at compile time.
 #include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/instruction_list.h"
 #include "compiler/codegen/operation_generation.h"
 #include "compiler/codegen/segment_generation.h"
 #include "compiler/codegen/temporaries.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/expressions.h"
 #include "compiler/frontend/statements.h"
+#include "compiler/ir/instruction_list.h"
 #include "core/opcodes.h"
 
 #include <vector>

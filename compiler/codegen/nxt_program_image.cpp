@@ -4,10 +4,10 @@
 #include "compiler/codegen/nxt_program_image.h"
 
 #include "compiler/codegen/codegen_state.h"
-#include "compiler/codegen/constant_pool.h"
-#include "compiler/codegen/instruction.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/program_node.h"
+#include "compiler/ir/constant_pool.h"
+#include "compiler/ir/instruction.h"
 #include "core/format.h"
 #include "core/paths.h"
 #include "core/platform_model.h"

@@ -1,9 +1,9 @@
 #include "compiler/codegen/operand_text.h"
 
-#include "compiler/codegen/constant_pool.h"
 #include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
+#include "compiler/ir/constant_pool.h"
 #include "core/device_types.h"
 #include "core/format.h"
 #include "core/platform_model.h"

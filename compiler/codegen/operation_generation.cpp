@@ -1,11 +1,11 @@
 #include "compiler/codegen/operation_generation.h"
 
-#include "compiler/codegen/constant_pool.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/temporaries.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/token.h"
+#include "compiler/ir/constant_pool.h"
 #include "core/opcodes.h"
 #include "core/platform_model.h"
 

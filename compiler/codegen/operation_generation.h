@@ -6,7 +6,7 @@
 // back the same temporaries, so that it sizes what pass 2 uses. The node is where messages and
 // temporaries belong.
 #pragma once
-#include "compiler/codegen/operand.h"
+#include "compiler/ir/operand.h"
 #include "core/syntax_object.h"
 
 #include <string>

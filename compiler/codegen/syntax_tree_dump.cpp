@@ -5,7 +5,6 @@
 // class chooses the row of the dump; the most derived classes are asked first.
 #include "compiler/codegen/syntax_tree_dump.h"
 
-#include "compiler/codegen/operand.h"
 #include "compiler/codegen/operand_text.h"
 #include "compiler/codegen/segment_generation.h"
 #include "compiler/frontend/code_segments.h"
@@ -19,6 +18,7 @@
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/token.h"
 #include "compiler/frontend/type_texts.h"
+#include "compiler/ir/operand.h"
 #include "core/format.h"
 #include "core/settings.h"
 

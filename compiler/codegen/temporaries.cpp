@@ -1,11 +1,11 @@
 #include "compiler/codegen/temporaries.h"
 
 #include "compiler/codegen/codegen_state.h"
-#include "compiler/codegen/constant_pool.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/operand_text.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_messages.h"
+#include "compiler/ir/constant_pool.h"
 #include "core/format.h"
 #include "core/opcodes.h"
 #include "core/platform_model.h"

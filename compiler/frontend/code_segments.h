@@ -6,10 +6,10 @@
 // subroutine numbering and the main-task search; the code that a segment generates around its
 // statements belongs to code generation, which extends these classes.
 #pragma once
-#include "compiler/codegen/instruction_list.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/symbols.h"
+#include "compiler/ir/instruction_list.h"
 
 #include <cstdint>
 #include <string>

@@ -7,9 +7,9 @@
 // A node owns its operands, indices, condition and branches; a reference does not own its symbol.
 // A node is never shared between two parents.
 #pragma once
-#include "compiler/codegen/operand.h"
 #include "compiler/frontend/syntax_node.h"
 #include "compiler/frontend/types.h"
+#include "compiler/ir/operand.h"
 
 #include <cstdint>
 #include <string>

@@ -599,3 +599,16 @@ void WriteProgramListing(CDocumentWithText* pDocument) {
 CInstruction* FindProgramInstructionBySerial(uint32_t nSerial) {
     return pProgramNode ? pProgramNode->FindInstructionFor(nSerial) : nullptr;
 }
+
+// The compiled program's answers that the message list and the source-file registry ask for.
+void WriteProgramStatistics(CDocumentWithText* pDocument) {
+    if (pProgramNode)
+        pProgramNode->ReportCompileStatistics(pDocument);
+}
+
+bool FindCompiledProgramSerial(uint32_t nSerial, CSourcePosition& posOut) {
+    if (!pProgramNode)
+        return false;
+    return CodeGeneration().FindSerialPosition(*pProgramNode, nSerial, posOut) ||
+           pProgramNode->FindSerialPosition(nSerial, posOut);
+}

@@ -5,8 +5,8 @@
 // made and sets every per-compile global and hook back to none, so that the next test, or the next
 // row of a table after TearDown(); SetUp();, starts from the same state.
 #pragma once
+#include "compiler/driver/compile_driver.h"
 #include "compiler/frontend/code_segments.h"
-#include "compiler/frontend/compile_driver.h"
 #include "compiler/frontend/compile_fields.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/initializer_queries.h"

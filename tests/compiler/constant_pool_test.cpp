@@ -1,8 +1,8 @@
 // The constant pool: entries shared, aligned and stored low byte first, the limits, the value
 // texts and the listing lines.
 #include "compiler/codegen/codegen_state.h"
-#include "compiler/codegen/constant_pool.h"
 #include "compiler/codegen/instruction_kinds.h"
+#include "compiler/ir/constant_pool.h"
 #include "tests/compiler/compiler_fixture.h"
 
 #include <vector>

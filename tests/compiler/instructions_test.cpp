@@ -2,8 +2,8 @@
 // bytes and listing text.
 #include "compiler/codegen/codegen_state.h"
 #include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/instruction_list.h"
 #include "compiler/codegen/operand_text.h"
+#include "compiler/ir/instruction_list.h"
 #include "core/opcodes.h"
 #include "tests/compiler/codegen_fixture.h"
 

@@ -3,10 +3,10 @@
 // against the opcode table: each opcode an intrinsic of the installed include names, and each one
 // the code generator makes by number, has its row; the compiled program holds the opcode and runs
 // to its end without a fault.
-#include "compiler/codegen/constant_pool.h"
-#include "compiler/codegen/instruction.h"
-#include "compiler/codegen/instruction_list.h"
 #include "compiler/frontend/code_segments.h"
+#include "compiler/ir/constant_pool.h"
+#include "compiler/ir/instruction.h"
+#include "compiler/ir/instruction_list.h"
 #include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "driver_fixture.h"

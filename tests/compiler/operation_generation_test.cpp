@@ -1,9 +1,9 @@
 // Operation generation: what an operation between two operands emits on each platform.
 #include "compiler/codegen/codegen_state.h"
-#include "compiler/codegen/constant_pool.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/operation_generation.h"
 #include "compiler/codegen/temporaries.h"
+#include "compiler/ir/constant_pool.h"
 #include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "tests/compiler/codegen_fixture.h"

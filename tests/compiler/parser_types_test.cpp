@@ -1,8 +1,8 @@
 // Type definitions: typedef aliases, enums, structs and unions.
 #include "parser_test_support.h"
 
-#include "compiler/codegen/operand.h"
 #include "compiler/frontend/compiler_tables.h"
+#include "compiler/ir/operand.h"
 
 #include <cstdint>
 #include <cstdio>

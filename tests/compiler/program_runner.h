@@ -2,13 +2,13 @@
 // robots' interpreter: every task and subroutine loaded, the constant pool with them, task main
 // started and run to its end. Tests then read the globals' final values by name.
 #pragma once
-#include "compiler/codegen/constant_pool.h"
-#include "compiler/codegen/instruction.h"
-#include "compiler/codegen/instruction_list.h"
-#include "compiler/codegen/operand.h"
 #include "compiler/codegen/segment_generation.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"
+#include "compiler/ir/constant_pool.h"
+#include "compiler/ir/instruction.h"
+#include "compiler/ir/instruction_list.h"
+#include "compiler/ir/operand.h"
 #include "core/settings.h"
 #include "driver_fixture.h"
 #include "tests/sim/bytecode_vm.h"

@@ -3,13 +3,13 @@
 // against the installed system include files on the controllers it is meant for, and each sample
 // runs on the simulated robot to its end: its waits on the robot's clock, its motors, sensors and
 // sounds in the robot's state.
-#include "compiler/codegen/constant_pool.h"
-#include "compiler/codegen/instruction.h"
-#include "compiler/codegen/instruction_list.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
+#include "compiler/ir/constant_pool.h"
+#include "compiler/ir/instruction.h"
+#include "compiler/ir/instruction_list.h"
 #include "core/platform_model.h"
 #include "driver_fixture.h"
 #include "tests/sim/program_runner.h"

@@ -2,13 +2,13 @@
 // a motor and waits for a touch sensor compiles cleanly on every controller, nothing is reported
 // from the system files, and the names they declare agree with the device tables, the operand
 // source types and the built-in variables' places in the virtual machine.
-#include "compiler/codegen/operand.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/config_compile.h"
 #include "compiler/frontend/expressions.h"
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
+#include "compiler/ir/operand.h"
 #include "core/compile_message.h"
 #include "core/device_types.h"
 #include "core/opcodes.h"

@@ -1,9 +1,9 @@
 // Temporaries in the block's 512-word map: first fit, the high-water mark, releases and their
 // checks, and the end-of-statement check.
 #include "compiler/codegen/codegen_state.h"
-#include "compiler/codegen/constant_pool.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/temporaries.h"
+#include "compiler/ir/constant_pool.h"
 #include "tests/compiler/codegen_fixture.h"
 
 #include <vector>

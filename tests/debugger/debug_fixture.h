@@ -2,10 +2,10 @@
 // the simulated RCX on a pseudo-terminal), a clock the test steps, a shell that records what the
 // debugger asked of it, and a compiled program whose tasks the simulated robot runs.
 #pragma once
-#include "compiler/codegen/instruction_list.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/program_node.h"
+#include "compiler/ir/instruction_list.h"
 #include "core/debugger_services.h"
 #include "core/profile_store.h"
 #include "debugger/debug_access.h"

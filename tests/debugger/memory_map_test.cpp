@@ -1,9 +1,9 @@
 // The program memory map: ranges, gaps, locations and the dumps of both layouts, and the names
 // a location takes from a real compile.
-#include "compiler/codegen/instruction_list.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/program_node.h"
+#include "compiler/ir/instruction_list.h"
 #include "core/debugger_services.h"
 #include "core/platform_model.h"
 #include "core/settings.h"

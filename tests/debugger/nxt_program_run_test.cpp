@@ -3,9 +3,9 @@
 // brick runs the image's code: the debugger reads the flash pointer map the brick laid out, the
 // task stops at the breakpoint, the globals read back hold what the program computed, and a step
 // runs the line. A started file that is no program image leaves the brick's state alone.
-#include "compiler/codegen/instruction.h"
 #include "compiler/codegen/nxt_program_image.h"
 #include "compiler/frontend/symbol_table.h"
+#include "compiler/ir/instruction.h"
 #include "debugger/breakpoints.h"
 #include "nxt_brick_fixture.h"
 #include "platform/nxt/kestrafon.h"

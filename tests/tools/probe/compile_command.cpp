@@ -20,7 +20,7 @@
 // probe itself fails (bad arguments, a file that cannot be read or written).
 #include "compiler/codegen/assembly_listing.h"
 #include "compiler/codegen/nxt_program_image.h"
-#include "compiler/frontend/compile_driver.h"
+#include "compiler/driver/compile_driver.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_report.h"

@@ -1,6 +1,6 @@
 #include "tools/support/compile_helper.h"
 
-#include "compiler/frontend/compile_driver.h"
+#include "compiler/driver/compile_driver.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/config_compile.h"
 #include "compiler/frontend/initializer_queries.h"

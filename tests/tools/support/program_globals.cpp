@@ -1,14 +1,14 @@
 #include "tools/support/program_globals.h"
 
-#include "compiler/codegen/constant_pool.h"
-#include "compiler/codegen/instruction.h"
-#include "compiler/codegen/instruction_list.h"
-#include "compiler/codegen/operand.h"
 #include "compiler/codegen/segment_generation.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/symbols.h"
+#include "compiler/ir/constant_pool.h"
+#include "compiler/ir/instruction.h"
+#include "compiler/ir/instruction_list.h"
+#include "compiler/ir/operand.h"
 
 #include <cstdio>
 #include <cstring>

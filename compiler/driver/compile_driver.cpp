@@ -1,7 +1,7 @@
 // The compile command: the resets before a compile, the new program node and its compile, and the
 // outcome for the user. The interfaces to code generation and to the shell default to doing
 // nothing, so the front end compiles on its own (a compile without errors then ends after pass 0).
-#include "compiler/frontend/compile_driver.h"
+#include "compiler/driver/compile_driver.h"
 
 #include "compiler/codegen/codegen_state.h" // the transfer flag
 #include "compiler/codegen/nxt_program_image.h"
@@ -17,7 +17,6 @@
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"
-#include "core/slot.h"
 
 #include <algorithm>
 #include <vector>
@@ -25,11 +24,6 @@
 const char kCodeGenerationNotPerformed[] = "Code generation not performed. Errors during compilation.";
 
 namespace {
-
-ICodeGeneration g_defaultCodeGeneration;
-ICodeGeneration* g_pCodeGeneration = &g_defaultCodeGeneration;
-ICompileShell g_defaultCompileShell;
-ICompileShell* g_pCompileShell = &g_defaultCompileShell;
 
 // The configuration block's view of the compiled program.
 class CDriverConfigServices : public IConfigProgramServices {
@@ -53,34 +47,6 @@ class CDriverConfigServices : public IConfigProgramServices {
 CDriverConfigServices g_configServices;
 
 } // namespace
-
-void WriteProgramStatistics(CDocumentWithText* pDocument) {
-    if (pProgramNode)
-        pProgramNode->ReportCompileStatistics(pDocument);
-}
-
-bool FindCompiledProgramSerial(uint32_t nSerial, CSourcePosition& posOut) {
-    if (!pProgramNode)
-        return false;
-    return CodeGeneration().FindSerialPosition(*pProgramNode, nSerial, posOut) ||
-           pProgramNode->FindSerialPosition(nSerial, posOut);
-}
-
-ICodeGeneration* SetCodeGeneration(ICodeGeneration* pGeneration) {
-    return ReplaceSlot(g_pCodeGeneration, pGeneration, &g_defaultCodeGeneration);
-}
-
-ICodeGeneration& CodeGeneration() {
-    return *g_pCodeGeneration;
-}
-
-ICompileShell* SetCompileShell(ICompileShell* pShell) {
-    return ReplaceSlot(g_pCompileShell, pShell, &g_defaultCompileShell);
-}
-
-ICompileShell& CompileShell() {
-    return *g_pCompileShell;
-}
 
 void InstallCompileDriverServices() {
     SetConfigProgramServices(&g_configServices);

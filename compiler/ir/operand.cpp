@@ -1,7 +1,7 @@
 // Operands: construction, copying, constants, retyping and the source-type classes. The one
 // trick is that a float constant keeps the bits of the float in its integer value, so that an
 // immediate of any data type is one source-type/value pair.
-#include "compiler/codegen/operand.h"
+#include "compiler/ir/operand.h"
 #include "core/slot.h"
 
 #include "compiler/codegen/operand_text.h"

@@ -1,10 +1,10 @@
-#include "compiler/codegen/instruction.h"
+#include "compiler/ir/instruction.h"
 
-#include "compiler/codegen/instruction_list.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file_list.h"
+#include "compiler/ir/instruction_list.h"
 #include "core/opcodes.h"
 
 #include <algorithm>

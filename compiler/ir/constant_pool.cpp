@@ -1,10 +1,10 @@
-#include "compiler/codegen/constant_pool.h"
+#include "compiler/ir/constant_pool.h"
 
 #include "compiler/codegen/codegen_state.h"
 #include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/operand.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_messages.h"
+#include "compiler/ir/operand.h"
 #include "core/format.h"
 
 #include <cstdio>

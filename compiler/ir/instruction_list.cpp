@@ -1,9 +1,9 @@
-#include "compiler/codegen/instruction_list.h"
+#include "compiler/ir/instruction_list.h"
 
 #include "compiler/codegen/codegen_state.h"
-#include "compiler/codegen/instruction.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_messages.h"
+#include "compiler/ir/instruction.h"
 
 #include <algorithm>
 
