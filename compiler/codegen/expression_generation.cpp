@@ -11,6 +11,7 @@
 #include "compiler/codegen/temporaries.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/expressions.h"
+#include "compiler/frontend/operator_table.h"
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/token.h"
 #include "compiler/ir/instruction_list.h"
@@ -52,27 +53,13 @@ bool IsConstantLike(const COperand& operand) {
     return operand.IsConstant() || operand.GetSourceType() == srcRandom;
 }
 
+// The re-associated operators are exactly the commutative ones.
 bool IsCommutative(int nOperator) {
-    return nOperator == tokPlus || nOperator == tokStar || nOperator == tokAmpersand || nOperator == tokBar ||
-           nOperator == tokCaret;
+    return OperatorHasFlag(nOperator, opfAssociative);
 }
 
 bool IsFoldableOperator(int nOperator) {
-    switch (nOperator) {
-    case tokPlus:
-    case tokMinus:
-    case tokStar:
-    case tokSlash:
-    case tokPercent:
-    case tokShiftLeft:
-    case tokShiftRight:
-    case tokAmpersand:
-    case tokBar:
-    case tokCaret:
-        return true;
-    default:
-        return false;
-    }
+    return IsValueOperator(nOperator);
 }
 
 // An immediate that the other operand's type takes without a conversion of its own.

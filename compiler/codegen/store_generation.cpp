@@ -8,6 +8,7 @@
 #include "compiler/codegen/temporaries.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/expressions.h"
+#include "compiler/frontend/operator_table.h"
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/token.h"
 #include "compiler/ir/instruction_list.h"
@@ -114,21 +115,9 @@ bool TakesEveryWordOperation(const COperand& destination) {
     }
 }
 
+// "=" and the compound assignments but "%=" and "^=".
 bool IsSplittableStore(int nOperator) {
-    switch (nOperator) {
-    case tokAssign:
-    case tokPlusAssign:
-    case tokMinusAssign:
-    case tokAndAssign:
-    case tokOrAssign:
-    case tokTimesAssign:
-    case tokDivideAssign:
-    case tokShiftLeftAssign:
-    case tokShiftRightAssign:
-        return true;
-    default:
-        return false;
-    }
+    return OperatorHasFlag(nOperator, opfExpressionAssignment);
 }
 
 // Whether building the value in a byte destination would divide only the low eight bits of its

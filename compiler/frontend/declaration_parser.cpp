@@ -29,29 +29,26 @@ bool InSystemIncludeFile() {
 
 // The type a type keyword names; false for other tokens.
 bool TypeOfKeyword(int nCode, CTypeDescriptor& type) {
-    switch (nCode) {
-    case tokVoid:
+    switch (GetKeywordType(nCode)) {
+    case kwtVoid:
         type = g_typeVoid;
         return true;
-    case tokByte:
+    case kwtByte:
         type = GetByteSizedIntType();
         return true;
-    case tokShort:
-    case tokWord:
-    case tokInt:
+    case kwtInt:
         type = g_typeInt;
         return true;
-    case tokBool:
+    case kwtBool:
         type = GetBoolType();
         return true;
-    case tokLong:
+    case kwtLong:
         type = g_typeLong;
         return true;
-    case tokFloat:
-    case tokDouble:
+    case kwtFloat:
         type = g_typeFloat;
         return true;
-    case tokStringKeyword:
+    case kwtString:
         type = g_typeString;
         return true;
     default:

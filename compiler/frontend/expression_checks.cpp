@@ -4,6 +4,7 @@
 // anything at all. Calls check their arguments against the parameters they fill.
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/expressions.h"
+#include "compiler/frontend/operator_table.h"
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/token.h"
@@ -123,19 +124,11 @@ void CBinaryExpr::GetResultType(CTypeDescriptor& type) {
         pLeft->GetResultType(left);
     if (pRight)
         pRight->GetResultType(right);
-    switch (nOperator) {
-    case tokEqual:
-    case tokNotEqual:
-    case tokGreater:
-    case tokLess:
-    case tokGreaterEqual:
-    case tokLessEqual:
-    case tokLogicalAnd:
-    case tokLogicalOr:
+    if (IsTruthOperator(nOperator)) {
         type = GetBoolType();
         return;
-    case tokShiftLeft:
-    case tokShiftRight: {
+    }
+    if (OperatorClassOf(nOperator) == opShift) {
         const bool bRcx = GetPlatformType() == 0;
         if (bRcx && pLeft && left.nDataType == dtLong) {
             // A long is shifted at its own width: cut to a short first, the bits shifted in
@@ -160,36 +153,15 @@ void CBinaryExpr::GetResultType(CTypeDescriptor& type) {
         }
         return;
     }
-    case tokAssign:
-    case tokPlus:
-    case tokMinus:
-    case tokStar:
-    case tokSlash:
-    case tokPercent:
-    case tokAmpersand:
-    case tokBar:
-    case tokCaret:
-    case tokPlusAssign:
-    case tokMinusAssign:
-    case tokAndAssign:
-    case tokOrAssign:
-    case tokTimesAssign:
-    case tokDivideAssign:
-    case tokShiftLeftAssign:
-    case tokShiftRightAssign:
+    if (IsValueOperator(nOperator) || OperatorHasFlag(nOperator, opfExpressionAssignment))
         type = CombineOperandTypes(left, right, nOperator);
-        return;
-    case tokModAssign:
-    case tokXorAssign:
-        // Their value is the target's new value, as for the other compound assignments; void
-        // made "y = (x ^= 1)" an invalid '=' for 'long' and 'void'.
+    else if (OperatorClassOf(nOperator) == opAssignment) {
+        // "%=" and "^=": their value is the target's new value, as for the other compound
+        // assignments; void made "y = (x ^= 1)" an invalid '=' for 'long' and 'void'.
         type = left;
         type.nIndirection = indNone;
-        return;
-    default:
+    } else
         type = g_typeVoid;
-        return;
-    }
 }
 
 void CConditionalExpr::GetResultType(CTypeDescriptor& type) {
@@ -224,32 +196,15 @@ bool CExpression::IsMeaninglessStatement(bool /*bReport*/) {
 }
 
 bool CBinaryExpr::IsMeaninglessStatement(bool bReport) {
-    switch (nOperator) {
-    case tokEqual:
+    if (nOperator == tokEqual) {
         ReportMeaningless(this, bReport, "Meaningless statement. Did you mean '=' instead of '=='?");
         return true;
-    case tokNotEqual:
-    case tokGreater:
-    case tokLess:
-    case tokGreaterEqual:
-    case tokLessEqual:
-    case tokPlus:
-    case tokMinus:
-    case tokStar:
-    case tokSlash:
-    case tokPercent:
-    case tokShiftLeft:
-    case tokShiftRight:
-    case tokAmpersand:
-    case tokBar:
-    case tokLogicalAnd:
-    case tokLogicalOr:
-    case tokCaret:
+    }
+    if (IsTruthOperator(nOperator) || IsValueOperator(nOperator)) {
         ReportMeaningless(this, bReport, kNoCodeMessage);
         return true;
-    default:
-        return false; // the assignments, and every other operator
     }
+    return false; // the assignments, and every other operator
 }
 
 bool CUnaryExpr::IsMeaninglessStatement(bool bReport) {
@@ -371,7 +326,7 @@ bool CProcedureRefExpr::CheckSemantics(bool /*bStatementLevel*/) {
 bool CBinaryExpr::CheckSemantics(bool bStatementLevel) {
     bool bFlag = bStatementLevel;
     // "=" and every compound assignment, "^=" included.
-    if (nOperator == tokAssign || (nOperator >= tokPlusAssign && nOperator <= tokXorAssign)) {
+    if (OperatorClassOf(nOperator) == opAssignment) {
         if (!bStatementLevel)
             ReportAtNode(this, sevWarning, "Assignment '%s' embedded in expression", GetTokenName(nOperator));
         if (pLeft && pLeft->IsConstant()) {

@@ -38,31 +38,12 @@ void SkipToEndOfArgument();
 
 // The keywords that open a cast after "(".
 bool StartsCast(const CToken& token) {
-    switch (token.nCode) {
-    case tokVoid:
-    case tokByte:
-    case tokShort:
-    case tokInt:
-    case tokBool:
-    case tokLong:
-    case tokFloat:
-    case tokConst:
-    case tokCompileConst:
-    case tokStringKeyword:
-    case tokSigned:
-    case tokUnsigned:
-    case tokRom:
-    case tokFar:
-    case tokNear:
+    if (KeywordHasClass(token.nCode, kwcStartsCast))
         return true;
-    case tokIdentifier: {
-        CSymbol* pSymbol =
-            pGlobalSymbolTable ? LookupSymbol(pGlobalSymbolTable, token.GetText(), true) : nullptr;
-        return pSymbol && pSymbol->IsTypedef();
-    }
-    default:
+    if (token.nCode != tokIdentifier)
         return false;
-    }
+    CSymbol* pSymbol = pGlobalSymbolTable ? LookupSymbol(pGlobalSymbolTable, token.GetText(), true) : nullptr;
+    return pSymbol && pSymbol->IsTypedef();
 }
 
 bool IsAssignmentToken(int nCode) {

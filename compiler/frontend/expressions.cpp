@@ -7,6 +7,7 @@
 // current walk has already entered is not entered again, so recursion cannot loop and each body
 // is walked at most once per question.
 #include "compiler/frontend/expressions.h"
+#include "compiler/frontend/operator_table.h"
 
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/initializer_queries.h"
@@ -206,22 +207,9 @@ bool CBinaryExpr::IsConstant() {
 }
 
 bool CBinaryExpr::IsBooleanValue() {
-    switch (nOperator) {
-    case tokAssign:
+    if (nOperator == tokAssign)
         return pRight && pRight->IsBooleanValue();
-    case tokEqual:
-    case tokNotEqual:
-    case tokGreater:
-    case tokLess:
-    case tokGreaterEqual:
-    case tokLessEqual:
-    case tokLogicalAnd:
-    case tokLogicalOr:
-    case tokNot:
-        return true;
-    default:
-        return false;
-    }
+    return IsTruthOperator(nOperator) || nOperator == tokNot;
 }
 
 int CBinaryExpr::GetOrderRank(CExpression* /*pTarget*/) {

@@ -37,35 +37,7 @@ CStatement* ParseMisplacedElse(CBlockStatement* pEnclosing);
 
 // The keywords that start a declaration.
 bool StartsDeclaration(int nCode) {
-    switch (nCode) {
-    case tokInline:
-    case tokIntrinsic:
-    case tokVoid:
-    case tokByte:
-    case tokShort:
-    case tokWord:
-    case tokInt:
-    case tokBool:
-    case tokLong:
-    case tokDouble:
-    case tokFloat:
-    case tokDeprecated:
-    case tokStatic:
-    case tokConst:
-    case tokCompileConst:
-    case tokStringKeyword:
-    case tokSigned:
-    case tokUnsigned:
-    case tokExtern:
-    case tokVolatile:
-    case tokNoinit:
-    case tokRom:
-    case tokFar:
-    case tokNear:
-        return true;
-    default:
-        return false;
-    }
+    return KeywordHasClass(nCode, kwcStartsDeclaration);
 }
 
 bool NamesTypedef(const CToken& token) {

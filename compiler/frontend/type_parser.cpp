@@ -193,35 +193,13 @@ namespace {
 
 // The tokens that start a struct member's declaration.
 bool StartsMember(const CToken& token) {
-    switch (token.nCode) {
-    case tokVoid:
-    case tokByte:
-    case tokShort:
-    case tokWord:
-    case tokInt:
-    case tokBool:
-    case tokLong:
-    case tokDouble:
-    case tokFloat:
-    case tokStringKeyword:
-    case tokSigned:
-    case tokUnsigned:
-    case tokConst:
-    case tokVolatile:
-    case tokNoinit:
-    case tokRom:
-    case tokFar:
-    case tokNear:
-    case tokDeprecated:
+    if (KeywordHasClass(token.nCode, kwcStartsMember))
         return true;
-    case tokIdentifier: {
-        CSymbol* pSymbol =
-            pGlobalSymbolTable ? LookupSymbol(pGlobalSymbolTable, token.GetText(), false) : nullptr;
-        return pSymbol && (pSymbol->IsTypedefAlias() || pSymbol->IsEnumTypedef() || pSymbol->GetStructType());
-    }
-    default:
+    if (token.nCode != tokIdentifier)
         return false;
-    }
+    CSymbol* pSymbol =
+        pGlobalSymbolTable ? LookupSymbol(pGlobalSymbolTable, token.GetText(), false) : nullptr;
+    return pSymbol && (pSymbol->IsTypedefAlias() || pSymbol->IsEnumTypedef() || pSymbol->GetStructType());
 }
 
 constexpr int kMaxStructNesting = 8;

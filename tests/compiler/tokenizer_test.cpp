@@ -365,6 +365,28 @@ TEST(TokenTablesTest, KeywordsAreCaseSensitiveAndShareCodes) {
         EXPECT_EQ(LookupKeyword(entry.pszText), entry.nCode) << entry.pszText;
 }
 
+// A keyword that names a type opens a declaration and a struct member; one that opens a cast opens
+// a declaration too. Codes that are no keywords have no class.
+TEST(TokenTablesTest, KeywordClassesAgreeWithTheTypesTheyName) {
+    for (const KeywordEntry& entry : g_keywordTable) {
+        if (entry.nType != kwtNone) {
+            EXPECT_TRUE(KeywordHasClass(entry.nCode, kwcStartsDeclaration)) << entry.pszText;
+            EXPECT_TRUE(KeywordHasClass(entry.nCode, kwcStartsMember)) << entry.pszText;
+        }
+        if (KeywordHasClass(entry.nCode, kwcStartsCast)) {
+            EXPECT_TRUE(KeywordHasClass(entry.nCode, kwcStartsDeclaration)) << entry.pszText;
+        }
+        EXPECT_EQ(GetKeywordType(entry.nCode), entry.nType) << entry.pszText;
+    }
+    for (int nCode : {int(tokIdentifier), int(tokNumeric), int(tokWhile), int(tokTypedef), int(tokStruct), -1,
+                      kTokenCodeCount}) {
+        EXPECT_FALSE(KeywordHasClass(nCode, kwcStartsCast | kwcStartsDeclaration | kwcStartsMember)) << nCode;
+        EXPECT_EQ(GetKeywordType(nCode), kwtNone) << nCode;
+    }
+    EXPECT_EQ(GetKeywordType(tokDouble), kwtFloat);
+    EXPECT_EQ(GetKeywordType(tokWord), kwtInt);
+}
+
 TEST(TokenTablesTest, KeywordsOccupyDistinctHashSlots) {
     BuildTokenNames();
     int nFilled = 0;
