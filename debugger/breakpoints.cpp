@@ -1,5 +1,6 @@
 #include "debugger/breakpoints.h"
 
+#include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/program_node.h"

@@ -1,5 +1,6 @@
 #include "debugger/memory_map.h"
 
+#include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/ir/instruction_list.h"
 #include "core/debugger_services.h"

@@ -1,6 +1,7 @@
 #include "debugger/program_debug.h"
 #include "debugger/joystick_panel.h"
 
+#include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/program_node.h"

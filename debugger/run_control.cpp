@@ -2,6 +2,7 @@
 // poll carries it out one step per idle pass before it polls, so every robot exchange happens
 // inside the poll. Also the program-counter display, the byte-code exception report and the
 // report of a task that stopped at a breakpoint.
+#include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/ir/instruction.h"
 #include "compiler/ir/instruction_list.h"

@@ -3,6 +3,7 @@
 // the sound and icon files it refers to that the brick does not hold yet. Out-of-date firmware
 // gets a warning the user can silence for the rest of the run.
 #include "compiler/codegen/nxt_program_image.h"
+#include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/program_node.h"

@@ -10,6 +10,7 @@
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/memory_allocation.h"
 #include "compiler/codegen/operation_generation.h"
+#include "compiler/codegen/segment_code.h"
 #include "compiler/codegen/segment_generation.h"
 #include "compiler/codegen/temporaries.h"
 #include "compiler/frontend/code_segments.h"

@@ -1,7 +1,7 @@
 // The code generator's program-wide state in one place, reset with the compile state
-// (ResetCompileState) before every compile: the task and subroutine tables, the optimiser's flow stamp, the
-// constant pool and the temporaries' sequence counter. Beside it, the flag that holds compiles off while a
-// transfer reads the program objects on its worker thread.
+// (ResetCompileState) before every compile: the task and subroutine tables and the temporaries' sequence
+// counter; the reset empties the constant pool and the optimiser's flow stamp (the ir's) too. Beside it, the
+// flag that holds compiles off while a transfer reads the program objects on its worker thread.
 #pragma once
 #include "compiler/ir/constant_pool.h"
 
@@ -24,8 +24,6 @@ struct CFirstCall {
 struct CCodeGenState {
     CCodeSegment* pTaskSegments[161] = {};
     CCodeSegment* pSubroutineSegments[160] = {};
-    int32_t nFlowStamp = 0; // raised before each flow question
-    CConstantPool constantPool;
     int32_t nTempSequence = 0; // allocations and releases of block temporaries, for messages
     int32_t nIndexNesting = 0; // raised while an array index is computed
     // Numbers the "Goto break location" branches of the compile, so that two compiles of one

@@ -5,6 +5,7 @@
 // clauses are checked against it at compile time.
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/operation_generation.h"
+#include "compiler/codegen/segment_code.h"
 #include "compiler/codegen/segment_generation.h"
 #include "compiler/codegen/temporaries.h"
 #include "compiler/frontend/compile_messages.h"

@@ -4,6 +4,7 @@
 #include "compiler/codegen/nxt_program_image.h"
 
 #include "compiler/codegen/codegen_state.h"
+#include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/ir/constant_pool.h"

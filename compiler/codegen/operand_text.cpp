@@ -461,6 +461,23 @@ std::string FormatSourceTypeEnumName(int nSourceType) {
     return strName;
 }
 
+namespace {
+
+// The names the operands' layer gives the symbol texts, installed at start-up.
+class CCodeGenOperandNames : public IOperandNames {
+  public:
+    std::string FormatOperandName(int nDataType, int nSourceType, int32_t nValue) override {
+        return ::FormatOperandName(nDataType, nSourceType, nValue);
+    }
+    std::string FormatSourceTypeEnumName(int nSourceType) override {
+        return ::FormatSourceTypeEnumName(nSourceType);
+    }
+};
+CCodeGenOperandNames g_codeGenOperandNames;
+[[maybe_unused]] const bool g_bOperandNamesInstalled = (SetDefaultOperandNames(&g_codeGenOperandNames), true);
+
+} // namespace
+
 std::string BatteryText(int32_t nValue) {
     return nValue == -1 ? "Not Avail" : FormatText("%5.2f V", static_cast<double>(nValue) / 1000.0);
 }

@@ -328,7 +328,7 @@ bool EliminateDeadCode(CCodeSegment& segment) {
 // ---- bounds checks ---------------------------------------------------------------------------------
 
 bool RemoveRedundantBoundsChecks(CCodeSegment& segment) {
-    g_codeGenState.nFlowStamp += 10000;
+    g_nFlowStamp += 10000;
     bool bAny = false;
     thread_local std::vector<CInstruction*> buffer;
     const std::vector<CInstruction*>& checks = Collect(
@@ -343,7 +343,7 @@ bool RemoveRedundantBoundsChecks(CCodeSegment& segment) {
         bool bProven = true;
         for (int nQuestion : {bqUpper, bqLower}) {
             SetBoundQuestion(nQuestion);
-            ++g_codeGenState.nFlowStamp;
+            ++g_nFlowStamp;
             bProven = bProven && pB->AllPathsEstablish(checked, nLimit, pB, 0, nullptr);
         }
         SetBoundQuestion(bqUpper);

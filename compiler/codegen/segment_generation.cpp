@@ -8,6 +8,7 @@
 #include "compiler/codegen/memory_allocation.h"
 #include "compiler/codegen/operation_generation.h"
 #include "compiler/codegen/optimiser.h"
+#include "compiler/codegen/segment_code.h"
 #include "compiler/codegen/syntax_tree_dump.h"
 #include "compiler/codegen/temporaries.h"
 #include "compiler/frontend/compile_fields.h"
@@ -341,7 +342,7 @@ const char* const kReturnRequired = "'return' statement required for exit from n
 // path ends at an instruction for which bGoal holds, after one for which bEnds holds, or where it
 // cannot go on. Answers whether a path arrives at a goal.
 template <typename Ends, typename Goal> bool SomePathArrives(CInstruction* pEntry, Ends bEnds, Goal bGoal) {
-    const int32_t nStamp = ++g_codeGenState.nFlowStamp;
+    const int32_t nStamp = ++g_nFlowStamp;
     thread_local std::vector<CInstruction*> pending;
     pending.clear();
     auto reach = [&](CInstruction* p) {

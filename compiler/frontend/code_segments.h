@@ -100,7 +100,7 @@ class CCodeSegment : public CBlockStatement {
         std::string strName;
     };
     std::vector<UserLabel> labels;
-    CSegmentCode code{this}; // the instructions and what code generation keeps with them
+    CSegmentCode code{this, &pEndLabel}; // the instructions and what code generation keeps with them
 };
 
 class CTaskCodeSegment : public CCodeSegment {

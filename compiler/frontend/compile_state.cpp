@@ -17,12 +17,40 @@
 #include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
+#include "compiler/ir/code_context.h"
 
 #include "core/settings.h"
 
 #include <cassert>
 
 namespace {
+
+// What the instructions and the constant pool ask of the compile: the front end's message lists,
+// file registry, current segment and program node. Installed at start-up, since tests and tools
+// make instructions before any compile state is reset.
+class CFrontEndCodeContext : public ICodeContext {
+  public:
+    bool AddMessage(const CSourcePosition& position, int nSeverity, const std::string& strText,
+                    bool bAttachedToCode, bool bAlwaysDeduplicate) override {
+        return AddCompileMessage(position, g_sourceFiles, nSeverity, strText, bAttachedToCode,
+                                 bAlwaysDeduplicate);
+    }
+    bool IsSystemIncludeFile(int nFileIndex) const override { return ::IsSystemIncludeFile(nFileIndex); }
+    bool IsRegisteredSystemIncludeFile(int nFileIndex) const override {
+        return g_sourceFiles.IsSystemIncludeFile(nFileIndex);
+    }
+    CSegmentCode* GetCurrentSegmentCode() override {
+        CCodeSegment* pSegment = GetCurrentCodeSegment();
+        return pSegment ? &pSegment->code : nullptr;
+    }
+    void AddOptimisedBytes(int32_t nBytes) override {
+        if (pProgramNode)
+            pProgramNode->AddOptimisedBytes(nBytes);
+    }
+    bool IsEmittingCode() const override { return nCompilePass == passEmitCode; }
+};
+CFrontEndCodeContext g_frontEndCodeContext;
+[[maybe_unused]] const bool g_bFrontEndCodeContextInstalled = (SetCodeContext(&g_frontEndCodeContext), true);
 
 // What the system include file left behind, and the settings it was read under.
 struct CSystemIncludeState {

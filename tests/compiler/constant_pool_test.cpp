@@ -1,6 +1,7 @@
 // The constant pool: entries shared, aligned and stored low byte first, the limits, the value
 // texts and the listing lines.
 #include "compiler/codegen/codegen_state.h"
+#include "compiler/codegen/constant_pool_listing.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/ir/constant_pool.h"
 #include "tests/compiler/compiler_fixture.h"
@@ -136,10 +137,10 @@ TEST_F(ConstantPoolTest, ClearingZeroesTheBytes) {
     AddLongConstant(0x11223344, at);
     ClearConstantPool();
     EXPECT_EQ(GetConstantPoolSize(), 0);
-    EXPECT_EQ(g_codeGenState.constantPool.bytes[0], 0);
+    EXPECT_EQ(GetConstantPool().bytes[0], 0);
     AddByteConstant(1, at);
     AddLongConstant(2, at);
-    EXPECT_EQ(g_codeGenState.constantPool.bytes[1], 0); // the gap is clean
+    EXPECT_EQ(GetConstantPool().bytes[1], 0); // the gap is clean
 }
 
 TEST_F(ConstantPoolTest, ValueTexts) {

@@ -3,6 +3,7 @@
 #include "compiler/codegen/codegen_state.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/operand_text.h"
+#include "compiler/codegen/segment_code.h"
 #include "compiler/ir/instruction_list.h"
 #include "core/opcodes.h"
 #include "tests/compiler/codegen_fixture.h"

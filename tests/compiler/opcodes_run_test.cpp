@@ -3,6 +3,7 @@
 // against the opcode table: each opcode an intrinsic of the installed include names, and each one
 // the code generator makes by number, has its row; the compiled program holds the opcode and runs
 // to its end without a fault.
+#include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/ir/constant_pool.h"
 #include "compiler/ir/instruction.h"

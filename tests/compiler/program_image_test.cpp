@@ -5,6 +5,7 @@
 #include "compiler/codegen/codegen_state.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/nxt_program_image.h"
+#include "compiler/codegen/segment_code.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
 #include "driver_fixture.h"

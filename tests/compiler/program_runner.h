@@ -2,6 +2,7 @@
 // robots' interpreter: every task and subroutine loaded, the constant pool with them, task main
 // started and run to its end. Tests then read the globals' final values by name.
 #pragma once
+#include "compiler/codegen/segment_code.h"
 #include "compiler/codegen/segment_generation.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"

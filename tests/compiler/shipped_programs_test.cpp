@@ -3,6 +3,7 @@
 // against the installed system include files on the controllers it is meant for, and each sample
 // runs on the simulated robot to its end: its waits on the robot's clock, its motors, sensors and
 // sounds in the robot's state.
+#include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"

@@ -2,6 +2,7 @@
 // instruction by the line, so each line that holds a statement must have an instruction with
 // code whose position is that line, whether the code was optimised with the defaults or built
 // with the "Debug" set-up. The line numbers count from 0.
+#include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/ir/instruction.h"
 #include "compiler/ir/instruction_list.h"

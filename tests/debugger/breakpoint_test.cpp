@@ -1,6 +1,7 @@
 // Breakpoints: the list's slots, errors and listing; a breakpoint set on a line of task main and
 // sent to the simulated NXT over the real NXT link, the stop there reported once, the step past
 // it, and the line toggled off again.
+#include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/ir/instruction.h"

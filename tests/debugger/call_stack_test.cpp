@@ -1,6 +1,7 @@
 // The call stack window against the simulated robots: the selected task's stack read from robot
 // memory (32-bit reads on the NXT, 16-bit on the RCX), each frame named through the program
 // memory map of the compiled program, and the robot's sizes held to the window's table.
+#include "compiler/codegen/segment_code.h"
 #include "list_window_fixture.h"
 
 #include "compiler/frontend/symbols.h"

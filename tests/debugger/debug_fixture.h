@@ -2,6 +2,7 @@
 // the simulated RCX on a pseudo-terminal), a clock the test steps, a shell that records what the
 // debugger asked of it, and a compiled program whose tasks the simulated robot runs.
 #pragma once
+#include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/program_node.h"

@@ -2,6 +2,7 @@
 // with its first cycle done, a compiled program, the window of a kind made and shown, and the messages the
 // robot took.
 #pragma once
+#include "compiler/codegen/segment_code.h"
 #include "debug_fixture.h"
 #include "nxt_brick_fixture.h"
 

@@ -1,6 +1,7 @@
 // The globals, timers, motors and sensors windows against the simulated RCX over a
 // pseudo-terminal, with a compiled program: the reads on the wire, the values shown, the values
 // typed into cells written back to the robot, and the global snapshot files.
+#include "compiler/codegen/segment_code.h"
 #include "list_window_fixture.h"
 
 #include "core/device_types.h"

@@ -1,5 +1,6 @@
 // The program memory map: ranges, gaps, locations and the dumps of both layouts, and the names
 // a location takes from a real compile.
+#include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/program_node.h"

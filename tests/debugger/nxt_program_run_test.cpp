@@ -4,6 +4,7 @@
 // task stops at the breakpoint, the globals read back hold what the program computed, and a step
 // runs the line. A started file that is no program image leaves the brick's state alone.
 #include "compiler/codegen/nxt_program_image.h"
+#include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/ir/instruction.h"
 #include "debugger/breakpoints.h"

@@ -1,5 +1,6 @@
 // Run control against the simulated RCX over a pseudo-terminal: start, suspend, continue past a
 // breakpoint, step over a statement, a start that fails, the breakpoint and exception reports.
+#include "compiler/codegen/segment_code.h"
 #include "debug_fixture.h"
 #include "debugger/breakpoints.h"
 #include "debugger/call_stack_window.h"

@@ -2,6 +2,7 @@
 // robots through the real links: the RCX's one-row reads and the clamped write of an edit, the
 // NXT's bulk reads of the rows in view, the clearing pass that writes the program's values back,
 // the TETRIX controllers block, and the NXT's variable memory read through its transport.
+#include "compiler/codegen/segment_code.h"
 #include "debug_fixture.h"
 #include "nxt_brick_fixture.h"
 

@@ -4,6 +4,7 @@
 #include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/veltra_app.h"
+#include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/ir/instruction_list.h"

@@ -5,6 +5,7 @@
 #include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/veltra_app.h"
+#include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/ir/instruction_list.h"
 #include "debugger/call_stack_window.h"

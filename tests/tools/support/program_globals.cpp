@@ -1,5 +1,6 @@
 #include "tools/support/program_globals.h"
 
+#include "compiler/codegen/segment_code.h"
 #include "compiler/codegen/segment_generation.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file_list.h"
