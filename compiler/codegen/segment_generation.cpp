@@ -515,6 +515,7 @@ class CCodeGenerator : public ICodeGeneration {
     void DumpSyntaxTree(CProgramNode& /*program*/, CDocumentWithText* pDocument) override {
         DumpProgramSyntaxTree(pDocument);
     }
+    void ResetState() override { g_codeGenState.Reset(); }
     void ClearConstantPool() override { ::ClearConstantPool(); }
     int32_t GetConstantPoolSize() override { return ::GetConstantPoolSize(); }
     int32_t GetCodeSize(CProgramNode& program) override { return SumCodeSize(&program); }

@@ -24,6 +24,8 @@ class ICodeGeneration {
     virtual void ReleaseCode(CProgramNode& /*program*/) {}
     // g_nTempSequence and the temporary-allocation counter back to 0 (at the start of each pass).
     virtual void ResetPassCounters() {}
+    // The code generator's per-compile state back to its start (with the compile state's reset).
+    virtual void ResetState() {}
     // Bytes of variable memory the program needs (before each code-generation pass).
     virtual int32_t ComputeProgramMemorySize(CProgramNode& /*program*/) { return 0; }
     // One code-generation walk over every code segment in the current pass (nCompilePass).

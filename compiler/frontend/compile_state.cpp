@@ -4,9 +4,9 @@
 // tables that may still hold symbols pointing at it.
 #include "compiler/frontend/compile_state.h"
 
-#include "compiler/codegen/codegen_state.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_fields.h"
+#include "compiler/frontend/compile_interfaces.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/compiler_tables.h"
 #include "compiler/frontend/parser.h"
@@ -158,7 +158,7 @@ void ResetCompileState(eCompileReset kind) {
         EmptySymbolTables(kind);
         ResetCompileFields();
         g_programCounters.Reset();
-        g_codeGenState.Reset();
+        CodeGeneration().ResetState();
         nCompilePass = -1;
         pCurrentScope = nullptr;
         pMainTaskSegment = nullptr;
@@ -189,7 +189,7 @@ void ResetCompileState(eCompileReset kind) {
     ResetCompileFields();
     ResetParserState();
     g_programCounters.Reset();
-    g_codeGenState.Reset();
+    CodeGeneration().ResetState();
     nCompilePass = -1;
     pCurrentScope = nullptr;
     pMainTaskSegment = nullptr;

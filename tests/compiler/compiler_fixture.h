@@ -5,6 +5,7 @@
 // made and sets every per-compile global and hook back to none, so that the next test, or the next
 // row of a table after TearDown(); SetUp();, starts from the same state.
 #pragma once
+#include "compiler/codegen/codegen_state.h"
 #include "compiler/driver/compile_driver.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_fields.h"
@@ -113,6 +114,7 @@ class CompilerFixture : public ::testing::Test {
             delete preprocessor;
         preprocessor = nullptr;
         ResetCompileState(eCompileReset::ShutDown);
+        g_codeGenState.Reset(); // code generation was uninstalled above, so the reset left it
         bParserStarted = false;
         SetSymbolServices(nullptr);
         SetInitializerQueries(nullptr);
