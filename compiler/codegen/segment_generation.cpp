@@ -163,12 +163,42 @@ void CBlockStatement::GenerateChildStatements() {
         GenerateStartedStatement(*p);
 }
 
+namespace {
+
+// Each statement's own code, as its class makes it.
+class COwnCodeVisitor final : public IStatementVisitor {
+  public:
+    explicit COwnCodeVisitor(COperand& opResult) : opResult(opResult) {}
+    void Visit(CStatement& statement) override { statement.GenerateOwnCode(opResult); }
+    void Visit(CBreakStatement& statement) override { statement.GenerateOwnCode(opResult); }
+    void Visit(CContinueStatement& statement) override { statement.GenerateOwnCode(opResult); }
+    void Visit(CGotoStatement& statement) override { statement.GenerateOwnCode(opResult); }
+    void Visit(CLabelStatement& statement) override { statement.GenerateOwnCode(opResult); }
+    void Visit(CCaseStatement& statement) override { statement.GenerateOwnCode(opResult); }
+    void Visit(CExpressionStatement& statement) override { statement.GenerateOwnCode(opResult); }
+    void Visit(CIfStatement& statement) override { statement.GenerateOwnCode(opResult); }
+    void Visit(CReturnStatement& statement) override { statement.GenerateOwnCode(opResult); }
+    void Visit(CDeclarationStatement& statement) override { statement.GenerateOwnCode(opResult); }
+    void Visit(CBlockStatement& statement) override { statement.GenerateOwnCode(opResult); }
+    void Visit(CForStatement& statement) override { statement.GenerateOwnCode(opResult); }
+    void Visit(CDoStatement& statement) override { statement.GenerateOwnCode(opResult); }
+    void Visit(CRepeatStatement& statement) override { statement.GenerateOwnCode(opResult); }
+    void Visit(CSwitchStatement& statement) override { statement.GenerateOwnCode(opResult); }
+    void Visit(CMonitorStatement& statement) override { statement.GenerateOwnCode(opResult); }
+
+  private:
+    COperand& opResult;
+};
+
+} // namespace
+
 void CStatement::GenerateStatement() {
     const CSourcePosition posOuter = g_codeGenState.posStatement;
     if (pos.nLine >= 0)
         g_codeGenState.posStatement = pos;
     COperand result;
-    GenerateOwnCode(result);
+    COwnCodeVisitor visitor(result);
+    Accept(visitor);
     ReleaseTemporary(result, this);
     g_codeGenState.posStatement = posOuter;
 }

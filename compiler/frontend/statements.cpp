@@ -43,6 +43,54 @@ bool CStatement::CheckSemantics() {
     return true;
 }
 void CStatement::GenerateOwnCode(COperand& /*opResult*/) {}
+void CStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CBreakStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CContinueStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CGotoStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CLabelStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CCaseStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CExpressionStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CIfStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CReturnStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CDeclarationStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CBlockStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CForStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CDoStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CRepeatStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CSwitchStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CMonitorStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
 void CStatement::MakeInlineCopies() {}
 void CStatement::PrepareCodeGeneration() {}
 void CStatement::GenerateCodeSegmentBody() {}

@@ -27,6 +27,43 @@ class CBlockStatement;
 class CStatement;
 class CCodeSegment;
 class CDeferredInitializerList;
+class CBreakStatement;
+class CContinueStatement;
+class CGotoStatement;
+class CLabelStatement;
+class CCaseStatement;
+class CExpressionStatement;
+class CIfStatement;
+class CReturnStatement;
+class CDeclarationStatement;
+class CForStatement;
+class CDoStatement;
+class CRepeatStatement;
+class CSwitchStatement;
+class CMonitorStatement;
+
+// Code generation's walk over the statements: one Visit per statement class with code of its own;
+// a statement without is visited as a CStatement, one that inherits its code as its base.
+class IStatementVisitor {
+  public:
+    virtual ~IStatementVisitor() = default;
+    virtual void Visit(CStatement& statement) = 0;
+    virtual void Visit(CBreakStatement& statement) = 0;
+    virtual void Visit(CContinueStatement& statement) = 0;
+    virtual void Visit(CGotoStatement& statement) = 0;
+    virtual void Visit(CLabelStatement& statement) = 0;
+    virtual void Visit(CCaseStatement& statement) = 0;
+    virtual void Visit(CExpressionStatement& statement) = 0;
+    virtual void Visit(CIfStatement& statement) = 0;
+    virtual void Visit(CReturnStatement& statement) = 0;
+    virtual void Visit(CDeclarationStatement& statement) = 0;
+    virtual void Visit(CBlockStatement& statement) = 0;
+    virtual void Visit(CForStatement& statement) = 0;
+    virtual void Visit(CDoStatement& statement) = 0;
+    virtual void Visit(CRepeatStatement& statement) = 0;
+    virtual void Visit(CSwitchStatement& statement) = 0;
+    virtual void Visit(CMonitorStatement& statement) = 0;
+};
 
 // Statement type codes (GetStatementType). 6, 11 and 17 are not used.
 enum eStatementType : int32_t {
@@ -68,7 +105,8 @@ class CStatement : public virtual CSyntaxNode {
 
     virtual bool CheckSemantics();
     virtual int GetStatementType() const = 0;
-    virtual void GenerateOwnCode(COperand& opResult);
+    virtual void Accept(IStatementVisitor& visitor);
+    void GenerateOwnCode(COperand& opResult);
     // After a segment's statements (pass 2): gotos find their labels.
     virtual void ResolveLabels(CCodeSegment* pSegment);
     virtual void GenerateStatement();
@@ -132,19 +170,22 @@ class CNullStatement : public CStatement {
 
 class CBreakStatement : public CStatement {
   public:
-    void GenerateOwnCode(COperand& opResult) override;
+    void Accept(IStatementVisitor& visitor) override;
+    void GenerateOwnCode(COperand& opResult);
     int GetStatementType() const override { return stmtBreak; }
 };
 
 class CContinueStatement : public CStatement {
   public:
-    void GenerateOwnCode(COperand& opResult) override;
+    void Accept(IStatementVisitor& visitor) override;
+    void GenerateOwnCode(COperand& opResult);
     int GetStatementType() const override { return stmtContinue; }
 };
 
 class CGotoStatement : public CStatement {
   public:
-    void GenerateOwnCode(COperand& opResult) override;
+    void Accept(IStatementVisitor& visitor) override;
+    void GenerateOwnCode(COperand& opResult);
     void ResolveLabels(CCodeSegment* pSegment) override;
     explicit CGotoStatement(const std::string& strLabel);
     int GetStatementType() const override { return stmtGoto; }
@@ -157,7 +198,8 @@ class CGotoStatement : public CStatement {
 
 class CLabelStatement : public CStatement {
   public:
-    void GenerateOwnCode(COperand& opResult) override;
+    void Accept(IStatementVisitor& visitor) override;
+    void GenerateOwnCode(COperand& opResult);
     explicit CLabelStatement(const std::string& strLabel);
     int GetStatementType() const override { return stmtLabel; }
 
@@ -167,7 +209,8 @@ class CLabelStatement : public CStatement {
 
 class CCaseStatement : public CStatement {
   public:
-    void GenerateOwnCode(COperand& opResult) override;
+    void Accept(IStatementVisitor& visitor) override;
+    void GenerateOwnCode(COperand& opResult);
     // Takes over the value expression (null for default).
     explicit CCaseStatement(CExpression* pValue);
     ~CCaseStatement() override;
@@ -184,7 +227,8 @@ class CDefaultStatement : public CCaseStatement {
 
 class CExpressionStatement : public CStatement {
   public:
-    void GenerateOwnCode(COperand& opResult) override;
+    void Accept(IStatementVisitor& visitor) override;
+    void GenerateOwnCode(COperand& opResult);
     CExpressionStatement() = default;
     explicit CExpressionStatement(CExpression* pExpr) : pExpression(pExpr) {}
     ~CExpressionStatement() override;
@@ -213,7 +257,8 @@ class CIfStatement : public CStatement {
     void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass) override;
     void ResetAllocation() override;
     void AssignNestedBases(int32_t nBase) override;
-    void GenerateOwnCode(COperand& opResult) override;
+    void Accept(IStatementVisitor& visitor) override;
+    void GenerateOwnCode(COperand& opResult);
     void GenerateCodeSegmentBody() override;
     void ResolveLabels(CCodeSegment* pSegment) override;
 
@@ -225,7 +270,8 @@ class CIfStatement : public CStatement {
 
 class CReturnStatement : public CStatement {
   public:
-    void GenerateOwnCode(COperand& opResult) override;
+    void Accept(IStatementVisitor& visitor) override;
+    void GenerateOwnCode(COperand& opResult);
     CReturnStatement() = default;
     ~CReturnStatement() override;
     int GetStatementType() const override { return stmtReturn; }
@@ -263,7 +309,8 @@ class CVariableDeclaration : public CSyntaxNode {
 
 class CDeclarationStatement : public CStatement {
   public:
-    void GenerateOwnCode(COperand& opResult) override;
+    void Accept(IStatementVisitor& visitor) override;
+    void GenerateOwnCode(COperand& opResult);
     CDeclarationStatement() = default;
     ~CDeclarationStatement() override;
     int GetStatementType() const override { return stmtDeclaration; }
@@ -420,7 +467,8 @@ class CBlockStatement : public CStatement {
     void ResetAllocation() override;
     void AssignNestedBases(int32_t nBase) override;
     // Code (statement_generation.cpp).
-    void GenerateOwnCode(COperand& opResult) override;
+    void Accept(IStatementVisitor& visitor) override;
+    void GenerateOwnCode(COperand& opResult);
     void ResolveLabels(CCodeSegment* pSegment) override;
     // The entry and exit code around a block's children: scope, prolog, start and end labels.
     virtual void GenerateEntryCode(const std::string& strName, CBlockStatement** ppSavedScope);
@@ -492,7 +540,8 @@ class CForStatement : public CBlockStatement {
     void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass) override;
     void ResetAllocation() override;
     void AssignNestedBases(int32_t nBase) override;
-    void GenerateOwnCode(COperand& opResult) override;
+    void Accept(IStatementVisitor& visitor) override;
+    void GenerateOwnCode(COperand& opResult);
     void GenerateCodeSegmentBody() override;
     void ResolveLabels(CCodeSegment* pSegment) override;
 
@@ -518,7 +567,8 @@ class CDoStatement : public CForStatement {
     CDoStatement() = default;
     int GetStatementType() const override { return bIsWhile ? stmtDoWhile : stmtDoUntil; }
     std::string GetLoopKindName() const override { return "Do Block"; }
-    void GenerateOwnCode(COperand& opResult) override;
+    void Accept(IStatementVisitor& visitor) override;
+    void GenerateOwnCode(COperand& opResult);
 
     bool bIsWhile = false; // set when the loop ends with while
 };
@@ -529,7 +579,8 @@ class CRepeatStatement : public CForStatement {
     ~CRepeatStatement() override;
     int GetStatementType() const override { return stmtDoWhile; }
     std::string GetLoopKindName() const override { return "Repeat Block"; }
-    void GenerateOwnCode(COperand& opResult) override;
+    void Accept(IStatementVisitor& visitor) override;
+    void GenerateOwnCode(COperand& opResult);
 
     CExpression* pCountExpression = nullptr;
 };
@@ -575,7 +626,8 @@ class CSwitchStatement : public CBlockStatement {
     // Enters a case value for code generation; the 257th is refused with an Error at pAt (the
     // case label), so nothing is ever written past the table.
     bool AddCase(int32_t nValue, int32_t nLabel, CSyntaxNode* pAt);
-    void GenerateOwnCode(COperand& opResult) override;
+    void Accept(IStatementVisitor& visitor) override;
+    void GenerateOwnCode(COperand& opResult);
 
     CInstruction* apCaseMarkers[CSwitchCaseTable::nMaxCases] = {};
     CInstruction* pDefaultTarget = nullptr;
@@ -599,7 +651,8 @@ class CMonitorStatement : public CBlockStatement {
     void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass) override;
     void AssignNestedBases(int32_t nBase) override;
     void ResetAllocation() override;
-    void GenerateOwnCode(COperand& opResult) override;
+    void Accept(IStatementVisitor& visitor) override;
+    void GenerateOwnCode(COperand& opResult);
 
     CExpression* pEventExpression = nullptr;
     int32_t nCatchCount = 0;
