@@ -7,10 +7,10 @@
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/operand_text.h"
 #include "compiler/frontend/compile_messages.h"
+#include "compiler/ir/compile_options.h"
 #include "core/format.h"
 #include "core/opcodes.h"
 #include "core/platform_model.h"
-#include "core/settings.h"
 
 #include <cassert>
 #include <cstring>
@@ -546,7 +546,7 @@ void CArithInstruction::ChooseByteOpcode() {
             const bool bInRange = bSigned ? (Sv >= -128 && Sv <= 127) : (Sv >= 0 && Sv <= 255);
             if (!bInRange) {
                 const int nSeverity =
-                    theSettings.TreatOutOfRangeConstantInitializationsAsWarning ? sevWarning : sevError;
+                    CompileOptions().TreatOutOfRangeConstantInitializationsAsWarning ? sevWarning : sevError;
                 ReportError(
                     nSeverity,
                     FormatText("Numeric constant '%d' outside of '%s' value range. It will be truncated.",

@@ -14,11 +14,11 @@
 #include "compiler/frontend/compile_interfaces.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file_list.h"
+#include "compiler/ir/compile_options.h"
 #include "compiler/ir/instruction.h"
 #include "core/compile_message.h"
 #include "core/format.h"
 #include "core/info_output.h"
-#include "core/settings.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ void WriteCommentLine(CCommentInstruction& comment, CDocumentWithText* pDocument
         return;
     if (comment.GetReferrerCount() > 0)
         s_state.bShowNextLabel = true;
-    if (theSettings.EliminateComments && !comment.MustKeep())
+    if (CompileOptions().EliminateComments && !comment.MustKeep())
         ListSourceLinesUpTo(pDocument, comment.pos);
     else
         comment.WriteTaggedLine(pDocument, nColour, "//" + comment.GetText());
@@ -204,7 +204,7 @@ void WriteInstructionListingLine(CInstruction& instruction, CDocumentWithText* p
 bool ListCodeSegment(CCodeSegment& segment, CDocumentWithText* pDocument, int nMode) {
     bool bCancelled = false;
     for (CStatement* p = segment.pFirstChild; p; p = p->pNextStatement) {
-        if (!theSettings.ViewIncludeFiles && IsSystemIncludeFile(p->pos.nFileIndex))
+        if (!CompileOptions().ViewIncludeFiles && IsSystemIncludeFile(p->pos.nFileIndex))
             continue;
         if (p->WriteListing(pDocument, nMode))
             bCancelled = true;

@@ -20,10 +20,10 @@
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/token.h"
+#include "compiler/ir/compile_options.h"
 #include "compiler/ir/instruction_list.h"
 #include "core/format.h"
 #include "core/opcodes.h"
-#include "core/settings.h"
 
 #include <algorithm>
 #include <vector>
@@ -409,7 +409,7 @@ void CExpansion::Run() {
                            static_cast<int>(call.nExpansionSize), strPassSeq.c_str()));
         call.nExpansionStart = nStart;
         call.nExpansionSize = M - nStart;
-        const bool bTrace = theSettings.bTraceRegisterAllocation != 0;
+        const bool bTrace = CompileOptions().bTraceRegisterAllocation != 0;
         if (bTrace) {
             ReportTextAtNode(&call, sevDebug,
                              FormatText("Allocating %s proc '%s' memory requirements [%d/%d]. Pass/Seq: '%s.",
@@ -515,7 +515,7 @@ bool AllocateBlockWords(int32_t a, int32_t b, int32_t& nWordIndex, int nDataType
         if (!std::all_of(pBlock->TemporaryWordMap + i, pBlock->TemporaryWordMap + i + nWords,
                          [](uint8_t w) { return w == 0; }))
             continue;
-        if (theSettings.bTraceRegisterAllocation)
+        if (CompileOptions().bTraceRegisterAllocation)
             ReportTextAtNode(pNode, sevDebug,
                              FormatText("Allocating %d inline proc memory. VariableHWM %d+%d. TempHWM %d+%d. "
                                         "Pass/Seq: '%s",

@@ -16,10 +16,10 @@
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/expressions.h"
 #include "compiler/frontend/symbols.h"
+#include "compiler/ir/compile_options.h"
 #include "core/format.h"
 #include "core/opcodes.h"
 #include "core/platform_model.h"
-#include "core/settings.h"
 
 namespace {
 
@@ -431,7 +431,7 @@ void ApplyVariableIndex(COperand& opIndex, const CSyntaxObject* pNode, COperand&
                         int32_t nElementSize, bool bSignedElement) {
     const int32_t e = nElementSize;
     const int32_t k = nByteOffset;
-    const int nPlatform = GetPlatformType();
+    const int nPlatform = CompileOptions().PlatformType;
     const bool bPacked = nPlatform == PLATFORM_RCX || InEmitElements();
     if (e == 0) {
         ReleaseTemporary(opIndex, pNode);
@@ -574,7 +574,7 @@ void GenerateArrayIndex(CVariableSymbol& variable, CExpression* pNode, CExpressi
             continue;
         }
         EmitConvertToShort(pNode, value);
-        if (theSettings.RunTimeArrayBoundsCheck)
+        if (CompileOptions().RunTimeArrayBoundsCheck)
             NewBoundsCheck(ElementPositionOf(pNode), value, n);
         if (isZero()) {
             opIndex.CopyFrom(value);

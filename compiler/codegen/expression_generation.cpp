@@ -15,11 +15,11 @@
 #include "compiler/frontend/operator_table.h"
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/token.h"
+#include "compiler/ir/compile_options.h"
 #include "compiler/ir/instruction_list.h"
 #include "core/format.h"
 #include "core/opcodes.h"
 #include "core/platform_model.h"
-#include "core/settings.h"
 
 namespace {
 
@@ -435,7 +435,7 @@ void CUnaryExpr::GenerateStore(COperand& target, int nOperator, CSymbol* pTypede
     if (this->nOperator == tokStar)
         return;
     if (this->nOperator == tokAmpersand) {
-        if (theSettings.UseAdvancedMenus == 0)
+        if (CompileOptions().UseAdvancedMenus == 0)
             ReportTextAtNode(
                 this, sevWarning,
                 "Use of invalid pointer values can produce difficult to debug memory overwrite errors.");

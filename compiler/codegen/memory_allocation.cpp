@@ -5,9 +5,9 @@
 #include "compiler/frontend/parser.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/symbol_report.h"
+#include "compiler/ir/compile_options.h"
 #include "core/format.h"
 #include "core/platform_model.h"
-#include "core/settings.h"
 
 #include <algorithm>
 
@@ -26,7 +26,7 @@ int32_t MemoryLimit() {
 }
 
 bool TracingAllocation() {
-    return theSettings.bTraceRegisterAllocation != 0;
+    return CompileOptions().bTraceRegisterAllocation != 0;
 }
 
 // Size and class of one element of a type as the variable sees it.

@@ -7,12 +7,12 @@
 #include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/program_node.h"
+#include "compiler/ir/compile_options.h"
 #include "compiler/ir/constant_pool.h"
 #include "compiler/ir/instruction.h"
 #include "core/format.h"
 #include "core/paths.h"
 #include "core/platform_model.h"
-#include "core/settings.h"
 #include "platform/files.h"
 
 #include <algorithm>
@@ -244,7 +244,7 @@ std::string GetExecutableFilePathOnPC(const std::string& strSourcePath) {
 
 bool WriteExecutableFileOnPC(const std::string& strSourcePath, std::string& strError) {
     strError.clear();
-    if (!theSettings.CreateExecutableFileOnPC || !IsNxtFamilyPlatform())
+    if (!CompileOptions().CreateExecutableFileOnPC || !IsNxtFamilyPlatform())
         return true;
     const std::string strPath = GetExecutableFilePathOnPC(strSourcePath);
     if (strPath.empty()) {

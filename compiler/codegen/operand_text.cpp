@@ -3,11 +3,11 @@
 #include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
+#include "compiler/ir/compile_options.h"
 #include "compiler/ir/constant_pool.h"
 #include "core/device_types.h"
 #include "core/format.h"
 #include "core/platform_model.h"
-#include "core/settings.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,10 +15,10 @@
 namespace {
 
 bool IsRcx() {
-    return GetPlatformType() == PLATFORM_RCX;
+    return CompileOptions().PlatformType == PLATFORM_RCX;
 }
 bool IsTetrix() {
-    return GetPlatformType() == PLATFORM_TETRIX;
+    return CompileOptions().PlatformType == PLATFORM_TETRIX;
 }
 
 const char* const kMotorPortNames[19] = {
@@ -555,7 +555,7 @@ bool SystemParameterValueText(int a, int32_t v, std::string& strText) {
 std::string FormatValueByDisplayType(int d, int32_t a, int32_t v) {
     const unsigned u = static_cast<unsigned>(v);
     std::string strText;
-    const bool bHex = theSettings.HexadecimalVariableDisplay != 0;
+    const bool bHex = CompileOptions().HexadecimalVariableDisplay != 0;
     if (bHex && v != 0) {
         strText = (d == 45 || d == 52 || !(u & 0xFF00u)) ? FormatText("0x%02X", u) : FormatText("0x%04X", u);
     } else {

@@ -5,6 +5,7 @@
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/token.h"
+#include "compiler/ir/compile_options.h"
 #include "compiler/ir/constant_pool.h"
 #include "core/opcodes.h"
 #include "core/platform_model.h"
@@ -60,7 +61,7 @@ void MoveIntoTemporary(const CSyntaxObject* pNode, COperand& operand, int nDataT
 } // namespace
 
 bool PlatformHasConstantPool() {
-    return GetPlatformType() == PLATFORM_NXT || GetPlatformType() == PLATFORM_TETRIX;
+    return CompileOptions().PlatformType == PLATFORM_NXT || CompileOptions().PlatformType == PLATFORM_TETRIX;
 }
 
 CInstruction* EmitAssignment(const CSyntaxObject* pNode, int nOperation, const COperand& destination,

@@ -20,11 +20,11 @@
 #include "compiler/frontend/parser.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file_list.h"
+#include "compiler/ir/compile_options.h"
 #include "compiler/ir/instruction_list.h"
 #include "core/format.h"
 #include "core/opcodes.h"
 #include "core/platform_model.h"
-#include "core/settings.h"
 
 #include <vector>
 
@@ -285,12 +285,12 @@ void CCodeSegment::GenerateProlog() {
     }
     const bool bProgram = this == pProgramNodeBlock;
     if ((IsMainTask(*this) || (bProgram && RunsOwnMainCode(*this)))) {
-        const int nPlatform = GetPlatformType();
+        const int nPlatform = CompileOptions().PlatformType;
         if (InEmitSegments() && nPlatform == PLATFORM_RCX)
-            EmitAssignConstant(24, 14, theSettings.FloatDuringInactiveMotorPwmRcx, g_posNone);
+            EmitAssignConstant(24, 14, CompileOptions().FloatDuringInactiveMotorPwmRcx, g_posNone);
         else if (InEmitSegments() && nPlatform == PLATFORM_NXT)
-            EmitAssignConstant(24, 14, theSettings.FloatDuringInactiveMotorPwmNxt, g_posNone);
-        if (nPlatform == PLATFORM_RCX && theSettings.CreateMotorSetupProlog &&
+            EmitAssignConstant(24, 14, CompileOptions().FloatDuringInactiveMotorPwmNxt, g_posNone);
+        if (nPlatform == PLATFORM_RCX && CompileOptions().CreateMotorSetupProlog &&
             g_compileFields.bCreateMotorSetupProlog)
             EmitBuiltInCall("StopAllMotors", {0xC7, 0x40, 0x00});
         ReadConfigForCompile(pos);
@@ -311,11 +311,11 @@ void CCodeSegment::GenerateProlog() {
 void CCodeSegment::GenerateEpilog() {
     if (!InEmitSegments() || !IsMainTask(*this))
         return;
-    if (ProgramTaskCounter() > 1 && theSettings.CreateStopAllTasksMainEpilog)
+    if (ProgramTaskCounter() > 1 && CompileOptions().CreateStopAllTasksMainEpilog)
         EmitBuiltInCall("StopAllTasks", {0x50}, "Task \"main\" epilog");
     if (!g_compileFields.bCreateMotorSetupProlog)
         return;
-    if (theSettings.CreateMotorSetupProlog && GetPlatformType() != PLATFORM_NXT)
+    if (CompileOptions().CreateMotorSetupProlog && CompileOptions().PlatformType != PLATFORM_NXT)
         EmitBuiltInCall("StopAllMotors", {0xC7, 0x40, 0x00});
     EmitCameraEpilog(*this);
 }

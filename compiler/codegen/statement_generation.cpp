@@ -13,10 +13,10 @@
 #include "compiler/frontend/initializers.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/token.h"
+#include "compiler/ir/compile_options.h"
 #include "compiler/ir/instruction_list.h"
 #include "core/format.h"
 #include "core/opcodes.h"
-#include "core/settings.h"
 
 namespace {
 
@@ -156,7 +156,7 @@ void CForStatement::GenerateOwnCode(COperand& opResult) {
     StartLoopBlock(*this, "For block", &pSaved);
     CInstruction* pInitial = NewLabelAt("start initial expression", pos);
     CInstruction *pStep = nullptr, *pTest = nullptr, *pBodyLabel = nullptr;
-    if (nType == stmtFor && theSettings.ReorderCode) {
+    if (nType == stmtFor && CompileOptions().ReorderCode) {
         pBodyLabel = NewLabelAt("Statement part");
         pStep = NewLabelAt("end expression");
         pTest = NewLabelAt("Test expression part");

@@ -11,6 +11,7 @@
 #include "compiler/frontend/operator_table.h"
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/token.h"
+#include "compiler/ir/compile_options.h"
 #include "compiler/ir/instruction_list.h"
 #include "core/format.h"
 #include "core/opcodes.h"
@@ -132,7 +133,7 @@ bool CutsBeforeDivision(int nDataType, int nSecond, CExpression* pLeft) {
 // shifted there as a long, so that the bits leaving the short's sixteen stay, as C keeps them.
 CBinaryExpr* ShiftIntoLong(CExpression* pExpression, int nTargetType) {
     auto* pShift = dynamic_cast<CBinaryExpr*>(pExpression);
-    if (!pShift || GetPlatformType() != PLATFORM_RCX || nTargetType != dtLong || !pShift->pLeft ||
+    if (!pShift || CompileOptions().PlatformType != PLATFORM_RCX || nTargetType != dtLong || !pShift->pLeft ||
         !pShift->pRight || pShift->IsConstant() ||
         (pShift->nOperator != tokShiftLeft && pShift->nOperator != tokShiftRight))
         return nullptr;

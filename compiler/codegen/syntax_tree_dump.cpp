@@ -18,9 +18,9 @@
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/token.h"
 #include "compiler/frontend/type_texts.h"
+#include "compiler/ir/compile_options.h"
 #include "compiler/ir/operand.h"
 #include "core/format.h"
-#include "core/settings.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ void DumpChild(CExpression* pChild, CDocumentWithText* pDocument, const std::str
 }
 
 bool HiddenSystemNode(const CSyntaxObject& node) {
-    return !theSettings.ViewIncludeFiles && IsSystemIncludeFile(node.pos.nFileIndex);
+    return !CompileOptions().ViewIncludeFiles && IsSystemIncludeFile(node.pos.nFileIndex);
 }
 
 std::string QualifiedName(const CSymbol* pSymbol) {

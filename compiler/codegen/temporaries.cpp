@@ -5,11 +5,11 @@
 #include "compiler/codegen/operand_text.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_messages.h"
+#include "compiler/ir/compile_options.h"
 #include "compiler/ir/constant_pool.h"
 #include "core/format.h"
 #include "core/opcodes.h"
 #include "core/platform_model.h"
-#include "core/settings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,7 +23,7 @@ void Report(const CSyntaxObject* pNode, int nSeverity, const std::string& strTex
 }
 
 bool TracingTemporaries() {
-    return theSettings.bTraceRegisterAllocation != 0;
+    return CompileOptions().bTraceRegisterAllocation != 0;
 }
 
 // Words and the last byte offset of a temporary of the type; no room in the map gives -1.

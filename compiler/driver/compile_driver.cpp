@@ -17,6 +17,7 @@
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"
+#include "compiler/ir/compile_options.h"
 
 #include <algorithm>
 #include <vector>
@@ -89,6 +90,7 @@ bool CanKeepSystemSymbols(const CSourceFile* pMainFile) {
 bool RunCompiler(CSourceFile* pMainFile, eCompileReset kind) {
     if (IsProgramTransferRunning())
         return false; // the transfer reads the program objects unlocked
+    const CCompileOptionsScope options;
     InstallCompileDriverServices();
     CodeGeneration().ClearConstantPool();
     delete pProgramNode;
@@ -104,6 +106,8 @@ bool RunCompiler(CSourceFile* pMainFile, eCompileReset kind) {
 bool CompileDocument(CSourceFile* pMainFile, eCompileReset kind) {
     if (IsProgramTransferRunning())
         return false; // nothing is touched while a transfer reads the program
+    // Whether the kept system symbols fit, the compile and its statistics all read these.
+    const CCompileOptionsScope options;
     const bool bKeep = kind == eCompileReset::KeepSystemSymbols && CanKeepSystemSymbols(pMainFile);
     if (bKeep) {
         // The user's statements go before the symbols they name (BuildSyntax's reset).

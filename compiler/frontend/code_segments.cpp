@@ -10,9 +10,9 @@
 #include "compiler/frontend/preprocessor.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"
+#include "compiler/ir/compile_options.h"
 #include "core/compile_message.h"
 #include "core/platform_model.h"
-#include "core/settings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,7 +23,7 @@ CProgramCounters g_programCounters;
 void CProgramCounters::Reset() {
     nTaskCounter = 0;
     m_nSubroutineCounter = -1;
-    ProgramNumber = theSettings.ProgramNumber;
+    ProgramNumber = CompileOptions().ProgramNumber;
 }
 
 // ---- CCodeSegment --------------------------------------------------------------------------------

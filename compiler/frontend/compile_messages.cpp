@@ -2,7 +2,7 @@
 
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/tokenizer.h"
-#include "core/settings.h"
+#include "compiler/ir/compile_options.h"
 #include "core/slot.h"
 #include "core/text_line.h"
 
@@ -151,7 +151,7 @@ void ReportTextAtNode(const CSyntaxObject* pNode, int nSeverity, const std::stri
 
 void ReportOnce(const CSourcePosition& position, int nSeverity, const std::string& strText) {
     CSourceFileList& registry = g_sourceFiles;
-    if (theSettings.SingleTypedefConversionError)
+    if (CompileOptions().SingleTypedefConversionError)
         for (int i = 1; i <= registry.nOnceOnlyCount && i <= kMaxOnceOnlyTexts; ++i)
             if (registry.astrOnceOnlyTexts[i] == strText)
                 return;
@@ -180,7 +180,7 @@ void ReportUnexpectedCurrentToken() {
 
 void ReportConstantOutOfRange(int64_t nValue, const std::string& strTypeName,
                               const CSourcePosition& position) {
-    int nSeverity = theSettings.TreatOutOfRangeConstantInitializationsAsWarning ? sevWarning : sevError;
+    int nSeverity = CompileOptions().TreatOutOfRangeConstantInitializationsAsWarning ? sevWarning : sevError;
     ReportAt(position, nSeverity,
              "Numeric constant '%lld' outside of '%s' value range. It will be truncated.",
              static_cast<long long>(nValue), strTypeName.c_str());

@@ -18,8 +18,7 @@
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
 #include "compiler/ir/code_context.h"
-
-#include "core/settings.h"
+#include "compiler/ir/compile_options.h"
 
 #include <cassert>
 
@@ -52,7 +51,7 @@ class CFrontEndCodeContext : public ICodeContext {
 CFrontEndCodeContext g_frontEndCodeContext;
 [[maybe_unused]] const bool g_bFrontEndCodeContextInstalled = (SetCodeContext(&g_frontEndCodeContext), true);
 
-// What the system include file left behind, and the settings it was read under.
+// What the system include file left behind, and the compile options it was read under.
 struct CSystemIncludeState {
     bool bRecorded = false;
     bool bClean = false; // the file was read without a message
@@ -124,11 +123,10 @@ void RecordSystemIncludeState() {
     state.parser = g_parserState;
     state.fields = g_compileFields;
     state.fields.nUserSourceStartTime = 0;
-    state.nPlatformType = GetPlatformType();
-    state.nFeatureMask = GetFeatureMask();
-    ComputeOptimizationLevel();
-    state.nOptimizationLevel = theSettings.nOptimizationLevel;
-    state.nIncludeSystemDefinitions = theSettings.IncludeSystemDefinitions;
+    state.nPlatformType = CompileOptions().PlatformType;
+    state.nFeatureMask = CompileOptions().nFeatureMask;
+    state.nOptimizationLevel = CompileOptions().nOptimizationLevel;
+    state.nIncludeSystemDefinitions = CompileOptions().IncludeSystemDefinitions;
     // The references the file made are where a compile on the kept symbols starts from.
     state.nSystemSymbols = CountSystemSymbols(true);
 }
@@ -141,11 +139,11 @@ bool HasSystemIncludeState() {
     const CSystemIncludeState& state = s_systemIncludeState;
     if (!state.bRecorded || !state.bClean)
         return false;
-    ComputeOptimizationLevel();
     // A system symbol that the user's program deleted (#undef, a redefinition) is missing.
-    return state.nPlatformType == GetPlatformType() && state.nFeatureMask == GetFeatureMask() &&
-           state.nOptimizationLevel == theSettings.nOptimizationLevel &&
-           state.nIncludeSystemDefinitions == theSettings.IncludeSystemDefinitions &&
+    return state.nPlatformType == CompileOptions().PlatformType &&
+           state.nFeatureMask == CompileOptions().nFeatureMask &&
+           state.nOptimizationLevel == CompileOptions().nOptimizationLevel &&
+           state.nIncludeSystemDefinitions == CompileOptions().IncludeSystemDefinitions &&
            state.nSystemSymbols == CountSystemSymbols();
 }
 

@@ -101,10 +101,10 @@ enum class eCompileReset {
 void ResetCompileState(eCompileReset kind);
 
 // The state the system include file leaves once it is read in a full build (the preprocessor
-// records it when the file's frame ends) and the settings it was read under. NewCompile and
-// ShutDown forget it. True when it was recorded and the platform, the feature mask, the
-// optimisation level and "IncludeSystemDefinitions" are still those it was read under, and no
-// symbol of the file has gone since.
+// records it when the file's frame ends) and the compile options it was read under. NewCompile
+// and ShutDown forget it. True when it was recorded and the platform, the feature mask, the
+// optimisation level and "IncludeSystemDefinitions" of the options are still those it was read
+// under, and no symbol of the file has gone since.
 // ForgetSystemIncludeState: a user's program changed a symbol of a system include file, so the
 // next compile reads the file again.
 void RecordSystemIncludeState();

@@ -10,9 +10,9 @@
 #include "compiler/frontend/preprocessor.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
+#include "compiler/ir/compile_options.h"
 #include "core/config_pragma.h"
 #include "core/device_types.h"
-#include "core/settings.h"
 #include "core/slot.h"
 
 namespace {
@@ -31,7 +31,7 @@ MotorSensorConfig& CompileConfig() {
 }
 
 bool IsNxtFamilyConfig() {
-    return GetPlatformType() != 0;
+    return CompileOptions().PlatformType != 0;
 }
 
 class CConfigCompileServices : public IConfigCompileServices {

@@ -13,8 +13,8 @@
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
+#include "compiler/ir/compile_options.h"
 #include "core/compile_message.h"
-#include "core/settings.h"
 #include "core/view_services.h"
 
 #include <cmath>
@@ -157,7 +157,7 @@ void ParseDeclSpecifiers(CDeclarationType& record) {
         case tokRom:
         case tokFar:
         case tokNear:
-            if (!theSettings.IgnoreUnimplementedKeywords)
+            if (!CompileOptions().IgnoreUnimplementedKeywords)
                 ReportAtCurrentToken(sevWarning, "'%s' is ignored", strText.c_str());
             break;
         case tokIdentifier: {
@@ -246,7 +246,7 @@ bool CheckDeclarationType(CDeclarationType& record, const std::string& strName, 
             record.nPointerKind = indReference;
         }
     }
-    if (nKind == declKindVariable && theSettings.UseAdvancedMenus == 0) {
+    if (nKind == declKindVariable && CompileOptions().UseAdvancedMenus == 0) {
         if (record.nPointerKind == indPointer) {
             ReportAtCurrentToken(sevWarning, "%s", "Pointer variables may not be properly supported.");
         } else if (record.nPointerKind == indReference) {
@@ -263,7 +263,7 @@ void ReportAutoReference(const std::string& strKindWord, const std::string& strN
     std::snprintf(buffer, sizeof(buffer), "'%s' variable '%s' automatically converted to call by reference",
                   strKindWord.c_str(), strName.c_str());
     ReportTextAtCurrentToken(sevInfo, buffer);
-    if (!theSettings.AutoConversionInfo)
+    if (!CompileOptions().AutoConversionInfo)
         return;
     std::snprintf(buffer, sizeof(buffer),
                   "Automatic Call by Reference Conversion of variable '%s':", strName.c_str());
@@ -282,8 +282,7 @@ void ReportAutoReference(const std::string& strKindWord, const std::string& strN
         "\xE2\x80\x98struct\xE2\x80\x99 and \xE2\x80\x98"
         "array\xE2\x80\x99 variables.";
     if (ShowDontShowAgainMessage(strText)) {
-        theSettings.AutoConversionInfo = 0;
-        SerializeAutoConversionInfo(PROFILE_SAVE);
+        TurnOffAutoConversionInfo();
     }
 }
 

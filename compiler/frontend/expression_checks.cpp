@@ -8,7 +8,7 @@
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/token.h"
-#include "core/settings.h"
+#include "compiler/ir/compile_options.h"
 
 namespace {
 
@@ -129,7 +129,7 @@ void CBinaryExpr::GetResultType(CTypeDescriptor& type) {
         return;
     }
     if (OperatorClassOf(nOperator) == opShift) {
-        const bool bRcx = GetPlatformType() == 0;
+        const bool bRcx = CompileOptions().PlatformType == 0;
         if (bRcx && pLeft && left.nDataType == dtLong) {
             // A long is shifted at its own width: cut to a short first, the bits shifted in
             // from above sixteen were lost ("s = l >> 3" gave -3884 for 100000).

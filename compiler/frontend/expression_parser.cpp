@@ -18,8 +18,8 @@
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
+#include "compiler/ir/compile_options.h"
 #include "core/compile_message.h"
-#include "core/settings.h"
 
 #include <cstdio>
 
@@ -351,7 +351,7 @@ bool UsesRoundBraceIndex(const std::string& strName) {
     if (!pSymbol || !pSymbol->IsArray())
         return false;
     return pSymbol->GetDimensions().bIsFunction ||
-           (pSymbol->GetConstructorFlag() && theSettings.AllowRoundBracesForIntrinsicVariables);
+           (pSymbol->GetConstructorFlag() && CompileOptions().AllowRoundBracesForIntrinsicVariables);
 }
 
 // identifier-operand = identifier ( call-arguments | [index-list] { ("." | "->") member }

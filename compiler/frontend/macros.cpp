@@ -7,8 +7,8 @@
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
+#include "compiler/ir/compile_options.h"
 #include "core/info_output.h"
-#include "core/settings.h"
 #include "core/text_document.h"
 
 #include <algorithm>
@@ -28,7 +28,7 @@ CPreprocessorSymbol::~CPreprocessorSymbol() {
 void CPreprocessorSymbol::WriteListingLine(CDocumentWithText* pDocument) {
     if (!pDocument || bSuperseded || dynamic_cast<const CMacroParameterSymbol*>(this))
         return;
-    if ((bInSystemFile || posDeclared.nFileIndex < 0) && theSettings.ViewIncludeSymbols <= 1)
+    if ((bInSystemFile || posDeclared.nFileIndex < 0) && CompileOptions().ViewIncludeSymbols <= 1)
         return;
     std::string strColumn = GetDisplayName();
     if (strColumn.size() < 28)

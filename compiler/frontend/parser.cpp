@@ -13,8 +13,8 @@
 #include "compiler/frontend/preprocessor.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/tokenizer.h"
+#include "compiler/ir/compile_options.h"
 #include "core/compile_message.h"
-#include "core/settings.h"
 #include "core/slot.h"
 
 #include <cstdio>
@@ -176,7 +176,7 @@ void ReportUnexpectedCurrent() {
 // ---- expectations ------------------------------------------------------------------------------
 
 int GetRepairSeverity() {
-    return theSettings.TreatTokenSubstitutionsAsErrors ? sevError : sevWarning;
+    return CompileOptions().TreatTokenSubstitutionsAsErrors ? sevError : sevWarning;
 }
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/source_file_list.h"
-#include "core/settings.h"
+#include "compiler/ir/compile_options.h"
 
 #include <vector>
 
@@ -22,7 +22,7 @@ void SavePrecompiledHeaderList() {
     for (CSourceFile* pFile : g_sourceFiles.files)
         if (pFile && pFile->nKind != sfUserInclude)
             g_sourceFiles.cachedFiles.push_back(pFile);
-    g_sourceFiles.nPrecompiledPlatform = GetPlatformType();
+    g_sourceFiles.nPrecompiledPlatform = CompileOptions().PlatformType;
 }
 
 bool RestorePrecompiledHeaders() {

@@ -12,10 +12,10 @@
 #include "compiler/frontend/source_file.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"
+#include "compiler/ir/compile_options.h"
 #include "core/clock.h"
 #include "core/paths.h"
 #include "core/platform_model.h"
-#include "core/settings.h"
 #include "core/slot.h"
 
 #include <algorithm>
@@ -639,7 +639,7 @@ void CPreprocessor::getToken() {
         }
         if (!bActive)
             continue;
-        if (theSettings.traceScanner)
+        if (CompileOptions().traceScanner)
             AddCompileMessage(currentToken.pos, g_sourceFiles, sevDebug,
                               "getToken>> '" + currentToken.GetText() + "' <<", false, false);
         break;
@@ -782,7 +782,7 @@ void CPreprocessor::DoConditional(int nCode) {
 }
 
 void CPreprocessor::WarnMacroRedefinition(const std::string& strName, const CSourcePosition& posOld) {
-    bool bAllowed = theSettings.AllowMacroRedefinition != 0;
+    bool bAllowed = CompileOptions().AllowMacroRedefinition != 0;
     int nSeverity = bAllowed ? sevInfo : sevError;
     ReportPreprocessorMessageFormatted(nSeverity, "Overwriting Existing Preprocessor Symbol '%s' definition",
                                        strName);
@@ -1087,7 +1087,7 @@ bool CPreprocessor::DoPragmaDuration(int32_t& nDuration) {
 }
 
 bool CPreprocessor::DoPragmaPlatform() {
-    int nPlatform = GetPlatformType();
+    int nPlatform = CompileOptions().PlatformType;
     std::string strRequired;
     std::string strLast;
     bool bMatched = false;
@@ -1194,8 +1194,7 @@ void CPreprocessor::DefinePredefinedSymbols() {
         UndefineMacro(pszName);
     DefineMacro("VELTRA", nullptr);
 
-    ComputeOptimizationLevel();
-    switch (theSettings.nOptimizationLevel) {
+    switch (CompileOptions().nOptimizationLevel) {
     case 0:
         DefineMacro("_DEBUG", nullptr);
         break;
@@ -1221,7 +1220,7 @@ void CPreprocessor::DefinePredefinedSymbols() {
         pVersion->AppendBodyToken(number);
     }
 
-    uint32_t nFeatures = GetFeatureMask();
+    uint32_t nFeatures = CompileOptions().nFeatureMask;
     for (const FeatureNameRow& row : g_featureNameTable) {
         if (row.nBit != 0 && (nFeatures & (1u << row.nBit)) != 0)
             DefineMacro(row.pszName, nullptr);

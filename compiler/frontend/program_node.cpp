@@ -16,13 +16,13 @@
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
+#include "compiler/ir/compile_options.h"
 #include "core/clock.h"
 #include "core/file_locations.h"
 #include "core/format.h"
 #include "core/info_output.h"
 #include "core/platform_model.h"
 #include "core/robot_config.h"
-#include "core/settings.h"
 #include "core/text_document.h"
 
 #include <cstdio>
@@ -253,7 +253,7 @@ bool CProgramNode::OpenSystemFileById(int nLocationId) {
 }
 
 void CProgramNode::OpenFeatureIncludeFiles() {
-    const uint32_t nMask = GetFeatureMask();
+    const uint32_t nMask = CompileOptions().nFeatureMask;
     for (const FeatureIncludeRow& row : kFeatureIncludes)
         if (nMask & (1u << row.nBit))
             OpenSystemFileById(row.nLocation); // a missing feature file is skipped silently
@@ -308,7 +308,7 @@ bool CProgramNode::BuildSyntax(CSourceFile* pMainFile, eCompileReset kind) {
         return fail();
     if (!bRestored) {
         ClearPrecompiledHeaderCache();
-        if (theSettings.IncludeSystemDefinitions) {
+        if (CompileOptions().IncludeSystemDefinitions) {
             std::string strPath;
             LoadFileLocation(strPath, FLOC_SystemIncludeFileName);
             if (!FindSourceFile(strPath)) {
@@ -561,7 +561,7 @@ void CProgramNode::BuildCompileStatistics(std::string& strText) {
 }
 
 void CProgramNode::ReportCompileStatistics(CDocumentWithText* pDocument) {
-    if (pDocument && theSettings.ShowCompileStatistics) {
+    if (pDocument && CompileOptions().ShowCompileStatistics) {
         std::string strText;
         BuildCompileStatistics(strText);
         if (!strText.empty()) {

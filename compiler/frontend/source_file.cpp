@@ -2,8 +2,8 @@
 
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/source_file_list.h"
+#include "compiler/ir/compile_options.h"
 #include "core/paths.h"
-#include "core/settings.h"
 #include "core/slot.h"
 #include "core/text_line.h"
 
@@ -265,7 +265,7 @@ void CSourceFile::ListLinesUpTo(CDocumentWithText* pDocument, int nLine) {
         nIncluderFileIndex < nFileIndex)
         if (CSourceFile* pIncluder = g_sourceFiles.GetFile(nIncluderFileIndex))
             pIncluder->ListLinesUpTo(pDocument, nIncluderLine);
-    const bool bViewIncludes = theSettings.ViewIncludeFiles != 0;
+    const bool bViewIncludes = CompileOptions().ViewIncludeFiles != 0;
     const int nColour = nKind == sfSystemInclude ? 33 : 15;
     int nLast = nLine < GetLineCount() ? nLine : GetLineCount() - 1;
     for (int i = GetCurrentLine() + 1; i <= nLast; ++i) {
@@ -290,7 +290,7 @@ void CSourceFile::ListLinesUpTo(CDocumentWithText* pDocument, int nLine) {
 }
 
 void CSourceFile::ListRemainingLines(CDocumentWithText* pDocument) {
-    const bool bViewIncludes = theSettings.ViewIncludeFiles != 0;
+    const bool bViewIncludes = CompileOptions().ViewIncludeFiles != 0;
     const auto* pVeltraDoc = dynamic_cast<const CVeltraDoc*>(pDocument);
     const bool bListing = pVeltraDoc && (pVeltraDoc->IsSourceListing() || pVeltraDoc->IsAssemblyListing());
     int nMinimum;

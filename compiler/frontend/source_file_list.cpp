@@ -2,11 +2,11 @@
 
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/precompiled_headers.h"
+#include "compiler/ir/compile_options.h"
 #include "core/file_locations.h"
 #include "core/info_output.h"
 #include "core/message_box.h"
 #include "core/paths.h"
-#include "core/settings.h"
 #include "core/slot.h"
 #include "core/text_line.h"
 
@@ -68,7 +68,7 @@ std::string UpperCase(std::string strText) {
 }
 
 bool IsNxtFamilySources() {
-    int nPlatform = GetPlatformType();
+    int nPlatform = CompileOptions().PlatformType;
     return nPlatform == 1 || nPlatform == 15;
 }
 
@@ -259,7 +259,7 @@ void CSourceFileList::ResetListingPositions() {
 }
 
 bool CSourceFileList::PrecompiledIncludesValid() {
-    if (cachedFiles.empty() || nPrecompiledPlatform != GetPlatformType())
+    if (cachedFiles.empty() || nPrecompiledPlatform != CompileOptions().PlatformType)
         return true;
     for (int i = 1; i < GetCount(); ++i) {
         CSourceFile* pFile = files[size_t(i)];
@@ -275,7 +275,7 @@ void CSourceFileList::WriteFileListing(CSourceFile* pFile, CDocumentWithText* pD
                                        bool bListSourceLines) {
     if (!pFile)
         return;
-    const bool bViewIncludes = theSettings.ViewIncludeFiles != 0;
+    const bool bViewIncludes = CompileOptions().ViewIncludeFiles != 0;
     int nColour = 15;
     int nMinimum = 2;
     bool bList = bListSourceLines;

@@ -12,10 +12,10 @@
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/type_texts.h"
+#include "compiler/ir/compile_options.h"
 #include "core/format.h"
 #include "core/info_output.h"
 #include "core/platform_model.h"
-#include "core/settings.h"
 #include "core/text_document.h"
 
 #include <algorithm>
@@ -97,25 +97,25 @@ void CheckUnusedSymbol(CSymbol* pSymbol) {
             if (!pSymbol->IsBuiltIn() && !IsInSystemInclude(nDeclFile) && !pSymbol->bImplicit)
                 pSymbol->Report(nSeverity, "Unreferenced (non-include file) procedure '%s'", strName);
         } else if (ProcedureHasBody(pSymbol) &&
-                   theSettings.CreateWarningMessageForUnReferencedUserVariables) {
+                   CompileOptions().CreateWarningMessageForUnReferencedUserVariables) {
             pSymbol->Report(nSeverity, "Unreferenced function '%s'", strName);
         }
         return;
     }
     if (pSymbol->IsStruct()) {
-        if (theSettings.CreateWarningMessageForUnreferencedMainFileStruct)
+        if (CompileOptions().CreateWarningMessageForUnreferencedMainFileStruct)
             pSymbol->Report(nSeverity, "Unreferenced struct '%s'", strName);
         return;
     }
     if (pSymbol->IsEnumTypedef() || pSymbol->IsTypedefAlias()) {
-        if (theSettings.CreateWarningMessageForUnreferencedMainFileStruct)
+        if (CompileOptions().CreateWarningMessageForUnreferencedMainFileStruct)
             pSymbol->Report(nSeverity, "Unreferenced typedef '%s'", strName);
         return;
     }
     if (pSymbol->IsConstant())
         return;
     // Info in user files; silent for the symbols of system include files.
-    if (!pSymbol->IsStructMember() && theSettings.CreateWarningMessageForUnReferencedUserVariables)
+    if (!pSymbol->IsStructMember() && CompileOptions().CreateWarningMessageForUnReferencedUserVariables)
         pSymbol->Report(nSeverity == sevNone ? sevNone : sevInfo, "Unreferenced variable '%s'", strName);
 }
 
@@ -131,8 +131,8 @@ void CheckWrittenOnly(CSymbol* pSymbol) {
     if (!IsConstQualified(pSymbol)) {
         const bool bUseInSystemFile = IsInSystemInclude(FirstUse(pSymbol).nFileIndex);
         const bool bEnabled = bUseInSystemFile
-                                  ? !theSettings.IgnoreUnrefencedVariablesInIncludeFiles
-                                  : theSettings.CreateWarningMessageForUnReferencedUserVariables != 0;
+                                  ? !CompileOptions().IgnoreUnrefencedVariablesInIncludeFiles
+                                  : CompileOptions().CreateWarningMessageForUnReferencedUserVariables != 0;
         if (!bEnabled || pSymbol->IsStructMember())
             return;
         if (pSymbol->bUpdated)
@@ -141,7 +141,7 @@ void CheckWrittenOnly(CSymbol* pSymbol) {
             ReportAtUse(pSymbol, sevInfo, "'%s' is written but has no read references");
         return;
     }
-    if (theSettings.CreateWarningMessageForUnReferencedUserVariables && !IsInSystemInclude(nDeclFile))
+    if (CompileOptions().CreateWarningMessageForUnReferencedUserVariables && !IsInSystemInclude(nDeclFile))
         pSymbol->Report(sevWarning, "Unreferenced variable '%s'", pSymbol->GetName());
 }
 
@@ -248,7 +248,7 @@ bool IsListed(CSymbol* pSymbol) {
             return false;
         const CProcedureSymbol* pProcedure = ProcedureOfParameter(pSymbol);
         if (pProcedure && pProcedure->IsInlineProcedure() &&
-            IsInSystemInclude(pProcedure->posDeclared.nFileIndex) && !theSettings.ViewIncludeFiles)
+            IsInSystemInclude(pProcedure->posDeclared.nFileIndex) && !CompileOptions().ViewIncludeFiles)
             return false;
     }
     bool bAllAtDeclaration = true;
@@ -262,7 +262,7 @@ bool IsListed(CSymbol* pSymbol) {
         if (!IsInSystemInclude(pRef->nFileIndex))
             bUserUse = true;
     }
-    const int v = theSettings.ViewIncludeSymbols;
+    const int v = CompileOptions().ViewIncludeSymbols;
     if (AbsLevel(pSymbol) == 0) {
         if (pSymbol->IsParameter())
             return false;
@@ -270,7 +270,7 @@ bool IsListed(CSymbol* pSymbol) {
     }
     if (!bDeclaredInSystem)
         return !(v == 0 && !bUserUse);
-    return v >= 3 || (v == 2 && (bUserUse || (!bAllAtDeclaration && theSettings.ViewIncludeFiles)));
+    return v >= 3 || (v == 2 && (bUserUse || (!bAllAtDeclaration && CompileOptions().ViewIncludeFiles)));
 }
 
 std::string BoundsText(const CSymbol* pSymbol) {
@@ -309,8 +309,8 @@ void AddReferenceColumns(CSymbol* pSymbol, CListingText& text) {
             text.Add(kColourRemark, "Unreferenced symbol");
         return;
     }
-    const bool bHideSystem = theSettings.ViewIncludeSymbols < 3 && !theSettings.ViewIncludeFiles;
-    const int nMaxChars = theSettings.MaximumCharsPerLine;
+    const bool bHideSystem = CompileOptions().ViewIncludeSymbols < 3 && !CompileOptions().ViewIncludeFiles;
+    const int nMaxChars = CompileOptions().MaximumCharsPerLine;
     int nPreviousFile = pSymbol->posDeclared.nFileIndex;
     bool bFirst = true;
     for (; pRef; pRef = pRef->pNext) {

@@ -8,7 +8,7 @@
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbols.h"
-#include "core/settings.h"
+#include "compiler/ir/compile_options.h"
 #include "platform/named_lock.h"
 
 #include <algorithm>
@@ -38,7 +38,7 @@ unsigned char UpperByte(unsigned char c) {
 }
 
 bool SortNoCase() {
-    return theSettings.SortSymbolsNoCase != 0;
+    return CompileOptions().SortSymbolsNoCase != 0;
 }
 
 // The byte by which the first-letter index files a name.
@@ -480,7 +480,7 @@ CSymbol* LookupSymbol(CSymbolTable* pTable, const std::string& strName, bool bAl
         }
         ++nSteps;
     }
-    if (!bAllowSimilar || !theSettings.UseSymbolsNoCase || strName.empty())
+    if (!bAllowSimilar || !CompileOptions().UseSymbolsNoCase || strName.empty())
         return nullptr;
     // The same name in other letter case: the lower-case run first, then the upper-case one.
     const unsigned char c = LowerSymbolByte((unsigned char)strName[0]);

@@ -10,7 +10,7 @@
 #include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/type_texts.h"
-#include "core/settings.h"
+#include "compiler/ir/compile_options.h"
 #include "core/slot.h"
 
 #include <algorithm>
@@ -1181,7 +1181,7 @@ bool CProcedureSymbol::AddToFunctionLibrary() {
         return false;
     if (nProcedureKind == procIntrinsic || nProcedureKind > procMainBody)
         return false;
-    const bool bSemicolon = theSettings.AddSemicolonsToBuiltInVariables != 0 && IsVoid();
+    const bool bSemicolon = CompileOptions().AddSemicolonsToBuiltInVariables != 0 && IsVoid();
     return GetFunctionLibrarySink()->AddSymbol(this, 0, GetLibraryText(bSemicolon));
 }
 

@@ -4,10 +4,10 @@
 #include "compiler/frontend/tokenizer.h"
 
 #include "compiler/frontend/operator_table.h"
+#include "compiler/ir/compile_options.h"
 
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/source_file_list.h"
-#include "core/settings.h"
 
 #include <climits>
 #include <cstdio>
@@ -188,7 +188,7 @@ void CSourceReader::ScanNumber(int c, bool bStartsWithDot) {
         }
         UnreadSourceChar();
     }
-    const bool bUnderscores = theSettings.NumericsAllowUnderscoresForReadability != 0;
+    const bool bUnderscores = CompileOptions().NumericsAllowUnderscoresForReadability != 0;
     uint64_t nValue = 0;
     uint64_t nDenominator = 1;
     bool bFloat = bStartsWithDot;
@@ -690,7 +690,7 @@ void CSourceReader::RecordToken() {
     recorded.nTextLength = uint32_t(strText.size());
     strRecordedText += strText;
     ++nRecordedCount;
-    if (theSettings.traceScanner) {
+    if (CompileOptions().traceScanner) {
         char szCount[16];
         std::snprintf(szCount, sizeof szCount, "%4d", GetRecordedCount());
         AddCompileMessage(currentToken.pos, g_sourceFiles, sevDebug,

@@ -3,12 +3,17 @@
 // generation, the statistics and the summary.
 #include "driver_fixture.h"
 
+#include "compiler/codegen/nxt_program_image.h"
 #include "compiler/frontend/compiler_tables.h"
 #include "compiler/frontend/precompiled_headers.h"
 #include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
 #include "core/platform_model.h"
 #include "core/veltra_doc.h"
+#include "platform/modal.h"
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -398,4 +403,84 @@ TEST_F(DriverFixture, TheSameProgramCompilesAlikeAgainAndAfterAnother) {
     EXPECT_NE(other.listing, first.listing);
     EXPECT_EQ(compile("first.c"), first);
     EXPECT_EQ(compile("other.c"), other);
+}
+
+// ---- the options a compile reads --------------------------------------------------------------------
+
+namespace {
+
+// Answers the don't-show-again box of a compile and runs a step of the test while it is up, as a
+// user could change the preferences while the compile waits for the box.
+class CActingModalHook : public platform::IModalHook {
+  public:
+    CActingModalHook() : pPrevious(platform::SetModalHook(this)) {}
+    ~CActingModalHook() override { platform::SetModalHook(pPrevious); }
+    platform::ModalAnswer Ask(const platform::ModalRequest& request) override {
+        ++nAsked;
+        if (fnAct)
+            std::exchange(fnAct, nullptr)();
+        return platform::DefaultAnswer(request);
+    }
+    std::function<void()> fnAct;
+    int nAsked = 0;
+
+  private:
+    platform::IModalHook* pPrevious;
+};
+
+// Every switch the program below answers to, turned the other way.
+void TurnSwitches() {
+    for (int32_t* pSwitch :
+         {&theSettings.UseAdvancedMenus, &theSettings.IgnoreUnimplementedKeywords,
+          &theSettings.EliminateNoops, &theSettings.EliminateComments, &theSettings.EliminateDeadCode,
+          &theSettings.EliminateUnnecessaryArithmetic, &theSettings.OptimizeJumps,
+          &theSettings.EliminateJumps, &theSettings.CollapseTrinaryExpressions, &theSettings.ReorderCode})
+        *pSwitch = !*pSwitch;
+}
+
+} // namespace
+
+// The box about the struct parameter comes while the parameter is read; the declarations after it,
+// the code and the optimiser all answer to the switches.
+TEST_F(DriverFixture, ASettingChangedDuringACompileCountsFromTheNextCompile) {
+    const std::string strProgram = "typedef struct { int a; } TS;\n"
+                                   "void f(TS s) { s.a = 1; }\n"
+                                   "int *p;\n"
+                                   "far int y;\n"
+                                   "TS t;\n"
+                                   "task main()\n{\n"
+                                   "  int x = 0;\n  x = x + 0;\n  x = x * 1;\n"
+                                   "  if (x > 1) x = 2; else x = 3;\n"
+                                   "  for (int i = 0; i < 3; ++i) x += i;\n"
+                                   "  y = x > 2 ? 1 : 0;\n"
+                                   "  f(t);\n}\n";
+    theSettings.AutoConversionInfo = 1;
+    CActingModalHook modal;
+    int nProgram = 0;
+    auto compile = [&]() {
+        const std::string strName = "p" + std::to_string(nProgram++) + ".c";
+        EXPECT_TRUE(CompileText(strProgram, strName)) << DescribeMessages();
+        std::vector<std::string> messages;
+        for (MessageRow row : Messages()) {
+            row.strFile.clear(); // each compile reads a file of its own
+            messages.push_back(FormatMessageRow(row));
+        }
+        std::vector<uint8_t> image;
+        std::string strError;
+        EXPECT_TRUE(MakeNxtProgramImage(image, strError)) << strError;
+        return std::make_pair(messages, image);
+    };
+
+    const auto before = compile();
+    ASSERT_GE(modal.nAsked, 1);
+
+    modal.fnAct = TurnSwitches;
+    const auto during = compile();
+    ASSERT_EQ(modal.fnAct, nullptr) << "the box was not shown";
+    EXPECT_EQ(during.first, before.first);
+    EXPECT_EQ(during.second, before.second);
+
+    const auto after = compile();
+    EXPECT_NE(after.first, before.first) << "the switches change the messages";
+    EXPECT_NE(after.second, before.second) << "the switches change the code";
 }

@@ -6,6 +6,7 @@
 #pragma once
 #include "compiler/frontend/calls.h"
 #include "compiler/frontend/initializers.h"
+#include "compiler/ir/compile_options.h"
 #include "compiler_fixture.h"
 #include "platform/modal.h"
 
@@ -48,6 +49,7 @@ class ParserFixture : public CompilerFixture {
         helper.AddFile(strFile, strText);
         g_sourceFiles.Reset();
         CSourceFile* pMain = OpenSourceDocument(helper.PathOf(strFile));
+        const CCompileOptionsScope options; // as the compile command takes them
         if (!preprocessor->OpenMainFile(pMain))
             return false;
         nCompilePass = passBuildSyntax;

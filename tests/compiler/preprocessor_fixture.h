@@ -4,6 +4,7 @@
 // end of input. The tokens come back joined by blanks, the compile messages as rows.
 #pragma once
 #include "compiler/frontend/macros.h"
+#include "compiler/ir/compile_options.h"
 #include "compiler_fixture.h"
 
 #include <string>
@@ -59,6 +60,7 @@ class PreprocessorFixture : public CompilerFixture {
     // Writes the main file and reads it to its end.
     PreprocessResult Run(const std::string& strText, const std::string& strMain = "main.c") {
         helper.AddFile(strMain, strText);
+        const CCompileOptionsScope options; // as the compile command takes them
         if (!Open(strMain))
             return PreprocessResult();
         return ReadAll();

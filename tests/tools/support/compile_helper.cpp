@@ -8,6 +8,7 @@
 #include "compiler/frontend/preprocessor.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
+#include "compiler/ir/compile_options.h"
 #include "core/compile_message.h"
 #include "core/paths.h"
 #include "core/profile_store.h"
@@ -224,6 +225,7 @@ CompileResult CCompileHelper::Compile(const std::string& strMainRelative, eCompi
 }
 
 CompileResult CCompileHelper::ScanTokens(const std::string& strMainRelative) {
+    const CCompileOptionsScope options; // as the compile command takes them
     g_sourceFiles.Reset();
     ClearPrecompiledHeaderCache();
     CSourceFile* pMain = OpenSourceDocument(PathOf(strMainRelative));
