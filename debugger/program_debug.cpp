@@ -2,6 +2,7 @@
 #include "debugger/joystick_panel.h"
 
 #include "compiler/codegen/segment_code.h"
+#include "compiler/driver/compiled_program.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/program_node.h"
@@ -91,9 +92,10 @@ const char* GetTaskStateName(int nState) {
 }
 
 std::string GetTaskName(int nTask) {
-    CCodeSegment* pSegment = GetTaskSegment(nTask);
-    if (pSegment && pSegment->pProcedureSymbol)
-        return pSegment->pProcedureSymbol->strName;
+    std::shared_ptr<const CCompiledProgram> pProgram = GetCompiledProgram();
+    if (pProgram && nTask >= 0 && size_t(nTask) < pProgram->taskNames.size() &&
+        !pProgram->taskNames[size_t(nTask)].empty())
+        return pProgram->taskNames[size_t(nTask)];
     return LinkFormat("Undefined-%d", nTask);
 }
 
