@@ -93,10 +93,8 @@ const char* GetTaskStateName(int nState) {
 
 std::string GetTaskName(int nTask) {
     std::shared_ptr<const CCompiledProgram> pProgram = GetCompiledProgram();
-    if (pProgram && nTask >= 0 && size_t(nTask) < pProgram->taskNames.size() &&
-        !pProgram->taskNames[size_t(nTask)].empty())
-        return pProgram->taskNames[size_t(nTask)];
-    return LinkFormat("Undefined-%d", nTask);
+    const std::string strName = pProgram ? pProgram->TaskName(nTask) : std::string();
+    return strName.empty() ? LinkFormat("Undefined-%d", nTask) : strName;
 }
 
 void HoldOffDebugPoll() {

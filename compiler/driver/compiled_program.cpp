@@ -39,6 +39,10 @@ CCompiledSegment CopySegment(const CCodeSegment& segment) {
     return copy;
 }
 
+std::string ProcedureName(const CCodeSegment* pSegment) {
+    return pSegment && pSegment->pProcedureSymbol ? pSegment->pProcedureSymbol->strName : std::string();
+}
+
 int32_t DownloadedCodeSize(const std::vector<CCompiledSegment>& segments) {
     int32_t nSize = 0;
     for (const CCompiledSegment& segment : segments) {
@@ -61,11 +65,10 @@ std::shared_ptr<const CCompiledProgram> MakeCompiledProgram(CProgramNode& progra
         pRecord->referencedFiles.push_back({file.strFileName, file.bNeedsDownload});
     }
     RegisterCodeSegments(program);
-    for (int i = 0; i < kTaskTableSize; ++i) {
-        const CCodeSegment* pSegment = GetTaskSegment(i);
-        pRecord->taskNames.push_back(
-            pSegment && pSegment->pProcedureSymbol ? pSegment->pProcedureSymbol->strName : std::string());
-    }
+    for (int i = 0; i < kTaskTableSize; ++i)
+        pRecord->taskNames.push_back(ProcedureName(GetTaskSegment(i)));
+    for (int i = 0; i < kSubroutineTableSize; ++i)
+        pRecord->subroutineNames.push_back(ProcedureName(GetSubroutineSegment(i)));
     if (IsNxtFamilyPlatform()) {
         NxtImageBuilder fnBuilder;
         {
@@ -79,7 +82,19 @@ std::shared_ptr<const CCompiledProgram> MakeCompiledProgram(CProgramNode& progra
     return pRecord;
 }
 
+std::string NameAt(const std::vector<std::string>& names, int n) {
+    return n >= 0 && size_t(n) < names.size() ? names[size_t(n)] : std::string();
+}
+
 } // namespace
+
+std::string CCompiledProgram::TaskName(int nTask) const {
+    return NameAt(taskNames, nTask);
+}
+
+std::string CCompiledProgram::SubroutineName(int nSubroutine) const {
+    return NameAt(subroutineNames, nSubroutine);
+}
 
 std::shared_ptr<const CCompiledProgram> GetCompiledProgram() {
     std::shared_ptr<const CCompiledProgram> pLatest;

@@ -41,8 +41,13 @@ class CCompiledProgram {
     bool bNxtImageMade = false;
     std::vector<uint8_t> nxtImage;
     std::string strNxtImageError;
-    // The task names by task number (empty where the program has none).
+    // The task and subroutine names by number (empty where the program has none).
     std::vector<std::string> taskNames;
+    std::vector<std::string> subroutineNames;
+
+    // Empty for a number the program has no procedure of.
+    std::string TaskName(int nTask) const;
+    std::string SubroutineName(int nSubroutine) const;
 };
 
 // The program the last compile left (user-interface thread only): made on the first call after
