@@ -11,7 +11,6 @@
 #include "app/shell_panes.h"
 #include "app/shell_views.h"
 #include "app/veltra_app.h"
-#include "compiler/codegen/codegen_state.h"
 #include "compiler/driver/compile_driver.h"
 #include "compiler/frontend/source_file.h"
 #include "compiler/frontend/source_file_list.h"
@@ -20,6 +19,7 @@
 #include "core/veltra_doc.h"
 #include "tools/comm_window.h"
 #include "tools/transfer_commands.h"
+#include "tools/transfer_window.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -200,8 +200,8 @@ bool CompileShellDocument(CVeltraApp& app, bool bDownload, CShellDocument* pDocu
     app.m_bProgramDownloaded = 0;
     if (!pDocument || !GetFirstVeltraView(pDocument) || !IsUserProgramDocument(pDocument))
         return false;
-    if (IsProgramTransferRunning())
-        return false; // the transfer reads the program; its window says so
+    if (g_pTransferThread.load())
+        return false; // one robot job at a time; the transfer's window says so
     if (bDownload && !CloseCommWindow(false))
         return false; // a busy robot window stays and says why
     ClearErrorList();

@@ -17,7 +17,6 @@
 #include "app/shell_panes.h"
 #include "app/shell_views.h"
 #include "app/veltra_app.h"
-#include "compiler/codegen/codegen_state.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file.h"
@@ -31,6 +30,7 @@
 #include "platform/modal.h"
 #include "tools/comm_window.h"
 #include "tools/transfer_commands.h"
+#include "tools/transfer_window.h"
 
 #include <cstdio>
 #include <memory>
@@ -600,7 +600,7 @@ void OnDeleteSavedWindowPositions() {
 void OnDeleteAllRegistryValues() {
     if (!theApp)
         return;
-    if (IsProgramTransferRunning())
+    if (g_pTransferThread.load())
         return; // the robot window is busy and says so
     if (VeltraMessageBox(kDeleteAllRegistryQuestion,
                          MB_YESNO | MB_ICONINFORMATION | MB_SETFOREGROUND | MB_TOPMOST) != IDYES)

@@ -2,6 +2,7 @@
 #include "debugger/joystick_panel.h"
 
 #include "compiler/codegen/segment_code.h"
+#include "compiler/driver/compiled_program.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/program_node.h"
@@ -91,10 +92,9 @@ const char* GetTaskStateName(int nState) {
 }
 
 std::string GetTaskName(int nTask) {
-    CCodeSegment* pSegment = GetTaskSegment(nTask);
-    if (pSegment && pSegment->pProcedureSymbol)
-        return pSegment->pProcedureSymbol->strName;
-    return LinkFormat("Undefined-%d", nTask);
+    std::shared_ptr<const CCompiledProgram> pProgram = GetCompiledProgram();
+    const std::string strName = pProgram ? pProgram->TaskName(nTask) : std::string();
+    return strName.empty() ? LinkFormat("Undefined-%d", nTask) : strName;
 }
 
 void HoldOffDebugPoll() {

@@ -9,14 +9,3 @@ void CCodeGenState::Reset() {
     ClearConstantPool();
     g_nFlowStamp = 0;
 }
-
-namespace {
-std::atomic<bool> s_bTransferRunning{false};
-}
-
-void SetProgramTransferRunning(bool bRunning) {
-    s_bTransferRunning.store(bRunning);
-}
-bool IsProgramTransferRunning() {
-    return s_bTransferRunning.load();
-}

@@ -1,13 +1,11 @@
 // The code generator's program-wide state in one place, reset with the compile state
 // (ResetCompileState) before every compile: the task and subroutine tables and the temporaries' sequence
-// counter; the reset empties the constant pool and the optimiser's flow stamp (the ir's) too. Beside it, the
-// flag that holds compiles off while a transfer reads the program objects on its worker thread.
+// counter; the reset empties the constant pool and the optimiser's flow stamp (the ir's) too.
 #pragma once
 #include "compiler/ir/constant_pool.h"
 
 #include "core/syntax_object.h"
 
-#include <atomic>
 #include <cstdint>
 #include <unordered_map>
 
@@ -36,8 +34,3 @@ struct CCodeGenState {
     void Reset();
 };
 extern CCodeGenState g_codeGenState;
-
-// The transfer worker reads the opcode tables and the program objects without a lock, so no
-// compile may replace them meanwhile; the transfer code sets this while it runs.
-void SetProgramTransferRunning(bool bRunning);
-bool IsProgramTransferRunning();

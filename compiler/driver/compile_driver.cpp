@@ -2,8 +2,8 @@
 // outcome for the user. The interfaces to code generation and to the shell default to doing
 // nothing, so the front end compiles on its own (a compile without errors then ends after pass 0).
 #include "compiler/driver/compile_driver.h"
+#include "compiler/driver/compiled_program.h"
 
-#include "compiler/codegen/codegen_state.h" // the transfer flag
 #include "compiler/codegen/nxt_program_image.h"
 #include "compiler/codegen/segment_generation.h"
 
@@ -88,14 +88,14 @@ bool CanKeepSystemSymbols(const CSourceFile* pMainFile) {
 }
 
 bool RunCompiler(CSourceFile* pMainFile, eCompileReset kind) {
-    if (IsProgramTransferRunning())
-        return false; // the transfer reads the program objects unlocked
     const CCompileOptionsScope options;
     InstallCompileDriverServices();
+    SetProgramCompiling(true);
     CodeGeneration().ClearConstantPool();
     delete pProgramNode;
     pProgramNode = new CProgramNode();
     const bool bResult = pProgramNode->BuildSyntax(pMainFile, kind);
+    SetProgramCompiling(false);
     // With "CreateExecutableFileOnPC" the NXT program file also goes beside the source.
     std::string strError;
     if (bResult && pMainFile && !WriteExecutableFileOnPC(pMainFile->GetPathName(), strError))
@@ -104,8 +104,6 @@ bool RunCompiler(CSourceFile* pMainFile, eCompileReset kind) {
 }
 
 bool CompileDocument(CSourceFile* pMainFile, eCompileReset kind) {
-    if (IsProgramTransferRunning())
-        return false; // nothing is touched while a transfer reads the program
     // Whether the kept system symbols fit, the compile and its statistics all read these.
     const CCompileOptionsScope options;
     const bool bKeep = kind == eCompileReset::KeepSystemSymbols && CanKeepSystemSymbols(pMainFile);

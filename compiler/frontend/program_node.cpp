@@ -25,6 +25,7 @@
 #include "core/robot_config.h"
 #include "core/text_document.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -96,7 +97,11 @@ void DeleteTopLevelStatement(CStatement* pStatement) {
 
 // ---- construction --------------------------------------------------------------------------------
 
-CProgramNode::CProgramNode() {
+namespace {
+std::atomic<uint64_t> s_nProgramSerials{0};
+}
+
+CProgramNode::CProgramNode() : nProgramSerial(++s_nProgramSerials) {
     pos = g_posNone;
     posEnd = g_posNone;
     bInSystemIncludeFile = false;

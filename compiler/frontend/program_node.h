@@ -87,6 +87,8 @@ class CProgramNode : public CCodeSegment {
     // summary in the status bar.
     void ReportCompileStatistics(CDocumentWithText* pDocument);
 
+    // Each program node its own number, so a record made from an earlier one is known as such.
+    const uint64_t nProgramSerial;
     // Times (ElapsedTime ticks).
     int64_t nCompileStartTime = 0;
     int64_t nCompileEndTime = 0;
