@@ -96,6 +96,10 @@ void DeleteTopLevelStatement(CStatement* pStatement) {
 
 // ---- construction --------------------------------------------------------------------------------
 
+void CProgramNode::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+
 CProgramNode::CProgramNode() {
     pos = g_posNone;
     posEnd = g_posNone;
@@ -323,7 +327,7 @@ bool CProgramNode::BuildSyntax(CSourceFile* pMainFile, eCompileReset kind) {
     nIncludesDoneTime = ElapsedTime();
     nCompilePass = passBuildSyntax;
     ClearPassState();
-    ResetAllocation();
+    CodeGeneration().ResetAllocation(*this);
     CBlockStatement* pSavedScope = nullptr;
     EnterScope(nullptr, &pSavedScope);
 
@@ -356,7 +360,7 @@ bool CProgramNode::BuildSyntax(CSourceFile* pMainFile, eCompileReset kind) {
         if (CodeGeneration().CanGenerateCode()) {
             if (!AssignAddressesAndEmit())
                 bResult = false;
-            if (!PlaceConstantPoolListing())
+            if (!CodeGeneration().PlaceConstantPoolListing(*this))
                 CodeGeneration().ListConstantPool(*this);
         }
     }
@@ -597,7 +601,7 @@ void WriteProgramListing(CDocumentWithText* pDocument) {
 }
 
 CInstruction* FindProgramInstructionBySerial(uint32_t nSerial) {
-    return pProgramNode ? pProgramNode->FindInstructionFor(nSerial) : nullptr;
+    return pProgramNode ? CodeGeneration().FindInstructionFor(*pProgramNode, nSerial) : nullptr;
 }
 
 // The compiled program's answers that the message list and the source-file registry ask for.
