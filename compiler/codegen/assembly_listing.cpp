@@ -10,6 +10,7 @@
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/listing_progress.h"
 #include "compiler/codegen/memory_map_listing.h"
+#include "compiler/codegen/statement_dispatch.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_interfaces.h"
 #include "compiler/frontend/program_node.h"
@@ -206,7 +207,7 @@ bool ListCodeSegment(CCodeSegment& segment, CDocumentWithText* pDocument, int nM
     for (CStatement* p = segment.pFirstChild; p; p = p->pNextStatement) {
         if (!CompileOptions().ViewIncludeFiles && IsSystemIncludeFile(p->pos.nFileIndex))
             continue;
-        if (p->WriteListing(pDocument, nMode))
+        if (codegen::WriteListing(*p, pDocument, nMode))
             bCancelled = true;
     }
     if (ListsOwnSourceLines(segment))

@@ -1,6 +1,7 @@
 #include "compiler/codegen/call_checks.h"
 
 #include "compiler/codegen/codegen_state.h"
+#include "compiler/codegen/statement_dispatch.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/expressions.h"
@@ -26,7 +27,7 @@ bool OwnsLocalMemory(CBlockStatement* pSegment) {
     if (!pSegment)
         return false;
     int32_t nSize = 0, nHighWaterMark = 0, nClass = 0;
-    pSegment->GetMemoryNeeds(nSize, nHighWaterMark, nClass);
+    codegen::GetMemoryNeeds(*pSegment, nSize, nHighWaterMark, nClass);
     return nSize != 0 || nHighWaterMark != 0;
 }
 

@@ -7,6 +7,7 @@
 #include "compiler/codegen/element_addresses.h"
 
 #include "compiler/codegen/codegen_state.h"
+#include "compiler/codegen/expression_dispatch.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/memory_allocation.h"
 #include "compiler/codegen/operand_text.h"
@@ -556,7 +557,7 @@ void GenerateArrayIndex(CVariableSymbol& variable, CExpression* pNode, CExpressi
             break;
         }
         COperand value;
-        pIndex->GenerateValue(value);
+        codegen::GenerateValue(*pIndex, value);
         strComment += FormatText("[%s]", FormatOperandText(value).c_str());
         if (value.IsConstant()) {
             const int32_t y = value.GetValue();
@@ -658,7 +659,7 @@ void CVariableRefExpr::GenerateLocation(COperand& opResult) {
 }
 
 void CVariableRefExpr::GenerateValue(COperand& opResult) {
-    GenerateLocation(opResult);
+    codegen::GenerateLocation(*this, opResult);
 }
 
 bool CVariableRefExpr::IsMemoryOperand() {
@@ -670,7 +671,7 @@ bool CVariableRefExpr::IsMemoryOperand() {
 }
 
 bool CVariableRefExpr::IsDirectMemoryOperand() {
-    return HasConstantIndices() && IsMemoryOperand();
+    return HasConstantIndices() && codegen::IsMemoryOperand(*this);
 }
 
 void CMemberAccessExpr::GenerateLocation(COperand& opResult) {
@@ -683,7 +684,7 @@ void CMemberAccessExpr::GenerateLocation(COperand& opResult) {
     COperand opIndex;
     ComputeElementAddress(*pMember, bSigned, k, opIndex, nDataType);
     COperand opBase;
-    pStructSide->GenerateLocation(opBase);
+    codegen::GenerateLocation(*pStructSide, opBase);
     if (opBase.GetSourceType() == srcUndefined || opBase.IsUndefined()) {
         ReleaseTemporary(opIndex, this);
         return;

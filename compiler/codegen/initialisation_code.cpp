@@ -3,6 +3,7 @@
 // where its declaration stands, each time the block is entered. String elements without a value
 // are set to the empty string, so a string array never starts with stale text.
 #include "compiler/codegen/element_addresses.h"
+#include "compiler/codegen/expression_dispatch.h"
 #include "compiler/codegen/operation_generation.h"
 #include "compiler/codegen/segment_generation.h"
 #include "compiler/codegen/temporaries.h"
@@ -78,11 +79,11 @@ void StoreElement(CVariableSymbol& variable, int32_t nElement, CExpression* pVal
         reference.SetIndices(nullptr, nullptr);
     reference.pos = variable.posDeclared;
     COperand destination;
-    reference.GenerateLocation(destination);
+    codegen::GenerateLocation(reference, destination);
     COperand source;
     std::string strComment;
     if (pValue) {
-        pValue->GenerateValue(source);
+        codegen::GenerateValue(*pValue, source);
     } else {
         source.SetPooledString(-1, "");
         strComment = "Initialize to empty string";
@@ -108,7 +109,7 @@ void ItemStores(CVariableSymbol& variable) {
         return;
     if (!variable.IsArray()) {
         if (CExpression* pValue = ValueOfElement(variable, 0))
-            pValue->StoreIntoSymbol(&variable, tokAssign);
+            codegen::StoreIntoSymbol(*pValue, &variable, tokAssign);
         return;
     }
     for (int32_t i = 0; i < variable.GetElementCount(); ++i) {
@@ -118,7 +119,7 @@ void ItemStores(CVariableSymbol& variable) {
         CVariableRefExpr reference(&variable, i);
         reference.pos = variable.posDeclared;
         COperand T;
-        pValue->EvaluateInto(T, &reference, tokAssign);
+        codegen::EvaluateInto(*pValue, T, &reference, tokAssign);
         ReleaseTemporary(T, &reference, true);
     }
 }

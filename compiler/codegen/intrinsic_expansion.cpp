@@ -2,6 +2,7 @@
 // call's arguments put in where the list names the procedure's parameters. Both passes prepare
 // the operands (conversions may take temporaries, so addresses come out the same); only pass 2
 // builds the instruction.
+#include "compiler/codegen/expression_dispatch.h"
 #include "compiler/codegen/expression_generation.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/operand_text.h"
@@ -169,7 +170,7 @@ CInstruction* GenerateIntrinsicAsmCode(CCodeSegment& segment, CProcedureCallExpr
         case asmByte:
         case asmWord:
             if (pExpression && pExpression->IsConstant()) {
-                pExpression->GenerateValue(operand);
+                codegen::GenerateValue(*pExpression, operand);
             } else if (InEmitIntrinsics()) {
                 ReportTextAtNode(
                     pExpression ? static_cast<const CSyntaxObject*>(pExpression) : &call, sevError,
@@ -184,11 +185,11 @@ CInstruction* GenerateIntrinsicAsmCode(CCodeSegment& segment, CProcedureCallExpr
         case asmTaskNameVariable:
         case asmShortVariable:
             if (pExpression)
-                pExpression->GenerateValue(operand);
+                codegen::GenerateValue(*pExpression, operand);
             break;
         case asmVariable:
             if (pExpression)
-                pExpression->GenerateValue(operand);
+                codegen::GenerateValue(*pExpression, operand);
             if (operand.GetSourceType() >= srcWordAddressed && IsWordSourceType(operand.GetSourceType()))
                 EmitConvertToShort(pExpression, operand);
             break;
@@ -199,7 +200,7 @@ CInstruction* GenerateIntrinsicAsmCode(CCodeSegment& segment, CProcedureCallExpr
         case asmRefString:
         case asmRefFileNameExists: {
             if (pExpression)
-                pExpression->GenerateValue(operand);
+                codegen::GenerateValue(*pExpression, operand);
             const int nType = RequiredType(nKind);
             if (!(operand.GetDataType() == nType && IsMemorySourceType(operand.GetSourceType())) &&
                 !operand.IsUndefined())
@@ -208,7 +209,7 @@ CInstruction* GenerateIntrinsicAsmCode(CCodeSegment& segment, CProcedureCallExpr
         }
         case asmRefRam:
             if (pExpression)
-                pExpression->GenerateValue(operand);
+                codegen::GenerateValue(*pExpression, operand);
             if (!IsMemorySourceType(operand.GetSourceType()))
                 operand.AddToConstantPool(operand.GetDataType(), call.pos);
             if (!IsMemorySourceType(operand.GetSourceType()) && !operand.IsUndefined()) {
@@ -225,7 +226,7 @@ CInstruction* GenerateIntrinsicAsmCode(CCodeSegment& segment, CProcedureCallExpr
             break;
         case asmRefPointer: {
             if (pExpression)
-                pExpression->GenerateValue(operand);
+                codegen::GenerateValue(*pExpression, operand);
             // A pointer or reference argument already is the address.
             CExpression* pArgument =
                 pExpression ? MapParameterSymbol(call, pExpression->GetSymbol()) : nullptr;
@@ -250,7 +251,7 @@ CInstruction* GenerateIntrinsicAsmCode(CCodeSegment& segment, CProcedureCallExpr
         case asmFileNameExists:
         case asmValidNxtFileName:
             if (pExpression) {
-                pExpression->GenerateValue(operand);
+                codegen::GenerateValue(*pExpression, operand);
                 operand.SetPooledString(-1, pExpression->GetStringValue());
             }
             break;

@@ -1,6 +1,7 @@
 #include "compiler/codegen/segment_code.h"
 
 #include "compiler/codegen/codegen_state.h"
+#include "compiler/codegen/statement_dispatch.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/ir/instruction.h"
 #include "compiler/ir/instruction_list.h"
@@ -52,7 +53,8 @@ CInstruction* FindSegmentInstructionBySerial(CCodeSegment& segment, uint32_t nSe
     if (CInstruction* p = segment.code.instructions.FindBySerial(nSerial)) {
         return p;
     }
-    return EarliestAmongChildren(segment, [&](CStatement* p) { return p->FindInstructionFor(nSerial); });
+    return EarliestAmongChildren(segment,
+                                 [&](CStatement* p) { return codegen::FindInstructionFor(*p, nSerial); });
 }
 
 CInstruction* FindInstructionByPosition(CStatement* pStatement, const CSourcePosition& position) {
@@ -96,7 +98,7 @@ void RegisterCodeSegments(CCodeSegment& program) {
     std::fill(std::begin(g_codeGenState.pSubroutineSegments), std::end(g_codeGenState.pSubroutineSegments),
               nullptr);
     for (CStatement* p = program.pFirstChild; p; p = p->pNextStatement) {
-        p->RegisterCodeSegments();
+        codegen::RegisterCodeSegments(*p);
     }
 }
 

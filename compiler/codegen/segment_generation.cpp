@@ -4,11 +4,13 @@
 #include "compiler/codegen/camera_code.h"
 #include "compiler/codegen/codegen_state.h"
 #include "compiler/codegen/datalog_sources.h"
+#include "compiler/codegen/expression_dispatch.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/memory_allocation.h"
 #include "compiler/codegen/operation_generation.h"
 #include "compiler/codegen/optimiser.h"
 #include "compiler/codegen/segment_code.h"
+#include "compiler/codegen/statement_dispatch.h"
 #include "compiler/codegen/syntax_tree_dump.h"
 #include "compiler/codegen/temporaries.h"
 #include "compiler/frontend/compile_fields.h"
@@ -115,7 +117,7 @@ void MakeVariableOperand(const CVariableSymbol& symbol, COperand& operand) {
 
 void CBlockStatement::GenerateEntryCode(const std::string& strName, CBlockStatement** ppSavedScope) {
     EnterScope(pParentBlock, ppSavedScope);
-    GenerateProlog();
+    codegen::GenerateProlog(*this);
     pStartLabel = NewLabel("Block '" + std::string(strName.c_str()) + "' start");
     if (pStartLabel)
         pStartLabel->pos = GetStartPosition();
@@ -143,7 +145,7 @@ void CBlockStatement::InitialiseBlockVariables() {
         if (!pAssignment)
             continue;
         COperand result;
-        pAssignment->GenerateValue(result);
+        codegen::GenerateValue(*pAssignment, result);
         ReleaseTemporary(result, pAssignment);
     }
 }
@@ -155,7 +157,7 @@ void GenerateStartedStatement(CStatement& statement) {
         if (pComment)
             pComment->SetStatementStart(true);
     }
-    statement.GenerateStatement();
+    codegen::GenerateStatement(statement);
 }
 
 void CBlockStatement::GenerateChildStatements() {
@@ -163,47 +165,109 @@ void CBlockStatement::GenerateChildStatements() {
         GenerateStartedStatement(*p);
 }
 
-namespace {
-
-// Each statement's own code, as its class makes it.
-class COwnCodeVisitor final : public IStatementVisitor {
-  public:
-    explicit COwnCodeVisitor(COperand& opResult) : opResult(opResult) {}
-    void Visit(CStatement& statement) override { statement.GenerateOwnCode(opResult); }
-    void Visit(CBreakStatement& statement) override { statement.GenerateOwnCode(opResult); }
-    void Visit(CContinueStatement& statement) override { statement.GenerateOwnCode(opResult); }
-    void Visit(CGotoStatement& statement) override { statement.GenerateOwnCode(opResult); }
-    void Visit(CLabelStatement& statement) override { statement.GenerateOwnCode(opResult); }
-    void Visit(CCaseStatement& statement) override { statement.GenerateOwnCode(opResult); }
-    void Visit(CExpressionStatement& statement) override { statement.GenerateOwnCode(opResult); }
-    void Visit(CIfStatement& statement) override { statement.GenerateOwnCode(opResult); }
-    void Visit(CReturnStatement& statement) override { statement.GenerateOwnCode(opResult); }
-    void Visit(CDeclarationStatement& statement) override { statement.GenerateOwnCode(opResult); }
-    void Visit(CBlockStatement& statement) override { statement.GenerateOwnCode(opResult); }
-    void Visit(CForStatement& statement) override { statement.GenerateOwnCode(opResult); }
-    void Visit(CDoStatement& statement) override { statement.GenerateOwnCode(opResult); }
-    void Visit(CRepeatStatement& statement) override { statement.GenerateOwnCode(opResult); }
-    void Visit(CSwitchStatement& statement) override { statement.GenerateOwnCode(opResult); }
-    void Visit(CMonitorStatement& statement) override { statement.GenerateOwnCode(opResult); }
-
-  private:
-    COperand& opResult;
-};
-
-} // namespace
-
 void CStatement::GenerateStatement() {
     const CSourcePosition posOuter = g_codeGenState.posStatement;
     if (pos.nLine >= 0)
         g_codeGenState.posStatement = pos;
     COperand result;
-    COwnCodeVisitor visitor(result);
-    Accept(visitor);
+    DispatchStatement(*this, [&](auto& statement) { statement.GenerateOwnCode(result); });
     ReleaseTemporary(result, this);
     g_codeGenState.posStatement = posOuter;
 }
 
 void CStatement::ResolveLabels(CCodeSegment* /*pSegment*/) {}
+
+void codegen::GenerateStatement(CStatement& statement) {
+    DispatchStatement(statement, [](auto& visited) { visited.GenerateStatement(); });
+}
+
+void codegen::ResolveLabels(CStatement& statement, CCodeSegment* pSegment) {
+    DispatchStatement(statement, [&](auto& visited) { visited.ResolveLabels(pSegment); });
+}
+
+// ---- the walks over a block's children -------------------------------------------------------------
+
+void CStatement::GenerateCodeSegmentBody() {}
+bool CStatement::PlaceConstantPoolListing() {
+    return false;
+}
+void CStatement::GenerateStartCode() {}
+bool CStatement::WriteListing(CDocumentWithText* /*pDocument*/, int /*nMode*/) {
+    return false;
+}
+CInstruction* CStatement::FindInstructionFor(uint32_t /*nSerialWanted*/) {
+    return nullptr;
+}
+void CStatement::ReleaseGeneratedCode() {}
+void CStatement::RegisterCodeSegments() {}
+
+void CBlockStatement::GenerateCodeSegmentBody() {
+    for (CStatement* p = pFirstChild; p; p = p->pNextStatement)
+        codegen::GenerateCodeSegmentBody(*p);
+}
+
+bool CBlockStatement::PlaceConstantPoolListing() {
+    for (CStatement* p = pFirstChild; p; p = p->pNextStatement)
+        if (codegen::PlaceConstantPoolListing(*p))
+            return true;
+    return false;
+}
+
+void CBlockStatement::GenerateStartCode() {
+    for (CStatement* p = pFirstChild; p; p = p->pNextStatement)
+        codegen::GenerateStartCode(*p);
+}
+
+bool CBlockStatement::WriteListing(CDocumentWithText* pDocument, int nMode) {
+    bool bCancelled = false;
+    for (CStatement* p = pFirstChild; p && !bCancelled; p = p->pNextStatement)
+        bCancelled = codegen::WriteListing(*p, pDocument, nMode);
+    return bCancelled;
+}
+
+void CBlockStatement::RegisterCodeSegments() {
+    for (CStatement* p = pFirstChild; p; p = p->pNextStatement)
+        codegen::RegisterCodeSegments(*p);
+}
+
+void codegen::GenerateEntryCode(CBlockStatement& block, const std::string& strName,
+                                CBlockStatement** ppSavedScope) {
+    DispatchBlock(block, [&](auto& visited) { visited.GenerateEntryCode(strName, ppSavedScope); });
+}
+void codegen::GenerateProlog(CBlockStatement& block) {
+    DispatchBlock(block, [](auto& visited) { visited.GenerateProlog(); });
+}
+void codegen::GenerateEpilog(CBlockStatement& block) {
+    DispatchBlock(block, [](auto& visited) { visited.GenerateEpilog(); });
+}
+
+void codegen::GenerateCodeSegmentBody(CStatement& statement) {
+    DispatchStatement(statement, [](auto& visited) { visited.GenerateCodeSegmentBody(); });
+}
+bool codegen::PlaceConstantPoolListing(CStatement& statement) {
+    bool bPlaced = false;
+    DispatchStatement(statement, [&](auto& visited) { bPlaced = visited.PlaceConstantPoolListing(); });
+    return bPlaced;
+}
+void codegen::GenerateStartCode(CStatement& statement) {
+    DispatchStatement(statement, [](auto& visited) { visited.GenerateStartCode(); });
+}
+bool codegen::WriteListing(CStatement& statement, CDocumentWithText* pDocument, int nMode) {
+    bool bCancelled = false;
+    DispatchStatement(statement, [&](auto& visited) { bCancelled = visited.WriteListing(pDocument, nMode); });
+    return bCancelled;
+}
+CInstruction* codegen::FindInstructionFor(CStatement& statement, uint32_t nSerialWanted) {
+    CInstruction* pFound = nullptr;
+    DispatchStatement(statement, [&](auto& visited) { pFound = visited.FindInstructionFor(nSerialWanted); });
+    return pFound;
+}
+void codegen::ReleaseGeneratedCode(CStatement& statement) {
+    DispatchStatement(statement, [](auto& visited) { visited.ReleaseGeneratedCode(); });
+}
+void codegen::RegisterCodeSegments(CStatement& statement) {
+    DispatchStatement(statement, [](auto& visited) { visited.RegisterCodeSegments(); });
+}
 
 // ---- code segments -------------------------------------------------------------------------------
 
@@ -296,7 +360,7 @@ void CCodeSegment::GenerateProlog() {
         ReadConfigForCompile(pos);
         if (pProgramNodeBlock) {
             pProgramNodeBlock->InitialiseBlockVariables();
-            pProgramNodeBlock->GenerateStartCode();
+            codegen::GenerateStartCode(*pProgramNodeBlock);
         }
         if (bProgram)
             return;
@@ -345,7 +409,7 @@ void CCodeSegment::ResolveLabels(CCodeSegment* pSegment) {
     if (!InEmitSegments() || pSegment != this)
         return;
     for (CStatement* p = pFirstChild; p; p = p->pNextStatement)
-        p->ResolveLabels(this);
+        codegen::ResolveLabels(*p, this);
     ClearLabelList();
 }
 
@@ -361,7 +425,7 @@ void CCodeSegment::ReleaseGeneratedCode() {
     pStartLabel = nullptr;
     pEndLabel = nullptr;
     for (CStatement* p = pFirstChild; p; p = p->pNextStatement)
-        p->ReleaseGeneratedCode();
+        codegen::ReleaseGeneratedCode(*p);
 }
 
 namespace {
@@ -481,15 +545,15 @@ void CCodeSegment::GenerateCodeSegmentBody() {
             pProcedureSymbol->CheckReturnType();
         ResetTemporaries();
         CBlockStatement* pSaved = nullptr;
-        GenerateEntryCode(strName, &pSaved);
+        codegen::GenerateEntryCode(*this, strName, &pSaved);
         ::SetInsertionPoint(pStartLabel);
         ClearLabelList();
         GenerateChildStatements();
-        ResolveLabels(this);
+        codegen::ResolveLabels(*this, this);
         const bool bReturnsReported = CheckReturnPaths();
         ::SetInsertionPoint(code.pReturnLabel);
         if (!bProgram || RunsOwnMainCode(*this))
-            GenerateEpilog();
+            codegen::GenerateEpilog(*this);
         if (InEmitSegments())
             if (CReturnInstruction* pReturn = NewReturnPoint(posEnd, false))
                 pReturn->SetComment(GetSegmentName());
@@ -511,13 +575,13 @@ void CCodeSegment::GenerateCodeSegmentBody() {
 void CIfStatement::GenerateCodeSegmentBody() {
     for (CStatement* pPart : {pThenStatement, pElseStatement})
         for (CStatement* p = pPart; p; p = p->pNextStatement)
-            p->GenerateCodeSegmentBody();
+            codegen::GenerateCodeSegmentBody(*p);
 }
 
 void CForStatement::GenerateCodeSegmentBody() {
     CBlockStatement::GenerateCodeSegmentBody();
     if (pBody)
-        pBody->GenerateCodeSegmentBody();
+        codegen::GenerateCodeSegmentBody(*pBody);
 }
 
 // ---- the driver's interface ------------------------------------------------------------------------
@@ -527,7 +591,7 @@ namespace {
 class CCodeGenerator : public ICodeGeneration {
   public:
     bool CanGenerateCode() const override { return true; }
-    void ReleaseCode(CProgramNode& program) override { program.ReleaseGeneratedCode(); }
+    void ReleaseCode(CProgramNode& program) override { codegen::ReleaseGeneratedCode(program); }
     void ResetPassCounters() override { g_codeGenState.nTempSequence = 0; }
     int32_t ComputeProgramMemorySize(CProgramNode& program) override {
         return ::ComputeProgramMemorySize(program);
@@ -535,17 +599,28 @@ class CCodeGenerator : public ICodeGeneration {
     void RunCodeGenerationPass(CProgramNode& program) override {
         CBlockStatement* pSaved = pCurrentScope;
         pCurrentScope = nullptr;
-        program.GenerateCodeSegmentBody();
+        codegen::GenerateCodeSegmentBody(program);
         pCurrentScope = pSaved;
         // The tasks and subroutines by number, for the downloads and the debugger.
         if (nCompilePass == passEmitCode)
             RegisterCodeSegments(program);
+    }
+    bool PlaceConstantPoolListing(CProgramNode& program) override {
+        return codegen::PlaceConstantPoolListing(program);
+    }
+    CInstruction* FindInstructionFor(CProgramNode& program, uint32_t nSerial) override {
+        return codegen::FindInstructionFor(program, nSerial);
     }
     void WriteAssemblyListing(CDocumentWithText* pDocument) override { DrawAssemblyErrorListing(pDocument); }
     void DumpSyntaxTree(CProgramNode& /*program*/, CDocumentWithText* pDocument) override {
         DumpProgramSyntaxTree(pDocument);
     }
     void ResetState() override { g_codeGenState.Reset(); }
+    void ResetAllocation(CProgramNode& program) override { codegen::ResetAllocation(program); }
+    void GenerateInitializer(CVariableSymbol& variable) override { variable.GenerateInitializer(); }
+    void GenerateValue(CExpression& expression, COperand& opResult) override {
+        codegen::GenerateValue(expression, opResult);
+    }
     void ClearConstantPool() override { ::ClearConstantPool(); }
     int32_t GetConstantPoolSize() override { return ::GetConstantPoolSize(); }
     int32_t GetCodeSize(CProgramNode& program) override { return SumCodeSize(&program); }

@@ -1,6 +1,7 @@
 // The destination side of assignments: the location of a destination, the store of a value into
 // a location, the split of "x = a + b" into "x = a; x += b" so that no temporary is needed, the
 // conditional operator, and the stores into a symbol that initial values use.
+#include "compiler/codegen/expression_dispatch.h"
 #include "compiler/codegen/expression_generation.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/operation_generation.h"
@@ -145,8 +146,8 @@ CBinaryExpr* ShiftIntoLong(CExpression* pExpression, int nTargetType) {
 void GenerateShiftAsLong(CBinaryExpr* pShift, COperand& R0) {
     R0.Clear();
     COperand VL, VR;
-    pShift->pLeft->GenerateValue(VL);
-    pShift->pRight->GenerateValue(VR);
+    codegen::GenerateValue(*pShift->pLeft, VL);
+    codegen::GenerateValue(*pShift->pRight, VR);
     if (VL.IsUndefined() || VR.IsUndefined())
         ReportTextAtNode(pShift, sevError, "Undefined value in expression");
     AllocateTemporary(R0, pShift, dtLong);
@@ -160,21 +161,21 @@ void GenerateValueFor(CExpression* pExpression, int nDataType, COperand& value) 
     if (CBinaryExpr* pShift = ShiftIntoLong(pExpression, nDataType))
         GenerateShiftAsLong(pShift, value);
     else
-        pExpression->GenerateValue(value);
+        codegen::GenerateValue(*pExpression, value);
 }
 
 bool CExpression::AssignInPlace(CExpression* pDestination, int /*nOperator*/, COperand& opResult) {
     if (!pDestination)
         return false;
-    pDestination->GenerateLocation(opResult);
+    codegen::GenerateLocation(*pDestination, opResult);
     if (CVariableSymbol* pSymbol = pDestination->GetSymbol())
         pSymbol->AddReference(pos);
     return false;
 }
 
 bool CExpression::EvaluateInto(COperand& opResult, CExpression* pDestination, int nOperator) {
-    const bool bResult = AssignInPlace(pDestination, nOperator, opResult);
-    GenerateStore(opResult, nOperator, TypedefOf(pDestination));
+    const bool bResult = codegen::AssignInPlace(*this, pDestination, nOperator, opResult);
+    codegen::GenerateStore(*this, opResult, nOperator, TypedefOf(pDestination));
     return bResult;
 }
 
@@ -204,7 +205,7 @@ void CExpression::GenerateStore(COperand& opResult, int nOperator, CSymbol* pTyp
 }
 
 void CExpression::GenerateStoreInPlace(COperand& opResult, int nOperator) {
-    GenerateStore(opResult, nOperator, nullptr);
+    codegen::GenerateStore(*this, opResult, nOperator, nullptr);
 }
 
 // A reference node for one store, at this node's position.
@@ -214,7 +215,7 @@ void CExpression::StoreIntoSymbol(CVariableSymbol* pSymbol, int nOperator) {
     CVariableRefExpr reference(pSymbol);
     reference.pos = pos;
     COperand T;
-    EvaluateInto(T, &reference, nOperator);
+    codegen::EvaluateInto(*this, T, &reference, nOperator);
     ReleaseTemporary(T, this, true);
 }
 
@@ -222,14 +223,14 @@ void CExpression::StoreIntoSymbolIndirect(CVariableSymbol* pSymbol, int nOperato
     if (!pSymbol)
         return;
     if (pSymbol->nIndirection != indPointer && pSymbol->nIndirection != indReference) {
-        StoreIntoSymbol(pSymbol, nOperator);
+        codegen::StoreIntoSymbol(*this, pSymbol, nOperator);
         return;
     }
     COperand L;
     MakeVariableOperand(*pSymbol, L);
     pSymbol->AddReference(pos);
     COperand V;
-    GenerateValue(V);
+    codegen::GenerateValue(*this, V);
     EmitOperation(this, L, 0x7D, V);
     ReleaseTemporary(L, this, true);
 }
@@ -239,7 +240,7 @@ bool CBinaryExpr::EvaluateInto(COperand& opResult, CExpression* pDestination, in
         return CExpression::EvaluateInto(opResult, pDestination, nOperator);
     if (nOperator == tokAssign) {
         if (this->nOperator == tokAssign && pLeft->IsSameAs(pDestination)) {
-            GenerateValue(opResult);
+            codegen::GenerateValue(*this, opResult);
             return false;
         }
         if (const int c = GetCompoundAssignment(this->nOperator)) {
@@ -247,13 +248,13 @@ bool CBinaryExpr::EvaluateInto(COperand& opResult, CExpression* pDestination, in
                                       this->nOperator == tokAmpersand || this->nOperator == tokBar ||
                                       this->nOperator == tokCaret;
             if (pLeft->IsSameAs(pDestination))
-                return pRight->EvaluateInto(opResult, pDestination, c);
+                return codegen::EvaluateInto(*pRight, opResult, pDestination, c);
             if (bCommutative && pRight->IsSameAs(pDestination))
-                return pLeft->EvaluateInto(opResult, pDestination, c);
+                return codegen::EvaluateInto(*pLeft, opResult, pDestination, c);
             // The value goes through the destination only at its own width: a narrower
             // destination would cut the left operand before a division, a wider one would
             // compute it without the wrap of the operands' width.
-            if (pDestination->IsDirectMemoryOperand() &&
+            if (codegen::IsDirectMemoryOperand(*pDestination) &&
                 pDestination->GetResultDataType() == GetResultDataType() &&
                 !CutsBeforeDivision(GetResultDataType(), c, pLeft)) {
                 CSymbol* pTypedef = TypedefOf(pDestination);
@@ -271,20 +272,20 @@ bool CBinaryExpr::EvaluateInto(COperand& opResult, CExpression* pDestination, in
                 if (pFirst) {
                     // A call asks for itself whether it may be built in the destination it reads.
                     if (CProcedureCallExpr* pCall = CallSeenThroughBrackets(pFirst)) {
-                        pCall->EvaluateInto(opResult, pDestination, tokAssign);
+                        codegen::EvaluateInto(*pCall, opResult, pDestination, tokAssign);
                     } else {
-                        AssignInPlace(pDestination, tokAssign, opResult);
-                        pFirst->GenerateStore(opResult, tokAssign, pTypedef);
+                        codegen::AssignInPlace(*this, pDestination, tokAssign, opResult);
+                        codegen::GenerateStore(*pFirst, opResult, tokAssign, pTypedef);
                     }
-                    pSecond->GenerateStore(opResult, c, pTypedef);
+                    codegen::GenerateStore(*pSecond, opResult, c, pTypedef);
                     return false;
                 }
             }
         }
     }
     if (IsSplittableStore(nOperator) && !MayAliasExpression(pDestination) &&
-        pDestination->IsMemoryOperand()) {
-        const bool bResult = AssignInPlace(pDestination, nOperator, opResult);
+        codegen::IsMemoryOperand(*pDestination)) {
+        const bool bResult = codegen::AssignInPlace(*this, pDestination, nOperator, opResult);
         CBinaryExpr::GenerateStoreInPlace(opResult, nOperator);
         return bResult;
     }
@@ -298,7 +299,7 @@ void CBinaryExpr::GenerateStoreInPlace(COperand& opResult, int nOperator) {
         (opResult.GetDataType() != GetResultDataType() && !ShiftIntoLong(this, opResult.GetDataType())) ||
         !TakesEveryWordOperation(opResult) ||
         CutsBeforeDivision(opResult.GetDataType(), pRow->nSecond, pLeft)) {
-        GenerateStore(opResult, nOperator, nullptr);
+        codegen::GenerateStore(*this, opResult, nOperator, nullptr);
         return;
     }
     const int s = pRow->nSecond;
@@ -308,12 +309,12 @@ void CBinaryExpr::GenerateStoreInPlace(COperand& opResult, int nOperator) {
                                     pLeft->IsSimpleOperand() && !pRight->IsSimpleOperand();
     if (bComplexRightFirst) {
         // The complex side is computed straight into the destination.
-        pRight->GenerateStoreInPlace(opResult, tokAssign);
-        pLeft->GenerateStoreInPlace(opResult, s);
+        codegen::GenerateStoreInPlace(*pRight, opResult, tokAssign);
+        codegen::GenerateStoreInPlace(*pLeft, opResult, s);
         return;
     }
-    pLeft->GenerateStoreInPlace(opResult, pRow->nFirst);
-    pRight->GenerateStoreInPlace(opResult, s);
+    codegen::GenerateStoreInPlace(*pLeft, opResult, pRow->nFirst);
+    codegen::GenerateStoreInPlace(*pRight, opResult, s);
 }
 
 // ---- the conditional operator ---------------------------------------------------------------------
@@ -324,10 +325,10 @@ bool CConditionalExpr::EvaluateInto(COperand& opResult, CExpression* pDestinatio
     CInstruction* pFalse = NewLabelAt("False Assignment");
     CInstruction* pEnd = NewLabelAt("End '?'");
     MoveInsertionPoint(pAssign);
-    const bool bResult = AssignInPlace(pDestination, tokAssign, opResult);
+    const bool bResult = codegen::AssignInPlace(*this, pDestination, tokAssign, opResult);
     CSymbol* pTypedef = TypedefOf(pDestination);
     if (pCondition)
-        pCondition->GenerateConditionalJump(pTrue, pFalse);
+        codegen::GenerateConditionalJump(*pCondition, pTrue, pFalse);
     // "x = c ? x : y": the part that is the destination itself leaves it as it is (storing it
     // would be reported as an internal fault of a valid program).
     // A part that may read the destination (an inline call whose body reads it) is computed
@@ -338,7 +339,7 @@ bool CConditionalExpr::EvaluateInto(COperand& opResult, CExpression* pDestinatio
         if (pDestination && CallSeenThroughBrackets(pPart) && pPart->MayAliasExpression(pDestination))
             pPart->CExpression::GenerateStore(opResult, nOperator, pTypedef);
         else
-            pPart->GenerateStore(opResult, nOperator, pTypedef);
+            codegen::GenerateStore(*pPart, opResult, nOperator, pTypedef);
     };
     MoveInsertionPoint(pTrue);
     store(pLeft);
@@ -363,13 +364,13 @@ void CConditionalExpr::GenerateValue(COperand& opResult) {
         nType = dtShort;
     AllocateTemporary(opResult, this, nType);
     if (pCondition)
-        pCondition->GenerateConditionalJump(pTrue, pFalse);
+        codegen::GenerateConditionalJump(*pCondition, pTrue, pFalse);
     MoveInsertionPoint(pTrue);
     if (pLeft)
-        pLeft->GenerateStoreInPlace(opResult, tokAssign);
+        codegen::GenerateStoreInPlace(*pLeft, opResult, tokAssign);
     NewBranch(pos, pEnd);
     MoveInsertionPoint(pFalse);
     if (pRight)
-        pRight->GenerateStoreInPlace(opResult, tokAssign);
+        codegen::GenerateStoreInPlace(*pRight, opResult, tokAssign);
     MoveInsertionPoint(pEnd);
 }

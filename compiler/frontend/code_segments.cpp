@@ -30,6 +30,31 @@ void CProgramCounters::Reset() {
 
 CCodeSegment::CCodeSegment() : CBlockStatement("Code Segment block") {}
 
+void CCodeSegment::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CExpandableProcedureCodeSegment::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+
+CCodeSegment* CExpandableProcedureCodeSegment::GetCodeListSegment() {
+    if (bExpanding && pExpandedInto)
+        if (CCodeSegment* pCaller = pExpandedInto->GetEnclosingCodeSegment())
+            return pCaller->GetCodeListSegment();
+    return this;
+}
+
+void CExpandableProcedureCodeSegment::EnterScope(CBlockStatement* pParent, CBlockStatement** ppSavedScope) {
+    if (!bExpanding) {
+        CProcedureCodeSegment::EnterScope(pParent, ppSavedScope);
+        return;
+    }
+    if (ppSavedScope)
+        *ppSavedScope = pCurrentScope;
+    pCurrentScope = this;
+    bScopeOpened = false;
+}
+
 CCodeSegment::~CCodeSegment() {
     delete pDeferredInitializers;
     pDeferredInitializers = nullptr;

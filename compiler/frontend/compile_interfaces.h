@@ -12,6 +12,10 @@
 class CProgramNode;
 class CBlockStatement;
 class CDocumentWithText;
+class CInstruction;
+class CExpression;
+class COperand;
+class CVariableSymbol;
 
 // What the driver needs of code generation. Without a registered implementation no code is
 // made: a compile without errors ends after pass 0 (and the unreferenced-symbol pass).
@@ -24,12 +28,20 @@ class ICodeGeneration {
     virtual void ReleaseCode(CProgramNode& /*program*/) {}
     // g_nTempSequence and the temporary-allocation counter back to 0 (at the start of each pass).
     virtual void ResetPassCounters() {}
+    // The code of an expression's value (constant folding of a parameter function in pass 2).
+    virtual void GenerateValue(CExpression& /*expression*/, COperand& /*opResult*/) {}
+    // A global's initial value queued for the start code (the whole-program walk after the parse).
+    virtual void GenerateInitializer(CVariableSymbol& /*variable*/) {}
+    // The program's variable allocation undone (before the parse).
+    virtual void ResetAllocation(CProgramNode& /*program*/) {}
     // The code generator's per-compile state back to its start (with the compile state's reset).
     virtual void ResetState() {}
     // Bytes of variable memory the program needs (before each code-generation pass).
     virtual int32_t ComputeProgramMemorySize(CProgramNode& /*program*/) { return 0; }
     // One code-generation walk over every code segment in the current pass (nCompilePass).
     virtual void RunCodeGenerationPass(CProgramNode& /*program*/) {}
+    // The constant pool's listing placed in the task that lists it (task main); false when none does.
+    virtual bool PlaceConstantPoolListing(CProgramNode& /*program*/) { return false; }
     // The constant pool listed at the program when no task took it.
     virtual void ListConstantPool(CProgramNode& /*program*/) {}
     virtual void ClearConstantPool() {}
@@ -38,6 +50,10 @@ class ICodeGeneration {
     virtual int32_t GetCodeSize(CProgramNode& /*program*/) { return 0; }
     // The code size of one task's or procedure's segment (0 without code).
     virtual int32_t GetSegmentCodeSize(const CBlockStatement* /*pSegment*/) { return 0; }
+    // The instruction of that serial among the program's code (null without).
+    virtual CInstruction* FindInstructionFor(CProgramNode& /*program*/, uint32_t /*nSerial*/) {
+        return nullptr;
+    }
     // The position of the instruction of that serial among the program's code.
     virtual bool FindSerialPosition(CProgramNode& /*program*/, uint32_t /*nSerial*/,
                                     CSourcePosition& /*posOut*/) {

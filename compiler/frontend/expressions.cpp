@@ -173,7 +173,42 @@ int32_t CExpression::GetIntegerValue() {
     return opScratch.GetValue();
 }
 
-void CExpression::GenerateValue(COperand& /*opResult*/) {}
+void CExpression::Accept(IExpressionVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CBinaryExpr::Accept(IExpressionVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CConditionalExpr::Accept(IExpressionVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CUnaryExpr::Accept(IExpressionVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CCastExpr::Accept(IExpressionVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CParenExpr::Accept(IExpressionVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CNumericConstExpr::Accept(IExpressionVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CStringConstExpr::Accept(IExpressionVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CVariableRefExpr::Accept(IExpressionVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CProcedureRefExpr::Accept(IExpressionVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CMemberAccessExpr::Accept(IExpressionVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CProcedureCallExpr::Accept(IExpressionVisitor& visitor) {
+    visitor.Visit(*this);
+}
 // ---- operators ---------------------------------------------------------------------------------
 
 COperatorExpr::~COperatorExpr() {
@@ -447,44 +482,6 @@ bool CParenExpr::IsTrueWhenSymbolEquals(CSymbol* pSymbol, int32_t nValue) {
 void CParenExpr::Evaluate(COperand& opResult, CTypeDescriptor& type) {
     if (pOperand)
         pOperand->Evaluate(opResult, type);
-}
-
-void CParenExpr::GenerateValue(COperand& opResult) {
-    if (pOperand)
-        pOperand->GenerateValue(opResult);
-}
-
-void CParenExpr::StoreIntoSymbol(CVariableSymbol* pSymbol, int nOperator) {
-    if (pOperand)
-        pOperand->StoreIntoSymbol(pSymbol, nOperator);
-}
-
-void CParenExpr::StoreIntoSymbolIndirect(CVariableSymbol* pSymbol, int nOperator) {
-    if (pOperand)
-        pOperand->StoreIntoSymbolIndirect(pSymbol, nOperator);
-}
-
-bool CParenExpr::AssignInPlace(CExpression* pDestination, int nOperator, COperand& opResult) {
-    return pOperand && pOperand->AssignInPlace(pDestination, nOperator, opResult);
-}
-
-bool CParenExpr::EvaluateInto(COperand& opResult, CExpression* pDestination, int nOperator) {
-    return pOperand && pOperand->EvaluateInto(opResult, pDestination, nOperator);
-}
-
-void CParenExpr::GenerateStore(COperand& opResult, int nOperator, CSymbol* pTypedef) {
-    if (pOperand)
-        pOperand->GenerateStore(opResult, nOperator, pTypedef);
-}
-
-void CParenExpr::GenerateStoreInPlace(COperand& opResult, int nOperator) {
-    if (pOperand)
-        pOperand->GenerateStoreInPlace(opResult, nOperator);
-}
-
-void CParenExpr::GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction* pFalseLabel) {
-    if (pOperand)
-        pOperand->GenerateConditionalJump(pTrueLabel, pFalseLabel);
 }
 
 bool CParenExpr::CheckSemantics(bool bStatementLevel) {
@@ -804,15 +801,6 @@ bool CMemberAccessExpr::IsSameAs(CExpression* pOther) {
         return false;
     return pStructSide->IsSameAs(pAccess->pStructSide) && pMemberSide->IsSameAs(pAccess->pMemberSide) &&
            IsDotAccess() == pAccess->IsDotAccess();
-}
-
-bool CMemberAccessExpr::IsDirectMemoryOperand() {
-    return pStructSide && pMemberSide && pStructSide->IsDirectMemoryOperand() &&
-           pMemberSide->IsDirectMemoryOperand();
-}
-
-bool CMemberAccessExpr::IsMemoryOperand() {
-    return pStructSide && pMemberSide && pStructSide->IsMemoryOperand() && pMemberSide->IsMemoryOperand();
 }
 
 bool CMemberAccessExpr::MayReferenceSymbol(CSymbol* pSymbol) {

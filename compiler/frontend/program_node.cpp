@@ -97,6 +97,10 @@ void DeleteTopLevelStatement(CStatement* pStatement) {
 
 // ---- construction --------------------------------------------------------------------------------
 
+void CProgramNode::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+
 namespace {
 std::atomic<uint64_t> s_nProgramSerials{0};
 }
@@ -328,7 +332,7 @@ bool CProgramNode::BuildSyntax(CSourceFile* pMainFile, eCompileReset kind) {
     nIncludesDoneTime = ElapsedTime();
     nCompilePass = passBuildSyntax;
     ClearPassState();
-    ResetAllocation();
+    CodeGeneration().ResetAllocation(*this);
     CBlockStatement* pSavedScope = nullptr;
     EnterScope(nullptr, &pSavedScope);
 
@@ -361,7 +365,7 @@ bool CProgramNode::BuildSyntax(CSourceFile* pMainFile, eCompileReset kind) {
         if (CodeGeneration().CanGenerateCode()) {
             if (!AssignAddressesAndEmit())
                 bResult = false;
-            if (!PlaceConstantPoolListing())
+            if (!CodeGeneration().PlaceConstantPoolListing(*this))
                 CodeGeneration().ListConstantPool(*this);
         }
     }
@@ -602,7 +606,7 @@ void WriteProgramListing(CDocumentWithText* pDocument) {
 }
 
 CInstruction* FindProgramInstructionBySerial(uint32_t nSerial) {
-    return pProgramNode ? pProgramNode->FindInstructionFor(nSerial) : nullptr;
+    return pProgramNode ? CodeGeneration().FindInstructionFor(*pProgramNode, nSerial) : nullptr;
 }
 
 // The compiled program's answers that the message list and the source-file registry ask for.

@@ -37,12 +37,13 @@ class CProgramNode : public CCodeSegment {
     ~CProgramNode() override;
 
     int GetStatementType() const override { return stmtTask; }
+    void Accept(IStatementVisitor& visitor) override;
     std::string GetKindName() const override { return "Complete File Block"; }
     std::string GetCodeBlockName() const override { return "Main procedure"; }
     // Its own symbol's name, "mainTask" without one.
     std::string GetSegmentName() const override;
-    void GetMemoryNeeds(int32_t& nSize, int32_t& nHighWaterMark, int32_t& nClass) override;
-    void ResetAllocation() override;
+    void GetMemoryNeeds(int32_t& nSize, int32_t& nHighWaterMark, int32_t& nClass);
+    void ResetAllocation();
 
     // One compile of the main file. NewCompile is a full build (the compile command's);
     // KeepSystemSymbols reuses the precompiled system headers. Answers false when the file could not be

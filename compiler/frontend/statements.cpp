@@ -5,6 +5,7 @@
 #include "compiler/frontend/statements.h"
 
 #include "compiler/frontend/code_segments.h"
+#include "compiler/frontend/compile_interfaces.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/expressions.h"
 #include "compiler/frontend/initializer_queries.h"
@@ -93,22 +94,14 @@ void CMonitorStatement::Accept(IStatementVisitor& visitor) {
 }
 void CStatement::MakeInlineCopies() {}
 void CStatement::PrepareCodeGeneration() {}
-void CStatement::GenerateCodeSegmentBody() {}
-bool CStatement::PlaceConstantPoolListing() {
-    return false;
-}
 void CStatement::AssignSubroutineNumbers() {}
 void CStatement::CheckMeaninglessStatement() {}
 void CStatement::FindMainTaskSegment() {}
-void CStatement::GenerateStartCode() {}
 void CStatement::GeneratePrologCode() {}
 void CStatement::GenerateEpilogCode() {}
 void CStatement::DumpStatement(CDocumentWithText* /*pDocument*/, const std::string& /*strHeader*/) {}
 void CStatement::DumpIndented(CDocumentWithText* /*pDocument*/) {}
 void CStatement::DumpChildren(CDocumentWithText* /*pDocument*/) {}
-bool CStatement::WriteListing(CDocumentWithText* /*pDocument*/, int /*nMode*/) {
-    return false;
-}
 void CStatement::ResetBeforeCodeGeneration() {}
 bool CStatement::MayReferenceSymbol(CSymbol* /*pSymbol*/) {
     return false;
@@ -125,9 +118,6 @@ CStatement* CStatement::FindStatementBySerial(uint32_t nSerialWanted) {
     return nSerial == nSerialWanted ? this : nullptr;
 }
 
-CInstruction* CStatement::FindInstructionFor(uint32_t /*nSerialWanted*/) {
-    return nullptr;
-}
 bool CStatement::FindSerialPosition(uint32_t /*nSerialWanted*/, CSourcePosition& /*posOut*/) {
     return false;
 }
@@ -147,32 +137,12 @@ CBlockStatement* CStatement::GetEnclosingBreakTarget() {
     return pCurrentScope ? pCurrentScope->GetEnclosingBreakTarget() : nullptr;
 }
 
-void CStatement::AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass) {
-    nBlockSize = 0;
-    nHighWaterMark = 0;
-    nClass = 1;
-}
-
-void CStatement::GetMemoryNeeds(int32_t& nSize, int32_t& nHighWaterMark, int32_t& nClass) {
-    nSize = 0;
-    nHighWaterMark = 0;
-    nClass = 1;
-}
-
-void CStatement::AssignBlockAddresses(int32_t /*nBaseAddress*/, int32_t& nSize, int32_t& nClass) {
-    nSize = 0;
-    nClass = 2;
-}
-
-void CStatement::ResetAllocation() {}
-void CStatement::ReleaseGeneratedCode() {}
 bool CStatement::AcceptsWindowTest(IStatementWindowTest* /*pWindow*/) {
     return true;
 }
 int32_t CStatement::SumChildValues() {
     return 0;
 }
-void CStatement::RegisterCodeSegments() {}
 
 CProcedureSymbol* CStatement::GetEnclosingProcedure() {
     return pCurrentScope ? pCurrentScope->GetEnclosingProcedure() : nullptr;
@@ -293,7 +263,7 @@ CVariableDeclaration::~CVariableDeclaration() {
 
 void CVariableDeclaration::PrepareInitialization() {
     if (pVariable && pVariable->pInitializer)
-        pVariable->GenerateInitializer();
+        CodeGeneration().GenerateInitializer(*pVariable);
 }
 
 bool CVariableDeclaration::MayReferenceSymbol(CSymbol* pSymbol) {
@@ -425,18 +395,6 @@ void CBlockStatement::PrepareCodeGeneration() {
         p->PrepareCodeGeneration();
 }
 
-void CBlockStatement::GenerateCodeSegmentBody() {
-    for (CStatement* p = pFirstChild; p; p = p->pNextStatement)
-        p->GenerateCodeSegmentBody();
-}
-
-bool CBlockStatement::PlaceConstantPoolListing() {
-    for (CStatement* p = pFirstChild; p; p = p->pNextStatement)
-        if (p->PlaceConstantPoolListing())
-            return true;
-    return false;
-}
-
 void CBlockStatement::AssignSubroutineNumbers() {
     for (CStatement* p = pFirstChild; p; p = p->pNextStatement)
         p->AssignSubroutineNumbers();
@@ -454,18 +412,6 @@ void CBlockStatement::FindMainTaskSegment() {
         if (nType != stmtProcedure && nType != stmtTask)
             p->FindMainTaskSegment();
     }
-}
-
-void CBlockStatement::GenerateStartCode() {
-    for (CStatement* p = pFirstChild; p; p = p->pNextStatement)
-        p->GenerateStartCode();
-}
-
-bool CBlockStatement::WriteListing(CDocumentWithText* pDocument, int nMode) {
-    bool bCancelled = false;
-    for (CStatement* p = pFirstChild; p && !bCancelled; p = p->pNextStatement)
-        bCancelled = p->WriteListing(pDocument, nMode);
-    return bCancelled;
 }
 
 void CBlockStatement::ResetBeforeCodeGeneration() {
@@ -538,11 +484,6 @@ int32_t CBlockStatement::SumChildValues() {
     for (CStatement* p = pFirstChild; p; p = p->pNextStatement)
         nSum += p->SumChildValues();
     return nSum;
-}
-
-void CBlockStatement::RegisterCodeSegments() {
-    for (CStatement* p = pFirstChild; p; p = p->pNextStatement)
-        p->RegisterCodeSegments();
 }
 
 CProcedureSymbol* CBlockStatement::GetEnclosingProcedure() {

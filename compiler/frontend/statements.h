@@ -1,11 +1,11 @@
 // Statement nodes of the syntax tree. The parser makes them, each statement checks itself once
-// it is parsed (statement_checks.cpp), and code generation walks them through the virtual
-// operations below. A statement list is a chain through pNextStatement; its owner holds the head.
+// it is parsed (statement_checks.cpp), and code generation walks them through the statement
+// visitor below. A statement list is a chain through pNextStatement; its owner holds the head.
 // Blocks (loops, switch, monitor, code segments, the program) own such a list of children.
 //
 // Many operations belong to later phases (code generation, allocation, listings, the dump); they
-// are declared here with the base behaviour that the front end relies on, and those phases fill
-// them in.
+// are declared here, and code generation defines its own and reaches each class's through the
+// visitor, so the front end never calls them.
 #pragma once
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/syntax_node.h"
@@ -41,9 +41,11 @@ class CDoStatement;
 class CRepeatStatement;
 class CSwitchStatement;
 class CMonitorStatement;
+class CExpandableProcedureCodeSegment;
+class CProgramNode;
 
-// Code generation's walk over the statements: one Visit per statement class with code of its own;
-// a statement without is visited as a CStatement, one that inherits its code as its base.
+// Code generation's walk over the statements: one Visit per statement class with code generation
+// of its own; a statement without is visited as a CStatement, one that inherits it as its base.
 class IStatementVisitor {
   public:
     virtual ~IStatementVisitor() = default;
@@ -63,6 +65,9 @@ class IStatementVisitor {
     virtual void Visit(CRepeatStatement& statement) = 0;
     virtual void Visit(CSwitchStatement& statement) = 0;
     virtual void Visit(CMonitorStatement& statement) = 0;
+    virtual void Visit(CCodeSegment& statement) = 0;
+    virtual void Visit(CExpandableProcedureCodeSegment& statement) = 0;
+    virtual void Visit(CProgramNode& statement) = 0;
 };
 
 // Statement type codes (GetStatementType). 6, 11 and 17 are not used.
@@ -108,22 +113,22 @@ class CStatement : public virtual CSyntaxNode {
     virtual void Accept(IStatementVisitor& visitor);
     void GenerateOwnCode(COperand& opResult);
     // After a segment's statements (pass 2): gotos find their labels.
-    virtual void ResolveLabels(CCodeSegment* pSegment);
-    virtual void GenerateStatement();
+    void ResolveLabels(CCodeSegment* pSegment);
+    void GenerateStatement();
     virtual void MakeInlineCopies();
     virtual void PrepareCodeGeneration();
-    virtual void GenerateCodeSegmentBody();
-    virtual bool PlaceConstantPoolListing();
+    void GenerateCodeSegmentBody();
+    bool PlaceConstantPoolListing();
     virtual void AssignSubroutineNumbers();
     virtual void CheckMeaninglessStatement();
     virtual void FindMainTaskSegment();
-    virtual void GenerateStartCode();
+    void GenerateStartCode();
     virtual void GeneratePrologCode();
     virtual void GenerateEpilogCode();
     virtual void DumpStatement(CDocumentWithText* pDocument, const std::string& strHeader);
     virtual void DumpIndented(CDocumentWithText* pDocument);
     virtual void DumpChildren(CDocumentWithText* pDocument);
-    virtual bool WriteListing(CDocumentWithText* pDocument, int nMode);
+    bool WriteListing(CDocumentWithText* pDocument, int nMode);
     virtual void ResetBeforeCodeGeneration();
     // Whether evaluating the statement may read or write the variable, or touch the storage the
     // expression names.
@@ -132,24 +137,24 @@ class CStatement : public virtual CSyntaxNode {
     virtual void ClearLabels();
     virtual bool IsNullStatement() const;
     virtual CStatement* FindStatementBySerial(uint32_t nSerialWanted);
-    virtual CInstruction* FindInstructionFor(uint32_t nSerialWanted);
+    CInstruction* FindInstructionFor(uint32_t nSerialWanted);
     virtual bool FindSerialPosition(uint32_t nSerialWanted, CSourcePosition& posOut);
     virtual void SetSegmentValue(int32_t nValue);
     virtual int32_t GetSegmentValue() const;
     virtual int CountReturnStatements() const;
     virtual CCodeSegment* GetEnclosingCodeSegment();
     virtual CBlockStatement* GetEnclosingBreakTarget();
-    virtual void CheckTemporariesReleased();
-    virtual void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass);
-    virtual void GetMemoryNeeds(int32_t& nSize, int32_t& nHighWaterMark, int32_t& nClass);
-    virtual void AssignBlockAddresses(int32_t nBaseAddress, int32_t& nSize, int32_t& nClass);
-    virtual void ResetAllocation();
+    void CheckTemporariesReleased();
+    void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass);
+    void GetMemoryNeeds(int32_t& nSize, int32_t& nHighWaterMark, int32_t& nClass);
+    void AssignBlockAddresses(int32_t nBaseAddress, int32_t& nSize, int32_t& nClass);
+    void ResetAllocation();
     // Records where the statement's nested blocks lie in variable memory (memory_allocation.cpp).
-    virtual void AssignNestedBases(int32_t nBase);
-    virtual void ReleaseGeneratedCode();
+    void AssignNestedBases(int32_t nBase);
+    void ReleaseGeneratedCode();
     virtual bool AcceptsWindowTest(IStatementWindowTest* pWindow);
     virtual int32_t SumChildValues();
-    virtual void RegisterCodeSegments();
+    void RegisterCodeSegments();
     // The procedure of the enclosing code segment (null outside one): simple statements ask the
     // current scope, blocks their parent, code segments answer their own procedure symbol.
     virtual CProcedureSymbol* GetEnclosingProcedure();
@@ -186,7 +191,7 @@ class CGotoStatement : public CStatement {
   public:
     void Accept(IStatementVisitor& visitor) override;
     void GenerateOwnCode(COperand& opResult);
-    void ResolveLabels(CCodeSegment* pSegment) override;
+    void ResolveLabels(CCodeSegment* pSegment);
     explicit CGotoStatement(const std::string& strLabel);
     int GetStatementType() const override { return stmtGoto; }
     void PrepareCodeGeneration() override;
@@ -254,13 +259,13 @@ class CIfStatement : public CStatement {
     bool MayAliasExpression(CExpression* pExpr) override;
     void ClearLabels() override;
     int CountReturnStatements() const override;
-    void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass) override;
-    void ResetAllocation() override;
-    void AssignNestedBases(int32_t nBase) override;
+    void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass);
+    void ResetAllocation();
+    void AssignNestedBases(int32_t nBase);
     void Accept(IStatementVisitor& visitor) override;
     void GenerateOwnCode(COperand& opResult);
-    void GenerateCodeSegmentBody() override;
-    void ResolveLabels(CCodeSegment* pSegment) override;
+    void GenerateCodeSegmentBody();
+    void ResolveLabels(CCodeSegment* pSegment);
 
     CExpression* pCondition = nullptr;
     CStatement* pThenStatement = nullptr;
@@ -440,13 +445,13 @@ class CBlockStatement : public CStatement {
     int GetStatementType() const override { return stmtBlock; }
     void MakeInlineCopies() override;
     void PrepareCodeGeneration() override;
-    void GenerateCodeSegmentBody() override;
-    bool PlaceConstantPoolListing() override;
+    void GenerateCodeSegmentBody();
+    bool PlaceConstantPoolListing();
     void AssignSubroutineNumbers() override;
     void CheckMeaninglessStatement() override;
     void FindMainTaskSegment() override;
-    void GenerateStartCode() override;
-    bool WriteListing(CDocumentWithText* pDocument, int nMode) override;
+    void GenerateStartCode();
+    bool WriteListing(CDocumentWithText* pDocument, int nMode);
     void ResetBeforeCodeGeneration() override;
     bool MayReferenceSymbol(CSymbol* pSymbol) override;
     bool MayAliasExpression(CExpression* pExpr) override;
@@ -458,23 +463,23 @@ class CBlockStatement : public CStatement {
     CBlockStatement* GetEnclosingBreakTarget() override;
     bool AcceptsWindowTest(IStatementWindowTest* pWindow) override;
     int32_t SumChildValues() override;
-    void RegisterCodeSegments() override;
+    void RegisterCodeSegments();
     CProcedureSymbol* GetEnclosingProcedure() override;
     // Variable memory (memory_allocation.cpp).
-    void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass) override;
-    void GetMemoryNeeds(int32_t& nSize, int32_t& nHighWaterMark, int32_t& nClass) override;
-    void AssignBlockAddresses(int32_t nBaseAddress, int32_t& nSize, int32_t& nClass) override;
-    void ResetAllocation() override;
-    void AssignNestedBases(int32_t nBase) override;
+    void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass);
+    void GetMemoryNeeds(int32_t& nSize, int32_t& nHighWaterMark, int32_t& nClass);
+    void AssignBlockAddresses(int32_t nBaseAddress, int32_t& nSize, int32_t& nClass);
+    void ResetAllocation();
+    void AssignNestedBases(int32_t nBase);
     // Code (statement_generation.cpp).
     void Accept(IStatementVisitor& visitor) override;
     void GenerateOwnCode(COperand& opResult);
-    void ResolveLabels(CCodeSegment* pSegment) override;
+    void ResolveLabels(CCodeSegment* pSegment);
     // The entry and exit code around a block's children: scope, prolog, start and end labels.
-    virtual void GenerateEntryCode(const std::string& strName, CBlockStatement** ppSavedScope);
-    virtual void GenerateExitCode(CBlockStatement* pSavedScope);
-    virtual void GenerateProlog();
-    virtual void GenerateEpilog();
+    void GenerateEntryCode(const std::string& strName, CBlockStatement** ppSavedScope);
+    void GenerateExitCode(CBlockStatement* pSavedScope);
+    void GenerateProlog();
+    void GenerateEpilog();
     // Each child's code, after its "Statement Code for line" comment.
     void GenerateChildStatements();
     void InitialiseBlockVariables();
@@ -491,7 +496,7 @@ class CBlockStatement : public CStatement {
     virtual bool IsContinueTarget() const { return false; }
     virtual std::string GetKindName() const { return "Statement Block"; }
     // Code generation's (temporaries.cpp): a base beyond the variable memory is refused.
-    virtual void SetTempBase(int32_t nByteOffset);
+    void SetTempBase(int32_t nByteOffset);
     int32_t GetTempBase() const { return nTempBase; }
     // Appends a statement to the child list.
     void AddChild(CStatement* pChild);
@@ -537,13 +542,13 @@ class CForStatement : public CBlockStatement {
     std::string GetKindName() const override { return GetLoopKindName(); }
     CInstruction* GetContinueLabel() const override { return pContinueLabel; }
     virtual std::string GetLoopKindName() const { return "For Block"; }
-    void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass) override;
-    void ResetAllocation() override;
-    void AssignNestedBases(int32_t nBase) override;
+    void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass);
+    void ResetAllocation();
+    void AssignNestedBases(int32_t nBase);
     void Accept(IStatementVisitor& visitor) override;
     void GenerateOwnCode(COperand& opResult);
-    void GenerateCodeSegmentBody() override;
-    void ResolveLabels(CCodeSegment* pSegment) override;
+    void GenerateCodeSegmentBody();
+    void ResolveLabels(CCodeSegment* pSegment);
 
     CStatement* pBody = nullptr;
     CStatement* pInitializer = nullptr;
@@ -648,9 +653,9 @@ class CMonitorStatement : public CBlockStatement {
     // Stores a catch clause (event mask 0 catches everything); a 17th clause is refused with an
     // Error at the catch token and its block deleted.
     bool AddCatch(int32_t nEventMask, CBlockStatement* pBlock, const CSourcePosition& posCatch);
-    void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass) override;
-    void AssignNestedBases(int32_t nBase) override;
-    void ResetAllocation() override;
+    void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass);
+    void AssignNestedBases(int32_t nBase);
+    void ResetAllocation();
     void Accept(IStatementVisitor& visitor) override;
     void GenerateOwnCode(COperand& opResult);
 

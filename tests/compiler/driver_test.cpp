@@ -24,6 +24,8 @@ class CRecordingCodeGeneration : public ICodeGeneration {
     void ReleaseCode(CProgramNode&) override { ++nReleases; }
     int32_t ComputeProgramMemorySize(CProgramNode&) override { return nMemorySize; }
     void RunCodeGenerationPass(CProgramNode&) override { passes.push_back(nCompilePass); }
+    // Every program here has a task main, which lists the pool in its own code.
+    bool PlaceConstantPoolListing(CProgramNode&) override { return true; }
     void ListConstantPool(CProgramNode&) override { ++nPoolListings; }
     void ClearConstantPool() override { ++nPoolClears; }
 

@@ -5,6 +5,7 @@
 // Restart), so tests look at the nodes and symbols the parser made, and at the compile messages.
 #pragma once
 #include "compiler/frontend/calls.h"
+#include "compiler/frontend/compile_interfaces.h"
 #include "compiler/frontend/initializers.h"
 #include "compiler/ir/compile_options.h"
 #include "compiler_fixture.h"
@@ -21,6 +22,13 @@ class CTestProgramNode : public CCodeSegment {
     std::string GetCodeBlockName() const override { return "Main procedure"; }
 };
 
+// Of code generation only what the whole-program walks ask for: a global's initial value (and
+// code generation's warnings about it).
+class CInitializerGeneration : public ICodeGeneration {
+  public:
+    void GenerateInitializer(CVariableSymbol& variable) override { variable.GenerateInitializer(); }
+};
+
 class ParserFixture : public CompilerFixture {
   protected:
     void SetUp() override {
@@ -28,6 +36,7 @@ class ParserFixture : public CompilerFixture {
         MakeSymbolTables();
         MakePreprocessor();
         StartParser();
+        SetCodeGeneration(&initializerGeneration);
     }
 
     void TearDown() override {
@@ -137,4 +146,5 @@ class ParserFixture : public CompilerFixture {
     platform::CScriptedModalHook modal;
     CTestProgramNode* program = nullptr;
     int nParses = 0;
+    CInitializerGeneration initializerGeneration;
 };
