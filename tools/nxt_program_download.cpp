@@ -59,17 +59,17 @@ NxtImageBuilder SetNxtImageBuilder(NxtImageBuilder fnBuilder) {
 }
 
 void CNxtProgramDownloadDlg::RunWorker() {
-    if (!pProgramNode) {
+    if (!TheCompilation().pProgramNode) {
         ReportError("No program to compile and download");
         return;
     }
-    SetProgressRange(0, GetDownloadedCodeSize(*pProgramNode));
+    SetProgressRange(0, GetDownloadedCodeSize(*TheCompilation().pProgramNode));
     if (!bAllTasksStopped)
         StopAllTasks(false); // a failure does not stop the download
     if (bCancelled || !IsNxtFamilyPlatform())
         return;
     CheckFirmwareVersion();
-    if (DownloadToNxt(*pProgramNode)) {
+    if (DownloadToNxt(*TheCompilation().pProgramNode)) {
         g_bCompiledCodeDownloaded = true;
         bTransferSucceeded = true;
         NotifyProgramDownloaded();
@@ -98,11 +98,11 @@ bool CNxtProgramDownloadDlg::CheckFirmwareVersion() {
 
 void CNxtProgramDownloadDlg::DownloadReferencedFiles() {
     platform::nxt::CKestrafon* pTransport = DownloadTransport();
-    if (!pTransport || !pProgramNode)
+    if (!pTransport || !TheCompilation().pProgramNode)
         return;
     std::string strMissing;
-    for (int i = 0; i < pProgramNode->GetReferencedFileCount(); ++i) {
-        const CReferencedFile& file = pProgramNode->GetReferencedFile(i);
+    for (int i = 0; i < TheCompilation().pProgramNode->GetReferencedFileCount(); ++i) {
+        const CReferencedFile& file = TheCompilation().pProgramNode->GetReferencedFile(i);
         if (!file.bNeedsDownload)
             continue;
         std::string strRobotName = file.strFileName;
@@ -135,7 +135,7 @@ bool CNxtProgramDownloadDlg::DownloadToNxt(CCodeSegment& program) {
                                           : strImageError);
         return false;
     }
-    CSourceFile* pMain = g_sourceFiles.GetFile(0);
+    CSourceFile* pMain = TheCompilation().sourceFiles.GetFile(0);
     std::string strName = pMain ? pMain->GetPathName() : std::string();
     if (strName.empty() || !AddRobotFileExtension(strName, g_strNxtProgramExtension.c_str())) {
         ReportError(kNoRobotFileName);

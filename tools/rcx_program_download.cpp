@@ -179,16 +179,16 @@ CImageBuffer* GetCodeBytes(const CCodeSegment& segment) {
 // ---- The body ----
 
 void CRcxProgramDownloadDlg::RunWorker() {
-    if (!pProgramNode) {
+    if (!TheCompilation().pProgramNode) {
         ReportError("No program to compile and download");
         return;
     }
     // The program's own code stays on the PC: the bar counts what goes.
-    SetProgressRange(0, GetDownloadedCodeSize(*pProgramNode));
+    SetProgressRange(0, GetDownloadedCodeSize(*TheCompilation().pProgramNode));
     SetTransferStatus("Preparing to download");
     if (!bAllTasksStopped)
         StopAllTasks(false); // a failure here does not stop the download
-    if (!bCancelled && GetPlatformType() == PLATFORM_RCX && DownloadToRobot(*pProgramNode)) {
+    if (!bCancelled && GetPlatformType() == PLATFORM_RCX && DownloadToRobot(*TheCompilation().pProgramNode)) {
         g_bCompiledCodeDownloaded = true;
         bTransferSucceeded = true;
         NotifyProgramDownloaded();

@@ -62,19 +62,19 @@ bool AdvanceProgress(const CInstruction& instruction) {
 
 bool BeginListing(const char* pszText) {
     s_state = ListingState{};
-    if (pProgramNode)
-        s_state.nTotal = CodeGeneration().GetCodeSize(*pProgramNode);
+    if (TheCompilation().pProgramNode)
+        s_state.nTotal = CodeGeneration().GetCodeSize(*TheCompilation().pProgramNode);
     if (s_pProgress) {
         s_pProgress->SetText(pszText);
         s_pProgress->SetRange(0, s_state.nTotal);
     }
-    return pProgramNode != nullptr;
+    return TheCompilation().pProgramNode != nullptr;
 }
 
 // Subroutines and the program list the source lines up to their own position; tasks and the
 // expanded procedures do not.
 bool ListsOwnSourceLines(const CCodeSegment& segment) {
-    if (&segment == pProgramNode)
+    if (&segment == TheCompilation().pProgramNode)
         return true;
     const CProcedureSymbol* pSymbol = segment.pProcedureSymbol;
     return pSymbol && pSymbol->nProcedureKind == procSubroutine;
@@ -251,20 +251,20 @@ void DrawAssemblyListing(CDocumentWithText* pDocument) {
     if (!BeginListing("Drawing Assembly Listing"))
         return;
     ClearMemoryMapLineSuffix();
-    ListCodeSegment(*pProgramNode, pDocument, listFull);
+    ListCodeSegment(*TheCompilation().pProgramNode, pDocument, listFull);
 }
 
 void DrawAssemblyErrorListing(CDocumentWithText* pDocument) {
     if (!BeginListing("Drawing Assembly Error Listing"))
         return;
-    ListCodeSegment(*pProgramNode, pDocument, listErrors);
+    ListCodeSegment(*TheCompilation().pProgramNode, pDocument, listErrors);
 }
 
 void WriteDisassemblyDocument(CDocumentWithText* pDocument) {
     if (!pDocument)
         return;
     ClearTextDocumentAndMessages(pDocument);
-    g_sourceFiles.ResetListingPositions();
+    TheCompilation().sourceFiles.ResetListingPositions();
     DrawAssemblyListing(pDocument);
     ListRemainingMainFileLines(pDocument);
 }

@@ -3,6 +3,7 @@
 // counter; the reset empties the constant pool and the optimiser's flow stamp (the ir's) too. Beside it, the
 // flag that holds compiles off while a transfer reads the program objects on its worker thread.
 #pragma once
+#include "compiler/frontend/compile_state.h"
 #include "compiler/ir/constant_pool.h"
 
 #include "core/syntax_object.h"
@@ -21,7 +22,7 @@ struct CFirstCall {
     CSourcePosition position;
 };
 
-struct CCodeGenState {
+struct CCodeGenState : CCompilationPart {
     CCodeSegment* pTaskSegments[161] = {};
     CCodeSegment* pSubroutineSegments[160] = {};
     int32_t nTempSequence = 0; // allocations and releases of block temporaries, for messages
@@ -35,7 +36,8 @@ struct CCodeGenState {
 
     void Reset();
 };
-extern CCodeGenState g_codeGenState;
+// The current compile's; made with its first use in that compile.
+CCodeGenState& CodeGenState();
 
 // The transfer worker reads the opcode tables and the program objects without a lock, so no
 // compile may replace them meanwhile; the transfer code sets this while it runs.

@@ -162,6 +162,6 @@ void CProgramNode::DumpMemoryMap(CDocumentWithText* pDocument) {
 }
 
 void DumpMemoryMap(CDocumentWithText* pDocument) {
-    if (pProgramNode)
-        pProgramNode->DumpMemoryMap(pDocument);
+    if (TheCompilation().pProgramNode)
+        TheCompilation().pProgramNode->DumpMemoryMap(pDocument);
 }

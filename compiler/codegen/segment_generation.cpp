@@ -31,7 +31,7 @@
 namespace {
 
 bool InEmitSegments() {
-    return nCompilePass == passEmitCode;
+    return TheCompilation().nCompilePass == passEmitCode;
 }
 
 bool InSystemInclude(const CSyntaxObject& node) {
@@ -40,18 +40,18 @@ bool InSystemInclude(const CSyntaxObject& node) {
 
 bool IsMainTask(const CCodeSegment& segment) {
     return segment.IsTask() && segment.pProcedureSymbol && segment.pProcedureSymbol->nProcedureIndex == 0 &&
-           (!pMainTaskSegment || pMainTaskSegment == &segment);
+           (!TheCompilation().pMainTaskSegment || TheCompilation().pMainTaskSegment == &segment);
 }
 
 // The program's own prolog and epilog run only when no task main exists.
 bool RunsOwnMainCode(const CCodeSegment& segment) {
-    if (&segment == pProgramNodeBlock)
-        return !pMainTaskSegment || pMainTaskSegment == &segment;
+    if (&segment == TheCompilation().pProgramNodeBlock)
+        return !TheCompilation().pMainTaskSegment || TheCompilation().pMainTaskSegment == &segment;
     return IsMainTask(segment);
 }
 
 int32_t ProgramTaskCounter() {
-    return g_programCounters.nTaskCounter;
+    return TheCompilation().programCounters.nTaskCounter;
 }
 
 } // namespace
@@ -193,14 +193,14 @@ class COwnCodeVisitor final : public IStatementVisitor {
 } // namespace
 
 void CStatement::GenerateStatement() {
-    const CSourcePosition posOuter = g_codeGenState.posStatement;
+    const CSourcePosition posOuter = CodeGenState().posStatement;
     if (pos.nLine >= 0)
-        g_codeGenState.posStatement = pos;
+        CodeGenState().posStatement = pos;
     COperand result;
     COwnCodeVisitor visitor(result);
     Accept(visitor);
     ReleaseTemporary(result, this);
-    g_codeGenState.posStatement = posOuter;
+    CodeGenState().posStatement = posOuter;
 }
 
 void CStatement::ResolveLabels(CCodeSegment* /*pSegment*/) {}
@@ -247,7 +247,7 @@ void CCodeSegment::GenerateStartCode() {
     if (!pTask || !pTask->bAutoStart || pProcedureSymbol->nProcedureIndex == 0)
         return;
     pProcedureSymbol->bRead = 1;
-    auto* pMain = pMainTaskSegment ? pMainTaskSegment : this;
+    auto* pMain = TheCompilation().pMainTaskSegment ? TheCompilation().pMainTaskSegment : this;
     if (auto* pStart = dynamic_cast<CGenericOpcodeInstruction*>(pMain->EmitBuiltInCall(
             "StartTask", {0x71, static_cast<uint8_t>(pProcedureSymbol->nProcedureIndex)}))) {
         pStart->SetOperandCount(1);
@@ -283,7 +283,7 @@ void CCodeSegment::GenerateProlog() {
         NewComment(g_posNone, strTitle, true, false);
         NewComment(g_posNone, " ", true, false);
     }
-    const bool bProgram = this == pProgramNodeBlock;
+    const bool bProgram = this == TheCompilation().pProgramNodeBlock;
     if ((IsMainTask(*this) || (bProgram && RunsOwnMainCode(*this)))) {
         const int nPlatform = GetPlatformType();
         if (InEmitSegments() && nPlatform == PLATFORM_RCX)
@@ -291,12 +291,12 @@ void CCodeSegment::GenerateProlog() {
         else if (InEmitSegments() && nPlatform == PLATFORM_NXT)
             EmitAssignConstant(24, 14, theSettings.FloatDuringInactiveMotorPwmNxt, g_posNone);
         if (nPlatform == PLATFORM_RCX && theSettings.CreateMotorSetupProlog &&
-            g_compileFields.bCreateMotorSetupProlog)
+            TheCompilation().compileFields.bCreateMotorSetupProlog)
             EmitBuiltInCall("StopAllMotors", {0xC7, 0x40, 0x00});
         ReadConfigForCompile(pos);
-        if (pProgramNodeBlock) {
-            pProgramNodeBlock->InitialiseBlockVariables();
-            pProgramNodeBlock->GenerateStartCode();
+        if (TheCompilation().pProgramNodeBlock) {
+            TheCompilation().pProgramNodeBlock->InitialiseBlockVariables();
+            TheCompilation().pProgramNodeBlock->GenerateStartCode();
         }
         if (bProgram)
             return;
@@ -313,7 +313,7 @@ void CCodeSegment::GenerateEpilog() {
         return;
     if (ProgramTaskCounter() > 1 && theSettings.CreateStopAllTasksMainEpilog)
         EmitBuiltInCall("StopAllTasks", {0x50}, "Task \"main\" epilog");
-    if (!g_compileFields.bCreateMotorSetupProlog)
+    if (!TheCompilation().compileFields.bCreateMotorSetupProlog)
         return;
     if (theSettings.CreateMotorSetupProlog && GetPlatformType() != PLATFORM_NXT)
         EmitBuiltInCall("StopAllMotors", {0xC7, 0x40, 0x00});
@@ -460,7 +460,7 @@ void CCodeSegment::CheckReturnPathsAfterOptimising() {
     // writes nothing there runs off the function's end. A program with errors is not run, and a
     // return whose value could not be made leaves nothing there: no path to report then.
     const COperand value = pProcedureSymbol->GetReturnOperand();
-    if (value.IsUndefined() || g_sourceFiles.nErrorCount > 0)
+    if (value.IsUndefined() || TheCompilation().sourceFiles.nErrorCount > 0)
         return;
     const bool bRunsOff = SomePathArrives(
         code.instructions.GetFirst(),
@@ -473,7 +473,7 @@ void CCodeSegment::CheckReturnPathsAfterOptimising() {
 }
 
 void CCodeSegment::GenerateCodeSegmentBody() {
-    const bool bProgram = this == pProgramNodeBlock;
+    const bool bProgram = this == TheCompilation().pProgramNodeBlock;
     if (bProgram || bHasBody) {
         const std::string strName =
             pProcedureSymbol && !bProgram ? pProcedureSymbol->GetName() : "NULL PROGRAM";
@@ -502,10 +502,10 @@ void CCodeSegment::GenerateCodeSegmentBody() {
         CheckBlockTemporariesReleased(*this, this);
         GenerateExitCode(pSaved);
     }
-    CBlockStatement* pSaved = pCurrentScope;
-    pCurrentScope = this;
+    CBlockStatement* pSaved = TheCompilation().pCurrentScope;
+    TheCompilation().pCurrentScope = this;
     CBlockStatement::GenerateCodeSegmentBody();
-    pCurrentScope = pSaved;
+    TheCompilation().pCurrentScope = pSaved;
 }
 
 void CIfStatement::GenerateCodeSegmentBody() {
@@ -528,24 +528,24 @@ class CCodeGenerator : public ICodeGeneration {
   public:
     bool CanGenerateCode() const override { return true; }
     void ReleaseCode(CProgramNode& program) override { program.ReleaseGeneratedCode(); }
-    void ResetPassCounters() override { g_codeGenState.nTempSequence = 0; }
+    void ResetPassCounters() override { CodeGenState().nTempSequence = 0; }
     int32_t ComputeProgramMemorySize(CProgramNode& program) override {
         return ::ComputeProgramMemorySize(program);
     }
     void RunCodeGenerationPass(CProgramNode& program) override {
-        CBlockStatement* pSaved = pCurrentScope;
-        pCurrentScope = nullptr;
+        CBlockStatement* pSaved = TheCompilation().pCurrentScope;
+        TheCompilation().pCurrentScope = nullptr;
         program.GenerateCodeSegmentBody();
-        pCurrentScope = pSaved;
+        TheCompilation().pCurrentScope = pSaved;
         // The tasks and subroutines by number, for the downloads and the debugger.
-        if (nCompilePass == passEmitCode)
+        if (TheCompilation().nCompilePass == passEmitCode)
             RegisterCodeSegments(program);
     }
     void WriteAssemblyListing(CDocumentWithText* pDocument) override { DrawAssemblyErrorListing(pDocument); }
     void DumpSyntaxTree(CProgramNode& /*program*/, CDocumentWithText* pDocument) override {
         DumpProgramSyntaxTree(pDocument);
     }
-    void ResetState() override { g_codeGenState.Reset(); }
+    void ResetState() override { CodeGenState().Reset(); }
     void ClearConstantPool() override { ::ClearConstantPool(); }
     int32_t GetConstantPoolSize() override { return ::GetConstantPoolSize(); }
     int32_t GetCodeSize(CProgramNode& program) override { return SumCodeSize(&program); }
@@ -561,7 +561,7 @@ class CCodeGenerator : public ICodeGeneration {
     void EmitGenericOpcode(const std::string& strMnemonic, const std::vector<uint8_t>& bytes,
                            const std::vector<std::string>& operandTexts,
                            const CSourcePosition& position) override {
-        if (nCompilePass != passEmitCode || bytes.empty())
+        if (TheCompilation().nCompilePass != passEmitCode || bytes.empty())
             return;
         auto* p = new CGenericOpcodeInstruction(position, strMnemonic);
         p->SetByteCount(static_cast<int>(bytes.size()));

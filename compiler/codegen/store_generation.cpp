@@ -19,7 +19,7 @@
 namespace {
 
 bool InEmitStores() {
-    return nCompilePass == passEmitCode;
+    return TheCompilation().nCompilePass == passEmitCode;
 }
 
 CSymbol* TypedefOf(CExpression* pExpression) {

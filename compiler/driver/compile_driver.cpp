@@ -29,7 +29,8 @@ namespace {
 class CDriverConfigServices : public IConfigProgramServices {
   public:
     MotorSensorConfig* GetProgramConfig() override {
-        return pProgramNode ? pProgramNode->GetMotorSensorConfig() : nullptr;
+        return TheCompilation().pProgramNode ? TheCompilation().pProgramNode->GetMotorSensorConfig()
+                                             : nullptr;
     }
     const CDocumentWithText* GetCurrentProgramDocument() override {
         return CompileShell().GetCurrentProgramDocument();
@@ -70,9 +71,9 @@ void ResetCompiler(eCompileReset kind) {
 }
 
 bool CanKeepSystemSymbols(const CSourceFile* pMainFile) {
-    if (!pProgramNode || !HasSystemIncludeState())
+    if (!TheCompilation().pProgramNode || !HasSystemIncludeState())
         return false;
-    const std::vector<CSourceFile*>& listed = g_sourceFiles.cachedFiles;
+    const std::vector<CSourceFile*>& listed = TheCompilation().sourceFiles.cachedFiles;
     bool bSystemFile = false;
     for (size_t i = 0; i < listed.size(); ++i) {
         CSourceFile* pFile = listed[i];
@@ -91,9 +92,9 @@ bool RunCompiler(CSourceFile* pMainFile, eCompileReset kind) {
         return false; // the transfer reads the program objects unlocked
     InstallCompileDriverServices();
     CodeGeneration().ClearConstantPool();
-    delete pProgramNode;
-    pProgramNode = new CProgramNode();
-    const bool bResult = pProgramNode->BuildSyntax(pMainFile, kind);
+    delete TheCompilation().pProgramNode;
+    TheCompilation().pProgramNode = new CProgramNode();
+    const bool bResult = TheCompilation().pProgramNode->BuildSyntax(pMainFile, kind);
     // With "CreateExecutableFileOnPC" the NXT program file also goes beside the source.
     std::string strError;
     if (bResult && pMainFile && !WriteExecutableFileOnPC(pMainFile->GetPathName(), strError))
@@ -108,12 +109,12 @@ bool CompileDocument(CSourceFile* pMainFile, eCompileReset kind) {
     if (bKeep) {
         // The user's statements go before the symbols they name (BuildSyntax's reset).
         CompileShell().CloseRobotWindow();
-        pProgramNode->DeleteUserStatements();
+        TheCompilation().pProgramNode->DeleteUserStatements();
         // Every other file is scanned afresh, as in a full build, so that the scanner's messages
         // come again.
         std::vector<CSourceFile*> documents;
         GetSourceFileDocuments(documents);
-        const std::vector<CSourceFile*>& kept = g_sourceFiles.cachedFiles;
+        const std::vector<CSourceFile*>& kept = TheCompilation().sourceFiles.cachedFiles;
         for (CSourceFile* pFile : documents)
             if (pFile->nKind != sfSystemInclude || std::find(kept.begin(), kept.end(), pFile) == kept.end())
                 pFile->SetRescanNeeded();
@@ -122,9 +123,9 @@ bool CompileDocument(CSourceFile* pMainFile, eCompileReset kind) {
     }
     const bool bResult =
         RunCompiler(pMainFile, bKeep ? eCompileReset::KeepSystemSymbols : eCompileReset::NewCompile);
-    if (pProgramNode)
-        pProgramNode->ReportCompileStatistics(CompileShell().GetStatisticsDocument());
-    if (!bResult && g_sourceFiles.nErrorCount > 0)
+    if (TheCompilation().pProgramNode)
+        TheCompilation().pProgramNode->ReportCompileStatistics(CompileShell().GetStatisticsDocument());
+    if (!bResult && TheCompilation().sourceFiles.nErrorCount > 0)
         CompileShell().ShowCompileFailure(kCodeGenerationNotPerformed);
     return bResult;
 }

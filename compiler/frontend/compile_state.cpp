@@ -23,6 +23,30 @@
 
 #include <cassert>
 
+struct CCompilation::CParts {
+    CKeptSystemNodes keptSystemNodes;
+    CSourceFileList sourceFiles;
+    CParserState parserState;
+    CCompileFields compileFields;
+    CProgramCounters programCounters;
+    CGlobalNameMaps globalNameMaps;
+};
+
+CCompilation::CCompilation()
+    : m_pParts(std::make_unique<CParts>()), keptSystemNodes(m_pParts->keptSystemNodes),
+      sourceFiles(m_pParts->sourceFiles), parserState(m_pParts->parserState),
+      compileFields(m_pParts->compileFields), programCounters(m_pParts->programCounters),
+      globalNameMaps(m_pParts->globalNameMaps) {}
+
+CCompilation::~CCompilation() = default;
+
+CCompilation* g_pCompilation = nullptr;
+
+CCompilation& MakeFirstCompilation() {
+    g_pCompilation = new CCompilation();
+    return *g_pCompilation;
+}
+
 namespace {
 
 // What the instructions and the constant pool ask of the compile: the front end's message lists,
@@ -32,22 +56,22 @@ class CFrontEndCodeContext : public ICodeContext {
   public:
     bool AddMessage(const CSourcePosition& position, int nSeverity, const std::string& strText,
                     bool bAttachedToCode, bool bAlwaysDeduplicate) override {
-        return AddCompileMessage(position, g_sourceFiles, nSeverity, strText, bAttachedToCode,
+        return AddCompileMessage(position, TheCompilation().sourceFiles, nSeverity, strText, bAttachedToCode,
                                  bAlwaysDeduplicate);
     }
     bool IsSystemIncludeFile(int nFileIndex) const override { return ::IsSystemIncludeFile(nFileIndex); }
     bool IsRegisteredSystemIncludeFile(int nFileIndex) const override {
-        return g_sourceFiles.IsSystemIncludeFile(nFileIndex);
+        return TheCompilation().sourceFiles.IsSystemIncludeFile(nFileIndex);
     }
     CSegmentCode* GetCurrentSegmentCode() override {
         CCodeSegment* pSegment = GetCurrentCodeSegment();
         return pSegment ? &pSegment->code : nullptr;
     }
     void AddOptimisedBytes(int32_t nBytes) override {
-        if (pProgramNode)
-            pProgramNode->AddOptimisedBytes(nBytes);
+        if (TheCompilation().pProgramNode)
+            TheCompilation().pProgramNode->AddOptimisedBytes(nBytes);
     }
-    bool IsEmittingCode() const override { return nCompilePass == passEmitCode; }
+    bool IsEmittingCode() const override { return TheCompilation().nCompilePass == passEmitCode; }
 };
 CFrontEndCodeContext g_frontEndCodeContext;
 [[maybe_unused]] const bool g_bFrontEndCodeContextInstalled = (SetCodeContext(&g_frontEndCodeContext), true);
@@ -71,8 +95,8 @@ CSystemIncludeState s_systemIncludeState;
 
 int CountSystemSymbols(bool bRecordReferences = false) {
     int nCount = 0;
-    for (CSymbolTable* pTable :
-         {static_cast<CSymbolTable*>(pGlobalSymbolTable), static_cast<CSymbolTable*>(pMacroSymbolTable)})
+    for (CSymbolTable* pTable : {static_cast<CSymbolTable*>(TheCompilation().pGlobalSymbolTable),
+                                 static_cast<CSymbolTable*>(TheCompilation().pMacroSymbolTable)})
         if (pTable)
             for (CSymbol* pSymbol = pTable->pFirstSymbol; pSymbol; pSymbol = pSymbol->pAlphaNext) {
                 if (!pSymbol->bInSystemFile)
@@ -86,27 +110,27 @@ int CountSystemSymbols(bool bRecordReferences = false) {
 
 void RestoreSystemIncludeState() {
     const CSystemIncludeState& state = s_systemIncludeState;
-    g_nTypedefNameCounter = state.nTypedefNameCounter;
-    g_nStructNameCounter = state.nStructNameCounter;
-    nNextScopeId = state.nNextScopeId;
+    TheCompilation().nTypedefNameCounter = state.nTypedefNameCounter;
+    TheCompilation().nStructNameCounter = state.nStructNameCounter;
+    TheCompilation().nNextScopeId = state.nNextScopeId;
     // Only the once-only notes: the file ends while a parse function reads the next token.
-    g_parserState.bUnsignedNoteGiven = state.parser.bUnsignedNoteGiven;
-    g_parserState.bDoubleNoteGiven = state.parser.bDoubleNoteGiven;
-    g_compileFields = state.fields;
+    TheCompilation().parserState.bUnsignedNoteGiven = state.parser.bUnsignedNoteGiven;
+    TheCompilation().parserState.bDoubleNoteGiven = state.parser.bDoubleNoteGiven;
+    TheCompilation().compileFields = state.fields;
 }
 
 void ResetCounters() {
-    g_nTypedefNameCounter = 0;
-    g_nStructNameCounter = 0;
-    nNextScopeId = kFirstScopeIdBase;
+    TheCompilation().nTypedefNameCounter = 0;
+    TheCompilation().nStructNameCounter = 0;
+    TheCompilation().nNextScopeId = kFirstScopeIdBase;
 }
 
 void EmptySymbolTables(eCompileReset kind) {
-    if (pGlobalSymbolTable)
-        ResetSymbolTable(pGlobalSymbolTable, kind);
-    if (pMacroSymbolTable)
-        ResetSymbolTable(pMacroSymbolTable, kind);
-    pCurrentSymbolTable = pGlobalSymbolTable;
+    if (TheCompilation().pGlobalSymbolTable)
+        ResetSymbolTable(TheCompilation().pGlobalSymbolTable, kind);
+    if (TheCompilation().pMacroSymbolTable)
+        ResetSymbolTable(TheCompilation().pMacroSymbolTable, kind);
+    TheCompilation().pCurrentSymbolTable = TheCompilation().pGlobalSymbolTable;
 }
 
 } // namespace
@@ -116,13 +140,15 @@ void RecordSystemIncludeState() {
     if (state.bRecorded)
         return; // the first end of the system include file stands for it
     state.bRecorded = true;
-    state.bClean = g_sourceFiles.nErrorCount == 0 && g_sourceFiles.nWarningCount == 0 &&
-                   g_sourceFiles.nInformationCount == 0 && g_sourceFiles.nHighestSeverity <= sevInfo;
-    state.nTypedefNameCounter = g_nTypedefNameCounter;
-    state.nStructNameCounter = g_nStructNameCounter;
-    state.nNextScopeId = nNextScopeId;
-    state.parser = g_parserState;
-    state.fields = g_compileFields;
+    state.bClean = TheCompilation().sourceFiles.nErrorCount == 0 &&
+                   TheCompilation().sourceFiles.nWarningCount == 0 &&
+                   TheCompilation().sourceFiles.nInformationCount == 0 &&
+                   TheCompilation().sourceFiles.nHighestSeverity <= sevInfo;
+    state.nTypedefNameCounter = TheCompilation().nTypedefNameCounter;
+    state.nStructNameCounter = TheCompilation().nStructNameCounter;
+    state.nNextScopeId = TheCompilation().nNextScopeId;
+    state.parser = TheCompilation().parserState;
+    state.fields = TheCompilation().compileFields;
     state.fields.nUserSourceStartTime = 0;
     state.nPlatformType = GetPlatformType();
     state.nFeatureMask = GetFeatureMask();
@@ -152,16 +178,16 @@ bool HasSystemIncludeState() {
 void ResetCompileState(eCompileReset kind) {
     if (kind == eCompileReset::KeepSystemSymbols) {
         // The name maps point at user symbols about to go.
-        g_globalNameMaps.Clear();
+        TheCompilation().globalNameMaps.Clear();
         ClearOperandNameMap();
         ResetParserState();
         EmptySymbolTables(kind);
         ResetCompileFields();
-        g_programCounters.Reset();
+        TheCompilation().programCounters.Reset();
         CodeGeneration().ResetState();
-        nCompilePass = -1;
-        pCurrentScope = nullptr;
-        pMainTaskSegment = nullptr;
+        TheCompilation().nCompilePass = -1;
+        TheCompilation().pCurrentScope = nullptr;
+        TheCompilation().pMainTaskSegment = nullptr;
         ResetCounters();
         if (s_systemIncludeState.bRecorded)
             RestoreSystemIncludeState();
@@ -171,53 +197,53 @@ void ResetCompileState(eCompileReset kind) {
 
     if (kind == eCompileReset::ShutDown) {
         // First, while the macros its open frames may name still exist.
-        delete pPreprocessor;
-        pPreprocessor = nullptr;
+        delete TheCompilation().pPreprocessor;
+        TheCompilation().pPreprocessor = nullptr;
     }
-    if (pProgramNode) {
-        pProgramNode->DeleteStatements();
-        pProgramNode->DetachFromSymbol(); // its "_main__" goes with the tables below
+    if (TheCompilation().pProgramNode) {
+        TheCompilation().pProgramNode->DeleteStatements();
+        TheCompilation().pProgramNode->DetachFromSymbol(); // its "_main__" goes with the tables below
     }
     DeleteKeptSystemNodes();
     // The name maps point at symbols about to go.
-    g_globalNameMaps.Clear();
+    TheCompilation().globalNameMaps.Clear();
     ClearOperandNameMap();
     EmptySymbolTables(kind);
     ClearPrecompiledHeaderCache();
-    g_sourceFiles.bPrecompiledHeadersValid = true;
+    TheCompilation().sourceFiles.bPrecompiledHeadersValid = true;
 
     ResetCompileFields();
     ResetParserState();
-    g_programCounters.Reset();
+    TheCompilation().programCounters.Reset();
     CodeGeneration().ResetState();
-    nCompilePass = -1;
-    pCurrentScope = nullptr;
-    pMainTaskSegment = nullptr;
-    pCurrentTokenSource = pPreprocessor;
+    TheCompilation().nCompilePass = -1;
+    TheCompilation().pCurrentScope = nullptr;
+    TheCompilation().pMainTaskSegment = nullptr;
+    TheCompilation().pCurrentTokenSource = TheCompilation().pPreprocessor;
     ResetCounters();
 
     if (kind == eCompileReset::NewCompile) {
         DefineParameterIntrinsics();
         return;
     }
-    delete pProgramNode; // clears pProgramNode and pProgramNodeBlock
-    pProgramNode = nullptr;
-    pProgramNodeBlock = nullptr;
+    delete TheCompilation().pProgramNode; // clears pProgramNode and pProgramNodeBlock
+    TheCompilation().pProgramNode = nullptr;
+    TheCompilation().pProgramNodeBlock = nullptr;
     DeleteCompilerTables();
-    pCurrentTokenSource = nullptr;
-    pSourceTypesEnum = nullptr;
+    TheCompilation().pCurrentTokenSource = nullptr;
+    TheCompilation().pSourceTypesEnum = nullptr;
 }
 
 void CheckParseEndInvariants() {
-    assert(g_parserState.nNestingDepth == 0);
-    assert(g_parserState.nExpressionDepth == 0);
-    assert(!pGlobalSymbolTable || pGlobalSymbolTable->GetScopeLevel() == 1);
+    assert(TheCompilation().parserState.nNestingDepth == 0);
+    assert(TheCompilation().parserState.nExpressionDepth == 0);
+    assert(!TheCompilation().pGlobalSymbolTable || TheCompilation().pGlobalSymbolTable->GetScopeLevel() == 1);
     assert(!AreCompileMessagesHeld());
 }
 
 void CheckCompileEndInvariants() {
-    assert(g_parserState.nNestingDepth == 0);
-    assert(g_parserState.nExpressionDepth == 0);
-    assert(!pGlobalSymbolTable || pGlobalSymbolTable->GetScopeLevel() == 0);
+    assert(TheCompilation().parserState.nNestingDepth == 0);
+    assert(TheCompilation().parserState.nExpressionDepth == 0);
+    assert(!TheCompilation().pGlobalSymbolTable || TheCompilation().pGlobalSymbolTable->GetScopeLevel() == 0);
     assert(!AreCompileMessagesHeld());
 }

@@ -7,6 +7,7 @@
 // with the same result. State added to the compiler later is declared and reset here too.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 class CBlockStatement;
 class CCodeSegment;
@@ -18,67 +19,96 @@ class CSourceFileList;
 class CSymbol;
 class CSymbolTable;
 class CTokenSource;
-struct CCodeGenState;
 struct CCompileFields;
 struct CGlobalNameMaps;
 struct CKeptSystemNodes;
 struct CParserState;
 struct CProgramCounters;
 
-// ---- the program and its tables ------------------------------------------------------------------
-
-// The current program; replaced by the compile command before every compile.
-extern CProgramNode* pProgramNode;
-// The block that stands for the compiled program (the program node); null when there is none.
-extern CBlockStatement* pProgramNodeBlock;
-// The system include file's top-level statements kept across a compile.
-extern CKeptSystemNodes g_keptSystemNodes;
-extern CSymbolTable* pCurrentSymbolTable;
-extern CGlobalSymbolTable* pGlobalSymbolTable;
-extern CMacroSymbolTable* pMacroSymbolTable;
-// The system header's "TOpCodeSourceTypes" enum, once it is declared.
-extern CSymbol* pSourceTypesEnum;
-// The one preprocessor of the run (made with the compiler's tables).
-extern CPreprocessor* pPreprocessor;
-// The one source-file registry: files, messages and their counts.
-extern CSourceFileList g_sourceFiles;
-
-// ---- where the compile stands --------------------------------------------------------------------
-
-// The compile pass: 0 "BuildSyntax", 1 "Assign Addresses", 2 "Emit Code"; -1 outside a compile.
-extern int nCompilePass;
-// The token source the parser and the message functions read; the preprocessor during a compile.
-extern CTokenSource* pCurrentTokenSource;
-// The innermost block being parsed or generated.
-extern CBlockStatement* pCurrentScope;
-// The code segment of task number 0, found after parsing; null before.
-extern CCodeSegment* pMainTaskSegment;
-// What the parser keeps from one declaration to the next (once-only notes, limits).
-extern CParserState g_parserState;
-// What the program's pragmas and configuration set (camera, competition, durations).
-extern CCompileFields g_compileFields;
-// Task, subroutine and variable counts of the program.
-extern CProgramCounters g_programCounters;
-
-// Code generation's: the task and subroutine tables, the flow stamp, the constant pool and the
-// temporaries' sequence counter (compiler/codegen/codegen_state.h).
-extern CCodeGenState g_codeGenState;
-
-// ---- counters behind generated names and scope identifiers -----------------------------------------
-
-// The numbers in the provisional names "typedefName%04d" and "structName%04d".
-extern int g_nTypedefNameCounter;
-extern int g_nStructNameCounter;
-// The next scope identifier handed out (the first is 1001).
-extern int32_t nNextScopeId;
 constexpr int32_t kFirstScopeIdBase = 1000;
-
-// ---- the symbol listing's maps ----------------------------------------------------------------------
-
-extern CGlobalNameMaps g_globalNameMaps;
 constexpr int kOperandNameSourceTypes = 64;
 constexpr int kOperandNameValues = 105;
-extern CSymbol* g_apOperandNames[kOperandNameSourceTypes][kOperandNameValues];
+
+// A part of the compile that a later phase owns (code generation's tables); the compile keeps it
+// without knowing its layout, and it goes with the compile.
+class CCompilationPart {
+  public:
+    virtual ~CCompilationPart() = default;
+};
+
+// One compile: every object and counter a compile reads and changes. The current one is reached
+// through TheCompilation(); the objects it owns are made with it.
+class CCompilation {
+  public:
+    CCompilation();
+    ~CCompilation();
+    CCompilation(const CCompilation&) = delete;
+    CCompilation& operator=(const CCompilation&) = delete;
+
+  private:
+    struct CParts;
+    std::unique_ptr<CParts> m_pParts; // first: the references below are bound to it
+
+  public:
+    // ---- the program and its tables ----
+
+    // The current program; replaced by the compile command before every compile.
+    CProgramNode* pProgramNode = nullptr;
+    // The block that stands for the compiled program (the program node); null when there is none.
+    CBlockStatement* pProgramNodeBlock = nullptr;
+    // The system include file's top-level statements kept across a compile.
+    CKeptSystemNodes& keptSystemNodes;
+    CSymbolTable* pCurrentSymbolTable = nullptr;
+    CGlobalSymbolTable* pGlobalSymbolTable = nullptr;
+    CMacroSymbolTable* pMacroSymbolTable = nullptr;
+    // The system header's "TOpCodeSourceTypes" enum, once it is declared.
+    CSymbol* pSourceTypesEnum = nullptr;
+    // The one preprocessor of the run (made with the compiler's tables).
+    CPreprocessor* pPreprocessor = nullptr;
+    // The one source-file registry: files, messages and their counts.
+    CSourceFileList& sourceFiles;
+
+    // ---- where the compile stands ----
+
+    // The compile pass: 0 "BuildSyntax", 1 "Assign Addresses", 2 "Emit Code"; -1 outside a compile.
+    int nCompilePass = -1;
+    // The token source the parser and the message functions read; the preprocessor during a compile.
+    CTokenSource* pCurrentTokenSource = nullptr;
+    // The innermost block being parsed or generated.
+    CBlockStatement* pCurrentScope = nullptr;
+    // The code segment of task number 0, found after parsing; null before.
+    CCodeSegment* pMainTaskSegment = nullptr;
+    // What the parser keeps from one declaration to the next (once-only notes, limits).
+    CParserState& parserState;
+    // What the program's pragmas and configuration set (camera, competition, durations).
+    CCompileFields& compileFields;
+    // Task, subroutine and variable counts of the program.
+    CProgramCounters& programCounters;
+
+    // Code generation's: the task and subroutine tables and the temporaries' sequence counter
+    // (made by code generation on first use).
+    std::unique_ptr<CCompilationPart> pCodeGenPart;
+
+    // ---- counters behind generated names and scope identifiers ----
+
+    // The numbers in the provisional names "typedefName%04d" and "structName%04d".
+    int nTypedefNameCounter = 0;
+    int nStructNameCounter = 0;
+    // The next scope identifier handed out (the first is 1001).
+    int32_t nNextScopeId = kFirstScopeIdBase;
+
+    // ---- the symbol listing's maps ----
+
+    CGlobalNameMaps& globalNameMaps;
+    CSymbol* apOperandNames[kOperandNameSourceTypes][kOperandNameValues] = {};
+};
+
+// The current compile; one is made on first use.
+extern CCompilation* g_pCompilation;
+CCompilation& MakeFirstCompilation();
+inline CCompilation& TheCompilation() {
+    return g_pCompilation ? *g_pCompilation : MakeFirstCompilation();
+}
 
 // ---- the one reset ------------------------------------------------------------------------------------
 

@@ -464,7 +464,9 @@ bool CProcedureCallExpr::CheckSemantics(bool /*bStatementLevel*/) {
     case procIntrinsic:
         return CheckIntrinsicParameters(this);
     case procSubroutine: {
-        CProcedureSymbol* pCaller = pCurrentScope ? pCurrentScope->GetEnclosingProcedure() : nullptr;
+        CProcedureSymbol* pCaller = TheCompilation().pCurrentScope
+                                        ? TheCompilation().pCurrentScope->GetEnclosingProcedure()
+                                        : nullptr;
         if (!pCaller || pCaller->nProcedureKind < procInline || pCaller->nProcedureKind > procMainBody)
             return false;
         break;

@@ -550,7 +550,7 @@ CStringConstExpr::CStringConstExpr(const CSourcePosition& position, const std::s
                                    const CTypeDescriptor& typeIn)
     : strText(strTextIn), type(typeIn) {
     pos = position;
-    opValue.SetOperand(pCurrentScope, true, srcConstantPool, 0, dtString, scNamed, -1, -1,
+    opValue.SetOperand(TheCompilation().pCurrentScope, true, srcConstantPool, 0, dtString, scNamed, -1, -1,
                        ("\"" + strText + "\"").c_str());
     opValue.SetStringText(strText);
 }
@@ -880,7 +880,7 @@ int CProcedureCallExpr::GetParameterFunction() const {
 }
 
 bool CProcedureCallExpr::IsConstant() {
-    if (!GetParameterFunction() || nCompilePass != passEmitCode)
+    if (!GetParameterFunction() || TheCompilation().nCompilePass != passEmitCode)
         return false;
     CExpression* pFirst = FirstArgumentExpression(this);
     return pFirst && pFirst->IsSimpleOperand();
