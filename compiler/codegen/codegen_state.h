@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 
 class CCodeSegment;
@@ -20,6 +21,14 @@ class CProcedureSymbol;
 struct CFirstCall {
     CBlockStatement* pCaller = nullptr;
     CSourcePosition position;
+};
+
+// The assembly listing's progress and label state, reset at the start of each listing.
+struct CListingState {
+    int32_t nProgressCounter = 0;
+    int32_t nRunningTotal = 0;
+    int32_t nTotal = 0;
+    bool bShowNextLabel = false;
 };
 
 struct CCodeGenState : CCompilationPart {
@@ -33,6 +42,9 @@ struct CCodeGenState : CCompilationPart {
     std::unordered_map<const CProcedureSymbol*, CFirstCall> firstCalls;
     // The statement whose code is being made: where a jump without a line of its own reports.
     CSourcePosition posStatement;
+    CListingState listing;
+    // Text after each memory-map line's 80 columns.
+    std::string strMemoryMapLineSuffix;
 
     void Reset();
 };

@@ -13,7 +13,6 @@
 namespace {
 
 ICodeMessageSink* s_pCodeMessageSink = nullptr;
-bool s_bMessagesHeld = false;
 
 std::string FormatV(const char* pszFormat, va_list args) {
     if (!pszFormat)
@@ -55,16 +54,16 @@ const char* GetCompilePassName(int nPass) {
 }
 
 void HoldCompileMessages(bool bHold) {
-    s_bMessagesHeld = bHold;
+    TheCompilation().bMessagesHeld = bHold;
 }
 
 bool AreCompileMessagesHeld() {
-    return s_bMessagesHeld;
+    return TheCompilation().bMessagesHeld;
 }
 
 bool AddCompileMessage(const CSourcePosition& position, CSourceFileList& registry, int nSeverity,
                        const std::string& strText, bool bAttachedToCode, bool bAlwaysDeduplicate) {
-    if (s_bMessagesHeld)
+    if (TheCompilation().bMessagesHeld)
         return false;
     CSourceFile* pFile = registry.GetFile(position.nFileIndex);
     if (!pFile)

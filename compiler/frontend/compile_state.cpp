@@ -23,6 +23,22 @@
 
 #include <cassert>
 
+// What the system include file left behind, and the settings it was read under.
+struct CSystemIncludeState {
+    bool bRecorded = false;
+    bool bClean = false; // the file was read without a message
+    int nTypedefNameCounter = 0;
+    int nStructNameCounter = 0;
+    int32_t nNextScopeId = kFirstScopeIdBase;
+    CParserState parser;
+    CCompileFields fields;
+    int nPlatformType = -1;
+    uint32_t nFeatureMask = 0;
+    int nOptimizationLevel = -1;
+    int nIncludeSystemDefinitions = 0;
+    int nSystemSymbols = 0; // the symbols of system include files in both tables
+};
+
 struct CCompilation::CParts {
     CKeptSystemNodes keptSystemNodes;
     CSourceFileList sourceFiles;
@@ -30,13 +46,14 @@ struct CCompilation::CParts {
     CCompileFields compileFields;
     CProgramCounters programCounters;
     CGlobalNameMaps globalNameMaps;
+    CSystemIncludeState systemIncludeState;
 };
 
 CCompilation::CCompilation()
     : m_pParts(std::make_unique<CParts>()), keptSystemNodes(m_pParts->keptSystemNodes),
       sourceFiles(m_pParts->sourceFiles), parserState(m_pParts->parserState),
       compileFields(m_pParts->compileFields), programCounters(m_pParts->programCounters),
-      globalNameMaps(m_pParts->globalNameMaps) {}
+      globalNameMaps(m_pParts->globalNameMaps), systemIncludeState(m_pParts->systemIncludeState) {}
 
 CCompilation::~CCompilation() = default;
 
@@ -76,23 +93,6 @@ class CFrontEndCodeContext : public ICodeContext {
 CFrontEndCodeContext g_frontEndCodeContext;
 [[maybe_unused]] const bool g_bFrontEndCodeContextInstalled = (SetCodeContext(&g_frontEndCodeContext), true);
 
-// What the system include file left behind, and the settings it was read under.
-struct CSystemIncludeState {
-    bool bRecorded = false;
-    bool bClean = false; // the file was read without a message
-    int nTypedefNameCounter = 0;
-    int nStructNameCounter = 0;
-    int32_t nNextScopeId = kFirstScopeIdBase;
-    CParserState parser;
-    CCompileFields fields;
-    int nPlatformType = -1;
-    uint32_t nFeatureMask = 0;
-    int nOptimizationLevel = -1;
-    int nIncludeSystemDefinitions = 0;
-    int nSystemSymbols = 0; // the symbols of system include files in both tables
-};
-CSystemIncludeState s_systemIncludeState;
-
 int CountSystemSymbols(bool bRecordReferences = false) {
     int nCount = 0;
     for (CSymbolTable* pTable : {static_cast<CSymbolTable*>(TheCompilation().pGlobalSymbolTable),
@@ -109,7 +109,7 @@ int CountSystemSymbols(bool bRecordReferences = false) {
 }
 
 void RestoreSystemIncludeState() {
-    const CSystemIncludeState& state = s_systemIncludeState;
+    const CSystemIncludeState& state = TheCompilation().systemIncludeState;
     TheCompilation().nTypedefNameCounter = state.nTypedefNameCounter;
     TheCompilation().nStructNameCounter = state.nStructNameCounter;
     TheCompilation().nNextScopeId = state.nNextScopeId;
@@ -136,7 +136,7 @@ void EmptySymbolTables(eCompileReset kind) {
 } // namespace
 
 void RecordSystemIncludeState() {
-    CSystemIncludeState& state = s_systemIncludeState;
+    CSystemIncludeState& state = TheCompilation().systemIncludeState;
     if (state.bRecorded)
         return; // the first end of the system include file stands for it
     state.bRecorded = true;
@@ -160,11 +160,11 @@ void RecordSystemIncludeState() {
 }
 
 void ForgetSystemIncludeState() {
-    s_systemIncludeState = CSystemIncludeState();
+    TheCompilation().systemIncludeState = CSystemIncludeState();
 }
 
 bool HasSystemIncludeState() {
-    const CSystemIncludeState& state = s_systemIncludeState;
+    const CSystemIncludeState& state = TheCompilation().systemIncludeState;
     if (!state.bRecorded || !state.bClean)
         return false;
     ComputeOptimizationLevel();
@@ -189,11 +189,11 @@ void ResetCompileState(eCompileReset kind) {
         TheCompilation().pCurrentScope = nullptr;
         TheCompilation().pMainTaskSegment = nullptr;
         ResetCounters();
-        if (s_systemIncludeState.bRecorded)
+        if (TheCompilation().systemIncludeState.bRecorded)
             RestoreSystemIncludeState();
         return;
     }
-    s_systemIncludeState = CSystemIncludeState();
+    TheCompilation().systemIncludeState = CSystemIncludeState();
 
     if (kind == eCompileReset::ShutDown) {
         // First, while the macros its open frames may name still exist.

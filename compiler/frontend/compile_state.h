@@ -8,12 +8,14 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CBlockStatement;
 class CCodeSegment;
 class CGlobalSymbolTable;
 class CMacroSymbolTable;
 class CPreprocessor;
+class CProcedureSymbol;
 class CProgramNode;
 class CSourceFileList;
 class CSymbol;
@@ -24,6 +26,7 @@ struct CGlobalNameMaps;
 struct CKeptSystemNodes;
 struct CParserState;
 struct CProgramCounters;
+struct CSystemIncludeState;
 
 constexpr int32_t kFirstScopeIdBase = 1000;
 constexpr int kOperandNameSourceTypes = 64;
@@ -34,6 +37,21 @@ constexpr int kOperandNameValues = 105;
 class CCompilationPart {
   public:
     virtual ~CCompilationPart() = default;
+};
+
+// The procedures whose bodies a walk over calls has entered. A walk answers "yes" as soon as any
+// part does, so a body already entered (finished with "no", or still being walked) adds nothing
+// when it is met again.
+//
+// Each body recurses once more: a chain deeper than kMaxBodyWalkDepth is reported (once a walk)
+// instead of running out of stack. The Fatal message leaves the program without code, so what the
+// cut walk answers only decides the follow-on messages: "no" adds none.
+struct CBodyWalk {
+    int nDepth = 0;
+    bool bDepthReported = false;
+    std::vector<const CProcedureSymbol*> entered;
+
+    bool Enter(const CProcedureSymbol* pProcedure);
 };
 
 // One compile: every object and counter a compile reads and changes. The current one is reached
@@ -101,6 +119,24 @@ class CCompilation {
 
     CGlobalNameMaps& globalNameMaps;
     CSymbol* apOperandNames[kOperandNameSourceTypes][kOperandNameValues] = {};
+    // The entries RegisterOperandName filled since the last clear: a compile names a few operands,
+    // and clearing or searching all 6,720 entries for each compile and each deleted member cost more
+    // than a small compile.
+    std::vector<CSymbol**> filledOperandNames;
+
+    // ---- the checks' and the messages' own state ----
+
+    // Follow-on messages of an abandoned parse are held back while set.
+    bool bMessagesHeld = false;
+    // Above 0 while the operands of a binary node are checked: the statement flag still reaches them
+    // (a nested assignment is no "embedded" assignment), but their values are used, so a postfix
+    // ++/-- among them must keep the old value (`y = x++;`).
+    int nValueUsedDepth = 0;
+    // The walks behind "does this call reference / may it alias that expression".
+    CBodyWalk referenceWalk;
+    CBodyWalk aliasWalk;
+    // What the system include file left behind, and the settings it was read under.
+    CSystemIncludeState& systemIncludeState;
 };
 
 // The current compile; one is made on first use.

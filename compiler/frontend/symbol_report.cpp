@@ -24,13 +24,6 @@
 #include <vector>
 
 namespace {
-// The entries RegisterOperandName filled since the last clear: a compile names a few operands,
-// and clearing or searching all 6,720 entries for each compile and each deleted member cost more
-// than a small compile.
-std::vector<CSymbol**> s_filledOperandNames;
-} // namespace
-
-namespace {
 
 // Listing colours.
 constexpr uint32_t kColourType = 27;
@@ -704,9 +697,9 @@ void WriteAllDeclarations(CSymbolTable* pTable) {
 // ---- the operand name map ------------------------------------------------------------------------
 
 void ClearOperandNameMap() {
-    for (CSymbol** pEntry : s_filledOperandNames)
+    for (CSymbol** pEntry : TheCompilation().filledOperandNames)
         *pEntry = nullptr;
-    s_filledOperandNames.clear();
+    TheCompilation().filledOperandNames.clear();
 }
 
 void RegisterOperandName(CVariableSymbol* pVariable) {
@@ -721,14 +714,14 @@ void RegisterOperandName(CVariableSymbol* pVariable) {
         return;
     CSymbol*& pEntry = TheCompilation().apOperandNames[nSourceType][nValue];
     if (!pEntry)
-        s_filledOperandNames.push_back(&pEntry);
+        TheCompilation().filledOperandNames.push_back(&pEntry);
     pEntry = pVariable;
 }
 
 void ForgetOperandName(const CSymbol* pSymbol) {
     if (!pSymbol)
         return;
-    for (CSymbol** pEntry : s_filledOperandNames)
+    for (CSymbol** pEntry : TheCompilation().filledOperandNames)
         if (*pEntry == pSymbol)
             *pEntry = nullptr; // stays listed: the next clear finds it empty
 }
