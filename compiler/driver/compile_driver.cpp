@@ -71,7 +71,7 @@ void ResetCompiler(eCompileReset kind) {
 }
 
 bool CanKeepSystemSymbols(const CSourceFile* pMainFile) {
-    if (!TheCompilation().pProgramNode || !HasSystemIncludeState())
+    if (!TheCompilation().pProgramNode || !TheCompilation().HasSystemIncludeState())
         return false;
     const std::vector<CSourceFile*>& listed = TheCompilation().sourceFiles.cachedFiles;
     bool bSystemFile = false;
@@ -94,6 +94,9 @@ bool RunCompiler(CSourceFile* pMainFile, eCompileReset kind) {
     CodeGeneration().ClearConstantPool();
     delete TheCompilation().pProgramNode;
     TheCompilation().pProgramNode = new CProgramNode();
+    // Every compile starts from what the system include files declared; a full build has just
+    // emptied the tables of those too.
+    TheCompilation().KeepSystemSymbols();
     const bool bResult = TheCompilation().pProgramNode->BuildSyntax(pMainFile, kind);
     // With "CreateExecutableFileOnPC" the NXT program file also goes beside the source.
     std::string strError;

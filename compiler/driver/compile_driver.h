@@ -12,7 +12,8 @@ class CSourceFile;
 // The robot window closed, then the per-compile state reset (compile_state.h): before every
 // compile with NewCompile, at exit with ShutDown.
 void ResetCompiler(eCompileReset kind);
-// Clears the constant pool, replaces the program node and compiles the main file: a full build,
+// Clears the constant pool, replaces the program node, keeps only the system include files'
+// symbols (CCompilation::KeepSystemSymbols) and compiles the main file: a full build,
 // or with KeepSystemSymbols a compile on the system symbols the last one kept. Answers
 // BuildSyntax's result: false when the file could not be opened or no code was made.
 bool RunCompiler(CSourceFile* pMainFile, eCompileReset kind = eCompileReset::NewCompile);

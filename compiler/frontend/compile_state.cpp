@@ -135,20 +135,18 @@ void EmptySymbolTables(eCompileReset kind) {
 
 } // namespace
 
-void RecordSystemIncludeState() {
-    CSystemIncludeState& state = TheCompilation().systemIncludeState;
+void CCompilation::RecordSystemIncludeState() {
+    CSystemIncludeState& state = systemIncludeState;
     if (state.bRecorded)
         return; // the first end of the system include file stands for it
     state.bRecorded = true;
-    state.bClean = TheCompilation().sourceFiles.nErrorCount == 0 &&
-                   TheCompilation().sourceFiles.nWarningCount == 0 &&
-                   TheCompilation().sourceFiles.nInformationCount == 0 &&
-                   TheCompilation().sourceFiles.nHighestSeverity <= sevInfo;
-    state.nTypedefNameCounter = TheCompilation().nTypedefNameCounter;
-    state.nStructNameCounter = TheCompilation().nStructNameCounter;
-    state.nNextScopeId = TheCompilation().nNextScopeId;
-    state.parser = TheCompilation().parserState;
-    state.fields = TheCompilation().compileFields;
+    state.bClean = sourceFiles.nErrorCount == 0 && sourceFiles.nWarningCount == 0 &&
+                   sourceFiles.nInformationCount == 0 && sourceFiles.nHighestSeverity <= sevInfo;
+    state.nTypedefNameCounter = nTypedefNameCounter;
+    state.nStructNameCounter = nStructNameCounter;
+    state.nNextScopeId = nNextScopeId;
+    state.parser = parserState;
+    state.fields = compileFields;
     state.fields.nUserSourceStartTime = 0;
     state.nPlatformType = GetPlatformType();
     state.nFeatureMask = GetFeatureMask();
@@ -159,12 +157,12 @@ void RecordSystemIncludeState() {
     state.nSystemSymbols = CountSystemSymbols(true);
 }
 
-void ForgetSystemIncludeState() {
-    TheCompilation().systemIncludeState = CSystemIncludeState();
+void CCompilation::ForgetSystemIncludeState() {
+    systemIncludeState = CSystemIncludeState();
 }
 
-bool HasSystemIncludeState() {
-    const CSystemIncludeState& state = TheCompilation().systemIncludeState;
+bool CCompilation::HasSystemIncludeState() {
+    const CSystemIncludeState& state = systemIncludeState;
     if (!state.bRecorded || !state.bClean)
         return false;
     ComputeOptimizationLevel();
@@ -175,22 +173,26 @@ bool HasSystemIncludeState() {
            state.nSystemSymbols == CountSystemSymbols();
 }
 
+void CCompilation::KeepSystemSymbols() {
+    // The name maps point at user symbols about to go.
+    globalNameMaps.Clear();
+    ClearOperandNameMap();
+    ResetParserState();
+    EmptySymbolTables(eCompileReset::KeepSystemSymbols);
+    ResetCompileFields();
+    programCounters.Reset();
+    CodeGeneration().ResetState();
+    nCompilePass = -1;
+    pCurrentScope = nullptr;
+    pMainTaskSegment = nullptr;
+    ResetCounters();
+    if (systemIncludeState.bRecorded)
+        RestoreSystemIncludeState();
+}
+
 void ResetCompileState(eCompileReset kind) {
     if (kind == eCompileReset::KeepSystemSymbols) {
-        // The name maps point at user symbols about to go.
-        TheCompilation().globalNameMaps.Clear();
-        ClearOperandNameMap();
-        ResetParserState();
-        EmptySymbolTables(kind);
-        ResetCompileFields();
-        TheCompilation().programCounters.Reset();
-        CodeGeneration().ResetState();
-        TheCompilation().nCompilePass = -1;
-        TheCompilation().pCurrentScope = nullptr;
-        TheCompilation().pMainTaskSegment = nullptr;
-        ResetCounters();
-        if (TheCompilation().systemIncludeState.bRecorded)
-            RestoreSystemIncludeState();
+        TheCompilation().KeepSystemSymbols();
         return;
     }
     TheCompilation().systemIncludeState = CSystemIncludeState();

@@ -63,6 +63,21 @@ class CCompilation {
     CCompilation(const CCompilation&) = delete;
     CCompilation& operator=(const CCompilation&) = delete;
 
+    // The start of a compile, and between two compiles that reuse the system include files (what
+    // eCompileReset::KeepSystemSymbols says).
+    void KeepSystemSymbols();
+
+    // The state the system include file leaves once it is read in a full build (the preprocessor
+    // records it when the file's frame ends) and the settings it was read under. NewCompile and
+    // ShutDown forget it. True when it was recorded and the platform, the feature mask, the
+    // optimisation level and "IncludeSystemDefinitions" are still those it was read under, and no
+    // symbol of the file has gone since.
+    // ForgetSystemIncludeState: a user's program changed a symbol of a system include file, so the
+    // next compile reads the file again.
+    void RecordSystemIncludeState();
+    void ForgetSystemIncludeState();
+    bool HasSystemIncludeState();
+
   private:
     struct CParts;
     std::unique_ptr<CParts> m_pParts; // first: the references below are bound to it
@@ -153,7 +168,7 @@ enum class eCompileReset {
     // precompiled-header cache is emptied, every counter starts again and the built-in parameter
     // functions are declared anew.
     NewCompile,
-    // The start of BuildSyntax, and between two compiles that reuse the system include files:
+    // The start of every compile, and between two compiles that reuse the system include files:
     // their symbols and statements stay (the symbols' references back to their declaration), and
     // everything the user's program left goes: its symbols, the name maps, the parser's and the
     // pragmas' state, the counters and code generation's tables. The counters, notes and pragma
@@ -165,17 +180,6 @@ enum class eCompileReset {
     ShutDown,
 };
 void ResetCompileState(eCompileReset kind);
-
-// The state the system include file leaves once it is read in a full build (the preprocessor
-// records it when the file's frame ends) and the settings it was read under. NewCompile and
-// ShutDown forget it. True when it was recorded and the platform, the feature mask, the
-// optimisation level and "IncludeSystemDefinitions" are still those it was read under, and no
-// symbol of the file has gone since.
-// ForgetSystemIncludeState: a user's program changed a symbol of a system include file, so the
-// next compile reads the file again.
-void RecordSystemIncludeState();
-void ForgetSystemIncludeState();
-bool HasSystemIncludeState();
 
 // Cheap checks at the phase boundaries, firing in the checked build only. Where the parse ends:
 // every parse level closed, the symbol table back at the program's global level 1, no messages

@@ -689,7 +689,7 @@ void ReconcileProcedureDefinition(CProcedureCodeSegment* pSegment, int nKind) {
     }
     pSymbol->Supersede(pPrototype);
     if (pPrototype->bInSystemFile && !pSymbol->bInSystemFile)
-        ForgetSystemIncludeState(); // the system prototype now holds the user's body
+        TheCompilation().ForgetSystemIncludeState(); // the system prototype now holds the user's body
     pSegment->pProcedureSymbol = pPrototype;
     pPrototype->nDeclarationState = declBodyAndPrototype;
 }

@@ -388,7 +388,7 @@ void CPreprocessor::PopFrame() {
     frames.pop_back();
     // A compile that keeps the system symbols starts from what the system include file left.
     if (const CSourceFile* pFile = pFrame->GetFile(); pFile && pFile->nKind == sfSystemInclude)
-        RecordSystemIncludeState();
+        TheCompilation().RecordSystemIncludeState();
     bAutoStartTasks = pFrame->bSavedAutoStart;
     bLocalScope = pFrame->bSavedLocalScope;
     delete pFrame;

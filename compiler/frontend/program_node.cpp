@@ -279,8 +279,7 @@ bool CProgramNode::BuildSyntax(CSourceFile* pMainFile, eCompileReset kind) {
     // them again. The tables keep only system symbols either way.
     const bool bRestoreHeaders = kind == eCompileReset::KeepSystemSymbols;
     ClearReferencedFiles();
-    DetachFromSymbol(); // the reset below deletes the "_main__" of an earlier compile
-    ResetCompileState(eCompileReset::KeepSystemSymbols);
+    DetachFromSymbol(); // the driver's reset deleted the "_main__" of an earlier compile
     HandSymbolsToProgramNode(TheCompilation().pGlobalSymbolTable);
     HandSymbolsToProgramNode(TheCompilation().pMacroSymbolTable);
 
