@@ -520,6 +520,26 @@ void CForStatement::GenerateCodeSegmentBody() {
         pBody->GenerateCodeSegmentBody();
 }
 
+// ---- the configuration block's set-up code -----------------------------------------------------------
+
+void EmitConfigAssignConstant(int nSourceType, int nIndex, int nConstant, const CSourcePosition& position) {
+    if (CCodeSegment* pSegment = GetCurrentCodeSegment())
+        pSegment->EmitAssignConstant(nSourceType, nIndex, nConstant, position);
+}
+
+void EmitConfigGenericOpcode(const std::string& strMnemonic, const std::vector<uint8_t>& bytes,
+                             const std::vector<std::string>& operandTexts, const CSourcePosition& position) {
+    if (TheCompilation().nCompilePass != passEmitCode || bytes.empty())
+        return;
+    auto* p = new CGenericOpcodeInstruction(position, strMnemonic);
+    p->SetByteCount(static_cast<int>(bytes.size()));
+    for (size_t i = 0; i < bytes.size(); ++i)
+        p->SetInstructionByte(static_cast<int>(i), bytes[i]);
+    p->SetOperandCount(static_cast<int>(operandTexts.size()));
+    for (size_t i = 0; i < operandTexts.size(); ++i)
+        p->SetOperandText(static_cast<int>(i), operandTexts[i]);
+}
+
 // ---- the driver's interface ------------------------------------------------------------------------
 
 namespace {
@@ -545,31 +565,12 @@ class CCodeGenerator : public ICodeGeneration {
     void DumpSyntaxTree(CProgramNode& /*program*/, CDocumentWithText* pDocument) override {
         DumpProgramSyntaxTree(pDocument);
     }
-    void ResetState() override { CodeGenState().Reset(); }
     void ClearConstantPool() override { ::ClearConstantPool(); }
     int32_t GetConstantPoolSize() override { return ::GetConstantPoolSize(); }
     int32_t GetCodeSize(CProgramNode& program) override { return SumCodeSize(&program); }
     int32_t GetSegmentCodeSize(const CBlockStatement* pSegment) override {
         auto* p = dynamic_cast<const CCodeSegment*>(pSegment);
         return p ? p->code.instructions.GetTotalSize() : 0;
-    }
-    void EmitAssignConstant(int nSourceType, int nIndex, int nConstant,
-                            const CSourcePosition& position) override {
-        if (CCodeSegment* pSegment = GetCurrentCodeSegment())
-            pSegment->EmitAssignConstant(nSourceType, nIndex, nConstant, position);
-    }
-    void EmitGenericOpcode(const std::string& strMnemonic, const std::vector<uint8_t>& bytes,
-                           const std::vector<std::string>& operandTexts,
-                           const CSourcePosition& position) override {
-        if (TheCompilation().nCompilePass != passEmitCode || bytes.empty())
-            return;
-        auto* p = new CGenericOpcodeInstruction(position, strMnemonic);
-        p->SetByteCount(static_cast<int>(bytes.size()));
-        for (size_t i = 0; i < bytes.size(); ++i)
-            p->SetInstructionByte(static_cast<int>(i), bytes[i]);
-        p->SetOperandCount(static_cast<int>(operandTexts.size()));
-        for (size_t i = 0; i < operandTexts.size(); ++i)
-            p->SetOperandText(static_cast<int>(i), operandTexts[i]);
     }
 
   private:

@@ -37,12 +37,12 @@ class CDriverConfigServices : public IConfigProgramServices {
     }
     void EmitAssignConstant(int nSourceType, int nIndex, int nConstant,
                             const CSourcePosition& position) override {
-        CodeGeneration().EmitAssignConstant(nSourceType, nIndex, nConstant, position);
+        EmitConfigAssignConstant(nSourceType, nIndex, nConstant, position);
     }
     void EmitGenericOpcode(const std::string& strMnemonic, const std::vector<uint8_t>& bytes,
                            const std::vector<std::string>& operandTexts,
                            const CSourcePosition& position) override {
-        CodeGeneration().EmitGenericOpcode(strMnemonic, bytes, operandTexts, position);
+        EmitConfigGenericOpcode(strMnemonic, bytes, operandTexts, position);
     }
 };
 CDriverConfigServices g_configServices;

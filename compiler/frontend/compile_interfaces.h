@@ -24,8 +24,6 @@ class ICodeGeneration {
     virtual void ReleaseCode(CProgramNode& /*program*/) {}
     // g_nTempSequence and the temporary-allocation counter back to 0 (at the start of each pass).
     virtual void ResetPassCounters() {}
-    // The code generator's per-compile state back to its start (with the compile state's reset).
-    virtual void ResetState() {}
     // Bytes of variable memory the program needs (before each code-generation pass).
     virtual int32_t ComputeProgramMemorySize(CProgramNode& /*program*/) { return 0; }
     // One code-generation walk over every code segment in the current pass (nCompilePass).
@@ -49,12 +47,6 @@ class ICodeGeneration {
     virtual void WriteAssemblyListing(CDocumentWithText* /*pDocument*/) {}
     // The variable allocator deleted (when the compiler shuts down).
     virtual void DeleteVariableAllocator() {}
-    // Pass 2 emitters the configuration block's set-up code uses.
-    virtual void EmitAssignConstant(int /*nSourceType*/, int /*nIndex*/, int /*nConstant*/,
-                                    const CSourcePosition& /*position*/) {}
-    virtual void EmitGenericOpcode(const std::string& /*strMnemonic*/, const std::vector<uint8_t>& /*bytes*/,
-                                   const std::vector<std::string>& /*operandTexts*/,
-                                   const CSourcePosition& /*position*/) {}
 };
 // Null restores the default (no code generation); answers the one replaced (null for the default).
 ICodeGeneration* SetCodeGeneration(ICodeGeneration* pGeneration);

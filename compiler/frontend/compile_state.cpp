@@ -18,6 +18,8 @@
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
 #include "compiler/ir/code_context.h"
+#include "compiler/ir/constant_pool.h"
+#include "compiler/ir/instruction.h"
 
 #include "core/settings.h"
 
@@ -119,6 +121,14 @@ void RestoreSystemIncludeState() {
     TheCompilation().compileFields = state.fields;
 }
 
+// Code generation's part goes with the compile's reset (its next use makes it anew), and with it
+// the ir's constant pool and flow stamp.
+void ResetCodeGenerationPart() {
+    TheCompilation().pCodeGenPart.reset();
+    ClearConstantPool();
+    g_nFlowStamp = 0;
+}
+
 void ResetCounters() {
     TheCompilation().nTypedefNameCounter = 0;
     TheCompilation().nStructNameCounter = 0;
@@ -181,7 +191,7 @@ void CCompilation::KeepSystemSymbols() {
     EmptySymbolTables(eCompileReset::KeepSystemSymbols);
     ResetCompileFields();
     programCounters.Reset();
-    CodeGeneration().ResetState();
+    ResetCodeGenerationPart();
     nCompilePass = -1;
     pCurrentScope = nullptr;
     pMainTaskSegment = nullptr;
@@ -217,7 +227,7 @@ void ResetCompileState(eCompileReset kind) {
     ResetCompileFields();
     ResetParserState();
     TheCompilation().programCounters.Reset();
-    CodeGeneration().ResetState();
+    ResetCodeGenerationPart();
     TheCompilation().nCompilePass = -1;
     TheCompilation().pCurrentScope = nullptr;
     TheCompilation().pMainTaskSegment = nullptr;
