@@ -200,18 +200,17 @@ void CCompilation::KeepSystemSymbols() {
         RestoreSystemIncludeState();
 }
 
-void ResetCompileState(eCompileReset kind) {
-    if (kind == eCompileReset::KeepSystemSymbols) {
-        TheCompilation().KeepSystemSymbols();
-        return;
-    }
+namespace {
+
+// The end of a compile: what it made is deleted (the program's statements before the symbols they
+// name, the program node before the tables that may still hold symbols pointing at it), and the
+// compile object goes; the next use makes a new one.
+void EndCompilation() {
     TheCompilation().systemIncludeState = CSystemIncludeState();
 
-    if (kind == eCompileReset::ShutDown) {
-        // First, while the macros its open frames may name still exist.
-        delete TheCompilation().pPreprocessor;
-        TheCompilation().pPreprocessor = nullptr;
-    }
+    // First, while the macros its open frames may name still exist.
+    delete TheCompilation().pPreprocessor;
+    TheCompilation().pPreprocessor = nullptr;
     if (TheCompilation().pProgramNode) {
         TheCompilation().pProgramNode->DeleteStatements();
         TheCompilation().pProgramNode->DetachFromSymbol(); // its "_main__" goes with the tables below
@@ -220,7 +219,7 @@ void ResetCompileState(eCompileReset kind) {
     // The name maps point at symbols about to go.
     TheCompilation().globalNameMaps.Clear();
     ClearOperandNameMap();
-    EmptySymbolTables(kind);
+    EmptySymbolTables(eCompileReset::ShutDown);
     ClearPrecompiledHeaderCache();
     TheCompilation().sourceFiles.bPrecompiledHeadersValid = true;
 
@@ -234,16 +233,40 @@ void ResetCompileState(eCompileReset kind) {
     TheCompilation().pCurrentTokenSource = TheCompilation().pPreprocessor;
     ResetCounters();
 
-    if (kind == eCompileReset::NewCompile) {
-        DefineParameterIntrinsics();
-        return;
-    }
     delete TheCompilation().pProgramNode; // clears pProgramNode and pProgramNodeBlock
     TheCompilation().pProgramNode = nullptr;
     TheCompilation().pProgramNodeBlock = nullptr;
     DeleteCompilerTables();
     TheCompilation().pCurrentTokenSource = nullptr;
     TheCompilation().pSourceTypesEnum = nullptr;
+    delete g_pCompilation;
+    g_pCompilation = nullptr;
+}
+
+// A new compile is a new compilation: the last one ends, and the new one makes the tables and the
+// preprocessor where the last one had them and declares the built-in parameter functions.
+void StartNewCompilation() {
+    const CCompilation& last = TheCompilation();
+    const bool bTables = last.pGlobalSymbolTable || last.pMacroSymbolTable || last.pPreprocessor;
+    EndCompilation();
+    CCompilation& compilation = TheCompilation();
+    if (bTables)
+        CreateCompilerTables();
+    ClearPrecompiledHeaderCache();
+    compilation.sourceFiles.bPrecompiledHeadersValid = true;
+    compilation.pCurrentTokenSource = compilation.pPreprocessor;
+    DefineParameterIntrinsics();
+}
+
+} // namespace
+
+void ResetCompileState(eCompileReset kind) {
+    if (kind == eCompileReset::KeepSystemSymbols)
+        TheCompilation().KeepSystemSymbols();
+    else if (kind == eCompileReset::NewCompile)
+        StartNewCompilation();
+    else
+        EndCompilation();
 }
 
 void CheckParseEndInvariants() {
