@@ -1,10 +1,10 @@
-// The compiler's per-compile state: every global that a compile reads and changes, declared here
-// together (each keeps its name and is defined in the file of the code that owns it), and the one
-// reset that sets them all back. The compile driver resets before every compile
-// (eCompileReset::NewCompile), BuildSyntax at its start keeps only what the system include files
-// declared (eCompileReset::KeepSystemSymbols), and the exit deletes what the compiler made
-// (eCompileReset::ShutDown). Tests use the same reset, so that one process compiles many times
-// with the same result. State added to the compiler later is declared and reset here too.
+// The compiler's per-compile state: one object (CCompilation) holding what a compile reads and
+// changes, reached through TheCompilation(), and the one reset. Before every full build the driver
+// makes a new compilation (eCompileReset::NewCompile), then keeps only what the system include
+// files declared (CCompilation::KeepSystemSymbols, also between compiles that reuse them), and the
+// exit deletes what the compiler made, and the compilation (eCompileReset::ShutDown). Tests use the
+// same reset, so that one process compiles many times with the same result. State added to the
+// compiler later is a member here too.
 #pragma once
 #include <cstdint>
 #include <memory>
