@@ -175,8 +175,9 @@ bool RunCompileCommand(CVeltraApp& app, CShellDocument* pDocument) {
     if (pDocument->GetPath().empty() && (!pDocument->SaveAs() || pDocument->GetPath().empty()))
         return false;
     CSourceFile* pFile = pDocument->GetSourceFile();
-    if (app.m_bHeadersPrecompiled && !g_sourceFiles.ContainsFile(pFile) && g_bCompileFinishedThisRun)
-        g_sourceFiles.PrecompiledIncludesValid();
+    if (app.m_bHeadersPrecompiled && !TheCompilation().sourceFiles.ContainsFile(pFile) &&
+        g_bCompileFinishedThisRun)
+        TheCompilation().sourceFiles.PrecompiledIncludesValid();
 
     ResetCompiler(eCompileReset::NewCompile);
     SetCurrentProgramDocument(pDocument);
@@ -209,7 +210,7 @@ bool CompileShellDocument(CVeltraApp& app, bool bDownload, CShellDocument* pDocu
     RefreshErrorListing();
     // The refused instruction set said why itself; an untitled program whose save was cancelled
     // compiled nothing.
-    if (!bResult && !pDocument->GetPath().empty() && g_sourceFiles.nErrorCount > 0)
+    if (!bResult && !pDocument->GetPath().empty() && TheCompilation().sourceFiles.nErrorCount > 0)
         VeltraMessageBox(kCodeGenerationNotPerformed, kProgramStopBoxFlags);
     // The download window runs the connection and the transfer from the idle processing.
     if (bResult && bDownload)

@@ -117,7 +117,8 @@ class CShellConfigSourceHost : public IConfigSourceHost {
         return pDocument != nullptr;
     }
     MotorSensorConfig* GetCompiledProgramConfig() override {
-        return pProgramNode ? pProgramNode->GetMotorSensorConfig() : nullptr;
+        return TheCompilation().pProgramNode ? TheCompilation().pProgramNode->GetMotorSensorConfig()
+                                             : nullptr;
     }
 };
 
@@ -173,7 +174,7 @@ void OnMotorsAndSensorsSetup(CVeltraApp& app, int) {
 
 void OnConfigWizard(CVeltraApp& app, int) {
     // The wizard pictures the program the user sees: its main file comes to the front first.
-    if (g_sourceFiles.HasMainSourceFile())
+    if (TheCompilation().sourceFiles.HasMainSourceFile())
         if (CVeltraView* pView = OpenSourceFileByIndex(0))
             ActivateViewFrame(pView);
     RunConfigCommand(app, [](wxWindow* pParent) {

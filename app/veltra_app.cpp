@@ -124,10 +124,10 @@ class CAppDebuggerShell : public IDebuggerShell {
         if (theApp)
             theApp->RefreshDynamicMenus(bForce);
     }
-    bool HasCompiledProgram() override { return pProgramNode != nullptr; }
+    bool HasCompiledProgram() override { return TheCompilation().pProgramNode != nullptr; }
     // The program-counter markers live in the compiled files' documents.
     void ClearProgramCounterMarkers() override {
-        for (CSourceFile* pFile : g_sourceFiles.files)
+        for (CSourceFile* pFile : TheCompilation().sourceFiles.files)
             if (pFile)
                 for (uint32_t nMarker : {0x80000000u, 0x40000000u})
                     for (int n = pFile->FindFirstMarkedLine(nMarker); n >= 0;
@@ -136,12 +136,12 @@ class CAppDebuggerShell : public IDebuggerShell {
     }
     void ShowProgramCounterLine(int nFileIndex, int nLine, uint32_t nMarker) override {
         ClearProgramCounterMarkers();
-        if (CSourceFile* pFile = g_sourceFiles.GetFile(nFileIndex))
+        if (CSourceFile* pFile = TheCompilation().sourceFiles.GetFile(nFileIndex))
             pFile->SetLineMarker(nMarker, nLine, true, true);
     }
     void ShowSourcePosition(const CSourcePosition& position) override { ShowSourceLine(position); }
     CDocumentWithText* GetSourceDocument(int nFileIndex) override {
-        return g_sourceFiles.GetFile(nFileIndex);
+        return TheCompilation().sourceFiles.GetFile(nFileIndex);
     }
 };
 CAppDebuggerShell g_debuggerShell;

@@ -122,7 +122,7 @@ void RunCompile(benchmark::State& state, int nMode, bool bSplit) {
     CompileDocument(pMain);
     const std::chrono::duration<double, std::milli> firstCompile =
         std::chrono::steady_clock::now() - firstStart;
-    if (g_sourceFiles.nErrorCount || g_sourceFiles.nWarningCount) {
+    if (TheCompilation().sourceFiles.nErrorCount || TheCompilation().sourceFiles.nWarningCount) {
         state.SkipWithError("the generated program does not compile cleanly");
         return;
     }

@@ -121,7 +121,7 @@ void CBreakpointList::WriteListing(CDocumentWithText* pDocument) const {
         const bool bUsed = e.nKind >= 1 && e.nKind <= 3;
         std::string strFile, strLine, strOffset;
         if (bUsed) {
-            strFile = g_sourceFiles.GetSourceFilePathName(e.position.nFileIndex);
+            strFile = TheCompilation().sourceFiles.GetSourceFilePathName(e.position.nFileIndex);
             strLine = LinkFormat("%d", e.position.nLine);
         }
         if (e.nKind == BKPT_INSTRUCTION)
@@ -157,7 +157,7 @@ int GetBreakpointSlotCount() {
 }
 
 CInstruction* FindBreakpointInstruction(const CSourcePosition& position, int nValue) {
-    if (!pProgramNode || position.IsNone())
+    if (!TheCompilation().pProgramNode || position.IsNone())
         return nullptr;
     // The line's code lies in one task or subroutine of the program.
     CInstruction* p = nullptr;
@@ -396,7 +396,7 @@ bool AssemblyBreakpointLocation(const CDocumentWithText& listing, int nLine, CSo
             return true;
         }
     }
-    if (pProgramNode)
+    if (TheCompilation().pProgramNode)
         VeltraMessageBox("Internal integrity error in defining breakpoint", kBreakpointErrorIcon);
     else if (listing.GetLineCount() > 0)
         VeltraMessageBox("Cannot define breakpoint", kBreakpointErrorIcon);

@@ -128,11 +128,11 @@ CProgramDebugDlg::CProgramDebugDlg(IDebugClock& clock) : m_clock(clock) {
     CDebugStatusBlock cleared{};
     cleared.nState = 3;
     DebugStatusBlock = cleared;
-    if (pGlobalSymbolTable)
-        WriteAllDeclarations(pGlobalSymbolTable);
+    if (TheCompilation().pGlobalSymbolTable)
+        WriteAllDeclarations(TheCompilation().pGlobalSymbolTable);
     // The task and subroutine tables name the robot's code for the locations and the map.
-    if (pProgramNode)
-        RegisterCodeSegments(*pProgramNode);
+    if (TheCompilation().pProgramNode)
+        RegisterCodeSegments(*TheCompilation().pProgramNode);
     // The controls of the dialog; the stepping buttons of the advanced layout above menu level 0.
     const bool bAdvanced = Setting(&CVeltraSettingsData::UseAdvancedMenus) > 0;
     AddControl(IDC_DEBUG_START, "Start");

@@ -44,7 +44,7 @@ const char kNoRobotFileName[] =
 // The source registry and the PC's folders belong to the user-interface thread.
 void CNxtProgramDownloadDlg::TakeWorkerInput() {
     pProgram = GetCompiledProgram();
-    CSourceFile* pMain = g_sourceFiles.GetFile(0);
+    CSourceFile* pMain = TheCompilation().sourceFiles.GetFile(0);
     strMainFilePath = pMain ? pMain->GetPathName() : std::string();
     referencedFilePaths.clear();
     if (!pProgram)

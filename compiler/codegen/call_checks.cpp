@@ -34,10 +34,10 @@ bool OwnsLocalMemory(CBlockStatement* pSegment) {
 } // namespace
 
 void CheckCallRecursion(CProcedureSymbol& procedure, const CSourcePosition& posCall) {
-    if (nCompilePass != passEmitCode)
+    if (TheCompilation().nCompilePass != passEmitCode)
         return;
     CBlockStatement* pCaller = GetCurrentCodeSegment();
-    auto [it, bFirst] = g_codeGenState.firstCalls.try_emplace(&procedure, CFirstCall{pCaller, posCall});
+    auto [it, bFirst] = CodeGenState().firstCalls.try_emplace(&procedure, CFirstCall{pCaller, posCall});
     if (bFirst) {
         procedure.bRecursive = 0; // the mark, like the record, lives for one compile
         return;
@@ -70,7 +70,8 @@ void CheckCallRecursion(CProcedureSymbol& procedure, const CSourcePosition& posC
 }
 
 void CheckMultiTaskSubroutine(CProcedureCallExpr& call) {
-    if (nCompilePass != passEmitCode || !call.pProcedure || call.pProcedure->nProcedureKind != procSubroutine)
+    if (TheCompilation().nCompilePass != passEmitCode || !call.pProcedure ||
+        call.pProcedure->nProcedureKind != procSubroutine)
         return;
     if (call.pProcedure->bCalledFromSeveralTasks)
         ReportTextAtNode(&call, sevWarning,

@@ -33,7 +33,7 @@
 namespace {
 
 bool InEmitCalls() {
-    return nCompilePass == passEmitCode;
+    return TheCompilation().nCompilePass == passEmitCode;
 }
 
 int ProcedureDataType(const CProcedureSymbol& procedure) {
@@ -280,7 +280,7 @@ void CExpansion::UnbindAll() {
 
 bool CExpansion::Reserve(int32_t nStart, int32_t nSize, int32_t& k, const char* pszOutOfMemory) {
     auto* B = static_cast<CExpandableProcedureCodeSegment*>(pProcedure->pCodeSegment);
-    CBlockStatement* C = pCurrentScope;
+    CBlockStatement* C = TheCompilation().pCurrentScope;
     // The first pass reserves on a multiple of 4 always: an expansion met later may give the
     // body a long temporary, so that the second pass lays the frame out as a long one, and it
     // must find it no higher than the first pass did.
@@ -295,7 +295,7 @@ bool CExpansion::Reserve(int32_t nStart, int32_t nSize, int32_t& k, const char* 
 
 void CExpansion::Run() {
     auto* B = dynamic_cast<CExpandableProcedureCodeSegment*>(pProcedure->pCodeSegment);
-    CBlockStatement* C = pCurrentScope;
+    CBlockStatement* C = TheCompilation().pCurrentScope;
     if (!B) {
         ReportTextAtNode(&call, sevSevere, "NULL pointer found for parent definition block");
         return;
@@ -471,9 +471,9 @@ void HoldOperandForProcedure(CProcedureSymbol* pProcedure, COperand& operand) {
 void ReleaseOperandFromProcedure(COperand& operand, CProcedureSymbol* /*pProcedure*/) {
     if (operand.GetStorageClass() != scHandedOver)
         return;
-    operand.SetOperand(pCurrentScope, operand.GetSignedFlag(), operand.GetSourceType(), operand.GetValue(),
-                       operand.GetDataType(), scTemporary, operand.GetFirstWord(), operand.GetWordCount(),
-                       operand.GetComment().c_str());
+    operand.SetOperand(TheCompilation().pCurrentScope, operand.GetSignedFlag(), operand.GetSourceType(),
+                       operand.GetValue(), operand.GetDataType(), scTemporary, operand.GetFirstWord(),
+                       operand.GetWordCount(), operand.GetComment().c_str());
 }
 
 // ---- expansion memory -----------------------------------------------------------------------------
@@ -481,7 +481,7 @@ void ReleaseOperandFromProcedure(COperand& operand, CProcedureSymbol* /*pProcedu
 bool AllocateBlockWords(int32_t a, int32_t b, int32_t& nWordIndex, int nDataType,
                         const CSyntaxObject* pNode) {
     nWordIndex = 0;
-    CBlockStatement* pBlock = pCurrentScope;
+    CBlockStatement* pBlock = TheCompilation().pCurrentScope;
     const int32_t nSize = a + b;
     if (nSize <= 0 || !pBlock)
         return true;
@@ -520,7 +520,7 @@ bool AllocateBlockWords(int32_t a, int32_t b, int32_t& nWordIndex, int nDataType
 }
 
 void FreeBlockWords(int32_t a, int32_t b, int32_t nWordIndex) {
-    CBlockStatement* pBlock = pCurrentScope;
+    CBlockStatement* pBlock = TheCompilation().pCurrentScope;
     if (!pBlock || a + b <= 0)
         return;
     const int32_t nEnd = std::min<int32_t>(nWordIndex + (a + b + 1) / 2, CBlockStatement::nTemporaryWords);

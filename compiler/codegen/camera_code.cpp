@@ -24,7 +24,8 @@ constexpr uint8_t kViewPortMinimum = 0;
 constexpr uint8_t kViewPortMaximum = 255;
 
 bool RunsCameraCode(const CCodeSegment& segment) {
-    return nCompilePass == passEmitCode && g_compileFields.camera.bCameraUsed && segment.IsTask() &&
+    return TheCompilation().nCompilePass == passEmitCode &&
+           TheCompilation().compileFields.camera.bCameraUsed && segment.IsTask() &&
            segment.pProcedureSymbol && segment.pProcedureSymbol->nProcedureIndex == 0;
 }
 
@@ -55,7 +56,7 @@ void ClampCameraViewPort(CCameraConfig& camera) {
 void EmitCameraProlog(CCodeSegment& segment) {
     if (!RunsCameraCode(segment))
         return;
-    CCameraConfig& camera = g_compileFields.camera;
+    CCameraConfig& camera = TheCompilation().compileFields.camera;
     ClampCameraViewPort(camera);
     int nOffset = 0;
     for (int nRow = 0; nRow < kCameraPrologueRowCount; ++nRow) {

@@ -2,7 +2,12 @@
 
 #include "compiler/ir/instruction.h"
 
-CCodeGenState g_codeGenState;
+CCodeGenState& CodeGenState() {
+    CCompilation& compilation = TheCompilation();
+    if (!compilation.pCodeGenPart)
+        compilation.pCodeGenPart = std::make_unique<CCodeGenState>();
+    return static_cast<CCodeGenState&>(*compilation.pCodeGenPart);
+}
 
 void CCodeGenState::Reset() {
     *this = CCodeGenState();

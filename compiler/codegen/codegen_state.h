@@ -2,11 +2,13 @@
 // (ResetCompileState) before every compile: the task and subroutine tables and the temporaries' sequence
 // counter; the reset empties the constant pool and the optimiser's flow stamp (the ir's) too.
 #pragma once
+#include "compiler/frontend/compile_state.h"
 #include "compiler/ir/constant_pool.h"
 
 #include "core/syntax_object.h"
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 
 class CCodeSegment;
@@ -19,7 +21,15 @@ struct CFirstCall {
     CSourcePosition position;
 };
 
-struct CCodeGenState {
+// The assembly listing's progress and label state, reset at the start of each listing.
+struct CListingState {
+    int32_t nProgressCounter = 0;
+    int32_t nRunningTotal = 0;
+    int32_t nTotal = 0;
+    bool bShowNextLabel = false;
+};
+
+struct CCodeGenState : CCompilationPart {
     CCodeSegment* pTaskSegments[161] = {};
     CCodeSegment* pSubroutineSegments[160] = {};
     int32_t nTempSequence = 0; // allocations and releases of block temporaries, for messages
@@ -30,7 +40,11 @@ struct CCodeGenState {
     std::unordered_map<const CProcedureSymbol*, CFirstCall> firstCalls;
     // The statement whose code is being made: where a jump without a line of its own reports.
     CSourcePosition posStatement;
+    CListingState listing;
+    // Text after each memory-map line's 80 columns.
+    std::string strMemoryMapLineSuffix;
 
     void Reset();
 };
-extern CCodeGenState g_codeGenState;
+// The current compile's; made with its first use in that compile.
+CCodeGenState& CodeGenState();

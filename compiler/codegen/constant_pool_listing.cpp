@@ -11,12 +11,12 @@
 
 void ListConstantPool(CCodeSegment& segment) {
     const CConstantPool& pool = GetConstantPool();
-    if (nCompilePass != passEmitCode || !segment.code.instructions.GetFirst() || pool.nEntryCount == 0 ||
-        pool.nUsedSize == 0) {
+    if (TheCompilation().nCompilePass != passEmitCode || !segment.code.instructions.GetFirst() ||
+        pool.nEntryCount == 0 || pool.nUsedSize == 0) {
         return;
     }
-    CBlockStatement* pSavedScope = pCurrentScope;
-    pCurrentScope = &segment;
+    CBlockStatement* pSavedScope = TheCompilation().pCurrentScope;
+    TheCompilation().pCurrentScope = &segment;
     CInstructionList& list = segment.code.instructions;
     list.SetInsertionPoint(list.GetLast());
     auto line = [](const std::string& strText) { NewComment(g_posNone, strText, false, true); };
@@ -66,7 +66,7 @@ void ListConstantPool(CCodeSegment& segment) {
                   pool.nUsedSize);
     line(sz);
     line("");
-    pCurrentScope = pSavedScope;
+    TheCompilation().pCurrentScope = pSavedScope;
 }
 
 bool CCodeSegment::PlaceConstantPoolListing() {

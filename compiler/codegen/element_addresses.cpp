@@ -25,7 +25,7 @@
 namespace {
 
 bool InEmitElements() {
-    return nCompilePass == passEmitCode;
+    return TheCompilation().nCompilePass == passEmitCode;
 }
 
 const CSourcePosition& ElementPositionOf(const CSyntaxObject* pNode) {
@@ -524,7 +524,7 @@ void ApplyVariableIndex(COperand& opIndex, const CSyntaxObject* pNode, COperand&
 
 void GenerateArrayIndex(CVariableSymbol& variable, CExpression* pNode, CExpression* const apIndices[2],
                         COperand& opIndex, int32_t& nConstantIndex) {
-    ++g_codeGenState.nIndexNesting;
+    ++CodeGenState().nIndexNesting;
     opIndex = ShortZero();
     nConstantIndex = 0;
     std::string strComment = variable.GetName();
@@ -535,7 +535,7 @@ void GenerateArrayIndex(CVariableSymbol& variable, CExpression* pNode, CExpressi
         if (DimensionCount(variable, 0) != 0)
             ReportAtNode(pNode, sevWarning, "No indices specified for array variable '%s'",
                          variable.GetName());
-        --g_codeGenState.nIndexNesting;
+        --CodeGenState().nIndexNesting;
         return;
     }
     for (int d = 0; d < 2; ++d) {
@@ -592,7 +592,7 @@ void GenerateArrayIndex(CVariableSymbol& variable, CExpression* pNode, CExpressi
     if (nScale != 1)
         ScaleIndex(nScale, opIndex, pNode);
     opIndex.SetComment(strComment);
-    --g_codeGenState.nIndexNesting;
+    --CodeGenState().nIndexNesting;
 }
 
 void ComputeElementAddress(CVariableRefExpr& reference, bool& bSigned, int32_t& nConstantBytes,

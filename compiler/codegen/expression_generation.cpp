@@ -27,7 +27,7 @@ namespace {
 constexpr int kAddressOf = 0x7D; // "= addrOf"
 
 bool InEmitExpressions() {
-    return nCompilePass == passEmitCode;
+    return TheCompilation().nCompilePass == passEmitCode;
 }
 
 void BranchTo(CInstruction* pTarget, const char* pszComment, const CSourcePosition& position = g_posNone) {

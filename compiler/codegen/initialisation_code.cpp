@@ -192,7 +192,7 @@ void CVariableSymbol::GenerateInitializer() {
         return;
     // An array of structs too: a value per element would land in each element's first member.
     if (IsStructTyped(*this)) {
-        if (nCompilePass == passBuildSyntax)
+        if (TheCompilation().nCompilePass == passBuildSyntax)
             ReportMessage(sevWarning, "No code generation yet for static struct initialization");
         return;
     }
@@ -214,7 +214,7 @@ void CVariableSymbol::GenerateInitialisationCode() {
         return;
     if (IsStructTyped(*this)) {
         // Nothing would initialise it correctly, so no code at all is made for it.
-        if (nCompilePass != passEmitCode)
+        if (TheCompilation().nCompilePass != passEmitCode)
             ReportMessage(sevError, "No code generation yet for dynamic initializaion of struct variables");
         return;
     }

@@ -225,7 +225,7 @@ void CBoundsCheckInstruction::GetListingText(std::string& strText) const {
 // ---- branches ------------------------------------------------------------------------------------
 
 CBranchBaseInstruction::CBranchBaseInstruction(const CSourcePosition& position)
-    : COpcodeInstruction(position), posStatement(g_codeGenState.posStatement) {}
+    : COpcodeInstruction(position), posStatement(CodeGenState().posStatement) {}
 
 int CBranchBaseInstruction::GetTargetFieldOffset(int nOpcode) {
     switch (nOpcode) {
@@ -596,7 +596,7 @@ bool CSwitchInstruction::MarkTargetReferenced() {
 
 namespace {
 bool InEmitPassForKinds() {
-    return nCompilePass == passEmitCode;
+    return TheCompilation().nCompilePass == passEmitCode;
 }
 } // namespace
 

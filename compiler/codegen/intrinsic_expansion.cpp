@@ -48,7 +48,7 @@ enum eAsmKind : int32_t {
 };
 
 bool InEmitIntrinsics() {
-    return nCompilePass == passEmitCode;
+    return TheCompilation().nCompilePass == passEmitCode;
 }
 
 // The bytes an item puts into the instruction (the string kinds: their text plus two).
@@ -102,13 +102,14 @@ bool IsValidNxtFileName(const std::string& strName) {
 void CheckNxtFileName(std::string& strName, const CSourcePosition& position) {
     std::string strConverted = strName;
     bool bRecorded = false;
-    const int nCount = pProgramNode ? pProgramNode->GetReferencedFileCount() : 0;
+    const int nCount =
+        TheCompilation().pProgramNode ? TheCompilation().pProgramNode->GetReferencedFileCount() : 0;
     for (int i = 0; i < nCount && !bRecorded; ++i)
-        bRecorded = pProgramNode->GetReferencedFile(i).strFileName == strName;
-    if (pProgramNode && !bRecorded && nCount < CProgramNode::kMaxReferencedFiles) {
+        bRecorded = TheCompilation().pProgramNode->GetReferencedFile(i).strFileName == strName;
+    if (TheCompilation().pProgramNode && !bRecorded && nCount < CProgramNode::kMaxReferencedFiles) {
         AddRobotFileExtension(strConverted, nullptr);
         if (!strConverted.empty())
-            pProgramNode->AddReferencedFile(strConverted, true);
+            TheCompilation().pProgramNode->AddReferencedFile(strConverted, true);
     }
     if (strName.empty() || strConverted != strName) {
         ReportTextAt(position, sevError,

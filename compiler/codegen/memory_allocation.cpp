@@ -78,7 +78,7 @@ int32_t DimensionProduct(const CArrayBounds& bounds) {
 
 CBlockStatement* DefiningBlockOf(const CVariableSymbol& symbol) {
     CBlockStatement* pBlock = symbol.GetDefiningBlock();
-    return pBlock ? pBlock : pProgramNodeBlock;
+    return pBlock ? pBlock : TheCompilation().pProgramNodeBlock;
 }
 
 // The next free byte of the variable's block, aligned: the variable's address.
@@ -88,7 +88,7 @@ int32_t AssignVariableMemory(CVariableSymbol& symbol, int32_t nClass, int32_t nS
     if (TracingAllocation())
         symbol.ReportMessage(sevInfo, FormatText("Assigning variable '%s' memory at %d. Pass '%s'",
                                                  symbol.GetName().c_str(), static_cast<int>(nAddress),
-                                                 GetCompilePassName(nCompilePass)));
+                                                 GetCompilePassName(TheCompilation().nCompilePass)));
     if (!pBlock)
         return nAddress;
     pBlock->nBlockAlignment = std::max(pBlock->nBlockAlignment, nClass);
@@ -183,10 +183,12 @@ void AllocateVariableMemory(CVariableSymbol& symbol) {
     const int32_t nAddress = AssignVariableMemory(symbol, nClass, nSize);
     symbol.SetMemoryLocation(1, nAddress, nClass);
     if (TracingAllocation()) {
-        CBlockStatement* pBlock = symbol.pDefiningBlock ? symbol.pDefiningBlock : pProgramNodeBlock;
+        CBlockStatement* pBlock =
+            symbol.pDefiningBlock ? symbol.pDefiningBlock : TheCompilation().pProgramNodeBlock;
         symbol.ReportMessage(sevInfo, FormatText("Allocate %s '%s' at address %d. Pass '%s'. HWM %d",
                                                  "global variable", symbol.GetName().c_str(),
-                                                 static_cast<int>(nAddress), GetCompilePassName(nCompilePass),
+                                                 static_cast<int>(nAddress),
+                                                 GetCompilePassName(TheCompilation().nCompilePass),
                                                  static_cast<int>(pBlock ? pBlock->GetTempBase() : 0)));
     }
 }

@@ -23,7 +23,7 @@ namespace {
 constexpr int kExitEventMonitor = 0xB0;
 
 bool InEmitMonitors() {
-    return nCompilePass == passEmitCode;
+    return TheCompilation().nCompilePass == passEmitCode;
 }
 
 CInstruction* Label(const char* pszName, const CSourcePosition& position = g_posNone) {

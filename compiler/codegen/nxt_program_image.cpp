@@ -187,11 +187,11 @@ std::vector<uint8_t> GetSegmentCodeBytes(const CCodeSegment& segment) {
 bool MakeNxtProgramImage(std::vector<uint8_t>& image, std::string& strError) {
     image.clear();
     strError.clear();
-    if (!pProgramNode) {
+    if (!TheCompilation().pProgramNode) {
         strError = "No compiled program";
         return false;
     }
-    RegisterCodeSegments(*pProgramNode);
+    RegisterCodeSegments(*TheCompilation().pProgramNode);
     CNxtImageBuilder builder;
     if (!builder.Build()) {
         strError = builder.GetErrorText();
@@ -227,8 +227,8 @@ void CollectRcxSegments(CStatement* pFirst, std::vector<RcxSegmentImage>& images
 
 std::vector<RcxSegmentImage> CollectRcxSegmentImages() {
     std::vector<RcxSegmentImage> images;
-    if (pProgramNode)
-        CollectRcxSegments(pProgramNode->pFirstChild, images);
+    if (TheCompilation().pProgramNode)
+        CollectRcxSegments(TheCompilation().pProgramNode->pFirstChild, images);
     return images;
 }
 

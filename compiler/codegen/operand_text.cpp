@@ -454,7 +454,7 @@ std::string FormatOperandName(int t, int s, int32_t v) {
 
 std::string FormatSourceTypeEnumName(int nSourceType) {
     std::string strName;
-    const auto* pEnum = dynamic_cast<const CVariableSymbol*>(pSourceTypesEnum);
+    const auto* pEnum = dynamic_cast<const CVariableSymbol*>(TheCompilation().pSourceTypesEnum);
     if (pEnum && pEnum->IsEnumTypedef()) {
         pEnum->GetValueName(nSourceType, strName);
     }

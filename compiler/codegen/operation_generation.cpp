@@ -18,7 +18,7 @@ CSourcePosition OperationPositionOf(const CSyntaxObject* pNode) {
     return pNode ? pNode->pos : g_posNone;
 }
 bool InEmitPassForOperations() {
-    return nCompilePass == passEmitCode;
+    return TheCompilation().nCompilePass == passEmitCode;
 }
 bool IsWordAddressedByte(const COperand& op) {
     const int t = op.GetSourceType();
@@ -557,7 +557,7 @@ void EmitTestAndBranch(const CSyntaxObject* pNode, COperand& first, int nRelatio
         break;
     default:
         for (COperand* p : {&first, &second}) {
-            PlaceStringConstant(*p, pCurrentScope, position);
+            PlaceStringConstant(*p, TheCompilation().pCurrentScope, position);
         }
         break;
     }

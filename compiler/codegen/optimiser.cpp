@@ -138,14 +138,15 @@ bool PathReads(CInstruction* pFrom, CInstruction* pTo, const COperand& operand) 
 } // namespace
 
 CInsertAfter::CInsertAfter(CCodeSegment& segment, CInstruction* pAfter)
-    : pSavedScope(pCurrentScope), list(segment.code.instructions), pSavedPoint(list.GetInsertionPoint()) {
-    pCurrentScope = &segment;
+    : pSavedScope(TheCompilation().pCurrentScope), list(segment.code.instructions),
+      pSavedPoint(list.GetInsertionPoint()) {
+    TheCompilation().pCurrentScope = &segment;
     list.SetInsertionPoint(pAfter);
 }
 
 CInsertAfter::~CInsertAfter() {
     list.SetInsertionPoint(pSavedPoint);
-    pCurrentScope = pSavedScope;
+    TheCompilation().pCurrentScope = pSavedScope;
 }
 
 // ---- flow helpers ----------------------------------------------------------------------------------
@@ -1086,7 +1087,7 @@ bool CollapseThreeOperand(CCodeSegment& segment) {
 // ---- the end of the list ----------------------------------------------------------------------------
 
 bool ReplaceBranchesToReturn(CCodeSegment& segment) {
-    if (nCompilePass != passEmitCode) {
+    if (TheCompilation().nCompilePass != passEmitCode) {
         return false;
     }
     bool bAny = false;
@@ -1289,7 +1290,7 @@ void OptimizeCodeSegment(CCodeSegment& segment) {
     RelaxBranches(segment);
     ReportSelfLoops(segment);
     RemoveEmptyStatementComments(segment);
-    if (pProgramNode) {
-        pProgramNode->nOptimisationTime += ElapsedTime() - nStart;
+    if (TheCompilation().pProgramNode) {
+        TheCompilation().pProgramNode->nOptimisationTime += ElapsedTime() - nStart;
     }
 }

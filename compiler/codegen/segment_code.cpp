@@ -10,13 +10,13 @@
 #include <iterator>
 
 bool ReleaseSegmentCode(CCodeSegment& segment) {
-    CBlockStatement* pSavedScope = pCurrentScope;
-    pCurrentScope = &segment;
+    CBlockStatement* pSavedScope = TheCompilation().pCurrentScope;
+    TheCompilation().pCurrentScope = &segment;
     CInstructionList& list = segment.code.instructions;
     list.SetInsertionPoint(list.GetFirst());
     const bool bHadCode = list.DeleteAll();
     segment.code.pReturnLabel = nullptr;
-    pCurrentScope = pSavedScope;
+    TheCompilation().pCurrentScope = pSavedScope;
     return bHadCode;
 }
 
@@ -82,10 +82,10 @@ void CCodeSegment::RegisterCodeSegments() {
         const int n = pProcedureSymbol->nProcedureIndex;
         if (pProcedureSymbol->IsTask()) {
             if (n >= 0 && n < kTaskTableSize) {
-                g_codeGenState.pTaskSegments[n] = this;
+                CodeGenState().pTaskSegments[n] = this;
             }
         } else if (n >= 0 && n < kSubroutineTableSize) {
-            g_codeGenState.pSubroutineSegments[n] = this;
+            CodeGenState().pSubroutineSegments[n] = this;
         }
     }
     CBlockStatement::RegisterCodeSegments();
@@ -94,8 +94,8 @@ void CCodeSegment::RegisterCodeSegments() {
 void CExpandableProcedureCodeSegment::RegisterCodeSegments() {}
 
 void RegisterCodeSegments(CCodeSegment& program) {
-    std::fill(std::begin(g_codeGenState.pTaskSegments), std::end(g_codeGenState.pTaskSegments), nullptr);
-    std::fill(std::begin(g_codeGenState.pSubroutineSegments), std::end(g_codeGenState.pSubroutineSegments),
+    std::fill(std::begin(CodeGenState().pTaskSegments), std::end(CodeGenState().pTaskSegments), nullptr);
+    std::fill(std::begin(CodeGenState().pSubroutineSegments), std::end(CodeGenState().pSubroutineSegments),
               nullptr);
     for (CStatement* p = program.pFirstChild; p; p = p->pNextStatement) {
         codegen::RegisterCodeSegments(*p);
@@ -103,11 +103,11 @@ void RegisterCodeSegments(CCodeSegment& program) {
 }
 
 CCodeSegment* GetTaskSegment(int nTask) {
-    return nTask >= 0 && nTask < kTaskTableSize ? g_codeGenState.pTaskSegments[nTask] : nullptr;
+    return nTask >= 0 && nTask < kTaskTableSize ? CodeGenState().pTaskSegments[nTask] : nullptr;
 }
 
 CCodeSegment* GetSubroutineSegment(int nSubroutine) {
     return nSubroutine >= 0 && nSubroutine < kSubroutineTableSize
-               ? g_codeGenState.pSubroutineSegments[nSubroutine]
+               ? CodeGenState().pSubroutineSegments[nSubroutine]
                : nullptr;
 }

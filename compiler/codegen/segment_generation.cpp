@@ -33,7 +33,7 @@
 namespace {
 
 bool InEmitSegments() {
-    return nCompilePass == passEmitCode;
+    return TheCompilation().nCompilePass == passEmitCode;
 }
 
 bool InSystemInclude(const CSyntaxObject& node) {
@@ -42,18 +42,18 @@ bool InSystemInclude(const CSyntaxObject& node) {
 
 bool IsMainTask(const CCodeSegment& segment) {
     return segment.IsTask() && segment.pProcedureSymbol && segment.pProcedureSymbol->nProcedureIndex == 0 &&
-           (!pMainTaskSegment || pMainTaskSegment == &segment);
+           (!TheCompilation().pMainTaskSegment || TheCompilation().pMainTaskSegment == &segment);
 }
 
 // The program's own prolog and epilog run only when no task main exists.
 bool RunsOwnMainCode(const CCodeSegment& segment) {
-    if (&segment == pProgramNodeBlock)
-        return !pMainTaskSegment || pMainTaskSegment == &segment;
+    if (&segment == TheCompilation().pProgramNodeBlock)
+        return !TheCompilation().pMainTaskSegment || TheCompilation().pMainTaskSegment == &segment;
     return IsMainTask(segment);
 }
 
 int32_t ProgramTaskCounter() {
-    return g_programCounters.nTaskCounter;
+    return TheCompilation().programCounters.nTaskCounter;
 }
 
 } // namespace
@@ -166,13 +166,13 @@ void CBlockStatement::GenerateChildStatements() {
 }
 
 void CStatement::GenerateStatement() {
-    const CSourcePosition posOuter = g_codeGenState.posStatement;
+    const CSourcePosition posOuter = CodeGenState().posStatement;
     if (pos.nLine >= 0)
-        g_codeGenState.posStatement = pos;
+        CodeGenState().posStatement = pos;
     COperand result;
     DispatchStatement(*this, [&](auto& statement) { statement.GenerateOwnCode(result); });
     ReleaseTemporary(result, this);
-    g_codeGenState.posStatement = posOuter;
+    CodeGenState().posStatement = posOuter;
 }
 
 void CStatement::ResolveLabels(CCodeSegment* /*pSegment*/) {}
@@ -311,7 +311,7 @@ void CCodeSegment::GenerateStartCode() {
     if (!pTask || !pTask->bAutoStart || pProcedureSymbol->nProcedureIndex == 0)
         return;
     pProcedureSymbol->bRead = 1;
-    auto* pMain = pMainTaskSegment ? pMainTaskSegment : this;
+    auto* pMain = TheCompilation().pMainTaskSegment ? TheCompilation().pMainTaskSegment : this;
     if (auto* pStart = dynamic_cast<CGenericOpcodeInstruction*>(pMain->EmitBuiltInCall(
             "StartTask", {0x71, static_cast<uint8_t>(pProcedureSymbol->nProcedureIndex)}))) {
         pStart->SetOperandCount(1);
@@ -347,7 +347,7 @@ void CCodeSegment::GenerateProlog() {
         NewComment(g_posNone, strTitle, true, false);
         NewComment(g_posNone, " ", true, false);
     }
-    const bool bProgram = this == pProgramNodeBlock;
+    const bool bProgram = this == TheCompilation().pProgramNodeBlock;
     if ((IsMainTask(*this) || (bProgram && RunsOwnMainCode(*this)))) {
         const int nPlatform = CompileOptions().PlatformType;
         if (InEmitSegments() && nPlatform == PLATFORM_RCX)
@@ -355,12 +355,12 @@ void CCodeSegment::GenerateProlog() {
         else if (InEmitSegments() && nPlatform == PLATFORM_NXT)
             EmitAssignConstant(24, 14, CompileOptions().FloatDuringInactiveMotorPwmNxt, g_posNone);
         if (nPlatform == PLATFORM_RCX && CompileOptions().CreateMotorSetupProlog &&
-            g_compileFields.bCreateMotorSetupProlog)
+            TheCompilation().compileFields.bCreateMotorSetupProlog)
             EmitBuiltInCall("StopAllMotors", {0xC7, 0x40, 0x00});
         ReadConfigForCompile(pos);
-        if (pProgramNodeBlock) {
-            pProgramNodeBlock->InitialiseBlockVariables();
-            codegen::GenerateStartCode(*pProgramNodeBlock);
+        if (TheCompilation().pProgramNodeBlock) {
+            TheCompilation().pProgramNodeBlock->InitialiseBlockVariables();
+            codegen::GenerateStartCode(*TheCompilation().pProgramNodeBlock);
         }
         if (bProgram)
             return;
@@ -377,7 +377,7 @@ void CCodeSegment::GenerateEpilog() {
         return;
     if (ProgramTaskCounter() > 1 && CompileOptions().CreateStopAllTasksMainEpilog)
         EmitBuiltInCall("StopAllTasks", {0x50}, "Task \"main\" epilog");
-    if (!g_compileFields.bCreateMotorSetupProlog)
+    if (!TheCompilation().compileFields.bCreateMotorSetupProlog)
         return;
     if (CompileOptions().CreateMotorSetupProlog && CompileOptions().PlatformType != PLATFORM_NXT)
         EmitBuiltInCall("StopAllMotors", {0xC7, 0x40, 0x00});
@@ -524,7 +524,7 @@ void CCodeSegment::CheckReturnPathsAfterOptimising() {
     // writes nothing there runs off the function's end. A program with errors is not run, and a
     // return whose value could not be made leaves nothing there: no path to report then.
     const COperand value = pProcedureSymbol->GetReturnOperand();
-    if (value.IsUndefined() || g_sourceFiles.nErrorCount > 0)
+    if (value.IsUndefined() || TheCompilation().sourceFiles.nErrorCount > 0)
         return;
     const bool bRunsOff = SomePathArrives(
         code.instructions.GetFirst(),
@@ -537,7 +537,7 @@ void CCodeSegment::CheckReturnPathsAfterOptimising() {
 }
 
 void CCodeSegment::GenerateCodeSegmentBody() {
-    const bool bProgram = this == pProgramNodeBlock;
+    const bool bProgram = this == TheCompilation().pProgramNodeBlock;
     if (bProgram || bHasBody) {
         const std::string strName =
             pProcedureSymbol && !bProgram ? pProcedureSymbol->GetName() : "NULL PROGRAM";
@@ -566,10 +566,10 @@ void CCodeSegment::GenerateCodeSegmentBody() {
         CheckBlockTemporariesReleased(*this, this);
         GenerateExitCode(pSaved);
     }
-    CBlockStatement* pSaved = pCurrentScope;
-    pCurrentScope = this;
+    CBlockStatement* pSaved = TheCompilation().pCurrentScope;
+    TheCompilation().pCurrentScope = this;
     CBlockStatement::GenerateCodeSegmentBody();
-    pCurrentScope = pSaved;
+    TheCompilation().pCurrentScope = pSaved;
 }
 
 void CIfStatement::GenerateCodeSegmentBody() {
@@ -584,6 +584,26 @@ void CForStatement::GenerateCodeSegmentBody() {
         codegen::GenerateCodeSegmentBody(*pBody);
 }
 
+// ---- the configuration block's set-up code -----------------------------------------------------------
+
+void EmitConfigAssignConstant(int nSourceType, int nIndex, int nConstant, const CSourcePosition& position) {
+    if (CCodeSegment* pSegment = GetCurrentCodeSegment())
+        pSegment->EmitAssignConstant(nSourceType, nIndex, nConstant, position);
+}
+
+void EmitConfigGenericOpcode(const std::string& strMnemonic, const std::vector<uint8_t>& bytes,
+                             const std::vector<std::string>& operandTexts, const CSourcePosition& position) {
+    if (TheCompilation().nCompilePass != passEmitCode || bytes.empty())
+        return;
+    auto* p = new CGenericOpcodeInstruction(position, strMnemonic);
+    p->SetByteCount(static_cast<int>(bytes.size()));
+    for (size_t i = 0; i < bytes.size(); ++i)
+        p->SetInstructionByte(static_cast<int>(i), bytes[i]);
+    p->SetOperandCount(static_cast<int>(operandTexts.size()));
+    for (size_t i = 0; i < operandTexts.size(); ++i)
+        p->SetOperandText(static_cast<int>(i), operandTexts[i]);
+}
+
 // ---- the driver's interface ------------------------------------------------------------------------
 
 namespace {
@@ -592,17 +612,17 @@ class CCodeGenerator : public ICodeGeneration {
   public:
     bool CanGenerateCode() const override { return true; }
     void ReleaseCode(CProgramNode& program) override { codegen::ReleaseGeneratedCode(program); }
-    void ResetPassCounters() override { g_codeGenState.nTempSequence = 0; }
+    void ResetPassCounters() override { CodeGenState().nTempSequence = 0; }
     int32_t ComputeProgramMemorySize(CProgramNode& program) override {
         return ::ComputeProgramMemorySize(program);
     }
     void RunCodeGenerationPass(CProgramNode& program) override {
-        CBlockStatement* pSaved = pCurrentScope;
-        pCurrentScope = nullptr;
+        CBlockStatement* pSaved = TheCompilation().pCurrentScope;
+        TheCompilation().pCurrentScope = nullptr;
         codegen::GenerateCodeSegmentBody(program);
-        pCurrentScope = pSaved;
+        TheCompilation().pCurrentScope = pSaved;
         // The tasks and subroutines by number, for the downloads and the debugger.
-        if (nCompilePass == passEmitCode)
+        if (TheCompilation().nCompilePass == passEmitCode)
             RegisterCodeSegments(program);
     }
     bool PlaceConstantPoolListing(CProgramNode& program) override {
@@ -615,7 +635,6 @@ class CCodeGenerator : public ICodeGeneration {
     void DumpSyntaxTree(CProgramNode& /*program*/, CDocumentWithText* pDocument) override {
         DumpProgramSyntaxTree(pDocument);
     }
-    void ResetState() override { g_codeGenState.Reset(); }
     void ResetAllocation(CProgramNode& program) override { codegen::ResetAllocation(program); }
     void GenerateInitializer(CVariableSymbol& variable) override { variable.GenerateInitializer(); }
     void GenerateValue(CExpression& expression, COperand& opResult) override {
@@ -627,24 +646,6 @@ class CCodeGenerator : public ICodeGeneration {
     int32_t GetSegmentCodeSize(const CBlockStatement* pSegment) override {
         auto* p = dynamic_cast<const CCodeSegment*>(pSegment);
         return p ? p->code.instructions.GetTotalSize() : 0;
-    }
-    void EmitAssignConstant(int nSourceType, int nIndex, int nConstant,
-                            const CSourcePosition& position) override {
-        if (CCodeSegment* pSegment = GetCurrentCodeSegment())
-            pSegment->EmitAssignConstant(nSourceType, nIndex, nConstant, position);
-    }
-    void EmitGenericOpcode(const std::string& strMnemonic, const std::vector<uint8_t>& bytes,
-                           const std::vector<std::string>& operandTexts,
-                           const CSourcePosition& position) override {
-        if (nCompilePass != passEmitCode || bytes.empty())
-            return;
-        auto* p = new CGenericOpcodeInstruction(position, strMnemonic);
-        p->SetByteCount(static_cast<int>(bytes.size()));
-        for (size_t i = 0; i < bytes.size(); ++i)
-            p->SetInstructionByte(static_cast<int>(i), bytes[i]);
-        p->SetOperandCount(static_cast<int>(operandTexts.size()));
-        for (size_t i = 0; i < operandTexts.size(); ++i)
-            p->SetOperandText(static_cast<int>(i), operandTexts[i]);
     }
 
   private:

@@ -23,7 +23,7 @@
 namespace {
 
 bool InEmitStatements() {
-    return nCompilePass == passEmitCode;
+    return TheCompilation().nCompilePass == passEmitCode;
 }
 
 void Branch(CInstruction* pTarget, const std::string& strText, const CSourcePosition& position = g_posNone) {
@@ -359,7 +359,7 @@ void CBreakStatement::GenerateOwnCode(COperand& opResult) {
         ReportTextAtNode(this, sevError, "'break' is not valid statement at this point");
         return;
     }
-    Branch(pTarget, FormatText("Goto break location (%d)", static_cast<int>(g_codeGenState.nBreakCounter++)),
+    Branch(pTarget, FormatText("Goto break location (%d)", static_cast<int>(CodeGenState().nBreakCounter++)),
            pos);
 }
 

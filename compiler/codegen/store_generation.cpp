@@ -21,7 +21,7 @@
 namespace {
 
 bool InEmitStores() {
-    return nCompilePass == passEmitCode;
+    return TheCompilation().nCompilePass == passEmitCode;
 }
 
 CSymbol* TypedefOf(CExpression* pExpression) {

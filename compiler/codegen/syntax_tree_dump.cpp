@@ -426,11 +426,11 @@ void DumpStatementNode(CStatement* pStatement, CDocumentWithText* pDocument, con
 }
 
 void DumpProgramSyntaxTree(CDocumentWithText* pDocument) {
-    if (!pDocument || !pProgramNode)
+    if (!pDocument || !TheCompilation().pProgramNode)
         return;
-    g_sourceFiles.ResetListingPositions();
+    TheCompilation().sourceFiles.ResetListingPositions();
     ResetIndentation();
-    for (CStatement* p = pProgramNode->pFirstChild; p; p = p->pNextStatement) {
+    for (CStatement* p = TheCompilation().pProgramNode->pFirstChild; p; p = p->pNextStatement) {
         if (HiddenSystemNode(*p))
             continue;
         DumpStatementNode(p, pDocument, "");

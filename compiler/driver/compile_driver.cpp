@@ -30,19 +30,20 @@ namespace {
 class CDriverConfigServices : public IConfigProgramServices {
   public:
     MotorSensorConfig* GetProgramConfig() override {
-        return pProgramNode ? pProgramNode->GetMotorSensorConfig() : nullptr;
+        return TheCompilation().pProgramNode ? TheCompilation().pProgramNode->GetMotorSensorConfig()
+                                             : nullptr;
     }
     const CDocumentWithText* GetCurrentProgramDocument() override {
         return CompileShell().GetCurrentProgramDocument();
     }
     void EmitAssignConstant(int nSourceType, int nIndex, int nConstant,
                             const CSourcePosition& position) override {
-        CodeGeneration().EmitAssignConstant(nSourceType, nIndex, nConstant, position);
+        EmitConfigAssignConstant(nSourceType, nIndex, nConstant, position);
     }
     void EmitGenericOpcode(const std::string& strMnemonic, const std::vector<uint8_t>& bytes,
                            const std::vector<std::string>& operandTexts,
                            const CSourcePosition& position) override {
-        CodeGeneration().EmitGenericOpcode(strMnemonic, bytes, operandTexts, position);
+        EmitConfigGenericOpcode(strMnemonic, bytes, operandTexts, position);
     }
 };
 CDriverConfigServices g_configServices;
@@ -71,9 +72,9 @@ void ResetCompiler(eCompileReset kind) {
 }
 
 bool CanKeepSystemSymbols(const CSourceFile* pMainFile) {
-    if (!pProgramNode || !HasSystemIncludeState())
+    if (!TheCompilation().pProgramNode || !TheCompilation().HasSystemIncludeState())
         return false;
-    const std::vector<CSourceFile*>& listed = g_sourceFiles.cachedFiles;
+    const std::vector<CSourceFile*>& listed = TheCompilation().sourceFiles.cachedFiles;
     bool bSystemFile = false;
     for (size_t i = 0; i < listed.size(); ++i) {
         CSourceFile* pFile = listed[i];
@@ -92,9 +93,12 @@ bool RunCompiler(CSourceFile* pMainFile, eCompileReset kind) {
     InstallCompileDriverServices();
     SetProgramCompiling(true);
     CodeGeneration().ClearConstantPool();
-    delete pProgramNode;
-    pProgramNode = new CProgramNode();
-    const bool bResult = pProgramNode->BuildSyntax(pMainFile, kind);
+    delete TheCompilation().pProgramNode;
+    TheCompilation().pProgramNode = new CProgramNode();
+    // Every compile starts from what the system include files declared; a full build has just
+    // emptied the tables of those too.
+    TheCompilation().KeepSystemSymbols();
+    const bool bResult = TheCompilation().pProgramNode->BuildSyntax(pMainFile, kind);
     SetProgramCompiling(false);
     // With "CreateExecutableFileOnPC" the NXT program file also goes beside the source.
     std::string strError;
@@ -110,12 +114,12 @@ bool CompileDocument(CSourceFile* pMainFile, eCompileReset kind) {
     if (bKeep) {
         // The user's statements go before the symbols they name (BuildSyntax's reset).
         CompileShell().CloseRobotWindow();
-        pProgramNode->DeleteUserStatements();
+        TheCompilation().pProgramNode->DeleteUserStatements();
         // Every other file is scanned afresh, as in a full build, so that the scanner's messages
         // come again.
         std::vector<CSourceFile*> documents;
         GetSourceFileDocuments(documents);
-        const std::vector<CSourceFile*>& kept = g_sourceFiles.cachedFiles;
+        const std::vector<CSourceFile*>& kept = TheCompilation().sourceFiles.cachedFiles;
         for (CSourceFile* pFile : documents)
             if (pFile->nKind != sfSystemInclude || std::find(kept.begin(), kept.end(), pFile) == kept.end())
                 pFile->SetRescanNeeded();
@@ -124,9 +128,9 @@ bool CompileDocument(CSourceFile* pMainFile, eCompileReset kind) {
     }
     const bool bResult =
         RunCompiler(pMainFile, bKeep ? eCompileReset::KeepSystemSymbols : eCompileReset::NewCompile);
-    if (pProgramNode)
-        pProgramNode->ReportCompileStatistics(CompileShell().GetStatisticsDocument());
-    if (!bResult && g_sourceFiles.nErrorCount > 0)
+    if (TheCompilation().pProgramNode)
+        TheCompilation().pProgramNode->ReportCompileStatistics(CompileShell().GetStatisticsDocument());
+    if (!bResult && TheCompilation().sourceFiles.nErrorCount > 0)
         CompileShell().ShowCompileFailure(kCodeGenerationNotPerformed);
     return bResult;
 }

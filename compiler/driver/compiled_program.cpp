@@ -100,15 +100,16 @@ std::shared_ptr<const CCompiledProgram> GetCompiledProgram() {
     std::shared_ptr<const CCompiledProgram> pLatest;
     {
         std::lock_guard<std::mutex> guard(g_programMutex);
-        if (!pProgramNode || g_bCompiling)
+        if (!TheCompilation().pProgramNode || g_bCompiling)
             g_pLatestProgram.reset();
         pLatest = g_pLatestProgram;
     }
     if (g_bCompiling)
         return nullptr;
-    if (!pProgramNode || (pLatest && pLatest->nProgramSerial == pProgramNode->nProgramSerial))
+    if (!TheCompilation().pProgramNode ||
+        (pLatest && pLatest->nProgramSerial == TheCompilation().pProgramNode->nProgramSerial))
         return pLatest;
-    pLatest = MakeCompiledProgram(*pProgramNode);
+    pLatest = MakeCompiledProgram(*TheCompilation().pProgramNode);
     std::lock_guard<std::mutex> guard(g_programMutex);
     g_pLatestProgram = pLatest;
     return pLatest;

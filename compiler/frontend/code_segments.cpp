@@ -17,9 +17,6 @@
 #include <algorithm>
 #include <cstdio>
 
-CCodeSegment* pMainTaskSegment = nullptr;
-CProgramCounters g_programCounters;
-
 void CProgramCounters::Reset() {
     nTaskCounter = 0;
     m_nSubroutineCounter = -1;
@@ -50,22 +47,22 @@ void CExpandableProcedureCodeSegment::EnterScope(CBlockStatement* pParent, CBloc
         return;
     }
     if (ppSavedScope)
-        *ppSavedScope = pCurrentScope;
-    pCurrentScope = this;
+        *ppSavedScope = TheCompilation().pCurrentScope;
+    TheCompilation().pCurrentScope = this;
     bScopeOpened = false;
 }
 
 CCodeSegment::~CCodeSegment() {
     delete pDeferredInitializers;
     pDeferredInitializers = nullptr;
-    if (pMainTaskSegment == this)
-        pMainTaskSegment = nullptr;
+    if (TheCompilation().pMainTaskSegment == this)
+        TheCompilation().pMainTaskSegment = nullptr;
 }
 
 void CCodeSegment::FindMainTaskSegment() {
     if (pProcedureSymbol && pProcedureSymbol->IsTask() && pProcedureSymbol->nProcedureIndex == 0 &&
-        this != pProgramNodeBlock)
-        pMainTaskSegment = this;
+        this != TheCompilation().pProgramNodeBlock)
+        TheCompilation().pMainTaskSegment = this;
     CBlockStatement::FindMainTaskSegment();
 }
 
@@ -92,13 +89,14 @@ void CCodeSegment::DetachFromSymbol() {
 CTaskCodeSegment::CTaskCodeSegment(const CSourcePosition& position, const std::string& strName) {
     pos = position;
     posEnd = position;
-    pParentBlock = pCurrentScope ? pCurrentScope->GetEnclosingCodeSegment() : nullptr;
+    pParentBlock =
+        TheCompilation().pCurrentScope ? TheCompilation().pCurrentScope->GetEnclosingCodeSegment() : nullptr;
     CDeclarationType record;
     InitDeclarationType(record);
     pProcedureSymbol = DefineProcedure(this, procTask, strName, record, position, this);
     if (pProcedureSymbol && pProcedureSymbol->nScopeLevel > 1)
         pProcedureSymbol->ReportMessage(sevError, "Tasks must be defined at main scope level");
-    bAutoStart = pPreprocessor && pPreprocessor->GetAutoStartTasks();
+    bAutoStart = TheCompilation().pPreprocessor && TheCompilation().pPreprocessor->GetAutoStartTasks();
 }
 
 // ---- procedures ----------------------------------------------------------------------------------
@@ -137,9 +135,9 @@ void CProcedureCodeSegment::AssignSubroutineNumbers() {
                 bHasBody || (pSymbol->nDeclarationState == declBodyAndPrototype && pSymbol->bRead);
             if (bNeedsNumber && pSymbol->nProcedureIndex < 0) {
                 const int nLimit = GetPlatformDescriptor().nMaxSubroutines;
-                if (g_programCounters.m_nSubroutineCounter + 1 < nLimit) {
-                    ++g_programCounters.m_nSubroutineCounter;
-                    pSymbol->nProcedureIndex = g_programCounters.m_nSubroutineCounter;
+                if (TheCompilation().programCounters.m_nSubroutineCounter + 1 < nLimit) {
+                    ++TheCompilation().programCounters.m_nSubroutineCounter;
+                    pSymbol->nProcedureIndex = TheCompilation().programCounters.m_nSubroutineCounter;
                 } else {
                     char buffer[400];
                     std::snprintf(buffer, sizeof(buffer),
@@ -172,7 +170,7 @@ class CFrontEndSymbolServices : public ISymbolServices {
   public:
     std::string GetCodeSegmentName(CBlockStatement* pBlock) override {
         CCodeSegment* pSegment = pBlock ? pBlock->GetEnclosingCodeSegment() : nullptr;
-        if (!pSegment || pSegment == pProgramNodeBlock)
+        if (!pSegment || pSegment == TheCompilation().pProgramNodeBlock)
             return std::string();
         return pSegment->GetSegmentName();
     }
@@ -190,12 +188,13 @@ class CFrontEndSymbolServices : public ISymbolServices {
         return pBlock->nBlockBaseAddress;
     }
     bool IsRegisteredFile(int nFileIndex) override {
-        return nFileIndex >= 0 && nFileIndex < g_sourceFiles.GetCount() && g_sourceFiles.GetFile(nFileIndex);
+        return nFileIndex >= 0 && nFileIndex < TheCompilation().sourceFiles.GetCount() &&
+               TheCompilation().sourceFiles.GetFile(nFileIndex);
     }
     bool IsSystemIncludeFile(int nFileIndex) override { return ::IsSystemIncludeFile(nFileIndex); }
     bool IsFeatureIncludeFile(int nFileIndex) override {
-        CSourceFile* pFile = (nFileIndex >= 0 && nFileIndex < g_sourceFiles.GetCount())
-                                 ? g_sourceFiles.GetFile(nFileIndex)
+        CSourceFile* pFile = (nFileIndex >= 0 && nFileIndex < TheCompilation().sourceFiles.GetCount())
+                                 ? TheCompilation().sourceFiles.GetFile(nFileIndex)
                                  : nullptr;
         return pFile && pFile->GetKind() == sfFeatureInclude;
     }
@@ -206,8 +205,11 @@ class CFrontEndSymbolServices : public ISymbolServices {
         return pInitializer && pInitializer->IsConstant();
     }
     void DeleteInitializer(CInitializer* pInitializer) override { DeleteInitializerTree(pInitializer); }
-    CBlockStatement* GetCurrentScope() override { return pCurrentScope ? pCurrentScope : pProgramNodeBlock; }
-    int GetCompilePass() override { return nCompilePass; }
+    CBlockStatement* GetCurrentScope() override {
+        return TheCompilation().pCurrentScope ? TheCompilation().pCurrentScope
+                                              : TheCompilation().pProgramNodeBlock;
+    }
+    int GetCompilePass() override { return TheCompilation().nCompilePass; }
 };
 
 CFrontEndSymbolServices g_frontEndSymbolServices;

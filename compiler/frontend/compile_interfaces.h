@@ -34,8 +34,6 @@ class ICodeGeneration {
     virtual void GenerateInitializer(CVariableSymbol& /*variable*/) {}
     // The program's variable allocation undone (before the parse).
     virtual void ResetAllocation(CProgramNode& /*program*/) {}
-    // The code generator's per-compile state back to its start (with the compile state's reset).
-    virtual void ResetState() {}
     // Bytes of variable memory the program needs (before each code-generation pass).
     virtual int32_t ComputeProgramMemorySize(CProgramNode& /*program*/) { return 0; }
     // One code-generation walk over every code segment in the current pass (nCompilePass).
@@ -65,12 +63,6 @@ class ICodeGeneration {
     virtual void WriteAssemblyListing(CDocumentWithText* /*pDocument*/) {}
     // The variable allocator deleted (when the compiler shuts down).
     virtual void DeleteVariableAllocator() {}
-    // Pass 2 emitters the configuration block's set-up code uses.
-    virtual void EmitAssignConstant(int /*nSourceType*/, int /*nIndex*/, int /*nConstant*/,
-                                    const CSourcePosition& /*position*/) {}
-    virtual void EmitGenericOpcode(const std::string& /*strMnemonic*/, const std::vector<uint8_t>& /*bytes*/,
-                                   const std::vector<std::string>& /*operandTexts*/,
-                                   const CSourcePosition& /*position*/) {}
 };
 // Null restores the default (no code generation); answers the one replaced (null for the default).
 ICodeGeneration* SetCodeGeneration(ICodeGeneration* pGeneration);

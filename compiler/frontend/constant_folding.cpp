@@ -434,7 +434,7 @@ void CProcedureCallExpr::Evaluate(COperand& opResult, CTypeDescriptor& type) {
     if (!nFunction)
         return;
     type = g_typeNumericByte;
-    if (nCompilePass != passEmitCode) {
+    if (TheCompilation().nCompilePass != passEmitCode) {
         opResult.SetIntegerConstant(0, dtByte, "PassZeroValue");
         return;
     }

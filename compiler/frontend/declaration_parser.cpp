@@ -76,8 +76,9 @@ void ParseDeclSpecifiers(CDeclarationType& record) {
         const std::string strText = current.GetText();
         CTypeDescriptor keywordType;
         if (TypeOfKeyword(nCode, keywordType)) {
-            if (nCode == tokDouble && !g_parserState.bDoubleNoteGiven && !InSystemIncludeFile()) {
-                g_parserState.bDoubleNoteGiven = true;
+            if (nCode == tokDouble && !TheCompilation().parserState.bDoubleNoteGiven &&
+                !InSystemIncludeFile()) {
+                TheCompilation().parserState.bDoubleNoteGiven = true;
                 ReportAtCurrentToken(
                     sevWarning, "%s",
                     "VELTRA converted 'double' to 'float'. 'double' not supported in VELTRA");
@@ -161,8 +162,8 @@ void ParseDeclSpecifiers(CDeclarationType& record) {
                 ReportAtCurrentToken(sevWarning, "'%s' is ignored", strText.c_str());
             break;
         case tokIdentifier: {
-            CSymbol* pTypedef = (!bTypeTaken && pGlobalSymbolTable)
-                                    ? LookupSymbol(pGlobalSymbolTable, strText, false)
+            CSymbol* pTypedef = (!bTypeTaken && TheCompilation().pGlobalSymbolTable)
+                                    ? LookupSymbol(TheCompilation().pGlobalSymbolTable, strText, false)
                                     : nullptr;
             if (!pTypedef || !pTypedef->IsTypedef())
                 return;
@@ -217,8 +218,8 @@ bool CheckDeclarationType(CDeclarationType& record, const std::string& strName, 
                                  "'signed' / 'unsigned' keywords invalid for 'string' variable. Ignored.");
             record.bSigned = record.bUnsigned = false;
         } else if (record.bUnsigned && nBase == btNumeric && (nData == dtShort || nData == dtLong) &&
-                   !InSystemIncludeFile() && !g_parserState.bUnsignedNoteGiven) {
-            g_parserState.bUnsignedNoteGiven = true;
+                   !InSystemIncludeFile() && !TheCompilation().parserState.bUnsignedNoteGiven) {
+            TheCompilation().parserState.bUnsignedNoteGiven = true;
             ReportAtCurrentToken(
                 sevWarning, "%s",
                 "VELTRA only supports 'unsigned' qualifier on 'byte' / 'char' sized variables. "
@@ -384,7 +385,9 @@ CStatement* ParseDeclaration(CBlockStatement* pEnclosing, CStructTypedefSymbol* 
 CVariableDeclaration* ParseVariableDeclarator(CBlockStatement* pEnclosing, const std::string& strName,
                                               CDeclarationType record, CStructTypedefSymbol* pStruct,
                                               CProcedureSymbol* pProcedure, const CSourcePosition& position) {
-    CSymbol* pEarlier = pGlobalSymbolTable ? LookupSymbol(pGlobalSymbolTable, strName, false) : nullptr;
+    CSymbol* pEarlier = TheCompilation().pGlobalSymbolTable
+                            ? LookupSymbol(TheCompilation().pGlobalSymbolTable, strName, false)
+                            : nullptr;
     const bool bAggregate =
         (record.bounds.dims[0].nElementCount != 0 || ResolveBaseType(record.type) == btString) && !pStruct;
     CVariableDeclaration* pDeclaration;
@@ -426,7 +429,8 @@ CVariableDeclaration* ParseVariableDeclarator(CBlockStatement* pEnclosing, const
             if (pInitializer->MayReferenceSymbol(pSymbol))
                 ReportAt(pEnclosing ? pEnclosing->pos : position, sevError,
                          "Variable '%s' is defined recursively.", strName.c_str());
-        } else if (pGlobalSymbolTable && pEarlier->nScopeLevel == pGlobalSymbolTable->nScopeLevel) {
+        } else if (TheCompilation().pGlobalSymbolTable &&
+                   pEarlier->nScopeLevel == TheCompilation().pGlobalSymbolTable->nScopeLevel) {
             CExpression* pValue = pInitializer->GetExpression();
             const bool bSameValue = !pInitializer->IsList() && pValue && pValue->IsConstant() &&
                                     !pEarlier->IsArray() && !pEarlier->IsStructVariable() &&
@@ -684,7 +688,7 @@ void ReconcileProcedureDefinition(CProcedureCodeSegment* pSegment, int nKind) {
     }
     pSymbol->Supersede(pPrototype);
     if (pPrototype->bInSystemFile && !pSymbol->bInSystemFile)
-        ForgetSystemIncludeState(); // the system prototype now holds the user's body
+        TheCompilation().ForgetSystemIncludeState(); // the system prototype now holds the user's body
     pSegment->pProcedureSymbol = pPrototype;
     pPrototype->nDeclarationState = declBodyAndPrototype;
 }
@@ -835,7 +839,8 @@ CStatement* ParseIntrinsicVariable(CBlockStatement* pEnclosing, CDeclarationType
     SkipToken();
     ExpectToken(tokLeftParen);
     const std::string strName = CurrentToken().GetText();
-    if (pGlobalSymbolTable && LookupSymbol(pGlobalSymbolTable, strName, false))
+    if (TheCompilation().pGlobalSymbolTable &&
+        LookupSymbol(TheCompilation().pGlobalSymbolTable, strName, false))
         ReportAtCurrentToken(sevSevere, "Variable '%s' is already defined", strName.c_str());
     ExpectToken(tokIdentifier);
     ExpectToken(tokComma);
@@ -863,8 +868,8 @@ CStatement* ParseIntrinsicVariable(CBlockStatement* pEnclosing, CDeclarationType
         record.type = g_typeInt;
     record.bounds.dims[0].nElementCount = nCount;
     record.bounds.dims[0].indexType = g_typeInt;
-    if (!strIndexType.empty() && pGlobalSymbolTable) {
-        CSymbol* pIndexType = FindSymbolByName(pGlobalSymbolTable, strIndexType);
+    if (!strIndexType.empty() && TheCompilation().pGlobalSymbolTable) {
+        CSymbol* pIndexType = FindSymbolByName(TheCompilation().pGlobalSymbolTable, strIndexType);
         if (pIndexType && pIndexType->IsEnumTypedef())
             record.bounds.dims[0].indexType = CTypeDescriptor(pIndexType, btNumeric, dtShort, indNone);
     }

@@ -234,17 +234,10 @@ bool CExpression::CheckSemantics(bool /*bStatementLevel*/) {
     return true;
 }
 
-namespace {
-// Above 0 while the operands of a binary node are checked: the statement flag still reaches them
-// (a nested assignment is no "embedded" assignment), but their values are used, so a postfix
-// ++/-- among them must keep the old value (`y = x++;`).
-int g_nValueUsedDepth = 0;
-} // namespace
-
 bool CheckUsedValueSemantics(CExpression* pExpr, bool bStatementLevel) {
-    ++g_nValueUsedDepth;
+    ++TheCompilation().nValueUsedDepth;
     const bool bSound = pExpr->CheckSemantics(bStatementLevel);
-    --g_nValueUsedDepth;
+    --TheCompilation().nValueUsedDepth;
     return bSound;
 }
 
@@ -256,7 +249,7 @@ bool CUnaryExpr::CheckSemantics(bool bStatementLevel) {
     if (nOperator == tokAmpersand)
         return pOperand->HasConstantAddress();
     // As a whole statement x++ needs no copy of the old value.
-    if (bStatementLevel && g_nValueUsedDepth == 0 && bPostfix &&
+    if (bStatementLevel && TheCompilation().nValueUsedDepth == 0 && bPostfix &&
         (nOperator == tokIncrement || nOperator == tokDecrement))
         bPostfix = false;
     return pOperand->CheckSemantics(false);
@@ -342,9 +335,9 @@ bool CBinaryExpr::CheckSemantics(bool bStatementLevel) {
     }
     if (!pLeft || !pRight)
         return false;
-    ++g_nValueUsedDepth;
+    ++TheCompilation().nValueUsedDepth;
     bool bSound = pLeft->CheckSemantics(bFlag) && pRight->CheckSemantics(bFlag);
-    --g_nValueUsedDepth;
+    --TheCompilation().nValueUsedDepth;
     if (!bSound)
         return false;
     CTypeDescriptor leftType;
@@ -464,7 +457,9 @@ bool CProcedureCallExpr::CheckSemantics(bool /*bStatementLevel*/) {
     case procIntrinsic:
         return CheckIntrinsicParameters(this);
     case procSubroutine: {
-        CProcedureSymbol* pCaller = pCurrentScope ? pCurrentScope->GetEnclosingProcedure() : nullptr;
+        CProcedureSymbol* pCaller = TheCompilation().pCurrentScope
+                                        ? TheCompilation().pCurrentScope->GetEnclosingProcedure()
+                                        : nullptr;
         if (!pCaller || pCaller->nProcedureKind < procInline || pCaller->nProcedureKind > procMainBody)
             return false;
         break;

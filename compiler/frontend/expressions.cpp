@@ -34,33 +34,18 @@ int NegateComparison(int nOperator) {
     return pRow && pRow->nNegated ? pRow->nNegated : nOperator;
 }
 
+bool CBodyWalk::Enter(const CProcedureSymbol* pProcedure) {
+    if (std::find(entered.begin(), entered.end(), pProcedure) != entered.end())
+        return false;
+    entered.push_back(pProcedure);
+    return true;
+}
+
 namespace {
 
 std::string TextOf(CExpression* pExpr) {
     return pExpr ? pExpr->GetText() : std::string();
 }
-
-// The procedures whose bodies the current walk has entered. A walk answers "yes" as soon as any
-// part does, so a body already entered (finished with "no", or still being walked) adds nothing
-// when it is met again.
-//
-// Each body recurses once more: a chain deeper than kMaxBodyWalkDepth is reported (once a walk)
-// instead of running out of stack. The Fatal message leaves the program without code, so what the
-// cut walk answers only decides the follow-on messages: "no" adds none.
-struct CBodyWalk {
-    int nDepth = 0;
-    bool bDepthReported = false;
-    std::vector<const CProcedureSymbol*> entered;
-
-    bool Enter(const CProcedureSymbol* pProcedure) {
-        if (std::find(entered.begin(), entered.end(), pProcedure) != entered.end())
-            return false;
-        entered.push_back(pProcedure);
-        return true;
-    }
-};
-CBodyWalk g_referenceWalk;
-CBodyWalk g_aliasWalk;
 
 class CBodyWalkScope {
   public:
@@ -547,7 +532,7 @@ CStringConstExpr::CStringConstExpr(const CSourcePosition& position, const std::s
                                    const CTypeDescriptor& typeIn)
     : strText(strTextIn), type(typeIn) {
     pos = position;
-    opValue.SetOperand(pCurrentScope, true, srcConstantPool, 0, dtString, scNamed, -1, -1,
+    opValue.SetOperand(TheCompilation().pCurrentScope, true, srcConstantPool, 0, dtString, scNamed, -1, -1,
                        ("\"" + strText + "\"").c_str());
     opValue.SetStringText(strText);
 }
@@ -868,7 +853,7 @@ int CProcedureCallExpr::GetParameterFunction() const {
 }
 
 bool CProcedureCallExpr::IsConstant() {
-    if (!GetParameterFunction() || nCompilePass != passEmitCode)
+    if (!GetParameterFunction() || TheCompilation().nCompilePass != passEmitCode)
         return false;
     CExpression* pFirst = FirstArgumentExpression(this);
     return pFirst && pFirst->IsSimpleOperand();
@@ -888,7 +873,7 @@ bool CProcedureCallExpr::MayReferenceSymbol(CSymbol* pSymbol) {
         CExpression* pFirst = FirstArgumentExpression(this);
         return pFirst && pFirst->MayReferenceSymbol(pSymbol);
     }
-    return WalkCall(this, g_referenceWalk,
+    return WalkCall(this, TheCompilation().referenceWalk,
                     [pSymbol](auto* pPart) { return pPart->MayReferenceSymbol(pSymbol); });
 }
 
@@ -905,7 +890,8 @@ bool CProcedureCallExpr::MayAliasExpression(CExpression* pExpr) {
         return pFirst && pFirst->MayAliasExpression(pExpr);
     }
     case procInline:
-        return WalkCall(this, g_aliasWalk, [pExpr](auto* pPart) { return pPart->MayAliasExpression(pExpr); });
+        return WalkCall(this, TheCompilation().aliasWalk,
+                        [pExpr](auto* pPart) { return pPart->MayAliasExpression(pExpr); });
     default:
         return true;
     }

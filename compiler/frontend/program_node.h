@@ -1,7 +1,7 @@
 // The compiled program: the root of the syntax tree and the code segment that holds the whole
 // program's top-level statements (declarations, procedures, tasks). One exists per compile
-// (pProgramNode). BuildSyntax is the driver of one compile: it resets the program-wide state,
-// opens the main file, the feature include files and the system include file as the
+// (pProgramNode). BuildSyntax compiles on the state the driver reset (the system include files'
+// symbols only): it opens the main file, the feature include files and the system include file as the
 // preprocessor's input frames (a stack, so they are read in the reverse order: the system
 // include file first, the main file last), parses the top level (pass 0 "BuildSyntax"), runs the
 // whole-program walks and, when no error was found, code generation's passes 1 and 2; then the

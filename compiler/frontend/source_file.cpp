@@ -263,7 +263,7 @@ void CSourceFile::ListLinesUpTo(CDocumentWithText* pDocument, int nLine) {
         return;
     if ((nKind == sfUserInclude || nKind == sfSystemInclude) && nIncluderFileIndex >= 0 &&
         nIncluderFileIndex < nFileIndex)
-        if (CSourceFile* pIncluder = g_sourceFiles.GetFile(nIncluderFileIndex))
+        if (CSourceFile* pIncluder = TheCompilation().sourceFiles.GetFile(nIncluderFileIndex))
             pIncluder->ListLinesUpTo(pDocument, nIncluderLine);
     const bool bViewIncludes = CompileOptions().ViewIncludeFiles != 0;
     const int nColour = nKind == sfSystemInclude ? 33 : 15;
@@ -274,7 +274,7 @@ void CSourceFile::ListLinesUpTo(CDocumentWithText* pDocument, int nLine) {
             const CMessageSourceLine* pPrevious = GetMessageLine(i - 1);
             int nIncluded = pPrevious ? pPrevious->nIncludedFileIndex : -1;
             if (nIncluded > nFileIndex)
-                if (CSourceFile* pIncluded = g_sourceFiles.GetFile(nIncluded))
+                if (CSourceFile* pIncluded = TheCompilation().sourceFiles.GetFile(nIncluded))
                     pIncluded->ListRemainingLines(pDocument);
         }
         SetCurrentLine(i);
@@ -315,7 +315,7 @@ void CSourceFile::ListRemainingLines(CDocumentWithText* pDocument) {
             pLine->AddMessageIfShown(pDocument, nMinimum, nColour);
         // Included files always stand after their includer, so this never loops.
         if (pLine->nIncludedFileIndex > nFileIndex)
-            if (CSourceFile* pIncluded = g_sourceFiles.GetFile(pLine->nIncludedFileIndex))
+            if (CSourceFile* pIncluded = TheCompilation().sourceFiles.GetFile(pLine->nIncludedFileIndex))
                 pIncluded->ListRemainingLines(pDocument);
     }
 }

@@ -16,8 +16,6 @@
 
 #include <cstring>
 
-CBlockStatement* pCurrentScope = nullptr;
-
 // ---- CStatement --------------------------------------------------------------------------------
 
 CStatement::CStatement() {
@@ -130,11 +128,13 @@ int CStatement::CountReturnStatements() const {
 }
 
 CCodeSegment* CStatement::GetEnclosingCodeSegment() {
-    return pCurrentScope ? pCurrentScope->GetEnclosingCodeSegment() : nullptr;
+    return TheCompilation().pCurrentScope ? TheCompilation().pCurrentScope->GetEnclosingCodeSegment()
+                                          : nullptr;
 }
 
 CBlockStatement* CStatement::GetEnclosingBreakTarget() {
-    return pCurrentScope ? pCurrentScope->GetEnclosingBreakTarget() : nullptr;
+    return TheCompilation().pCurrentScope ? TheCompilation().pCurrentScope->GetEnclosingBreakTarget()
+                                          : nullptr;
 }
 
 bool CStatement::AcceptsWindowTest(IStatementWindowTest* /*pWindow*/) {
@@ -145,7 +145,7 @@ int32_t CStatement::SumChildValues() {
 }
 
 CProcedureSymbol* CStatement::GetEnclosingProcedure() {
-    return pCurrentScope ? pCurrentScope->GetEnclosingProcedure() : nullptr;
+    return TheCompilation().pCurrentScope ? TheCompilation().pCurrentScope->GetEnclosingProcedure() : nullptr;
 }
 
 // ---- simple statements -------------------------------------------------------------------------
@@ -360,14 +360,14 @@ bool CAsmStatement::AddOperand(int32_t nKind, CExpression* pExpr) {
 // ---- blocks ------------------------------------------------------------------------------------
 
 CBlockStatement::CBlockStatement(const std::string& strKind)
-    : pParentBlock(pCurrentScope), strKindName(strKind) {
+    : pParentBlock(TheCompilation().pCurrentScope), strKindName(strKind) {
     TemporaryWordMap.Clear();
     posEnd = pos;
 }
 
 CBlockStatement::~CBlockStatement() {
-    if (pCurrentScope == this)
-        pCurrentScope = pParentBlock;
+    if (TheCompilation().pCurrentScope == this)
+        TheCompilation().pCurrentScope = pParentBlock;
     DeleteStatementChain(pFirstChild);
     pFirstChild = nullptr;
 }
@@ -492,26 +492,26 @@ CProcedureSymbol* CBlockStatement::GetEnclosingProcedure() {
 
 void CBlockStatement::EnterScope(CBlockStatement* /*pParent*/, CBlockStatement** ppSavedScope) {
     if (ppSavedScope)
-        *ppSavedScope = pCurrentScope;
-    pCurrentScope = this;
+        *ppSavedScope = TheCompilation().pCurrentScope;
+    TheCompilation().pCurrentScope = this;
     bScopeOpened = false;
-    if (!pCurrentSymbolTable)
+    if (!TheCompilation().pCurrentSymbolTable)
         return;
-    const int nLevelBefore = pCurrentSymbolTable->nScopeLevel;
-    PushScope(pCurrentSymbolTable, nScopeId);
-    bScopeOpened = pCurrentSymbolTable->nScopeLevel != nLevelBefore;
+    const int nLevelBefore = TheCompilation().pCurrentSymbolTable->nScopeLevel;
+    PushScope(TheCompilation().pCurrentSymbolTable, nScopeId);
+    bScopeOpened = TheCompilation().pCurrentSymbolTable->nScopeLevel != nLevelBefore;
     // A refused level was reported Fatal ("Too many scope levels"): the symbols of the blocks
     // inside would land in the enclosing level, so the parse goes no further.
-    if (!bScopeOpened && nCompilePass == passBuildSyntax)
+    if (!bScopeOpened && TheCompilation().nCompilePass == passBuildSyntax)
         AbandonParse();
 }
 
 void CBlockStatement::LeaveScope(CBlockStatement* pParent, CBlockStatement* /*pSavedScope*/) {
     // Closing a level this block never opened would close its parent's.
-    if (pCurrentSymbolTable && bScopeOpened)
-        PopScope(pCurrentSymbolTable);
+    if (TheCompilation().pCurrentSymbolTable && bScopeOpened)
+        PopScope(TheCompilation().pCurrentSymbolTable);
     bScopeOpened = false;
-    pCurrentScope = pParent;
+    TheCompilation().pCurrentScope = pParent;
 }
 
 void CBlockStatement::ResetTemporaries() {
@@ -659,7 +659,8 @@ bool CMonitorStatement::AddCatch(int32_t nEventMask, CBlockStatement* pBlock,
 // ---- tree functions ----------------------------------------------------------------------------
 
 CCodeSegment* GetCurrentCodeSegment() {
-    CCodeSegment* pSegment = pCurrentScope ? pCurrentScope->GetEnclosingCodeSegment() : nullptr;
+    CCodeSegment* pSegment =
+        TheCompilation().pCurrentScope ? TheCompilation().pCurrentScope->GetEnclosingCodeSegment() : nullptr;
     return pSegment ? pSegment->GetCodeListSegment() : nullptr;
 }
 

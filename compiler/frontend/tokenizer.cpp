@@ -14,15 +14,13 @@
 #include <cstring>
 #include <vector>
 
-CTokenSource* pCurrentTokenSource = nullptr;
-
 CTokenSource::CTokenSource() {
     BuildTokenNames();
 }
 
 CTokenSource::~CTokenSource() {
-    if (pCurrentTokenSource == this)
-        pCurrentTokenSource = nullptr;
+    if (TheCompilation().pCurrentTokenSource == this)
+        TheCompilation().pCurrentTokenSource = nullptr;
 }
 
 namespace {
@@ -693,7 +691,7 @@ void CSourceReader::RecordToken() {
     if (CompileOptions().traceScanner) {
         char szCount[16];
         std::snprintf(szCount, sizeof szCount, "%4d", GetRecordedCount());
-        AddCompileMessage(currentToken.pos, g_sourceFiles, sevDebug,
+        AddCompileMessage(currentToken.pos, TheCompilation().sourceFiles, sevDebug,
                           "getSourceFileToken " + std::string(szCount) + ">> " + currentToken.GetText() +
                               " <<",
                           false, false);

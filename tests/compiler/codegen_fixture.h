@@ -16,13 +16,13 @@ class CodegenFixture : public CompilerFixture {
         CompilerFixture::SetUp();
         RegisterBlankMainFile();
         pSegment = new CCodeSegment;
-        pCurrentScope = pSegment;
-        nCompilePass = passEmitCode;
+        TheCompilation().pCurrentScope = pSegment;
+        TheCompilation().nCompilePass = passEmitCode;
     }
     void TearDown() override {
-        pCurrentScope = nullptr;
+        TheCompilation().pCurrentScope = nullptr;
         delete pSegment;
-        g_codeGenState.Reset();
+        CodeGenState().Reset();
         CompilerFixture::TearDown();
     }
 

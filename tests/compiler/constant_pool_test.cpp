@@ -18,7 +18,7 @@ class ConstantPoolTest : public CompilerFixture {
         ClearConstantPool();
     }
     void TearDown() override {
-        g_codeGenState.Reset();
+        CodeGenState().Reset();
         CompilerFixture::TearDown();
     }
     static std::vector<int> PoolBytes() {
@@ -157,8 +157,8 @@ TEST_F(ConstantPoolTest, ValueTexts) {
 
 TEST_F(ConstantPoolTest, ListingLinesAfterTheCode) {
     CCodeSegment segment;
-    pCurrentScope = &segment;
-    nCompilePass = passEmitCode;
+    TheCompilation().pCurrentScope = &segment;
+    TheCompilation().nCompilePass = passEmitCode;
     NewLabel("code");
     AddLongConstant(1, at);
     AddStringConstant(std::string(19, 'q'), 20, at);
@@ -183,7 +183,7 @@ TEST_F(ConstantPoolTest, ListingLinesAfterTheCode) {
         "",
     };
     EXPECT_EQ(lines, expected);
-    pCurrentScope = nullptr;
+    TheCompilation().pCurrentScope = nullptr;
 
     // Nothing without code or without entries.
     CCodeSegment empty;

@@ -157,7 +157,7 @@ TEST_F(OpcodesRun, EveryOpcodeTheCompilerMakesRunsOnTheSimulatedRobot) {
         ASSERT_TRUE(CompileText(std::string(kOpcodeGlobals) + row.pszProgram + "\n",
                                 "opcode" + std::to_string(nCompiles++) + ".c"))
             << DescribeMessages(helper.Messages());
-        RegisterCodeSegments(*pProgramNode);
+        RegisterCodeSegments(*TheCompilation().pProgramNode);
         const bool bRcx = row.nPlatform == PLATFORM_RCX;
         sim::CSimProgramState state(bRcx ? 10 : 20, bRcx);
         sim::CSimProgramRunner runner(state, [](bool bTask, int i) { return bTask ? i : i + 20; });

@@ -138,7 +138,7 @@ TEST_F(OperationGenerationTest, StringsAppendNumbersThroughATemporary) {
 }
 
 TEST_F(OperationGenerationTest, PassOneMakesNoInstructionsButTheSameTemporaries) {
-    nCompilePass = passAssignAddresses;
+    TheCompilation().nCompilePass = passAssignAddresses;
     pSegment->nTempHighWaterMark = 0;
     Emit(Var(43, 3, dtShort), gopShiftLeft, Var(43, 6, dtLong));
     EXPECT_TRUE(Opcodes().empty());

@@ -56,14 +56,14 @@ class ParserFixture : public CompilerFixture {
         // Each parse reads a file of its own: the compiler keeps the documents it loaded.
         const std::string strFile = "main" + std::to_string(++nParses) + ".c";
         helper.AddFile(strFile, strText);
-        g_sourceFiles.Reset();
+        TheCompilation().sourceFiles.Reset();
         CSourceFile* pMain = OpenSourceDocument(helper.PathOf(strFile));
         const CCompileOptionsScope options; // as the compile command takes them
         if (!preprocessor->OpenMainFile(pMain))
             return false;
-        nCompilePass = passBuildSyntax;
+        TheCompilation().nCompilePass = passBuildSyntax;
         program = new CTestProgramNode;
-        pProgramNodeBlock = program;
+        TheCompilation().pProgramNodeBlock = program;
         program->EnterScope(nullptr);
         CDeclarationType record;
         InitDeclarationType(record);
@@ -78,7 +78,7 @@ class ParserFixture : public CompilerFixture {
         program->FindMainTaskSegment();
         program->CheckMeaninglessStatement();
         program->LeaveScope(nullptr);
-        nCompilePass = -1;
+        TheCompilation().nCompilePass = -1;
         return true;
     }
 
@@ -129,14 +129,14 @@ class ParserFixture : public CompilerFixture {
     }
 
     static CVariableSymbol* Variable(const std::string& strName) {
-        return dynamic_cast<CVariableSymbol*>(FindSymbolByName(pGlobalSymbolTable, strName));
+        return dynamic_cast<CVariableSymbol*>(FindSymbolByName(TheCompilation().pGlobalSymbolTable, strName));
     }
 
     // The procedures of the name that are not superseded, in alphabetical (declaration) order.
     static std::vector<CProcedureSymbol*> Procedures(const std::string& strName) {
         std::vector<CProcedureSymbol*> procedures;
-        for (CSymbol* pSymbol = FindSymbolByName(pGlobalSymbolTable, strName); pSymbol;
-             pSymbol = FindSymbolByName(pGlobalSymbolTable, strName, pSymbol))
+        for (CSymbol* pSymbol = FindSymbolByName(TheCompilation().pGlobalSymbolTable, strName); pSymbol;
+             pSymbol = FindSymbolByName(TheCompilation().pGlobalSymbolTable, strName, pSymbol))
             if (auto* pProcedure = dynamic_cast<CProcedureSymbol*>(pSymbol);
                 pProcedure && !pProcedure->bSuperseded)
                 procedures.push_back(pProcedure);

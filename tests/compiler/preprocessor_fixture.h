@@ -28,7 +28,7 @@ class PreprocessorFixture : public CompilerFixture {
 
     // Opens the file (written beforehand) as the main file of a compile.
     bool Open(const std::string& strMain) {
-        g_sourceFiles.Reset();
+        TheCompilation().sourceFiles.Reset();
         CSourceFile* pMain = OpenSourceDocument(helper.PathOf(strMain));
         return preprocessor->OpenMainFile(pMain);
     }
@@ -42,7 +42,7 @@ class PreprocessorFixture : public CompilerFixture {
     PreprocessResult ReadAll() {
         PreprocessResult result;
         result.bOpened = true;
-        nCompilePass = passBuildSyntax;
+        TheCompilation().nCompilePass = passBuildSyntax;
         for (int i = 0; i < 10000; ++i) {
             const CToken& token = Next();
             if (token.nCode == tokEOF)
@@ -52,7 +52,7 @@ class PreprocessorFixture : public CompilerFixture {
                 result.strTokens += ' ';
             result.strTokens += token.GetText();
         }
-        nCompilePass = -1;
+        TheCompilation().nCompilePass = -1;
         result.messages = Messages();
         return result;
     }

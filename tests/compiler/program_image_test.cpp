@@ -120,7 +120,7 @@ class ProgramImageLimitsTest : public CodegenFixture {
   protected:
     void TearDown() override {
         CNxtImageBuilder::SetCapacityLimitForTests(0);
-        std::fill(std::begin(g_codeGenState.pTaskSegments), std::end(g_codeGenState.pTaskSegments), nullptr);
+        std::fill(std::begin(CodeGenState().pTaskSegments), std::end(CodeGenState().pTaskSegments), nullptr);
         CodegenFixture::TearDown();
     }
     // Task 0's code: n instructions of 30 bytes.
@@ -128,7 +128,7 @@ class ProgramImageLimitsTest : public CodegenFixture {
         theSettings.PlatformType = PLATFORM_NXT;
         for (int i = 0; i < n; ++i)
             Filler(30);
-        g_codeGenState.pTaskSegments[0] = pSegment;
+        CodeGenState().pTaskSegments[0] = pSegment;
     }
 };
 

@@ -42,7 +42,7 @@ class ProgramRunnerFixture : public DriverFixture {
             delete ReleaseLoadedSourceFile(helper.PathOf("run" + std::to_string(nRun - 1) + ".c"));
         if (!CompileText(strText, "run" + std::to_string(nRun++) + ".c"))
             return false;
-        RegisterCodeSegments(*pProgramNode);
+        RegisterCodeSegments(*TheCompilation().pProgramNode);
         int nMain = -1;
         for (int n = 0; n < kTaskTableSize && n < CBytecodeVm::kMaxTasks; ++n)
             if (CCodeSegment* p = GetTaskSegment(n)) {
@@ -72,7 +72,8 @@ class ProgramRunnerFixture : public DriverFixture {
 
     // A global's final value; -99999 when there is no such variable.
     int32_t Global(const std::string& strName) const {
-        auto* pSymbol = dynamic_cast<CVariableSymbol*>(FindSymbolByName(pGlobalSymbolTable, strName));
+        auto* pSymbol =
+            dynamic_cast<CVariableSymbol*>(FindSymbolByName(TheCompilation().pGlobalSymbolTable, strName));
         if (!pSymbol || !pVm)
             return -99999;
         COperand op;
@@ -82,7 +83,8 @@ class ProgramRunnerFixture : public DriverFixture {
 
     // Element i of a global array of words; -99999 when there is no such variable.
     int32_t Element(const std::string& strName, int i) const {
-        auto* pSymbol = dynamic_cast<CVariableSymbol*>(FindSymbolByName(pGlobalSymbolTable, strName));
+        auto* pSymbol =
+            dynamic_cast<CVariableSymbol*>(FindSymbolByName(TheCompilation().pGlobalSymbolTable, strName));
         if (!pSymbol || !pVm)
             return -99999;
         COperand op;

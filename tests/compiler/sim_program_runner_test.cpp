@@ -41,7 +41,7 @@ class SimProgramRunnerTest : public ProgramRunnerFixture {
         theSettings.CreateMotorSetupProlog = 0;
         ApplyOptimizationPreset(0);
         ASSERT_TRUE(CompileText(kRunnerProgram, "runner.c")) << DescribeMessages();
-        RegisterCodeSegments(*pProgramNode);
+        RegisterCodeSegments(*TheCompilation().pProgramNode);
         ASSERT_TRUE(GetTaskSegment(0) && GetSubroutineSegment(0));
         std::vector<sim::CSimProgramRunner::Segment> tasks(1), subs(1);
         tasks[0] = {CodeOf(*GetTaskSegment(0)), kTaskAt};

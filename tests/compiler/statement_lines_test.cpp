@@ -112,7 +112,7 @@ TEST_F(StatementLinesTest, EveryStatementLineHasAnInstructionOfItsOwn) {
                 ApplyOptimizationPreset(setup.nPreset);
             ASSERT_TRUE(CompileText(row.pszProgram, "lines" + std::to_string(nRun++) + ".c"))
                 << row.pszName << DescribeMessages();
-            ASSERT_TRUE(pProgramNode);
+            ASSERT_TRUE(TheCompilation().pProgramNode);
             const std::set<int> lines = LinesWithCode(0);
             std::string strHave;
             for (int n : lines)

@@ -280,9 +280,9 @@ TEST_F(TokenizerTest, ReadsIncludeFileNames) {
         {"#include", false, ""},
     };
     for (const Row& row : rows) {
-        g_sourceFiles.Reset();
+        TheCompilation().sourceFiles.Reset();
         auto pFile = MakeSourceDocument(row.strLine + "\nnext");
-        g_sourceFiles.RegisterMainSourceFile(pFile.get());
+        TheCompilation().sourceFiles.RegisterMainSourceFile(pFile.get());
         CSourceReader& reader = pFile->GetReader();
         reader.NextToken();
         ASSERT_EQ(reader.currentToken.nCode, tokInclude) << row.strLine;
@@ -300,9 +300,9 @@ TEST_F(TokenizerTest, ReadsIncludeFileNames) {
 }
 
 TEST_F(TokenizerTest, RewoundReaderReplaysItsRecordingWithTheCurrentFileIndex) {
-    g_sourceFiles.Reset();
+    TheCompilation().sourceFiles.Reset();
     auto pFile = MakeSourceDocument("int x = 5;\ny");
-    g_sourceFiles.RegisterMainSourceFile(pFile.get());
+    TheCompilation().sourceFiles.RegisterMainSourceFile(pFile.get());
     CSourceReader& reader = pFile->GetReader();
     std::vector<CToken> scanned;
     do {
@@ -333,13 +333,13 @@ TEST_F(TokenizerTest, RewoundReaderReplaysItsRecordingWithTheCurrentFileIndex) {
     EXPECT_EQ(reader.GetRecordedCount(), 0);
     reader.NextToken();
     EXPECT_EQ(reader.currentToken.GetText(), "zzz");
-    g_sourceFiles.Reset();
+    TheCompilation().sourceFiles.Reset();
 }
 
 TEST_F(TokenizerTest, PreviousTokenIsTheOneLastConsumed) {
-    g_sourceFiles.Reset();
+    TheCompilation().sourceFiles.Reset();
     auto pFile = MakeSourceDocument("a\nb");
-    g_sourceFiles.RegisterMainSourceFile(pFile.get());
+    TheCompilation().sourceFiles.RegisterMainSourceFile(pFile.get());
     CSourceReader& reader = pFile->GetReader();
     EXPECT_EQ(reader.previousToken.pos, CSourcePosition(0, -1));
     reader.NextToken();
@@ -347,7 +347,7 @@ TEST_F(TokenizerTest, PreviousTokenIsTheOneLastConsumed) {
     EXPECT_EQ(reader.previousToken.GetText(), "a");
     EXPECT_EQ(reader.previousToken.pos, CSourcePosition(0, 0));
     EXPECT_EQ(reader.currentToken.pos, CSourcePosition(0, 1));
-    g_sourceFiles.Reset();
+    TheCompilation().sourceFiles.Reset();
 }
 
 // ---- token tables ----

@@ -128,7 +128,7 @@ TEST_F(BreakpointListTest, TheBreakpointInfoListing) {
     std::snprintf(szHeader, sizeof szHeader, "%5s %14s    %50s:%-5s    %-5s", "Index", "Bkpt Level",
                   "Source [File", "Line]", "Instruction Offset");
     EXPECT_EQ(szHeader, document.GetLineString(2));
-    const std::string strPath = g_sourceFiles.GetSourceFilePathName(0);
+    const std::string strPath = TheCompilation().sourceFiles.GetSourceFilePathName(0);
     char szRow[300];
     std::snprintf(szRow, sizeof szRow, "%5s %14s    %50s:%-5s    %-5s", "0", "Source Line", strPath.c_str(),
                   "11", "");

@@ -34,7 +34,7 @@ class CallStackNxtTest : public NxtListWindowTest {
         helper->AddFile("main.c", kThreeDeep);
         CompileResult result = helper->Compile("main.c");
         ASSERT_EQ(0, result.nErrors) << DescribeMessages(result.messages);
-        RegisterCodeSegments(*pProgramNode);
+        RegisterCodeSegments(*TheCompilation().pProgramNode);
         std::vector<uint16_t> subStarts;
         uint16_t a = 0x200;
         for (int s = 0; s < 160 && GetSubroutineSegment(s); ++s) {

@@ -107,8 +107,8 @@ class DebuggerTest : public CommWindowTest {
                                   "task main()\n{\n  bump();\n}\n");
         CompileResult result = helper->Compile("main.c");
         ASSERT_EQ(0, result.nErrors) << DescribeMessages(result.messages);
-        ASSERT_NE(nullptr, pProgramNode);
-        RegisterCodeSegments(*pProgramNode);
+        ASSERT_NE(nullptr, TheCompilation().pProgramNode);
+        RegisterCodeSegments(*TheCompilation().pProgramNode);
     }
     static int SegmentSize(CCodeSegment* pSegment) {
         return pSegment ? pSegment->code.instructions.GetTotalSize() : 0;

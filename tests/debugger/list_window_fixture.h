@@ -24,7 +24,7 @@ class RcxListWindowTest : public DebuggerTest {
         helper->AddFile("main.c", strText);
         CompileResult result = helper->Compile("main.c");
         ASSERT_EQ(0, result.nErrors) << DescribeMessages(result.messages);
-        RegisterCodeSegments(*pProgramNode);
+        RegisterCodeSegments(*TheCompilation().pProgramNode);
     }
     // The debugger open and connected, the window of the kind made and shown.
     template <typename T> T* OpenWindow(int nKind) {

@@ -232,7 +232,7 @@ TEST_F(ListWindowsRcxTest, SensorsShowTheNamesTheConfigurationGivesThem) {
                               "task main()\n{\n  while (Sensor[touch] == 0)\n    wait1Msec(10);\n}\n");
     CompileResult result = helper->Compile("main.c");
     ASSERT_EQ(0, result.nErrors) << DescribeMessages(result.messages);
-    RegisterCodeSegments(*pProgramNode);
+    RegisterCodeSegments(*TheCompilation().pProgramNode);
     robot.EditProgram([](sim::CSimProgramState& program) {
         program.devices.sensorValues = {0, 1, 0};
         program.devices.sensorTypes = {0, 1, 0};

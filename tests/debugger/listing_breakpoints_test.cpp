@@ -22,7 +22,7 @@ class ListingBreakpointsTest : public DebuggerTest {
         CompileProgram();
         TextPosition end;
         source.InsertText(TextPosition(), end, std::string(13, '\n'), 0);
-        g_sourceFiles.ResetListingPositions();
+        TheCompilation().sourceFiles.ResetListingPositions();
         ListSourceLinesUpTo(&listing, CSourcePosition(0, 12));
         WriteDisassemblyDocument(&assembly);
     }

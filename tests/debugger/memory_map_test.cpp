@@ -212,8 +212,8 @@ TEST_F(MemoryMapTest, LocationsNameTheCompiledTasksAndSubroutines) {
                              "task main()\n{\n  bump();\n}\n");
     CompileResult result = helper.Compile("main.c");
     ASSERT_EQ(0, result.nErrors) << DescribeMessages(result.messages);
-    ASSERT_NE(nullptr, pProgramNode);
-    RegisterCodeSegments(*pProgramNode);
+    ASSERT_NE(nullptr, TheCompilation().pProgramNode);
+    RegisterCodeSegments(*TheCompilation().pProgramNode);
     CCodeSegment* pMain = GetTaskSegment(0);
     ASSERT_NE(nullptr, pMain);
     ASSERT_NE(nullptr, pMain->pProcedureSymbol);

@@ -39,8 +39,8 @@ class NxtProgramRunTest : public NxtBrickDebuggerTest {
         helper->AddFile("run.c", kProgram);
         CompileResult result = helper->Compile("run.c");
         ASSERT_EQ(0, result.nErrors) << DescribeMessages(result.messages);
-        ASSERT_NE(nullptr, pProgramNode);
-        RegisterCodeSegments(*pProgramNode);
+        ASSERT_NE(nullptr, TheCompilation().pProgramNode);
+        RegisterCodeSegments(*TheCompilation().pProgramNode);
         std::string strError;
         ASSERT_TRUE(MakeNxtProgramImage(image, strError)) << strError;
     }
@@ -56,7 +56,8 @@ class NxtProgramRunTest : public NxtBrickDebuggerTest {
     }
     // A global's value as the debugger reads it, through the transport's variable read.
     int Global(const char* pszName) {
-        auto* pSymbol = dynamic_cast<CVariableSymbol*>(FindSymbolByName(pGlobalSymbolTable, pszName));
+        auto* pSymbol =
+            dynamic_cast<CVariableSymbol*>(FindSymbolByName(TheCompilation().pGlobalSymbolTable, pszName));
         EXPECT_TRUE(pSymbol) << pszName;
         uint8_t ab[2] = {};
         platform::nxt::CKestrafon* pTransport = GetCurrentNxtTransport();

@@ -41,7 +41,7 @@ TEST_F(NxtSampleRunTest, EachSampleRunsToItsEndFromTheDebuggersStart) {
         helper->AddFile(strMain, text.str());
         const CompileResult result = helper->Compile(strMain);
         ASSERT_EQ(0, result.nErrors + result.nWarnings) << DescribeMessages(result.messages);
-        RegisterCodeSegments(*pProgramNode);
+        RegisterCodeSegments(*TheCompilation().pProgramNode);
         std::vector<uint8_t> image;
         std::string strError;
         ASSERT_TRUE(MakeNxtProgramImage(image, strError)) << strError;

@@ -31,7 +31,7 @@ class RcxRunControlTest : public DebuggerTest {
                                   "task main()\n{\n  bump();\n}\n");
         CompileResult result = helper->Compile("main.c");
         ASSERT_EQ(0, result.nErrors) << DescribeMessages(result.messages);
-        RegisterCodeSegments(*pProgramNode);
+        RegisterCodeSegments(*TheCompilation().pProgramNode);
         LoadCompiledProgramIntoRcx(kRunMapLocation, nTaskStarts, nDefinedTasks);
     }
     // The debugger open and its first cycle done.

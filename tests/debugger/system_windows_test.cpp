@@ -105,7 +105,7 @@ class SystemParametersRcxTest : public DebuggerTest {
         helper->AddFile("main.c", "short x;\ntask main()\n{\n  x = 5;\n}\n");
         CompileResult result = helper->Compile("main.c");
         ASSERT_EQ(0, result.nErrors) << DescribeMessages(result.messages);
-        RegisterCodeSegments(*pProgramNode);
+        RegisterCodeSegments(*TheCompilation().pProgramNode);
     }
     void TearDown() override {
         g_debugger.nDebugRefreshMode = REFRESH_NOT_CHOSEN;
@@ -358,7 +358,7 @@ TEST_F(NxtSystemWindowsTest, GlobalsAreReadThroughTheTransport) {
                               "task main()\n{\n  cLow = 1;\n  cHigh = 2;\n  nBig = 3;\n}\n");
     CompileResult result = helper->Compile("main.c");
     ASSERT_EQ(0, result.nErrors) << DescribeMessages(result.messages);
-    RegisterCodeSegments(*pProgramNode);
+    RegisterCodeSegments(*TheCompilation().pProgramNode);
     brick->program.LoadProgram(1);
     pDebugger = OpenDebugger();
     ASSERT_TRUE(pDebugger && PollUntil(pDebugger, [&] { return pDebugger->nPollState >= 9; }));

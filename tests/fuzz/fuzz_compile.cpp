@@ -125,16 +125,16 @@ std::string DescribeCompileOutputs(const CompileResult& result) {
     WriteCompileMessageListing(&messages, true);
     AppendDocument(strText, "messages", messages);
     CVeltraDoc symbols;
-    WriteSymbolListing(pGlobalSymbolTable, &symbols);
-    WriteSymbolListing(pMacroSymbolTable, &symbols);
+    WriteSymbolListing(TheCompilation().pGlobalSymbolTable, &symbols);
+    WriteSymbolListing(TheCompilation().pMacroSymbolTable, &symbols);
     AppendDocument(strText, "symbols", symbols);
-    if (!pProgramNode)
+    if (!TheCompilation().pProgramNode)
         return strText;
     CVeltraDoc assembly;
     DrawAssemblyListing(&assembly);
     AppendDocument(strText, "assembly", assembly);
     CVeltraDoc memory;
-    pProgramNode->DumpMemoryMap(&memory);
+    TheCompilation().pProgramNode->DumpMemoryMap(&memory);
     AppendDocument(strText, "memory map", memory);
     if (result.nErrors > 0)
         return strText;
@@ -205,8 +205,8 @@ CompileResult CFuzzCompiler::Run(const uint8_t* pData, size_t nSize, eCompileRes
 
     CVeltraDoc listing;
     WriteCompileMessageListing(&listing, true);
-    WriteInputSymbolListing(pGlobalSymbolTable, &listing);
-    WriteInputSymbolListing(pMacroSymbolTable, &listing);
+    WriteInputSymbolListing(TheCompilation().pGlobalSymbolTable, &listing);
+    WriteInputSymbolListing(TheCompilation().pMacroSymbolTable, &listing);
     return result;
 }
 

@@ -42,7 +42,7 @@ struct Segment {
 };
 std::vector<Segment> CompiledSegments() {
     std::vector<Segment> segments;
-    for (CCodeSegment* pSegment : GetNestedCodeSegments(*pProgramNode)) {
+    for (CCodeSegment* pSegment : GetNestedCodeSegments(*TheCompilation().pProgramNode)) {
         const CProcedureSymbol* pSymbol = pSegment->pProcedureSymbol;
         if (!pSymbol || (pSymbol->nProcedureKind != procTask && pSymbol->nProcedureKind != procSubroutine))
             continue;
@@ -94,7 +94,8 @@ TEST_F(RcxDownloadTest, CompileAndDownloadSendsEachSegmentAndTheRobotHoldsIt) {
     ASSERT_TRUE(RunToEnd(dynamic_cast<CDownloadStatusDlg*>(GetActiveCommWindowDlg()))) << AllBoxes();
     EXPECT_TRUE(g_bCompiledCodeDownloaded);
     EXPECT_TRUE(Boxes().empty()) << AllBoxes();
-    EXPECT_EQ(100, nLastPercent) << strLastProgress << " own " << GetSegmentCodeSize(*pProgramNode);
+    EXPECT_EQ(100, nLastPercent) << strLastProgress << " own "
+                                 << GetSegmentCodeSize(*TheCompilation().pProgramNode);
     ExpectRobotHoldsExactly(segments);
 
     // On the wire: warm-up, get-versions, the system parameters, then the stop, the first
@@ -159,7 +160,7 @@ TEST_F(RcxDownloadTest, ARobotOutOfMemoryGetsItsSlotDeleted) {
         strBig += "  g = " + std::to_string(i) + ";\n";
     strBig += "}\n";
     ASSERT_TRUE(Compile(strBig, "big.c"));
-    ASSERT_GT(GetTotalCodeSize(*pProgramNode), sim::CSimulatedRcx::kProgramMemory);
+    ASSERT_GT(GetTotalCodeSize(*TheCompilation().pProgramNode), sim::CSimulatedRcx::kProgramMemory);
     EXPECT_FALSE(Transfer(8));
     EXPECT_FALSE(g_bCompiledCodeDownloaded);
     ASSERT_FALSE(Boxes().empty());

@@ -212,7 +212,8 @@ TEST(DebugListWindows, CallStackAndDatalogDockedWhileTheRobotRuns) {
 
     ASSERT_TRUE(CloseCommWindow(false));
     auto* pWindow = new CProgramDebugWindow();
-    auto* pSpeed = dynamic_cast<CVariableSymbol*>(FindSymbolByName(pGlobalSymbolTable, "nSpeed"));
+    auto* pSpeed =
+        dynamic_cast<CVariableSymbol*>(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "nSpeed"));
     ASSERT_TRUE(pSpeed);
     LoadCallingProgramIntoRobot(robot, pSpeed->GetByteAddress() / 2);
     ASSERT_TRUE(pWindow->CreateAndShow());

@@ -88,8 +88,8 @@ TEST(Download, ATypedProgramIsCompiledAndDownloadedToTheRobotWithF5) {
     app.Modal().Clear();
     ASSERT_TRUE(app.Command(ID_COMPILE_PROGRAM));
     app.Pump();
-    ASSERT_NE(nullptr, pProgramNode);
-    RegisterCodeSegments(*pProgramNode);
+    ASSERT_NE(nullptr, TheCompilation().pProgramNode);
+    RegisterCodeSegments(*TheCompilation().pProgramNode);
     const std::vector<uint8_t> main = CompiledCode(GetTaskSegment(0));
     ASSERT_FALSE(main.empty());
     EXPECT_EQ(main, robot.GetTaskCode(0, 0));

@@ -52,7 +52,7 @@ int Usage() {
 // Start is offered on NXT when a compiled program exists, as the IDE offers it.
 class CProbeDebuggerShell : public IDebuggerShell {
   public:
-    bool HasCompiledProgram() override { return pProgramNode != nullptr; }
+    bool HasCompiledProgram() override { return TheCompilation().pProgramNode != nullptr; }
 };
 
 struct Options {

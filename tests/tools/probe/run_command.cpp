@@ -91,7 +91,7 @@ int RunRunCommand(const std::vector<std::string>& args) {
     }
     shell.pProgram = pMain;
     CompileDocument(pMain);
-    if (g_sourceFiles.nHighestSeverity >= sevError) {
+    if (TheCompilation().sourceFiles.nHighestSeverity >= sevError) {
         PrintMessages(strFile);
         if (!shell.strFailure.empty())
             std::printf("%s\n", shell.strFailure.c_str());
