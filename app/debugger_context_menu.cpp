@@ -7,7 +7,6 @@
 #include "app/shell_views.h"
 #include "app/text_documents.h"
 #include "app/veltra_app.h"
-#include "compiler/codegen/instruction.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file.h"
@@ -15,6 +14,7 @@
 #include "compiler/frontend/symbol_match_list.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
+#include "compiler/ir/instruction.h"
 #include "core/config_pragma.h"
 #include "core/message_box.h"
 #include "core/robot_config.h"
@@ -183,9 +183,9 @@ bool IsInConfigurationBlock(CVeltraView& view, int nLine) {
     if (!pDocument)
         return false;
     const auto* pProgram = dynamic_cast<const CVeltraDoc*>(pDocument);
-    if (view.GetViewKind() != 2 || !pProgram || !pProgram->IsUserProgram() || !pProgramNode)
+    if (view.GetViewKind() != 2 || !pProgram || !pProgram->IsUserProgram() || !TheCompilation().pProgramNode)
         return false;
-    const MotorSensorConfig* pConfig = pProgramNode->GetMotorSensorConfig();
+    const MotorSensorConfig* pConfig = TheCompilation().pProgramNode->GetMotorSensorConfig();
     if (pConfig && pConfig->blockLineCount > 0)
         return nLine < pConfig->blockLineCount;
     // A compile that recorded no block (its main task's code never read it) leaves the block as
@@ -196,8 +196,8 @@ bool IsInConfigurationBlock(CVeltraView& view, int nLine) {
 
 int SourceFileIndexOfView(CVeltraView& view) {
     CDocumentWithText* pDocument = view.GetTextDocument();
-    for (int i = 0; pDocument && i < g_sourceFiles.GetCount(); ++i)
-        if (g_sourceFiles.GetFile(i) == pDocument)
+    for (int i = 0; pDocument && i < TheCompilation().sourceFiles.GetCount(); ++i)
+        if (TheCompilation().sourceFiles.GetFile(i) == pDocument)
             return i;
     return -1;
 }
@@ -215,8 +215,8 @@ void SyncBreakpointMarkersInViews() {
             SyncBreakpointMarkers(*pDocument, BKPT_DOC_ASSEMBLY, -1);
             continue;
         }
-        for (int i = 0; i < g_sourceFiles.GetCount(); ++i)
-            if (g_sourceFiles.GetFile(i) == pDocument)
+        for (int i = 0; i < TheCompilation().sourceFiles.GetCount(); ++i)
+            if (TheCompilation().sourceFiles.GetFile(i) == pDocument)
                 SyncBreakpointMarkers(*pDocument, BKPT_DOC_SOURCE, i);
     }
 }
@@ -240,8 +240,8 @@ bool ToggleBreakpointOfViewLine(CVeltraView& view, int nLine) {
 void PlaceBreakpointMarkersAfterCompile() {
     if (!GetMainBreakpointList())
         return;
-    for (int i = 0; i < g_sourceFiles.GetCount(); ++i) {
-        CSourceFile* pFile = g_sourceFiles.GetFile(i);
+    for (int i = 0; i < TheCompilation().sourceFiles.GetCount(); ++i) {
+        CSourceFile* pFile = TheCompilation().sourceFiles.GetFile(i);
         if (pFile && FindShellDocument(pFile))
             ShowBreakpointMarkers(pFile, i); // a line that is gone drops its breakpoint, said so
     }

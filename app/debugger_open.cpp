@@ -11,7 +11,7 @@
 void OpenDebugger() {
     // A debugger over a program the robot does not hold would show the wrong lines.
     const bool bDownloaded = theApp && theApp->m_bProgramDownloaded;
-    if (!bDownloaded && g_sourceFiles.CountSourceLines() > 1 && MainFileIsCSource()) {
+    if (!bDownloaded && TheCompilation().sourceFiles.CountSourceLines() > 1 && MainFileIsCSource()) {
         if (theSettings.UseAdvancedMenus == 0) {
             VeltraMessageBox("Debugger cannot be opened until compiled source is downloaded to Robot",
                              MB_OK | MB_ICONERROR);

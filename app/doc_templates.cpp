@@ -6,7 +6,7 @@
 #include "app/shell_views.h"
 #include "app/text_documents.h"
 #include "app/veltra_app.h"
-#include "compiler/frontend/compile_driver.h"
+#include "compiler/driver/compile_driver.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file.h"
 #include "compiler/frontend/source_file_list.h"
@@ -189,7 +189,7 @@ CVeltraView* OpenSourceDocumentWindow(const std::string& strPath) {
 }
 
 CVeltraView* OpenSourceFileByIndex(int nFileIndex) {
-    CSourceFile* pFile = g_sourceFiles.GetFile(nFileIndex);
+    CSourceFile* pFile = TheCompilation().sourceFiles.GetFile(nFileIndex);
     return pFile ? OpenSourceDocumentWindow(pFile->GetPathName()) : nullptr;
 }
 
@@ -253,12 +253,12 @@ void ActivateDocument(wxDocument* pDocument) {
 
 void SetCurrentProgramDocument(CShellDocument* pDocument) {
     g_pCurrentProgramDocument = pDocument;
-    if (pProgramNode) {
-        pProgramNode->DeleteStatements();
+    if (TheCompilation().pProgramNode) {
+        TheCompilation().pProgramNode->DeleteStatements();
         DeleteKeptSystemNodes();
-        delete pProgramNode;
+        delete TheCompilation().pProgramNode;
     }
-    pProgramNode = new CProgramNode();
+    TheCompilation().pProgramNode = new CProgramNode();
     if (CMainFrame* pFrame = GetMainFrame())
         pFrame->SetProgramNamePane(pDocument ? pDocument->MakeTitle() : std::string());
 }

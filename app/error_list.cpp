@@ -227,7 +227,7 @@ void ClearErrorList() {
 
 void RefreshErrorListing() {
     CSourceReferencesPane* pPane = GetErrorListPane();
-    if (!pPane || !pProgramNode)
+    if (!pPane || !TheCompilation().pProgramNode)
         return;
     CVeltraDocSourceReferences& document = pPane->GetDocument();
     ClearTextDocumentAndMessages(&document);

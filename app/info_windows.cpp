@@ -59,11 +59,11 @@ bool IsInfoKind(int nKind) {
 // The symbol table current for one producer, the previous one back afterwards.
 class CCurrentTableScope {
   public:
-    explicit CCurrentTableScope(CSymbolTable* pTable) : m_pSaved(pCurrentSymbolTable) {
+    explicit CCurrentTableScope(CSymbolTable* pTable) : m_pSaved(TheCompilation().pCurrentSymbolTable) {
         if (pTable)
-            pCurrentSymbolTable = pTable;
+            TheCompilation().pCurrentSymbolTable = pTable;
     }
-    ~CCurrentTableScope() { pCurrentSymbolTable = m_pSaved; }
+    ~CCurrentTableScope() { TheCompilation().pCurrentSymbolTable = m_pSaved; }
 
   private:
     CSymbolTable* m_pSaved;
@@ -77,7 +77,7 @@ void EmptyDocument(CDocumentWithText* pDocument) {
 void ProduceContent(int nKind, CDocumentWithText* pDocument) {
     switch (nKind) {
     case 0:
-        if (!pProgramNode)
+        if (!TheCompilation().pProgramNode)
             return;
         {
             CProgressWindowScope progress;
@@ -86,7 +86,7 @@ void ProduceContent(int nKind, CDocumentWithText* pDocument) {
         pDocument->SetModifiedFlag(false);
         break;
     case 1:
-        if (!pProgramNode)
+        if (!TheCompilation().pProgramNode)
             return;
         EmptyDocument(pDocument);
         WriteCompileMessageListing(pDocument, true);
@@ -98,19 +98,19 @@ void ProduceContent(int nKind, CDocumentWithText* pDocument) {
         EmptyDocument(pDocument);
         switch (nKind) {
         case 2:
-            if (pProgramNode)
-                pProgramNode->DumpSyntaxTree(pDocument);
+            if (TheCompilation().pProgramNode)
+                TheCompilation().pProgramNode->DumpSyntaxTree(pDocument);
             break;
         case 5:
-            if (pGlobalSymbolTable) {
-                CCurrentTableScope scope(pGlobalSymbolTable);
-                pGlobalSymbolTable->WriteListing(pDocument);
+            if (TheCompilation().pGlobalSymbolTable) {
+                CCurrentTableScope scope(TheCompilation().pGlobalSymbolTable);
+                TheCompilation().pGlobalSymbolTable->WriteListing(pDocument);
             }
             break;
         case 6:
-            if (pMacroSymbolTable) {
-                CCurrentTableScope scope(pMacroSymbolTable);
-                pMacroSymbolTable->WriteListing(pDocument);
+            if (TheCompilation().pMacroSymbolTable) {
+                CCurrentTableScope scope(TheCompilation().pMacroSymbolTable);
+                TheCompilation().pMacroSymbolTable->WriteListing(pDocument);
             }
             break;
         case kInfoProgramMemoryMap:
@@ -124,14 +124,14 @@ void ProduceContent(int nKind, CDocumentWithText* pDocument) {
             ShowRegistryInfo(pDocument);
             break;
         case 4:
-            if (pProgramNode)
-                pProgramNode->DumpMemoryMap(pDocument);
+            if (TheCompilation().pProgramNode)
+                TheCompilation().pProgramNode->DumpMemoryMap(pDocument);
             break;
         case 13:
-            if (pGlobalSymbolTable) {
-                CCurrentTableScope scope(pGlobalSymbolTable);
+            if (TheCompilation().pGlobalSymbolTable) {
+                CCurrentTableScope scope(TheCompilation().pGlobalSymbolTable);
                 CProgressWindowScope progress;
-                pGlobalSymbolTable->DrawSystemDefines(pDocument);
+                TheCompilation().pGlobalSymbolTable->DrawSystemDefines(pDocument);
             }
             break;
         case 15:
@@ -142,9 +142,9 @@ void ProduceContent(int nKind, CDocumentWithText* pDocument) {
                 pList->WriteListing(pDocument);
             break;
         case 14: {
-            CCurrentTableScope scope(pGlobalSymbolTable);
+            CCurrentTableScope scope(TheCompilation().pGlobalSymbolTable);
             CProgressWindowScope progress;
-            WriteTemplateDefinitions(pGlobalSymbolTable, pDocument);
+            WriteTemplateDefinitions(TheCompilation().pGlobalSymbolTable, pDocument);
             break;
         }
         case 10:

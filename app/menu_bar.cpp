@@ -123,7 +123,8 @@ void RebuildMenuBarPopup(int nPosition, const MenuModel& model) {
 }
 
 bool CompiledProgramHasLines() {
-    return g_sourceFiles.HasMainSourceFile() && g_sourceFiles.GetMainFileLineCount() > 0;
+    return TheCompilation().sourceFiles.HasMainSourceFile() &&
+           TheCompilation().sourceFiles.GetMainFileLineCount() > 0;
 }
 
 void RebuildViewMenu() {

@@ -11,8 +11,7 @@
 #include "app/shell_panes.h"
 #include "app/shell_views.h"
 #include "app/veltra_app.h"
-#include "compiler/codegen/codegen_state.h"
-#include "compiler/frontend/compile_driver.h"
+#include "compiler/driver/compile_driver.h"
 #include "compiler/frontend/source_file.h"
 #include "compiler/frontend/source_file_list.h"
 #include "core/message_box.h"
@@ -20,6 +19,7 @@
 #include "core/veltra_doc.h"
 #include "tools/comm_window.h"
 #include "tools/transfer_commands.h"
+#include "tools/transfer_window.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -169,14 +169,15 @@ void AddAppCommandRows(CVeltraApp& app, CCommandTable& table) {
 
 // ---- The compile sequence ----
 
-bool RunCompiler(CVeltraApp& app, CShellDocument* pDocument) {
+bool RunCompileCommand(CVeltraApp& app, CShellDocument* pDocument) {
     if (!pDocument || !pDocument->GetSourceFile())
         return false;
     if (pDocument->GetPath().empty() && (!pDocument->SaveAs() || pDocument->GetPath().empty()))
         return false;
     CSourceFile* pFile = pDocument->GetSourceFile();
-    if (app.m_bHeadersPrecompiled && !g_sourceFiles.ContainsFile(pFile) && g_bCompileFinishedThisRun)
-        g_sourceFiles.PrecompiledIncludesValid();
+    if (app.m_bHeadersPrecompiled && !TheCompilation().sourceFiles.ContainsFile(pFile) &&
+        g_bCompileFinishedThisRun)
+        TheCompilation().sourceFiles.PrecompiledIncludesValid();
 
     ResetCompiler(eCompileReset::NewCompile);
     SetCurrentProgramDocument(pDocument);
@@ -196,20 +197,20 @@ bool RunCompiler(CVeltraApp& app, CShellDocument* pDocument) {
     return bResult;
 }
 
-bool CompileDocument(CVeltraApp& app, bool bDownload, CShellDocument* pDocument) {
+bool CompileShellDocument(CVeltraApp& app, bool bDownload, CShellDocument* pDocument) {
     app.m_bProgramDownloaded = 0;
     if (!pDocument || !GetFirstVeltraView(pDocument) || !IsUserProgramDocument(pDocument))
         return false;
-    if (IsProgramTransferRunning())
-        return false; // the transfer reads the program; its window says so
+    if (g_pTransferThread.load())
+        return false; // one robot job at a time; the transfer's window says so
     if (bDownload && !CloseCommWindow(false))
         return false; // a busy robot window stays and says why
     ClearErrorList();
-    const bool bResult = RunCompiler(app, pDocument);
+    const bool bResult = RunCompileCommand(app, pDocument);
     RefreshErrorListing();
     // The refused instruction set said why itself; an untitled program whose save was cancelled
     // compiled nothing.
-    if (!bResult && !pDocument->GetPath().empty() && g_sourceFiles.nErrorCount > 0)
+    if (!bResult && !pDocument->GetPath().empty() && TheCompilation().sourceFiles.nErrorCount > 0)
         VeltraMessageBox(kCodeGenerationNotPerformed, kProgramStopBoxFlags);
     // The download window runs the connection and the transfer from the idle processing.
     if (bResult && bDownload)
@@ -218,7 +219,7 @@ bool CompileDocument(CVeltraApp& app, bool bDownload, CShellDocument* pDocument)
 }
 
 bool CompileDocumentPerSettings(CVeltraApp& app, CShellDocument* pDocument) {
-    return CompileDocument(app, theSettings.downloadCode != 0, pDocument);
+    return CompileShellDocument(app, theSettings.downloadCode != 0, pDocument);
 }
 
 // ---- The program a command acts on ----

@@ -26,12 +26,12 @@ void AddAppCommandRows(CVeltraApp& app, CCommandTable& table);
 // Compiles a program document and, with bDownload, downloads it: nothing without a program view,
 // for a document that is no user program, or while the robot window refuses to close. A failed
 // compile tells the user and never downloads. Answers whether code was generated.
-bool CompileDocument(CVeltraApp& app, bool bDownload, CShellDocument* pDocument);
-// CompileDocument with the download taken from "downloadCode".
+bool CompileShellDocument(CVeltraApp& app, bool bDownload, CShellDocument* pDocument);
+// CompileShellDocument with the download taken from "downloadCode".
 bool CompileDocumentPerSettings(CVeltraApp& app, CShellDocument* pDocument);
 // The document's compile: an untitled program is saved first (asking for a name); true only when
 // code was generated.
-bool RunCompiler(CVeltraApp& app, CShellDocument* pDocument);
+bool RunCompileCommand(CVeltraApp& app, CShellDocument* pDocument);
 
 // The program a command acts on: the active user program, the only one open, or the current
 // program while a listing or information view is active; otherwise null (after listing the open

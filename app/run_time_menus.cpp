@@ -380,9 +380,9 @@ const MenuItem* FindPopup(const MenuModel& menu, const std::string& strText) {
 
 std::vector<ViewMenuSourceFile> CollectViewMenuSourceFiles() {
     std::vector<ViewMenuSourceFile> files;
-    const int nCount = std::min(g_sourceFiles.GetCount(), kMaxViewMenuSourceFiles);
+    const int nCount = std::min(TheCompilation().sourceFiles.GetCount(), kMaxViewMenuSourceFiles);
     for (int i = 0; i < nCount; ++i) {
-        CSourceFile* pFile = g_sourceFiles.GetFile(i);
+        CSourceFile* pFile = TheCompilation().sourceFiles.GetFile(i);
         if (!pFile)
             continue;
         ViewMenuSourceFile file;

@@ -17,7 +17,6 @@
 #include "app/shell_panes.h"
 #include "app/shell_views.h"
 #include "app/veltra_app.h"
-#include "compiler/codegen/codegen_state.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file.h"
@@ -31,6 +30,7 @@
 #include "platform/modal.h"
 #include "tools/comm_window.h"
 #include "tools/transfer_commands.h"
+#include "tools/transfer_window.h"
 
 #include <cstdio>
 #include <memory>
@@ -117,7 +117,8 @@ class CShellConfigSourceHost : public IConfigSourceHost {
         return pDocument != nullptr;
     }
     MotorSensorConfig* GetCompiledProgramConfig() override {
-        return pProgramNode ? pProgramNode->GetMotorSensorConfig() : nullptr;
+        return TheCompilation().pProgramNode ? TheCompilation().pProgramNode->GetMotorSensorConfig()
+                                             : nullptr;
     }
 };
 
@@ -173,7 +174,7 @@ void OnMotorsAndSensorsSetup(CVeltraApp& app, int) {
 
 void OnConfigWizard(CVeltraApp& app, int) {
     // The wizard pictures the program the user sees: its main file comes to the front first.
-    if (g_sourceFiles.HasMainSourceFile())
+    if (TheCompilation().sourceFiles.HasMainSourceFile())
         if (CVeltraView* pView = OpenSourceFileByIndex(0))
             ActivateViewFrame(pView);
     RunConfigCommand(app, [](wxWindow* pParent) {
@@ -272,7 +273,7 @@ void OnNewTemplate(CVeltraApp&, int nID) {
 void OnCompileAndDownload(CVeltraApp& app, int) {
     CShellDocument* pDocument = GetActiveSourceDocument(true);
     // The sequence opens the download window itself once the compile succeeded.
-    RunCompileAndDownload(pDocument != nullptr, [&] { return CompileDocument(app, false, pDocument); });
+    RunCompileAndDownload(pDocument != nullptr, [&] { return CompileShellDocument(app, false, pDocument); });
     app.RefreshDynamicMenus(true);
 }
 
@@ -600,7 +601,7 @@ void OnDeleteSavedWindowPositions() {
 void OnDeleteAllRegistryValues() {
     if (!theApp)
         return;
-    if (IsProgramTransferRunning())
+    if (g_pTransferThread.load())
         return; // the robot window is busy and says so
     if (VeltraMessageBox(kDeleteAllRegistryQuestion,
                          MB_YESNO | MB_ICONINFORMATION | MB_SETFOREGROUND | MB_TOPMOST) != IDYES)

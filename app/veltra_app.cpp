@@ -11,7 +11,7 @@
 #include "app/shell_documents.h"
 #include "app/shell_views.h"
 #include "app/text_documents.h"
-#include "compiler/frontend/compile_driver.h"
+#include "compiler/driver/compile_driver.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file.h"
@@ -133,10 +133,10 @@ class CAppDebuggerShell : public IDebuggerShell {
         if (theApp)
             theApp->RefreshDynamicMenus(bForce);
     }
-    bool HasCompiledProgram() override { return pProgramNode != nullptr; }
+    bool HasCompiledProgram() override { return TheCompilation().pProgramNode != nullptr; }
     // The program-counter markers live in the compiled files' documents.
     void ClearProgramCounterMarkers() override {
-        for (CSourceFile* pFile : g_sourceFiles.files)
+        for (CSourceFile* pFile : TheCompilation().sourceFiles.files)
             if (pFile)
                 for (uint32_t nMarker : {0x80000000u, 0x40000000u})
                     for (int n = pFile->FindFirstMarkedLine(nMarker); n >= 0;
@@ -145,12 +145,12 @@ class CAppDebuggerShell : public IDebuggerShell {
     }
     void ShowProgramCounterLine(int nFileIndex, int nLine, uint32_t nMarker) override {
         ClearProgramCounterMarkers();
-        if (CSourceFile* pFile = g_sourceFiles.GetFile(nFileIndex))
+        if (CSourceFile* pFile = TheCompilation().sourceFiles.GetFile(nFileIndex))
             pFile->SetLineMarker(nMarker, nLine, true, true);
     }
     void ShowSourcePosition(const CSourcePosition& position) override { ShowSourceLine(position); }
     CDocumentWithText* GetSourceDocument(int nFileIndex) override {
-        return g_sourceFiles.GetFile(nFileIndex);
+        return TheCompilation().sourceFiles.GetFile(nFileIndex);
     }
 };
 CAppDebuggerShell g_debuggerShell;

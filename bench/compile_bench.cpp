@@ -4,7 +4,7 @@
 // BM_CompileOptimiser is the A/B of the optimiser: the same programs with the optimiser off, with
 // the default switches and with every switch on.
 #include "compiler/codegen/optimiser.h"
-#include "compiler/frontend/compile_driver.h"
+#include "compiler/driver/compile_driver.h"
 #include "compiler/frontend/source_file_list.h"
 #include "core/paths.h"
 #include "core/profile_store.h"
@@ -123,7 +123,7 @@ void RunCompile(benchmark::State& state, int nMode, bool bSplit) {
     CompileDocument(pMain);
     const std::chrono::duration<double, std::milli> firstCompile =
         std::chrono::steady_clock::now() - firstStart;
-    if (g_sourceFiles.nErrorCount || g_sourceFiles.nWarningCount) {
+    if (TheCompilation().sourceFiles.nErrorCount || TheCompilation().sourceFiles.nWarningCount) {
         state.SkipWithError("the generated program does not compile cleanly");
         return;
     }

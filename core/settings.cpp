@@ -501,8 +501,12 @@ void ResetWarnVEXFileSystem() {
 // ---- Derived values -------------------------------------------------------------------------
 
 uint32_t GetFeatureMask() {
-    int32_t n = ReadSetting(&CVeltraSettingsData::FeatureType);
-    n += ReadSetting(&CVeltraSettingsData::UseVEXFileSystem) ? 32 : 64;
+    CSettingsReadGuard hold;
+    return GetFeatureMask(theSettings);
+}
+uint32_t GetFeatureMask(const CVeltraSettingsData& settings) {
+    int32_t n = settings.FeatureType;
+    n += settings.UseVEXFileSystem ? 32 : 64;
     return uint32_t(BitThreeRule(n));
 }
 

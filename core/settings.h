@@ -348,6 +348,7 @@ void ResetWarnVEXFileSystem();
 
 // ---- Derived values -------------------------------------------------------------------------
 uint32_t GetFeatureMask();
+uint32_t GetFeatureMask(const CVeltraSettingsData& settings);
 // The eight optimisation flags and the bounds check, as the compiler options and the Compiler page
 // both hold them; the one definition of the presets works on this.
 struct COptimizationFlags {

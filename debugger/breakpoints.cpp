@@ -1,11 +1,12 @@
 #include "debugger/breakpoints.h"
 
-#include "compiler/codegen/instruction.h"
-#include "compiler/codegen/instruction_list.h"
+#include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file_list.h"
+#include "compiler/ir/instruction.h"
+#include "compiler/ir/instruction_list.h"
 #include "core/info_output.h"
 #include "core/message_box.h"
 #include "core/platform_model.h"
@@ -120,7 +121,7 @@ void CBreakpointList::WriteListing(CDocumentWithText* pDocument) const {
         const bool bUsed = e.nKind >= 1 && e.nKind <= 3;
         std::string strFile, strLine, strOffset;
         if (bUsed) {
-            strFile = g_sourceFiles.GetSourceFilePathName(e.position.nFileIndex);
+            strFile = TheCompilation().sourceFiles.GetSourceFilePathName(e.position.nFileIndex);
             strLine = LinkFormat("%d", e.position.nLine);
         }
         if (e.nKind == BKPT_INSTRUCTION)
@@ -156,7 +157,7 @@ int GetBreakpointSlotCount() {
 }
 
 CInstruction* FindBreakpointInstruction(const CSourcePosition& position, int nValue) {
-    if (!pProgramNode || position.IsNone())
+    if (!TheCompilation().pProgramNode || position.IsNone())
         return nullptr;
     // The line's code lies in one task or subroutine of the program.
     CInstruction* p = nullptr;
@@ -395,7 +396,7 @@ bool AssemblyBreakpointLocation(const CDocumentWithText& listing, int nLine, CSo
             return true;
         }
     }
-    if (pProgramNode)
+    if (TheCompilation().pProgramNode)
         VeltraMessageBox("Internal integrity error in defining breakpoint", kBreakpointErrorIcon);
     else if (listing.GetLineCount() > 0)
         VeltraMessageBox("Cannot define breakpoint", kBreakpointErrorIcon);

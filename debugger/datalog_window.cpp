@@ -124,12 +124,12 @@ std::string CDatalogWnd::DatalogSourceName(int nEntry) {
     case 1:
     case 22:
     case 26:
-        return NamedOperand(t, n, NameAt(g_globalNameMaps.apTimers, n));
+        return NamedOperand(t, n, NameAt(TheCompilation().globalNameMaps.apTimers, n));
     case 9:
     case 12:
-        return NamedOperand(t, n, NameAt(g_globalNameMaps.apSensors, n));
+        return NamedOperand(t, n, NameAt(TheCompilation().globalNameMaps.apSensors, n));
     case 43: {
-        const std::string& strName = g_globalNameMaps.GetAddressName(2 * n);
+        const std::string& strName = TheCompilation().globalNameMaps.GetAddressName(2 * n);
         return strName.empty() ? FormatOperandName(1, 43, n) : strName;
     }
     default:

@@ -1,9 +1,9 @@
 #include "debugger/debugger_commands.h"
 
-#include "compiler/codegen/operand.h"
 #include "compiler/codegen/operand_text.h"
 #include "compiler/frontend/symbol_match_list.h"
 #include "compiler/frontend/symbols.h"
+#include "compiler/ir/operand.h"
 #include "core/platform_model.h"
 #include "debugger/debug_access.h"
 #include "debugger/debug_window_manager.h"

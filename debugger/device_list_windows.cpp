@@ -162,7 +162,8 @@ bool CTimersWnd::Refresh(bool bFull, bool bTrace) {
     for (int t = 0; t < 4; ++t) {
         FormatElapsedMsec(nSystem - value(2 + t), strText);
         UpdateCell(FormatText("T%1d", t + 1), 0, t + 2);
-        UpdateCell(ConfiguredName(g_globalNameMaps.apTimers, t, FormatText("Timer%1d", t + 1)), 1, t + 2);
+        UpdateCell(ConfiguredName(TheCompilation().globalNameMaps.apTimers, t, FormatText("Timer%1d", t + 1)),
+                   1, t + 2);
         UpdateCell(strText, 2, t + 2);
     }
     return true;
@@ -187,7 +188,8 @@ void CMotorsWnd::SetMotorPower(int nMotor, int nPower) {
     if (nMotor < 0 || nMotor >= GetRowCount())
         return;
     UpdateCell(MotorPortName(nMotor), 0, nMotor);
-    UpdateCell(ConfiguredName(g_globalNameMaps.apMotors, nMotor, MotorPortName(nMotor)), 1, nMotor);
+    UpdateCell(ConfiguredName(TheCompilation().globalNameMaps.apMotors, nMotor, MotorPortName(nMotor)), 1,
+               nMotor);
     UpdateCell(FormatText("%d", nPower), 2, nMotor);
 }
 
@@ -262,7 +264,7 @@ bool CSensorsWnd::Refresh(bool bFull, bool bTrace) {
     for (int i = 0; i < int(devices.anSensorValues.size()) && i < GetRowCount(); ++i) {
         const int nMode = bModes ? devices.anSensorModes[size_t(i)] : 0;
         UpdateCell(SensorPortName(i), 0, i);
-        UpdateCell(ConfiguredName(g_globalNameMaps.apSensors, i, SensorPortName(i)), 1, i);
+        UpdateCell(ConfiguredName(TheCompilation().globalNameMaps.apSensors, i, SensorPortName(i)), 1, i);
         UpdateCell(FormatSensorTypeText(devices.anSensorTypes[size_t(i)], nMode, bModes), 2, i);
         UpdateCell(FormatSensorValueText(devices.anSensorValues[size_t(i)], nMode, bModes), 3, i);
     }

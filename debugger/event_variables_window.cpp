@@ -41,7 +41,7 @@ bool AnyEventNamed() {
 } // namespace
 
 const CSymbol* GetEventNameSymbol(int nEvent) {
-    return nEvent >= 0 && nEvent < kEvents ? g_globalNameMaps.apSpare16[nEvent] : nullptr;
+    return nEvent >= 0 && nEvent < kEvents ? TheCompilation().globalNameMaps.apSpare16[nEvent] : nullptr;
 }
 
 CEventVariablesWnd::CEventVariablesWnd() : CDebugListWnd(9) {

@@ -1,13 +1,13 @@
 #include "debugger/global_variables_window.h"
 
 #include "compiler/codegen/memory_allocation.h"
-#include "compiler/codegen/operand.h"
 #include "compiler/codegen/operand_text.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
+#include "compiler/ir/operand.h"
 #include "core/format.h"
 #include "core/info_output.h"
 #include "core/message_box.h"
@@ -38,7 +38,7 @@ bool IsHiddenDeclaration(const CSymbol& symbol) {
     if (symbol.bInSystemFile || symbol.IsDefinedInFlaggedFile())
         return true;
     const int nFile = symbol.posDeclared.nFileIndex;
-    return nFile > 0 && g_sourceFiles.IsSystemIncludeFile(nFile);
+    return nFile > 0 && TheCompilation().sourceFiles.IsSystemIncludeFile(nFile);
 }
 
 int DataSize(int nDataType) {
@@ -79,13 +79,13 @@ void CGlobalVariablesWnd::RebuildRows() {
     CDebugListWnd::RebuildRows(); // the row count is 0: the list is cleared
     m_nRows = 0;
     // The address names come with the debugger's start; a window made before it builds them.
-    if (pGlobalSymbolTable && g_globalNameMaps.nAddressNamesWritten == 0)
-        WriteAllDeclarations(pGlobalSymbolTable);
-    const int nMemory =
-        std::min<int>(GetPlatformDescriptor().nVariableMemory, int(g_globalNameMaps.aAddresses.size()));
+    if (TheCompilation().pGlobalSymbolTable && TheCompilation().globalNameMaps.nAddressNamesWritten == 0)
+        WriteAllDeclarations(TheCompilation().pGlobalSymbolTable);
+    const int nMemory = std::min<int>(GetPlatformDescriptor().nVariableMemory,
+                                      int(TheCompilation().globalNameMaps.aAddresses.size()));
     CSymbol* pOwner = nullptr;
     for (int o = 0; o < nMemory; ++o) {
-        CSymbol* pSymbol = g_globalNameMaps.aAddresses[size_t(o)].pSymbol;
+        CSymbol* pSymbol = TheCompilation().globalNameMaps.aAddresses[size_t(o)].pSymbol;
         if (!pSymbol)
             continue;
         // Elements and members stay with the variable they belong to.
@@ -143,7 +143,7 @@ void CGlobalVariablesWnd::SetGlobalRow(int nRow, const std::string& strValue) {
     const CGlobalEntry& e = m_table[size_t(nRow)];
     std::string strName = "unused";
     if (e.pSymbol) {
-        strName = g_globalNameMaps.GetAddressName(e.nOffset);
+        strName = TheCompilation().globalNameMaps.GetAddressName(e.nOffset);
         if (strName.empty())
             strName = "Bad";
     }
@@ -414,7 +414,7 @@ void CGlobalVariablesWnd::CloseSnapshotFile(bool bDelete) {
 }
 
 std::string NextSnapshotPath(const std::string& strBase, const std::string& strExtension, int& nNumber) {
-    const std::string strFolder = PathDriveDir(g_sourceFiles.GetSourceFilePathName(0));
+    const std::string strFolder = PathDriveDir(TheCompilation().sourceFiles.GetSourceFilePathName(0));
     ++nNumber;
     std::string strPath, strSkipped;
     for (;;) {

@@ -1,7 +1,9 @@
 #include "debugger/memory_map.h"
 
-#include "compiler/codegen/instruction_list.h"
+#include "compiler/codegen/segment_code.h"
+#include "compiler/driver/compiled_program.h"
 #include "compiler/frontend/code_segments.h"
+#include "compiler/ir/instruction_list.h"
 #include "core/debugger_services.h"
 #include "core/info_output.h"
 #include "core/platform_model.h"
@@ -52,10 +54,6 @@ bool FindRange(int nFirst, int nLast, FnStart start, FnEnd finish, uint32_t nAdd
             return true;
         }
     return false;
-}
-
-std::string ProcedureName(CCodeSegment* pSegment) {
-    return pSegment && pSegment->pProcedureSymbol ? pSegment->pProcedureSymbol->strName : std::string();
 }
 
 } // namespace
@@ -303,13 +301,14 @@ std::string FormatCodeLocation(int nTask, uint32_t nAddress) {
     uint32_t nOffset = 0;
     if (nAddress < map.GetFirstCodeAddress() || !map.Locate(nTask, nAddress, bIsTask, nNumber, nOffset))
         return LinkFormat("BAD_LOC +0x%04X", nAddress);
+    std::shared_ptr<const CCompiledProgram> pProgram = GetCompiledProgram();
     if (bIsTask)
-        return LinkFormat("Task: %s+0x%04X", ProcedureName(GetTaskSegment(nTask)).c_str(), nOffset);
+        return LinkFormat("Task: %s+0x%04X", pProgram ? pProgram->TaskName(nTask).c_str() : "", nOffset);
     // The RCX numbers its subroutines per program slot; the compiler's table runs over all slots.
     int nSymbol = nNumber;
     if (GetPlatformType() == PLATFORM_RCX)
         nSymbol += 8 * DebugStatusBlock.byProgramSlot;
-    return LinkFormat("Sub: %s+0x%04X", ProcedureName(GetSubroutineSegment(nSymbol)).c_str(), nOffset);
+    return LinkFormat("Sub: %s+0x%04X", pProgram ? pProgram->SubroutineName(nSymbol).c_str() : "", nOffset);
 }
 
 CInstruction* FindInstructionAtTaskPC(int nTask) {

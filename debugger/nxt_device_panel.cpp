@@ -316,8 +316,8 @@ void CNxtDevicePanel::ReadBattery() {
 }
 
 std::string CNxtDevicePanel::MotorName(int nPort) const {
-    if (pProgramNode)
-        if (MotorSensorConfig* pConfig = pProgramNode->GetMotorSensorConfig()) {
+    if (TheCompilation().pProgramNode)
+        if (MotorSensorConfig* pConfig = TheCompilation().pProgramNode->GetMotorSensorConfig()) {
             std::string strName = pConfig->GetMotorPortName(nPort);
             if (!strName.empty())
                 return strName;

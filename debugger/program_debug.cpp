@@ -1,13 +1,15 @@
 #include "debugger/program_debug.h"
 #include "debugger/joystick_panel.h"
 
-#include "compiler/codegen/instruction_list.h"
+#include "compiler/codegen/segment_code.h"
+#include "compiler/driver/compiled_program.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
+#include "compiler/ir/instruction_list.h"
 #include "core/clock.h"
 #include "core/debugger_services.h"
 #include "core/info_output.h"
@@ -90,10 +92,9 @@ const char* GetTaskStateName(int nState) {
 }
 
 std::string GetTaskName(int nTask) {
-    CCodeSegment* pSegment = GetTaskSegment(nTask);
-    if (pSegment && pSegment->pProcedureSymbol)
-        return pSegment->pProcedureSymbol->strName;
-    return LinkFormat("Undefined-%d", nTask);
+    std::shared_ptr<const CCompiledProgram> pProgram = GetCompiledProgram();
+    const std::string strName = pProgram ? pProgram->TaskName(nTask) : std::string();
+    return strName.empty() ? LinkFormat("Undefined-%d", nTask) : strName;
 }
 
 void HoldOffDebugPoll() {
@@ -127,11 +128,11 @@ CProgramDebugDlg::CProgramDebugDlg(IDebugClock& clock) : m_clock(clock) {
     CDebugStatusBlock cleared{};
     cleared.nState = 3;
     DebugStatusBlock = cleared;
-    if (pGlobalSymbolTable)
-        WriteAllDeclarations(pGlobalSymbolTable);
+    if (TheCompilation().pGlobalSymbolTable)
+        WriteAllDeclarations(TheCompilation().pGlobalSymbolTable);
     // The task and subroutine tables name the robot's code for the locations and the map.
-    if (pProgramNode)
-        RegisterCodeSegments(*pProgramNode);
+    if (TheCompilation().pProgramNode)
+        RegisterCodeSegments(*TheCompilation().pProgramNode);
     // The controls of the dialog; the stepping buttons of the advanced layout above menu level 0.
     const bool bAdvanced = Setting(&CVeltraSettingsData::UseAdvancedMenus) > 0;
     AddControl(IDC_DEBUG_START, "Start");

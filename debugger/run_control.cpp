@@ -2,14 +2,16 @@
 // poll carries it out one step per idle pass before it polls, so every robot exchange happens
 // inside the poll. Also the program-counter display, the byte-code exception report and the
 // report of a task that stopped at a breakpoint.
-#include "compiler/codegen/instruction.h"
-#include "compiler/codegen/instruction_list.h"
-#include "compiler/codegen/opcodes.h"
+#include "compiler/codegen/segment_code.h"
+#include "compiler/driver/compiled_program.h"
 #include "compiler/frontend/code_segments.h"
+#include "compiler/ir/instruction.h"
+#include "compiler/ir/instruction_list.h"
 #include "core/debugger_services.h"
 #include "core/info_output.h"
 #include "core/link_services.h"
 #include "core/message_box.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
 #include "core/text_document.h"
@@ -46,10 +48,9 @@ bool ReplyAccepted(const std::string& strReply) {
 
 // The compiler's name of a task, or the fallback when it has none.
 std::string TaskSymbolName(int nTask, const char* pszNone) {
-    CCodeSegment* pSegment = GetTaskSegment(nTask);
-    if (pSegment && pSegment->pProcedureSymbol)
-        return pSegment->pProcedureSymbol->strName;
-    return pszNone;
+    std::shared_ptr<const CCompiledProgram> pProgram = GetCompiledProgram();
+    const std::string strName = pProgram ? pProgram->TaskName(nTask) : std::string();
+    return strName.empty() ? pszNone : strName;
 }
 
 } // namespace

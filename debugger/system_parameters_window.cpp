@@ -21,7 +21,7 @@ namespace {
 CSymbol* DeclaredSymbol(const SystemParameter& p) {
     if (p.nSourceType != 24 || p.nIndex < 0 || p.nIndex >= CGlobalNameMaps::kSourceType24Values)
         return nullptr;
-    return g_globalNameMaps.apSourceType24[p.nIndex];
+    return TheCompilation().globalNameMaps.apSourceType24[p.nIndex];
 }
 
 bool HasRange(const SystemParameter& p) {

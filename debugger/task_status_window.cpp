@@ -1,5 +1,6 @@
 #include "debugger/task_status_window.h"
 
+#include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/symbols.h"
 #include "core/debugger_services.h"

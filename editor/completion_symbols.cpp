@@ -25,16 +25,19 @@ bool IsInMainFile(const CSourcePosition& position) {
 
 void CCompilerCompletionSymbols::ForEachGlobalSymbol(
     const std::function<void(CompletionSymbol)>& fnVisit) const {
-    WalkTable(pGlobalSymbolTable, [&](const CSymbol* pSymbol) { fnVisit(pSymbol); });
+    WalkTable(TheCompilation().pGlobalSymbolTable, [&](const CSymbol* pSymbol) { fnVisit(pSymbol); });
 }
 
 void CCompilerCompletionSymbols::ForEachMacroName(
     const std::function<void(const std::string&)>& fnVisit) const {
-    WalkTable(pMacroSymbolTable, [&](const CSymbol* pSymbol) { fnVisit(pSymbol->GetName()); });
+    WalkTable(TheCompilation().pMacroSymbolTable,
+              [&](const CSymbol* pSymbol) { fnVisit(pSymbol->GetName()); });
 }
 
 CompletionSymbol CCompilerCompletionSymbols::FindGlobalSymbol(const std::string& strName) const {
-    return pGlobalSymbolTable ? FindSymbolByName(pGlobalSymbolTable, strName) : nullptr;
+    return TheCompilation().pGlobalSymbolTable
+               ? FindSymbolByName(TheCompilation().pGlobalSymbolTable, strName)
+               : nullptr;
 }
 
 std::string CCompilerCompletionSymbols::GetName(CompletionSymbol pSymbol) const {

@@ -228,9 +228,10 @@ void CFindInFilesModel::DoFind() {
 
 std::vector<FindInFilesSource> GetCompiledSourceFiles() {
     std::vector<FindInFilesSource> sources;
-    for (int i = 0; i < g_sourceFiles.GetCount(); ++i)
-        if (CSourceFile* pFile = g_sourceFiles.GetFile(i))
-            sources.push_back(FindInFilesSource{i, g_sourceFiles.GetSourceFilePathName(i), pFile});
+    for (int i = 0; i < TheCompilation().sourceFiles.GetCount(); ++i)
+        if (CSourceFile* pFile = TheCompilation().sourceFiles.GetFile(i))
+            sources.push_back(
+                FindInFilesSource{i, TheCompilation().sourceFiles.GetSourceFilePathName(i), pFile});
     return sources;
 }
 

@@ -8,6 +8,7 @@
 #include "core/info_output.h"
 #include "core/link_services.h"
 #include "core/message_box.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
 #include "link/comm_link.h"
@@ -23,27 +24,6 @@
 namespace {
 bool IsPreambleByteInFrame(uint8_t b) {
     return b == 0x55 || b == 0xFF || b == 0x00;
-}
-
-int RobotProcessingDelayMsec(uint8_t nOpcode) {
-    switch (nOpcode) {
-    case 0x45:
-        return 70;
-    case 0x65:
-        return 100;
-    case 0x75:
-        return 70;
-    case 0xA5:
-        return 200;
-    case 0xE3:
-        return 15;
-    default:
-        return 0;
-    }
-}
-
-bool IsSetMessageOpcode(uint8_t nOpcode) {
-    return nOpcode == 0xA2 || nOpcode == 0xB3 || nOpcode == 0xF0 || nOpcode == 0xF7;
 }
 
 bool WindowCancelled() {
@@ -119,7 +99,7 @@ CCommLinkMessaging::ExchangeFrame CCommLinkMessaging::BuildFrame(const uint8_t* 
     ExchangeFrame frame;
     frame.nOriginal = pMsg[0];
     uint8_t op = frame.nOriginal;
-    if (nLastSentOpcode == op && !IsSetMessageOpcode(op))
+    if (nLastSentOpcode == op && GetMessageOpcodeType(op) != opTypeMessageSetMsg)
         op ^= 0x08;
     nLastSentOpcode = op;
     frame.nOpcode = op;
@@ -219,7 +199,7 @@ bool CCommLinkMessaging::SendFrame(const ExchangeFrame& frame, int64_t& nTransmi
 void CCommLinkMessaging::ReceiveReply(const ExchangeFrame& frame, int64_t nTransmitEnd,
                                       ReplyReception& reply) {
     ResetDelayTimer();
-    if (int nProcessingDelay = RobotProcessingDelayMsec(frame.nOriginal))
+    if (int nProcessingDelay = GetRobotProcessingDelayMsec(frame.nOriginal))
         AddToDelayTimer("Robot processing delay before response", MsecToTicks(nProcessingDelay));
     AddToDelayTimer(LinkFormat("First byte of message Reply of %d bytes", reply.nExpected),
                     IsSerialPort() ? MsecToTicks(ExchangePolicy::kFirstReplyByteMsec)
@@ -294,7 +274,7 @@ bool CCommLinkMessaging::CheckReply(const ExchangeFrame& frame, int nReplyLength
 
 bool CCommLinkMessaging::CheckReplyFirstByte(const ExchangeFrame& frame) {
     const uint8_t op = frame.nOpcode;
-    const std::string strMessageName = LinkMessageName(op & 0xF7);
+    const std::string strMessageName = GetMessageName(op & 0xF7);
     if (receiveRing.Count() == 0) {
         LinkLog(1, LinkFormat("No response from Robot to message <<%s>>", strMessageName.c_str()), 20);
         return false;
@@ -303,7 +283,7 @@ bool CCommLinkMessaging::CheckReplyFirstByte(const ExchangeFrame& frame) {
     if (nFirstByte != frame.nReplyOpcode && !(frame.IsAlive() && nFirstByte == 0x00)) {
         LinkLog(1,
                 LinkFormat("Invalid reply opcode '%s'(0x%02X) from robot to message <<%s>>",
-                           LinkMessageName(nFirstByte & 0xF7).c_str(), nFirstByte & 0xF7,
+                           GetMessageName(nFirstByte & 0xF7).c_str(), nFirstByte & 0xF7,
                            strMessageName.c_str()),
                 15);
         return false;

@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/info_output.h"
 #include "core/link_services.h"
+#include "core/opcodes.h"
 #include "link/link_format.h"
 #include "link/link_names.h"
 #include "link/message_log.h"
@@ -25,7 +26,7 @@ std::string MsecColumn(int64_t nTicks) {
 }
 
 std::string PairName(int nOpcode) {
-    return nOpcode == -1 ? "failed message" : LinkMessageName(nOpcode & 0xF7);
+    return nOpcode == -1 ? "failed message" : GetMessageName(nOpcode & 0xF7);
 }
 } // namespace
 
@@ -117,7 +118,7 @@ void CLinkStatistics::Report(CDocumentWithText* pDocument) const {
         const OpcodeStatsRecord& rec = m_records[nOpcode];
         if (rec.nTotal <= 0 || (nOpcode & 0x08))
             continue;
-        std::string strName = LinkOpcodeName(nOpcode);
+        std::string strName = GetOpcodeName(nOpcode);
         if (strName == "=")
             strName = LinkFormat("Assign(0x%02X)", nOpcode);
         int nXmt = ReplyLengthForOpcode(uint8_t(nOpcode));

@@ -3,6 +3,7 @@
 #include "link/message_log.h"
 
 #include "core/format.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
 #include "link/link_format.h"
@@ -228,7 +229,7 @@ void DescribeMessageForLog(uint8_t nOpcode, int nLength, const uint8_t* pMsg, st
                            const std::string& strHeader, const std::string& strSettings) {
     CBytes msg(pMsg, nLength);
     int nKind = nOpcode & 0xF7;
-    std::string strName = LinkMessageName(nKind);
+    std::string strName = GetMessageName(nKind);
     if (nKind == 0xE3) {
         // Memory writes show their data as a dump, 32 bytes a line, instead of the byte list.
         int n = msg.At(5);
@@ -259,7 +260,7 @@ void DescribeReplyForLog(const uint8_t* pMsg, int nLength, int nReplyLength, con
                          std::string& strText, const std::string& strHeader, const std::string& strSettings) {
     CBytes msg(pMsg, nLength);
     CBytes reply(pReply, nReplyLength);
-    std::string strName = LinkReplyName(reply.At(0));
+    std::string strName = GetReplyNameOfReplyByte(reply.At(0));
     std::string strDescription = LinkFormat("**<%s>**", strName.c_str());
     int r = msg.At(0) & 0xF7;
     if (r == 0x12 && nReplyLength == 3) {

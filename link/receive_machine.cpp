@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/info_output.h"
 #include "core/link_services.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
 #include "link/comm_link.h"
@@ -19,7 +20,7 @@ bool IsReceivedPreambleByte(uint8_t b) {
 }
 
 bool IsMessageType(uint8_t b) {
-    int nType = LinkMessageOpcodeType(b);
+    int nType = GetMessageOpcodeType(b);
     return nType >= 1 && nType <= 3;
 }
 
@@ -86,7 +87,7 @@ int CCommLinkMessaging::ExpectedMessageLength(uint8_t b, std::string& strOpcodeT
         return i < strReceivedText.size() ? int(uint8_t(strReceivedText[i])) : 0;
     };
     if (bHasPrevious && b == uint8_t(~nPrevious) && IsMessageType(r)) {
-        strOpcodeTextOut = LinkReplyName(b);
+        strOpcodeTextOut = GetReplyNameOfReplyByte(b);
         bIsReply = true;
         switch (r) {
         case 0x63:
@@ -102,11 +103,11 @@ int CCommLinkMessaging::ExpectedMessageLength(uint8_t b, std::string& strOpcodeT
         }
     }
     if (IsMessageType(b & 0xF7)) {
-        strOpcodeTextOut = LinkMessageName(b & 0xF7);
-        return LinkOpcodeLength(b & 0xF7);
+        strOpcodeTextOut = GetMessageName(b & 0xF7);
+        return GetOpcodeLength(b & 0xF7);
     }
     if (IsMessageType(r)) {
-        strOpcodeTextOut = LinkReplyName(b);
+        strOpcodeTextOut = GetReplyNameOfReplyByte(b);
         bIsReply = true;
         return ReplyLengthForOpcode(r);
     }
@@ -167,7 +168,7 @@ int CCommLinkMessaging::ReceiveStep(std::string& strErrorText, bool& bGotByte, u
         receiveRing.Append(b, t);
         nExpectedLength = ExpectedMessageLength(b, strOpcodeText, bReceivingReply);
         if (nExpectedLength == 0) {
-            strOpcodeText = LinkMessageName(b);
+            strOpcodeText = GetMessageName(b);
             strErrorText = LinkFormat("Received invalid opcode '%s' '%02X' for message or reply",
                                       strOpcodeText.c_str(), b);
             ReportReceiveError(strErrorText, t);

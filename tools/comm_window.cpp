@@ -6,6 +6,7 @@
 #include "core/info_output.h"
 #include "core/link_services.h"
 #include "core/message_box.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
 #include "link/com_port_list.h"
@@ -202,7 +203,7 @@ bool CCommWindowDlg::TransactWithRobot(const uint8_t* pMsg, int nLength, int nRe
 bool CCommWindowDlg::SendCommandLogged(const uint8_t* pMsg, int nLength) {
     if (!pMsg || nLength < 1)
         return false;
-    std::string strText = LinkFormat("%s(", LinkMessageName(pMsg[0]).c_str());
+    std::string strText = LinkFormat("%s(", GetMessageName(pMsg[0]).c_str());
     for (int i = 1; i < nLength; ++i)
         strText = i == 1 ? LinkFormat("%s%d", strText.c_str(), pMsg[i])
                          : LinkFormat("%s, %d", strText.c_str(), pMsg[i]);

@@ -1,5 +1,5 @@
-// The link's log lines and receive machine name messages, opcodes and operands with the compiler's
-// own tables once these are installed (at start-up of the IDE and the probe).
+// The link's log lines name operands and values with the compiler's own texts once these are
+// installed (at start-up of the IDE and the probe).
 #pragma once
 
 void InstallCompilerLinkNaming();

@@ -2,11 +2,7 @@
 // file named after the main source file (in robot form, at most 15 characters and ".rxe"), after
 // the sound and icon files it refers to that the brick does not hold yet. Out-of-date firmware
 // gets a warning the user can silence for the rest of the run.
-#include "compiler/codegen/instruction_list.h"
 #include "compiler/codegen/nxt_program_image.h"
-#include "compiler/frontend/code_segments.h"
-#include "compiler/frontend/compile_state.h"
-#include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file.h"
 #include "compiler/frontend/source_file_list.h"
 #include "core/info_output.h"
@@ -19,15 +15,10 @@
 #include "platform/nxt/kestrafon.h"
 #include "tools/transfer_windows.h"
 
-#include <mutex>
-
 bool g_bWarnFirmwareVersionThisRun = true;
 std::string g_strNxtProgramExtension = "rxe";
 
 namespace {
-
-std::mutex g_builderMutex;
-NxtImageBuilder g_fnImageBuilder;
 
 platform::nxt::CKestrafon* DownloadTransport() {
     platform::CNamedLockGuard lock(g_commLinkLock);
@@ -50,25 +41,33 @@ const char kNoRobotFileName[] =
 
 } // namespace
 
-NxtImageBuilder SetNxtImageBuilder(NxtImageBuilder fnBuilder) {
-    std::lock_guard<std::mutex> guard(g_builderMutex);
-    NxtImageBuilder fnOld = std::move(g_fnImageBuilder);
-    g_fnImageBuilder = std::move(fnBuilder);
-    return fnOld;
+// The source registry and the PC's folders belong to the user-interface thread.
+void CNxtProgramDownloadDlg::TakeWorkerInput() {
+    pProgram = GetCompiledProgram();
+    CSourceFile* pMain = TheCompilation().sourceFiles.GetFile(0);
+    strMainFilePath = pMain ? pMain->GetPathName() : std::string();
+    referencedFilePaths.clear();
+    if (!pProgram)
+        return;
+    for (const CCompiledReferencedFile& file : pProgram->referencedFiles) {
+        std::string strPath = file.strFileName;
+        const bool bFound = file.bNeedsDownload && FindSourceFile(strPath);
+        referencedFilePaths.push_back(bFound ? strPath : std::string());
+    }
 }
 
 void CNxtProgramDownloadDlg::RunWorker() {
-    if (!pProgramNode) {
+    if (!pProgram) {
         ReportError("No program to compile and download");
         return;
     }
-    SetProgressRange(0, GetDownloadedCodeSize(*pProgramNode));
+    SetProgressRange(0, pProgram->nDownloadedCodeSize);
     if (!bAllTasksStopped)
         StopAllTasks(false); // a failure does not stop the download
     if (bCancelled || !IsNxtFamilyPlatform())
         return;
     CheckFirmwareVersion();
-    if (DownloadToNxt(*pProgramNode)) {
+    if (DownloadToNxt(*pProgram)) {
         g_bCompiledCodeDownloaded = true;
         bTransferSucceeded = true;
         NotifyProgramDownloaded();
@@ -97,18 +96,18 @@ bool CNxtProgramDownloadDlg::CheckFirmwareVersion() {
 
 void CNxtProgramDownloadDlg::DownloadReferencedFiles() {
     platform::nxt::CKestrafon* pTransport = DownloadTransport();
-    if (!pTransport || !pProgramNode)
+    if (!pTransport || !pProgram)
         return;
     std::string strMissing;
-    for (int i = 0; i < pProgramNode->GetReferencedFileCount(); ++i) {
-        const CReferencedFile& file = pProgramNode->GetReferencedFile(i);
+    for (size_t i = 0; i < pProgram->referencedFiles.size(); ++i) {
+        const CCompiledReferencedFile& file = pProgram->referencedFiles[i];
         if (!file.bNeedsDownload)
             continue;
         std::string strRobotName = file.strFileName;
         if (!AddRobotFileExtension(strRobotName, nullptr) || pTransport->fileExists(strRobotName))
             continue;
-        std::string strPath = file.strFileName;
-        if (FindSourceFile(strPath)) {
+        const std::string strPath = i < referencedFilePaths.size() ? referencedFilePaths[i] : std::string();
+        if (!strPath.empty()) {
             pTransport->downloadPcFile(strPath, false); // a failed copy is logged by the transport
             continue;
         }
@@ -119,23 +118,15 @@ void CNxtProgramDownloadDlg::DownloadReferencedFiles() {
         ShowMessage(strMissing, MB_OK);
 }
 
-bool CNxtProgramDownloadDlg::DownloadToNxt(CCodeSegment& program) {
-    NxtImageBuilder fnBuilder;
-    {
-        std::lock_guard<std::mutex> guard(g_builderMutex);
-        fnBuilder = g_fnImageBuilder;
-    }
-    RegisterCodeSegments(program);
+bool CNxtProgramDownloadDlg::DownloadToNxt(const CCompiledProgram& program) {
     DownloadReferencedFiles();
-    std::vector<uint8_t> image;
-    std::string strImageError;
-    if (fnBuilder ? !fnBuilder(program, image) : !MakeNxtProgramImage(image, strImageError)) {
-        ReportError(strImageError.empty() ? std::string("Failed to build the NXT program image")
-                                          : strImageError);
+    if (!program.bNxtImageMade) {
+        ReportError(program.strNxtImageError.empty() ? std::string("Failed to build the NXT program image")
+                                                     : program.strNxtImageError);
         return false;
     }
-    CSourceFile* pMain = g_sourceFiles.GetFile(0);
-    std::string strName = pMain ? pMain->GetPathName() : std::string();
+    const std::vector<uint8_t>& image = program.nxtImage;
+    std::string strName = strMainFilePath;
     if (strName.empty() || !AddRobotFileExtension(strName, g_strNxtProgramExtension.c_str())) {
         ReportError(kNoRobotFileName);
         return false;
@@ -149,7 +140,7 @@ bool CNxtProgramDownloadDlg::DownloadToNxt(CCodeSegment& program) {
                     "' to the NXT: " + pTransport->lastErrorText());
         return false;
     }
-    PostProgressAdvance(GetDownloadedCodeSize(program));
+    PostProgressAdvance(program.nDownloadedCodeSize);
     g_bCompiledCodeDownloaded = true;
     return true;
 }

@@ -6,6 +6,7 @@
 #include "core/info_output.h"
 #include "core/link_services.h"
 #include "core/message_box.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
 #include "core/view_services.h"
@@ -227,7 +228,7 @@ bool ReadRobotMemory(CDownloadStatusDlg& window, CImageBuffer& image, std::strin
             0xE6,           uint8_t(nSent), uint8_t(nSent >> 8), uint8_t(nSent >> 16), uint8_t(nSent >> 24),
             uint8_t(nCount)};
         if (LinkTraceLevel() >= 1) {
-            const std::string strName = LinkMessageName(0xE6);
+            const std::string strName = GetMessageName(0xE6);
             LogMessage(b16Bit ? LinkFormat("\nSend  Message **<%s>**; address 0x%04X for %d(0x%02X) bytes",
                                            strName.c_str(), nSent, nCount, nCount)
                               : LinkFormat("\nSend  Message **<%s>**; address 0x%08X for %d(0x%02X) bytes",

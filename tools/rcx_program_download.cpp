@@ -3,10 +3,8 @@
 // unchanged are skipped when incremental download is on, and the slot's tasks and subroutines
 // that the program no longer has are deleted afterwards. The block transfer is shared with the
 // firmware download.
-#include "compiler/codegen/instruction.h"
 #include "compiler/frontend/code_segments.h"
-#include "compiler/frontend/compile_state.h"
-#include "compiler/frontend/program_node.h"
+#include "compiler/ir/instruction.h"
 #include "core/info_output.h"
 #include "core/link_services.h"
 #include "core/platform_model.h"
@@ -153,18 +151,6 @@ int GetTotalCodeSize(const CCodeSegment& segment) {
     return nSize;
 }
 
-int GetDownloadedCodeSize(const CCodeSegment& program) {
-    int nSize = 0;
-    for (CCodeSegment* pNested : GetNestedCodeSegments(program)) {
-        const CProcedureSymbol* pSymbol = pNested->pProcedureSymbol;
-        const int nKind = pSymbol ? pSymbol->nProcedureKind : -1;
-        if (nKind == procTask || nKind == procMainBody || nKind == procSubroutine)
-            nSize += GetSegmentCodeSize(*pNested);
-        nSize += GetDownloadedCodeSize(*pNested);
-    }
-    return nSize;
-}
-
 CImageBuffer* GetCodeBytes(const CCodeSegment& segment) {
     auto* pImage = new CImageBuffer;
     pImage->Init(GetSegmentCodeSize(segment) + 1, 0);
@@ -179,23 +165,23 @@ CImageBuffer* GetCodeBytes(const CCodeSegment& segment) {
 // ---- The body ----
 
 void CRcxProgramDownloadDlg::RunWorker() {
-    if (!pProgramNode) {
+    if (!pProgram) {
         ReportError("No program to compile and download");
         return;
     }
     // The program's own code stays on the PC: the bar counts what goes.
-    SetProgressRange(0, GetDownloadedCodeSize(*pProgramNode));
+    SetProgressRange(0, pProgram->nDownloadedCodeSize);
     SetTransferStatus("Preparing to download");
     if (!bAllTasksStopped)
         StopAllTasks(false); // a failure here does not stop the download
-    if (!bCancelled && GetPlatformType() == PLATFORM_RCX && DownloadToRobot(*pProgramNode)) {
+    if (!bCancelled && GetPlatformType() == PLATFORM_RCX && DownloadToRobot(*pProgram)) {
         g_bCompiledCodeDownloaded = true;
         bTransferSucceeded = true;
         NotifyProgramDownloaded();
     }
 }
 
-bool CRcxProgramDownloadDlg::DownloadToRobot(CCodeSegment& program) {
+bool CRcxProgramDownloadDlg::DownloadToRobot(const CCompiledProgram& program) {
     const int nSlot = ProgramSlot();
     if (g_bFirstRcxDownload) {
         // Until the slot is cleared once, it may hold tasks of an earlier run that this program
@@ -206,7 +192,7 @@ bool CRcxProgramDownloadDlg::DownloadToRobot(CCodeSegment& program) {
     }
     for (CRcxSegmentImage& entry : g_aRcxSegmentImages)
         entry.bUsed = false;
-    const bool bResult = DownloadSegmentList(GetNestedCodeSegments(program));
+    const bool bResult = DownloadSegmentList(program.segments);
     if (!bResult)
         return false;
     // What the slot held that this program no longer has goes.
@@ -237,35 +223,37 @@ bool CRcxProgramDownloadDlg::DownloadToRobot(CCodeSegment& program) {
     return bResult;
 }
 
-bool CRcxProgramDownloadDlg::DownloadSegmentList(const std::vector<CCodeSegment*>& segments) {
-    for (CCodeSegment* pSegment : segments) {
+bool CRcxProgramDownloadDlg::DownloadSegmentList(const std::vector<CCompiledSegment>& segments) {
+    for (const CCompiledSegment& segment : segments) {
         if (bCancelled)
             return false; // a cancelled list never reached the robot whole
-        if (!DownloadSegment(*pSegment))
+        if (!DownloadSegment(segment))
             return false;
     }
     return true;
 }
 
-bool CRcxProgramDownloadDlg::DownloadSegment(CCodeSegment& segment) {
-    if (!DownloadSegmentList(GetNestedCodeSegments(segment)))
+bool CRcxProgramDownloadDlg::DownloadSegment(const CCompiledSegment& segment) {
+    if (!DownloadSegmentList(segment.nested))
         return false;
-    const std::string strName = segment.GetSegmentName();
+    const std::string& strName = segment.strName;
     SetTransferStatus(LinkFormat("Downloading '%s'", strName.c_str()));
-    const int nSize = GetSegmentCodeSize(segment);
-    std::unique_ptr<CImageBuffer> pImage(GetCodeBytes(segment));
-    const CProcedureSymbol* pSymbol = segment.pProcedureSymbol;
-    const int nKind = pSymbol ? pSymbol->nProcedureKind : -1;
+    const int nSize = segment.nCodeSize;
+    auto pImage = std::make_unique<CImageBuffer>();
+    pImage->Init(nSize + 1, 0);
+    for (size_t i = 0; i < segment.code.size(); ++i)
+        pImage->SetByte(int(i), segment.code[i]);
+    pImage->nEndMark = int(segment.code.size());
     const int nSlot = ProgramSlot();
-    const int nNumber = pSymbol ? pSymbol->nProcedureIndex : -1;
+    const int nNumber = segment.nNumber;
     uint8_t nOpcode;
     int nEntry;
     std::string strLog;
-    if (nKind == procSubroutine && nNumber >= 0 && nNumber < 8) {
+    if (segment.bSubroutine && nNumber >= 0 && nNumber < 8) {
         nOpcode = 0x35;
         nEntry = RcxSubroutineImageEntry(nSlot, nNumber);
         strLog = LinkFormat("Downloading subroutine code segment %d: '%s'", nNumber, strName.c_str());
-    } else if ((nKind == procTask || nKind == procMainBody) && nNumber >= 0 && nNumber < kRcxTaskNumbers) {
+    } else if (segment.bTask && nNumber >= 0 && nNumber < kRcxTaskNumbers) {
         nOpcode = 0x25;
         nEntry = RcxTaskImageEntry(nSlot, nNumber);
         strLog = LinkFormat("Downloading code segment %d: '%s'", nNumber, strName.c_str());

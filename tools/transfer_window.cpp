@@ -1,6 +1,5 @@
 #include "tools/transfer_window.h"
 
-#include "compiler/codegen/codegen_state.h"
 #include "core/clock.h"
 #include "core/info_output.h"
 #include "core/link_services.h"
@@ -110,15 +109,14 @@ bool CDownloadStatusDlg::StartWorkerThread() {
     }
     if (m_worker.joinable())
         m_worker.join(); // an earlier worker of this window, already finished
+    TakeWorkerInput();
     m_bWorkerRunning = true;
-    SetProgramTransferRunning(true);
     g_pTransferThread = &m_worker; // before the start: the worker clears it when it ends
     try {
         m_worker = std::thread([this] { WorkerMain(); });
     } catch (const std::system_error&) {
         m_bWorkerRunning = false;
         g_pTransferThread = nullptr;
-        SetProgramTransferRunning(false);
         VeltraMessageBox("Failed to start work thread for program down/up load", MB_OK);
         return false;
     }
@@ -127,9 +125,8 @@ bool CDownloadStatusDlg::StartWorkerThread() {
 
 void CDownloadStatusDlg::WorkerMain() {
     RunWorker();
-    // The transfer is over: the compiler may replace the program again, the main frame closes us.
+    // The transfer is over: the main frame closes us.
     g_pTransferThread = nullptr;
-    SetProgramTransferRunning(false);
     {
         std::lock_guard<std::mutex> guard(m_boxMutex);
         m_bWorkerRunning = false;

@@ -57,6 +57,9 @@ class CDownloadStatusDlg : public CCommWindowDlg {
     void SetProgressRange(int nMin, int nMax);
     void SetProgressPos(int nPos);
     void AdvanceProgress(int nDelta);
+    // What the body reads of the rest of the system, taken on the user-interface thread just before
+    // the worker starts.
+    virtual void TakeWorkerInput() {}
     // The transfer body, on the worker thread.
     virtual void RunWorker() = 0;
 

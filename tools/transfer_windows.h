@@ -4,6 +4,7 @@
 // program upload. The block transfer (TransferData) is shared by the RCX program and firmware
 // downloads.
 #pragma once
+#include "compiler/driver/compiled_program.h"
 #include "tools/image_buffer.h"
 #include "tools/transfer_window.h"
 
@@ -35,8 +36,6 @@ CImageBuffer* GetCodeBytes(const CCodeSegment& segment);
 // The segment's own code size; with its nested segments for the program's total.
 int GetSegmentCodeSize(const CCodeSegment& segment);
 int GetTotalCodeSize(const CCodeSegment& segment);
-// The code of the tasks and subroutines inside the program: what a download sends.
-int GetDownloadedCodeSize(const CCodeSegment& program);
 // The code segments directly inside a segment, in order.
 std::vector<CCodeSegment*> GetNestedCodeSegments(const CCodeSegment& segment);
 
@@ -44,12 +43,16 @@ class CRcxProgramDownloadDlg : public CDownloadStatusDlg {
   public:
     ~CRcxProgramDownloadDlg() override { JoinWorker(); }
     int GetWindowKind() override { return 8; }
+    void TakeWorkerInput() override { pProgram = GetCompiledProgram(); }
     void RunWorker() override;
 
-    bool DownloadToRobot(CCodeSegment& program);
-    bool DownloadSegmentList(const std::vector<CCodeSegment*>& segments);
-    bool DownloadSegment(CCodeSegment& segment);
+    bool DownloadToRobot(const CCompiledProgram& program);
+    bool DownloadSegmentList(const std::vector<CCompiledSegment>& segments);
+    bool DownloadSegment(const CCompiledSegment& segment);
     bool DeleteRobotProgram(int nSlot);
+
+    // The program as it was when the download started.
+    std::shared_ptr<const CCompiledProgram> pProgram;
 };
 
 // Sends the image's bytes from nStart to its end mark in 0x45 blocks through the window.
@@ -95,14 +98,21 @@ class CNxtProgramDownloadDlg : public CDownloadStatusDlg {
   public:
     ~CNxtProgramDownloadDlg() override { JoinWorker(); }
     int GetWindowKind() override { return 7; }
+    void TakeWorkerInput() override;
     void RunWorker() override;
     // The brick shows no message statistics.
     void ShowStatisticsText() override {}
     void ShowLinkStatusText(const std::string&) override {}
 
     bool CheckFirmwareVersion();
-    bool DownloadToNxt(CCodeSegment& program);
+    bool DownloadToNxt(const CCompiledProgram& program);
     void DownloadReferencedFiles();
+
+    // Taken when the download starts: the program, the main source file's name and where the
+    // referenced files that need sending are on the PC (empty where none was found).
+    std::shared_ptr<const CCompiledProgram> pProgram;
+    std::string strMainFilePath;
+    std::vector<std::string> referencedFilePaths;
 };
 
 // The firmware version the system expects on the brick.
@@ -111,7 +121,3 @@ constexpr int kExpectedNxtFirmwareVersion = 798;
 extern bool g_bWarnFirmwareVersionThisRun;
 // The program file's extension on the brick.
 extern std::string g_strNxtProgramExtension;
-// The program image the NXT download writes is the compiler's program file; a test can put its
-// own builder in place (null restores the compiler's).
-using NxtImageBuilder = std::function<bool(CCodeSegment& program, std::vector<uint8_t>& image)>;
-NxtImageBuilder SetNxtImageBuilder(NxtImageBuilder fnBuilder);

@@ -5,12 +5,12 @@
 // byte first. A chooser that finds no opcode reports an internal error at the instruction, so no
 // instruction is left without its operand bytes.
 #include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operand_text.h"
 #include "compiler/frontend/compile_messages.h"
+#include "compiler/ir/compile_options.h"
 #include "core/format.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
-#include "core/settings.h"
 
 #include <cassert>
 #include <cstring>
@@ -546,7 +546,7 @@ void CArithInstruction::ChooseByteOpcode() {
             const bool bInRange = bSigned ? (Sv >= -128 && Sv <= 127) : (Sv >= 0 && Sv <= 255);
             if (!bInRange) {
                 const int nSeverity =
-                    theSettings.TreatOutOfRangeConstantInitializationsAsWarning ? sevWarning : sevError;
+                    CompileOptions().TreatOutOfRangeConstantInitializationsAsWarning ? sevWarning : sevError;
                 ReportError(
                     nSeverity,
                     FormatText("Numeric constant '%d' outside of '%s' value range. It will be truncated.",

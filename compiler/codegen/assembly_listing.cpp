@@ -7,18 +7,20 @@
 // gets a line of its own. Runs of five or more no-ops are folded into one line.
 #include "compiler/codegen/assembly_listing.h"
 
-#include "compiler/codegen/instruction.h"
+#include "compiler/codegen/codegen_state.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/listing_progress.h"
 #include "compiler/codegen/memory_map_listing.h"
+#include "compiler/codegen/statement_dispatch.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_interfaces.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file_list.h"
+#include "compiler/ir/compile_options.h"
+#include "compiler/ir/instruction.h"
 #include "core/compile_message.h"
 #include "core/format.h"
 #include "core/info_output.h"
-#include "core/settings.h"
 
 namespace {
 
@@ -27,15 +29,6 @@ constexpr int kBytesWidth = 4 * 4 + 1; // four words a line
 constexpr int kMaxNoOpRun = 5000;
 
 IListingProgress* s_pProgress = nullptr;
-
-// Program-wide listing state, reset at the start of each listing.
-struct ListingState {
-    int32_t nProgressCounter = 0;
-    int32_t nRunningTotal = 0;
-    int32_t nTotal = 0;
-    bool bShowNextLabel = false;
-};
-ListingState s_state;
 
 std::string BlankLabelColumn() {
     return FormatText("%-*s %s", kLabelWidth, " ", g_strCurrentIndent.c_str());
@@ -49,32 +42,32 @@ std::string Hex16(uint32_t nValue) {
 
 // Adds the instruction's size to the progress; answers whether the user cancelled.
 bool AdvanceProgress(const CInstruction& instruction) {
-    s_state.nProgressCounter += instruction.GetSize();
-    if (s_state.nProgressCounter < s_state.nTotal / 200)
+    CodeGenState().listing.nProgressCounter += instruction.GetSize();
+    if (CodeGenState().listing.nProgressCounter < CodeGenState().listing.nTotal / 200)
         return false;
-    s_state.nRunningTotal += s_state.nProgressCounter;
-    s_state.nProgressCounter = 0;
+    CodeGenState().listing.nRunningTotal += CodeGenState().listing.nProgressCounter;
+    CodeGenState().listing.nProgressCounter = 0;
     if (!s_pProgress)
         return false;
-    s_pProgress->SetPosition(s_state.nRunningTotal);
+    s_pProgress->SetPosition(CodeGenState().listing.nRunningTotal);
     return s_pProgress->IsCancelled();
 }
 
 bool BeginListing(const char* pszText) {
-    s_state = ListingState{};
-    if (pProgramNode)
-        s_state.nTotal = CodeGeneration().GetCodeSize(*pProgramNode);
+    CodeGenState().listing = CListingState{};
+    if (TheCompilation().pProgramNode)
+        CodeGenState().listing.nTotal = CodeGeneration().GetCodeSize(*TheCompilation().pProgramNode);
     if (s_pProgress) {
         s_pProgress->SetText(pszText);
-        s_pProgress->SetRange(0, s_state.nTotal);
+        s_pProgress->SetRange(0, CodeGenState().listing.nTotal);
     }
-    return pProgramNode != nullptr;
+    return TheCompilation().pProgramNode != nullptr;
 }
 
 // Subroutines and the program list the source lines up to their own position; tasks and the
 // expanded procedures do not.
 bool ListsOwnSourceLines(const CCodeSegment& segment) {
-    if (&segment == pProgramNode)
+    if (&segment == TheCompilation().pProgramNode)
         return true;
     const CProcedureSymbol* pSymbol = segment.pProcedureSymbol;
     return pSymbol && pSymbol->nProcedureKind == procSubroutine;
@@ -84,8 +77,8 @@ void WriteCommentLine(CCommentInstruction& comment, CDocumentWithText* pDocument
     if (nMode != listFull)
         return;
     if (comment.GetReferrerCount() > 0)
-        s_state.bShowNextLabel = true;
-    if (theSettings.EliminateComments && !comment.MustKeep())
+        CodeGenState().listing.bShowNextLabel = true;
+    if (CompileOptions().EliminateComments && !comment.MustKeep())
         ListSourceLinesUpTo(pDocument, comment.pos);
     else
         comment.WriteTaggedLine(pDocument, nColour, "//" + comment.GetText());
@@ -189,24 +182,24 @@ void WriteInstructionListingLine(CInstruction& instruction, CDocumentWithText* p
     if (nMode != listFull && instruction.GetHighestSeverity() < nMode)
         return;
     std::string strLabel;
-    if (s_state.bShowNextLabel || instruction.GetReferrerCount() > 0) {
+    if (CodeGenState().listing.bShowNextLabel || instruction.GetReferrerCount() > 0) {
         std::string strName;
         instruction.GetLabelName(strName);
         strLabel = strName + ":";
-        s_state.bShowNextLabel = true;
+        CodeGenState().listing.bShowNextLabel = true;
     }
     std::string strText;
     instruction.GetListingText(strText);
     FormatListingLine(instruction, pDocument, nMode, strLabel, strText, nColour, true);
-    s_state.bShowNextLabel = false;
+    CodeGenState().listing.bShowNextLabel = false;
 }
 
 bool ListCodeSegment(CCodeSegment& segment, CDocumentWithText* pDocument, int nMode) {
     bool bCancelled = false;
     for (CStatement* p = segment.pFirstChild; p; p = p->pNextStatement) {
-        if (!theSettings.ViewIncludeFiles && IsSystemIncludeFile(p->pos.nFileIndex))
+        if (!CompileOptions().ViewIncludeFiles && IsSystemIncludeFile(p->pos.nFileIndex))
             continue;
-        if (p->WriteListing(pDocument, nMode))
+        if (codegen::WriteListing(*p, pDocument, nMode))
             bCancelled = true;
     }
     if (ListsOwnSourceLines(segment))
@@ -251,20 +244,20 @@ void DrawAssemblyListing(CDocumentWithText* pDocument) {
     if (!BeginListing("Drawing Assembly Listing"))
         return;
     ClearMemoryMapLineSuffix();
-    ListCodeSegment(*pProgramNode, pDocument, listFull);
+    ListCodeSegment(*TheCompilation().pProgramNode, pDocument, listFull);
 }
 
 void DrawAssemblyErrorListing(CDocumentWithText* pDocument) {
     if (!BeginListing("Drawing Assembly Error Listing"))
         return;
-    ListCodeSegment(*pProgramNode, pDocument, listErrors);
+    ListCodeSegment(*TheCompilation().pProgramNode, pDocument, listErrors);
 }
 
 void WriteDisassemblyDocument(CDocumentWithText* pDocument) {
     if (!pDocument)
         return;
     ClearTextDocumentAndMessages(pDocument);
-    g_sourceFiles.ResetListingPositions();
+    TheCompilation().sourceFiles.ResetListingPositions();
     DrawAssemblyListing(pDocument);
     ListRemainingMainFileLines(pDocument);
 }

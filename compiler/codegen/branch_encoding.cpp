@@ -3,10 +3,10 @@
 // once addresses are known. The displacement of a test-and-branch is 16 bits, low byte first,
 // counted from its target field.
 #include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_messages.h"
 #include "core/format.h"
+#include "core/opcodes.h"
 
 #include <algorithm>
 #include <utility>

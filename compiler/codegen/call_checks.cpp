@@ -1,6 +1,7 @@
 #include "compiler/codegen/call_checks.h"
 
 #include "compiler/codegen/codegen_state.h"
+#include "compiler/codegen/statement_dispatch.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/expressions.h"
@@ -26,17 +27,17 @@ bool OwnsLocalMemory(CBlockStatement* pSegment) {
     if (!pSegment)
         return false;
     int32_t nSize = 0, nHighWaterMark = 0, nClass = 0;
-    pSegment->GetMemoryNeeds(nSize, nHighWaterMark, nClass);
+    codegen::GetMemoryNeeds(*pSegment, nSize, nHighWaterMark, nClass);
     return nSize != 0 || nHighWaterMark != 0;
 }
 
 } // namespace
 
 void CheckCallRecursion(CProcedureSymbol& procedure, const CSourcePosition& posCall) {
-    if (nCompilePass != passEmitCode)
+    if (TheCompilation().nCompilePass != passEmitCode)
         return;
     CBlockStatement* pCaller = GetCurrentCodeSegment();
-    auto [it, bFirst] = g_codeGenState.firstCalls.try_emplace(&procedure, CFirstCall{pCaller, posCall});
+    auto [it, bFirst] = CodeGenState().firstCalls.try_emplace(&procedure, CFirstCall{pCaller, posCall});
     if (bFirst) {
         procedure.bRecursive = 0; // the mark, like the record, lives for one compile
         return;
@@ -69,7 +70,8 @@ void CheckCallRecursion(CProcedureSymbol& procedure, const CSourcePosition& posC
 }
 
 void CheckMultiTaskSubroutine(CProcedureCallExpr& call) {
-    if (nCompilePass != passEmitCode || !call.pProcedure || call.pProcedure->nProcedureKind != procSubroutine)
+    if (TheCompilation().nCompilePass != passEmitCode || !call.pProcedure ||
+        call.pProcedure->nProcedureKind != procSubroutine)
         return;
     if (call.pProcedure->bCalledFromSeveralTasks)
         ReportTextAtNode(&call, sevWarning,

@@ -6,13 +6,14 @@
 #include "compiler/codegen/call_checks.h"
 #include "compiler/codegen/codegen_state.h"
 #include "compiler/codegen/element_addresses.h"
+#include "compiler/codegen/expression_dispatch.h"
 #include "compiler/codegen/expression_generation.h"
 #include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/instruction_list.h"
 #include "compiler/codegen/memory_allocation.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operation_generation.h"
+#include "compiler/codegen/segment_code.h"
 #include "compiler/codegen/segment_generation.h"
+#include "compiler/codegen/statement_dispatch.h"
 #include "compiler/codegen/temporaries.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_messages.h"
@@ -21,8 +22,10 @@
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/token.h"
+#include "compiler/ir/compile_options.h"
+#include "compiler/ir/instruction_list.h"
 #include "core/format.h"
-#include "core/settings.h"
+#include "core/opcodes.h"
 
 #include <algorithm>
 #include <vector>
@@ -30,7 +33,7 @@
 namespace {
 
 bool InEmitCalls() {
-    return nCompilePass == passEmitCode;
+    return TheCompilation().nCompilePass == passEmitCode;
 }
 
 int ProcedureDataType(const CProcedureSymbol& procedure) {
@@ -277,7 +280,7 @@ void CExpansion::UnbindAll() {
 
 bool CExpansion::Reserve(int32_t nStart, int32_t nSize, int32_t& k, const char* pszOutOfMemory) {
     auto* B = static_cast<CExpandableProcedureCodeSegment*>(pProcedure->pCodeSegment);
-    CBlockStatement* C = pCurrentScope;
+    CBlockStatement* C = TheCompilation().pCurrentScope;
     // The first pass reserves on a multiple of 4 always: an expansion met later may give the
     // body a long temporary, so that the second pass lays the frame out as a long one, and it
     // must find it no higher than the first pass did.
@@ -286,13 +289,13 @@ bool CExpansion::Reserve(int32_t nStart, int32_t nSize, int32_t& k, const char* 
         return false;
     }
     B->SetSegmentValue((C ? GetBlockMemoryBase(*C) : 0) + 2 * k);
-    B->AssignNestedBases(0);
+    codegen::AssignNestedBases(*B, 0);
     return true;
 }
 
 void CExpansion::Run() {
     auto* B = dynamic_cast<CExpandableProcedureCodeSegment*>(pProcedure->pCodeSegment);
-    CBlockStatement* C = pCurrentScope;
+    CBlockStatement* C = TheCompilation().pCurrentScope;
     if (!B) {
         ReportTextAtNode(&call, sevSevere, "NULL pointer found for parent definition block");
         return;
@@ -345,7 +348,7 @@ void CExpansion::Run() {
                 break;
             }
             COperand extra;
-            pArgument->pExpression->GenerateValue(extra);
+            codegen::GenerateValue(*pArgument->pExpression, extra);
             extraArguments.push_back(extra);
             strCall += (bFirst ? "" : ", ") + DisplayText(*pArgument->pExpression);
             bFirst = false;
@@ -408,7 +411,7 @@ void CExpansion::Run() {
                            static_cast<int>(call.nExpansionSize), strPassSeq.c_str()));
         call.nExpansionStart = nStart;
         call.nExpansionSize = M - nStart;
-        const bool bTrace = theSettings.bTraceRegisterAllocation != 0;
+        const bool bTrace = CompileOptions().bTraceRegisterAllocation != 0;
         if (bTrace) {
             ReportTextAtNode(&call, sevDebug,
                              FormatText("Allocating %s proc '%s' memory requirements [%d/%d]. Pass/Seq: '%s.",
@@ -454,24 +457,6 @@ void CExpansion::Run() {
 
 } // namespace
 
-CCodeSegment* CExpandableProcedureCodeSegment::GetCodeListSegment() {
-    if (bExpanding && pExpandedInto)
-        if (CCodeSegment* pCaller = pExpandedInto->GetEnclosingCodeSegment())
-            return pCaller->GetCodeListSegment();
-    return this;
-}
-
-void CExpandableProcedureCodeSegment::EnterScope(CBlockStatement* pParent, CBlockStatement** ppSavedScope) {
-    if (!bExpanding) {
-        CProcedureCodeSegment::EnterScope(pParent, ppSavedScope);
-        return;
-    }
-    if (ppSavedScope)
-        *ppSavedScope = pCurrentScope;
-    pCurrentScope = this;
-    bScopeOpened = false;
-}
-
 // ---- lending operands -----------------------------------------------------------------------------
 
 void HoldOperandForProcedure(CProcedureSymbol* pProcedure, COperand& operand) {
@@ -486,9 +471,9 @@ void HoldOperandForProcedure(CProcedureSymbol* pProcedure, COperand& operand) {
 void ReleaseOperandFromProcedure(COperand& operand, CProcedureSymbol* /*pProcedure*/) {
     if (operand.GetStorageClass() != scHandedOver)
         return;
-    operand.SetOperand(pCurrentScope, operand.GetSignedFlag(), operand.GetSourceType(), operand.GetValue(),
-                       operand.GetDataType(), scTemporary, operand.GetFirstWord(), operand.GetWordCount(),
-                       operand.GetComment().c_str());
+    operand.SetOperand(TheCompilation().pCurrentScope, operand.GetSignedFlag(), operand.GetSourceType(),
+                       operand.GetValue(), operand.GetDataType(), scTemporary, operand.GetFirstWord(),
+                       operand.GetWordCount(), operand.GetComment().c_str());
 }
 
 // ---- expansion memory -----------------------------------------------------------------------------
@@ -496,7 +481,7 @@ void ReleaseOperandFromProcedure(COperand& operand, CProcedureSymbol* /*pProcedu
 bool AllocateBlockWords(int32_t a, int32_t b, int32_t& nWordIndex, int nDataType,
                         const CSyntaxObject* pNode) {
     nWordIndex = 0;
-    CBlockStatement* pBlock = pCurrentScope;
+    CBlockStatement* pBlock = TheCompilation().pCurrentScope;
     const int32_t nSize = a + b;
     if (nSize <= 0 || !pBlock)
         return true;
@@ -514,7 +499,7 @@ bool AllocateBlockWords(int32_t a, int32_t b, int32_t& nWordIndex, int nDataType
         if (!std::all_of(pBlock->TemporaryWordMap + i, pBlock->TemporaryWordMap + i + nWords,
                          [](uint8_t w) { return w == 0; }))
             continue;
-        if (theSettings.bTraceRegisterAllocation)
+        if (CompileOptions().bTraceRegisterAllocation)
             ReportTextAtNode(pNode, sevDebug,
                              FormatText("Allocating %d inline proc memory. VariableHWM %d+%d. TempHWM %d+%d. "
                                         "Pass/Seq: '%s",
@@ -535,7 +520,7 @@ bool AllocateBlockWords(int32_t a, int32_t b, int32_t& nWordIndex, int nDataType
 }
 
 void FreeBlockWords(int32_t a, int32_t b, int32_t nWordIndex) {
-    CBlockStatement* pBlock = pCurrentScope;
+    CBlockStatement* pBlock = TheCompilation().pCurrentScope;
     if (!pBlock || a + b <= 0)
         return;
     const int32_t nEnd = std::min<int32_t>(nWordIndex + (a + b + 1) / 2, CBlockStatement::nTemporaryWords);
@@ -553,19 +538,19 @@ CCodeSegment* GenerateInlineFunctionBody(CCodeSegment& segment) {
     }
     const std::string strName = segment.GetSegmentName();
     CBlockStatement* pSaved = nullptr;
-    segment.GenerateEntryCode(strName, &pSaved);
+    codegen::GenerateEntryCode(segment, strName, &pSaved);
     if (InEmitCalls() && segment.pStartLabel)
         SetInsertionPoint(segment.pStartLabel);
     segment.ClearLabelList();
     for (CStatement* p = segment.pFirstChild; p; p = p->pNextStatement)
-        p->GenerateStatement();
+        codegen::GenerateStatement(*p);
     if (InEmitCalls() && segment.code.pReturnLabel)
         SetInsertionPoint(segment.code.pReturnLabel);
     if (InEmitCalls())
         if (CReturnInstruction* pReturn = NewReturnPoint(segment.posEnd, true))
             pReturn->SetComment(FormatText("%s (inline)", strName.c_str()));
     // The gotos of the body go to their labels first: the check follows them.
-    segment.ResolveLabels(&segment);
+    codegen::ResolveLabels(segment, &segment);
     segment.CheckReturnPaths();
     segment.GenerateExitCode(pSaved);
     segment.pEndLabel = nullptr;
@@ -613,7 +598,7 @@ void CProcedureCallExpr::GenerateCall() {
         if ((nQuery != 1 && nQuery != 2) || !pFirstArgument || !pFirstArgument->pExpression)
             break;
         COperand V;
-        pFirstArgument->pExpression->GenerateValue(V);
+        codegen::GenerateValue(*pFirstArgument->pExpression, V);
         pProcedure->opReturnValue.SetIntegerConstant(nQuery == 1 ? V.GetValue() : V.GetSourceType(), dtShort,
                                                      nullptr);
         ReleaseTemporary(V, this);
@@ -681,7 +666,7 @@ void CProcedureCallExpr::GenerateStore(COperand& target, int nOperator, CSymbol*
         ProcedureDataType(*pProcedure) == target.GetDataType() && IsMemorySourceType(target.GetSourceType());
     if (!bDirect) {
         COperand V;
-        GenerateValue(V);
+        codegen::GenerateValue(*this, V);
         EmitOperation(this, target, O, V);
         return;
     }
@@ -708,12 +693,12 @@ void CProcedureCallExpr::GenerateStore(COperand& target, int nOperator, CSymbol*
 bool CProcedureCallExpr::EvaluateInto(COperand& opResultOut, CExpression* pDestination, int nOperator) {
     if (!CheckProcedureDefined(*this))
         return false;
-    const bool bResult = AssignInPlace(pDestination, nOperator, opResultOut);
+    const bool bResult = codegen::AssignInPlace(*this, pDestination, nOperator, opResultOut);
     if (pProcedure->nProcedureKind == procInline && nOperator == tokAssign && pDestination &&
         MayAliasExpression(pDestination)) {
         // The body reads the destination: built in it, the value would read its own first part.
         COperand V;
-        GenerateValue(V);
+        codegen::GenerateValue(*this, V);
         EmitOperation(this, opResultOut, gopAssign, V);
         return bResult;
     }
@@ -728,7 +713,7 @@ bool CProcedureCallExpr::EvaluateInto(COperand& opResultOut, CExpression* pDesti
         HoldOperandForProcedure(pProcedure, opResultOut);
         opResult.CopyFrom(opResultOut);
     }
-    GenerateStore(opResultOut, nOperator, pTypedef);
+    codegen::GenerateStore(*this, opResultOut, nOperator, pTypedef);
     if (bIntrinsic)
         ReleaseOperandFromProcedure(opResultOut, pProcedure);
     return bResult;
@@ -798,17 +783,17 @@ void GenerateSubroutineCall(CProcedureCallExpr& call) {
                 if (pParameter->nIndirection == indReference) {
                     // The parameter holds the argument's RAM address.
                     COperand place;
-                    pValue->GenerateLocation(place);
+                    codegen::GenerateLocation(*pValue, place);
                     EmitOperation(pValue, destination, 0x7D, place);
                 } else if (nDataType >= dtByte && nDataType <= dtFloat &&
                            (LaterArgumentTouches(*pProcedure, pArgument, *pParameter) ||
                             ArgumentTouchesItsParameter(*pProcedure, *pValue, *pParameter))) {
                     Staged entry{destination, COperand(), pValue};
                     AllocateTemporary(entry.value, pValue, nDataType == dtByte ? dtShort : nDataType);
-                    pValue->GenerateStore(entry.value, tokAssign, type.pTypedef);
+                    codegen::GenerateStore(*pValue, entry.value, tokAssign, type.pTypedef);
                     staged.push_back(entry);
                 } else {
-                    pValue->GenerateStore(destination, tokAssign, type.pTypedef);
+                    codegen::GenerateStore(*pValue, destination, tokAssign, type.pTypedef);
                 }
                 break;
             }

@@ -5,11 +5,11 @@
 #include "compiler/codegen/camera_code.h"
 
 #include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_fields.h"
 #include "compiler/frontend/compile_messages.h"
 #include "core/format.h"
+#include "core/opcodes.h"
 
 namespace {
 
@@ -24,7 +24,8 @@ constexpr uint8_t kViewPortMinimum = 0;
 constexpr uint8_t kViewPortMaximum = 255;
 
 bool RunsCameraCode(const CCodeSegment& segment) {
-    return nCompilePass == passEmitCode && g_compileFields.camera.bCameraUsed && segment.IsTask() &&
+    return TheCompilation().nCompilePass == passEmitCode &&
+           TheCompilation().compileFields.camera.bCameraUsed && segment.IsTask() &&
            segment.pProcedureSymbol && segment.pProcedureSymbol->nProcedureIndex == 0;
 }
 
@@ -55,7 +56,7 @@ void ClampCameraViewPort(CCameraConfig& camera) {
 void EmitCameraProlog(CCodeSegment& segment) {
     if (!RunsCameraCode(segment))
         return;
-    CCameraConfig& camera = g_compileFields.camera;
+    CCameraConfig& camera = TheCompilation().compileFields.camera;
     ClampCameraViewPort(camera);
     int nOffset = 0;
     for (int nRow = 0; nRow < kCameraPrologueRowCount; ++nRow) {

@@ -1,14 +1,14 @@
 // The code generator's program-wide state in one place, reset with the compile state
-// (ResetCompileState) before every compile: the task and subroutine tables, the optimiser's flow stamp, the
-// constant pool and the temporaries' sequence counter. Beside it, the flag that holds compiles off while a
-// transfer reads the program objects on its worker thread.
+// (ResetCompileState) before every compile: the task and subroutine tables and the temporaries' sequence
+// counter; the reset empties the constant pool and the optimiser's flow stamp (the ir's) too.
 #pragma once
-#include "compiler/codegen/constant_pool.h"
+#include "compiler/frontend/compile_state.h"
+#include "compiler/ir/constant_pool.h"
 
 #include "core/syntax_object.h"
 
-#include <atomic>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 
 class CCodeSegment;
@@ -21,11 +21,17 @@ struct CFirstCall {
     CSourcePosition position;
 };
 
-struct CCodeGenState {
+// The assembly listing's progress and label state, reset at the start of each listing.
+struct CListingState {
+    int32_t nProgressCounter = 0;
+    int32_t nRunningTotal = 0;
+    int32_t nTotal = 0;
+    bool bShowNextLabel = false;
+};
+
+struct CCodeGenState : CCompilationPart {
     CCodeSegment* pTaskSegments[161] = {};
     CCodeSegment* pSubroutineSegments[160] = {};
-    int32_t nFlowStamp = 0; // raised before each flow question
-    CConstantPool constantPool;
     int32_t nTempSequence = 0; // allocations and releases of block temporaries, for messages
     int32_t nIndexNesting = 0; // raised while an array index is computed
     // Numbers the "Goto break location" branches of the compile, so that two compiles of one
@@ -34,12 +40,11 @@ struct CCodeGenState {
     std::unordered_map<const CProcedureSymbol*, CFirstCall> firstCalls;
     // The statement whose code is being made: where a jump without a line of its own reports.
     CSourcePosition posStatement;
+    CListingState listing;
+    // Text after each memory-map line's 80 columns.
+    std::string strMemoryMapLineSuffix;
 
     void Reset();
 };
-extern CCodeGenState g_codeGenState;
-
-// The transfer worker reads the opcode tables and the program objects without a lock, so no
-// compile may replace them meanwhile; the transfer code sets this while it runs.
-void SetProgramTransferRunning(bool bRunning);
-bool IsProgramTransferRunning();
+// The current compile's; made with its first use in that compile.
+CCodeGenState& CodeGenState();

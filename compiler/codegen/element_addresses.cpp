@@ -7,9 +7,9 @@
 #include "compiler/codegen/element_addresses.h"
 
 #include "compiler/codegen/codegen_state.h"
+#include "compiler/codegen/expression_dispatch.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/memory_allocation.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operand_text.h"
 #include "compiler/codegen/operation_generation.h"
 #include "compiler/codegen/segment_generation.h"
@@ -17,14 +17,15 @@
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/expressions.h"
 #include "compiler/frontend/symbols.h"
+#include "compiler/ir/compile_options.h"
 #include "core/format.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
-#include "core/settings.h"
 
 namespace {
 
 bool InEmitElements() {
-    return nCompilePass == passEmitCode;
+    return TheCompilation().nCompilePass == passEmitCode;
 }
 
 const CSourcePosition& ElementPositionOf(const CSyntaxObject* pNode) {
@@ -431,7 +432,7 @@ void ApplyVariableIndex(COperand& opIndex, const CSyntaxObject* pNode, COperand&
                         int32_t nElementSize, bool bSignedElement) {
     const int32_t e = nElementSize;
     const int32_t k = nByteOffset;
-    const int nPlatform = GetPlatformType();
+    const int nPlatform = CompileOptions().PlatformType;
     const bool bPacked = nPlatform == PLATFORM_RCX || InEmitElements();
     if (e == 0) {
         ReleaseTemporary(opIndex, pNode);
@@ -523,7 +524,7 @@ void ApplyVariableIndex(COperand& opIndex, const CSyntaxObject* pNode, COperand&
 
 void GenerateArrayIndex(CVariableSymbol& variable, CExpression* pNode, CExpression* const apIndices[2],
                         COperand& opIndex, int32_t& nConstantIndex) {
-    ++g_codeGenState.nIndexNesting;
+    ++CodeGenState().nIndexNesting;
     opIndex = ShortZero();
     nConstantIndex = 0;
     std::string strComment = variable.GetName();
@@ -534,7 +535,7 @@ void GenerateArrayIndex(CVariableSymbol& variable, CExpression* pNode, CExpressi
         if (DimensionCount(variable, 0) != 0)
             ReportAtNode(pNode, sevWarning, "No indices specified for array variable '%s'",
                          variable.GetName());
-        --g_codeGenState.nIndexNesting;
+        --CodeGenState().nIndexNesting;
         return;
     }
     for (int d = 0; d < 2; ++d) {
@@ -556,7 +557,7 @@ void GenerateArrayIndex(CVariableSymbol& variable, CExpression* pNode, CExpressi
             break;
         }
         COperand value;
-        pIndex->GenerateValue(value);
+        codegen::GenerateValue(*pIndex, value);
         strComment += FormatText("[%s]", FormatOperandText(value).c_str());
         if (value.IsConstant()) {
             const int32_t y = value.GetValue();
@@ -574,7 +575,7 @@ void GenerateArrayIndex(CVariableSymbol& variable, CExpression* pNode, CExpressi
             continue;
         }
         EmitConvertToShort(pNode, value);
-        if (theSettings.RunTimeArrayBoundsCheck)
+        if (CompileOptions().RunTimeArrayBoundsCheck)
             NewBoundsCheck(ElementPositionOf(pNode), value, n);
         if (isZero()) {
             opIndex.CopyFrom(value);
@@ -591,7 +592,7 @@ void GenerateArrayIndex(CVariableSymbol& variable, CExpression* pNode, CExpressi
     if (nScale != 1)
         ScaleIndex(nScale, opIndex, pNode);
     opIndex.SetComment(strComment);
-    --g_codeGenState.nIndexNesting;
+    --CodeGenState().nIndexNesting;
 }
 
 void ComputeElementAddress(CVariableRefExpr& reference, bool& bSigned, int32_t& nConstantBytes,
@@ -658,7 +659,7 @@ void CVariableRefExpr::GenerateLocation(COperand& opResult) {
 }
 
 void CVariableRefExpr::GenerateValue(COperand& opResult) {
-    GenerateLocation(opResult);
+    codegen::GenerateLocation(*this, opResult);
 }
 
 bool CVariableRefExpr::IsMemoryOperand() {
@@ -670,7 +671,7 @@ bool CVariableRefExpr::IsMemoryOperand() {
 }
 
 bool CVariableRefExpr::IsDirectMemoryOperand() {
-    return HasConstantIndices() && IsMemoryOperand();
+    return HasConstantIndices() && codegen::IsMemoryOperand(*this);
 }
 
 void CMemberAccessExpr::GenerateLocation(COperand& opResult) {
@@ -683,7 +684,7 @@ void CMemberAccessExpr::GenerateLocation(COperand& opResult) {
     COperand opIndex;
     ComputeElementAddress(*pMember, bSigned, k, opIndex, nDataType);
     COperand opBase;
-    pStructSide->GenerateLocation(opBase);
+    codegen::GenerateLocation(*pStructSide, opBase);
     if (opBase.GetSourceType() == srcUndefined || opBase.IsUndefined()) {
         ReleaseTemporary(opIndex, this);
         return;

@@ -4,7 +4,7 @@
 // in one value) when both fit a byte, and address arithmetic through a word holding a RAM address
 // otherwise. Both passes take the same temporaries, except where a rule names pass 2.
 #pragma once
-#include "compiler/codegen/operand.h"
+#include "compiler/ir/operand.h"
 
 #include <cstdint>
 

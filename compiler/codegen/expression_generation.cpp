@@ -4,27 +4,30 @@
 // emits each part after making the label in front of it the insertion point.
 #include "compiler/codegen/expression_generation.h"
 
+#include "compiler/codegen/expression_dispatch.h"
 #include "compiler/codegen/flow_questions.h"
 #include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/instruction_list.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operation_generation.h"
+#include "compiler/codegen/segment_code.h"
 #include "compiler/codegen/segment_generation.h"
 #include "compiler/codegen/temporaries.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/expressions.h"
+#include "compiler/frontend/operator_table.h"
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/token.h"
+#include "compiler/ir/compile_options.h"
+#include "compiler/ir/instruction_list.h"
 #include "core/format.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
-#include "core/settings.h"
 
 namespace {
 
 constexpr int kAddressOf = 0x7D; // "= addrOf"
 
 bool InEmitExpressions() {
-    return nCompilePass == passEmitCode;
+    return TheCompilation().nCompilePass == passEmitCode;
 }
 
 void BranchTo(CInstruction* pTarget, const char* pszComment, const CSourcePosition& position = g_posNone) {
@@ -52,27 +55,13 @@ bool IsConstantLike(const COperand& operand) {
     return operand.IsConstant() || operand.GetSourceType() == srcRandom;
 }
 
+// The re-associated operators are exactly the commutative ones.
 bool IsCommutative(int nOperator) {
-    return nOperator == tokPlus || nOperator == tokStar || nOperator == tokAmpersand || nOperator == tokBar ||
-           nOperator == tokCaret;
+    return OperatorHasFlag(nOperator, opfAssociative);
 }
 
 bool IsFoldableOperator(int nOperator) {
-    switch (nOperator) {
-    case tokPlus:
-    case tokMinus:
-    case tokStar:
-    case tokSlash:
-    case tokPercent:
-    case tokShiftLeft:
-    case tokShiftRight:
-    case tokAmpersand:
-    case tokBar:
-    case tokCaret:
-        return true;
-    default:
-        return false;
-    }
+    return IsValueOperator(nOperator);
 }
 
 // An immediate that the other operand's type takes without a conversion of its own.
@@ -204,6 +193,132 @@ bool ReuseTemporaryForResult(int nDataType, COperand& operand, const CSyntaxObje
     }
 }
 
+// ---- the front end's nodes' code -------------------------------------------------------------------
+
+void CExpression::GenerateValue(COperand& /*opResult*/) {}
+
+void CExpression::GenerateLocation(COperand& opResult) {
+    codegen::GenerateValue(*this, opResult);
+}
+
+void CMemberAccessExpr::GenerateValue(COperand& opResult) {
+    codegen::GenerateLocation(*this, opResult);
+}
+
+void CNumericConstExpr::GenerateValue(COperand& opResult) {
+    if (type.nDataType >= dtByte && type.nDataType <= dtLong)
+        opResult.SetIntegerConstant(nIntegerValue, type.nDataType, "");
+    else if (type.nDataType == dtFloat)
+        opResult.SetFloatConstant(fFloatValue, strText.c_str());
+}
+
+void CStringConstExpr::GenerateValue(COperand& opResult) {
+    opValue.SetPooledString(-1, strText);
+    opResult.CopyFrom(opValue);
+}
+
+void CParenExpr::GenerateValue(COperand& opResult) {
+    if (pOperand)
+        codegen::GenerateValue(*pOperand, opResult);
+}
+
+void CParenExpr::StoreIntoSymbol(CVariableSymbol* pSymbol, int nOperator) {
+    if (pOperand)
+        codegen::StoreIntoSymbol(*pOperand, pSymbol, nOperator);
+}
+
+void CParenExpr::StoreIntoSymbolIndirect(CVariableSymbol* pSymbol, int nOperator) {
+    if (pOperand)
+        codegen::StoreIntoSymbolIndirect(*pOperand, pSymbol, nOperator);
+}
+
+bool CParenExpr::AssignInPlace(CExpression* pDestination, int nOperator, COperand& opResult) {
+    return pOperand && codegen::AssignInPlace(*pOperand, pDestination, nOperator, opResult);
+}
+
+bool CParenExpr::EvaluateInto(COperand& opResult, CExpression* pDestination, int nOperator) {
+    return pOperand && codegen::EvaluateInto(*pOperand, opResult, pDestination, nOperator);
+}
+
+void CParenExpr::GenerateStore(COperand& opResult, int nOperator, CSymbol* pTypedef) {
+    if (pOperand)
+        codegen::GenerateStore(*pOperand, opResult, nOperator, pTypedef);
+}
+
+void CParenExpr::GenerateStoreInPlace(COperand& opResult, int nOperator) {
+    if (pOperand)
+        codegen::GenerateStoreInPlace(*pOperand, opResult, nOperator);
+}
+
+void CParenExpr::GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction* pFalseLabel) {
+    if (pOperand)
+        codegen::GenerateConditionalJump(*pOperand, pTrueLabel, pFalseLabel);
+}
+
+bool CMemberAccessExpr::IsDirectMemoryOperand() {
+    return pStructSide && pMemberSide && codegen::IsDirectMemoryOperand(*pStructSide) &&
+           codegen::IsDirectMemoryOperand(*pMemberSide);
+}
+
+bool CMemberAccessExpr::IsMemoryOperand() {
+    return pStructSide && pMemberSide && codegen::IsMemoryOperand(*pStructSide) &&
+           codegen::IsMemoryOperand(*pMemberSide);
+}
+
+// ---- the dispatch ------------------------------------------------------------------------------------
+
+void codegen::GenerateLocation(CExpression& expression, COperand& opResult) {
+    DispatchExpression(expression, [&](auto& visited) { visited.GenerateLocation(opResult); });
+}
+void codegen::GenerateValue(CExpression& expression, COperand& opResult) {
+    DispatchExpression(expression, [&](auto& visited) { visited.GenerateValue(opResult); });
+}
+void codegen::StoreIntoSymbol(CExpression& expression, CVariableSymbol* pSymbol, int nOperator) {
+    DispatchExpression(expression, [&](auto& visited) { visited.StoreIntoSymbol(pSymbol, nOperator); });
+}
+void codegen::StoreIntoSymbolIndirect(CExpression& expression, CVariableSymbol* pSymbol, int nOperator) {
+    DispatchExpression(expression,
+                       [&](auto& visited) { visited.StoreIntoSymbolIndirect(pSymbol, nOperator); });
+}
+bool codegen::AssignInPlace(CExpression& expression, CExpression* pDestination, int nOperator,
+                            COperand& opResult) {
+    bool bTemporary = false;
+    DispatchExpression(expression, [&](auto& visited) {
+        bTemporary = visited.AssignInPlace(pDestination, nOperator, opResult);
+    });
+    return bTemporary;
+}
+bool codegen::EvaluateInto(CExpression& expression, COperand& opResult, CExpression* pDestination,
+                           int nOperator) {
+    bool bTemporary = false;
+    DispatchExpression(expression, [&](auto& visited) {
+        bTemporary = visited.EvaluateInto(opResult, pDestination, nOperator);
+    });
+    return bTemporary;
+}
+void codegen::GenerateStore(CExpression& expression, COperand& opResult, int nOperator, CSymbol* pTypedef) {
+    DispatchExpression(expression,
+                       [&](auto& visited) { visited.GenerateStore(opResult, nOperator, pTypedef); });
+}
+void codegen::GenerateStoreInPlace(CExpression& expression, COperand& opResult, int nOperator) {
+    DispatchExpression(expression, [&](auto& visited) { visited.GenerateStoreInPlace(opResult, nOperator); });
+}
+void codegen::GenerateConditionalJump(CExpression& expression, CInstruction* pTrueLabel,
+                                      CInstruction* pFalseLabel) {
+    DispatchExpression(expression,
+                       [&](auto& visited) { visited.GenerateConditionalJump(pTrueLabel, pFalseLabel); });
+}
+bool codegen::IsDirectMemoryOperand(CExpression& expression) {
+    bool bAnswer = false;
+    DispatchExpression(expression, [&](auto& visited) { bAnswer = visited.IsDirectMemoryOperand(); });
+    return bAnswer;
+}
+bool codegen::IsMemoryOperand(CExpression& expression) {
+    bool bAnswer = false;
+    DispatchExpression(expression, [&](auto& visited) { bAnswer = visited.IsMemoryOperand(); });
+    return bAnswer;
+}
+
 // ---- values ---------------------------------------------------------------------------------------
 
 void CBinaryExpr::GenerateValue(COperand& R0) {
@@ -213,7 +328,7 @@ void CBinaryExpr::GenerateValue(COperand& R0) {
     const int op = nOperator;
     if (op == tokAssign && pRight->IsSameAs(pLeft)) {
         // A self-assignment: the place, and no store.
-        if (AssignInPlace(pLeft, op, R0))
+        if (codegen::AssignInPlace(*this, pLeft, op, R0))
             R0.UndefineTemporary();
         return;
     }
@@ -224,7 +339,7 @@ void CBinaryExpr::GenerateValue(COperand& R0) {
                 FormatText("Invalid L-Value '%s' in '%s'", pLeft->GetText().c_str(), GetText().c_str()));
             return;
         }
-        pRight->EvaluateInto(R0, pLeft, op);
+        codegen::EvaluateInto(*pRight, R0, pLeft, op);
         return;
     }
     if (IsComparisonOperator(op) || op == tokLogicalAnd || op == tokLogicalOr) {
@@ -240,8 +355,8 @@ void CBinaryExpr::GenerateValue(COperand& R0) {
         return;
     }
     COperand VL, VR;
-    pLeft->GenerateValue(VL);
-    pRight->GenerateValue(VR);
+    codegen::GenerateValue(*pLeft, VL);
+    codegen::GenerateValue(*pRight, VR);
     if (VL.IsUndefined() || VR.IsUndefined())
         ReportTextAtNode(this, sevError, "Undefined value in expression");
     const int dL = VL.GetDataType();
@@ -308,11 +423,11 @@ void CUnaryExpr::GenerateValue(COperand& R0) {
     }
     switch (nOperator) {
     case tokPlus:
-        pOperand->GenerateValue(R0);
+        codegen::GenerateValue(*pOperand, R0);
         break;
     case tokMinus: {
         COperand V;
-        pOperand->GenerateValue(V);
+        codegen::GenerateValue(*pOperand, V);
         AllocateTemporary(R0, this, V.IsUndefined() ? dtShort : V.GetDataType());
         EmitOperationFromCopy(ConstantZero(), this, R0, gopAssign);
         EmitOperation(this, R0, gopSubtract, V);
@@ -320,7 +435,7 @@ void CUnaryExpr::GenerateValue(COperand& R0) {
     }
     case tokTilde: {
         COperand V;
-        pOperand->GenerateValue(V);
+        codegen::GenerateValue(*pOperand, V);
         if (ReuseTemporaryForResult(V.GetDataType(), V, this)) {
             R0 = V;
             EmitOperationFromCopy(V, this, R0, gopComplement);
@@ -337,7 +452,7 @@ void CUnaryExpr::GenerateValue(COperand& R0) {
         GenerateLogicalValue(*this, R0);
         break;
     case tokAmpersand: {
-        pOperand->GenerateValue(R0);
+        codegen::GenerateValue(*pOperand, R0);
         if (ReuseTemporaryForResult(dtShort, R0, this)) {
             const COperand copy(R0);
             R0.MakePlainWord();
@@ -354,12 +469,12 @@ void CUnaryExpr::GenerateValue(COperand& R0) {
     case tokDecrement: {
         const int O = nOperator == tokIncrement ? gopAdd : gopSubtract;
         if (!bPostfix) {
-            pOperand->GenerateLocation(R0);
+            codegen::GenerateLocation(*pOperand, R0);
             EmitOperationFromCopy(ConstantOne(), this, R0, O);
             break;
         }
         COperand P;
-        pOperand->GenerateLocation(P);
+        codegen::GenerateLocation(*pOperand, P);
         AllocateTemporary(R0, this, P.IsUndefined() ? dtShort : P.GetDataType());
         EmitOperationFromCopy(P, this, R0, gopAssign);
         EmitOperationFromCopy(ConstantOne(), this, P, O);
@@ -378,7 +493,7 @@ void CUnaryExpr::GenerateValue(COperand& R0) {
                          "unpredictable results");
         break;
     default:
-        pOperand->GenerateValue(R0);
+        codegen::GenerateValue(*pOperand, R0);
         break;
     }
 }
@@ -387,7 +502,7 @@ void CCastExpr::GenerateValue(COperand& R0) {
     R0.Clear();
     if (!pOperand)
         return;
-    pOperand->GenerateValue(R0);
+    codegen::GenerateValue(*pOperand, R0);
     if (R0.IsUndefined())
         return;
     const int t = declType.type.nDataType;
@@ -424,7 +539,7 @@ void CCastExpr::GenerateStore(COperand& target, int nOperator, CSymbol* pTypedef
     }
     COperand V;
     if (pOperand)
-        pOperand->GenerateValue(V);
+        codegen::GenerateValue(*pOperand, V);
     if (V.IsShortImmediate() && (t == dtByte || t == dtShort || t == dtLong)) {
         V.ForceDataType(t, V.GetSignedFlag());
     } else if (!V.IsUndefined() && V.GetDataType() != t && t >= dtByte && t <= dtString) {
@@ -441,18 +556,18 @@ void CUnaryExpr::GenerateStore(COperand& target, int nOperator, CSymbol* pTypede
         return;
     const bool bAssign = nOperator == tokAssign;
     if (this->nOperator == tokPlus) {
-        pOperand->GenerateStore(target, nOperator, pTypedef);
+        codegen::GenerateStore(*pOperand, target, nOperator, pTypedef);
         return;
     }
     if (this->nOperator == tokStar)
         return;
     if (this->nOperator == tokAmpersand) {
-        if (theSettings.UseAdvancedMenus == 0)
+        if (CompileOptions().UseAdvancedMenus == 0)
             ReportTextAtNode(
                 this, sevWarning,
                 "Use of invalid pointer values can produce difficult to debug memory overwrite errors.");
         COperand V;
-        pOperand->GenerateValue(V);
+        codegen::GenerateValue(*pOperand, V);
         EmitOperation(this, target, kAddressOf, V);
         return;
     }
@@ -467,7 +582,7 @@ void CUnaryExpr::GenerateStore(COperand& target, int nOperator, CSymbol* pTypede
         return;
     }
     COperand V;
-    pOperand->GenerateValue(V);
+    codegen::GenerateValue(*pOperand, V);
     // Built in the target, the negation writes it before it reads the operand: only where the
     // two cannot be one storage (an element at a run-time index may be any of its array's).
     const bool bDirect = IsMemorySourceType(target.GetSourceType()) && !OperandsMayOverlap(target, V) &&
@@ -510,7 +625,7 @@ void GenerateLogicalValue(CExpression& node, COperand& R0) {
     EmitOperationFromCopy(TruthConstant(false, bByte), &node, R0, gopAssign);
     BranchTo(pFinished, nullptr);
     MoveInsertionPoint(pStart);
-    node.GenerateConditionalJump(pTrue, pFalse);
+    codegen::GenerateConditionalJump(node, pTrue, pFalse);
     MoveInsertionPoint(pFinished);
 }
 
@@ -523,7 +638,7 @@ void CExpression::GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction
         return;
     }
     COperand V;
-    GenerateValue(V);
+    codegen::GenerateValue(*this, V);
     if (V.IsUndefined()) {
         ReportTextAtNode(this, sevError,
                          FormatText("Internal failure in expression evaluation for '%s'", GetText().c_str()));
@@ -535,7 +650,7 @@ void CExpression::GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction
 
 void CUnaryExpr::GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction* pFalseLabel) {
     if (nOperator == tokNot && pOperand && !IsConstant()) {
-        pOperand->GenerateConditionalJump(pFalseLabel, pTrueLabel);
+        codegen::GenerateConditionalJump(*pOperand, pFalseLabel, pTrueLabel);
         return;
     }
     CExpression::GenerateConditionalJump(pTrueLabel, pFalseLabel);
@@ -563,11 +678,11 @@ void CBinaryExpr::GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction
         CInstruction* pEnd = NewLabelAt("Condition end");
         MoveInsertionPoint(pStart);
         if (op == tokLogicalAnd)
-            pFirst->GenerateConditionalJump(pPartial, pFalseLabel);
+            codegen::GenerateConditionalJump(*pFirst, pPartial, pFalseLabel);
         else
-            pFirst->GenerateConditionalJump(pTrueLabel, pPartial);
+            codegen::GenerateConditionalJump(*pFirst, pTrueLabel, pPartial);
         MoveInsertionPoint(pPartial);
-        pSecond->GenerateConditionalJump(pTrueLabel, pFalseLabel);
+        codegen::GenerateConditionalJump(*pSecond, pTrueLabel, pFalseLabel);
         MoveInsertionPoint(pEnd);
         return;
     }
@@ -582,15 +697,15 @@ void CBinaryExpr::GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction
             pLogical = pLeft;
         if (pLogical) {
             if (op == tokEqual)
-                pLogical->GenerateConditionalJump(pFalseLabel, pTrueLabel);
+                codegen::GenerateConditionalJump(*pLogical, pFalseLabel, pTrueLabel);
             else
-                pLogical->GenerateConditionalJump(pTrueLabel, pFalseLabel);
+                codegen::GenerateConditionalJump(*pLogical, pTrueLabel, pFalseLabel);
             return;
         }
     }
     COperand VL, VR;
-    pLeft->GenerateValue(VL);
-    pRight->GenerateValue(VR);
+    codegen::GenerateValue(*pLeft, VL);
+    codegen::GenerateValue(*pRight, VR);
     int nRelationOp = op;
     if (IsConstantLike(VR) && !IsConstantLike(VL)) {
         std::swap(VL, VR);

@@ -3,7 +3,7 @@
 // Values travel in operands; an operand left undefined means there is no value. Temporaries that
 // a value holds belong to whoever receives the value, who releases them.
 #pragma once
-#include "compiler/codegen/operand.h"
+#include "compiler/ir/operand.h"
 #include "core/syntax_object.h"
 
 #include <vector>

@@ -9,9 +9,9 @@
 
 #include "compiler/codegen/codegen_state.h"
 #include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/optimiser.h"
 #include "compiler/frontend/code_segments.h"
+#include "core/opcodes.h"
 
 #include <vector>
 
@@ -59,35 +59,6 @@ bool ConstantWithinBound(const COperand& source, int nLimit) {
     return v >= 0 && v <= nLimit;
 }
 
-// One step of the forward walk and the shared tail of the backward walk.
-bool WalkPredecessors(CInstruction& self, const COperand& operand, int nLimit, CInstruction* pStart,
-                      int nDepth) {
-    CInstruction* pPrevious = self.GetPrevious();
-    if (nDepth > kBackwardWalkDepth || !pPrevious) {
-        return false;
-    }
-    if (pPrevious->FallsThrough() &&
-        !pPrevious->AllPathsEstablish(operand, nLimit, pStart, nDepth + 1, &self)) {
-        return false;
-    }
-    for (int i = self.GetReferrerCount() - 1; i >= 0; --i) {
-        CInstruction* pReferrer = self.GetReferrer(i);
-        if (pReferrer && !pReferrer->AllPathsEstablish(operand, nLimit, pStart, nDepth + 1, &self)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The base's visit test: true at the start (met again) and where this question already was.
-bool AlreadyAnswered(CInstruction& self, CInstruction* pStart, int nDepth) {
-    if ((&self == pStart && nDepth > 0) || self.GetVisitStamp() == g_codeGenState.nFlowStamp) {
-        return true;
-    }
-    self.SetVisitStamp(g_codeGenState.nFlowStamp);
-    return false;
-}
-
 } // namespace
 
 void SetBoundQuestion(int nQuestion) {
@@ -119,93 +90,6 @@ bool OperandsMayOverlap(const COperand& a, const COperand& b) {
     return a.GetSourceType() == b.GetSourceType() && a.GetValue() == b.GetValue();
 }
 
-// ---- the base answers ---------------------------------------------------------------------------
-
-bool CInstruction::ReadsOperand(const COperand& /*operand*/) const {
-    return false;
-}
-
-bool CInstruction::ReleasesOperand(const COperand& /*operand*/) const {
-    return false;
-}
-
-bool CInstruction::WritesOperand(const COperand& /*operand*/) const {
-    return false;
-}
-
-bool CInstruction::IsResultUnused() const {
-    return false;
-}
-
-bool CInstruction::Invalidates(const COperand& /*operand*/) const {
-    return GetKind() == ikGeneric; // calls and hand-built instructions
-}
-
-bool CInstruction::AllPathsEstablish(const COperand& operand, int nLimit, CInstruction* pStart, int nDepth,
-                                     CInstruction* /*pFrom*/) {
-    if (AlreadyAnswered(*this, pStart, nDepth)) {
-        return true;
-    }
-    if (Invalidates(operand) || WritesOperand(operand)) {
-        return false;
-    }
-    return WalkPredecessors(*this, operand, nLimit, pStart, nDepth);
-}
-
-bool CInstruction::IsValueDeadFrom(CInstruction* pStop, const COperand& operand, int nCount, int nDepth) {
-    if (nDepth >= kForwardWalkDepth) {
-        return false;
-    }
-    int n = nCount + 1;
-    CInstruction* p = this;
-    while (true) {
-        if (!p || p == pStop) {
-            return false;
-        }
-        if (p->EmitsCode() && ++n > kForwardWalkInstructions) {
-            return false;
-        }
-        if (p->ReleasesOperand(operand)) {
-            return true;
-        }
-        const auto* pOpcode = dynamic_cast<const COpcodeInstruction*>(p);
-        if (p->HasOperands() && pOpcode && pOpcode->AssignsOperandFromOther(operand)) {
-            return true;
-        }
-        if (p->ReadsOperand(operand) || p->WritesOperand(operand)) {
-            return false;
-        }
-        CInstruction* pNextStep = nullptr;
-        const int nKind = p->GetKind();
-        if (nKind == ikTestAndBranch) {
-            if (!p->IsTestAndBranch() || !p->GetTarget() ||
-                !p->GetTarget()->IsValueDeadFrom(pStop, operand, n, nDepth + 1)) {
-                return false;
-            }
-            pNextStep = p->GetNext();
-        } else if (nKind == ikBranch) {
-            if (p->GetBranchClass() == bcReturn || !p->GetTarget()) {
-                return false;
-            }
-            pNextStep = p->GetTarget();
-        } else if (p->HasTargetKind()) {
-            return false; // a switch
-        } else if (nKind == ikReturn) {
-            return false;
-        } else if (!p->FallsThrough()) {
-            // The task stops here; a named variable stays visible to the debugger and other
-            // tasks, so only a temporary's value is gone.
-            return operand.IsTemporary();
-        } else {
-            pNextStep = p->GetNext();
-        }
-        if (++nDepth > kForwardWalkDepth - 1) {
-            return false;
-        }
-        p = pNextStep;
-    }
-}
-
 // ---- comments, markers, event branches, switches ------------------------------------------------
 
 bool CCommentInstruction::IsSameAs(const CInstruction& other) const {
@@ -220,7 +104,7 @@ bool CCommentInstruction::IsSameAs(const CInstruction& other) const {
 
 bool CReleaseTempInstruction::AllPathsEstablish(const COperand& operand, int nLimit, CInstruction* pStart,
                                                 int nDepth, CInstruction* pFrom) {
-    if (GetVisitStamp() != g_codeGenState.nFlowStamp && ReleasesOperand(operand)) {
+    if (GetVisitStamp() != g_nFlowStamp && ReleasesOperand(operand)) {
         return false;
     }
     return CInstruction::AllPathsEstablish(operand, nLimit, pStart, nDepth, pFrom);
@@ -306,9 +190,9 @@ bool CBoundsCheckInstruction::ReadsOperand(const COperand& operand) const {
 bool CBoundsCheckInstruction::AllPathsEstablish(const COperand& operand, int nLimit, CInstruction* pStart,
                                                 int nDepth, CInstruction* pFrom) {
     // A check passed on the way proves both halves, but only for a bound at most as large.
-    if (this != pStart && GetVisitStamp() != g_codeGenState.nFlowStamp && opChecked.IsSameAs(operand) &&
+    if (this != pStart && GetVisitStamp() != g_nFlowStamp && opChecked.IsSameAs(operand) &&
         GetLimit() <= nLimit) {
-        SetVisitStamp(g_codeGenState.nFlowStamp);
+        SetVisitStamp(g_nFlowStamp);
         return true;
     }
     return CInstruction::AllPathsEstablish(operand, nLimit, pStart, nDepth, pFrom);
@@ -377,11 +261,11 @@ bool CArithInstruction::IsCopyOfOperand(const COperand& operand, COperand& value
 
 bool CArithInstruction::AllPathsEstablish(const COperand& operand, int nLimit, CInstruction* pStart,
                                           int nDepth, CInstruction* pFrom) {
-    if (GetVisitStamp() == g_codeGenState.nFlowStamp || (this == pStart && nDepth > 0)) {
+    if (GetVisitStamp() == g_nFlowStamp || (this == pStart && nDepth > 0)) {
         return true;
     }
     if (opDestination.IsSameAs(operand)) {
-        SetVisitStamp(g_codeGenState.nFlowStamp);
+        SetVisitStamp(g_nFlowStamp);
         return nOperation == gopAssign && ConstantWithinBound(opSource, nLimit);
     }
     if (OperandsMayOverlap(opDestination, operand)) {
@@ -538,7 +422,7 @@ bool CThreeOperandInstruction::Invalidates(const COperand& operand) const {
 
 bool CThreeOperandInstruction::AllPathsEstablish(const COperand& operand, int nLimit, CInstruction* pStart,
                                                  int nDepth, CInstruction* pFrom) {
-    if (GetVisitStamp() != g_codeGenState.nFlowStamp && OperandsMayOverlap(opDestination, operand)) {
+    if (GetVisitStamp() != g_nFlowStamp && OperandsMayOverlap(opDestination, operand)) {
         return false;
     }
     return CInstruction::AllPathsEstablish(operand, nLimit, pStart, nDepth, pFrom);
@@ -574,7 +458,7 @@ bool CThreeOperandInstruction::IsResultUnused() const {
 
 bool CTestAndBranchInstruction::AllPathsEstablish(const COperand& operand, int nLimit, CInstruction* pStart,
                                                   int nDepth, CInstruction* pFrom) {
-    const bool bVisited = GetVisitStamp() == g_codeGenState.nFlowStamp || (this == pStart && nDepth > 0);
+    const bool bVisited = GetVisitStamp() == g_nFlowStamp || (this == pStart && nDepth > 0);
     const int nOpcode = GetOpcode();
     const bool bIntegerTest = nOpcode != opcTestAndBranchFloatFar && nOpcode != opcTestAndBranchStringFar;
     if (!bVisited && bIntegerTest && (nRelation == relLessEqual || nRelation == relGreaterEqual)) {
@@ -614,11 +498,11 @@ bool CTestAndBranchInstruction::AllPathsEstablish(const COperand& operand, int n
         if (bKnown) {
             const bool bAskUpper = GetBoundQuestion() == bqUpper;
             if (bAskUpper && bUpper && c <= nLimit) {
-                SetVisitStamp(g_codeGenState.nFlowStamp);
+                SetVisitStamp(g_nFlowStamp);
                 return true;
             }
             if (!bAskUpper && !bUpper && c >= 0) {
-                SetVisitStamp(g_codeGenState.nFlowStamp);
+                SetVisitStamp(g_nFlowStamp);
                 return true;
             }
         }

@@ -24,8 +24,3 @@ enum eBoundQuestion : int {
 };
 void SetBoundQuestion(int nQuestion);
 int GetBoundQuestion();
-
-// The backward walk's depth bound and the forward walk's bounds.
-constexpr int kBackwardWalkDepth = 500;
-constexpr int kForwardWalkDepth = 40;
-constexpr int kForwardWalkInstructions = 40;

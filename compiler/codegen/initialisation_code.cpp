@@ -3,7 +3,7 @@
 // where its declaration stands, each time the block is entered. String elements without a value
 // are set to the empty string, so a string array never starts with stale text.
 #include "compiler/codegen/element_addresses.h"
-#include "compiler/codegen/opcodes.h"
+#include "compiler/codegen/expression_dispatch.h"
 #include "compiler/codegen/operation_generation.h"
 #include "compiler/codegen/segment_generation.h"
 #include "compiler/codegen/temporaries.h"
@@ -14,6 +14,7 @@
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/token.h"
 #include "core/format.h"
+#include "core/opcodes.h"
 
 #include <cstdlib>
 
@@ -78,11 +79,11 @@ void StoreElement(CVariableSymbol& variable, int32_t nElement, CExpression* pVal
         reference.SetIndices(nullptr, nullptr);
     reference.pos = variable.posDeclared;
     COperand destination;
-    reference.GenerateLocation(destination);
+    codegen::GenerateLocation(reference, destination);
     COperand source;
     std::string strComment;
     if (pValue) {
-        pValue->GenerateValue(source);
+        codegen::GenerateValue(*pValue, source);
     } else {
         source.SetPooledString(-1, "");
         strComment = "Initialize to empty string";
@@ -108,7 +109,7 @@ void ItemStores(CVariableSymbol& variable) {
         return;
     if (!variable.IsArray()) {
         if (CExpression* pValue = ValueOfElement(variable, 0))
-            pValue->StoreIntoSymbol(&variable, tokAssign);
+            codegen::StoreIntoSymbol(*pValue, &variable, tokAssign);
         return;
     }
     for (int32_t i = 0; i < variable.GetElementCount(); ++i) {
@@ -118,7 +119,7 @@ void ItemStores(CVariableSymbol& variable) {
         CVariableRefExpr reference(&variable, i);
         reference.pos = variable.posDeclared;
         COperand T;
-        pValue->EvaluateInto(T, &reference, tokAssign);
+        codegen::EvaluateInto(*pValue, T, &reference, tokAssign);
         ReleaseTemporary(T, &reference, true);
     }
 }
@@ -191,7 +192,7 @@ void CVariableSymbol::GenerateInitializer() {
         return;
     // An array of structs too: a value per element would land in each element's first member.
     if (IsStructTyped(*this)) {
-        if (nCompilePass == passBuildSyntax)
+        if (TheCompilation().nCompilePass == passBuildSyntax)
             ReportMessage(sevWarning, "No code generation yet for static struct initialization");
         return;
     }
@@ -213,7 +214,7 @@ void CVariableSymbol::GenerateInitialisationCode() {
         return;
     if (IsStructTyped(*this)) {
         // Nothing would initialise it correctly, so no code at all is made for it.
-        if (nCompilePass != passEmitCode)
+        if (TheCompilation().nCompilePass != passEmitCode)
             ReportMessage(sevError, "No code generation yet for dynamic initializaion of struct variables");
         return;
     }

@@ -2,10 +2,10 @@
 
 #include "compiler/codegen/codegen_state.h"
 
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operand_text.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_messages.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 
 #include <algorithm>
@@ -225,7 +225,7 @@ void CBoundsCheckInstruction::GetListingText(std::string& strText) const {
 // ---- branches ------------------------------------------------------------------------------------
 
 CBranchBaseInstruction::CBranchBaseInstruction(const CSourcePosition& position)
-    : COpcodeInstruction(position), posStatement(g_codeGenState.posStatement) {}
+    : COpcodeInstruction(position), posStatement(CodeGenState().posStatement) {}
 
 int CBranchBaseInstruction::GetTargetFieldOffset(int nOpcode) {
     switch (nOpcode) {
@@ -596,7 +596,7 @@ bool CSwitchInstruction::MarkTargetReferenced() {
 
 namespace {
 bool InEmitPassForKinds() {
-    return nCompilePass == passEmitCode;
+    return TheCompilation().nCompilePass == passEmitCode;
 }
 } // namespace
 

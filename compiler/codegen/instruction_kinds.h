@@ -5,9 +5,9 @@
 // operand encoding of the arithmetic kinds, its bytes. The factories at the end make them for
 // the code generator; most make nothing outside pass 2 and answer null.
 #pragma once
-#include "compiler/codegen/instruction.h"
-#include "compiler/codegen/opcodes.h"
-#include "compiler/codegen/operand.h"
+#include "compiler/ir/instruction.h"
+#include "compiler/ir/operand.h"
+#include "core/opcodes.h"
 
 #include <array>
 #include <string>

@@ -2,9 +2,9 @@
 // call's arguments put in where the list names the procedure's parameters. Both passes prepare
 // the operands (conversions may take temporaries, so addresses come out the same); only pass 2
 // builds the instruction.
+#include "compiler/codegen/expression_dispatch.h"
 #include "compiler/codegen/expression_generation.h"
 #include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operand_text.h"
 #include "compiler/codegen/operation_generation.h"
 #include "compiler/codegen/temporaries.h"
@@ -14,6 +14,7 @@
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/symbols.h"
 #include "core/format.h"
+#include "core/opcodes.h"
 #include "core/paths.h"
 
 #include <array>
@@ -47,7 +48,7 @@ enum eAsmKind : int32_t {
 };
 
 bool InEmitIntrinsics() {
-    return nCompilePass == passEmitCode;
+    return TheCompilation().nCompilePass == passEmitCode;
 }
 
 // The bytes an item puts into the instruction (the string kinds: their text plus two).
@@ -101,13 +102,14 @@ bool IsValidNxtFileName(const std::string& strName) {
 void CheckNxtFileName(std::string& strName, const CSourcePosition& position) {
     std::string strConverted = strName;
     bool bRecorded = false;
-    const int nCount = pProgramNode ? pProgramNode->GetReferencedFileCount() : 0;
+    const int nCount =
+        TheCompilation().pProgramNode ? TheCompilation().pProgramNode->GetReferencedFileCount() : 0;
     for (int i = 0; i < nCount && !bRecorded; ++i)
-        bRecorded = pProgramNode->GetReferencedFile(i).strFileName == strName;
-    if (pProgramNode && !bRecorded && nCount < CProgramNode::kMaxReferencedFiles) {
+        bRecorded = TheCompilation().pProgramNode->GetReferencedFile(i).strFileName == strName;
+    if (TheCompilation().pProgramNode && !bRecorded && nCount < CProgramNode::kMaxReferencedFiles) {
         AddRobotFileExtension(strConverted, nullptr);
         if (!strConverted.empty())
-            pProgramNode->AddReferencedFile(strConverted, true);
+            TheCompilation().pProgramNode->AddReferencedFile(strConverted, true);
     }
     if (strName.empty() || strConverted != strName) {
         ReportTextAt(position, sevError,
@@ -169,7 +171,7 @@ CInstruction* GenerateIntrinsicAsmCode(CCodeSegment& segment, CProcedureCallExpr
         case asmByte:
         case asmWord:
             if (pExpression && pExpression->IsConstant()) {
-                pExpression->GenerateValue(operand);
+                codegen::GenerateValue(*pExpression, operand);
             } else if (InEmitIntrinsics()) {
                 ReportTextAtNode(
                     pExpression ? static_cast<const CSyntaxObject*>(pExpression) : &call, sevError,
@@ -184,11 +186,11 @@ CInstruction* GenerateIntrinsicAsmCode(CCodeSegment& segment, CProcedureCallExpr
         case asmTaskNameVariable:
         case asmShortVariable:
             if (pExpression)
-                pExpression->GenerateValue(operand);
+                codegen::GenerateValue(*pExpression, operand);
             break;
         case asmVariable:
             if (pExpression)
-                pExpression->GenerateValue(operand);
+                codegen::GenerateValue(*pExpression, operand);
             if (operand.GetSourceType() >= srcWordAddressed && IsWordSourceType(operand.GetSourceType()))
                 EmitConvertToShort(pExpression, operand);
             break;
@@ -199,7 +201,7 @@ CInstruction* GenerateIntrinsicAsmCode(CCodeSegment& segment, CProcedureCallExpr
         case asmRefString:
         case asmRefFileNameExists: {
             if (pExpression)
-                pExpression->GenerateValue(operand);
+                codegen::GenerateValue(*pExpression, operand);
             const int nType = RequiredType(nKind);
             if (!(operand.GetDataType() == nType && IsMemorySourceType(operand.GetSourceType())) &&
                 !operand.IsUndefined())
@@ -208,7 +210,7 @@ CInstruction* GenerateIntrinsicAsmCode(CCodeSegment& segment, CProcedureCallExpr
         }
         case asmRefRam:
             if (pExpression)
-                pExpression->GenerateValue(operand);
+                codegen::GenerateValue(*pExpression, operand);
             if (!IsMemorySourceType(operand.GetSourceType()))
                 operand.AddToConstantPool(operand.GetDataType(), call.pos);
             if (!IsMemorySourceType(operand.GetSourceType()) && !operand.IsUndefined()) {
@@ -225,7 +227,7 @@ CInstruction* GenerateIntrinsicAsmCode(CCodeSegment& segment, CProcedureCallExpr
             break;
         case asmRefPointer: {
             if (pExpression)
-                pExpression->GenerateValue(operand);
+                codegen::GenerateValue(*pExpression, operand);
             // A pointer or reference argument already is the address.
             CExpression* pArgument =
                 pExpression ? MapParameterSymbol(call, pExpression->GetSymbol()) : nullptr;
@@ -250,7 +252,7 @@ CInstruction* GenerateIntrinsicAsmCode(CCodeSegment& segment, CProcedureCallExpr
         case asmFileNameExists:
         case asmValidNxtFileName:
             if (pExpression) {
-                pExpression->GenerateValue(operand);
+                codegen::GenerateValue(*pExpression, operand);
                 operand.SetPooledString(-1, pExpression->GetStringValue());
             }
             break;

@@ -1,13 +1,14 @@
 #include "compiler/codegen/memory_allocation.h"
 
+#include "compiler/codegen/statement_dispatch.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/parser.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/symbol_report.h"
+#include "compiler/ir/compile_options.h"
 #include "core/format.h"
 #include "core/platform_model.h"
-#include "core/settings.h"
 
 #include <algorithm>
 
@@ -26,7 +27,7 @@ int32_t MemoryLimit() {
 }
 
 bool TracingAllocation() {
-    return theSettings.bTraceRegisterAllocation != 0;
+    return CompileOptions().bTraceRegisterAllocation != 0;
 }
 
 // Size and class of one element of a type as the variable sees it.
@@ -77,7 +78,7 @@ int32_t DimensionProduct(const CArrayBounds& bounds) {
 
 CBlockStatement* DefiningBlockOf(const CVariableSymbol& symbol) {
     CBlockStatement* pBlock = symbol.GetDefiningBlock();
-    return pBlock ? pBlock : pProgramNodeBlock;
+    return pBlock ? pBlock : TheCompilation().pProgramNodeBlock;
 }
 
 // The next free byte of the variable's block, aligned: the variable's address.
@@ -87,7 +88,7 @@ int32_t AssignVariableMemory(CVariableSymbol& symbol, int32_t nClass, int32_t nS
     if (TracingAllocation())
         symbol.ReportMessage(sevInfo, FormatText("Assigning variable '%s' memory at %d. Pass '%s'",
                                                  symbol.GetName().c_str(), static_cast<int>(nAddress),
-                                                 GetCompilePassName(nCompilePass)));
+                                                 GetCompilePassName(TheCompilation().nCompilePass)));
     if (!pBlock)
         return nAddress;
     pBlock->nBlockAlignment = std::max(pBlock->nBlockAlignment, nClass);
@@ -182,10 +183,12 @@ void AllocateVariableMemory(CVariableSymbol& symbol) {
     const int32_t nAddress = AssignVariableMemory(symbol, nClass, nSize);
     symbol.SetMemoryLocation(1, nAddress, nClass);
     if (TracingAllocation()) {
-        CBlockStatement* pBlock = symbol.pDefiningBlock ? symbol.pDefiningBlock : pProgramNodeBlock;
+        CBlockStatement* pBlock =
+            symbol.pDefiningBlock ? symbol.pDefiningBlock : TheCompilation().pProgramNodeBlock;
         symbol.ReportMessage(sevInfo, FormatText("Allocate %s '%s' at address %d. Pass '%s'. HWM %d",
                                                  "global variable", symbol.GetName().c_str(),
-                                                 static_cast<int>(nAddress), GetCompilePassName(nCompilePass),
+                                                 static_cast<int>(nAddress),
+                                                 GetCompilePassName(TheCompilation().nCompilePass),
                                                  static_cast<int>(pBlock ? pBlock->GetTempBase() : 0)));
     }
 }
@@ -224,7 +227,7 @@ void AllocateBlockMemory(CBlockStatement& block, int32_t& S, int32_t& H, int32_t
                                  GetAlignmentPadding(block.nTempAlignment, block.nTempHighWaterMark);
     for (CStatement* p = block.pFirstChild; p; p = p->pNextStatement) {
         int32_t s = 0, h = 0, c = 1;
-        p->AllocateMemory(s, h, c);
+        codegen::AllocateMemory(*p, s, h, c);
         const int32_t nPad = GetAlignmentPadding(c, nChildOffset);
         s += nPad;
         h += nPad;
@@ -285,7 +288,7 @@ void CBlockStatement::GetMemoryNeeds(int32_t& nSize, int32_t& nHighWaterMark, in
     nClass = 1;
     for (CStatement* p = pFirstChild; p; p = p->pNextStatement) {
         int32_t s = 0, h = 0, c = 1;
-        p->GetMemoryNeeds(s, h, c);
+        codegen::GetMemoryNeeds(*p, s, h, c);
         nSize += s;
         nHighWaterMark = std::max(nHighWaterMark, h);
         nClass = std::max(nClass, c);
@@ -297,7 +300,7 @@ void CBlockStatement::AssignBlockAddresses(int32_t nBase, int32_t& nSize, int32_
     int32_t nRunning = nBase + GetAlignmentPadding(nClass, nBase);
     for (CStatement* p = pFirstChild; p; p = p->pNextStatement) {
         int32_t s = 0, c = 1;
-        p->AssignBlockAddresses(nRunning, s, c);
+        codegen::AssignBlockAddresses(*p, nRunning, s, c);
         nClass = std::max(nClass, c);
         nRunning += s;
     }
@@ -307,7 +310,7 @@ void CBlockStatement::AssignBlockAddresses(int32_t nBase, int32_t& nSize, int32_
 void CBlockStatement::ResetAllocation() {
     nTempBase = 0;
     for (CStatement* p = pFirstChild; p; p = p->pNextStatement)
-        p->ResetAllocation();
+        codegen::ResetAllocation(*p);
 }
 
 void CBlockStatement::AssignNestedBases(int32_t nBase) {
@@ -317,10 +320,51 @@ void CBlockStatement::AssignNestedBases(int32_t nBase) {
     const int32_t nChildBase = nBase + nTempBase + GetAlignmentPadding(nTempAlignment, nTempBase) +
                                GetAlignmentPadding(nTempAlignment, nTempHighWaterMark);
     for (CStatement* p = pFirstChild; p; p = p->pNextStatement)
-        p->AssignNestedBases(nChildBase);
+        codegen::AssignNestedBases(*p, nChildBase);
 }
 
 void CStatement::AssignNestedBases(int32_t /*nBase*/) {}
+
+void CStatement::AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass) {
+    nBlockSize = 0;
+    nHighWaterMark = 0;
+    nClass = 1;
+}
+
+void CStatement::GetMemoryNeeds(int32_t& nSize, int32_t& nHighWaterMark, int32_t& nClass) {
+    nSize = 0;
+    nHighWaterMark = 0;
+    nClass = 1;
+}
+
+void CStatement::AssignBlockAddresses(int32_t /*nBaseAddress*/, int32_t& nSize, int32_t& nClass) {
+    nSize = 0;
+    nClass = 2;
+}
+
+void CStatement::ResetAllocation() {}
+
+void codegen::AllocateMemory(CStatement& statement, int32_t& nBlockSize, int32_t& nHighWaterMark,
+                             int32_t& nClass) {
+    DispatchStatement(statement,
+                      [&](auto& visited) { visited.AllocateMemory(nBlockSize, nHighWaterMark, nClass); });
+}
+void codegen::GetMemoryNeeds(CStatement& statement, int32_t& nSize, int32_t& nHighWaterMark,
+                             int32_t& nClass) {
+    DispatchStatement(statement,
+                      [&](auto& visited) { visited.GetMemoryNeeds(nSize, nHighWaterMark, nClass); });
+}
+void codegen::AssignBlockAddresses(CStatement& statement, int32_t nBaseAddress, int32_t& nSize,
+                                   int32_t& nClass) {
+    DispatchStatement(statement,
+                      [&](auto& visited) { visited.AssignBlockAddresses(nBaseAddress, nSize, nClass); });
+}
+void codegen::ResetAllocation(CStatement& statement) {
+    DispatchStatement(statement, [](auto& visited) { visited.ResetAllocation(); });
+}
+void codegen::AssignNestedBases(CStatement& statement, int32_t nBase) {
+    DispatchStatement(statement, [&](auto& visited) { visited.AssignNestedBases(nBase); });
+}
 
 // The parts of an if are blocks of their own: the larger one counts, both share the bytes.
 void CIfStatement::AllocateMemory(int32_t& nSize, int32_t& nHighWaterMark, int32_t& nClass) {
@@ -329,7 +373,7 @@ void CIfStatement::AllocateMemory(int32_t& nSize, int32_t& nHighWaterMark, int32
     for (CStatement* pPart : {pThenStatement, pElseStatement}) {
         for (CStatement* p = pPart; p; p = p->pNextStatement) {
             int32_t s = 0, h = 0, c = 1;
-            p->AllocateMemory(s, h, c);
+            codegen::AllocateMemory(*p, s, h, c);
             nSize = std::max(nSize, s);
             nHighWaterMark = std::max(nHighWaterMark, h);
             nClass = std::max(nClass, c);
@@ -340,13 +384,13 @@ void CIfStatement::AllocateMemory(int32_t& nSize, int32_t& nHighWaterMark, int32
 void CIfStatement::AssignNestedBases(int32_t nBase) {
     for (CStatement* pPart : {pThenStatement, pElseStatement})
         for (CStatement* p = pPart; p; p = p->pNextStatement)
-            p->AssignNestedBases(nBase);
+            codegen::AssignNestedBases(*p, nBase);
 }
 
 void CIfStatement::ResetAllocation() {
     for (CStatement* pPart : {pThenStatement, pElseStatement})
         for (CStatement* p = pPart; p; p = p->pNextStatement)
-            p->ResetAllocation();
+            codegen::ResetAllocation(*p);
 }
 
 void CForStatement::AllocateMemory(int32_t& nSize, int32_t& nHighWaterMark, int32_t& nClass) {
@@ -358,7 +402,7 @@ void CForStatement::AllocateMemory(int32_t& nSize, int32_t& nHighWaterMark, int3
     if (!pBody)
         return;
     int32_t s1 = 0, h1 = 0, c1 = 1;
-    pBody->AllocateMemory(s1, h1, c1);
+    codegen::AllocateMemory(*pBody, s1, h1, c1);
     // The body lies behind the loop's block, padded to its own class.
     const int32_t nPad = GetAlignmentPadding(c1, s0);
     s0 += nPad;
@@ -374,13 +418,13 @@ void CForStatement::AssignNestedBases(int32_t nBase) {
     if (!pBody)
         return;
     // The body lies behind the loop's own block.
-    pBody->AssignNestedBases(nBlockBaseAddress + nLoopBlockSize);
+    codegen::AssignNestedBases(*pBody, nBlockBaseAddress + nLoopBlockSize);
 }
 
 void CForStatement::ResetAllocation() {
     CBlockStatement::ResetAllocation();
     if (pBody)
-        pBody->ResetAllocation();
+        codegen::ResetAllocation(*pBody);
 }
 
 void CMonitorStatement::AllocateMemory(int32_t& nSize, int32_t& nHighWaterMark, int32_t& nClass) {
@@ -389,7 +433,7 @@ void CMonitorStatement::AllocateMemory(int32_t& nSize, int32_t& nHighWaterMark, 
         if (!pCatchBlocks[i])
             continue;
         int32_t s = 0, h = 0, c = 1;
-        pCatchBlocks[i]->AllocateMemory(s, h, c);
+        codegen::AllocateMemory(*pCatchBlocks[i], s, h, c);
         nClass = std::max(nClass, c);
         nSize = std::max(nSize, s);
         nHighWaterMark = std::max(nHighWaterMark, h);
@@ -402,14 +446,14 @@ void CMonitorStatement::AssignNestedBases(int32_t nBase) {
     CBlockStatement::AssignNestedBases(nBase);
     for (int i = 0; i < nCatchCount; ++i)
         if (pCatchBlocks[i])
-            pCatchBlocks[i]->AssignNestedBases(nBlockBaseAddress);
+            codegen::AssignNestedBases(*pCatchBlocks[i], nBlockBaseAddress);
 }
 
 void CMonitorStatement::ResetAllocation() {
     CBlockStatement::ResetAllocation();
     for (int i = 0; i < nCatchCount; ++i)
         if (pCatchBlocks[i])
-            pCatchBlocks[i]->ResetAllocation();
+            codegen::ResetAllocation(*pCatchBlocks[i]);
 }
 
 // ---- code segments -----------------------------------------------------------------------------
@@ -468,6 +512,6 @@ void CProgramNode::ResetAllocation() {
 int32_t ComputeProgramMemorySize(CCodeSegment& program) {
     int32_t nSize = 0, nClass = 1;
     program.CCodeSegment::AssignBlockAddresses(0, nSize, nClass);
-    program.AssignNestedBases(0);
+    codegen::AssignNestedBases(program, 0);
     return nSize;
 }

@@ -4,20 +4,19 @@
 // so the suffix column lines up.
 #include "compiler/codegen/memory_map_listing.h"
 
+#include "compiler/codegen/codegen_state.h"
 #include "compiler/codegen/memory_allocation.h"
-#include "compiler/codegen/operand.h"
 #include "compiler/codegen/segment_generation.h"
 #include "compiler/codegen/temporaries.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/symbols.h"
+#include "compiler/ir/operand.h"
 #include "core/format.h"
 #include "core/info_output.h"
 
 namespace {
-
-std::string s_strLineSuffix;
 
 std::string TrimRight(std::string s) {
     const size_t n = s.find_last_not_of(" \t");
@@ -26,8 +25,8 @@ std::string TrimRight(std::string s) {
 }
 
 void WriteMapLine(CDocumentWithText* pDocument, const std::string& strText) {
-    const std::string strLine =
-        FormatText("%-80s%s", TrimRight(strText).c_str(), TrimRight(s_strLineSuffix).c_str());
+    const std::string strLine = FormatText("%-80s%s", TrimRight(strText).c_str(),
+                                           TrimRight(CodeGenState().strMemoryMapLineSuffix).c_str());
     AppendTextLines(pDocument, 0, 27, strLine); // the line break is the document's
 }
 
@@ -81,7 +80,7 @@ bool IsListedNumericOrBool(int nBaseType) {
 } // namespace
 
 void ClearMemoryMapLineSuffix() {
-    s_strLineSuffix.clear();
+    CodeGenState().strMemoryMapLineSuffix.clear();
 }
 
 void WriteVariableMemoryLine(CVariableSymbol& variable, CDocumentWithText* pDocument) {
@@ -162,6 +161,6 @@ void CProgramNode::DumpMemoryMap(CDocumentWithText* pDocument) {
 }
 
 void DumpMemoryMap(CDocumentWithText* pDocument) {
-    if (pProgramNode)
-        pProgramNode->DumpMemoryMap(pDocument);
+    if (TheCompilation().pProgramNode)
+        TheCompilation().pProgramNode->DumpMemoryMap(pDocument);
 }

@@ -3,15 +3,18 @@
 // instruction jumps to the first clause; each masked clause tests the task's event flags and
 // passes on to the next clause when its events did not occur. With a constant event mask the
 // clauses are checked against it at compile time.
+#include "compiler/codegen/expression_dispatch.h"
 #include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/instruction_list.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operation_generation.h"
+#include "compiler/codegen/segment_code.h"
 #include "compiler/codegen/segment_generation.h"
+#include "compiler/codegen/statement_dispatch.h"
 #include "compiler/codegen/temporaries.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/expressions.h"
 #include "compiler/frontend/statements.h"
+#include "compiler/ir/instruction_list.h"
+#include "core/opcodes.h"
 
 #include <vector>
 
@@ -20,7 +23,7 @@ namespace {
 constexpr int kExitEventMonitor = 0xB0;
 
 bool InEmitMonitors() {
-    return nCompilePass == passEmitCode;
+    return TheCompilation().nCompilePass == passEmitCode;
 }
 
 CInstruction* Label(const char* pszName, const CSourcePosition& position = g_posNone) {
@@ -91,7 +94,7 @@ void CMonitorStatement::GenerateOwnCode(COperand& opResult) {
     Place(pStart);
     COperand events;
     if (pEventExpression)
-        pEventExpression->GenerateValue(events);
+        codegen::GenerateValue(*pEventExpression, events);
     if (InEmitMonitors() && !events.IsUndefined()) {
         auto* pMonitor = new CEventBranchInstruction(pos, events);
         pMonitor->SetTarget(catchLabels.front());
@@ -127,7 +130,7 @@ void CMonitorStatement::GenerateOwnCode(COperand& opResult) {
             EmitOperation(&maskNode, flags, gopAnd, mask);
             EmitBranchIfEqual(&maskNode, ConstantZero(), flags, catchLabels[i + 1], posCatches[i], "");
         }
-        pCatchBlocks[i]->GenerateStatement();
+        codegen::GenerateStatement(*pCatchBlocks[i]);
         BranchToEnd(pEnd);
     }
     Place(catchLabels.back());

@@ -4,14 +4,15 @@
 #include "compiler/codegen/nxt_program_image.h"
 
 #include "compiler/codegen/codegen_state.h"
-#include "compiler/codegen/constant_pool.h"
-#include "compiler/codegen/instruction.h"
+#include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/program_node.h"
+#include "compiler/ir/compile_options.h"
+#include "compiler/ir/constant_pool.h"
+#include "compiler/ir/instruction.h"
 #include "core/format.h"
 #include "core/paths.h"
 #include "core/platform_model.h"
-#include "core/settings.h"
 #include "platform/files.h"
 
 #include <algorithm>
@@ -186,11 +187,11 @@ std::vector<uint8_t> GetSegmentCodeBytes(const CCodeSegment& segment) {
 bool MakeNxtProgramImage(std::vector<uint8_t>& image, std::string& strError) {
     image.clear();
     strError.clear();
-    if (!pProgramNode) {
+    if (!TheCompilation().pProgramNode) {
         strError = "No compiled program";
         return false;
     }
-    RegisterCodeSegments(*pProgramNode);
+    RegisterCodeSegments(*TheCompilation().pProgramNode);
     CNxtImageBuilder builder;
     if (!builder.Build()) {
         strError = builder.GetErrorText();
@@ -226,8 +227,8 @@ void CollectRcxSegments(CStatement* pFirst, std::vector<RcxSegmentImage>& images
 
 std::vector<RcxSegmentImage> CollectRcxSegmentImages() {
     std::vector<RcxSegmentImage> images;
-    if (pProgramNode)
-        CollectRcxSegments(pProgramNode->pFirstChild, images);
+    if (TheCompilation().pProgramNode)
+        CollectRcxSegments(TheCompilation().pProgramNode->pFirstChild, images);
     return images;
 }
 
@@ -243,7 +244,7 @@ std::string GetExecutableFilePathOnPC(const std::string& strSourcePath) {
 
 bool WriteExecutableFileOnPC(const std::string& strSourcePath, std::string& strError) {
     strError.clear();
-    if (!theSettings.CreateExecutableFileOnPC || !IsNxtFamilyPlatform())
+    if (!CompileOptions().CreateExecutableFileOnPC || !IsNxtFamilyPlatform())
         return true;
     const std::string strPath = GetExecutableFilePathOnPC(strSourcePath);
     if (strPath.empty()) {

@@ -1,13 +1,13 @@
 #include "compiler/codegen/operand_text.h"
 
-#include "compiler/codegen/constant_pool.h"
 #include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
+#include "compiler/ir/compile_options.h"
+#include "compiler/ir/constant_pool.h"
 #include "core/device_types.h"
 #include "core/format.h"
 #include "core/platform_model.h"
-#include "core/settings.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,10 +15,10 @@
 namespace {
 
 bool IsRcx() {
-    return GetPlatformType() == PLATFORM_RCX;
+    return CompileOptions().PlatformType == PLATFORM_RCX;
 }
 bool IsTetrix() {
-    return GetPlatformType() == PLATFORM_TETRIX;
+    return CompileOptions().PlatformType == PLATFORM_TETRIX;
 }
 
 const char* const kMotorPortNames[19] = {
@@ -454,12 +454,29 @@ std::string FormatOperandName(int t, int s, int32_t v) {
 
 std::string FormatSourceTypeEnumName(int nSourceType) {
     std::string strName;
-    const auto* pEnum = dynamic_cast<const CVariableSymbol*>(pSourceTypesEnum);
+    const auto* pEnum = dynamic_cast<const CVariableSymbol*>(TheCompilation().pSourceTypesEnum);
     if (pEnum && pEnum->IsEnumTypedef()) {
         pEnum->GetValueName(nSourceType, strName);
     }
     return strName;
 }
+
+namespace {
+
+// The names the operands' layer gives the symbol texts, installed at start-up.
+class CCodeGenOperandNames : public IOperandNames {
+  public:
+    std::string FormatOperandName(int nDataType, int nSourceType, int32_t nValue) override {
+        return ::FormatOperandName(nDataType, nSourceType, nValue);
+    }
+    std::string FormatSourceTypeEnumName(int nSourceType) override {
+        return ::FormatSourceTypeEnumName(nSourceType);
+    }
+};
+CCodeGenOperandNames g_codeGenOperandNames;
+[[maybe_unused]] const bool g_bOperandNamesInstalled = (SetDefaultOperandNames(&g_codeGenOperandNames), true);
+
+} // namespace
 
 std::string BatteryText(int32_t nValue) {
     return nValue == -1 ? "Not Avail" : FormatText("%5.2f V", static_cast<double>(nValue) / 1000.0);
@@ -538,7 +555,7 @@ bool SystemParameterValueText(int a, int32_t v, std::string& strText) {
 std::string FormatValueByDisplayType(int d, int32_t a, int32_t v) {
     const unsigned u = static_cast<unsigned>(v);
     std::string strText;
-    const bool bHex = theSettings.HexadecimalVariableDisplay != 0;
+    const bool bHex = CompileOptions().HexadecimalVariableDisplay != 0;
     if (bHex && v != 0) {
         strText = (d == 45 || d == 52 || !(u & 0xFF00u)) ? FormatText("0x%02X", u) : FormatText("0x%04X", u);
     } else {

@@ -4,7 +4,7 @@
 // FormatValueByDisplayType turns a value read from the robot into text by a display type. Both
 // depend only on their arguments, the platform, one setting and the symbol table.
 #pragma once
-#include "compiler/codegen/operand.h"
+#include "compiler/ir/operand.h"
 
 #include <cstdint>
 #include <string>

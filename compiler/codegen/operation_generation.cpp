@@ -1,11 +1,13 @@
 #include "compiler/codegen/operation_generation.h"
 
-#include "compiler/codegen/constant_pool.h"
 #include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/temporaries.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/statements.h"
+#include "compiler/frontend/token.h"
+#include "compiler/ir/compile_options.h"
+#include "compiler/ir/constant_pool.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 
 #include <cstring>
@@ -16,7 +18,7 @@ CSourcePosition OperationPositionOf(const CSyntaxObject* pNode) {
     return pNode ? pNode->pos : g_posNone;
 }
 bool InEmitPassForOperations() {
-    return nCompilePass == passEmitCode;
+    return TheCompilation().nCompilePass == passEmitCode;
 }
 bool IsWordAddressedByte(const COperand& op) {
     const int t = op.GetSourceType();
@@ -59,7 +61,7 @@ void MoveIntoTemporary(const CSyntaxObject* pNode, COperand& operand, int nDataT
 } // namespace
 
 bool PlatformHasConstantPool() {
-    return GetPlatformType() == PLATFORM_NXT || GetPlatformType() == PLATFORM_TETRIX;
+    return CompileOptions().PlatformType == PLATFORM_NXT || CompileOptions().PlatformType == PLATFORM_TETRIX;
 }
 
 CInstruction* EmitAssignment(const CSyntaxObject* pNode, int nOperation, const COperand& destination,
@@ -555,7 +557,7 @@ void EmitTestAndBranch(const CSyntaxObject* pNode, COperand& first, int nRelatio
         break;
     default:
         for (COperand* p : {&first, &second}) {
-            PlaceStringConstant(*p, pCurrentScope, position);
+            PlaceStringConstant(*p, TheCompilation().pCurrentScope, position);
         }
         break;
     }
@@ -571,4 +573,45 @@ void EmitBranchIfEqual(const CSyntaxObject* pNode, const COperand& first, COpera
                        CInstruction* pLabel, const CSourcePosition& position, const std::string& strComment) {
     COperand copy = PlainCopy(first);
     EmitTestAndBranch(pNode, copy, 3, second, pLabel, position, strComment);
+}
+
+namespace {
+// Operator and compound-assignment tokens: a binary operator shares its assignment's operation.
+struct TokenOperationRow {
+    int nToken;
+    int nOperation;
+};
+constexpr TokenOperationRow kTokenOperations[] = {
+    {tokAssign, gopAssign},
+    {tokPlus, gopAdd},
+    {tokPlusAssign, gopAdd},
+    {tokMinus, gopSubtract},
+    {tokMinusAssign, gopSubtract},
+    {tokStar, gopMultiply},
+    {tokTimesAssign, gopMultiply},
+    {tokSlash, gopDivide},
+    {tokDivideAssign, gopDivide},
+    {tokPercent, gopModulo},
+    {tokModAssign, gopModulo},
+    {tokShiftLeft, gopShiftLeft},
+    {tokShiftLeftAssign, gopShiftLeft},
+    {tokShiftRight, gopShiftRight},
+    {tokShiftRightAssign, gopShiftRight},
+    {tokAmpersand, gopAnd},
+    {tokAndAssign, gopAnd},
+    {tokBar, gopOr},
+    {tokOrAssign, gopOr},
+    {tokTilde, gopComplement},
+    {tokCaret, gopXorAssign},
+    {tokXorAssign, gopXorAssign},
+};
+} // namespace
+
+int GetOperationForToken(int nTokenCode) {
+    for (const TokenOperationRow& row : kTokenOperations) {
+        if (row.nToken == nTokenCode) {
+            return row.nOperation;
+        }
+    }
+    return gopNone;
 }

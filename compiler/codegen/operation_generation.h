@@ -6,12 +6,15 @@
 // back the same temporaries, so that it sizes what pass 2 uses. The node is where messages and
 // temporaries belong.
 #pragma once
-#include "compiler/codegen/operand.h"
+#include "compiler/ir/operand.h"
 #include "core/syntax_object.h"
 
 #include <string>
 
 class CInstruction;
+
+// The generic operation of an operator or compound-assignment token; gopNone otherwise.
+int GetOperationForToken(int nTokenCode);
 
 // The instruction itself (pass 2; null otherwise): a string instruction for a string
 // destination, else an arithmetic one. "Assignment to a constant value!" for a constant

@@ -11,17 +11,17 @@
 #include "compiler/codegen/codegen_state.h"
 #include "compiler/codegen/flow_questions.h"
 #include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/instruction_list.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operand_text.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/program_node.h"
+#include "compiler/ir/compile_options.h"
+#include "compiler/ir/instruction_list.h"
 #include "core/clock.h"
 #include "core/format.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
-#include "core/settings.h"
 
 #include <cassert>
 #include <cstdint>
@@ -138,14 +138,15 @@ bool PathReads(CInstruction* pFrom, CInstruction* pTo, const COperand& operand) 
 } // namespace
 
 CInsertAfter::CInsertAfter(CCodeSegment& segment, CInstruction* pAfter)
-    : pSavedScope(pCurrentScope), list(segment.code.instructions), pSavedPoint(list.GetInsertionPoint()) {
-    pCurrentScope = &segment;
+    : pSavedScope(TheCompilation().pCurrentScope), list(segment.code.instructions),
+      pSavedPoint(list.GetInsertionPoint()) {
+    TheCompilation().pCurrentScope = &segment;
     list.SetInsertionPoint(pAfter);
 }
 
 CInsertAfter::~CInsertAfter() {
     list.SetInsertionPoint(pSavedPoint);
-    pCurrentScope = pSavedScope;
+    TheCompilation().pCurrentScope = pSavedScope;
 }
 
 // ---- flow helpers ----------------------------------------------------------------------------------
@@ -194,8 +195,8 @@ bool OnlyStraightCodeFollows(const CInstruction* pInstruction) {
 // ---- no-ops, comments, redundant and double branches, dead code ---------------------------------
 
 bool RemoveNoopsAndComments(CCodeSegment& segment, bool bReleaseMarkers) {
-    const bool bNoops = On(theSettings.EliminateNoops);
-    const bool bComments = On(theSettings.EliminateComments);
+    const bool bNoops = On(CompileOptions().EliminateNoops);
+    const bool bComments = On(CompileOptions().EliminateComments);
     bool bAny = false;
     for (CInstruction* p = ListOf(segment).GetLast(); p;) {
         CInstruction* pPrevious = p->GetPrevious();
@@ -213,8 +214,8 @@ bool RemoveNoopsAndComments(CCodeSegment& segment, bool bReleaseMarkers) {
 }
 
 bool RemoveRedundantBranches(CCodeSegment& segment, int nKind) {
-    const bool bNoops = On(theSettings.EliminateNoops);
-    const bool bComments = On(theSettings.EliminateComments);
+    const bool bNoops = On(CompileOptions().EliminateNoops);
+    const bool bComments = On(CompileOptions().EliminateComments);
     bool bAny = false;
     for (CInstruction* pI = ListOf(segment).GetFirst(); pI;) {
         const bool bWanted = nKind == ikBranch ? pI->IsBranch() : pI->IsTestAndBranch();
@@ -328,7 +329,7 @@ bool EliminateDeadCode(CCodeSegment& segment) {
 // ---- bounds checks ---------------------------------------------------------------------------------
 
 bool RemoveRedundantBoundsChecks(CCodeSegment& segment) {
-    g_codeGenState.nFlowStamp += 10000;
+    g_nFlowStamp += 10000;
     bool bAny = false;
     thread_local std::vector<CInstruction*> buffer;
     const std::vector<CInstruction*>& checks = Collect(
@@ -343,7 +344,7 @@ bool RemoveRedundantBoundsChecks(CCodeSegment& segment) {
         bool bProven = true;
         for (int nQuestion : {bqUpper, bqLower}) {
             SetBoundQuestion(nQuestion);
-            ++g_codeGenState.nFlowStamp;
+            ++g_nFlowStamp;
             bProven = bProven && pB->AllPathsEstablish(checked, nLimit, pB, 0, nullptr);
         }
         SetBoundQuestion(bqUpper);
@@ -601,7 +602,7 @@ bool FoldThreeOperand(CInstruction* pI, CInstruction* pP) {
 
 // One fold at instruction I; answers whether the list changed.
 bool FoldAt(CInstruction* pI) {
-    const bool bArithOn = On(theSettings.EliminateUnnecessaryArithmetic);
+    const bool bArithOn = On(CompileOptions().EliminateUnnecessaryArithmetic);
     CArithInstruction* pIA = AsArith(pI);
     // An operation that does nothing goes wherever it stands.
     if (bArithOn && pIA && IsIntegerImmediate(pIA->GetSource()) &&
@@ -752,8 +753,8 @@ bool RewriteArithmeticIdioms(CCodeSegment& segment) {
 // ---- branch tails, inversion, reordering ----------------------------------------------------------
 
 bool CBranchInstruction::CrossJump(CInstruction* pOther) {
-    const bool bNoops = On(theSettings.EliminateNoops);
-    const bool bComments = On(theSettings.EliminateComments);
+    const bool bNoops = On(CompileOptions().EliminateNoops);
+    const bool bComments = On(CompileOptions().EliminateComments);
     if (!pOther || pOther == this || pOther == GetPrevious() || pOther == GetNext() ||
         GetReferrerCount() > 0) {
         return false;
@@ -932,7 +933,7 @@ bool CBranchInstruction::PullTargetCode() {
     if (!pList || !GetPrevious() || !GetPrevious()->FallsThrough() || GetTarget() == this) {
         return false;
     }
-    const bool bSameLineOnly = !On(theSettings.OptimizeJumps);
+    const bool bSameLineOnly = !On(CompileOptions().OptimizeJumps);
     bool bAny = false;
     for (int nMoves = 0;; ++nMoves) {
         CInstruction* pT = GetTarget();
@@ -1086,7 +1087,7 @@ bool CollapseThreeOperand(CCodeSegment& segment) {
 // ---- the end of the list ----------------------------------------------------------------------------
 
 bool ReplaceBranchesToReturn(CCodeSegment& segment) {
-    if (nCompilePass != passEmitCode) {
+    if (TheCompilation().nCompilePass != passEmitCode) {
         return false;
     }
     bool bAny = false;
@@ -1181,15 +1182,15 @@ void OptimizeCodeSegment(CCodeSegment& segment) {
         return;
     }
     const int64_t nStart = ElapsedTime();
-    const bool bNoops = On(theSettings.EliminateNoops);
-    const bool bComments = On(theSettings.EliminateComments);
-    const bool bDead = On(theSettings.EliminateDeadCode);
-    const bool bArith = On(theSettings.EliminateUnnecessaryArithmetic);
-    const bool bJumps = On(theSettings.EliminateJumps);
-    const bool bReorder = On(theSettings.ReorderCode);
-    const bool bSameLineOnly = !On(theSettings.OptimizeJumps);
+    const bool bNoops = On(CompileOptions().EliminateNoops);
+    const bool bComments = On(CompileOptions().EliminateComments);
+    const bool bDead = On(CompileOptions().EliminateDeadCode);
+    const bool bArith = On(CompileOptions().EliminateUnnecessaryArithmetic);
+    const bool bJumps = On(CompileOptions().EliminateJumps);
+    const bool bReorder = On(CompileOptions().ReorderCode);
+    const bool bSameLineOnly = !On(CompileOptions().OptimizeJumps);
     const bool bCollapse =
-        On(theSettings.CollapseTrinaryExpressions) && GetPlatformDescriptor().bCollapseTernary;
+        On(CompileOptions().CollapseTrinaryExpressions) && GetPlatformDescriptor().bCollapseTernary;
 
     if (bNoops || bComments) {
         RemoveNoopsAndComments(segment, false);
@@ -1289,7 +1290,7 @@ void OptimizeCodeSegment(CCodeSegment& segment) {
     RelaxBranches(segment);
     ReportSelfLoops(segment);
     RemoveEmptyStatementComments(segment);
-    if (pProgramNode) {
-        pProgramNode->nOptimisationTime += ElapsedTime() - nStart;
+    if (TheCompilation().pProgramNode) {
+        TheCompilation().pProgramNode->nOptimisationTime += ElapsedTime() - nStart;
     }
 }

@@ -4,12 +4,13 @@
 #include "compiler/codegen/camera_code.h"
 #include "compiler/codegen/codegen_state.h"
 #include "compiler/codegen/datalog_sources.h"
+#include "compiler/codegen/expression_dispatch.h"
 #include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/instruction_list.h"
 #include "compiler/codegen/memory_allocation.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operation_generation.h"
 #include "compiler/codegen/optimiser.h"
+#include "compiler/codegen/segment_code.h"
+#include "compiler/codegen/statement_dispatch.h"
 #include "compiler/codegen/syntax_tree_dump.h"
 #include "compiler/codegen/temporaries.h"
 #include "compiler/frontend/compile_fields.h"
@@ -21,16 +22,18 @@
 #include "compiler/frontend/parser.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file_list.h"
+#include "compiler/ir/compile_options.h"
+#include "compiler/ir/instruction_list.h"
 #include "core/format.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
-#include "core/settings.h"
 
 #include <vector>
 
 namespace {
 
 bool InEmitSegments() {
-    return nCompilePass == passEmitCode;
+    return TheCompilation().nCompilePass == passEmitCode;
 }
 
 bool InSystemInclude(const CSyntaxObject& node) {
@@ -39,18 +42,18 @@ bool InSystemInclude(const CSyntaxObject& node) {
 
 bool IsMainTask(const CCodeSegment& segment) {
     return segment.IsTask() && segment.pProcedureSymbol && segment.pProcedureSymbol->nProcedureIndex == 0 &&
-           (!pMainTaskSegment || pMainTaskSegment == &segment);
+           (!TheCompilation().pMainTaskSegment || TheCompilation().pMainTaskSegment == &segment);
 }
 
 // The program's own prolog and epilog run only when no task main exists.
 bool RunsOwnMainCode(const CCodeSegment& segment) {
-    if (&segment == pProgramNodeBlock)
-        return !pMainTaskSegment || pMainTaskSegment == &segment;
+    if (&segment == TheCompilation().pProgramNodeBlock)
+        return !TheCompilation().pMainTaskSegment || TheCompilation().pMainTaskSegment == &segment;
     return IsMainTask(segment);
 }
 
 int32_t ProgramTaskCounter() {
-    return g_programCounters.nTaskCounter;
+    return TheCompilation().programCounters.nTaskCounter;
 }
 
 } // namespace
@@ -114,7 +117,7 @@ void MakeVariableOperand(const CVariableSymbol& symbol, COperand& operand) {
 
 void CBlockStatement::GenerateEntryCode(const std::string& strName, CBlockStatement** ppSavedScope) {
     EnterScope(pParentBlock, ppSavedScope);
-    GenerateProlog();
+    codegen::GenerateProlog(*this);
     pStartLabel = NewLabel("Block '" + std::string(strName.c_str()) + "' start");
     if (pStartLabel)
         pStartLabel->pos = GetStartPosition();
@@ -142,7 +145,7 @@ void CBlockStatement::InitialiseBlockVariables() {
         if (!pAssignment)
             continue;
         COperand result;
-        pAssignment->GenerateValue(result);
+        codegen::GenerateValue(*pAssignment, result);
         ReleaseTemporary(result, pAssignment);
     }
 }
@@ -154,7 +157,7 @@ void GenerateStartedStatement(CStatement& statement) {
         if (pComment)
             pComment->SetStatementStart(true);
     }
-    statement.GenerateStatement();
+    codegen::GenerateStatement(statement);
 }
 
 void CBlockStatement::GenerateChildStatements() {
@@ -163,16 +166,108 @@ void CBlockStatement::GenerateChildStatements() {
 }
 
 void CStatement::GenerateStatement() {
-    const CSourcePosition posOuter = g_codeGenState.posStatement;
+    const CSourcePosition posOuter = CodeGenState().posStatement;
     if (pos.nLine >= 0)
-        g_codeGenState.posStatement = pos;
+        CodeGenState().posStatement = pos;
     COperand result;
-    GenerateOwnCode(result);
+    DispatchStatement(*this, [&](auto& statement) { statement.GenerateOwnCode(result); });
     ReleaseTemporary(result, this);
-    g_codeGenState.posStatement = posOuter;
+    CodeGenState().posStatement = posOuter;
 }
 
 void CStatement::ResolveLabels(CCodeSegment* /*pSegment*/) {}
+
+void codegen::GenerateStatement(CStatement& statement) {
+    DispatchStatement(statement, [](auto& visited) { visited.GenerateStatement(); });
+}
+
+void codegen::ResolveLabels(CStatement& statement, CCodeSegment* pSegment) {
+    DispatchStatement(statement, [&](auto& visited) { visited.ResolveLabels(pSegment); });
+}
+
+// ---- the walks over a block's children -------------------------------------------------------------
+
+void CStatement::GenerateCodeSegmentBody() {}
+bool CStatement::PlaceConstantPoolListing() {
+    return false;
+}
+void CStatement::GenerateStartCode() {}
+bool CStatement::WriteListing(CDocumentWithText* /*pDocument*/, int /*nMode*/) {
+    return false;
+}
+CInstruction* CStatement::FindInstructionFor(uint32_t /*nSerialWanted*/) {
+    return nullptr;
+}
+void CStatement::ReleaseGeneratedCode() {}
+void CStatement::RegisterCodeSegments() {}
+
+void CBlockStatement::GenerateCodeSegmentBody() {
+    for (CStatement* p = pFirstChild; p; p = p->pNextStatement)
+        codegen::GenerateCodeSegmentBody(*p);
+}
+
+bool CBlockStatement::PlaceConstantPoolListing() {
+    for (CStatement* p = pFirstChild; p; p = p->pNextStatement)
+        if (codegen::PlaceConstantPoolListing(*p))
+            return true;
+    return false;
+}
+
+void CBlockStatement::GenerateStartCode() {
+    for (CStatement* p = pFirstChild; p; p = p->pNextStatement)
+        codegen::GenerateStartCode(*p);
+}
+
+bool CBlockStatement::WriteListing(CDocumentWithText* pDocument, int nMode) {
+    bool bCancelled = false;
+    for (CStatement* p = pFirstChild; p && !bCancelled; p = p->pNextStatement)
+        bCancelled = codegen::WriteListing(*p, pDocument, nMode);
+    return bCancelled;
+}
+
+void CBlockStatement::RegisterCodeSegments() {
+    for (CStatement* p = pFirstChild; p; p = p->pNextStatement)
+        codegen::RegisterCodeSegments(*p);
+}
+
+void codegen::GenerateEntryCode(CBlockStatement& block, const std::string& strName,
+                                CBlockStatement** ppSavedScope) {
+    DispatchBlock(block, [&](auto& visited) { visited.GenerateEntryCode(strName, ppSavedScope); });
+}
+void codegen::GenerateProlog(CBlockStatement& block) {
+    DispatchBlock(block, [](auto& visited) { visited.GenerateProlog(); });
+}
+void codegen::GenerateEpilog(CBlockStatement& block) {
+    DispatchBlock(block, [](auto& visited) { visited.GenerateEpilog(); });
+}
+
+void codegen::GenerateCodeSegmentBody(CStatement& statement) {
+    DispatchStatement(statement, [](auto& visited) { visited.GenerateCodeSegmentBody(); });
+}
+bool codegen::PlaceConstantPoolListing(CStatement& statement) {
+    bool bPlaced = false;
+    DispatchStatement(statement, [&](auto& visited) { bPlaced = visited.PlaceConstantPoolListing(); });
+    return bPlaced;
+}
+void codegen::GenerateStartCode(CStatement& statement) {
+    DispatchStatement(statement, [](auto& visited) { visited.GenerateStartCode(); });
+}
+bool codegen::WriteListing(CStatement& statement, CDocumentWithText* pDocument, int nMode) {
+    bool bCancelled = false;
+    DispatchStatement(statement, [&](auto& visited) { bCancelled = visited.WriteListing(pDocument, nMode); });
+    return bCancelled;
+}
+CInstruction* codegen::FindInstructionFor(CStatement& statement, uint32_t nSerialWanted) {
+    CInstruction* pFound = nullptr;
+    DispatchStatement(statement, [&](auto& visited) { pFound = visited.FindInstructionFor(nSerialWanted); });
+    return pFound;
+}
+void codegen::ReleaseGeneratedCode(CStatement& statement) {
+    DispatchStatement(statement, [](auto& visited) { visited.ReleaseGeneratedCode(); });
+}
+void codegen::RegisterCodeSegments(CStatement& statement) {
+    DispatchStatement(statement, [](auto& visited) { visited.RegisterCodeSegments(); });
+}
 
 // ---- code segments -------------------------------------------------------------------------------
 
@@ -216,7 +311,7 @@ void CCodeSegment::GenerateStartCode() {
     if (!pTask || !pTask->bAutoStart || pProcedureSymbol->nProcedureIndex == 0)
         return;
     pProcedureSymbol->bRead = 1;
-    auto* pMain = pMainTaskSegment ? pMainTaskSegment : this;
+    auto* pMain = TheCompilation().pMainTaskSegment ? TheCompilation().pMainTaskSegment : this;
     if (auto* pStart = dynamic_cast<CGenericOpcodeInstruction*>(pMain->EmitBuiltInCall(
             "StartTask", {0x71, static_cast<uint8_t>(pProcedureSymbol->nProcedureIndex)}))) {
         pStart->SetOperandCount(1);
@@ -252,20 +347,20 @@ void CCodeSegment::GenerateProlog() {
         NewComment(g_posNone, strTitle, true, false);
         NewComment(g_posNone, " ", true, false);
     }
-    const bool bProgram = this == pProgramNodeBlock;
+    const bool bProgram = this == TheCompilation().pProgramNodeBlock;
     if ((IsMainTask(*this) || (bProgram && RunsOwnMainCode(*this)))) {
-        const int nPlatform = GetPlatformType();
+        const int nPlatform = CompileOptions().PlatformType;
         if (InEmitSegments() && nPlatform == PLATFORM_RCX)
-            EmitAssignConstant(24, 14, theSettings.FloatDuringInactiveMotorPwmRcx, g_posNone);
+            EmitAssignConstant(24, 14, CompileOptions().FloatDuringInactiveMotorPwmRcx, g_posNone);
         else if (InEmitSegments() && nPlatform == PLATFORM_NXT)
-            EmitAssignConstant(24, 14, theSettings.FloatDuringInactiveMotorPwmNxt, g_posNone);
-        if (nPlatform == PLATFORM_RCX && theSettings.CreateMotorSetupProlog &&
-            g_compileFields.bCreateMotorSetupProlog)
+            EmitAssignConstant(24, 14, CompileOptions().FloatDuringInactiveMotorPwmNxt, g_posNone);
+        if (nPlatform == PLATFORM_RCX && CompileOptions().CreateMotorSetupProlog &&
+            TheCompilation().compileFields.bCreateMotorSetupProlog)
             EmitBuiltInCall("StopAllMotors", {0xC7, 0x40, 0x00});
         ReadConfigForCompile(pos);
-        if (pProgramNodeBlock) {
-            pProgramNodeBlock->InitialiseBlockVariables();
-            pProgramNodeBlock->GenerateStartCode();
+        if (TheCompilation().pProgramNodeBlock) {
+            TheCompilation().pProgramNodeBlock->InitialiseBlockVariables();
+            codegen::GenerateStartCode(*TheCompilation().pProgramNodeBlock);
         }
         if (bProgram)
             return;
@@ -280,11 +375,11 @@ void CCodeSegment::GenerateProlog() {
 void CCodeSegment::GenerateEpilog() {
     if (!InEmitSegments() || !IsMainTask(*this))
         return;
-    if (ProgramTaskCounter() > 1 && theSettings.CreateStopAllTasksMainEpilog)
+    if (ProgramTaskCounter() > 1 && CompileOptions().CreateStopAllTasksMainEpilog)
         EmitBuiltInCall("StopAllTasks", {0x50}, "Task \"main\" epilog");
-    if (!g_compileFields.bCreateMotorSetupProlog)
+    if (!TheCompilation().compileFields.bCreateMotorSetupProlog)
         return;
-    if (theSettings.CreateMotorSetupProlog && GetPlatformType() != PLATFORM_NXT)
+    if (CompileOptions().CreateMotorSetupProlog && CompileOptions().PlatformType != PLATFORM_NXT)
         EmitBuiltInCall("StopAllMotors", {0xC7, 0x40, 0x00});
     EmitCameraEpilog(*this);
 }
@@ -314,7 +409,7 @@ void CCodeSegment::ResolveLabels(CCodeSegment* pSegment) {
     if (!InEmitSegments() || pSegment != this)
         return;
     for (CStatement* p = pFirstChild; p; p = p->pNextStatement)
-        p->ResolveLabels(this);
+        codegen::ResolveLabels(*p, this);
     ClearLabelList();
 }
 
@@ -330,7 +425,7 @@ void CCodeSegment::ReleaseGeneratedCode() {
     pStartLabel = nullptr;
     pEndLabel = nullptr;
     for (CStatement* p = pFirstChild; p; p = p->pNextStatement)
-        p->ReleaseGeneratedCode();
+        codegen::ReleaseGeneratedCode(*p);
 }
 
 namespace {
@@ -341,7 +436,7 @@ const char* const kReturnRequired = "'return' statement required for exit from n
 // path ends at an instruction for which bGoal holds, after one for which bEnds holds, or where it
 // cannot go on. Answers whether a path arrives at a goal.
 template <typename Ends, typename Goal> bool SomePathArrives(CInstruction* pEntry, Ends bEnds, Goal bGoal) {
-    const int32_t nStamp = ++g_codeGenState.nFlowStamp;
+    const int32_t nStamp = ++g_nFlowStamp;
     thread_local std::vector<CInstruction*> pending;
     pending.clear();
     auto reach = [&](CInstruction* p) {
@@ -429,7 +524,7 @@ void CCodeSegment::CheckReturnPathsAfterOptimising() {
     // writes nothing there runs off the function's end. A program with errors is not run, and a
     // return whose value could not be made leaves nothing there: no path to report then.
     const COperand value = pProcedureSymbol->GetReturnOperand();
-    if (value.IsUndefined() || g_sourceFiles.nErrorCount > 0)
+    if (value.IsUndefined() || TheCompilation().sourceFiles.nErrorCount > 0)
         return;
     const bool bRunsOff = SomePathArrives(
         code.instructions.GetFirst(),
@@ -442,7 +537,7 @@ void CCodeSegment::CheckReturnPathsAfterOptimising() {
 }
 
 void CCodeSegment::GenerateCodeSegmentBody() {
-    const bool bProgram = this == pProgramNodeBlock;
+    const bool bProgram = this == TheCompilation().pProgramNodeBlock;
     if (bProgram || bHasBody) {
         const std::string strName =
             pProcedureSymbol && !bProgram ? pProcedureSymbol->GetName() : "NULL PROGRAM";
@@ -450,15 +545,15 @@ void CCodeSegment::GenerateCodeSegmentBody() {
             pProcedureSymbol->CheckReturnType();
         ResetTemporaries();
         CBlockStatement* pSaved = nullptr;
-        GenerateEntryCode(strName, &pSaved);
+        codegen::GenerateEntryCode(*this, strName, &pSaved);
         ::SetInsertionPoint(pStartLabel);
         ClearLabelList();
         GenerateChildStatements();
-        ResolveLabels(this);
+        codegen::ResolveLabels(*this, this);
         const bool bReturnsReported = CheckReturnPaths();
         ::SetInsertionPoint(code.pReturnLabel);
         if (!bProgram || RunsOwnMainCode(*this))
-            GenerateEpilog();
+            codegen::GenerateEpilog(*this);
         if (InEmitSegments())
             if (CReturnInstruction* pReturn = NewReturnPoint(posEnd, false))
                 pReturn->SetComment(GetSegmentName());
@@ -471,22 +566,42 @@ void CCodeSegment::GenerateCodeSegmentBody() {
         CheckBlockTemporariesReleased(*this, this);
         GenerateExitCode(pSaved);
     }
-    CBlockStatement* pSaved = pCurrentScope;
-    pCurrentScope = this;
+    CBlockStatement* pSaved = TheCompilation().pCurrentScope;
+    TheCompilation().pCurrentScope = this;
     CBlockStatement::GenerateCodeSegmentBody();
-    pCurrentScope = pSaved;
+    TheCompilation().pCurrentScope = pSaved;
 }
 
 void CIfStatement::GenerateCodeSegmentBody() {
     for (CStatement* pPart : {pThenStatement, pElseStatement})
         for (CStatement* p = pPart; p; p = p->pNextStatement)
-            p->GenerateCodeSegmentBody();
+            codegen::GenerateCodeSegmentBody(*p);
 }
 
 void CForStatement::GenerateCodeSegmentBody() {
     CBlockStatement::GenerateCodeSegmentBody();
     if (pBody)
-        pBody->GenerateCodeSegmentBody();
+        codegen::GenerateCodeSegmentBody(*pBody);
+}
+
+// ---- the configuration block's set-up code -----------------------------------------------------------
+
+void EmitConfigAssignConstant(int nSourceType, int nIndex, int nConstant, const CSourcePosition& position) {
+    if (CCodeSegment* pSegment = GetCurrentCodeSegment())
+        pSegment->EmitAssignConstant(nSourceType, nIndex, nConstant, position);
+}
+
+void EmitConfigGenericOpcode(const std::string& strMnemonic, const std::vector<uint8_t>& bytes,
+                             const std::vector<std::string>& operandTexts, const CSourcePosition& position) {
+    if (TheCompilation().nCompilePass != passEmitCode || bytes.empty())
+        return;
+    auto* p = new CGenericOpcodeInstruction(position, strMnemonic);
+    p->SetByteCount(static_cast<int>(bytes.size()));
+    for (size_t i = 0; i < bytes.size(); ++i)
+        p->SetInstructionByte(static_cast<int>(i), bytes[i]);
+    p->SetOperandCount(static_cast<int>(operandTexts.size()));
+    for (size_t i = 0; i < operandTexts.size(); ++i)
+        p->SetOperandText(static_cast<int>(i), operandTexts[i]);
 }
 
 // ---- the driver's interface ------------------------------------------------------------------------
@@ -496,23 +611,34 @@ namespace {
 class CCodeGenerator : public ICodeGeneration {
   public:
     bool CanGenerateCode() const override { return true; }
-    void ReleaseCode(CProgramNode& program) override { program.ReleaseGeneratedCode(); }
-    void ResetPassCounters() override { g_codeGenState.nTempSequence = 0; }
+    void ReleaseCode(CProgramNode& program) override { codegen::ReleaseGeneratedCode(program); }
+    void ResetPassCounters() override { CodeGenState().nTempSequence = 0; }
     int32_t ComputeProgramMemorySize(CProgramNode& program) override {
         return ::ComputeProgramMemorySize(program);
     }
     void RunCodeGenerationPass(CProgramNode& program) override {
-        CBlockStatement* pSaved = pCurrentScope;
-        pCurrentScope = nullptr;
-        program.GenerateCodeSegmentBody();
-        pCurrentScope = pSaved;
+        CBlockStatement* pSaved = TheCompilation().pCurrentScope;
+        TheCompilation().pCurrentScope = nullptr;
+        codegen::GenerateCodeSegmentBody(program);
+        TheCompilation().pCurrentScope = pSaved;
         // The tasks and subroutines by number, for the downloads and the debugger.
-        if (nCompilePass == passEmitCode)
+        if (TheCompilation().nCompilePass == passEmitCode)
             RegisterCodeSegments(program);
+    }
+    bool PlaceConstantPoolListing(CProgramNode& program) override {
+        return codegen::PlaceConstantPoolListing(program);
+    }
+    CInstruction* FindInstructionFor(CProgramNode& program, uint32_t nSerial) override {
+        return codegen::FindInstructionFor(program, nSerial);
     }
     void WriteAssemblyListing(CDocumentWithText* pDocument) override { DrawAssemblyErrorListing(pDocument); }
     void DumpSyntaxTree(CProgramNode& /*program*/, CDocumentWithText* pDocument) override {
         DumpProgramSyntaxTree(pDocument);
+    }
+    void ResetAllocation(CProgramNode& program) override { codegen::ResetAllocation(program); }
+    void GenerateInitializer(CVariableSymbol& variable) override { variable.GenerateInitializer(); }
+    void GenerateValue(CExpression& expression, COperand& opResult) override {
+        codegen::GenerateValue(expression, opResult);
     }
     void ClearConstantPool() override { ::ClearConstantPool(); }
     int32_t GetConstantPoolSize() override { return ::GetConstantPoolSize(); }
@@ -520,24 +646,6 @@ class CCodeGenerator : public ICodeGeneration {
     int32_t GetSegmentCodeSize(const CBlockStatement* pSegment) override {
         auto* p = dynamic_cast<const CCodeSegment*>(pSegment);
         return p ? p->code.instructions.GetTotalSize() : 0;
-    }
-    void EmitAssignConstant(int nSourceType, int nIndex, int nConstant,
-                            const CSourcePosition& position) override {
-        if (CCodeSegment* pSegment = GetCurrentCodeSegment())
-            pSegment->EmitAssignConstant(nSourceType, nIndex, nConstant, position);
-    }
-    void EmitGenericOpcode(const std::string& strMnemonic, const std::vector<uint8_t>& bytes,
-                           const std::vector<std::string>& operandTexts,
-                           const CSourcePosition& position) override {
-        if (nCompilePass != passEmitCode || bytes.empty())
-            return;
-        auto* p = new CGenericOpcodeInstruction(position, strMnemonic);
-        p->SetByteCount(static_cast<int>(bytes.size()));
-        for (size_t i = 0; i < bytes.size(); ++i)
-            p->SetInstructionByte(static_cast<int>(i), bytes[i]);
-        p->SetOperandCount(static_cast<int>(operandTexts.size()));
-        for (size_t i = 0; i < operandTexts.size(); ++i)
-            p->SetOperandText(static_cast<int>(i), operandTexts[i]);
     }
 
   private:

@@ -2,12 +2,12 @@
 // the list in that order), then emits each part after the label before it; factories make
 // nothing outside pass 2, so pass 1 walks the same paths only to size temporaries.
 #include "compiler/codegen/codegen_state.h"
+#include "compiler/codegen/expression_dispatch.h"
 #include "compiler/codegen/expression_generation.h"
 #include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/instruction_list.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operation_generation.h"
 #include "compiler/codegen/segment_generation.h"
+#include "compiler/codegen/statement_dispatch.h"
 #include "compiler/codegen/temporaries.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_messages.h"
@@ -15,13 +15,15 @@
 #include "compiler/frontend/initializers.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/token.h"
+#include "compiler/ir/compile_options.h"
+#include "compiler/ir/instruction_list.h"
 #include "core/format.h"
-#include "core/settings.h"
+#include "core/opcodes.h"
 
 namespace {
 
 bool InEmitStatements() {
-    return nCompilePass == passEmitCode;
+    return TheCompilation().nCompilePass == passEmitCode;
 }
 
 void Branch(CInstruction* pTarget, const std::string& strText, const CSourcePosition& position = g_posNone) {
@@ -31,7 +33,7 @@ void Branch(CInstruction* pTarget, const std::string& strText, const CSourcePosi
 
 void GenerateChain(CStatement* pFirst) {
     for (CStatement* p = pFirst; p; p = p->pNextStatement)
-        p->GenerateStatement();
+        codegen::GenerateStatement(*p);
 }
 
 // The statement part of an if or a loop. A single statement there starts a line of its own as a
@@ -39,7 +41,7 @@ void GenerateChain(CStatement* pFirst) {
 void GenerateStatementPart(CStatement* pFirst) {
     for (CStatement* p = pFirst; p; p = p->pNextStatement) {
         if (p->GetStatementType() == stmtBlock)
-            p->GenerateStatement();
+            codegen::GenerateStatement(*p);
         else
             GenerateStartedStatement(*p);
     }
@@ -49,14 +51,14 @@ void GenerateDiscardedValue(CExpression* pExpression) {
     if (!pExpression)
         return;
     COperand value;
-    pExpression->GenerateValue(value);
+    codegen::GenerateValue(*pExpression, value);
     ReleaseTemporary(value, pExpression);
 }
 
 // The loop block's start and end labels (the end is the break target).
 void StartLoopBlock(CBlockStatement& loop, const char* pszName, CBlockStatement** ppSaved) {
     loop.pEndLabel = nullptr;
-    loop.GenerateEntryCode(pszName, ppSaved);
+    codegen::GenerateEntryCode(loop, pszName, ppSaved);
     MoveInsertionPoint(loop.pStartLabel);
 }
 
@@ -71,7 +73,7 @@ void EndLoopBlock(CBlockStatement& loop, CBlockStatement* pSaved) {
 void CBlockStatement::GenerateOwnCode(COperand& opResult) {
     opResult.Clear();
     CBlockStatement* pSaved = nullptr;
-    GenerateEntryCode(GetKindName(), &pSaved);
+    codegen::GenerateEntryCode(*this, GetKindName(), &pSaved);
     MoveInsertionPoint(pStartLabel);
     GenerateChildStatements();
     MoveInsertionPoint(pEndLabel);
@@ -81,7 +83,7 @@ void CBlockStatement::GenerateOwnCode(COperand& opResult) {
 
 void CBlockStatement::ResolveLabels(CCodeSegment* pSegment) {
     for (CStatement* p = pFirstChild; p; p = p->pNextStatement)
-        p->ResolveLabels(pSegment);
+        codegen::ResolveLabels(*p, pSegment);
 }
 
 void CExpressionStatement::GenerateOwnCode(COperand& opResult) {
@@ -97,7 +99,7 @@ void CExpressionStatement::GenerateOwnCode(COperand& opResult) {
             pCall->GenerateCall();
         return;
     }
-    pExpression->GenerateValue(opResult);
+    codegen::GenerateValue(*pExpression, opResult);
 }
 
 // Globals are set by task main's prolog; locals here, each time the block is entered.
@@ -125,7 +127,7 @@ void CIfStatement::GenerateOwnCode(COperand& opResult) {
     CInstruction* pEnd = pElseStatement ? NewLabelAt("End if") : pElse;
     CInstruction* pAfter = pEnd;
     MoveInsertionPoint(pStart);
-    pCondition->GenerateConditionalJump(pThen, pElse);
+    codegen::GenerateConditionalJump(*pCondition, pThen, pElse);
     MoveInsertionPoint(pThen);
     GenerateStatementPart(pThenStatement);
     Branch(pEnd, "If end");
@@ -139,13 +141,13 @@ void CIfStatement::GenerateOwnCode(COperand& opResult) {
 void CIfStatement::ResolveLabels(CCodeSegment* pSegment) {
     for (CStatement* pPart : {pThenStatement, pElseStatement})
         for (CStatement* p = pPart; p; p = p->pNextStatement)
-            p->ResolveLabels(pSegment);
+            codegen::ResolveLabels(*p, pSegment);
 }
 
 void CForStatement::ResolveLabels(CCodeSegment* pSegment) {
     CBlockStatement::ResolveLabels(pSegment);
     if (pBody)
-        pBody->ResolveLabels(pSegment);
+        codegen::ResolveLabels(*pBody, pSegment);
 }
 
 // for, while and until.
@@ -156,7 +158,7 @@ void CForStatement::GenerateOwnCode(COperand& opResult) {
     StartLoopBlock(*this, "For block", &pSaved);
     CInstruction* pInitial = NewLabelAt("start initial expression", pos);
     CInstruction *pStep = nullptr, *pTest = nullptr, *pBodyLabel = nullptr;
-    if (nType == stmtFor && theSettings.ReorderCode) {
+    if (nType == stmtFor && CompileOptions().ReorderCode) {
         pBodyLabel = NewLabelAt("Statement part");
         pStep = NewLabelAt("end expression");
         pTest = NewLabelAt("Test expression part");
@@ -189,9 +191,9 @@ void CForStatement::GenerateOwnCode(COperand& opResult) {
     MoveInsertionPoint(pTest);
     if (pCondition) {
         if (nType == stmtUntil)
-            pCondition->GenerateConditionalJump(pEndLabel, pBodyLabel);
+            codegen::GenerateConditionalJump(*pCondition, pEndLabel, pBodyLabel);
         else
-            pCondition->GenerateConditionalJump(pBodyLabel, pEndLabel);
+            codegen::GenerateConditionalJump(*pCondition, pBodyLabel, pEndLabel);
         if (pCondition->IsConstant() && pCondition->GetIntegerValue() == 0) {
             if (nType == stmtFor)
                 ReportTextAtNode(this, sevWarning,
@@ -224,9 +226,9 @@ void CDoStatement::GenerateOwnCode(COperand& opResult) {
     MoveInsertionPoint(pTest);
     if (pCondition) {
         if (bIsWhile)
-            pCondition->GenerateConditionalJump(pBodyLabel, pEnd);
+            codegen::GenerateConditionalJump(*pCondition, pBodyLabel, pEnd);
         else
-            pCondition->GenerateConditionalJump(pEnd, pBodyLabel);
+            codegen::GenerateConditionalJump(*pCondition, pEnd, pBodyLabel);
     }
     MoveInsertionPoint(pEnd);
     EndLoopBlock(*this, pSaved);
@@ -247,7 +249,7 @@ void CRepeatStatement::GenerateOwnCode(COperand& opResult) {
                       dtShort);
     if (pCountExpression) {
         COperand count;
-        pCountExpression->GenerateValue(count);
+        codegen::GenerateValue(*pCountExpression, count);
         EmitOperation(this, counter, gopAssign, count);
     }
     MoveInsertionPoint(pBodyLabel);
@@ -268,7 +270,7 @@ void CSwitchStatement::GenerateOwnCode(COperand& opResult) {
     caseTable.Clear();
     COperand value;
     if (pSwitchExpression)
-        pSwitchExpression->GenerateValue(value);
+        codegen::GenerateValue(*pSwitchExpression, value);
     if (value.GetSourceType() >= 58 && IsWordSourceType(value.GetSourceType()))
         EmitConvertToShort(this, value);
     // The temporary is free for the body, which runs only after the dispatch has read it; the
@@ -277,7 +279,7 @@ void CSwitchStatement::GenerateOwnCode(COperand& opResult) {
     ReleaseTemporary(released, this, true);
     CBlockStatement* pSaved = nullptr;
     pEndLabel = nullptr;
-    GenerateEntryCode(GetKindName(), &pSaved);
+    codegen::GenerateEntryCode(*this, GetKindName(), &pSaved);
     pDefaultTarget = pEndLabel;
     MoveInsertionPoint(pStartLabel);
     GenerateChildStatements();
@@ -357,7 +359,7 @@ void CBreakStatement::GenerateOwnCode(COperand& opResult) {
         ReportTextAtNode(this, sevError, "'break' is not valid statement at this point");
         return;
     }
-    Branch(pTarget, FormatText("Goto break location (%d)", static_cast<int>(g_codeGenState.nBreakCounter++)),
+    Branch(pTarget, FormatText("Goto break location (%d)", static_cast<int>(CodeGenState().nBreakCounter++)),
            pos);
 }
 
@@ -428,14 +430,14 @@ void CReturnStatement::GenerateOwnCode(COperand& opResult) {
         if (!pProcedure->IsInlineProcedure()) {
             CTypeDescriptor type;
             pProcedure->GetResolvedType(type);
-            pValueExpression->GenerateStore(returnOperand, tokAssign, type.pTypedef);
+            codegen::GenerateStore(*pValueExpression, returnOperand, tokAssign, type.pTypedef);
             opResult.CopyFrom(returnOperand);
         } else if (returnOperand.IsUndefined()) {
             // An expansion whose value nobody takes: the value is still computed, for its effects.
-            pValueExpression->GenerateValue(opResult);
+            codegen::GenerateValue(*pValueExpression, opResult);
         } else {
             // Built in the call's target (or its temporary) itself.
-            pValueExpression->GenerateStoreInPlace(returnOperand, tokAssign);
+            codegen::GenerateStoreInPlace(*pValueExpression, returnOperand, tokAssign);
             opResult.CopyFrom(returnOperand);
         }
     }

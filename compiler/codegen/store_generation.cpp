@@ -1,24 +1,27 @@
 // The destination side of assignments: the location of a destination, the store of a value into
 // a location, the split of "x = a + b" into "x = a; x += b" so that no temporary is needed, the
 // conditional operator, and the stores into a symbol that initial values use.
+#include "compiler/codegen/expression_dispatch.h"
 #include "compiler/codegen/expression_generation.h"
 #include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/instruction_list.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operation_generation.h"
 #include "compiler/codegen/segment_generation.h"
 #include "compiler/codegen/temporaries.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/expressions.h"
+#include "compiler/frontend/operator_table.h"
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/token.h"
+#include "compiler/ir/compile_options.h"
+#include "compiler/ir/instruction_list.h"
 #include "core/format.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 
 namespace {
 
 bool InEmitStores() {
-    return nCompilePass == passEmitCode;
+    return TheCompilation().nCompilePass == passEmitCode;
 }
 
 CSymbol* TypedefOf(CExpression* pExpression) {
@@ -114,21 +117,9 @@ bool TakesEveryWordOperation(const COperand& destination) {
     }
 }
 
+// "=" and the compound assignments but "%=" and "^=".
 bool IsSplittableStore(int nOperator) {
-    switch (nOperator) {
-    case tokAssign:
-    case tokPlusAssign:
-    case tokMinusAssign:
-    case tokAndAssign:
-    case tokOrAssign:
-    case tokTimesAssign:
-    case tokDivideAssign:
-    case tokShiftLeftAssign:
-    case tokShiftRightAssign:
-        return true;
-    default:
-        return false;
-    }
+    return OperatorHasFlag(nOperator, opfExpressionAssignment);
 }
 
 // Whether building the value in a byte destination would divide only the low eight bits of its
@@ -143,7 +134,7 @@ bool CutsBeforeDivision(int nDataType, int nSecond, CExpression* pLeft) {
 // shifted there as a long, so that the bits leaving the short's sixteen stay, as C keeps them.
 CBinaryExpr* ShiftIntoLong(CExpression* pExpression, int nTargetType) {
     auto* pShift = dynamic_cast<CBinaryExpr*>(pExpression);
-    if (!pShift || GetPlatformType() != PLATFORM_RCX || nTargetType != dtLong || !pShift->pLeft ||
+    if (!pShift || CompileOptions().PlatformType != PLATFORM_RCX || nTargetType != dtLong || !pShift->pLeft ||
         !pShift->pRight || pShift->IsConstant() ||
         (pShift->nOperator != tokShiftLeft && pShift->nOperator != tokShiftRight))
         return nullptr;
@@ -155,8 +146,8 @@ CBinaryExpr* ShiftIntoLong(CExpression* pExpression, int nTargetType) {
 void GenerateShiftAsLong(CBinaryExpr* pShift, COperand& R0) {
     R0.Clear();
     COperand VL, VR;
-    pShift->pLeft->GenerateValue(VL);
-    pShift->pRight->GenerateValue(VR);
+    codegen::GenerateValue(*pShift->pLeft, VL);
+    codegen::GenerateValue(*pShift->pRight, VR);
     if (VL.IsUndefined() || VR.IsUndefined())
         ReportTextAtNode(pShift, sevError, "Undefined value in expression");
     AllocateTemporary(R0, pShift, dtLong);
@@ -170,21 +161,21 @@ void GenerateValueFor(CExpression* pExpression, int nDataType, COperand& value) 
     if (CBinaryExpr* pShift = ShiftIntoLong(pExpression, nDataType))
         GenerateShiftAsLong(pShift, value);
     else
-        pExpression->GenerateValue(value);
+        codegen::GenerateValue(*pExpression, value);
 }
 
 bool CExpression::AssignInPlace(CExpression* pDestination, int /*nOperator*/, COperand& opResult) {
     if (!pDestination)
         return false;
-    pDestination->GenerateLocation(opResult);
+    codegen::GenerateLocation(*pDestination, opResult);
     if (CVariableSymbol* pSymbol = pDestination->GetSymbol())
         pSymbol->AddReference(pos);
     return false;
 }
 
 bool CExpression::EvaluateInto(COperand& opResult, CExpression* pDestination, int nOperator) {
-    const bool bResult = AssignInPlace(pDestination, nOperator, opResult);
-    GenerateStore(opResult, nOperator, TypedefOf(pDestination));
+    const bool bResult = codegen::AssignInPlace(*this, pDestination, nOperator, opResult);
+    codegen::GenerateStore(*this, opResult, nOperator, TypedefOf(pDestination));
     return bResult;
 }
 
@@ -214,7 +205,7 @@ void CExpression::GenerateStore(COperand& opResult, int nOperator, CSymbol* pTyp
 }
 
 void CExpression::GenerateStoreInPlace(COperand& opResult, int nOperator) {
-    GenerateStore(opResult, nOperator, nullptr);
+    codegen::GenerateStore(*this, opResult, nOperator, nullptr);
 }
 
 // A reference node for one store, at this node's position.
@@ -224,7 +215,7 @@ void CExpression::StoreIntoSymbol(CVariableSymbol* pSymbol, int nOperator) {
     CVariableRefExpr reference(pSymbol);
     reference.pos = pos;
     COperand T;
-    EvaluateInto(T, &reference, nOperator);
+    codegen::EvaluateInto(*this, T, &reference, nOperator);
     ReleaseTemporary(T, this, true);
 }
 
@@ -232,14 +223,14 @@ void CExpression::StoreIntoSymbolIndirect(CVariableSymbol* pSymbol, int nOperato
     if (!pSymbol)
         return;
     if (pSymbol->nIndirection != indPointer && pSymbol->nIndirection != indReference) {
-        StoreIntoSymbol(pSymbol, nOperator);
+        codegen::StoreIntoSymbol(*this, pSymbol, nOperator);
         return;
     }
     COperand L;
     MakeVariableOperand(*pSymbol, L);
     pSymbol->AddReference(pos);
     COperand V;
-    GenerateValue(V);
+    codegen::GenerateValue(*this, V);
     EmitOperation(this, L, 0x7D, V);
     ReleaseTemporary(L, this, true);
 }
@@ -249,7 +240,7 @@ bool CBinaryExpr::EvaluateInto(COperand& opResult, CExpression* pDestination, in
         return CExpression::EvaluateInto(opResult, pDestination, nOperator);
     if (nOperator == tokAssign) {
         if (this->nOperator == tokAssign && pLeft->IsSameAs(pDestination)) {
-            GenerateValue(opResult);
+            codegen::GenerateValue(*this, opResult);
             return false;
         }
         if (const int c = GetCompoundAssignment(this->nOperator)) {
@@ -257,13 +248,13 @@ bool CBinaryExpr::EvaluateInto(COperand& opResult, CExpression* pDestination, in
                                       this->nOperator == tokAmpersand || this->nOperator == tokBar ||
                                       this->nOperator == tokCaret;
             if (pLeft->IsSameAs(pDestination))
-                return pRight->EvaluateInto(opResult, pDestination, c);
+                return codegen::EvaluateInto(*pRight, opResult, pDestination, c);
             if (bCommutative && pRight->IsSameAs(pDestination))
-                return pLeft->EvaluateInto(opResult, pDestination, c);
+                return codegen::EvaluateInto(*pLeft, opResult, pDestination, c);
             // The value goes through the destination only at its own width: a narrower
             // destination would cut the left operand before a division, a wider one would
             // compute it without the wrap of the operands' width.
-            if (pDestination->IsDirectMemoryOperand() &&
+            if (codegen::IsDirectMemoryOperand(*pDestination) &&
                 pDestination->GetResultDataType() == GetResultDataType() &&
                 !CutsBeforeDivision(GetResultDataType(), c, pLeft)) {
                 CSymbol* pTypedef = TypedefOf(pDestination);
@@ -281,20 +272,20 @@ bool CBinaryExpr::EvaluateInto(COperand& opResult, CExpression* pDestination, in
                 if (pFirst) {
                     // A call asks for itself whether it may be built in the destination it reads.
                     if (CProcedureCallExpr* pCall = CallSeenThroughBrackets(pFirst)) {
-                        pCall->EvaluateInto(opResult, pDestination, tokAssign);
+                        codegen::EvaluateInto(*pCall, opResult, pDestination, tokAssign);
                     } else {
-                        AssignInPlace(pDestination, tokAssign, opResult);
-                        pFirst->GenerateStore(opResult, tokAssign, pTypedef);
+                        codegen::AssignInPlace(*this, pDestination, tokAssign, opResult);
+                        codegen::GenerateStore(*pFirst, opResult, tokAssign, pTypedef);
                     }
-                    pSecond->GenerateStore(opResult, c, pTypedef);
+                    codegen::GenerateStore(*pSecond, opResult, c, pTypedef);
                     return false;
                 }
             }
         }
     }
     if (IsSplittableStore(nOperator) && !MayAliasExpression(pDestination) &&
-        pDestination->IsMemoryOperand()) {
-        const bool bResult = AssignInPlace(pDestination, nOperator, opResult);
+        codegen::IsMemoryOperand(*pDestination)) {
+        const bool bResult = codegen::AssignInPlace(*this, pDestination, nOperator, opResult);
         CBinaryExpr::GenerateStoreInPlace(opResult, nOperator);
         return bResult;
     }
@@ -308,7 +299,7 @@ void CBinaryExpr::GenerateStoreInPlace(COperand& opResult, int nOperator) {
         (opResult.GetDataType() != GetResultDataType() && !ShiftIntoLong(this, opResult.GetDataType())) ||
         !TakesEveryWordOperation(opResult) ||
         CutsBeforeDivision(opResult.GetDataType(), pRow->nSecond, pLeft)) {
-        GenerateStore(opResult, nOperator, nullptr);
+        codegen::GenerateStore(*this, opResult, nOperator, nullptr);
         return;
     }
     const int s = pRow->nSecond;
@@ -318,12 +309,12 @@ void CBinaryExpr::GenerateStoreInPlace(COperand& opResult, int nOperator) {
                                     pLeft->IsSimpleOperand() && !pRight->IsSimpleOperand();
     if (bComplexRightFirst) {
         // The complex side is computed straight into the destination.
-        pRight->GenerateStoreInPlace(opResult, tokAssign);
-        pLeft->GenerateStoreInPlace(opResult, s);
+        codegen::GenerateStoreInPlace(*pRight, opResult, tokAssign);
+        codegen::GenerateStoreInPlace(*pLeft, opResult, s);
         return;
     }
-    pLeft->GenerateStoreInPlace(opResult, pRow->nFirst);
-    pRight->GenerateStoreInPlace(opResult, s);
+    codegen::GenerateStoreInPlace(*pLeft, opResult, pRow->nFirst);
+    codegen::GenerateStoreInPlace(*pRight, opResult, s);
 }
 
 // ---- the conditional operator ---------------------------------------------------------------------
@@ -334,10 +325,10 @@ bool CConditionalExpr::EvaluateInto(COperand& opResult, CExpression* pDestinatio
     CInstruction* pFalse = NewLabelAt("False Assignment");
     CInstruction* pEnd = NewLabelAt("End '?'");
     MoveInsertionPoint(pAssign);
-    const bool bResult = AssignInPlace(pDestination, tokAssign, opResult);
+    const bool bResult = codegen::AssignInPlace(*this, pDestination, tokAssign, opResult);
     CSymbol* pTypedef = TypedefOf(pDestination);
     if (pCondition)
-        pCondition->GenerateConditionalJump(pTrue, pFalse);
+        codegen::GenerateConditionalJump(*pCondition, pTrue, pFalse);
     // "x = c ? x : y": the part that is the destination itself leaves it as it is (storing it
     // would be reported as an internal fault of a valid program).
     // A part that may read the destination (an inline call whose body reads it) is computed
@@ -348,7 +339,7 @@ bool CConditionalExpr::EvaluateInto(COperand& opResult, CExpression* pDestinatio
         if (pDestination && CallSeenThroughBrackets(pPart) && pPart->MayAliasExpression(pDestination))
             pPart->CExpression::GenerateStore(opResult, nOperator, pTypedef);
         else
-            pPart->GenerateStore(opResult, nOperator, pTypedef);
+            codegen::GenerateStore(*pPart, opResult, nOperator, pTypedef);
     };
     MoveInsertionPoint(pTrue);
     store(pLeft);
@@ -373,13 +364,13 @@ void CConditionalExpr::GenerateValue(COperand& opResult) {
         nType = dtShort;
     AllocateTemporary(opResult, this, nType);
     if (pCondition)
-        pCondition->GenerateConditionalJump(pTrue, pFalse);
+        codegen::GenerateConditionalJump(*pCondition, pTrue, pFalse);
     MoveInsertionPoint(pTrue);
     if (pLeft)
-        pLeft->GenerateStoreInPlace(opResult, tokAssign);
+        codegen::GenerateStoreInPlace(*pLeft, opResult, tokAssign);
     NewBranch(pos, pEnd);
     MoveInsertionPoint(pFalse);
     if (pRight)
-        pRight->GenerateStoreInPlace(opResult, tokAssign);
+        codegen::GenerateStoreInPlace(*pRight, opResult, tokAssign);
     MoveInsertionPoint(pEnd);
 }

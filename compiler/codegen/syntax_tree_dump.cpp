@@ -5,7 +5,6 @@
 // class chooses the row of the dump; the most derived classes are asked first.
 #include "compiler/codegen/syntax_tree_dump.h"
 
-#include "compiler/codegen/operand.h"
 #include "compiler/codegen/operand_text.h"
 #include "compiler/codegen/segment_generation.h"
 #include "compiler/frontend/code_segments.h"
@@ -19,8 +18,9 @@
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/token.h"
 #include "compiler/frontend/type_texts.h"
+#include "compiler/ir/compile_options.h"
+#include "compiler/ir/operand.h"
 #include "core/format.h"
-#include "core/settings.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ void DumpChild(CExpression* pChild, CDocumentWithText* pDocument, const std::str
 }
 
 bool HiddenSystemNode(const CSyntaxObject& node) {
-    return !theSettings.ViewIncludeFiles && IsSystemIncludeFile(node.pos.nFileIndex);
+    return !CompileOptions().ViewIncludeFiles && IsSystemIncludeFile(node.pos.nFileIndex);
 }
 
 std::string QualifiedName(const CSymbol* pSymbol) {
@@ -426,11 +426,11 @@ void DumpStatementNode(CStatement* pStatement, CDocumentWithText* pDocument, con
 }
 
 void DumpProgramSyntaxTree(CDocumentWithText* pDocument) {
-    if (!pDocument || !pProgramNode)
+    if (!pDocument || !TheCompilation().pProgramNode)
         return;
-    g_sourceFiles.ResetListingPositions();
+    TheCompilation().sourceFiles.ResetListingPositions();
     ResetIndentation();
-    for (CStatement* p = pProgramNode->pFirstChild; p; p = p->pNextStatement) {
+    for (CStatement* p = TheCompilation().pProgramNode->pFirstChild; p; p = p->pNextStatement) {
         if (HiddenSystemNode(*p))
             continue;
         DumpStatementNode(p, pDocument, "");

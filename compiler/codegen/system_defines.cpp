@@ -5,11 +5,11 @@
 #include "compiler/codegen/system_defines.h"
 
 #include "compiler/codegen/listing_progress.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
 #include "core/format.h"
 #include "core/info_output.h"
+#include "core/opcodes.h"
 #include "core/text_document.h"
 
 #include <algorithm>

@@ -1,15 +1,15 @@
 #include "compiler/codegen/temporaries.h"
 
 #include "compiler/codegen/codegen_state.h"
-#include "compiler/codegen/constant_pool.h"
 #include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operand_text.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_messages.h"
+#include "compiler/ir/compile_options.h"
+#include "compiler/ir/constant_pool.h"
 #include "core/format.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
-#include "core/settings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,7 +23,7 @@ void Report(const CSyntaxObject* pNode, int nSeverity, const std::string& strTex
 }
 
 bool TracingTemporaries() {
-    return theSettings.bTraceRegisterAllocation != 0;
+    return CompileOptions().bTraceRegisterAllocation != 0;
 }
 
 // Words and the last byte offset of a temporary of the type; no room in the map gives -1.
@@ -55,8 +55,8 @@ int FindFreeWord(const CBlockStatement& block, int nStart, int nDataType) {
 } // namespace
 
 std::string FormatPassSeq() {
-    return FormatText("%s:%d", GetCompilePassName(nCompilePass),
-                      static_cast<int>(g_codeGenState.nTempSequence));
+    return FormatText("%s:%d", GetCompilePassName(TheCompilation().nCompilePass),
+                      static_cast<int>(CodeGenState().nTempSequence));
 }
 
 std::string FormatTemporaryName(int32_t nByteBase, int32_t nWordOffset, int nDataType) {
@@ -92,7 +92,7 @@ void AllocateTemporarySlot(CBlockStatement& block, const CSyntaxObject* pNode, i
     if (nEnd <= block.nTempHighWaterMark) {
         return;
     }
-    if (nCompilePass == passEmitCode) {
+    if (TheCompilation().nCompilePass == passEmitCode) {
         Report(
             pNode, sevFatal,
             FormatText("Compiler error allocating new temporary (HWM mismatch %d (temp) vs %d (pass 1 max)). "
@@ -111,8 +111,8 @@ void AllocateTemporarySlot(CBlockStatement& block, const CSyntaxObject* pNode, i
 }
 
 void AllocateTemporary(COperand& result, const CSyntaxObject* pNode, int nDataType) {
-    ++g_codeGenState.nTempSequence;
-    CBlockStatement* pBlock = pCurrentScope;
+    ++CodeGenState().nTempSequence;
+    CBlockStatement* pBlock = TheCompilation().pCurrentScope;
     const int nStart = pBlock ? (pBlock->GetTempBase() + 1) / 2 : kMapWords;
     const int w = nStart < kMapWords ? FindFreeWord(*pBlock, nStart, nDataType) : -1;
     if (w < 0) {
@@ -181,11 +181,11 @@ void ReleaseTemporary(COperand& operand, const CSyntaxObject* pNode, bool bNoMar
     if (nWordIndex < 0 || nWordIndex >= GetPlatformDescriptor().nVariableMemory / 2) {
         return;
     }
-    if (nCompilePass == passEmitCode && !bNoMarker && pNode) {
+    if (TheCompilation().nCompilePass == passEmitCode && !bNoMarker && pNode) {
         NewReleaseTemp(pNode->pos, operand);
     }
-    ++g_codeGenState.nTempSequence;
-    CBlockStatement* pBlock = pCurrentScope;
+    ++CodeGenState().nTempSequence;
+    CBlockStatement* pBlock = TheCompilation().pCurrentScope;
     const int32_t nWordOffset = nWordIndex - (pBlock ? GetBlockMemoryBase(*pBlock) / 2 : 0);
     const int f = operand.GetFirstWord();
     const int n = operand.GetWordCount();
@@ -243,15 +243,15 @@ void CheckBlockTemporariesReleased(CBlockStatement& block, const CSyntaxObject* 
         Report(pNode, sevFatal,
                FormatText("Compiler error. Failed to release temporary registers %d(%d) to %d. Pass '%s'", i,
                           static_cast<int>(block.GetTempBase() / 2 + i), j - 1,
-                          GetCompilePassName(nCompilePass)));
+                          GetCompilePassName(TheCompilation().nCompilePass)));
         i = j;
     }
     block.ResetTemporaries();
 }
 
 void CStatement::CheckTemporariesReleased() {
-    if (pCurrentScope) {
-        CheckBlockTemporariesReleased(*pCurrentScope, this);
+    if (TheCompilation().pCurrentScope) {
+        CheckBlockTemporariesReleased(*TheCompilation().pCurrentScope, this);
     }
 }
 
@@ -275,21 +275,21 @@ bool ConvertToStringTemporary(COperand& operand, CBlockStatement* pBlock) {
     if (nType < dtByte || nType > dtFloat) {
         return false;
     }
-    CBlockStatement* pSavedScope = pCurrentScope;
+    CBlockStatement* pSavedScope = TheCompilation().pCurrentScope;
     if (pBlock) {
-        pCurrentScope = pBlock;
+        TheCompilation().pCurrentScope = pBlock;
     }
     COperand temporary;
     AllocateTemporary(temporary, pBlock, dtString);
     if (!temporary.IsUndefined()) {
         // The move into a string temporary writes the number's text.
-        if (nCompilePass == passEmitCode) {
+        if (TheCompilation().nCompilePass == passEmitCode) {
             new CStringInstruction(pBlock ? pBlock->pos : g_posNone, gopAssign, temporary, operand, "");
         }
         ReleaseUnlessSameTemporary(temporary, operand, pBlock);
     }
     operand.CopyFrom(temporary);
-    pCurrentScope = pSavedScope;
+    TheCompilation().pCurrentScope = pSavedScope;
     return true;
 }
 

@@ -5,7 +5,7 @@
 // and a statement that leaves words in use is reported. Units: the temporaries base, the memory
 // base and the high-water marks are bytes; the map and the operands' extents are words.
 #pragma once
-#include "compiler/codegen/operand.h"
+#include "compiler/ir/operand.h"
 #include "core/syntax_object.h"
 
 #include <cstdint>

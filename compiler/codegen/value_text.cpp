@@ -1,8 +1,8 @@
 #include "compiler/codegen/value_text.h"
 
-#include "compiler/codegen/operand.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/symbols.h"
+#include "compiler/ir/operand.h"
 #include "core/format.h"
 
 #include <cctype>

@@ -52,9 +52,12 @@ CProcedureSymbol* DefineProcedure(CBlockStatement* pDefiningBlock, int nKind, co
                                   const CDeclarationType& declaration, const CSourcePosition& position,
                                   CBlockStatement* pCodeSegment) {
     const bool bDefiningTask = nKind == procTask || nKind == procMainBody;
-    CSymbol* pFound = pGlobalSymbolTable ? LookupSymbol(pGlobalSymbolTable, strName, false) : nullptr;
-    if (pFound && pCurrentSymbolTable && pFound->nScopeLevel == pCurrentSymbolTable->nScopeLevel &&
-        !pFound->IsTask() && !pFound->IsProcedure())
+    CSymbol* pFound = TheCompilation().pGlobalSymbolTable
+                          ? LookupSymbol(TheCompilation().pGlobalSymbolTable, strName, false)
+                          : nullptr;
+    if (pFound && TheCompilation().pCurrentSymbolTable &&
+        pFound->nScopeLevel == TheCompilation().pCurrentSymbolTable->nScopeLevel && !pFound->IsTask() &&
+        !pFound->IsProcedure())
         ReportAt(position, sevError, "Duplicate definition for name '%s'.", strName.c_str());
     if (pFound && pFound->IsTask() && bDefiningTask) {
         auto* pTask = dynamic_cast<CProcedureSymbol*>(pFound);
@@ -74,15 +77,15 @@ CProcedureSymbol* DefineProcedure(CBlockStatement* pDefiningBlock, int nKind, co
         pProcedure->nProcedureIndex = 0;
     } else {
         const int nLimit = GetPlatformDescriptor().nMaxTasks;
-        if (g_programCounters.nTaskCounter + 1 < nLimit) {
-            ++g_programCounters.nTaskCounter;
+        if (TheCompilation().programCounters.nTaskCounter + 1 < nLimit) {
+            ++TheCompilation().programCounters.nTaskCounter;
         } else {
             ReportAt(position, sevFatal, "%s",
                      FormatCallText("Exceeded task limit (%d entries). Procedure/task '%s'.", nLimit,
                                     strName.c_str())
                          .c_str());
         }
-        pProcedure->nProcedureIndex = g_programCounters.nTaskCounter;
+        pProcedure->nProcedureIndex = TheCompilation().programCounters.nTaskCounter;
     }
     pProcedure->nDeclarationState = declBodyOnly;
     return pProcedure;
@@ -96,13 +99,14 @@ void DefineImplicitProcedure(CProcedureCallExpr* pCall, const std::string& strNa
                              const CSourcePosition& position, bool bAssumeGlobal) {
     CDeclarationType declaration;
     declaration = MakeDeclarationOfType(g_typeVoid);
-    CProcedureSymbol* pProcedure = DefineProcedure(pCurrentScope, bAssumeGlobal ? procSubroutine : procInline,
-                                                   strName, declaration, position);
+    CProcedureSymbol* pProcedure =
+        DefineProcedure(TheCompilation().pCurrentScope, bAssumeGlobal ? procSubroutine : procInline, strName,
+                        declaration, position);
     // Procedures live at the global level: the call in a task body must not take its procedure
     // with it when the body's scope closes, or the body defined later would not complete it.
-    if (pGlobalSymbolTable && pProcedure->bInLevelList && pProcedure->nScopeLevel > 1) {
-        RemoveSymbolFromLevel(pGlobalSymbolTable, pProcedure);
-        AddSymbolToLevel(pGlobalSymbolTable, pProcedure, 1);
+    if (TheCompilation().pGlobalSymbolTable && pProcedure->bInLevelList && pProcedure->nScopeLevel > 1) {
+        RemoveSymbolFromLevel(TheCompilation().pGlobalSymbolTable, pProcedure);
+        AddSymbolToLevel(TheCompilation().pGlobalSymbolTable, pProcedure, 1);
     }
     pProcedure->bImplicit = 1;
     pProcedure->nDeclarationState = declPrototype;
@@ -116,7 +120,9 @@ void ResolveProcedureCall(CProcedureCallExpr* pCall, const std::string& strName,
                           const CSourcePosition& position, bool bAssumeGlobal) {
     if (!pCall)
         return;
-    CSymbol* pFound = pGlobalSymbolTable ? LookupSymbol(pGlobalSymbolTable, strName, true) : nullptr;
+    CSymbol* pFound = TheCompilation().pGlobalSymbolTable
+                          ? LookupSymbol(TheCompilation().pGlobalSymbolTable, strName, true)
+                          : nullptr;
     if (!pFound) {
         if (bAssumeGlobal)
             ReportAtNode(pCall, sevInfo, "Undefined procedure '%s'. Global subroutine assumed.", strName);
@@ -136,7 +142,8 @@ void ResolveProcedureCall(CProcedureCallExpr* pCall, const std::string& strName,
         return;
     }
     ReportAtNode(pCall, sevError, "Variable '%s' is not a Procedure.", pFound->GetName());
-    if (nCompilePass == passBuildSyntax || nCompilePass == passAssignAddresses)
+    if (TheCompilation().nCompilePass == passBuildSyntax ||
+        TheCompilation().nCompilePass == passAssignAddresses)
         pFound->Report(sevError, "Variable '%s' is subsequently used as a procedure", pFound->GetName());
     DefineImplicitProcedure(pCall, strName, position, bAssumeGlobal);
 }
@@ -509,12 +516,12 @@ void CheckPrototypeAgainstBody(CIntrinsicParameterSymbol* pBody, CIntrinsicParam
         RenameSymbol(pPrototype, pBody->GetName());
     }
     const int nLevel = pBody->nScopeLevel < 0 ? -pBody->nScopeLevel : pBody->nScopeLevel;
-    if (pCurrentSymbolTable) {
+    if (TheCompilation().pCurrentSymbolTable) {
         if (pPrototype->bInLevelList)
-            RemoveSymbolFromLevel(pCurrentSymbolTable, pPrototype);
+            RemoveSymbolFromLevel(TheCompilation().pCurrentSymbolTable, pPrototype);
         if (pPrototype->bInHash)
-            HashRemoveSymbol(pCurrentSymbolTable, pPrototype);
-        EnterSymbol(pCurrentSymbolTable, pPrototype, nLevel);
+            HashRemoveSymbol(TheCompilation().pCurrentSymbolTable, pPrototype);
+        EnterSymbol(TheCompilation().pCurrentSymbolTable, pPrototype, nLevel);
     }
     pPrototype->posDeclared = pBody->posDeclared;
     pBody->RemoveFromProcedure();

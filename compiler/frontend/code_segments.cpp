@@ -10,37 +10,59 @@
 #include "compiler/frontend/preprocessor.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"
+#include "compiler/ir/compile_options.h"
 #include "core/compile_message.h"
 #include "core/platform_model.h"
-#include "core/settings.h"
 
 #include <algorithm>
 #include <cstdio>
 
-CCodeSegment* pMainTaskSegment = nullptr;
-CProgramCounters g_programCounters;
-
 void CProgramCounters::Reset() {
     nTaskCounter = 0;
     m_nSubroutineCounter = -1;
-    ProgramNumber = theSettings.ProgramNumber;
+    ProgramNumber = CompileOptions().ProgramNumber;
 }
 
 // ---- CCodeSegment --------------------------------------------------------------------------------
 
 CCodeSegment::CCodeSegment() : CBlockStatement("Code Segment block") {}
 
+void CCodeSegment::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CExpandableProcedureCodeSegment::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+
+CCodeSegment* CExpandableProcedureCodeSegment::GetCodeListSegment() {
+    if (bExpanding && pExpandedInto)
+        if (CCodeSegment* pCaller = pExpandedInto->GetEnclosingCodeSegment())
+            return pCaller->GetCodeListSegment();
+    return this;
+}
+
+void CExpandableProcedureCodeSegment::EnterScope(CBlockStatement* pParent, CBlockStatement** ppSavedScope) {
+    if (!bExpanding) {
+        CProcedureCodeSegment::EnterScope(pParent, ppSavedScope);
+        return;
+    }
+    if (ppSavedScope)
+        *ppSavedScope = TheCompilation().pCurrentScope;
+    TheCompilation().pCurrentScope = this;
+    bScopeOpened = false;
+}
+
 CCodeSegment::~CCodeSegment() {
     delete pDeferredInitializers;
     pDeferredInitializers = nullptr;
-    if (pMainTaskSegment == this)
-        pMainTaskSegment = nullptr;
+    if (TheCompilation().pMainTaskSegment == this)
+        TheCompilation().pMainTaskSegment = nullptr;
 }
 
 void CCodeSegment::FindMainTaskSegment() {
     if (pProcedureSymbol && pProcedureSymbol->IsTask() && pProcedureSymbol->nProcedureIndex == 0 &&
-        this != pProgramNodeBlock)
-        pMainTaskSegment = this;
+        this != TheCompilation().pProgramNodeBlock)
+        TheCompilation().pMainTaskSegment = this;
     CBlockStatement::FindMainTaskSegment();
 }
 
@@ -67,13 +89,14 @@ void CCodeSegment::DetachFromSymbol() {
 CTaskCodeSegment::CTaskCodeSegment(const CSourcePosition& position, const std::string& strName) {
     pos = position;
     posEnd = position;
-    pParentBlock = pCurrentScope ? pCurrentScope->GetEnclosingCodeSegment() : nullptr;
+    pParentBlock =
+        TheCompilation().pCurrentScope ? TheCompilation().pCurrentScope->GetEnclosingCodeSegment() : nullptr;
     CDeclarationType record;
     InitDeclarationType(record);
     pProcedureSymbol = DefineProcedure(this, procTask, strName, record, position, this);
     if (pProcedureSymbol && pProcedureSymbol->nScopeLevel > 1)
         pProcedureSymbol->ReportMessage(sevError, "Tasks must be defined at main scope level");
-    bAutoStart = pPreprocessor && pPreprocessor->GetAutoStartTasks();
+    bAutoStart = TheCompilation().pPreprocessor && TheCompilation().pPreprocessor->GetAutoStartTasks();
 }
 
 // ---- procedures ----------------------------------------------------------------------------------
@@ -112,9 +135,9 @@ void CProcedureCodeSegment::AssignSubroutineNumbers() {
                 bHasBody || (pSymbol->nDeclarationState == declBodyAndPrototype && pSymbol->bRead);
             if (bNeedsNumber && pSymbol->nProcedureIndex < 0) {
                 const int nLimit = GetPlatformDescriptor().nMaxSubroutines;
-                if (g_programCounters.m_nSubroutineCounter + 1 < nLimit) {
-                    ++g_programCounters.m_nSubroutineCounter;
-                    pSymbol->nProcedureIndex = g_programCounters.m_nSubroutineCounter;
+                if (TheCompilation().programCounters.m_nSubroutineCounter + 1 < nLimit) {
+                    ++TheCompilation().programCounters.m_nSubroutineCounter;
+                    pSymbol->nProcedureIndex = TheCompilation().programCounters.m_nSubroutineCounter;
                 } else {
                     char buffer[400];
                     std::snprintf(buffer, sizeof(buffer),
@@ -147,7 +170,7 @@ class CFrontEndSymbolServices : public ISymbolServices {
   public:
     std::string GetCodeSegmentName(CBlockStatement* pBlock) override {
         CCodeSegment* pSegment = pBlock ? pBlock->GetEnclosingCodeSegment() : nullptr;
-        if (!pSegment || pSegment == pProgramNodeBlock)
+        if (!pSegment || pSegment == TheCompilation().pProgramNodeBlock)
             return std::string();
         return pSegment->GetSegmentName();
     }
@@ -165,12 +188,13 @@ class CFrontEndSymbolServices : public ISymbolServices {
         return pBlock->nBlockBaseAddress;
     }
     bool IsRegisteredFile(int nFileIndex) override {
-        return nFileIndex >= 0 && nFileIndex < g_sourceFiles.GetCount() && g_sourceFiles.GetFile(nFileIndex);
+        return nFileIndex >= 0 && nFileIndex < TheCompilation().sourceFiles.GetCount() &&
+               TheCompilation().sourceFiles.GetFile(nFileIndex);
     }
     bool IsSystemIncludeFile(int nFileIndex) override { return ::IsSystemIncludeFile(nFileIndex); }
     bool IsFeatureIncludeFile(int nFileIndex) override {
-        CSourceFile* pFile = (nFileIndex >= 0 && nFileIndex < g_sourceFiles.GetCount())
-                                 ? g_sourceFiles.GetFile(nFileIndex)
+        CSourceFile* pFile = (nFileIndex >= 0 && nFileIndex < TheCompilation().sourceFiles.GetCount())
+                                 ? TheCompilation().sourceFiles.GetFile(nFileIndex)
                                  : nullptr;
         return pFile && pFile->GetKind() == sfFeatureInclude;
     }
@@ -181,8 +205,11 @@ class CFrontEndSymbolServices : public ISymbolServices {
         return pInitializer && pInitializer->IsConstant();
     }
     void DeleteInitializer(CInitializer* pInitializer) override { DeleteInitializerTree(pInitializer); }
-    CBlockStatement* GetCurrentScope() override { return pCurrentScope ? pCurrentScope : pProgramNodeBlock; }
-    int GetCompilePass() override { return nCompilePass; }
+    CBlockStatement* GetCurrentScope() override {
+        return TheCompilation().pCurrentScope ? TheCompilation().pCurrentScope
+                                              : TheCompilation().pProgramNodeBlock;
+    }
+    int GetCompilePass() override { return TheCompilation().nCompilePass; }
 };
 
 CFrontEndSymbolServices g_frontEndSymbolServices;

@@ -6,10 +6,10 @@
 // subroutine numbering and the main-task search; the code that a segment generates around its
 // statements belongs to code generation, which extends these classes.
 #pragma once
-#include "compiler/codegen/instruction_list.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/symbols.h"
+#include "compiler/ir/instruction_list.h"
 
 #include <cstdint>
 #include <string>
@@ -25,6 +25,7 @@ class CCodeSegment : public CBlockStatement {
     ~CCodeSegment() override;
 
     std::string GetKindName() const override { return "Code Segment Block"; }
+    void Accept(IStatementVisitor& visitor) override;
     CCodeSegment* GetEnclosingCodeSegment() override { return this; }
     CBlockStatement* GetEnclosingBreakTarget() override { return nullptr; }
     CProcedureSymbol* GetEnclosingProcedure() override { return pProcedureSymbol; }
@@ -34,31 +35,31 @@ class CCodeSegment : public CBlockStatement {
     void SetSegmentValue(int32_t nValue) override { nVariableBaseAddress = nValue; }
     int32_t GetSegmentValue() const override { return nVariableBaseAddress; }
     // Code generation's (instruction_list.cpp): the segment's own code first, then its children.
-    CInstruction* FindInstructionFor(uint32_t nSerialWanted) override;
+    CInstruction* FindInstructionFor(uint32_t nSerialWanted);
     // Enters the segment in the task or subroutine table, then its children.
-    void RegisterCodeSegments() override;
+    void RegisterCodeSegments();
     // Task main lists the constant pool in its code (constant_pool.cpp); others ask their children.
-    bool PlaceConstantPoolListing() override;
+    bool PlaceConstantPoolListing();
     // The assembly listing of the segment (assembly_listing.cpp): children first, then its code.
-    bool WriteListing(CDocumentWithText* pDocument, int nMode) override;
+    bool WriteListing(CDocumentWithText* pDocument, int nMode);
     // Variable memory (memory_allocation.cpp): a segment takes no room in its enclosing block;
     // its frame is placed by AssignBlockAddresses.
-    void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass) override;
-    void GetMemoryNeeds(int32_t& nSize, int32_t& nHighWaterMark, int32_t& nClass) override;
-    void AssignBlockAddresses(int32_t nBaseAddress, int32_t& nSize, int32_t& nClass) override;
-    void ResetAllocation() override;
-    void AssignNestedBases(int32_t nBase) override;
+    void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass);
+    void GetMemoryNeeds(int32_t& nSize, int32_t& nHighWaterMark, int32_t& nClass);
+    void AssignBlockAddresses(int32_t nBaseAddress, int32_t& nSize, int32_t& nClass);
+    void ResetAllocation();
+    void AssignNestedBases(int32_t nBase);
     // Code (segment_generation.cpp).
-    void GenerateCodeSegmentBody() override;
-    void GenerateStatement() override {}
-    void GenerateEntryCode(const std::string& strName, CBlockStatement** ppSavedScope) override;
-    void GenerateProlog() override;
-    void GenerateEpilog() override;
-    void GenerateStartCode() override;
-    void ResolveLabels(CCodeSegment* pSegment) override;
+    void GenerateCodeSegmentBody();
+    void GenerateStatement() {}
+    void GenerateEntryCode(const std::string& strName, CBlockStatement** ppSavedScope);
+    void GenerateProlog();
+    void GenerateEpilog();
+    void GenerateStartCode();
+    void ResolveLabels(CCodeSegment* pSegment);
     // The segment's code released, its return label cleared and its frame unplaced.
     void ResetCodeState();
-    void ReleaseGeneratedCode() override;
+    void ReleaseGeneratedCode();
     // Records a user label; FindLabel answers the first of that name (later ones are duplicates).
     void AddLabel(CInstruction* pLabel, const std::string& strName);
     CInstruction* FindLabel(const std::string& strName);
@@ -100,7 +101,7 @@ class CCodeSegment : public CBlockStatement {
         std::string strName;
     };
     std::vector<UserLabel> labels;
-    CSegmentCode code{this}; // the instructions and what code generation keeps with them
+    CSegmentCode code{this, &pEndLabel}; // the instructions and what code generation keeps with them
 };
 
 class CTaskCodeSegment : public CCodeSegment {
@@ -138,10 +139,11 @@ class CExpandableProcedureCodeSegment : public CProcedureCodeSegment {
                                     const std::string& strName)
         : CProcedureCodeSegment(declaration, nKind, strName) {}
     bool IsInline() const override { return true; }
-    void RegisterCodeSegments() override; // expanded at each call: never in the tables
-    void AssignBlockAddresses(int32_t nBaseAddress, int32_t& nSize, int32_t& nClass) override;
+    void Accept(IStatementVisitor& visitor) override;
+    void RegisterCodeSegments(); // expanded at each call: never in the tables
+    void AssignBlockAddresses(int32_t nBaseAddress, int32_t& nSize, int32_t& nClass);
     // Expanded at each call, never generated as a segment of its own.
-    void GenerateCodeSegmentBody() override {}
+    void GenerateCodeSegmentBody() {}
 
     CCodeSegment* GetCodeListSegment() override;
     // While expanded the body's names are long resolved: no symbol-table level is opened (and so

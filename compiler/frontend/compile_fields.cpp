@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-CCompileFields g_compileFields;
-
 const CameraKindRow g_cameraKindTable[kCameraKindRowCount] = {
     {"Config", 0, 8, "setCameraConfig"},
     {"basicRegisters", 1, 4, "setCameraRegisters"},
@@ -34,5 +32,5 @@ void CCompileFields::Reset() {
 }
 
 void ResetCompileFields() {
-    g_compileFields.Reset();
+    TheCompilation().compileFields.Reset();
 }

@@ -12,6 +12,10 @@
 class CProgramNode;
 class CBlockStatement;
 class CDocumentWithText;
+class CInstruction;
+class CExpression;
+class COperand;
+class CVariableSymbol;
 
 // What the driver needs of code generation. Without a registered implementation no code is
 // made: a compile without errors ends after pass 0 (and the unreferenced-symbol pass).
@@ -24,10 +28,18 @@ class ICodeGeneration {
     virtual void ReleaseCode(CProgramNode& /*program*/) {}
     // g_nTempSequence and the temporary-allocation counter back to 0 (at the start of each pass).
     virtual void ResetPassCounters() {}
+    // The code of an expression's value (constant folding of a parameter function in pass 2).
+    virtual void GenerateValue(CExpression& /*expression*/, COperand& /*opResult*/) {}
+    // A global's initial value queued for the start code (the whole-program walk after the parse).
+    virtual void GenerateInitializer(CVariableSymbol& /*variable*/) {}
+    // The program's variable allocation undone (before the parse).
+    virtual void ResetAllocation(CProgramNode& /*program*/) {}
     // Bytes of variable memory the program needs (before each code-generation pass).
     virtual int32_t ComputeProgramMemorySize(CProgramNode& /*program*/) { return 0; }
     // One code-generation walk over every code segment in the current pass (nCompilePass).
     virtual void RunCodeGenerationPass(CProgramNode& /*program*/) {}
+    // The constant pool's listing placed in the task that lists it (task main); false when none does.
+    virtual bool PlaceConstantPoolListing(CProgramNode& /*program*/) { return false; }
     // The constant pool listed at the program when no task took it.
     virtual void ListConstantPool(CProgramNode& /*program*/) {}
     virtual void ClearConstantPool() {}
@@ -36,6 +48,10 @@ class ICodeGeneration {
     virtual int32_t GetCodeSize(CProgramNode& /*program*/) { return 0; }
     // The code size of one task's or procedure's segment (0 without code).
     virtual int32_t GetSegmentCodeSize(const CBlockStatement* /*pSegment*/) { return 0; }
+    // The instruction of that serial among the program's code (null without).
+    virtual CInstruction* FindInstructionFor(CProgramNode& /*program*/, uint32_t /*nSerial*/) {
+        return nullptr;
+    }
     // The position of the instruction of that serial among the program's code.
     virtual bool FindSerialPosition(CProgramNode& /*program*/, uint32_t /*nSerial*/,
                                     CSourcePosition& /*posOut*/) {
@@ -47,12 +63,6 @@ class ICodeGeneration {
     virtual void WriteAssemblyListing(CDocumentWithText* /*pDocument*/) {}
     // The variable allocator deleted (when the compiler shuts down).
     virtual void DeleteVariableAllocator() {}
-    // Pass 2 emitters the configuration block's set-up code uses.
-    virtual void EmitAssignConstant(int /*nSourceType*/, int /*nIndex*/, int /*nConstant*/,
-                                    const CSourcePosition& /*position*/) {}
-    virtual void EmitGenericOpcode(const std::string& /*strMnemonic*/, const std::vector<uint8_t>& /*bytes*/,
-                                   const std::vector<std::string>& /*operandTexts*/,
-                                   const CSourcePosition& /*position*/) {}
 };
 // Null restores the default (no code generation); answers the one replaced (null for the default).
 ICodeGeneration* SetCodeGeneration(ICodeGeneration* pGeneration);

@@ -2,7 +2,7 @@
 
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/tokenizer.h"
-#include "core/settings.h"
+#include "compiler/ir/compile_options.h"
 #include "core/slot.h"
 #include "core/text_line.h"
 
@@ -10,12 +10,9 @@
 #include <cstdarg>
 #include <cstdio>
 
-int nCompilePass = -1;
-
 namespace {
 
 ICodeMessageSink* s_pCodeMessageSink = nullptr;
-bool s_bMessagesHeld = false;
 
 std::string FormatV(const char* pszFormat, va_list args) {
     if (!pszFormat)
@@ -45,7 +42,8 @@ std::string FormatMessageText(const char* pszFormat, ...) {
 }
 
 CSourcePosition CurrentTokenPosition() {
-    return pCurrentTokenSource ? pCurrentTokenSource->currentToken.pos : g_posNone;
+    return TheCompilation().pCurrentTokenSource ? TheCompilation().pCurrentTokenSource->currentToken.pos
+                                                : g_posNone;
 }
 
 } // namespace
@@ -56,16 +54,16 @@ const char* GetCompilePassName(int nPass) {
 }
 
 void HoldCompileMessages(bool bHold) {
-    s_bMessagesHeld = bHold;
+    TheCompilation().bMessagesHeld = bHold;
 }
 
 bool AreCompileMessagesHeld() {
-    return s_bMessagesHeld;
+    return TheCompilation().bMessagesHeld;
 }
 
 bool AddCompileMessage(const CSourcePosition& position, CSourceFileList& registry, int nSeverity,
                        const std::string& strText, bool bAttachedToCode, bool bAlwaysDeduplicate) {
-    if (s_bMessagesHeld)
+    if (TheCompilation().bMessagesHeld)
         return false;
     CSourceFile* pFile = registry.GetFile(position.nFileIndex);
     if (!pFile)
@@ -80,10 +78,12 @@ bool AddCompileMessage(const CSourcePosition& position, CSourceFileList& registr
         std::string strContext =
             nDepth == 2
                 ? FormatMessageText("Expansion of inline procedure call '%s'. Pass '%s'\n          %s",
-                                    strName.c_str(), GetCompilePassName(nCompilePass), strText.c_str())
+                                    strName.c_str(), GetCompilePassName(TheCompilation().nCompilePass),
+                                    strText.c_str())
                 : FormatMessageText(
                       "Expansion (nesting %d of %d) of inline procedure call '%s'. Pass '%s'\n          %s",
-                      i, nDepth - 1, strName.c_str(), GetCompilePassName(nCompilePass), strText.c_str());
+                      i, nDepth - 1, strName.c_str(), GetCompilePassName(TheCompilation().nCompilePass),
+                      strText.c_str());
         if (CSourceFile* pCallFile = registry.GetFile(posCall.nFileIndex))
             pCallFile->AddFileMessage(registry, posCall.nLine, nSeverity, strContext, false,
                                       bAlwaysDeduplicate);
@@ -94,7 +94,7 @@ bool AddCompileMessage(const CSourcePosition& position, CSourceFileList& registr
 void ReportTextAt(const CSourcePosition& position, int nSeverity, const std::string& strText) {
     if (nSeverity == sevNone)
         return;
-    AddCompileMessage(position, g_sourceFiles, nSeverity, strText, false, true);
+    AddCompileMessage(position, TheCompilation().sourceFiles, nSeverity, strText, false, true);
 }
 
 void ReportAt(const CSourcePosition& position, int nSeverity, const char* pszFormat, ...) {
@@ -123,7 +123,7 @@ void ReportAtCurrentToken(int nSeverity, const char* pszFormat, ...) {
 
 void ReportAtNode(const CSyntaxObject* pNode, int nSeverity, const char* pszFormat,
                   const std::string& strArgument) {
-    if (nCompilePass < passBuildSyntax || nCompilePass > passEmitCode)
+    if (TheCompilation().nCompilePass < passBuildSyntax || TheCompilation().nCompilePass > passEmitCode)
         return;
     // The format names its argument with %s (its other conversions are literal text here).
     std::string strText;
@@ -140,7 +140,7 @@ void ReportAtNode(const CSyntaxObject* pNode, int nSeverity, const char* pszForm
         }
     }
     const CSourcePosition position = pNode ? pNode->pos : g_posNone;
-    if (nCompilePass == passEmitCode && s_pCodeMessageSink)
+    if (TheCompilation().nCompilePass == passEmitCode && s_pCodeMessageSink)
         s_pCodeMessageSink->AttachToCurrentInstruction(position, nSeverity, strText);
     ReportTextAt(position, nSeverity, strText);
 }
@@ -150,8 +150,8 @@ void ReportTextAtNode(const CSyntaxObject* pNode, int nSeverity, const std::stri
 }
 
 void ReportOnce(const CSourcePosition& position, int nSeverity, const std::string& strText) {
-    CSourceFileList& registry = g_sourceFiles;
-    if (theSettings.SingleTypedefConversionError)
+    CSourceFileList& registry = TheCompilation().sourceFiles;
+    if (CompileOptions().SingleTypedefConversionError)
         for (int i = 1; i <= registry.nOnceOnlyCount && i <= kMaxOnceOnlyTexts; ++i)
             if (registry.astrOnceOnlyTexts[i] == strText)
                 return;
@@ -161,26 +161,26 @@ void ReportOnce(const CSourcePosition& position, int nSeverity, const std::strin
 }
 
 void ReportUnexpectedToken() {
-    if (!pCurrentTokenSource)
+    if (!TheCompilation().pCurrentTokenSource)
         return;
     ReportAtCurrentToken(sevError, "Unexpected scanner token-> '%s'",
-                         pCurrentTokenSource->previousToken.GetText().c_str());
-    if (pCurrentTokenSource->currentToken.nCode != tokNewLine)
-        pCurrentTokenSource->NextToken();
+                         TheCompilation().pCurrentTokenSource->previousToken.GetText().c_str());
+    if (TheCompilation().pCurrentTokenSource->currentToken.nCode != tokNewLine)
+        TheCompilation().pCurrentTokenSource->NextToken();
 }
 
 void ReportUnexpectedCurrentToken() {
-    if (!pCurrentTokenSource)
+    if (!TheCompilation().pCurrentTokenSource)
         return;
     ReportAtCurrentToken(sevError, "Unexpected scanner token-> '%s'",
-                         pCurrentTokenSource->currentToken.GetText().c_str());
-    if (pCurrentTokenSource->currentToken.nCode != tokNewLine)
-        pCurrentTokenSource->NextToken();
+                         TheCompilation().pCurrentTokenSource->currentToken.GetText().c_str());
+    if (TheCompilation().pCurrentTokenSource->currentToken.nCode != tokNewLine)
+        TheCompilation().pCurrentTokenSource->NextToken();
 }
 
 void ReportConstantOutOfRange(int64_t nValue, const std::string& strTypeName,
                               const CSourcePosition& position) {
-    int nSeverity = theSettings.TreatOutOfRangeConstantInitializationsAsWarning ? sevWarning : sevError;
+    int nSeverity = CompileOptions().TreatOutOfRangeConstantInitializationsAsWarning ? sevWarning : sevError;
     ReportAt(position, nSeverity,
              "Numeric constant '%lld' outside of '%s' value range. It will be truncated.",
              static_cast<long long>(nValue), strTypeName.c_str());
@@ -193,7 +193,7 @@ ICodeMessageSink* SetCodeMessageSink(ICodeMessageSink* pSink) {
 // ---- inline-expansion context ----
 
 void PushInlineExpansion(const CSourcePosition& position, const std::string& strName) {
-    CSourceFileList& registry = g_sourceFiles;
+    CSourceFileList& registry = TheCompilation().sourceFiles;
     int nLevel = registry.nInlineExpansionDepth + 1;
     if (nLevel <= kMaxInlineExpansionLevels) {
         registry.aInlineExpansionPositions[nLevel] = position;
@@ -203,31 +203,31 @@ void PushInlineExpansion(const CSourcePosition& position, const std::string& str
 }
 
 void PopInlineExpansion() {
-    if (g_sourceFiles.nInlineExpansionDepth > 0)
-        --g_sourceFiles.nInlineExpansionDepth;
+    if (TheCompilation().sourceFiles.nInlineExpansionDepth > 0)
+        --TheCompilation().sourceFiles.nInlineExpansionDepth;
 }
 
 CSourcePosition GetInlineExpansionPosition() {
-    int nLevel = g_sourceFiles.nInlineExpansionDepth;
+    int nLevel = TheCompilation().sourceFiles.nInlineExpansionDepth;
     if (nLevel < 1 || nLevel > kMaxInlineExpansionLevels)
         return g_posNone;
-    return g_sourceFiles.aInlineExpansionPositions[nLevel];
+    return TheCompilation().sourceFiles.aInlineExpansionPositions[nLevel];
 }
 
 void SetInlineExpansionName(const std::string& strName) {
-    int nLevel = g_sourceFiles.nInlineExpansionDepth;
+    int nLevel = TheCompilation().sourceFiles.nInlineExpansionDepth;
     if (nLevel >= 1 && nLevel <= kMaxInlineExpansionLevels)
-        g_sourceFiles.astrInlineExpansionNames[nLevel] = strName;
+        TheCompilation().sourceFiles.astrInlineExpansionNames[nLevel] = strName;
 }
 
 int GetInlineExpansionDepth() {
-    return g_sourceFiles.nInlineExpansionDepth;
+    return TheCompilation().sourceFiles.nInlineExpansionDepth;
 }
 
 // ---- the message listing ----
 
 void WriteCompileMessageListing(CDocumentWithText* pDocument, bool bListSourceLines) {
-    CSourceFileList& registry = g_sourceFiles;
+    CSourceFileList& registry = TheCompilation().sourceFiles;
     registry.ResetListingPositions();
     for (int nKind : {int(sfSystemInclude), int(sfFeatureInclude), int(sfMain)})
         for (int i = registry.GetCount() - 1; i >= 0; --i) {
@@ -258,5 +258,5 @@ void CollectCompileMessages(const CSourceFileList& registry, std::vector<Compile
 }
 
 void CollectCompileMessages(std::vector<CompileMessageRow>& rows) {
-    CollectCompileMessages(g_sourceFiles, rows);
+    CollectCompileMessages(TheCompilation().sourceFiles, rows);
 }

@@ -17,8 +17,6 @@
 #include <cstdio>
 #include <cstring>
 
-CKeptSystemNodes g_keptSystemNodes;
-
 void CKeptSystemNodes::Clear() {
     nCount = 0;
     bFlag = 0;
@@ -56,13 +54,13 @@ bool EqualNoCase(const std::string& a, const std::string& b, size_t nLimit) {
 }
 
 void DefineOneParameterIntrinsic(const char* pszName, int32_t nBuiltInArgument) {
-    if (LookupSymbolExact(pGlobalSymbolTable, pszName))
+    if (LookupSymbolExact(TheCompilation().pGlobalSymbolTable, pszName))
         return;
-    CProcedureSymbol* pProcedure =
-        DefineIntrinsicProcedure(pGlobalSymbolTable, pszName, procIntrinsic, nBuiltInArgument, g_typeInt);
+    CProcedureSymbol* pProcedure = DefineIntrinsicProcedure(TheCompilation().pGlobalSymbolTable, pszName,
+                                                            procIntrinsic, nBuiltInArgument, g_typeInt);
     if (!pProcedure)
         return;
-    CCurrentTableSwitch current(pGlobalSymbolTable);
+    CCurrentTableSwitch current(TheCompilation().pGlobalSymbolTable);
     CSymbol* pParameter = pProcedure->AddIntrinsicParameter("value", g_typeInt);
     // Built in, like the system header's symbols: the compile-start reset must keep them.
     pProcedure->bInSystemFile = 1;
@@ -73,7 +71,7 @@ void DefineOneParameterIntrinsic(const char* pszName, int32_t nBuiltInArgument) 
 } // namespace
 
 void InitCompiler() {
-    g_keptSystemNodes.Clear();
+    TheCompilation().keptSystemNodes.Clear();
     CreateCompilerTables();
     DefineParameterIntrinsics();
     SetColourNameLookup(&g_colourNames);
@@ -81,17 +79,17 @@ void InitCompiler() {
 }
 
 void CreateCompilerTables() {
-    if (!pGlobalSymbolTable)
-        pGlobalSymbolTable = new CGlobalSymbolTable();
-    if (!pMacroSymbolTable)
-        pMacroSymbolTable = new CMacroSymbolTable();
-    pCurrentSymbolTable = pGlobalSymbolTable;
-    if (!pPreprocessor)
-        pPreprocessor = new CPreprocessor();
+    if (!TheCompilation().pGlobalSymbolTable)
+        TheCompilation().pGlobalSymbolTable = new CGlobalSymbolTable();
+    if (!TheCompilation().pMacroSymbolTable)
+        TheCompilation().pMacroSymbolTable = new CMacroSymbolTable();
+    TheCompilation().pCurrentSymbolTable = TheCompilation().pGlobalSymbolTable;
+    if (!TheCompilation().pPreprocessor)
+        TheCompilation().pPreprocessor = new CPreprocessor();
 }
 
 void DefineParameterIntrinsics() {
-    if (!pGlobalSymbolTable)
+    if (!TheCompilation().pGlobalSymbolTable)
         return;
     DefineOneParameterIntrinsic("parameterType", 2);
     DefineOneParameterIntrinsic("parameterIndex", 1);
@@ -106,21 +104,21 @@ void ShutdownCompiler() {
 }
 
 void DeleteCompilerTables() {
-    if (pPreprocessor) {
-        delete pPreprocessor;
-        pPreprocessor = nullptr;
+    if (TheCompilation().pPreprocessor) {
+        delete TheCompilation().pPreprocessor;
+        TheCompilation().pPreprocessor = nullptr;
     }
-    if (pGlobalSymbolTable) {
-        pCurrentSymbolTable = pGlobalSymbolTable;
-        delete pGlobalSymbolTable;
-        pGlobalSymbolTable = nullptr;
+    if (TheCompilation().pGlobalSymbolTable) {
+        TheCompilation().pCurrentSymbolTable = TheCompilation().pGlobalSymbolTable;
+        delete TheCompilation().pGlobalSymbolTable;
+        TheCompilation().pGlobalSymbolTable = nullptr;
     }
-    if (pMacroSymbolTable) {
-        pCurrentSymbolTable = pMacroSymbolTable;
-        delete pMacroSymbolTable;
-        pMacroSymbolTable = nullptr;
+    if (TheCompilation().pMacroSymbolTable) {
+        TheCompilation().pCurrentSymbolTable = TheCompilation().pMacroSymbolTable;
+        delete TheCompilation().pMacroSymbolTable;
+        TheCompilation().pMacroSymbolTable = nullptr;
     }
-    pCurrentSymbolTable = nullptr;
+    TheCompilation().pCurrentSymbolTable = nullptr;
     CodeGeneration().DeleteVariableAllocator();
 }
 
@@ -149,18 +147,18 @@ int GetCompilerNameColourClass(const std::string& strName) {
     if (strName.empty())
         return -1;
     ISymbolServices& services = SymbolServices();
-    if (pMacroSymbolTable) {
-        CCurrentTableSwitch current(pMacroSymbolTable);
-        if (CSymbol* pMacro = FindSymbolByName(pMacroSymbolTable, strName)) {
+    if (TheCompilation().pMacroSymbolTable) {
+        CCurrentTableSwitch current(TheCompilation().pMacroSymbolTable);
+        if (CSymbol* pMacro = FindSymbolByName(TheCompilation().pMacroSymbolTable, strName)) {
             const int nFile = pMacro->GetDefinitionPosition().nFileIndex;
             if (!services.IsRegisteredFile(nFile))
                 return -1;
             return IsSystemOrFeatureOrFlagged(nFile) ? 5 : -1;
         }
     }
-    if (pGlobalSymbolTable) {
-        CCurrentTableSwitch current(pGlobalSymbolTable);
-        if (CSymbol* pSymbol = FindSymbolByName(pGlobalSymbolTable, strName)) {
+    if (TheCompilation().pGlobalSymbolTable) {
+        CCurrentTableSwitch current(TheCompilation().pGlobalSymbolTable);
+        if (CSymbol* pSymbol = FindSymbolByName(TheCompilation().pGlobalSymbolTable, strName)) {
             if (pSymbol->IsTypedefAliasOfConstant())
                 return 2;
             const int nLevel = pSymbol->nScopeLevel < 0 ? -pSymbol->nScopeLevel : pSymbol->nScopeLevel;

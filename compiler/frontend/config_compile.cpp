@@ -10,9 +10,9 @@
 #include "compiler/frontend/preprocessor.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
+#include "compiler/ir/compile_options.h"
 #include "core/config_pragma.h"
 #include "core/device_types.h"
-#include "core/settings.h"
 #include "core/slot.h"
 
 namespace {
@@ -31,12 +31,12 @@ MotorSensorConfig& CompileConfig() {
 }
 
 bool IsNxtFamilyConfig() {
-    return GetPlatformType() != 0;
+    return CompileOptions().PlatformType != 0;
 }
 
 class CConfigCompileServices : public IConfigCompileServices {
   public:
-    bool IsSymbolPass() override { return nCompilePass == passBuildSyntax; }
+    bool IsSymbolPass() override { return TheCompilation().nCompilePass == passBuildSyntax; }
     bool DefineConfigAlias(const std::string& strPort, const std::string& strName,
                            const CSourcePosition& position) override {
         return ::DefineConfigAlias(strPort, strName, position);
@@ -125,7 +125,8 @@ bool HandlePragmaConfig(CPreprocessor& preprocessor) {
 
 bool DefineConfigAlias(const std::string& strPort, const std::string& strName,
                        const CSourcePosition& position) {
-    return DeclarePragmaConfigSymbol(pGlobalSymbolTable, strPort, strName, position) != nullptr;
+    return DeclarePragmaConfigSymbol(TheCompilation().pGlobalSymbolTable, strPort, strName, position) !=
+           nullptr;
 }
 
 void DefineControllerAliases(MotorSensorConfig& config) {
@@ -163,11 +164,11 @@ void ReadConfigForCompile(const CSourcePosition& position) {
     MotorSensorConfig& config = *pConfig;
     if (const CDocumentWithText* pDocument = pServices->GetCurrentProgramDocument())
         ParseConfigText(config, *pDocument, true);
-    if (!g_compileFields.bCreateMotorSetupProlog)
+    if (!TheCompilation().compileFields.bCreateMotorSetupProlog)
         return;
     if (IsNxtFamilyConfig()) {
         DefineMuxTable(config, position);
-        if (nCompilePass == passEmitCode)
+        if (TheCompilation().nCompilePass == passEmitCode)
             for (int i = 0; i < kConfigMotors; ++i) {
                 if (config.motor[i].type != 1)
                     continue;
@@ -177,7 +178,7 @@ void ReadConfigForCompile(const CSourcePosition& position) {
                                               config.motor[i].pidControl ? 1 : 0, g_posNone);
             }
     }
-    if (nCompilePass == passEmitCode)
+    if (TheCompilation().nCompilePass == passEmitCode)
         for (int i = 0; i < kConfigSensors; ++i)
             if (config.sensorType[i] != -1)
                 pServices->EmitAssignConstant(configSourceSensorType, i, config.sensorType[i], position);
@@ -185,7 +186,7 @@ void ReadConfigForCompile(const CSourcePosition& position) {
 
 void DefineMuxTable(const MotorSensorConfig& config, const CSourcePosition& position) {
     IConfigProgramServices* pServices = g_pProgramServices;
-    if (nCompilePass != passEmitCode || !pServices)
+    if (TheCompilation().nCompilePass != passEmitCode || !pServices)
         return;
     std::vector<uint8_t> bytes(18, 0);
     bytes[0] = 0x67;

@@ -5,6 +5,7 @@
 // overflow wraps, INT_MIN / -1 gives INT_MIN and INT_MIN % -1 gives 0, a division by a constant 0
 // or a shift count outside 0..31 is an Error and gives 0. An operand that does something besides
 // giving its value (a call, an assignment, ++ or --) is never folded away.
+#include "compiler/frontend/compile_interfaces.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/expressions.h"
 #include "compiler/frontend/symbols.h"
@@ -289,22 +290,10 @@ void CNumericConstExpr::Evaluate(COperand& opResult, CTypeDescriptor& typeOut) {
         opResult.SetIntegerConstant(nIntegerValue, type.nDataType, strText.c_str());
 }
 
-void CNumericConstExpr::GenerateValue(COperand& opResult) {
-    if (type.nDataType >= dtByte && type.nDataType <= dtLong)
-        opResult.SetIntegerConstant(nIntegerValue, type.nDataType, "");
-    else if (type.nDataType == dtFloat)
-        opResult.SetFloatConstant(fFloatValue, strText.c_str());
-}
-
 // A string constant always enters code generation not yet placed in the pool.
 void CStringConstExpr::Evaluate(COperand& opResult, CTypeDescriptor& typeOut) {
     opValue.SetPooledString(-1, strText);
     typeOut = type;
-    opResult.CopyFrom(opValue);
-}
-
-void CStringConstExpr::GenerateValue(COperand& opResult) {
-    opValue.SetPooledString(-1, strText);
     opResult.CopyFrom(opValue);
 }
 
@@ -445,13 +434,13 @@ void CProcedureCallExpr::Evaluate(COperand& opResult, CTypeDescriptor& type) {
     if (!nFunction)
         return;
     type = g_typeNumericByte;
-    if (nCompilePass != passEmitCode) {
+    if (TheCompilation().nCompilePass != passEmitCode) {
         opResult.SetIntegerConstant(0, dtByte, "PassZeroValue");
         return;
     }
     COperand opArgument;
     if (pFirstArgument && pFirstArgument->pExpression)
-        pFirstArgument->pExpression->GenerateValue(opArgument);
+        CodeGeneration().GenerateValue(*pFirstArgument->pExpression, opArgument);
     // parameterType (2) gives the argument's source type, parameterIndex (1) its value.
     const int32_t nValue = nFunction == 2 ? opArgument.GetSourceType() : opArgument.GetValue();
     opResult.SetIntegerConstant(nValue, dtByte, nullptr);

@@ -13,8 +13,8 @@
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
+#include "compiler/ir/compile_options.h"
 #include "core/compile_message.h"
-#include "core/settings.h"
 #include "core/view_services.h"
 
 #include <cmath>
@@ -29,29 +29,26 @@ bool InSystemIncludeFile() {
 
 // The type a type keyword names; false for other tokens.
 bool TypeOfKeyword(int nCode, CTypeDescriptor& type) {
-    switch (nCode) {
-    case tokVoid:
+    switch (GetKeywordType(nCode)) {
+    case kwtVoid:
         type = g_typeVoid;
         return true;
-    case tokByte:
+    case kwtByte:
         type = GetByteSizedIntType();
         return true;
-    case tokShort:
-    case tokWord:
-    case tokInt:
+    case kwtInt:
         type = g_typeInt;
         return true;
-    case tokBool:
+    case kwtBool:
         type = GetBoolType();
         return true;
-    case tokLong:
+    case kwtLong:
         type = g_typeLong;
         return true;
-    case tokFloat:
-    case tokDouble:
+    case kwtFloat:
         type = g_typeFloat;
         return true;
-    case tokStringKeyword:
+    case kwtString:
         type = g_typeString;
         return true;
     default:
@@ -79,8 +76,9 @@ void ParseDeclSpecifiers(CDeclarationType& record) {
         const std::string strText = current.GetText();
         CTypeDescriptor keywordType;
         if (TypeOfKeyword(nCode, keywordType)) {
-            if (nCode == tokDouble && !g_parserState.bDoubleNoteGiven && !InSystemIncludeFile()) {
-                g_parserState.bDoubleNoteGiven = true;
+            if (nCode == tokDouble && !TheCompilation().parserState.bDoubleNoteGiven &&
+                !InSystemIncludeFile()) {
+                TheCompilation().parserState.bDoubleNoteGiven = true;
                 ReportAtCurrentToken(
                     sevWarning, "%s",
                     "VELTRA converted 'double' to 'float'. 'double' not supported in VELTRA");
@@ -160,12 +158,12 @@ void ParseDeclSpecifiers(CDeclarationType& record) {
         case tokRom:
         case tokFar:
         case tokNear:
-            if (!theSettings.IgnoreUnimplementedKeywords)
+            if (!CompileOptions().IgnoreUnimplementedKeywords)
                 ReportAtCurrentToken(sevWarning, "'%s' is ignored", strText.c_str());
             break;
         case tokIdentifier: {
-            CSymbol* pTypedef = (!bTypeTaken && pGlobalSymbolTable)
-                                    ? LookupSymbol(pGlobalSymbolTable, strText, false)
+            CSymbol* pTypedef = (!bTypeTaken && TheCompilation().pGlobalSymbolTable)
+                                    ? LookupSymbol(TheCompilation().pGlobalSymbolTable, strText, false)
                                     : nullptr;
             if (!pTypedef || !pTypedef->IsTypedef())
                 return;
@@ -220,8 +218,8 @@ bool CheckDeclarationType(CDeclarationType& record, const std::string& strName, 
                                  "'signed' / 'unsigned' keywords invalid for 'string' variable. Ignored.");
             record.bSigned = record.bUnsigned = false;
         } else if (record.bUnsigned && nBase == btNumeric && (nData == dtShort || nData == dtLong) &&
-                   !InSystemIncludeFile() && !g_parserState.bUnsignedNoteGiven) {
-            g_parserState.bUnsignedNoteGiven = true;
+                   !InSystemIncludeFile() && !TheCompilation().parserState.bUnsignedNoteGiven) {
+            TheCompilation().parserState.bUnsignedNoteGiven = true;
             ReportAtCurrentToken(
                 sevWarning, "%s",
                 "VELTRA only supports 'unsigned' qualifier on 'byte' / 'char' sized variables. "
@@ -249,7 +247,7 @@ bool CheckDeclarationType(CDeclarationType& record, const std::string& strName, 
             record.nPointerKind = indReference;
         }
     }
-    if (nKind == declKindVariable && theSettings.UseAdvancedMenus == 0) {
+    if (nKind == declKindVariable && CompileOptions().UseAdvancedMenus == 0) {
         if (record.nPointerKind == indPointer) {
             ReportAtCurrentToken(sevWarning, "%s", "Pointer variables may not be properly supported.");
         } else if (record.nPointerKind == indReference) {
@@ -266,7 +264,7 @@ void ReportAutoReference(const std::string& strKindWord, const std::string& strN
     std::snprintf(buffer, sizeof(buffer), "'%s' variable '%s' automatically converted to call by reference",
                   strKindWord.c_str(), strName.c_str());
     ReportTextAtCurrentToken(sevInfo, buffer);
-    if (!theSettings.AutoConversionInfo)
+    if (!CompileOptions().AutoConversionInfo)
         return;
     std::snprintf(buffer, sizeof(buffer),
                   "Automatic Call by Reference Conversion of variable '%s':", strName.c_str());
@@ -285,8 +283,7 @@ void ReportAutoReference(const std::string& strKindWord, const std::string& strN
         "\xE2\x80\x98struct\xE2\x80\x99 and \xE2\x80\x98"
         "array\xE2\x80\x99 variables.";
     if (ShowDontShowAgainMessage(strText)) {
-        theSettings.AutoConversionInfo = 0;
-        SerializeAutoConversionInfo(PROFILE_SAVE);
+        TurnOffAutoConversionInfo();
     }
 }
 
@@ -388,7 +385,9 @@ CStatement* ParseDeclaration(CBlockStatement* pEnclosing, CStructTypedefSymbol* 
 CVariableDeclaration* ParseVariableDeclarator(CBlockStatement* pEnclosing, const std::string& strName,
                                               CDeclarationType record, CStructTypedefSymbol* pStruct,
                                               CProcedureSymbol* pProcedure, const CSourcePosition& position) {
-    CSymbol* pEarlier = pGlobalSymbolTable ? LookupSymbol(pGlobalSymbolTable, strName, false) : nullptr;
+    CSymbol* pEarlier = TheCompilation().pGlobalSymbolTable
+                            ? LookupSymbol(TheCompilation().pGlobalSymbolTable, strName, false)
+                            : nullptr;
     const bool bAggregate =
         (record.bounds.dims[0].nElementCount != 0 || ResolveBaseType(record.type) == btString) && !pStruct;
     CVariableDeclaration* pDeclaration;
@@ -430,7 +429,8 @@ CVariableDeclaration* ParseVariableDeclarator(CBlockStatement* pEnclosing, const
             if (pInitializer->MayReferenceSymbol(pSymbol))
                 ReportAt(pEnclosing ? pEnclosing->pos : position, sevError,
                          "Variable '%s' is defined recursively.", strName.c_str());
-        } else if (pGlobalSymbolTable && pEarlier->nScopeLevel == pGlobalSymbolTable->nScopeLevel) {
+        } else if (TheCompilation().pGlobalSymbolTable &&
+                   pEarlier->nScopeLevel == TheCompilation().pGlobalSymbolTable->nScopeLevel) {
             CExpression* pValue = pInitializer->GetExpression();
             const bool bSameValue = !pInitializer->IsList() && pValue && pValue->IsConstant() &&
                                     !pEarlier->IsArray() && !pEarlier->IsStructVariable() &&
@@ -688,7 +688,7 @@ void ReconcileProcedureDefinition(CProcedureCodeSegment* pSegment, int nKind) {
     }
     pSymbol->Supersede(pPrototype);
     if (pPrototype->bInSystemFile && !pSymbol->bInSystemFile)
-        ForgetSystemIncludeState(); // the system prototype now holds the user's body
+        TheCompilation().ForgetSystemIncludeState(); // the system prototype now holds the user's body
     pSegment->pProcedureSymbol = pPrototype;
     pPrototype->nDeclarationState = declBodyAndPrototype;
 }
@@ -839,7 +839,8 @@ CStatement* ParseIntrinsicVariable(CBlockStatement* pEnclosing, CDeclarationType
     SkipToken();
     ExpectToken(tokLeftParen);
     const std::string strName = CurrentToken().GetText();
-    if (pGlobalSymbolTable && LookupSymbol(pGlobalSymbolTable, strName, false))
+    if (TheCompilation().pGlobalSymbolTable &&
+        LookupSymbol(TheCompilation().pGlobalSymbolTable, strName, false))
         ReportAtCurrentToken(sevSevere, "Variable '%s' is already defined", strName.c_str());
     ExpectToken(tokIdentifier);
     ExpectToken(tokComma);
@@ -867,8 +868,8 @@ CStatement* ParseIntrinsicVariable(CBlockStatement* pEnclosing, CDeclarationType
         record.type = g_typeInt;
     record.bounds.dims[0].nElementCount = nCount;
     record.bounds.dims[0].indexType = g_typeInt;
-    if (!strIndexType.empty() && pGlobalSymbolTable) {
-        CSymbol* pIndexType = FindSymbolByName(pGlobalSymbolTable, strIndexType);
+    if (!strIndexType.empty() && TheCompilation().pGlobalSymbolTable) {
+        CSymbol* pIndexType = FindSymbolByName(TheCompilation().pGlobalSymbolTable, strIndexType);
         if (pIndexType && pIndexType->IsEnumTypedef())
             record.bounds.dims[0].indexType = CTypeDescriptor(pIndexType, btNumeric, dtShort, indNone);
     }

@@ -4,10 +4,11 @@
 // anything at all. Calls check their arguments against the parameters they fill.
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/expressions.h"
+#include "compiler/frontend/operator_table.h"
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/token.h"
-#include "core/settings.h"
+#include "compiler/ir/compile_options.h"
 
 namespace {
 
@@ -123,20 +124,12 @@ void CBinaryExpr::GetResultType(CTypeDescriptor& type) {
         pLeft->GetResultType(left);
     if (pRight)
         pRight->GetResultType(right);
-    switch (nOperator) {
-    case tokEqual:
-    case tokNotEqual:
-    case tokGreater:
-    case tokLess:
-    case tokGreaterEqual:
-    case tokLessEqual:
-    case tokLogicalAnd:
-    case tokLogicalOr:
+    if (IsTruthOperator(nOperator)) {
         type = GetBoolType();
         return;
-    case tokShiftLeft:
-    case tokShiftRight: {
-        const bool bRcx = GetPlatformType() == 0;
+    }
+    if (OperatorClassOf(nOperator) == opShift) {
+        const bool bRcx = CompileOptions().PlatformType == 0;
         if (bRcx && pLeft && left.nDataType == dtLong) {
             // A long is shifted at its own width: cut to a short first, the bits shifted in
             // from above sixteen were lost ("s = l >> 3" gave -3884 for 100000).
@@ -160,36 +153,15 @@ void CBinaryExpr::GetResultType(CTypeDescriptor& type) {
         }
         return;
     }
-    case tokAssign:
-    case tokPlus:
-    case tokMinus:
-    case tokStar:
-    case tokSlash:
-    case tokPercent:
-    case tokAmpersand:
-    case tokBar:
-    case tokCaret:
-    case tokPlusAssign:
-    case tokMinusAssign:
-    case tokAndAssign:
-    case tokOrAssign:
-    case tokTimesAssign:
-    case tokDivideAssign:
-    case tokShiftLeftAssign:
-    case tokShiftRightAssign:
+    if (IsValueOperator(nOperator) || OperatorHasFlag(nOperator, opfExpressionAssignment))
         type = CombineOperandTypes(left, right, nOperator);
-        return;
-    case tokModAssign:
-    case tokXorAssign:
-        // Their value is the target's new value, as for the other compound assignments; void
-        // made "y = (x ^= 1)" an invalid '=' for 'long' and 'void'.
+    else if (OperatorClassOf(nOperator) == opAssignment) {
+        // "%=" and "^=": their value is the target's new value, as for the other compound
+        // assignments; void made "y = (x ^= 1)" an invalid '=' for 'long' and 'void'.
         type = left;
         type.nIndirection = indNone;
-        return;
-    default:
+    } else
         type = g_typeVoid;
-        return;
-    }
 }
 
 void CConditionalExpr::GetResultType(CTypeDescriptor& type) {
@@ -224,32 +196,15 @@ bool CExpression::IsMeaninglessStatement(bool /*bReport*/) {
 }
 
 bool CBinaryExpr::IsMeaninglessStatement(bool bReport) {
-    switch (nOperator) {
-    case tokEqual:
+    if (nOperator == tokEqual) {
         ReportMeaningless(this, bReport, "Meaningless statement. Did you mean '=' instead of '=='?");
         return true;
-    case tokNotEqual:
-    case tokGreater:
-    case tokLess:
-    case tokGreaterEqual:
-    case tokLessEqual:
-    case tokPlus:
-    case tokMinus:
-    case tokStar:
-    case tokSlash:
-    case tokPercent:
-    case tokShiftLeft:
-    case tokShiftRight:
-    case tokAmpersand:
-    case tokBar:
-    case tokLogicalAnd:
-    case tokLogicalOr:
-    case tokCaret:
+    }
+    if (IsTruthOperator(nOperator) || IsValueOperator(nOperator)) {
         ReportMeaningless(this, bReport, kNoCodeMessage);
         return true;
-    default:
-        return false; // the assignments, and every other operator
     }
+    return false; // the assignments, and every other operator
 }
 
 bool CUnaryExpr::IsMeaninglessStatement(bool bReport) {
@@ -279,17 +234,10 @@ bool CExpression::CheckSemantics(bool /*bStatementLevel*/) {
     return true;
 }
 
-namespace {
-// Above 0 while the operands of a binary node are checked: the statement flag still reaches them
-// (a nested assignment is no "embedded" assignment), but their values are used, so a postfix
-// ++/-- among them must keep the old value (`y = x++;`).
-int g_nValueUsedDepth = 0;
-} // namespace
-
 bool CheckUsedValueSemantics(CExpression* pExpr, bool bStatementLevel) {
-    ++g_nValueUsedDepth;
+    ++TheCompilation().nValueUsedDepth;
     const bool bSound = pExpr->CheckSemantics(bStatementLevel);
-    --g_nValueUsedDepth;
+    --TheCompilation().nValueUsedDepth;
     return bSound;
 }
 
@@ -301,7 +249,7 @@ bool CUnaryExpr::CheckSemantics(bool bStatementLevel) {
     if (nOperator == tokAmpersand)
         return pOperand->HasConstantAddress();
     // As a whole statement x++ needs no copy of the old value.
-    if (bStatementLevel && g_nValueUsedDepth == 0 && bPostfix &&
+    if (bStatementLevel && TheCompilation().nValueUsedDepth == 0 && bPostfix &&
         (nOperator == tokIncrement || nOperator == tokDecrement))
         bPostfix = false;
     return pOperand->CheckSemantics(false);
@@ -371,7 +319,7 @@ bool CProcedureRefExpr::CheckSemantics(bool /*bStatementLevel*/) {
 bool CBinaryExpr::CheckSemantics(bool bStatementLevel) {
     bool bFlag = bStatementLevel;
     // "=" and every compound assignment, "^=" included.
-    if (nOperator == tokAssign || (nOperator >= tokPlusAssign && nOperator <= tokXorAssign)) {
+    if (OperatorClassOf(nOperator) == opAssignment) {
         if (!bStatementLevel)
             ReportAtNode(this, sevWarning, "Assignment '%s' embedded in expression", GetTokenName(nOperator));
         if (pLeft && pLeft->IsConstant()) {
@@ -387,9 +335,9 @@ bool CBinaryExpr::CheckSemantics(bool bStatementLevel) {
     }
     if (!pLeft || !pRight)
         return false;
-    ++g_nValueUsedDepth;
+    ++TheCompilation().nValueUsedDepth;
     bool bSound = pLeft->CheckSemantics(bFlag) && pRight->CheckSemantics(bFlag);
-    --g_nValueUsedDepth;
+    --TheCompilation().nValueUsedDepth;
     if (!bSound)
         return false;
     CTypeDescriptor leftType;
@@ -509,7 +457,9 @@ bool CProcedureCallExpr::CheckSemantics(bool /*bStatementLevel*/) {
     case procIntrinsic:
         return CheckIntrinsicParameters(this);
     case procSubroutine: {
-        CProcedureSymbol* pCaller = pCurrentScope ? pCurrentScope->GetEnclosingProcedure() : nullptr;
+        CProcedureSymbol* pCaller = TheCompilation().pCurrentScope
+                                        ? TheCompilation().pCurrentScope->GetEnclosingProcedure()
+                                        : nullptr;
         if (!pCaller || pCaller->nProcedureKind < procInline || pCaller->nProcedureKind > procMainBody)
             return false;
         break;

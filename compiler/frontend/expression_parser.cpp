@@ -18,8 +18,8 @@
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
+#include "compiler/ir/compile_options.h"
 #include "core/compile_message.h"
-#include "core/settings.h"
 
 #include <cstdio>
 
@@ -38,31 +38,14 @@ void SkipToEndOfArgument();
 
 // The keywords that open a cast after "(".
 bool StartsCast(const CToken& token) {
-    switch (token.nCode) {
-    case tokVoid:
-    case tokByte:
-    case tokShort:
-    case tokInt:
-    case tokBool:
-    case tokLong:
-    case tokFloat:
-    case tokConst:
-    case tokCompileConst:
-    case tokStringKeyword:
-    case tokSigned:
-    case tokUnsigned:
-    case tokRom:
-    case tokFar:
-    case tokNear:
+    if (KeywordHasClass(token.nCode, kwcStartsCast))
         return true;
-    case tokIdentifier: {
-        CSymbol* pSymbol =
-            pGlobalSymbolTable ? LookupSymbol(pGlobalSymbolTable, token.GetText(), true) : nullptr;
-        return pSymbol && pSymbol->IsTypedef();
-    }
-    default:
+    if (token.nCode != tokIdentifier)
         return false;
-    }
+    CSymbol* pSymbol = TheCompilation().pGlobalSymbolTable
+                           ? LookupSymbol(TheCompilation().pGlobalSymbolTable, token.GetText(), true)
+                           : nullptr;
+    return pSymbol && pSymbol->IsTypedef();
 }
 
 bool IsAssignmentToken(int nCode) {
@@ -364,13 +347,14 @@ CExpression* ParseReferenceOperand(const CToken& identifier, bool bUpdate) {
 // An intrinsic "function" variable, or an intrinsic variable when the setting allows it, is
 // indexed with round braces.
 bool UsesRoundBraceIndex(const std::string& strName) {
-    if (!IsProgramTableCurrent() || !pGlobalSymbolTable)
+    if (!IsProgramTableCurrent() || !TheCompilation().pGlobalSymbolTable)
         return false;
-    auto* pSymbol = dynamic_cast<CVariableSymbol*>(LookupSymbol(pGlobalSymbolTable, strName, true));
+    auto* pSymbol =
+        dynamic_cast<CVariableSymbol*>(LookupSymbol(TheCompilation().pGlobalSymbolTable, strName, true));
     if (!pSymbol || !pSymbol->IsArray())
         return false;
     return pSymbol->GetDimensions().bIsFunction ||
-           (pSymbol->GetConstructorFlag() && theSettings.AllowRoundBracesForIntrinsicVariables);
+           (pSymbol->GetConstructorFlag() && CompileOptions().AllowRoundBracesForIntrinsicVariables);
 }
 
 // identifier-operand = identifier ( call-arguments | [index-list] { ("." | "->") member }
@@ -588,20 +572,22 @@ CProcedureCallExpr* ParseProcedureCall(const std::string& strName, const CSource
 
 CExpression* MakeIdentifierNode(const std::string& strName, CExpression* pFirstIndex,
                                 CExpression* pSecondIndex, const CSourcePosition& position) {
-    CSymbol* pFound = pGlobalSymbolTable ? LookupSymbol(pGlobalSymbolTable, strName, true) : nullptr;
+    CSymbol* pFound = TheCompilation().pGlobalSymbolTable
+                          ? LookupSymbol(TheCompilation().pGlobalSymbolTable, strName, true)
+                          : nullptr;
     CVariableSymbol* pSymbol = dynamic_cast<CVariableSymbol*>(pFound);
     if (!pFound) {
         char buffer[300];
         std::snprintf(buffer, sizeof(buffer), "Undefined variable '%s'. 'short' assumed.", strName.c_str());
-        AddCompileMessage(position, g_sourceFiles, sevError, buffer, false, true);
+        AddCompileMessage(position, TheCompilation().sourceFiles, sevError, buffer, false, true);
         CDeclarationType record;
         InitDeclarationType(record);
         record.type = g_typeInt;
-        pSymbol = MakeParameterSymbol(nullptr, strName, record, position, pCurrentScope);
+        pSymbol = MakeParameterSymbol(nullptr, strName, record, position, TheCompilation().pCurrentScope);
         if (pSymbol) {
             FinishSymbolAllocation(pSymbol);
-            if (pGlobalSymbolTable)
-                pGlobalSymbolTable->AddImplicitSymbol(pSymbol);
+            if (TheCompilation().pGlobalSymbolTable)
+                TheCompilation().pGlobalSymbolTable->AddImplicitSymbol(pSymbol);
         }
     } else {
         pFound->AddReference(position);

@@ -7,6 +7,7 @@
 // current walk has already entered is not entered again, so recursion cannot loop and each body
 // is walked at most once per question.
 #include "compiler/frontend/expressions.h"
+#include "compiler/frontend/operator_table.h"
 
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/initializer_queries.h"
@@ -33,33 +34,18 @@ int NegateComparison(int nOperator) {
     return pRow && pRow->nNegated ? pRow->nNegated : nOperator;
 }
 
+bool CBodyWalk::Enter(const CProcedureSymbol* pProcedure) {
+    if (std::find(entered.begin(), entered.end(), pProcedure) != entered.end())
+        return false;
+    entered.push_back(pProcedure);
+    return true;
+}
+
 namespace {
 
 std::string TextOf(CExpression* pExpr) {
     return pExpr ? pExpr->GetText() : std::string();
 }
-
-// The procedures whose bodies the current walk has entered. A walk answers "yes" as soon as any
-// part does, so a body already entered (finished with "no", or still being walked) adds nothing
-// when it is met again.
-//
-// Each body recurses once more: a chain deeper than kMaxBodyWalkDepth is reported (once a walk)
-// instead of running out of stack. The Fatal message leaves the program without code, so what the
-// cut walk answers only decides the follow-on messages: "no" adds none.
-struct CBodyWalk {
-    int nDepth = 0;
-    bool bDepthReported = false;
-    std::vector<const CProcedureSymbol*> entered;
-
-    bool Enter(const CProcedureSymbol* pProcedure) {
-        if (std::find(entered.begin(), entered.end(), pProcedure) != entered.end())
-            return false;
-        entered.push_back(pProcedure);
-        return true;
-    }
-};
-CBodyWalk g_referenceWalk;
-CBodyWalk g_aliasWalk;
 
 class CBodyWalkScope {
   public:
@@ -172,7 +158,42 @@ int32_t CExpression::GetIntegerValue() {
     return opScratch.GetValue();
 }
 
-void CExpression::GenerateValue(COperand& /*opResult*/) {}
+void CExpression::Accept(IExpressionVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CBinaryExpr::Accept(IExpressionVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CConditionalExpr::Accept(IExpressionVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CUnaryExpr::Accept(IExpressionVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CCastExpr::Accept(IExpressionVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CParenExpr::Accept(IExpressionVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CNumericConstExpr::Accept(IExpressionVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CStringConstExpr::Accept(IExpressionVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CVariableRefExpr::Accept(IExpressionVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CProcedureRefExpr::Accept(IExpressionVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CMemberAccessExpr::Accept(IExpressionVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CProcedureCallExpr::Accept(IExpressionVisitor& visitor) {
+    visitor.Visit(*this);
+}
 // ---- operators ---------------------------------------------------------------------------------
 
 COperatorExpr::~COperatorExpr() {
@@ -206,22 +227,9 @@ bool CBinaryExpr::IsConstant() {
 }
 
 bool CBinaryExpr::IsBooleanValue() {
-    switch (nOperator) {
-    case tokAssign:
+    if (nOperator == tokAssign)
         return pRight && pRight->IsBooleanValue();
-    case tokEqual:
-    case tokNotEqual:
-    case tokGreater:
-    case tokLess:
-    case tokGreaterEqual:
-    case tokLessEqual:
-    case tokLogicalAnd:
-    case tokLogicalOr:
-    case tokNot:
-        return true;
-    default:
-        return false;
-    }
+    return IsTruthOperator(nOperator) || nOperator == tokNot;
 }
 
 int CBinaryExpr::GetOrderRank(CExpression* /*pTarget*/) {
@@ -461,44 +469,6 @@ void CParenExpr::Evaluate(COperand& opResult, CTypeDescriptor& type) {
         pOperand->Evaluate(opResult, type);
 }
 
-void CParenExpr::GenerateValue(COperand& opResult) {
-    if (pOperand)
-        pOperand->GenerateValue(opResult);
-}
-
-void CParenExpr::StoreIntoSymbol(CVariableSymbol* pSymbol, int nOperator) {
-    if (pOperand)
-        pOperand->StoreIntoSymbol(pSymbol, nOperator);
-}
-
-void CParenExpr::StoreIntoSymbolIndirect(CVariableSymbol* pSymbol, int nOperator) {
-    if (pOperand)
-        pOperand->StoreIntoSymbolIndirect(pSymbol, nOperator);
-}
-
-bool CParenExpr::AssignInPlace(CExpression* pDestination, int nOperator, COperand& opResult) {
-    return pOperand && pOperand->AssignInPlace(pDestination, nOperator, opResult);
-}
-
-bool CParenExpr::EvaluateInto(COperand& opResult, CExpression* pDestination, int nOperator) {
-    return pOperand && pOperand->EvaluateInto(opResult, pDestination, nOperator);
-}
-
-void CParenExpr::GenerateStore(COperand& opResult, int nOperator, CSymbol* pTypedef) {
-    if (pOperand)
-        pOperand->GenerateStore(opResult, nOperator, pTypedef);
-}
-
-void CParenExpr::GenerateStoreInPlace(COperand& opResult, int nOperator) {
-    if (pOperand)
-        pOperand->GenerateStoreInPlace(opResult, nOperator);
-}
-
-void CParenExpr::GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction* pFalseLabel) {
-    if (pOperand)
-        pOperand->GenerateConditionalJump(pTrueLabel, pFalseLabel);
-}
-
 bool CParenExpr::CheckSemantics(bool bStatementLevel) {
     return !pOperand || pOperand->CheckSemantics(bStatementLevel);
 }
@@ -562,7 +532,7 @@ CStringConstExpr::CStringConstExpr(const CSourcePosition& position, const std::s
                                    const CTypeDescriptor& typeIn)
     : strText(strTextIn), type(typeIn) {
     pos = position;
-    opValue.SetOperand(pCurrentScope, true, srcConstantPool, 0, dtString, scNamed, -1, -1,
+    opValue.SetOperand(TheCompilation().pCurrentScope, true, srcConstantPool, 0, dtString, scNamed, -1, -1,
                        ("\"" + strText + "\"").c_str());
     opValue.SetStringText(strText);
 }
@@ -818,15 +788,6 @@ bool CMemberAccessExpr::IsSameAs(CExpression* pOther) {
            IsDotAccess() == pAccess->IsDotAccess();
 }
 
-bool CMemberAccessExpr::IsDirectMemoryOperand() {
-    return pStructSide && pMemberSide && pStructSide->IsDirectMemoryOperand() &&
-           pMemberSide->IsDirectMemoryOperand();
-}
-
-bool CMemberAccessExpr::IsMemoryOperand() {
-    return pStructSide && pMemberSide && pStructSide->IsMemoryOperand() && pMemberSide->IsMemoryOperand();
-}
-
 bool CMemberAccessExpr::MayReferenceSymbol(CSymbol* pSymbol) {
     return (pStructSide && pStructSide->MayReferenceSymbol(pSymbol)) ||
            (pMemberSide && pMemberSide->MayReferenceSymbol(pSymbol));
@@ -892,7 +853,7 @@ int CProcedureCallExpr::GetParameterFunction() const {
 }
 
 bool CProcedureCallExpr::IsConstant() {
-    if (!GetParameterFunction() || nCompilePass != passEmitCode)
+    if (!GetParameterFunction() || TheCompilation().nCompilePass != passEmitCode)
         return false;
     CExpression* pFirst = FirstArgumentExpression(this);
     return pFirst && pFirst->IsSimpleOperand();
@@ -912,7 +873,7 @@ bool CProcedureCallExpr::MayReferenceSymbol(CSymbol* pSymbol) {
         CExpression* pFirst = FirstArgumentExpression(this);
         return pFirst && pFirst->MayReferenceSymbol(pSymbol);
     }
-    return WalkCall(this, g_referenceWalk,
+    return WalkCall(this, TheCompilation().referenceWalk,
                     [pSymbol](auto* pPart) { return pPart->MayReferenceSymbol(pSymbol); });
 }
 
@@ -929,7 +890,8 @@ bool CProcedureCallExpr::MayAliasExpression(CExpression* pExpr) {
         return pFirst && pFirst->MayAliasExpression(pExpr);
     }
     case procInline:
-        return WalkCall(this, g_aliasWalk, [pExpr](auto* pPart) { return pPart->MayAliasExpression(pExpr); });
+        return WalkCall(this, TheCompilation().aliasWalk,
+                        [pExpr](auto* pPart) { return pPart->MayAliasExpression(pExpr); });
     default:
         return true;
     }

@@ -1,15 +1,15 @@
 // Expression nodes of the syntax tree: constants, references to variables and procedures, member
 // accesses, calls, and unary, binary, conditional and cast operators. Operators are kept as token
 // codes. The parser builds the tree; the result types and checks (expression_checks.cpp), the
-// standard order, simplification and constant folding (constant_folding.cpp), the dump and code
-// generation all work on it through the virtual operations of CExpression.
+// standard order, simplification and constant folding (constant_folding.cpp) and the dump work
+// on it through CExpression's virtual operations, code generation through IExpressionVisitor.
 //
 // A node owns its operands, indices, condition and branches; a reference does not own its symbol.
 // A node is never shared between two parents.
 #pragma once
-#include "compiler/codegen/operand.h"
 #include "compiler/frontend/syntax_node.h"
 #include "compiler/frontend/types.h"
+#include "compiler/ir/operand.h"
 
 #include <cstdint>
 #include <string>
@@ -20,6 +20,36 @@ class CProcedureSymbol;
 class CInstruction;
 class CStatement;
 class CExpression;
+class CBinaryExpr;
+class CConditionalExpr;
+class CUnaryExpr;
+class CCastExpr;
+class CParenExpr;
+class CNumericConstExpr;
+class CStringConstExpr;
+class CVariableRefExpr;
+class CProcedureRefExpr;
+class CMemberAccessExpr;
+class CProcedureCallExpr;
+
+// Code generation's walk over the expressions: one Visit per expression class with code
+// generation of its own; any other is visited as its nearest base among them.
+class IExpressionVisitor {
+  public:
+    virtual ~IExpressionVisitor() = default;
+    virtual void Visit(CExpression& expression) = 0;
+    virtual void Visit(CBinaryExpr& expression) = 0;
+    virtual void Visit(CConditionalExpr& expression) = 0;
+    virtual void Visit(CUnaryExpr& expression) = 0;
+    virtual void Visit(CCastExpr& expression) = 0;
+    virtual void Visit(CParenExpr& expression) = 0;
+    virtual void Visit(CNumericConstExpr& expression) = 0;
+    virtual void Visit(CStringConstExpr& expression) = 0;
+    virtual void Visit(CVariableRefExpr& expression) = 0;
+    virtual void Visit(CProcedureRefExpr& expression) = 0;
+    virtual void Visit(CMemberAccessExpr& expression) = 0;
+    virtual void Visit(CProcedureCallExpr& expression) = 0;
+};
 
 // The assignment operators in the sense of this family: "=" and the compound assignments
 // except "%=" and "^=" (those two are neither assignments for the result type, nor for the
@@ -70,9 +100,9 @@ class CExpression : public virtual CSyntaxNode {
     virtual void Evaluate(COperand& opResult, CTypeDescriptor& type) = 0;
     virtual bool IsIndexed() { return false; }
     virtual bool IsSameAs(CExpression* /*pOther*/) { return false; }
-    virtual bool IsDirectMemoryOperand() { return false; }
+    bool IsDirectMemoryOperand() { return false; }
     virtual bool IsIntrinsicOperand() { return false; }
-    virtual bool IsMemoryOperand() { return false; }
+    bool IsMemoryOperand() { return false; }
     virtual bool IsBinary() { return false; }
     virtual int GetOperator() { return 1; }
     virtual void SetOperator(int /*nCode*/) {}
@@ -84,10 +114,11 @@ class CExpression : public virtual CSyntaxNode {
     virtual bool IsStorageReference() { return false; }
     virtual int32_t GetConstantAddress() { return 0; }
     // Code generation.
-    virtual void GenerateLocation(COperand& opResult) { GenerateValue(opResult); }
-    virtual void GenerateValue(COperand& opResult);
-    virtual void StoreIntoSymbol(CVariableSymbol* pSymbol, int nOperator);
-    virtual void StoreIntoSymbolIndirect(CVariableSymbol* pSymbol, int nOperator);
+    virtual void Accept(IExpressionVisitor& visitor);
+    void GenerateLocation(COperand& opResult);
+    void GenerateValue(COperand& opResult);
+    void StoreIntoSymbol(CVariableSymbol* pSymbol, int nOperator);
+    void StoreIntoSymbolIndirect(CVariableSymbol* pSymbol, int nOperator);
     // The store contract of an assignment "destination op= this":
     // - AssignInPlace puts the destination's location into the result (the caller releases it
     //   when the store is complete) and answers whether it defined a temporary for the result
@@ -98,13 +129,13 @@ class CExpression : public virtual CSyntaxNode {
     //   typedef, a constant value's listing comment becomes the typedef's name for it.
     // - GenerateStoreInPlace is GenerateStore without typedef; a binary node builds its value in
     //   the location itself, one operand at a time.
-    virtual bool AssignInPlace(CExpression* pDestination, int nOperator, COperand& opResult);
-    virtual bool EvaluateInto(COperand& opResult, CExpression* pDestination, int nOperator);
-    virtual void GenerateStore(COperand& opResult, int nOperator, CSymbol* pTypedef);
-    virtual void GenerateStoreInPlace(COperand& opResult, int nOperator);
+    bool AssignInPlace(CExpression* pDestination, int nOperator, COperand& opResult);
+    bool EvaluateInto(COperand& opResult, CExpression* pDestination, int nOperator);
+    void GenerateStore(COperand& opResult, int nOperator, CSymbol* pTypedef);
+    void GenerateStoreInPlace(COperand& opResult, int nOperator);
     // 0 none, 1 strict comparison, 2 inclusive comparison.
     virtual int GetComparisonKind() { return 0; }
-    virtual void GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction* pFalseLabel);
+    void GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction* pFalseLabel);
     // The node's semantic check; bStatementLevel is set when the expression is a whole
     // statement, so its value is not used.
     virtual bool CheckSemantics(bool bStatementLevel);
@@ -147,6 +178,7 @@ class COperatorExpr : public CExpression {
 
 class CBinaryExpr : public COperatorExpr {
   public:
+    void Accept(IExpressionVisitor& visitor) override;
     CBinaryExpr(CExpression* pLeftIn, int nOperatorIn, CExpression* pRightIn)
         : COperatorExpr(pLeftIn, nOperatorIn, pRightIn) {}
 
@@ -171,10 +203,10 @@ class CBinaryExpr : public COperatorExpr {
     std::string GetText() override;
     bool CheckAsCondition() override;
 
-    void GenerateValue(COperand& opResult) override;
-    void GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction* pFalseLabel) override;
-    bool EvaluateInto(COperand& opResult, CExpression* pDestination, int nOperator) override;
-    void GenerateStoreInPlace(COperand& opResult, int nOperator) override;
+    void GenerateValue(COperand& opResult);
+    void GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction* pFalseLabel);
+    bool EvaluateInto(COperand& opResult, CExpression* pDestination, int nOperator);
+    void GenerateStoreInPlace(COperand& opResult, int nOperator);
 
     virtual bool SimplifyComparisonWithZero();
     virtual bool OrderOperands(CExpression* pTarget);
@@ -187,6 +219,7 @@ class CBinaryExpr : public COperatorExpr {
 // "?:"; the left operand is the then-branch, the right operand the else-branch.
 class CConditionalExpr : public COperatorExpr {
   public:
+    void Accept(IExpressionVisitor& visitor) override;
     CConditionalExpr(CExpression* pCondition, CExpression* pThen, CExpression* pElse);
     ~CConditionalExpr() override;
 
@@ -203,8 +236,8 @@ class CConditionalExpr : public COperatorExpr {
     bool MayAliasExpression(CExpression* pExpr) override;
     std::string GetText() override;
     virtual bool SimplifyComparisonWithZero() { return false; }
-    void GenerateValue(COperand& opResult) override;
-    bool EvaluateInto(COperand& opResult, CExpression* pDestination, int nOperator) override;
+    void GenerateValue(COperand& opResult);
+    bool EvaluateInto(COperand& opResult, CExpression* pDestination, int nOperator);
 
     CExpression* pCondition;
 };
@@ -229,6 +262,7 @@ class CUnaryBaseExpr : public CExpression {
 // A prefix or postfix operator: sizeof + - ++ -- & ! ~.
 class CUnaryExpr : public CUnaryBaseExpr {
   public:
+    void Accept(IExpressionVisitor& visitor) override;
     CUnaryExpr(CExpression* pOperandIn, int nOperatorIn, bool bPostfixIn = false)
         : CUnaryBaseExpr(pOperandIn), nOperator(nOperatorIn), bPostfix(bPostfixIn) {}
 
@@ -240,9 +274,9 @@ class CUnaryExpr : public CUnaryBaseExpr {
     bool Simplify(CExpression*& pReplacement) override;
     void Evaluate(COperand& opResult, CTypeDescriptor& type) override;
     bool IsUnaryOperator(int nCode) override { return nOperator == nCode; }
-    void GenerateValue(COperand& opResult) override;
-    void GenerateStore(COperand& opResult, int nOperator, CSymbol* pTypedef) override;
-    void GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction* pFalseLabel) override;
+    void GenerateValue(COperand& opResult);
+    void GenerateStore(COperand& opResult, int nOperator, CSymbol* pTypedef);
+    void GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction* pFalseLabel);
     bool IsMeaninglessStatement(bool bReport) override;
     int GetComparisonKind() override;
     bool CheckSemantics(bool bStatementLevel) override;
@@ -256,6 +290,7 @@ class CUnaryExpr : public CUnaryBaseExpr {
 
 class CCastExpr : public CUnaryBaseExpr {
   public:
+    void Accept(IExpressionVisitor& visitor) override;
     CCastExpr(const CDeclarationType& declaration, CExpression* pOperandIn);
 
     bool IsConstant() override;
@@ -268,8 +303,8 @@ class CCastExpr : public CUnaryBaseExpr {
     bool CheckSemantics(bool bStatementLevel) override;
     std::string GetText() override;
     CVariableSymbol* GetSymbol() override;
-    void GenerateValue(COperand& opResult) override;
-    void GenerateStore(COperand& opResult, int nOperator, CSymbol* pTypedef) override;
+    void GenerateValue(COperand& opResult);
+    void GenerateStore(COperand& opResult, int nOperator, CSymbol* pTypedef);
 
     CDeclarationType declType;
 };
@@ -277,6 +312,7 @@ class CCastExpr : public CUnaryBaseExpr {
 // A parenthesised expression: transparent for everything but the order rank and the text.
 class CParenExpr : public CUnaryBaseExpr {
   public:
+    void Accept(IExpressionVisitor& visitor) override;
     explicit CParenExpr(CExpression* pOperandIn) : CUnaryBaseExpr(pOperandIn) {}
 
     bool IsConstant() override { return pOperand && pOperand->IsConstant(); }
@@ -288,20 +324,21 @@ class CParenExpr : public CUnaryBaseExpr {
     void Evaluate(COperand& opResult, CTypeDescriptor& type) override;
     bool IsMeaninglessStatement(bool /*bReport*/) override { return false; }
     bool IsStorageReference() override { return pOperand && pOperand->IsStorageReference(); }
-    void GenerateValue(COperand& opResult) override;
-    void StoreIntoSymbol(CVariableSymbol* pSymbol, int nOperator) override;
-    void StoreIntoSymbolIndirect(CVariableSymbol* pSymbol, int nOperator) override;
-    bool AssignInPlace(CExpression* pDestination, int nOperator, COperand& opResult) override;
-    bool EvaluateInto(COperand& opResult, CExpression* pDestination, int nOperator) override;
-    void GenerateStore(COperand& opResult, int nOperator, CSymbol* pTypedef) override;
-    void GenerateStoreInPlace(COperand& opResult, int nOperator) override;
-    void GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction* pFalseLabel) override;
+    void GenerateValue(COperand& opResult);
+    void StoreIntoSymbol(CVariableSymbol* pSymbol, int nOperator);
+    void StoreIntoSymbolIndirect(CVariableSymbol* pSymbol, int nOperator);
+    bool AssignInPlace(CExpression* pDestination, int nOperator, COperand& opResult);
+    bool EvaluateInto(COperand& opResult, CExpression* pDestination, int nOperator);
+    void GenerateStore(COperand& opResult, int nOperator, CSymbol* pTypedef);
+    void GenerateStoreInPlace(COperand& opResult, int nOperator);
+    void GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction* pFalseLabel);
     bool CheckSemantics(bool bStatementLevel) override;
     std::string GetText() override;
 };
 
 class CNumericConstExpr : public CExpression {
   public:
+    void Accept(IExpressionVisitor& visitor) override;
     // An integer; a float type takes the value's bits as the float. The type then widens to fit
     // the value (byte to short, short to long).
     CNumericConstExpr(int32_t nValue, const CTypeDescriptor& typeIn, const std::string& strTextIn = "");
@@ -315,7 +352,7 @@ class CNumericConstExpr : public CExpression {
     void Evaluate(COperand& opResult, CTypeDescriptor& typeOut) override;
     bool IsSameAs(CExpression* pOther) override;
     bool IsMeaninglessStatement(bool bReport) override;
-    void GenerateValue(COperand& opResult) override;
+    void GenerateValue(COperand& opResult);
     bool MayReferenceSymbol(CSymbol* /*pSymbol*/) override { return false; }
     bool MayAliasExpression(CExpression* /*pExpr*/) override { return false; }
     std::string GetText() override;
@@ -328,6 +365,7 @@ class CNumericConstExpr : public CExpression {
 
 class CStringConstExpr : public CExpression {
   public:
+    void Accept(IExpressionVisitor& visitor) override;
     CStringConstExpr(const CSourcePosition& position, const std::string& strTextIn,
                      const CTypeDescriptor& typeIn);
 
@@ -341,7 +379,7 @@ class CStringConstExpr : public CExpression {
     void Evaluate(COperand& opResult, CTypeDescriptor& typeOut) override;
     bool IsSameAs(CExpression* pOther) override;
     bool IsMeaninglessStatement(bool /*bReport*/) override { return false; }
-    void GenerateValue(COperand& opResult) override;
+    void GenerateValue(COperand& opResult);
     bool MayReferenceSymbol(CSymbol* /*pSymbol*/) override { return false; }
     bool MayAliasExpression(CExpression* /*pExpr*/) override { return false; }
     std::string GetText() override;
@@ -354,6 +392,7 @@ class CStringConstExpr : public CExpression {
 // A reference to a variable, with up to two array indices (owned).
 class CVariableRefExpr : public CExpression {
   public:
+    void Accept(IExpressionVisitor& visitor) override;
     CVariableRefExpr(CVariableSymbol* pSymbolIn, CExpression* pFirstIndex = nullptr,
                      CExpression* pSecondIndex = nullptr);
     // Element n of an initialised variable: the constant indices n, or n / d2 and n % d2.
@@ -369,10 +408,10 @@ class CVariableRefExpr : public CExpression {
     std::string GetStringValue() override;
     bool HasConstantAddress() override;
     int32_t GetSizeof() override;
-    void GenerateValue(COperand& opResult) override;
-    void GenerateLocation(COperand& opResult) override;
-    bool IsDirectMemoryOperand() override;
-    bool IsMemoryOperand() override;
+    void GenerateValue(COperand& opResult);
+    void GenerateLocation(COperand& opResult);
+    bool IsDirectMemoryOperand();
+    bool IsMemoryOperand();
     void Evaluate(COperand& opResult, CTypeDescriptor& type) override;
     bool IsIndexed() override { return pIndices[0] != nullptr; }
     bool IsSameAs(CExpression* pOther) override;
@@ -404,11 +443,12 @@ class CStructElementRefExpr : public CVariableRefExpr {
 // A procedure named without a call.
 class CProcedureRefExpr : public CVariableRefExpr {
   public:
+    void Accept(IExpressionVisitor& visitor) override;
     using CVariableRefExpr::CVariableRefExpr;
 
     bool IsConstant() override { return false; }
     void GetResultType(CTypeDescriptor& type) override;
-    void GenerateValue(COperand& opResult) override;
+    void GenerateValue(COperand& opResult);
     bool HasConstantAddress() override;
     bool CheckSemantics(bool bStatementLevel) override;
     bool MayReferenceSymbol(CSymbol* pSymbolIn) override;
@@ -422,6 +462,7 @@ CVariableRefExpr* MakeSymbolReference(CVariableSymbol* pSymbol, CExpression* pFi
 // struct.member or pointer->member; both sides owned.
 class CMemberAccessExpr : public CExpression {
   public:
+    void Accept(IExpressionVisitor& visitor) override;
     CMemberAccessExpr(CExpression* pStruct, int nOperatorIn, CExpression* pMember)
         : pStructSide(pStruct), pMemberSide(pMember), nOperator(nOperatorIn) {}
     ~CMemberAccessExpr() override;
@@ -438,12 +479,12 @@ class CMemberAccessExpr : public CExpression {
     bool IsDotAccess() override { return nOperator == 105; }
     void Evaluate(COperand& opResult, CTypeDescriptor& type) override;
     bool IsSameAs(CExpression* pOther) override;
-    bool IsDirectMemoryOperand() override;
-    bool IsMemoryOperand() override;
+    bool IsDirectMemoryOperand();
+    bool IsMemoryOperand();
     bool IsMeaninglessStatement(bool /*bReport*/) override { return false; }
     bool IsStorageReference() override { return true; }
-    void GenerateValue(COperand& opResult) override { GenerateLocation(opResult); }
-    void GenerateLocation(COperand& opResult) override;
+    void GenerateValue(COperand& opResult);
+    void GenerateLocation(COperand& opResult);
     bool CheckSemantics(bool bStatementLevel) override;
     bool MayReferenceSymbol(CSymbol* pSymbol) override;
     bool MayAliasExpression(CExpression* pExpr) override;
@@ -467,6 +508,7 @@ class CCallArgument : public CSyntaxNode {
 
 class CProcedureCallExpr : public CExpression {
   public:
+    void Accept(IExpressionVisitor& visitor) override;
     explicit CProcedureCallExpr(CProcedureSymbol* pProcedureIn = nullptr) : pProcedure(pProcedureIn) {}
     ~CProcedureCallExpr() override;
 
@@ -477,11 +519,11 @@ class CProcedureCallExpr : public CExpression {
     void GetResultType(CTypeDescriptor& type) override;
     bool IsProcedureCall() override { return true; }
     bool Simplify(CExpression*& pReplacement) override;
-    void GenerateValue(COperand& opResult) override;
-    void GenerateStore(COperand& opResult, int nOperator, CSymbol* pTypedef) override;
-    bool EvaluateInto(COperand& opResult, CExpression* pDestination, int nOperator) override;
+    void GenerateValue(COperand& opResult);
+    void GenerateStore(COperand& opResult, int nOperator, CSymbol* pTypedef);
+    bool EvaluateInto(COperand& opResult, CExpression* pDestination, int nOperator);
     // The call's code by the procedure's kind, its value discarded.
-    virtual void GenerateCall();
+    void GenerateCall();
     void Evaluate(COperand& opResult, CTypeDescriptor& type) override;
     bool IsMeaninglessStatement(bool /*bReport*/) override { return false; }
     bool CheckSemantics(bool bStatementLevel) override;

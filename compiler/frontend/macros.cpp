@@ -7,8 +7,8 @@
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
+#include "compiler/ir/compile_options.h"
 #include "core/info_output.h"
-#include "core/settings.h"
 #include "core/text_document.h"
 
 #include <algorithm>
@@ -17,18 +17,18 @@
 // ---- symbols -------------------------------------------------------------------------------
 
 CPreprocessorSymbol::CPreprocessorSymbol(const CToken& name, bool bEnter)
-    : CSymbol(name.GetText(), bEnter, name.pos, pProgramNodeBlock, false) {}
+    : CSymbol(name.GetText(), bEnter, name.pos, TheCompilation().pProgramNodeBlock, false) {}
 
 CPreprocessorSymbol::~CPreprocessorSymbol() {
     // A frame still replaying this symbol must not reach it any more.
-    if (bInUse && pPreprocessor)
-        pPreprocessor->ForgetSymbol(this);
+    if (bInUse && TheCompilation().pPreprocessor)
+        TheCompilation().pPreprocessor->ForgetSymbol(this);
 }
 
 void CPreprocessorSymbol::WriteListingLine(CDocumentWithText* pDocument) {
     if (!pDocument || bSuperseded || dynamic_cast<const CMacroParameterSymbol*>(this))
         return;
-    if ((bInSystemFile || posDeclared.nFileIndex < 0) && theSettings.ViewIncludeSymbols <= 1)
+    if ((bInSystemFile || posDeclared.nFileIndex < 0) && CompileOptions().ViewIncludeSymbols <= 1)
         return;
     std::string strColumn = GetDisplayName();
     if (strColumn.size() < 28)
@@ -185,11 +185,11 @@ std::string CFunctionMacroSymbol::GetParameterName(int nIndex) const {
 void CFunctionMacroSymbol::BeginExpansion() {
     CPreprocessorSymbol::BeginExpansion();
     bScopePushed = false;
-    if (pMacroSymbolTable) {
+    if (TheCompilation().pMacroSymbolTable) {
         // The level is only left again when it was really opened (the table refuses past 29).
-        int nLevel = pMacroSymbolTable->GetScopeLevel();
-        PushScope(pMacroSymbolTable, nScopeId);
-        bScopePushed = pMacroSymbolTable->GetScopeLevel() == nLevel + 1;
+        int nLevel = TheCompilation().pMacroSymbolTable->GetScopeLevel();
+        PushScope(TheCompilation().pMacroSymbolTable, nScopeId);
+        bScopePushed = TheCompilation().pMacroSymbolTable->GetScopeLevel() == nLevel + 1;
     }
 }
 
@@ -197,8 +197,8 @@ void CFunctionMacroSymbol::EndExpansion() {
     CPreprocessorSymbol::EndExpansion();
     for (size_t i = parameters.size(); i-- > 0;)
         parameters[i]->EmptyBody();
-    if (bScopePushed && pMacroSymbolTable)
-        PopScope(pMacroSymbolTable);
+    if (bScopePushed && TheCompilation().pMacroSymbolTable)
+        PopScope(TheCompilation().pMacroSymbolTable);
     bScopePushed = false;
 }
 
@@ -300,10 +300,10 @@ bool CMacroInputFrame::NextToken(CToken& token) {
 // ---- the macro table -----------------------------------------------------------------------------
 
 CPreprocessorSymbol* IsMacroDefined(const std::string& strName) {
-    if (strName.empty() || !pMacroSymbolTable)
+    if (strName.empty() || !TheCompilation().pMacroSymbolTable)
         return nullptr;
-    CCurrentTableSwitch useMacros(pMacroSymbolTable);
-    CSymbol* pSymbol = LookupSymbolExact(pMacroSymbolTable, strName);
+    CCurrentTableSwitch useMacros(TheCompilation().pMacroSymbolTable);
+    CSymbol* pSymbol = LookupSymbolExact(TheCompilation().pMacroSymbolTable, strName);
     return pSymbol && pSymbol->IsMacro() ? static_cast<CPreprocessorSymbol*>(pSymbol) : nullptr;
 }
 
@@ -320,10 +320,10 @@ void UndefineMacro(const std::string& strName) {
 
 CFunctionMacroSymbol* DefineMacro(const CToken& name) {
     std::string strName = name.GetText();
-    if (strName.empty() || !pMacroSymbolTable)
+    if (strName.empty() || !TheCompilation().pMacroSymbolTable)
         return nullptr;
     UndefineMacro(strName);
-    CCurrentTableSwitch useMacros(pMacroSymbolTable);
+    CCurrentTableSwitch useMacros(TheCompilation().pMacroSymbolTable);
     return new CFunctionMacroSymbol(name, true);
 }
 
@@ -345,8 +345,8 @@ CFunctionMacroSymbol* DefineMacro(const std::string& strName, const char* pszVal
 
 CFunctionMacroSymbol* DefineNumberListMacro(const std::string& strName, const CSourcePosition& position,
                                             const uint8_t abyValues[8]) {
-    if (CPreprocessorSymbol* pOld = IsMacroDefined(strName); pOld && pPreprocessor)
-        pPreprocessor->WarnMacroRedefinition(strName, pOld->posDeclared);
+    if (CPreprocessorSymbol* pOld = IsMacroDefined(strName); pOld && TheCompilation().pPreprocessor)
+        TheCompilation().pPreprocessor->WarnMacroRedefinition(strName, pOld->posDeclared);
     CToken name;
     name.nCode = tokIdentifier;
     name.SetText(strName);
@@ -372,9 +372,9 @@ CFunctionMacroSymbol* DefineNumberListMacro(const std::string& strName, const CS
 }
 
 CMacroParameterSymbol* AddMacroParameter(CFunctionMacroSymbol* pMacro, const CToken& name) {
-    if (!pMacro || !pMacroSymbolTable)
+    if (!pMacro || !TheCompilation().pMacroSymbolTable)
         return nullptr;
-    CCurrentTableSwitch useMacros(pMacroSymbolTable);
+    CCurrentTableSwitch useMacros(TheCompilation().pMacroSymbolTable);
     auto* pParameter = new CMacroParameterSymbol(name, pMacro);
     pMacro->parameters.push_back(pParameter);
     return pParameter;

@@ -147,3 +147,18 @@ constexpr bool OperatorHasFlag(int nToken, uint8_t nFlag) {
     const OperatorRow* pRow = FindOperatorRow(nToken);
     return pRow && (pRow->nFlags & nFlag) != 0;
 }
+constexpr eOperatorClass OperatorClassOf(int nToken) {
+    const OperatorRow* pRow = FindOperatorRow(nToken);
+    return pRow ? pRow->nClass : opNone;
+}
+// The binary operators that compute a value from two numbers: arithmetic, shifts and bit
+// operations.
+constexpr bool IsValueOperator(int nToken) {
+    const eOperatorClass nClass = OperatorClassOf(nToken);
+    return nClass == opArithmetic || nClass == opShift || nClass == opBitwise;
+}
+// A comparison or a logical operator: its value is a truth value.
+constexpr bool IsTruthOperator(int nToken) {
+    const eOperatorClass nClass = OperatorClassOf(nToken);
+    return nClass == opComparison || nClass == opLogical;
+}

@@ -13,13 +13,11 @@
 #include "compiler/frontend/preprocessor.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/tokenizer.h"
+#include "compiler/ir/compile_options.h"
 #include "core/compile_message.h"
-#include "core/settings.h"
 #include "core/slot.h"
 
 #include <cstdio>
-
-CParserState g_parserState;
 
 void CParserState::Reset() {
     bUnsignedNoteGiven = false;
@@ -32,16 +30,16 @@ void CParserState::Reset() {
 }
 
 void ResetParserState() {
-    g_parserState.Reset();
+    TheCompilation().parserState.Reset();
     HoldCompileMessages(false);
 }
 
 // ---- limits --------------------------------------------------------------------------------------
 
 CNestingLevel::CNestingLevel() {
-    ++g_parserState.nNestingDepth;
-    bAllowed = !g_parserState.bParseAbandoned;
-    if (bAllowed && g_parserState.nNestingDepth > kMaxNestingDepth) {
+    ++TheCompilation().parserState.nNestingDepth;
+    bAllowed = !TheCompilation().parserState.bParseAbandoned;
+    if (bAllowed && TheCompilation().parserState.nNestingDepth > kMaxNestingDepth) {
         ReportAtCurrentToken(sevFatal, "Program is nested too deeply to compile (more than %d levels)",
                              kMaxNestingDepth);
         AbandonParse();
@@ -50,22 +48,22 @@ CNestingLevel::CNestingLevel() {
 }
 
 CNestingLevel::~CNestingLevel() {
-    --g_parserState.nNestingDepth;
+    --TheCompilation().parserState.nNestingDepth;
 }
 
 CExpressionParseScope::CExpressionParseScope() {
-    if (g_parserState.nExpressionDepth++ == 0)
-        g_parserState.nExpressionOperators = 0;
+    if (TheCompilation().parserState.nExpressionDepth++ == 0)
+        TheCompilation().parserState.nExpressionOperators = 0;
 }
 
 CExpressionParseScope::~CExpressionParseScope() {
-    --g_parserState.nExpressionDepth;
+    --TheCompilation().parserState.nExpressionDepth;
 }
 
 bool CountExpressionOperator() {
-    if (g_parserState.bParseAbandoned)
+    if (TheCompilation().parserState.bParseAbandoned)
         return false;
-    if (++g_parserState.nExpressionOperators <= kMaxExpressionOperators)
+    if (++TheCompilation().parserState.nExpressionOperators <= kMaxExpressionOperators)
         return true;
     ReportAtCurrentToken(sevFatal, "Expression is too complex to compile (more than %d operators)",
                          kMaxExpressionOperators);
@@ -74,28 +72,30 @@ bool CountExpressionOperator() {
 }
 
 void AbandonParse() {
-    if (g_parserState.bParseAbandoned)
+    if (TheCompilation().parserState.bParseAbandoned)
         return;
-    g_parserState.bParseAbandoned = true;
+    TheCompilation().parserState.bParseAbandoned = true;
     HoldCompileMessages(true);
 }
 
 bool IsParseAbandoned() {
-    return g_parserState.bParseAbandoned;
+    return TheCompilation().parserState.bParseAbandoned;
 }
 
 void FinishAbandonedParse() {
-    if (!g_parserState.bParseAbandoned)
+    if (!TheCompilation().parserState.bParseAbandoned)
         return;
-    if (pPreprocessor && pCurrentTokenSource == pPreprocessor) {
+    if (TheCompilation().pPreprocessor &&
+        TheCompilation().pCurrentTokenSource == TheCompilation().pPreprocessor) {
         // Raw tokens: nothing after the limit is compiled, so no macro is expanded and no
         // directive carried out (a macro whose expansion doubles at each level would otherwise
         // keep the compile going for hours); every file is still read to its end.
-        while (pPreprocessor->currentToken.nCode != tokEOF)
-            pPreprocessor->NextRawToken();
+        while (TheCompilation().pPreprocessor->currentToken.nCode != tokEOF)
+            TheCompilation().pPreprocessor->NextRawToken();
     } else {
-        while (pCurrentTokenSource && pCurrentTokenSource->currentToken.nCode != tokEOF)
-            pCurrentTokenSource->NextToken();
+        while (TheCompilation().pCurrentTokenSource &&
+               TheCompilation().pCurrentTokenSource->currentToken.nCode != tokEOF)
+            TheCompilation().pCurrentTokenSource->NextToken();
     }
     HoldCompileMessages(false);
 }
@@ -126,26 +126,27 @@ const CToken g_endOfInput = [] {
 } // namespace
 
 const CToken& CurrentToken() {
-    if (!pCurrentTokenSource || g_parserState.bParseAbandoned)
+    if (!TheCompilation().pCurrentTokenSource || TheCompilation().parserState.bParseAbandoned)
         return g_endOfInput;
-    return pCurrentTokenSource->currentToken;
+    return TheCompilation().pCurrentTokenSource->currentToken;
 }
 
 const CToken& PreviousToken() {
-    if (!pCurrentTokenSource || g_parserState.bParseAbandoned)
+    if (!TheCompilation().pCurrentTokenSource || TheCompilation().parserState.bParseAbandoned)
         return g_endOfInput;
-    return pCurrentTokenSource->previousToken;
+    return TheCompilation().pCurrentTokenSource->previousToken;
 }
 
 bool IsProgramTableCurrent() {
-    return pCurrentSymbolTable && pCurrentSymbolTable->OnResetSymbol(nullptr);
+    return TheCompilation().pCurrentSymbolTable &&
+           TheCompilation().pCurrentSymbolTable->OnResetSymbol(nullptr);
 }
 
 void SkipToken() {
-    if (!pCurrentTokenSource || g_parserState.bParseAbandoned)
+    if (!TheCompilation().pCurrentTokenSource || TheCompilation().parserState.bParseAbandoned)
         return;
-    pCurrentTokenSource->NextToken();
-    ++g_parserState.nTokensConsumed;
+    TheCompilation().pCurrentTokenSource->NextToken();
+    ++TheCompilation().parserState.nTokensConsumed;
 }
 
 bool AcceptToken(int nCode) {
@@ -156,27 +157,27 @@ bool AcceptToken(int nCode) {
 }
 
 void ReportUnexpectedPrevious() {
-    if (g_parserState.bParseAbandoned)
+    if (TheCompilation().parserState.bParseAbandoned)
         return;
     const bool bAdvances = CurrentCode() != tokNewLine;
     ReportUnexpectedToken();
     if (bAdvances)
-        ++g_parserState.nTokensConsumed;
+        ++TheCompilation().parserState.nTokensConsumed;
 }
 
 void ReportUnexpectedCurrent() {
-    if (g_parserState.bParseAbandoned)
+    if (TheCompilation().parserState.bParseAbandoned)
         return;
     const bool bAdvances = CurrentCode() != tokNewLine;
     ReportUnexpectedCurrentToken();
     if (bAdvances)
-        ++g_parserState.nTokensConsumed;
+        ++TheCompilation().parserState.nTokensConsumed;
 }
 
 // ---- expectations ------------------------------------------------------------------------------
 
 int GetRepairSeverity() {
-    return theSettings.TreatTokenSubstitutionsAsErrors ? sevError : sevWarning;
+    return CompileOptions().TreatTokenSubstitutionsAsErrors ? sevError : sevWarning;
 }
 
 namespace {

@@ -2,12 +2,12 @@
 
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/source_file_list.h"
-#include "core/settings.h"
+#include "compiler/ir/compile_options.h"
 
 #include <vector>
 
 void ClearPrecompiledHeaderList() {
-    g_sourceFiles.cachedFiles.clear();
+    TheCompilation().sourceFiles.cachedFiles.clear();
 }
 
 void ClearPrecompiledHeaderCache() {
@@ -19,26 +19,27 @@ void ClearPrecompiledHeaderCache() {
 }
 
 void SavePrecompiledHeaderList() {
-    for (CSourceFile* pFile : g_sourceFiles.files)
+    for (CSourceFile* pFile : TheCompilation().sourceFiles.files)
         if (pFile && pFile->nKind != sfUserInclude)
-            g_sourceFiles.cachedFiles.push_back(pFile);
-    g_sourceFiles.nPrecompiledPlatform = GetPlatformType();
+            TheCompilation().sourceFiles.cachedFiles.push_back(pFile);
+    TheCompilation().sourceFiles.nPrecompiledPlatform = CompileOptions().PlatformType;
 }
 
 bool RestorePrecompiledHeaders() {
     // Walk a copy: registering a file must not disturb the list being walked.
-    std::vector<CSourceFile*> listed = g_sourceFiles.cachedFiles;
+    std::vector<CSourceFile*> listed = TheCompilation().sourceFiles.cachedFiles;
     for (size_t i = 0; i < listed.size(); ++i) {
         CSourceFile* pFile = listed[i];
         if (i == 0 && pFile && pFile->nKind == sfMain)
             continue;
         if (!pFile || !IsSourceDocumentOpen(pFile)) {
             ReportTextAtCurrentToken(sevFatal, "Cached file missing during restore precompiled headers");
-            g_sourceFiles.bPrecompiledHeadersValid = false;
+            TheCompilation().sourceFiles.bPrecompiledHeadersValid = false;
             ClearPrecompiledHeaderCache();
             return false;
         }
-        if (pFile->nKind == sfSystemInclude && !g_sourceFiles.RegisterSourceFile(sfSystemInclude, pFile))
+        if (pFile->nKind == sfSystemInclude &&
+            !TheCompilation().sourceFiles.RegisterSourceFile(sfSystemInclude, pFile))
             return false;
     }
     return true;

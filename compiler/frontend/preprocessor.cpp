@@ -12,17 +12,15 @@
 #include "compiler/frontend/source_file.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"
+#include "compiler/ir/compile_options.h"
 #include "core/clock.h"
 #include "core/paths.h"
 #include "core/platform_model.h"
-#include "core/settings.h"
 #include "core/slot.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-
-CPreprocessor* pPreprocessor = nullptr;
 
 namespace {
 
@@ -181,8 +179,8 @@ IPragmaConfigHandler* SetPragmaConfigHandler(IPragmaConfigHandler* pHandler) {
 // ---- messages -------------------------------------------------------------------------------------
 
 CSourcePosition GetPreprocessorMessagePosition() {
-    if (pPreprocessor && pPreprocessor->GetCurrentFile())
-        return pPreprocessor->GetCurrentFile()->GetReader().currentToken.pos;
+    if (TheCompilation().pPreprocessor && TheCompilation().pPreprocessor->GetCurrentFile())
+        return TheCompilation().pPreprocessor->GetCurrentFile()->GetReader().currentToken.pos;
     return CSourcePosition(0, 59999);
 }
 
@@ -192,7 +190,7 @@ void ReportPreprocessorMessage(int nSeverity, const std::string& strText) {
 
 void ReportPreprocessorMessageFormatted(int nSeverity, const char* pszFormat,
                                         const std::string& strArgument) {
-    if (!pPreprocessor || !pPreprocessor->GetCurrentFile())
+    if (!TheCompilation().pPreprocessor || !TheCompilation().pPreprocessor->GetCurrentFile())
         return;
     ReportTextAt(GetPreprocessorMessagePosition(), nSeverity, FormatPreprocessorText(pszFormat, strArgument));
 }
@@ -279,15 +277,15 @@ bool CFileInputFrame::NextToken(CToken& token) {
 // ---- the preprocessor -------------------------------------------------------------------------
 
 CPreprocessor::CPreprocessor() {
-    pCurrentTokenSource = this;
-    if (!pPreprocessor)
-        pPreprocessor = this;
+    TheCompilation().pCurrentTokenSource = this;
+    if (!TheCompilation().pPreprocessor)
+        TheCompilation().pPreprocessor = this;
 }
 
 CPreprocessor::~CPreprocessor() {
     DeleteAllFrames();
-    if (pPreprocessor == this)
-        pPreprocessor = nullptr;
+    if (TheCompilation().pPreprocessor == this)
+        TheCompilation().pPreprocessor = nullptr;
 }
 
 void CPreprocessor::DeleteAllFrames() {
@@ -323,7 +321,7 @@ bool CPreprocessor::OpenMainFile(CSourceFile* pFile) {
     bLocalScope = false;
     DefineMacro("__Name__", PathFileTitle(pFile->GetPathName()).c_str());
     pFile->nFileIndex = 0;
-    if (!g_sourceFiles.RegisterMainSourceFile(pFile))
+    if (!TheCompilation().sourceFiles.RegisterMainSourceFile(pFile))
         return false;
     PushFileFrame(pFile);
     return true;
@@ -344,7 +342,7 @@ void CPreprocessor::PushFileFrame(CSourceFile* pFile) {
     pCurrentFile = pFile;
     currentToken.SetFileIndex(pFile->GetFileIndex());
     if (pFile->IsSystemOrFeatureInclude())
-        g_compileFields.nUserSourceStartTime = 0;
+        TheCompilation().compileFields.nUserSourceStartTime = 0;
     DefineMacro("__File__", PathFileTitle(pFile->GetPathName()).c_str());
 }
 
@@ -355,8 +353,10 @@ void CPreprocessor::SetCurrentFile(CSourceFile* pFile) {
         return;
     }
     int nKind = pFile->GetKind();
-    if ((nKind == sfMain || nKind == sfUserInclude) && g_compileFields.nUserSourceStartTime == 0)
-        g_compileFields.nUserSourceStartTime = std::max<int64_t>(ElapsedTime(), 1); // 0 means "not yet"
+    if ((nKind == sfMain || nKind == sfUserInclude) &&
+        TheCompilation().compileFields.nUserSourceStartTime == 0)
+        TheCompilation().compileFields.nUserSourceStartTime =
+            std::max<int64_t>(ElapsedTime(), 1); // 0 means "not yet"
     currentToken.SetFileIndex(pFile->GetFileIndex());
     DefineMacro("__File__", PathFileTitle(pFile->GetPathName()).c_str());
 }
@@ -388,7 +388,7 @@ void CPreprocessor::PopFrame() {
     frames.pop_back();
     // A compile that keeps the system symbols starts from what the system include file left.
     if (const CSourceFile* pFile = pFrame->GetFile(); pFile && pFile->nKind == sfSystemInclude)
-        RecordSystemIncludeState();
+        TheCompilation().RecordSystemIncludeState();
     bAutoStartTasks = pFrame->bSavedAutoStart;
     bLocalScope = pFrame->bSavedLocalScope;
     delete pFrame;
@@ -578,9 +578,9 @@ void CPreprocessor::EndDirectiveLine() {
 
 bool CPreprocessor::EvaluateCondition(int32_t& nValue) {
     nValue = 0;
-    CCurrentTableSwitch useMacros(pMacroSymbolTable);
-    CTokenSource* pSavedSource = pCurrentTokenSource;
-    pCurrentTokenSource = this;
+    CCurrentTableSwitch useMacros(TheCompilation().pMacroSymbolTable);
+    CTokenSource* pSavedSource = TheCompilation().pCurrentTokenSource;
+    TheCompilation().pCurrentTokenSource = this;
     bool bSavedActive = bActive;
     bool bSavedLineEnds = bReturnLineEnds;
     bool bSavedInCondition = bInCondition;
@@ -599,7 +599,7 @@ bool CPreprocessor::EvaluateCondition(int32_t& nValue) {
     bReturnLineEnds = bSavedLineEnds;
     bInCondition = bSavedInCondition;
     bConditionLineEnded = bSavedLineEnded;
-    pCurrentTokenSource = pSavedSource;
+    TheCompilation().pCurrentTokenSource = pSavedSource;
     if (!bOk)
         nValue = 0;
     return bOk;
@@ -639,8 +639,8 @@ void CPreprocessor::getToken() {
         }
         if (!bActive)
             continue;
-        if (theSettings.traceScanner)
-            AddCompileMessage(currentToken.pos, g_sourceFiles, sevDebug,
+        if (CompileOptions().traceScanner)
+            AddCompileMessage(currentToken.pos, TheCompilation().sourceFiles, sevDebug,
                               "getToken>> '" + currentToken.GetText() + "' <<", false, false);
         break;
     }
@@ -782,11 +782,11 @@ void CPreprocessor::DoConditional(int nCode) {
 }
 
 void CPreprocessor::WarnMacroRedefinition(const std::string& strName, const CSourcePosition& posOld) {
-    bool bAllowed = theSettings.AllowMacroRedefinition != 0;
+    bool bAllowed = CompileOptions().AllowMacroRedefinition != 0;
     int nSeverity = bAllowed ? sevInfo : sevError;
     ReportPreprocessorMessageFormatted(nSeverity, "Overwriting Existing Preprocessor Symbol '%s' definition",
                                        strName);
-    if (posOld.nFileIndex >= 0 && g_sourceFiles.GetFile(posOld.nFileIndex))
+    if (posOld.nFileIndex >= 0 && TheCompilation().sourceFiles.GetFile(posOld.nFileIndex))
         ReportTextAt(posOld, nSeverity,
                      FormatPreprocessorText(
                          "Preprocessor Symbol '%s' definition is subsequently redefined later.", strName));
@@ -955,14 +955,14 @@ void CPreprocessor::DoPragma() {
     // The pragmas without an argument list.
     switch (nPragma) {
     case pragmaDefaultFile:
-        g_compileFields.bDefaultFile = true;
+        TheCompilation().compileFields.bDefaultFile = true;
         return;
     case pragmaSystemFile:
         if (pCurrentFile)
             pCurrentFile->bSystemFileMark = 1;
         return;
     case pragmaNoProlog:
-        g_compileFields.bCreateMotorSetupProlog = false;
+        TheCompilation().compileFields.bCreateMotorSetupProlog = false;
         return;
     case pragmaAutoStartTasks:
         bAutoStartTasks = true;
@@ -986,7 +986,7 @@ void CPreprocessor::DoPragma() {
     case pragmaFileExtension:
         NextPragmaToken();
         if (IsNameToken(currentToken) && IsValidFileExtension(currentToken.GetText())) {
-            g_compileFields.strFileExtension = currentToken.GetText();
+            TheCompilation().compileFields.strFileExtension = currentToken.GetText();
             bAccepted = true;
         } else {
             ReportPreprocessorMessageFormatted(
@@ -1021,7 +1021,7 @@ void CPreprocessor::DoPragma() {
         if (IsNameToken(currentToken)) {
             for (int nMode = 0; nMode < 4; ++nMode) {
                 if (EqualsNoCase(currentToken.GetText(), g_apszCompetitionModes[nMode])) {
-                    g_compileFields.nCompetitionControl = nMode;
+                    TheCompilation().compileFields.nCompetitionControl = nMode;
                     bAccepted = true;
                     break;
                 }
@@ -1038,9 +1038,9 @@ void CPreprocessor::DoPragma() {
         bAccepted = DoPragmaDuration(nDuration);
         if (bAccepted) {
             if (nPragma == pragmaAutonomousDuration)
-                g_compileFields.nAutonomousDuration = nDuration;
+                TheCompilation().compileFields.nAutonomousDuration = nDuration;
             else
-                g_compileFields.nUserControlDuration = nDuration;
+                TheCompilation().compileFields.nUserControlDuration = nDuration;
         }
         if (currentToken.nCode != tokRightParen)
             ReportPreprocessorMessageFormatted(sevError, "#pragma %s must end with a ')'", strName);
@@ -1067,8 +1067,8 @@ bool CPreprocessor::DoPragmaDuration(int32_t& nDuration) {
     // Read through getToken, so that macros in the expression are expanded; the line's end stops it.
     bool bSavedLineEnds = bReturnLineEnds;
     bool bSavedLineEnded = bConditionLineEnded;
-    CTokenSource* pSavedSource = pCurrentTokenSource;
-    pCurrentTokenSource = this;
+    CTokenSource* pSavedSource = TheCompilation().pCurrentTokenSource;
+    TheCompilation().pCurrentTokenSource = this;
     bReturnLineEnds = true;
     bConditionLineEnded = false;
     bool bOk = false;
@@ -1078,7 +1078,7 @@ bool CPreprocessor::DoPragmaDuration(int32_t& nDuration) {
     }
     bReturnLineEnds = bSavedLineEnds;
     bConditionLineEnded = bSavedLineEnded;
-    pCurrentTokenSource = pSavedSource;
+    TheCompilation().pCurrentTokenSource = pSavedSource;
     if (currentToken.nCode == tokNewLine || currentToken.nCode == tokEOF)
         bDirectiveLineEnded = true;
     if (!bOk)
@@ -1087,7 +1087,7 @@ bool CPreprocessor::DoPragmaDuration(int32_t& nDuration) {
 }
 
 bool CPreprocessor::DoPragmaPlatform() {
-    int nPlatform = GetPlatformType();
+    int nPlatform = CompileOptions().PlatformType;
     std::string strRequired;
     std::string strLast;
     bool bMatched = false;
@@ -1155,7 +1155,7 @@ bool CPreprocessor::DoPragmaCamera() {
         }
         return false;
     }
-    CCameraConfig& camera = g_compileFields.camera;
+    CCameraConfig& camera = TheCompilation().compileFields.camera;
     camera.abGiven[pField->nKindIndex] = true;
     if (pField->nKindIndex == 0)
         camera.bCameraUsed = true;
@@ -1194,8 +1194,7 @@ void CPreprocessor::DefinePredefinedSymbols() {
         UndefineMacro(pszName);
     DefineMacro("VELTRA", nullptr);
 
-    ComputeOptimizationLevel();
-    switch (theSettings.nOptimizationLevel) {
+    switch (CompileOptions().nOptimizationLevel) {
     case 0:
         DefineMacro("_DEBUG", nullptr);
         break;
@@ -1221,7 +1220,7 @@ void CPreprocessor::DefinePredefinedSymbols() {
         pVersion->AppendBodyToken(number);
     }
 
-    uint32_t nFeatures = GetFeatureMask();
+    uint32_t nFeatures = CompileOptions().nFeatureMask;
     for (const FeatureNameRow& row : g_featureNameTable) {
         if (row.nBit != 0 && (nFeatures & (1u << row.nBit)) != 0)
             DefineMacro(row.pszName, nullptr);

@@ -16,19 +16,18 @@
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
+#include "compiler/ir/compile_options.h"
 #include "core/clock.h"
 #include "core/file_locations.h"
 #include "core/format.h"
 #include "core/info_output.h"
 #include "core/platform_model.h"
 #include "core/robot_config.h"
-#include "core/settings.h"
 #include "core/text_document.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-
-CProgramNode* pProgramNode = nullptr;
 
 namespace {
 
@@ -96,12 +95,20 @@ void DeleteTopLevelStatement(CStatement* pStatement) {
 
 // ---- construction --------------------------------------------------------------------------------
 
-CProgramNode::CProgramNode() {
+void CProgramNode::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+
+namespace {
+std::atomic<uint64_t> s_nProgramSerials{0};
+}
+
+CProgramNode::CProgramNode() : nProgramSerial(++s_nProgramSerials) {
     pos = g_posNone;
     posEnd = g_posNone;
     bInSystemIncludeFile = false;
     pParentBlock = nullptr;
-    pProgramNodeBlock = this;
+    TheCompilation().pProgramNodeBlock = this;
     Reset();
     CreateMotorSensorConfig();
     ClearReferencedFiles();
@@ -110,17 +117,17 @@ CProgramNode::CProgramNode() {
 CProgramNode::~CProgramNode() {
     KeepSystemNodes();
     CodeGeneration().ReleaseCode(*this);
-    g_sourceFiles.Reset();
-    if (pProgramNodeBlock == this)
-        pProgramNodeBlock = nullptr;
-    if (pProgramNode == this)
-        pProgramNode = nullptr;
-    if (pCurrentScope == this)
-        pCurrentScope = nullptr;
+    TheCompilation().sourceFiles.Reset();
+    if (TheCompilation().pProgramNodeBlock == this)
+        TheCompilation().pProgramNodeBlock = nullptr;
+    if (TheCompilation().pProgramNode == this)
+        TheCompilation().pProgramNode = nullptr;
+    if (TheCompilation().pCurrentScope == this)
+        TheCompilation().pCurrentScope = nullptr;
     DetachFromSymbol();
     // Symbols that outlive the node (the kept system symbols) must not point at it.
-    for (CSymbolTable* pTable :
-         {static_cast<CSymbolTable*>(pGlobalSymbolTable), static_cast<CSymbolTable*>(pMacroSymbolTable)}) {
+    for (CSymbolTable* pTable : {static_cast<CSymbolTable*>(TheCompilation().pGlobalSymbolTable),
+                                 static_cast<CSymbolTable*>(TheCompilation().pMacroSymbolTable)}) {
         if (!pTable)
             continue;
         for (CSymbol* pSymbol = pTable->pFirstSymbol; pSymbol; pSymbol = pSymbol->pAlphaNext) {
@@ -140,14 +147,14 @@ std::string CProgramNode::GetSegmentName() const {
 }
 
 void CProgramNode::Reset() {
-    g_programCounters.Reset();
+    TheCompilation().programCounters.Reset();
     nOptimiserByteCount = 0;
     nVariableMemorySize = 0;
     nTempBase = 0;
     nTempHighWaterMark = 0;
     nVariableBaseAddress = -1;
-    pMainTaskSegment = nullptr;
-    pCurrentScope = nullptr;
+    TheCompilation().pMainTaskSegment = nullptr;
+    TheCompilation().pCurrentScope = nullptr;
 }
 
 void CProgramNode::CreateMotorSensorConfig() {
@@ -186,12 +193,12 @@ void CProgramNode::DumpSyntaxTree(CDocumentWithText* pDocument) {
 // ---- kept system nodes ---------------------------------------------------------------------------
 
 void ClearKeptNodeTable() {
-    g_keptSystemNodes.Clear();
+    TheCompilation().keptSystemNodes.Clear();
 }
 
 void DeleteKeptSystemNodes() {
-    for (int i = 0; i < g_keptSystemNodes.nCount && i < CKeptSystemNodes::kMaxNodes; ++i)
-        if (CStatement* pStatement = g_keptSystemNodes.apNodes[i])
+    for (int i = 0; i < TheCompilation().keptSystemNodes.nCount && i < CKeptSystemNodes::kMaxNodes; ++i)
+        if (CStatement* pStatement = TheCompilation().keptSystemNodes.apNodes[i])
             DeleteTopLevelStatement(pStatement); // the list it stood in is gone
     ClearKeptNodeTable();
 }
@@ -201,9 +208,9 @@ void CProgramNode::KeepSystemNodes() {
     for (CStatement* p = pFirstChild; p; p = p->pNextStatement) {
         if (!p->bInSystemIncludeFile)
             continue;
-        if (g_keptSystemNodes.nCount >= CKeptSystemNodes::kMaxNodes)
+        if (TheCompilation().keptSystemNodes.nCount >= CKeptSystemNodes::kMaxNodes)
             break;
-        g_keptSystemNodes.apNodes[g_keptSystemNodes.nCount++] = p;
+        TheCompilation().keptSystemNodes.apNodes[TheCompilation().keptSystemNodes.nCount++] = p;
     }
 }
 
@@ -249,11 +256,11 @@ bool CProgramNode::OpenSystemFileById(int nLocationId) {
     LoadFileLocation(strPath, FileLocationId(nLocationId));
     if (!FindSourceFile(strPath))
         return false;
-    return pPreprocessor->OpenFileOfKind(strPath, sfFeatureInclude);
+    return TheCompilation().pPreprocessor->OpenFileOfKind(strPath, sfFeatureInclude);
 }
 
 void CProgramNode::OpenFeatureIncludeFiles() {
-    const uint32_t nMask = GetFeatureMask();
+    const uint32_t nMask = CompileOptions().nFeatureMask;
     for (const FeatureIncludeRow& row : kFeatureIncludes)
         if (nMask & (1u << row.nBit))
             OpenSystemFileById(row.nLocation); // a missing feature file is skipped silently
@@ -270,7 +277,8 @@ void CProgramNode::DeclareMainProcedure() {
 }
 
 bool CProgramNode::BuildSyntax(CSourceFile* pMainFile, eCompileReset kind) {
-    if (!pPreprocessor || !pGlobalSymbolTable || !pMacroSymbolTable)
+    if (!TheCompilation().pPreprocessor || !TheCompilation().pGlobalSymbolTable ||
+        !TheCompilation().pMacroSymbolTable)
         return false; // the compiler's tables were never made (InitCompiler)
     CompileShell().BeginWaitCursor();
     nCompileStartTime = ElapsedTime();
@@ -280,24 +288,23 @@ bool CProgramNode::BuildSyntax(CSourceFile* pMainFile, eCompileReset kind) {
     // them again. The tables keep only system symbols either way.
     const bool bRestoreHeaders = kind == eCompileReset::KeepSystemSymbols;
     ClearReferencedFiles();
-    DetachFromSymbol(); // the reset below deletes the "_main__" of an earlier compile
-    ResetCompileState(eCompileReset::KeepSystemSymbols);
-    HandSymbolsToProgramNode(pGlobalSymbolTable);
-    HandSymbolsToProgramNode(pMacroSymbolTable);
+    DetachFromSymbol(); // the driver's reset deleted the "_main__" of an earlier compile
+    HandSymbolsToProgramNode(TheCompilation().pGlobalSymbolTable);
+    HandSymbolsToProgramNode(TheCompilation().pMacroSymbolTable);
 
     CodeGeneration().ReleaseCode(*this);
     Reset();
 
-    pPreprocessor->DefinePredefinedSymbols();
-    g_sourceFiles.Reset();
+    TheCompilation().pPreprocessor->DefinePredefinedSymbols();
+    TheCompilation().sourceFiles.Reset();
 
     auto fail = [this]() {
         nCompileEndTime = ElapsedTime();
         CompileShell().EndWaitCursor();
         return false;
     };
-    pCurrentTokenSource = pPreprocessor;
-    if (!pPreprocessor->OpenMainFile(pMainFile))
+    TheCompilation().pCurrentTokenSource = TheCompilation().pPreprocessor;
+    if (!TheCompilation().pPreprocessor->OpenMainFile(pMainFile))
         return fail();
     OpenFeatureIncludeFiles();
 
@@ -308,61 +315,61 @@ bool CProgramNode::BuildSyntax(CSourceFile* pMainFile, eCompileReset kind) {
         return fail();
     if (!bRestored) {
         ClearPrecompiledHeaderCache();
-        if (theSettings.IncludeSystemDefinitions) {
+        if (CompileOptions().IncludeSystemDefinitions) {
             std::string strPath;
             LoadFileLocation(strPath, FLOC_SystemIncludeFileName);
             if (!FindSourceFile(strPath)) {
                 ReportAt(g_posNone, sevFatal, "Cannot open system include file '%s'", strPath.c_str());
                 return fail();
             }
-            if (!pPreprocessor->OpenFileOfKind(strPath, sfSystemInclude))
+            if (!TheCompilation().pPreprocessor->OpenFileOfKind(strPath, sfSystemInclude))
                 return fail();
         }
     }
 
     nIncludesDoneTime = ElapsedTime();
-    nCompilePass = passBuildSyntax;
+    TheCompilation().nCompilePass = passBuildSyntax;
     ClearPassState();
-    ResetAllocation();
+    CodeGeneration().ResetAllocation(*this);
     CBlockStatement* pSavedScope = nullptr;
     EnterScope(nullptr, &pSavedScope);
 
     if (bRestoreHeaders) {
-        RelinkKeptSymbols(pGlobalSymbolTable);
-        RelinkKeptSymbols(pMacroSymbolTable);
+        RelinkKeptSymbols(TheCompilation().pGlobalSymbolTable);
+        RelinkKeptSymbols(TheCompilation().pMacroSymbolTable);
     }
 
     DeclareMainProcedure();
     ParseTopLevel();
 
-    CSourceFile* pMain = g_sourceFiles.GetFile(0);
+    CSourceFile* pMain = TheCompilation().sourceFiles.GetFile(0);
     if (pMain && pMain->GetReader().GetRecordedCount() < 2)
         ReportAt(CSourcePosition(0, 0), sevSevere, "%s", "User program file is empty");
 
     RunWholeProgramWalks(pSavedScope);
 
-    if (g_sourceFiles.nHighestSeverity >= sevError) {
+    if (TheCompilation().sourceFiles.nHighestSeverity >= sevError) {
         nOptimisationTime = 0;
         nCodeGenerationTime = 0;
-        pCurrentScope = this;
-        nCompilePass = passEmitCode;
+        TheCompilation().pCurrentScope = this;
+        TheCompilation().nCompilePass = passEmitCode;
         ClearPassState();
         nVariableMemorySize = CodeGeneration().ComputeProgramMemorySize(*this);
         bResult = false;
     } else {
-        if (posEnd == g_posNone && pCurrentTokenSource)
-            posEnd = pCurrentTokenSource->previousToken.pos;
+        if (posEnd == g_posNone && TheCompilation().pCurrentTokenSource)
+            posEnd = TheCompilation().pCurrentTokenSource->previousToken.pos;
         // Until code generation exists a compile without errors ends with pass 0.
         if (CodeGeneration().CanGenerateCode()) {
             if (!AssignAddressesAndEmit())
                 bResult = false;
-            if (!PlaceConstantPoolListing())
+            if (!CodeGeneration().PlaceConstantPoolListing(*this))
                 CodeGeneration().ListConstantPool(*this);
         }
     }
 
-    if (g_sourceFiles.nHighestSeverity <= sevSevere)
-        CheckUnreferencedSymbols(pGlobalSymbolTable);
+    if (TheCompilation().sourceFiles.nHighestSeverity <= sevSevere)
+        CheckUnreferencedSymbols(TheCompilation().pGlobalSymbolTable);
     if (!bRestoreHeaders)
         SavePrecompiledHeaderList();
     CheckCompileEndInvariants();
@@ -389,8 +396,8 @@ void CProgramNode::ParseTopLevel() {
     DeleteStatementChain(pFirstChild);
     pFirstChild = nullptr;
     pLastStatement = nullptr;
-    for (int i = 0; i < g_keptSystemNodes.nCount && i < CKeptSystemNodes::kMaxNodes; ++i)
-        if (CStatement* pKept = g_keptSystemNodes.apNodes[i]) {
+    for (int i = 0; i < TheCompilation().keptSystemNodes.nCount && i < CKeptSystemNodes::kMaxNodes; ++i)
+        if (CStatement* pKept = TheCompilation().keptSystemNodes.apNodes[i]) {
             AppendTopLevelStatement(pKept);
             // A variable takes its memory as its declaration is read: the kept system include's
             // variables take theirs again, first in the program's block as in a full build.
@@ -409,11 +416,11 @@ void CProgramNode::ParseTopLevel() {
         }
     ClearKeptNodeTable();
 
-    g_compileFields.nUserSourceStartTime = ElapsedTime();
-    pCurrentTokenSource->NextToken();
+    TheCompilation().compileFields.nUserSourceStartTime = ElapsedTime();
+    TheCompilation().pCurrentTokenSource->NextToken();
 
     while (CurrentCode() != tokEOF) {
-        const uint32_t nConsumedBefore = g_parserState.nTokensConsumed;
+        const uint32_t nConsumedBefore = TheCompilation().parserState.nTokensConsumed;
         CStatement* pStatement = ParseStatement(this, true);
         if (pStatement) {
             const int nType = pStatement->GetStatementType();
@@ -426,14 +433,15 @@ void CProgramNode::ParseTopLevel() {
                          "Executable statements not valid in 'main' declaration block");
             // Rejected statements stay in the list too, so that they are deleted with it.
             AppendTopLevelStatement(pStatement);
-        } else if (g_parserState.nTokensConsumed == nConsumedBefore && CurrentCode() != tokEOF) {
+        } else if (TheCompilation().parserState.nTokensConsumed == nConsumedBefore &&
+                   CurrentCode() != tokEOF) {
             // A form that yields no statement and reads nothing would never end the loop.
             SkipToken();
         }
-        if (g_sourceFiles.nErrorCount > kErrorLimit) {
+        if (TheCompilation().sourceFiles.nErrorCount > kErrorLimit) {
             ReportAtCurrentToken(sevFatal, "%s", "Too many errors. Compilation aborted");
             while (CurrentCode() != tokEOF)
-                pCurrentTokenSource->NextToken();
+                TheCompilation().pCurrentTokenSource->NextToken();
             break;
         }
     }
@@ -450,13 +458,13 @@ bool CProgramNode::AssignAddressesAndEmit() {
     nOptimisationTime = 0;
     nVariableMemorySize = generation.ComputeProgramMemorySize(*this);
 
-    nCompilePass = passAssignAddresses;
+    TheCompilation().nCompilePass = passAssignAddresses;
     ClearPassState();
     generation.RunCodeGenerationPass(*this);
     generation.ReleaseCode(*this); // pass 1 only sized locals and temporaries
 
     nVariableMemorySize = generation.ComputeProgramMemorySize(*this);
-    nCompilePass = passEmitCode;
+    TheCompilation().nCompilePass = passEmitCode;
     ClearPassState();
     if (nVariableMemorySize > GetPlatformDescriptor().nVariableMemory) {
         ReportAt(CSourcePosition(0, 59999), sevSevere, "%s", "Not enough space for variables");
@@ -466,25 +474,26 @@ bool CProgramNode::AssignAddressesAndEmit() {
     nCodeGenerationTime = ElapsedTime() - nStart - nOptimisationTime;
     // An Error found while the code was made (an index out of bounds, a recursive call) keeps the
     // program from being downloaded as much as one found while parsing.
-    return g_sourceFiles.nHighestSeverity < sevError;
+    return TheCompilation().sourceFiles.nHighestSeverity < sevError;
 }
 
 // ---- statistics ----------------------------------------------------------------------------------
 
 void CProgramNode::BuildCompileStatistics(std::string& strText) {
     strText.clear();
-    if (g_sourceFiles.GetCount() == 0)
+    if (TheCompilation().sourceFiles.GetCount() == 0)
         return;
     ICodeGeneration& generation = CodeGeneration();
     nTotalTime = nCompileEndTime - nCompileStartTime;
     const int64_t nIncludesDone = nIncludesDoneTime ? nIncludesDoneTime : nCompileStartTime;
-    const int64_t nUserStart =
-        g_compileFields.nUserSourceStartTime ? g_compileFields.nUserSourceStartTime : nIncludesDone;
+    const int64_t nUserStart = TheCompilation().compileFields.nUserSourceStartTime
+                                   ? TheCompilation().compileFields.nUserSourceStartTime
+                                   : nIncludesDone;
     const double dFrequency = GetCounterFrequency() > 0 ? double(GetCounterFrequency()) : 1.0;
 
     int64_t nUserLines = 0, nUserTokens = 0, nSystemLines = 0, nSystemTokens = 0;
-    for (int i = 0; i < g_sourceFiles.GetCount(); ++i) {
-        CSourceFile* pFile = g_sourceFiles.GetFile(i);
+    for (int i = 0; i < TheCompilation().sourceFiles.GetCount(); ++i) {
+        CSourceFile* pFile = TheCompilation().sourceFiles.GetFile(i);
         if (!pFile)
             continue;
         const int64_t nLines = pFile->CountLines();
@@ -520,8 +529,11 @@ void CProgramNode::BuildCompileStatistics(std::string& strText) {
     const Row optimise = makeRow(nOptimisationTime);
     const Row total = makeRow(nCompileEndTime - nCompileStartTime);
 
-    const int32_t nSymbols = pGlobalSymbolTable ? pGlobalSymbolTable->nSymbolCount : 0;
-    const float fProbes = pGlobalSymbolTable ? pGlobalSymbolTable->GetAverageProbeCount() : 0.0f;
+    const int32_t nSymbols =
+        TheCompilation().pGlobalSymbolTable ? TheCompilation().pGlobalSymbolTable->nSymbolCount : 0;
+    const float fProbes = TheCompilation().pGlobalSymbolTable
+                              ? TheCompilation().pGlobalSymbolTable->GetAverageProbeCount()
+                              : 0.0f;
 
     char szText[4096];
     std::snprintf(szText, sizeof szText,
@@ -543,11 +555,12 @@ void CProgramNode::BuildCompileStatistics(std::string& strText) {
                   "  %6.3f Avg hash bucket depth (1.0 is best possible)",
                   FormatThousands(nUserLines).c_str(), FormatThousands(nUserTokens).c_str(),
                   FormatThousands(nSystemLines).c_str(), FormatThousands(nSystemTokens).c_str(),
-                  FormatThousands(g_sourceFiles.nErrorCount).c_str(),
-                  FormatThousands(g_sourceFiles.nWarningCount).c_str(),
-                  FormatThousands(g_sourceFiles.nInformationCount).c_str(),
+                  FormatThousands(TheCompilation().sourceFiles.nErrorCount).c_str(),
+                  FormatThousands(TheCompilation().sourceFiles.nWarningCount).c_str(),
+                  FormatThousands(TheCompilation().sourceFiles.nInformationCount).c_str(),
                   FormatThousands(nVariableMemorySize).c_str(), int(GetPlatformDescriptor().nVariableMemory),
-                  int(g_programCounters.nTaskCounter + 1), int(g_programCounters.m_nSubroutineCounter + 1),
+                  int(TheCompilation().programCounters.nTaskCounter + 1),
+                  int(TheCompilation().programCounters.m_nSubroutineCounter + 1),
                   FormatThousands(generation.GetConstantPoolSize()).c_str(),
                   FormatThousands(generation.GetCodeSize(*this)).c_str(),
                   FormatThousands(nOptimiserByteCount).c_str(), setup.dSeconds, setup.strTotal.c_str(),
@@ -561,18 +574,18 @@ void CProgramNode::BuildCompileStatistics(std::string& strText) {
 }
 
 void CProgramNode::ReportCompileStatistics(CDocumentWithText* pDocument) {
-    if (pDocument && theSettings.ShowCompileStatistics) {
+    if (pDocument && CompileOptions().ShowCompileStatistics) {
         std::string strText;
         BuildCompileStatistics(strText);
         if (!strText.empty()) {
             AppendTextLines(pDocument, sevNone, 20, "\nCompile Statistics:");
             if (auto* pTextFile = dynamic_cast<CDocumentTextFile*>(pDocument))
-                AppendRawTextToDocument(pTextFile, "  (" + g_sourceFiles.GetSourceFileName(0) + ")", 20,
-                                        true);
+                AppendRawTextToDocument(
+                    pTextFile, "  (" + TheCompilation().sourceFiles.GetSourceFileName(0) + ")", 20, true);
             AppendTextLines(pDocument, sevNone, 27, strText);
         }
     }
-    SetCompileSummary(g_sourceFiles.nErrorCount, g_sourceFiles.nWarningCount);
+    SetCompileSummary(TheCompilation().sourceFiles.nErrorCount, TheCompilation().sourceFiles.nWarningCount);
 }
 
 std::string FormatCompileSummary(int nErrors, int nWarnings) {
@@ -590,12 +603,27 @@ void SetCompileSummary(int nErrors, int nWarnings) {
 void WriteProgramListing(CDocumentWithText* pDocument) {
     if (!pDocument)
         return;
-    if (g_sourceFiles.HasMainSourceFile())
+    if (TheCompilation().sourceFiles.HasMainSourceFile())
         WriteCompileMessageListing(pDocument, false);
     else
         CodeGeneration().WriteAssemblyListing(pDocument);
 }
 
 CInstruction* FindProgramInstructionBySerial(uint32_t nSerial) {
-    return pProgramNode ? pProgramNode->FindInstructionFor(nSerial) : nullptr;
+    return TheCompilation().pProgramNode
+               ? CodeGeneration().FindInstructionFor(*TheCompilation().pProgramNode, nSerial)
+               : nullptr;
+}
+
+// The compiled program's answers that the message list and the source-file registry ask for.
+void WriteProgramStatistics(CDocumentWithText* pDocument) {
+    if (TheCompilation().pProgramNode)
+        TheCompilation().pProgramNode->ReportCompileStatistics(pDocument);
+}
+
+bool FindCompiledProgramSerial(uint32_t nSerial, CSourcePosition& posOut) {
+    if (!TheCompilation().pProgramNode)
+        return false;
+    return CodeGeneration().FindSerialPosition(*TheCompilation().pProgramNode, nSerial, posOut) ||
+           TheCompilation().pProgramNode->FindSerialPosition(nSerial, posOut);
 }

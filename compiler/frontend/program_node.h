@@ -1,7 +1,7 @@
 // The compiled program: the root of the syntax tree and the code segment that holds the whole
 // program's top-level statements (declarations, procedures, tasks). One exists per compile
-// (pProgramNode). BuildSyntax is the driver of one compile: it resets the program-wide state,
-// opens the main file, the feature include files and the system include file as the
+// (pProgramNode). BuildSyntax compiles on the state the driver reset (the system include files'
+// symbols only): it opens the main file, the feature include files and the system include file as the
 // preprocessor's input frames (a stack, so they are read in the reverse order: the system
 // include file first, the main file last), parses the top level (pass 0 "BuildSyntax"), runs the
 // whole-program walks and, when no error was found, code generation's passes 1 and 2; then the
@@ -37,12 +37,13 @@ class CProgramNode : public CCodeSegment {
     ~CProgramNode() override;
 
     int GetStatementType() const override { return stmtTask; }
+    void Accept(IStatementVisitor& visitor) override;
     std::string GetKindName() const override { return "Complete File Block"; }
     std::string GetCodeBlockName() const override { return "Main procedure"; }
     // Its own symbol's name, "mainTask" without one.
     std::string GetSegmentName() const override;
-    void GetMemoryNeeds(int32_t& nSize, int32_t& nHighWaterMark, int32_t& nClass) override;
-    void ResetAllocation() override;
+    void GetMemoryNeeds(int32_t& nSize, int32_t& nHighWaterMark, int32_t& nClass);
+    void ResetAllocation();
 
     // One compile of the main file. NewCompile is a full build (the compile command's);
     // KeepSystemSymbols reuses the precompiled system headers. Answers false when the file could not be
@@ -87,6 +88,8 @@ class CProgramNode : public CCodeSegment {
     // summary in the status bar.
     void ReportCompileStatistics(CDocumentWithText* pDocument);
 
+    // Each program node its own number, so a record made from an earlier one is known as such.
+    const uint64_t nProgramSerial;
     // Times (ElapsedTime ticks).
     int64_t nCompileStartTime = 0;
     int64_t nCompileEndTime = 0;

@@ -2,8 +2,8 @@
 
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/source_file_list.h"
+#include "compiler/ir/compile_options.h"
 #include "core/paths.h"
-#include "core/settings.h"
 #include "core/slot.h"
 #include "core/text_line.h"
 
@@ -263,9 +263,9 @@ void CSourceFile::ListLinesUpTo(CDocumentWithText* pDocument, int nLine) {
         return;
     if ((nKind == sfUserInclude || nKind == sfSystemInclude) && nIncluderFileIndex >= 0 &&
         nIncluderFileIndex < nFileIndex)
-        if (CSourceFile* pIncluder = g_sourceFiles.GetFile(nIncluderFileIndex))
+        if (CSourceFile* pIncluder = TheCompilation().sourceFiles.GetFile(nIncluderFileIndex))
             pIncluder->ListLinesUpTo(pDocument, nIncluderLine);
-    const bool bViewIncludes = theSettings.ViewIncludeFiles != 0;
+    const bool bViewIncludes = CompileOptions().ViewIncludeFiles != 0;
     const int nColour = nKind == sfSystemInclude ? 33 : 15;
     int nLast = nLine < GetLineCount() ? nLine : GetLineCount() - 1;
     for (int i = GetCurrentLine() + 1; i <= nLast; ++i) {
@@ -274,7 +274,7 @@ void CSourceFile::ListLinesUpTo(CDocumentWithText* pDocument, int nLine) {
             const CMessageSourceLine* pPrevious = GetMessageLine(i - 1);
             int nIncluded = pPrevious ? pPrevious->nIncludedFileIndex : -1;
             if (nIncluded > nFileIndex)
-                if (CSourceFile* pIncluded = g_sourceFiles.GetFile(nIncluded))
+                if (CSourceFile* pIncluded = TheCompilation().sourceFiles.GetFile(nIncluded))
                     pIncluded->ListRemainingLines(pDocument);
         }
         SetCurrentLine(i);
@@ -290,7 +290,7 @@ void CSourceFile::ListLinesUpTo(CDocumentWithText* pDocument, int nLine) {
 }
 
 void CSourceFile::ListRemainingLines(CDocumentWithText* pDocument) {
-    const bool bViewIncludes = theSettings.ViewIncludeFiles != 0;
+    const bool bViewIncludes = CompileOptions().ViewIncludeFiles != 0;
     const auto* pVeltraDoc = dynamic_cast<const CVeltraDoc*>(pDocument);
     const bool bListing = pVeltraDoc && (pVeltraDoc->IsSourceListing() || pVeltraDoc->IsAssemblyListing());
     int nMinimum;
@@ -315,7 +315,7 @@ void CSourceFile::ListRemainingLines(CDocumentWithText* pDocument) {
             pLine->AddMessageIfShown(pDocument, nMinimum, nColour);
         // Included files always stand after their includer, so this never loops.
         if (pLine->nIncludedFileIndex > nFileIndex)
-            if (CSourceFile* pIncluded = g_sourceFiles.GetFile(pLine->nIncludedFileIndex))
+            if (CSourceFile* pIncluded = TheCompilation().sourceFiles.GetFile(pLine->nIncludedFileIndex))
                 pIncluded->ListRemainingLines(pDocument);
     }
 }

@@ -2,11 +2,11 @@
 
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/precompiled_headers.h"
+#include "compiler/ir/compile_options.h"
 #include "core/file_locations.h"
 #include "core/info_output.h"
 #include "core/message_box.h"
 #include "core/paths.h"
-#include "core/settings.h"
 #include "core/slot.h"
 #include "core/text_line.h"
 
@@ -44,11 +44,11 @@ std::vector<std::unique_ptr<CSourceFile>>& LoadedFiles() {
 // What GetPositionOfSerial and the tagged-line writer need of the registry.
 class CSourceFileServices : public ISyntaxObjectServices {
   public:
-    int GetSourceFileCount() override { return g_sourceFiles.GetCount(); }
+    int GetSourceFileCount() override { return TheCompilation().sourceFiles.GetCount(); }
     CDocumentWithText* GetSourceFileDocument(int nFileIndex) override {
-        return g_sourceFiles.GetFile(nFileIndex);
+        return TheCompilation().sourceFiles.GetFile(nFileIndex);
     }
-    bool HasCompiledProgram() override { return pProgramNode != nullptr; }
+    bool HasCompiledProgram() override { return TheCompilation().pProgramNode != nullptr; }
     bool FindProgramSerialPosition(uint32_t nSerialWanted, CSourcePosition& posOut) override {
         return FindCompiledProgramSerial(nSerialWanted, posOut);
     }
@@ -68,7 +68,7 @@ std::string UpperCase(std::string strText) {
 }
 
 bool IsNxtFamilySources() {
-    int nPlatform = GetPlatformType();
+    int nPlatform = CompileOptions().PlatformType;
     return nPlatform == 1 || nPlatform == 15;
 }
 
@@ -115,26 +115,21 @@ void DestroyNewDocument(CSourceFile* pFile) {
 
 void ReportRefusedInclude(const char* pszFormat, const std::string& strPath) {
     ReportAtCurrentToken(sevFatal, pszFormat, strPath.c_str());
-    g_sourceFiles.bAllOpened = false;
+    TheCompilation().sourceFiles.bAllOpened = false;
 }
 
 } // namespace
-
-CSourceFileList g_sourceFiles;
 
 void InstallSourceFileServices() {
     SetSyntaxObjectServices(&s_sourceFileServices);
 }
 
-CSourceFileList::CSourceFileList() {
-    if (this == &g_sourceFiles)
-        InstallSourceFileServices();
-}
+// The registry's answers stand from start-up, as they did when the registry was a global object.
+[[maybe_unused]] const bool g_bSourceFileServicesInstalled = (InstallSourceFileServices(), true);
 
-CSourceFileList::~CSourceFileList() {
-    if (this == &g_sourceFiles && GetSyntaxObjectServices() == &s_sourceFileServices)
-        SetSyntaxObjectServices(nullptr);
-}
+CSourceFileList::CSourceFileList() = default;
+
+CSourceFileList::~CSourceFileList() = default;
 
 void CSourceFileList::Reset() {
     nErrorCount = 0;
@@ -153,7 +148,7 @@ void CSourceFileList::Reset() {
     files.clear();
     // The precompiled-header list outlives the registry: a compile that keeps the system symbols
     // registers its files again. The compile command empties it before a full build.
-    if (this == &g_sourceFiles && (g_nNextSerial & 0x00FFFFFFu) >= kSerialRestartThreshold)
+    if (this == &TheCompilation().sourceFiles && (g_nNextSerial & 0x00FFFFFFu) >= kSerialRestartThreshold)
         RenumberSourceLineSerials();
 }
 
@@ -259,7 +254,7 @@ void CSourceFileList::ResetListingPositions() {
 }
 
 bool CSourceFileList::PrecompiledIncludesValid() {
-    if (cachedFiles.empty() || nPrecompiledPlatform != GetPlatformType())
+    if (cachedFiles.empty() || nPrecompiledPlatform != CompileOptions().PlatformType)
         return true;
     for (int i = 1; i < GetCount(); ++i) {
         CSourceFile* pFile = files[size_t(i)];
@@ -275,7 +270,7 @@ void CSourceFileList::WriteFileListing(CSourceFile* pFile, CDocumentWithText* pD
                                        bool bListSourceLines) {
     if (!pFile)
         return;
-    const bool bViewIncludes = theSettings.ViewIncludeFiles != 0;
+    const bool bViewIncludes = CompileOptions().ViewIncludeFiles != 0;
     int nColour = 15;
     int nMinimum = 2;
     bool bList = bListSourceLines;
@@ -308,13 +303,13 @@ void CSourceFileList::WriteFileListing(CSourceFile* pFile, CDocumentWithText* pD
 bool IsSystemIncludeFile(int nIndex) {
     if (nIndex == 0)
         return false;
-    return g_sourceFiles.IsSystemIncludeFile(nIndex);
+    return TheCompilation().sourceFiles.IsSystemIncludeFile(nIndex);
 }
 
 bool IsSystemOrFeatureFileIndex(int nIndex) {
     if (nIndex == -1)
         return true;
-    const CSourceFile* pFile = g_sourceFiles.GetFile(nIndex);
+    const CSourceFile* pFile = TheCompilation().sourceFiles.GetFile(nIndex);
     return pFile && pFile->IsSystemOrFeatureInclude();
 }
 
@@ -323,38 +318,38 @@ bool IsMarkedSourceFile(int nIndex) {
         return false;
     if (nIndex == -1)
         return true;
-    const CSourceFile* pFile = g_sourceFiles.GetFile(nIndex);
+    const CSourceFile* pFile = TheCompilation().sourceFiles.GetFile(nIndex);
     return pFile && pFile->bSystemFileMark;
 }
 
 CSourceFile* FindRegisteredSourceFile(const std::string& strPath) {
-    return g_sourceFiles.FindRegisteredSourceFile(strPath);
+    return TheCompilation().sourceFiles.FindRegisteredSourceFile(strPath);
 }
 
 bool GetSourceLineSerial(int nIndex, int nLine, uint32_t& nSerialOut) {
-    const CSourceFile* pFile = g_sourceFiles.GetFile(nIndex);
+    const CSourceFile* pFile = TheCompilation().sourceFiles.GetFile(nIndex);
     return pFile && pFile->GetLineSerial(nLine, nSerialOut);
 }
 
 bool FindSourceLineBySerial(uint32_t nSerialWanted, CSourcePosition& posOut) {
-    for (const CSourceFile* pFile : g_sourceFiles.files)
+    for (const CSourceFile* pFile : TheCompilation().sourceFiles.files)
         if (pFile && pFile->FindLineBySerial(nSerialWanted, posOut))
             return true;
     return false;
 }
 
 CBreakpointListBase* GetMainFileBreakpointList() {
-    CSourceFile* pMain = g_sourceFiles.GetFile(0);
+    CSourceFile* pMain = TheCompilation().sourceFiles.GetFile(0);
     return pMain ? pMain->GetBreakpointList() : nullptr;
 }
 
 bool MainFileIsCSource() {
-    const CSourceFile* pMain = g_sourceFiles.GetFile(0);
+    const CSourceFile* pMain = TheCompilation().sourceFiles.GetFile(0);
     return pMain && pMain->HasCSourceExtension();
 }
 
 bool CheckUserFilesUnchanged() {
-    for (CSourceFile* pFile : g_sourceFiles.files) {
+    for (CSourceFile* pFile : TheCompilation().sourceFiles.files) {
         if (!pFile || !FileExists(pFile->GetPathName()))
             return false;
         if (!pFile->IsSystemOrFeatureInclude() && !pFile->IsUnchangedSinceCompile())
@@ -375,8 +370,8 @@ bool FindSourceFile(std::string& strName, const CSourceFile* pIncluder) {
         return true;
     }
     bool bFound = TryPath(strFile, strFound);
-    for (int i = 0; !bFound && i < g_sourceFiles.GetCount(); ++i)
-        if (const CSourceFile* pFile = g_sourceFiles.GetFile(i))
+    for (int i = 0; !bFound && i < TheCompilation().sourceFiles.GetCount(); ++i)
+        if (const CSourceFile* pFile = TheCompilation().sourceFiles.GetFile(i))
             bFound = TryFolder(PathDriveDir(pFile->GetPathName()), strFile, strFound);
     const bool bNxt = IsNxtFamilySources();
     const std::string strUpper = UpperCase(strFile);
@@ -424,11 +419,12 @@ CSourceFile* OpenSourceFile(const std::string& strName, int nKind, const CSource
     if (!FindSourceFile(strPath, pIncluder))
         return nullptr;
     if (nKind != sfMain) {
-        if (g_sourceFiles.FindRegisteredSourceFile(strPath)) {
+        if (TheCompilation().sourceFiles.FindRegisteredSourceFile(strPath)) {
             ReportRefusedInclude("Include file '%s' has already been opened in precompiled header", strPath);
             return nullptr;
         }
-        if (g_sourceFiles.HasMainSourceFile() && g_sourceFiles.GetFile(0)->GetPathName() == strPath) {
+        if (TheCompilation().sourceFiles.HasMainSourceFile() &&
+            TheCompilation().sourceFiles.GetFile(0)->GetPathName() == strPath) {
             ReportRefusedInclude("Include file '%s' is also main source file name!!", strPath);
             return nullptr;
         }
@@ -444,7 +440,7 @@ CSourceFile* OpenSourceFile(const std::string& strName, int nKind, const CSource
         LoadedFiles().push_back(std::move(pNew));
         bMadeHere = true;
     }
-    if (!g_sourceFiles.RegisterSourceFile(nKind, pFile)) {
+    if (!TheCompilation().sourceFiles.RegisterSourceFile(nKind, pFile)) {
         if (bMadeHere)
             DestroyNewDocument(pFile);
         return nullptr;
@@ -454,9 +450,9 @@ CSourceFile* OpenSourceFile(const std::string& strName, int nKind, const CSource
 
 CSourceFile* OpenSourceFileWithMessage(const std::string& strName, int nKind) {
     if (nKind == sfMain) {
-        g_sourceFiles.nWarningCount = 0;
-        g_sourceFiles.nErrorCount = 0;
-        g_sourceFiles.nOnceOnlyCount = 0;
+        TheCompilation().sourceFiles.nWarningCount = 0;
+        TheCompilation().sourceFiles.nErrorCount = 0;
+        TheCompilation().sourceFiles.nOnceOnlyCount = 0;
     }
     CSourceFile* pFile = OpenSourceFile(strName, nKind);
     if (!pFile) {
@@ -482,7 +478,8 @@ CSourceFile* OpenIncludeFile(const std::string& strName, CSourceFile* pIncluder)
     if (!pFile) {
         char szText[4096];
         std::snprintf(szText, sizeof szText, "Couldn't open '#include' file '%s'", strName.c_str());
-        pIncluder->AddFileMessage(g_sourceFiles, pIncluder->GetCurrentLine(), sevSevere, szText, false, true);
+        pIncluder->AddFileMessage(TheCompilation().sourceFiles, pIncluder->GetCurrentLine(), sevSevere,
+                                  szText, false, true);
         return nullptr;
     }
     if (CMessageSourceLine* pLine = pIncluder->GetMessageLine(pIncluder->GetCurrentLine()))
@@ -577,7 +574,7 @@ int GetLoadedSourceFileCount() {
 }
 
 void ForgetSourceFile(const CSourceFile* pFile) {
-    g_sourceFiles.UnregisterFile(pFile);
+    TheCompilation().sourceFiles.UnregisterFile(pFile);
     if (s_bDeletingLoadedFiles)
         return;
     // A file deleted by its owner outside the list must not be deleted again by it.
@@ -593,13 +590,13 @@ void ForgetSourceFile(const CSourceFile* pFile) {
 // ---- listing walkers ----
 
 void ListSourceLinesUpTo(CDocumentWithText* pDocument, const CSourcePosition& position) {
-    if (CSourceFile* pFile = g_sourceFiles.GetFile(position.nFileIndex))
+    if (CSourceFile* pFile = TheCompilation().sourceFiles.GetFile(position.nFileIndex))
         pFile->ListLinesUpTo(pDocument, position.nLine);
 }
 
 void ListRemainingMainFileLines(CDocumentWithText* pDocument) {
-    for (int i = g_sourceFiles.GetCount() - 1; i >= 0; --i) {
-        CSourceFile* pFile = g_sourceFiles.GetFile(i);
+    for (int i = TheCompilation().sourceFiles.GetCount() - 1; i >= 0; --i) {
+        CSourceFile* pFile = TheCompilation().sourceFiles.GetFile(i);
         if (pFile && pFile->nKind == sfMain) {
             pFile->ListRemainingLines(pDocument);
             return;
@@ -612,8 +609,8 @@ void ListCompiledSourceFiles(CDocumentWithText* pDocument) {
     AppendTextLines(pDocument, 0, 20,
                     strTitle + "\n" + std::string(strTitle.size(), '=') +
                         "\n\nIndex   File Type        Path Name");
-    for (int i = 0; i < g_sourceFiles.GetCount(); ++i) {
-        const CSourceFile* pFile = g_sourceFiles.GetFile(i);
+    for (int i = 0; i < TheCompilation().sourceFiles.GetCount(); ++i) {
+        const CSourceFile* pFile = TheCompilation().sourceFiles.GetFile(i);
         if (!pFile)
             continue;
         char szLine[4096];
@@ -657,10 +654,10 @@ void RenumberSourceLineSerials() {
 }
 
 void ResetSourceFilesForTests() {
-    g_sourceFiles.Reset();
-    g_sourceFiles.cachedFiles.clear();
-    g_sourceFiles.nPrecompiledPlatform = -1;
-    g_sourceFiles.bPrecompiledHeadersValid = true;
+    TheCompilation().sourceFiles.Reset();
+    TheCompilation().sourceFiles.cachedFiles.clear();
+    TheCompilation().sourceFiles.nPrecompiledPlatform = -1;
+    TheCompilation().sourceFiles.bPrecompiledHeadersValid = true;
     DeleteLoadedSourceFiles();
     s_pSourceDocumentHost = nullptr;
     InstallSourceFileServices();

@@ -158,7 +158,7 @@ bool IsFrameStorageSymbol(const CSymbol* pSymbol) {
         return nLevel > 1;
     }
     CBlockStatement* pSegment = SymbolServices().GetEnclosingCodeSegment(pSymbol->pDefiningBlock);
-    return pSegment && pSegment != pProgramNodeBlock;
+    return pSegment && pSegment != TheCompilation().pProgramNodeBlock;
 }
 
 bool SameDimensions(const CArrayBounds& a, const CArrayBounds& b) {
@@ -168,10 +168,10 @@ bool SameDimensions(const CArrayBounds& a, const CArrayBounds& b) {
 
 // Answers the earlier symbol when the declaration may reuse it, else null (after reporting).
 CVariableSymbol* CheckVariableRedeclaration(const CDeclarationType& decl, const std::string& strName) {
-    if (!pGlobalSymbolTable)
+    if (!TheCompilation().pGlobalSymbolTable)
         return nullptr;
-    CSymbol* pEarlier = LookupSymbol(pGlobalSymbolTable, strName, false);
-    if (!pEarlier || pEarlier->nScopeLevel != pGlobalSymbolTable->nScopeLevel)
+    CSymbol* pEarlier = LookupSymbol(TheCompilation().pGlobalSymbolTable, strName, false);
+    if (!pEarlier || pEarlier->nScopeLevel != TheCompilation().pGlobalSymbolTable->nScopeLevel)
         return nullptr;
     auto* pVariable = dynamic_cast<CVariableSymbol*>(pEarlier);
     const bool bConstantLike =

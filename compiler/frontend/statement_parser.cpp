@@ -37,41 +37,13 @@ CStatement* ParseMisplacedElse(CBlockStatement* pEnclosing);
 
 // The keywords that start a declaration.
 bool StartsDeclaration(int nCode) {
-    switch (nCode) {
-    case tokInline:
-    case tokIntrinsic:
-    case tokVoid:
-    case tokByte:
-    case tokShort:
-    case tokWord:
-    case tokInt:
-    case tokBool:
-    case tokLong:
-    case tokDouble:
-    case tokFloat:
-    case tokDeprecated:
-    case tokStatic:
-    case tokConst:
-    case tokCompileConst:
-    case tokStringKeyword:
-    case tokSigned:
-    case tokUnsigned:
-    case tokExtern:
-    case tokVolatile:
-    case tokNoinit:
-    case tokRom:
-    case tokFar:
-    case tokNear:
-        return true;
-    default:
-        return false;
-    }
+    return KeywordHasClass(nCode, kwcStartsDeclaration);
 }
 
 bool NamesTypedef(const CToken& token) {
-    if (token.nCode != tokIdentifier || !pGlobalSymbolTable)
+    if (token.nCode != tokIdentifier || !TheCompilation().pGlobalSymbolTable)
         return false;
-    CSymbol* pSymbol = LookupSymbol(pGlobalSymbolTable, token.GetText(), true);
+    CSymbol* pSymbol = LookupSymbol(TheCompilation().pGlobalSymbolTable, token.GetText(), true);
     return pSymbol && pSymbol->IsTypedef();
 }
 
@@ -107,8 +79,9 @@ void CollectBlocks(CStatement* pStatement, std::vector<CBlockStatement*>& blocks
 CStatement* Discard(CStatement* pStatement, CBlockStatement* pEnclosing) {
     std::vector<CBlockStatement*> blocks;
     CollectBlocks(pStatement, blocks);
-    if (!blocks.empty() && pGlobalSymbolTable) {
-        for (CSymbol* pSymbol = pGlobalSymbolTable->pFirstSymbol; pSymbol; pSymbol = pSymbol->pAlphaNext)
+    if (!blocks.empty() && TheCompilation().pGlobalSymbolTable) {
+        for (CSymbol* pSymbol = TheCompilation().pGlobalSymbolTable->pFirstSymbol; pSymbol;
+             pSymbol = pSymbol->pAlphaNext)
             if (std::find(blocks.begin(), blocks.end(), pSymbol->pDefiningBlock) != blocks.end())
                 pSymbol->pDefiningBlock = pEnclosing;
     }
@@ -230,7 +203,7 @@ CStatement* ParseStatementList(CBlockStatement* pBlock) {
     CStatement* pHead = nullptr;
     CStatement* pTail = nullptr;
     do {
-        const uint32_t nConsumedBefore = g_parserState.nTokensConsumed;
+        const uint32_t nConsumedBefore = TheCompilation().parserState.nTokensConsumed;
         CStatement* pStatement = ParseStatement(pBlock, false);
         if (pStatement) {
             if (pTail)
@@ -240,7 +213,7 @@ CStatement* ParseStatementList(CBlockStatement* pBlock) {
             pTail = pStatement;
             while (pTail->pNextStatement)
                 pTail = pTail->pNextStatement;
-        } else if (g_parserState.nTokensConsumed == nConsumedBefore) {
+        } else if (TheCompilation().parserState.nTokensConsumed == nConsumedBefore) {
             // A form that neither made a statement nor consumed a token would be met again.
             SkipToken();
         }
@@ -298,7 +271,7 @@ CStatement* ParseTask(CBlockStatement* pEnclosing) {
     const std::string strName = CurrentToken().GetText();
     if (!ExpectToken(tokIdentifier))
         return nullptr;
-    if (pCurrentSymbolTable && pCurrentSymbolTable->nScopeLevel != 1)
+    if (TheCompilation().pCurrentSymbolTable && TheCompilation().pCurrentSymbolTable->nScopeLevel != 1)
         ReportAtCurrentToken(sevError, "Task '%s' is not defined at global scope level", strName.c_str());
     if (CurrentCode() == tokLeftParen) {
         const CSourcePosition posParen = CurrentToken().pos;
@@ -317,10 +290,10 @@ CProcedureSymbol* DeclareTaskPrototype(CBlockStatement* pEnclosing, const std::s
     CDeclarationType record;
     InitDeclarationType(record);
     CProcedureSymbol* pTask = DefineProcedure(pEnclosing, procTask, strName, record, PreviousToken().pos);
-    if (pTask && pGlobalSymbolTable && pTask->nScopeLevel != 1) {
+    if (pTask && TheCompilation().pGlobalSymbolTable && pTask->nScopeLevel != 1) {
         if (pTask->bInLevelList)
-            RemoveSymbolFromLevel(pGlobalSymbolTable, pTask);
-        AddSymbolToLevel(pGlobalSymbolTable, pTask, 1);
+            RemoveSymbolFromLevel(TheCompilation().pGlobalSymbolTable, pTask);
+        AddSymbolToLevel(TheCompilation().pGlobalSymbolTable, pTask, 1);
     }
     if (pTask)
         pTask->nDeclarationState = declPrototype;
@@ -677,7 +650,7 @@ CStatement* ParseProgramNumber(CBlockStatement* /*pEnclosing*/) {
         if (nNumber < 1 || nNumber > 5)
             ReportAtCurrentToken(sevError, "%s", "Program number must be 1 to 5");
         else
-            g_programCounters.ProgramNumber = nNumber - 1;
+            TheCompilation().programCounters.ProgramNumber = nNumber - 1;
     }
     delete pNumber;
     ExpectCloseParen(posParen);

@@ -5,6 +5,7 @@
 #include "compiler/frontend/statements.h"
 
 #include "compiler/frontend/code_segments.h"
+#include "compiler/frontend/compile_interfaces.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/expressions.h"
 #include "compiler/frontend/initializer_queries.h"
@@ -14,8 +15,6 @@
 #include "compiler/frontend/symbols.h"
 
 #include <cstring>
-
-CBlockStatement* pCurrentScope = nullptr;
 
 // ---- CStatement --------------------------------------------------------------------------------
 
@@ -43,24 +42,64 @@ bool CStatement::CheckSemantics() {
     return true;
 }
 void CStatement::GenerateOwnCode(COperand& /*opResult*/) {}
+void CStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CBreakStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CContinueStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CGotoStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CLabelStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CCaseStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CExpressionStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CIfStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CReturnStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CDeclarationStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CBlockStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CForStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CDoStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CRepeatStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CSwitchStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
+void CMonitorStatement::Accept(IStatementVisitor& visitor) {
+    visitor.Visit(*this);
+}
 void CStatement::MakeInlineCopies() {}
 void CStatement::PrepareCodeGeneration() {}
-void CStatement::GenerateCodeSegmentBody() {}
-bool CStatement::PlaceConstantPoolListing() {
-    return false;
-}
 void CStatement::AssignSubroutineNumbers() {}
 void CStatement::CheckMeaninglessStatement() {}
 void CStatement::FindMainTaskSegment() {}
-void CStatement::GenerateStartCode() {}
 void CStatement::GeneratePrologCode() {}
 void CStatement::GenerateEpilogCode() {}
 void CStatement::DumpStatement(CDocumentWithText* /*pDocument*/, const std::string& /*strHeader*/) {}
 void CStatement::DumpIndented(CDocumentWithText* /*pDocument*/) {}
 void CStatement::DumpChildren(CDocumentWithText* /*pDocument*/) {}
-bool CStatement::WriteListing(CDocumentWithText* /*pDocument*/, int /*nMode*/) {
-    return false;
-}
 void CStatement::ResetBeforeCodeGeneration() {}
 bool CStatement::MayReferenceSymbol(CSymbol* /*pSymbol*/) {
     return false;
@@ -77,9 +116,6 @@ CStatement* CStatement::FindStatementBySerial(uint32_t nSerialWanted) {
     return nSerial == nSerialWanted ? this : nullptr;
 }
 
-CInstruction* CStatement::FindInstructionFor(uint32_t /*nSerialWanted*/) {
-    return nullptr;
-}
 bool CStatement::FindSerialPosition(uint32_t /*nSerialWanted*/, CSourcePosition& /*posOut*/) {
     return false;
 }
@@ -92,42 +128,24 @@ int CStatement::CountReturnStatements() const {
 }
 
 CCodeSegment* CStatement::GetEnclosingCodeSegment() {
-    return pCurrentScope ? pCurrentScope->GetEnclosingCodeSegment() : nullptr;
+    return TheCompilation().pCurrentScope ? TheCompilation().pCurrentScope->GetEnclosingCodeSegment()
+                                          : nullptr;
 }
 
 CBlockStatement* CStatement::GetEnclosingBreakTarget() {
-    return pCurrentScope ? pCurrentScope->GetEnclosingBreakTarget() : nullptr;
+    return TheCompilation().pCurrentScope ? TheCompilation().pCurrentScope->GetEnclosingBreakTarget()
+                                          : nullptr;
 }
 
-void CStatement::AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass) {
-    nBlockSize = 0;
-    nHighWaterMark = 0;
-    nClass = 1;
-}
-
-void CStatement::GetMemoryNeeds(int32_t& nSize, int32_t& nHighWaterMark, int32_t& nClass) {
-    nSize = 0;
-    nHighWaterMark = 0;
-    nClass = 1;
-}
-
-void CStatement::AssignBlockAddresses(int32_t /*nBaseAddress*/, int32_t& nSize, int32_t& nClass) {
-    nSize = 0;
-    nClass = 2;
-}
-
-void CStatement::ResetAllocation() {}
-void CStatement::ReleaseGeneratedCode() {}
 bool CStatement::AcceptsWindowTest(IStatementWindowTest* /*pWindow*/) {
     return true;
 }
 int32_t CStatement::SumChildValues() {
     return 0;
 }
-void CStatement::RegisterCodeSegments() {}
 
 CProcedureSymbol* CStatement::GetEnclosingProcedure() {
-    return pCurrentScope ? pCurrentScope->GetEnclosingProcedure() : nullptr;
+    return TheCompilation().pCurrentScope ? TheCompilation().pCurrentScope->GetEnclosingProcedure() : nullptr;
 }
 
 // ---- simple statements -------------------------------------------------------------------------
@@ -245,7 +263,7 @@ CVariableDeclaration::~CVariableDeclaration() {
 
 void CVariableDeclaration::PrepareInitialization() {
     if (pVariable && pVariable->pInitializer)
-        pVariable->GenerateInitializer();
+        CodeGeneration().GenerateInitializer(*pVariable);
 }
 
 bool CVariableDeclaration::MayReferenceSymbol(CSymbol* pSymbol) {
@@ -342,14 +360,14 @@ bool CAsmStatement::AddOperand(int32_t nKind, CExpression* pExpr) {
 // ---- blocks ------------------------------------------------------------------------------------
 
 CBlockStatement::CBlockStatement(const std::string& strKind)
-    : pParentBlock(pCurrentScope), strKindName(strKind) {
+    : pParentBlock(TheCompilation().pCurrentScope), strKindName(strKind) {
     TemporaryWordMap.Clear();
     posEnd = pos;
 }
 
 CBlockStatement::~CBlockStatement() {
-    if (pCurrentScope == this)
-        pCurrentScope = pParentBlock;
+    if (TheCompilation().pCurrentScope == this)
+        TheCompilation().pCurrentScope = pParentBlock;
     DeleteStatementChain(pFirstChild);
     pFirstChild = nullptr;
 }
@@ -377,18 +395,6 @@ void CBlockStatement::PrepareCodeGeneration() {
         p->PrepareCodeGeneration();
 }
 
-void CBlockStatement::GenerateCodeSegmentBody() {
-    for (CStatement* p = pFirstChild; p; p = p->pNextStatement)
-        p->GenerateCodeSegmentBody();
-}
-
-bool CBlockStatement::PlaceConstantPoolListing() {
-    for (CStatement* p = pFirstChild; p; p = p->pNextStatement)
-        if (p->PlaceConstantPoolListing())
-            return true;
-    return false;
-}
-
 void CBlockStatement::AssignSubroutineNumbers() {
     for (CStatement* p = pFirstChild; p; p = p->pNextStatement)
         p->AssignSubroutineNumbers();
@@ -406,18 +412,6 @@ void CBlockStatement::FindMainTaskSegment() {
         if (nType != stmtProcedure && nType != stmtTask)
             p->FindMainTaskSegment();
     }
-}
-
-void CBlockStatement::GenerateStartCode() {
-    for (CStatement* p = pFirstChild; p; p = p->pNextStatement)
-        p->GenerateStartCode();
-}
-
-bool CBlockStatement::WriteListing(CDocumentWithText* pDocument, int nMode) {
-    bool bCancelled = false;
-    for (CStatement* p = pFirstChild; p && !bCancelled; p = p->pNextStatement)
-        bCancelled = p->WriteListing(pDocument, nMode);
-    return bCancelled;
 }
 
 void CBlockStatement::ResetBeforeCodeGeneration() {
@@ -492,37 +486,32 @@ int32_t CBlockStatement::SumChildValues() {
     return nSum;
 }
 
-void CBlockStatement::RegisterCodeSegments() {
-    for (CStatement* p = pFirstChild; p; p = p->pNextStatement)
-        p->RegisterCodeSegments();
-}
-
 CProcedureSymbol* CBlockStatement::GetEnclosingProcedure() {
     return pParentBlock ? pParentBlock->GetEnclosingProcedure() : nullptr;
 }
 
 void CBlockStatement::EnterScope(CBlockStatement* /*pParent*/, CBlockStatement** ppSavedScope) {
     if (ppSavedScope)
-        *ppSavedScope = pCurrentScope;
-    pCurrentScope = this;
+        *ppSavedScope = TheCompilation().pCurrentScope;
+    TheCompilation().pCurrentScope = this;
     bScopeOpened = false;
-    if (!pCurrentSymbolTable)
+    if (!TheCompilation().pCurrentSymbolTable)
         return;
-    const int nLevelBefore = pCurrentSymbolTable->nScopeLevel;
-    PushScope(pCurrentSymbolTable, nScopeId);
-    bScopeOpened = pCurrentSymbolTable->nScopeLevel != nLevelBefore;
+    const int nLevelBefore = TheCompilation().pCurrentSymbolTable->nScopeLevel;
+    PushScope(TheCompilation().pCurrentSymbolTable, nScopeId);
+    bScopeOpened = TheCompilation().pCurrentSymbolTable->nScopeLevel != nLevelBefore;
     // A refused level was reported Fatal ("Too many scope levels"): the symbols of the blocks
     // inside would land in the enclosing level, so the parse goes no further.
-    if (!bScopeOpened && nCompilePass == passBuildSyntax)
+    if (!bScopeOpened && TheCompilation().nCompilePass == passBuildSyntax)
         AbandonParse();
 }
 
 void CBlockStatement::LeaveScope(CBlockStatement* pParent, CBlockStatement* /*pSavedScope*/) {
     // Closing a level this block never opened would close its parent's.
-    if (pCurrentSymbolTable && bScopeOpened)
-        PopScope(pCurrentSymbolTable);
+    if (TheCompilation().pCurrentSymbolTable && bScopeOpened)
+        PopScope(TheCompilation().pCurrentSymbolTable);
     bScopeOpened = false;
-    pCurrentScope = pParent;
+    TheCompilation().pCurrentScope = pParent;
 }
 
 void CBlockStatement::ResetTemporaries() {
@@ -670,7 +659,8 @@ bool CMonitorStatement::AddCatch(int32_t nEventMask, CBlockStatement* pBlock,
 // ---- tree functions ----------------------------------------------------------------------------
 
 CCodeSegment* GetCurrentCodeSegment() {
-    CCodeSegment* pSegment = pCurrentScope ? pCurrentScope->GetEnclosingCodeSegment() : nullptr;
+    CCodeSegment* pSegment =
+        TheCompilation().pCurrentScope ? TheCompilation().pCurrentScope->GetEnclosingCodeSegment() : nullptr;
     return pSegment ? pSegment->GetCodeListSegment() : nullptr;
 }
 

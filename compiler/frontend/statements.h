@@ -1,11 +1,11 @@
 // Statement nodes of the syntax tree. The parser makes them, each statement checks itself once
-// it is parsed (statement_checks.cpp), and code generation walks them through the virtual
-// operations below. A statement list is a chain through pNextStatement; its owner holds the head.
+// it is parsed (statement_checks.cpp), and code generation walks them through the statement
+// visitor below. A statement list is a chain through pNextStatement; its owner holds the head.
 // Blocks (loops, switch, monitor, code segments, the program) own such a list of children.
 //
 // Many operations belong to later phases (code generation, allocation, listings, the dump); they
-// are declared here with the base behaviour that the front end relies on, and those phases fill
-// them in.
+// are declared here, and code generation defines its own and reaches each class's through the
+// visitor, so the front end never calls them.
 #pragma once
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/syntax_node.h"
@@ -27,6 +27,48 @@ class CBlockStatement;
 class CStatement;
 class CCodeSegment;
 class CDeferredInitializerList;
+class CBreakStatement;
+class CContinueStatement;
+class CGotoStatement;
+class CLabelStatement;
+class CCaseStatement;
+class CExpressionStatement;
+class CIfStatement;
+class CReturnStatement;
+class CDeclarationStatement;
+class CForStatement;
+class CDoStatement;
+class CRepeatStatement;
+class CSwitchStatement;
+class CMonitorStatement;
+class CExpandableProcedureCodeSegment;
+class CProgramNode;
+
+// Code generation's walk over the statements: one Visit per statement class with code generation
+// of its own; a statement without is visited as a CStatement, one that inherits it as its base.
+class IStatementVisitor {
+  public:
+    virtual ~IStatementVisitor() = default;
+    virtual void Visit(CStatement& statement) = 0;
+    virtual void Visit(CBreakStatement& statement) = 0;
+    virtual void Visit(CContinueStatement& statement) = 0;
+    virtual void Visit(CGotoStatement& statement) = 0;
+    virtual void Visit(CLabelStatement& statement) = 0;
+    virtual void Visit(CCaseStatement& statement) = 0;
+    virtual void Visit(CExpressionStatement& statement) = 0;
+    virtual void Visit(CIfStatement& statement) = 0;
+    virtual void Visit(CReturnStatement& statement) = 0;
+    virtual void Visit(CDeclarationStatement& statement) = 0;
+    virtual void Visit(CBlockStatement& statement) = 0;
+    virtual void Visit(CForStatement& statement) = 0;
+    virtual void Visit(CDoStatement& statement) = 0;
+    virtual void Visit(CRepeatStatement& statement) = 0;
+    virtual void Visit(CSwitchStatement& statement) = 0;
+    virtual void Visit(CMonitorStatement& statement) = 0;
+    virtual void Visit(CCodeSegment& statement) = 0;
+    virtual void Visit(CExpandableProcedureCodeSegment& statement) = 0;
+    virtual void Visit(CProgramNode& statement) = 0;
+};
 
 // Statement type codes (GetStatementType). 6, 11 and 17 are not used.
 enum eStatementType : int32_t {
@@ -68,24 +110,25 @@ class CStatement : public virtual CSyntaxNode {
 
     virtual bool CheckSemantics();
     virtual int GetStatementType() const = 0;
-    virtual void GenerateOwnCode(COperand& opResult);
+    virtual void Accept(IStatementVisitor& visitor);
+    void GenerateOwnCode(COperand& opResult);
     // After a segment's statements (pass 2): gotos find their labels.
-    virtual void ResolveLabels(CCodeSegment* pSegment);
-    virtual void GenerateStatement();
+    void ResolveLabels(CCodeSegment* pSegment);
+    void GenerateStatement();
     virtual void MakeInlineCopies();
     virtual void PrepareCodeGeneration();
-    virtual void GenerateCodeSegmentBody();
-    virtual bool PlaceConstantPoolListing();
+    void GenerateCodeSegmentBody();
+    bool PlaceConstantPoolListing();
     virtual void AssignSubroutineNumbers();
     virtual void CheckMeaninglessStatement();
     virtual void FindMainTaskSegment();
-    virtual void GenerateStartCode();
+    void GenerateStartCode();
     virtual void GeneratePrologCode();
     virtual void GenerateEpilogCode();
     virtual void DumpStatement(CDocumentWithText* pDocument, const std::string& strHeader);
     virtual void DumpIndented(CDocumentWithText* pDocument);
     virtual void DumpChildren(CDocumentWithText* pDocument);
-    virtual bool WriteListing(CDocumentWithText* pDocument, int nMode);
+    bool WriteListing(CDocumentWithText* pDocument, int nMode);
     virtual void ResetBeforeCodeGeneration();
     // Whether evaluating the statement may read or write the variable, or touch the storage the
     // expression names.
@@ -94,24 +137,24 @@ class CStatement : public virtual CSyntaxNode {
     virtual void ClearLabels();
     virtual bool IsNullStatement() const;
     virtual CStatement* FindStatementBySerial(uint32_t nSerialWanted);
-    virtual CInstruction* FindInstructionFor(uint32_t nSerialWanted);
+    CInstruction* FindInstructionFor(uint32_t nSerialWanted);
     virtual bool FindSerialPosition(uint32_t nSerialWanted, CSourcePosition& posOut);
     virtual void SetSegmentValue(int32_t nValue);
     virtual int32_t GetSegmentValue() const;
     virtual int CountReturnStatements() const;
     virtual CCodeSegment* GetEnclosingCodeSegment();
     virtual CBlockStatement* GetEnclosingBreakTarget();
-    virtual void CheckTemporariesReleased();
-    virtual void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass);
-    virtual void GetMemoryNeeds(int32_t& nSize, int32_t& nHighWaterMark, int32_t& nClass);
-    virtual void AssignBlockAddresses(int32_t nBaseAddress, int32_t& nSize, int32_t& nClass);
-    virtual void ResetAllocation();
+    void CheckTemporariesReleased();
+    void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass);
+    void GetMemoryNeeds(int32_t& nSize, int32_t& nHighWaterMark, int32_t& nClass);
+    void AssignBlockAddresses(int32_t nBaseAddress, int32_t& nSize, int32_t& nClass);
+    void ResetAllocation();
     // Records where the statement's nested blocks lie in variable memory (memory_allocation.cpp).
-    virtual void AssignNestedBases(int32_t nBase);
-    virtual void ReleaseGeneratedCode();
+    void AssignNestedBases(int32_t nBase);
+    void ReleaseGeneratedCode();
     virtual bool AcceptsWindowTest(IStatementWindowTest* pWindow);
     virtual int32_t SumChildValues();
-    virtual void RegisterCodeSegments();
+    void RegisterCodeSegments();
     // The procedure of the enclosing code segment (null outside one): simple statements ask the
     // current scope, blocks their parent, code segments answer their own procedure symbol.
     virtual CProcedureSymbol* GetEnclosingProcedure();
@@ -132,20 +175,23 @@ class CNullStatement : public CStatement {
 
 class CBreakStatement : public CStatement {
   public:
-    void GenerateOwnCode(COperand& opResult) override;
+    void Accept(IStatementVisitor& visitor) override;
+    void GenerateOwnCode(COperand& opResult);
     int GetStatementType() const override { return stmtBreak; }
 };
 
 class CContinueStatement : public CStatement {
   public:
-    void GenerateOwnCode(COperand& opResult) override;
+    void Accept(IStatementVisitor& visitor) override;
+    void GenerateOwnCode(COperand& opResult);
     int GetStatementType() const override { return stmtContinue; }
 };
 
 class CGotoStatement : public CStatement {
   public:
-    void GenerateOwnCode(COperand& opResult) override;
-    void ResolveLabels(CCodeSegment* pSegment) override;
+    void Accept(IStatementVisitor& visitor) override;
+    void GenerateOwnCode(COperand& opResult);
+    void ResolveLabels(CCodeSegment* pSegment);
     explicit CGotoStatement(const std::string& strLabel);
     int GetStatementType() const override { return stmtGoto; }
     void PrepareCodeGeneration() override;
@@ -157,7 +203,8 @@ class CGotoStatement : public CStatement {
 
 class CLabelStatement : public CStatement {
   public:
-    void GenerateOwnCode(COperand& opResult) override;
+    void Accept(IStatementVisitor& visitor) override;
+    void GenerateOwnCode(COperand& opResult);
     explicit CLabelStatement(const std::string& strLabel);
     int GetStatementType() const override { return stmtLabel; }
 
@@ -167,7 +214,8 @@ class CLabelStatement : public CStatement {
 
 class CCaseStatement : public CStatement {
   public:
-    void GenerateOwnCode(COperand& opResult) override;
+    void Accept(IStatementVisitor& visitor) override;
+    void GenerateOwnCode(COperand& opResult);
     // Takes over the value expression (null for default).
     explicit CCaseStatement(CExpression* pValue);
     ~CCaseStatement() override;
@@ -184,7 +232,8 @@ class CDefaultStatement : public CCaseStatement {
 
 class CExpressionStatement : public CStatement {
   public:
-    void GenerateOwnCode(COperand& opResult) override;
+    void Accept(IStatementVisitor& visitor) override;
+    void GenerateOwnCode(COperand& opResult);
     CExpressionStatement() = default;
     explicit CExpressionStatement(CExpression* pExpr) : pExpression(pExpr) {}
     ~CExpressionStatement() override;
@@ -210,12 +259,13 @@ class CIfStatement : public CStatement {
     bool MayAliasExpression(CExpression* pExpr) override;
     void ClearLabels() override;
     int CountReturnStatements() const override;
-    void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass) override;
-    void ResetAllocation() override;
-    void AssignNestedBases(int32_t nBase) override;
-    void GenerateOwnCode(COperand& opResult) override;
-    void GenerateCodeSegmentBody() override;
-    void ResolveLabels(CCodeSegment* pSegment) override;
+    void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass);
+    void ResetAllocation();
+    void AssignNestedBases(int32_t nBase);
+    void Accept(IStatementVisitor& visitor) override;
+    void GenerateOwnCode(COperand& opResult);
+    void GenerateCodeSegmentBody();
+    void ResolveLabels(CCodeSegment* pSegment);
 
     CExpression* pCondition = nullptr;
     CStatement* pThenStatement = nullptr;
@@ -225,7 +275,8 @@ class CIfStatement : public CStatement {
 
 class CReturnStatement : public CStatement {
   public:
-    void GenerateOwnCode(COperand& opResult) override;
+    void Accept(IStatementVisitor& visitor) override;
+    void GenerateOwnCode(COperand& opResult);
     CReturnStatement() = default;
     ~CReturnStatement() override;
     int GetStatementType() const override { return stmtReturn; }
@@ -263,7 +314,8 @@ class CVariableDeclaration : public CSyntaxNode {
 
 class CDeclarationStatement : public CStatement {
   public:
-    void GenerateOwnCode(COperand& opResult) override;
+    void Accept(IStatementVisitor& visitor) override;
+    void GenerateOwnCode(COperand& opResult);
     CDeclarationStatement() = default;
     ~CDeclarationStatement() override;
     int GetStatementType() const override { return stmtDeclaration; }
@@ -393,13 +445,13 @@ class CBlockStatement : public CStatement {
     int GetStatementType() const override { return stmtBlock; }
     void MakeInlineCopies() override;
     void PrepareCodeGeneration() override;
-    void GenerateCodeSegmentBody() override;
-    bool PlaceConstantPoolListing() override;
+    void GenerateCodeSegmentBody();
+    bool PlaceConstantPoolListing();
     void AssignSubroutineNumbers() override;
     void CheckMeaninglessStatement() override;
     void FindMainTaskSegment() override;
-    void GenerateStartCode() override;
-    bool WriteListing(CDocumentWithText* pDocument, int nMode) override;
+    void GenerateStartCode();
+    bool WriteListing(CDocumentWithText* pDocument, int nMode);
     void ResetBeforeCodeGeneration() override;
     bool MayReferenceSymbol(CSymbol* pSymbol) override;
     bool MayAliasExpression(CExpression* pExpr) override;
@@ -411,22 +463,23 @@ class CBlockStatement : public CStatement {
     CBlockStatement* GetEnclosingBreakTarget() override;
     bool AcceptsWindowTest(IStatementWindowTest* pWindow) override;
     int32_t SumChildValues() override;
-    void RegisterCodeSegments() override;
+    void RegisterCodeSegments();
     CProcedureSymbol* GetEnclosingProcedure() override;
     // Variable memory (memory_allocation.cpp).
-    void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass) override;
-    void GetMemoryNeeds(int32_t& nSize, int32_t& nHighWaterMark, int32_t& nClass) override;
-    void AssignBlockAddresses(int32_t nBaseAddress, int32_t& nSize, int32_t& nClass) override;
-    void ResetAllocation() override;
-    void AssignNestedBases(int32_t nBase) override;
+    void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass);
+    void GetMemoryNeeds(int32_t& nSize, int32_t& nHighWaterMark, int32_t& nClass);
+    void AssignBlockAddresses(int32_t nBaseAddress, int32_t& nSize, int32_t& nClass);
+    void ResetAllocation();
+    void AssignNestedBases(int32_t nBase);
     // Code (statement_generation.cpp).
-    void GenerateOwnCode(COperand& opResult) override;
-    void ResolveLabels(CCodeSegment* pSegment) override;
+    void Accept(IStatementVisitor& visitor) override;
+    void GenerateOwnCode(COperand& opResult);
+    void ResolveLabels(CCodeSegment* pSegment);
     // The entry and exit code around a block's children: scope, prolog, start and end labels.
-    virtual void GenerateEntryCode(const std::string& strName, CBlockStatement** ppSavedScope);
-    virtual void GenerateExitCode(CBlockStatement* pSavedScope);
-    virtual void GenerateProlog();
-    virtual void GenerateEpilog();
+    void GenerateEntryCode(const std::string& strName, CBlockStatement** ppSavedScope);
+    void GenerateExitCode(CBlockStatement* pSavedScope);
+    void GenerateProlog();
+    void GenerateEpilog();
     // Each child's code, after its "Statement Code for line" comment.
     void GenerateChildStatements();
     void InitialiseBlockVariables();
@@ -443,7 +496,7 @@ class CBlockStatement : public CStatement {
     virtual bool IsContinueTarget() const { return false; }
     virtual std::string GetKindName() const { return "Statement Block"; }
     // Code generation's (temporaries.cpp): a base beyond the variable memory is refused.
-    virtual void SetTempBase(int32_t nByteOffset);
+    void SetTempBase(int32_t nByteOffset);
     int32_t GetTempBase() const { return nTempBase; }
     // Appends a statement to the child list.
     void AddChild(CStatement* pChild);
@@ -489,12 +542,13 @@ class CForStatement : public CBlockStatement {
     std::string GetKindName() const override { return GetLoopKindName(); }
     CInstruction* GetContinueLabel() const override { return pContinueLabel; }
     virtual std::string GetLoopKindName() const { return "For Block"; }
-    void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass) override;
-    void ResetAllocation() override;
-    void AssignNestedBases(int32_t nBase) override;
-    void GenerateOwnCode(COperand& opResult) override;
-    void GenerateCodeSegmentBody() override;
-    void ResolveLabels(CCodeSegment* pSegment) override;
+    void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass);
+    void ResetAllocation();
+    void AssignNestedBases(int32_t nBase);
+    void Accept(IStatementVisitor& visitor) override;
+    void GenerateOwnCode(COperand& opResult);
+    void GenerateCodeSegmentBody();
+    void ResolveLabels(CCodeSegment* pSegment);
 
     CStatement* pBody = nullptr;
     CStatement* pInitializer = nullptr;
@@ -518,7 +572,8 @@ class CDoStatement : public CForStatement {
     CDoStatement() = default;
     int GetStatementType() const override { return bIsWhile ? stmtDoWhile : stmtDoUntil; }
     std::string GetLoopKindName() const override { return "Do Block"; }
-    void GenerateOwnCode(COperand& opResult) override;
+    void Accept(IStatementVisitor& visitor) override;
+    void GenerateOwnCode(COperand& opResult);
 
     bool bIsWhile = false; // set when the loop ends with while
 };
@@ -529,7 +584,8 @@ class CRepeatStatement : public CForStatement {
     ~CRepeatStatement() override;
     int GetStatementType() const override { return stmtDoWhile; }
     std::string GetLoopKindName() const override { return "Repeat Block"; }
-    void GenerateOwnCode(COperand& opResult) override;
+    void Accept(IStatementVisitor& visitor) override;
+    void GenerateOwnCode(COperand& opResult);
 
     CExpression* pCountExpression = nullptr;
 };
@@ -575,7 +631,8 @@ class CSwitchStatement : public CBlockStatement {
     // Enters a case value for code generation; the 257th is refused with an Error at pAt (the
     // case label), so nothing is ever written past the table.
     bool AddCase(int32_t nValue, int32_t nLabel, CSyntaxNode* pAt);
-    void GenerateOwnCode(COperand& opResult) override;
+    void Accept(IStatementVisitor& visitor) override;
+    void GenerateOwnCode(COperand& opResult);
 
     CInstruction* apCaseMarkers[CSwitchCaseTable::nMaxCases] = {};
     CInstruction* pDefaultTarget = nullptr;
@@ -596,10 +653,11 @@ class CMonitorStatement : public CBlockStatement {
     // Stores a catch clause (event mask 0 catches everything); a 17th clause is refused with an
     // Error at the catch token and its block deleted.
     bool AddCatch(int32_t nEventMask, CBlockStatement* pBlock, const CSourcePosition& posCatch);
-    void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass) override;
-    void AssignNestedBases(int32_t nBase) override;
-    void ResetAllocation() override;
-    void GenerateOwnCode(COperand& opResult) override;
+    void AllocateMemory(int32_t& nBlockSize, int32_t& nHighWaterMark, int32_t& nClass);
+    void AssignNestedBases(int32_t nBase);
+    void ResetAllocation();
+    void Accept(IStatementVisitor& visitor) override;
+    void GenerateOwnCode(COperand& opResult);
 
     CExpression* pEventExpression = nullptr;
     int32_t nCatchCount = 0;

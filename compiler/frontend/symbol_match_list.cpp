@@ -27,15 +27,17 @@ void CSymbolMatchList::Add(CSymbol* pSymbol) {
 }
 
 CSymbol* CSymbolMatchList::FindGlobal(const std::string& strName) {
-    CCurrentTableSwitch current(pGlobalSymbolTable);
-    m_pPrimary = pGlobalSymbolTable ? FindSymbolByName(pGlobalSymbolTable, strName) : nullptr;
+    CCurrentTableSwitch current(TheCompilation().pGlobalSymbolTable);
+    m_pPrimary = TheCompilation().pGlobalSymbolTable
+                     ? FindSymbolByName(TheCompilation().pGlobalSymbolTable, strName)
+                     : nullptr;
     return m_pPrimary;
 }
 
 void CSymbolMatchList::CollectAll(const std::string& strName) {
     Clear();
-    for (CSymbolTable* pTable :
-         {static_cast<CSymbolTable*>(pGlobalSymbolTable), static_cast<CSymbolTable*>(pMacroSymbolTable)}) {
+    for (CSymbolTable* pTable : {static_cast<CSymbolTable*>(TheCompilation().pGlobalSymbolTable),
+                                 static_cast<CSymbolTable*>(TheCompilation().pMacroSymbolTable)}) {
         if (!pTable)
             continue;
         CCurrentTableSwitch current(pTable);

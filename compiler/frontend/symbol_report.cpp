@@ -12,26 +12,16 @@
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/type_texts.h"
+#include "compiler/ir/compile_options.h"
 #include "core/format.h"
 #include "core/info_output.h"
 #include "core/platform_model.h"
-#include "core/settings.h"
 #include "core/text_document.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
-
-CGlobalNameMaps g_globalNameMaps;
-CSymbol* g_apOperandNames[kOperandNameSourceTypes][kOperandNameValues] = {};
-
-namespace {
-// The entries RegisterOperandName filled since the last clear: a compile names a few operands,
-// and clearing or searching all 6,720 entries for each compile and each deleted member cost more
-// than a small compile.
-std::vector<CSymbol**> s_filledOperandNames;
-} // namespace
 
 namespace {
 
@@ -97,25 +87,25 @@ void CheckUnusedSymbol(CSymbol* pSymbol) {
             if (!pSymbol->IsBuiltIn() && !IsInSystemInclude(nDeclFile) && !pSymbol->bImplicit)
                 pSymbol->Report(nSeverity, "Unreferenced (non-include file) procedure '%s'", strName);
         } else if (ProcedureHasBody(pSymbol) &&
-                   theSettings.CreateWarningMessageForUnReferencedUserVariables) {
+                   CompileOptions().CreateWarningMessageForUnReferencedUserVariables) {
             pSymbol->Report(nSeverity, "Unreferenced function '%s'", strName);
         }
         return;
     }
     if (pSymbol->IsStruct()) {
-        if (theSettings.CreateWarningMessageForUnreferencedMainFileStruct)
+        if (CompileOptions().CreateWarningMessageForUnreferencedMainFileStruct)
             pSymbol->Report(nSeverity, "Unreferenced struct '%s'", strName);
         return;
     }
     if (pSymbol->IsEnumTypedef() || pSymbol->IsTypedefAlias()) {
-        if (theSettings.CreateWarningMessageForUnreferencedMainFileStruct)
+        if (CompileOptions().CreateWarningMessageForUnreferencedMainFileStruct)
             pSymbol->Report(nSeverity, "Unreferenced typedef '%s'", strName);
         return;
     }
     if (pSymbol->IsConstant())
         return;
     // Info in user files; silent for the symbols of system include files.
-    if (!pSymbol->IsStructMember() && theSettings.CreateWarningMessageForUnReferencedUserVariables)
+    if (!pSymbol->IsStructMember() && CompileOptions().CreateWarningMessageForUnReferencedUserVariables)
         pSymbol->Report(nSeverity == sevNone ? sevNone : sevInfo, "Unreferenced variable '%s'", strName);
 }
 
@@ -131,8 +121,8 @@ void CheckWrittenOnly(CSymbol* pSymbol) {
     if (!IsConstQualified(pSymbol)) {
         const bool bUseInSystemFile = IsInSystemInclude(FirstUse(pSymbol).nFileIndex);
         const bool bEnabled = bUseInSystemFile
-                                  ? !theSettings.IgnoreUnrefencedVariablesInIncludeFiles
-                                  : theSettings.CreateWarningMessageForUnReferencedUserVariables != 0;
+                                  ? !CompileOptions().IgnoreUnrefencedVariablesInIncludeFiles
+                                  : CompileOptions().CreateWarningMessageForUnReferencedUserVariables != 0;
         if (!bEnabled || pSymbol->IsStructMember())
             return;
         if (pSymbol->bUpdated)
@@ -141,7 +131,7 @@ void CheckWrittenOnly(CSymbol* pSymbol) {
             ReportAtUse(pSymbol, sevInfo, "'%s' is written but has no read references");
         return;
     }
-    if (theSettings.CreateWarningMessageForUnReferencedUserVariables && !IsInSystemInclude(nDeclFile))
+    if (CompileOptions().CreateWarningMessageForUnReferencedUserVariables && !IsInSystemInclude(nDeclFile))
         pSymbol->Report(sevWarning, "Unreferenced variable '%s'", pSymbol->GetName());
 }
 
@@ -199,14 +189,14 @@ bool IsFrameStorage(const CSymbol* pSymbol) {
     if (!pSymbol->pDefiningBlock)
         return AbsLevel(pSymbol) > 1;
     CBlockStatement* pSegment = SymbolServices().GetEnclosingCodeSegment(pSymbol->pDefiningBlock);
-    return pSegment && pSegment != pProgramNodeBlock;
+    return pSegment && pSegment != TheCompilation().pProgramNodeBlock;
 }
 
 bool IsSegmentStorage(const CSymbol* pSymbol) {
     if (!pSymbol || !pSymbol->pDefiningBlock)
         return false;
     CBlockStatement* pSegment = SymbolServices().GetEnclosingCodeSegment(pSymbol->pDefiningBlock);
-    return pSegment && pSegment != pProgramNodeBlock && pSegment->IsInline();
+    return pSegment && pSegment != TheCompilation().pProgramNodeBlock && pSegment->IsInline();
 }
 
 // ---- the symbol listing --------------------------------------------------------------------------
@@ -248,7 +238,7 @@ bool IsListed(CSymbol* pSymbol) {
             return false;
         const CProcedureSymbol* pProcedure = ProcedureOfParameter(pSymbol);
         if (pProcedure && pProcedure->IsInlineProcedure() &&
-            IsInSystemInclude(pProcedure->posDeclared.nFileIndex) && !theSettings.ViewIncludeFiles)
+            IsInSystemInclude(pProcedure->posDeclared.nFileIndex) && !CompileOptions().ViewIncludeFiles)
             return false;
     }
     bool bAllAtDeclaration = true;
@@ -262,7 +252,7 @@ bool IsListed(CSymbol* pSymbol) {
         if (!IsInSystemInclude(pRef->nFileIndex))
             bUserUse = true;
     }
-    const int v = theSettings.ViewIncludeSymbols;
+    const int v = CompileOptions().ViewIncludeSymbols;
     if (AbsLevel(pSymbol) == 0) {
         if (pSymbol->IsParameter())
             return false;
@@ -270,7 +260,7 @@ bool IsListed(CSymbol* pSymbol) {
     }
     if (!bDeclaredInSystem)
         return !(v == 0 && !bUserUse);
-    return v >= 3 || (v == 2 && (bUserUse || (!bAllAtDeclaration && theSettings.ViewIncludeFiles)));
+    return v >= 3 || (v == 2 && (bUserUse || (!bAllAtDeclaration && CompileOptions().ViewIncludeFiles)));
 }
 
 std::string BoundsText(const CSymbol* pSymbol) {
@@ -295,7 +285,7 @@ std::string PlaceText(const CSymbol* pSymbol) {
     const int nLine = pSymbol->posDeclared.nLine + 1;
     if (nFile == 0)
         return Format1(" (*%d) ", nLine);
-    return " (*" + g_sourceFiles.GetSourceFileName(nFile) + Format1(":%d) ", nLine);
+    return " (*" + TheCompilation().sourceFiles.GetSourceFileName(nFile) + Format1(":%d) ", nLine);
 }
 
 // The place and reference columns: where the symbol was declared, then every line that refers
@@ -309,17 +299,17 @@ void AddReferenceColumns(CSymbol* pSymbol, CListingText& text) {
             text.Add(kColourRemark, "Unreferenced symbol");
         return;
     }
-    const bool bHideSystem = theSettings.ViewIncludeSymbols < 3 && !theSettings.ViewIncludeFiles;
-    const int nMaxChars = theSettings.MaximumCharsPerLine;
+    const bool bHideSystem = CompileOptions().ViewIncludeSymbols < 3 && !CompileOptions().ViewIncludeFiles;
+    const int nMaxChars = CompileOptions().MaximumCharsPerLine;
     int nPreviousFile = pSymbol->posDeclared.nFileIndex;
     bool bFirst = true;
     for (; pRef; pRef = pRef->pNext) {
         if (bHideSystem && IsInSystemInclude(pRef->nFileIndex))
             continue;
-        std::string strRef =
-            pRef->nFileIndex == nPreviousFile
-                ? Format1("%d", pRef->nLine + 1)
-                : g_sourceFiles.GetSourceFileName(pRef->nFileIndex) + Format1(":%d", pRef->nLine + 1);
+        std::string strRef = pRef->nFileIndex == nPreviousFile
+                                 ? Format1("%d", pRef->nLine + 1)
+                                 : TheCompilation().sourceFiles.GetSourceFileName(pRef->nFileIndex) +
+                                       Format1(":%d", pRef->nLine + 1);
         nPreviousFile = pRef->nFileIndex;
         if (!bFirst) {
             if (text.LastLineLength() + 2 + int(strRef.size()) > nMaxChars) {
@@ -550,12 +540,12 @@ template <size_t N> void EnterAt(CSymbol* (&apMap)[N], int32_t nIndex, CSymbol* 
 void SetAddressName(int nAddress, CSymbol* pSymbol, const std::string& strName) {
     if (nAddress < 0 || nAddress >= CGlobalNameMaps::kAddresses)
         return;
-    if (g_globalNameMaps.aAddresses.empty())
-        g_globalNameMaps.aAddresses.resize(CGlobalNameMaps::kAddresses);
-    CAddressName& entry = g_globalNameMaps.aAddresses[nAddress];
+    if (TheCompilation().globalNameMaps.aAddresses.empty())
+        TheCompilation().globalNameMaps.aAddresses.resize(CGlobalNameMaps::kAddresses);
+    CAddressName& entry = TheCompilation().globalNameMaps.aAddresses[nAddress];
     entry.pSymbol = pSymbol;
     entry.strName = strName;
-    ++g_globalNameMaps.nAddressNamesWritten;
+    ++TheCompilation().globalNameMaps.nAddressNamesWritten;
 }
 
 int ElementSize(const CVariableSymbol* pVariable) {
@@ -620,11 +610,11 @@ void RegisterNames(CSymbol* pSymbol) {
     if (const CProcedureSymbol* pProcedure = AsProcedure(pSymbol)) {
         const int nIndex = pProcedure->nProcedureIndex;
         if (pProcedure->nProcedureKind == procSubroutine) {
-            EnterAt(g_globalNameMaps.apSubroutines, nIndex, pSymbol);
+            EnterAt(TheCompilation().globalNameMaps.apSubroutines, nIndex, pSymbol);
         } else if (pProcedure->nProcedureKind == procTask || pProcedure->nProcedureKind == procMainBody) {
             const int nCodeSize = CodeGeneration().GetSegmentCodeSize(pProcedure->pCodeSegment);
             if (nIndex != 0 || nCodeSize >= 2)
-                EnterAt(g_globalNameMaps.apTasks, nIndex, pSymbol);
+                EnterAt(TheCompilation().globalNameMaps.apTasks, nIndex, pSymbol);
         }
         return;
     }
@@ -652,11 +642,11 @@ void RegisterMemoryName(CSymbol* pSymbol) {
         const int32_t nConstant = pSymbol->GetConstantValue();
         const std::string& strType = resolved.pTypedef->GetName();
         if (strType == "tTimers")
-            EnterAt(g_globalNameMaps.apTimers, nConstant, pSymbol);
+            EnterAt(TheCompilation().globalNameMaps.apTimers, nConstant, pSymbol);
         else if (strType == "tSensors")
-            EnterAt(g_globalNameMaps.apSensors, nConstant, pSymbol);
+            EnterAt(TheCompilation().globalNameMaps.apSensors, nConstant, pSymbol);
         else if (strType == "tMotors")
-            EnterAt(g_globalNameMaps.apMotors, nConstant, pSymbol);
+            EnterAt(TheCompilation().globalNameMaps.apMotors, nConstant, pSymbol);
         return;
     }
     if (IsSegmentStorage(pSymbol))
@@ -670,32 +660,33 @@ void RegisterMemoryName(CSymbol* pSymbol) {
         const bool bParameterName = nSourceType == 24 && pVariable->GetConstructorFlag() &&
                                     !pSymbol->IsArray() && nValue != kUndefinedConstantMarker;
         if (bParameterName && nValue >= 0 && nValue < 105) {
-            CSymbol*& pEntry = g_globalNameMaps.apSourceType24[nValue];
+            CSymbol*& pEntry = TheCompilation().globalNameMaps.apSourceType24[nValue];
             if (!pEntry || pEntry->bInSystemFile || pSymbol->bInSystemFile == 0)
                 pEntry = pSymbol;
         }
         return;
     }
     if (nSourceType == 1 || nSourceType == 22 || nSourceType == 26)
-        EnterAt(g_globalNameMaps.apTimers, nValue, pSymbol);
+        EnterAt(TheCompilation().globalNameMaps.apTimers, nValue, pSymbol);
     else if (nSourceType >= 9 && nSourceType <= 13)
-        EnterAt(g_globalNameMaps.apSensors, nValue, pSymbol);
+        EnterAt(TheCompilation().globalNameMaps.apSensors, nValue, pSymbol);
     else if (nSourceType == 24 && nValue < 105)
-        EnterAt(g_globalNameMaps.apSourceType24, nValue, pSymbol);
+        EnterAt(TheCompilation().globalNameMaps.apSourceType24, nValue, pSymbol);
 }
 
 void WriteAllDeclarations(CSymbolTable* pTable) {
-    g_globalNameMaps.Clear();
+    TheCompilation().globalNameMaps.Clear();
     if (!pTable)
         return;
     for (CSymbol* pSymbol = pTable->GetFirstSymbol(); pSymbol; pSymbol = pTable->GetNextSymbol())
         RegisterNames(pSymbol);
     // From the top of variable memory down; the walk stays inside the map (the top address itself
     // lies one past its last entry).
-    const int nTop =
-        std::min<int>(GetPlatformDescriptor().nVariableMemory, int(g_globalNameMaps.aAddresses.size())) - 1;
+    const int nTop = std::min<int>(GetPlatformDescriptor().nVariableMemory,
+                                   int(TheCompilation().globalNameMaps.aAddresses.size())) -
+                     1;
     for (int nAddress = nTop; nAddress >= 0; --nAddress) {
-        CAddressName& entry = g_globalNameMaps.aAddresses[nAddress];
+        CAddressName& entry = TheCompilation().globalNameMaps.aAddresses[nAddress];
         auto* pVariable = dynamic_cast<CVariableSymbol*>(entry.pSymbol);
         if (!pVariable || pVariable->nIndirection != indNone || entry.strName != pVariable->GetName())
             continue;
@@ -706,9 +697,9 @@ void WriteAllDeclarations(CSymbolTable* pTable) {
 // ---- the operand name map ------------------------------------------------------------------------
 
 void ClearOperandNameMap() {
-    for (CSymbol** pEntry : s_filledOperandNames)
+    for (CSymbol** pEntry : TheCompilation().filledOperandNames)
         *pEntry = nullptr;
-    s_filledOperandNames.clear();
+    TheCompilation().filledOperandNames.clear();
 }
 
 void RegisterOperandName(CVariableSymbol* pVariable) {
@@ -721,16 +712,16 @@ void RegisterOperandName(CVariableSymbol* pVariable) {
     if (!bDirect || nSourceType < 0 || nSourceType >= kOperandNameSourceTypes || nValue < 0 ||
         nValue >= kOperandNameValues)
         return;
-    CSymbol*& pEntry = g_apOperandNames[nSourceType][nValue];
+    CSymbol*& pEntry = TheCompilation().apOperandNames[nSourceType][nValue];
     if (!pEntry)
-        s_filledOperandNames.push_back(&pEntry);
+        TheCompilation().filledOperandNames.push_back(&pEntry);
     pEntry = pVariable;
 }
 
 void ForgetOperandName(const CSymbol* pSymbol) {
     if (!pSymbol)
         return;
-    for (CSymbol** pEntry : s_filledOperandNames)
+    for (CSymbol** pEntry : TheCompilation().filledOperandNames)
         if (*pEntry == pSymbol)
             *pEntry = nullptr; // stays listed: the next clear finds it empty
 }
@@ -739,5 +730,5 @@ CSymbol* GetOperandName(int nSourceType, int nValue) {
     if (nSourceType < 0 || nSourceType >= kOperandNameSourceTypes || nValue < 0 ||
         nValue >= kOperandNameValues)
         return nullptr;
-    return g_apOperandNames[nSourceType][nValue];
+    return TheCompilation().apOperandNames[nSourceType][nValue];
 }

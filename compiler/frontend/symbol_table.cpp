@@ -8,7 +8,7 @@
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbols.h"
-#include "core/settings.h"
+#include "compiler/ir/compile_options.h"
 #include "platform/named_lock.h"
 
 #include <algorithm>
@@ -16,12 +16,6 @@
 #include <cstring>
 #include <iterator>
 #include <vector>
-
-CSymbolTable* pCurrentSymbolTable = nullptr;
-CGlobalSymbolTable* pGlobalSymbolTable = nullptr;
-CMacroSymbolTable* pMacroSymbolTable = nullptr;
-int32_t nNextScopeId = kFirstScopeIdBase;
-CSymbol* pSourceTypesEnum = nullptr;
 
 namespace {
 
@@ -38,7 +32,7 @@ unsigned char UpperByte(unsigned char c) {
 }
 
 bool SortNoCase() {
-    return theSettings.SortSymbolsNoCase != 0;
+    return CompileOptions().SortSymbolsNoCase != 0;
 }
 
 // The byte by which the first-letter index files a name.
@@ -179,8 +173,8 @@ CSymbolTable::CSymbolTable() {
 
 CSymbolTable::~CSymbolTable() {
     ResetSymbolTable(this, eCompileReset::NewCompile);
-    if (pCurrentSymbolTable == this)
-        pCurrentSymbolTable = nullptr;
+    if (TheCompilation().pCurrentSymbolTable == this)
+        TheCompilation().pCurrentSymbolTable = nullptr;
 }
 
 bool CSymbolTable::AddToFunctionLibrary(bool) {
@@ -254,7 +248,7 @@ float CSymbolTable::GetAverageProbeCount() const {
 }
 
 bool CSymbolTable::IsGlobalTable() const {
-    return this == pGlobalSymbolTable;
+    return this == TheCompilation().pGlobalSymbolTable;
 }
 
 // ---- maintenance ------------------------------------------------------------------------------
@@ -272,7 +266,7 @@ void InsertSymbolAlphabetical(CSymbolTable* pTable, CSymbol* pSymbol) {
     if (!pTable || !pSymbol || pSymbol->pTable)
         return;
     if (pSymbol->strName == "TOpCodeSourceTypes" && pSymbol->IsEnumTypedef())
-        pSourceTypesEnum = pSymbol;
+        TheCompilation().pSourceTypesEnum = pSymbol;
     const unsigned char c = LetterOf(pSymbol->strName);
     // The new symbol goes before the first one that compares greater; equal names keep their
     // order, the new one after them.
@@ -449,11 +443,11 @@ void RenameSymbol(CSymbol* pSymbol, const std::string& strNewName) {
     if (pSymbol->bInHash) {
         HashRemoveSymbol(pSymbol->pScopeTable, pSymbol);
         pSymbol->strName = strNewName;
-        HashInsertSymbol(pCurrentSymbolTable, pSymbol);
+        HashInsertSymbol(TheCompilation().pCurrentSymbolTable, pSymbol);
     } else {
         pSymbol->strName = strNewName;
     }
-    InsertSymbolAlphabetical(pCurrentSymbolTable, pSymbol);
+    InsertSymbolAlphabetical(TheCompilation().pCurrentSymbolTable, pSymbol);
 }
 
 void TakeSymbolOutOfTable(CSymbol* pSymbol) {
@@ -480,11 +474,13 @@ CSymbol* LookupSymbol(CSymbolTable* pTable, const std::string& strName, bool bAl
         }
         ++nSteps;
     }
-    if (!bAllowSimilar || !theSettings.UseSymbolsNoCase || strName.empty())
+    if (!bAllowSimilar || !CompileOptions().UseSymbolsNoCase || strName.empty())
         return nullptr;
     // The same name in other letter case: the lower-case run first, then the upper-case one.
     const unsigned char c = LowerSymbolByte((unsigned char)strName[0]);
-    const int nMaxLevel = pGlobalSymbolTable ? pGlobalSymbolTable->nScopeLevel : pTable->nScopeLevel;
+    const int nMaxLevel = TheCompilation().pGlobalSymbolTable
+                              ? TheCompilation().pGlobalSymbolTable->nScopeLevel
+                              : pTable->nScopeLevel;
     const unsigned char runs[2] = {c, UpperByte(c)};
     for (int nRun = 0; nRun < 2; ++nRun) {
         if (nRun == 1 && runs[1] == runs[0])
@@ -553,8 +549,8 @@ bool CheckSymbolRedefinition(CSymbolTable* pTable, const std::string& strName,
 }
 
 CSymbol* DefineVariableSymbol(CSymbol* pNewSymbol, const std::string& strName) {
-    CSymbol* pFound = LookupSymbol(pGlobalSymbolTable, strName, false);
-    if (!pFound || pFound->nScopeLevel != pGlobalSymbolTable->nScopeLevel) {
+    CSymbol* pFound = LookupSymbol(TheCompilation().pGlobalSymbolTable, strName, false);
+    if (!pFound || pFound->nScopeLevel != TheCompilation().pGlobalSymbolTable->nScopeLevel) {
         RenameSymbol(pNewSymbol, strName);
         return nullptr;
     }
@@ -578,7 +574,7 @@ CSymbol* DefineVariableSymbol(CSymbol* pNewSymbol, const std::string& strName) {
 // ---- scopes -----------------------------------------------------------------------------------
 
 void PushScope(CSymbolTable* pTable, int32_t& nScopeId) {
-    nScopeId = ++nNextScopeId;
+    nScopeId = ++TheCompilation().nNextScopeId;
     if (pTable->nScopeLevel < 0) {
         ReportFatalAtCurrentToken("Bad Scope level -- internal error");
         return;
@@ -610,7 +606,7 @@ void PopScope(CSymbolTable* pTable) {
     pTable->pLevelLast[nLevel] = nullptr;
     pTable->nScopeIds[nLevel] = 0;
     pTable->nScopeLevel--;
-    ++nNextScopeId;
+    ++TheCompilation().nNextScopeId;
 }
 
 // ---- lifecycle --------------------------------------------------------------------------------
@@ -627,7 +623,7 @@ void ResetSymbolTable(CSymbolTable* pTable, eCompileReset kind) {
     for (CSymbol* pSymbol = pTable->GetFirstSymbol(); pSymbol; pSymbol = pTable->GetNextSymbol()) {
         pTable->OnResetSymbol(pSymbol);
         if (bKeepSystem && pSymbol->bInSystemFile) {
-            if (pSymbol->pDefiningBlock && pSymbol->pDefiningBlock == pProgramNodeBlock)
+            if (pSymbol->pDefiningBlock && pSymbol->pDefiningBlock == TheCompilation().pProgramNodeBlock)
                 pSymbol->pDefiningBlock = nullptr;
             pSymbol->ResetKeptReferences();
             continue;
@@ -645,7 +641,7 @@ void HandSymbolsToProgramNode(CSymbolTable* pTable) {
         return;
     for (CSymbol* pSymbol = pTable->GetFirstSymbol(); pSymbol; pSymbol = pTable->GetNextSymbol())
         if (!pSymbol->pDefiningBlock)
-            pSymbol->pDefiningBlock = pProgramNodeBlock;
+            pSymbol->pDefiningBlock = TheCompilation().pProgramNodeBlock;
     pTable->nScopeLevel = 0;
     pTable->nSymbolCount = 0;
 }
@@ -659,7 +655,7 @@ void RelinkKeptSymbols(CSymbolTable* pTable) {
         const int nLevel = pSymbol->nScopeLevel < 0 ? -pSymbol->nScopeLevel : pSymbol->nScopeLevel;
         if (nLevel > 1)
             continue;
-        if (pSymbol->pDefiningBlock && pSymbol->pDefiningBlock == pProgramNodeBlock)
+        if (pSymbol->pDefiningBlock && pSymbol->pDefiningBlock == TheCompilation().pProgramNodeBlock)
             pSymbol->pDefiningBlock = nullptr;
         // A struct's members are found through their struct, never by name alone.
         if (!pSymbol->bInLevelList && !(pSymbol->IsMacro() && pSymbol->SkipsRelink()) &&

@@ -97,10 +97,10 @@ class CMacroSymbolTable : public CSymbolTable {
 // Makes a table current for a scope and restores the previous one.
 class CCurrentTableSwitch {
   public:
-    explicit CCurrentTableSwitch(CSymbolTable* pTable) : pSaved(pCurrentSymbolTable) {
-        pCurrentSymbolTable = pTable;
+    explicit CCurrentTableSwitch(CSymbolTable* pTable) : pSaved(TheCompilation().pCurrentSymbolTable) {
+        TheCompilation().pCurrentSymbolTable = pTable;
     }
-    ~CCurrentTableSwitch() { pCurrentSymbolTable = pSaved; }
+    ~CCurrentTableSwitch() { TheCompilation().pCurrentSymbolTable = pSaved; }
     CCurrentTableSwitch(const CCurrentTableSwitch&) = delete;
     CCurrentTableSwitch& operator=(const CCurrentTableSwitch&) = delete;
 

@@ -10,14 +10,12 @@
 #include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/type_texts.h"
-#include "core/settings.h"
+#include "compiler/ir/compile_options.h"
 #include "core/slot.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-
-CBlockStatement* pProgramNodeBlock = nullptr;
 
 // ---- services ---------------------------------------------------------------------------------
 
@@ -32,7 +30,8 @@ int32_t ISymbolServices::GetBlockBaseAddress(CBlockStatement*) {
 }
 // The file kinds come from the compile's source-file registry.
 bool ISymbolServices::IsRegisteredFile(int nFileIndex) {
-    return nFileIndex >= 0 && nFileIndex < g_sourceFiles.GetCount() && g_sourceFiles.GetFile(nFileIndex);
+    return nFileIndex >= 0 && nFileIndex < TheCompilation().sourceFiles.GetCount() &&
+           TheCompilation().sourceFiles.GetFile(nFileIndex);
 }
 bool ISymbolServices::IsSystemIncludeFile(int nFileIndex) {
     return ::IsSystemIncludeFile(nFileIndex);
@@ -52,10 +51,10 @@ void ISymbolServices::UnlinkFromFunctionLibrary(CSymbol* pSymbol) {
         GetFunctionLibrarySink()->UnlinkSymbol(pSymbol);
 }
 CBlockStatement* ISymbolServices::GetCurrentScope() {
-    return pCurrentScope;
+    return TheCompilation().pCurrentScope;
 }
 int ISymbolServices::GetCompilePass() {
-    return nCompilePass;
+    return TheCompilation().nCompilePass;
 }
 
 namespace {
@@ -97,7 +96,7 @@ IFunctionLibrarySink* GetFunctionLibrarySink() {
 CSymbol::CSymbol(const std::string& strNameIn, bool bAddToLevel, const CSourcePosition& position,
                  CBlockStatement* pBlock, bool bCheckFree)
     : strName(strNameIn), pDefiningBlock(pBlock), posDeclared(position), posDefined(position) {
-    CSymbolTable* pTable = pCurrentSymbolTable;
+    CSymbolTable* pTable = TheCompilation().pCurrentSymbolTable;
     if (bCheckFree && pTable)
         CheckSymbolRedefinition(pTable, strName, position);
     if (pTable)
@@ -596,7 +595,8 @@ CStructMemberSymbol::CStructMemberSymbol(const std::string& strNameIn, const CDe
                                          const CSourcePosition& position, CBlockStatement* pBlock,
                                          CSymbol* pOwnerIn)
     : CVariableSymbol(strNameIn, decl, position, pBlock, pOwnerIn == nullptr, false) {
-    const bool bGlobal = !pOwnerIn && pCurrentSymbolTable && pCurrentSymbolTable->nScopeLevel == 1;
+    const bool bGlobal = !pOwnerIn && TheCompilation().pCurrentSymbolTable &&
+                         TheCompilation().pCurrentSymbolTable->nScopeLevel == 1;
     bStatic = bGlobal ? 1 : decl.bStatic;
     bNoInit = decl.bNoInit;
     if (pOwnerIn) {
@@ -679,12 +679,12 @@ CEnumTypedefSymbol::CEnumTypedefSymbol(const std::string& strNameIn, const CSour
                      srcUndefined, position, pBlock) {
     pTypedef = this;
     if (strName == "TOpCodeSourceTypes")
-        pSourceTypesEnum = this;
+        TheCompilation().pSourceTypesEnum = this;
 }
 
 CEnumTypedefSymbol::~CEnumTypedefSymbol() {
-    if (pSourceTypesEnum == this)
-        pSourceTypesEnum = nullptr;
+    if (TheCompilation().pSourceTypesEnum == this)
+        TheCompilation().pSourceTypesEnum = nullptr;
 }
 
 void CEnumTypedefSymbol::GetType(CTypeDescriptor& type) const {
@@ -1072,7 +1072,7 @@ CProcedureSymbol* DefineIntrinsicProcedure(CSymbolTable* pTable, const std::stri
         return nullptr;
     CCurrentTableSwitch current(pTable);
     auto* pProcedure = new CProcedureSymbol(nKind, strName, MakeDeclarationOfType(type), g_posNone,
-                                            pProgramNodeBlock, nullptr);
+                                            TheCompilation().pProgramNodeBlock, nullptr);
     pProcedure->nBuiltInArgument = nBuiltInArgument;
     return pProcedure;
 }
@@ -1127,7 +1127,7 @@ CVariableSymbol* DeclarePragmaConfigSymbol(CSymbolTable* pTable, const std::stri
             decl.bConst = true;
             decl.nOperandSourceType = srcImmediate;
         }
-        pAlias = MakeParameterSymbol(nullptr, strAlias, decl, position, pProgramNodeBlock);
+        pAlias = MakeParameterSymbol(nullptr, strAlias, decl, position, TheCompilation().pProgramNodeBlock);
         if (!pAlias)
             return nullptr;
     }
@@ -1181,7 +1181,7 @@ bool CProcedureSymbol::AddToFunctionLibrary() {
         return false;
     if (nProcedureKind == procIntrinsic || nProcedureKind > procMainBody)
         return false;
-    const bool bSemicolon = theSettings.AddSemicolonsToBuiltInVariables != 0 && IsVoid();
+    const bool bSemicolon = CompileOptions().AddSemicolonsToBuiltInVariables != 0 && IsVoid();
     return GetFunctionLibrarySink()->AddSymbol(this, 0, GetLibraryText(bSemicolon));
 }
 

@@ -7,9 +7,9 @@
 // The preprocessor's macro classes derive from CSymbol directly (compiler/frontend/macros.h).
 // They override IsMacro and SkipsRelink; the relink walk of the tables asks both.
 #pragma once
-#include "compiler/codegen/operand.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/types.h"
+#include "compiler/ir/operand.h"
 #include "core/syntax_object.h"
 
 #include <cstdint>

@@ -4,9 +4,9 @@
 #include "compiler/frontend/tokenizer.h"
 
 CSourcePosition GetNewNodePosition() {
-    if (!pCurrentTokenSource)
+    if (!TheCompilation().pCurrentTokenSource)
         return g_posNone;
-    return pCurrentTokenSource->GetCurrentToken().pos;
+    return TheCompilation().pCurrentTokenSource->GetCurrentToken().pos;
 }
 
 CSyntaxNode::CSyntaxNode() {

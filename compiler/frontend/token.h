@@ -144,13 +144,37 @@ enum eTokenCode : int32_t {
 };
 constexpr int kTokenCodeCount = 122;
 
-// The keyword table: every spelling of a keyword or directive word with its code.
+// Where a keyword opens a type.
+enum eKeywordClass : uint8_t {
+    kwcStartsCast = 1,        // after "(": the parenthesis is a cast
+    kwcStartsDeclaration = 2, // at the start of a statement: it is a declaration
+    kwcStartsMember = 4,      // in a struct's braces: a member's declaration
+};
+// The type a type keyword names.
+enum eKeywordType : uint8_t {
+    kwtNone = 0,
+    kwtVoid,
+    kwtByte, // byte-sized where the platform has byte variables
+    kwtInt,
+    kwtBool,
+    kwtLong,
+    kwtFloat,
+    kwtString,
+};
+
+// The keyword table: every spelling of a keyword or directive word with its code, its class
+// (eKeywordClass bits) and the type it names.
 struct KeywordEntry {
     const char* pszText;
     int32_t nCode;
+    uint8_t nClass;
+    uint8_t nType;
 };
 constexpr int kKeywordCount = 68;
 extern const KeywordEntry g_keywordTable[kKeywordCount];
+bool KeywordHasClass(int nCode, uint8_t nClass);
+// An eKeywordType; kwtNone for a code that names no type.
+int GetKeywordType(int nCode);
 
 // The keyword's code when the text is one (exact, case-sensitive), else tokIdentifier.
 int LookupKeyword(const char* pszText);

@@ -1,79 +1,82 @@
 #include "compiler/frontend/token_tables.h"
 
+#include <array>
 #include <cstring>
 #include <mutex>
 
 // Order matters twice: a later spelling of a code gives its display name (task, byte, #warn),
 // and the hash keeps the later entry of a shared slot (none share one).
-const KeywordEntry g_keywordTable[kKeywordCount] = {
-    {"break", tokBreak},
-    {"goto", tokGoto},
-    {"case", tokCase},
-    {"default", tokDefault},
-    {"continue", tokContinue},
-    {"const", tokConst},
-    {"compileConst", tokCompileConst},
-    {"string", tokStringKeyword},
-    {"do", tokDo},
-    {"else", tokElse},
-    {"for", tokFor},
-    {"loop", tokLoop},
-    {"sizeof", tokSizeof},
-    {"if", tokIf},
-    {"inline", tokInline},
-    {"intrinsic", tokIntrinsic},
-    {"monitor", tokMonitor},
-    {"catch", tokCatch},
-    {"semaphore", tokSemaphore},
-    {"extern", tokExtern},
-    {"volatile", tokVolatile},
-    {"noinit", tokNoinit},
-    {"signed", tokSigned},
-    {"rom", tokRom},
-    {"far", tokFar},
-    {"near", tokNear},
-    {"unsigned", tokUnsigned},
-    {"word", tokWord},
-    {"sub", tokSub},
-    {"call", tokCall},
-    {"repeat", tokRepeat},
-    {"deprecated", tokDeprecated},
-    {"bool", tokBool},
-    {"char", tokByte},
-    {"byte", tokByte},
-    {"short", tokShort},
-    {"int", tokInt},
-    {"long", tokLong},
-    {"double", tokDouble},
-    {"float", tokFloat},
-    {"program", tokProgram},
-    {"return", tokReturn},
-    {"static", tokStatic},
-    {"switch", tokSwitch},
-    {"thread", tokTask},
-    {"task", tokTask},
-    {"void", tokVoid},
-    {"while", tokWhile},
-    {"until", tokUntil},
-    {"typedef", tokTypedef},
-    {"enum", tokEnum},
-    {"struct", tokStruct},
-    {"union", tokUnion},
-    {"asm", tokAsm},
-    {"#define", tokDefine},
-    {"#undef", tokUndef},
-    {"defined", tokDefined},
-    {"#include", tokInclude},
-    {"#ifdef", tokIfdef},
-    {"#ifndef", tokIfndef},
-    {"#if", tokIfDirective},
-    {"#else", tokElseDirective},
-    {"#elif", tokElif},
-    {"#endif", tokEndif},
-    {"#pragma", tokPragma},
-    {"#error", tokErrorDirective},
-    {"#warning", tokWarningDirective},
-    {"#warn", tokWarningDirective},
+// Columns: spelling, code, the places where the keyword opens a type (a cast after "(", a
+// declaration, a struct member), the type it names.
+constexpr KeywordEntry g_keywordTable[kKeywordCount] = {
+    {"break", tokBreak, 0, kwtNone},
+    {"goto", tokGoto, 0, kwtNone},
+    {"case", tokCase, 0, kwtNone},
+    {"default", tokDefault, 0, kwtNone},
+    {"continue", tokContinue, 0, kwtNone},
+    {"const", tokConst, kwcStartsCast | kwcStartsDeclaration | kwcStartsMember, kwtNone},
+    {"compileConst", tokCompileConst, kwcStartsCast | kwcStartsDeclaration, kwtNone},
+    {"string", tokStringKeyword, kwcStartsCast | kwcStartsDeclaration | kwcStartsMember, kwtString},
+    {"do", tokDo, 0, kwtNone},
+    {"else", tokElse, 0, kwtNone},
+    {"for", tokFor, 0, kwtNone},
+    {"loop", tokLoop, 0, kwtNone},
+    {"sizeof", tokSizeof, 0, kwtNone},
+    {"if", tokIf, 0, kwtNone},
+    {"inline", tokInline, kwcStartsDeclaration, kwtNone},
+    {"intrinsic", tokIntrinsic, kwcStartsDeclaration, kwtNone},
+    {"monitor", tokMonitor, 0, kwtNone},
+    {"catch", tokCatch, 0, kwtNone},
+    {"semaphore", tokSemaphore, 0, kwtNone},
+    {"extern", tokExtern, kwcStartsDeclaration, kwtNone},
+    {"volatile", tokVolatile, kwcStartsDeclaration | kwcStartsMember, kwtNone},
+    {"noinit", tokNoinit, kwcStartsDeclaration | kwcStartsMember, kwtNone},
+    {"signed", tokSigned, kwcStartsCast | kwcStartsDeclaration | kwcStartsMember, kwtNone},
+    {"rom", tokRom, kwcStartsCast | kwcStartsDeclaration | kwcStartsMember, kwtNone},
+    {"far", tokFar, kwcStartsCast | kwcStartsDeclaration | kwcStartsMember, kwtNone},
+    {"near", tokNear, kwcStartsCast | kwcStartsDeclaration | kwcStartsMember, kwtNone},
+    {"unsigned", tokUnsigned, kwcStartsCast | kwcStartsDeclaration | kwcStartsMember, kwtNone},
+    {"word", tokWord, kwcStartsDeclaration | kwcStartsMember, kwtInt},
+    {"sub", tokSub, 0, kwtNone},
+    {"call", tokCall, 0, kwtNone},
+    {"repeat", tokRepeat, 0, kwtNone},
+    {"deprecated", tokDeprecated, kwcStartsDeclaration | kwcStartsMember, kwtNone},
+    {"bool", tokBool, kwcStartsCast | kwcStartsDeclaration | kwcStartsMember, kwtBool},
+    {"char", tokByte, kwcStartsCast | kwcStartsDeclaration | kwcStartsMember, kwtByte},
+    {"byte", tokByte, kwcStartsCast | kwcStartsDeclaration | kwcStartsMember, kwtByte},
+    {"short", tokShort, kwcStartsCast | kwcStartsDeclaration | kwcStartsMember, kwtInt},
+    {"int", tokInt, kwcStartsCast | kwcStartsDeclaration | kwcStartsMember, kwtInt},
+    {"long", tokLong, kwcStartsCast | kwcStartsDeclaration | kwcStartsMember, kwtLong},
+    {"double", tokDouble, kwcStartsDeclaration | kwcStartsMember, kwtFloat},
+    {"float", tokFloat, kwcStartsCast | kwcStartsDeclaration | kwcStartsMember, kwtFloat},
+    {"program", tokProgram, 0, kwtNone},
+    {"return", tokReturn, 0, kwtNone},
+    {"static", tokStatic, kwcStartsDeclaration, kwtNone},
+    {"switch", tokSwitch, 0, kwtNone},
+    {"thread", tokTask, 0, kwtNone},
+    {"task", tokTask, 0, kwtNone},
+    {"void", tokVoid, kwcStartsCast | kwcStartsDeclaration | kwcStartsMember, kwtVoid},
+    {"while", tokWhile, 0, kwtNone},
+    {"until", tokUntil, 0, kwtNone},
+    {"typedef", tokTypedef, 0, kwtNone},
+    {"enum", tokEnum, 0, kwtNone},
+    {"struct", tokStruct, 0, kwtNone},
+    {"union", tokUnion, 0, kwtNone},
+    {"asm", tokAsm, 0, kwtNone},
+    {"#define", tokDefine, 0, kwtNone},
+    {"#undef", tokUndef, 0, kwtNone},
+    {"defined", tokDefined, 0, kwtNone},
+    {"#include", tokInclude, 0, kwtNone},
+    {"#ifdef", tokIfdef, 0, kwtNone},
+    {"#ifndef", tokIfndef, 0, kwtNone},
+    {"#if", tokIfDirective, 0, kwtNone},
+    {"#else", tokElseDirective, 0, kwtNone},
+    {"#elif", tokElif, 0, kwtNone},
+    {"#endif", tokEndif, 0, kwtNone},
+    {"#pragma", tokPragma, 0, kwtNone},
+    {"#error", tokErrorDirective, 0, kwtNone},
+    {"#warning", tokWarningDirective, 0, kwtNone},
+    {"#warn", tokWarningDirective, 0, kwtNone},
 };
 
 // The names of the codes that are neither keywords nor operators.
@@ -150,4 +153,39 @@ const std::string& GetTokenNameRef(int nCode) {
 
 std::string GetTokenName(int nCode) {
     return GetTokenNameRef(nCode);
+}
+
+namespace {
+// A code's class and type, the same for every spelling of it.
+struct KeywordCodeRow {
+    uint8_t nClass = 0;
+    uint8_t nType = kwtNone;
+};
+constexpr std::array<KeywordCodeRow, kTokenCodeCount> BuildKeywordCodeRows() {
+    std::array<KeywordCodeRow, kTokenCodeCount> rows{};
+    for (const KeywordEntry& entry : g_keywordTable) {
+        rows[entry.nCode].nClass = entry.nClass;
+        rows[entry.nCode].nType = entry.nType;
+    }
+    return rows;
+}
+constexpr std::array<KeywordCodeRow, kTokenCodeCount> kKeywordCodeRows = BuildKeywordCodeRows();
+constexpr bool SpellingsOfACodeAgree() {
+    for (const KeywordEntry& entry : g_keywordTable) {
+        if (kKeywordCodeRows[entry.nCode].nClass != entry.nClass ||
+            kKeywordCodeRows[entry.nCode].nType != entry.nType) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(SpellingsOfACodeAgree(), "every spelling of a keyword has its code's class and type");
+} // namespace
+
+bool KeywordHasClass(int nCode, uint8_t nClass) {
+    return nCode >= 0 && nCode < kTokenCodeCount && (kKeywordCodeRows[nCode].nClass & nClass) != 0;
+}
+
+int GetKeywordType(int nCode) {
+    return nCode >= 0 && nCode < kTokenCodeCount ? int(kKeywordCodeRows[nCode].nType) : int(kwtNone);
 }

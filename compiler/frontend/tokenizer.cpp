@@ -4,25 +4,23 @@
 #include "compiler/frontend/tokenizer.h"
 
 #include "compiler/frontend/operator_table.h"
+#include "compiler/ir/compile_options.h"
 
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/source_file_list.h"
-#include "core/settings.h"
 
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-CTokenSource* pCurrentTokenSource = nullptr;
-
 CTokenSource::CTokenSource() {
     BuildTokenNames();
 }
 
 CTokenSource::~CTokenSource() {
-    if (pCurrentTokenSource == this)
-        pCurrentTokenSource = nullptr;
+    if (TheCompilation().pCurrentTokenSource == this)
+        TheCompilation().pCurrentTokenSource = nullptr;
 }
 
 namespace {
@@ -188,7 +186,7 @@ void CSourceReader::ScanNumber(int c, bool bStartsWithDot) {
         }
         UnreadSourceChar();
     }
-    const bool bUnderscores = theSettings.NumericsAllowUnderscoresForReadability != 0;
+    const bool bUnderscores = CompileOptions().NumericsAllowUnderscoresForReadability != 0;
     uint64_t nValue = 0;
     uint64_t nDenominator = 1;
     bool bFloat = bStartsWithDot;
@@ -690,10 +688,10 @@ void CSourceReader::RecordToken() {
     recorded.nTextLength = uint32_t(strText.size());
     strRecordedText += strText;
     ++nRecordedCount;
-    if (theSettings.traceScanner) {
+    if (CompileOptions().traceScanner) {
         char szCount[16];
         std::snprintf(szCount, sizeof szCount, "%4d", GetRecordedCount());
-        AddCompileMessage(currentToken.pos, g_sourceFiles, sevDebug,
+        AddCompileMessage(currentToken.pos, TheCompilation().sourceFiles, sevDebug,
                           "getSourceFileToken " + std::string(szCount) + ">> " + currentToken.GetText() +
                               " <<",
                           false, false);

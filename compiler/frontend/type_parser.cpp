@@ -12,9 +12,6 @@
 #include <algorithm>
 #include <cstdio>
 
-int g_nTypedefNameCounter = 0;
-int g_nStructNameCounter = 0;
-
 namespace {
 
 std::string MakeProvisionalName(const char* pszFormat, int& nCounter) {
@@ -80,10 +77,12 @@ CStatement* ParseTypedefAlias(CBlockStatement* pEnclosing) {
 
 // The same alias declared again at the same level is reused.
 CSymbol* FindSameTypedef(const CDeclarationType& record, const std::string& strName) {
-    if (!pGlobalSymbolTable)
+    if (!TheCompilation().pGlobalSymbolTable)
         return nullptr;
-    auto* pFound = dynamic_cast<CVariableSymbol*>(LookupSymbol(pGlobalSymbolTable, strName, false));
-    if (!pFound || !pFound->IsTypedefAlias() || pFound->nScopeLevel != pGlobalSymbolTable->nScopeLevel)
+    auto* pFound =
+        dynamic_cast<CVariableSymbol*>(LookupSymbol(TheCompilation().pGlobalSymbolTable, strName, false));
+    if (!pFound || !pFound->IsTypedefAlias() ||
+        pFound->nScopeLevel != TheCompilation().pGlobalSymbolTable->nScopeLevel)
         return nullptr;
     const int nIndirection = record.nPointerKind != indNone ? record.nPointerKind : record.type.nIndirection;
     if (ResolveBaseType(pFound->GetTypeDescriptor()) != ResolveBaseType(record.type) ||
@@ -107,11 +106,12 @@ CStatement* ParseEnum(CBlockStatement* pEnclosing, bool bPlainEnum) {
             bHasType = true;
             SkipToken();
         }
-        strName = MakeProvisionalName("typedefName%04d", g_nTypedefNameCounter);
+        strName = MakeProvisionalName("typedefName%04d", TheCompilation().nTypedefNameCounter);
         // A tag before the members is read and passed over; the name after them names the type.
         if (CurrentCode() == tokIdentifier) {
-            if (pGlobalSymbolTable)
-                CheckSymbolRedefinition(pGlobalSymbolTable, CurrentToken().GetText(), CurrentToken().pos);
+            if (TheCompilation().pGlobalSymbolTable)
+                CheckSymbolRedefinition(TheCompilation().pGlobalSymbolTable, CurrentToken().GetText(),
+                                        CurrentToken().pos);
             SkipToken();
         }
     }
@@ -151,9 +151,9 @@ CStatement* ParseEnum(CBlockStatement* pEnclosing, bool bPlainEnum) {
                 return pStatement;
             }
         }
-        if (pGlobalSymbolTable) {
-            CSymbol* pExisting = LookupSymbol(pGlobalSymbolTable, strMember, false);
-            if (pExisting && pExisting->nScopeLevel == pGlobalSymbolTable->nScopeLevel) {
+        if (TheCompilation().pGlobalSymbolTable) {
+            CSymbol* pExisting = LookupSymbol(TheCompilation().pGlobalSymbolTable, strMember, false);
+            if (pExisting && pExisting->nScopeLevel == TheCompilation().pGlobalSymbolTable->nScopeLevel) {
                 auto* pMember = dynamic_cast<CEnumMemberSymbol*>(pExisting);
                 if (!pMember || pMember->GetConstantValue() != nValue)
                     ReportAtCurrentToken(sevError, "Typedef enum '%s' is already defined.",
@@ -178,8 +178,8 @@ CStatement* ParseEnum(CBlockStatement* pEnclosing, bool bPlainEnum) {
             return pStatement;
         }
         const CSourcePosition posName = PreviousToken().pos;
-        if (pGlobalSymbolTable)
-            CheckSymbolRedefinition(pGlobalSymbolTable, strFinal, posName);
+        if (TheCompilation().pGlobalSymbolTable)
+            CheckSymbolRedefinition(TheCompilation().pGlobalSymbolTable, strFinal, posName);
         RenameSymbol(pEnum, strFinal);
         pEnum->posDeclared = posName;
         pEnum->posDefined = posName;
@@ -193,35 +193,14 @@ namespace {
 
 // The tokens that start a struct member's declaration.
 bool StartsMember(const CToken& token) {
-    switch (token.nCode) {
-    case tokVoid:
-    case tokByte:
-    case tokShort:
-    case tokWord:
-    case tokInt:
-    case tokBool:
-    case tokLong:
-    case tokDouble:
-    case tokFloat:
-    case tokStringKeyword:
-    case tokSigned:
-    case tokUnsigned:
-    case tokConst:
-    case tokVolatile:
-    case tokNoinit:
-    case tokRom:
-    case tokFar:
-    case tokNear:
-    case tokDeprecated:
+    if (KeywordHasClass(token.nCode, kwcStartsMember))
         return true;
-    case tokIdentifier: {
-        CSymbol* pSymbol =
-            pGlobalSymbolTable ? LookupSymbol(pGlobalSymbolTable, token.GetText(), false) : nullptr;
-        return pSymbol && (pSymbol->IsTypedefAlias() || pSymbol->IsEnumTypedef() || pSymbol->GetStructType());
-    }
-    default:
+    if (token.nCode != tokIdentifier)
         return false;
-    }
+    CSymbol* pSymbol = TheCompilation().pGlobalSymbolTable
+                           ? LookupSymbol(TheCompilation().pGlobalSymbolTable, token.GetText(), false)
+                           : nullptr;
+    return pSymbol && (pSymbol->IsTypedefAlias() || pSymbol->IsEnumTypedef() || pSymbol->GetStructType());
 }
 
 constexpr int kMaxStructNesting = 8;
@@ -238,8 +217,9 @@ struct StructLevel {
 // struct = ("struct" | "union") [tag] "{" { member | struct ";" | ";" } "}" identifier ";"
 // member = declaration
 CStatement* ParseStruct(CBlockStatement* pEnclosing) {
-    auto* pStruct = new CStructTypedefSymbol(MakeProvisionalName("structName%04d", g_nStructNameCounter),
-                                             PreviousToken().pos, pEnclosing);
+    auto* pStruct =
+        new CStructTypedefSymbol(MakeProvisionalName("structName%04d", TheCompilation().nStructNameCounter),
+                                 PreviousToken().pos, pEnclosing);
     auto* pStatement = new CStructTypedefStatement(pStruct, CurrentToken().pos);
     StructLevel levels[kMaxStructNesting];
     int nLevel = -1;
@@ -305,7 +285,8 @@ CStatement* ParseStruct(CBlockStatement* pEnclosing) {
             continue;
         }
         if (nCode == tokIdentifier) {
-            if (pGlobalSymbolTable && LookupSymbol(pGlobalSymbolTable, current.GetText(), false))
+            if (TheCompilation().pGlobalSymbolTable &&
+                LookupSymbol(TheCompilation().pGlobalSymbolTable, current.GetText(), false))
                 ReportAtCurrentToken(sevError, "Variable '%s' is not valid structure element type",
                                      current.GetText().c_str());
             else

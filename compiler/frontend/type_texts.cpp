@@ -3,8 +3,8 @@
 // "short p" (a reference prints like a value there, unlike the descriptor text's " &").
 #include "compiler/frontend/type_texts.h"
 
-#include "compiler/codegen/operand.h"
 #include "compiler/frontend/symbols.h"
+#include "compiler/ir/operand.h"
 #include "core/format.h"
 
 #include <cstdio>

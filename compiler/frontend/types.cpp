@@ -292,7 +292,8 @@ bool CheckOperandTypes(const CSyntaxNode* pNode, int nOperatorToken, const CType
         return ReportInvalid(pNode, nOperatorToken, left, right);
     }
     case opLogical: {
-        const int nTable = (pCurrentSymbolTable && pCurrentSymbolTable == pGlobalSymbolTable)
+        const int nTable = (TheCompilation().pCurrentSymbolTable &&
+                            TheCompilation().pCurrentSymbolTable == TheCompilation().pGlobalSymbolTable)
                                ? ruleLogicalGlobal
                                : ruleLogicalOther;
         if (GetRuleResult(nTable, effLeft.nBaseType, effRight.nBaseType) != 0)

@@ -293,10 +293,10 @@ void RebuildFunctionLibrary(IFunctionLibraryHost& app) {
     RegisterFunctionLibrarySymbols();
     g_pRebuildTree = &tree;
     bool bOffered = false;
-    if (pGlobalSymbolTable)
-        bOffered |= pGlobalSymbolTable->AddToFunctionLibrary(bUserOnly);
-    if (pMacroSymbolTable)
-        bOffered |= pMacroSymbolTable->AddToFunctionLibrary(bUserOnly);
+    if (TheCompilation().pGlobalSymbolTable)
+        bOffered |= TheCompilation().pGlobalSymbolTable->AddToFunctionLibrary(bUserOnly);
+    if (TheCompilation().pMacroSymbolTable)
+        bOffered |= TheCompilation().pMacroSymbolTable->AddToFunctionLibrary(bUserOnly);
     g_pRebuildTree = nullptr;
     if (!bOffered) {
         app.ForgetTemplateWindowItem();

@@ -1,9 +1,9 @@
 // Operations on two operands become opcodes and bytes: one row per operand layout, with the
 // listing text, and the choosers' messages. An indirect word's name has its own star and the
 // listing adds the indirect prefix to it, as the listing always has.
-#include "compiler/codegen/constant_pool.h"
 #include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/opcodes.h"
+#include "compiler/ir/constant_pool.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "tests/compiler/codegen_fixture.h"
 

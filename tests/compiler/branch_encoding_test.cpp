@@ -1,6 +1,7 @@
 // Test-and-branch opcodes and bytes, and the relaxation that settles near and far branches.
 #include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/opcodes.h"
+#include "compiler/codegen/segment_code.h"
+#include "core/opcodes.h"
 #include "tests/compiler/codegen_fixture.h"
 
 #include <vector>

@@ -104,8 +104,9 @@ TEST_F(CodeLimitsTest, SegmentLargerThanItsAddressesIsOneError) {
 // Every long and float operand in variable memory of every segment: at an even word.
 std::vector<std::string> MisalignedOperands() {
     std::vector<std::string> out;
-    for (CStatement* pStatement = pProgramNode ? pProgramNode->pFirstChild : nullptr; pStatement;
-         pStatement = pStatement->pNextStatement) {
+    for (CStatement* pStatement = TheCompilation().pProgramNode ? TheCompilation().pProgramNode->pFirstChild
+                                                                : nullptr;
+         pStatement; pStatement = pStatement->pNextStatement) {
         auto* pSegment = dynamic_cast<CCodeSegment*>(pStatement);
         if (!pSegment)
             continue;
@@ -235,7 +236,8 @@ TEST_F(CodeLimitsTest, GlobalInitialisersRunOnceInTaskMain) {
         EXPECT_EQ(Global("g"), 6);
         EXPECT_EQ(Global("h"), 100006);
         int nProgramCode = 0;
-        for (CInstruction* p = pProgramNode->code.instructions.GetFirst(); p; p = p->GetNext())
+        for (CInstruction* p = TheCompilation().pProgramNode->code.instructions.GetFirst(); p;
+             p = p->GetNext())
             nProgramCode += p->HasOperands() ? 1 : 0;
         EXPECT_EQ(nProgramCode, 0) << "platform " << nPlatform;
     }

@@ -53,7 +53,7 @@ class CodeOperationsFixture : public GeneratedCodeFixture {
         return lines;
     }
     static CVariableSymbol* Variable(const std::string& strName) {
-        return dynamic_cast<CVariableSymbol*>(FindSymbolByName(pGlobalSymbolTable, strName));
+        return dynamic_cast<CVariableSymbol*>(FindSymbolByName(TheCompilation().pGlobalSymbolTable, strName));
     }
     // The messages of severity Warning and above.
     std::vector<std::string> Problems() const {

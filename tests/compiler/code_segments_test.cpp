@@ -130,7 +130,7 @@ TEST_F(CodeSegmentsTest, FramesOfTasksAndSubroutines) {
     EXPECT_GE(nTwice, nOther + 8);
     EXPECT_GE(nMain, nTwice + 4) << "the parameter and the temporary of n + n";
     EXPECT_EQ(Variable("m")->GetByteAddress(), nMain);
-    EXPECT_EQ(pProgramNode->nVariableMemorySize, nMain + 2);
+    EXPECT_EQ(TheCompilation().pProgramNode->nVariableMemorySize, nMain + 2);
     EXPECT_EQ(Body("main"), (std::vector<std::string>{FormatText("G%02d = G00", nTwice / 2), "callSub(twice)",
                                                       FormatText("G%02d = fcnReturn", nMain / 2)}))
         << Dump(Code("main"));

@@ -4,7 +4,7 @@
 #pragma once
 #include "compiler/codegen/codegen_state.h"
 #include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/opcodes.h"
+#include "core/opcodes.h"
 #include "tests/compiler/compiler_fixture.h"
 
 #include <string>
@@ -14,16 +14,15 @@ class CodegenFixture : public CompilerFixture {
   protected:
     void SetUp() override {
         CompilerFixture::SetUp();
-        InitOpcodeNames();
         RegisterBlankMainFile();
         pSegment = new CCodeSegment;
-        pCurrentScope = pSegment;
-        nCompilePass = passEmitCode;
+        TheCompilation().pCurrentScope = pSegment;
+        TheCompilation().nCompilePass = passEmitCode;
     }
     void TearDown() override {
-        pCurrentScope = nullptr;
+        TheCompilation().pCurrentScope = nullptr;
         delete pSegment;
-        g_codeGenState.Reset();
+        CodeGenState().Reset();
         CompilerFixture::TearDown();
     }
 

@@ -19,9 +19,9 @@ class CompileMessagesTest : public CompilerFixture {
     void SetUp() override {
         CompilerFixture::SetUp();
         pMain = MakeSourceDocument("l0\nl1\nl2\nl3\nl4\nl5\nl6\nl7\nl8\nl9", helper.PathOf("main.c"));
-        g_sourceFiles.Reset();
-        ASSERT_TRUE(g_sourceFiles.RegisterMainSourceFile(pMain.get()));
-        nCompilePass = passBuildSyntax;
+        TheCompilation().sourceFiles.Reset();
+        ASSERT_TRUE(TheCompilation().sourceFiles.RegisterMainSourceFile(pMain.get()));
+        TheCompilation().nCompilePass = passBuildSyntax;
     }
 
     std::vector<MessageRow> Rows() const { return Messages(); }
@@ -103,40 +103,41 @@ TEST_F(CompileMessagesTest, DuplicatesAreDroppedPerLineAndCountersCountWhatWasKe
             if (report.bDeduplicate)
                 ReportTextAt(position, report.nSeverity, report.strText);
             else
-                AddCompileMessage(position, g_sourceFiles, report.nSeverity, report.strText, false, false);
+                AddCompileMessage(position, TheCompilation().sourceFiles, report.nSeverity, report.strText,
+                                  false, false);
         }
         EXPECT_EQ(Rows(), row.kept) << row.strName;
-        EXPECT_EQ(g_sourceFiles.nInformationCount, row.nInfo) << row.strName;
-        EXPECT_EQ(g_sourceFiles.nWarningCount, row.nWarnings) << row.strName;
-        EXPECT_EQ(g_sourceFiles.nErrorCount, row.nErrors) << row.strName;
+        EXPECT_EQ(TheCompilation().sourceFiles.nInformationCount, row.nInfo) << row.strName;
+        EXPECT_EQ(TheCompilation().sourceFiles.nWarningCount, row.nWarnings) << row.strName;
+        EXPECT_EQ(TheCompilation().sourceFiles.nErrorCount, row.nErrors) << row.strName;
         TearDown();
     }
 }
 
 TEST_F(CompileMessagesTest, HighestSeverityAndLineMarkers) {
-    EXPECT_EQ(g_sourceFiles.nHighestSeverity, 2);
+    EXPECT_EQ(TheCompilation().sourceFiles.nHighestSeverity, 2);
     ReportTextAt(CSourcePosition(0, 4), sevWarning, "w");
-    EXPECT_EQ(g_sourceFiles.nHighestSeverity, 3);
+    EXPECT_EQ(TheCompilation().sourceFiles.nHighestSeverity, 3);
     ReportTextAt(CSourcePosition(0, 5), sevFatal, "f");
     ReportTextAt(CSourcePosition(0, 5), sevInfo, "i");
-    EXPECT_EQ(g_sourceFiles.nHighestSeverity, 6);
+    EXPECT_EQ(TheCompilation().sourceFiles.nHighestSeverity, 6);
     EXPECT_EQ(pMain->GetLineMarkers(4) & markerMessages, markerMessageWarning);
     EXPECT_EQ(pMain->GetLineMarkers(5) & markerMessages, markerMessageError | markerMessageInfo);
     EXPECT_EQ(pMain->GetMessageLine(5)->GetHighestSeverity(), 6);
     // The next compile's registration takes the messages off the lines again.
-    g_sourceFiles.Reset();
-    g_sourceFiles.RegisterMainSourceFile(pMain.get());
+    TheCompilation().sourceFiles.Reset();
+    TheCompilation().sourceFiles.RegisterMainSourceFile(pMain.get());
     EXPECT_EQ(pMain->GetLineMarkers(5) & markerMessages, 0u);
     EXPECT_TRUE(Rows().empty());
-    EXPECT_EQ(g_sourceFiles.nHighestSeverity, 2);
+    EXPECT_EQ(TheCompilation().sourceFiles.nHighestSeverity, 2);
 }
 
 TEST_F(CompileMessagesTest, PositionsOutsideTheRegistryRecordNothing) {
     for (const CSourcePosition& position :
          {CSourcePosition(-1, 0), CSourcePosition(1, 0), CSourcePosition(7, 2)})
-        EXPECT_FALSE(AddCompileMessage(position, g_sourceFiles, sevError, "x", false, true));
+        EXPECT_FALSE(AddCompileMessage(position, TheCompilation().sourceFiles, sevError, "x", false, true));
     EXPECT_TRUE(Rows().empty());
-    EXPECT_EQ(g_sourceFiles.nErrorCount, 0);
+    EXPECT_EQ(TheCompilation().sourceFiles.nErrorCount, 0);
 }
 
 TEST_F(CompileMessagesTest, OnceOnlyTextsFollowTheSetting) {
@@ -163,7 +164,7 @@ TEST_F(CompileMessagesTest, OnceOnlyTextsFollowTheSetting) {
     ASSERT_EQ(rows.size(), 12u);
     EXPECT_EQ(rows[10], (MessageRow{"main.c", 2, 3, "text 10"}));
     EXPECT_EQ(rows[11], (MessageRow{"main.c", 3, 3, "text 10"}));
-    EXPECT_EQ(g_sourceFiles.nOnceOnlyCount, 9);
+    EXPECT_EQ(TheCompilation().sourceFiles.nOnceOnlyCount, 9);
 
     // A new compile forgets them.
     SetUp();
@@ -172,7 +173,7 @@ TEST_F(CompileMessagesTest, OnceOnlyTextsFollowTheSetting) {
 }
 
 TEST_F(CompileMessagesTest, InlineExpansionsAddContextLines) {
-    nCompilePass = passEmitCode;
+    TheCompilation().nCompilePass = passEmitCode;
     PushInlineExpansion(CSourcePosition(0, 1), "outer");
     ReportTextAt(CSourcePosition(0, 8), sevError, "depth one");
     EXPECT_EQ(Rows().size(), 1u);
@@ -194,7 +195,7 @@ TEST_F(CompileMessagesTest, InlineExpansionsAddContextLines) {
 
     PopInlineExpansion();
     SetInlineExpansionName("renamed");
-    nCompilePass = passBuildSyntax;
+    TheCompilation().nCompilePass = passBuildSyntax;
     ReportTextAt(CSourcePosition(0, 7), sevWarning, "w");
     std::vector<MessageRow> rows = Rows();
     ASSERT_EQ(rows.size(), 6u);
@@ -219,7 +220,7 @@ TEST_F(CompileMessagesTest, ReportAtNodeOnlyDuringThePasses) {
     for (const auto& [nPass, bRecorded] : passes) {
         SetUp();
         sink.attached.clear();
-        nCompilePass = nPass;
+        TheCompilation().nCompilePass = nPass;
         ReportAtNode(&node, sevError, "Symbol '%s' is wrong", "abc");
         EXPECT_EQ(Rows().size(), bRecorded ? 1u : 0u) << "pass " << nPass;
         if (bRecorded) {
@@ -248,14 +249,14 @@ TEST_F(CompileMessagesTest, ConstantOutOfRangeFollowsTheSetting) {
 TEST_F(CompileMessagesTest, UnexpectedTokenNamesTheTokenLastConsumedAndMovesOn) {
     CSourceReader& reader = pMain->GetReader();
     pMain->GetLine(2)->SetText("a ; b", 5);
-    pCurrentTokenSource = &reader;
+    TheCompilation().pCurrentTokenSource = &reader;
     do
         reader.NextToken();
     while (reader.currentToken.GetText() != ";");
     ReportUnexpectedToken(); // names "a", stands at ";", moves on to "b"
     EXPECT_EQ(reader.currentToken.GetText(), "b");
     ReportUnexpectedCurrentToken();
-    pCurrentTokenSource = nullptr;
+    TheCompilation().pCurrentTokenSource = nullptr;
     std::vector<MessageRow> expected = {{"main.c", 3, 4, "Unexpected scanner token-> 'a'"},
                                         {"main.c", 3, 4, "Unexpected scanner token-> 'b'"}};
     EXPECT_EQ(Rows(), expected);

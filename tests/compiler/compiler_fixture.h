@@ -5,8 +5,9 @@
 // made and sets every per-compile global and hook back to none, so that the next test, or the next
 // row of a table after TearDown(); SetUp();, starts from the same state.
 #pragma once
+#include "compiler/codegen/codegen_state.h"
+#include "compiler/driver/compile_driver.h"
 #include "compiler/frontend/code_segments.h"
-#include "compiler/frontend/compile_driver.h"
 #include "compiler/frontend/compile_fields.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/initializer_queries.h"
@@ -47,26 +48,26 @@ class CompilerFixture : public ::testing::Test {
     void RegisterBlankMainFile() {
         BuildTokenNames();
         helper.AddFile("main.c", std::string(40, '\n'));
-        g_sourceFiles.Reset();
+        TheCompilation().sourceFiles.Reset();
         CSourceFile* pMain = OpenSourceDocument(helper.PathOf("main.c"));
         ASSERT_NE(pMain, nullptr);
-        g_sourceFiles.RegisterMainSourceFile(pMain);
+        TheCompilation().sourceFiles.RegisterMainSourceFile(pMain);
         tokens.currentToken.SetPosition(0, kLine - 1);
-        pCurrentTokenSource = &tokens;
-        nCompilePass = passBuildSyntax;
+        TheCompilation().pCurrentTokenSource = &tokens;
+        TheCompilation().nCompilePass = passBuildSyntax;
     }
 
     // Fresh global and macro tables, the global one current.
     void MakeSymbolTables() {
-        pGlobalSymbolTable = new CGlobalSymbolTable;
-        pMacroSymbolTable = new CMacroSymbolTable;
-        pCurrentSymbolTable = pGlobalSymbolTable;
+        TheCompilation().pGlobalSymbolTable = new CGlobalSymbolTable;
+        TheCompilation().pMacroSymbolTable = new CMacroSymbolTable;
+        TheCompilation().pCurrentSymbolTable = TheCompilation().pGlobalSymbolTable;
     }
 
     // Opens one more scope level of the current table (the first makes the program's global level 1).
     void Push() {
         int32_t nId = 0;
-        PushScope(pCurrentSymbolTable, nId);
+        PushScope(TheCompilation().pCurrentSymbolTable, nId);
     }
 
     // A compile's symbol state without a parser: the blank main file, fresh tables, and the global
@@ -79,7 +80,7 @@ class CompilerFixture : public ::testing::Test {
 
     // A preprocessor, the current one and the current token source.
     void MakePreprocessor() {
-        pPreprocessor = nullptr;
+        TheCompilation().pPreprocessor = nullptr;
         preprocessor = new CPreprocessor;
     }
 
@@ -102,17 +103,18 @@ class CompilerFixture : public ::testing::Test {
         SetCodeGeneration(nullptr);
         helper.StopCompileDriver();
         // The layers have deleted their trees by now.
-        pCurrentScope = nullptr;
-        pProgramNodeBlock = nullptr;
+        TheCompilation().pCurrentScope = nullptr;
+        TheCompilation().pProgramNodeBlock = nullptr;
         // A test's own services may be gone before its symbols; the parser's stay until its symbols
         // are deleted (they delete the initializers).
         if (!bParserStarted)
             SetSymbolServices(nullptr);
         SetByteVariablesQuery(nullptr);
-        if (preprocessor != pPreprocessor)
+        if (preprocessor != TheCompilation().pPreprocessor)
             delete preprocessor;
         preprocessor = nullptr;
         ResetCompileState(eCompileReset::ShutDown);
+        CodeGenState().Reset(); // code generation was uninstalled above, so the reset left it
         bParserStarted = false;
         SetSymbolServices(nullptr);
         SetInitializerQueries(nullptr);

@@ -10,17 +10,17 @@ class CompilerTablesTest : public SymbolsFixture {
   protected:
     void SetUp() override {
         SymbolsFixture::SetUp();
-        pSavedGlobal = pGlobalSymbolTable;
-        pSavedMacro = pMacroSymbolTable;
-        pGlobalSymbolTable = nullptr;
-        pMacroSymbolTable = nullptr;
+        pSavedGlobal = TheCompilation().pGlobalSymbolTable;
+        pSavedMacro = TheCompilation().pMacroSymbolTable;
+        TheCompilation().pGlobalSymbolTable = nullptr;
+        TheCompilation().pMacroSymbolTable = nullptr;
     }
     void TearDown() override {
         SetSymbolServices(nullptr);
         ShutdownCompiler();
-        pGlobalSymbolTable = pSavedGlobal;
-        pMacroSymbolTable = pSavedMacro;
-        pCurrentTokenSource = &tokens;
+        TheCompilation().pGlobalSymbolTable = pSavedGlobal;
+        TheCompilation().pMacroSymbolTable = pSavedMacro;
+        TheCompilation().pCurrentTokenSource = &tokens;
         SymbolsFixture::TearDown();
     }
     CGlobalSymbolTable* pSavedGlobal = nullptr;
@@ -28,17 +28,17 @@ class CompilerTablesTest : public SymbolsFixture {
 };
 
 CProcedureSymbol* Intrinsic(const char* pszName) {
-    return dynamic_cast<CProcedureSymbol*>(LookupSymbolExact(pGlobalSymbolTable, pszName));
+    return dynamic_cast<CProcedureSymbol*>(LookupSymbolExact(TheCompilation().pGlobalSymbolTable, pszName));
 }
 
 TEST_F(CompilerTablesTest, StartUpMakesTablesAndParameterFunctions) {
-    g_keptSystemNodes.nCount = 7;
+    TheCompilation().keptSystemNodes.nCount = 7;
     InitCompiler();
-    ASSERT_NE(pGlobalSymbolTable, nullptr);
-    ASSERT_NE(pMacroSymbolTable, nullptr);
-    ASSERT_NE(pPreprocessor, nullptr);
-    EXPECT_EQ(pCurrentSymbolTable, pGlobalSymbolTable);
-    EXPECT_EQ(g_keptSystemNodes.nCount, 0);
+    ASSERT_NE(TheCompilation().pGlobalSymbolTable, nullptr);
+    ASSERT_NE(TheCompilation().pMacroSymbolTable, nullptr);
+    ASSERT_NE(TheCompilation().pPreprocessor, nullptr);
+    EXPECT_EQ(TheCompilation().pCurrentSymbolTable, TheCompilation().pGlobalSymbolTable);
+    EXPECT_EQ(TheCompilation().keptSystemNodes.nCount, 0);
     struct Row {
         const char* pszName;
         int nArgument;
@@ -56,16 +56,16 @@ TEST_F(CompilerTablesTest, StartUpMakesTablesAndParameterFunctions) {
         EXPECT_EQ(pProcedure->GetSignatureText(), std::string(row.pszName) + "(short value)");
     }
     // The parameter "value" is not a visible name.
-    EXPECT_EQ(LookupSymbolExact(pGlobalSymbolTable, "value"), nullptr);
+    EXPECT_EQ(LookupSymbolExact(TheCompilation().pGlobalSymbolTable, "value"), nullptr);
 }
 
 TEST_F(CompilerTablesTest, ParameterFunctionsSurviveTheCompileReset) {
     InitCompiler();
     CProcedureSymbol* pType = Intrinsic("parameterType");
     // A compile's start: reset in mode 1, symbols handed to the program node.
-    ResetSymbolTable(pGlobalSymbolTable, eCompileReset::KeepSystemSymbols);
-    HandSymbolsToProgramNode(pGlobalSymbolTable);
-    ResetSymbolTable(pMacroSymbolTable, eCompileReset::KeepSystemSymbols);
+    ResetSymbolTable(TheCompilation().pGlobalSymbolTable, eCompileReset::KeepSystemSymbols);
+    HandSymbolsToProgramNode(TheCompilation().pGlobalSymbolTable);
+    ResetSymbolTable(TheCompilation().pMacroSymbolTable, eCompileReset::KeepSystemSymbols);
     EXPECT_EQ(Intrinsic("parameterType"), pType);
     ASSERT_NE(Intrinsic("parameterIndex"), nullptr);
     EXPECT_EQ(pType->GetParameterCount(), 1);
@@ -73,8 +73,8 @@ TEST_F(CompilerTablesTest, ParameterFunctionsSurviveTheCompileReset) {
     DefineParameterIntrinsics();
     DefineParameterIntrinsics();
     int nCount = 0;
-    for (CSymbol* p = FindSymbolByName(pGlobalSymbolTable, "parameterType"); p;
-         p = FindSymbolByName(pGlobalSymbolTable, "parameterType", p))
+    for (CSymbol* p = FindSymbolByName(TheCompilation().pGlobalSymbolTable, "parameterType"); p;
+         p = FindSymbolByName(TheCompilation().pGlobalSymbolTable, "parameterType", p))
         ++nCount;
     EXPECT_EQ(nCount, 1);
     EXPECT_EQ(MessageText(), "");
@@ -83,18 +83,18 @@ TEST_F(CompilerTablesTest, ParameterFunctionsSurviveTheCompileReset) {
 TEST_F(CompilerTablesTest, TearDownClearsEveryPointerOnce) {
     InitCompiler();
     DeleteCompilerTables();
-    EXPECT_EQ(pGlobalSymbolTable, nullptr);
-    EXPECT_EQ(pMacroSymbolTable, nullptr);
-    EXPECT_EQ(pCurrentSymbolTable, nullptr);
-    EXPECT_EQ(pPreprocessor, nullptr);
+    EXPECT_EQ(TheCompilation().pGlobalSymbolTable, nullptr);
+    EXPECT_EQ(TheCompilation().pMacroSymbolTable, nullptr);
+    EXPECT_EQ(TheCompilation().pCurrentSymbolTable, nullptr);
+    EXPECT_EQ(TheCompilation().pPreprocessor, nullptr);
     DeleteCompilerTables();
-    EXPECT_EQ(pGlobalSymbolTable, nullptr);
+    EXPECT_EQ(TheCompilation().pGlobalSymbolTable, nullptr);
     EXPECT_EQ(GetNameColourClass("parameterType"), kNoColourClass);
 }
 
 TEST_F(CompilerTablesTest, StructMemberLookupForgivesLetterCase) {
     InitCompiler();
-    pCurrentTokenSource = &tokens;
+    TheCompilation().pCurrentTokenSource = &tokens;
     auto* pStruct = new CStructTypedefSymbol("tRobot", CSourcePosition(0, 1), nullptr);
     auto* pSpeed = new CStructMemberSymbol("Speed", MakeDeclarationOfType(g_typeInt), CSourcePosition(0, 2),
                                            nullptr, pStruct);
@@ -125,7 +125,7 @@ TEST_F(CompilerTablesTest, NameColoursFromTheLastCompile) {
     SetSymbolServices(&kinds);
     InitCompiler();
     int32_t nId = 0;
-    PushScope(pGlobalSymbolTable, nId);
+    PushScope(TheCompilation().pGlobalSymbolTable, nId);
     CDeclarationType constant = MakeDeclarationOfType(g_typeInt);
     constant.bConst = true;
     new CTypedefAliasSymbol("motorA", constant, CSourcePosition(1, 3), nullptr);
@@ -143,7 +143,7 @@ TEST_F(CompilerTablesTest, NameColoursFromTheLastCompile) {
                                        CSourcePosition(1, 5), nullptr, nullptr);
     MakeParameterSymbol(pProc, "frequency", MakeDeclarationOfType(g_typeInt), CSourcePosition(1, 5), nullptr);
     {
-        CCurrentTableSwitch current(pMacroSymbolTable);
+        CCurrentTableSwitch current(TheCompilation().pMacroSymbolTable);
         new CStructMemberSymbol("SYS_MACRO", MakeDeclarationOfType(g_typeInt), CSourcePosition(1, 1), nullptr,
                                 nullptr);
         new CStructMemberSymbol("USER_MACRO", MakeDeclarationOfType(g_typeInt), CSourcePosition(0, 1),
@@ -168,7 +168,7 @@ TEST_F(CompilerTablesTest, NameColoursFromTheLastCompile) {
     };
     for (const Row& row : rows)
         EXPECT_EQ(GetNameColourClass(row.pszName), row.nClass) << row.pszName;
-    EXPECT_EQ(pCurrentSymbolTable, pGlobalSymbolTable);
+    EXPECT_EQ(TheCompilation().pCurrentSymbolTable, TheCompilation().pGlobalSymbolTable);
 }
 
 } // namespace

@@ -39,8 +39,10 @@ TEST_P(ConfigAlias, ConfiguredNamesStandForTheirPorts) {
     ASSERT_TRUE(result.bOpened);
     EXPECT_EQ(0, result.nErrors) << DescribeMessages(result.messages);
     EXPECT_EQ(0, result.nWarnings) << DescribeMessages(result.messages);
-    auto* pLeft = dynamic_cast<CVariableSymbol*>(FindSymbolByName(pGlobalSymbolTable, "left"));
-    auto* pTouch = dynamic_cast<CVariableSymbol*>(FindSymbolByName(pGlobalSymbolTable, "touch"));
+    auto* pLeft =
+        dynamic_cast<CVariableSymbol*>(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "left"));
+    auto* pTouch =
+        dynamic_cast<CVariableSymbol*>(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "touch"));
     ASSERT_NE(nullptr, pLeft);
     ASSERT_NE(nullptr, pTouch);
     EXPECT_TRUE(pLeft->IsConstant());

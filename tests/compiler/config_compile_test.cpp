@@ -15,7 +15,7 @@ std::string Pos(const CSourcePosition& p) {
 // Records what the configuration code declares and emits.
 class CRecordingCompile : public IConfigCompileServices, public IConfigProgramServices {
   public:
-    bool IsSymbolPass() override { return nCompilePass == passBuildSyntax; }
+    bool IsSymbolPass() override { return TheCompilation().nCompilePass == passBuildSyntax; }
     bool DefineConfigAlias(const std::string& strPort, const std::string& strName,
                            const CSourcePosition& position) override {
         calls.push_back("alias " + strName + "=" + strPort + " @" + Pos(position));
@@ -84,7 +84,7 @@ TEST_F(ConfigCompile, ServoPositionNamesMustNotBeKeywords) {
 
 TEST_F(ConfigCompile, ControllerAliasesSkipNamesGivenToAnotherSlot) {
     theSettings.PlatformType = 15;
-    nCompilePass = passBuildSyntax;
+    TheCompilation().nCompilePass = passBuildSyntax;
     MotorSensorConfig config;
     config.hubType[0] = hubHTMotor;
     config.hubType[1] = hubHTServo;
@@ -104,14 +104,14 @@ TEST_F(ConfigCompile, ControllerAliasesSkipNamesGivenToAnotherSlot) {
     EXPECT_TRUE(config.bDefaultsApplied);
 
     recorder.calls.clear();
-    nCompilePass = passEmitCode; // symbols are declared in the first pass only
+    TheCompilation().nCompilePass = passEmitCode; // symbols are declared in the first pass only
     DefineControllerAliases(config);
     EXPECT_TRUE(recorder.calls.empty());
 }
 
 TEST_F(ConfigCompile, ParsedLinesDeclareTheirNames) {
     theSettings.PlatformType = 15;
-    nCompilePass = passBuildSyntax;
+    TheCompilation().nCompilePass = passBuildSyntax;
     struct {
         const char* pszLine;
         std::vector<std::string> calls;
@@ -161,12 +161,12 @@ TEST_F(ConfigCompile, SetUpCodeOfTaskMain) {
     recorder.pDocument = &doc;
     const CSourcePosition posMain(0, 3);
 
-    nCompilePass = passAssignAddresses;
+    TheCompilation().nCompilePass = passAssignAddresses;
     ReadConfigForCompile(posMain);
     EXPECT_TRUE(recorder.calls.empty());
     EXPECT_EQ(1, recorder.config.sensorType[1]); // the block is read in every pass
 
-    nCompilePass = passEmitCode;
+    TheCompilation().nCompilePass = passEmitCode;
     ReadConfigForCompile(posMain);
     EXPECT_EQ(
         (std::vector<std::string>{
@@ -183,14 +183,14 @@ TEST_F(ConfigCompile, SetUpCodeOfTaskMain) {
         recorder.calls);
 
     recorder.calls.clear();
-    g_compileFields.bCreateMotorSetupProlog = false; // #pragma noProlog
+    TheCompilation().compileFields.bCreateMotorSetupProlog = false; // #pragma noProlog
     ReadConfigForCompile(posMain);
     EXPECT_TRUE(recorder.calls.empty());
 }
 
 TEST_F(ConfigCompile, MuxTableOfTetrixControllers) {
     theSettings.PlatformType = 15;
-    nCompilePass = passEmitCode;
+    TheCompilation().nCompilePass = passEmitCode;
     MotorSensorConfig config;
     config.hubType[0] = hubHTMotor;
     config.hubType[1] = hubHTServo;
@@ -205,7 +205,7 @@ TEST_F(ConfigCompile, MuxTableOfTetrixControllers) {
 
 TEST_F(ConfigCompile, RcxSetUpIsSensorsOnly) {
     theSettings.PlatformType = 0;
-    nCompilePass = passEmitCode;
+    TheCompilation().nCompilePass = passEmitCode;
     CDocumentTextFile doc;
     Fill(doc, {"#pragma config(Sensor, S3,     light,               sensorReflection)", "task main() {}"});
     recorder.pDocument = &doc;
@@ -215,7 +215,7 @@ TEST_F(ConfigCompile, RcxSetUpIsSensorsOnly) {
 
 TEST_F(ConfigCompile, WithoutACompiledProgramNothingHappens) {
     SetConfigProgramServices(nullptr);
-    nCompilePass = passEmitCode;
+    TheCompilation().nCompilePass = passEmitCode;
     ReadConfigForCompile(CSourcePosition(0, 1));
     DefineMuxTable(MotorSensorConfig(), CSourcePosition(0, 1));
     EXPECT_TRUE(recorder.calls.empty());

@@ -1,8 +1,9 @@
 // The constant pool: entries shared, aligned and stored low byte first, the limits, the value
 // texts and the listing lines.
 #include "compiler/codegen/codegen_state.h"
-#include "compiler/codegen/constant_pool.h"
+#include "compiler/codegen/constant_pool_listing.h"
 #include "compiler/codegen/instruction_kinds.h"
+#include "compiler/ir/constant_pool.h"
 #include "tests/compiler/compiler_fixture.h"
 
 #include <vector>
@@ -17,7 +18,7 @@ class ConstantPoolTest : public CompilerFixture {
         ClearConstantPool();
     }
     void TearDown() override {
-        g_codeGenState.Reset();
+        CodeGenState().Reset();
         CompilerFixture::TearDown();
     }
     static std::vector<int> PoolBytes() {
@@ -136,10 +137,10 @@ TEST_F(ConstantPoolTest, ClearingZeroesTheBytes) {
     AddLongConstant(0x11223344, at);
     ClearConstantPool();
     EXPECT_EQ(GetConstantPoolSize(), 0);
-    EXPECT_EQ(g_codeGenState.constantPool.bytes[0], 0);
+    EXPECT_EQ(GetConstantPool().bytes[0], 0);
     AddByteConstant(1, at);
     AddLongConstant(2, at);
-    EXPECT_EQ(g_codeGenState.constantPool.bytes[1], 0); // the gap is clean
+    EXPECT_EQ(GetConstantPool().bytes[1], 0); // the gap is clean
 }
 
 TEST_F(ConstantPoolTest, ValueTexts) {
@@ -156,8 +157,8 @@ TEST_F(ConstantPoolTest, ValueTexts) {
 
 TEST_F(ConstantPoolTest, ListingLinesAfterTheCode) {
     CCodeSegment segment;
-    pCurrentScope = &segment;
-    nCompilePass = passEmitCode;
+    TheCompilation().pCurrentScope = &segment;
+    TheCompilation().nCompilePass = passEmitCode;
     NewLabel("code");
     AddLongConstant(1, at);
     AddStringConstant(std::string(19, 'q'), 20, at);
@@ -182,7 +183,7 @@ TEST_F(ConstantPoolTest, ListingLinesAfterTheCode) {
         "",
     };
     EXPECT_EQ(lines, expected);
-    pCurrentScope = nullptr;
+    TheCompilation().pCurrentScope = nullptr;
 
     // Nothing without code or without entries.
     CCodeSegment empty;

@@ -50,7 +50,9 @@ class DriverFixture : public CompilerFixture {
 
     // The task or subroutine of the compiled program with the name.
     static CCodeSegment* FindSegment(const std::string& strName) {
-        for (CStatement* p = pProgramNode ? pProgramNode->pFirstChild : nullptr; p; p = p->pNextStatement)
+        for (CStatement* p = TheCompilation().pProgramNode ? TheCompilation().pProgramNode->pFirstChild
+                                                           : nullptr;
+             p; p = p->pNextStatement)
             if (auto* pSegment = dynamic_cast<CCodeSegment*>(p);
                 pSegment && pSegment->GetSegmentName() == strName)
                 return pSegment;

@@ -3,12 +3,17 @@
 // generation, the statistics and the summary.
 #include "driver_fixture.h"
 
+#include "compiler/codegen/nxt_program_image.h"
 #include "compiler/frontend/compiler_tables.h"
 #include "compiler/frontend/precompiled_headers.h"
 #include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
 #include "core/platform_model.h"
 #include "core/veltra_doc.h"
+#include "platform/modal.h"
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -18,7 +23,9 @@ class CRecordingCodeGeneration : public ICodeGeneration {
     bool CanGenerateCode() const override { return true; }
     void ReleaseCode(CProgramNode&) override { ++nReleases; }
     int32_t ComputeProgramMemorySize(CProgramNode&) override { return nMemorySize; }
-    void RunCodeGenerationPass(CProgramNode&) override { passes.push_back(nCompilePass); }
+    void RunCodeGenerationPass(CProgramNode&) override { passes.push_back(TheCompilation().nCompilePass); }
+    // Every program here has a task main, which lists the pool in its own code.
+    bool PlaceConstantPoolListing(CProgramNode&) override { return true; }
     void ListConstantPool(CProgramNode&) override { ++nPoolListings; }
     void ClearConstantPool() override { ++nPoolClears; }
 
@@ -63,7 +70,7 @@ TEST_F(DriverFixture, DiagnosticsProgramStopsBeforeCodeGeneration) {
     EXPECT_EQ(MessageLines(), expected);
     EXPECT_EQ(shell.strSummary, "3 Errors, 2 Warnings");
     EXPECT_EQ(shell.failures, std::vector<std::string>{kCodeGenerationNotPerformed});
-    EXPECT_EQ(nCompilePass, passEmitCode); // errors take pass 0 straight to 2
+    EXPECT_EQ(TheCompilation().nCompilePass, passEmitCode); // errors take pass 0 straight to 2
     EXPECT_EQ(shell.nWaitCursorDepth, 0);
     EXPECT_EQ(shell.nRobotWindowCloses, 1);
 }
@@ -93,23 +100,23 @@ TEST_F(DriverFixture, TopLevelStatements) {
 
 TEST_F(DriverFixture, RejectedStatementsStayInTheProgram) {
     CompileText("if (1) {}\ntask main() {}\n");
-    ASSERT_NE(pProgramNode, nullptr);
-    EXPECT_EQ(pProgramNode->GetStatementCount(), 2);
-    EXPECT_EQ(pProgramNode->GetFirstStatement()->GetStatementType(), stmtIf);
+    ASSERT_NE(TheCompilation().pProgramNode, nullptr);
+    EXPECT_EQ(TheCompilation().pProgramNode->GetStatementCount(), 2);
+    EXPECT_EQ(TheCompilation().pProgramNode->GetFirstStatement()->GetStatementType(), stmtIf);
 }
 
 TEST_F(DriverFixture, TheHundredAndFirstErrorStopsParsing) {
     const std::string strMain = "task main() {}\n";
     CompileText(RepeatLine("if (1) {}\n", 100) + strMain, "hundred.c");
-    EXPECT_EQ(g_sourceFiles.nErrorCount, 100);
+    EXPECT_EQ(TheCompilation().sourceFiles.nErrorCount, 100);
     EXPECT_FALSE(HasMessage("Too many errors. Compilation aborted"));
 
     CompileText(RepeatLine("if (1) {}\n", 101) + strMain + "if (1) {}\n", "more.c");
     const std::vector<MessageRow> rows = Messages();
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.back(), (MessageRow{"more.c", 102, sevFatal, "Too many errors. Compilation aborted"}));
-    EXPECT_EQ(g_sourceFiles.nErrorCount, 102); // the rest, task main included, is not parsed
-    EXPECT_EQ(pProgramNode->GetStatementCount(), 101);
+    EXPECT_EQ(TheCompilation().sourceFiles.nErrorCount, 102); // the rest, task main included, is not parsed
+    EXPECT_EQ(TheCompilation().pProgramNode->GetStatementCount(), 101);
 }
 
 TEST_F(DriverFixture, MissingSystemIncludeFileIsFatal) {
@@ -134,15 +141,15 @@ TEST_F(DriverFixture, InputFilesAreReadSystemFirstThenFeaturesInReverseThenMain)
     EXPECT_TRUE(CompileText("#ifndef BASIC_READ\n#error \"main before Basic\"\n#endif\ntask main() {}\n"));
     EXPECT_EQ(MessageLines(), std::vector<std::string>{});
     // Registered in the order of opening: main, the features by bit, the system include file.
-    ASSERT_EQ(g_sourceFiles.GetCount(), 4);
-    EXPECT_EQ(g_sourceFiles.GetFile(0)->GetKind(), sfMain);
-    EXPECT_EQ(g_sourceFiles.GetSourceFileName(1), "FeatureBasic.c");
-    EXPECT_EQ(g_sourceFiles.GetFile(1)->GetKind(), sfFeatureInclude);
-    EXPECT_EQ(g_sourceFiles.GetSourceFileName(2), "FeatureFTC.c");
-    EXPECT_EQ(g_sourceFiles.GetSourceFileName(3), "VeltraIncludes.h");
-    EXPECT_EQ(g_sourceFiles.GetFile(3)->GetKind(), sfSystemInclude);
+    ASSERT_EQ(TheCompilation().sourceFiles.GetCount(), 4);
+    EXPECT_EQ(TheCompilation().sourceFiles.GetFile(0)->GetKind(), sfMain);
+    EXPECT_EQ(TheCompilation().sourceFiles.GetSourceFileName(1), "FeatureBasic.c");
+    EXPECT_EQ(TheCompilation().sourceFiles.GetFile(1)->GetKind(), sfFeatureInclude);
+    EXPECT_EQ(TheCompilation().sourceFiles.GetSourceFileName(2), "FeatureFTC.c");
+    EXPECT_EQ(TheCompilation().sourceFiles.GetSourceFileName(3), "VeltraIncludes.h");
+    EXPECT_EQ(TheCompilation().sourceFiles.GetFile(3)->GetKind(), sfSystemInclude);
     // The precompiled-header list holds the main, system and feature files after a full build.
-    EXPECT_EQ(g_sourceFiles.cachedFiles.size(), 4u);
+    EXPECT_EQ(TheCompilation().sourceFiles.cachedFiles.size(), 4u);
 }
 
 TEST_F(DriverFixture, MissingFeatureFileIsSkippedSilently) {
@@ -150,7 +157,7 @@ TEST_F(DriverFixture, MissingFeatureFileIsSkippedSilently) {
     helper.AddFile("Includes/FeatureFTC.c", "#define FTC_READ\n");
     EXPECT_TRUE(CompileText("#ifndef FTC_READ\n#error \"no FTC\"\n#endif\ntask main() {}\n"));
     EXPECT_EQ(MessageLines(), std::vector<std::string>{});
-    EXPECT_EQ(g_sourceFiles.GetCount(), 2);
+    EXPECT_EQ(TheCompilation().sourceFiles.GetCount(), 2);
 }
 
 TEST_F(DriverFixture, SystemIncludeStatementsComeFirstAndAreDeletedWithTheProgram) {
@@ -159,13 +166,13 @@ TEST_F(DriverFixture, SystemIncludeStatementsComeFirstAndAreDeletedWithTheProgra
     EXPECT_TRUE(CompileText("task main()\n{\n  nSystemValue = kSystemLimit;\n}\n"));
     EXPECT_EQ(MessageLines(), std::vector<std::string>{
                                   "main.c:3: Info: 'nSystemValue' is written but has no read references"});
-    ASSERT_NE(pProgramNode->GetFirstStatement(), nullptr);
-    EXPECT_TRUE(pProgramNode->GetFirstStatement()->bInSystemIncludeFile);
-    pProgramNode->KeepSystemNodes();
-    EXPECT_EQ(g_keptSystemNodes.nCount, 2);
+    ASSERT_NE(TheCompilation().pProgramNode->GetFirstStatement(), nullptr);
+    EXPECT_TRUE(TheCompilation().pProgramNode->GetFirstStatement()->bInSystemIncludeFile);
+    TheCompilation().pProgramNode->KeepSystemNodes();
+    EXPECT_EQ(TheCompilation().keptSystemNodes.nCount, 2);
     // The next compile command deletes every statement, the kept ones included.
     EXPECT_TRUE(CompileText("task main() {}\n", "second.c"));
-    EXPECT_EQ(g_keptSystemNodes.nCount, 0);
+    EXPECT_EQ(TheCompilation().keptSystemNodes.nCount, 0);
     EXPECT_EQ(MessageLines(), std::vector<std::string>{});
 }
 
@@ -184,16 +191,16 @@ TEST_F(DriverFixture, CompilingTwiceGivesTheSameMessages) {
 
 TEST_F(DriverFixture, MainProcedureIsDeclaredAndRead) {
     CompileText("task main() {}\n");
-    CSymbol* pMain = FindSymbolByName(pGlobalSymbolTable, "_main__");
+    CSymbol* pMain = FindSymbolByName(TheCompilation().pGlobalSymbolTable, "_main__");
     ASSERT_NE(pMain, nullptr);
     EXPECT_TRUE(pMain->bRead);
-    EXPECT_EQ(pProgramNode->pProcedureSymbol, pMain);
-    EXPECT_EQ(pProgramNode->GetSegmentName(), "_main__");
-    ASSERT_NE(pMainTaskSegment, nullptr);
-    EXPECT_EQ(pMainTaskSegment->GetSegmentName(), "main");
+    EXPECT_EQ(TheCompilation().pProgramNode->pProcedureSymbol, pMain);
+    EXPECT_EQ(TheCompilation().pProgramNode->GetSegmentName(), "_main__");
+    ASSERT_NE(TheCompilation().pMainTaskSegment, nullptr);
+    EXPECT_EQ(TheCompilation().pMainTaskSegment->GetSegmentName(), "main");
     // Both built-in parameter functions are declared again after the reset.
-    EXPECT_NE(FindSymbolByName(pGlobalSymbolTable, "parameterType"), nullptr);
-    EXPECT_NE(FindSymbolByName(pGlobalSymbolTable, "parameterIndex"), nullptr);
+    EXPECT_NE(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "parameterType"), nullptr);
+    EXPECT_NE(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "parameterIndex"), nullptr);
 }
 
 TEST_F(DriverFixture, CleanCompileRunsBothCodeGenerationPasses) {
@@ -203,7 +210,7 @@ TEST_F(DriverFixture, CleanCompileRunsBothCodeGenerationPasses) {
     EXPECT_EQ(generation.passes, (std::vector<int>{passAssignAddresses, passEmitCode}));
     EXPECT_EQ(generation.nPoolListings, 0); // task main lists the pool in its own code
     EXPECT_EQ(generation.nPoolClears, 1);
-    EXPECT_EQ(pProgramNode->nVariableMemorySize, 10);
+    EXPECT_EQ(TheCompilation().pProgramNode->nVariableMemorySize, 10);
     EXPECT_EQ(shell.strSummary, "No compile errors");
     EXPECT_TRUE(shell.failures.empty());
 }
@@ -229,7 +236,7 @@ TEST_F(DriverFixture, ErrorsPreventCodeGeneration) {
 TEST_F(DriverFixture, WithoutCodeGenerationACleanCompileEndsAfterPassZero) {
     SetCodeGeneration(nullptr);
     EXPECT_TRUE(CompileText("task main() {}\n"));
-    EXPECT_EQ(nCompilePass, passBuildSyntax);
+    EXPECT_EQ(TheCompilation().nCompilePass, passBuildSyntax);
     EXPECT_EQ(shell.strSummary, "No compile errors");
     EXPECT_TRUE(shell.failures.empty());
 }
@@ -302,13 +309,14 @@ TEST_F(DriverFixture, StatisticsAreEmptyWithoutFiles) {
 TEST_F(DriverFixture, ReferencedFilesKeepAtMostNine) {
     CompileText("task main() {}\n");
     for (int i = 0; i < 9; ++i)
-        EXPECT_TRUE(pProgramNode->AddReferencedFile("file" + std::to_string(i) + ".rso", true));
-    EXPECT_FALSE(pProgramNode->AddReferencedFile("tenth.rso", true));
-    EXPECT_TRUE(pProgramNode->AddReferencedFile("file3.rso", false)); // already recorded
-    EXPECT_EQ(pProgramNode->GetReferencedFileCount(), 9);
+        EXPECT_TRUE(
+            TheCompilation().pProgramNode->AddReferencedFile("file" + std::to_string(i) + ".rso", true));
+    EXPECT_FALSE(TheCompilation().pProgramNode->AddReferencedFile("tenth.rso", true));
+    EXPECT_TRUE(TheCompilation().pProgramNode->AddReferencedFile("file3.rso", false)); // already recorded
+    EXPECT_EQ(TheCompilation().pProgramNode->GetReferencedFileCount(), 9);
     // The next compile empties them.
     CompileText("task main() {}\n", "next.c");
-    EXPECT_EQ(pProgramNode->GetReferencedFileCount(), 0);
+    EXPECT_EQ(TheCompilation().pProgramNode->GetReferencedFileCount(), 0);
 }
 
 TEST_F(DriverFixture, MessageListingEndsWithTheStatisticsWhenOn) {
@@ -375,19 +383,19 @@ TEST_F(DriverFixture, TheSameProgramCompilesAlikeAgainAndAfterAnother) {
         CompileOutcome outcome;
         outcome.messages = MessageLines();
         CVeltraDoc listing;
-        WriteSymbolListing(pGlobalSymbolTable, &listing);
+        WriteSymbolListing(TheCompilation().pGlobalSymbolTable, &listing);
         outcome.listing = DocumentLines(listing);
         outcome.strSummary = shell.strSummary;
-        outcome.counters = {g_nTypedefNameCounter,
-                            g_nStructNameCounter,
-                            nNextScopeId,
-                            g_programCounters.nTaskCounter,
-                            g_programCounters.m_nSubroutineCounter,
-                            g_sourceFiles.nErrorCount,
-                            g_sourceFiles.nWarningCount,
-                            g_sourceFiles.nInformationCount,
-                            pGlobalSymbolTable->nSymbolCount,
-                            pGlobalSymbolTable->GetScopeLevel()};
+        outcome.counters = {TheCompilation().nTypedefNameCounter,
+                            TheCompilation().nStructNameCounter,
+                            TheCompilation().nNextScopeId,
+                            TheCompilation().programCounters.nTaskCounter,
+                            TheCompilation().programCounters.m_nSubroutineCounter,
+                            TheCompilation().sourceFiles.nErrorCount,
+                            TheCompilation().sourceFiles.nWarningCount,
+                            TheCompilation().sourceFiles.nInformationCount,
+                            TheCompilation().pGlobalSymbolTable->nSymbolCount,
+                            TheCompilation().pGlobalSymbolTable->GetScopeLevel()};
         return outcome;
     };
     const CompileOutcome first = compile("first.c");
@@ -398,4 +406,84 @@ TEST_F(DriverFixture, TheSameProgramCompilesAlikeAgainAndAfterAnother) {
     EXPECT_NE(other.listing, first.listing);
     EXPECT_EQ(compile("first.c"), first);
     EXPECT_EQ(compile("other.c"), other);
+}
+
+// ---- the options a compile reads --------------------------------------------------------------------
+
+namespace {
+
+// Answers the don't-show-again box of a compile and runs a step of the test while it is up, as a
+// user could change the preferences while the compile waits for the box.
+class CActingModalHook : public platform::IModalHook {
+  public:
+    CActingModalHook() : pPrevious(platform::SetModalHook(this)) {}
+    ~CActingModalHook() override { platform::SetModalHook(pPrevious); }
+    platform::ModalAnswer Ask(const platform::ModalRequest& request) override {
+        ++nAsked;
+        if (fnAct)
+            std::exchange(fnAct, nullptr)();
+        return platform::DefaultAnswer(request);
+    }
+    std::function<void()> fnAct;
+    int nAsked = 0;
+
+  private:
+    platform::IModalHook* pPrevious;
+};
+
+// Every switch the program below answers to, turned the other way.
+void TurnSwitches() {
+    for (int32_t* pSwitch :
+         {&theSettings.UseAdvancedMenus, &theSettings.IgnoreUnimplementedKeywords,
+          &theSettings.EliminateNoops, &theSettings.EliminateComments, &theSettings.EliminateDeadCode,
+          &theSettings.EliminateUnnecessaryArithmetic, &theSettings.OptimizeJumps,
+          &theSettings.EliminateJumps, &theSettings.CollapseTrinaryExpressions, &theSettings.ReorderCode})
+        *pSwitch = !*pSwitch;
+}
+
+} // namespace
+
+// The box about the struct parameter comes while the parameter is read; the declarations after it,
+// the code and the optimiser all answer to the switches.
+TEST_F(DriverFixture, ASettingChangedDuringACompileCountsFromTheNextCompile) {
+    const std::string strProgram = "typedef struct { int a; } TS;\n"
+                                   "void f(TS s) { s.a = 1; }\n"
+                                   "int *p;\n"
+                                   "far int y;\n"
+                                   "TS t;\n"
+                                   "task main()\n{\n"
+                                   "  int x = 0;\n  x = x + 0;\n  x = x * 1;\n"
+                                   "  if (x > 1) x = 2; else x = 3;\n"
+                                   "  for (int i = 0; i < 3; ++i) x += i;\n"
+                                   "  y = x > 2 ? 1 : 0;\n"
+                                   "  f(t);\n}\n";
+    theSettings.AutoConversionInfo = 1;
+    CActingModalHook modal;
+    int nProgram = 0;
+    auto compile = [&]() {
+        const std::string strName = "p" + std::to_string(nProgram++) + ".c";
+        EXPECT_TRUE(CompileText(strProgram, strName)) << DescribeMessages();
+        std::vector<std::string> messages;
+        for (MessageRow row : Messages()) {
+            row.strFile.clear(); // each compile reads a file of its own
+            messages.push_back(FormatMessageRow(row));
+        }
+        std::vector<uint8_t> image;
+        std::string strError;
+        EXPECT_TRUE(MakeNxtProgramImage(image, strError)) << strError;
+        return std::make_pair(messages, image);
+    };
+
+    const auto before = compile();
+    ASSERT_GE(modal.nAsked, 1);
+
+    modal.fnAct = TurnSwitches;
+    const auto during = compile();
+    ASSERT_EQ(modal.fnAct, nullptr) << "the box was not shown";
+    EXPECT_EQ(during.first, before.first);
+    EXPECT_EQ(during.second, before.second);
+
+    const auto after = compile();
+    EXPECT_NE(after.first, before.first) << "the switches change the messages";
+    EXPECT_NE(after.second, before.second) << "the switches change the code";
 }

@@ -272,8 +272,8 @@ TEST(AddConstantByteOffset, FormsThatCarryTheOffset) {
         {5, 1, dtShort, 2, 5, 3, dtShort, false},              // a firmware family
         {63, 0, dtShort, 4, 63, 0, dtShort, true},             // undefined stays
     };
-    const int nSavedPass = nCompilePass;
-    nCompilePass = passEmitCode;
+    const int nSavedPass = TheCompilation().nCompilePass;
+    TheCompilation().nCompilePass = passEmitCode;
     for (const Row& row : rows) {
         COperand operand(row.nSource, row.nValue, row.nDataType, "x", true);
         AddConstantByteOffset(nullptr, operand, row.nOffset);
@@ -282,7 +282,7 @@ TEST(AddConstantByteOffset, FormsThatCarryTheOffset) {
         EXPECT_EQ(operand.GetDataType(), row.nResultType) << row.nSource << " + " << row.nOffset;
         EXPECT_EQ(operand.GetComment() == "x", row.bCommentKept) << row.nSource << " + " << row.nOffset;
     }
-    nCompilePass = nSavedPass;
+    TheCompilation().nCompilePass = nSavedPass;
 }
 
 // Immediates are computed at compile time.

@@ -117,8 +117,8 @@ TEST_F(ExpressionsTest, ConstantTest) {
 }
 
 TEST_F(ExpressionsTest, ParameterFunctionsAreConstantOnlyWhileCodeIsEmitted) {
-    CProcedureSymbol* pType =
-        DefineIntrinsicProcedure(pGlobalSymbolTable, "parameterType", procIntrinsic, 2, g_typeInt);
+    CProcedureSymbol* pType = DefineIntrinsicProcedure(TheCompilation().pGlobalSymbolTable, "parameterType",
+                                                       procIntrinsic, 2, g_typeInt);
     ASSERT_NE(pType, nullptr);
     pType->AddIntrinsicParameter("value", g_typeInt);
     symbols["parameterType"] = pType;
@@ -130,7 +130,7 @@ TEST_F(ExpressionsTest, ParameterFunctionsAreConstantOnlyWhileCodeIsEmitted) {
     EXPECT_EQ(op.GetValue(), 0);
     EXPECT_EQ(op.GetComment(), "PassZeroValue");
     EXPECT_EQ(GetTypeDescriptorText(type), "byte");
-    nCompilePass = passEmitCode;
+    TheCompilation().nCompilePass = passEmitCode;
     EXPECT_TRUE(pCall->IsConstant());
     EXPECT_FALSE(Read("parameterType(x + 1)")->IsConstant());
 }
@@ -476,7 +476,7 @@ TEST_F(WalksTest, RecursiveProceduresEndTheWalk) {
 
 TEST_F(WalksTest, BuiltInCallsAskTheirFirstArgument) {
     CProcedureSymbol* pBuiltIn =
-        DefineIntrinsicProcedure(pGlobalSymbolTable, "nMotor", procIntrinsic, 0, g_typeInt);
+        DefineIntrinsicProcedure(TheCompilation().pGlobalSymbolTable, "nMotor", procIntrinsic, 0, g_typeInt);
     ASSERT_NE(pBuiltIn, nullptr);
     pBuiltIn->AddIntrinsicParameter("port", g_typeInt);
     symbols["nMotor"] = pBuiltIn;

@@ -2,9 +2,10 @@
 // bytes and listing text.
 #include "compiler/codegen/codegen_state.h"
 #include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/instruction_list.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operand_text.h"
+#include "compiler/codegen/segment_code.h"
+#include "compiler/ir/instruction_list.h"
+#include "core/opcodes.h"
 #include "tests/compiler/codegen_fixture.h"
 
 #include <string>
@@ -59,7 +60,7 @@ TEST_F(InstructionTest, ReferrersStayInAddressOrder) {
 }
 
 TEST_F(InstructionTest, FactoriesOfPassTwoMakeNothingInPassOne) {
-    nCompilePass = passAssignAddresses;
+    TheCompilation().nCompilePass = passAssignAddresses;
     COperand index(srcGlobalWord, 3, dtShort, "");
     EXPECT_EQ(NewLabel("l"), nullptr);
     EXPECT_EQ(NewBranch(at, nullptr), nullptr);
@@ -103,9 +104,9 @@ TEST_F(InstructionTest, InsertionFollowsTheInsertionPoint) {
 
     // An instruction of another list is reported, and still becomes the insertion point.
     CCodeSegment other;
-    pCurrentScope = &other;
+    TheCompilation().pCurrentScope = &other;
     CLabelInstruction* pForeign = NewLabel("foreign");
-    pCurrentScope = pSegment;
+    TheCompilation().pCurrentScope = pSegment;
     SetInsertionPoint(pForeign);
     EXPECT_EQ(List().GetInsertionPoint(), pForeign);
     EXPECT_EQ(pForeign->GetHighestSeverity(), sevError);
@@ -394,7 +395,7 @@ TEST_F(InstructionTest, ListLookups) {
 
 TEST_F(InstructionTest, RegisteredTasksLeaveGapsEmpty) {
     StartSymbolState();
-    pCurrentScope = pSegment;
+    TheCompilation().pCurrentScope = pSegment;
     auto* pTask0 = new CTaskCodeSegment(at, "main");
     auto* pTask2 = new CTaskCodeSegment(at, "other");
     pTask0->pProcedureSymbol->nProcedureIndex = 0;
@@ -407,7 +408,7 @@ TEST_F(InstructionTest, RegisteredTasksLeaveGapsEmpty) {
     EXPECT_EQ(GetTaskSegment(2), pTask2);
     EXPECT_EQ(GetTaskSegment(161), nullptr);
     EXPECT_EQ(GetSubroutineSegment(0), nullptr);
-    pCurrentScope = pSegment;
+    TheCompilation().pCurrentScope = pSegment;
 }
 
 } // namespace

@@ -5,11 +5,11 @@
 #include "compiler/codegen/assembly_listing.h"
 #include "compiler/codegen/listing_progress.h"
 #include "compiler/codegen/memory_map_listing.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/system_defines.h"
 #include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
 #include "core/format.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
 #include "core/veltra_doc.h"
@@ -204,7 +204,7 @@ TEST(SystemDefines, AgreeWithTheOpcodeTable) {
     helper.AddFile("main.c", "task main()\n{\n}\n");
     ASSERT_EQ(0, helper.Compile("main.c").nErrors);
     CVeltraDoc document;
-    pGlobalSymbolTable->DrawSystemDefines(&document);
+    TheCompilation().pGlobalSymbolTable->DrawSystemDefines(&document);
     const std::vector<std::string> lines = DocumentLines(document);
     auto Find = [&](const std::string& s) { return std::find(lines.begin(), lines.end(), s); };
 
@@ -282,7 +282,7 @@ TEST(SystemDefines, EnumerationWithWideValuesWritesFourDigits) {
     helper.AddFile("main.c", "typedef enum { small = 1, wide = 300 } TWide;\ntask main()\n{\n}\n");
     helper.Compile("main.c");
     CVeltraDoc document;
-    pGlobalSymbolTable->DrawSystemDefines(&document);
+    TheCompilation().pGlobalSymbolTable->DrawSystemDefines(&document);
     const std::vector<std::string> lines = DocumentLines(document);
     auto it = std::find(lines.begin(), lines.end(), "//                   typedef enum  TWide");
     ASSERT_NE(it, lines.end()) << Joined(lines);
@@ -303,7 +303,7 @@ TEST(MacroListing, ShowsWhereTheMacroIsDefinedAndUsed) {
     helper.AddFile("main.c", "#define LIMIT 5\nint a = LIMIT;\ntask main()\n{\n  a = LIMIT + 1;\n}\n");
     helper.Compile("main.c");
     CVeltraDoc document;
-    WriteSymbolListing(pMacroSymbolTable, &document);
+    WriteSymbolListing(TheCompilation().pMacroSymbolTable, &document);
     const std::vector<std::string> lines = DocumentLines(document);
     auto it = std::find_if(lines.begin(), lines.end(),
                            [](const std::string& s) { return s.rfind("LIMIT", 0) == 0; });

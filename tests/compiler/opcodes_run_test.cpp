@@ -3,11 +3,12 @@
 // against the opcode table: each opcode an intrinsic of the installed include names, and each one
 // the code generator makes by number, has its row; the compiled program holds the opcode and runs
 // to its end without a fault.
-#include "compiler/codegen/constant_pool.h"
-#include "compiler/codegen/instruction.h"
-#include "compiler/codegen/instruction_list.h"
-#include "compiler/codegen/opcodes.h"
+#include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/code_segments.h"
+#include "compiler/ir/constant_pool.h"
+#include "compiler/ir/instruction.h"
+#include "compiler/ir/instruction_list.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "driver_fixture.h"
 #include "tests/sim/program_runner.h"
@@ -156,7 +157,7 @@ TEST_F(OpcodesRun, EveryOpcodeTheCompilerMakesRunsOnTheSimulatedRobot) {
         ASSERT_TRUE(CompileText(std::string(kOpcodeGlobals) + row.pszProgram + "\n",
                                 "opcode" + std::to_string(nCompiles++) + ".c"))
             << DescribeMessages(helper.Messages());
-        RegisterCodeSegments(*pProgramNode);
+        RegisterCodeSegments(*TheCompilation().pProgramNode);
         const bool bRcx = row.nPlatform == PLATFORM_RCX;
         sim::CSimProgramState state(bRcx ? 10 : 20, bRcx);
         sim::CSimProgramRunner runner(state, [](bool bTask, int i) { return bTask ? i : i + 20; });

@@ -1,4 +1,4 @@
-#include "compiler/codegen/operand.h"
+#include "compiler/ir/operand.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Operand names and value texts for every source type and display type, on each platform.
-#include "compiler/codegen/constant_pool.h"
 #include "compiler/codegen/operand_text.h"
+#include "compiler/ir/constant_pool.h"
 #include "core/platform_model.h"
 #include "tests/compiler/compiler_fixture.h"
 

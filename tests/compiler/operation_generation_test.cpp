@@ -1,10 +1,10 @@
 // Operation generation: what an operation between two operands emits on each platform.
 #include "compiler/codegen/codegen_state.h"
-#include "compiler/codegen/constant_pool.h"
 #include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/operation_generation.h"
 #include "compiler/codegen/temporaries.h"
+#include "compiler/ir/constant_pool.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "tests/compiler/codegen_fixture.h"
 
@@ -138,7 +138,7 @@ TEST_F(OperationGenerationTest, StringsAppendNumbersThroughATemporary) {
 }
 
 TEST_F(OperationGenerationTest, PassOneMakesNoInstructionsButTheSameTemporaries) {
-    nCompilePass = passAssignAddresses;
+    TheCompilation().nCompilePass = passAssignAddresses;
     pSegment->nTempHighWaterMark = 0;
     Emit(Var(43, 3, dtShort), gopShiftLeft, Var(43, 6, dtLong));
     EXPECT_TRUE(Opcodes().empty());

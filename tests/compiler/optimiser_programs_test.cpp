@@ -16,7 +16,9 @@ namespace {
 class OptimiserProgramsTest : public DriverFixture {
   protected:
     static CCodeSegment* Main() {
-        for (CStatement* p = pProgramNode ? pProgramNode->pFirstChild : nullptr; p; p = p->pNextStatement)
+        for (CStatement* p = TheCompilation().pProgramNode ? TheCompilation().pProgramNode->pFirstChild
+                                                           : nullptr;
+             p; p = p->pNextStatement)
             if (auto* pSegment = dynamic_cast<CCodeSegment*>(p);
                 pSegment && pSegment->GetSegmentName() == "main")
                 return pSegment;

@@ -186,7 +186,7 @@ TEST_F(ParserDeclarationTest, DeclarationAndDefinitionPlaces) {
     for (const auto& c : kCases) {
         Restart();
         ASSERT_TRUE(Parse(std::string(c.pszProgram) + "task main() { }\n"));
-        CSymbol* pSymbol = FindSymbolByName(pGlobalSymbolTable, c.pszName);
+        CSymbol* pSymbol = FindSymbolByName(TheCompilation().pGlobalSymbolTable, c.pszName);
         if (auto* pProcedure = dynamic_cast<CProcedureSymbol*>(pSymbol);
             pProcedure && pProcedure->bSuperseded)
             pSymbol = Procedures(c.pszName).at(0);
@@ -246,7 +246,7 @@ TEST_F(ParserDeclarationTest, ProceduresLeaveTheirScopes) {
     for (const char* pszProgram : apszPrograms) {
         Restart();
         ASSERT_TRUE(Parse(std::string(pszProgram) + "\nint after;\ntask main() { after = 1; }\n"));
-        EXPECT_EQ(pGlobalSymbolTable->nScopeLevel, 0) << pszProgram;
+        EXPECT_EQ(TheCompilation().pGlobalSymbolTable->nScopeLevel, 0) << pszProgram;
         ASSERT_NE(Variable("after"), nullptr) << pszProgram;
         EXPECT_EQ(std::abs(Variable("after")->nScopeLevel), 1) << pszProgram << DescribeMessages();
     }
@@ -286,7 +286,8 @@ TEST_F(ParserDeclarationTest, IntrinsicVariables) {
     CVariableSymbol* pMotor = Variable("motor");
     ASSERT_NE(pMotor, nullptr) << DescribeMessages();
     EXPECT_EQ(pMotor->dimensions.dims[0].nElementCount, 3);
-    EXPECT_EQ(pMotor->dimensions.dims[0].indexType.pTypedef, FindSymbolByName(pGlobalSymbolTable, "TMotor"));
+    EXPECT_EQ(pMotor->dimensions.dims[0].indexType.pTypedef,
+              FindSymbolByName(TheCompilation().pGlobalSymbolTable, "TMotor"));
     EXPECT_TRUE(pMotor->GetConstructorFlag());
     EXPECT_TRUE(pMotor->bNotInVariableMemory);
     EXPECT_EQ(pMotor->opValue.GetSourceType(), 4);

@@ -169,14 +169,14 @@ TEST_F(ParserInitializerTest, DeferredAssignmentsOwnWhatTheySay) {
     CCodeSegment* pMain = Segment("main");
     ASSERT_NE(pMain, nullptr);
     CExpression* pKeptValue = new CNumericConstExpr(5, g_typeInt);
-    pCurrentScope = pMain;
+    TheCompilation().pCurrentScope = pMain;
     AddDeferredInitializer(new CBinaryExpr(new CVariableRefExpr(Variable("v")), tokAssign, pKeptValue), true,
                            false);
     AddDeferredInitializer(
         new CBinaryExpr(new CVariableRefExpr(Variable("v")), tokAssign, new CNumericConstExpr(6, g_typeInt)),
         true, true);
     AddDeferredInitializer(nullptr, true, true);
-    pCurrentScope = nullptr;
+    TheCompilation().pCurrentScope = nullptr;
     ASSERT_NE(pMain->pDeferredInitializers, nullptr);
     EXPECT_EQ(pMain->pDeferredInitializers->GetCount(), 2);
     pMain->pDeferredInitializers->RemoveAll();

@@ -150,9 +150,9 @@ TEST_F(ParserStatementTest, ProgramNumber) {
     };
     for (const Row& row : rows) {
         Restart();
-        g_programCounters.ProgramNumber = -1;
+        TheCompilation().programCounters.ProgramNumber = -1;
         ASSERT_TRUE(Parse(std::string(row.pszStatement) + "\ntask main() { }\n"));
-        EXPECT_EQ(g_programCounters.ProgramNumber, row.nProgramNumber) << row.pszStatement;
+        EXPECT_EQ(TheCompilation().programCounters.ProgramNumber, row.nProgramNumber) << row.pszStatement;
         if (row.pszMessage)
             EXPECT_TRUE(HasMessage(row.pszMessage)) << row.pszStatement << DescribeMessages();
         else
@@ -177,7 +177,7 @@ TEST_F(ParserStatementTest, TaskPrototypesAndBodies) {
     EXPECT_EQ(tasks[0]->nDeclarationState, declBodyAndPrototype);
     EXPECT_EQ(tasks[0]->nProcedureIndex, 1);
     EXPECT_EQ(Procedures("u")[0]->nDeclarationState, declPrototype);
-    EXPECT_EQ(pMainTaskSegment, Segment("main"));
+    EXPECT_EQ(TheCompilation().pMainTaskSegment, Segment("main"));
 }
 
 TEST_F(ParserStatementTest, TopLevelBlockIsTaskMain) {
@@ -279,9 +279,9 @@ TEST_F(ParserStatementTest, MalformedInputEndsCleanly) {
     for (const char* pszProgram : apszPrograms) {
         Restart();
         ASSERT_TRUE(Parse(pszProgram)) << pszProgram;
-        EXPECT_EQ(pGlobalSymbolTable->nScopeLevel, 0) << pszProgram;
-        EXPECT_EQ(pCurrentScope, nullptr) << pszProgram;
-        EXPECT_GE(g_sourceFiles.nErrorCount, 1) << pszProgram;
+        EXPECT_EQ(TheCompilation().pGlobalSymbolTable->nScopeLevel, 0) << pszProgram;
+        EXPECT_EQ(TheCompilation().pCurrentScope, nullptr) << pszProgram;
+        EXPECT_GE(TheCompilation().sourceFiles.nErrorCount, 1) << pszProgram;
     }
 }
 
@@ -313,7 +313,7 @@ TEST_F(ParserStatementTest, RandomTokenSoupEndsCleanly) {
         }
         Restart();
         ASSERT_TRUE(Parse(strProgram)) << strProgram;
-        EXPECT_EQ(pGlobalSymbolTable->nScopeLevel, 0) << strProgram;
-        EXPECT_EQ(pCurrentScope, nullptr) << strProgram;
+        EXPECT_EQ(TheCompilation().pGlobalSymbolTable->nScopeLevel, 0) << strProgram;
+        EXPECT_EQ(TheCompilation().pCurrentScope, nullptr) << strProgram;
     }
 }

@@ -5,7 +5,9 @@
 // Restart), so tests look at the nodes and symbols the parser made, and at the compile messages.
 #pragma once
 #include "compiler/frontend/calls.h"
+#include "compiler/frontend/compile_interfaces.h"
 #include "compiler/frontend/initializers.h"
+#include "compiler/ir/compile_options.h"
 #include "compiler_fixture.h"
 #include "platform/modal.h"
 
@@ -20,6 +22,13 @@ class CTestProgramNode : public CCodeSegment {
     std::string GetCodeBlockName() const override { return "Main procedure"; }
 };
 
+// Of code generation only what the whole-program walks ask for: a global's initial value (and
+// code generation's warnings about it).
+class CInitializerGeneration : public ICodeGeneration {
+  public:
+    void GenerateInitializer(CVariableSymbol& variable) override { variable.GenerateInitializer(); }
+};
+
 class ParserFixture : public CompilerFixture {
   protected:
     void SetUp() override {
@@ -27,6 +36,7 @@ class ParserFixture : public CompilerFixture {
         MakeSymbolTables();
         MakePreprocessor();
         StartParser();
+        SetCodeGeneration(&initializerGeneration);
     }
 
     void TearDown() override {
@@ -46,13 +56,14 @@ class ParserFixture : public CompilerFixture {
         // Each parse reads a file of its own: the compiler keeps the documents it loaded.
         const std::string strFile = "main" + std::to_string(++nParses) + ".c";
         helper.AddFile(strFile, strText);
-        g_sourceFiles.Reset();
+        TheCompilation().sourceFiles.Reset();
         CSourceFile* pMain = OpenSourceDocument(helper.PathOf(strFile));
+        const CCompileOptionsScope options; // as the compile command takes them
         if (!preprocessor->OpenMainFile(pMain))
             return false;
-        nCompilePass = passBuildSyntax;
+        TheCompilation().nCompilePass = passBuildSyntax;
         program = new CTestProgramNode;
-        pProgramNodeBlock = program;
+        TheCompilation().pProgramNodeBlock = program;
         program->EnterScope(nullptr);
         CDeclarationType record;
         InitDeclarationType(record);
@@ -67,7 +78,7 @@ class ParserFixture : public CompilerFixture {
         program->FindMainTaskSegment();
         program->CheckMeaninglessStatement();
         program->LeaveScope(nullptr);
-        nCompilePass = -1;
+        TheCompilation().nCompilePass = -1;
         return true;
     }
 
@@ -118,14 +129,14 @@ class ParserFixture : public CompilerFixture {
     }
 
     static CVariableSymbol* Variable(const std::string& strName) {
-        return dynamic_cast<CVariableSymbol*>(FindSymbolByName(pGlobalSymbolTable, strName));
+        return dynamic_cast<CVariableSymbol*>(FindSymbolByName(TheCompilation().pGlobalSymbolTable, strName));
     }
 
     // The procedures of the name that are not superseded, in alphabetical (declaration) order.
     static std::vector<CProcedureSymbol*> Procedures(const std::string& strName) {
         std::vector<CProcedureSymbol*> procedures;
-        for (CSymbol* pSymbol = FindSymbolByName(pGlobalSymbolTable, strName); pSymbol;
-             pSymbol = FindSymbolByName(pGlobalSymbolTable, strName, pSymbol))
+        for (CSymbol* pSymbol = FindSymbolByName(TheCompilation().pGlobalSymbolTable, strName); pSymbol;
+             pSymbol = FindSymbolByName(TheCompilation().pGlobalSymbolTable, strName, pSymbol))
             if (auto* pProcedure = dynamic_cast<CProcedureSymbol*>(pSymbol);
                 pProcedure && !pProcedure->bSuperseded)
                 procedures.push_back(pProcedure);
@@ -135,4 +146,5 @@ class ParserFixture : public CompilerFixture {
     platform::CScriptedModalHook modal;
     CTestProgramNode* program = nullptr;
     int nParses = 0;
+    CInitializerGeneration initializerGeneration;
 };

@@ -1,8 +1,8 @@
 // Type definitions: typedef aliases, enums, structs and unions.
 #include "parser_test_support.h"
 
-#include "compiler/codegen/operand.h"
 #include "compiler/frontend/compiler_tables.h"
+#include "compiler/ir/operand.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -20,7 +20,7 @@ void PlaceStructMember(CVariableSymbol* pSymbol) {
 }
 
 int32_t ConstantOf(const char* pszName) {
-    CSymbol* pSymbol = FindSymbolByName(pGlobalSymbolTable, pszName);
+    CSymbol* pSymbol = FindSymbolByName(TheCompilation().pGlobalSymbolTable, pszName);
     return pSymbol ? pSymbol->GetConstantValue() : -9999;
 }
 
@@ -32,7 +32,7 @@ TEST_F(ParserTypesTest, TypedefEnumValues) {
     EXPECT_EQ(ConstantOf("A"), 0);
     EXPECT_EQ(ConstantOf("B"), 5);
     EXPECT_EQ(ConstantOf("C"), 6);
-    CSymbol* pEnum = FindSymbolByName(pGlobalSymbolTable, "tE");
+    CSymbol* pEnum = FindSymbolByName(TheCompilation().pGlobalSymbolTable, "tE");
     ASSERT_NE(pEnum, nullptr);
     EXPECT_TRUE(pEnum->IsEnumTypedef());
     EXPECT_EQ(pEnum->GetDataType(), dtByte);
@@ -61,7 +61,7 @@ TEST_F(ParserTypesTest, EnumDataType) {
     for (const Row& row : rows) {
         Restart();
         ASSERT_TRUE(Parse(std::string(row.pszEnum) + "\ntask main() { }\n"));
-        CSymbol* pEnum = FindSymbolByName(pGlobalSymbolTable, "tE");
+        CSymbol* pEnum = FindSymbolByName(TheCompilation().pGlobalSymbolTable, "tE");
         ASSERT_NE(pEnum, nullptr) << row.pszEnum << DescribeMessages();
         EXPECT_EQ(pEnum->GetDataType(), row.nDataType) << row.pszEnum;
         EXPECT_TRUE(Messages().empty()) << row.pszEnum << DescribeMessages();
@@ -100,15 +100,15 @@ TEST_F(ParserTypesTest, EnumMessages) {
 TEST_F(ParserTypesTest, AnonymousStructsGetProvisionalNames) {
     ASSERT_TRUE(Parse("typedef struct { int a; } T1;\ntypedef struct { int b; } T2;\ntask main() { }\n"));
     EXPECT_TRUE(Messages().empty()) << DescribeMessages();
-    EXPECT_EQ(g_nStructNameCounter, 2);
+    EXPECT_EQ(TheCompilation().nStructNameCounter, 2);
     // Renamed after the closing brace.
-    EXPECT_EQ(FindSymbolByName(pGlobalSymbolTable, "structName0001"), nullptr);
-    ASSERT_NE(FindSymbolByName(pGlobalSymbolTable, "T1"), nullptr);
-    EXPECT_TRUE(FindSymbolByName(pGlobalSymbolTable, "T2")->IsStruct());
+    EXPECT_EQ(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "structName0001"), nullptr);
+    ASSERT_NE(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "T1"), nullptr);
+    EXPECT_TRUE(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "T2")->IsStruct());
     // Each compile numbers its provisional names from the start.
     Restart();
     ASSERT_TRUE(Parse("typedef struct { int c; } T3;\ntask main() { }\n"));
-    EXPECT_EQ(g_nStructNameCounter, 1);
+    EXPECT_EQ(TheCompilation().nStructNameCounter, 1);
 }
 
 TEST_F(ParserTypesTest, StructMembersAndUnions) {
@@ -117,7 +117,8 @@ TEST_F(ParserTypesTest, StructMembersAndUnions) {
         Parse("typedef struct\n{\n  byte a;\n  union\n  {\n    long l;\n    byte b;\n  };\n  int c;\n} TS;\n"
               "task main() { }\n"));
     EXPECT_TRUE(Messages().empty()) << DescribeMessages();
-    auto* pStruct = dynamic_cast<CStructTypedefSymbol*>(FindSymbolByName(pGlobalSymbolTable, "TS"));
+    auto* pStruct =
+        dynamic_cast<CStructTypedefSymbol*>(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "TS"));
     ASSERT_NE(pStruct, nullptr);
     EXPECT_EQ(pStruct->GetMemberCount(), 4);
     EXPECT_EQ(pStruct->GetStructSize(), 1 + 4 + 2) << "the union advances by its larger member only";
@@ -158,23 +159,25 @@ TEST_F(ParserTypesTest, TypedefAliases) {
     ASSERT_TRUE(
         Parse("typedef int TInt;\ntypedef int TInt;\ntypedef long TPair[2];\nTPair p;\ntask main() { }\n"));
     EXPECT_TRUE(Messages().empty()) << DescribeMessages();
-    CSymbol* pAlias = FindSymbolByName(pGlobalSymbolTable, "TInt");
+    CSymbol* pAlias = FindSymbolByName(TheCompilation().pGlobalSymbolTable, "TInt");
     ASSERT_NE(pAlias, nullptr);
     EXPECT_TRUE(pAlias->IsTypedefAlias());
-    EXPECT_EQ(FindSymbolByName(pGlobalSymbolTable, "TInt", pAlias), nullptr)
+    EXPECT_EQ(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "TInt", pAlias), nullptr)
         << "the second typedef reuses the first";
     EXPECT_TRUE(Variable("p")->IsArray());
     EXPECT_EQ(Variable("p")->GetElementCount(), 2);
-    EXPECT_TRUE(FindSymbolByName(pGlobalSymbolTable, "TPair")->bRead);
+    EXPECT_TRUE(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "TPair")->bRead);
 }
 
 // A struct declared without members is completed by a later definition of the same name.
 TEST_F(ParserTypesTest, LaterDefinitionCompletesAnEmptyStruct) {
     ASSERT_TRUE(Parse("typedef struct { } TS;\ntypedef struct { int a; long b; } TS;\nTS s;\n"
                       "task main() { s.b = 1; }\n"));
-    auto* pStruct = dynamic_cast<CStructTypedefSymbol*>(FindSymbolByName(pGlobalSymbolTable, "TS"));
+    auto* pStruct =
+        dynamic_cast<CStructTypedefSymbol*>(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "TS"));
     ASSERT_NE(pStruct, nullptr) << DescribeMessages();
-    EXPECT_EQ(FindSymbolByName(pGlobalSymbolTable, "TS", pStruct), nullptr) << "one struct of the name";
+    EXPECT_EQ(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "TS", pStruct), nullptr)
+        << "one struct of the name";
     EXPECT_EQ(pStruct->GetMemberCount(), 2);
     EXPECT_EQ(FindStructMember(pStruct, "b")->pOwner, pStruct);
     EXPECT_TRUE(Messages().empty()) << DescribeMessages();

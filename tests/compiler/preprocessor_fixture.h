@@ -4,6 +4,7 @@
 // end of input. The tokens come back joined by blanks, the compile messages as rows.
 #pragma once
 #include "compiler/frontend/macros.h"
+#include "compiler/ir/compile_options.h"
 #include "compiler_fixture.h"
 
 #include <string>
@@ -27,7 +28,7 @@ class PreprocessorFixture : public CompilerFixture {
 
     // Opens the file (written beforehand) as the main file of a compile.
     bool Open(const std::string& strMain) {
-        g_sourceFiles.Reset();
+        TheCompilation().sourceFiles.Reset();
         CSourceFile* pMain = OpenSourceDocument(helper.PathOf(strMain));
         return preprocessor->OpenMainFile(pMain);
     }
@@ -41,7 +42,7 @@ class PreprocessorFixture : public CompilerFixture {
     PreprocessResult ReadAll() {
         PreprocessResult result;
         result.bOpened = true;
-        nCompilePass = passBuildSyntax;
+        TheCompilation().nCompilePass = passBuildSyntax;
         for (int i = 0; i < 10000; ++i) {
             const CToken& token = Next();
             if (token.nCode == tokEOF)
@@ -51,7 +52,7 @@ class PreprocessorFixture : public CompilerFixture {
                 result.strTokens += ' ';
             result.strTokens += token.GetText();
         }
-        nCompilePass = -1;
+        TheCompilation().nCompilePass = -1;
         result.messages = Messages();
         return result;
     }
@@ -59,6 +60,7 @@ class PreprocessorFixture : public CompilerFixture {
     // Writes the main file and reads it to its end.
     PreprocessResult Run(const std::string& strText, const std::string& strMain = "main.c") {
         helper.AddFile(strMain, strText);
+        const CCompileOptionsScope options; // as the compile command takes them
         if (!Open(strMain))
             return PreprocessResult();
         return ReadAll();

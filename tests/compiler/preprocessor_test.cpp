@@ -197,7 +197,7 @@ TEST_F(PreprocessorTest, IncludeReadsTheFileInPlace) {
     std::vector<MessageRow> messages = Messages();
     ASSERT_EQ(messages.size(), 1u) << DescribeMessages(messages);
     EXPECT_EQ(messages[0], (MessageRow{"prog.c", 4, 5, "Couldn't open '#include' file 'missing.h'"}));
-    EXPECT_EQ(g_sourceFiles.GetCount(), 2);
+    EXPECT_EQ(TheCompilation().sourceFiles.GetCount(), 2);
 }
 
 TEST_F(PreprocessorTest, UnterminatedIfInIncludeIsReportedAtItsLine) {
@@ -344,7 +344,7 @@ TEST_F(PreprocessorTest, PragmasWriteTheCompileFields) {
             "#pragma systemFile\nx");
     EXPECT_TRUE(result.messages.empty()) << DescribeMessages(result.messages);
     EXPECT_EQ(result.strTokens, "x");
-    const CCompileFields& fields = g_compileFields;
+    const CCompileFields& fields = TheCompilation().compileFields;
     EXPECT_EQ(fields.strFileExtension, "rx2");
     EXPECT_TRUE(fields.bDefaultFile);
     EXPECT_FALSE(fields.bCreateMotorSetupProlog);
@@ -361,15 +361,15 @@ TEST_F(PreprocessorTest, PragmasWriteTheCompileFields) {
     const uint8_t abyViewPort[4] = {9, 8, 7, 6};
     EXPECT_EQ(std::vector<uint8_t>(fields.camera.abyValues + 30, fields.camera.abyValues + 34),
               std::vector<uint8_t>(abyViewPort, abyViewPort + 4));
-    ASSERT_NE(g_sourceFiles.GetFile(0), nullptr);
-    EXPECT_EQ(g_sourceFiles.GetFile(0)->bSystemFileMark, 1);
+    ASSERT_NE(TheCompilation().sourceFiles.GetFile(0), nullptr);
+    EXPECT_EQ(TheCompilation().sourceFiles.GetFile(0)->bSystemFileMark, 1);
 
     ResetCompileFields();
-    EXPECT_EQ(g_compileFields.strFileExtension, "");
-    EXPECT_FALSE(g_compileFields.camera.bCameraUsed);
-    EXPECT_EQ(g_compileFields.nAutonomousDuration, 25);
-    EXPECT_EQ(g_compileFields.nUserControlDuration, 150);
-    EXPECT_TRUE(g_compileFields.bCreateMotorSetupProlog);
+    EXPECT_EQ(TheCompilation().compileFields.strFileExtension, "");
+    EXPECT_FALSE(TheCompilation().compileFields.camera.bCameraUsed);
+    EXPECT_EQ(TheCompilation().compileFields.nAutonomousDuration, 25);
+    EXPECT_EQ(TheCompilation().compileFields.nUserControlDuration, 150);
+    EXPECT_TRUE(TheCompilation().compileFields.bCreateMotorSetupProlog);
 }
 
 // "#pragma config(" hands the line to the configuration reader; the names are declared once the
@@ -504,7 +504,7 @@ TEST_F(PreprocessorTest, SystemIncludeFileIsReadBeforeTheMainFile) {
     ASSERT_TRUE(Open("main.c"));
     ASSERT_TRUE(preprocessor->OpenFileOfKind(helper.PathOf("sys.h"), sfSystemInclude));
     EXPECT_FALSE(preprocessor->OpenFileOfKind(helper.PathOf("nothere.h"), sfFeatureInclude));
-    EXPECT_EQ(g_compileFields.nUserSourceStartTime, 0);
+    EXPECT_EQ(TheCompilation().compileFields.nUserSourceStartTime, 0);
     std::vector<std::string> texts;
     std::vector<bool> userTimeTaken;
     for (;;) {
@@ -512,12 +512,12 @@ TEST_F(PreprocessorTest, SystemIncludeFileIsReadBeforeTheMainFile) {
         if (token.nCode == tokEOF)
             break;
         texts.push_back(token.GetText());
-        userTimeTaken.push_back(g_compileFields.nUserSourceStartTime != 0);
+        userTimeTaken.push_back(TheCompilation().compileFields.nUserSourceStartTime != 0);
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"sys", "1", "main", "1"}));
     EXPECT_EQ(userTimeTaken, (std::vector<bool>{false, false, true, true}));
-    ASSERT_NE(g_sourceFiles.GetFile(1), nullptr);
-    EXPECT_EQ(g_sourceFiles.GetFile(1)->GetKind(), sfSystemInclude);
+    ASSERT_NE(TheCompilation().sourceFiles.GetFile(1), nullptr);
+    EXPECT_EQ(TheCompilation().sourceFiles.GetFile(1)->GetKind(), sfSystemInclude);
     EXPECT_TRUE(Messages().empty()) << DescribeMessages(Messages());
 }
 

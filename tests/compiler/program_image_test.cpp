@@ -5,6 +5,7 @@
 #include "compiler/codegen/codegen_state.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/nxt_program_image.h"
+#include "compiler/codegen/segment_code.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
 #include "driver_fixture.h"
@@ -119,7 +120,7 @@ class ProgramImageLimitsTest : public CodegenFixture {
   protected:
     void TearDown() override {
         CNxtImageBuilder::SetCapacityLimitForTests(0);
-        std::fill(std::begin(g_codeGenState.pTaskSegments), std::end(g_codeGenState.pTaskSegments), nullptr);
+        std::fill(std::begin(CodeGenState().pTaskSegments), std::end(CodeGenState().pTaskSegments), nullptr);
         CodegenFixture::TearDown();
     }
     // Task 0's code: n instructions of 30 bytes.
@@ -127,7 +128,7 @@ class ProgramImageLimitsTest : public CodegenFixture {
         theSettings.PlatformType = PLATFORM_NXT;
         for (int i = 0; i < n; ++i)
             Filler(30);
-        g_codeGenState.pTaskSegments[0] = pSegment;
+        CodeGenState().pTaskSegments[0] = pSegment;
     }
 };
 

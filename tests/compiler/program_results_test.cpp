@@ -6,6 +6,7 @@
 // context, commutative operators on a memory operand that is only read, self-assignments through
 // a cast, brackets or unary plus, and inline calls nested, looped and mixed with other types.
 #include "compiler/codegen/instruction_kinds.h"
+#include "compiler/codegen/segment_code.h"
 #include "core/platform_model.h"
 #include "program_runner.h"
 

@@ -2,13 +2,14 @@
 // robots' interpreter: every task and subroutine loaded, the constant pool with them, task main
 // started and run to its end. Tests then read the globals' final values by name.
 #pragma once
-#include "compiler/codegen/constant_pool.h"
-#include "compiler/codegen/instruction.h"
-#include "compiler/codegen/instruction_list.h"
-#include "compiler/codegen/operand.h"
+#include "compiler/codegen/segment_code.h"
 #include "compiler/codegen/segment_generation.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"
+#include "compiler/ir/constant_pool.h"
+#include "compiler/ir/instruction.h"
+#include "compiler/ir/instruction_list.h"
+#include "compiler/ir/operand.h"
 #include "core/settings.h"
 #include "driver_fixture.h"
 #include "tests/sim/bytecode_vm.h"
@@ -41,7 +42,7 @@ class ProgramRunnerFixture : public DriverFixture {
             delete ReleaseLoadedSourceFile(helper.PathOf("run" + std::to_string(nRun - 1) + ".c"));
         if (!CompileText(strText, "run" + std::to_string(nRun++) + ".c"))
             return false;
-        RegisterCodeSegments(*pProgramNode);
+        RegisterCodeSegments(*TheCompilation().pProgramNode);
         int nMain = -1;
         for (int n = 0; n < kTaskTableSize && n < CBytecodeVm::kMaxTasks; ++n)
             if (CCodeSegment* p = GetTaskSegment(n)) {
@@ -71,7 +72,8 @@ class ProgramRunnerFixture : public DriverFixture {
 
     // A global's final value; -99999 when there is no such variable.
     int32_t Global(const std::string& strName) const {
-        auto* pSymbol = dynamic_cast<CVariableSymbol*>(FindSymbolByName(pGlobalSymbolTable, strName));
+        auto* pSymbol =
+            dynamic_cast<CVariableSymbol*>(FindSymbolByName(TheCompilation().pGlobalSymbolTable, strName));
         if (!pSymbol || !pVm)
             return -99999;
         COperand op;
@@ -81,7 +83,8 @@ class ProgramRunnerFixture : public DriverFixture {
 
     // Element i of a global array of words; -99999 when there is no such variable.
     int32_t Element(const std::string& strName, int i) const {
-        auto* pSymbol = dynamic_cast<CVariableSymbol*>(FindSymbolByName(pGlobalSymbolTable, strName));
+        auto* pSymbol =
+            dynamic_cast<CVariableSymbol*>(FindSymbolByName(TheCompilation().pGlobalSymbolTable, strName));
         if (!pSymbol || !pVm)
             return -99999;
         COperand op;

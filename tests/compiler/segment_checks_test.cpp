@@ -232,13 +232,13 @@ TEST_F(SegmentChecksTest, AReturnThatFallsIntoTheReturnPointIsAcceptedAfterOptim
         EXPECT_EQ(stores[1]->GetNext()->GetKind(), ikReturn) << nPlatform;
         EXPECT_FALSE(HasMessage(kMissing)) << DescribeMessages();
 
-        const int nSavedPass = nCompilePass;
-        nCompilePass = passEmitCode;
+        const int nSavedPass = TheCompilation().nCompilePass;
+        TheCompilation().nCompilePass = passEmitCode;
         pFunction->CheckReturnPathsAfterOptimising();
         EXPECT_FALSE(HasMessage(kMissing)) << DescribeMessages();
         stores[1]->Remove(true);
         pFunction->CheckReturnPathsAfterOptimising();
-        nCompilePass = nSavedPass;
+        TheCompilation().nCompilePass = nSavedPass;
         EXPECT_EQ(Message(kMissing).nLine, 2) << DescribeMessages();
     }
 }
@@ -267,11 +267,12 @@ TEST_F(SegmentChecksTest, ReferencedRobotFileNamesAreCheckedAndRecorded) {
         if (row.pszMessage) {
             EXPECT_EQ(Message(row.pszMessage).nLine, 4) << row.pszName << DescribeMessages();
         }
-        ASSERT_EQ(pProgramNode->GetReferencedFileCount(), row.pszRecorded ? 1 : 0) << row.pszName;
+        ASSERT_EQ(TheCompilation().pProgramNode->GetReferencedFileCount(), row.pszRecorded ? 1 : 0)
+            << row.pszName;
         if (!row.pszRecorded)
             continue;
-        EXPECT_EQ(pProgramNode->GetReferencedFile(0).strFileName, row.pszRecorded);
-        EXPECT_TRUE(pProgramNode->GetReferencedFile(0).bNeedsDownload);
+        EXPECT_EQ(TheCompilation().pProgramNode->GetReferencedFile(0).strFileName, row.pszRecorded);
+        EXPECT_TRUE(TheCompilation().pProgramNode->GetReferencedFile(0).bNeedsDownload);
     }
 }
 

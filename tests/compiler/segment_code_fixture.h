@@ -71,7 +71,7 @@ class SegmentCodeFixture : public GeneratedCodeFixture {
         return body;
     }
     static CVariableSymbol* Variable(const std::string& strName) {
-        return dynamic_cast<CVariableSymbol*>(FindSymbolByName(pGlobalSymbolTable, strName));
+        return dynamic_cast<CVariableSymbol*>(FindSymbolByName(TheCompilation().pGlobalSymbolTable, strName));
     }
     std::string Dump(const std::vector<std::string>& lines) {
         std::string s;

@@ -3,13 +3,14 @@
 // against the installed system include files on the controllers it is meant for, and each sample
 // runs on the simulated robot to its end: its waits on the robot's clock, its motors, sensors and
 // sounds in the robot's state.
-#include "compiler/codegen/constant_pool.h"
-#include "compiler/codegen/instruction.h"
-#include "compiler/codegen/instruction_list.h"
+#include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
+#include "compiler/ir/constant_pool.h"
+#include "compiler/ir/instruction.h"
+#include "compiler/ir/instruction_list.h"
 #include "core/platform_model.h"
 #include "driver_fixture.h"
 #include "tests/sim/program_runner.h"
@@ -72,7 +73,7 @@ class ShippedPrograms : public DriverFixture {
     // answers whether all tasks stopped within the budget (or before the robot's clock reaches
     // nUntilMsec).
     bool RunToTheEnd(sim::CSimProgramRunner& runner, sim::CSimProgramState& state, int64_t nUntilMsec = -1) {
-        RegisterCodeSegments(*pProgramNode);
+        RegisterCodeSegments(*TheCompilation().pProgramNode);
         std::vector<sim::CSimProgramRunner::Segment> tasks, subroutines;
         for (int n = 0; n < state.GetTaskCount(); ++n)
             if (CCodeSegment* p = GetTaskSegment(n)) {
@@ -139,7 +140,7 @@ TEST_F(ShippedPrograms, EverySampleCompilesAndRunsToItsEndOnItsRobot) {
         const std::string strPath = row.pszPath;
         const int nPlatform = PlatformOfFolder(strPath.substr(0, strPath.find('/')));
         EXPECT_EQ("", CompileFor(nPlatform, ReadShippedFile(samples / strPath)));
-        ASSERT_NE(nullptr, pProgramNode);
+        ASSERT_NE(nullptr, TheCompilation().pProgramNode);
         const bool bRcx = nPlatform == PLATFORM_RCX;
         sim::CSimProgramState state(bRcx ? 10 : 20, bRcx);
         sim::CSimProgramRunner runner(state, [](bool bTask, int i) { return bTask ? i : i + 20; });
@@ -182,7 +183,8 @@ TEST_F(ShippedPrograms, MotorsAndSensorsOfARunningProgramAreWhatTheDebuggerReads
     ASSERT_TRUE(Resume(runner, state)) << runner.Vm().GetAnyFault();
     EXPECT_EQ((std::vector<int8_t>{0, 0, 0}), state.devices.motorPowers);
     EXPECT_EQ((std::vector<int16_t>{0, 7, 0}), state.devices.sensorValues);
-    auto* pSeen = dynamic_cast<CVariableSymbol*>(FindSymbolByName(pGlobalSymbolTable, "nSeen"));
+    auto* pSeen =
+        dynamic_cast<CVariableSymbol*>(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "nSeen"));
     ASSERT_NE(nullptr, pSeen);
     EXPECT_EQ(8, runner.Vm().ReadInteger(43, pSeen->opValue.GetValue(), 1)) << "7 and 1.5 s on timer T1";
 }
@@ -260,7 +262,7 @@ TEST_F(ShippedPrograms, BothNamesOfAnIntrinsicCompileToTheSameCode) {
                 ASSERT_EQ("", CompileFor(nPlatform, "int nValue;\ntask main()\n{\n  nValue = " + strName +
                                                         "[" + pair.pszIndex + "];\n  " + strName + "[" +
                                                         pair.pszIndex + "] = 0;\n}\n"));
-                RegisterCodeSegments(*pProgramNode);
+                RegisterCodeSegments(*TheCompilation().pProgramNode);
                 ASSERT_NE(nullptr, GetTaskSegment(0));
                 codes[k] = ShippedCodeOf(*GetTaskSegment(0));
             }
@@ -275,11 +277,12 @@ TEST_F(ShippedPrograms, ConfiguredMotorNamesReachTheDebuggersNameMaps) {
                              "#pragma config(Motor,  motorB,          left,          tmotorNormal)\n"
                              "task main()\n{\n  motor[left] = 10;\n}\n"));
     for (const char* pszName : {"tMotors", "tSensors", "tTimers"})
-        EXPECT_NE(nullptr, dynamic_cast<CEnumTypedefSymbol*>(FindSymbolByName(pGlobalSymbolTable, pszName)))
+        EXPECT_NE(nullptr, dynamic_cast<CEnumTypedefSymbol*>(
+                               FindSymbolByName(TheCompilation().pGlobalSymbolTable, pszName)))
             << pszName;
-    WriteAllDeclarations(pGlobalSymbolTable);
-    ASSERT_NE(nullptr, g_globalNameMaps.apMotors[1]);
-    EXPECT_EQ("left", g_globalNameMaps.apMotors[1]->GetName());
+    WriteAllDeclarations(TheCompilation().pGlobalSymbolTable);
+    ASSERT_NE(nullptr, TheCompilation().globalNameMaps.apMotors[1]);
+    EXPECT_EQ("left", TheCompilation().globalNameMaps.apMotors[1]->GetName());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // messages: start a task, stop at a breakpoint, step over a call, into it and out of it, step past
 // the breakpoint, suspend and resume, stop, and an array index out of its bounds as the
 // firmware's exception; the program counters the robot reports follow the interpreter.
+#include "compiler/codegen/segment_code.h"
 #include "program_runner.h"
 #include "tests/sim/program_runner.h"
 
@@ -40,7 +41,7 @@ class SimProgramRunnerTest : public ProgramRunnerFixture {
         theSettings.CreateMotorSetupProlog = 0;
         ApplyOptimizationPreset(0);
         ASSERT_TRUE(CompileText(kRunnerProgram, "runner.c")) << DescribeMessages();
-        RegisterCodeSegments(*pProgramNode);
+        RegisterCodeSegments(*TheCompilation().pProgramNode);
         ASSERT_TRUE(GetTaskSegment(0) && GetSubroutineSegment(0));
         std::vector<sim::CSimProgramRunner::Segment> tasks(1), subs(1);
         tasks[0] = {CodeOf(*GetTaskSegment(0)), kTaskAt};

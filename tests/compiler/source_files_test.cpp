@@ -60,13 +60,13 @@ class SourceFilesTest : public CompilerFixture {
         CSourceFile* pMain = OpenSourceFile(helper.PathOf(strRelative), sfMain);
         EXPECT_NE(pMain, nullptr);
         if (pMain)
-            pCurrentTokenSource = &pMain->GetReader();
+            TheCompilation().pCurrentTokenSource = &pMain->GetReader();
         return pMain;
     }
     void AtLine(CSourceFile* pFile, int nLine) {
         pFile->SetCurrentLine(nLine);
         pFile->GetReader().currentToken.pos = CSourcePosition(pFile->nFileIndex, nLine);
-        pCurrentTokenSource = &pFile->GetReader();
+        TheCompilation().pCurrentTokenSource = &pFile->GetReader();
     }
 };
 
@@ -104,7 +104,7 @@ TEST_F(SourceFilesTest, IncludeChainGetsKindsIndexesAndLinks) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.pFile->GetPathName());
-        EXPECT_EQ(g_sourceFiles.GetFile(row.nIndex), row.pFile);
+        EXPECT_EQ(TheCompilation().sourceFiles.GetFile(row.nIndex), row.pFile);
         EXPECT_EQ(row.pFile->nFileIndex, row.nIndex);
         EXPECT_EQ(row.pFile->nKind, row.nKind);
         EXPECT_EQ(row.pFile->nIncluderFileIndex, row.nIncluder);
@@ -114,8 +114,8 @@ TEST_F(SourceFilesTest, IncludeChainGetsKindsIndexesAndLinks) {
     EXPECT_EQ(pMain->GetMessageLine(0)->nIncludedFileIndex, 1);
     EXPECT_EQ(pA->GetMessageLine(1)->nIncludedFileIndex, 2);
     EXPECT_EQ(pSys->GetMessageLine(0)->nIncludedFileIndex, 4);
-    EXPECT_EQ(g_sourceFiles.GetSourceFileName(2), "b.h");
-    EXPECT_EQ(g_sourceFiles.GetSourceFilePathName(9), "");
+    EXPECT_EQ(TheCompilation().sourceFiles.GetSourceFileName(2), "b.h");
+    EXPECT_EQ(TheCompilation().sourceFiles.GetSourceFilePathName(9), "");
     EXPECT_TRUE(Rows().empty());
 
     // Index 0 is never a system file and -1 always is.
@@ -151,13 +151,13 @@ TEST_F(SourceFilesTest, ASecondInclusionOrTheMainFileIsRefusedAsFatal) {
     ASSERT_NE(pMain, nullptr);
     AtLine(pMain, 0);
     EXPECT_NE(OpenIncludeFile("a.h", pMain), nullptr);
-    EXPECT_TRUE(g_sourceFiles.bAllOpened);
+    EXPECT_TRUE(TheCompilation().sourceFiles.bAllOpened);
     AtLine(pMain, 1);
     EXPECT_EQ(OpenIncludeFile("a.h", pMain), nullptr);
-    EXPECT_FALSE(g_sourceFiles.bAllOpened);
+    EXPECT_FALSE(TheCompilation().sourceFiles.bAllOpened);
     AtLine(pMain, 2);
     EXPECT_EQ(OpenIncludeFile("main.c", pMain), nullptr);
-    EXPECT_EQ(g_sourceFiles.GetCount(), 2);
+    EXPECT_EQ(TheCompilation().sourceFiles.GetCount(), 2);
     // The refusal is Fatal, and the include line also says the file could not be opened. The main
     // file is registered too, so its refusal is the first check's.
     const std::string strFolder = helper.GetFolder();
@@ -170,7 +170,7 @@ TEST_F(SourceFilesTest, ASecondInclusionOrTheMainFileIsRefusedAsFatal) {
         {"main.c", 3, 5, "Couldn't open '#include' file 'main.c'"},
     };
     EXPECT_EQ(Rows(), expected);
-    EXPECT_EQ(g_sourceFiles.nErrorCount, 4);
+    EXPECT_EQ(TheCompilation().sourceFiles.nErrorCount, 4);
 }
 
 TEST_F(SourceFilesTest, AMissingIncludeIsReportedOnTheIncludeLine) {
@@ -264,7 +264,7 @@ TEST_F(SourceFilesTest, AModifiedOpenDocumentIsCompiledFromItsText) {
 
     CompileResult result = helper.ScanTokens("main.c");
     ASSERT_TRUE(result.bOpened);
-    EXPECT_EQ(g_sourceFiles.GetFile(0), pDocument);
+    EXPECT_EQ(TheCompilation().sourceFiles.GetFile(0), pDocument);
     EXPECT_EQ(FileLines(pDocument), std::vector<std::string>{"fromEditor;"});
     ASSERT_GT(pDocument->GetReader().GetRecordedCount(), 0);
     EXPECT_EQ(pDocument->GetReader().GetRecordedToken(0).GetText(), "fromEditor");
@@ -278,8 +278,8 @@ TEST_F(SourceFilesTest, AModifiedOpenDocumentIsCompiledFromItsText) {
     // Saved, the same document is read again only when the disk copy is newer still.
     pDocument->SetModifiedFlag(false);
     pDocument->nFileTime = 0;
-    g_sourceFiles.Reset();
-    g_sourceFiles.RegisterMainSourceFile(pDocument);
+    TheCompilation().sourceFiles.Reset();
+    TheCompilation().sourceFiles.RegisterMainSourceFile(pDocument);
     EXPECT_EQ(FileLines(pDocument), (std::vector<std::string>{"fromDisk;", ""}));
 }
 
@@ -299,7 +299,7 @@ TEST_F(SourceFilesTest, ALoadedFileIsReadAgainWhenItsDiskCopyIsNewer) {
     MakeNewer(helper.PathOf("a.h"));
     EXPECT_FALSE(CheckUserFilesUnchanged());
     // The check above read it; the next compile's registration finds the same document.
-    g_sourceFiles.Reset();
+    TheCompilation().sourceFiles.Reset();
     pMain = OpenMain("main.c");
     AtLine(pMain, 0);
     EXPECT_EQ(OpenIncludeFile("a.h", pMain), pA);
@@ -311,7 +311,7 @@ TEST_F(SourceFilesTest, ALoadedFileIsReadAgainWhenItsDiskCopyIsNewer) {
     helper.AddFile("a.h", "newest;\n");
     MakeNewer(helper.PathOf("a.h"));
     pA->nFileTime = 0;
-    g_sourceFiles.Reset();
+    TheCompilation().sourceFiles.Reset();
     pMain = OpenMain("main.c");
     AtLine(pMain, 0);
     EXPECT_EQ(OpenIncludeFile("a.h", pMain), pA);
@@ -338,13 +338,13 @@ TEST_F(SourceFilesTest, AClosedIncludeDocumentDropsDiscardedEditsAndStaysLoaded)
     EXPECT_EQ(FileLines(pHeader), (std::vector<std::string>{"disk;", ""}));
     EXPECT_FALSE(pHeader->IsModified());
     EXPECT_TRUE(pHeader->IsRescanNeeded());
-    EXPECT_EQ(g_sourceFiles.GetFile(1), pHeader); // still there for the listings
+    EXPECT_EQ(TheCompilation().sourceFiles.GetFile(1), pHeader); // still there for the listings
     EXPECT_EQ(pHeader->GetLine(0)->pos.nFileIndex, 1);
     EXPECT_EQ(FindOpenSourceDocument(helper.PathOf("a.h")), pHeader);
 
     // The main file's document goes with its window.
     helper.CloseDocument(pMain);
-    EXPECT_EQ(g_sourceFiles.GetFile(0), nullptr);
+    EXPECT_EQ(TheCompilation().sourceFiles.GetFile(0), nullptr);
     EXPECT_EQ(GetLoadedSourceFileCount(), 1);
 }
 
@@ -355,12 +355,12 @@ TEST_F(SourceFilesTest, MessagesAreFoundBySerialAndListed) {
     CSourceFile* pSys = OpenSourceFile("sys.h", sfSystemInclude);
     ASSERT_NE(pSys, nullptr);
     // The main file is usually first; here the registry is built by hand.
-    g_sourceFiles.Reset();
+    TheCompilation().sourceFiles.Reset();
     CSourceFile* pMain = OpenMain("main.c");
     AtLine(pMain, 1);
     CSourceFile* pH = OpenIncludeFile("h.h", pMain);
     ASSERT_NE(pH, nullptr);
-    ASSERT_TRUE(g_sourceFiles.RegisterSourceFile(sfSystemInclude, pSys));
+    ASSERT_TRUE(TheCompilation().sourceFiles.RegisterSourceFile(sfSystemInclude, pSys));
     ReportTextAt(CSourcePosition(1, 0), sevWarning, "w");
     ReportTextAt(CSourcePosition(0, 2), sevError, "e");
     ReportTextAt(CSourcePosition(2, 0), sevError, "s");
@@ -397,7 +397,7 @@ TEST_F(SourceFilesTest, ListingWalkersInterleaveSourceLines) {
     AtLine(pMain, 1);
     ASSERT_NE(OpenIncludeFile("h.h", pMain), nullptr);
     ReportTextAt(CSourcePosition(0, 3), sevWarning, "late");
-    g_sourceFiles.ResetListingPositions();
+    TheCompilation().sourceFiles.ResetListingPositions();
 
     // Code written for the include's line 0 first lists the main file up to the include line.
     CSourceListingDoc listing;
@@ -411,7 +411,7 @@ TEST_F(SourceFilesTest, ListingWalkersInterleaveSourceLines) {
               (std::vector<std::string>{"a;", "#include \"h.h\"", "x;", "y;", "b;", "c;", "*Warning*:late"}));
 
     // Into a document that is not a listing the remaining lines go only when they carry messages.
-    g_sourceFiles.ResetListingPositions();
+    TheCompilation().sourceFiles.ResetListingPositions();
     CVeltraDoc plain;
     ListRemainingMainFileLines(&plain);
     EXPECT_EQ(DocumentLines(plain), (std::vector<std::string>{"c;", "*Warning*:late"}));
@@ -457,11 +457,11 @@ TEST_F(SourceFilesTest, MainFileExtensions) {
     };
     for (const auto& [strName, bSource] : rows) {
         helper.AddFile(strName, "x;");
-        g_sourceFiles.Reset();
+        TheCompilation().sourceFiles.Reset();
         ASSERT_NE(OpenSourceFile(helper.PathOf(strName), sfMain), nullptr);
         EXPECT_EQ(MainFileIsCSource(), bSource) << strName;
     }
-    g_sourceFiles.Reset();
+    TheCompilation().sourceFiles.Reset();
     EXPECT_FALSE(MainFileIsCSource());
 }
 
@@ -475,7 +475,7 @@ TEST_F(SourceFilesTest, SerialsStayUniqueWhenTheCounterNearsItsEnd) {
         EXPECT_GE(pOther->GetLine(i)->nSerial & 0x00FFFFFFu, 0x00FFFFF0u);
     KeepLoadedSourceFile(pOther.release());
 
-    g_sourceFiles.Reset(); // the start of the next compile
+    TheCompilation().sourceFiles.Reset(); // the start of the next compile
     EXPECT_LT(g_nNextSerial, 0x100u);
     std::set<uint32_t> serials;
     int nLines = 0;
@@ -509,13 +509,13 @@ TEST_F(SourceFilesTest, PrecompiledHeaderListHoldsMainSystemAndFeatureFiles) {
     ASSERT_TRUE(pMain && pFeature && pSys && pA);
 
     SavePrecompiledHeaderList();
-    EXPECT_EQ(g_sourceFiles.cachedFiles, (std::vector<CSourceFile*>{pMain, pFeature, pSys}));
-    EXPECT_TRUE(g_sourceFiles.ContainsFile(pA));
-    EXPECT_FALSE(g_sourceFiles.ContainsFile(pMain));
+    EXPECT_EQ(TheCompilation().sourceFiles.cachedFiles, (std::vector<CSourceFile*>{pMain, pFeature, pSys}));
+    EXPECT_TRUE(TheCompilation().sourceFiles.ContainsFile(pA));
+    EXPECT_FALSE(TheCompilation().sourceFiles.ContainsFile(pMain));
     EXPECT_TRUE(IsSourceDocumentOpen(pA));
 
     ClearPrecompiledHeaderCache();
-    EXPECT_TRUE(g_sourceFiles.cachedFiles.empty());
+    EXPECT_TRUE(TheCompilation().sourceFiles.cachedFiles.empty());
     for (CSourceFile* pFile : {pMain, pFeature, pSys, pA})
         EXPECT_TRUE(pFile->IsRescanNeeded());
 }
@@ -523,7 +523,7 @@ TEST_F(SourceFilesTest, PrecompiledHeaderListHoldsMainSystemAndFeatureFiles) {
 TEST_F(SourceFilesTest, ModifyingADocumentDropsItsRecordingAtTheNextRegistration) {
     helper.AddFile("main.c", "one two;\n");
     CompileResult first = helper.ScanTokens("main.c");
-    CSourceFile* pMain = g_sourceFiles.GetFile(0);
+    CSourceFile* pMain = TheCompilation().sourceFiles.GetFile(0);
     ASSERT_NE(pMain, nullptr);
     int nTokens = pMain->GetReader().GetRecordedCount();
     EXPECT_EQ(nTokens, 4);
@@ -532,11 +532,11 @@ TEST_F(SourceFilesTest, ModifyingADocumentDropsItsRecordingAtTheNextRegistration
     helper.ScanTokens("main.c");
     EXPECT_EQ(pMain->GetReader().GetRecordedCount(), nTokens);
 
-    g_sourceFiles.Reset();
+    TheCompilation().sourceFiles.Reset();
     pMain->GetReader().bRescanNeeded = false;
     pMain->SetModifiedFlag(true);
     EXPECT_TRUE(pMain->IsRescanNeeded());
-    g_sourceFiles.RegisterMainSourceFile(pMain);
+    TheCompilation().sourceFiles.RegisterMainSourceFile(pMain);
     EXPECT_FALSE(pMain->GetReader().bReplaying);
     EXPECT_EQ(pMain->GetReader().GetRecordedCount(), 0);
 }
@@ -547,22 +547,22 @@ TEST_F(SourceFilesTest, RestoringTheListRegistersItsSystemFilesAgain) {
     CSourceFile* pMain = OpenMain("main.c");
     CSourceFile* pSys = OpenSourceFile("sys.h", sfSystemInclude);
     SavePrecompiledHeaderList();
-    std::vector<CSourceFile*> listed = g_sourceFiles.cachedFiles;
+    std::vector<CSourceFile*> listed = TheCompilation().sourceFiles.cachedFiles;
 
-    g_sourceFiles.Reset();
-    g_sourceFiles.RegisterMainSourceFile(pMain);
-    g_sourceFiles.cachedFiles = listed;
+    TheCompilation().sourceFiles.Reset();
+    TheCompilation().sourceFiles.RegisterMainSourceFile(pMain);
+    TheCompilation().sourceFiles.cachedFiles = listed;
     EXPECT_TRUE(RestorePrecompiledHeaders());
-    EXPECT_EQ(g_sourceFiles.GetFile(1), pSys);
+    EXPECT_EQ(TheCompilation().sourceFiles.GetFile(1), pSys);
 
     // A listed document that is gone fails the restore with a Fatal message.
-    g_sourceFiles.Reset();
-    g_sourceFiles.RegisterMainSourceFile(pMain);
-    g_sourceFiles.cachedFiles = {pMain, nullptr};
+    TheCompilation().sourceFiles.Reset();
+    TheCompilation().sourceFiles.RegisterMainSourceFile(pMain);
+    TheCompilation().sourceFiles.cachedFiles = {pMain, nullptr};
     AtLine(pMain, 0);
     EXPECT_FALSE(RestorePrecompiledHeaders());
-    EXPECT_FALSE(g_sourceFiles.bPrecompiledHeadersValid);
-    EXPECT_TRUE(g_sourceFiles.cachedFiles.empty());
+    EXPECT_FALSE(TheCompilation().sourceFiles.bPrecompiledHeadersValid);
+    EXPECT_TRUE(TheCompilation().sourceFiles.cachedFiles.empty());
     EXPECT_EQ(Rows(), (std::vector<MessageRow>{
                           {"main.c", 1, 6, "Cached file missing during restore precompiled headers"}}));
 }

@@ -356,7 +356,7 @@ TEST_F(StatementExtrasTest, PragmaConfigAppliesToTheProgram) {
         "task main()\n{\n  short i;\n  i = 1;\n}\n",
         "config.c"))
         << DescribeMessages();
-    MotorSensorConfig* pConfig = pProgramNode->GetMotorSensorConfig();
+    MotorSensorConfig* pConfig = TheCompilation().pProgramNode->GetMotorSensorConfig();
     ASSERT_NE(pConfig, nullptr);
     EXPECT_EQ(pConfig->sensorName[1], "touch");
     EXPECT_EQ(pConfig->motorName[0], "left");

@@ -2,9 +2,10 @@
 // instruction by the line, so each line that holds a statement must have an instruction with
 // code whose position is that line, whether the code was optimised with the defaults or built
 // with the "Debug" set-up. The line numbers count from 0.
-#include "compiler/codegen/instruction.h"
-#include "compiler/codegen/instruction_list.h"
+#include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/code_segments.h"
+#include "compiler/ir/instruction.h"
+#include "compiler/ir/instruction_list.h"
 #include "core/settings.h"
 #include "driver_fixture.h"
 
@@ -111,7 +112,7 @@ TEST_F(StatementLinesTest, EveryStatementLineHasAnInstructionOfItsOwn) {
                 ApplyOptimizationPreset(setup.nPreset);
             ASSERT_TRUE(CompileText(row.pszProgram, "lines" + std::to_string(nRun++) + ".c"))
                 << row.pszName << DescribeMessages();
-            ASSERT_TRUE(pProgramNode);
+            ASSERT_TRUE(TheCompilation().pProgramNode);
             const std::set<int> lines = LinesWithCode(0);
             std::string strHave;
             for (int n : lines)

@@ -81,11 +81,11 @@ TEST_F(StatementsTest, KindNamesAndTargets) {
 }
 
 TEST_F(StatementsTest, AStatementMadeWithoutTokenSourceHasNoPosition) {
-    pCurrentTokenSource = nullptr;
+    TheCompilation().pCurrentTokenSource = nullptr;
     CBreakStatement statement;
     EXPECT_EQ(statement.pos, g_posNone);
     EXPECT_EQ(statement.GetKind(), kindSyntaxNode);
-    pCurrentTokenSource = &tokens;
+    TheCompilation().pCurrentTokenSource = &tokens;
     CBreakStatement placed;
     EXPECT_EQ(placed.pos, CSourcePosition(0, kLine - 1));
     EXPECT_NE(placed.nSerial, statement.nSerial);
@@ -134,10 +134,10 @@ TEST_F(StatementsTest, ReturnsAreCountedThroughBranchesAndLoops) {
 
 TEST_F(StatementsTest, BreakAndContinueFindTheirLoop) {
     CWhileStatement loop(true);
-    pCurrentScope = &loop;
+    TheCompilation().pCurrentScope = &loop;
     auto* pSwitch = new CSwitchStatement(nullptr);
     loop.pBody = pSwitch;
-    pCurrentScope = pSwitch;
+    TheCompilation().pCurrentScope = pSwitch;
     CBreakStatement inSwitch;
     EXPECT_EQ(inSwitch.GetEnclosingBreakTarget(), pSwitch);
     auto* pLabel = reinterpret_cast<CInstruction*>(&loop); // any distinct pointer stands for a label
@@ -145,7 +145,7 @@ TEST_F(StatementsTest, BreakAndContinueFindTheirLoop) {
     pSwitch->pEndLabel = reinterpret_cast<CInstruction*>(pSwitch);
     EXPECT_EQ(FindContinueTarget(&inSwitch), pLabel);
     EXPECT_EQ(GetEnclosingBreakLabel(&inSwitch), reinterpret_cast<CInstruction*>(pSwitch));
-    pCurrentScope = nullptr;
+    TheCompilation().pCurrentScope = nullptr;
     CContinueStatement outside;
     EXPECT_EQ(FindContinueTarget(&outside), nullptr);
     EXPECT_EQ(GetEnclosingBreakLabel(&outside), nullptr);
@@ -153,17 +153,17 @@ TEST_F(StatementsTest, BreakAndContinueFindTheirLoop) {
 
 TEST_F(StatementsTest, ScopesAreEnteredAndLeft) {
     CBlockStatement block("Stmt Block");
-    const int nLevel = pGlobalSymbolTable->nScopeLevel;
+    const int nLevel = TheCompilation().pGlobalSymbolTable->nScopeLevel;
     CBlockStatement* pSaved = reinterpret_cast<CBlockStatement*>(1);
     block.EnterScope(nullptr, &pSaved);
     EXPECT_EQ(pSaved, nullptr);
-    EXPECT_EQ(pCurrentScope, &block);
-    EXPECT_EQ(pGlobalSymbolTable->nScopeLevel, nLevel + 1);
+    EXPECT_EQ(TheCompilation().pCurrentScope, &block);
+    EXPECT_EQ(TheCompilation().pGlobalSymbolTable->nScopeLevel, nLevel + 1);
     CBreakStatement inner;
     EXPECT_EQ(inner.GetEnclosingBreakTarget(), nullptr);
     block.LeaveScope(nullptr, pSaved);
-    EXPECT_EQ(pCurrentScope, nullptr);
-    EXPECT_EQ(pGlobalSymbolTable->nScopeLevel, nLevel);
+    EXPECT_EQ(TheCompilation().pCurrentScope, nullptr);
+    EXPECT_EQ(TheCompilation().pGlobalSymbolTable->nScopeLevel, nLevel);
 }
 
 TEST_F(StatementsTest, MeaninglessStatementsAreFoundInBranchesAndLoops) {
@@ -201,7 +201,7 @@ TEST_F(StatementsTest, SwitchChecks) {
     for (const Row& row : rows) {
         ClearMessages();
         CSwitchStatement statement(Take(Read("x")));
-        pCurrentScope = &statement;
+        TheCompilation().pCurrentScope = &statement;
         for (const char* pszChild : row.children) {
             const std::string strChild = pszChild;
             if (strChild == "default")
@@ -213,13 +213,13 @@ TEST_F(StatementsTest, SwitchChecks) {
         }
         EXPECT_EQ(statement.CheckSemantics(), row.bSound) << row.pszName;
         EXPECT_EQ(MessageText(), row.pszMessages) << row.pszName;
-        pCurrentScope = nullptr;
+        TheCompilation().pCurrentScope = nullptr;
     }
 }
 
 TEST_F(StatementsTest, ASwitchTakesAtMost256Cases) {
     CSwitchStatement statement(Take(Read("x")));
-    pCurrentScope = &statement;
+    TheCompilation().pCurrentScope = &statement;
     for (int i = 0; i < 256; ++i)
         statement.AddChild(Case(std::to_string(i).c_str()));
     EXPECT_TRUE(statement.CheckSemantics());
@@ -234,7 +234,7 @@ TEST_F(StatementsTest, ASwitchTakesAtMost256Cases) {
         ASSERT_TRUE(statement.AddCase(i, i, nullptr));
     EXPECT_FALSE(statement.AddCase(256, 256, &statement));
     EXPECT_EQ(statement.caseTable.nCount, 256);
-    pCurrentScope = nullptr;
+    TheCompilation().pCurrentScope = nullptr;
 }
 
 TEST_F(StatementsTest, CaseTableOperations) {
@@ -261,7 +261,7 @@ TEST_F(StatementsTest, CaseTableOperations) {
 
 TEST_F(StatementsTest, CaseLabelChecks) {
     CSwitchStatement statement(Take(Read("x")));
-    pCurrentScope = &statement;
+    TheCompilation().pCurrentScope = &statement;
     EXPECT_TRUE(std::unique_ptr<CCaseStatement>(Case("k"))->CheckSemantics());
     EXPECT_EQ(MessageText(), "");
     EXPECT_FALSE(std::unique_ptr<CCaseStatement>(Case("x"))->CheckSemantics());
@@ -271,11 +271,11 @@ TEST_F(StatementsTest, CaseLabelChecks) {
     EXPECT_EQ(MessageText(), "3:Invalid '=' operation for types 'short' and 'string'");
     ClearMessages();
     CWhileStatement loop(true);
-    pCurrentScope = &loop;
+    TheCompilation().pCurrentScope = &loop;
     EXPECT_FALSE(std::unique_ptr<CCaseStatement>(Case("1"))->CheckSemantics());
     EXPECT_FALSE(CDefaultStatement().CheckSemantics());
     EXPECT_EQ(MessageText(), "4:'case' statement must be within a  'switch' statement block");
-    pCurrentScope = nullptr;
+    TheCompilation().pCurrentScope = nullptr;
 }
 
 TEST_F(StatementsTest, LoopConditionsAreCheckedAsAssignmentsToInt) {
@@ -330,13 +330,13 @@ TEST_F(StatementsTest, ReturnChecksAgainstTheProcedure) {
     for (const Row& row : rows) {
         ClearMessages();
         CTestSegment segment(row.pProcedure);
-        pCurrentScope = &segment;
+        TheCompilation().pCurrentScope = &segment;
         CReturnStatement statement;
         if (row.pszValue)
             statement.pValueExpression = Take(Read(row.pszValue));
         EXPECT_EQ(statement.CheckSemantics(), row.bSound) << row.pszValue;
         EXPECT_EQ(MessageText(), row.pszMessages) << (row.pszValue ? row.pszValue : "(none)");
-        pCurrentScope = nullptr;
+        TheCompilation().pCurrentScope = nullptr;
     }
 }
 

@@ -77,8 +77,8 @@ TEST_F(SymbolMatchListFixture, TenSymbolsAtMostAndOnePerLine) {
 
     // The two locals of line 13 count once: a list short of ten takes only the first.
     CSymbolMatchList fromOneLine;
-    for (CSymbol* p = FindSymbolByName(pGlobalSymbolTable, "n"); p;
-         p = FindSymbolByName(pGlobalSymbolTable, "n", p))
+    for (CSymbol* p = FindSymbolByName(TheCompilation().pGlobalSymbolTable, "n"); p;
+         p = FindSymbolByName(TheCompilation().pGlobalSymbolTable, "n", p))
         if (p->GetDefinitionPosition().nLine == 12)
             fromOneLine.Add(p);
     EXPECT_EQ(1, fromOneLine.GetCount());
@@ -102,7 +102,7 @@ TEST_F(SymbolMatchListFixture, TypeSymbolsThatOfferMembers) {
         {"eGreen", "TColour", "TColour"},
         {"unknownName", "", ""},
     };
-    CSymbolTable* pSaved = pCurrentSymbolTable;
+    CSymbolTable* pSaved = TheCompilation().pCurrentSymbolTable;
     auto name = [](CSymbol* p) { return p ? p->GetName() : std::string(); };
     for (const auto& row : kRows) {
         CSymbolMatchList list;
@@ -112,7 +112,8 @@ TEST_F(SymbolMatchListFixture, TypeSymbolsThatOfferMembers) {
         EXPECT_EQ(row.pszSingleType, name(list.GetSingleTypeSymbol())) << row.pszName;
     }
     CSymbolMatchList().CollectAll("pt");
-    EXPECT_EQ(pSaved, pCurrentSymbolTable) << "the lookups leave the current table as it was";
+    EXPECT_EQ(pSaved, TheCompilation().pCurrentSymbolTable)
+        << "the lookups leave the current table as it was";
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 namespace {
 
 CVariableSymbol* FindVariable(const std::string& strName) {
-    return dynamic_cast<CVariableSymbol*>(FindSymbolByName(pGlobalSymbolTable, strName));
+    return dynamic_cast<CVariableSymbol*>(FindSymbolByName(TheCompilation().pGlobalSymbolTable, strName));
 }
 
 } // namespace
@@ -119,7 +119,7 @@ TEST_F(SymbolReportFixture, ListingLines) {
                 "  f(a);\n"
                 "}\n");
     auto line = [](const char* pszName) {
-        return FormatSymbolListingLine(FindSymbolByName(pGlobalSymbolTable, pszName));
+        return FormatSymbolListingLine(FindSymbolByName(TheCompilation().pGlobalSymbolTable, pszName));
     };
     // Type right-aligned in 26 columns, the name, the remark, blanks to column 50, the place, then
     // the references (line numbers, 1-based).
@@ -145,7 +145,8 @@ TEST_F(SymbolReportFixture, LongReferenceListsContinueIndented) {
     strProgram += "}\n";
     CompileText(strProgram);
     theSettings.MaximumCharsPerLine = 80;
-    const std::string strText = FormatSymbolListingLine(FindSymbolByName(pGlobalSymbolTable, "g"));
+    const std::string strText =
+        FormatSymbolListingLine(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "g"));
     std::vector<std::string> lines;
     size_t nStart = 0;
     for (size_t nEnd; (nEnd = strText.find('\n', nStart)) != std::string::npos; nStart = nEnd + 1)
@@ -173,9 +174,10 @@ TEST_F(SymbolReportFixture, LongReferenceListsContinueIndented) {
 TEST_F(SymbolReportFixture, ListingGoesToTheDocumentInColours) {
     CompileText("int g;\ntask main() { g = 1; g++; }\n");
     CVeltraDoc listing;
-    WriteSymbolListingLine(FindSymbolByName(pGlobalSymbolTable, "g"), &listing);
+    WriteSymbolListingLine(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "g"), &listing);
     ASSERT_EQ(listing.GetLineCount(), 1);
-    EXPECT_EQ(listing.GetLineString(0), FormatSymbolListingLine(FindSymbolByName(pGlobalSymbolTable, "g")));
+    EXPECT_EQ(listing.GetLineString(0),
+              FormatSymbolListingLine(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "g")));
 }
 
 TEST_F(SymbolReportFixture, EnumAndStructDeclarations) {
@@ -185,9 +187,9 @@ TEST_F(SymbolReportFixture, EnumAndStructDeclarations) {
                 "task main() { e = eA; s.m = 1; }\n");
     CVeltraDoc declarations;
     ResetIndentation();
-    WriteDeclaration(FindSymbolByName(pGlobalSymbolTable, "tE"), &declarations);
-    WriteDeclaration(FindSymbolByName(pGlobalSymbolTable, "tS"), &declarations);
-    WriteDeclaration(FindSymbolByName(pGlobalSymbolTable, "e"), &declarations);
+    WriteDeclaration(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "tE"), &declarations);
+    WriteDeclaration(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "tS"), &declarations);
+    WriteDeclaration(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "e"), &declarations);
     const std::vector<std::string> expected = {
         "typedef enum",   "{",
         "  eA,",          "  eB,",
@@ -220,7 +222,7 @@ TEST_F(SymbolReportFixture, NameMapsNameElementsAndMembers) {
                 "task main() { a[0] = grid[1][red] + s.m + last + tail[2]; }\n");
     // The second dimension of grid is indexed by the enumeration.
     FindVariable("grid")->dimensions.dims[1].indexType.pTypedef =
-        FindSymbolByName(pGlobalSymbolTable, "tColour");
+        FindSymbolByName(TheCompilation().pGlobalSymbolTable, "tColour");
     // Memory allocation comes with code generation; the test places the variables itself.
     FindVariable("a")->SetMemoryLocation(1, 10, 2);
     FindVariable("grid")->SetMemoryLocation(1, 100, 2);
@@ -229,7 +231,7 @@ TEST_F(SymbolReportFixture, NameMapsNameElementsAndMembers) {
     // The top of NXT variable memory is the map's end: the walk starts at its last entry.
     FindVariable("tail")->SetMemoryLocation(1, 14996, 2);
     FindVariable("last")->SetMemoryLocation(1, 14999, 1);
-    WriteAllDeclarations(pGlobalSymbolTable);
+    WriteAllDeclarations(TheCompilation().pGlobalSymbolTable);
 
     const struct {
         int nAddress;
@@ -244,12 +246,14 @@ TEST_F(SymbolReportFixture, NameMapsNameElementsAndMembers) {
         {14999, "last"},
     };
     for (const auto& c : kNames)
-        EXPECT_EQ(g_globalNameMaps.GetAddressName(c.nAddress), c.pszName) << c.nAddress;
-    EXPECT_EQ(g_globalNameMaps.GetAddressName(15000), "");
-    EXPECT_EQ(g_globalNameMaps.GetAddressName(-1), "");
+        EXPECT_EQ(TheCompilation().globalNameMaps.GetAddressName(c.nAddress), c.pszName) << c.nAddress;
+    EXPECT_EQ(TheCompilation().globalNameMaps.GetAddressName(15000), "");
+    EXPECT_EQ(TheCompilation().globalNameMaps.GetAddressName(-1), "");
     // Tasks by number; main too, since it has code.
-    EXPECT_EQ(g_globalNameMaps.apTasks[1], FindSymbolByName(pGlobalSymbolTable, "helper"));
-    EXPECT_EQ(g_globalNameMaps.apTasks[0], FindSymbolByName(pGlobalSymbolTable, "main"));
+    EXPECT_EQ(TheCompilation().globalNameMaps.apTasks[1],
+              FindSymbolByName(TheCompilation().pGlobalSymbolTable, "helper"));
+    EXPECT_EQ(TheCompilation().globalNameMaps.apTasks[0],
+              FindSymbolByName(TheCompilation().pGlobalSymbolTable, "main"));
 }
 
 // System parameters by index: each indexed intrinsic variable of the system file names its
@@ -261,7 +265,7 @@ TEST_F(SymbolReportFixture, SystemParameterNamesByIndex) {
                             "task main()\n{\n  if (nMyClock > 0 && immediateBatteryLevel > 0)\n"
                             "    motor[motorA] = myTimers[1];\n}\n"))
         << DescribeMessages();
-    WriteAllDeclarations(pGlobalSymbolTable);
+    WriteAllDeclarations(TheCompilation().pGlobalSymbolTable);
     const struct {
         int nIndex;
         const char* pszName; // null: no name
@@ -270,7 +274,7 @@ TEST_F(SymbolReportFixture, SystemParameterNamesByIndex) {
         {59, "averageBatteryLevel"},  {6, nullptr},       {104, nullptr},
     };
     for (const auto& row : kRows) {
-        CSymbol* pEntry = g_globalNameMaps.apSourceType24[row.nIndex];
+        CSymbol* pEntry = TheCompilation().globalNameMaps.apSourceType24[row.nIndex];
         if (!row.pszName) {
             EXPECT_EQ(pEntry, nullptr) << row.nIndex << " " << pEntry->GetName();
             continue;
@@ -278,13 +282,13 @@ TEST_F(SymbolReportFixture, SystemParameterNamesByIndex) {
         ASSERT_NE(pEntry, nullptr) << row.nIndex;
         EXPECT_EQ(pEntry->GetName(), row.pszName) << row.nIndex;
     }
-    for (CSymbol* pEntry : g_globalNameMaps.apSourceType24)
+    for (CSymbol* pEntry : TheCompilation().globalNameMaps.apSourceType24)
         if (pEntry) {
             EXPECT_NE(pEntry->GetName(), "myTimers");
             EXPECT_NE(pEntry->GetName(), "nSysTime");
         }
     // Timer and motor arrays are not device names.
-    for (CSymbol* pEntry : g_globalNameMaps.apTimers)
+    for (CSymbol* pEntry : TheCompilation().globalNameMaps.apTimers)
         EXPECT_EQ(pEntry, nullptr) << pEntry->GetName();
 }
 
@@ -319,11 +323,13 @@ TEST_F(SymbolReportFixture, SystemHeaderSymbolsAreListedByLevel) {
     } kLevels[] = {{1, false, false}, {2, false, true}, {3, true, true}};
     for (const auto& c : kLevels) {
         theSettings.ViewIncludeSymbols = c.nLevel;
-        EXPECT_EQ(!FormatSymbolListingLine(FindSymbolByName(pGlobalSymbolTable, "nUsedBySystem")).empty(),
-                  c.bUsedBySystemListed)
+        EXPECT_EQ(
+            !FormatSymbolListingLine(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "nUsedBySystem"))
+                 .empty(),
+            c.bUsedBySystemListed)
             << c.nLevel;
         const std::string strLine =
-            FormatSymbolListingLine(FindSymbolByName(pGlobalSymbolTable, "nUsedByUser"));
+            FormatSymbolListingLine(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "nUsedByUser"));
         EXPECT_EQ(!strLine.empty(), c.bUsedByUserListed) << c.nLevel;
         if (!strLine.empty()) {
             EXPECT_NE(strLine.find(" (*VeltraIncludes.h:2) main.c:1"), std::string::npos) << strLine;

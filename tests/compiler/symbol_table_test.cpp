@@ -34,18 +34,18 @@ TEST_F(SymbolTableTest, InnerDeclarationHidesOuterUntilItsScopeCloses) {
     CSymbol* pOuter = Variable("speed", g_typeInt, 1);
     Push();
     CSymbol* pInner = Variable("speed", g_typeLong, 2);
-    EXPECT_EQ(LookupSymbol(pGlobalSymbolTable, "speed", true), pInner);
+    EXPECT_EQ(LookupSymbol(TheCompilation().pGlobalSymbolTable, "speed", true), pInner);
     // Equal names keep their order: the older one comes first.
-    EXPECT_EQ(FindSymbolByName(pGlobalSymbolTable, "speed"), pOuter);
-    EXPECT_EQ(FindSymbolByName(pGlobalSymbolTable, "speed", pOuter), pInner);
-    PopScope(pGlobalSymbolTable);
-    EXPECT_EQ(LookupSymbol(pGlobalSymbolTable, "speed", true), pOuter);
+    EXPECT_EQ(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "speed"), pOuter);
+    EXPECT_EQ(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "speed", pOuter), pInner);
+    PopScope(TheCompilation().pGlobalSymbolTable);
+    EXPECT_EQ(LookupSymbol(TheCompilation().pGlobalSymbolTable, "speed", true), pOuter);
     EXPECT_EQ(pInner->nScopeLevel, -2);
     EXPECT_FALSE(pInner->bInHash);
     // Closed-scope symbols stay in the alphabetical list.
-    EXPECT_EQ(FindSymbolByName(pGlobalSymbolTable, "speed", pOuter), pInner);
-    EXPECT_EQ(FindSymbolByName(pGlobalSymbolTable, "speed", pInner), nullptr);
-    EXPECT_EQ(FindSymbolByName(pGlobalSymbolTable, ""), nullptr);
+    EXPECT_EQ(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "speed", pOuter), pInner);
+    EXPECT_EQ(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "speed", pInner), nullptr);
+    EXPECT_EQ(FindSymbolByName(TheCompilation().pGlobalSymbolTable, ""), nullptr);
     EXPECT_EQ(MessageText(), "");
 }
 
@@ -54,41 +54,42 @@ TEST_F(SymbolTableTest, AlphabeticalOrderAndFirstLetters) {
         Variable(psz, g_typeInt);
     // Sorted without case (the default), equal names in the order made.
     EXPECT_EQ(
-        TableNames(pGlobalSymbolTable),
+        TableNames(TheCompilation().pGlobalSymbolTable),
         (std::vector<std::string>{"_under", "Alpha", "alpha", "bravo", "Bravo", "charlie", "delta", "echo"}));
-    EXPECT_EQ(pGlobalSymbolTable->pFirstByLetter['a']->strName, "Alpha");
-    EXPECT_EQ(pGlobalSymbolTable->pFirstByLetter['A'], nullptr);
-    EXPECT_EQ(pGlobalSymbolTable->pLastSymbol->strName, "echo");
+    EXPECT_EQ(TheCompilation().pGlobalSymbolTable->pFirstByLetter['a']->strName, "Alpha");
+    EXPECT_EQ(TheCompilation().pGlobalSymbolTable->pFirstByLetter['A'], nullptr);
+    EXPECT_EQ(TheCompilation().pGlobalSymbolTable->pLastSymbol->strName, "echo");
 }
 
 TEST_F(SymbolTableTest, SortByByteOrderWithTheSettingOff) {
     theSettings.SortSymbolsNoCase = 0;
     for (const char* psz : {"motor", "MOTOR", "Motor", "alpha"})
         Variable(psz, g_typeInt);
-    EXPECT_EQ(TableNames(pGlobalSymbolTable), (std::vector<std::string>{"MOTOR", "Motor", "alpha", "motor"}));
-    EXPECT_EQ(pGlobalSymbolTable->pFirstByLetter['M']->strName, "MOTOR");
-    EXPECT_EQ(pGlobalSymbolTable->pFirstByLetter['m']->strName, "motor");
-    EXPECT_EQ(FindSymbolByName(pGlobalSymbolTable, "Motor")->strName, "Motor");
-    EXPECT_EQ(FindSymbolByName(pGlobalSymbolTable, "mOTOR"), nullptr);
+    EXPECT_EQ(TableNames(TheCompilation().pGlobalSymbolTable),
+              (std::vector<std::string>{"MOTOR", "Motor", "alpha", "motor"}));
+    EXPECT_EQ(TheCompilation().pGlobalSymbolTable->pFirstByLetter['M']->strName, "MOTOR");
+    EXPECT_EQ(TheCompilation().pGlobalSymbolTable->pFirstByLetter['m']->strName, "motor");
+    EXPECT_EQ(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "Motor")->strName, "Motor");
+    EXPECT_EQ(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "mOTOR"), nullptr);
 }
 
 TEST_F(SymbolTableTest, NamesOfOneLetterShareAnEntryWithoutCase) {
     CSymbol* pFirst = Variable("motor", g_typeInt);
     Variable("MOTOR", g_typeInt);
     Variable("Motor", g_typeInt);
-    EXPECT_EQ(pGlobalSymbolTable->pFirstByLetter['m'], pFirst);
-    EXPECT_EQ(pGlobalSymbolTable->pFirstByLetter['M'], nullptr);
-    EXPECT_EQ(FindSymbolByName(pGlobalSymbolTable, "MoToR"), pFirst);
+    EXPECT_EQ(TheCompilation().pGlobalSymbolTable->pFirstByLetter['m'], pFirst);
+    EXPECT_EQ(TheCompilation().pGlobalSymbolTable->pFirstByLetter['M'], nullptr);
+    EXPECT_EQ(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "MoToR"), pFirst);
     // Unlinking the first of a letter hands the entry to its successor of the same letter.
-    UnlinkSymbolAlphabetical(pGlobalSymbolTable, pFirst);
-    EXPECT_EQ(pGlobalSymbolTable->pFirstByLetter['m']->strName, "MOTOR");
-    InsertSymbolAlphabetical(pGlobalSymbolTable, pFirst);
+    UnlinkSymbolAlphabetical(TheCompilation().pGlobalSymbolTable, pFirst);
+    EXPECT_EQ(TheCompilation().pGlobalSymbolTable->pFirstByLetter['m']->strName, "MOTOR");
+    InsertSymbolAlphabetical(TheCompilation().pGlobalSymbolTable, pFirst);
 }
 
 TEST_F(SymbolTableTest, SimilarNameIsSubstitutedWithAWarning) {
     CSymbol* pMotor = Variable("MotorA", g_typeInt);
-    EXPECT_EQ(LookupSymbol(pGlobalSymbolTable, "motorA", false), nullptr);
-    EXPECT_EQ(LookupSymbol(pGlobalSymbolTable, "motorA", true), pMotor);
+    EXPECT_EQ(LookupSymbol(TheCompilation().pGlobalSymbolTable, "motorA", false), nullptr);
+    EXPECT_EQ(LookupSymbol(TheCompilation().pGlobalSymbolTable, "motorA", true), pMotor);
     EXPECT_EQ(MessageText(),
               "main.c:6: Warning: Substituting similar variable 'MotorA' for 'motorA'. Check spelling "
               "and letter case.\n");
@@ -98,27 +99,27 @@ TEST_F(SymbolTableTest, SimilarNameSearchAlsoWithByteOrderSorting) {
     theSettings.SortSymbolsNoCase = 0;
     CSymbol* pMotor = Variable("MotorA", g_typeInt);
     Variable("motorB", g_typeInt);
-    EXPECT_EQ(LookupSymbol(pGlobalSymbolTable, "motorA", true), pMotor);
+    EXPECT_EQ(LookupSymbol(TheCompilation().pGlobalSymbolTable, "motorA", true), pMotor);
     EXPECT_EQ(Messages().size(), 1u);
 }
 
 TEST_F(SymbolTableTest, NoSubstitutionWhenOffClosedOrTooDeep) {
     CSymbol* pMotor = Variable("MotorA", g_typeInt);
     theSettings.UseSymbolsNoCase = 0;
-    EXPECT_EQ(LookupSymbol(pGlobalSymbolTable, "motorA", true), nullptr);
+    EXPECT_EQ(LookupSymbol(TheCompilation().pGlobalSymbolTable, "motorA", true), nullptr);
     theSettings.UseSymbolsNoCase = 1;
     delete pMotor;
     Push();
     Variable("SpeedX", g_typeInt);
-    PopScope(pGlobalSymbolTable);
-    EXPECT_EQ(LookupSymbol(pGlobalSymbolTable, "speedx", true), nullptr);
+    PopScope(TheCompilation().pGlobalSymbolTable);
+    EXPECT_EQ(LookupSymbol(TheCompilation().pGlobalSymbolTable, "speedx", true), nullptr);
     // A symbol of another table at a level deeper than the global table's current one.
     {
-        CCurrentTableSwitch current(pMacroSymbolTable);
+        CCurrentTableSwitch current(TheCompilation().pMacroSymbolTable);
         Push();
         Push();
         Variable("DeepName", g_typeInt);
-        EXPECT_EQ(LookupSymbol(pMacroSymbolTable, "deepname", true), nullptr);
+        EXPECT_EQ(LookupSymbol(TheCompilation().pMacroSymbolTable, "deepname", true), nullptr);
     }
     EXPECT_EQ(MessageText(), "");
 }
@@ -136,7 +137,7 @@ TEST_F(SymbolTableTest, ScopeLevelsAndTheirLimits) {
     for (const Row& row : rows) {
         CMacroSymbolTable table;
         table.nScopeLevel = row.nLevel;
-        const int32_t nIdBefore = nNextScopeId;
+        const int32_t nIdBefore = TheCompilation().nNextScopeId;
         int32_t nId = 0;
         if (row.bPush)
             PushScope(&table, nId);
@@ -144,7 +145,8 @@ TEST_F(SymbolTableTest, ScopeLevelsAndTheirLimits) {
             PopScope(&table);
         EXPECT_EQ(table.nScopeLevel, row.nExpectedLevel) << row.nLevel << " " << row.bPush;
         const bool bChanged = row.bPush || row.nExpectedLevel != row.nLevel; // a refused pop changes nothing
-        EXPECT_EQ(nNextScopeId, nIdBefore + (bChanged ? 1 : 0)) << row.nLevel << " " << row.bPush;
+        EXPECT_EQ(TheCompilation().nNextScopeId, nIdBefore + (bChanged ? 1 : 0))
+            << row.nLevel << " " << row.bPush;
         if (row.bPush && row.nExpectedLevel != row.nLevel) {
             EXPECT_EQ(table.nScopeIds[row.nExpectedLevel], nId);
         }
@@ -168,10 +170,10 @@ TEST_F(SymbolTableTest, ScopeMessagesAreFatal) {
 
 TEST_F(SymbolTableTest, RedefinitionOnlyAtTheSameLevel) {
     Variable("x", g_typeInt);
-    EXPECT_FALSE(CheckSymbolRedefinition(pGlobalSymbolTable, "x", CSourcePosition(0, 3)));
+    EXPECT_FALSE(CheckSymbolRedefinition(TheCompilation().pGlobalSymbolTable, "x", CSourcePosition(0, 3)));
     Push();
-    EXPECT_TRUE(CheckSymbolRedefinition(pGlobalSymbolTable, "x", CSourcePosition(0, 7)));
-    EXPECT_TRUE(CheckSymbolRedefinition(pGlobalSymbolTable, "y", CSourcePosition(0, 7)));
+    EXPECT_TRUE(CheckSymbolRedefinition(TheCompilation().pGlobalSymbolTable, "x", CSourcePosition(0, 7)));
+    EXPECT_TRUE(CheckSymbolRedefinition(TheCompilation().pGlobalSymbolTable, "y", CSourcePosition(0, 7)));
     EXPECT_EQ(MessageText(), "main.c:4: Error: Variable 'x' redefinition.\n");
 }
 
@@ -188,13 +190,13 @@ TEST_F(SymbolTableTest, ProbeHistogramCountsChainSteps) {
     }
     for (const std::string& strName : chain)
         Variable(strName, g_typeInt);
-    LookupSymbol(pGlobalSymbolTable, chain.back(), false);  // head: 0 steps
-    LookupSymbol(pGlobalSymbolTable, chain.front(), false); // 25 steps
-    EXPECT_EQ(pGlobalSymbolTable->nProbeHistogram[0], 1);
-    EXPECT_EQ(pGlobalSymbolTable->nProbeHistogram[20], 1);
-    EXPECT_FLOAT_EQ(pGlobalSymbolTable->GetAverageProbeCount(), 1.0f);
-    FindSymbolByName(pGlobalSymbolTable, chain.front());
-    EXPECT_EQ(pGlobalSymbolTable->nProbeHistogram[0], 2);
+    LookupSymbol(TheCompilation().pGlobalSymbolTable, chain.back(), false);  // head: 0 steps
+    LookupSymbol(TheCompilation().pGlobalSymbolTable, chain.front(), false); // 25 steps
+    EXPECT_EQ(TheCompilation().pGlobalSymbolTable->nProbeHistogram[0], 1);
+    EXPECT_EQ(TheCompilation().pGlobalSymbolTable->nProbeHistogram[20], 1);
+    EXPECT_FLOAT_EQ(TheCompilation().pGlobalSymbolTable->GetAverageProbeCount(), 1.0f);
+    FindSymbolByName(TheCompilation().pGlobalSymbolTable, chain.front());
+    EXPECT_EQ(TheCompilation().pGlobalSymbolTable->nProbeHistogram[0], 2);
     CMacroSymbolTable empty;
     EXPECT_EQ(empty.GetAverageProbeCount(), 0.0f);
 }
@@ -205,32 +207,32 @@ TEST_F(SymbolTableTest, ResetKeepsSystemSymbolsInModeOne) {
     pSystem->posDefined = CSourcePosition(0, 4);
     pSystem->AddReference(CSourcePosition(0, 9));
     pSystem->AddReference(CSourcePosition(1, 2));
-    pSystem->pDefiningBlock = pProgramNodeBlock;
+    pSystem->pDefiningBlock = TheCompilation().pProgramNodeBlock;
     Variable("userVariable", g_typeInt, 5);
-    ResetSymbolTable(pGlobalSymbolTable, eCompileReset::KeepSystemSymbols);
-    EXPECT_EQ(TableNames(pGlobalSymbolTable), std::vector<std::string>{"nMotorEncoder"});
+    ResetSymbolTable(TheCompilation().pGlobalSymbolTable, eCompileReset::KeepSystemSymbols);
+    EXPECT_EQ(TableNames(TheCompilation().pGlobalSymbolTable), std::vector<std::string>{"nMotorEncoder"});
     EXPECT_EQ(pSystem->GetReferenceCount(), 2);
     EXPECT_EQ(pSystem->GetReferences()->nLine, 3);
     EXPECT_EQ(pSystem->GetReferences()->pNext->nLine, 4);
-    EXPECT_EQ(pGlobalSymbolTable->nSymbolCount, 0);
-    EXPECT_EQ(LookupSymbol(pGlobalSymbolTable, "userVariable", false), nullptr);
-    ResetSymbolTable(pGlobalSymbolTable, eCompileReset::NewCompile);
-    EXPECT_EQ(pGlobalSymbolTable->pFirstSymbol, nullptr);
-    EXPECT_EQ(pGlobalSymbolTable->pLastSymbol, nullptr);
-    EXPECT_EQ(LookupSymbol(pGlobalSymbolTable, "nMotorEncoder", false), nullptr);
+    EXPECT_EQ(TheCompilation().pGlobalSymbolTable->nSymbolCount, 0);
+    EXPECT_EQ(LookupSymbol(TheCompilation().pGlobalSymbolTable, "userVariable", false), nullptr);
+    ResetSymbolTable(TheCompilation().pGlobalSymbolTable, eCompileReset::NewCompile);
+    EXPECT_EQ(TheCompilation().pGlobalSymbolTable->pFirstSymbol, nullptr);
+    EXPECT_EQ(TheCompilation().pGlobalSymbolTable->pLastSymbol, nullptr);
+    EXPECT_EQ(LookupSymbol(TheCompilation().pGlobalSymbolTable, "nMotorEncoder", false), nullptr);
 }
 
 TEST_F(SymbolTableTest, HandOverAndRelinkOfKeptSymbols) {
     CSymbol* pSystem = Variable("sysVar", g_typeInt, 3);
     pSystem->bInSystemFile = 1;
-    PopScope(pGlobalSymbolTable); // the program's globals close at its end
+    PopScope(TheCompilation().pGlobalSymbolTable); // the program's globals close at its end
     EXPECT_FALSE(pSystem->bInLevelList);
-    HandSymbolsToProgramNode(pGlobalSymbolTable);
-    EXPECT_EQ(pGlobalSymbolTable->nScopeLevel, 0);
-    RelinkKeptSymbols(pGlobalSymbolTable);
+    HandSymbolsToProgramNode(TheCompilation().pGlobalSymbolTable);
+    EXPECT_EQ(TheCompilation().pGlobalSymbolTable->nScopeLevel, 0);
+    RelinkKeptSymbols(TheCompilation().pGlobalSymbolTable);
     EXPECT_TRUE(pSystem->bInLevelList);
     EXPECT_EQ(pSystem->nScopeLevel, 1);
-    EXPECT_EQ(LookupSymbol(pGlobalSymbolTable, "sysVar", false), pSystem);
+    EXPECT_EQ(LookupSymbol(TheCompilation().pGlobalSymbolTable, "sysVar", false), pSystem);
     Push();
 }
 
@@ -238,24 +240,25 @@ TEST_F(SymbolTableTest, RenameRefilesTheSymbol) {
     CSymbol* pSymbol = Variable("structName0001", g_typeInt);
     Variable("alpha", g_typeInt);
     RenameSymbol(pSymbol, "zebra");
-    EXPECT_EQ(TableNames(pGlobalSymbolTable), (std::vector<std::string>{"alpha", "zebra"}));
-    EXPECT_EQ(LookupSymbol(pGlobalSymbolTable, "zebra", false), pSymbol);
-    EXPECT_EQ(LookupSymbol(pGlobalSymbolTable, "structName0001", false), nullptr);
+    EXPECT_EQ(TableNames(TheCompilation().pGlobalSymbolTable), (std::vector<std::string>{"alpha", "zebra"}));
+    EXPECT_EQ(LookupSymbol(TheCompilation().pGlobalSymbolTable, "zebra", false), pSymbol);
+    EXPECT_EQ(LookupSymbol(TheCompilation().pGlobalSymbolTable, "structName0001", false), nullptr);
 }
 
 TEST_F(SymbolTableTest, SymbolsMayBeDeletedDuringAWalk) {
     for (const char* psz : {"a", "b", "c", "d"})
         Variable(psz, g_typeInt);
     std::vector<std::string> seen;
-    for (CSymbol* p = pGlobalSymbolTable->GetFirstSymbol(); p; p = pGlobalSymbolTable->GetNextSymbol()) {
+    for (CSymbol* p = TheCompilation().pGlobalSymbolTable->GetFirstSymbol(); p;
+         p = TheCompilation().pGlobalSymbolTable->GetNextSymbol()) {
         seen.push_back(p->strName);
         if (p->strName == "b")
-            delete LookupSymbol(pGlobalSymbolTable, "c", false);
+            delete LookupSymbol(TheCompilation().pGlobalSymbolTable, "c", false);
         delete p;
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "d"}));
-    EXPECT_TRUE(pGlobalSymbolTable->VerifyLinks());
-    EXPECT_EQ(pGlobalSymbolTable->pFirstSymbol, nullptr);
+    EXPECT_TRUE(TheCompilation().pGlobalSymbolTable->VerifyLinks());
+    EXPECT_EQ(TheCompilation().pGlobalSymbolTable->pFirstSymbol, nullptr);
 }
 
 TEST_F(SymbolTableTest, OutermostLevelAndImplicitSymbols) {
@@ -318,7 +321,7 @@ TEST_F(SymbolTableTest, NextOverloadAlongTheChain) {
     Variable("f", g_typeInt);
     auto* pSecond = new CProcedureSymbol(procSubroutine, "f", MakeDeclarationOfType(voidType),
                                          CSourcePosition(0, 2), nullptr, nullptr);
-    EXPECT_EQ(LookupSymbol(pGlobalSymbolTable, "f", false), pSecond);
+    EXPECT_EQ(LookupSymbol(TheCompilation().pGlobalSymbolTable, "f", false), pSecond);
     EXPECT_EQ(FindNextOverload(pSecond), pFirst);
     EXPECT_EQ(FindNextOverload(pFirst), nullptr);
 }

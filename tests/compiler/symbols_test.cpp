@@ -71,12 +71,12 @@ TEST_F(SymbolsTest, EnumMembersAndTheirDataType) {
 
 TEST_F(SymbolsTest, SourceTypesEnumIsRemembered) {
     auto* pEnum = new CEnumTypedefSymbol("TOpCodeSourceTypes", CSourcePosition(0, 1), nullptr);
-    EXPECT_EQ(pSourceTypesEnum, pEnum);
+    EXPECT_EQ(TheCompilation().pSourceTypesEnum, pEnum);
     delete pEnum;
-    EXPECT_EQ(pSourceTypesEnum, nullptr);
+    EXPECT_EQ(TheCompilation().pSourceTypesEnum, nullptr);
     auto* pLater = new CEnumTypedefSymbol("typedefName0001", CSourcePosition(0, 1), nullptr);
     RenameSymbol(pLater, "TOpCodeSourceTypes");
-    EXPECT_EQ(pSourceTypesEnum, pLater);
+    EXPECT_EQ(TheCompilation().pSourceTypesEnum, pLater);
 }
 
 TEST_F(SymbolsTest, ConstantValuesOnlyForUndefinedOperands) {
@@ -101,7 +101,7 @@ TEST_F(SymbolsTest, StructMembers) {
     EXPECT_TRUE(pX->IsStructMember());
     EXPECT_FALSE(pX->IsStatic());
     // Members are not visible as names of their own.
-    EXPECT_EQ(LookupSymbol(pGlobalSymbolTable, "x", false), nullptr);
+    EXPECT_EQ(LookupSymbol(TheCompilation().pGlobalSymbolTable, "x", false), nullptr);
     EXPECT_TRUE(pX->CheckStructElement());
     CStructMemberSymbol* pPlain = Variable("z", g_typeInt, 4);
     EXPECT_FALSE(pPlain->CheckStructElement());
@@ -125,7 +125,7 @@ TEST_F(SymbolsTest, StructDefinitionCompletesItsForwardDeclaration) {
     EXPECT_EQ(pForward->GetStructSize(), 2);
     EXPECT_EQ(pForward->GetStructAlignment(), 2);
     pDefinition->Retire();
-    EXPECT_EQ(FindSymbolByName(pGlobalSymbolTable, "structName0001"), nullptr);
+    EXPECT_EQ(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "structName0001"), nullptr);
     // Completed once: a second definition is a redefinition.
     auto* pAgain = new CStructTypedefSymbol("structName0002", CSourcePosition(0, 8), nullptr);
     new CStructMemberSymbol("m", MakeDeclarationOfType(g_typeInt), CSourcePosition(0, 9), nullptr, pAgain);
@@ -133,7 +133,7 @@ TEST_F(SymbolsTest, StructDefinitionCompletesItsForwardDeclaration) {
     EXPECT_EQ(MessageText(), "main.c:9: Error: Variable 'tNode' redefinition.\n");
     // A new name: the definition is renamed and stands.
     EXPECT_EQ(DefineVariableSymbol(pAgain, "tOther"), nullptr);
-    EXPECT_EQ(LookupSymbol(pGlobalSymbolTable, "tOther", false), pAgain);
+    EXPECT_EQ(LookupSymbol(TheCompilation().pGlobalSymbolTable, "tOther", false), pAgain);
 }
 
 TEST_F(SymbolsTest, ParameterFactory) {
@@ -167,11 +167,11 @@ TEST_F(SymbolsTest, ParameterFactory) {
     delete pFirst;
     EXPECT_EQ(pInline->GetParameterCount(), 1);
     EXPECT_EQ(pInline->GetFirstParameter(), pSecond);
-    EXPECT_TRUE(pGlobalSymbolTable->VerifyLinks());
+    EXPECT_TRUE(TheCompilation().pGlobalSymbolTable->VerifyLinks());
     delete pInline;
     EXPECT_EQ(static_cast<CIntrinsicParameterSymbol*>(pSecond)->pProcedure, nullptr);
     EXPECT_FALSE(pSecond->CheckLinks());
-    EXPECT_FALSE(pGlobalSymbolTable->VerifyLinks());
+    EXPECT_FALSE(TheCompilation().pGlobalSymbolTable->VerifyLinks());
 }
 
 TEST_F(SymbolsTest, ProcedureStatesAndSuperseding) {
@@ -195,7 +195,7 @@ TEST_F(SymbolsTest, ProcedureStatesAndSuperseding) {
     EXPECT_EQ(pPrototype->posDefined, CSourcePosition(0, 9));
     EXPECT_EQ(pBody->posDeclared, CSourcePosition(0, 2));
     EXPECT_EQ(SymbolReferences(pBody), (std::vector<std::pair<int, int>>{{0, 2}}));
-    EXPECT_EQ(LookupSymbol(pGlobalSymbolTable, "drive", false), pBody);
+    EXPECT_EQ(LookupSymbol(TheCompilation().pGlobalSymbolTable, "drive", false), pBody);
     EXPECT_EQ(FindNextOverload(pBody), nullptr);
     pBody->nProcedureIndex = 3;
     EXPECT_EQ(pBody->GetConstantValue(), kUndefinedConstantMarker); // only a task's constant is its index
@@ -226,16 +226,19 @@ TEST_F(SymbolsTest, PragmaConfigAliases) {
     pS2->SetConstantValue(1);
     Variable("plain", g_typeInt);
     CVariableSymbol* pTouch =
-        DeclarePragmaConfigSymbol(pGlobalSymbolTable, "S2", "touch", CSourcePosition(0, 2));
+        DeclarePragmaConfigSymbol(TheCompilation().pGlobalSymbolTable, "S2", "touch", CSourcePosition(0, 2));
     ASSERT_NE(pTouch, nullptr);
     EXPECT_EQ(pTouch->GetConstantValue(), 1);
-    EXPECT_EQ(LookupSymbol(pGlobalSymbolTable, "touch", false), pTouch);
-    EXPECT_EQ(DeclarePragmaConfigSymbol(pGlobalSymbolTable, "plain", "other", CSourcePosition(0, 2)),
+    EXPECT_EQ(LookupSymbol(TheCompilation().pGlobalSymbolTable, "touch", false), pTouch);
+    EXPECT_EQ(DeclarePragmaConfigSymbol(TheCompilation().pGlobalSymbolTable, "plain", "other",
+                                        CSourcePosition(0, 2)),
               nullptr);
-    EXPECT_EQ(DeclarePragmaConfigSymbol(pGlobalSymbolTable, "S9", "other", CSourcePosition(0, 2)), nullptr);
+    EXPECT_EQ(
+        DeclarePragmaConfigSymbol(TheCompilation().pGlobalSymbolTable, "S9", "other", CSourcePosition(0, 2)),
+        nullptr);
     Push();
     CVariableSymbol* pLight =
-        DeclarePragmaConfigSymbol(pGlobalSymbolTable, "S2", "light", CSourcePosition(0, 7));
+        DeclarePragmaConfigSymbol(TheCompilation().pGlobalSymbolTable, "S2", "light", CSourcePosition(0, 7));
     ASSERT_NE(pLight, nullptr);
     EXPECT_EQ(pLight->nScopeLevel, 2);
     EXPECT_EQ(MessageText(),
@@ -269,9 +272,9 @@ TEST_F(SymbolsTest, QualifiedNamesAndDefiningBlocks) {
 TEST_F(SymbolsTest, RetireTakesTheSymbolOutEverywhere) {
     CStructMemberSymbol* pSymbol = Variable("gone", g_typeInt);
     pSymbol->Retire();
-    EXPECT_EQ(LookupSymbol(pGlobalSymbolTable, "gone", false), nullptr);
-    EXPECT_EQ(FindSymbolByName(pGlobalSymbolTable, "gone"), nullptr);
-    EXPECT_EQ(pGlobalSymbolTable->pLevelFirst[1], nullptr);
+    EXPECT_EQ(LookupSymbol(TheCompilation().pGlobalSymbolTable, "gone", false), nullptr);
+    EXPECT_EQ(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "gone"), nullptr);
+    EXPECT_EQ(TheCompilation().pGlobalSymbolTable->pLevelFirst[1], nullptr);
 }
 
 } // namespace

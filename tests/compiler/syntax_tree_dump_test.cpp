@@ -22,7 +22,7 @@ class SyntaxTreeDumpTest : public DriverFixture {
         theSettings.PlatformType = PLATFORM_NXT;
         EXPECT_TRUE(CompileText(strProgram, "d" + std::to_string(nProgram++) + ".c")) << strProgram;
         CVeltraDoc document;
-        pProgramNode->DumpSyntaxTree(&document);
+        TheCompilation().pProgramNode->DumpSyntaxTree(&document);
         return DocumentLines(document);
     }
     // The lines from the first that equals strFirst, n of them.

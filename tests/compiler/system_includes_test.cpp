@@ -2,16 +2,16 @@
 // a motor and waits for a touch sensor compiles cleanly on every controller, nothing is reported
 // from the system files, and the names they declare agree with the device tables, the operand
 // source types and the built-in variables' places in the virtual machine.
-#include "compiler/codegen/opcodes.h"
-#include "compiler/codegen/operand.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/config_compile.h"
 #include "compiler/frontend/expressions.h"
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
+#include "compiler/ir/operand.h"
 #include "core/compile_message.h"
 #include "core/device_types.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
 #include "tools/support/compile_helper.h"
@@ -125,8 +125,8 @@ TEST_P(SystemIncludes, DeviceIdentifiersAgreeWithTheDeviceTables) {
         {"TServoIndex", LookupServoPortByName, true},
     };
     for (const Enumeration& enumeration : kEnumerations) {
-        auto* pEnum =
-            dynamic_cast<CEnumTypedefSymbol*>(FindSymbolByName(pGlobalSymbolTable, enumeration.pszName));
+        auto* pEnum = dynamic_cast<CEnumTypedefSymbol*>(
+            FindSymbolByName(TheCompilation().pGlobalSymbolTable, enumeration.pszName));
         if (enumeration.bTetrixOnly && GetParam().nPlatform != PLATFORM_TETRIX) {
             EXPECT_EQ(nullptr, pEnum) << enumeration.pszName;
             continue;
@@ -167,7 +167,8 @@ TEST_P(SystemIncludes, BuiltInVariablesHaveTheirSourceTypesAndIndexes) {
         {"averageBatteryLevel", 24, 59},
     };
     for (const Place& place : kPlaces) {
-        auto* pSymbol = dynamic_cast<CVariableSymbol*>(FindSymbolByName(pGlobalSymbolTable, place.pszName));
+        auto* pSymbol = dynamic_cast<CVariableSymbol*>(
+            FindSymbolByName(TheCompilation().pGlobalSymbolTable, place.pszName));
         ASSERT_NE(nullptr, pSymbol) << place.pszName;
         EXPECT_EQ(place.nSourceType, pSymbol->opValue.GetSourceType()) << place.pszName;
         if (place.nIndex >= 0)
@@ -217,8 +218,8 @@ TEST(SystemIncludeSourceTypes, AgreeWithTheCodeGeneratorsNumbers) {
         {"sourceTypeMotorPIDSpeedCtrl", configSourceMotorPidControl},
         {"sourceTypeMotorReflected", configSourceMotorReversed},
     };
-    auto* pEnum =
-        dynamic_cast<CEnumTypedefSymbol*>(FindSymbolByName(pGlobalSymbolTable, "TOpCodeSourceTypes"));
+    auto* pEnum = dynamic_cast<CEnumTypedefSymbol*>(
+        FindSymbolByName(TheCompilation().pGlobalSymbolTable, "TOpCodeSourceTypes"));
     ASSERT_NE(nullptr, pEnum);
     for (const auto& row : kSourceTypes) {
         CVariableSymbol* pMember = pEnum->FindMember(row.pszMember);
@@ -229,7 +230,8 @@ TEST(SystemIncludeSourceTypes, AgreeWithTheCodeGeneratorsNumbers) {
     // first ten characters, and an opcode handler name past the first three.
     for (CVariableSymbol* pMember = pEnum->GetFirstMember(); pMember; pMember = pMember->pNextMember)
         EXPECT_EQ(0u, pMember->GetName().rfind("sourceType", 0)) << pMember->GetName();
-    auto* pOpcodes = dynamic_cast<CEnumTypedefSymbol*>(FindSymbolByName(pGlobalSymbolTable, "TVMOpcode"));
+    auto* pOpcodes =
+        dynamic_cast<CEnumTypedefSymbol*>(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "TVMOpcode"));
     ASSERT_NE(nullptr, pOpcodes);
     EXPECT_EQ(177, pOpcodes->GetMemberCount());
     for (CVariableSymbol* pMember = pOpcodes->GetFirstMember(); pMember; pMember = pMember->pNextMember)
@@ -243,7 +245,8 @@ TEST(SystemIncludeOpcodes, NameEveryNamedOpcodeOnce) {
     ASSERT_TRUE(helper.UseInstalledSystemIncludes());
     helper.AddFile("main.c", "task main()\n{\n}\n");
     ASSERT_EQ(0, helper.Compile("main.c").nErrors);
-    auto* pOpcodes = dynamic_cast<CEnumTypedefSymbol*>(FindSymbolByName(pGlobalSymbolTable, "TVMOpcode"));
+    auto* pOpcodes =
+        dynamic_cast<CEnumTypedefSymbol*>(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "TVMOpcode"));
     ASSERT_NE(nullptr, pOpcodes);
     std::set<int> named;
     for (const OpcodeRow& row : kOpcodeTable)
@@ -271,7 +274,8 @@ TEST(SystemIncludeIntrinsics, AsmListsMatchTheirOpcodeLengths) {
         "StopAllMotors", "powerOff",  "StartCamera", "StopCamera",
     };
     for (const char* pszName : kIntrinsics) {
-        auto* pProcedure = dynamic_cast<CProcedureSymbol*>(FindSymbolByName(pGlobalSymbolTable, pszName));
+        auto* pProcedure =
+            dynamic_cast<CProcedureSymbol*>(FindSymbolByName(TheCompilation().pGlobalSymbolTable, pszName));
         ASSERT_NE(nullptr, pProcedure) << pszName;
         EXPECT_TRUE(pProcedure->IsBuiltIn()) << pszName;
         auto* pSegment = dynamic_cast<CIntrinsicProcedureCodeSegment*>(pProcedure->pCodeSegment);

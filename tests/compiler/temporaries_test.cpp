@@ -1,9 +1,9 @@
 // Temporaries in the block's 512-word map: first fit, the high-water mark, releases and their
 // checks, and the end-of-statement check.
 #include "compiler/codegen/codegen_state.h"
-#include "compiler/codegen/constant_pool.h"
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/temporaries.h"
+#include "compiler/ir/constant_pool.h"
 #include "tests/compiler/codegen_fixture.h"
 
 #include <vector>
@@ -14,7 +14,7 @@ class TemporariesTest : public CodegenFixture {
   protected:
     void SetUp() override {
         CodegenFixture::SetUp();
-        nCompilePass = passAssignAddresses;
+        TheCompilation().nCompilePass = passAssignAddresses;
     }
     COperand Take(int nDataType) {
         COperand op;
@@ -78,7 +78,7 @@ TEST_F(TemporariesTest, NestedBlocksKeepTheirOwnMaps) {
     COperand outer = Take(dtLong);
     CBlockStatement* pInner = new CBlockStatement("Inner");
     pSegment->AddChild(pInner);
-    pCurrentScope = pInner;
+    TheCompilation().pCurrentScope = pInner;
     COperand inner;
     AllocateTemporary(inner, pInner, dtShort);
     EXPECT_EQ(inner.GetFirstWord(), 0);
@@ -86,7 +86,7 @@ TEST_F(TemporariesTest, NestedBlocksKeepTheirOwnMaps) {
     EXPECT_EQ(pInner->nTempHighWaterMark, 2);
     ReleaseTemporary(inner, pInner);
     CheckBlockTemporariesReleased(*pInner, pInner);
-    pCurrentScope = pSegment;
+    TheCompilation().pCurrentScope = pSegment;
     ReleaseTemporary(outer, pSegment);
     EXPECT_EQ(pSegment->nTempHighWaterMark, 4);
     EXPECT_TRUE(Messages().empty()) << DescribeMessages();
@@ -154,7 +154,7 @@ TEST_F(TemporariesTest, AFullMapFailsCleanly) {
 TEST_F(TemporariesTest, PassTwoMayNotGoPastPassOne) {
     Take(dtShort);
     pSegment->ResetTemporaries();
-    nCompilePass = passEmitCode;
+    TheCompilation().nCompilePass = passEmitCode;
     COperand first = Take(dtShort);
     EXPECT_TRUE(Messages().empty()) << DescribeMessages();
     COperand second = Take(dtShort);
@@ -201,7 +201,7 @@ TEST_F(TemporariesTest, RoomAndInPlaceConversionCountWords) {
 }
 
 TEST_F(TemporariesTest, StringOperandsArePlaced) {
-    nCompilePass = passEmitCode;
+    TheCompilation().nCompilePass = passEmitCode;
     pSegment->nTempHighWaterMark = 1024;
     COperand text;
     text.SetOperand(nullptr, true, srcUndefined, -1, dtString, scNamed, -1, -1, nullptr);

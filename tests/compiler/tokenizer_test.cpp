@@ -114,47 +114,21 @@ TEST_F(TokenizerTest, ScansCodesTextsAndValues) {
         ExpectTokens(row.strInput, wsSkipAll, row.tokens);
 }
 
+// Wherever one spelling of the operator table begins another, the longer one is taken.
 TEST_F(TokenizerTest, ScansOperatorsLongestMatchFirst) {
-    ExpectTokens("<<= >>= <= >= << >> < > -> -- -= - ++ += + && &= & || |= | == = != !", wsSkipAll,
-                 {{tokShiftLeftAssign, "<<="},
-                  {tokShiftRightAssign, ">>="},
-                  {tokLessEqual, "<="},
-                  {tokGreaterEqual, ">="},
-                  {tokShiftLeft, "<<"},
-                  {tokShiftRight, ">>"},
-                  {tokLess, "<"},
-                  {tokGreater, ">"},
-                  {tokArrow, "->"},
-                  {tokDecrement, "--"},
-                  {tokMinusAssign, "-="},
-                  {tokMinus, "-"},
-                  {tokIncrement, "++"},
-                  {tokPlusAssign, "+="},
-                  {tokPlus, "+"},
-                  {tokLogicalAnd, "&&"},
-                  {tokAndAssign, "&="},
-                  {tokAmpersand, "&"},
-                  {tokLogicalOr, "||"},
-                  {tokOrAssign, "|="},
-                  {tokBar, "|"},
-                  {tokEqual, "=="},
-                  {tokAssign, "="},
-                  {tokNotEqual, "!="},
-                  {tokNot, "!"},
-                  kEnd});
-    ExpectTokens("... .. . ^= ^ %= % *= * /= / ( ) { } [ ] ; : , ? @ ~", wsSkipAll,
-                 {{tokEllipsis, "..."},   {tokDotDot, ".."},
-                  {tokDot, "."},          {tokXorAssign, "^="},
-                  {tokCaret, "^"},        {tokModAssign, "%="},
-                  {tokPercent, "%"},      {tokTimesAssign, "*="},
-                  {tokStar, "*"},         {tokDivideAssign, "/="},
-                  {tokSlash, "/"},        {tokLeftParen, "("},
-                  {tokRightParen, ")"},   {tokLeftBrace, "{"},
-                  {tokRightBrace, "}"},   {tokLeftBracket, "["},
-                  {tokRightBracket, "]"}, {tokSemicolon, ";"},
-                  {tokColon, ":"},        {tokComma, ","},
-                  {tokQuestion, "?"},     {tokAt, "@"},
-                  {tokTilde, "~"},        kEnd});
+    int nPairs = 0;
+    for (const OperatorRow& shorter : kOperatorTable) {
+        for (const OperatorRow& longer : kOperatorTable) {
+            const std::string strShort = shorter.pszSpelling;
+            const std::string strLong = longer.pszSpelling;
+            if (strLong.size() > strShort.size() && strLong.compare(0, strShort.size(), strShort) == 0) {
+                ExpectTokens(strLong + " " + strShort, wsSkipAll,
+                             {{longer.nToken, strLong}, {shorter.nToken, strShort}, kEnd});
+                ++nPairs;
+            }
+        }
+    }
+    EXPECT_GT(nPairs, 20);
     ExpectTokens("a-->b", wsSkipAll,
                  {{tokIdentifier, "a"}, {tokDecrement, "--"}, {tokGreater, ">"}, {tokIdentifier, "b"}, kEnd});
 }
@@ -306,9 +280,9 @@ TEST_F(TokenizerTest, ReadsIncludeFileNames) {
         {"#include", false, ""},
     };
     for (const Row& row : rows) {
-        g_sourceFiles.Reset();
+        TheCompilation().sourceFiles.Reset();
         auto pFile = MakeSourceDocument(row.strLine + "\nnext");
-        g_sourceFiles.RegisterMainSourceFile(pFile.get());
+        TheCompilation().sourceFiles.RegisterMainSourceFile(pFile.get());
         CSourceReader& reader = pFile->GetReader();
         reader.NextToken();
         ASSERT_EQ(reader.currentToken.nCode, tokInclude) << row.strLine;
@@ -326,9 +300,9 @@ TEST_F(TokenizerTest, ReadsIncludeFileNames) {
 }
 
 TEST_F(TokenizerTest, RewoundReaderReplaysItsRecordingWithTheCurrentFileIndex) {
-    g_sourceFiles.Reset();
+    TheCompilation().sourceFiles.Reset();
     auto pFile = MakeSourceDocument("int x = 5;\ny");
-    g_sourceFiles.RegisterMainSourceFile(pFile.get());
+    TheCompilation().sourceFiles.RegisterMainSourceFile(pFile.get());
     CSourceReader& reader = pFile->GetReader();
     std::vector<CToken> scanned;
     do {
@@ -359,13 +333,13 @@ TEST_F(TokenizerTest, RewoundReaderReplaysItsRecordingWithTheCurrentFileIndex) {
     EXPECT_EQ(reader.GetRecordedCount(), 0);
     reader.NextToken();
     EXPECT_EQ(reader.currentToken.GetText(), "zzz");
-    g_sourceFiles.Reset();
+    TheCompilation().sourceFiles.Reset();
 }
 
 TEST_F(TokenizerTest, PreviousTokenIsTheOneLastConsumed) {
-    g_sourceFiles.Reset();
+    TheCompilation().sourceFiles.Reset();
     auto pFile = MakeSourceDocument("a\nb");
-    g_sourceFiles.RegisterMainSourceFile(pFile.get());
+    TheCompilation().sourceFiles.RegisterMainSourceFile(pFile.get());
     CSourceReader& reader = pFile->GetReader();
     EXPECT_EQ(reader.previousToken.pos, CSourcePosition(0, -1));
     reader.NextToken();
@@ -373,7 +347,7 @@ TEST_F(TokenizerTest, PreviousTokenIsTheOneLastConsumed) {
     EXPECT_EQ(reader.previousToken.GetText(), "a");
     EXPECT_EQ(reader.previousToken.pos, CSourcePosition(0, 0));
     EXPECT_EQ(reader.currentToken.pos, CSourcePosition(0, 1));
-    g_sourceFiles.Reset();
+    TheCompilation().sourceFiles.Reset();
 }
 
 // ---- token tables ----
@@ -389,6 +363,28 @@ TEST(TokenTablesTest, KeywordsAreCaseSensitiveAndShareCodes) {
         EXPECT_EQ(LookupKeyword(strText), nCode) << strText;
     for (const KeywordEntry& entry : g_keywordTable)
         EXPECT_EQ(LookupKeyword(entry.pszText), entry.nCode) << entry.pszText;
+}
+
+// A keyword that names a type opens a declaration and a struct member; one that opens a cast opens
+// a declaration too. Codes that are no keywords have no class.
+TEST(TokenTablesTest, KeywordClassesAgreeWithTheTypesTheyName) {
+    for (const KeywordEntry& entry : g_keywordTable) {
+        if (entry.nType != kwtNone) {
+            EXPECT_TRUE(KeywordHasClass(entry.nCode, kwcStartsDeclaration)) << entry.pszText;
+            EXPECT_TRUE(KeywordHasClass(entry.nCode, kwcStartsMember)) << entry.pszText;
+        }
+        if (KeywordHasClass(entry.nCode, kwcStartsCast)) {
+            EXPECT_TRUE(KeywordHasClass(entry.nCode, kwcStartsDeclaration)) << entry.pszText;
+        }
+        EXPECT_EQ(GetKeywordType(entry.nCode), entry.nType) << entry.pszText;
+    }
+    for (int nCode : {int(tokIdentifier), int(tokNumeric), int(tokWhile), int(tokTypedef), int(tokStruct), -1,
+                      kTokenCodeCount}) {
+        EXPECT_FALSE(KeywordHasClass(nCode, kwcStartsCast | kwcStartsDeclaration | kwcStartsMember)) << nCode;
+        EXPECT_EQ(GetKeywordType(nCode), kwtNone) << nCode;
+    }
+    EXPECT_EQ(GetKeywordType(tokDouble), kwtFloat);
+    EXPECT_EQ(GetKeywordType(tokWord), kwtInt);
 }
 
 TEST(TokenTablesTest, KeywordsOccupyDistinctHashSlots) {

@@ -55,11 +55,11 @@ class TreeFixture : public CompilerFixture {
     }
 
     void ClearMessages() {
-        g_sourceFiles.Reset();
+        TheCompilation().sourceFiles.Reset();
         CSourceFile* pMain = OpenSourceDocument(helper.PathOf("main.c"));
         ASSERT_NE(pMain, nullptr);
         pMain->PrepareForCompile(sfMain);
-        g_sourceFiles.RegisterMainSourceFile(pMain);
+        TheCompilation().sourceFiles.RegisterMainSourceFile(pMain);
     }
 
     // ---- symbols ------------------------------------------------------------------------------
@@ -93,8 +93,9 @@ class TreeFixture : public CompilerFixture {
 
     CProcedureSymbol* Proc(const std::string& strName, int nKind, const CTypeDescriptor& type = g_typeVoid,
                            CBlockStatement* pBody = nullptr) {
-        auto* pProcedure = new CProcedureSymbol(nKind, strName, MakeDeclarationOfType(type),
-                                                CSourcePosition(0, 1), pProgramNodeBlock, pBody);
+        auto* pProcedure =
+            new CProcedureSymbol(nKind, strName, MakeDeclarationOfType(type), CSourcePosition(0, 1),
+                                 TheCompilation().pProgramNodeBlock, pBody);
         symbols[strName] = pProcedure;
         return pProcedure;
     }

@@ -175,8 +175,8 @@ TEST_F(TypeTextsTest, ProcedureTexts) {
     auto* pTask = new CProcedureSymbol(procTask, "main", returns, CSourcePosition(0, 2), nullptr, nullptr);
     EXPECT_EQ(pTask->GetTypeText(), "task ");
     EXPECT_EQ(pTask->GetSignatureText(), "main()");
-    CProcedureSymbol* pBuiltIn =
-        DefineIntrinsicProcedure(pGlobalSymbolTable, "nSysTime", procIntrinsic, 0, g_typeLong);
+    CProcedureSymbol* pBuiltIn = DefineIntrinsicProcedure(TheCompilation().pGlobalSymbolTable, "nSysTime",
+                                                          procIntrinsic, 0, g_typeLong);
     ASSERT_NE(pBuiltIn, nullptr);
     EXPECT_EQ(pBuiltIn->GetTypeText(), "intrinsic long ");
 }

@@ -179,7 +179,7 @@ TEST_F(TypesTest, OperationChecks) {
 
 TEST_F(TypesTest, LogicalRulesFollowTheCurrentTable) {
     CSyntaxNode node;
-    CCurrentTableSwitch current(pMacroSymbolTable);
+    CCurrentTableSwitch current(TheCompilation().pMacroSymbolTable);
     EXPECT_TRUE(CheckOperandTypes(&node, tokLogicalOr, g_typeBoolByte, g_typeInt, std::nullopt));
     EXPECT_EQ(MessageText(), "");
 }

@@ -1,9 +1,10 @@
 // Breakpoints: the list's slots, errors and listing; a breakpoint set on a line of task main and
 // sent to the simulated NXT over the real NXT link, the stop there reported once, the step past
 // it, and the line toggled off again.
-#include "compiler/codegen/instruction.h"
+#include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/source_file_list.h"
+#include "compiler/ir/instruction.h"
 #include "core/text_document.h"
 #include "debug_fixture.h"
 #include "debugger/breakpoints.h"
@@ -127,7 +128,7 @@ TEST_F(BreakpointListTest, TheBreakpointInfoListing) {
     std::snprintf(szHeader, sizeof szHeader, "%5s %14s    %50s:%-5s    %-5s", "Index", "Bkpt Level",
                   "Source [File", "Line]", "Instruction Offset");
     EXPECT_EQ(szHeader, document.GetLineString(2));
-    const std::string strPath = g_sourceFiles.GetSourceFilePathName(0);
+    const std::string strPath = TheCompilation().sourceFiles.GetSourceFilePathName(0);
     char szRow[300];
     std::snprintf(szRow, sizeof szRow, "%5s %14s    %50s:%-5s    %-5s", "0", "Source Line", strPath.c_str(),
                   "11", "");

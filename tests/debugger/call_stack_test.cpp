@@ -1,6 +1,7 @@
 // The call stack window against the simulated robots: the selected task's stack read from robot
 // memory (32-bit reads on the NXT, 16-bit on the RCX), each frame named through the program
 // memory map of the compiled program, and the robot's sizes held to the window's table.
+#include "compiler/codegen/segment_code.h"
 #include "list_window_fixture.h"
 
 #include "compiler/frontend/symbols.h"
@@ -33,7 +34,7 @@ class CallStackNxtTest : public NxtListWindowTest {
         helper->AddFile("main.c", kThreeDeep);
         CompileResult result = helper->Compile("main.c");
         ASSERT_EQ(0, result.nErrors) << DescribeMessages(result.messages);
-        RegisterCodeSegments(*pProgramNode);
+        RegisterCodeSegments(*TheCompilation().pProgramNode);
         std::vector<uint16_t> subStarts;
         uint16_t a = 0x200;
         for (int s = 0; s < 160 && GetSubroutineSegment(s); ++s) {

@@ -39,7 +39,8 @@ class TablesRcxTest : public RcxListWindowTest {
 
 TEST_F(TablesRcxTest, DatalogEntriesShowTheirSourcesAndValues) {
     CompileGlobals("short nSpeed;\ntask main()\n{\n  nSpeed = 5;\n}\n");
-    auto* pSpeed = dynamic_cast<CVariableSymbol*>(FindSymbolByName(pGlobalSymbolTable, "nSpeed"));
+    auto* pSpeed =
+        dynamic_cast<CVariableSymbol*>(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "nSpeed"));
     ASSERT_TRUE(pSpeed);
     const int w = pSpeed->GetByteAddress() / 2;
     ASSERT_LT(w, 32) << "a global word's code";

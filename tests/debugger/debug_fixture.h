@@ -2,10 +2,11 @@
 // the simulated RCX on a pseudo-terminal), a clock the test steps, a shell that records what the
 // debugger asked of it, and a compiled program whose tasks the simulated robot runs.
 #pragma once
-#include "compiler/codegen/instruction_list.h"
+#include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/program_node.h"
+#include "compiler/ir/instruction_list.h"
 #include "core/debugger_services.h"
 #include "core/profile_store.h"
 #include "debugger/debug_access.h"
@@ -106,8 +107,8 @@ class DebuggerTest : public CommWindowTest {
                                   "task main()\n{\n  bump();\n}\n");
         CompileResult result = helper->Compile("main.c");
         ASSERT_EQ(0, result.nErrors) << DescribeMessages(result.messages);
-        ASSERT_NE(nullptr, pProgramNode);
-        RegisterCodeSegments(*pProgramNode);
+        ASSERT_NE(nullptr, TheCompilation().pProgramNode);
+        RegisterCodeSegments(*TheCompilation().pProgramNode);
     }
     static int SegmentSize(CCodeSegment* pSegment) {
         return pSegment ? pSegment->code.instructions.GetTotalSize() : 0;

@@ -2,6 +2,7 @@
 // with its first cycle done, a compiled program, the window of a kind made and shown, and the messages the
 // robot took.
 #pragma once
+#include "compiler/codegen/segment_code.h"
 #include "debug_fixture.h"
 #include "nxt_brick_fixture.h"
 
@@ -23,7 +24,7 @@ class RcxListWindowTest : public DebuggerTest {
         helper->AddFile("main.c", strText);
         CompileResult result = helper->Compile("main.c");
         ASSERT_EQ(0, result.nErrors) << DescribeMessages(result.messages);
-        RegisterCodeSegments(*pProgramNode);
+        RegisterCodeSegments(*TheCompilation().pProgramNode);
     }
     // The debugger open and connected, the window of the kind made and shown.
     template <typename T> T* OpenWindow(int nKind) {

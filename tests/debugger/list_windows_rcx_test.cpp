@@ -1,6 +1,7 @@
 // The globals, timers, motors and sensors windows against the simulated RCX over a
 // pseudo-terminal, with a compiled program: the reads on the wire, the values shown, the values
 // typed into cells written back to the robot, and the global snapshot files.
+#include "compiler/codegen/segment_code.h"
 #include "list_window_fixture.h"
 
 #include "core/device_types.h"
@@ -231,7 +232,7 @@ TEST_F(ListWindowsRcxTest, SensorsShowTheNamesTheConfigurationGivesThem) {
                               "task main()\n{\n  while (Sensor[touch] == 0)\n    wait1Msec(10);\n}\n");
     CompileResult result = helper->Compile("main.c");
     ASSERT_EQ(0, result.nErrors) << DescribeMessages(result.messages);
-    RegisterCodeSegments(*pProgramNode);
+    RegisterCodeSegments(*TheCompilation().pProgramNode);
     robot.EditProgram([](sim::CSimProgramState& program) {
         program.devices.sensorValues = {0, 1, 0};
         program.devices.sensorTypes = {0, 1, 0};

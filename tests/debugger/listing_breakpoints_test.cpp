@@ -2,9 +2,9 @@
 // in a source, in the compiler's listing of its lines and in the assembly listing (or why it
 // stands nowhere), the instruction an assembly line names, and a breakpoint toggled there.
 #include "compiler/codegen/assembly_listing.h"
-#include "compiler/codegen/instruction.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/source_file_list.h"
+#include "compiler/ir/instruction.h"
 #include "core/text_document.h"
 #include "debug_fixture.h"
 #include "debugger/breakpoints.h"
@@ -22,7 +22,7 @@ class ListingBreakpointsTest : public DebuggerTest {
         CompileProgram();
         TextPosition end;
         source.InsertText(TextPosition(), end, std::string(13, '\n'), 0);
-        g_sourceFiles.ResetListingPositions();
+        TheCompilation().sourceFiles.ResetListingPositions();
         ListSourceLinesUpTo(&listing, CSourcePosition(0, 12));
         WriteDisassemblyDocument(&assembly);
     }

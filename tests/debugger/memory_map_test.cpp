@@ -1,9 +1,10 @@
 // The program memory map: ranges, gaps, locations and the dumps of both layouts, and the names
 // a location takes from a real compile.
-#include "compiler/codegen/instruction_list.h"
+#include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/program_node.h"
+#include "compiler/ir/instruction_list.h"
 #include "core/debugger_services.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
@@ -211,8 +212,8 @@ TEST_F(MemoryMapTest, LocationsNameTheCompiledTasksAndSubroutines) {
                              "task main()\n{\n  bump();\n}\n");
     CompileResult result = helper.Compile("main.c");
     ASSERT_EQ(0, result.nErrors) << DescribeMessages(result.messages);
-    ASSERT_NE(nullptr, pProgramNode);
-    RegisterCodeSegments(*pProgramNode);
+    ASSERT_NE(nullptr, TheCompilation().pProgramNode);
+    RegisterCodeSegments(*TheCompilation().pProgramNode);
     CCodeSegment* pMain = GetTaskSegment(0);
     ASSERT_NE(nullptr, pMain);
     ASSERT_NE(nullptr, pMain->pProcedureSymbol);

@@ -3,9 +3,10 @@
 // brick runs the image's code: the debugger reads the flash pointer map the brick laid out, the
 // task stops at the breakpoint, the globals read back hold what the program computed, and a step
 // runs the line. A started file that is no program image leaves the brick's state alone.
-#include "compiler/codegen/instruction.h"
 #include "compiler/codegen/nxt_program_image.h"
+#include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/symbol_table.h"
+#include "compiler/ir/instruction.h"
 #include "debugger/breakpoints.h"
 #include "nxt_brick_fixture.h"
 #include "platform/nxt/kestrafon.h"
@@ -38,8 +39,8 @@ class NxtProgramRunTest : public NxtBrickDebuggerTest {
         helper->AddFile("run.c", kProgram);
         CompileResult result = helper->Compile("run.c");
         ASSERT_EQ(0, result.nErrors) << DescribeMessages(result.messages);
-        ASSERT_NE(nullptr, pProgramNode);
-        RegisterCodeSegments(*pProgramNode);
+        ASSERT_NE(nullptr, TheCompilation().pProgramNode);
+        RegisterCodeSegments(*TheCompilation().pProgramNode);
         std::string strError;
         ASSERT_TRUE(MakeNxtProgramImage(image, strError)) << strError;
     }
@@ -55,7 +56,8 @@ class NxtProgramRunTest : public NxtBrickDebuggerTest {
     }
     // A global's value as the debugger reads it, through the transport's variable read.
     int Global(const char* pszName) {
-        auto* pSymbol = dynamic_cast<CVariableSymbol*>(FindSymbolByName(pGlobalSymbolTable, pszName));
+        auto* pSymbol =
+            dynamic_cast<CVariableSymbol*>(FindSymbolByName(TheCompilation().pGlobalSymbolTable, pszName));
         EXPECT_TRUE(pSymbol) << pszName;
         uint8_t ab[2] = {};
         platform::nxt::CKestrafon* pTransport = GetCurrentNxtTransport();

@@ -3,6 +3,7 @@
 // Start button, and run to their end on the brick's clock: the tones they play, the time their
 // waits take and the motors they leave, as the brick's debugger reads return them.
 #include "compiler/codegen/nxt_program_image.h"
+#include "compiler/codegen/segment_code.h"
 #include "nxt_brick_fixture.h"
 #include "platform/nxt/kestrafon.h"
 #include "tools/nxt_tool_window.h"
@@ -40,7 +41,7 @@ TEST_F(NxtSampleRunTest, EachSampleRunsToItsEndFromTheDebuggersStart) {
         helper->AddFile(strMain, text.str());
         const CompileResult result = helper->Compile(strMain);
         ASSERT_EQ(0, result.nErrors + result.nWarnings) << DescribeMessages(result.messages);
-        RegisterCodeSegments(*pProgramNode);
+        RegisterCodeSegments(*TheCompilation().pProgramNode);
         std::vector<uint8_t> image;
         std::string strError;
         ASSERT_TRUE(MakeNxtProgramImage(image, strError)) << strError;

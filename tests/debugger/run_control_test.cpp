@@ -1,5 +1,6 @@
 // Run control against the simulated RCX over a pseudo-terminal: start, suspend, continue past a
 // breakpoint, step over a statement, a start that fails, the breakpoint and exception reports.
+#include "compiler/codegen/segment_code.h"
 #include "debug_fixture.h"
 #include "debugger/breakpoints.h"
 #include "debugger/call_stack_window.h"
@@ -30,7 +31,7 @@ class RcxRunControlTest : public DebuggerTest {
                                   "task main()\n{\n  bump();\n}\n");
         CompileResult result = helper->Compile("main.c");
         ASSERT_EQ(0, result.nErrors) << DescribeMessages(result.messages);
-        RegisterCodeSegments(*pProgramNode);
+        RegisterCodeSegments(*TheCompilation().pProgramNode);
         LoadCompiledProgramIntoRcx(kRunMapLocation, nTaskStarts, nDefinedTasks);
     }
     // The debugger open and its first cycle done.

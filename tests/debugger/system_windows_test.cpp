@@ -2,6 +2,7 @@
 // robots through the real links: the RCX's one-row reads and the clamped write of an edit, the
 // NXT's bulk reads of the rows in view, the clearing pass that writes the program's values back,
 // the TETRIX controllers block, and the NXT's variable memory read through its transport.
+#include "compiler/codegen/segment_code.h"
 #include "debug_fixture.h"
 #include "nxt_brick_fixture.h"
 
@@ -104,7 +105,7 @@ class SystemParametersRcxTest : public DebuggerTest {
         helper->AddFile("main.c", "short x;\ntask main()\n{\n  x = 5;\n}\n");
         CompileResult result = helper->Compile("main.c");
         ASSERT_EQ(0, result.nErrors) << DescribeMessages(result.messages);
-        RegisterCodeSegments(*pProgramNode);
+        RegisterCodeSegments(*TheCompilation().pProgramNode);
     }
     void TearDown() override {
         g_debugger.nDebugRefreshMode = REFRESH_NOT_CHOSEN;
@@ -357,7 +358,7 @@ TEST_F(NxtSystemWindowsTest, GlobalsAreReadThroughTheTransport) {
                               "task main()\n{\n  cLow = 1;\n  cHigh = 2;\n  nBig = 3;\n}\n");
     CompileResult result = helper->Compile("main.c");
     ASSERT_EQ(0, result.nErrors) << DescribeMessages(result.messages);
-    RegisterCodeSegments(*pProgramNode);
+    RegisterCodeSegments(*TheCompilation().pProgramNode);
     brick->program.LoadProgram(1);
     pDebugger = OpenDebugger();
     ASSERT_TRUE(pDebugger && PollUntil(pDebugger, [&] { return pDebugger->nPollState >= 9; }));

@@ -163,7 +163,7 @@ TEST_F(FunctionLibraryTest, TheTemplatesDefinitionsListingProposesLinesForUndesc
     CompileResult result = helper.Compile("main.c");
     ASSERT_EQ(result.nErrors, 0) << DescribeMessages(result.messages);
     CDocumentWithText document;
-    WriteTemplateDefinitions(pGlobalSymbolTable, &document);
+    WriteTemplateDefinitions(TheCompilation().pGlobalSymbolTable, &document);
     std::vector<std::string> lines;
     for (int n = 0; n < document.GetLineCount(); ++n)
         lines.push_back(document.GetLineString(n));
@@ -192,7 +192,7 @@ TEST_F(FunctionLibraryTest, TheTemplatesDefinitionsListingProposesLinesForUndesc
     // Once the library has made the user's records, they are listed and nothing is proposed twice.
     RebuildFunctionLibrary(host);
     CDocumentWithText again;
-    WriteTemplateDefinitions(pGlobalSymbolTable, &again);
+    WriteTemplateDefinitions(TheCompilation().pGlobalSymbolTable, &again);
     int nGo = 0;
     for (int n = 0; n < again.GetLineCount(); ++n)
         nGo += again.GetLineString(n).find("go(power, time)") != std::string::npos;

@@ -1,13 +1,13 @@
 #include "fuzz/fuzz_compile.h"
 
 #include "compiler/codegen/assembly_listing.h"
-#include "compiler/codegen/constant_pool.h"
 #include "compiler/codegen/nxt_program_image.h"
-#include "compiler/frontend/compile_driver.h"
+#include "compiler/driver/compile_driver.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
+#include "compiler/ir/constant_pool.h"
 #include "core/compile_message.h"
 #include "core/settings.h"
 #include "core/veltra_doc.h"
@@ -125,16 +125,16 @@ std::string DescribeCompileOutputs(const CompileResult& result) {
     WriteCompileMessageListing(&messages, true);
     AppendDocument(strText, "messages", messages);
     CVeltraDoc symbols;
-    WriteSymbolListing(pGlobalSymbolTable, &symbols);
-    WriteSymbolListing(pMacroSymbolTable, &symbols);
+    WriteSymbolListing(TheCompilation().pGlobalSymbolTable, &symbols);
+    WriteSymbolListing(TheCompilation().pMacroSymbolTable, &symbols);
     AppendDocument(strText, "symbols", symbols);
-    if (!pProgramNode)
+    if (!TheCompilation().pProgramNode)
         return strText;
     CVeltraDoc assembly;
     DrawAssemblyListing(&assembly);
     AppendDocument(strText, "assembly", assembly);
     CVeltraDoc memory;
-    pProgramNode->DumpMemoryMap(&memory);
+    TheCompilation().pProgramNode->DumpMemoryMap(&memory);
     AppendDocument(strText, "memory map", memory);
     if (result.nErrors > 0)
         return strText;
@@ -205,8 +205,8 @@ CompileResult CFuzzCompiler::Run(const uint8_t* pData, size_t nSize, eCompileRes
 
     CVeltraDoc listing;
     WriteCompileMessageListing(&listing, true);
-    WriteInputSymbolListing(pGlobalSymbolTable, &listing);
-    WriteInputSymbolListing(pMacroSymbolTable, &listing);
+    WriteInputSymbolListing(TheCompilation().pGlobalSymbolTable, &listing);
+    WriteInputSymbolListing(TheCompilation().pMacroSymbolTable, &listing);
     return result;
 }
 

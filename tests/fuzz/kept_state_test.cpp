@@ -3,7 +3,7 @@
 // backwards, then forwards again, each on the kept symbols and by a full build, and every output
 // (messages, listings, the program's bytes) equals the full build of the program alone, byte for
 // byte. Also the kept fuzz inputs (tests/fuzz/regressions) on kept symbols left by another program.
-#include "compiler/frontend/compile_driver.h"
+#include "compiler/driver/compile_driver.h"
 #include "compiler/frontend/source_file_list.h"
 #include "core/settings.h"
 #include "fuzz/fuzz_compile.h"

@@ -93,11 +93,11 @@ TEST_F(NxtDownloadTest, ReferencedSoundFilesOnTheBrickStayAndMissingOnesAreListe
     ASSERT_TRUE(Compile(kProgram));
     brick->AddFile("Woops.rso", {9, 9});
     std::string strFound = compiler.AddFile("Found.rso", "RSO!");
-    pProgramNode->AddReferencedFile("Woops.rso", true);
-    pProgramNode->AddReferencedFile("Found.rso", true);
-    pProgramNode->AddReferencedFile("Gone.rso", true);
-    pProgramNode->AddReferencedFile("Lost.ric", true);
-    pProgramNode->AddReferencedFile("NotWanted.rso", false);
+    TheCompilation().pProgramNode->AddReferencedFile("Woops.rso", true);
+    TheCompilation().pProgramNode->AddReferencedFile("Found.rso", true);
+    TheCompilation().pProgramNode->AddReferencedFile("Gone.rso", true);
+    TheCompilation().pProgramNode->AddReferencedFile("Lost.ric", true);
+    TheCompilation().pProgramNode->AddReferencedFile("NotWanted.rso", false);
     ASSERT_TRUE(Transfer(7)) << AllBoxes();
     EXPECT_TRUE(brick->HasWholeFile("Woops.rso", {9, 9})) << "not copied again";
     EXPECT_TRUE(brick->HasWholeFile("Found.rso", {'R', 'S', 'O', '!'})) << "copied from the PC";
@@ -153,7 +153,7 @@ TEST_F(NxtDownloadTest, ALowBatteryRefusesTheDownload) {
 
 TEST_F(NxtDownloadTest, AProgramWithoutAFileNameIsNotReportedAsDownloaded) {
     ASSERT_TRUE(Compile(kProgram));
-    g_sourceFiles.GetFile(0)->SetPathName("", false);
+    TheCompilation().sourceFiles.GetFile(0)->SetPathName("", false);
     EXPECT_FALSE(Transfer(7));
     EXPECT_FALSE(g_bCompiledCodeDownloaded);
     EXPECT_TRUE(HasBox("no file name")) << AllBoxes();

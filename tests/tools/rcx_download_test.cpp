@@ -6,6 +6,8 @@
 #include "transfer_fixture.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -40,7 +42,7 @@ struct Segment {
 };
 std::vector<Segment> CompiledSegments() {
     std::vector<Segment> segments;
-    for (CCodeSegment* pSegment : GetNestedCodeSegments(*pProgramNode)) {
+    for (CCodeSegment* pSegment : GetNestedCodeSegments(*TheCompilation().pProgramNode)) {
         const CProcedureSymbol* pSymbol = pSegment->pProcedureSymbol;
         if (!pSymbol || (pSymbol->nProcedureKind != procTask && pSymbol->nProcedureKind != procSubroutine))
             continue;
@@ -92,7 +94,8 @@ TEST_F(RcxDownloadTest, CompileAndDownloadSendsEachSegmentAndTheRobotHoldsIt) {
     ASSERT_TRUE(RunToEnd(dynamic_cast<CDownloadStatusDlg*>(GetActiveCommWindowDlg()))) << AllBoxes();
     EXPECT_TRUE(g_bCompiledCodeDownloaded);
     EXPECT_TRUE(Boxes().empty()) << AllBoxes();
-    EXPECT_EQ(100, nLastPercent) << strLastProgress << " own " << GetSegmentCodeSize(*pProgramNode);
+    EXPECT_EQ(100, nLastPercent) << strLastProgress << " own "
+                                 << GetSegmentCodeSize(*TheCompilation().pProgramNode);
     ExpectRobotHoldsExactly(segments);
 
     // On the wire: warm-up, get-versions, the system parameters, then the stop, the first
@@ -157,7 +160,7 @@ TEST_F(RcxDownloadTest, ARobotOutOfMemoryGetsItsSlotDeleted) {
         strBig += "  g = " + std::to_string(i) + ";\n";
     strBig += "}\n";
     ASSERT_TRUE(Compile(strBig, "big.c"));
-    ASSERT_GT(GetTotalCodeSize(*pProgramNode), sim::CSimulatedRcx::kProgramMemory);
+    ASSERT_GT(GetTotalCodeSize(*TheCompilation().pProgramNode), sim::CSimulatedRcx::kProgramMemory);
     EXPECT_FALSE(Transfer(8));
     EXPECT_FALSE(g_bCompiledCodeDownloaded);
     ASSERT_FALSE(Boxes().empty());
@@ -299,6 +302,61 @@ TEST_F(RcxDownloadTest, ReplyBytesLostOrCorruptedNeverGiveSuccessWithWrongBytes)
             }
         }
         EXPECT_LT(nFailures, 20) << "the link's retries make good most single faults";
+    }
+}
+
+// The program is replaced while its download runs (compiled again, or the program node reset):
+// the worker goes on with the program it started with, and the robot holds exactly that one.
+TEST_F(RcxDownloadTest, AProgramReplacedDuringItsDownloadIsDownloadedAsItWasCompiled) {
+    UseSimulatedRcx();
+    theSettings.bTraceTowerMessages = 0;
+    const std::function<void()> kReplacements[] = {
+        [this] { EXPECT_TRUE(Compile(kTwoSegments, "changed.c")); },
+        [] { ResetCompileState(eCompileReset::NewCompile); },
+    };
+    for (size_t nRow = 0; nRow < std::size(kReplacements); ++nRow) {
+        SCOPED_TRACE(testing::Message() << "replacement " << nRow);
+        InitRcxSegmentImages();
+        robot.ClearPrograms();
+        ASSERT_TRUE(Compile(kWithSecondTask));
+        const std::vector<Segment> segments = CompiledSegments();
+        ASSERT_EQ(2u, segments.size());
+        // The robot holds the first block's reply until the program is replaced, so the worker is
+        // in the middle of the download meanwhile.
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool bBlockArrived = false, bReplaced = false;
+        robot.SetMessageHook([&](const Bytes& msg) {
+            if ((msg[0] & 0xF7) != 0x45)
+                return;
+            std::unique_lock<std::mutex> lock(mutex);
+            bBlockArrived = true;
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::seconds(20), [&] { return bReplaced; });
+        });
+        auto replaced = [&] {
+            std::lock_guard<std::mutex> guard(mutex);
+            bReplaced = true;
+            changed.notify_all();
+        };
+        ASSERT_TRUE(CloseCommWindow(false));
+        const int nDone = transferShell.nTransfersDone;
+        CDownloadStatusDlg* pWindow = MakeTransferWindow(8);
+        ASSERT_TRUE(pWindow->OpenOrClose());
+        bool bArrived = false;
+        for (int nPass = 0; !bArrived && nPass < 300000 && GetActiveCommWindowDlg() == pWindow; ++nPass) {
+            RunCommWindowIdle(2 + nPass);
+            pWindow->DispatchPostedMessages();
+            std::unique_lock<std::mutex> lock(mutex);
+            bArrived = changed.wait_for(lock, std::chrono::microseconds(200), [&] { return bBlockArrived; });
+        }
+        EXPECT_TRUE(bArrived) << AllBoxes();
+        kReplacements[nRow]();
+        replaced();
+        EXPECT_TRUE(RunToEnd(pWindow, nDone)) << AllBoxes();
+        robot.SetMessageHook(nullptr);
+        EXPECT_TRUE(g_bCompiledCodeDownloaded);
+        ExpectRobotHoldsExactly(segments);
     }
 }
 

@@ -44,7 +44,7 @@ class TransferTest : public CommWindowTest {
         compiler.AddFile(strName, strText);
         CompileResult result = compiler.Compile(strName);
         EXPECT_EQ(0, result.nErrors) << DescribeMessages(result.messages);
-        return result.nErrors == 0 && pProgramNode;
+        return result.nErrors == 0 && TheCompilation().pProgramNode;
     }
     // As the compile-and-download command: the window of the platform, then idle passes and its
     // posted messages until the transfer-done message closes it. Answers whether the body said

@@ -9,7 +9,7 @@
 #include "app/shell_documents.h"
 #include "app/text_documents.h"
 #include "app/veltra_app.h"
-#include "compiler/frontend/compile_driver.h"
+#include "compiler/driver/compile_driver.h"
 #include "core/settings.h"
 #include "core/text_line.h"
 #include "core/veltra_doc.h"

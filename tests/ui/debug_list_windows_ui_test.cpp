@@ -4,10 +4,11 @@
 #include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/veltra_app.h"
-#include "compiler/codegen/instruction_list.h"
+#include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
+#include "compiler/ir/instruction_list.h"
 #include "debugger/call_stack_window.h"
 #include "debugger/datalog_window.h"
 #include "debugger/debug_list_pane.h"
@@ -211,7 +212,8 @@ TEST(DebugListWindows, CallStackAndDatalogDockedWhileTheRobotRuns) {
 
     ASSERT_TRUE(CloseCommWindow(false));
     auto* pWindow = new CProgramDebugWindow();
-    auto* pSpeed = dynamic_cast<CVariableSymbol*>(FindSymbolByName(pGlobalSymbolTable, "nSpeed"));
+    auto* pSpeed =
+        dynamic_cast<CVariableSymbol*>(FindSymbolByName(TheCompilation().pGlobalSymbolTable, "nSpeed"));
     ASSERT_TRUE(pSpeed);
     LoadCallingProgramIntoRobot(robot, pSpeed->GetByteAddress() / 2);
     ASSERT_TRUE(pWindow->CreateAndShow());

@@ -4,9 +4,10 @@
 #include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/veltra_app.h"
-#include "compiler/codegen/instruction_list.h"
+#include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/program_node.h"
+#include "compiler/ir/instruction_list.h"
 #include "debugger/program_debug.h"
 #include "sim/rcx_sim.h"
 #include "tools/comm_window.h"
@@ -87,8 +88,8 @@ TEST(Download, ATypedProgramIsCompiledAndDownloadedToTheRobotWithF5) {
     app.Modal().Clear();
     ASSERT_TRUE(app.Command(ID_COMPILE_PROGRAM));
     app.Pump();
-    ASSERT_NE(nullptr, pProgramNode);
-    RegisterCodeSegments(*pProgramNode);
+    ASSERT_NE(nullptr, TheCompilation().pProgramNode);
+    RegisterCodeSegments(*TheCompilation().pProgramNode);
     const std::vector<uint8_t> main = CompiledCode(GetTaskSegment(0));
     ASSERT_FALSE(main.empty());
     EXPECT_EQ(main, robot.GetTaskCode(0, 0));

@@ -20,7 +20,7 @@
 // probe itself fails (bad arguments, a file that cannot be read or written).
 #include "compiler/codegen/assembly_listing.h"
 #include "compiler/codegen/nxt_program_image.h"
-#include "compiler/frontend/compile_driver.h"
+#include "compiler/driver/compile_driver.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_report.h"
@@ -92,7 +92,7 @@ std::vector<std::string> MessageLines(const std::string& strMainAsGiven) {
 
 std::vector<std::string> SymbolLines() {
     CVeltraDoc listing;
-    WriteSymbolListing(pGlobalSymbolTable, &listing);
+    WriteSymbolListing(TheCompilation().pGlobalSymbolTable, &listing);
     std::vector<std::string> lines;
     for (int i = 0; i < listing.GetLineCount(); ++i)
         lines.push_back(listing.GetLineString(i));
@@ -170,7 +170,7 @@ int RunCompileCommand(const std::vector<std::string>& args) {
     if (CSourceFile* pMain = OpenSourceDocument(strFile)) {
         shell.pProgram = pMain;
         CompileDocument(pMain);
-        const bool bErrors = g_sourceFiles.nHighestSeverity >= sevError;
+        const bool bErrors = TheCompilation().sourceFiles.nHighestSeverity >= sevError;
         bool bWritten = WriteLines(strMessages, MessageLines(strFile));
         if (!strSymbols.empty())
             bWritten = WriteLines(strSymbols, SymbolLines()) && bWritten;

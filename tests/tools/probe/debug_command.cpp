@@ -7,7 +7,7 @@
 // Stop button stops the program. The requests on the link are the IDE's, byte for byte. Message
 // boxes are printed ("message: ") and answered with their default button. Exit 0 when the globals
 // were read, 1 when the download or the debugger failed, 2 for bad arguments or an unreadable file.
-#include "compiler/frontend/compile_driver.h"
+#include "compiler/driver/compile_driver.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/source_file_list.h"
 #include "core/info_output.h"
@@ -52,7 +52,7 @@ int Usage() {
 // Start is offered on NXT when a compiled program exists, as the IDE offers it.
 class CProbeDebuggerShell : public IDebuggerShell {
   public:
-    bool HasCompiledProgram() override { return pProgramNode != nullptr; }
+    bool HasCompiledProgram() override { return TheCompilation().pProgramNode != nullptr; }
 };
 
 struct Options {

@@ -10,7 +10,7 @@
 // compile, and nothing runs); 2 the probe itself failed (bad arguments, unreadable file); 3 the
 // instruction budget ran out with a task still running; 4 a task stopped on a fault (the fault is
 // printed on standard error). The globals are printed in the cases 0, 3 and 4.
-#include "compiler/frontend/compile_driver.h"
+#include "compiler/driver/compile_driver.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/source_file_list.h"
 #include "core/compile_message.h"
@@ -91,7 +91,7 @@ int RunRunCommand(const std::vector<std::string>& args) {
     }
     shell.pProgram = pMain;
     CompileDocument(pMain);
-    if (g_sourceFiles.nHighestSeverity >= sevError) {
+    if (TheCompilation().sourceFiles.nHighestSeverity >= sevError) {
         PrintMessages(strFile);
         if (!shell.strFailure.empty())
             std::printf("%s\n", shell.strFailure.c_str());

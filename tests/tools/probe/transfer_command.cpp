@@ -8,7 +8,7 @@
 // with their default button) and the result ("result: done" or "result: failed"). Exit 0 only when
 // the transfer reached its end (for a download: the robot holds the program), 1 when it did not,
 // 2 for bad arguments or a file that cannot be read.
-#include "compiler/frontend/compile_driver.h"
+#include "compiler/driver/compile_driver.h"
 #include "compiler/frontend/source_file_list.h"
 #include "core/info_output.h"
 #include "core/link_services.h"

@@ -1,6 +1,6 @@
 #include "tools/support/compile_helper.h"
 
-#include "compiler/frontend/compile_driver.h"
+#include "compiler/driver/compile_driver.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/config_compile.h"
 #include "compiler/frontend/initializer_queries.h"
@@ -8,6 +8,7 @@
 #include "compiler/frontend/preprocessor.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
+#include "compiler/ir/compile_options.h"
 #include "core/compile_message.h"
 #include "core/paths.h"
 #include "core/profile_store.h"
@@ -26,8 +27,8 @@ namespace {
 
 void ResetCompilerStateForTests() {
     ResetSourceFilesForTests();
-    nCompilePass = -1;
-    pCurrentTokenSource = nullptr;
+    TheCompilation().nCompilePass = -1;
+    TheCompilation().pCurrentTokenSource = nullptr;
 }
 
 void ResetSettingsToDefaults() {
@@ -224,20 +225,21 @@ CompileResult CCompileHelper::Compile(const std::string& strMainRelative, eCompi
 }
 
 CompileResult CCompileHelper::ScanTokens(const std::string& strMainRelative) {
-    g_sourceFiles.Reset();
+    const CCompileOptionsScope options; // as the compile command takes them
+    TheCompilation().sourceFiles.Reset();
     ClearPrecompiledHeaderCache();
     CSourceFile* pMain = OpenSourceDocument(PathOf(strMainRelative));
-    const bool bOpened = pMain && g_sourceFiles.RegisterMainSourceFile(pMain);
+    const bool bOpened = pMain && TheCompilation().sourceFiles.RegisterMainSourceFile(pMain);
     if (bOpened) {
         CSourceReader& reader = pMain->GetReader();
-        CTokenSource* pPrevious = pCurrentTokenSource;
-        pCurrentTokenSource = &reader;
-        nCompilePass = passBuildSyntax;
+        CTokenSource* pPrevious = TheCompilation().pCurrentTokenSource;
+        TheCompilation().pCurrentTokenSource = &reader;
+        TheCompilation().nCompilePass = passBuildSyntax;
         do
             reader.NextToken();
         while (reader.currentToken.nCode != tokEOF);
-        nCompilePass = -1;
-        pCurrentTokenSource = pPrevious;
+        TheCompilation().nCompilePass = -1;
+        TheCompilation().pCurrentTokenSource = pPrevious;
     }
     return CollectResult(bOpened);
 }
@@ -263,10 +265,10 @@ CompileResult CCompileHelper::CollectResult(bool bOpened) const {
     CompileResult result;
     result.bOpened = bOpened;
     result.messages = Messages();
-    result.nErrors = g_sourceFiles.nErrorCount;
-    result.nWarnings = g_sourceFiles.nWarningCount;
-    result.nInformation = g_sourceFiles.nInformationCount;
-    result.nHighestSeverity = g_sourceFiles.nHighestSeverity;
+    result.nErrors = TheCompilation().sourceFiles.nErrorCount;
+    result.nWarnings = TheCompilation().sourceFiles.nWarningCount;
+    result.nInformation = TheCompilation().sourceFiles.nInformationCount;
+    result.nHighestSeverity = TheCompilation().sourceFiles.nHighestSeverity;
 
     CVeltraDoc listing;
     WriteCompileMessageListing(&listing, false);
@@ -296,9 +298,9 @@ std::vector<std::string> DocumentLines(const CDocumentWithText& document) {
 
 std::vector<CToken> ScanAllTokens(const std::string& strText, int nWhitespaceMode) {
     std::vector<CToken> tokens;
-    g_sourceFiles.Reset();
+    TheCompilation().sourceFiles.Reset();
     auto pFile = MakeSourceDocument(strText);
-    g_sourceFiles.RegisterMainSourceFile(pFile.get());
+    TheCompilation().sourceFiles.RegisterMainSourceFile(pFile.get());
     CSourceReader& reader = pFile->GetReader();
     reader.nWhitespaceMode = nWhitespaceMode;
     do {
@@ -306,6 +308,6 @@ std::vector<CToken> ScanAllTokens(const std::string& strText, int nWhitespaceMod
         tokens.push_back(reader.currentToken);
     } while (reader.currentToken.nCode != tokEOF && tokens.size() < 10000);
     pFile.reset();
-    g_sourceFiles.Reset();
+    TheCompilation().sourceFiles.Reset();
     return tokens;
 }

@@ -1,14 +1,15 @@
 #include "tools/support/program_globals.h"
 
-#include "compiler/codegen/constant_pool.h"
-#include "compiler/codegen/instruction.h"
-#include "compiler/codegen/instruction_list.h"
-#include "compiler/codegen/operand.h"
+#include "compiler/codegen/segment_code.h"
 #include "compiler/codegen/segment_generation.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/symbols.h"
+#include "compiler/ir/constant_pool.h"
+#include "compiler/ir/instruction.h"
+#include "compiler/ir/instruction_list.h"
+#include "compiler/ir/operand.h"
 
 #include <cstdio>
 #include <cstring>
@@ -24,7 +25,7 @@ std::vector<uint8_t> CodeOf(CCodeSegment& segment) {
 }
 
 bool IsUserFile(int nFileIndex) {
-    const CSourceFile* pFile = g_sourceFiles.GetFile(nFileIndex);
+    const CSourceFile* pFile = TheCompilation().sourceFiles.GetFile(nFileIndex);
     return pFile && (pFile->GetKind() == sfMain || pFile->GetKind() == sfUserInclude);
 }
 
@@ -73,9 +74,9 @@ void Describe(const CBytecodeVm& vm, const CVariableSymbol& variable, const std:
 } // namespace
 
 int LoadCompiledProgram(CBytecodeVm& vm) {
-    if (!pProgramNode)
+    if (!TheCompilation().pProgramNode)
         return -1;
-    RegisterCodeSegments(*pProgramNode);
+    RegisterCodeSegments(*TheCompilation().pProgramNode);
     int nMain = -1;
     for (int n = 0; n < kTaskTableSize && n < CBytecodeVm::kMaxTasks; ++n)
         if (CCodeSegment* p = GetTaskSegment(n)) {
@@ -95,9 +96,9 @@ int LoadCompiledProgram(CBytecodeVm& vm) {
 
 std::vector<std::string> DescribeGlobals(const CBytecodeVm& vm) {
     std::vector<std::string> lines;
-    if (!pProgramNode)
+    if (!TheCompilation().pProgramNode)
         return lines;
-    for (CStatement* p = pProgramNode->pFirstChild; p; p = p->pNextStatement) {
+    for (CStatement* p = TheCompilation().pProgramNode->pFirstChild; p; p = p->pNextStatement) {
         auto* pDeclaration = dynamic_cast<CDeclarationStatement*>(p);
         if (!pDeclaration)
             continue;

@@ -12,12 +12,15 @@ class CSourceFile;
 // The robot window closed, then the per-compile state reset (compile_state.h): before every
 // compile with NewCompile, at exit with ShutDown.
 void ResetCompiler(eCompileReset kind);
-// Clears the constant pool, replaces the program node and compiles the main file: a full build,
-// or with KeepSystemSymbols a compile on the system symbols the last one kept. Answers
+// Takes the compile options from the settings (compiler/ir/compile_options.h) unless the compile
+// command already did, clears the constant pool, replaces the program node, keeps only the system
+// include files' symbols (CCompilation::KeepSystemSymbols) and compiles the main file: a full
+// build, or with KeepSystemSymbols a compile on the system symbols the last one kept. Answers
 // BuildSyntax's result: false when the file could not be opened or no code was made.
 bool RunCompiler(CSourceFile* pMainFile, eCompileReset kind = eCompileReset::NewCompile);
-// The compile command: ResetCompiler, RunCompiler, the statistics and summary, and "Code
-// generation not performed. Errors during compilation." when errors prevented code generation.
+// The compile command, on the compile options taken at its start: ResetCompiler, RunCompiler,
+// the statistics and summary, and "Code generation not performed. Errors during compilation."
+// when errors prevented code generation.
 // With KeepSystemSymbols the system include file is not read again when CanKeepSystemSymbols
 // allows it (the user's program and everything it left go); otherwise it is a full build.
 bool CompileDocument(CSourceFile* pMainFile, eCompileReset kind = eCompileReset::NewCompile);

@@ -1,10 +1,8 @@
-#include "compiler/codegen/constant_pool.h"
+#include "compiler/ir/constant_pool.h"
 
-#include "compiler/codegen/codegen_state.h"
-#include "compiler/codegen/instruction_kinds.h"
-#include "compiler/codegen/operand.h"
-#include "compiler/frontend/code_segments.h"
-#include "compiler/frontend/compile_messages.h"
+#include "compiler/ir/code_context.h"
+#include "compiler/ir/operand.h"
+#include "core/compile_message.h"
 #include "core/format.h"
 
 #include <cstdio>
@@ -12,8 +10,10 @@
 
 namespace {
 
+CConstantPool g_constantPool;
+
 CConstantPool& Pool() {
-    return g_codeGenState.constantPool;
+    return g_constantPool;
 }
 
 int Alignment(int nDataType) {
@@ -55,7 +55,9 @@ int32_t AddConstant(int nDataType, const void* pBytes, int nLength, const CSourc
     if (nDataType == dtString) {
         const std::string strText(static_cast<const char*>(pBytes));
         if (strText.size() > 20) {
-            ReportAt(position, sevWarning, "String '%s' truncated to 20 characters", strText.c_str());
+            CodeContext().AddMessage(position, sevWarning,
+                                     FormatText("String '%s' truncated to 20 characters", strText.c_str()),
+                                     false, true);
         }
         // Always terminated: at most the size asked minus one characters, then the zero.
         if (nLength > CConstantPool::kStringSize + 1) {
@@ -80,7 +82,7 @@ int32_t AddConstant(int nDataType, const void* pBytes, int nLength, const CSourc
     const int nAlign = Alignment(nDataType);
     const int32_t nOffset = (pool.nUsedSize + nAlign - 1) / nAlign * nAlign;
     if (pool.nEntryCount >= CConstantPool::kMaxEntries || nOffset + nLength >= CConstantPool::kByteAreaSize) {
-        ReportTextAt(position, sevError, "Constant pool overflow");
+        CodeContext().AddMessage(position, sevError, "Constant pool overflow", false, true);
         return -1;
     }
     pool.entries[pool.nEntryCount++] = {nDataType, static_cast<int16_t>(nOffset),
@@ -131,6 +133,10 @@ int32_t GetConstantPoolCount() {
     return Pool().nEntryCount;
 }
 
+const CConstantPool& GetConstantPool() {
+    return Pool();
+}
+
 const ConstantPoolEntry* GetConstantPoolEntry(int i) {
     return i >= 0 && i < Pool().nEntryCount ? &Pool().entries[i] : nullptr;
 }
@@ -169,73 +175,4 @@ std::string FormatPoolValue(int nDataType, int32_t nOffset) {
     default:
         return "Bad Type";
     }
-}
-
-void ListConstantPool(CCodeSegment& segment) {
-    const CConstantPool& pool = Pool();
-    if (nCompilePass != passEmitCode || !segment.code.instructions.GetFirst() || pool.nEntryCount == 0 ||
-        pool.nUsedSize == 0) {
-        return;
-    }
-    CBlockStatement* pSavedScope = pCurrentScope;
-    pCurrentScope = &segment;
-    CInstructionList& list = segment.code.instructions;
-    list.SetInsertionPoint(list.GetLast());
-    auto line = [](const std::string& strText) { NewComment(g_posNone, strText, false, true); };
-    line("");
-    line(" Constants Pool:");
-    line("");
-    static const char* const kTypeNames[] = {"byte   ", "short  ", "long   ", "float  ", "string "};
-    auto write = [&](const std::string& strOffset, const std::string& strBytes, const std::string& strType,
-                     const std::string& strValue) {
-        char sz[160];
-        std::snprintf(sz, sizeof sz, "%4s: %-57s %8s \"%s\"", strOffset.c_str(), strBytes.c_str(),
-                      strType.c_str(), strValue.c_str());
-        line(sz);
-    };
-    for (int e = 0; e < pool.nEntryCount; ++e) {
-        const ConstantPoolEntry& entry = pool.entries[e];
-        char szOffset[8];
-        std::snprintf(szOffset, sizeof szOffset, "%04X", static_cast<unsigned>(entry.nOffset));
-        std::string strOffset = szOffset;
-        std::string strType =
-            entry.nDataType >= dtByte && entry.nDataType <= dtString ? kTypeNames[entry.nDataType] : "";
-        std::string strValue = entry.nLength == 0 ? "\"\"" : FormatPoolValue(entry.nDataType, entry.nOffset);
-        std::string strBytes;
-        for (int i = 0; i < entry.nLength; ++i) {
-            if (strBytes.size() >= 57) {
-                // Long entries continue with their bytes alone.
-                write(strOffset, strBytes, strType, strValue);
-                strBytes.clear();
-                strOffset.clear();
-                strType.clear();
-                strValue.clear();
-            }
-            if (i > 0 && i % 4 == 0) {
-                strBytes += ' ';
-            }
-            char szByte[4];
-            std::snprintf(szByte, sizeof szByte, "%02X", pool.bytes[entry.nOffset + i]);
-            strBytes += szByte;
-        }
-        write(strOffset, strBytes, strType, strValue);
-    }
-    char sz[80];
-    std::snprintf(sz, sizeof sz, "%04X:", static_cast<unsigned>(pool.nUsedSize));
-    line(sz);
-    line("");
-    std::snprintf(sz, sizeof sz, "Constants Summary    Items: %d, Size: %d bytes", pool.nEntryCount,
-                  pool.nUsedSize);
-    line(sz);
-    line("");
-    pCurrentScope = pSavedScope;
-}
-
-bool CCodeSegment::PlaceConstantPoolListing() {
-    if (pProcedureSymbol && pProcedureSymbol->nProcedureKind == procTask &&
-        pProcedureSymbol->nProcedureIndex == 0) {
-        ListConstantPool(*this);
-        return true;
-    }
-    return CBlockStatement::PlaceConstantPoolListing();
 }

@@ -1,10 +1,8 @@
 // Operands: construction, copying, constants, retyping and the source-type classes. The one
 // trick is that a float constant keeps the bits of the float in its integer value, so that an
 // immediate of any data type is one source-type/value pair.
-#include "compiler/codegen/operand.h"
+#include "compiler/ir/operand.h"
 #include "core/slot.h"
-
-#include "compiler/codegen/operand_text.h"
 
 #include <cmath>
 #include <cstdio>
@@ -39,19 +37,17 @@ int32_t Times2(int32_t n) {
     return int32_t(uint32_t(n) * 2u);
 }
 
-// The code generator's own names, used unless a test installs others.
-class CCodeGenOperandNames : public IOperandNames {
+// Until the code generator installs its names: none, so that the operands' own layer needs
+// nothing above it.
+class CNoOperandNames : public IOperandNames {
   public:
-    std::string FormatOperandName(int nDataType, int nSourceType, int32_t nValue) override {
-        return ::FormatOperandName(nDataType, nSourceType, nValue);
-    }
-    std::string FormatSourceTypeEnumName(int nSourceType) override {
-        return ::FormatSourceTypeEnumName(nSourceType);
-    }
+    std::string FormatOperandName(int, int, int32_t) override { return std::string(); }
+    std::string FormatSourceTypeEnumName(int) override { return std::string(); }
 };
 
-CCodeGenOperandNames g_ownNames;
-IOperandNames* g_pOperandNames = &g_ownNames;
+CNoOperandNames g_noNames;
+IOperandNames* g_pDefaultNames = &g_noNames;
+IOperandNames* g_pOperandNames = &g_noNames;
 
 } // namespace
 
@@ -561,7 +557,14 @@ const COperand g_opReturnFloat(srcFunctionReturn, 0, dtFloat, "fcnReturn", true)
 // ---- operand names ----------------------------------------------------------------------------
 
 IOperandNames* SetOperandNames(IOperandNames* pNames) {
-    return ReplaceSlot(g_pOperandNames, pNames, &g_ownNames);
+    return ReplaceSlot(g_pOperandNames, pNames, g_pDefaultNames);
+}
+
+void SetDefaultOperandNames(IOperandNames* pNames) {
+    IOperandNames* pDefault = pNames ? pNames : &g_noNames;
+    if (g_pOperandNames == g_pDefaultNames)
+        g_pOperandNames = pDefault;
+    g_pDefaultNames = pDefault;
 }
 
 std::string OperandNameText(int nDataType, int nSourceType, int32_t nValue) {

@@ -1,9 +1,7 @@
-#include "compiler/codegen/instruction_list.h"
+#include "compiler/ir/instruction_list.h"
 
-#include "compiler/codegen/codegen_state.h"
-#include "compiler/codegen/instruction.h"
-#include "compiler/frontend/code_segments.h"
-#include "compiler/frontend/compile_messages.h"
+#include "compiler/ir/code_context.h"
+#include "compiler/ir/instruction.h"
 
 #include <algorithm>
 
@@ -117,12 +115,12 @@ void CInstructionList::Unlink(CInstruction* pInstruction) {
         return;
     }
     CInstruction* pFollowing = pInstruction->pNext;
-    if (pOwner) {
-        if (pOwner->pEndLabel == pInstruction) {
-            pOwner->pEndLabel = pFollowing;
+    if (pOwner && pSegmentCode) {
+        if (pSegmentCode->ppEndLabel && *pSegmentCode->ppEndLabel == pInstruction) {
+            *pSegmentCode->ppEndLabel = pFollowing;
         }
-        if (pOwner->code.pReturnLabel == pInstruction) {
-            pOwner->code.pReturnLabel = pFollowing;
+        if (pSegmentCode->pReturnLabel == pInstruction) {
+            pSegmentCode->pReturnLabel = pFollowing;
         }
     }
     if (pInsertionPoint == pInstruction) {
@@ -145,7 +143,7 @@ void CInstructionList::Unlink(CInstruction* pInstruction) {
 }
 
 void CInstructionList::SetInsertionPoint(CInstruction* pInstruction) {
-    if (nCompilePass != passEmitCode) {
+    if (!CodeContext().IsEmittingCode()) {
         return;
     }
     if (pInstruction && (pInstruction->pList != this || (pFirst && pFirst->pList != this) ||
@@ -179,108 +177,4 @@ bool CInstructionList::DeleteAll() {
     }
     pInsertionPoint = nullptr;
     return true;
-}
-
-// ---- segment-level operations --------------------------------------------------------------------
-
-bool ReleaseSegmentCode(CCodeSegment& segment) {
-    CBlockStatement* pSavedScope = pCurrentScope;
-    pCurrentScope = &segment;
-    CInstructionList& list = segment.code.instructions;
-    list.SetInsertionPoint(list.GetFirst());
-    const bool bHadCode = list.DeleteAll();
-    segment.code.pReturnLabel = nullptr;
-    pCurrentScope = pSavedScope;
-    return bHadCode;
-}
-
-void SetInsertionPoint(CInstruction* pLabel) {
-    if (CCodeSegment* pSegment = GetCurrentCodeSegment()) {
-        pSegment->code.instructions.SetInsertionPoint(pLabel);
-    }
-}
-
-namespace {
-
-CInstruction* Earlier(CInstruction* a, CInstruction* b) {
-    if (!a) {
-        return b;
-    }
-    if (!b) {
-        return a;
-    }
-    return (b->nSerial & 0x00FFFFFFu) < (a->nSerial & 0x00FFFFFFu) ? b : a;
-}
-
-// Blocks' rule: the earliest-made instruction among the children's answers.
-template <typename Find> CInstruction* EarliestAmongChildren(CBlockStatement& block, Find find) {
-    CInstruction* pBest = nullptr;
-    for (CStatement* p = block.pFirstChild; p; p = p->pNextStatement) {
-        pBest = Earlier(pBest, find(p));
-    }
-    return pBest;
-}
-
-} // namespace
-
-CInstruction* FindSegmentInstructionBySerial(CCodeSegment& segment, uint32_t nSerial) {
-    if (CInstruction* p = segment.code.instructions.FindBySerial(nSerial)) {
-        return p;
-    }
-    return EarliestAmongChildren(segment, [&](CStatement* p) { return p->FindInstructionFor(nSerial); });
-}
-
-CInstruction* FindInstructionByPosition(CStatement* pStatement, const CSourcePosition& position) {
-    auto* pBlock = dynamic_cast<CBlockStatement*>(pStatement);
-    if (!pBlock) {
-        return nullptr;
-    }
-    CInstruction* pBest =
-        EarliestAmongChildren(*pBlock, [&](CStatement* p) { return FindInstructionByPosition(p, position); });
-    if (auto* pSegment = dynamic_cast<CCodeSegment*>(pBlock)) {
-        pBest = Earlier(pSegment->code.instructions.FindNearestAtOrAfter(position), pBest);
-    }
-    return pBest;
-}
-
-CInstruction* CCodeSegment::FindInstructionFor(uint32_t nSerialWanted) {
-    return FindSegmentInstructionBySerial(*this, nSerialWanted);
-}
-
-// ---- the task and subroutine tables --------------------------------------------------------------
-
-void CCodeSegment::RegisterCodeSegments() {
-    if (pProcedureSymbol && pProcedureSymbol->nProcedureKind != procInline &&
-        pProcedureSymbol->nProcedureKind != procIntrinsic) {
-        const int n = pProcedureSymbol->nProcedureIndex;
-        if (pProcedureSymbol->IsTask()) {
-            if (n >= 0 && n < kTaskTableSize) {
-                g_codeGenState.pTaskSegments[n] = this;
-            }
-        } else if (n >= 0 && n < kSubroutineTableSize) {
-            g_codeGenState.pSubroutineSegments[n] = this;
-        }
-    }
-    CBlockStatement::RegisterCodeSegments();
-}
-
-void CExpandableProcedureCodeSegment::RegisterCodeSegments() {}
-
-void RegisterCodeSegments(CCodeSegment& program) {
-    std::fill(std::begin(g_codeGenState.pTaskSegments), std::end(g_codeGenState.pTaskSegments), nullptr);
-    std::fill(std::begin(g_codeGenState.pSubroutineSegments), std::end(g_codeGenState.pSubroutineSegments),
-              nullptr);
-    for (CStatement* p = program.pFirstChild; p; p = p->pNextStatement) {
-        p->RegisterCodeSegments();
-    }
-}
-
-CCodeSegment* GetTaskSegment(int nTask) {
-    return nTask >= 0 && nTask < kTaskTableSize ? g_codeGenState.pTaskSegments[nTask] : nullptr;
-}
-
-CCodeSegment* GetSubroutineSegment(int nSubroutine) {
-    return nSubroutine >= 0 && nSubroutine < kSubroutineTableSize
-               ? g_codeGenState.pSubroutineSegments[nSubroutine]
-               : nullptr;
 }

@@ -41,6 +41,14 @@ enum eBranchClass : int32_t {
     bcReturn = 5, // the jump to the segment's return point
 };
 
+// The optimiser's flow questions: the stamp is raised before each question, and an instruction
+// that carries the current stamp has been asked it already. The backward walk's depth bound and
+// the forward walk's bounds.
+extern int32_t g_nFlowStamp;
+constexpr int kBackwardWalkDepth = 500;
+constexpr int kForwardWalkDepth = 40;
+constexpr int kForwardWalkInstructions = 40;
+
 // Where an instruction lies: its segment's number and its address in it.
 struct CCodeLocation {
     int32_t nSegment;

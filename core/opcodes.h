@@ -1,9 +1,9 @@
 // The virtual machine's opcode set. One constant table holds a row per opcode (0x00 to 0xFF):
-// its name, byte length, the generic operation it performs, its message type and flags. The
-// same numbers are the robot's message codes, so the link layer reads the lengths and message
-// types too. Every other table here (the length table, the two message bit maps, the name
-// slots) derives from the rows; only the name slots are filled at start-up (InitOpcodeNames),
-// after which everything is read-only and may be read from any thread.
+// its name, byte length, the generic operation it performs, its message type, flags and the
+// time the robot takes over it before it replies. The same numbers are the robot's message
+// codes, so the code generator and the link read this one table. Every other table here (the
+// length table, the two message bit maps, the name slots) derives from the rows at compile
+// time: all of it is read-only and may be read from any thread.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -86,6 +86,7 @@ struct OpcodeRow {
     int32_t nGeneric;    // the generic operation, gopNone for none
     uint8_t nMessageType;
     uint8_t nFlags;
+    uint8_t nProcessingDelayMsec; // the robot's time over the message before its reply starts
     const char* pszComment;
 };
 extern const OpcodeRow kOpcodeTable[256];
@@ -101,12 +102,10 @@ extern const std::array<uint8_t, 256> nOpcodeLengths;
 extern const std::array<uint8_t, 64> messageOpMap;            // 2 bits per opcode
 extern const std::array<uint8_t, 16> messageOpReplyLengthMap; // 1 bit per opcode pair op, op ^ 0x08
 
-// Builds the 300 name slots; an opcode with bit 3 clear lends its name to its unnamed twin.
-void InitOpcodeNames();
-
 // A code of 256 or more gives 1; a smaller one the length of its low byte.
 uint8_t GetOpcodeLength(int16_t nCode);
 int GetMessageOpcodeType(uint8_t nOpcode);
+int GetRobotProcessingDelayMsec(uint8_t nOpcode);
 // Shared by op and op ^ 0x08.
 bool IsLongReplyOpcode(uint8_t nOpcode);
 bool IsArithmeticOpcode(int nCode);
@@ -115,8 +114,6 @@ int GetGenericOperation(int nCode);
 bool IsAssignmentOpcode(int nCode);
 bool IsSetSourceValueOpcode(int nCode);
 bool IsVariableLengthOpcode(int nCode);
-// The generic operation of an operator or compound-assignment token; gopNone otherwise.
-int GetOperationForToken(int nTokenCode);
 
 // The mnemonic: the code's own or borrowed name, else its generic operation's for arithmetic,
 // else "Unknown opcode '%2X'".
@@ -124,3 +121,5 @@ std::string GetOpcodeName(int nCode);
 // The names the message log gives messages and their replies.
 std::string GetMessageName(int nOpcode);
 std::string GetReplyName(int nOpcode);
+// The name of a received reply byte: the reply to the request it complements (repeat bit cleared).
+std::string GetReplyNameOfReplyByte(uint8_t nReplyByte);

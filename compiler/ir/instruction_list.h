@@ -1,9 +1,8 @@
 // The program-object model: every code segment owns an ordered list of instructions with an
 // insertion point that decides where the next new instruction goes; the segment keeps that list
-// and the rest of its code state in one CSegmentCode. Here too are the program-wide task and
-// subroutine tables through which downloads and the NXT image find the segments, the release of
-// a segment's code between the passes, and the lookups by position and serial that the listing
-// and the debugger use.
+// and the rest of its code state in one CSegmentCode. What works on whole segments (their task
+// and subroutine tables, the release of their code, the lookups by position and serial) is code
+// generation's (compiler/codegen/segment_code.h).
 #pragma once
 #include "core/syntax_object.h"
 
@@ -11,6 +10,7 @@
 
 class CInstruction;
 class CCodeSegment;
+struct CSegmentCode;
 class CStatement;
 class CDocumentWithText;
 
@@ -51,6 +51,8 @@ class CInstructionList {
     CInstruction* GetFirst() const { return pFirst; }
     CInstruction* GetLast() const { return pLast; }
     CCodeSegment* GetOwner() const { return pOwner; }
+    // The segment code that holds the list (null for a list of its own).
+    CSegmentCode* GetSegmentCode() const { return pSegmentCode; }
     void SetOwner(CCodeSegment* pOwnerIn) { pOwner = pOwnerIn; }
     bool IsChanged() const { return bChanged; }
     // Kept by Insert, Unlink and DeleteAll: the optimiser asks for it in every pass.
@@ -58,7 +60,9 @@ class CInstructionList {
 
   private:
     friend class CInstruction;
+    friend struct CSegmentCode;
     CCodeSegment* pOwner;
+    CSegmentCode* pSegmentCode = nullptr;
     CInstruction* pFirst = nullptr;
     CInstruction* pLast = nullptr;
     CInstruction* pInsertionPoint = nullptr;
@@ -68,31 +72,20 @@ class CInstructionList {
 
 // The code state every code segment carries.
 struct CSegmentCode {
-    explicit CSegmentCode(CCodeSegment* pOwner) : instructions(pOwner) {}
+    // ppEndLabelIn: the owner's end label, which moves on to the next instruction when its own is
+    // unlinked (as the return label does).
+    CSegmentCode(CCodeSegment* pOwner, CInstruction** ppEndLabelIn)
+        : instructions(pOwner), ppEndLabel(ppEndLabelIn) {
+        instructions.pSegmentCode = this;
+    }
+    CSegmentCode(const CSegmentCode&) = delete;
+    CSegmentCode& operator=(const CSegmentCode&) = delete;
 
     CInstructionList instructions;
+    CInstruction** ppEndLabel;
     CInstruction* pReturnLabel = nullptr; // "return address for '%s'"
     bool bChanged = false;                // set on every insertion through the segment
     int32_t nCodeBaseAddress = 0;         // where the segment's code starts in the image
     int32_t nSegmentNumber = -1;
     int32_t nBytesRemoved = 0; // by the optimiser
 };
-
-// The segment's code: instructions deleted, insertion point cleared (the list checked first in
-// pass 2). Answers whether there was any.
-bool ReleaseSegmentCode(CCodeSegment& segment);
-// The insertion point of the segment being generated (pass 2 checks the list's structure).
-void SetInsertionPoint(CInstruction* pLabel);
-// The segment's first instruction of that serial, else the earliest answer among its children.
-CInstruction* FindSegmentInstructionBySerial(CCodeSegment& segment, uint32_t nSerial);
-// Source-position lookup: blocks take their children's earliest answer, segments compare it
-// with their own list's.
-CInstruction* FindInstructionByPosition(CStatement* pStatement, const CSourcePosition& position);
-
-// The program's tasks and subroutines, refilled before each download.
-constexpr int kTaskTableSize = 161;
-constexpr int kSubroutineTableSize = 160;
-// Clears both tables and lets every top-level statement register its segment.
-void RegisterCodeSegments(CCodeSegment& program);
-CCodeSegment* GetTaskSegment(int nTask);
-CCodeSegment* GetSubroutineSegment(int nSubroutine);

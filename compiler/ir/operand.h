@@ -189,8 +189,10 @@ class IOperandNames {
     // The source type's member name in the system header's TOpCodeSourceTypes, or empty.
     virtual std::string FormatSourceTypeEnumName(int nSourceType) = 0;
 };
-// Null restores the code generator's own names. Answers the one replaced (null for those).
+// Null restores the default names. Answers the one replaced (null for the default).
 IOperandNames* SetOperandNames(IOperandNames* pNames);
+// The default names: the code generator installs its own (null: none, every text empty).
+void SetDefaultOperandNames(IOperandNames* pNames);
 // Through the registered names.
 std::string OperandNameText(int nDataType, int nSourceType, int32_t nValue);
 std::string SourceTypeEnumNameText(int nSourceType);

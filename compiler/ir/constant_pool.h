@@ -9,15 +9,13 @@
 #include <cstdint>
 #include <string>
 
-class CCodeSegment;
-
 struct ConstantPoolEntry {
     int32_t nDataType;
     int16_t nOffset;
     int16_t nLength;
 };
 
-// Kept in the code generator's per-compile state (g_codeGenState.constantPool).
+// One for the program, emptied with the code generator's per-compile state.
 struct CConstantPool {
     static constexpr int kMaxEntries = 400;
     static constexpr int kByteAreaSize = 3200; // the used size stays below it
@@ -46,7 +44,6 @@ uint8_t GetPoolByte(int32_t nOffset);
 int32_t GetConstantPoolSize();
 int32_t GetConstantPoolCount();
 const ConstantPoolEntry* GetConstantPoolEntry(int i);
+const CConstantPool& GetConstantPool();
 // The display text of the value at the offset.
 std::string FormatPoolValue(int nDataType, int32_t nOffset);
-// Pass 2: the pool as listing comments appended to the segment's code.
-void ListConstantPool(CCodeSegment& segment);

@@ -1,11 +1,8 @@
-#include "compiler/codegen/instruction.h"
+#include "compiler/ir/instruction.h"
 
-#include "compiler/codegen/instruction_list.h"
-#include "compiler/codegen/opcodes.h"
-#include "compiler/frontend/code_segments.h"
-#include "compiler/frontend/compile_messages.h"
-#include "compiler/frontend/program_node.h"
-#include "compiler/frontend/source_file_list.h"
+#include "compiler/ir/code_context.h"
+#include "compiler/ir/instruction_list.h"
+#include "core/opcodes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,11 +11,11 @@
 CInstruction::CInstruction(const CSourcePosition& position) {
     pos = position;
     SetKind(kindInstruction);
-    if (CCodeSegment* pSegment = GetCurrentCodeSegment()) {
-        CInstructionList& list = pSegment->code.instructions;
+    if (CSegmentCode* pCode = CodeContext().GetCurrentSegmentCode()) {
+        CInstructionList& list = pCode->instructions;
         list.Insert(list.GetInsertionPoint(), this);
         list.pInsertionPoint = this;
-        pSegment->code.bChanged = true;
+        pCode->bChanged = true;
     }
 }
 
@@ -48,7 +45,7 @@ void CInstruction::ReportError(int nSeverity, const std::string& strText) {
         return;
     }
     if ((nSerial & 0x00FFFFFFu) != 0) {
-        AddCompileMessage(pos, g_sourceFiles, nSeverity, strText, true, false);
+        CodeContext().AddMessage(pos, nSeverity, strText, true, false);
     }
     AddMessage(nSeverity, strText);
 }
@@ -73,7 +70,127 @@ void CInstruction::SetComment(const std::string& strText) {
     }
 }
 
-// The flow questions live in flow_questions.cpp.
+// ---- the flow questions' base answers (the kinds' own are code generation's) --------------------
+
+int32_t g_nFlowStamp = 0;
+
+namespace {
+
+// One step of the forward walk and the shared tail of the backward walk.
+bool WalkPredecessors(CInstruction& self, const COperand& operand, int nLimit, CInstruction* pStart,
+                      int nDepth) {
+    CInstruction* pPrevious = self.GetPrevious();
+    if (nDepth > kBackwardWalkDepth || !pPrevious) {
+        return false;
+    }
+    if (pPrevious->FallsThrough() &&
+        !pPrevious->AllPathsEstablish(operand, nLimit, pStart, nDepth + 1, &self)) {
+        return false;
+    }
+    for (int i = self.GetReferrerCount() - 1; i >= 0; --i) {
+        CInstruction* pReferrer = self.GetReferrer(i);
+        if (pReferrer && !pReferrer->AllPathsEstablish(operand, nLimit, pStart, nDepth + 1, &self)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The base's visit test: true at the start (met again) and where this question already was.
+bool AlreadyAnswered(CInstruction& self, CInstruction* pStart, int nDepth) {
+    if ((&self == pStart && nDepth > 0) || self.GetVisitStamp() == g_nFlowStamp) {
+        return true;
+    }
+    self.SetVisitStamp(g_nFlowStamp);
+    return false;
+}
+
+} // namespace
+
+bool CInstruction::ReadsOperand(const COperand& /*operand*/) const {
+    return false;
+}
+
+bool CInstruction::ReleasesOperand(const COperand& /*operand*/) const {
+    return false;
+}
+
+bool CInstruction::WritesOperand(const COperand& /*operand*/) const {
+    return false;
+}
+
+bool CInstruction::IsResultUnused() const {
+    return false;
+}
+
+bool CInstruction::Invalidates(const COperand& /*operand*/) const {
+    return GetKind() == ikGeneric; // calls and hand-built instructions
+}
+
+bool CInstruction::AllPathsEstablish(const COperand& operand, int nLimit, CInstruction* pStart, int nDepth,
+                                     CInstruction* /*pFrom*/) {
+    if (AlreadyAnswered(*this, pStart, nDepth)) {
+        return true;
+    }
+    if (Invalidates(operand) || WritesOperand(operand)) {
+        return false;
+    }
+    return WalkPredecessors(*this, operand, nLimit, pStart, nDepth);
+}
+
+bool CInstruction::IsValueDeadFrom(CInstruction* pStop, const COperand& operand, int nCount, int nDepth) {
+    if (nDepth >= kForwardWalkDepth) {
+        return false;
+    }
+    int n = nCount + 1;
+    CInstruction* p = this;
+    while (true) {
+        if (!p || p == pStop) {
+            return false;
+        }
+        if (p->EmitsCode() && ++n > kForwardWalkInstructions) {
+            return false;
+        }
+        if (p->ReleasesOperand(operand)) {
+            return true;
+        }
+        const auto* pOpcode = dynamic_cast<const COpcodeInstruction*>(p);
+        if (p->HasOperands() && pOpcode && pOpcode->AssignsOperandFromOther(operand)) {
+            return true;
+        }
+        if (p->ReadsOperand(operand) || p->WritesOperand(operand)) {
+            return false;
+        }
+        CInstruction* pNextStep = nullptr;
+        const int nKind = p->GetKind();
+        if (nKind == ikTestAndBranch) {
+            if (!p->IsTestAndBranch() || !p->GetTarget() ||
+                !p->GetTarget()->IsValueDeadFrom(pStop, operand, n, nDepth + 1)) {
+                return false;
+            }
+            pNextStep = p->GetNext();
+        } else if (nKind == ikBranch) {
+            if (p->GetBranchClass() == bcReturn || !p->GetTarget()) {
+                return false;
+            }
+            pNextStep = p->GetTarget();
+        } else if (p->HasTargetKind()) {
+            return false; // a switch
+        } else if (nKind == ikReturn) {
+            return false;
+        } else if (!p->FallsThrough()) {
+            // The task stops here; a named variable stays visible to the debugger and other
+            // tasks, so only a temporary's value is gone.
+            return operand.IsTemporary();
+        } else {
+            pNextStep = p->GetNext();
+        }
+        if (++nDepth > kForwardWalkDepth - 1) {
+            return false;
+        }
+        p = pNextStep;
+    }
+}
 
 // ---- code ----------------------------------------------------------------------------------------
 
@@ -82,13 +199,13 @@ CCodeSegment* CInstruction::GetOwningSegment() const {
 }
 
 int32_t CInstruction::GetAbsoluteAddress() const {
-    const CCodeSegment* pSegment = GetOwningSegment();
-    return pSegment ? pSegment->code.nCodeBaseAddress + nAddress : 0;
+    const CSegmentCode* pCode = pList ? pList->GetSegmentCode() : nullptr;
+    return pCode ? pCode->nCodeBaseAddress + nAddress : 0;
 }
 
 CCodeLocation CInstruction::GetCodeLocation() const {
-    const CCodeSegment* pSegment = GetOwningSegment();
-    return {pSegment ? pSegment->code.nSegmentNumber : -1, nAddress};
+    const CSegmentCode* pCode = pList ? pList->GetSegmentCode() : nullptr;
+    return {pCode ? pCode->nSegmentNumber : -1, nAddress};
 }
 
 uint8_t CInstruction::GetByte(int i) const {
@@ -326,8 +443,9 @@ void HandOverPosition(const CInstruction& from, CInstruction& to) {
     const int f = mine.nFileIndex;
     const int g = theirs.nFileIndex;
     if (from.IsStatementStart()) {
-        const bool bRefuse = (g_sourceFiles.IsSystemIncludeFile(f) && !IsSystemIncludeFile(g)) ||
-                             (IsSystemIncludeFile(f) && f != g) ||
+        const ICodeContext& context = CodeContext();
+        const bool bRefuse = (context.IsRegisteredSystemIncludeFile(f) && !context.IsSystemIncludeFile(g)) ||
+                             (context.IsSystemIncludeFile(f) && f != g) ||
                              ((f != 0 || g == 0) && to.IsStatementStart());
         if (!bRefuse) {
             to.pos = mine;
@@ -341,10 +459,10 @@ void HandOverPosition(const CInstruction& from, CInstruction& to) {
     bool bTake = false;
     if (f == g) {
         bTake = mine.nLine > theirs.nLine && from.GetSize() == 0;
-    } else if (IsSystemIncludeFile(f)) {
+    } else if (CodeContext().IsSystemIncludeFile(f)) {
         bTake = g == -1;
     } else {
-        bTake = g_sourceFiles.IsSystemIncludeFile(g) || f == 0;
+        bTake = CodeContext().IsRegisteredSystemIncludeFile(g) || f == 0;
     }
     if (bTake) {
         to.pos = mine;
@@ -355,12 +473,9 @@ void HandOverPosition(const CInstruction& from, CInstruction& to) {
 } // namespace
 
 void CInstruction::Remove(bool bRetarget) {
-    CCodeSegment* pSegment = GetOwningSegment();
-    if (pSegment) {
-        pSegment->code.nBytesRemoved += GetSize();
-        if (pProgramNode) {
-            pProgramNode->AddOptimisedBytes(GetSize());
-        }
+    if (CSegmentCode* pCode = pList ? pList->GetSegmentCode() : nullptr) {
+        pCode->nBytesRemoved += GetSize();
+        CodeContext().AddOptimisedBytes(GetSize());
     }
     if (bRetarget && pNext) {
         RedirectReferrersTo(pNext);

@@ -1,11 +1,10 @@
 // The compile command: the resets before a compile, the new program node and its compile, and the
 // outcome for the user. The interfaces to code generation and to the shell default to doing
 // nothing, so the front end compiles on its own (a compile without errors then ends after pass 0).
-#include "compiler/frontend/compile_driver.h"
+#include "compiler/driver/compile_driver.h"
+#include "compiler/driver/compiled_program.h"
 
-#include "compiler/codegen/codegen_state.h" // the transfer flag
 #include "compiler/codegen/nxt_program_image.h"
-#include "compiler/codegen/opcodes.h"
 #include "compiler/codegen/segment_generation.h"
 
 #include "compiler/frontend/compile_fields.h"
@@ -18,7 +17,7 @@
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"
-#include "core/slot.h"
+#include "compiler/ir/compile_options.h"
 
 #include <algorithm>
 #include <vector>
@@ -27,68 +26,35 @@ const char kCodeGenerationNotPerformed[] = "Code generation not performed. Error
 
 namespace {
 
-ICodeGeneration g_defaultCodeGeneration;
-ICodeGeneration* g_pCodeGeneration = &g_defaultCodeGeneration;
-ICompileShell g_defaultCompileShell;
-ICompileShell* g_pCompileShell = &g_defaultCompileShell;
-
 // The configuration block's view of the compiled program.
 class CDriverConfigServices : public IConfigProgramServices {
   public:
     MotorSensorConfig* GetProgramConfig() override {
-        return pProgramNode ? pProgramNode->GetMotorSensorConfig() : nullptr;
+        return TheCompilation().pProgramNode ? TheCompilation().pProgramNode->GetMotorSensorConfig()
+                                             : nullptr;
     }
     const CDocumentWithText* GetCurrentProgramDocument() override {
         return CompileShell().GetCurrentProgramDocument();
     }
     void EmitAssignConstant(int nSourceType, int nIndex, int nConstant,
                             const CSourcePosition& position) override {
-        CodeGeneration().EmitAssignConstant(nSourceType, nIndex, nConstant, position);
+        EmitConfigAssignConstant(nSourceType, nIndex, nConstant, position);
     }
     void EmitGenericOpcode(const std::string& strMnemonic, const std::vector<uint8_t>& bytes,
                            const std::vector<std::string>& operandTexts,
                            const CSourcePosition& position) override {
-        CodeGeneration().EmitGenericOpcode(strMnemonic, bytes, operandTexts, position);
+        EmitConfigGenericOpcode(strMnemonic, bytes, operandTexts, position);
     }
 };
 CDriverConfigServices g_configServices;
 
 } // namespace
 
-void WriteProgramStatistics(CDocumentWithText* pDocument) {
-    if (pProgramNode)
-        pProgramNode->ReportCompileStatistics(pDocument);
-}
-
-bool FindCompiledProgramSerial(uint32_t nSerial, CSourcePosition& posOut) {
-    if (!pProgramNode)
-        return false;
-    return CodeGeneration().FindSerialPosition(*pProgramNode, nSerial, posOut) ||
-           pProgramNode->FindSerialPosition(nSerial, posOut);
-}
-
-ICodeGeneration* SetCodeGeneration(ICodeGeneration* pGeneration) {
-    return ReplaceSlot(g_pCodeGeneration, pGeneration, &g_defaultCodeGeneration);
-}
-
-ICodeGeneration& CodeGeneration() {
-    return *g_pCodeGeneration;
-}
-
-ICompileShell* SetCompileShell(ICompileShell* pShell) {
-    return ReplaceSlot(g_pCompileShell, pShell, &g_defaultCompileShell);
-}
-
-ICompileShell& CompileShell() {
-    return *g_pCompileShell;
-}
-
 void InstallCompileDriverServices() {
     SetConfigProgramServices(&g_configServices);
 }
 
 void InitCompileDriver() {
-    InitOpcodeNames();
     InstallCodeGeneration();
     InitCompiler();
     InitParser();
@@ -106,9 +72,9 @@ void ResetCompiler(eCompileReset kind) {
 }
 
 bool CanKeepSystemSymbols(const CSourceFile* pMainFile) {
-    if (!pProgramNode || !HasSystemIncludeState())
+    if (!TheCompilation().pProgramNode || !TheCompilation().HasSystemIncludeState())
         return false;
-    const std::vector<CSourceFile*>& listed = g_sourceFiles.cachedFiles;
+    const std::vector<CSourceFile*>& listed = TheCompilation().sourceFiles.cachedFiles;
     bool bSystemFile = false;
     for (size_t i = 0; i < listed.size(); ++i) {
         CSourceFile* pFile = listed[i];
@@ -123,13 +89,17 @@ bool CanKeepSystemSymbols(const CSourceFile* pMainFile) {
 }
 
 bool RunCompiler(CSourceFile* pMainFile, eCompileReset kind) {
-    if (IsProgramTransferRunning())
-        return false; // the transfer reads the program objects unlocked
+    const CCompileOptionsScope options;
     InstallCompileDriverServices();
+    SetProgramCompiling(true);
     CodeGeneration().ClearConstantPool();
-    delete pProgramNode;
-    pProgramNode = new CProgramNode();
-    const bool bResult = pProgramNode->BuildSyntax(pMainFile, kind);
+    delete TheCompilation().pProgramNode;
+    TheCompilation().pProgramNode = new CProgramNode();
+    // Every compile starts from what the system include files declared; a full build has just
+    // emptied the tables of those too.
+    TheCompilation().KeepSystemSymbols();
+    const bool bResult = TheCompilation().pProgramNode->BuildSyntax(pMainFile, kind);
+    SetProgramCompiling(false);
     // With "CreateExecutableFileOnPC" the NXT program file also goes beside the source.
     std::string strError;
     if (bResult && pMainFile && !WriteExecutableFileOnPC(pMainFile->GetPathName(), strError))
@@ -138,18 +108,18 @@ bool RunCompiler(CSourceFile* pMainFile, eCompileReset kind) {
 }
 
 bool CompileDocument(CSourceFile* pMainFile, eCompileReset kind) {
-    if (IsProgramTransferRunning())
-        return false; // nothing is touched while a transfer reads the program
+    // Whether the kept system symbols fit, the compile and its statistics all read these.
+    const CCompileOptionsScope options;
     const bool bKeep = kind == eCompileReset::KeepSystemSymbols && CanKeepSystemSymbols(pMainFile);
     if (bKeep) {
         // The user's statements go before the symbols they name (BuildSyntax's reset).
         CompileShell().CloseRobotWindow();
-        pProgramNode->DeleteUserStatements();
+        TheCompilation().pProgramNode->DeleteUserStatements();
         // Every other file is scanned afresh, as in a full build, so that the scanner's messages
         // come again.
         std::vector<CSourceFile*> documents;
         GetSourceFileDocuments(documents);
-        const std::vector<CSourceFile*>& kept = g_sourceFiles.cachedFiles;
+        const std::vector<CSourceFile*>& kept = TheCompilation().sourceFiles.cachedFiles;
         for (CSourceFile* pFile : documents)
             if (pFile->nKind != sfSystemInclude || std::find(kept.begin(), kept.end(), pFile) == kept.end())
                 pFile->SetRescanNeeded();
@@ -158,9 +128,9 @@ bool CompileDocument(CSourceFile* pMainFile, eCompileReset kind) {
     }
     const bool bResult =
         RunCompiler(pMainFile, bKeep ? eCompileReset::KeepSystemSymbols : eCompileReset::NewCompile);
-    if (pProgramNode)
-        pProgramNode->ReportCompileStatistics(CompileShell().GetStatisticsDocument());
-    if (!bResult && g_sourceFiles.nErrorCount > 0)
+    if (TheCompilation().pProgramNode)
+        TheCompilation().pProgramNode->ReportCompileStatistics(CompileShell().GetStatisticsDocument());
+    if (!bResult && TheCompilation().sourceFiles.nErrorCount > 0)
         CompileShell().ShowCompileFailure(kCodeGenerationNotPerformed);
     return bResult;
 }
