@@ -305,25 +305,15 @@ class CDebugListPane : public wxPanel, public IDebugListView {
     }
     void Hide() override {
         EndEdit(false);
-        wxAuiPaneInfo& pane = m_manager.GetPane(this);
-        // A pane already hidden changes no layout: the list windows are hidden one by one as the
-        // main frame is made, and each full layout cost the frame's first show several
-        // milliseconds.
-        if (!pane.IsOk() || !pane.IsShown())
-            return;
-        pane.Hide();
+        m_manager.GetPane(this).Hide();
         m_manager.Update();
     }
     bool IsFloating() override { return m_manager.GetPane(this).IsFloating(); }
     void Beep() override { wxBell(); }
     void Release() override {
         m_nEditRow = -1;
-        // Only a pane on screen leaves a gap to lay out again (at exit every list pane goes).
-        wxAuiPaneInfo& pane = m_manager.GetPane(this);
-        bool bShown = pane.IsOk() && pane.IsShown();
         m_manager.DetachPane(this);
-        if (bShown)
-            m_manager.Update();
+        m_manager.Update();
         Destroy();
     }
 
