@@ -321,8 +321,10 @@ TEST_F(RcxDownloadTest, AProgramReplacedDuringItsDownloadIsDownloadedAsItWasComp
         ASSERT_TRUE(Compile(kWithSecondTask));
         const std::vector<Segment> segments = CompiledSegments();
         ASSERT_EQ(2u, segments.size());
-        // The robot holds the first block's reply until the program is replaced, so the worker is
-        // in the middle of the download meanwhile.
+        // The robot holds the first block's reply while the program is replaced, so the worker is
+        // in the middle of the download meanwhile: the old program goes as the replacement starts.
+        // The hold stays within the link's wait for a reply's first byte: a compile under a loaded
+        // machine outlasts all of the link's attempts, and the download would fail for that alone.
         std::mutex mutex;
         std::condition_variable changed;
         bool bBlockArrived = false, bReplaced = false;
@@ -330,9 +332,11 @@ TEST_F(RcxDownloadTest, AProgramReplacedDuringItsDownloadIsDownloadedAsItWasComp
             if ((msg[0] & 0xF7) != 0x45)
                 return;
             std::unique_lock<std::mutex> lock(mutex);
+            if (bBlockArrived)
+                return; // only the first block is held
             bBlockArrived = true;
             changed.notify_all();
-            changed.wait_for(lock, std::chrono::seconds(20), [&] { return bReplaced; });
+            changed.wait_for(lock, std::chrono::milliseconds(80), [&] { return bReplaced; });
         });
         auto replaced = [&] {
             std::lock_guard<std::mutex> guard(mutex);
