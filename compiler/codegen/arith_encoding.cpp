@@ -146,6 +146,7 @@ CArithInstruction::CArithInstruction(const CSourcePosition& position, int nOpera
                                      const COperand& destination, const COperand& source,
                                      const std::string& strCommentIn)
     : COpcodeInstruction(position) {
+    SetInstructionClass(kClassFirst);
     SetComment(strCommentIn);
     Set(nOperationIn, destination, source);
 }
@@ -154,6 +155,7 @@ CStringInstruction::CStringInstruction(const CSourcePosition& position, int nOpe
                                        const COperand& destination, const COperand& source,
                                        const std::string& strCommentIn)
     : CArithInstruction(position, nOperationIn, destination, source, strCommentIn) {
+    SetInstructionClass(kClassFirst);
     if (destination.GetSourceType() == srcConstantPool) {
         ReportError(sevError, "Internal Error: Assignment to variable in constant pool!");
     }

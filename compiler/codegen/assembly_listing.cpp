@@ -172,11 +172,11 @@ void FormatListingLine(CInstruction& instruction, CDocumentWithText* pDocument, 
 
 void WriteInstructionListingLine(CInstruction& instruction, CDocumentWithText* pDocument, int nMode,
                                  int nColour) {
-    if (auto* pComment = dynamic_cast<CCommentInstruction*>(&instruction)) {
+    if (auto* pComment = instruction.As<CCommentInstruction>()) {
         WriteCommentLine(*pComment, pDocument, nMode, nColour);
         return;
     }
-    if (auto* pLabel = dynamic_cast<CLabelInstruction*>(&instruction);
+    if (auto* pLabel = instruction.As<CLabelInstruction>();
         pLabel && pLabel->IsHiddenWhenUnreferenced() && pLabel->GetReferrerCount() == 0)
         return;
     if (nMode != listFull && instruction.GetHighestSeverity() < nMode)

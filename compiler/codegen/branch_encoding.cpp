@@ -55,6 +55,7 @@ CTestAndBranchInstruction::CTestAndBranchInstruction(const COperand& first, int 
                                                      const COperand& second, CInstruction* pTargetIn,
                                                      const CSourcePosition& position)
     : CBranchBaseInstruction(position), opFirst(first), opSecond(second), nRelation(nRelationIn) {
+    SetInstructionClass(kClassFirst);
     for (COperand* p : {&opFirst, &opSecond}) {
         if (p->IsUndefined()) {
             p->SetOperand(nullptr, true, srcImmediate, 0xFFFF, dtLong, scNamed, -1, -1, "Undefined/BAD)");

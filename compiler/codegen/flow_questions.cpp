@@ -93,7 +93,7 @@ bool OperandsMayOverlap(const COperand& a, const COperand& b) {
 // ---- comments, markers, event branches, switches ------------------------------------------------
 
 bool CCommentInstruction::IsSameAs(const CInstruction& other) const {
-    const auto* pOther = dynamic_cast<const CCommentInstruction*>(&other);
+    const auto* pOther = other.As<CCommentInstruction>();
     if (!pOther || other.GetKind() != ikComment) {
         return false;
     }
@@ -111,8 +111,8 @@ bool CReleaseTempInstruction::AllPathsEstablish(const COperand& operand, int nLi
 }
 
 bool CEventBranchInstruction::IsSameAs(const CInstruction& other) const {
-    if (other.GetKind() != ikTestAndBranch || !dynamic_cast<const CEventBranchInstruction*>(&other) ||
-        !GetTarget() || GetTarget() != other.GetTarget()) {
+    if (other.GetKind() != ikTestAndBranch || !other.As<CEventBranchInstruction>() || !GetTarget() ||
+        GetTarget() != other.GetTarget()) {
         return false;
     }
     for (int i = 0; i < 4; ++i) {
@@ -290,7 +290,7 @@ bool CArithInstruction::IsResultUnused() const {
 }
 
 bool CArithInstruction::IsSameAs(const CInstruction& other) const {
-    const auto* pOther = dynamic_cast<const CArithInstruction*>(&other);
+    const auto* pOther = other.As<CArithInstruction>();
     return pOther && other.HasOperands() && other.GetKind() == ikArith &&
            GetOperation() == pOther->GetOperation() && opDestination.IsSameAs(pOther->opDestination) &&
            opSource.IsSameAs(pOther->opSource) && IsSameOpcodeAndBytes(other);
@@ -353,7 +353,7 @@ bool CArithInstruction::SimplifyHook() {
     COperand newIndex;
     int32_t c = 0;
     bool bThreeOperand = false;
-    if (auto* pThree = dynamic_cast<CThreeOperandInstruction*>(pAdd)) {
+    if (auto* pThree = pAdd->As<CThreeOperandInstruction>()) {
         if (pThree->GetOpcode() != 0xA8)
             return false;
         const COperand& a = pThree->GetFirstSource();
@@ -367,8 +367,8 @@ bool CArithInstruction::SimplifyHook() {
         newIndex = x;
         c = k.GetValue();
         bThreeOperand = true;
-    } else if (auto* pPlus = dynamic_cast<CArithInstruction*>(pAdd)) {
-        auto* pSet = dynamic_cast<CArithInstruction*>(pAdd->GetPrevious());
+    } else if (auto* pPlus = pAdd->As<CArithInstruction>()) {
+        auto* pSet = pAdd->GetPrevious() ? pAdd->GetPrevious()->As<CArithInstruction>() : nullptr;
         if (pPlus->GetOperation() != gopAdd || !pPlus->opSource.IsShortImmediate() || !pSet ||
             pSet->GetNormalisedOperation() != gopAssign ||
             !pSet->opDestination.IsSameAs(pPlus->opDestination))
@@ -440,7 +440,7 @@ bool CThreeOperandInstruction::IsResultUnused() const {
         if (p->EmitsCode() && ++nCode > 14) {
             break;
         }
-        const auto* pOpcode = dynamic_cast<const COpcodeInstruction*>(p);
+        const auto* pOpcode = p->As<COpcodeInstruction>();
         if (p->HasOperands() && pOpcode && p->IsThreeOperand() && pOpcode->IsSameOpcodeAndBytes(*this) &&
             !OperandsMayOverlap(opDestination, opFirst)) {
             return true;

@@ -39,6 +39,7 @@ int32_t DecodeSignMagnitude(uint8_t nLow, uint8_t nHigh) {
 CLabelInstruction::CLabelInstruction(const CSourcePosition& position, const std::string& strName,
                                      bool bHideUnreferenced)
     : COpcodeInstruction(position), bHide(bHideUnreferenced) {
+    SetInstructionClass(kClassFirst);
     SetComment(strName);
 }
 
@@ -63,11 +64,14 @@ CCommentInstruction::CCommentInstruction(const CSourcePosition& position, const 
                                          bool bUserLine, bool bKeep)
     : CInstruction(position), bUserLineFlag(bUserLine ? 1 : 0), bKeepFlag(bKeep ? 1 : 0),
       strCommentText(strText) {
+    SetInstructionClass(kClassFirst);
     SetStatementStart(bUserLine);
 }
 
 CReleaseTempInstruction::CReleaseTempInstruction(const CSourcePosition& position, const COperand& temporary)
-    : CLabelInstruction(position, "", false), opTemporary(temporary) {}
+    : CLabelInstruction(position, "", false), opTemporary(temporary) {
+    SetInstructionClass(kClassFirst);
+}
 
 void CReleaseTempInstruction::GetListingText(std::string& strText) const {
     strText = "Noop() -- Release Temp " + FormatOperandText(opTemporary);
@@ -90,6 +94,7 @@ bool CReleaseTempInstruction::ReleasesOperand(const COperand& operand) const {
 
 CReturnInstruction::CReturnInstruction(const CSourcePosition& position, bool bPlaceholderIn)
     : COpcodeInstruction(position), bPlaceholder(bPlaceholderIn ? 1 : 0) {
+    SetInstructionClass(kClassFirst);
     SetOpcode(opcReturn);
 }
 
@@ -97,7 +102,9 @@ CReturnInstruction::CReturnInstruction(const CSourcePosition& position, bool bPl
 
 CGenericOpcodeInstruction::CGenericOpcodeInstruction(const CSourcePosition& position,
                                                      const std::string& strMnemonicIn)
-    : COpcodeInstruction(position), strMnemonic(strMnemonicIn) {}
+    : COpcodeInstruction(position), strMnemonic(strMnemonicIn) {
+    SetInstructionClass(kClassFirst);
+}
 
 void CGenericOpcodeInstruction::SetOperandText(int i, const std::string& strText) {
     if (i >= 0 && i < nOperandCount) {
@@ -147,6 +154,7 @@ void CGenericOpcodeInstruction::CheckIntrinsicOpcodeLength() {
 CCallInstruction::CCallInstruction(const CSourcePosition& position, int nOpcode,
                                    const std::string& strProcedureName)
     : COpcodeInstruction(position), strName(strProcedureName) {
+    SetInstructionClass(kClassFirst);
     SetOpcode(nOpcode);
 }
 
@@ -156,6 +164,7 @@ CThreeOperandInstruction::CThreeOperandInstruction(const COperand& destination, 
                                                    const COperand& first, const COperand& second,
                                                    const CSourcePosition& position)
     : COpcodeInstruction(position), opDestination(destination), opFirst(first), opSecond(second) {
+    SetInstructionClass(kClassFirst);
     assert(nOpcode == opcAdd3 || nOpcode == opcSubtract3 || nOpcode == opcMultiply3);
     SetOpcode(nOpcode);
     Reencode();
@@ -187,6 +196,7 @@ void CThreeOperandInstruction::GetListingText(std::string& strText) const {
 CBoundsCheckInstruction::CBoundsCheckInstruction(const CSourcePosition& position, const COperand& operand,
                                                  int32_t nArraySizeIn)
     : COpcodeInstruction(position), opChecked(operand), nArraySize(nArraySizeIn) {
+    SetInstructionClass(kClassFirst);
     Reencode();
 }
 
@@ -225,7 +235,9 @@ void CBoundsCheckInstruction::GetListingText(std::string& strText) const {
 // ---- branches ------------------------------------------------------------------------------------
 
 CBranchBaseInstruction::CBranchBaseInstruction(const CSourcePosition& position)
-    : COpcodeInstruction(position), posStatement(CodeGenState().posStatement) {}
+    : COpcodeInstruction(position), posStatement(CodeGenState().posStatement) {
+    SetInstructionClass(kClassFirst);
+}
 
 int CBranchBaseInstruction::GetTargetFieldOffset(int nOpcode) {
     switch (nOpcode) {
@@ -295,6 +307,7 @@ int CBranchBaseInstruction::ChooseSize() {
 CBranchInstruction::CBranchInstruction(const CSourcePosition& position, CInstruction* pTargetIn,
                                        bool bReturnJumpIn)
     : CBranchBaseInstruction(position), bReturnJump(bReturnJumpIn ? 1 : 0) {
+    SetInstructionClass(kClassFirst);
     nBranchClass = bReturnJumpIn ? bcReturn : bcBranch;
     if (bReturnJumpIn) {
         SetOpcode(opcBranchFar);
@@ -353,6 +366,7 @@ void CTestAndBranchInstruction::GetListingText(std::string& strText) const {
 
 CEventBranchInstruction::CEventBranchInstruction(const CSourcePosition& position, const COperand& monitored)
     : CBranchBaseInstruction(position), opMonitored(monitored) {
+    SetInstructionClass(kClassFirst);
     nBranchClass = bcBranch;
     SetOpcode(opcStartEventMonitorLong);
     SetInstructionByte(1, static_cast<uint8_t>(monitored.GetSourceType()));
@@ -374,6 +388,7 @@ CSwitchInstruction::CSwitchInstruction(const CSourcePosition& position, const CO
                                        const std::vector<Case>& cases, CInstruction* pDefault)
     : CBranchBaseInstruction(position), buffer(kBufferSize, 0), opValue(switchValue), caseTable(cases),
       pDefaultTarget(pDefault) {
+    SetInstructionClass(kClassFirst);
     // The parser refuses a 257th case; the buffer holds the widest form of 256.
     assert(cases.size() <= static_cast<size_t>(kMaxCases));
     if (caseTable.size() > static_cast<size_t>(kMaxCases)) {

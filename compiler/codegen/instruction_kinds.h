@@ -15,6 +15,7 @@
 
 class CLabelInstruction : public COpcodeInstruction {
   public:
+    VELTRA_INSTRUCTION_CLASS(CLabelInstruction, icLabel, icReleaseTemp);
     // The name shows as the label's listing comment; a hidden label lists nothing while no
     // branch refers to it.
     CLabelInstruction(const CSourcePosition& position, const std::string& strName, bool bHideUnreferenced);
@@ -33,6 +34,7 @@ class CLabelInstruction : public COpcodeInstruction {
 
 class CCommentInstruction : public CInstruction {
   public:
+    VELTRA_INSTRUCTION_CLASS(CCommentInstruction, icComment, icUserLabel);
     CCommentInstruction(const CSourcePosition& position, const std::string& strText, bool bUserLine,
                         bool bKeep);
     int GetKind() const override { return ikComment; }
@@ -57,8 +59,11 @@ class CCommentInstruction : public CInstruction {
 
 class CUserLabelInstruction : public CCommentInstruction {
   public:
+    VELTRA_INSTRUCTION_CLASS(CUserLabelInstruction, icUserLabel, icUserLabel);
     CUserLabelInstruction(const CSourcePosition& position, const std::string& strName)
-        : CCommentInstruction(position, strName, true, false), strLabelName(strName) {}
+        : CCommentInstruction(position, strName, true, false), strLabelName(strName) {
+        SetInstructionClass(kClassFirst);
+    }
     const std::string& GetLabelText() const { return strLabelName; }
 
   private:
@@ -68,6 +73,7 @@ class CUserLabelInstruction : public CCommentInstruction {
 // Marks where a block temporary was given back (for the optimiser and the listing).
 class CReleaseTempInstruction : public CLabelInstruction {
   public:
+    VELTRA_INSTRUCTION_CLASS(CReleaseTempInstruction, icReleaseTemp, icReleaseTemp);
     CReleaseTempInstruction(const CSourcePosition& position, const COperand& temporary);
     int GetKind() const override { return ikReleaseTemp; }
     void GetListingText(std::string& strText) const override;
@@ -82,6 +88,7 @@ class CReleaseTempInstruction : public CLabelInstruction {
 
 class CReturnInstruction : public COpcodeInstruction {
   public:
+    VELTRA_INSTRUCTION_CLASS(CReturnInstruction, icReturn, icReturn);
     CReturnInstruction(const CSourcePosition& position, bool bPlaceholderIn);
     int GetKind() const override { return bPlaceholder ? ikReturnPlaceholder : ikReturn; }
     int GetSize() const override { return bPlaceholder ? 0 : 1; }
@@ -97,6 +104,7 @@ class CReturnInstruction : public COpcodeInstruction {
 // A hand-built instruction: the caller sets its opcode, bytes, byte count and operand texts.
 class CGenericOpcodeInstruction : public COpcodeInstruction {
   public:
+    VELTRA_INSTRUCTION_CLASS(CGenericOpcodeInstruction, icGeneric, icGeneric);
     static constexpr int kMaxOperandTexts = 20;
     CGenericOpcodeInstruction(const CSourcePosition& position, const std::string& strMnemonicIn);
     int GetKind() const override { return ikGeneric; }
@@ -129,6 +137,7 @@ class CGenericOpcodeInstruction : public COpcodeInstruction {
 
 class CCallInstruction : public COpcodeInstruction {
   public:
+    VELTRA_INSTRUCTION_CLASS(CCallInstruction, icCall, icCall);
     CCallInstruction(const CSourcePosition& position, int nOpcode, const std::string& strProcedureName);
     int GetKind() const override { return ikGeneric; }
     std::string GetMnemonic() const override { return strName; }
@@ -147,6 +156,7 @@ class CCallInstruction : public COpcodeInstruction {
 // (arith_encoding.cpp).
 class CArithInstruction : public COpcodeInstruction {
   public:
+    VELTRA_INSTRUCTION_CLASS(CArithInstruction, icArith, icString);
     CArithInstruction(const CSourcePosition& position, int nOperationIn, const COperand& destination,
                       const COperand& source, const std::string& strCommentIn);
     int GetKind() const override { return ikArith; }
@@ -235,6 +245,7 @@ class CArithInstruction : public COpcodeInstruction {
 
 class CStringInstruction : public CArithInstruction {
   public:
+    VELTRA_INSTRUCTION_CLASS(CStringInstruction, icString, icString);
     CStringInstruction(const CSourcePosition& position, int nOperationIn, const COperand& destination,
                        const COperand& source, const std::string& strCommentIn);
     bool IsString() const override { return true; }
@@ -246,6 +257,7 @@ class CStringInstruction : public CArithInstruction {
 // destination = first op second, with 0xA8 add, 0xA9 subtract, 0xAA multiply.
 class CThreeOperandInstruction : public COpcodeInstruction {
   public:
+    VELTRA_INSTRUCTION_CLASS(CThreeOperandInstruction, icThreeOperand, icThreeOperand);
     CThreeOperandInstruction(const COperand& destination, int nOpcode, const COperand& first,
                              const COperand& second, const CSourcePosition& position);
     int GetKind() const override { return ikArith; }
@@ -277,6 +289,7 @@ class CThreeOperandInstruction : public COpcodeInstruction {
 // Stops the program when the index leaves 0..size-1.
 class CBoundsCheckInstruction : public COpcodeInstruction {
   public:
+    VELTRA_INSTRUCTION_CLASS(CBoundsCheckInstruction, icBoundsCheck, icBoundsCheck);
     CBoundsCheckInstruction(const CSourcePosition& position, const COperand& operand, int32_t nArraySizeIn);
     int GetKind() const override { return ikBoundsCheck; }
     void GetListingText(std::string& strText) const override;
@@ -297,6 +310,7 @@ class CBoundsCheckInstruction : public COpcodeInstruction {
 // Everything that jumps: its bytes hold a displacement counted from its target field.
 class CBranchBaseInstruction : public COpcodeInstruction {
   public:
+    VELTRA_INSTRUCTION_CLASS(CBranchBaseInstruction, icBranchBase, icSwitch);
     explicit CBranchBaseInstruction(const CSourcePosition& position);
     int GetKind() const override { return ikBranch; }
     static int GetTargetFieldOffset(int nOpcode);
@@ -319,6 +333,7 @@ class CBranchBaseInstruction : public COpcodeInstruction {
 
 class CBranchInstruction : public CBranchBaseInstruction {
   public:
+    VELTRA_INSTRUCTION_CLASS(CBranchInstruction, icBranch, icBranch);
     CBranchInstruction(const CSourcePosition& position, CInstruction* pTargetIn, bool bReturnJumpIn);
     bool IsBranch() const override { return true; }
     bool FallsThrough() const override { return false; }
@@ -354,6 +369,7 @@ const char* GetRelationText(int nRelation);
 // Compares two operands and jumps when the relation does not hold; always the 10-byte far form.
 class CTestAndBranchInstruction : public CBranchBaseInstruction {
   public:
+    VELTRA_INSTRUCTION_CLASS(CTestAndBranchInstruction, icTestAndBranch, icTestAndBranch);
     // An undefined operand becomes the long 0xFFFF "Undefined/BAD)"; an equality test keeps its
     // constant first; the opcode follows both data types (branch_encoding.cpp).
     CTestAndBranchInstruction(const COperand& first, int nRelationIn, const COperand& second,
@@ -393,6 +409,7 @@ class CTestAndBranchInstruction : public CBranchBaseInstruction {
 // Starts an event monitor whose handler code lies at the target.
 class CEventBranchInstruction : public CBranchBaseInstruction {
   public:
+    VELTRA_INSTRUCTION_CLASS(CEventBranchInstruction, icEventBranch, icEventBranch);
     CEventBranchInstruction(const CSourcePosition& position, const COperand& monitored);
     int GetKind() const override { return ikTestAndBranch; }
     void Reencode() override { EncodeBranch(opcStartEventMonitorLong, opcStartEventMonitorShort); }
@@ -409,6 +426,7 @@ class CEventBranchInstruction : public CBranchBaseInstruction {
 // A switch over at most 256 cases; it is a referrer of every case target and of the default.
 class CSwitchInstruction : public CBranchBaseInstruction {
   public:
+    VELTRA_INSTRUCTION_CLASS(CSwitchInstruction, icSwitch, icSwitch);
     static constexpr int kMaxCases = 256;
     static constexpr int kBufferSize = 1034;
     struct Case {

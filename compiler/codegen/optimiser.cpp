@@ -89,10 +89,10 @@ void DeleteRedirecting(CInstruction* p, CInstruction* pTo) {
 }
 
 CArithInstruction* AsArith(CInstruction* p) {
-    if (!p || !p->IsArithmetic() || p->IsString()) {
+    if (!p || p->Is<CStringInstruction>()) {
         return nullptr;
     }
-    return dynamic_cast<CArithInstruction*>(p);
+    return p->As<CArithInstruction>();
 }
 
 bool IsIntegerType(int nType) {
@@ -335,7 +335,7 @@ bool RemoveRedundantBoundsChecks(CCodeSegment& segment) {
     const std::vector<CInstruction*>& checks = Collect(
         segment, [](const CInstruction* p) { return p->GetKind() == ikBoundsCheck; }, buffer);
     for (CInstruction* pInstruction : checks) {
-        auto* pB = dynamic_cast<CBoundsCheckInstruction*>(pInstruction);
+        auto* pB = pInstruction->As<CBoundsCheckInstruction>();
         if (!pB) {
             continue;
         }
@@ -452,7 +452,7 @@ bool FoldConstantTests(CCodeSegment& segment) {
     bool bAny = false;
     for (CInstruction* p = ListOf(segment).GetFirst(); p;) {
         CInstruction* pNext = p->GetNext();
-        auto* pTest = p->IsTestAndBranch() ? dynamic_cast<CTestAndBranchInstruction*>(p) : nullptr;
+        auto* pTest = p->IsTestAndBranch() ? p->As<CTestAndBranchInstruction>() : nullptr;
         bool bHolds = false;
         if (pTest && pTest->GetTarget() && EvaluateConstantTest(*pTest, bHolds)) {
             CInstruction* pTarget = pTest->GetTarget();
@@ -563,7 +563,7 @@ bool FoldTwoOperations(int nFirst, int32_t a, int nSecond, int32_t b, int nType,
 }
 
 bool FoldThreeOperand(CInstruction* pI, CInstruction* pP) {
-    auto* pThree = dynamic_cast<CThreeOperandInstruction*>(pI);
+    auto* pThree = pI->As<CThreeOperandInstruction>();
     CArithInstruction* pArith = AsArith(pP);
     if (!pThree || !pArith || !pThree->GetSecondSource().IsShortImmediate() ||
         !pArith->GetDestination().IsSameAs(pThree->GetDestination()) ||
@@ -767,7 +767,7 @@ bool CBranchInstruction::CrossJump(CInstruction* pOther) {
            (bNoops || !pP->IsNoOp()) && (bComments || !pP->IsComment()) && pQ != this && pP != pOther &&
            pP->GetReferrerCount() == 0) {
         Retarget(GetTarget(), pQ);
-        if (auto* pComment = dynamic_cast<CCommentInstruction*>(pP)) {
+        if (auto* pComment = pP->As<CCommentInstruction>()) {
             pComment->ClearKeep();
         }
         pP->Remove(false);
@@ -787,8 +787,7 @@ bool CBranchInstruction::CrossJumpReferrersOf(CInstruction* pTargetIn) {
         referrers.push_back(pTargetIn->GetReferrer(i));
     }
     for (auto it = referrers.rbegin(); it != referrers.rend(); ++it) {
-        auto* pR =
-            (*it && *it != this && (*it)->IsBranch()) ? dynamic_cast<CBranchInstruction*>(*it) : nullptr;
+        auto* pR = (*it && *it != this && (*it)->IsBranch()) ? (*it)->As<CBranchInstruction>() : nullptr;
         if (!pR || pR->GetTarget() != pTargetIn) {
             continue;
         }
@@ -949,7 +948,7 @@ bool CBranchInstruction::PullTargetCode() {
             }
             break;
         }
-        const auto* pTest = dynamic_cast<const CTestAndBranchInstruction*>(GetPrevious());
+        const auto* pTest = GetPrevious() ? GetPrevious()->As<CTestAndBranchInstruction>() : nullptr;
         if ((pTest && pTest->CanInvertOverBranch(bSameLineOnly)) || pT == GetNext() || pT == GetPrevious() ||
             pT->IsBranch() || pT->GetReferrerCount() > 1 || OnlyStraightCodeFollows(pT) ||
             !pT->GetPrevious() || !pT->GetNext() || pT->GetPrevious()->FlowsIntoNext()) {
@@ -973,7 +972,7 @@ bool ReorderCode(CCodeSegment& segment) {
         segment, [](const CInstruction* p) { return p->IsBranch(); }, buffer);
     bool bAny = false;
     for (auto it = branches.rbegin(); it != branches.rend(); ++it) {
-        if (auto* pB = dynamic_cast<CBranchInstruction*>(*it)) {
+        if (auto* pB = (*it)->As<CBranchInstruction>()) {
             bAny = pB->PullTargetCode() || bAny;
         }
     }
@@ -1125,8 +1124,8 @@ bool RemoveEmptyStatementComments(CCodeSegment& segment) {
     bool bAny = false;
     for (CInstruction* p = ListOf(segment).GetFirst(); p;) {
         CInstruction* pNext = p->GetNext();
-        const auto* pComment = dynamic_cast<const CCommentInstruction*>(p);
-        const auto* pFollowing = dynamic_cast<const CCommentInstruction*>(pNext);
+        const auto* pComment = p->As<CCommentInstruction>();
+        const auto* pFollowing = pNext ? pNext->As<CCommentInstruction>() : nullptr;
         if (pComment && pFollowing && !pComment->MustKeep() && pComment->GetText().rfind(kPrefix, 0) == 0 &&
             pFollowing->GetText().rfind(kPrefix, 0) == 0) {
             p->Remove(true);

@@ -458,7 +458,7 @@ template <typename Ends, typename Goal> bool SomePathArrives(CInstruction* pEntr
             continue;
         if (p->FallsThrough())
             reach(p->GetNext());
-        if (auto* pSwitch = dynamic_cast<CSwitchInstruction*>(p)) {
+        if (auto* pSwitch = p->As<CSwitchInstruction>()) {
             for (const CSwitchInstruction::Case& c : pSwitch->GetCases())
                 reach(c.pTarget);
             reach(pSwitch->GetDefaultTarget());
@@ -472,7 +472,7 @@ template <typename Ends, typename Goal> bool SomePathArrives(CInstruction* pEntr
 // The function's own return statements jump to its exit; an inline expansion's jump to the
 // expansion's exit is an ordinary jump here.
 bool IsOwnReturnJump(const CInstruction* p, const CInstruction* pExit) {
-    auto* pBranch = dynamic_cast<const CBranchInstruction*>(p);
+    auto* pBranch = p->As<CBranchInstruction>();
     return pBranch && pBranch->IsReturnJump() && pBranch->GetTarget() == pExit;
 }
 

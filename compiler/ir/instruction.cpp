@@ -154,7 +154,7 @@ bool CInstruction::IsValueDeadFrom(CInstruction* pStop, const COperand& operand,
         if (p->ReleasesOperand(operand)) {
             return true;
         }
-        const auto* pOpcode = dynamic_cast<const COpcodeInstruction*>(p);
+        const auto* pOpcode = p->As<COpcodeInstruction>();
         if (p->HasOperands() && pOpcode && pOpcode->AssignsOperandFromOther(operand)) {
             return true;
         }
@@ -293,7 +293,7 @@ bool CInstruction::HasTargetKind() const {
 
 void CInstruction::SetBranchClass(int nClass) {
     if (HasTargetKind()) {
-        nBranchClass = nClass;
+        nBranchClass = static_cast<int16_t>(nClass);
     }
 }
 

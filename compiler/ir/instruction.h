@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class COperand;
@@ -32,6 +33,38 @@ enum eInstructionKind : int32_t {
     ikReturnPlaceholder = 16,
     ikReturn = 17,
 };
+
+// The class of an instruction object, a tag each constructor sets: the optimiser and the
+// listings ask an instruction's class at every step, which a dynamic_cast through the virtual
+// syntax-object base makes slow. The tags follow the class tree in pre-order, so each class and
+// its subclasses hold one range, and Is<T>() is a comparison.
+enum eInstructionClass : uint8_t {
+    icInstruction,
+    icOpcode,
+    icLabel,
+    icReleaseTemp,
+    icReturn,
+    icGeneric,
+    icCall,
+    icArith,
+    icString,
+    icThreeOperand,
+    icBoundsCheck,
+    icBranchBase,
+    icBranch,
+    icTestAndBranch,
+    icEventBranch,
+    icSwitch,
+    icComment,
+    icUserLabel,
+};
+
+// Declares the class's tag and the last tag of its subclasses; Is<T>() refuses to compile for a
+// class that does not declare its own (it would answer for its base).
+#define VELTRA_INSTRUCTION_CLASS(Self, First, Last)                                                          \
+    using InstructionClassOwner = Self;                                                                      \
+    static constexpr eInstructionClass kClassFirst = First;                                                  \
+    static constexpr eInstructionClass kClassLast = Last
 
 // What kind of jump a branch makes; the forward flow walk follows classes 1 to 3.
 enum eBranchClass : int32_t {
@@ -57,6 +90,7 @@ struct CCodeLocation {
 
 class CInstruction : public virtual CSyntaxObject {
   public:
+    VELTRA_INSTRUCTION_CLASS(CInstruction, icInstruction, icUserLabel);
     static constexpr int kCodeBytes = 35;
 
     // Links the instruction in behind the current code segment's insertion point, which it
@@ -144,6 +178,17 @@ class CInstruction : public virtual CSyntaxObject {
     // through.
     bool OnlyUnreferencedFollow() const;
 
+    // The object's class: T or one of its subclasses. As answers null for another class.
+    eInstructionClass GetInstructionClass() const { return nClass; }
+    template <class T> bool Is() const {
+        using U = std::remove_cv_t<T>;
+        static_assert(std::is_same_v<typename U::InstructionClassOwner, U>,
+                      "the class declares no tag of its own");
+        return nClass >= U::kClassFirst && nClass <= U::kClassLast;
+    }
+    template <class T> T* As() { return Is<T>() ? static_cast<T*>(this) : nullptr; }
+    template <class T> const T* As() const { return Is<T>() ? static_cast<const T*>(this) : nullptr; }
+
     // Predicates of the kinds.
     virtual bool IsLabel() const { return false; }   // labels and release markers
     virtual bool IsComment() const { return false; } // comments and user labels
@@ -229,9 +274,15 @@ class CInstruction : public virtual CSyntaxObject {
     uint16_t nAddress = 0;
 
   protected:
-    int32_t nBranchClass = bcNone;
+    // Each constructor sets its own class first, so that while a base part is being built the
+    // object answers as that base, as its virtual functions do.
+    void SetInstructionClass(eInstructionClass nClassIn) { nClass = nClassIn; }
+    // Two bytes hold every branch class, so that the class tag fits beside them without
+    // making the object larger.
+    int16_t nBranchClass = bcNone;
 
   private:
+    eInstructionClass nClass = icInstruction;
     int32_t nVisitStamp = -1;
 
   protected:
@@ -253,7 +304,10 @@ class CInstruction : public virtual CSyntaxObject {
 // Every instruction that carries an opcode byte; its size is the opcode's length.
 class COpcodeInstruction : public CInstruction {
   public:
-    explicit COpcodeInstruction(const CSourcePosition& position) : CInstruction(position) {}
+    VELTRA_INSTRUCTION_CLASS(COpcodeInstruction, icOpcode, icSwitch);
+    explicit COpcodeInstruction(const CSourcePosition& position) : CInstruction(position) {
+        SetInstructionClass(kClassFirst);
+    }
     int GetSize() const override;
     // Same opcode, same size, equal bytes 1 to size-1.
     bool IsSameOpcodeAndBytes(const CInstruction& other) const;

@@ -9,6 +9,8 @@
 #include "tests/compiler/codegen_fixture.h"
 
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -303,6 +305,52 @@ TEST_F(InstructionTest, EventBranchEncodings) {
     p->ChooseSize();
     EXPECT_EQ(Bytes(*p), (std::vector<int>{0xB5, 43, 0x02, 0x01, 300 & 0x7F, 300 >> 7}));
     EXPECT_EQ(Text(*p), "StartEventMonitorLong(events, L0140)");
+}
+
+// The class tags answer as the language's own casts do, for every object against every class.
+template <class T> void ExpectClassAnswersAsCast(CInstruction* p, const std::string& strObject) {
+    const CInstruction* pConst = p;
+    EXPECT_EQ(p->Is<T>(), dynamic_cast<T*>(p) != nullptr) << strObject << " as " << typeid(T).name();
+    EXPECT_EQ(p->As<T>(), dynamic_cast<T*>(p)) << strObject << " as " << typeid(T).name();
+    EXPECT_EQ(pConst->As<T>(), dynamic_cast<const T*>(pConst)) << strObject << " as " << typeid(T).name();
+}
+
+template <class... Classes> void ExpectClassesAnswerAsCasts(CInstruction* p, const std::string& strObject) {
+    (ExpectClassAnswersAsCast<Classes>(p, strObject), ...);
+}
+
+TEST_F(InstructionTest, ClassTagsAnswerAsCasts) {
+    const COperand global(srcGlobalWord, 5, dtShort, "");
+    const COperand text(srcGlobalWord, 8, dtString, "");
+    CLabelInstruction* pDefault = NewLabel("default");
+    const std::pair<CInstruction*, const char*> objects[] = {
+        {pDefault, "label"},
+        {NewReleaseTemp(at, global), "release marker"},
+        {NewComment(at, "c", false, false), "comment"},
+        {new CUserLabelInstruction(at, "user"), "user label"},
+        {NewReturnPoint(at, false), "return"},
+        {new CGenericOpcodeInstruction(at, "x"), "generic"},
+        {new CCallInstruction(at, 0x17, "f"), "call"},
+        {new CArithInstruction(at, gopAssign, global, COperand(srcImmediate, 1, dtShort, ""), ""),
+         "arithmetic"},
+        {new CStringInstruction(at, gopAssign, text, text, ""), "string"},
+        {new CThreeOperandInstruction(global, opcAdd3, global, global, at), "three operands"},
+        {NewBoundsCheck(at, global, 4), "bounds check"},
+        {NewBranch(at, pDefault), "branch"},
+        {new CTestAndBranchInstruction(global, relEqual, global, pDefault, at), "test and branch"},
+        {new CEventBranchInstruction(at, global), "event branch"},
+        {new CSwitchInstruction(at, global, {{1, pDefault}}, pDefault), "switch"},
+    };
+    for (const auto& [p, strObject] : objects) {
+        ASSERT_NE(p, nullptr) << strObject;
+        ExpectClassesAnswerAsCasts<CInstruction, COpcodeInstruction, CLabelInstruction,
+                                   CReleaseTempInstruction, CCommentInstruction, CUserLabelInstruction,
+                                   CReturnInstruction, CGenericOpcodeInstruction, CCallInstruction,
+                                   CArithInstruction, CStringInstruction, CThreeOperandInstruction,
+                                   CBoundsCheckInstruction, CBranchBaseInstruction, CBranchInstruction,
+                                   CTestAndBranchInstruction, CEventBranchInstruction, CSwitchInstruction>(
+            p, strObject);
+    }
 }
 
 TEST_F(InstructionTest, SwitchForms) {
