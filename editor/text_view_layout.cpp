@@ -15,7 +15,7 @@ int g_nHorzBarNesting = 0;
 
 } // namespace
 
-// ---- splitter panes ----
+// ---- the panes of a splitter window ----
 
 void CSplitterPaneGroup::AddPane(TextViewModel* pView, int nRow, int nColumn) {
     RemovePane(pView);
@@ -151,6 +151,8 @@ bool TextViewModel::IsInGapColumn(int x) {
     int nMargin = GetMarginWidth();
     return nMargin <= x && x < nMargin + GetTextGap();
 }
+
+// ---- repainting lines and the tab width ----
 
 void TextViewModel::InvalidateLines(int a, int b) {
     if (b == -1)
@@ -392,7 +394,7 @@ void TextViewModel::ScrollOneLine(bool bDown) {
     SyncSplitterPanes(true);
 }
 
-// ---- splitter panes ----
+// ---- panes that scroll together ----
 
 TextViewModel* TextViewModel::GetSplitterPane(int nRow, int nColumn) const {
     return m_pSplitter ? m_pSplitter->GetPane(nRow, nColumn) : nullptr;
