@@ -13,8 +13,8 @@ namespace platform::nxt {
 class CKestrafon;
 }
 
-// The search's states, between the connect state machine's LINK_START and LINK_CONFIGURED (the
-// numbers follow those of the link's connect states).
+// The search's states. They run in the window's link state, after LINK_START and before
+// LINK_CONFIGURED and LINK_CONNECTED, so their numbers stay clear of those.
 enum ENxtSearchState : int {
     NXT_SEARCH_HISTORY = 21,         // the history listed, the other lists blanked
     NXT_SEARCH_BOOT_MODE = 22,       // a brick waiting in boot mode

@@ -76,11 +76,11 @@ bool CKestrafon::readFile(const std::string& strName, uint8_t* pBuffer, int nLen
             nFileSize = r.U32();
         }))
         return false;
-    std::vector<uint8_t> reply;
     if (size_t(nLength) > nFileSize) {
         CloseHandle(nHandle);
         return Fail(NXT_ERROR_ARGUMENT, "NXT file '" + strName + "' is shorter than asked for");
     }
+    std::vector<uint8_t> reply;
     size_t nDone = 0;
     while (nDone < size_t(nLength)) {
         size_t nPiece = std::min(kReadChunk, size_t(nLength) - nDone);
