@@ -43,6 +43,12 @@ std::string AddressOf(const std::string& strResource) {
     return strAddress;
 }
 
+// A failed firmware download ends with its message.
+bool FirmwareFailure(const std::string& strText) {
+    BrickMessage(strText);
+    return true;
+}
+
 constexpr const char* kTryMeText =
     "NXT firmware files come preloaded with many files, including 'Try Me' files for third party sensors "
     "(compass, gyro, accelerometer, ...). If you do not have any of these sensors then it is safe to delete "
@@ -160,46 +166,17 @@ bool CNxtBrickDlg::IdleStep(int) {
     if (IsMinimized())
         return false;
     if (OpenStep(false) && !IsCancelled())
-        StepOperation(1);
+        StepOperation(STEP_EVENT_IDLE);
     return true;
 }
 
 bool CNxtBrickDlg::OpenStepNxt() {
-    switch (nLinkState) {
-    case LINK_START:
-        SetStatusText("Searching for any NXT bricks in boot mode");
-        SleepMsec(1);
-        nLinkState = 22;
-        break;
-    case 22: {
-        std::string strBoot;
-        if (pTransport && pTransport->findBootModeBrick(strBoot)) {
-            usbList.InsertBrickRow("SAMBA", strBoot);
-            usbList.SelectRow(usbList.FindRowByAddress(strBoot));
-            OnListsChanged();
-            nLinkState = LINK_CONFIGURED;
-        } else {
-            SetStatusText("Searching for any NXT bricks connected via USB");
-            nLinkState = 23;
-        }
-        break;
-    }
-    case 23:
-        RefreshBrickLists();
-        nLinkState = 24;
-        break;
-    case 24:
-        nLinkState = LINK_CONFIGURED;
-        break;
-    case LINK_CONFIGURED:
-        nLinkState = LINK_CONNECTED;
-        break;
-    case LINK_CONNECTED:
-        return true;
-    default:
-        break;
-    }
-    return false;
+    return brickSearch.Step(nLinkState);
+}
+
+void CNxtBrickDlg::OnBootModeBrick(const std::string& strResource) {
+    usbList.SelectRow(usbList.FindRowByAddress(strResource));
+    OnListsChanged();
 }
 
 void CNxtBrickDlg::RefreshBrickLists() {
@@ -310,17 +287,17 @@ bool CNxtBrickDlg::CheckBatteryLevel() {
 
 void CNxtBrickDlg::StartOperation(int nNewOperation) {
     if (nOperation != NXT_OP_NONE)
-        StepOperation(2);
+        StepOperation(STEP_EVENT_STOP);
     nStep = 0;
     nOperation = nNewOperation;
     if (nOperation != NXT_OP_NONE)
-        StepOperation(0);
+        StepOperation(STEP_EVENT_START);
 }
 
 void CNxtBrickDlg::StepOperation(int nHow) {
-    if (nHow == 0)
+    if (nHow == STEP_EVENT_START)
         nStep = 0;
-    if (nHow == 2 || StepRunningOperation())
+    if (nHow == STEP_EVENT_STOP || StepRunningOperation())
         nOperation = NXT_OP_NONE;
 }
 
@@ -345,12 +322,12 @@ bool CNxtBrickDlg::OpenSelectedBrick(const char* pszFailure, std::string& strRes
 
 bool CNxtBrickDlg::StepRename() {
     switch (nStep++) {
-    case 0:
+    case RENAME_STEP_CLOSE:
         CloseBrick(false);
         return false;
-    case 1:
+    case RENAME_STEP_OPEN:
         return !OpenSelectedBrick("No 'NXT' bricks could be opened (during reName brick)", strBrickResource);
-    case 2: {
+    case RENAME_STEP_ASK: {
         std::string strOld = GetBrickName(strBrickResource, false);
         std::string strName = strOld;
         // A refused name asks again with the reason; Cancel or the same name changes nothing.
@@ -373,7 +350,7 @@ bool CNxtBrickDlg::StepRename() {
         CloseBrick(false);
         return false;
     }
-    default:
+    default: // RENAME_STEP_REFRESH
         CloseBrick(false);
         RefreshBrickLists();
         return true;
@@ -381,151 +358,53 @@ bool CNxtBrickDlg::StepRename() {
 }
 
 bool CNxtBrickDlg::StepFirmwareDownload() {
-    auto fail = [](const std::string& strText) {
-        BrickMessage(strText);
-        return true;
-    };
     switch (nStep) {
-    case 0: // prepare
+    case FIRMWARE_STEP_PREPARE:
         strBrickResource.clear();
         CloseBrick(false);
         SetStatusString(std::string());
         OnStatusRefresh();
-        nStep = 1;
+        nStep = FIRMWARE_STEP_CHOOSE_FILE;
         return false;
-    case 1: { // the file
-        FileLocationId nId =
-            theSettings.PlatformType == PLATFORM_TETRIX ? FLOC_FTCFirmware : FLOC_NXTFirmware;
-        std::string strPath;
-        if (!BrowseFileLocation(strPath, nId, OFN_FILEMUSTEXIST, false, true))
-            return true;
-        strFirmwareFile = strPath;
-        // A file that cannot go out is refused before the brick is erased and booted.
-        std::vector<uint8_t> image;
-        std::string strError;
-        if (!LoadFirmwareImage(strFirmwareFile, image, strError))
-            return fail(strError);
-        nStep = 2;
-        return false;
-    }
-    case 2: { // a brick already in boot mode
-        strBrickResource = strFirmwareBrick;
-        usbBeforeDownload.clear();
-        if (pTransport && pTransport->findBootModeBrick(strBootResource)) {
-            if (strBootResource != strFirmwareBrick)
-                return fail(FormatText("Another brick '%s' is already waiting for firmware download",
-                                       strBootResource.c_str()));
-            strBrickResource.clear();
-            std::string strResource;
-            if (SearchBricks(strResource, false, 0))
-                do
-                    usbBeforeDownload.insert(strResource);
-                while (pTransport->getNextBrickResource(strResource));
-            nStep = 6;
-            return false;
-        }
-        nStep = 3;
-        return false;
-    }
-    case 3: // open and erase
+    case FIRMWARE_STEP_CHOOSE_FILE:
+        return ChooseFirmwareFile();
+    case FIRMWARE_STEP_FIND_BOOT_MODE:
+        return FindBrickInBootMode();
+    case FIRMWARE_STEP_ERASE:
         if (StartsWith(strBrickResource, "BTH::"))
-            return fail("Cannot download firmware over Bluetooth connectons");
+            return FirmwareFailure("Cannot download firmware over Bluetooth connectons");
         if (!OpenBrick(strBrickResource))
-            return fail("Brick could not be opened");
+            return FirmwareFailure("Brick could not be opened");
         if (!CheckBatteryLevel())
-            return fail("Battery level is too low to attempt firmware downloading");
+            return FirmwareFailure("Battery level is too low to attempt firmware downloading");
         if (!pTransport->eraseAllFiles())
-            return fail("Failed to 'erase existing files' before booting");
-        nStep = 4;
+            return FirmwareFailure("Failed to 'erase existing files' before booting");
+        nStep = FIRMWARE_STEP_BOOT;
         return false;
-    case 4: // boot
+    case FIRMWARE_STEP_BOOT:
         if (!pTransport->bootIntoFirmwareDownloadMode())
-            return fail("Failed to 'boot into firmware download mode'");
+            return FirmwareFailure("Failed to 'boot into firmware download mode'");
         SetStatusText("Boot into firmware download mode");
         CloseBrick(false);
         nWaitStart = nLastReport = nNextLook = NowMsec();
-        nStep = 5;
+        nStep = FIRMWARE_STEP_WAIT_BOOT_MODE;
         return false;
-    case 5: { // wait for boot mode
-        int64_t nNow = NowMsec();
-        if (nNow < nNextLook) {
-            SleepMsec(int(std::min<int64_t>(nNextLook - nNow, 50)));
-            return false;
-        }
-        if (pTransport->findBootModeBrick(strBootResource)) {
-            SetStatusText(FormatText("Downloading firmware file '%s'", strFirmwareFile.c_str()));
-            nStep = 6;
-            return false;
-        }
-        if (nNow - nLastReport >= 3000) {
-            nLastReport = nNow;
-            SetStatusText(FormatText("Waiting for brick to enter 'boot' mode. %d seconds elapsed",
-                                     int((nNow - nWaitStart) / 1000)));
-        }
-        if (nNow - nWaitStart >= 20000)
-            return fail("Brick failed to enter boot mode");
-        nNextLook = nNow + 500;
-        return false;
-    }
-    case 6: { // download
-        std::vector<uint8_t> image;
-        std::string strError;
-        if (!LoadFirmwareImage(strFirmwareFile, image, strError))
-            return fail(strError);
-        if (!pTransport->openBrick(strBootResource, theSettings.MinimzeBluetoothACKs != 0))
-            return fail("Failed to open brick");
-        SetStatusText("Starting firmware download....");
-        if (!pTransport->downloadFirmware(image.data(), kFirmwareImageSize)) {
-            std::string strWhy = pTransport->lastErrorText();
-            pTransport->closeBrick(false);
-            return fail(strWhy.empty() ? "Kestrafon failure on firmware download"
-                                       : "Kestrafon failure on firmware download\n\n" + strWhy);
-        }
-        pTransport->closeBrick(false);
-        SetStatusText("Firmware download completed. Waiting for NXT restart.");
-        nWaitStart = nNextLook = NowMsec();
-        nStep = 7;
-        return false;
-    }
-    case 7: { // wait for the restart: the brick is known by its address, not by a prefix
-        int64_t nNow = NowMsec();
-        if (nNow < nNextLook) {
-            SleepMsec(int(std::min<int64_t>(nNextLook - nNow, 50)));
-            return false;
-        }
-        const std::string strAddress = AddressOf(strBrickResource);
-        std::string strResource, strFound;
-        if (SearchBricks(strResource, false, 0)) {
-            do {
-                bool bMatch = strAddress.empty() ? usbBeforeDownload.count(strResource) == 0
-                                                 : AddressOf(strResource) == strAddress;
-                if (bMatch && strFound.empty())
-                    strFound = strResource;
-            } while (pTransport->getNextBrickResource(strResource));
-        }
-        if (!strFound.empty()) {
-            if (!OpenBrick(strFound))
-                return fail("Brick could not be opened after firmware downloaded");
-            SetStatusText("Waiting for NXT brick initialization to complete");
-            nWaitStart = NowMsec();
-            nStep = 8;
-            return false;
-        }
-        if (nNow - nWaitStart >= 12000)
-            return fail("Brick failed to restart after firmware downloaded");
-        nNextLook = nNow + 500;
-        return false;
-    }
-    case 8: { // settle
+    case FIRMWARE_STEP_WAIT_BOOT_MODE:
+        return WaitForBootMode();
+    case FIRMWARE_STEP_DOWNLOAD:
+        return DownloadFirmwareImage();
+    case FIRMWARE_STEP_WAIT_RESTART:
+        return WaitForRestart();
+    case FIRMWARE_STEP_SETTLE: {
         int64_t nNow = NowMsec();
         if (nNow - nWaitStart < 2000) {
             SleepMsec(int(std::min<int64_t>(2000 - (nNow - nWaitStart), 50)));
             return false;
         }
-        nStep = 9;
+        nStep = FIRMWARE_STEP_DONE;
         return false;
     }
-    default:
+    default: // FIRMWARE_STEP_DONE
         if (theSettings.InformOnFirmwareDownload && theSettings.UseAdvancedMenus >= 1 &&
             ShowDontShowAgainMessage(kTryMeText)) {
             theSettings.InformOnFirmwareDownload = 0;
@@ -534,6 +413,120 @@ bool CNxtBrickDlg::StepFirmwareDownload() {
         SetStatusText("Firmware download completed");
         return true;
     }
+}
+
+bool CNxtBrickDlg::ChooseFirmwareFile() {
+    FileLocationId nId = theSettings.PlatformType == PLATFORM_TETRIX ? FLOC_FTCFirmware : FLOC_NXTFirmware;
+    std::string strPath;
+    if (!BrowseFileLocation(strPath, nId, OFN_FILEMUSTEXIST, false, true))
+        return true;
+    strFirmwareFile = strPath;
+    // A file that cannot go out is refused before the brick is erased and booted.
+    std::vector<uint8_t> image;
+    std::string strError;
+    if (!LoadFirmwareImage(strFirmwareFile, image, strError))
+        return FirmwareFailure(strError);
+    nStep = FIRMWARE_STEP_FIND_BOOT_MODE;
+    return false;
+}
+
+// A brick already in boot mode takes the firmware as it is; the bricks on USB now are noted, so
+// that the one that restarts is told apart (a boot-mode brick shows no address).
+bool CNxtBrickDlg::FindBrickInBootMode() {
+    strBrickResource = strFirmwareBrick;
+    usbBeforeDownload.clear();
+    if (pTransport && pTransport->findBootModeBrick(strBootResource)) {
+        if (strBootResource != strFirmwareBrick)
+            return FirmwareFailure(FormatText("Another brick '%s' is already waiting for firmware download",
+                                              strBootResource.c_str()));
+        strBrickResource.clear();
+        std::string strResource;
+        if (SearchBricks(strResource, false, 0))
+            do
+                usbBeforeDownload.insert(strResource);
+            while (pTransport->getNextBrickResource(strResource));
+        nStep = FIRMWARE_STEP_DOWNLOAD;
+        return false;
+    }
+    nStep = FIRMWARE_STEP_ERASE;
+    return false;
+}
+
+bool CNxtBrickDlg::WaitForNextLook(int64_t nNow) {
+    if (nNow >= nNextLook)
+        return false;
+    SleepMsec(int(std::min<int64_t>(nNextLook - nNow, 50)));
+    return true;
+}
+
+bool CNxtBrickDlg::WaitForBootMode() {
+    int64_t nNow = NowMsec();
+    if (WaitForNextLook(nNow))
+        return false;
+    if (pTransport->findBootModeBrick(strBootResource)) {
+        SetStatusText(FormatText("Downloading firmware file '%s'", strFirmwareFile.c_str()));
+        nStep = FIRMWARE_STEP_DOWNLOAD;
+        return false;
+    }
+    if (nNow - nLastReport >= 3000) {
+        nLastReport = nNow;
+        SetStatusText(FormatText("Waiting for brick to enter 'boot' mode. %d seconds elapsed",
+                                 int((nNow - nWaitStart) / 1000)));
+    }
+    if (nNow - nWaitStart >= 20000)
+        return FirmwareFailure("Brick failed to enter boot mode");
+    nNextLook = nNow + 500;
+    return false;
+}
+
+bool CNxtBrickDlg::DownloadFirmwareImage() {
+    std::vector<uint8_t> image;
+    std::string strError;
+    if (!LoadFirmwareImage(strFirmwareFile, image, strError))
+        return FirmwareFailure(strError);
+    if (!pTransport->openBrick(strBootResource, theSettings.MinimzeBluetoothACKs != 0))
+        return FirmwareFailure("Failed to open brick");
+    SetStatusText("Starting firmware download....");
+    if (!pTransport->downloadFirmware(image.data(), kFirmwareImageSize)) {
+        std::string strWhy = pTransport->lastErrorText();
+        pTransport->closeBrick(false);
+        return FirmwareFailure(strWhy.empty() ? "Kestrafon failure on firmware download"
+                                              : "Kestrafon failure on firmware download\n\n" + strWhy);
+    }
+    pTransport->closeBrick(false);
+    SetStatusText("Firmware download completed. Waiting for NXT restart.");
+    nWaitStart = nNextLook = NowMsec();
+    nStep = FIRMWARE_STEP_WAIT_RESTART;
+    return false;
+}
+
+// The restarted brick is known by its address, not by a prefix of its resource.
+bool CNxtBrickDlg::WaitForRestart() {
+    int64_t nNow = NowMsec();
+    if (WaitForNextLook(nNow))
+        return false;
+    const std::string strAddress = AddressOf(strBrickResource);
+    std::string strResource, strFound;
+    if (SearchBricks(strResource, false, 0)) {
+        do {
+            bool bMatch = strAddress.empty() ? usbBeforeDownload.count(strResource) == 0
+                                             : AddressOf(strResource) == strAddress;
+            if (bMatch && strFound.empty())
+                strFound = strResource;
+        } while (pTransport->getNextBrickResource(strResource));
+    }
+    if (!strFound.empty()) {
+        if (!OpenBrick(strFound))
+            return FirmwareFailure("Brick could not be opened after firmware downloaded");
+        SetStatusText("Waiting for NXT brick initialization to complete");
+        nWaitStart = NowMsec();
+        nStep = FIRMWARE_STEP_SETTLE;
+        return false;
+    }
+    if (nNow - nWaitStart >= 12000)
+        return FirmwareFailure("Brick failed to restart after firmware downloaded");
+    nNextLook = nNow + 500;
+    return false;
 }
 
 // ---- Commands ----

@@ -9,6 +9,8 @@
 #include "platform/modal.h"
 #include "tools/brick_list.h"
 #include "tools/comm_window.h"
+#include "tools/nxt_brick_search.h"
+#include "tools/nxt_step_event.h"
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +31,28 @@ enum : int {
     IDC_NEW_BRICK_NAME = 1846,
 };
 
+// The steps of the rename, one per idle pass.
+enum ENxtRenameStep : int {
+    RENAME_STEP_CLOSE = 0,
+    RENAME_STEP_OPEN = 1,
+    RENAME_STEP_ASK = 2,
+    RENAME_STEP_REFRESH = 3,
+};
+
+// The steps of a firmware download: through the brick's boot mode and back.
+enum ENxtFirmwareStep : int {
+    FIRMWARE_STEP_PREPARE = 0,
+    FIRMWARE_STEP_CHOOSE_FILE = 1,
+    FIRMWARE_STEP_FIND_BOOT_MODE = 2, // a brick already in boot mode
+    FIRMWARE_STEP_ERASE = 3,          // open, battery check, erase
+    FIRMWARE_STEP_BOOT = 4,
+    FIRMWARE_STEP_WAIT_BOOT_MODE = 5,
+    FIRMWARE_STEP_DOWNLOAD = 6,
+    FIRMWARE_STEP_WAIT_RESTART = 7,
+    FIRMWARE_STEP_SETTLE = 8,
+    FIRMWARE_STEP_DONE = 9,
+};
+
 enum : int {
     NXT_OP_NONE = 0,
     NXT_OP_RENAME = 1,
@@ -37,7 +61,7 @@ enum : int {
     NXT_OP_FACTORY_RESET = 4
 };
 
-class CNxtBrickDlg : public CCommWindowDlg {
+class CNxtBrickDlg : public CCommWindowDlg, public INxtBrickSearchWindow {
   public:
     CNxtBrickDlg();
     ~CNxtBrickDlg() override;
@@ -65,18 +89,23 @@ class CNxtBrickDlg : public CCommWindowDlg {
     virtual void CloseBrick(bool bFlag);
     virtual bool GetSelectedBrick(std::string& strResource);
     virtual void StartOperation(int nOperation);
-    virtual void StepOperation(int nHow);
+    virtual void StepOperation(int nHow); // an ENxtStepEvent
 
-    std::string GetBrickName(const std::string& strResource, bool bOpenFirst);
+    std::string GetBrickName(const std::string& strResource, bool bOpenFirst) override;
     bool CheckBatteryLevel();
     void RefreshUsbList();
-    bool SearchBricks(std::string& strFirst, bool bBluetooth, int nSeconds);
-    platform::nxt::CKestrafon* GetTransport() const { return pTransport; }
+    bool SearchBricks(std::string& strFirst, bool bBluetooth, int nSeconds) override;
+    platform::nxt::CKestrafon* GetTransport() const override { return pTransport; }
+
+    // ---- The brick search's side of the window ----
+    void ShowSearchStatus(const std::string& strText) override { SetStatusText(strText); }
+    void OnBootModeBrick(const std::string& strResource) override;
+    void ListUsbBricks() override { RefreshBrickLists(); }
 
     // ---- What a window on screen or a test supplies ----
     // Milliseconds of the clock the waits use, and a short pause between two looks at it.
     virtual int64_t NowMsec();
-    virtual void SleepMsec(int nMsec);
+    void SleepMsec(int nMsec) override;
     // A call that can block for seconds: on screen it runs off the user-interface thread behind
     // the wait popup; here it is made directly.
     virtual bool RunBlocking(const std::string& strCaption, const std::string& strText,
@@ -104,12 +133,22 @@ class CNxtBrickDlg : public CCommWindowDlg {
     // One step of an operation; true when it finished.
     bool StepRename();
     bool StepFirmwareDownload();
+    // The firmware download's longer steps.
+    bool ChooseFirmwareFile();
+    bool FindBrickInBootMode();
+    bool WaitForBootMode();
+    bool DownloadFirmwareImage();
+    bool WaitForRestart();
+    // True while the next look at the bricks is still to come (after a short pause).
+    bool WaitForNextLook(int64_t nNow);
     // Makes the transport as the constructor does.
     void MakeTransport();
 
     // The window's own transport and the record its callbacks describe replies by.
     CNxtSentRecord sentRecord;
     platform::nxt::CKestrafon* pTransport = nullptr;
+    // The connect step.
+    CNxtBrickSearch brickSearch{*this, usbList};
 
     // One firmware download.
     std::string strBootResource;

@@ -628,18 +628,18 @@ void CNxtFileManager::LogDatalogRecords(const std::string& strName) {
 // ---- the flash image upload ----------------------------------------------------------------------
 
 void CNxtFileManager::SetMode(int nMode) {
-    if (m_nMode != 0)
-        StepMode(2);
-    m_nStep = 0;
+    if (m_nMode != FILE_MODE_NONE)
+        StepMode(STEP_EVENT_STOP);
+    m_nStep = IMAGE_STEP_START;
     m_nMode = nMode;
-    if (nMode != 0)
-        StepMode(0);
+    if (nMode != FILE_MODE_NONE)
+        StepMode(STEP_EVENT_START);
 }
 
 void CNxtFileManager::StepMode(int nEvent) {
-    if (m_nMode == 1) {
+    if (m_nMode == FILE_MODE_IMAGE_UPLOAD) {
         if (UploadFlashImageStep(nEvent))
-            m_nMode = 0;
+            m_nMode = FILE_MODE_NONE;
     }
 }
 
@@ -667,17 +667,17 @@ bool CNxtFileManager::ReadBrickMemory(uint32_t nAddress, int nCount, uint8_t* pD
 }
 
 bool CNxtFileManager::UploadFlashImageStep(int nEvent) {
-    if (nEvent == 2)
+    if (nEvent == STEP_EVENT_STOP)
         return false;
-    if (nEvent == 0) {
+    if (nEvent == STEP_EVENT_START) {
         CloseImageFile();
-        m_nStep = 0;
+        m_nStep = IMAGE_STEP_START;
     }
     switch (m_nStep) {
-    case 0:
-        m_nStep = 1;
+    case IMAGE_STEP_START:
+        m_nStep = IMAGE_STEP_CHOOSE_FILE;
         return false;
-    case 1: {
+    case IMAGE_STEP_CHOOSE_FILE: {
         const FileLocationId nId =
             theSettings.PlatformType == PLATFORM_TETRIX ? FLOC_FTCFirmware : FLOC_NXTFirmware;
         std::string strPath;
@@ -690,16 +690,16 @@ bool CNxtFileManager::UploadFlashImageStep(int nEvent) {
             ErrorBox("Firmware file could not be opened for write");
             return true;
         }
-        m_nStep = 2;
+        m_nStep = IMAGE_STEP_BEGIN;
         return false;
     }
-    case 2:
+    case IMAGE_STEP_BEGIN:
         Status(FormatFileText("Creating firmware image file '%s'", m_strImageFileName.c_str()));
         m_nImagePosition = m_nLastProgress = 0;
-        m_nStep = 3;
+        m_nStep = IMAGE_STEP_READ;
         Status(FormatFileText("Uploaded %d bytes so far.", 0));
         return false;
-    case 3:
+    case IMAGE_STEP_READ:
         for (int nPiece = 0; nPiece < 4; ++nPiece) {
             const int n = std::min(60, kFlashSize - m_nImagePosition);
             uint8_t buffer[60];
@@ -712,7 +712,7 @@ bool CNxtFileManager::UploadFlashImageStep(int nEvent) {
             if (!bOk) {
                 // A short image must not pass for a whole one.
                 CloseImageFile();
-                m_nStep = 0;
+                m_nStep = IMAGE_STEP_START;
                 ErrorBox(
                     FormatFileText("The flash image could not be read from the NXT; '%s' was not written.",
                                    m_strImageFileName.c_str()));
@@ -720,15 +720,15 @@ bool CNxtFileManager::UploadFlashImageStep(int nEvent) {
             }
             m_nImagePosition += n;
             if (m_nImagePosition >= kFlashSize) {
-                m_nStep = 4;
+                m_nStep = IMAGE_STEP_COMMIT;
                 break;
             }
         }
         return false;
-    case 4: {
+    case IMAGE_STEP_COMMIT: {
         const bool bOk = m_pImageFile->Finish() && m_pImageFile->Commit();
         CloseImageFile();
-        m_nStep = 0;
+        m_nStep = IMAGE_STEP_START;
         if (!bOk) {
             ErrorBox(
                 FormatFileText("The flash image could not be written to '%s'.", m_strImageFileName.c_str()));
@@ -738,7 +738,7 @@ bool CNxtFileManager::UploadFlashImageStep(int nEvent) {
         return true;
     }
     default:
-        m_nStep = 0;
+        m_nStep = IMAGE_STEP_START;
         return true;
     }
 }

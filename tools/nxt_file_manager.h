@@ -5,6 +5,7 @@
 // window is given; the window itself only mirrors the list, the buttons and the status line.
 #pragma once
 #include "platform/files.h"
+#include "tools/nxt_step_event.h"
 #include "tools/robot_file_list.h"
 
 #include <cstdint>
@@ -85,10 +86,19 @@ class CNxtFileManager {
     void LogDatalogRecords(const std::string& strName);
     bool ReadBrickFile(const std::string& strName, std::vector<uint8_t>& data);
 
-    // The tool window's modes: 0 none, 1 the flash image upload, a few pieces per idle step.
-    void OnCreateImage() { SetMode(1); }
+    // The tool window's modes: none, or the flash image upload, a few pieces per idle step.
+    enum : int { FILE_MODE_NONE = 0, FILE_MODE_IMAGE_UPLOAD = 1 };
+    // The steps of the flash image upload.
+    enum : int {
+        IMAGE_STEP_START = 0,
+        IMAGE_STEP_CHOOSE_FILE = 1,
+        IMAGE_STEP_BEGIN = 2,
+        IMAGE_STEP_READ = 3, // four pieces a pass
+        IMAGE_STEP_COMMIT = 4,
+    };
+    void OnCreateImage() { SetMode(FILE_MODE_IMAGE_UPLOAD); }
     void SetMode(int nMode);
-    void StepMode(int nEvent); // 0 start, 1 idle step, 2 stop
+    void StepMode(int nEvent); // an ENxtStepEvent
     int Mode() const { return m_nMode; }
     bool UploadFlashImageStep(int nEvent);
     bool ReadBrickMemory(uint32_t nAddress, int nCount, uint8_t* pDestination);
@@ -108,8 +118,8 @@ class CNxtFileManager {
     void CloseImageFile();
 
     std::function<platform::nxt::CKestrafon*()> m_fnTransport;
-    int m_nMode = 0;
-    int m_nStep = 0;
+    int m_nMode = FILE_MODE_NONE;
+    int m_nStep = IMAGE_STEP_START;
     // The image is written beside the chosen file and takes its name only when whole.
     std::unique_ptr<platform::CAtomicFile> m_pImageFile;
     std::string m_strImageFileName;

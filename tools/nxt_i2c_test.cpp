@@ -212,7 +212,7 @@ void CNxtI2CTestDlg::StartTest(bool bContinuousTest) {
     EnableWindowIfChanged(IDC_I2C_ONCE, !bContinuousTest);
     SetDlgItemTextIfChanged(IDC_I2C_CONTINUOUS, bContinuousTest ? "Stop Continuous" : "Send Continuous");
     bContinuous = bContinuousTest;
-    SetMode(1);
+    SetMode(I2C_MODE_TEST);
 }
 
 void CNxtI2CTestDlg::StopTest() {
@@ -224,29 +224,31 @@ void CNxtI2CTestDlg::StopTest() {
 }
 
 void CNxtI2CTestDlg::SetMode(int nNewMode) {
-    if (nMode == 1)
-        StepMode(2);
-    for (Port& port : ports)
-        port.nRow = port.nState = 0;
+    if (nMode == I2C_MODE_TEST)
+        StepMode(STEP_EVENT_STOP);
+    for (Port& port : ports) {
+        port.nRow = 0;
+        port.nState = PORT_SEND;
+    }
     nMode = nNewMode;
-    if (nMode == 1)
-        StepMode(0);
+    if (nMode == I2C_MODE_TEST)
+        StepMode(STEP_EVENT_START);
 }
 
 void CNxtI2CTestDlg::StepMode(int nHow) {
-    if (nMode == 1 && RunTestPass(nHow))
-        nMode = 0;
+    if (nMode == I2C_MODE_TEST && RunTestPass(nHow))
+        nMode = I2C_MODE_NONE;
 }
 
 void CNxtI2CTestDlg::AdvanceToNextRow(int nPort, int nAfterRow, bool bWrap) {
     Port& port = ports[nPort];
-    port.nState = 0;
+    port.nState = PORT_SEND;
     int r = nAfterRow;
     for (int n = 0; n < kRows; ++n) {
         ++r;
         if (r >= kRows) {
             if (!bWrap) {
-                port.nState = 5;
+                port.nState = PORT_DONE;
                 return;
             }
             r = 0;
@@ -255,18 +257,18 @@ void CNxtI2CTestDlg::AdvanceToNextRow(int nPort, int nAfterRow, bool bWrap) {
             SleepMsec(5);
             port.nRow = r;
             port.nStart = NowMsec();
-            port.nState = 0;
+            port.nState = PORT_SEND;
             return;
         }
     }
     port.nRow = kNoRow;
-    port.nState = 5;
+    port.nState = PORT_DONE;
 }
 
 bool CNxtI2CTestDlg::RunTestPass(int nHow) {
-    if (nHow == 2)
+    if (nHow == STEP_EVENT_STOP)
         return false;
-    if (nHow == 0)
+    if (nHow == STEP_EVENT_START)
         for (int p = 0; p < kPorts; ++p)
             AdvanceToNextRow(p, -1, false);
     bool bRunning = false;
@@ -278,14 +280,14 @@ bool CNxtI2CTestDlg::RunTestPass(int nHow) {
         const int64_t nElapsed = NowMsec() - port.nStart;
         const bool bLate = bAbort && !bContinuous;
         switch (port.nState) {
-        case 0:
-        case 3:
+        case PORT_SEND:
+        case PORT_SEND_VERIFY:
             if (!bAbort && nElapsed <= 5000) {
-                if (port.nState == 0 && ParseI2CMessage(rows[r].strMessage).size() > kMaxMessage) {
+                if (port.nState == PORT_SEND && ParseI2CMessage(rows[r].strMessage).size() > kMaxMessage) {
                     SetReply(r, "Message longer than 16 bytes: not sent");
                     AdvanceToNextRow(p, r, bContinuous);
-                } else if (port.nState == 0 ? SendRowMessage(r, p) : SendVerifyRead(r, p)) {
-                    port.nState = port.nState == 0 ? 2 : 4;
+                } else if (port.nState == PORT_SEND ? SendRowMessage(r, p) : SendVerifyRead(r, p)) {
+                    port.nState = port.nState == PORT_SEND ? PORT_AWAIT_REPLY : PORT_AWAIT_VERIFY;
                 }
             } else {
                 if (!bContinuous)
@@ -293,20 +295,20 @@ bool CNxtI2CTestDlg::RunTestPass(int nHow) {
                 AdvanceToNextRow(p, r, !bAbort);
             }
             break;
-        case 2:
+        case PORT_AWAIT_REPLY:
             if (!bLate && nElapsed <= (bContinuous ? 2500 : 5000)) {
                 if (rows[r].nReplyLength == 0 && bVerifyWrite)
-                    port.nState = 3;
+                    port.nState = PORT_SEND_VERIFY;
                 else if (CheckReplyAndRead(r, p))
                     AdvanceToNextRow(p, r, bContinuous);
             } else {
                 if (!bContinuous)
                     SetReply(r, bAbort ? "Aborted" : "I2C Read Timed Out");
                 bAbort = false;
-                port.nState = 5;
+                port.nState = PORT_DONE;
             }
             break;
-        case 4:
+        case PORT_AWAIT_VERIFY:
             if (!bLate && nElapsed <= (bContinuous ? 500 : 1500)) {
                 if (ReadVerify(r, p))
                     AdvanceToNextRow(p, r, bContinuous);
@@ -320,7 +322,7 @@ bool CNxtI2CTestDlg::RunTestPass(int nHow) {
         default:
             break;
         }
-        if (port.nState != 5 && port.nRow != kNoRow)
+        if (port.nState != PORT_DONE && port.nRow != kNoRow)
             bRunning = true;
     }
     if (bRunning)
@@ -379,7 +381,7 @@ bool CNxtI2CTestDlg::SendRowMessage(int r, int nPort) {
     std::vector<uint8_t> bytes = ParseI2CMessage(row.strMessage);
     pTransport->setLogCallback(LogText);
     bool bOk = pTransport->lsWrite(nPort, bytes.data(), int(bytes.size()), row.nReplyLength, 0, 0);
-    RecordResult(0, r);
+    RecordResult(RESULT_SENT, r);
     return bOk;
 }
 
@@ -388,7 +390,7 @@ bool CNxtI2CTestDlg::CheckReplyAndRead(int r, int nPort) {
     if (!GetI2CStatus(nPort, r, false, nStatus, nBytes))
         return false;
     if (nStatus == kStatusBusError) {
-        RecordResult(2, r);
+        RecordResult(RESULT_BUS_ERROR, r);
         SetReply(r, "I2C Bus Error");
         return true;
     }
@@ -411,15 +413,15 @@ bool CNxtI2CTestDlg::CheckReplyAndRead(int r, int nPort) {
     }
     uint8_t buffer[64] = {};
     if (!GetCurrentNxtTransport()->lsRead(nPort, buffer)) {
-        RecordResult(3, r);
+        RecordResult(RESULT_NO_REPLY, r);
         return true;
     }
     int nCount = std::min<int>(buffer[0], 16);
     std::string strText = FormatI2CReply(buffer + 1, nCount);
     if (strText == row.strReference) {
-        RecordResult(5, r);
+        RecordResult(RESULT_REPLY_SAME, r);
     } else {
-        RecordResult(4, r);
+        RecordResult(RESULT_REPLY_DIFFERS, r);
         row.strReference = strText;
     }
     SetReply(r, strText);
@@ -430,7 +432,7 @@ bool CNxtI2CTestDlg::EndRowOnVerifyStatus(int r, int nPort, int nStatus, const c
     if (nStatus == 0 || nStatus == kStatusPending)
         return false;
     if (nStatus == kStatusBusError) {
-        RecordResult(2, r);
+        RecordResult(RESULT_BUS_ERROR, r);
         SetReply(r, pszBusError);
     } else {
         SetReply(r, nStatus == kStatusNotConfigured ? "Not configured as I2C" : "Bad Reply Status");
@@ -468,7 +470,7 @@ bool CNxtI2CTestDlg::ReadVerify(int r, int nPort) {
         return false;
     uint8_t buffer[64] = {};
     if (!GetCurrentNxtTransport()->lsRead(nPort, buffer)) {
-        RecordResult(3, r);
+        RecordResult(RESULT_NO_REPLY, r);
         return true;
     }
     int nCount = std::min<int>(buffer[0], 16);
@@ -479,7 +481,7 @@ bool CNxtI2CTestDlg::ReadVerify(int r, int nPort) {
     std::string strHex;
     FormatHexDump(buffer + 1, nCount, strHex);
     SetReply(r, FormatText("Read Verify: %s", strHex.c_str()));
-    RecordResult(bEqual ? 7 : 6, r);
+    RecordResult(bEqual ? RESULT_VERIFY_SAME : RESULT_VERIFY_DIFFERS, r);
     return true;
 }
 
@@ -494,26 +496,26 @@ void CNxtI2CTestDlg::DiscardExtraReplyBytes(int r) {
 void CNxtI2CTestDlg::RecordResult(int nKind, int r) {
     Row& row = rows[r];
     switch (nKind) {
-    case 0:
+    case RESULT_SENT:
         ShowCount(r, COUNT_MESSAGES);
         return;
-    case 2:
+    case RESULT_BUS_ERROR:
         ShowCount(r, COUNT_BUS);
         break;
-    case 3:
+    case RESULT_NO_REPLY:
         ShowCount(r, COUNT_NO_REPLY);
         break;
-    case 4:
+    case RESULT_REPLY_DIFFERS:
         ShowCount(r, COUNT_DIFFERS);
         break;
-    case 6:
+    case RESULT_VERIFY_DIFFERS:
         ShowCount(r, COUNT_FAILED);
         break;
     default:
         break;
     }
     // A verify that read back other bytes is a failure as much as a bus error.
-    bool bSuccess = nKind != 2 && nKind != 6;
+    bool bSuccess = nKind != RESULT_BUS_ERROR && nKind != RESULT_VERIFY_DIFFERS;
     if (!bSuccess && row.bLastSuccess)
         ShowCount(r, COUNT_TURNED_BAD);
     row.bLastSuccess = bSuccess;
@@ -576,9 +578,9 @@ void CNxtI2CTestDlg::OnSelectRow(int r, bool bSelected) {
         rows[r].bFirstSend = true;
         // A port without a current row (or past the first rows) takes the newly ticked row.
         Port& port = ports[rows[r].nPort];
-        if (nMode == 1 && port.nRow >= 4) {
+        if (nMode == I2C_MODE_TEST && port.nRow >= 4) {
             port.nRow = r;
-            port.nState = 0;
+            port.nState = PORT_SEND;
             port.nStart = NowMsec();
         }
     }

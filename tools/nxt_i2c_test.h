@@ -59,13 +59,33 @@ class CNxtI2CTestDlg : public CNxtToolDlg {
         bool bLastSuccess = true;
         bool bFirstSend = true;
     };
+    // What a port's row waits for.
+    enum : int {
+        PORT_SEND = 0,         // its message to be sent
+        PORT_AWAIT_REPLY = 2,  // the reply to the message
+        PORT_SEND_VERIFY = 3,  // the write verified: the read-back to be sent
+        PORT_AWAIT_VERIFY = 4, // the bytes read back
+        PORT_DONE = 5,         // nothing: the port's rows are through
+    };
     struct Port {
         int nType = 0, nMode = 0;
         int nRow = 0;
-        int nState = 0;
+        int nState = PORT_SEND;
         int64_t nStart = 0;
     };
     enum { COUNT_FAILED, COUNT_MESSAGES, COUNT_BUS, COUNT_TURNED_BAD, COUNT_NO_REPLY, COUNT_DIFFERS };
+    // The window's modes: none, or the test running.
+    enum : int { I2C_MODE_NONE = 0, I2C_MODE_TEST = 1 };
+    // What a row's exchange came to, for its counts.
+    enum : int {
+        RESULT_SENT = 0,
+        RESULT_BUS_ERROR = 2,
+        RESULT_NO_REPLY = 3,
+        RESULT_REPLY_DIFFERS = 4,
+        RESULT_REPLY_SAME = 5,
+        RESULT_VERIFY_DIFFERS = 6,
+        RESULT_VERIFY_SAME = 7,
+    };
 
     CNxtI2CTestDlg();
 

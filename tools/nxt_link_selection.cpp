@@ -34,6 +34,7 @@ constexpr int kSkipPasswordSource = 24, kSkipPasswordIndex = 88;
 CNxtLinkSelectionDlg::CNxtLinkSelectionDlg() {
     historyList.fnChanged = [this] { OnListsChanged(); };
     bluetoothList.fnChanged = [this] { OnListsChanged(); };
+    brickSearch.AddHistoryAndBluetooth(historyList, bluetoothList);
     if (theSettings.AutoDisplayMessageLog && theSettings.UseAdvancedMenus >= 2) {
         nTraceFlag = 1;
         ShellServices().ShowMessageLog();
@@ -81,103 +82,37 @@ bool CNxtLinkSelectionDlg::SendMessageAndGetReply(const uint8_t* pMsg, int nLeng
 
 // ---- The search ----
 
-bool CNxtLinkSelectionDlg::OpenStepNxt() {
-    switch (nLinkState) {
-    case LINK_START:
-        SetStatusText(std::string());
-        RestartSearch();
-        UpdateButtons(true);
-        SleepMsec(1);
-        nLinkState = 21;
-        break;
-    case 21:
-        historyList.ShowMessageRow("Refreshing List");
-        usbList.ShowMessageRow("USB search not performed");
-        bluetoothList.ShowMessageRow("BT search not performed");
-        EnableWindowIfChanged(IDC_SELECT, false);
-        EnableWindowIfChanged(IDC_SELECT_VIA_BT, false);
-        FillNxtHistoryList(historyList);
-        SetStatusText("Searching for any NXT bricks in boot mode");
-        nLinkState = 22;
-        break;
-    case 22: {
-        std::string strBoot;
-        if (pTransport && pTransport->findBootModeBrick(strBoot)) {
-            usbList.InsertBrickRow("SAMBA", strBoot);
-            UpdateSelectButtons();
-            LinkSelectionMessage(
-                FormatText("Brick '%s' is in boot mode!! Firmware needs to be downloaded.", strBoot.c_str()));
-            SelectBrickInLists(strBoot, true);
-            EnableWindowIfChanged(IDC_FIRMWARE_DOWNLOAD, usbList.HasSelection());
-            nLinkState = LINK_CONFIGURED;
-        } else {
-            SetStatusText("Searching for any NXT bricks connected via USB");
-            nLinkState = 23;
-        }
-        break;
-    }
-    case 23:
-        RefreshUsbList();
-        UpdateSelectButtons();
-        nLinkState = 24;
-        break;
-    case 24:
-        if (nIncludeBluetooth) {
-            bluetoothList.ShowMessageRow("Searching BT");
-            SetStatusText("Searching for any NXT bricks connected via Bluetooth");
-        } else {
-            bluetoothList.ShowMessageRow("BT searching is disabled");
-            SetStatusText("Skipping Bluetooth search");
-        }
-        nLinkState = 25;
-        break;
-    case 25:
-        if (nIncludeBluetooth) {
-            if (SearchBricks(strSearchResource, true, theSettings.BTSearchTime)) {
-                nLinkState = 26;
-                if (strSearchResource.find("BTH::") != std::string::npos)
-                    bluetoothList.InsertBrickRow(GetBrickName(strSearchResource, true), strSearchResource);
-                UpdateSelectButtons();
-                break;
-            }
-            bluetoothList.ShowMessageRow("No NXT bricks found via BT");
-        }
-        if (usbList.GetRowCount() > 0) {
-            nLinkState = 27;
-        } else {
-            LinkSelectionMessage("No 'NXT' bricks could be found");
-            nLinkState = LINK_CONFIGURED;
-        }
-        UpdateSelectButtons();
-        break;
-    case 26:
-        if (pTransport->getNextBrickResource(strSearchResource)) {
-            if (strSearchResource.find("BTH::") != std::string::npos)
-                bluetoothList.InsertBrickRow(GetBrickName(strSearchResource, true), strSearchResource);
-            UpdateSelectButtons();
-        } else {
-            nLinkState = 27;
-        }
-        if (nIncludeBluetooth && bluetoothList.GetRowCount() == 0)
-            bluetoothList.ShowMessageRow("No NXT bricks found via BT");
-        break;
-    case 27: {
-        std::string strResource = historyList.FirstResource();
-        if (strResource.empty())
-            strResource = usbList.FirstResource();
-        if (strResource.rfind("USB", 0) == 0 && usbList.GetRowCount() > 0 &&
-            usbList.FindRowByAddress(strResource) < 0)
-            strResource = usbList.FirstResource();
-        if (strResource.empty())
-            strResource = bluetoothList.FirstResource();
-        SelectBrickInLists(strResource, true);
-        nLinkState = LINK_CONFIGURED;
-        break;
-    }
-    default: // the last two states are the brick window's
-        return CNxtBrickDlg::OpenStepNxt();
-    }
-    return false;
+void CNxtLinkSelectionDlg::OnSearchBegun() {
+    SetStatusText(std::string());
+    RestartSearch();
+    UpdateButtons(true);
+}
+
+void CNxtLinkSelectionDlg::ListHistory() {
+    EnableWindowIfChanged(IDC_SELECT, false);
+    EnableWindowIfChanged(IDC_SELECT_VIA_BT, false);
+    FillNxtHistoryList(historyList);
+}
+
+void CNxtLinkSelectionDlg::OnBootModeBrick(const std::string& strResource) {
+    UpdateSelectButtons();
+    LinkSelectionMessage(
+        FormatText("Brick '%s' is in boot mode!! Firmware needs to be downloaded.", strResource.c_str()));
+    SelectBrickInLists(strResource, true);
+    EnableWindowIfChanged(IDC_FIRMWARE_DOWNLOAD, usbList.HasSelection());
+}
+
+void CNxtLinkSelectionDlg::ListUsbBricks() {
+    RefreshUsbList();
+    UpdateSelectButtons();
+}
+
+int CNxtLinkSelectionDlg::BluetoothSearchSeconds() {
+    return theSettings.BTSearchTime;
+}
+
+void CNxtLinkSelectionDlg::OnNoBrickFound() {
+    LinkSelectionMessage("No 'NXT' bricks could be found");
 }
 
 void CNxtLinkSelectionDlg::SelectBrickInLists(const std::string& strResource, bool bFocus) {
@@ -310,17 +245,17 @@ bool CNxtLinkSelectionDlg::StepRunningOperation() {
 
 bool CNxtLinkSelectionDlg::StepOpenLink() {
     switch (nStep++) {
-    case 0:
+    case OPEN_LINK_STEP_CLOSE:
         CloseBrick(false);
         return false;
-    case 1: {
+    case OPEN_LINK_STEP_OPEN: {
         std::string strResource;
         return !OpenSelectedBrick("No 'NXT' bricks could be opened", strResource);
     }
-    case 2:
+    case OPEN_LINK_STEP_BATTERY:
         CheckBatteryLevel();
         return false;
-    default:
+    default: // OPEN_LINK_STEP_DONE
         CloseBrick(false);
         return true;
     }
@@ -328,11 +263,11 @@ bool CNxtLinkSelectionDlg::StepOpenLink() {
 
 bool CNxtLinkSelectionDlg::StepFactoryReset() {
     switch (nStep) {
-    case 0:
+    case RESET_STEP_CLOSE:
         CloseBrick(false);
-        nStep = 1;
+        nStep = RESET_STEP_OPEN;
         return false;
-    case 1: {
+    case RESET_STEP_OPEN: {
         std::string strResource;
         if (!OpenSelectedBrick("No 'NXT' bricks could be opened (during factory reset)", strResource))
             return true;
@@ -343,15 +278,15 @@ bool CNxtLinkSelectionDlg::StepFactoryReset() {
             szName[255] = 0;
             strResetName = szName;
         }
-        nStep = 2;
+        nStep = RESET_STEP_RESET;
         return false;
     }
-    case 2:
+    case RESET_STEP_RESET:
         pTransport->factoryReset();
         nResetStart = NowMsec();
-        nStep = 3;
+        nStep = RESET_STEP_WAIT;
         return false;
-    case 3: { // the brick resets for 7 seconds; the window stays responsive meanwhile
+    case RESET_STEP_WAIT: { // the brick resets for 7 seconds; the window stays responsive meanwhile
         int64_t nElapsed = NowMsec() - nResetStart;
         if (nElapsed < 7000) {
             SleepMsec(int(std::min<int64_t>(7000 - nElapsed, 50)));
@@ -359,14 +294,14 @@ bool CNxtLinkSelectionDlg::StepFactoryReset() {
         }
         if (!strResetName.empty())
             pTransport->restoreBrickName(strResetName);
-        nStep = 4;
+        nStep = RESET_STEP_CLOSE_AGAIN;
         return false;
     }
-    case 4:
+    case RESET_STEP_CLOSE_AGAIN:
         CloseBrick(false);
-        nStep = 5;
+        nStep = RESET_STEP_REFRESH;
         return false;
-    default:
+    default: // RESET_STEP_REFRESH
         RefreshBrickLists();
         return true;
     }

@@ -21,13 +21,30 @@ enum : int {
     IDC_SEARCH_30 = 1723,
 };
 
+// The steps of opening the link, one per idle pass.
+enum ENxtOpenLinkStep : int {
+    OPEN_LINK_STEP_CLOSE = 0,
+    OPEN_LINK_STEP_OPEN = 1,
+    OPEN_LINK_STEP_BATTERY = 2,
+    OPEN_LINK_STEP_DONE = 3,
+};
+
+// The steps of the Bluetooth factory reset.
+enum ENxtFactoryResetStep : int {
+    RESET_STEP_CLOSE = 0,
+    RESET_STEP_OPEN = 1, // the brick opened, its name kept
+    RESET_STEP_RESET = 2,
+    RESET_STEP_WAIT = 3, // the brick resets; its name is given back
+    RESET_STEP_CLOSE_AGAIN = 4,
+    RESET_STEP_REFRESH = 5,
+};
+
 class CNxtLinkSelectionDlg : public CNxtBrickDlg {
   public:
     CNxtLinkSelectionDlg();
     ~CNxtLinkSelectionDlg() override;
 
     int GetDialogTemplateId() override { return IDD_NXT_LINK_SELECTION; }
-    bool OpenStepNxt() override;
     std::string GetWindowName() override { return "NXT Link Setup"; }
     int GetWindowKind() override { return 14; }
     bool SendMessageAndGetReply(const uint8_t* pMsg, int nLength, int nReplyLength, int nRetries) override;
@@ -38,6 +55,17 @@ class CNxtLinkSelectionDlg : public CNxtBrickDlg {
     bool GetSelectedBrick(std::string& strResource) override;
     void OnCommand(int nId) override;
     void OnInitDialog() override;
+
+    // ---- The brick search's side of the window ----
+    void OnSearchBegun() override;
+    void ListHistory() override;
+    void OnBootModeBrick(const std::string& strResource) override;
+    void ListUsbBricks() override;
+    void OnBricksListed() override { UpdateSelectButtons(); }
+    bool IncludesBluetooth() override { return nIncludeBluetooth != 0; }
+    int BluetoothSearchSeconds() override;
+    void OnNoBrickFound() override;
+    void PreselectBrick(const std::string& strResource) override { SelectBrickInLists(strResource, true); }
 
     void RestartSearch() {
         nOperation = NXT_OP_NONE;
@@ -71,7 +99,6 @@ class CNxtLinkSelectionDlg : public CNxtBrickDlg {
     bool StepOpenLink();
     bool StepFactoryReset();
     std::string strResetName;
-    std::string strSearchResource;
     CBrickListCtrl* pFocusList = nullptr;
     int64_t nResetStart = 0;
     std::string strOwnReply;

@@ -60,6 +60,6 @@ bool CNxtToolDlg::IdleStep(int) {
         return true;
     if (IsCancelled())
         return true;
-    StepMode(1);
+    StepMode(STEP_EVENT_IDLE);
     return true;
 }

@@ -4,6 +4,7 @@
 // the link is open. GetCurrentNxtTransport is the one way to that transport.
 #pragma once
 #include "tools/comm_window.h"
+#include "tools/nxt_step_event.h"
 
 #include <functional>
 
@@ -35,7 +36,7 @@ class CNxtToolDlg : public CCommWindowDlg {
     virtual bool IsMinimized() { return false; }
 
     virtual void SetMode(int nMode) = 0;
-    virtual void StepMode(int nHow) = 0;
+    virtual void StepMode(int nHow) = 0; // an ENxtStepEvent
 
     int nMode = 0;
     int nModeStep = 0;

@@ -8,12 +8,16 @@
 #include "platform/nxt/nxt_pipe.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace platform::nxt {
+
+class CTelegram;
+class CReplyReader;
 
 // The sent and reply callbacks get the context given at allocation (the owner of the transport),
 // so that each owner pairs a reply with the message it sent itself.
@@ -141,10 +145,16 @@ class CKestrafon {
         int nSize = 0;
     };
 
+    using ReplyFields = std::function<void(CReplyReader&)>;
+
     bool Fail(int nCode, const std::string& strText);
     bool NeedBrick(bool bBootLoader = false);
-    bool Exchange(class CTelegram& telegram, std::vector<uint8_t>& reply, size_t nReplyLength = 0);
-    bool Command(class CTelegram& telegram); // status-only reply
+    bool Exchange(CTelegram& telegram, std::vector<uint8_t>& reply, size_t nReplyLength = 0);
+    // The one path of an operation's request: the brick checked open, the telegram sent, its
+    // reply awaited and checked, the brick's status mapped to lastErrorCode (a lost brick closes
+    // the connection); the fields of a good reply go to fnFields.
+    bool Call(CTelegram telegram, const ReplyFields& fnFields = {});
+    static ReplyFields ReadFoundFile(FileSearch& search);
     bool BlockRead(uint8_t nBlock, uint32_t nOffset, uint8_t* pBuffer, size_t nLength);
     bool ReadWholeBlock(uint8_t nBlock, uint8_t* pBuffer, int nLength, size_t nSize, const char* pszWhat);
     bool BlockWrite(uint8_t nBlock, uint32_t nOffset, const uint8_t* pData, size_t nLength);
