@@ -241,11 +241,11 @@ TEST_F(PreferencesUiTest, AppLookDialogEnablesByLookAndOptionsSheetOpens) {
     auto* pLook = new CAppLookDlgWnd(nullptr);
     pLook->Show();
     Settle();
-    auto* pRounded = pLook->FindWindow(1020);
-    auto* pStyle = pLook->FindWindow(1024);
+    auto* pRounded = pLook->FindWindow(IDC_APP_LOOK_ROUNDED_TABS);
+    auto* pStyle = pLook->FindWindow(IDC_APP_LOOK_STYLE);
     EXPECT_TRUE(pRounded->IsEnabled());
     EXPECT_FALSE(pStyle->IsEnabled());
-    static_cast<wxChoice*>(pLook->FindWindow(1023))->SetSelection(5);
+    static_cast<wxChoice*>(pLook->FindWindow(IDC_APP_LOOK_MANAGER))->SetSelection(5);
     pLook->ReadControls();
     EXPECT_FALSE(pRounded->IsEnabled());
     EXPECT_TRUE(pStyle->IsEnabled());
