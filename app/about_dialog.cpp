@@ -2,6 +2,7 @@
 
 #include "app/command_ids.h"
 #include "app/veltra_app.h"
+#include "core/platform_model.h"
 #include "core/settings.h"
 #include "platform/wx/rich_edit.h"
 
@@ -61,9 +62,9 @@ std::string FormatAboutVersionLine() {
 CAboutDlg::CAboutDlg(wxWindow* pParent, bool bSplash)
     : wxDialog(pParent, wxID_ANY, bSplash ? "" : "About VELTRA", wxDefaultPosition, wxDefaultSize,
                bSplash ? wxBORDER_SIMPLE | wxFRAME_NO_TASKBAR : wxDEFAULT_DIALOG_STYLE),
-      m_nDialogId(GetPlatformType() == 0 ? 175 : 174) {
+      m_nDialogId(GetPlatformType() == PLATFORM_RCX ? IDD_ABOUT_RCX : IDD_ABOUT_NXT) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    wxBitmap picture = MakeAboutPicture(m_nDialogId == 175);
+    wxBitmap picture = MakeAboutPicture(m_nDialogId == IDD_ABOUT_RCX);
     SetClientSize(kPictureWidth, kPictureHeight);
     Bind(wxEVT_PAINT, [this, picture](wxPaintEvent&) {
         wxAutoBufferedPaintDC dc(this);
@@ -83,20 +84,20 @@ CAboutDlg::CAboutDlg(wxWindow* pParent, bool bSplash)
     };
     std::string strPlatform;
     switch (GetPlatformType()) {
-    case 0:
+    case PLATFORM_RCX:
         strPlatform = "RCX";
         break;
-    case 15:
+    case PLATFORM_TETRIX:
         strPlatform = "TETRIX";
         break;
     default:
         strPlatform = "NXT";
     }
     const Field fields[] = {
-        {1214, FormatAboutVersionLine(), 12},
-        {1541, "Robot programming for the RCX, NXT and TETRIX controllers", 10},
-        {1215, "Copyright (C) Quorvane. All rights reserved.", 9},
-        {1426,
+        {IDC_ABOUT_VERSION, FormatAboutVersionLine(), 12},
+        {IDC_ABOUT_DESCRIPTION, "Robot programming for the RCX, NXT and TETRIX controllers", 10},
+        {IDC_ABOUT_COPYRIGHT, "Copyright (C) Quorvane. All rights reserved.", 9},
+        {IDC_ABOUT_DETAILS,
          "Platform: " + strPlatform + "\nFirmware version " +
              std::to_string(kFirmwareMajor * 100 + kFirmwareMinor),
          9},
@@ -105,12 +106,12 @@ CAboutDlg::CAboutDlg(wxWindow* pParent, bool bSplash)
     pSizer->AddStretchSpacer(1);
     for (const Field& field : fields) {
         long style = wxTE_READONLY | wxTE_RICH2 | wxBORDER_NONE | wxTE_NO_VSCROLL;
-        if (field.nId == 1426)
+        if (field.nId == IDC_ABOUT_DETAILS)
             style |= wxTE_MULTILINE;
         auto* pText = new wxTextCtrl(this, field.nId, "", wxDefaultPosition, wxDefaultSize, style);
         SetRichEditDefaultFont(pText, "MS Sans Serif", 0x000000, field.nPoints);
         SetRichEditTextAtStart(pText, field.strText);
-        if (field.nId == 1426) {
+        if (field.nId == IDC_ABOUT_DETAILS) {
             pText->SetMinSize(wxSize(-1, pText->GetCharHeight() * 3));
             m_pDetails = pText;
         }

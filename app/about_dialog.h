@@ -8,6 +8,16 @@
 class wxTextCtrl;
 class wxEvent;
 
+// The box's dialogs and its four text fields.
+enum : int {
+    IDD_ABOUT_NXT = 174,
+    IDD_ABOUT_RCX = 175,
+    IDC_ABOUT_VERSION = 1214,
+    IDC_ABOUT_COPYRIGHT = 1215,
+    IDC_ABOUT_DETAILS = 1426,
+    IDC_ABOUT_DESCRIPTION = 1541,
+};
+
 // The version line of the About box: "VELTRA 2.03 (%d.%02d), %s".
 std::string FormatAboutVersionLine();
 
@@ -15,7 +25,7 @@ class CAboutDlg : public wxDialog {
   public:
     CAboutDlg(wxWindow* pParent, bool bSplash);
     int GetDialogId() const { return m_nDialogId; }
-    // The texts of fields 1214, 1541, 1215 and 1426.
+    // The texts of the fields (IDC_ABOUT_...).
     std::string GetFieldText(int nControlId) const;
 
   protected:

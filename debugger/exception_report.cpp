@@ -11,7 +11,7 @@
 
 namespace {
 
-enum : int { IDD_EXCEPTION_REPORT = 197, IDC_EXCEPTION_INFO = 1167 };
+enum : int { IDD_EXCEPTION_REPORT = 197 };
 
 class CExceptionReportDlg : public wxDialog {
   public:

@@ -126,7 +126,7 @@ CProgramDebugDlg::CProgramDebugDlg(IDebugClock& clock) : m_clock(clock) {
     RegisterBreakpointListFactory();
     GetDebuggerShell().BringMessageLogToFront();
     CDebugStatusBlock cleared{};
-    cleared.nState = 3;
+    cleared.nState = DEBUG_STATE_ALL_STOPPED;
     DebugStatusBlock = cleared;
     if (TheCompilation().pGlobalSymbolTable)
         WriteAllDeclarations(TheCompilation().pGlobalSymbolTable);
@@ -172,7 +172,7 @@ bool CProgramDebugDlg::CreateAndShow() {
 void CProgramDebugDlg::AbortOperation() {
     PauseJoystickDebugWindows();
     nOneShotCount = 0;
-    nPollState = 12;
+    nPollState = POLL_PARKED;
     g_debugger.nDebugRefreshMode = REFRESH_MANUAL;
     UpdateRefreshButtons();
 }
@@ -220,9 +220,9 @@ void CProgramDebugDlg::DestroyDialogWindow() {
 // ---- buttons ----------------------------------------------------------------------------------------------
 
 void CProgramDebugDlg::RestartStatusRead() {
-    if (nPollState == 12) {
-        nStatusStep = 0;
-        SetPollState(3);
+    if (nPollState == POLL_PARKED) {
+        nStatusStep = STATUS_MAP_LOCATION;
+        SetPollState(POLL_READ_STATUS);
     }
 }
 
@@ -306,7 +306,7 @@ void CProgramDebugDlg::UpdateDebuggerButtons() {
     UpdateLogControls();
     const bool bAdvanced = Setting(&CVeltraSettingsData::UseAdvancedMenus) > 0;
     const char* pszStep = bAdvanced ? "Step Into" : "Step";
-    const bool bTask0 = DebugStatusBlock.anTaskStates[0] != 0;
+    const bool bTask0 = DebugStatusBlock.anTaskStates[0] != TASK_STATE_UNDEFINED;
     auto running = [&](const char* pszSuspend) {
         EnableDebuggerButtons(true, bTask0, bTask0);
         EnableWindowIfChanged(IDC_DEBUG_SUSPEND, true);
@@ -316,28 +316,29 @@ void CProgramDebugDlg::UpdateDebuggerButtons() {
     };
     int nState = DebugStatusBlock.nState;
     switch (nState) {
-    case 0:
-    case 10:
+    case DEBUG_STATE_NORMAL:
+    case DEBUG_STATE_CONTINUE_PAST_BREAKPOINT:
         running("Suspend");
         return;
-    case 1:
-    case 2:
-    case 5:
-    case 6:
-    case 7:
-    case 9:
+    case DEBUG_STATE_SUSPENDED:
+    case DEBUG_STATE_EXCEPTION:
+    case DEBUG_STATE_STEP_INTO:
+    case DEBUG_STATE_STEP_OVER:
+    case DEBUG_STATE_STEP_OUT:
+    case DEBUG_STATE_STEP_PAST_BREAKPOINT:
         running("Resume");
         return;
-    case 8:
+    case DEBUG_STATE_BREAKPOINT:
         running("Continue");
         EnableWindowIfChanged(IDC_DEBUG_START, bTask0);
         return;
     default:
         break;
     }
-    if (nState != 3 && nState != 4)
+    if (nState != DEBUG_STATE_ALL_STOPPED && nState != DEBUG_STATE_START_SUSPENDED)
         g_debugger.bStatusShown = true;
-    bool bStep = nState == 3 && (bTask0 || (!IsRcxPlatform() && GetDebuggerShell().HasCompiledProgram()));
+    bool bStep = nState == DEBUG_STATE_ALL_STOPPED &&
+                 (bTask0 || (!IsRcxPlatform() && GetDebuggerShell().HasCompiledProgram()));
     EnableDebuggerButtons(true, bStep, false);
     EnableWindowIfChanged(IDC_DEBUG_SUSPEND, false);
     SetDlgItemTextIfChanged(IDC_DEBUG_SUSPEND, "Suspend");
@@ -361,21 +362,21 @@ void CProgramDebugDlg::RefreshTaskStates() {
     for (int t = 0; t < ProgramTaskCount(); ++t) {
         CTaskStatusRow& row = taskRows.aTasks[t];
         int nState = b.anTaskStates[t];
-        if (nState == 0) {
+        if (nState == TASK_STATE_UNDEFINED) {
             row = CTaskStatusRow();
             continue;
         }
         row.strName = GetTaskName(t);
-        if (b.nState == 3) {
+        if (b.nState == DEBUG_STATE_ALL_STOPPED) {
             row.strState.clear();
             row.strPc.clear();
-        } else if (nState == 1) {
+        } else if (nState == TASK_STATE_STOPPED) {
             row.strState.clear();
             row.strPc = "Stopped";
-        } else if (nState == 3) {
+        } else if (nState == TASK_STATE_WAIT) {
             row.strState = LinkFormat("%s: %s", "Wait", g_debugger.astrTaskWaitTexts[t].c_str());
             row.strPc = FormatCodeLocation(t, uint32_t(b.aTaskEntries[t].nAddress));
-        } else if (nState >= 2 && nState <= 6) {
+        } else if (nState >= TASK_STATE_RUNNING && nState <= TASK_STATE_AT_BREAKPOINT) {
             row.strState = GetTaskStateName(nState);
             row.strPc = FormatCodeLocation(t, uint32_t(b.aTaskEntries[t].nAddress));
         } else {
@@ -399,11 +400,11 @@ bool CProgramDebugDlg::SendBreakpoints(bool bRestart) {
     if (!pList)
         return true;
     if (bRestart)
-        g_debugger.nBreakpointPhase = 0;
-    if (g_debugger.nBreakpointPhase == 0) {
+        g_debugger.nBreakpointPhase = BREAKPOINTS_CLEAR;
+    if (g_debugger.nBreakpointPhase == BREAKPOINTS_CLEAR) {
         ClearItems(0x20);
         g_debugger.nBreakpointIndex = 0;
-        g_debugger.nBreakpointPhase = 1;
+        g_debugger.nBreakpointPhase = BREAKPOINTS_PLACE;
         return false;
     }
     const int nCount = GetBreakpointSlotCount();
@@ -454,55 +455,55 @@ bool CProgramDebugDlg::PollDebugger(int /*nIdleCount*/) {
 
     const int32_t nMode = g_debugger.nDebugRefreshMode;
     switch (nPollState) {
-    case 0:
-        SetPollState(SendBreakpoints(true) ? 2 : 1);
+    case POLL_SEND_BREAKPOINTS_FIRST:
+        SetPollState(SendBreakpoints(true) ? POLL_WAIT_FOR_REFRESH : POLL_SEND_BREAKPOINTS);
         return true;
-    case 1:
+    case POLL_SEND_BREAKPOINTS:
         if (SendBreakpoints(false))
-            SetPollState(2);
+            SetPollState(POLL_WAIT_FOR_REFRESH);
         return true;
-    case 2:
+    case POLL_WAIT_FOR_REFRESH:
         if (bFirstRefresh || nMode == REFRESH_CONTINUOUS || bNewCycle || nOneShotCount != 0) {
-            nStatusStep = 0;
-            SetPollState(3);
+            nStatusStep = STATUS_MAP_LOCATION;
+            SetPollState(POLL_READ_STATUS);
             if (ReadRobotStatus())
-                SetPollState(4);
+                SetPollState(POLL_CHOOSE_PASS);
         }
         return true;
-    case 3:
+    case POLL_READ_STATUS:
         if (ReadRobotStatus())
-            SetPollState(4);
+            SetPollState(POLL_CHOOSE_PASS);
         return true;
-    case 4:
+    case POLL_CHOOSE_PASS:
         nRefreshKind = 0;
-        SetPollState(bNewCycle ? 5 : 6);
+        SetPollState(bNewCycle ? POLL_REFRESH_FIRST : POLL_REFRESH_MORE);
         return true;
-    case 5:
-    case 6:
-        if (!RefreshWindowStep(nPollState == 5))
+    case POLL_REFRESH_FIRST:
+    case POLL_REFRESH_MORE:
+        if (!RefreshWindowStep(nPollState == POLL_REFRESH_FIRST))
             return true;
-        break; // state 7 from state 6 at once
-    case 7:
+        break; // the pass's end from a later call at once
+    case POLL_PASS_DONE:
         break;
-    case 9:
+    case POLL_BEGIN_DELAY:
         break;
-    case 10:
+    case POLL_DELAY:
         break;
-    case 12:
+    case POLL_PARKED:
         break;
-    default: // 8, 11 and any other value
+    default: // no work, idle and any other value
         break;
     }
 
-    // States 7, 9, 10, 11 and 12 run on into each other as far as each allows.
+    // From the pass's end to the parked poll the states run on into each other as far as each allows.
     for (;;) {
         switch (nPollState) {
-        case 7:
-            SetPollState(9);
+        case POLL_PASS_DONE:
+            SetPollState(POLL_BEGIN_DELAY);
             continue;
-        case 9:
+        case POLL_BEGIN_DELAY:
             bNewCycle = false;
-            SetPollState(10);
+            SetPollState(POLL_DELAY);
             tDelayStart = m_clock.NowMsec();
             if (Setting(&CVeltraSettingsData::PollingDuration) > 1) {
                 if (LinkTraceLevel() >= 2)
@@ -510,10 +511,10 @@ bool CProgramDebugDlg::PollDebugger(int /*nIdleCount*/) {
                 return true;
             }
             continue;
-        case 10: {
+        case POLL_DELAY: {
             if (g_debugger.nDebugRefreshMode != REFRESH_CONTINUOUS) {
                 bNewCycle = true;
-                SetPollState(11);
+                SetPollState(POLL_IDLE);
                 continue;
             }
             int64_t tNowDelay = m_clock.NowMsec();
@@ -527,29 +528,29 @@ bool CProgramDebugDlg::PollDebugger(int /*nIdleCount*/) {
             int32_t nDelay = Setting(&CVeltraSettingsData::PollingDelay);
             if (nElapsed >= nDelay) {
                 bNewCycle = true;
-                SetPollState(11);
+                SetPollState(POLL_IDLE);
                 continue;
             }
             m_clock.SleepMsec(int(std::min<int64_t>(nDelay - nElapsed, 20)));
             bNewCycle = true;
             return true;
         }
-        case 12:
+        case POLL_PARKED:
             if (g_debugger.nDebugRefreshMode == REFRESH_CONTINUOUS || nOneShotCount != 0) {
                 if (nOneShotCount == 1)
                     nOneShotCount = 2;
                 else if (nOneShotCount == 2)
                     nOneShotCount = 0;
-                SetPollState(2);
+                SetPollState(POLL_WAIT_FOR_REFRESH);
             }
             return true;
-        case 5:
-        case 6:
+        case POLL_REFRESH_FIRST:
+        case POLL_REFRESH_MORE:
             return true; // the next window's refresh runs on the next step
-        default:         // 8, 11 and unknown states
+        default:         // no work, idle and unknown states
             if (LinkTraceLevel() >= 2)
                 LogMessage("Idle", 15);
-            SetPollState(12);
+            SetPollState(POLL_PARKED);
             continue;
         }
     }
@@ -586,8 +587,8 @@ bool CProgramDebugDlg::RefreshWindowStep(bool bFirstCall) {
         }
         if (!pWindow->Refresh(bFirstCall, bTrace)) {
             // Staying on the window is no new state: its retry count goes on.
-            if (nPollState != 6)
-                SetPollState(6);
+            if (nPollState != POLL_REFRESH_MORE)
+                SetPollState(POLL_REFRESH_MORE);
             return false;
         }
     }
@@ -596,11 +597,11 @@ bool CProgramDebugDlg::RefreshWindowStep(bool bFirstCall) {
             break;
     if (k < kDebugWindowKindCount) {
         nRefreshKind = k;
-        SetPollState(5);
+        SetPollState(POLL_REFRESH_FIRST);
         return false;
     }
     bool bFromLaterCall = !bFirstCall;
-    SetPollState(7);
+    SetPollState(POLL_PASS_DONE);
     return bFromLaterCall;
 }
 
@@ -611,7 +612,7 @@ bool CProgramDebugDlg::StatusTransfer(const char* pszStepText) {
     // Every task state is read even while all tasks are idle, so that a task that starts is seen.
     int nSize = std::max(20, T + 10);
     for (int i = 0; i < T; ++i)
-        if (DebugStatusBlock.anTaskStates[i] != 0 || bReadAllTaskRecords)
+        if (DebugStatusBlock.anTaskStates[i] != TASK_STATE_UNDEFINED || bReadAllTaskRecords)
             nSize = T + 24 + 4 * i;
     std::string strReply;
     lastStatusChunks.clear();
@@ -623,7 +624,7 @@ bool CProgramDebugDlg::StatusTransfer(const char* pszStepText) {
         uint8_t msg[3] = {0x01, uint8_t(nOffset), uint8_t(n)};
         if (!SendMessageAndGetReply(msg, 3, n + 1, 1) || LinkReply().size() < size_t(n) + 1) {
             SetStatusText(std::string("Failure") + pszStepText);
-            nStatusStep = 2;
+            nStatusStep = STATUS_READ_MORE;
             return false;
         }
         std::string& strChunk = LinkReply();
@@ -646,7 +647,7 @@ bool CProgramDebugDlg::StatusTransfer(const char* pszStepText) {
         g_debugger.nReportedMapLocation = g_nMemoryMapLocation;
     }
     UpdateDebuggerButtons();
-    if (!IsRcxPlatform() && DebugStatusBlock.nState == 3) {
+    if (!IsRcxPlatform() && DebugStatusBlock.nState == DEBUG_STATE_ALL_STOPPED) {
         ClearProgramMemoryMap();
         RefreshTaskStates();
         RequestOneShotRefresh();
@@ -655,45 +656,46 @@ bool CProgramDebugDlg::StatusTransfer(const char* pszStepText) {
         UpdateDebuggerButtons();
         return true;
     }
-    nStatusStep = 3;
+    nStatusStep = STATUS_CHECK_PROGRAM;
     return false;
 }
 
 bool CProgramDebugDlg::ReadRobotStatus() {
     switch (nStatusStep) {
-    case 1:
+    case STATUS_READ_FIRST:
         if (LinkTraceLevel() >= 2)
             LogMessage("Reading brick status", 15);
-        nStatusStep = 2;
+        nStatusStep = STATUS_READ_MORE;
         return StatusTransfer("");
-    case 2:
+    case STATUS_READ_MORE:
         return StatusTransfer("Reading brick status more");
-    case 3:
+    case STATUS_CHECK_PROGRAM:
         if (DebugStatusBlock.byProgramByte != nLastProgramByte) {
             ClearProgramMemoryMap();
             nLastProgramByte = DebugStatusBlock.byProgramByte;
             g_debugger.bMemoryMapRead = false;
             RequestOneShotRefresh();
-            nStatusStep = IsRcxPlatform() ? 4 : 25;
+            nStatusStep = IsRcxPlatform() ? STATUS_MEMORY_MAP_FIRST : STATUS_FLASH_MAP_FIRST;
             return false;
         }
-        nStatusStep = 101;
+        nStatusStep = STATUS_PROGRAM_UNCHANGED;
         break;
-    case 100:
-    case 101:
+    case STATUS_MAP_READ:
+    case STATUS_PROGRAM_UNCHANGED:
         break;
     default:
-        if (nStatusStep >= 4 && nStatusStep <= 36) {
-            bool bComplete = nStatusStep <= 24 ? ReadMemoryMapChunk() : ReadFlashPointerMapChunk();
+        if (nStatusStep >= STATUS_MEMORY_MAP_FIRST && nStatusStep <= STATUS_FLASH_MAP_LAST) {
+            bool bComplete =
+                nStatusStep <= STATUS_MEMORY_MAP_LAST ? ReadMemoryMapChunk() : ReadFlashPointerMapChunk();
             if (bComplete) {
                 ParseDebugStatusBlock();
-                nStatusStep = 100;
+                nStatusStep = STATUS_MAP_READ;
             }
             return false;
         }
-        // Step 0: the memory-map location, once per window.
+        // The memory-map location (and any step not listed), once per window.
         if (g_debugger.bMemoryMapLocationKnown) {
-            nStatusStep = 1;
+            nStatusStep = STATUS_READ_FIRST;
             return false;
         }
         if (nLocationFailures >= 6) {
@@ -712,10 +714,10 @@ bool CProgramDebugDlg::ReadRobotStatus() {
             ClearProgramMemoryMap();
         else
             g_debugger.bMemoryMapLocationKnown = true;
-        nStatusStep = 1;
+        nStatusStep = STATUS_READ_FIRST;
         return false;
     }
-    // Steps 100 and 101.
+    // The final step, the map read or the program unchanged.
     g_debugger.bMemoryMapRead = true;
     g_debugger.bStatusShown = true;
     ParseDebugStatusBlock();
@@ -730,7 +732,7 @@ bool CProgramDebugDlg::ReadMemoryMapChunk() {
     const int m = d.nUploadMessageBytes / d.nStackEntrySize;
     const int w = d.b16BitAddresses ? 2 : 4;
     const int E = (8 + T) * P + 4;
-    const int c = nStatusStep - 4;
+    const int c = nStatusStep - STATUS_MEMORY_MAP_FIRST;
     const int nFirst = c * m;
     CProgramMemoryMap& map = GetProgramMemoryMap();
     if (nFirst >= E) {
@@ -769,7 +771,7 @@ bool CProgramDebugDlg::ReadFlashPointerMapChunk() {
     const PlatformDescriptor& d = GetPlatformDescriptor();
     const int T = d.nMaxTasks, S = d.nMaxSubroutines, p = d.nPointerSize;
     const int m = d.nUploadMessageBytes / p;
-    const int c = nStatusStep - 25;
+    const int c = nStatusStep - STATUS_FLASH_MAP_FIRST;
     if (c == 0)
         m_nFlashMapEntries = m;
     const int nFirst = c * m;

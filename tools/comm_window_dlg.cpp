@@ -1,6 +1,7 @@
 #include "tools/comm_window_dlg.h"
 
 #include "core/window_placement.h"
+#include "tools/transfer_window.h"
 
 #include <wx/button.h>
 #include <wx/display.h>
@@ -81,23 +82,28 @@ CCommWindowView::~CCommWindowView() = default;
 // transfer status, and the message statistics beside the link report.
 void CCommWindowView::AddTransferControls(wxSizer* pSizer) {
     auto* pBar = new wxBoxSizer(wxHORIZONTAL);
-    auto* pGauge = new wxGauge(this, 1847, 100, wxDefaultPosition, wxSize(360, 18));
-    auto* pPercent = new wxStaticText(this, 1851, "0%", wxDefaultPosition, wxSize(48, -1), wxALIGN_RIGHT);
+    auto* pGauge = new wxGauge(this, IDC_TRANSFER_PROGRESS, 100, wxDefaultPosition, wxSize(360, 18));
+    auto* pPercent =
+        new wxStaticText(this, IDC_TRANSFER_PERCENT, "0%", wxDefaultPosition, wxSize(48, -1), wxALIGN_RIGHT);
     pBar->Add(pGauge, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     pBar->Add(pPercent, 0, wxALIGN_CENTER_VERTICAL);
-    auto* pStatus = new wxStaticText(this, 1853, wxEmptyString, wxDefaultPosition, wxSize(420, -1),
-                                     wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+    auto* pStatus = new wxStaticText(this, IDC_TRANSFER_STATUS, wxEmptyString, wxDefaultPosition,
+                                     wxSize(420, -1), wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
     auto* pTexts = new wxBoxSizer(wxHORIZONTAL);
-    auto* pMessages = new wxTextCtrl(this, 1854, wxEmptyString, wxDefaultPosition, wxSize(300, 170),
-                                     wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
-    auto* pLink = new wxTextCtrl(this, 1855, wxEmptyString, wxDefaultPosition, wxSize(200, 170),
-                                 wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
+    auto* pMessages = new wxTextCtrl(this, IDC_TRANSFER_MESSAGE_STATUS, wxEmptyString, wxDefaultPosition,
+                                     wxSize(300, 170), wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
+    auto* pLink = new wxTextCtrl(this, IDC_TRANSFER_LINK_STATUS, wxEmptyString, wxDefaultPosition,
+                                 wxSize(200, 170), wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
     pTexts->Add(pMessages, 1, wxEXPAND | wxRIGHT, 8);
     pTexts->Add(pLink, 1, wxEXPAND);
     pSizer->Add(pBar, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
     pSizer->Add(pStatus, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
     pSizer->Add(pTexts, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
-    m_controls.insert({{1847, pGauge}, {1851, pPercent}, {1853, pStatus}, {1854, pMessages}, {1855, pLink}});
+    m_controls.insert({{IDC_TRANSFER_PROGRESS, pGauge},
+                       {IDC_TRANSFER_PERCENT, pPercent},
+                       {IDC_TRANSFER_STATUS, pStatus},
+                       {IDC_TRANSFER_MESSAGE_STATUS, pMessages},
+                       {IDC_TRANSFER_LINK_STATUS, pLink}});
 }
 
 void CCommWindowView::QueueDispatch() {

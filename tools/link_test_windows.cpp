@@ -43,8 +43,10 @@ void SerializeCommunicationsKey(const char* pszKey, int op) {
 // ---- the link settings panel ------------------------------------------------------------------
 
 CCommParmsDlg::CCommParmsDlg() {
-    for (int nId : {int(IDC_SAVE_PARMS), int(IDC_RESTORE_PARMS), 1201, 1100, 1084, 1064, 1074, 1086, 1012,
-                    1070, 1071, 1072, 1160, 1069, 1068, 1077, 1195, 1196, 1159})
+    for (int nId : {IDC_SAVE_PARMS, IDC_RESTORE_PARMS, IDC_TOWER_BOX, IDC_COMPLEMENT_OFF, IDC_BAUD_2400,
+                    IDC_BAUD_4800, IDC_BAUD_9600, IDC_BAUD_115K, IDC_PARITY_BOX, IDC_PARITY_NONE,
+                    IDC_PARITY_EVEN, IDC_PARITY_ODD, IDC_CARRIER_KHZ, IDC_CARRIER_38, IDC_CARRIER_76,
+                    IDC_CARRIER_CUSTOM, IDC_FIRST_CHAR_TIMEOUT, IDC_BETWEEN_CHARS_TIMEOUT, IDC_WRITE_TIMEOUT})
         AddControl(nId);
     CCommParmsDlg::LoadFromSettings();
 }
@@ -193,9 +195,9 @@ void CCommParmsDlg::EnableLinkControls() {
     if (!IsRcxPlatform())
         return;
     const bool bEnabled = IsLinkConnected();
-    for (int nId : {1201, 1100, 1084, 1064, 1074})
+    for (int nId : {IDC_TOWER_BOX, IDC_COMPLEMENT_OFF, IDC_BAUD_2400, IDC_BAUD_4800, IDC_BAUD_9600})
         EnableWindowIfChanged(nId, bEnabled);
-    for (int nId : {1012, 1070, 1071, 1072})
+    for (int nId : {IDC_PARITY_BOX, IDC_PARITY_NONE, IDC_PARITY_EVEN, IDC_PARITY_ODD})
         EnableWindowIfChanged(nId, false);
     EnableTowerControls(bEnabled);
 }
@@ -453,12 +455,12 @@ bool CMessagingTestDlg::ConnectIdleStep() {
         g_pCurrentLink->FlushInput();
     if (bCancelled)
         return true;
-    if (nTestState != 0)
+    if (nTestState != TEST_CONNECT)
         return false;
     OpenStep(false);
     if (IsLinkConnected()) {
         RefreshRobotErrors();
-        nTestState = 1;
+        nTestState = TEST_CONNECTED;
     }
     return true;
 }
@@ -466,7 +468,10 @@ bool CMessagingTestDlg::ConnectIdleStep() {
 // ---- the RCX infra-red test ------------------------------------------------------------------------
 
 CRcxIrTestDlg::CRcxIrTestDlg() {
-    for (int nId : {1065, 1067, 1081, 1206, 1207, 1175, 1174, 1176, 1177, 1197, 1198, 1199, 1203, 1211})
+    for (int nId : {IDC_RCX_RANGE_SHORT, IDC_RCX_RANGE_LONG, IDC_INSERT_PREAMBLE, IDC_PREAMBLE_SIZE,
+                    IDC_RCX_RANGE_BOX, IDC_TOWER_RANGE_SHORT, IDC_TOWER_RANGE_MEDIUM, IDC_TOWER_RANGE_LONG,
+                    IDC_TOWER_RANGE_BOX, IDC_FIRST_CHAR_LABEL, IDC_BETWEEN_CHARS_LABEL,
+                    IDC_WRITE_TIMEOUT_LABEL, IDC_CARRIER_KHZ_LABEL, IDC_BLIP_VOLUME})
         AddControl(nId);
     CRcxIrTestDlg::LoadFromSettings();
 }
@@ -508,7 +513,8 @@ void CRcxIrTestDlg::StoreToSettings() {
 
 void CRcxIrTestDlg::EnableLinkControls() {
     const bool bConnected = IsLinkConnected();
-    for (int nId : {1201, 1206, 1207, 1065, 1067})
+    for (int nId :
+         {IDC_TOWER_BOX, IDC_PREAMBLE_SIZE, IDC_RCX_RANGE_BOX, IDC_RCX_RANGE_SHORT, IDC_RCX_RANGE_LONG})
         EnableWindowIfChanged(nId, bConnected);
     CMessagingTestDlg::EnableLinkControls();
 }
@@ -516,18 +522,22 @@ void CRcxIrTestDlg::EnableLinkControls() {
 void CRcxIrTestDlg::EnableTowerControls(bool bConnected) {
     const bool bTower =
         bConnected && strPortName.size() > 1 && strPortName.find("LEGOTOWER", 1) != std::string::npos;
-    for (int nId : {1175, 1174, 1176, 1177, 1195, 1196, 1159, 1197, 1198, 1199, 1203, 1069, 1068, 1077, 1160})
+    for (int nId :
+         {IDC_TOWER_RANGE_SHORT, IDC_TOWER_RANGE_MEDIUM, IDC_TOWER_RANGE_LONG, IDC_TOWER_RANGE_BOX,
+          IDC_FIRST_CHAR_TIMEOUT, IDC_BETWEEN_CHARS_TIMEOUT, IDC_WRITE_TIMEOUT, IDC_FIRST_CHAR_LABEL,
+          IDC_BETWEEN_CHARS_LABEL, IDC_WRITE_TIMEOUT_LABEL, IDC_CARRIER_KHZ_LABEL, IDC_CARRIER_38,
+          IDC_CARRIER_76, IDC_CARRIER_CUSTOM, IDC_CARRIER_KHZ})
         EnableWindowIfChanged(nId, bTower);
 }
 
 void CRcxIrTestDlg::OnRcxRange(int nRange) {
     if (UpdateIfChanged(nRcxRange, nRange))
-        nTestState = 7;
+        nTestState = RCX_TEST_RCX_RANGE_CHANGED;
 }
 
 void CRcxIrTestDlg::OnTowerRange(int nRange) {
     if (UpdateIfChanged(nTowerRange, nRange))
-        nTestState = 8;
+        nTestState = RCX_TEST_TOWER_RANGE_CHANGED;
 }
 
 void CRcxIrTestDlg::OnPreambleEdited(int nLength) {
@@ -565,44 +575,44 @@ bool CRcxIrTestDlg::IdleStep(int) {
     if (ConnectIdleStep())
         return true;
     switch (nTestState) {
-    case 1:
+    case RCX_TEST_SEND_PREAMBLE:
         SendPreambleSize(nPreambleLength);
         [[fallthrough]];
-    case 2:
+    case RCX_TEST_START:
         EnableLinkControls();
-        nTestState = 3;
+        nTestState = RCX_TEST_PINGING;
         LogMessageChars("'Pinging' RCX", 15);
         break;
-    case 3:
+    case RCX_TEST_PINGING:
         PingOnce();
         break;
-    case 4:
+    case RCX_TEST_BAUD_CHANGED:
         if (!ChangeBaudRate(nBaudChoice, true)) {
             nBaudChoice = nPreviousBaudChoice;
         }
         nPreviousBaudChoice = nBaudChoice;
-        nTestState = 3;
+        nTestState = RCX_TEST_PINGING;
         break;
-    case 6:
+    case RCX_TEST_COMPLEMENT_CHANGED:
         SetComplementMode(nComplementOff == 0, true);
-        nTestState = 3;
+        nTestState = RCX_TEST_PINGING;
         break;
-    case 7:
+    case RCX_TEST_RCX_RANGE_CHANGED:
         SendLongRangeSetting();
-        nTestState = 3;
+        nTestState = RCX_TEST_PINGING;
         break;
-    case 8:
+    case RCX_TEST_TOWER_RANGE_CHANGED:
         if (CCommLinkMessaging* pLink = CurrentMessagingLink()) {
             int nApplied = nTowerRange;
             pLink->SetTransmitRange(nTowerRange, nApplied);
             nTowerRange = nApplied;
         }
-        nTestState = 3;
+        nTestState = RCX_TEST_PINGING;
         break;
-    case 11:
+    case RCX_TEST_STOPPED:
         break;
     default:
-        nTestState = 3;
+        nTestState = RCX_TEST_PINGING;
         break;
     }
     return true;
@@ -612,7 +622,7 @@ bool CRcxIrTestDlg::IdleStep(int) {
 
 CRobotPingTestDlg::CRobotPingTestDlg() {
     nPingType = 0;
-    nTestState = 0;
+    nTestState = TEST_CONNECT;
     CMessagingTestDlg::LoadFromSettings();
 }
 
@@ -626,23 +636,23 @@ bool CRobotPingTestDlg::IdleStep(int) {
     if (ConnectIdleStep())
         return true;
     switch (nTestState) {
-    case 1:
+    case PING_TEST_START:
         EnableLinkControls();
-        nTestState = 2;
+        nTestState = PING_TEST_PINGING;
         LogMessageChars("'Pinging' Robot Controller", 15);
         break;
-    case 2:
+    case PING_TEST_PINGING:
         PingOnce();
         break;
-    case 3:
-    case 4:
-        nTestState = 2;
+    case PING_TEST_PINGING_3:
+    case PING_TEST_PINGING_4:
+        nTestState = PING_TEST_PINGING;
         PingOnce();
         break;
-    case 6:
+    case PING_TEST_STOPPED:
         break;
     default:
-        nTestState = 2;
+        nTestState = PING_TEST_PINGING;
         break;
     }
     return true;

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// The dialogs of the two test windows.
+enum : int { IDD_RCX_IR_TEST = 156, IDD_MESSAGING_TEST = 159 };
+
 // Control ids the windows' logic uses.
 enum : int {
     IDC_CHART = 1021,
@@ -31,6 +34,66 @@ enum : int {
     IDC_AXIS_50 = 1082,
     IDC_AXIS_75 = 1080,
     IDC_AXIS_100 = 1079,
+    IDC_PING_TYPE = 1085,
+    // The link settings panel: the link,
+    IDC_BAUD_2400 = 1084,
+    IDC_BAUD_4800 = 1064,
+    IDC_BAUD_9600 = 1074,
+    IDC_BAUD_115K = 1086,
+    IDC_COMPLEMENT_OFF = 1100,
+    IDC_PARITY_BOX = 1012,
+    IDC_PARITY_NONE = 1070,
+    IDC_PARITY_EVEN = 1071,
+    IDC_PARITY_ODD = 1072,
+    // the USB tower,
+    IDC_TOWER_BOX = 1201,
+    IDC_CARRIER_38 = 1069,
+    IDC_CARRIER_76 = 1068,
+    IDC_CARRIER_CUSTOM = 1077,
+    IDC_CARRIER_KHZ = 1160,
+    IDC_CARRIER_KHZ_LABEL = 1203,
+    IDC_FIRST_CHAR_TIMEOUT = 1195,
+    IDC_BETWEEN_CHARS_TIMEOUT = 1196,
+    IDC_WRITE_TIMEOUT = 1159,
+    IDC_FIRST_CHAR_LABEL = 1197,
+    IDC_BETWEEN_CHARS_LABEL = 1198,
+    IDC_WRITE_TIMEOUT_LABEL = 1199,
+    IDC_TOWER_RANGE_BOX = 1177,
+    IDC_TOWER_RANGE_SHORT = 1175,
+    IDC_TOWER_RANGE_MEDIUM = 1174,
+    IDC_TOWER_RANGE_LONG = 1176,
+    // and the RCX.
+    IDC_RCX_RANGE_BOX = 1207,
+    IDC_RCX_RANGE_SHORT = 1065,
+    IDC_RCX_RANGE_LONG = 1067,
+    IDC_INSERT_PREAMBLE = 1081,
+    IDC_PREAMBLE_SIZE = 1206,
+    IDC_BLIP_VOLUME = 1211,
+};
+
+// The test state (nTestState) both windows start with: the connect, then the first step after it.
+enum : int { TEST_CONNECT = 0, TEST_CONNECTED = 1 };
+
+// The RCX window's further states.
+enum : int {
+    RCX_TEST_SEND_PREAMBLE = TEST_CONNECTED,
+    RCX_TEST_START = 2,
+    RCX_TEST_PINGING = 3,
+    RCX_TEST_BAUD_CHANGED = 4,
+    RCX_TEST_PARITY_CHANGED = 5,
+    RCX_TEST_COMPLEMENT_CHANGED = 6,
+    RCX_TEST_RCX_RANGE_CHANGED = 7,
+    RCX_TEST_TOWER_RANGE_CHANGED = 8,
+    RCX_TEST_STOPPED = 11,
+};
+
+// The NXT and TETRIX window's: 3 and 4 (the RCX window's pinging and baud change) ping as 2 does.
+enum : int {
+    PING_TEST_START = TEST_CONNECTED,
+    PING_TEST_PINGING = 2,
+    PING_TEST_PINGING_3 = 3,
+    PING_TEST_PINGING_4 = 4,
+    PING_TEST_STOPPED = 6,
 };
 
 class CCommParmsDlg : public CCommWindowDlg {
@@ -42,7 +105,7 @@ class CCommParmsDlg : public CCommWindowDlg {
     void AbortOperation() override {}
     bool CreateCommWindow() override;
 
-    virtual bool IsLinkConnected() { return nLinkState == 2; }
+    virtual bool IsLinkConnected() { return nLinkState == LINK_CONNECTED; }
     virtual void EnableLinkControls();
     virtual void EnableTowerControls(bool /*bConnected*/) {}
     virtual void LoadFromSettings();
@@ -111,7 +174,7 @@ class CMessagingTestDlg : public CCommParmsDlg {
     static std::string AxisLabel(int nStartMs, int nSpanMs, int nPercent);
 
     CChartButton chart;
-    int nTestState = 0;
+    int nTestState = TEST_CONNECT;
     int nTotalPings = 0, nSuccessfulPings = 0;
     struct HistoryEntry {
         bool bSuccess = false;
@@ -137,20 +200,20 @@ class CRcxIrTestDlg : public CMessagingTestDlg {
   public:
     CRcxIrTestDlg();
     ~CRcxIrTestDlg() override;
-    int GetDialogTemplateId() override { return 156; }
+    int GetDialogTemplateId() override { return IDD_RCX_IR_TEST; }
     std::string GetWindowName() override { return "TestInfraredLinkDisplay"; }
     std::string GetWindowCaption() override { return "Test RCX Infra-Red Messaging Performance"; }
     int GetWindowKind() override { return 10; }
     bool IdleStep(int nIdleCount) override;
-    void AbortOperation() override { nTestState = 11; }
+    void AbortOperation() override { nTestState = RCX_TEST_STOPPED; }
     void LoadFromSettings() override;
     void StoreToSettings() override;
     std::vector<const char*> PanelKeys() const override;
     void EnableLinkControls() override;
     void EnableTowerControls(bool bConnected) override;
-    void OnComplementChanged() override { nTestState = 6; }
-    void OnParityChanged() override { nTestState = 5; }
-    void OnBaudChanged() override { nTestState = 4; }
+    void OnComplementChanged() override { nTestState = RCX_TEST_COMPLEMENT_CHANGED; }
+    void OnParityChanged() override { nTestState = RCX_TEST_PARITY_CHANGED; }
+    void OnBaudChanged() override { nTestState = RCX_TEST_BAUD_CHANGED; }
     void OnRcxRange(int nRange);
     void OnTowerRange(int nRange);
     void OnPreambleEdited(int nLength);
@@ -168,12 +231,12 @@ class CRcxIrTestDlg : public CMessagingTestDlg {
 class CRobotPingTestDlg : public CMessagingTestDlg {
   public:
     CRobotPingTestDlg();
-    int GetDialogTemplateId() override { return 159; }
+    int GetDialogTemplateId() override { return IDD_MESSAGING_TEST; }
     std::string GetWindowName() override { return "TestMessagingDisplay"; }
     std::string GetWindowCaption() override { return "Test Messaging Performance"; }
     int GetWindowKind() override { return 10; }
     bool IdleStep(int nIdleCount) override;
-    void AbortOperation() override { nTestState = 6; }
+    void AbortOperation() override { nTestState = PING_TEST_STOPPED; }
     bool DownloadSystemConfig() override;
 };
 

@@ -166,7 +166,7 @@ template <class TModel> wxSizer* TWxLinkTestWindow<TModel>::AddPingEdits(wxWindo
     AddEdit(
         pView, pEdits, IDC_INTER_CHAR_TIMEOUT, IDC_INTER_CHAR_LABEL, "Inter Char Timeout", 2, 30,
         [this] { return this->nInterCharTimeout; }, [this](int n) { this->OnInterCharTimeoutEdited(n); });
-    if (this->GetDialogTemplateId() == 159)
+    if (this->GetDialogTemplateId() == IDD_MESSAGING_TEST)
         AddEdit(
             pView, pEdits, IDC_MESSAGE_LENGTH, wxID_ANY, "Message Size", 1, 60,
             [this] { return this->nMessageLength; }, [this](int n) { this->OnMessageLengthEdited(n); });
@@ -183,7 +183,11 @@ template <class TModel> void TWxLinkTestWindow<TModel>::AddLinkPanel(wxWindow* p
         auto* pBaud = new wxStaticBoxSizer(wxVERTICAL, pView, "Baud Rate");
         // 115.2K has no command of its own: choosing it starts no baud change.
         AddRadios(
-            pView, pBaud, {{1084, "2400"}, {1064, "4800"}, {1074, "9600"}, {1086, "115.2K"}},
+            pView, pBaud,
+            {{IDC_BAUD_2400, "2400"},
+             {IDC_BAUD_4800, "4800"},
+             {IDC_BAUD_9600, "9600"},
+             {IDC_BAUD_115K, "115.2K"}},
             [this] { return this->nBaudChoice; },
             [this](int n) {
                 if (n <= 2)
@@ -191,82 +195,90 @@ template <class TModel> void TWxLinkTestWindow<TModel>::AddLinkPanel(wxWindow* p
             },
             wxHORIZONTAL);
         pLink->Add(pBaud, 0, wxEXPAND | wxBOTTOM, 4);
-        auto* pComplement = new wxCheckBox(pView, 1100, "Disable complement bytes in messages");
+        auto* pComplement = new wxCheckBox(pView, IDC_COMPLEMENT_OFF, "Disable complement bytes in messages");
         pComplement->Bind(wxEVT_CHECKBOX, [this, pComplement](wxCommandEvent&) {
             this->OnComplementClicked(pComplement->GetValue());
             ShowPanelValues(false);
         });
-        AddPanelControl(1100, pComplement);
+        AddPanelControl(IDC_COMPLEMENT_OFF, pComplement);
         m_values.push_back({[this] { return this->nComplementOff; },
                             [pComplement](int n) { pComplement->SetValue(n != 0); }, 0});
         pLink->Add(pComplement, 0, wxBOTTOM, 4);
-        auto* pParityBox = new wxStaticBox(pView, 1012, "Parity");
+        auto* pParityBox = new wxStaticBox(pView, IDC_PARITY_BOX, "Parity");
         auto* pParity = new wxStaticBoxSizer(pParityBox, wxHORIZONTAL);
-        AddPanelControl(1012, pParityBox);
+        AddPanelControl(IDC_PARITY_BOX, pParityBox);
         AddRadios(
-            pView, pParity, {{1070, "None"}, {1071, "Even"}, {1072, "Odd"}}, [this] { return this->nParity; },
-            [this](int n) { this->OnParityClicked(n); }, wxHORIZONTAL);
+            pView, pParity, {{IDC_PARITY_NONE, "None"}, {IDC_PARITY_EVEN, "Even"}, {IDC_PARITY_ODD, "Odd"}},
+            [this] { return this->nParity; }, [this](int n) { this->OnParityClicked(n); }, wxHORIZONTAL);
         pLink->Add(pParity, 0, wxEXPAND);
         pRow->Add(pLink, 0, wxRIGHT, 8);
 
-        auto* pTowerBox = new wxStaticBox(pView, 1201, "USB Tower Parameters");
+        auto* pTowerBox = new wxStaticBox(pView, IDC_TOWER_BOX, "USB Tower Parameters");
         auto* pTower = new wxStaticBoxSizer(pTowerBox, wxVERTICAL);
-        AddPanelControl(1201, pTowerBox);
+        AddPanelControl(IDC_TOWER_BOX, pTowerBox);
         auto* pCarrier = new wxBoxSizer(wxHORIZONTAL);
         AddRadios(
-            pView, pCarrier, {{1069, "38 KHz"}, {1068, "76 Khz"}, {1077, "Custom"}},
+            pView, pCarrier,
+            {{IDC_CARRIER_38, "38 KHz"}, {IDC_CARRIER_76, "76 Khz"}, {IDC_CARRIER_CUSTOM, "Custom"}},
             [this] { return this->nCarrierChoice; }, [this](int n) { this->OnCarrierChoice(n); },
             wxHORIZONTAL);
         AddEdit(
-            pView, pCarrier, 1160, 1203, "KHz", 0, 99, [this] { return this->nCarrierKHz; },
-            [this](int n) { this->OnCarrierEdited(n); });
+            pView, pCarrier, IDC_CARRIER_KHZ, IDC_CARRIER_KHZ_LABEL, "KHz", 0, 99,
+            [this] { return this->nCarrierKHz; }, [this](int n) { this->OnCarrierEdited(n); });
         pTower->Add(pCarrier, 0, wxEXPAND);
-        const std::pair<int, const char*> timeouts[3] = {
-            {1195, "First Char Timeout"}, {1196, "Between Chars Timeout"}, {1159, "Write Timeout"}};
+        const struct {
+            int nId, nLabelId;
+            const char* pszLabel;
+        } timeouts[3] = {{IDC_FIRST_CHAR_TIMEOUT, IDC_FIRST_CHAR_LABEL, "First Char Timeout"},
+                         {IDC_BETWEEN_CHARS_TIMEOUT, IDC_BETWEEN_CHARS_LABEL, "Between Chars Timeout"},
+                         {IDC_WRITE_TIMEOUT, IDC_WRITE_TIMEOUT_LABEL, "Write Timeout"}};
         for (int i = 0; i < 3; ++i)
             AddEdit(
-                pView, pTower, timeouts[i].first, 1197 + i, timeouts[i].second, 0, 1000,
+                pView, pTower, timeouts[i].nId, timeouts[i].nLabelId, timeouts[i].pszLabel, 0, 1000,
                 [this, i] { return this->anTimeouts[i]; }, [this, i](int n) { this->OnTimeoutEdited(i, n); });
-        auto* pRangeBox = new wxStaticBox(pView, 1177, "Tower Range");
+        auto* pRangeBox = new wxStaticBox(pView, IDC_TOWER_RANGE_BOX, "Tower Range");
         auto* pRange = new wxStaticBoxSizer(pRangeBox, wxHORIZONTAL);
-        AddPanelControl(1177, pRangeBox);
+        AddPanelControl(IDC_TOWER_RANGE_BOX, pRangeBox);
         AddRadios(
-            pView, pRange, {{1175, "Short"}, {1174, "Medium"}, {1176, "Long"}},
+            pView, pRange,
+            {{IDC_TOWER_RANGE_SHORT, "Short"},
+             {IDC_TOWER_RANGE_MEDIUM, "Medium"},
+             {IDC_TOWER_RANGE_LONG, "Long"}},
             [this] { return this->nTowerRange; }, [this](int n) { this->OnTowerRange(n); }, wxHORIZONTAL);
         pTower->Add(pRange, 0, wxEXPAND | wxTOP, 4);
         pRow->Add(pTower, 0, wxRIGHT, 8);
 
         auto* pRobot = new wxStaticBoxSizer(wxVERTICAL, pView, "RCX");
-        auto* pRcxRangeBox = new wxStaticBox(pView, 1207, "RCX Range");
+        auto* pRcxRangeBox = new wxStaticBox(pView, IDC_RCX_RANGE_BOX, "RCX Range");
         auto* pRcxRange = new wxStaticBoxSizer(pRcxRangeBox, wxHORIZONTAL);
-        AddPanelControl(1207, pRcxRangeBox);
+        AddPanelControl(IDC_RCX_RANGE_BOX, pRcxRangeBox);
         AddRadios(
-            pView, pRcxRange, {{1065, "Short"}, {1067, "Long"}}, [this] { return this->nRcxRange; },
-            [this](int n) { this->OnRcxRange(n); }, wxHORIZONTAL);
+            pView, pRcxRange, {{IDC_RCX_RANGE_SHORT, "Short"}, {IDC_RCX_RANGE_LONG, "Long"}},
+            [this] { return this->nRcxRange; }, [this](int n) { this->OnRcxRange(n); }, wxHORIZONTAL);
         pRobot->Add(pRcxRange, 0, wxEXPAND | wxBOTTOM, 4);
-        auto* pInsert = new wxCheckBox(pView, 1081, "Insert preamble for robustness");
+        auto* pInsert = new wxCheckBox(pView, IDC_INSERT_PREAMBLE, "Insert preamble for robustness");
         pInsert->Bind(wxEVT_CHECKBOX, [this, pInsert](wxCommandEvent&) {
             this->OnInsertPreambleClicked(pInsert->GetValue());
             ShowPanelValues(false);
         });
-        AddPanelControl(1081, pInsert);
+        AddPanelControl(IDC_INSERT_PREAMBLE, pInsert);
         m_values.push_back({[this] { return this->bInsertPreamble ? 1 : 0; },
                             [pInsert](int n) { pInsert->SetValue(n != 0); }, 0});
         pRobot->Add(pInsert, 0, wxBOTTOM, 4);
         AddEdit(
-            pView, pRobot, 1206, wxID_ANY, "Preamble Size", 0, 10, [this] { return this->nPreambleLength; },
-            [this](int n) { this->OnPreambleEdited(n); });
+            pView, pRobot, IDC_PREAMBLE_SIZE, wxID_ANY, "Preamble Size", 0, 10,
+            [this] { return this->nPreambleLength; }, [this](int n) { this->OnPreambleEdited(n); });
         pRobot->Add(AddPingEdits(pView), 0, wxEXPAND);
         auto* pVolumeRow = new wxBoxSizer(wxHORIZONTAL);
         pVolumeRow->Add(new wxStaticText(pView, wxID_ANY, "Blip Volume"), 0,
                         wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-        auto* pVolume = new wxSlider(pView, 1211, this->nBlipVolume, 0, 15, wxDefaultPosition,
+        auto* pVolume = new wxSlider(pView, IDC_BLIP_VOLUME, this->nBlipVolume, 0, 15, wxDefaultPosition,
                                      wxSize(120, -1), wxSL_HORIZONTAL | wxSL_AUTOTICKS);
         pVolume->SetTickFreq(2);
         // Only a moved slider writes the robot value (the model ignores an unchanged position).
         pVolume->Bind(wxEVT_SLIDER,
                       [this, pVolume](wxCommandEvent&) { this->OnBlipVolume(pVolume->GetValue()); });
-        AddPanelControl(1211, pVolume);
+        AddPanelControl(IDC_BLIP_VOLUME, pVolume);
         m_values.push_back(
             {[this] { return this->nBlipVolume; }, [pVolume](int n) { pVolume->SetValue(n); }, 0});
         pVolumeRow->Add(pVolume, 1);
@@ -286,9 +298,9 @@ template <class TModel> bool TWxLinkTestWindow<TModel>::CreateDialogWindow() {
     auto* pTop = new wxBoxSizer(wxVERTICAL);
 
     wxString aTypes[] = {"Silent", "Blip 1", "Get Errors", "Counter", "Variable Length"};
-    const int nTypes = this->GetDialogTemplateId() == 156 ? 4 : 5;
-    auto* pTypes =
-        new wxRadioBox(pView, 1085, "Ping Type", wxDefaultPosition, wxDefaultSize, nTypes, aTypes, 1);
+    const int nTypes = this->GetDialogTemplateId() == IDD_RCX_IR_TEST ? 4 : 5;
+    auto* pTypes = new wxRadioBox(pView, IDC_PING_TYPE, "Ping Type", wxDefaultPosition, wxDefaultSize, nTypes,
+                                  aTypes, 1);
     pTypes->SetSelection(std::clamp(this->nPingType, 0, nTypes - 1));
     pTypes->Bind(wxEVT_RADIOBOX, [this](wxCommandEvent& event) {
         this->OnPingType(event.GetSelection());
@@ -417,8 +429,8 @@ bool CWxNxtFileManagerWindow::CreateDialogWindow() {
     pView->SetTitle("Robot File Management Utility");
     auto* pTop = new wxBoxSizer(wxHORIZONTAL);
     auto* pLeft = new wxBoxSizer(wxVERTICAL);
-    m_pCombo = new wxComboBox(pView, 1334, wxEmptyString, wxDefaultPosition, wxSize(250, -1), 0, nullptr,
-                              wxCB_READONLY | wxCB_SORT);
+    m_pCombo = new wxComboBox(pView, IDC_FILE_TYPE_FILTER, wxEmptyString, wxDefaultPosition, wxSize(250, -1),
+                              0, nullptr, wxCB_READONLY | wxCB_SORT);
     for (int i = 0; i < kNxtFileFilterCount; ++i)
         m_pCombo->Append(NxtFileFilters[i].pszText, reinterpret_cast<void*>(intptr_t(i)));
     for (unsigned i = 0; i < m_pCombo->GetCount(); ++i)
@@ -431,7 +443,8 @@ bool CWxNxtFileManagerWindow::CreateDialogWindow() {
         manager.RefreshFileList();
         ShowList();
     });
-    m_pList = new wxListCtrl(pView, 1333, wxDefaultPosition, wxSize(250, 260), wxLC_REPORT | wxBORDER_SUNKEN);
+    m_pList = new wxListCtrl(pView, IDC_FILE_LIST, wxDefaultPosition, wxSize(250, 260),
+                             wxLC_REPORT | wxBORDER_SUNKEN);
     for (int i = 0; i < CRobotFileListCtrl::kColumns; ++i)
         m_pList->AppendColumn(CRobotFileListCtrl::kHeadings[i], wxLIST_FORMAT_LEFT,
                               CRobotFileListCtrl::kWidths[i]);
@@ -457,17 +470,17 @@ bool CWxNxtFileManagerWindow::CreateDialogWindow() {
         const char* pszLabel;
         void (CNxtFileManager::*pfn)();
     } const rows[] = {
-        {1341, "Refresh Files", &CNxtFileManager::RefreshFileList},
-        {1337, "Run", &CNxtFileManager::OnRun},
-        {1345, "Stop", &CNxtFileManager::OnStop},
-        {1343, "Info", &CNxtFileManager::OnInfo},
-        {1346, "Upload", &CNxtFileManager::OnUpload},
-        {1347, "Download", &CNxtFileManager::OnDownload},
-        {1342, "Delete", &CNxtFileManager::OnDelete},
-        {1348, "Erase\nAll Files", &CNxtFileManager::OnEraseAll},
-        {1387, "Deframent File System", &CNxtFileManager::OnDefragment},
-        {1419, "Compress", &CNxtFileManager::OnCompress},
-        {1386, "Create Image", &CNxtFileManager::OnCreateImage},
+        {IDC_FILE_REFRESH, "Refresh Files", &CNxtFileManager::RefreshFileList},
+        {IDC_FILE_RUN, "Run", &CNxtFileManager::OnRun},
+        {IDC_FILE_STOP, "Stop", &CNxtFileManager::OnStop},
+        {IDC_FILE_INFO, "Info", &CNxtFileManager::OnInfo},
+        {IDC_FILE_UPLOAD, "Upload", &CNxtFileManager::OnUpload},
+        {IDC_FILE_DOWNLOAD, "Download", &CNxtFileManager::OnDownload},
+        {IDC_FILE_DELETE, "Delete", &CNxtFileManager::OnDelete},
+        {IDC_FILE_ERASE_ALL, "Erase\nAll Files", &CNxtFileManager::OnEraseAll},
+        {IDC_FILE_DEFRAGMENT, "Deframent File System", &CNxtFileManager::OnDefragment},
+        {IDC_FILE_COMPRESS, "Compress", &CNxtFileManager::OnCompress},
+        {IDC_FILE_CREATE_IMAGE, "Create Image", &CNxtFileManager::OnCreateImage},
     };
     auto* pRight = new wxBoxSizer(wxVERTICAL);
     for (const auto& row : rows) {
@@ -481,8 +494,8 @@ bool CWxNxtFileManagerWindow::CreateDialogWindow() {
         m_buttons[row.nId] = pButton;
     }
     // Two dump buttons of the brick's file table stay hidden and do nothing.
-    for (const auto& [nId, pszLabel] :
-         {std::pair<int, const char*>{1344, "Debug Dump Info"}, {1349, "Debug Dump VTOC"}}) {
+    for (const auto& [nId, pszLabel] : {std::pair<int, const char*>{IDC_FILE_DUMP_INFO, "Debug Dump Info"},
+                                        {IDC_FILE_DUMP_VTOC, "Debug Dump VTOC"}}) {
         auto* pButton = new wxButton(pView, nId, pszLabel);
         pButton->Hide();
         pRight->Add(pButton, 0, wxEXPAND | wxBOTTOM, 4);
@@ -540,9 +553,9 @@ void CWxNxtFileManagerWindow::ShowList() {
     }
     m_pList->Enable(!rows.empty());
     const std::pair<int, int> buttons[] = {
-        {1337, CNxtFileManager::kRun},    {1345, CNxtFileManager::kStop},
-        {1343, CNxtFileManager::kInfo},   {1419, CNxtFileManager::kCompress},
-        {1342, CNxtFileManager::kDelete}, {1346, CNxtFileManager::kUpload}};
+        {IDC_FILE_RUN, CNxtFileManager::kRun},       {IDC_FILE_STOP, CNxtFileManager::kStop},
+        {IDC_FILE_INFO, CNxtFileManager::kInfo},     {IDC_FILE_COMPRESS, CNxtFileManager::kCompress},
+        {IDC_FILE_DELETE, CNxtFileManager::kDelete}, {IDC_FILE_UPLOAD, CNxtFileManager::kUpload}};
     for (const auto& [nId, nButton] : buttons) {
         auto it = m_buttons.find(nId);
         if (it == m_buttons.end())

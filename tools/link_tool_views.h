@@ -15,6 +15,25 @@ class wxListCtrl;
 class wxComboBox;
 class wxPanel;
 
+// Controls of the NXT file manager's dialog.
+enum : int {
+    IDC_FILE_LIST = 1333,
+    IDC_FILE_TYPE_FILTER = 1334,
+    IDC_FILE_RUN = 1337,
+    IDC_FILE_REFRESH = 1341,
+    IDC_FILE_DELETE = 1342,
+    IDC_FILE_INFO = 1343,
+    IDC_FILE_DUMP_INFO = 1344,
+    IDC_FILE_STOP = 1345,
+    IDC_FILE_UPLOAD = 1346,
+    IDC_FILE_DOWNLOAD = 1347,
+    IDC_FILE_ERASE_ALL = 1348,
+    IDC_FILE_DUMP_VTOC = 1349,
+    IDC_FILE_CREATE_IMAGE = 1386,
+    IDC_FILE_DEFRAGMENT = 1387,
+    IDC_FILE_COMPRESS = 1419,
+};
+
 // The controls a dialog adds to the base's, by id, mirrored from the model.
 class CExtraControls {
   public:

@@ -6,6 +6,18 @@
 #include <string>
 #include <vector>
 
+// The dialog's controls.
+enum : int {
+    IDC_APP_LOOK_SHOW_AT_STARTUP = 1015,
+    IDC_APP_LOOK_ONENOTE_TABS = 1016,
+    IDC_APP_LOOK_DOCK_TAB_COLORS = 1017,
+    IDC_APP_LOOK_ACTIVE_TAB_CLOSE = 1018,
+    IDC_APP_LOOK_ROUNDED_TABS = 1020,
+    IDC_APP_LOOK_TOOLTIPS = 1021,
+    IDC_APP_LOOK_MANAGER = 1023,
+    IDC_APP_LOOK_STYLE = 1024,
+};
+
 struct CAppLookValues {
     int32_t bShowAtStartup = 1;
     int32_t bOneNoteTabs = 1;

@@ -37,18 +37,23 @@ CAppLookDlgWnd::CAppLookDlgWnd(wxWindow* pParent) : wxDialog(pParent, wxID_ANY, 
     auto* pGrid = new wxFlexGridSizer(2, wxSize(6, 6));
     pGrid->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8("&Visual Manager:")), 0,
                wxALIGN_CENTER_VERTICAL);
-    m_pLook = new wxChoice(this, 1023, wxDefaultPosition, wxDefaultSize, Strings(CAppLookDlg::LookNames()));
+    m_pLook = new wxChoice(this, IDC_APP_LOOK_MANAGER, wxDefaultPosition, wxDefaultSize,
+                           Strings(CAppLookDlg::LookNames()));
     pGrid->Add(m_pLook, 1, wxEXPAND);
     pGrid->Add(new wxStaticText(this, wxID_ANY, "&Style (Office 2007 only):"), 0, wxALIGN_CENTER_VERTICAL);
-    m_pStyle = new wxChoice(this, 1024, wxDefaultPosition, wxDefaultSize, Strings(CAppLookDlg::StyleNames()));
+    m_pStyle = new wxChoice(this, IDC_APP_LOOK_STYLE, wxDefaultPosition, wxDefaultSize,
+                            Strings(CAppLookDlg::StyleNames()));
     pGrid->Add(m_pStyle, 1, wxEXPAND);
     pTop->Add(pGrid, 0, wxEXPAND | wxALL, 8);
-    m_pRounded = new wxCheckBox(this, 1020, "&3D Rounded Docking Tabs and Auto Hide Buttons (VS 2005 only)");
-    m_pOneNote = new wxCheckBox(this, 1016, wxString::FromUTF8("One&Note\u00AE-style MDI tabs"));
-    m_pDockColors = new wxCheckBox(this, 1017, "Docking Tab &Colors");
-    m_pCloseButton = new wxCheckBox(this, 1018, "Show \"Close\" Button on the &Active Tab");
-    m_pTooltips = new wxCheckBox(this, 1021, "Show Extended &Tooltips");
-    m_pShowAtStartup = new wxCheckBox(this, 1015, "S&how this dialog at startup");
+    m_pRounded = new wxCheckBox(this, IDC_APP_LOOK_ROUNDED_TABS,
+                                "&3D Rounded Docking Tabs and Auto Hide Buttons (VS 2005 only)");
+    m_pOneNote =
+        new wxCheckBox(this, IDC_APP_LOOK_ONENOTE_TABS, wxString::FromUTF8("One&Note\u00AE-style MDI tabs"));
+    m_pDockColors = new wxCheckBox(this, IDC_APP_LOOK_DOCK_TAB_COLORS, "Docking Tab &Colors");
+    m_pCloseButton =
+        new wxCheckBox(this, IDC_APP_LOOK_ACTIVE_TAB_CLOSE, "Show \"Close\" Button on the &Active Tab");
+    m_pTooltips = new wxCheckBox(this, IDC_APP_LOOK_TOOLTIPS, "Show Extended &Tooltips");
+    m_pShowAtStartup = new wxCheckBox(this, IDC_APP_LOOK_SHOW_AT_STARTUP, "S&how this dialog at startup");
     for (wxCheckBox* p :
          {m_pRounded, m_pOneNote, m_pDockColors, m_pCloseButton, m_pTooltips, m_pShowAtStartup})
         pTop->Add(p, 0, wxLEFT | wxRIGHT | wxBOTTOM, 8);

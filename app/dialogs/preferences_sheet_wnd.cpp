@@ -72,21 +72,16 @@ void CPreferencePageWnd::Build() {
     };
     std::vector<Level> stack{{this, pTop}};
     const std::vector<PrefControl>& controls = m_page.Controls();
-    const std::vector<int>& registered = m_page.NumberFields();
-    auto isRegistered = [&](int nId) {
-        return std::find(registered.begin(), registered.end(), nId) != registered.end();
-    };
 
     for (size_t i = 0; i < controls.size(); ++i) {
         const PrefControl& c = controls[i];
         wxWindow* pParent = stack.back().pParent;
         wxSizer* pSizer = stack.back().pSizer;
-        const int nId = c.nId;
         switch (c.eKind) {
         case EPrefControl::Group: {
             auto* pBox = new wxStaticBoxSizer(wxVERTICAL, pParent, Text(c.strText));
-            if (nId)
-                m_controls[nId] = pBox->GetStaticBox();
+            if (c.nId)
+                m_controls[c.nId] = pBox->GetStaticBox();
             pSizer->Add(pBox, 0, wxEXPAND | wxALL, 4);
             stack.push_back({pBox->GetStaticBox(), pBox});
             break;
@@ -95,148 +90,175 @@ void CPreferencePageWnd::Build() {
             if (stack.size() > 1)
                 stack.pop_back();
             break;
-        case EPrefControl::Check: {
-            auto* p = new wxCheckBox(pParent, WxId(nId), Text(c.strText));
-            p->Bind(wxEVT_CHECKBOX, [this, nId](wxCommandEvent& e) {
-                if (m_bFilling)
-                    return;
-                m_page.SetControlValue(nId, e.IsChecked() ? 1 : 0);
-                AfterChange();
-            });
-            m_controls[nId] = p;
-            pSizer->Add(p, 0, wxALL, 2);
+        case EPrefControl::Check:
+            AddCheck(pParent, pSizer, c);
             break;
-        }
         case EPrefControl::Radio: {
-            bool bFirst = i == 0 || controls[i - 1].eKind != EPrefControl::Radio ||
-                          controls[i - 1].pnValue != c.pnValue;
-            auto* p = new wxRadioButton(pParent, WxId(nId), Text(c.strText), wxDefaultPosition, wxDefaultSize,
-                                        bFirst ? wxRB_GROUP : 0);
-            p->Bind(wxEVT_RADIOBUTTON, [this, nId](wxCommandEvent&) {
-                if (m_bFilling)
-                    return;
-                m_page.SetControlValue(nId, 1);
-                AfterChange();
-            });
-            m_controls[nId] = p;
-            pSizer->Add(p, 0, wxALL, 2);
+            const bool bFirst = i == 0 || controls[i - 1].eKind != EPrefControl::Radio ||
+                                controls[i - 1].pnValue != c.pnValue;
+            AddRadio(pParent, pSizer, c, bFirst);
             break;
         }
         case EPrefControl::Number:
         case EPrefControl::Text: {
-            auto* pRow = new wxBoxSizer(wxHORIZONTAL);
-            if (!c.strText.empty()) {
-                auto* pLabel = new wxStaticText(pParent, wxID_ANY, Text(c.strText));
-                m_labels[nId] = pLabel;
-                pRow->Add(pLabel, c.eKind == EPrefControl::Text ? 0 : 1, wxALIGN_CENTER_VERTICAL | wxRIGHT,
-                          6);
-            }
-            long nStyle = isRegistered(nId) ? wxTE_PROCESS_ENTER : 0;
-            wxSize size =
-                c.eKind == EPrefControl::Number ? wxSize(FromDIP(70), -1) : wxSize(FromDIP(300), -1);
-            auto* p = new wxTextCtrl(pParent, WxId(nId), "", wxDefaultPosition, size, nStyle);
-            // Enter in a registered field stays in the field: the sheet's default button is not pressed.
-            if (nStyle)
-                p->Bind(wxEVT_TEXT_ENTER, [](wxCommandEvent&) {});
-            p->Bind(wxEVT_KILL_FOCUS, [this, nId](wxFocusEvent& e) {
-                e.Skip();
-                OnFieldLeft(nId);
-            });
-            p->Bind(wxEVT_SET_FOCUS, [this, nId](wxFocusEvent& e) {
-                e.Skip();
-                m_page.OnFocus(nId);
-            });
-            m_controls[nId] = p;
-            pRow->Add(p, c.eKind == EPrefControl::Text ? 1 : 0, wxALIGN_CENTER_VERTICAL);
+            const PrefControl* pBrowse = nullptr;
             if (i + 1 < controls.size() && controls[i + 1].eKind == EPrefControl::Browse &&
-                controls[i + 1].nField == nId) {
-                const int nBrowse = controls[i + 1].nId;
-                auto* pButton = new wxButton(pParent, WxId(nBrowse), Text(controls[i + 1].strText));
-                pButton->Bind(wxEVT_BUTTON, [this, nBrowse](wxCommandEvent&) {
-                    m_page.OnButton(nBrowse);
-                    AfterChange();
-                });
-                m_controls[nBrowse] = pButton;
-                pRow->Add(pButton, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 6);
-                ++i;
-            }
-            pSizer->Add(pRow, 0, wxEXPAND | wxALL, 2);
+                controls[i + 1].nField == c.nId)
+                pBrowse = &controls[++i];
+            AddField(pParent, pSizer, c, pBrowse);
             break;
         }
         case EPrefControl::Browse:
             break; // placed beside its field
-        case EPrefControl::Combo: {
-            auto* pRow = new wxBoxSizer(wxHORIZONTAL);
-            if (!c.strText.empty()) {
-                auto* pLabel = new wxStaticText(pParent, wxID_ANY, Text(c.strText));
-                m_labels[nId] = pLabel;
-                pRow->Add(pLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-            }
-            auto onChoice = [this, nId](wxCommandEvent& e) {
-                if (m_bFilling)
-                    return;
-                std::vector<PrefComboItem> items = m_page.ComboItems(nId);
-                int nSel = e.GetSelection();
-                if (nSel >= 0 && nSel < static_cast<int>(items.size()))
-                    m_page.SetControlValue(nId, items[static_cast<size_t>(nSel)].nData);
-                AfterChange();
-            };
-            wxControl* p = nullptr;
-            if (c.pstrValue) {
-                // A port list: a device path can be typed as well as chosen.
-                auto* pCombo = new wxComboBox(pParent, WxId(nId), wxString(), wxDefaultPosition,
-                                              wxSize(FromDIP(260), -1), wxArrayString(), wxTE_PROCESS_ENTER);
-                pCombo->Bind(wxEVT_COMBOBOX, onChoice);
-                auto onTyped = [this, nId, pCombo]() {
-                    if (m_bFilling)
-                        return;
-                    m_page.SetControlText(nId, pCombo->GetValue().utf8_string());
-                    AfterChange(); // not a port: the list shows the port it had
-                };
-                pCombo->Bind(wxEVT_TEXT_ENTER, [onTyped](wxCommandEvent&) { onTyped(); });
-                pCombo->Bind(wxEVT_KILL_FOCUS, [onTyped](wxFocusEvent& e) {
-                    onTyped();
-                    e.Skip();
-                });
-                p = pCombo;
-            } else {
-                auto* pChoice = new wxChoice(pParent, WxId(nId), wxDefaultPosition, wxSize(FromDIP(260), -1));
-                pChoice->Bind(wxEVT_CHOICE, onChoice);
-                p = pChoice;
-            }
-            m_controls[nId] = p;
-            pRow->Add(p, 0, wxALIGN_CENTER_VERTICAL);
-            pSizer->Add(pRow, 0, wxALL, 2);
+        case EPrefControl::Combo:
+            AddCombo(pParent, pSizer, c);
             break;
-        }
         case EPrefControl::Label: {
-            auto* p = new wxStaticText(pParent, WxId(nId), Text(c.strText));
-            if (nId)
-                m_controls[nId] = p;
+            auto* p = new wxStaticText(pParent, WxId(c.nId), Text(c.strText));
+            if (c.nId)
+                m_controls[c.nId] = p;
             pSizer->Add(p, 0, wxALL, 2);
             break;
         }
-        case EPrefControl::Sample: {
-            auto* pRow = new wxBoxSizer(wxHORIZONTAL);
-            auto* pLabel = new wxStaticText(pParent, wxID_ANY, Text(c.strText));
-            m_labels[nId] = pLabel;
-            pRow->Add(pLabel, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-            auto* p = new wxStaticText(pParent, WxId(nId), "", wxDefaultPosition, wxSize(FromDIP(260), -1),
-                                       wxBORDER_SUNKEN | wxST_NO_AUTORESIZE);
-            p->SetBackgroundColour(*wxWHITE);
-            p->SetCursor(wxCursor(wxCURSOR_HAND));
-            p->Bind(wxEVT_LEFT_DOWN, [this, nId](wxMouseEvent&) {
-                m_page.OnButton(nId);
-                AfterChange();
-            });
-            m_controls[nId] = p;
-            pRow->Add(p, 0, wxALIGN_CENTER_VERTICAL);
-            pSizer->Add(pRow, 0, wxEXPAND | wxALL, 2);
+        case EPrefControl::Sample:
+            AddSample(pParent, pSizer, c);
             break;
-        }
         }
     }
     SetSizer(ArrangeInColumns(pTop));
+}
+
+void CPreferencePageWnd::AddCheck(wxWindow* pParent, wxSizer* pSizer, const PrefControl& c) {
+    const int nId = c.nId;
+    auto* p = new wxCheckBox(pParent, WxId(nId), Text(c.strText));
+    p->Bind(wxEVT_CHECKBOX, [this, nId](wxCommandEvent& e) {
+        if (m_bFilling)
+            return;
+        m_page.SetControlValue(nId, e.IsChecked() ? 1 : 0);
+        AfterChange();
+    });
+    m_controls[nId] = p;
+    pSizer->Add(p, 0, wxALL, 2);
+}
+
+void CPreferencePageWnd::AddRadio(wxWindow* pParent, wxSizer* pSizer, const PrefControl& c, bool bFirst) {
+    const int nId = c.nId;
+    auto* p = new wxRadioButton(pParent, WxId(nId), Text(c.strText), wxDefaultPosition, wxDefaultSize,
+                                bFirst ? wxRB_GROUP : 0);
+    p->Bind(wxEVT_RADIOBUTTON, [this, nId](wxCommandEvent&) {
+        if (m_bFilling)
+            return;
+        m_page.SetControlValue(nId, 1);
+        AfterChange();
+    });
+    m_controls[nId] = p;
+    pSizer->Add(p, 0, wxALL, 2);
+}
+
+// A number or text field with its label, and the browse button that fills it where it has one.
+void CPreferencePageWnd::AddField(wxWindow* pParent, wxSizer* pSizer, const PrefControl& c,
+                                  const PrefControl* pBrowse) {
+    const int nId = c.nId;
+    auto* pRow = new wxBoxSizer(wxHORIZONTAL);
+    if (!c.strText.empty()) {
+        auto* pLabel = new wxStaticText(pParent, wxID_ANY, Text(c.strText));
+        m_labels[nId] = pLabel;
+        pRow->Add(pLabel, c.eKind == EPrefControl::Text ? 0 : 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    }
+    const std::vector<int>& registered = m_page.NumberFields();
+    long nStyle =
+        std::find(registered.begin(), registered.end(), nId) != registered.end() ? wxTE_PROCESS_ENTER : 0;
+    wxSize size = c.eKind == EPrefControl::Number ? wxSize(FromDIP(70), -1) : wxSize(FromDIP(300), -1);
+    auto* p = new wxTextCtrl(pParent, WxId(nId), "", wxDefaultPosition, size, nStyle);
+    // Enter in a registered field stays in the field: the sheet's default button is not pressed.
+    if (nStyle)
+        p->Bind(wxEVT_TEXT_ENTER, [](wxCommandEvent&) {});
+    p->Bind(wxEVT_KILL_FOCUS, [this, nId](wxFocusEvent& e) {
+        e.Skip();
+        OnFieldLeft(nId);
+    });
+    p->Bind(wxEVT_SET_FOCUS, [this, nId](wxFocusEvent& e) {
+        e.Skip();
+        m_page.OnFocus(nId);
+    });
+    m_controls[nId] = p;
+    pRow->Add(p, c.eKind == EPrefControl::Text ? 1 : 0, wxALIGN_CENTER_VERTICAL);
+    if (pBrowse) {
+        const int nBrowse = pBrowse->nId;
+        auto* pButton = new wxButton(pParent, WxId(nBrowse), Text(pBrowse->strText));
+        pButton->Bind(wxEVT_BUTTON, [this, nBrowse](wxCommandEvent&) {
+            m_page.OnButton(nBrowse);
+            AfterChange();
+        });
+        m_controls[nBrowse] = pButton;
+        pRow->Add(pButton, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 6);
+    }
+    pSizer->Add(pRow, 0, wxEXPAND | wxALL, 2);
+}
+
+// A list to choose from; a port list (a text member) also takes a typed device path.
+void CPreferencePageWnd::AddCombo(wxWindow* pParent, wxSizer* pSizer, const PrefControl& c) {
+    const int nId = c.nId;
+    auto* pRow = new wxBoxSizer(wxHORIZONTAL);
+    if (!c.strText.empty()) {
+        auto* pLabel = new wxStaticText(pParent, wxID_ANY, Text(c.strText));
+        m_labels[nId] = pLabel;
+        pRow->Add(pLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    }
+    auto onChoice = [this, nId](wxCommandEvent& e) {
+        if (m_bFilling)
+            return;
+        std::vector<PrefComboItem> items = m_page.ComboItems(nId);
+        int nSel = e.GetSelection();
+        if (nSel >= 0 && nSel < static_cast<int>(items.size()))
+            m_page.SetControlValue(nId, items[static_cast<size_t>(nSel)].nData);
+        AfterChange();
+    };
+    wxControl* p = nullptr;
+    if (c.pstrValue) {
+        auto* pCombo = new wxComboBox(pParent, WxId(nId), wxString(), wxDefaultPosition,
+                                      wxSize(FromDIP(260), -1), wxArrayString(), wxTE_PROCESS_ENTER);
+        pCombo->Bind(wxEVT_COMBOBOX, onChoice);
+        auto onTyped = [this, nId, pCombo]() {
+            if (m_bFilling)
+                return;
+            m_page.SetControlText(nId, pCombo->GetValue().utf8_string());
+            AfterChange(); // not a port: the list shows the port it had
+        };
+        pCombo->Bind(wxEVT_TEXT_ENTER, [onTyped](wxCommandEvent&) { onTyped(); });
+        pCombo->Bind(wxEVT_KILL_FOCUS, [onTyped](wxFocusEvent& e) {
+            onTyped();
+            e.Skip();
+        });
+        p = pCombo;
+    } else {
+        auto* pChoice = new wxChoice(pParent, WxId(nId), wxDefaultPosition, wxSize(FromDIP(260), -1));
+        pChoice->Bind(wxEVT_CHOICE, onChoice);
+        p = pChoice;
+    }
+    m_controls[nId] = p;
+    pRow->Add(p, 0, wxALIGN_CENTER_VERTICAL);
+    pSizer->Add(pRow, 0, wxALL, 2);
+}
+
+// A clickable sample (the Editor page's colours): a click opens its chooser.
+void CPreferencePageWnd::AddSample(wxWindow* pParent, wxSizer* pSizer, const PrefControl& c) {
+    const int nId = c.nId;
+    auto* pRow = new wxBoxSizer(wxHORIZONTAL);
+    auto* pLabel = new wxStaticText(pParent, wxID_ANY, Text(c.strText));
+    m_labels[nId] = pLabel;
+    pRow->Add(pLabel, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    auto* p = new wxStaticText(pParent, WxId(nId), "", wxDefaultPosition, wxSize(FromDIP(260), -1),
+                               wxBORDER_SUNKEN | wxST_NO_AUTORESIZE);
+    p->SetBackgroundColour(*wxWHITE);
+    p->SetCursor(wxCursor(wxCURSOR_HAND));
+    p->Bind(wxEVT_LEFT_DOWN, [this, nId](wxMouseEvent&) {
+        m_page.OnButton(nId);
+        AfterChange();
+    });
+    m_controls[nId] = p;
+    pRow->Add(p, 0, wxALIGN_CENTER_VERTICAL);
+    pSizer->Add(pRow, 0, wxEXPAND | wxALL, 2);
 }
 
 // A long page is laid out in two columns, split between its top-level rows at about half height,

@@ -24,6 +24,12 @@ class CPreferencePageWnd : public wxPanel {
 
   private:
     void Build();
+    // One control of the page's table each, with its handlers.
+    void AddCheck(wxWindow* pParent, wxSizer* pSizer, const PrefControl& c);
+    void AddRadio(wxWindow* pParent, wxSizer* pSizer, const PrefControl& c, bool bFirst);
+    void AddField(wxWindow* pParent, wxSizer* pSizer, const PrefControl& c, const PrefControl* pBrowse);
+    void AddCombo(wxWindow* pParent, wxSizer* pSizer, const PrefControl& c);
+    void AddSample(wxWindow* pParent, wxSizer* pSizer, const PrefControl& c);
     wxSizer* ArrangeInColumns(wxBoxSizer* pTop);
     void AfterChange();
     void OnFieldLeft(int nId);

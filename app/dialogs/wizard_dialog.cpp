@@ -123,20 +123,20 @@ class CConfigWizardPage : public wxWizardPage {
     // Once per page, after it first shows: the picture list opened on the first tick and closed
     // on the next two, so that the owner-drawn list has measured and drawn its pictures.
     void StartPictureList() {
-        if (m_pChoice && m_nDropDownStep == 0 && !m_timer.IsRunning())
+        if (m_pChoice && m_nDropDownStep == kDropDownNotStarted && !m_timer.IsRunning())
             m_timer.Start(100);
     }
     int StepPictureList() {
-        if (!m_pChoice || m_nDropDownStep >= 3) {
+        if (!m_pChoice || m_nDropDownStep >= kDropDownDone) {
             m_timer.Stop();
             return m_nDropDownStep;
         }
         ++m_nDropDownStep;
-        if (m_nDropDownStep == 1 && m_pChoice->IsShownOnScreen() && m_pChoice->GetCount() > 0)
+        if (m_nDropDownStep == kDropDownOpened && m_pChoice->IsShownOnScreen() && m_pChoice->GetCount() > 0)
             m_pChoice->Popup();
         else
             m_pChoice->Dismiss();
-        if (m_nDropDownStep == 3)
+        if (m_nDropDownStep == kDropDownDone)
             m_timer.Stop();
         return m_nDropDownStep;
     }
@@ -154,6 +154,8 @@ class CConfigWizardPage : public wxWizardPage {
 
   private:
     static constexpr int kPictureListTimer = 1003;
+    // The picture list's ticks: opened, closed, closed again.
+    enum : int { kDropDownNotStarted = 0, kDropDownOpened = 1, kDropDownClosed = 2, kDropDownDone = 3 };
     static std::string PictureNameOf(void* pPage, int32_t nValue) {
         auto* pThis = static_cast<CConfigWizardPage*>(pPage);
         return pThis->m_model.GetPicturePath(pThis->m_nPage, nValue);
@@ -167,7 +169,7 @@ class CConfigWizardPage : public wxWizardPage {
     CPictureComboCtrl* m_pChoice = nullptr;
     wxStaticBitmap* m_pPicture = nullptr;
     wxTimer m_timer;
-    int m_nDropDownStep = 0;
+    int m_nDropDownStep = kDropDownNotStarted;
     CJoystickInputCombo* m_pInput = nullptr;
     wxStaticBitmap* m_pInputPicture = nullptr;
     wxRadioButton* m_apJoystick[2] = {nullptr, nullptr};

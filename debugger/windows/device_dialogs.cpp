@@ -49,7 +49,7 @@ std::unique_ptr<IDebugWindow> MakeDeviceDebugWindow(int nKind) {
 // ---- the controller debug stream ----
 
 void CDebugStreamDlg::CreateWindowOfKind(int nKind) {
-    if (!CreateDialogWindow(nKind, 239, 0))
+    if (!CreateDialogWindow(nKind, IDD_DEBUG_STREAM, 0))
         return;
     m_pView = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(100, 100),
                              wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
@@ -96,7 +96,7 @@ void CDebugStreamDlg::OnCopy() {
 // ---- the RCX device control ----
 
 void CRcxControlPanelDlg::CreateWindowOfKind(int nKind) {
-    if (!CreateDialogWindow(nKind, 179, 0))
+    if (!CreateDialogWindow(nKind, IDD_RCX_CONTROL, 0))
         return;
     auto* pTop = new wxBoxSizer(wxVERTICAL);
     auto* pMotors = new wxBoxSizer(wxHORIZONTAL);
@@ -142,7 +142,7 @@ void CRcxControlPanelDlg::CreateWindowOfKind(int nKind) {
         pMessages->Add(pButton, 0, wxALL, 2);
     }
     pTop->Add(pMessages, 0, wxALL, 4);
-    pTop->Add(new wxStaticText(this, 1075, ""), 0, wxALL | wxEXPAND, 4);
+    pTop->Add(new wxStaticText(this, IDC_RCX_STATUS, ""), 0, wxALL | wxEXPAND, 4);
     Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
         OnFocusLost();
         event.Skip();
@@ -182,7 +182,7 @@ void CRcxControlPanelDlg::DialogValuesChanged() {
 // ---- the NXT device control ----
 
 void CNxtDeviceControlDlg::CreateWindowOfKind(int nKind) {
-    if (!CreateDialogWindow(nKind, 180, 0))
+    if (!CreateDialogWindow(nKind, IDD_NXT_DEVICE_CONTROL, 0))
         return;
     auto* pTop = new wxBoxSizer(wxVERTICAL);
     m_controls.Create(
@@ -222,7 +222,7 @@ void CNxtDeviceControlDlg::RefuseTypedValue() {
 // ---- the servo control ----
 
 void CServoControlDlg::CreateWindowOfKind(int nKind) {
-    if (!CreateDialogWindow(nKind, 181, 0))
+    if (!CreateDialogWindow(nKind, IDD_SERVO_CONTROL, 0))
         return;
     auto* pTop = new wxBoxSizer(wxVERTICAL);
     auto* pGrid = new wxFlexGridSizer(9, 2, 4);
@@ -231,9 +231,9 @@ void CServoControlDlg::CreateWindowOfKind(int nKind) {
     for (const char* pszHeading : kHeadings)
         pGrid->Add(new wxStaticText(this, wxID_ANY, pszHeading));
     for (int i = 0; i < kServoRows; ++i) {
-        m_apNames[i] = new wxStaticText(this, 1929 + i, "", wxDefaultPosition, wxSize(90, -1));
+        m_apNames[i] = new wxStaticText(this, IDC_SERVO_NAME + i, "", wxDefaultPosition, wxSize(90, -1));
         pGrid->Add(m_apNames[i], 0, wxALIGN_CENTER_VERTICAL);
-        auto* pEnabled = new wxCheckBox(this, 1811 + i, "");
+        auto* pEnabled = new wxCheckBox(this, IDC_SERVO_ENABLED + i, "");
         pEnabled->Bind(wxEVT_CHECKBOX,
                        [this, i](wxCommandEvent& event) { OnEnabledClicked(i, event.IsChecked()); });
         pGrid->Add(pEnabled, 0, wxALIGN_CENTER_VERTICAL);
@@ -249,15 +249,17 @@ void CServoControlDlg::CreateWindowOfKind(int nKind) {
             pGrid->Add(pButton);
         };
         addButton(IDC_SERVO_TARGET_MINUS + i, "-");
-        m_apTargets[i] = new wxTextCtrl(this, 1742 + i, "", wxDefaultPosition, wxSize(44, -1), wxTE_READONLY);
+        m_apTargets[i] =
+            new wxTextCtrl(this, IDC_SERVO_TARGET + i, "", wxDefaultPosition, wxSize(44, -1), wxTE_READONLY);
         pGrid->Add(m_apTargets[i]);
         addButton(IDC_SERVO_TARGET_PLUS + i, "+");
         addButton(IDC_SERVO_RATE_MINUS + i, "-");
-        m_apRates[i] = new wxTextCtrl(this, 1750 + i, "", wxDefaultPosition, wxSize(44, -1), wxTE_READONLY);
+        m_apRates[i] =
+            new wxTextCtrl(this, IDC_SERVO_RATE + i, "", wxDefaultPosition, wxSize(44, -1), wxTE_READONLY);
         pGrid->Add(m_apRates[i]);
         addButton(IDC_SERVO_RATE_PLUS + i, "+");
-        m_apPositions[i] =
-            new wxTextCtrl(this, 1758 + i, "", wxDefaultPosition, wxSize(44, -1), wxTE_READONLY);
+        m_apPositions[i] = new wxTextCtrl(this, IDC_SERVO_POSITION + i, "", wxDefaultPosition, wxSize(44, -1),
+                                          wxTE_READONLY);
         pGrid->Add(m_apPositions[i]);
     }
     pTop->Add(pGrid, 0, wxALL, 6);
@@ -369,9 +371,10 @@ void CServoControlDlg::OnRename() {
 }
 
 void CServoControlDlg::OnConfigureOptions() {
-    wxDialog dialog(this, 271, "Configure Options");
+    wxDialog dialog(this, IDD_SERVO_OPTIONS, "Configure Options");
     auto* pSizer = new wxBoxSizer(wxVERTICAL);
-    auto* pAutoSave = new wxCheckBox(&dialog, 2068, "Automatically Save Changes to Servo Settings");
+    auto* pAutoSave =
+        new wxCheckBox(&dialog, IDC_SERVO_AUTO_SAVE, "Automatically Save Changes to Servo Settings");
     pAutoSave->SetValue(theSettings.AutoSaveServoSettings != 0);
     pSizer->Add(pAutoSave, 0, wxALL, 10);
     pSizer->Add(dialog.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxEXPAND, 8);
@@ -384,13 +387,14 @@ void CServoControlDlg::OnConfigureOptions() {
 }
 
 bool AskRenameSetting(wxWindow* pParent, const std::string& strOldName, std::string& strNewName) {
-    wxDialog dialog(pParent, 270, "Rename Servo Position Name");
+    wxDialog dialog(pParent, IDD_SERVO_RENAME, "Rename Servo Position Name");
     auto* pGrid = new wxFlexGridSizer(2, 6, 8);
     pGrid->Add(new wxStaticText(&dialog, wxID_ANY, "Old Name"), 0, wxALIGN_CENTER_VERTICAL);
-    pGrid->Add(new wxTextCtrl(&dialog, 1847, wxString::FromUTF8(strOldName), wxDefaultPosition,
+    pGrid->Add(new wxTextCtrl(&dialog, IDC_SERVO_OLD_NAME, wxString::FromUTF8(strOldName), wxDefaultPosition,
                               wxSize(200, -1), wxTE_READONLY));
     pGrid->Add(new wxStaticText(&dialog, wxID_ANY, "New Name"), 0, wxALIGN_CENTER_VERTICAL);
-    auto* pNew = new wxTextCtrl(&dialog, 2067, wxEmptyString, wxDefaultPosition, wxSize(200, -1));
+    auto* pNew =
+        new wxTextCtrl(&dialog, IDC_SERVO_NEW_NAME, wxEmptyString, wxDefaultPosition, wxSize(200, -1));
     pGrid->Add(pNew);
     auto* pSizer = new wxBoxSizer(wxVERTICAL);
     pSizer->Add(pGrid, 0, wxALL, 10);
@@ -453,19 +457,13 @@ void CServoControlDlg::ControlsChanged() {
         m_apRates[i]->ChangeValue(bShown ? wxString::Format("%d", nChangeRate[i]) : wxString());
         m_apPositions[i]->ChangeValue(bShown ? wxString::Format("%d", nValue[i]) : wxString());
         // A row without a servo shows none of its controls.
-        const int kRowIds[] = {1929,
-                               1811,
-                               1742,
-                               1750,
-                               1758,
-                               IDC_SERVO_TARGET_MINUS,
-                               IDC_SERVO_TARGET_PLUS,
-                               IDC_SERVO_RATE_MINUS,
-                               IDC_SERVO_RATE_PLUS};
+        const int kRowIds[] = {IDC_SERVO_NAME,        IDC_SERVO_ENABLED,    IDC_SERVO_TARGET,
+                               IDC_SERVO_RATE,        IDC_SERVO_POSITION,   IDC_SERVO_TARGET_MINUS,
+                               IDC_SERVO_TARGET_PLUS, IDC_SERVO_RATE_MINUS, IDC_SERVO_RATE_PLUS};
         for (int nFirst : kRowIds)
             if (wxWindow* pControl = FindWindow(nFirst + i))
                 pControl->Show(bShown);
-        if (auto* pEnabled = dynamic_cast<wxCheckBox*>(FindWindow(1811 + i)))
+        if (auto* pEnabled = dynamic_cast<wxCheckBox*>(FindWindow(IDC_SERVO_ENABLED + i)))
             pEnabled->SetValue(bEnabled[i] != 0);
     }
     if (m_pPollCount->GetLabel() != wxString::Format("%d", nPollCount))

@@ -23,6 +23,14 @@ class wxTextCtrl;
 class wxButton;
 class wxSizer;
 
+// The dialog resources of these windows.
+enum : int {
+    IDD_RCX_CONTROL = 179,
+    IDD_NXT_DEVICE_CONTROL = 180,
+    IDD_SERVO_CONTROL = 181,
+    IDD_DEBUG_STREAM = 239
+};
+
 // The debugger's factory for these kinds; null for any other.
 std::unique_ptr<IDebugWindow> MakeDeviceDebugWindow(int nKind);
 

@@ -22,6 +22,8 @@ enum : int {
     IDC_FEATURES = 1547,
     IDC_REVERT = 1550,
     IDC_SAVE = 1557,
+    IDC_DESCRIPTION_LABEL = 1562,
+    IDC_SAMPLE_LABEL = 1563,
 };
 } // namespace
 
@@ -57,11 +59,11 @@ void CTemplateHelpWnd::Build(wxSizer* pExtraRow) {
     pSizer->Add(m_pDeclaration, 0, wxEXPAND | wxLEFT | wxRIGHT, 3);
     if (pExtraRow)
         pSizer->Add(pExtraRow, 0, wxEXPAND | wxALL, 3);
-    pSizer->Add(new wxStaticText(this, 1562, "Description"), 0, wxLEFT | wxTOP, 3);
+    pSizer->Add(new wxStaticText(this, IDC_DESCRIPTION_LABEL, "Description"), 0, wxLEFT | wxTOP, 3);
     m_pDescription = new wxTextCtrl(this, IDC_DESCRIPTION, "", wxDefaultPosition, wxDefaultSize,
                                     wxTE_MULTILINE | (m_pModel->IsHelpWindow() ? wxTE_READONLY : 0));
     pSizer->Add(m_pDescription, 1, wxEXPAND | wxLEFT | wxRIGHT, 3);
-    pSizer->Add(new wxStaticText(this, 1563, "Sample Code Snippett"), 0, wxLEFT | wxTOP, 3);
+    pSizer->Add(new wxStaticText(this, IDC_SAMPLE_LABEL, "Sample Code Snippett"), 0, wxLEFT | wxTOP, 3);
     m_pSampleCombo = new wxChoice(this, IDC_SAMPLE_COMBO);
     pSizer->Add(m_pSampleCombo, 0, wxEXPAND | wxLEFT | wxRIGHT, 3);
     m_pSampleText = new wxTextCtrl(this, IDC_SAMPLE_TEXT, "", wxDefaultPosition, wxDefaultSize,

@@ -6,6 +6,7 @@
 
 namespace {
 constexpr int kPreviewTimerId = 1007;
+constexpr int IDD_RTTTL_CONVERTER = 238;
 CRtttlConverterDlg* g_pRtttlConverterDlg = nullptr;
 
 // The generated text separates its lines with CR alone; the box shows them as lines.
@@ -20,8 +21,8 @@ wxString ToBoxText(const std::string& strText) {
 } // namespace
 
 CRtttlConverterDlg::CRtttlConverterDlg(wxWindow* pParent, std::unique_ptr<ITonePlayer> pPlayer)
-    : wxDialog(pParent, 238, "Ring Tone Transfer Text Language Utility", wxDefaultPosition, wxSize(620, 560),
-               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+    : wxDialog(pParent, IDD_RTTTL_CONVERTER, "Ring Tone Transfer Text Language Utility", wxDefaultPosition,
+               wxSize(620, 560), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_pPlayer(pPlayer ? std::move(pPlayer) : std::make_unique<CSilentTonePlayer>()),
       m_timer(this, kPreviewTimerId) {
     auto* pSizer = new wxBoxSizer(wxVERTICAL);

@@ -43,11 +43,11 @@ std::string ChooseLook(CAppDriver& app, const LookChoice& choice) {
         auto* pWnd = dynamic_cast<CAppLookDlgWnd*>(pDialog);
         if (!pWnd)
             return IDCANCEL;
-        dynamic_cast<wxChoice*>(pWnd->FindWindow(1023))->SetSelection(choice.nLook);
+        dynamic_cast<wxChoice*>(pWnd->FindWindow(IDC_APP_LOOK_MANAGER))->SetSelection(choice.nLook);
         pWnd->ReadControls(); // the list's selection enables the look's own controls
-        dynamic_cast<wxChoice*>(pWnd->FindWindow(1024))->SetSelection(choice.nStyle);
-        dynamic_cast<wxCheckBox*>(pWnd->FindWindow(1020))->SetValue(choice.bRounded);
-        dynamic_cast<wxCheckBox*>(pWnd->FindWindow(1018))->SetValue(choice.bCloseOnActive);
+        dynamic_cast<wxChoice*>(pWnd->FindWindow(IDC_APP_LOOK_STYLE))->SetSelection(choice.nStyle);
+        dynamic_cast<wxCheckBox*>(pWnd->FindWindow(IDC_APP_LOOK_ROUNDED_TABS))->SetValue(choice.bRounded);
+        dynamic_cast<wxCheckBox*>(pWnd->FindWindow(IDC_APP_LOOK_ACTIVE_TAB_CLOSE))->SetValue(choice.bCloseOnActive);
         wxWindow* pApply = pWnd->FindWindow(wxID_APPLY);
         wxCommandEvent click(wxEVT_BUTTON, wxID_APPLY);
         click.SetEventObject(pApply);

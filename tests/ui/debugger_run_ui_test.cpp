@@ -152,7 +152,7 @@ TEST(DebuggerRun, StopsAtABreakpointFromTheSourceViewAndReportsAnException) {
     // The box itself: titled, its one text showing the report.
     wxDialog* pReport = CreateExceptionReportDialog(app.Frame(), strReportText);
     EXPECT_EQ(kExceptionReportTitle, pReport->GetTitle().utf8_string());
-    EXPECT_NE(nullptr, pReport->FindWindow(1167));
+    EXPECT_NE(nullptr, pReport->FindWindow(IDC_EXCEPTION_INFO));
     pReport->Destroy();
     app.Pump();
     ASSERT_TRUE(app.Close());

@@ -4,6 +4,7 @@
 // 1024x700; the platform goes to NXT and back; closing with a modified file asks first. Keys go
 // through the X server, so the frame's own accelerators take them, as they take a user's.
 #include "app/command_ids.h"
+#include "app/dialogs/pref_page_platform.h"
 #include "app/dialogs/preferences_sheet_wnd.h"
 #include "app/main_frame.h"
 #include "app/veltra_app.h"
@@ -160,11 +161,11 @@ TEST(FirstHour, ANewUserTypesSavesCompilesDownloadsDebugsAndClosesAsked) {
         if (!pSheet)
             return IDCANCEL;
         pSheet->Show();
-        auto* pPort = dynamic_cast<wxComboBox*>(pSheet->FindWindow(1268));
+        auto* pPort = dynamic_cast<wxComboBox*>(pSheet->FindWindow(IDC_PREF_RCX_PORT));
         if (!pPort)
             return IDCANCEL;
         pPort->SetValue(wxString::FromUTF8(robot.GetPortPath()));
-        wxCommandEvent enter(wxEVT_TEXT_ENTER, 1268);
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, IDC_PREF_RCX_PORT);
         enter.SetEventObject(pPort);
         pPort->GetEventHandler()->ProcessEvent(enter);
         app.Pump();

@@ -405,8 +405,8 @@ TEST(MainFrame, AboutBoxShowsTheVersionLine) {
     EXPECT_EQ(platform::EModalKind::Dialog, app.Modal().Requests()[0].eKind);
 
     auto* pAbout = new CAboutDlg(app.Frame(), false);
-    EXPECT_EQ(174, pAbout->GetDialogId()); // NXT is the default platform
-    EXPECT_EQ("VELTRA 2.03 (7.98), Feb  1 2012", pAbout->GetFieldText(1214));
+    EXPECT_EQ(IDD_ABOUT_NXT, pAbout->GetDialogId()); // NXT is the default platform
+    EXPECT_EQ("VELTRA 2.03 (7.98), Feb  1 2012", pAbout->GetFieldText(IDC_ABOUT_VERSION));
     pAbout->Show();
     app.Pump();
     std::string strShot = app.Screenshot("about", pAbout);

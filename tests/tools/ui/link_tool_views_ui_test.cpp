@@ -87,8 +87,8 @@ TEST_F(LinkToolViewsUiTest, TheFileManagerListsTheBricksFiles) {
     EXPECT_EQ("1.01K", pList->GetItemText(2, 2));
     EXPECT_EQ("Robot File Management Utility", pWindow->GetView()->GetTitle());
     // The two dump buttons are there but hidden.
-    for (const auto& [nId, pszLabel] :
-         {std::pair<int, const char*>{1344, "Debug Dump Info"}, {1349, "Debug Dump VTOC"}}) {
+    for (const auto& [nId, pszLabel] : {std::pair<int, const char*>{IDC_FILE_DUMP_INFO, "Debug Dump Info"},
+                                        {IDC_FILE_DUMP_VTOC, "Debug Dump VTOC"}}) {
         wxWindow* pButton = pWindow->GetView()->FindWindow(nId);
         ASSERT_TRUE(pButton) << pszLabel;
         EXPECT_EQ(pszLabel, pButton->GetLabel());
@@ -97,10 +97,10 @@ TEST_F(LinkToolViewsUiTest, TheFileManagerListsTheBricksFiles) {
     pList->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     wxTheApp->ProcessPendingEvents();
     Settle();
-    EXPECT_EQ("Play", pWindow->GetView()->FindWindow(1337)->GetLabel());
+    EXPECT_EQ("Play", pWindow->GetView()->FindWindow(IDC_FILE_RUN)->GetLabel());
     EXPECT_TRUE(pWindow->GetView()->IsEnabled());
-    EXPECT_TRUE(pWindow->GetView()->FindWindow(1345)->IsThisEnabled()) << "Stop";
-    EXPECT_TRUE(pWindow->GetView()->FindWindow(1345)->IsEnabled()) << "Stop";
+    EXPECT_TRUE(pWindow->GetView()->FindWindow(IDC_FILE_STOP)->IsThisEnabled()) << "Stop";
+    EXPECT_TRUE(pWindow->GetView()->FindWindow(IDC_FILE_STOP)->IsEnabled()) << "Stop";
     EXPECT_FALSE(Screenshot(pWindow->GetView(), "nxt_file_manager.png").empty());
 
     // The command again only brings it forward.
@@ -149,7 +149,8 @@ TEST_F(LinkToolViewsUiTest, TheBricksPingWindowTakesItsMessageSize) {
     ASSERT_TRUE(pWindow) << (hook.Texts().empty() ? "" : hook.Texts().front());
     ASSERT_TRUE(IdleUntil([&] { return pWindow->nTotalPings >= 2; })) << pWindow->nTotalPings;
     EXPECT_EQ("Test Messaging Performance", pWindow->GetView()->GetTitle());
-    for (int nId : {1084, 1100, 1160, 1195, 1206, 1211})
+    for (int nId : {IDC_BAUD_2400, IDC_COMPLEMENT_OFF, IDC_CARRIER_KHZ, IDC_FIRST_CHAR_TIMEOUT,
+                    IDC_PREAMBLE_SIZE, IDC_BLIP_VOLUME})
         EXPECT_EQ(nullptr, pWindow->GetView()->FindWindow(nId)) << nId;
     auto* pSize = dynamic_cast<wxTextCtrl*>(pWindow->FindOwnControl(IDC_MESSAGE_LENGTH));
     ASSERT_TRUE(pSize);

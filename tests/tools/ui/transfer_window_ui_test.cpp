@@ -78,15 +78,15 @@ TEST(TransferWindowUiTest, TheDialogShowsTheFirmwareDownloadAsItGoes) {
     ASSERT_TRUE(shell.bDone) << (hook.Texts().empty() ? "" : hook.Texts().front());
     Settle();
     EXPECT_TRUE(hook.Texts().empty()) << hook.Texts().front();
-    auto* pGauge = dynamic_cast<wxGauge*>(pView->FindWindow(1847));
+    auto* pGauge = dynamic_cast<wxGauge*>(pView->FindWindow(IDC_TRANSFER_PROGRESS));
     ASSERT_TRUE(pGauge);
     EXPECT_EQ(pGauge->GetRange(), pGauge->GetValue()) << "the bar is full";
-    EXPECT_EQ("100%", pView->FindWindow(1851)->GetLabel().ToStdString());
+    EXPECT_EQ("100%", pView->FindWindow(IDC_TRANSFER_PERCENT)->GetLabel().ToStdString());
     EXPECT_EQ("Initializing after firmware download completed",
-              pView->FindWindow(1853)->GetLabel().ToStdString());
+              pView->FindWindow(IDC_TRANSFER_STATUS)->GetLabel().ToStdString());
     pWindow->ShowStatisticsText();
     Settle();
-    auto* pStatistics = dynamic_cast<wxTextCtrl*>(pView->FindWindow(1854));
+    auto* pStatistics = dynamic_cast<wxTextCtrl*>(pView->FindWindow(IDC_TRANSFER_MESSAGE_STATUS));
     ASSERT_TRUE(pStatistics);
     EXPECT_EQ(0, pStatistics->GetValue().Find("Messages:")) << pStatistics->GetValue();
     EXPECT_FALSE(Screenshot(pView, "transfer_window.png").empty());
