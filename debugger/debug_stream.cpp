@@ -3,7 +3,7 @@
 #include "core/info_output.h"
 #include "core/text_document.h"
 #include "debugger/device_access.h"
-#include "platform/nxt/kestrafon.h"
+#include "platform/nxt/nxt_transport.h"
 
 #include <algorithm>
 

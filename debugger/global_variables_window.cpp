@@ -18,7 +18,7 @@
 #include "debugger/program_debug.h"
 #include "link/comm_link.h"
 #include "link/link_format.h"
-#include "platform/nxt/kestrafon.h"
+#include "platform/nxt/nxt_transport.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 // their end and advances a read by one step per poll. The lists and row controls are kept here
 // as their texts and states; the window mirrors them.
 #pragma once
-#include "tools/nxt_step_event.h"
+#include "robot_tools/nxt_step_event.h"
 
 #include <cstdint>
 #include <string>

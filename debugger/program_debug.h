@@ -9,7 +9,7 @@
 // window on screen (program_debug_pane.h) mirrors the controls.
 #pragma once
 #include "debugger/debugger_shell.h"
-#include "tools/comm_window.h"
+#include "robot_tools/comm_window.h"
 
 #include <cstdint>
 #include <string>

@@ -6,8 +6,8 @@
 #include "core/robot_config.h"
 #include "core/settings.h"
 #include "debugger/device_access.h"
-#include "platform/nxt/kestrafon.h"
-#include "tools/comm_window.h"
+#include "platform/nxt/nxt_transport.h"
+#include "robot_tools/comm_window.h"
 
 #include <algorithm>
 #include <cstdlib>

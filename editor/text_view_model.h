@@ -1,7 +1,7 @@
 // The text view without a window: layout of the rows (margin, gap, marker column, text), the
 // conversions between pixels and text positions, the caret, anchor and selection, scrolling with
 // its limits and smooth steps, the caret movements, mouse selection, bookmarks, and what a row
-// paints, as a list of fills, texts and an icon. The window class (editor/text_view.h) measures
+// paints, as a list of fills, texts and an icon. The window class (editor/wx/text_view.h) measures
 // the font, executes the paint list and forwards its events; everything it must do to the screen
 // goes through ITextViewHost, which tests replace with a recorder. Its sources: the document and
 // lines (text_view_model.cpp), the caret and selection (text_view_caret.cpp), layout and scrolling

@@ -10,7 +10,7 @@
 #include "link/link_format.h"
 #include "link/link_window.h"
 #include "link/message_log.h"
-#include "platform/nxt/kestrafon.h"
+#include "platform/nxt/nxt_transport.h"
 
 #include <mutex>
 #include <vector>

@@ -15,7 +15,7 @@
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/ir/compile_options.h"
-#include "core/clock.h"
+#include "core/elapsed_time.h"
 #include "core/platform_model.h"
 
 #include <cassert>

@@ -12,7 +12,7 @@
 #include "compiler/frontend/source_file.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/ir/compile_options.h"
-#include "core/clock.h"
+#include "core/elapsed_time.h"
 #include "core/paths.h"
 
 #include <algorithm>

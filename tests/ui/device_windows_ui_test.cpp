@@ -2,17 +2,17 @@
 // mirrors the brick's display memory (checked on the window's own painting and kept as a
 // screenshot), and the NXT device control window shows the brick's device block.
 #include "app/command_ids.h"
-#include "app/main_frame.h"
-#include "app/veltra_app.h"
+#include "app/wx/main_frame.h"
+#include "app/wx/veltra_app.h"
 #include "core/platform_model.h"
 #include "debugger/debug_window_manager.h"
 #include "debugger/nxt_remote_screen.h"
-#include "debugger/program_debug_pane.h"
-#include "debugger/windows/device_dialogs.h"
-#include "debugger/windows/nxt_poll_brick_dlg.h"
-#include "debugger/windows/nxt_remote_screen_dlg.h"
+#include "debugger/windows/wx/device_dialogs.h"
+#include "debugger/windows/wx/nxt_poll_brick_view.h"
+#include "debugger/windows/wx/nxt_remote_screen_view.h"
+#include "debugger/wx/program_debug_pane.h"
+#include "robot_tools/comm_window.h"
 #include "sim/nxt_brick.h"
-#include "tools/comm_window.h"
 #include "ui/support/app_driver.h"
 
 #include <gtest/gtest.h>

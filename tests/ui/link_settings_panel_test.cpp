@@ -3,8 +3,8 @@
 // the robot), "Save Parms" makes the panel's values last, and Cancel and "Restore Parms" bring back
 // what the store holds for the panel's own keys and nothing else.
 #include "core/settings.h"
+#include "robot_tools/wx/link_tool_views.h"
 #include "sim/rcx_sim.h"
-#include "tools/link_tool_views.h"
 #include "ui/support/app_driver.h"
 
 #include <gtest/gtest.h>

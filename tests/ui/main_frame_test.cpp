@@ -1,13 +1,13 @@
 // The IDE's frame as a user meets it: start-up with the saved documents and the panes in their
 // start states, crash recovery, the failed-exit flag, opening, editing and saving a source, the
 // About box, and screenshots of both.
-#include "app/about_dialog.h"
 #include "app/command_ids.h"
-#include "app/doc_templates.h"
-#include "app/main_frame.h"
-#include "app/shell_documents.h"
-#include "app/shell_views.h"
-#include "app/veltra_app.h"
+#include "app/wx/about_dialog.h"
+#include "app/wx/doc_templates.h"
+#include "app/wx/main_frame.h"
+#include "app/wx/shell_documents.h"
+#include "app/wx/shell_views.h"
+#include "app/wx/veltra_app.h"
 #include "core/settings.h"
 #include "core/text_document.h"
 #include "core/veltra_doc.h"

@@ -1,11 +1,11 @@
 // The Preferences sheet as a window under the virtual X server: its tabs per platform, a platform
 // chosen on the Platform page that changes the tabs at once, OK and Cancel, the range message,
 // and screenshots of the sheet at the Expert level for RCX and NXT.
-#include "app/dialogs/app_look_dlg_wnd.h"
 #include "app/dialogs/pref_page_misc.h"
 #include "app/dialogs/pref_page_platform.h"
-#include "app/dialogs/preferences_sheet_wnd.h"
-#include "app/dialogs/static_link.h"
+#include "app/dialogs/wx/app_look_view.h"
+#include "app/dialogs/wx/preferences_sheet_view.h"
+#include "app/dialogs/wx/static_link.h"
 #include "core/platform_model.h"
 #include "core/settings_test_support.h"
 #include "core/view_services.h"
@@ -51,9 +51,9 @@ class PreferencesUiTest : public SettingsFixture {
         theSettings.UseAdvancedMenus = nLevel; // the internal level 3 is never stored
     }
     // Command 33315 with the sheet shown modeless, so that the test can work it.
-    CPreferencesSheetWnd& OpenSheet() {
+    CWxPreferencesSheetWindow& OpenSheet() {
         PreferencePage* pStart = m_sheet.Open();
-        m_pWnd = new CPreferencesSheetWnd(nullptr, m_sheet, pStart);
+        m_pWnd = new CWxPreferencesSheetWindow(nullptr, m_sheet, pStart);
         m_pWnd->Show();
         Settle();
         return *m_pWnd;
@@ -84,14 +84,14 @@ class PreferencesUiTest : public SettingsFixture {
 
     WxSession m_session;
     PreferencesSheet m_sheet;
-    CPreferencesSheetWnd* m_pWnd = nullptr;
+    CWxPreferencesSheetWindow* m_pWnd = nullptr;
 };
 
 using Titles = std::vector<std::string>;
 
 TEST_F(PreferencesUiTest, ExpertRcxSheetAndItsScreenshot) {
     Given(PLATFORM_RCX, 1);
-    CPreferencesSheetWnd& wnd = OpenSheet();
+    CWxPreferencesSheetWindow& wnd = OpenSheet();
     EXPECT_EQ(
         (Titles{"Platform", "RCX", "Environment", "Directories", "RCX Directories", "Editor", "Debugger",
                 "Intrinsic Help", "RCX Communications", "Internal", "Compiler", "Compiler Warnings"}),
@@ -111,7 +111,7 @@ TEST_F(PreferencesUiTest, ExpertRcxSheetAndItsScreenshot) {
 
 TEST_F(PreferencesUiTest, ExpertNxtSheetAndItsScreenshot) {
     Given(PLATFORM_NXT, 1);
-    CPreferencesSheetWnd& wnd = OpenSheet();
+    CWxPreferencesSheetWindow& wnd = OpenSheet();
     EXPECT_EQ((Titles{"Platform", "NXT", "Environment", "Directories", "NXT Directories", "Editor",
                       "Debugger", "Intrinsic Help", "Internal", "Compiler", "Compiler Warnings"}),
               wnd.TabTitles());
@@ -127,7 +127,7 @@ TEST_F(PreferencesUiTest, ExpertNxtSheetAndItsScreenshot) {
 
 TEST_F(PreferencesUiTest, BasicNxtUserPressingOkStaysOnNxt) {
     Given(PLATFORM_NXT, 0);
-    CPreferencesSheetWnd& wnd = OpenSheet();
+    CWxPreferencesSheetWindow& wnd = OpenSheet();
     EXPECT_EQ(Titles{"Platform"}, wnd.TabTitles());
     EXPECT_EQ("LEGO Mindstorms NXT", ChoiceText(0, IDC_PREF_PLATFORM));
     EXPECT_TRUE(wnd.PressOk());
@@ -138,7 +138,7 @@ TEST_F(PreferencesUiTest, BasicNxtUserPressingOkStaysOnNxt) {
 
 TEST_F(PreferencesUiTest, ChoosingNxtHidesTheRcxPagesAtOnceAndCancelKeepsRcx) {
     Given(PLATFORM_RCX, 3);
-    CPreferencesSheetWnd& wnd = OpenSheet();
+    CWxPreferencesSheetWindow& wnd = OpenSheet();
     Choose(0, IDC_PREF_PLATFORM, "LEGO Mindstorms NXT");
     EXPECT_EQ((Titles{"Platform", "Environment", "Directories", "Editor", "Debugger", "Intrinsic Help",
                       "Internal", "Compiler", "Compiler Warnings", "NXT", "NXT Directories"}),
@@ -160,7 +160,7 @@ TEST_F(PreferencesUiTest, ChoosingNxtHidesTheRcxPagesAtOnceAndCancelKeepsRcx) {
 TEST_F(PreferencesUiTest, OutOfRangeFieldKeepsTheSheetOpenWithTheRangeMessage) {
     Given(PLATFORM_RCX, 1);
     theSettings.PreferencesSheetIndex = 10;
-    CPreferencesSheetWnd& wnd = OpenSheet();
+    CWxPreferencesSheetWindow& wnd = OpenSheet();
     ASSERT_EQ("Debugger", wnd.ActivePage()->Title());
     auto* pField = dynamic_cast<wxTextCtrl*>(wnd.PageWindow(10)->FindWindow(IDC_PREF_POLLING_DELAY));
     ASSERT_NE(nullptr, pField);
@@ -239,7 +239,7 @@ TEST_F(PreferencesUiTest, PictureControlLoadsAPictureAndRefusesAnUnreadableFile)
 }
 
 TEST_F(PreferencesUiTest, AppLookDialogEnablesByLookAndOptionsSheetOpens) {
-    auto* pLook = new CAppLookDlgWnd(nullptr);
+    auto* pLook = new CWxAppLookWindow(nullptr);
     pLook->Show();
     Settle();
     auto* pRounded = pLook->FindWindow(IDC_APP_LOOK_ROUNDED_TABS);
