@@ -6,9 +6,11 @@
 // and the program image read the bytes back. The trick is the referrer bookkeeping: a target
 // always knows who jumps to it, so moving or deleting it can retarget every branch at once.
 #pragma once
+#include "compiler/ir/instruction_pool.h"
 #include "core/compile_message.h"
 #include "core/syntax_object.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -100,6 +102,10 @@ class CInstruction : public virtual CSyntaxObject {
     ~CInstruction() override;
     CInstruction(const CInstruction&) = delete;
     CInstruction& operator=(const CInstruction&) = delete;
+
+    // Every instruction class is made from the instruction pool (instruction_pool.h).
+    static void* operator new(std::size_t nBytes) { return AllocateInstructionMemory(nBytes); }
+    static void operator delete(void* p, std::size_t nBytes) { FreeInstructionMemory(p, nBytes); }
 
     // Messages and comment.
     int GetHighestSeverity() const; // 0 without messages
