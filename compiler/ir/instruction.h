@@ -6,7 +6,7 @@
 // and the program image read the bytes back. The trick is the referrer bookkeeping: a target
 // always knows who jumps to it, so moving or deleting it can retarget every branch at once.
 #pragma once
-#include "compiler/ir/instruction_pool.h"
+#include "compiler/ir/compile_pool.h"
 #include "core/compile_message.h"
 #include "core/syntax_object.h"
 
@@ -103,9 +103,7 @@ class CInstruction : public virtual CSyntaxObject {
     CInstruction(const CInstruction&) = delete;
     CInstruction& operator=(const CInstruction&) = delete;
 
-    // Every instruction class is made from the instruction pool (instruction_pool.h).
-    static void* operator new(std::size_t nBytes) { return AllocateInstructionMemory(nBytes); }
-    static void operator delete(void* p, std::size_t nBytes) { FreeInstructionMemory(p, nBytes); }
+    VELTRA_POOLED_OBJECT
 
     // Messages and comment.
     int GetHighestSeverity() const; // 0 without messages

@@ -1,24 +1,24 @@
-#include "compiler/ir/instruction_pool.h"
+#include "compiler/ir/compile_pool.h"
 
 #include <cstdint>
 #include <new>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
-#define VELTRA_PLAIN_INSTRUCTION_MEMORY 1
+#define VELTRA_PLAIN_COMPILE_OBJECTS 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define VELTRA_PLAIN_INSTRUCTION_MEMORY 1
+#define VELTRA_PLAIN_COMPILE_OBJECTS 1
 #endif
 #endif
 
-#ifdef VELTRA_PLAIN_INSTRUCTION_MEMORY
+#ifdef VELTRA_PLAIN_COMPILE_OBJECTS
 
-void* AllocateInstructionMemory(std::size_t nBytes) {
+void* AllocateCompileObject(std::size_t nBytes) {
     return ::operator new(nBytes);
 }
 
-void FreeInstructionMemory(void* p, std::size_t nBytes) {
+void FreeCompileObject(void* p, std::size_t nBytes) {
     ::operator delete(p, nBytes);
 }
 
@@ -27,35 +27,35 @@ void FreeInstructionMemory(void* p, std::size_t nBytes) {
 namespace {
 
 constexpr std::size_t kGranule = 16;
-constexpr std::size_t kLargestPooled = 512; // the largest instruction is well below
+constexpr std::size_t kLargestPooled = 512; // larger objects are few
 constexpr std::size_t kBlockBytes = 64 * 1024;
 
 struct CFreeCell {
     CFreeCell* pNext;
 };
 
-struct CInstructionPool {
+struct CCompilePool {
     CFreeCell* apFree[kLargestPooled / kGranule + 1] = {};
     unsigned char* pBump = nullptr;
     unsigned char* pBumpEnd = nullptr;
-    // Never released: a dropped instruction's memory serves the next, in this compile or the next.
+    // Never released: a dropped object's memory serves the next, in this compile or the next.
     std::vector<void*> blocks;
 };
 
-CInstructionPool& InstructionPool() {
-    // Made on first use and never destroyed, so that an instruction deleted during the exit
+CCompilePool& CompilePool() {
+    // Made on first use and never destroyed, so that an object deleted during the exit
     // still finds it.
-    static CInstructionPool* pPool = new CInstructionPool;
+    static CCompilePool* pPool = new CCompilePool;
     return *pPool;
 }
 
 } // namespace
 
-void* AllocateInstructionMemory(std::size_t nBytes) {
+void* AllocateCompileObject(std::size_t nBytes) {
     if (nBytes > kLargestPooled)
         return ::operator new(nBytes);
     const std::size_t nClass = (nBytes + kGranule - 1) / kGranule;
-    CInstructionPool& pool = InstructionPool();
+    CCompilePool& pool = CompilePool();
     if (CFreeCell* pCell = pool.apFree[nClass]) {
         pool.apFree[nClass] = pCell->pNext;
         return pCell;
@@ -71,7 +71,7 @@ void* AllocateInstructionMemory(std::size_t nBytes) {
     return p;
 }
 
-void FreeInstructionMemory(void* p, std::size_t nBytes) {
+void FreeCompileObject(void* p, std::size_t nBytes) {
     if (!p)
         return;
     if (nBytes > kLargestPooled) {
@@ -79,7 +79,7 @@ void FreeInstructionMemory(void* p, std::size_t nBytes) {
         return;
     }
     const std::size_t nClass = (nBytes + kGranule - 1) / kGranule;
-    CInstructionPool& pool = InstructionPool();
+    CCompilePool& pool = CompilePool();
     CFreeCell* pCell = static_cast<CFreeCell*>(p);
     pCell->pNext = pool.apFree[nClass];
     pool.apFree[nClass] = pCell;
