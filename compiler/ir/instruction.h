@@ -116,7 +116,7 @@ class CInstruction : public virtual CSyntaxObject {
     void TransferMessages(CInstruction* pTo);
     // An empty text removes the comment.
     void SetComment(const std::string& strText);
-    const std::string* GetComment() const { return pComment.get(); }
+    const std::string* GetComment() const { return pComment ? &pComment->strText : nullptr; }
 
     // Flow questions of the optimiser. The base answers conservatively.
     virtual bool ReadsOperand(const COperand& operand) const;
@@ -299,7 +299,12 @@ class CInstruction : public virtual CSyntaxObject {
     std::unique_ptr<CCompileMessageList> pMessages;
     CInstruction* pSingleReferrer = nullptr;
     std::unique_ptr<std::vector<CInstruction*>> pReferrers; // two or more, by address
-    std::unique_ptr<std::string> pComment;
+    // From the pool, as the instructions are: about every other instruction has a comment.
+    struct CComment {
+        std::string strText;
+        VELTRA_POOLED_OBJECT
+    };
+    std::unique_ptr<CComment> pComment;
     CInstruction* pPrevious = nullptr;
     CInstruction* pNext = nullptr;
     CInstructionList* pList = nullptr;
