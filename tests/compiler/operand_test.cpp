@@ -184,10 +184,11 @@ TEST(OperandTest, CopiesCarryEveryField) {
         EXPECT_EQ(copy.GetWordCount(), source.GetWordCount());
         EXPECT_EQ(copy.GetComment(), source.GetComment());
         EXPECT_EQ(copy.HasStringText(), source.HasStringText() || source.GetDataType() == dtString);
-        if (source.HasStringText())
+        if (source.HasStringText()) {
             EXPECT_EQ(copy.GetStringValue(), source.GetStringValue());
-        else if (copy.HasStringText())
+        } else if (copy.HasStringText()) {
             EXPECT_EQ(copy.GetStringValue(), "");
+        }
     };
     for (size_t i = 0; i < sources.size(); ++i) {
         const COperand made(sources[i]);
