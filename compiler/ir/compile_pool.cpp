@@ -1,10 +1,30 @@
 #include "compiler/ir/compile_pool.h"
 
+#include <cstdlib>
 #include <new>
+
+#include <sys/mman.h>
+
+namespace {
+
+// A block is one huge page where the system offers them on request: a large compile walks its
+// instruction lists over tens of megabytes, and with small pages most of a walk's time went to
+// the address translation misses.
+void* NewBlock(std::size_t nBytes) {
+    void* p = std::aligned_alloc(nBytes, nBytes);
+    if (!p)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    ::madvise(p, nBytes, MADV_HUGEPAGE); // only advice: refused, the block keeps small pages
+#endif
+    return p;
+}
+
+} // namespace
 
 CObjectPool::~CObjectPool() {
     for (void* pBlock : blocks)
-        ::operator delete(pBlock);
+        std::free(pBlock);
 }
 
 void* CObjectPool::Allocate(std::size_t nBytes) {
@@ -18,7 +38,7 @@ void* CObjectPool::Allocate(std::size_t nBytes) {
     const std::size_t nCell = nClass * kGranule;
     if (static_cast<std::size_t>(pBumpEnd - pBump) < nCell) {
         blocks.reserve(blocks.size() + 1); // no block is lost to a failed push
-        pBump = static_cast<unsigned char*>(::operator new(kBlockBytes));
+        pBump = static_cast<unsigned char*>(NewBlock(kBlockBytes));
         pBumpEnd = pBump + kBlockBytes;
         blocks.push_back(pBump);
     }

@@ -10,12 +10,12 @@
 #include <vector>
 
 // The pool itself: size classes 16 bytes apart up to 512 bytes, each with its free list, cut from
-// 64 KB blocks; larger objects go to the general allocator.
+// 2 MB blocks; larger objects go to the general allocator.
 class CObjectPool {
   public:
     static constexpr std::size_t kGranule = 16;
-    static constexpr std::size_t kLargestPooled = 512; // larger objects are few
-    static constexpr std::size_t kBlockBytes = 64 * 1024;
+    static constexpr std::size_t kLargestPooled = 512;          // larger objects are few
+    static constexpr std::size_t kBlockBytes = 2 * 1024 * 1024; // a huge page
 
     CObjectPool() = default;
     // Gives the blocks back: only once every object made from the pool is gone.
