@@ -5,7 +5,6 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <gio/gio.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -282,18 +281,6 @@ std::string UserConfigFolder() {
         strBase = std::string(pszHome ? pszHome : ".") + "/.config";
     }
     return strBase + "/veltra";
-}
-
-bool MoveFileToTrash(const std::string& strPath) {
-    GFile* pFile = g_file_new_for_path(strPath.c_str());
-    GError* pError = nullptr;
-    gboolean bTrashed = g_file_trash(pFile, nullptr, &pError);
-    if (pError)
-        g_error_free(pError);
-    g_object_unref(pFile);
-    if (bTrashed)
-        return true;
-    return ::unlink(strPath.c_str()) == 0;
 }
 
 void* LoadLibraryAt(const std::string& strAbsolutePath) {

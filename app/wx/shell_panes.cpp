@@ -138,12 +138,41 @@ wxBitmap ExplorerToolImage(const ExplorerTool& tool, bool bHiColour) {
 
 CFileExplorerPane::CFileExplorerPane(wxWindow* pParent, int nID)
     : wxPanel(pParent, nID, wxDefaultPosition, wxSize(200, 200)) {
+    SetSizer(new wxBoxSizer(wxVERTICAL));
+    Bind(wxEVT_PAINT, &CFileExplorerPane::OnPaint, this);
+    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent&) {
+        if (m_pTree)
+            m_pTree->SetFocus();
+    });
+}
+
+bool CFileExplorerPane::Show(bool bShow) {
+    if (bShow)
+        MakeContents();
+    return wxPanel::Show(bShow);
+}
+
+wxTreeCtrl* CFileExplorerPane::GetTree() {
+    MakeContents();
+    return m_pTree;
+}
+
+wxToolBar* CFileExplorerPane::GetToolBar() {
+    MakeContents();
+    return m_pToolBar;
+}
+
+// The toolbar and the tree with their images, made when the pane first shows or is asked for
+// them: the pane starts hidden, and its theme images and tree cost every start of the IDE.
+void CFileExplorerPane::MakeContents() {
+    if (m_pTree)
+        return;
     const wxSize toolSize(16, 16);
     m_pToolBar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER);
     m_pToolBar->SetToolBitmapSize(toolSize);
     for (const ExplorerTool& tool : kExplorerTools)
-        m_pToolBar->AddTool(tool.nID, tool.pszLabel, ExplorerToolImage(tool, true), tool.pszLabel);
+        m_pToolBar->AddTool(tool.nID, tool.pszLabel, ExplorerToolImage(tool, m_bHiColour), tool.pszLabel);
     m_pToolBar->Realize();
     // Nothing handles the explorer's commands: their buttons stay disabled, as the menu's rows.
     m_pToolBar->Bind(
@@ -155,7 +184,7 @@ CFileExplorerPane::CFileExplorerPane(wxWindow* pParent, int nID)
 
     m_pTree = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                              wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxNO_BORDER);
-    m_pTree->AssignImageList(MakeExplorerImages());
+    m_pTree->AssignImageList(MakeExplorerImages(m_bHiColour));
     std::vector<wxTreeItemId> parents;
     std::vector<wxTreeItemId> expand;
     for (size_t i = 0; i < std::size(kExplorerRows); ++i) {
@@ -184,12 +213,9 @@ CFileExplorerPane::CFileExplorerPane(wxWindow* pParent, int nID)
     });
 
     // The toolbar at its height on top, the tree below inset by one pixel inside a shadow frame.
-    auto* pSizer = new wxBoxSizer(wxVERTICAL);
-    pSizer->Add(m_pToolBar, 0, wxEXPAND);
-    pSizer->Add(m_pTree, 1, wxEXPAND | wxALL, 1);
-    SetSizer(pSizer);
-    Bind(wxEVT_PAINT, &CFileExplorerPane::OnPaint, this);
-    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent&) { m_pTree->SetFocus(); });
+    GetSizer()->Add(m_pToolBar, 0, wxEXPAND);
+    GetSizer()->Add(m_pTree, 1, wxEXPAND | wxALL, 1);
+    Layout();
 }
 
 wxMenu* CFileExplorerPane::CreateExplorerMenu() {
@@ -203,6 +229,9 @@ wxMenu* CFileExplorerPane::CreateExplorerMenu() {
 }
 
 void CFileExplorerPane::ReloadImages(bool bHiColour) {
+    m_bHiColour = bHiColour;
+    if (!m_pTree)
+        return; // made with these images when it first shows
     m_pTree->AssignImageList(MakeExplorerImages(bHiColour));
     for (const ExplorerTool& tool : kExplorerTools)
         m_pToolBar->SetToolNormalBitmap(tool.nID, ExplorerToolImage(tool, bHiColour));
@@ -212,6 +241,8 @@ void CFileExplorerPane::ReloadImages(bool bHiColour) {
 
 void CFileExplorerPane::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
+    if (!m_pTree)
+        return;
     const wxRect rect = m_pTree->GetRect().Inflate(1);
     dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);

@@ -23,8 +23,10 @@ void ClearShellFunctionLibrary();
 class CFileExplorerPane : public wxPanel {
   public:
     CFileExplorerPane(wxWindow* pParent, int nID);
-    wxTreeCtrl* GetTree() const { return m_pTree; }
-    wxToolBar* GetToolBar() const { return m_pToolBar; }
+    // The tree and the toolbar are made on first use (first show, or asked for here).
+    wxTreeCtrl* GetTree();
+    wxToolBar* GetToolBar();
+    bool Show(bool bShow = true) override;
     // The "Explorer" context menu as the right click shows it.
     static wxMenu* CreateExplorerMenu();
     // The tree's and the toolbar's images again, in high colour or reduced (a look's colour depth).
@@ -33,9 +35,11 @@ class CFileExplorerPane : public wxPanel {
     static constexpr int kCut = 32700, kCopy = 32701, kRemove = 32702; // ids of no other command
 
   private:
+    void MakeContents();
     void OnPaint(wxPaintEvent& event);
     wxToolBar* m_pToolBar = nullptr;
     wxTreeCtrl* m_pTree = nullptr;
+    bool m_bHiColour = true; // the images to make them with
 };
 
 wxWindow* CreateFileExplorerPane(wxWindow* pParent, int nID);

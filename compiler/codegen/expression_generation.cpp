@@ -130,11 +130,11 @@ int GetCompoundAssignment(int nOperator) {
 bool IsLValueExpression(CExpression* pExpression) {
     if (!pExpression)
         return false;
-    if (auto* pParen = dynamic_cast<CParenExpr*>(pExpression))
+    if (auto* pParen = ExpressionAs<CParenExpr>(pExpression))
         return IsLValueExpression(pParen->pOperand);
-    if (auto* pMember = dynamic_cast<CMemberAccessExpr*>(pExpression))
+    if (auto* pMember = ExpressionAs<CMemberAccessExpr>(pExpression))
         return IsLValueExpression(pMember->pStructSide); // the member lies in the struct
-    auto* pReference = dynamic_cast<CVariableRefExpr*>(pExpression);
+    auto* pReference = ExpressionAs<CVariableRefExpr>(pExpression);
     if (!pReference || !pReference->pSymbol)
         return false;
     CVariableSymbol* pSymbol = pReference->pSymbol;

@@ -91,7 +91,7 @@ void CExpressionStatement::GenerateOwnCode(COperand& opResult) {
     if (!pExpression || pExpression->IsMeaninglessStatement(false))
         return;
     // A subroutine's result that nobody reads stays in the shared return operand.
-    auto* pCall = dynamic_cast<CProcedureCallExpr*>(pExpression);
+    auto* pCall = ExpressionAs<CProcedureCallExpr>(pExpression);
     if (pCall && pCall->pProcedure &&
         (pCall->pProcedure->nProcedureKind == procSubroutine ||
          pCall->pProcedure->nProcedureKind == procTask)) {

@@ -72,18 +72,18 @@ const SplitRow* FindSplit(int nStore, int nOperator) {
 // the call's own target ("x = f(x)"). Such a store changes nothing.
 bool IsStoreOfItself(CExpression* pExpression) {
     for (;;) {
-        if (auto* pUnary = dynamic_cast<CUnaryExpr*>(pExpression); pUnary && pUnary->nOperator == tokPlus)
+        if (auto* pUnary = ExpressionAs<CUnaryExpr>(pExpression); pUnary && pUnary->nOperator == tokPlus)
             pExpression = pUnary->pOperand;
-        else if (auto* pParen = dynamic_cast<CParenExpr*>(pExpression))
+        else if (auto* pParen = ExpressionAs<CParenExpr>(pExpression))
             pExpression = pParen->pOperand;
-        else if (auto* pCast = dynamic_cast<CCastExpr*>(pExpression);
+        else if (auto* pCast = ExpressionAs<CCastExpr>(pExpression);
                  pCast && pCast->pOperand &&
                  pCast->declType.type.nDataType == pCast->pOperand->GetResultDataType())
             pExpression = pCast->pOperand;
         else
             break;
     }
-    return dynamic_cast<CVariableRefExpr*>(pExpression) || dynamic_cast<CMemberAccessExpr*>(pExpression);
+    return ExpressionAs<CVariableRefExpr>(pExpression) || ExpressionAs<CMemberAccessExpr>(pExpression);
 }
 
 // A call seen through brackets and unary pluses, which hand a store on to it as it is: an inline
@@ -91,14 +91,14 @@ bool IsStoreOfItself(CExpression* pExpression) {
 // it is written ("(f())", "+f()", or "f() >> 0" once the shift is folded away).
 CProcedureCallExpr* CallSeenThroughBrackets(CExpression* pExpression) {
     for (;;) {
-        if (auto* pUnary = dynamic_cast<CUnaryExpr*>(pExpression); pUnary && pUnary->nOperator == tokPlus)
+        if (auto* pUnary = ExpressionAs<CUnaryExpr>(pExpression); pUnary && pUnary->nOperator == tokPlus)
             pExpression = pUnary->pOperand;
-        else if (auto* pParen = dynamic_cast<CParenExpr*>(pExpression))
+        else if (auto* pParen = ExpressionAs<CParenExpr>(pExpression))
             pExpression = pParen->pOperand;
         else
             break;
     }
-    return dynamic_cast<CProcedureCallExpr*>(pExpression);
+    return ExpressionAs<CProcedureCallExpr>(pExpression);
 }
 
 // The shared return value, an indirect word and a word of the second area take assignments and
@@ -133,7 +133,7 @@ bool CutsBeforeDivision(int nDataType, int nSecond, CExpression* pLeft) {
 // The RCX shifts at the width of what takes the result: a short or byte shifted into a long is
 // shifted there as a long, so that the bits leaving the short's sixteen stay, as C keeps them.
 CBinaryExpr* ShiftIntoLong(CExpression* pExpression, int nTargetType) {
-    auto* pShift = dynamic_cast<CBinaryExpr*>(pExpression);
+    auto* pShift = ExpressionAs<CBinaryExpr>(pExpression);
     if (!pShift || CompileOptions().PlatformType != PLATFORM_RCX || nTargetType != dtLong || !pShift->pLeft ||
         !pShift->pRight || pShift->IsConstant() ||
         (pShift->nOperator != tokShiftLeft && pShift->nOperator != tokShiftRight))

@@ -19,7 +19,32 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <type_traits>
 #include <vector>
+
+// The class tags must follow the class tree: a class's range holds exactly its subclasses' tags.
+namespace {
+
+template <class A, class B> constexpr bool TagsAgree() {
+    const bool bInRange = B::kClassFirst >= A::kClassFirst && B::kClassFirst <= A::kClassLast;
+    return bInRange == std::is_base_of_v<A, B>;
+}
+
+template <class A, class... B> constexpr bool RowAgrees() {
+    return (TagsAgree<A, B>() && ...);
+}
+
+template <class... T> constexpr bool AllTagsAgree() {
+    return (RowAgrees<T, T...>() && ...);
+}
+
+static_assert(
+    AllTagsAgree<CExpression, COperatorExpr, CBinaryExpr, CConditionalExpr, CUnaryBaseExpr, CUnaryExpr,
+                 CCastExpr, CParenExpr, CNumericConstExpr, CStringConstExpr, CVariableRefExpr,
+                 CStructElementRefExpr, CProcedureRefExpr, CMemberAccessExpr, CProcedureCallExpr>(),
+    "an expression class's tag range does not match its subclasses");
+
+} // namespace
 
 bool IsAssignmentOperator(int nOperator) {
     return OperatorHasFlag(nOperator, opfExpressionAssignment);
@@ -703,7 +728,7 @@ bool CVariableRefExpr::MayAliasExpression(CExpression* pExpr) {
         return true;
     // Two elements of one array are the same storage unless both indexes are constants that
     // differ: an index known only at run time may name any element.
-    auto* pOtherRef = dynamic_cast<CVariableRefExpr*>(pExpr);
+    auto* pOtherRef = ExpressionAs<CVariableRefExpr>(pExpr);
     if (pOtherRef && pSymbol && pOtherRef->pSymbol == pSymbol) {
         bool bDiffer = false;
         for (int i = 0; i < 2; ++i) {
@@ -781,7 +806,7 @@ bool CMemberAccessExpr::HasConstantAddress() {
 bool CMemberAccessExpr::IsSameAs(CExpression* pOther) {
     if (!pOther || !pOther->GetMemberExpression())
         return false;
-    auto* pAccess = dynamic_cast<CMemberAccessExpr*>(pOther);
+    auto* pAccess = ExpressionAs<CMemberAccessExpr>(pOther);
     if (!pAccess || !pStructSide || !pMemberSide)
         return false;
     return pStructSide->IsSameAs(pAccess->pStructSide) && pMemberSide->IsSameAs(pAccess->pMemberSide) &&
@@ -908,27 +933,27 @@ bool HasSideEffects(CExpression* pExpr) {
         return false;
     if (pExpr->IsProcedureCall())
         return true;
-    if (auto* pConditional = dynamic_cast<CConditionalExpr*>(pExpr))
+    if (auto* pConditional = ExpressionAs<CConditionalExpr>(pExpr))
         return HasSideEffects(pConditional->pCondition) || HasSideEffects(pConditional->pLeft) ||
                HasSideEffects(pConditional->pRight);
-    if (auto* pOperator = dynamic_cast<COperatorExpr*>(pExpr)) {
+    if (auto* pOperator = ExpressionAs<COperatorExpr>(pExpr)) {
         const int nOperator = pOperator->nOperator;
         if (IsAssignmentOperator(nOperator) || nOperator == tokModAssign || nOperator == tokXorAssign)
             return true;
         return HasSideEffects(pOperator->pLeft) || HasSideEffects(pOperator->pRight);
     }
-    if (auto* pUnary = dynamic_cast<CUnaryExpr*>(pExpr)) {
+    if (auto* pUnary = ExpressionAs<CUnaryExpr>(pExpr)) {
         if (pUnary->nOperator == tokSizeof)
             return false;
         if (pUnary->nOperator == tokIncrement || pUnary->nOperator == tokDecrement)
             return true;
         return HasSideEffects(pUnary->pOperand);
     }
-    if (auto* pOne = dynamic_cast<CUnaryBaseExpr*>(pExpr))
+    if (auto* pOne = ExpressionAs<CUnaryBaseExpr>(pExpr))
         return HasSideEffects(pOne->pOperand);
-    if (auto* pAccess = dynamic_cast<CMemberAccessExpr*>(pExpr))
+    if (auto* pAccess = ExpressionAs<CMemberAccessExpr>(pExpr))
         return HasSideEffects(pAccess->pStructSide) || HasSideEffects(pAccess->pMemberSide);
-    if (auto* pReference = dynamic_cast<CVariableRefExpr*>(pExpr))
+    if (auto* pReference = ExpressionAs<CVariableRefExpr>(pExpr))
         return HasSideEffects(pReference->pIndices[0]) || HasSideEffects(pReference->pIndices[1]);
     return false;
 }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 class CSymbol;
 class CVariableSymbol;
@@ -67,10 +68,57 @@ bool IsComparisonOperator(int nOperator);
 // == and !=, > and <=, < and >= exchanged; other operators unchanged.
 int NegateComparison(int nOperator);
 
+// The class of an expression node, as its class answers it: code generation and the checks ask a
+// node's class at every node, which a dynamic_cast through the virtual syntax-node base makes
+// slow. The classes follow the class tree in pre-order, so each class and its subclasses hold one
+// range, and Is<T>() is a virtual call and a comparison. A class without a tag of its own (the
+// parser's macro reference) answers as its base.
+enum eExpressionClass : uint8_t {
+    ecExpression,
+    ecOperator,
+    ecBinary,
+    ecConditional,
+    ecUnaryBase,
+    ecUnary,
+    ecCast,
+    ecParen,
+    ecNumericConst,
+    ecStringConst,
+    ecVariableRef,
+    ecStructElementRef,
+    ecProcedureRef,
+    ecMemberAccess,
+    ecProcedureCall,
+};
+
+// Declares the class's tag and the last tag of its subclasses; Is<T>() refuses to compile for a
+// class that does not declare its own (it would answer for its base).
+#define VELTRA_EXPRESSION_TAGS(Self, First, Last)                                                            \
+    using ExpressionClassOwner = Self;                                                                       \
+    static constexpr eExpressionClass kClassFirst = First;                                                   \
+    static constexpr eExpressionClass kClassLast = Last
+#define VELTRA_EXPRESSION_CLASS(Self, First, Last)                                                           \
+    VELTRA_EXPRESSION_TAGS(Self, First, Last);                                                               \
+    eExpressionClass GetExpressionClass() const override {                                                   \
+        return First;                                                                                        \
+    }
+
 class CExpression : public virtual CSyntaxNode {
   public:
+    VELTRA_EXPRESSION_TAGS(CExpression, ecExpression, ecProcedureCall);
     CExpression() = default;
     ~CExpression() override = default;
+
+    // The node's class: T or one of its subclasses. As answers null for another class.
+    virtual eExpressionClass GetExpressionClass() const { return ecExpression; }
+    template <class T> bool Is() const {
+        using U = std::remove_cv_t<T>;
+        static_assert(std::is_same_v<typename U::ExpressionClassOwner, U>,
+                      "the class declares no tag of its own");
+        const eExpressionClass nClass = GetExpressionClass();
+        return nClass >= U::kClassFirst && nClass <= U::kClassLast;
+    }
+    template <class T> T* As() { return Is<T>() ? static_cast<T*>(this) : nullptr; }
 
     virtual bool IsConstant() = 0;
     virtual bool IsBooleanValue() = 0;
@@ -150,6 +198,11 @@ class CExpression : public virtual CSyntaxNode {
     int GetResultDataType();
 };
 
+// The node as T when it is one, else null; null for null, as a dynamic_cast answers.
+template <class T> T* ExpressionAs(CExpression* pExpression) {
+    return pExpression ? pExpression->As<T>() : nullptr;
+}
+
 // Repeats Simplify until nothing changes; answers the final node (the old ones deleted).
 CExpression* SimplifyExpression(CExpression* pNode);
 // The loop the parser runs after checking an expression: standard order, rewrites and
@@ -159,6 +212,7 @@ CExpression* SimplifyExpressionTree(CExpression* pNode);
 // An operator with two operands.
 class COperatorExpr : public CExpression {
   public:
+    VELTRA_EXPRESSION_CLASS(COperatorExpr, ecOperator, ecConditional);
     COperatorExpr(CExpression* pLeftIn, int nOperatorIn, CExpression* pRightIn)
         : nOperator(nOperatorIn), pRight(pRightIn), pLeft(pLeftIn) {}
     ~COperatorExpr() override;
@@ -178,6 +232,7 @@ class COperatorExpr : public CExpression {
 
 class CBinaryExpr : public COperatorExpr {
   public:
+    VELTRA_EXPRESSION_CLASS(CBinaryExpr, ecBinary, ecBinary);
     void Accept(IExpressionVisitor& visitor) override;
     CBinaryExpr(CExpression* pLeftIn, int nOperatorIn, CExpression* pRightIn)
         : COperatorExpr(pLeftIn, nOperatorIn, pRightIn) {}
@@ -219,6 +274,7 @@ class CBinaryExpr : public COperatorExpr {
 // "?:"; the left operand is the then-branch, the right operand the else-branch.
 class CConditionalExpr : public COperatorExpr {
   public:
+    VELTRA_EXPRESSION_CLASS(CConditionalExpr, ecConditional, ecConditional);
     void Accept(IExpressionVisitor& visitor) override;
     CConditionalExpr(CExpression* pCondition, CExpression* pThen, CExpression* pElse);
     ~CConditionalExpr() override;
@@ -245,6 +301,7 @@ class CConditionalExpr : public COperatorExpr {
 // One operand.
 class CUnaryBaseExpr : public CExpression {
   public:
+    VELTRA_EXPRESSION_CLASS(CUnaryBaseExpr, ecUnaryBase, ecParen);
     explicit CUnaryBaseExpr(CExpression* pOperandIn) : pOperand(pOperandIn) {}
     ~CUnaryBaseExpr() override;
 
@@ -262,6 +319,7 @@ class CUnaryBaseExpr : public CExpression {
 // A prefix or postfix operator: sizeof + - ++ -- & ! ~.
 class CUnaryExpr : public CUnaryBaseExpr {
   public:
+    VELTRA_EXPRESSION_CLASS(CUnaryExpr, ecUnary, ecUnary);
     void Accept(IExpressionVisitor& visitor) override;
     CUnaryExpr(CExpression* pOperandIn, int nOperatorIn, bool bPostfixIn = false)
         : CUnaryBaseExpr(pOperandIn), nOperator(nOperatorIn), bPostfix(bPostfixIn) {}
@@ -290,6 +348,7 @@ class CUnaryExpr : public CUnaryBaseExpr {
 
 class CCastExpr : public CUnaryBaseExpr {
   public:
+    VELTRA_EXPRESSION_CLASS(CCastExpr, ecCast, ecCast);
     void Accept(IExpressionVisitor& visitor) override;
     CCastExpr(const CDeclarationType& declaration, CExpression* pOperandIn);
 
@@ -312,6 +371,7 @@ class CCastExpr : public CUnaryBaseExpr {
 // A parenthesised expression: transparent for everything but the order rank and the text.
 class CParenExpr : public CUnaryBaseExpr {
   public:
+    VELTRA_EXPRESSION_CLASS(CParenExpr, ecParen, ecParen);
     void Accept(IExpressionVisitor& visitor) override;
     explicit CParenExpr(CExpression* pOperandIn) : CUnaryBaseExpr(pOperandIn) {}
 
@@ -338,6 +398,7 @@ class CParenExpr : public CUnaryBaseExpr {
 
 class CNumericConstExpr : public CExpression {
   public:
+    VELTRA_EXPRESSION_CLASS(CNumericConstExpr, ecNumericConst, ecNumericConst);
     void Accept(IExpressionVisitor& visitor) override;
     // An integer; a float type takes the value's bits as the float. The type then widens to fit
     // the value (byte to short, short to long).
@@ -365,6 +426,7 @@ class CNumericConstExpr : public CExpression {
 
 class CStringConstExpr : public CExpression {
   public:
+    VELTRA_EXPRESSION_CLASS(CStringConstExpr, ecStringConst, ecStringConst);
     void Accept(IExpressionVisitor& visitor) override;
     CStringConstExpr(const CSourcePosition& position, const std::string& strTextIn,
                      const CTypeDescriptor& typeIn);
@@ -392,6 +454,7 @@ class CStringConstExpr : public CExpression {
 // A reference to a variable, with up to two array indices (owned).
 class CVariableRefExpr : public CExpression {
   public:
+    VELTRA_EXPRESSION_CLASS(CVariableRefExpr, ecVariableRef, ecProcedureRef);
     void Accept(IExpressionVisitor& visitor) override;
     CVariableRefExpr(CVariableSymbol* pSymbolIn, CExpression* pFirstIndex = nullptr,
                      CExpression* pSecondIndex = nullptr);
@@ -437,12 +500,14 @@ class CVariableRefExpr : public CExpression {
 // The member named in a member access.
 class CStructElementRefExpr : public CVariableRefExpr {
   public:
+    VELTRA_EXPRESSION_CLASS(CStructElementRefExpr, ecStructElementRef, ecStructElementRef);
     using CVariableRefExpr::CVariableRefExpr;
 };
 
 // A procedure named without a call.
 class CProcedureRefExpr : public CVariableRefExpr {
   public:
+    VELTRA_EXPRESSION_CLASS(CProcedureRefExpr, ecProcedureRef, ecProcedureRef);
     void Accept(IExpressionVisitor& visitor) override;
     using CVariableRefExpr::CVariableRefExpr;
 
@@ -462,6 +527,7 @@ CVariableRefExpr* MakeSymbolReference(CVariableSymbol* pSymbol, CExpression* pFi
 // struct.member or pointer->member; both sides owned.
 class CMemberAccessExpr : public CExpression {
   public:
+    VELTRA_EXPRESSION_CLASS(CMemberAccessExpr, ecMemberAccess, ecMemberAccess);
     void Accept(IExpressionVisitor& visitor) override;
     CMemberAccessExpr(CExpression* pStruct, int nOperatorIn, CExpression* pMember)
         : pStructSide(pStruct), pMemberSide(pMember), nOperator(nOperatorIn) {}
@@ -508,6 +574,7 @@ class CCallArgument : public CSyntaxNode {
 
 class CProcedureCallExpr : public CExpression {
   public:
+    VELTRA_EXPRESSION_CLASS(CProcedureCallExpr, ecProcedureCall, ecProcedureCall);
     void Accept(IExpressionVisitor& visitor) override;
     explicit CProcedureCallExpr(CProcedureSymbol* pProcedureIn = nullptr) : pProcedure(pProcedureIn) {}
     ~CProcedureCallExpr() override;

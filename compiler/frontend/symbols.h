@@ -9,6 +9,7 @@
 #pragma once
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/types.h"
+#include "compiler/ir/compile_pool.h"
 #include "compiler/ir/operand.h"
 #include "core/syntax_object.h"
 
@@ -51,6 +52,8 @@ struct CSymbolReference {
     int32_t nFileIndex;
     int32_t nLine;
     CSymbolReference* pNext;
+
+    VELTRA_POOLED_OBJECT
 };
 
 // What the symbols need of the parts built on top of them (the blocks and code segments, the
@@ -97,6 +100,8 @@ class CSymbol {
     virtual ~CSymbol();
     CSymbol(const CSymbol&) = delete;
     CSymbol& operator=(const CSymbol&) = delete;
+    // Symbols come from the compiler's pool (compile_pool.h).
+    VELTRA_POOLED_OBJECT
 
     // ---- virtual operations of every symbol --------------------------------------------------
     virtual void OnScopeChange() {}

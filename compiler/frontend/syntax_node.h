@@ -2,6 +2,7 @@
 // the parser stands on when it is made, and its serial carries the syntax-node kind, so that a
 // dump line tagged with it is never taken for a source line or an instruction.
 #pragma once
+#include "compiler/ir/compile_pool.h"
 #include "core/syntax_object.h"
 
 #include <string>
@@ -15,6 +16,9 @@ class CSyntaxNode : public virtual CSyntaxObject {
     ~CSyntaxNode() override = default;
     CSyntaxNode(const CSyntaxNode&) = delete;
     CSyntaxNode& operator=(const CSyntaxNode&) = delete;
+
+    // Statements and expressions come from the compiler's pool (compile_pool.h).
+    VELTRA_POOLED_OBJECT
 
     // The node's lines in the "Syntax" window, behind the header its parent gives; the
     // syntax-tree dump fills the bodies.

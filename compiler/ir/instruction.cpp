@@ -66,7 +66,9 @@ void CInstruction::SetComment(const std::string& strText) {
     if (strText.empty()) {
         pComment.reset();
     } else {
-        pComment = std::make_unique<std::string>(strText);
+        if (!pComment)
+            pComment = std::make_unique<CComment>();
+        pComment->strText = strText; // a text replaced keeps its buffer
     }
 }
 

@@ -6,9 +6,11 @@
 // and the program image read the bytes back. The trick is the referrer bookkeeping: a target
 // always knows who jumps to it, so moving or deleting it can retarget every branch at once.
 #pragma once
+#include "compiler/ir/compile_pool.h"
 #include "core/compile_message.h"
 #include "core/syntax_object.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -101,6 +103,8 @@ class CInstruction : public virtual CSyntaxObject {
     CInstruction(const CInstruction&) = delete;
     CInstruction& operator=(const CInstruction&) = delete;
 
+    VELTRA_POOLED_OBJECT
+
     // Messages and comment.
     int GetHighestSeverity() const; // 0 without messages
     CCompileMessageList* GetMessages() const { return pMessages.get(); }
@@ -112,7 +116,7 @@ class CInstruction : public virtual CSyntaxObject {
     void TransferMessages(CInstruction* pTo);
     // An empty text removes the comment.
     void SetComment(const std::string& strText);
-    const std::string* GetComment() const { return pComment.get(); }
+    const std::string* GetComment() const { return pComment ? &pComment->strText : nullptr; }
 
     // Flow questions of the optimiser. The base answers conservatively.
     virtual bool ReadsOperand(const COperand& operand) const;
@@ -295,7 +299,12 @@ class CInstruction : public virtual CSyntaxObject {
     std::unique_ptr<CCompileMessageList> pMessages;
     CInstruction* pSingleReferrer = nullptr;
     std::unique_ptr<std::vector<CInstruction*>> pReferrers; // two or more, by address
-    std::unique_ptr<std::string> pComment;
+    // From the pool, as the instructions are: about every other instruction has a comment.
+    struct CComment {
+        std::string strText;
+        VELTRA_POOLED_OBJECT
+    };
+    std::unique_ptr<CComment> pComment;
     CInstruction* pPrevious = nullptr;
     CInstruction* pNext = nullptr;
     CInstructionList* pList = nullptr;

@@ -93,10 +93,6 @@ bool IsWordSourceType(int nSourceType) {
 
 // ---- construction -------------------------------------------------------------------------
 
-COperand::COperand() {
-    Clear();
-}
-
 COperand::COperand(int nSourceTypeIn, int32_t nValueIn, int nDataTypeIn, const char* pszComment,
                    bool bSignedIn) {
     SetOperand(nullptr, bSignedIn, nSourceTypeIn, nValueIn, nDataTypeIn, scNamed, -1, -1, pszComment);
@@ -105,9 +101,16 @@ COperand::COperand(int nSourceTypeIn, int32_t nValueIn, int nDataTypeIn, const c
 COperand::COperand(int nSourceTypeIn, int32_t nValueIn, int nDataTypeIn, const std::string& strComment)
     : COperand(nSourceTypeIn, nValueIn, nDataTypeIn, strComment.c_str(), true) {}
 
-COperand::COperand(const COperand& other) {
-    Clear();
-    CopyFrom(other);
+// What CopyFrom makes of a cleared operand, field by field: operands are copied at every step of
+// code generation.
+COperand::COperand(const COperand& other)
+    : nSourceType(other.nSourceType), nValue(other.nValue), nDataType(other.nDataType),
+      nStorageClass(other.nStorageClass), nFirstWord(other.nFirstWord), nWordCount(other.nWordCount),
+      bSigned(other.bSigned), pOwner(other.pOwner), pComment(other.pComment) {
+    if (other.pStringText)
+        pStringText = std::make_unique<std::string>(*other.pStringText);
+    else if (nDataType == dtString)
+        pStringText = std::make_unique<std::string>(); // the string type always carries a text
 }
 
 COperand& COperand::operator=(const COperand& other) {
@@ -121,9 +124,21 @@ COperand::~COperand() = default;
 void COperand::CopyFrom(const COperand& other) {
     if (this == &other)
         return;
-    SetOperand(other.pOwner, other.bSigned != 0, other.nSourceType, other.nValue, other.nDataType,
-               other.nStorageClass, other.nFirstWord, other.nWordCount, nullptr);
-    pComment = other.pComment; // already escaped
+    // SetOperand with the other's fields, without the comment's escaping: it is escaped already.
+    const bool bTypeChanges = other.nDataType != nDataType; // the sign alone makes no text
+    pOwner = other.pOwner;
+    nValue = other.nValue;
+    nSourceType = other.nSourceType;
+    nStorageClass = other.nStorageClass;
+    nFirstWord = other.nFirstWord;
+    nWordCount = other.nWordCount;
+    if (pStringText && other.nDataType != dtString)
+        pStringText.reset();
+    nDataType = other.nDataType;
+    bSigned = other.bSigned;
+    if (bTypeChanges && nDataType == dtString && !pStringText)
+        pStringText = std::make_unique<std::string>();
+    pComment = other.pComment;
     if (other.pStringText) {
         if (!pStringText)
             pStringText = std::make_unique<std::string>();
@@ -133,8 +148,18 @@ void COperand::CopyFrom(const COperand& other) {
     }
 }
 
+// SetOperand(nullptr, true, srcCleared, -1, nDataType, scCleared, -1, -1, nullptr), field by field.
 void COperand::Clear() {
-    SetOperand(nullptr, true, srcCleared, -1, nDataType, scCleared, -1, -1, nullptr);
+    pOwner = nullptr;
+    nValue = -1;
+    nSourceType = srcCleared;
+    nStorageClass = scCleared;
+    nFirstWord = -1;
+    nWordCount = -1;
+    bSigned = 1;
+    if (pStringText && nDataType != dtString)
+        pStringText.reset();
+    pComment.reset();
 }
 
 void COperand::SetOperand(void* pOwnerIn, bool bSignedIn, int nSourceTypeIn, int32_t nValueIn,

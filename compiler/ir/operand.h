@@ -68,7 +68,7 @@ bool IsOutsideVariableWords(int nSourceType);
 
 class COperand {
   public:
-    COperand();
+    COperand() = default; // the member initialisers are the cleared state
     COperand(int nSourceType, int32_t nValue, int nDataType, const char* pszComment, bool bSigned);
     // The text form always makes a signed operand.
     COperand(int nSourceType, int32_t nValue, int nDataType, const std::string& strComment);

@@ -140,9 +140,181 @@ class CGridTable : public wxGridTableBase {
 class CWxDebugListPaneWindow : public wxPanel, public IDebugListView {
   public:
     CWxDebugListPaneWindow(wxWindow* pParent, wxAuiManager& manager, CDebugListWnd& model)
-        : wxPanel(pParent, wxID_ANY), m_manager(manager), m_model(model) {
+        : m_manager(manager), m_model(model) {
+        // Made hidden, as its pane: a hidden window is never laid out, so the frame need not lay
+        // itself out again to hide it.
+        wxWindow::Show(false);
+        Create(pParent, wxID_ANY);
+        for (const CListColumn& column : model.GetColumns())
+            m_anWidths.push_back(column.nWidth);
+        SetSizer(new wxBoxSizer(wxVERTICAL));
+        Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+            e.Skip();
+            if (m_pGrid)
+                CallAfter([this] { RefitLastColumn(true); });
+            m_model.RequestRefresh();
+        });
+        Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent&) {
+            if (m_pGrid)
+                m_pGrid->SetFocus();
+        });
+        manager.AddPane(this, wxAuiPaneInfo()
+                                  .Name(DebugListPaneName(model.GetKind()))
+                                  .Caption(wxString::FromUTF8(model.GetTitle()))
+                                  .Bottom()
+                                  .BestSize(400, 200)
+                                  .Gripper()
+                                  .Hide());
+    }
+    // However the pane comes on screen (the window's command, a loaded layout, a drag out of the
+    // frame), its table is there before it shows.
+    bool Show(bool bShow = true) override {
+        if (bShow)
+            MakeGrid();
+        return wxPanel::Show(bShow);
+    }
+    // ---- IDebugListView ----
+    void SetRowCount(int nRows) override {
+        m_nRows = std::max(nRows, 0);
+        if (!m_pGrid)
+            return;
+        m_pTable->SetRowCount(nRows);
+        m_pGrid->ForceRefresh();
+        CallAfter([this] { RefitLastColumn(true); });
+    }
+    void RepaintCell(int nRow, int nColumn) override {
+        if (!m_pGrid)
+            return; // the grid fits its columns to the texts when it is made
+        // A value wider than its column widens it at once, before anything can draw or read the
+        // column cut off; a column the user dragged keeps the width the user gave it.
+        if (nColumn + 1 < m_pGrid->GetNumberCols() && !m_userSized.count(nColumn)) {
+            wxClientDC dc(m_pGrid);
+            dc.SetFont(m_pGrid->GetDefaultCellFont());
+            const int nNeed =
+                dc.GetTextExtent(wxString::FromUTF8(m_model.GetCellText(nRow, nColumn))).GetWidth() + 10;
+            if (nNeed > m_pGrid->GetColSize(nColumn)) {
+                m_pGrid->SetColSize(nColumn, nNeed);
+                RefitLastColumn(true);
+            }
+        }
+        // A name that came after the list was narrowed gets its room back.
+        if (m_bNarrowed && nColumn + 1 < m_pGrid->GetNumberCols() && !m_bFitPending) {
+            m_bFitPending = true;
+            CallAfter([this] {
+                m_bFitPending = false;
+                RefitLastColumn(true);
+            });
+        }
+        if (nRow >= m_pGrid->GetNumberRows() || nColumn >= m_pGrid->GetNumberCols())
+            return;
+        wxRect rect = m_pGrid->CellToRect(nRow, nColumn);
+        int x = 0, y = 0;
+        m_pGrid->CalcScrolledPosition(rect.x, rect.y, &x, &y);
+        m_pGrid->GetGridWindow()->RefreshRect(wxRect(x, y, rect.width, rect.height), false);
+    }
+    bool IsShown() override { return m_manager.GetPane(this).IsShown(); }
+    void GetVisibleRows(int& nTop, int& nPerPage) override {
+        if (!m_pGrid) {
+            nTop = nPerPage = 0; // never shown: no row in view
+            return;
+        }
+        int nFirst = m_pGrid->GetFirstFullyVisibleRow();
+        if (nFirst < 0) {
+            int x = 0, y = 0;
+            m_pGrid->CalcUnscrolledPosition(0, 0, &x, &y);
+            nFirst = std::max(m_pGrid->YToRow(y, true), 0);
+        }
+        nTop = nFirst;
+        const int nRowHeight = std::max(m_pGrid->GetDefaultRowSize(), 1);
+        nPerPage = m_pGrid->GetGridWindow()->GetClientSize().GetHeight() / nRowHeight;
+    }
+    int GetColumnWidth(int nColumn) override {
+        if (m_pGrid)
+            return nColumn < m_pGrid->GetNumberCols() ? m_pGrid->GetColSize(nColumn) : 0;
+        return nColumn >= 0 && nColumn < int(m_anWidths.size()) ? m_anWidths[size_t(nColumn)] : 0;
+    }
+    void SetColumnWidth(int nColumn, int nWidth) override {
+        if (m_pGrid) {
+            if (nColumn < m_pGrid->GetNumberCols())
+                m_pGrid->SetColSize(nColumn, nWidth);
+        } else if (nColumn >= 0 && nColumn < int(m_anWidths.size())) {
+            m_anWidths[size_t(nColumn)] = nWidth;
+        }
+    }
+    void SetTitle(const std::string& strTitle) override {
+        m_manager.GetPane(this).Caption(wxString::FromUTF8(strTitle));
+    }
+    // Mode 0: a floating pane comes back at its remembered floating rectangle, and a pane whose
+    // window never had a size gets 150 by 75 pixels. Mode 1: a pane that is not floating docks.
+    void Show(int nMode) override {
+        wxAuiPaneInfo& pane = m_manager.GetPane(this);
+        if (nMode == 0) {
+            if (pane.IsFloating() && pane.floating_pos != wxDefaultPosition)
+                pane.FloatingPosition(pane.floating_pos);
+            if (GetRect().IsEmpty()) {
+                SetSize(150, 75);
+                pane.BestSize(150, 75);
+            }
+        } else if (nMode == 1 && !pane.IsFloating()) {
+            pane.Dock();
+        }
+        MakeGrid();
+        pane.Show();
+        m_manager.Update();
+        m_pGrid->SetFocus();
+    }
+    void Hide() override {
+        EndEdit(false);
+        wxAuiPaneInfo& pane = m_manager.GetPane(this);
+        // A pane that never came on screen has nothing to take away: the frame keeps its layout
+        // (the list windows are hidden one by one as the frame is made).
+        const bool bOnScreen = !pane.IsOk() || pane.IsShown() || wxPanel::IsShown();
+        m_manager.GetPane(this).Hide();
+        if (bOnScreen)
+            m_manager.Update();
+    }
+    bool IsFloating() override { return m_manager.GetPane(this).IsFloating(); }
+    void Beep() override { wxBell(); }
+    void Release() override {
+        m_nEditRow = -1;
+        // Only a pane on screen leaves a gap to lay out again (at exit every list pane goes).
+        wxAuiPaneInfo& pane = m_manager.GetPane(this);
+        const bool bOnScreen = !pane.IsOk() || pane.IsShown() || wxPanel::IsShown();
+        m_manager.DetachPane(this);
+        if (bOnScreen)
+            m_manager.Update();
+        Destroy();
+    }
+
+    // Starts editing a cell: the editor over it with the whole text selected, or a beep.
+    void BeginEdit(int nRow, int nColumn, bool bQuiet) {
+        EndEdit(true);
+        if (nRow < 0 || nRow >= m_model.GetListRowCount() || !m_model.CanEditCell(nRow, nColumn)) {
+            if (!bQuiet)
+                wxBell();
+            return;
+        }
+        m_nEditRow = nRow;
+        m_nEditColumn = nColumn;
+        m_strEditStart = m_model.GetCellText(nRow, nColumn);
+        m_pEditor->ChangeValue(wxString::FromUTF8(m_strEditStart));
+        m_pEditor->Show();
+        PlaceEditor();
+        m_pEditor->SetFocus();
+        m_pEditor->SelectAll();
+    }
+
+  private:
+    // The grid, its cell editor and their handlers, made when the pane first comes on screen:
+    // eleven grids at start-up cost the main window a tenth of a second before it showed, for
+    // tables nobody sees until the debugger runs. Until then the pane keeps the row count and the
+    // column widths the model gives it.
+    void MakeGrid() {
+        if (m_pGrid)
+            return;
         m_pGrid = new wxGrid(this, wxID_ANY);
-        m_pTable = new CGridTable(model);
+        m_pTable = new CGridTable(m_model);
+        m_pTable->SetRowCount(m_nRows);
         m_pGrid->SetTable(m_pTable, true, wxGrid::wxGridSelectCells);
         m_pGrid->SetDefaultCellFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
         m_pGrid->SetRowLabelSize(0);
@@ -157,12 +329,15 @@ class CWxDebugListPaneWindow : public wxPanel, public IDebugListView {
         m_pGrid->SetColLabelSize(m_pGrid->GetCharHeight() + 8);
         m_pGrid->SetMargins(0, 0);
         m_pGrid->SetScrollRate(0, m_pGrid->GetDefaultRowSize());
-        const std::vector<CListColumn>& columns = model.GetColumns();
-        for (int c = 0; c < int(columns.size()); ++c)
-            m_pGrid->SetColSize(c, columns[size_t(c)].nWidth);
-        auto* pSizer = new wxBoxSizer(wxVERTICAL);
-        pSizer->Add(m_pGrid, 1, wxEXPAND | wxALL, 1);
-        SetSizer(pSizer);
+        for (int c = 0; c < int(m_anWidths.size()); ++c)
+            m_pGrid->SetColSize(c, m_anWidths[size_t(c)]);
+        // The values written while the pane was away widen their columns as they would have.
+        for (int c = 0; c + 1 < m_pGrid->GetNumberCols(); ++c) {
+            const int nNeed = CellsWidth(c);
+            if (nNeed > m_pGrid->GetColSize(c))
+                m_pGrid->SetColSize(c, nNeed);
+        }
+        GetSizer()->Add(m_pGrid, 1, wxEXPAND | wxALL, 1);
         m_pEditor = new wxTextCtrl(m_pGrid->GetGridWindow(), 2, "", wxDefaultPosition, wxDefaultSize,
                                    wxTE_PROCESS_ENTER | wxTE_PROCESS_TAB | wxBORDER_NONE);
         m_pEditor->SetBackgroundColour(wxColour(255, 255, 204));
@@ -215,137 +390,25 @@ class CWxDebugListPaneWindow : public wxPanel, public IDebugListView {
                 m_model.RequestRefresh();
             });
         });
-        Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
-            e.Skip();
-            CallAfter([this] { RefitLastColumn(true); });
-            m_model.RequestRefresh();
-        });
-        Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent&) { m_pGrid->SetFocus(); });
-        manager.AddPane(this, wxAuiPaneInfo()
-                                  .Name(DebugListPaneName(model.GetKind()))
-                                  .Caption(wxString::FromUTF8(model.GetTitle()))
-                                  .Bottom()
-                                  .BestSize(400, 200)
-                                  .Gripper()
-                                  .Hide());
-    }
-    // ---- IDebugListView ----
-    void SetRowCount(int nRows) override {
-        m_pTable->SetRowCount(nRows);
-        m_pGrid->ForceRefresh();
+        Layout();
         CallAfter([this] { RefitLastColumn(true); });
     }
-    void RepaintCell(int nRow, int nColumn) override {
-        // A value wider than its column widens it at once, before anything can draw or read the
-        // column cut off; a column the user dragged keeps the width the user gave it.
-        if (nColumn + 1 < m_pGrid->GetNumberCols() && !m_userSized.count(nColumn)) {
-            wxClientDC dc(m_pGrid);
-            dc.SetFont(m_pGrid->GetDefaultCellFont());
-            const int nNeed =
-                dc.GetTextExtent(wxString::FromUTF8(m_model.GetCellText(nRow, nColumn))).GetWidth() + 10;
-            if (nNeed > m_pGrid->GetColSize(nColumn)) {
-                m_pGrid->SetColSize(nColumn, nNeed);
-                RefitLastColumn(true);
-            }
-        }
-        // A name that came after the list was narrowed gets its room back.
-        if (m_bNarrowed && nColumn + 1 < m_pGrid->GetNumberCols() && !m_bFitPending) {
-            m_bFitPending = true;
-            CallAfter([this] {
-                m_bFitPending = false;
-                RefitLastColumn(true);
-            });
-        }
-        if (nRow >= m_pGrid->GetNumberRows() || nColumn >= m_pGrid->GetNumberCols())
-            return;
-        wxRect rect = m_pGrid->CellToRect(nRow, nColumn);
-        int x = 0, y = 0;
-        m_pGrid->CalcScrolledPosition(rect.x, rect.y, &x, &y);
-        m_pGrid->GetGridWindow()->RefreshRect(wxRect(x, y, rect.width, rect.height), false);
-    }
-    bool IsShown() override { return m_manager.GetPane(this).IsShown(); }
-    void GetVisibleRows(int& nTop, int& nPerPage) override {
-        int nFirst = m_pGrid->GetFirstFullyVisibleRow();
-        if (nFirst < 0) {
-            int x = 0, y = 0;
-            m_pGrid->CalcUnscrolledPosition(0, 0, &x, &y);
-            nFirst = std::max(m_pGrid->YToRow(y, true), 0);
-        }
-        nTop = nFirst;
-        const int nRowHeight = std::max(m_pGrid->GetDefaultRowSize(), 1);
-        nPerPage = m_pGrid->GetGridWindow()->GetClientSize().GetHeight() / nRowHeight;
-    }
-    int GetColumnWidth(int nColumn) override {
-        return nColumn < m_pGrid->GetNumberCols() ? m_pGrid->GetColSize(nColumn) : 0;
-    }
-    void SetColumnWidth(int nColumn, int nWidth) override {
-        if (nColumn < m_pGrid->GetNumberCols())
-            m_pGrid->SetColSize(nColumn, nWidth);
-    }
-    void SetTitle(const std::string& strTitle) override {
-        m_manager.GetPane(this).Caption(wxString::FromUTF8(strTitle));
-    }
-    // Mode 0: a floating pane comes back at its remembered floating rectangle, and a pane whose
-    // window never had a size gets 150 by 75 pixels. Mode 1: a pane that is not floating docks.
-    void Show(int nMode) override {
-        wxAuiPaneInfo& pane = m_manager.GetPane(this);
-        if (nMode == 0) {
-            if (pane.IsFloating() && pane.floating_pos != wxDefaultPosition)
-                pane.FloatingPosition(pane.floating_pos);
-            if (GetRect().IsEmpty()) {
-                SetSize(150, 75);
-                pane.BestSize(150, 75);
-            }
-        } else if (nMode == 1 && !pane.IsFloating()) {
-            pane.Dock();
-        }
-        pane.Show();
-        m_manager.Update();
-        m_pGrid->SetFocus();
-    }
-    void Hide() override {
-        EndEdit(false);
-        m_manager.GetPane(this).Hide();
-        m_manager.Update();
-    }
-    bool IsFloating() override { return m_manager.GetPane(this).IsFloating(); }
-    void Beep() override { wxBell(); }
-    void Release() override {
-        m_nEditRow = -1;
-        m_manager.DetachPane(this);
-        m_manager.Update();
-        Destroy();
-    }
-
-    // Starts editing a cell: the editor over it with the whole text selected, or a beep.
-    void BeginEdit(int nRow, int nColumn, bool bQuiet) {
-        EndEdit(true);
-        if (nRow < 0 || nRow >= m_model.GetListRowCount() || !m_model.CanEditCell(nRow, nColumn)) {
-            if (!bQuiet)
-                wxBell();
-            return;
-        }
-        m_nEditRow = nRow;
-        m_nEditColumn = nColumn;
-        m_strEditStart = m_model.GetCellText(nRow, nColumn);
-        m_pEditor->ChangeValue(wxString::FromUTF8(m_strEditStart));
-        m_pEditor->Show();
-        PlaceEditor();
-        m_pEditor->SetFocus();
-        m_pEditor->SelectAll();
-    }
-
-  private:
-    // The widest text of the column, its heading included, with the cell's margins.
-    int ContentWidth(int nColumn) {
+    // The widest value of the column, without its heading, with the cell's margins.
+    int CellsWidth(int nColumn) {
         wxClientDC dc(m_pGrid);
-        dc.SetFont(m_pGrid->GetLabelFont());
-        int nWidest = dc.GetTextExtent(m_pGrid->GetColLabelValue(nColumn)).GetWidth();
         dc.SetFont(m_pGrid->GetDefaultCellFont());
+        int nWidest = 0;
         for (int r = 0; r < m_model.GetListRowCount(); ++r)
             nWidest = std::max(
                 nWidest, dc.GetTextExtent(wxString::FromUTF8(m_model.GetCellText(r, nColumn))).GetWidth());
         return nWidest + 10;
+    }
+    // The widest text of the column, its heading included, with the cell's margins.
+    int ContentWidth(int nColumn) {
+        wxClientDC dc(m_pGrid);
+        dc.SetFont(m_pGrid->GetLabelFont());
+        return std::max(dc.GetTextExtent(m_pGrid->GetColLabelValue(nColumn)).GetWidth() + 10,
+                        CellsWidth(nColumn));
     }
     // The last column fills the rest of the list, at least 20 pixels beside one other column
     // and 9 beside more. A list too narrow for its columns (a small screen, two panes side by
@@ -504,6 +567,8 @@ class CWxDebugListPaneWindow : public wxPanel, public IDebugListView {
     wxGrid* m_pGrid = nullptr;
     CGridTable* m_pTable = nullptr; // owned by the grid
     wxTextCtrl* m_pEditor = nullptr;
+    int m_nRows = 0;             // the model's rows, kept until the grid is made
+    std::vector<int> m_anWidths; // the column widths, kept until the grid is made
     int m_nEditRow = -1, m_nEditColumn = -1;
     std::string m_strEditStart;
     bool m_bEnding = false;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(OperandTest, DataTypeNamesAndSizes) {
@@ -155,6 +158,47 @@ TEST(OperandTest, ClearKeepsTheDataTypeAndMakesItSigned) {
     EXPECT_TRUE(op.IsCommentEmpty());
     EXPECT_TRUE(COperand().IsUndefined());
     EXPECT_EQ(COperand().GetDataType(), dtNone);
+}
+
+// A copy, made or assigned, carries every field, shares the comment and has its own text; an
+// operand of the string type always has a text, an empty one when its source had none.
+TEST(OperandTest, CopiesCarryEveryField) {
+    int nBlock = 0;
+    std::vector<COperand> sources(5);
+    sources[0].SetOperand(&nBlock, false, srcGlobalWord, 12, dtLong, scTemporary, 3, 2, "t\tmp");
+    sources[1] = COperand(srcImmediate, -1, dtString, "s", true);
+    sources[1].SetStringText("abc");
+    sources[2].SetOperand(nullptr, true, srcImmediate, 0, dtString, scNamed, -1, -1, nullptr);
+    sources[3] = COperand(srcUnsignedByte, 7, dtByte, nullptr, false);
+    std::vector<COperand> targets = sources;
+    targets.emplace_back(srcConstantPool, 4, dtFloat, "f", true);
+    const auto expectSame = [](const COperand& copy, const COperand& source, const char* pszHow, size_t i) {
+        SCOPED_TRACE(std::string(pszHow) + " of source " + std::to_string(i));
+        EXPECT_EQ(copy.GetSourceType(), source.GetSourceType());
+        EXPECT_EQ(copy.GetValue(), source.GetValue());
+        EXPECT_EQ(copy.GetDataType(), source.GetDataType());
+        EXPECT_EQ(copy.GetSignedFlag(), source.GetSignedFlag());
+        EXPECT_EQ(copy.GetStorageClass(), source.GetStorageClass());
+        EXPECT_EQ(copy.GetOwner(), source.GetOwner());
+        EXPECT_EQ(copy.GetFirstWord(), source.GetFirstWord());
+        EXPECT_EQ(copy.GetWordCount(), source.GetWordCount());
+        EXPECT_EQ(copy.GetComment(), source.GetComment());
+        EXPECT_EQ(copy.HasStringText(), source.HasStringText() || source.GetDataType() == dtString);
+        if (source.HasStringText()) {
+            EXPECT_EQ(copy.GetStringValue(), source.GetStringValue());
+        } else if (copy.HasStringText()) {
+            EXPECT_EQ(copy.GetStringValue(), "");
+        }
+    };
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const COperand made(sources[i]);
+        expectSame(made, sources[i], "construction", i);
+        for (const COperand& target : targets) {
+            COperand assigned(target);
+            assigned = sources[i];
+            expectSame(assigned, sources[i], "assignment", i);
+        }
+    }
 }
 
 TEST(OperandTest, SourceTypeClasses) {

@@ -1,6 +1,7 @@
 // The debugger's globals, timers and system parameters windows docked in the IDE while the
 // simulated RCX runs a compiled program: their panes fill from the application's own idle passes,
-// each cell paints in its own colours, and the screenshots are kept.
+// each cell paints in its own colours, and the screenshots are kept. Before that, the list panes
+// as the IDE starts: hidden, their grids made when they first show.
 #include "app/command_ids.h"
 #include "app/wx/main_frame.h"
 #include "app/wx/veltra_app.h"
@@ -22,6 +23,7 @@
 #include "sim/rcx_sim.h"
 #include "ui/support/app_driver.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <wx/aui/aui.h>
 #include <wx/dcclient.h>
@@ -167,6 +169,83 @@ TEST(DebugListWindows, GlobalsAndTimersDockedWhileTheRobotRuns) {
     CloseCommWindow(true);
     app.Pump();
     ASSERT_TRUE(app.Close());
+}
+
+// The list windows are made with the frame, each with its pane, hidden; the pane gets its grid
+// when it first comes on screen, whichever way it comes (the window's command or a loaded layout),
+// with the widths the window was given while the pane was away; and no GTK complaint on the way.
+int g_nListGtkComplaints = 0;
+void CountListGtkComplaint(const gchar*, GLogLevelFlags, const gchar* pszMessage, gpointer) {
+    ++g_nListGtkComplaints;
+    ADD_FAILURE() << "Gtk: " << pszMessage;
+}
+
+wxGrid* PaneGrid(wxWindow* pPane) {
+    for (wxWindow* pChild : pPane->GetChildren())
+        if (auto* pGrid = dynamic_cast<wxGrid*>(pChild))
+            return pGrid;
+    return nullptr;
+}
+
+TEST(DebugListWindows, EachListIsAHiddenPaneAtStartAndGetsItsGridWhenShown) {
+    CAppDriver app;
+    app.SetSetting("Settings", "PlatformType", 0);
+    app.SetSetting("ListColumnWidths", "GlobalVariables", "50,110,90,0,0,0,0,0,0,0,0,0,0,0,0");
+    app.SetSetting("ListColumnWidths", "Timers", "40,70,80,0,0,0,0,0,0,0,0,0,0,0,0");
+    const guint nHandler = g_log_set_handler(
+        "Gtk", GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING), &CountListGtkComplaint, nullptr);
+    ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
+    app.Pump();
+    wxAuiManager* pManager = wxAuiManager::GetManager(app.Frame());
+    ASSERT_TRUE(pManager);
+    for (int nKind : {0, 1, 2, 4, 6, 7, 8, 9, 10, 17, 18}) {
+        auto* pList = dynamic_cast<CDebugListWnd*>(GetDebugWindow(nKind));
+        ASSERT_TRUE(pList && pList->GetView()) << "kind " << nKind << " has its window and pane";
+        wxAuiPaneInfo& pane = pManager->GetPane(wxString(DebugListPaneName(nKind)));
+        ASSERT_TRUE(pane.IsOk()) << nKind;
+        EXPECT_FALSE(pane.IsShown()) << nKind;
+        EXPECT_FALSE(pane.window->IsShown()) << nKind;
+        EXPECT_EQ(nullptr, PaneGrid(pane.window)) << "kind " << nKind << ": no grid before it shows";
+        EXPECT_FALSE(pList->IsWindowVisible()) << nKind;
+    }
+    auto* pGlobals = dynamic_cast<CDebugListWnd*>(GetDebugWindow(2));
+    EXPECT_EQ(110, pGlobals->GetView()->GetColumnWidth(1)) << "the saved widths wait for the grid";
+    pGlobals->GetView()->SetColumnWidth(2, 95);
+
+    // Shown by the window: the grid is there with the widths, and takes the focus.
+    pGlobals->ShowPane(1);
+    app.Pump();
+    wxWindow* pGlobalsPane = pManager->GetPane(wxString(DebugListPaneName(2))).window;
+    wxGrid* pGrid = PaneGrid(pGlobalsPane);
+    ASSERT_TRUE(pGrid);
+    EXPECT_TRUE(pGlobalsPane->IsShown());
+    EXPECT_TRUE(pGlobals->IsWindowVisible());
+    EXPECT_EQ(pGlobals->GetColumnCount(), pGrid->GetNumberCols());
+    EXPECT_EQ(pGlobals->GetListRowCount(), pGrid->GetNumberRows());
+    EXPECT_EQ(50, pGrid->GetColSize(0));
+    EXPECT_EQ(110, pGrid->GetColSize(1));
+    EXPECT_EQ("Variable", pGrid->GetColLabelValue(1).utf8_string());
+
+    // Shown by a layout, as a saved docking context shows it: its grid comes with it.
+    pManager->GetPane(wxString(DebugListPaneName(4))).Show();
+    pManager->Update();
+    app.Pump();
+    wxGrid* pTimersGrid = PaneGrid(pManager->GetPane(wxString(DebugListPaneName(4))).window);
+    ASSERT_TRUE(pTimersGrid);
+    EXPECT_EQ(40, pTimersGrid->GetColSize(0));
+    EXPECT_EQ(70, pTimersGrid->GetColSize(1));
+
+    // Hidden again, the panes keep their grids; the others never made one.
+    pGlobals->Hide();
+    app.Pump();
+    EXPECT_FALSE(pManager->GetPane(wxString(DebugListPaneName(2))).IsShown());
+    EXPECT_EQ(pGrid, PaneGrid(pGlobalsPane));
+    EXPECT_EQ(nullptr, PaneGrid(pManager->GetPane(wxString(DebugListPaneName(9))).window));
+    std::string strShot = app.Screenshot("debug_lists_timers_shown_by_layout");
+    EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
+    ASSERT_TRUE(app.Close());
+    g_log_remove_handler("Gtk", nHandler);
+    EXPECT_EQ(0, g_nListGtkComplaints);
 }
 
 // A program one call deep: task main calls step, where the robot stops it.

@@ -98,7 +98,9 @@ TEST(FileExplorer, ToolbarImagesAndMenuAndScreenshot) {
     CFileExplorerPane* pPane = GetFileExplorerPane();
     ASSERT_NE(nullptr, pPane);
     EXPECT_FALSE(app.PaneShown(ID_FILE_EXPLORER_PANE)) << "made hidden";
+    EXPECT_TRUE(pPane->GetChildren().empty()) << "its toolbar and tree come with its first show";
     ASSERT_TRUE(app.Command(ID_VIEW_FILE_EXPLORER));
+    EXPECT_EQ(2u, pPane->GetChildren().size());
     ASSERT_TRUE(app.PaneShown(ID_FILE_EXPLORER_PANE));
 
     wxToolBar* pBar = pPane->GetToolBar();
