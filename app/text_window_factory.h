@@ -1,9 +1,9 @@
 // The one seam between the shell's text views and the editor's text window. Every text view
 // (sources, listings, information texts, the error and find lists) asks this factory for the
-// window inside its tab: by default the editor's editable view (editor/text_view.h) for program
+// window inside its tab: by default the editor's editable view (editor/wx/text_view.h) for program
 // sources and its read-only view for the others. Tests may install a factory of their own.
 //
-// What a text window gets from its CVeltraView (app/shell_views.h):
+// What a text window gets from its CVeltraView (app/wx/shell_views.h):
 //   GetTextDocument()       the document of lines to show and edit (CDocumentTextFile family;
 //                           register as its IDocumentView to hear of changes)
 //   GetViewKind()           2 source, 0 listing, 1 assembly, 3 other

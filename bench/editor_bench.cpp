@@ -5,7 +5,7 @@
 #include "core/colour_scanner.h"
 #include "core/settings.h"
 #include "core/veltra_doc.h"
-#include "editor/text_view.h"
+#include "editor/wx/text_view.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>

@@ -1,7 +1,8 @@
 // The colour scanner: one pass over a line with a small token state machine (none, brace, label
 // colon, number, hexadecimal, binary, name, operator). Comments, strings and escapes are followed
 // before any token rule, so a quote or a comment opener ends whatever token was being read; a token
-// that cannot take the next character is classified and that character is scanned again.
+// that cannot take the next character is classified and that character is scanned again. Each
+// lexical mode (code, a string or character constant, a block comment) is one step of the walk.
 #include "core/colour_scanner.h"
 
 #include "core/settings.h"
@@ -318,6 +319,276 @@ int GetNameColourClass(const std::string& strName) {
 
 // ---- the scanner --------------------------------------------------------------------------------
 
+namespace {
+
+// One line's walk, position 0 to the length (the last reads as NUL), with c the character and p
+// the one before it (a consumed character leaves p at NUL). Each character goes first to a token in
+// progress, then to a pending escape or a backslash, which every mode but the line comment obeys,
+// then to the mode it is in: a string or a character constant, a block comment, or code, where
+// comments, quotes, preprocessor lines and tokens start. A preprocessor line is code whose
+// uncoloured characters take the preprocessor class; a line comment ends the walk.
+class CLineColourScan {
+  public:
+    CLineColourScan(const char* pszText, int nLength, const LexerState& stateStart, ColourSpanTable& spans,
+                    LexerState& stateEnd, bool bBracesOnly)
+        : m_pszText(pszText), m_nLength(nLength), m_spans(spans), m_stateEnd(stateEnd),
+          m_nFlags(stateEnd.nFlags), m_bBracesOnly(bBracesOnly) {
+        m_nFlags &= ~uint32_t(lexNotScanned);
+        if (stateStart.nFlags & (lexLineComment | lexBlockComment))
+            SetClass(0, clrComment);
+        else if (stateStart.nFlags & (lexString | lexCharConstant))
+            SetClass(0, clrNumber);
+        else if (stateStart.nFlags & lexPreprocessor)
+            SetClass(0, clrPreprocessor);
+        m_bStartOfLine = (stateStart.nFlags & ~uint32_t(lexBlockComment)) == 0;
+    }
+
+    void Run() {
+        for (int i = 0; i <= m_nLength; ++i) {
+            const char c = CharAt(i);
+            if (m_nFlags & lexLineComment)
+                break;
+            if (m_nTokenState >= tsNumber && TokenStep(i, c) == stepConsumed)
+                continue;
+            if (EscapeStep(c) == stepConsumed)
+                continue;
+            if (ModeStep(i, c) == stepStop)
+                break;
+        }
+        if (m_cLastSignificant == ';' || m_cLastSignificant == '}' || m_cLastSignificant == '{')
+            m_stateEnd.nContinuation = 0;
+        // A backslash at the end carries a preprocessor line on; strings, character constants,
+        // block comments and a pending escape carry on by themselves.
+        if (m_pszText[m_nLength - 1] == '\\')
+            m_nFlags &= ~uint32_t(lexLineComment);
+        else
+            m_nFlags &= ~uint32_t(lexLineComment | lexPreprocessor);
+    }
+
+  private:
+    enum Step {
+        stepConsumed, // the character is used up
+        stepPassOn,   // the next rule takes the character
+        stepStop,     // the walk ends
+    };
+
+    // Spans are only recorded inside the line.
+    void SetClass(int nColumn, int nClass) {
+        if (nColumn >= 0 && nColumn < m_nLength)
+            AddColourSpan(m_spans, nColumn, uint32_t(nClass));
+    }
+    int DefaultClass() const { return (m_nFlags & lexPreprocessor) ? clrPreprocessor : clrNormalText; }
+    char CharAt(int i) const { return (i >= 0 && i < m_nLength) ? m_pszText[i] : '\0'; }
+    std::string TokenText(int nEnd) const {
+        int n = nEnd - m_nTokenStart;
+        if (n > kMaxTokenChars)
+            n = kMaxTokenChars;
+        return std::string(m_pszText + m_nTokenStart, size_t(n < 0 ? 0 : n));
+    }
+
+    Step EscapeStep(char c) {
+        if (m_nFlags & lexEscape) {
+            m_nFlags &= ~uint32_t(lexEscape);
+            m_p = 0;
+            return stepConsumed;
+        }
+        if (c == '\\') {
+            m_nFlags |= lexEscape;
+            m_p = 0;
+            return stepConsumed;
+        }
+        return stepPassOn;
+    }
+
+    Step ModeStep(int i, char c) {
+        if (m_nFlags & lexString)
+            return QuotedStep(i, c, '"', lexString);
+        if (m_nFlags & lexCharConstant)
+            return QuotedStep(i, c, '\'', lexCharConstant);
+        if (m_nFlags & lexBlockComment)
+            return BlockCommentStep(i, c);
+        return CodeStep(i, c);
+    }
+
+    // Inside a string or a character constant: only its own (unescaped) quote ends it.
+    Step QuotedStep(int i, char c, char cQuote, uint32_t nFlag) {
+        if (c == cQuote) {
+            m_nFlags &= ~nFlag;
+            SetClass(i, clrOperator);
+            SetClass(i + 1, DefaultClass());
+        }
+        m_p = c;
+        return stepConsumed;
+    }
+
+    Step BlockCommentStep(int i, char c) {
+        if (m_p == '*' && c == '/') {
+            m_nFlags &= ~uint32_t(lexBlockComment);
+            if (i == m_nLength - 1)
+                return stepStop;
+            SetClass(i + 1, DefaultClass());
+            m_nTokenState = tsNone;
+            m_p = 0;
+            return stepConsumed;
+        }
+        m_p = c;
+        return stepConsumed;
+    }
+
+    Step CodeStep(int i, char c) {
+        if (m_p == '/' && c == '/') {
+            SetClass(i - 1, clrComment);
+            m_nFlags |= lexLineComment;
+            return stepStop;
+        }
+        if (c != '\0' && !IsBlank((unsigned char)c))
+            m_cLastSignificant = c;
+        if (c == '"' || c == '\'') {
+            m_nFlags |= c == '"' ? lexString : lexCharConstant;
+            SetClass(i, clrOperator);
+            SetClass(i + 1, clrNumber);
+            m_p = c;
+            return stepConsumed;
+        }
+        if (m_p == '/' && c == '*') {
+            SetClass(i - 1, clrComment);
+            m_nFlags |= lexBlockComment;
+            m_p = 0;
+            return stepConsumed;
+        }
+        if (m_bStartOfLine)
+            LineStartStep(i, c);
+        m_p = c;
+        if (!BraceOrLabelStep(i, c) && !m_bBracesOnly)
+            StartToken(i, c);
+        return stepConsumed;
+    }
+
+    // Up to the first character that is not white space, a '#' makes the line a preprocessor line.
+    void LineStartStep(int i, char c) {
+        if (c == '#') {
+            m_nFlags |= lexPreprocessor;
+            SetClass(i, clrPreprocessor);
+        } else if (c != '\0' && !IsBlank((unsigned char)c)) {
+            m_bStartOfLine = false;
+        }
+    }
+
+    // Braces and label colons: the only tokens the quick pass for indentation follows.
+    bool BraceOrLabelStep(int i, char c) {
+        if (c == '{' || c == '}') {
+            m_stateEnd.nBraceLevel = uint8_t(m_stateEnd.nBraceLevel + (c == '{' ? 1 : -1));
+            SetClass(i, clrOperator);
+            return true;
+        }
+        if (c == ':' && CharAt(i + 1) != ':') {
+            m_stateEnd.nLabel = 1;
+            SetClass(i, clrOperator);
+            return true;
+        }
+        return false;
+    }
+
+    // Token state 0: the character decides.
+    void StartToken(int i, char c) {
+        if (c != '\0' && IsOperatorToken(std::string(1, c))) {
+            m_nTokenState = tsOperator;
+            m_nTokenStart = i;
+            SetClass(i, clrOperator);
+        } else if (IsDigit((unsigned char)c)) {
+            m_nTokenState = tsNumber;
+            m_nTokenStart = i;
+            SetClass(i, clrNumber);
+        } else if (IsNameChar((unsigned char)c)) {
+            m_nTokenState = tsName;
+            m_nTokenStart = i;
+        } else {
+            SetClass(i, DefaultClass());
+        }
+    }
+
+    // A token in progress takes the character, or ends and lets the character be scanned afresh.
+    Step TokenStep(int& i, char c) {
+        bool bContinues = false;
+        switch (m_nTokenState) {
+        case tsNumber:
+            if (i == m_nTokenStart + 1 && m_pszText[m_nTokenStart] == '0' && (c == 'x' || c == 'X')) {
+                m_nTokenState = tsHex;
+                bContinues = true;
+            } else if (i == m_nTokenStart + 1 && m_pszText[m_nTokenStart] == '0' && (c == 'b' || c == 'B')) {
+                m_nTokenState = tsBinary;
+                bContinues = true;
+            } else {
+                bContinues = c != '\0' && IsNumberToken(TokenText(i + 1));
+            }
+            break;
+        case tsHex:
+        case tsBinary:
+            if (i == m_nTokenStart + 2 &&
+                !(m_nTokenState == tsHex ? IsHexDigit((unsigned char)c) : (c == '0' || c == '1'))) {
+                // "0x" without a digit: the 0 is a number and the letter starts again.
+                m_nTokenState = tsNone;
+                i = m_nTokenStart; // the walk's step moves on to the letter
+                SetClass(i + 1, DefaultClass());
+                m_p = m_pszText[m_nTokenStart];
+                return stepConsumed;
+            }
+            bContinues = c != '\0' && IsNumberToken(TokenText(i + 1));
+            break;
+        case tsName:
+            bContinues = IsNameChar((unsigned char)c);
+            if (!bContinues)
+                FinishName(i);
+            break;
+        case tsOperator:
+            bContinues = c != '\0' && IsOperatorToken(TokenText(i + 1));
+            break;
+        }
+        if (bContinues) {
+            m_p = c;
+            return stepConsumed;
+        }
+        m_nTokenState = tsNone;
+        // A slash that turns out to open a comment keeps its span for the comment colour.
+        if (!(m_p == '/' && (c == '/' || c == '*')))
+            SetClass(i, DefaultClass());
+        return stepPassOn;
+    }
+
+    // Classifies a finished name token that ended before nEnd.
+    void FinishName(int nEnd) {
+        const std::string strToken = TokenText(nEnd);
+        if (IsKeywordToken(strToken)) {
+            SetClass(m_nTokenStart, clrKeyword);
+            if (m_bFirstKeyword) {
+                m_bFirstKeyword = false;
+                static const char* const apszOpeners[] = {"if", "else", "for", "while"};
+                for (const char* pszOpener : apszOpeners)
+                    if (strToken.compare(0, std::strlen(pszOpener), pszOpener) == 0)
+                        m_stateEnd.nContinuation = 1;
+            }
+            return;
+        }
+        const int nClass = GetNameColourClass(strToken);
+        SetClass(m_nTokenStart, nClass == kNoColourClass ? DefaultClass() : nClass);
+    }
+
+    const char* const m_pszText;
+    const int m_nLength;
+    ColourSpanTable& m_spans;
+    LexerState& m_stateEnd;
+    uint32_t& m_nFlags; // the end state's flags, changed as the walk goes
+    const bool m_bBracesOnly;
+    bool m_bStartOfLine = false;
+    bool m_bFirstKeyword = true;
+    int m_nTokenState = tsNone;
+    int m_nTokenStart = 0;
+    char m_cLastSignificant = 0;
+    char m_p = 0;
+};
+
+} // namespace
+
 void ScanSourceLineColours(const char* pszText, int nLength, const LexerState& stateStart,
                            ColourSpanTable& spans, LexerState& stateEnd, bool bBracesOnly) {
     stateEnd = stateStart;
@@ -328,211 +599,7 @@ void ScanSourceLineColours(const char* pszText, int nLength, const LexerState& s
         stateEnd.nFlags = stateStart.nFlags & (lexBlockComment | lexString);
         return;
     }
-    // Spans are only recorded inside the line.
-    auto setClass = [&](int nColumn, int nClass) {
-        if (nColumn >= 0 && nColumn < nLength)
-            AddColourSpan(spans, nColumn, uint32_t(nClass));
-    };
-    uint32_t& nFlags = stateEnd.nFlags;
-    nFlags &= ~uint32_t(lexNotScanned);
-    if (stateStart.nFlags & (lexLineComment | lexBlockComment))
-        setClass(0, clrComment);
-    else if (stateStart.nFlags & (lexString | lexCharConstant))
-        setClass(0, clrNumber);
-    else if (stateStart.nFlags & lexPreprocessor)
-        setClass(0, clrPreprocessor);
-    bool bStartOfLine = (stateStart.nFlags & ~uint32_t(lexBlockComment)) == 0;
-    bool bFirstKeyword = true;
-    int nTokenState = tsNone;
-    int nTokenStart = 0;
-    char cLastSignificant = 0;
-    char p = 0;
-    auto defaultClass = [&]() { return (nFlags & lexPreprocessor) ? clrPreprocessor : clrNormalText; };
-    auto charAt = [&](int i) -> char { return (i >= 0 && i < nLength) ? pszText[i] : '\0'; };
-    auto tokenText = [&](int nEnd) {
-        int n = nEnd - nTokenStart;
-        if (n > kMaxTokenChars)
-            n = kMaxTokenChars;
-        return std::string(pszText + nTokenStart, size_t(n < 0 ? 0 : n));
-    };
-    // Classifies a finished name token that ended before nEnd.
-    auto finishName = [&](int nEnd) {
-        const std::string strToken = tokenText(nEnd);
-        if (IsKeywordToken(strToken)) {
-            setClass(nTokenStart, clrKeyword);
-            if (bFirstKeyword) {
-                bFirstKeyword = false;
-                static const char* const apszOpeners[] = {"if", "else", "for", "while"};
-                for (const char* pszOpener : apszOpeners)
-                    if (strToken.compare(0, std::strlen(pszOpener), pszOpener) == 0)
-                        stateEnd.nContinuation = 1;
-            }
-            return;
-        }
-        const int nClass = GetNameColourClass(strToken);
-        setClass(nTokenStart, nClass == kNoColourClass ? defaultClass() : nClass);
-    };
-
-    for (int i = 0; i <= nLength; ++i) {
-        const char c = charAt(i);
-        if (nFlags & lexLineComment)
-            break;
-        // A token in progress takes the character, or ends and lets it be scanned afresh.
-        if (nTokenState >= tsNumber) {
-            bool bContinues = false;
-            switch (nTokenState) {
-            case tsNumber:
-                if (i == nTokenStart + 1 && pszText[nTokenStart] == '0' && (c == 'x' || c == 'X')) {
-                    nTokenState = tsHex;
-                    bContinues = true;
-                } else if (i == nTokenStart + 1 && pszText[nTokenStart] == '0' && (c == 'b' || c == 'B')) {
-                    nTokenState = tsBinary;
-                    bContinues = true;
-                } else {
-                    bContinues = c != '\0' && IsNumberToken(tokenText(i + 1));
-                }
-                break;
-            case tsHex:
-            case tsBinary:
-                if (i == nTokenStart + 2 &&
-                    !(nTokenState == tsHex ? IsHexDigit((unsigned char)c) : (c == '0' || c == '1'))) {
-                    // "0x" without a digit: the 0 is a number and the letter starts again.
-                    nTokenState = tsNone;
-                    i = nTokenStart; // the loop's step moves on to the letter
-                    setClass(i + 1, defaultClass());
-                    p = pszText[nTokenStart];
-                    continue;
-                }
-                bContinues = c != '\0' && IsNumberToken(tokenText(i + 1));
-                break;
-            case tsName:
-                bContinues = IsNameChar((unsigned char)c);
-                if (!bContinues)
-                    finishName(i);
-                break;
-            case tsOperator:
-                bContinues = c != '\0' && IsOperatorToken(tokenText(i + 1));
-                break;
-            }
-            if (bContinues) {
-                p = c;
-                continue;
-            }
-            nTokenState = tsNone;
-            // A slash that turns out to open a comment keeps its span for the comment colour.
-            if (!(p == '/' && (c == '/' || c == '*')))
-                setClass(i, defaultClass());
-        }
-        if (nFlags & lexEscape) {
-            nFlags &= ~uint32_t(lexEscape);
-            p = 0;
-            continue;
-        }
-        if (c == '\\') {
-            nFlags |= lexEscape;
-            p = 0;
-            continue;
-        }
-        if (nFlags & lexString) {
-            if (c == '"') {
-                nFlags &= ~uint32_t(lexString);
-                setClass(i, clrOperator);
-                setClass(i + 1, defaultClass());
-            }
-            p = c;
-            continue;
-        }
-        if (nFlags & lexCharConstant) {
-            if (c == '\'') {
-                nFlags &= ~uint32_t(lexCharConstant);
-                setClass(i, clrOperator);
-                setClass(i + 1, defaultClass());
-            }
-            p = c;
-            continue;
-        }
-        if (nFlags & lexBlockComment) {
-            if (p == '*' && c == '/') {
-                nFlags &= ~uint32_t(lexBlockComment);
-                if (i == nLength - 1)
-                    break;
-                setClass(i + 1, defaultClass());
-                nTokenState = tsNone;
-                p = 0;
-                continue;
-            }
-            p = c;
-            continue;
-        }
-        if (p == '/' && c == '/') {
-            setClass(i - 1, clrComment);
-            nFlags |= lexLineComment;
-            break;
-        }
-        if (c != '\0' && !IsBlank((unsigned char)c))
-            cLastSignificant = c;
-        if (c == '"' || c == '\'') {
-            nFlags |= c == '"' ? lexString : lexCharConstant;
-            setClass(i, clrOperator);
-            setClass(i + 1, clrNumber);
-            p = c;
-            continue;
-        }
-        if (p == '/' && c == '*') {
-            setClass(i - 1, clrComment);
-            nFlags |= lexBlockComment;
-            p = 0;
-            continue;
-        }
-        if (bStartOfLine) {
-            if (c == '#') {
-                nFlags |= lexPreprocessor;
-                setClass(i, clrPreprocessor);
-            } else if (c != '\0' && !IsBlank((unsigned char)c)) {
-                bStartOfLine = false;
-            }
-        }
-        p = c;
-        const bool bLabelColon = c == ':' && charAt(i + 1) != ':';
-        if (bBracesOnly) {
-            if (c == '{' || c == '}') {
-                stateEnd.nBraceLevel = uint8_t(stateEnd.nBraceLevel + (c == '{' ? 1 : -1));
-                setClass(i, clrOperator);
-            } else if (bLabelColon) {
-                stateEnd.nLabel = 1;
-                setClass(i, clrOperator);
-            }
-            continue;
-        }
-        // Token state 0: the character decides.
-        if (c == '{' || c == '}') {
-            stateEnd.nBraceLevel = uint8_t(stateEnd.nBraceLevel + (c == '{' ? 1 : -1));
-            setClass(i, clrOperator);
-        } else if (bLabelColon) {
-            stateEnd.nLabel = 1;
-            setClass(i, clrOperator);
-        } else if (c != '\0' && IsOperatorToken(std::string(1, c))) {
-            nTokenState = tsOperator;
-            nTokenStart = i;
-            setClass(i, clrOperator);
-        } else if (IsDigit((unsigned char)c)) {
-            nTokenState = tsNumber;
-            nTokenStart = i;
-            setClass(i, clrNumber);
-        } else if (IsNameChar((unsigned char)c)) {
-            nTokenState = tsName;
-            nTokenStart = i;
-        } else {
-            setClass(i, defaultClass());
-        }
-    }
-
-    if (cLastSignificant == ';' || cLastSignificant == '}' || cLastSignificant == '{')
-        stateEnd.nContinuation = 0;
-    if (pszText[nLength - 1] == '\\')
-        nFlags &= ~uint32_t(lexLineComment);
-    else
-        nFlags &= ~uint32_t(lexLineComment | lexPreprocessor);
+    CLineColourScan(pszText, nLength, stateStart, spans, stateEnd, bBracesOnly).Run();
 }
 
 void RegisterColourScanner() {

@@ -3,7 +3,7 @@
 // under "debugText" and post one refresh, and the user-interface thread applies the queue.
 #include "core/info_output.h"
 
-#include "core/clock.h"
+#include "core/elapsed_time.h"
 #include "core/link_services.h"
 #include "core/settings.h"
 #include "core/text_document.h"

@@ -1,6 +1,6 @@
 #include "core/link_services.h"
 
-#include "core/clock.h"
+#include "core/elapsed_time.h"
 
 platform::CNamedMutex g_commLinkLock("Messaging");
 

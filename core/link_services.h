@@ -1,8 +1,8 @@
 // What core needs of the robot link layer, kept here because the link layer builds on core:
 // the baud-rate table and the link lock. (The tick conversions are
-// the clock's, core/clock.h.)
+// the clock's, core/elapsed_time.h.)
 #pragma once
-#include "core/clock.h"
+#include "core/elapsed_time.h"
 #include "platform/named_lock.h"
 
 #include <cstdint>

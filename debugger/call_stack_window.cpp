@@ -12,11 +12,14 @@
 
 namespace {
 
+// The refresh's states: begun, then the frames read.
+enum : int { CALL_STACK_REFRESH_START = 0, CALL_STACK_REFRESH_FRAMES = 1 };
+
 bool IsTaskRunning(int nTask) {
     if (nTask < 0 || nTask >= 20)
         return false;
     const int nState = DebugStatusBlock.anTaskStates[nTask];
-    return nState >= 2 && nState <= 6;
+    return nState >= TASK_STATE_RUNNING && nState <= TASK_STATE_AT_BREAKPOINT;
 }
 
 int AddressWidth() {
@@ -85,12 +88,12 @@ bool CCallStackWnd::Refresh(bool bFull, bool bTrace) {
         return true;
     }
     if (bFull)
-        m_nRefreshState = 0;
+        m_nRefreshState = CALL_STACK_REFRESH_START;
     if (IsHiddenForRefresh(bTrace))
         return true;
-    if (m_nRefreshState == 0)
-        BeginRefresh(1);
-    if (m_nRefreshState != 1)
+    if (m_nRefreshState == CALL_STACK_REFRESH_START)
+        BeginRefresh(CALL_STACK_REFRESH_FRAMES);
+    if (m_nRefreshState != CALL_STACK_REFRESH_FRAMES)
         return false;
     if (bTrace)
         return true;

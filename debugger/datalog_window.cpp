@@ -19,6 +19,14 @@
 
 namespace {
 
+// The refresh's states: begun, the trace's clear, the counts, then the visible entries.
+enum : int {
+    DATALOG_REFRESH_START = 0,
+    DATALOG_REFRESH_CLEAR = 1,
+    DATALOG_REFRESH_COUNTS = 2,
+    DATALOG_REFRESH_ENTRIES = 3
+};
+
 // The first code of each source type's range; every other type has none.
 struct DatalogFirstCode {
     int nSourceType;
@@ -224,24 +232,24 @@ bool CDatalogWnd::ClearDatalog() {
 
 bool CDatalogWnd::Refresh(bool bFull, bool bTrace) {
     if (bFull)
-        m_nRefreshState = 0;
+        m_nRefreshState = DATALOG_REFRESH_START;
     if (IsHiddenForRefresh(bTrace) || !GetPlatformDescriptor().bDatalogRefresh)
         return true;
-    if (m_nRefreshState == 0) {
-        BeginRefresh(1);
+    if (m_nRefreshState == DATALOG_REFRESH_START) {
+        BeginRefresh(DATALOG_REFRESH_CLEAR);
     }
-    if (m_nRefreshState == 1) {
+    if (m_nRefreshState == DATALOG_REFRESH_CLEAR) {
         if (bTrace && ClearDatalog())
             return true;
-        m_nRefreshState = 2;
+        m_nRefreshState = DATALOG_REFRESH_COUNTS;
     }
-    if (m_nRefreshState == 2) {
+    if (m_nRefreshState == DATALOG_REFRESH_COUNTS) {
         if (!ReadDatalogCounts())
             return false;
         m_nRefreshIndex = 1;
-        m_nRefreshState = 3;
+        m_nRefreshState = DATALOG_REFRESH_ENTRIES;
     }
-    if (m_nRefreshState != 3)
+    if (m_nRefreshState != DATALOG_REFRESH_ENTRIES)
         return false;
     const int f = GetFirstVisibleRow() - 2, l = GetLastVisibleRow() - 2;
     if (m_nRefreshIndex < f)

@@ -5,7 +5,7 @@
 #pragma once
 #include "debugger/debug_list_window.h"
 
-class CDebugListPane;
+class CWxDebugListPaneWindow;
 
 // Gives the window its pane when the IDE's main frame has a docking manager; otherwise the
 // window stays headless.

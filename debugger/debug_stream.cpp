@@ -3,16 +3,16 @@
 #include "core/info_output.h"
 #include "core/text_document.h"
 #include "debugger/device_access.h"
-#include "platform/nxt/kestrafon.h"
+#include "platform/nxt/nxt_transport.h"
 
 #include <algorithm>
 
-int32_t nStreamReadState = 0;
+int32_t nStreamReadState = STREAM_READ_HEADER;
 int32_t nStreamBytesLeft = 0;
 
 bool CDebugStream::Refresh(bool bFull, bool bTrace) {
     if (bFull)
-        nStreamReadState = 0;
+        nStreamReadState = STREAM_READ_HEADER;
     platform::nxt::CKestrafon* pTransport = GetCurrentNxtTransport();
     if (!pTransport || !m_pDocument)
         return true;
@@ -23,7 +23,7 @@ bool CDebugStream::Refresh(bool bFull, bool bTrace) {
         ClearTextDocument(m_pDocument);
         caret = TextPosition();
     }
-    if (nStreamReadState == 0) {
+    if (nStreamReadState == STREAM_READ_HEADER) {
         uint8_t header[kDebugStreamHeaderSize] = {};
         if (!pTransport->readDebugStreamHeader(header, kDebugStreamHeaderSize))
             return false;
@@ -34,7 +34,7 @@ bool CDebugStream::Refresh(bool bFull, bool bTrace) {
             return true;
         AppendStreamText(header + 2, n);
         if (nStreamBytesLeft > 0) {
-            nStreamReadState = 1;
+            nStreamReadState = STREAM_READ_MORE;
             return false;
         }
         return true;

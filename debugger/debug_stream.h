@@ -14,7 +14,9 @@ constexpr int kDebugStreamHeaderBytes = 56;
 constexpr int kDebugStreamReadBytes = 250;
 
 // The stream read state, program-wide (one debug stream window at a time).
-extern int32_t nStreamReadState; // 0 the next read is a header read, 1 continuation reads follow
+// The stream read's state: the next read is the header's, or continuation reads follow.
+enum : int32_t { STREAM_READ_HEADER = 0, STREAM_READ_MORE = 1 };
+extern int32_t nStreamReadState;
 extern int32_t nStreamBytesLeft;
 
 class CDebugStream {

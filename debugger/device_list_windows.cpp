@@ -16,6 +16,9 @@
 
 namespace {
 
+// Each window's refresh: begun (or the trace's clear), then the rows read.
+enum : int { DEVICE_REFRESH_START = 0, DEVICE_REFRESH_ROWS = 1 };
+
 // Sends the one-byte request with one retry; the reply unmasked. Null (with the failure text in
 // the status line and the shared failed flag) when the robot did not answer.
 const std::string* ReadDeviceMessage(uint8_t nOpcode, int nReplyLength, const char* pszFailure) {
@@ -118,10 +121,10 @@ std::vector<CListColumn> CTimersWnd::GetColumnTable() {
 
 bool CTimersWnd::Refresh(bool bFull, bool bTrace) {
     if (bFull)
-        m_nRefreshState = 0;
+        m_nRefreshState = DEVICE_REFRESH_START;
     if (IsHiddenForRefresh(bTrace))
         return true;
-    if (m_nRefreshState == 0) {
+    if (m_nRefreshState == DEVICE_REFRESH_START) {
         if (bTrace) {
             CProgramDebugDlg* pWindow = GetProgramDebugWindow();
             if (!pWindow || !pWindow->ClearItems(1))
@@ -132,10 +135,10 @@ bool CTimersWnd::Refresh(bool bFull, bool bTrace) {
                 strText.clear();
             return true;
         }
-        BeginRefresh(1);
+        BeginRefresh(DEVICE_REFRESH_ROWS);
         return false;
     }
-    if (m_nRefreshState != 1)
+    if (m_nRefreshState != DEVICE_REFRESH_ROWS)
         return false;
     EnsureRows(GetRowCount());
     ReportReadStatus("Reading all timers");
@@ -195,10 +198,10 @@ void CMotorsWnd::SetMotorPower(int nMotor, int nPower) {
 
 bool CMotorsWnd::Refresh(bool bFull, bool bTrace) {
     if (bFull)
-        m_nRefreshState = 0;
+        m_nRefreshState = DEVICE_REFRESH_START;
     if (IsHiddenForRefresh(bTrace))
         return true;
-    if (m_nRefreshState == 0) {
+    if (m_nRefreshState == DEVICE_REFRESH_START) {
         if (bTrace) {
             CProgramDebugDlg* pWindow = GetProgramDebugWindow();
             if (pWindow && pWindow->ClearItems(64)) {
@@ -207,9 +210,9 @@ bool CMotorsWnd::Refresh(bool bFull, bool bTrace) {
                 return true;
             }
         }
-        BeginRefresh(1);
+        BeginRefresh(DEVICE_REFRESH_ROWS);
     }
-    if (m_nRefreshState != 1)
+    if (m_nRefreshState != DEVICE_REFRESH_ROWS)
         return false;
     EnsureRows(GetRowCount());
     ReportReadStatus("Reading motor variables");
@@ -242,16 +245,16 @@ int CSensorsWnd::GetRowCount() {
 
 bool CSensorsWnd::Refresh(bool bFull, bool bTrace) {
     if (bFull)
-        m_nRefreshState = 0;
+        m_nRefreshState = DEVICE_REFRESH_START;
     if (IsHiddenForRefresh(bTrace))
         return true;
-    if (m_nRefreshState == 0) {
+    if (m_nRefreshState == DEVICE_REFRESH_START) {
         if (bTrace)
             return true;
-        BeginRefresh(1);
+        BeginRefresh(DEVICE_REFRESH_ROWS);
         return false;
     }
-    if (m_nRefreshState != 1)
+    if (m_nRefreshState != DEVICE_REFRESH_ROWS)
         return false;
     EnsureRows(GetRowCount());
     ReportReadStatus("Reading device variables");

@@ -15,6 +15,9 @@
 
 namespace {
 
+// The refresh's states: the event map, the events in use, then one state per value of an event.
+enum : int { EVENTS_REFRESH_MAP = 0, EVENTS_REFRESH_EVENTS = 1, EVENTS_REFRESH_FIELD_FIRST = 2 };
+
 // The value columns: source type, and where reply 0x87 keeps the value (a 16-bit field's first
 // byte, or one byte; Duration is kept 5 up).
 struct EventField {
@@ -182,15 +185,15 @@ bool CEventVariablesWnd::ClearEvents() {
 
 bool CEventVariablesWnd::Refresh(bool bFull, bool bTrace) {
     if (bFull) {
-        m_nRefreshState = 0;
+        m_nRefreshState = EVENTS_REFRESH_MAP;
         m_nRetryCount = 0;
     }
     if (IsHiddenForRefresh(bTrace) || !GetPlatformDescriptor().bEventsRefresh)
         return true;
     EnsureRows(GetRowCount());
-    if (m_nRefreshState == 0) {
+    if (m_nRefreshState == EVENTS_REFRESH_MAP) {
         if (m_nRetryCount >= 6) {
-            BeginRefresh(1);
+            BeginRefresh(EVENTS_REFRESH_EVENTS);
         } else if (bTrace) {
             if (ClearEvents()) {
                 m_nRetryCount = 0;
@@ -199,13 +202,13 @@ bool CEventVariablesWnd::Refresh(bool bFull, bool bTrace) {
             ++m_nRetryCount;
         } else if (ReadEventMap()) {
             m_nRetryCount = 0;
-            BeginRefresh(1);
+            BeginRefresh(EVENTS_REFRESH_EVENTS);
         } else {
             ++m_nRetryCount;
         }
         return false;
     }
-    if (m_nRefreshState == 1) {
+    if (m_nRefreshState == EVENTS_REFRESH_EVENTS) {
         while (m_nRefreshIndex < kEvents && !m_abInUse[m_nRefreshIndex] && !m_abPending[m_nRefreshIndex]) {
             SetEventCell(m_nRefreshIndex, 19, "Unused");
             ++m_nRefreshIndex;
@@ -213,9 +216,9 @@ bool CEventVariablesWnd::Refresh(bool bFull, bool bTrace) {
         if (m_nRefreshIndex >= kEvents)
             return true;
         if (bTrace) {
-            BeginRefresh(2);
+            BeginRefresh(EVENTS_REFRESH_FIELD_FIRST);
         } else if (m_nRetryCount >= 6) {
-            m_nRefreshState = 2;
+            m_nRefreshState = EVENTS_REFRESH_FIELD_FIRST;
         } else if (ReadEvent(m_nRefreshIndex)) {
             m_nRetryCount = 0;
             ++m_nRefreshIndex;
@@ -224,20 +227,21 @@ bool CEventVariablesWnd::Refresh(bool bFull, bool bTrace) {
         }
         return false;
     }
-    // States 2 to 10 read one value each of the current event.
-    const int nField = m_nRefreshState - 2;
+    // One value of the current event per state.
+    const int nField = m_nRefreshState - EVENTS_REFRESH_FIELD_FIRST;
     if (nField < 0)
         return false;
     if (nField >= kEventFieldCount) {
         ++m_nRefreshIndex;
-        m_nRefreshState = 2;
+        m_nRefreshState = EVENTS_REFRESH_FIELD_FIRST;
     }
     if (m_nRefreshIndex >= kEvents)
         return true;
     if (bTrace) {
         if (ClearEventStep(m_nRefreshIndex))
             ++m_nRefreshIndex;
-    } else if (RefreshEventValue(m_nRefreshIndex, kEventFields[m_nRefreshState - 2].nSourceType)) {
+    } else if (RefreshEventValue(m_nRefreshIndex,
+                                 kEventFields[m_nRefreshState - EVENTS_REFRESH_FIELD_FIRST].nSourceType)) {
         ++m_nRefreshState;
     }
     return false;

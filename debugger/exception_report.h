@@ -4,6 +4,8 @@
 #pragma once
 #include <string>
 
+enum : int { IDC_EXCEPTION_INFO = 1167 }; // the report's text
+
 constexpr const char* kExceptionReportTitle = "VELTRA Exception Violation Report";
 
 void ShowExceptionReport(const std::string& strReport);

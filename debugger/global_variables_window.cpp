@@ -18,7 +18,7 @@
 #include "debugger/program_debug.h"
 #include "link/comm_link.h"
 #include "link/link_format.h"
-#include "platform/nxt/kestrafon.h"
+#include "platform/nxt/nxt_transport.h"
 
 #include <algorithm>
 #include <cstring>
@@ -29,6 +29,9 @@
 int g_nGlobalsPieceEnd = -1;
 
 namespace {
+
+// The refresh's states: begun, the trace's clear, then the visible rows read piece by piece.
+enum : int { GLOBALS_REFRESH_START = 0, GLOBALS_REFRESH_CLEAR = 1, GLOBALS_REFRESH_READ = 2 };
 
 bool BigEndian() {
     return GetPlatformDescriptor().bBigEndian != 0;
@@ -267,18 +270,18 @@ bool CGlobalVariablesWnd::RefreshGlobalRange(int nStart, int nCount) {
 
 bool CGlobalVariablesWnd::Refresh(bool bFull, bool bTrace) {
     if (bFull)
-        m_nRefreshState = 0;
+        m_nRefreshState = GLOBALS_REFRESH_START;
     if (IsHiddenForRefresh(bTrace))
         return true;
-    if (m_nRefreshState != 1 && m_nRefreshState != 2) {
-        BeginRefresh(1);
+    if (m_nRefreshState != GLOBALS_REFRESH_CLEAR && m_nRefreshState != GLOBALS_REFRESH_READ) {
+        BeginRefresh(GLOBALS_REFRESH_CLEAR);
         return false;
     }
-    if (m_nRefreshState == 1) {
+    if (m_nRefreshState == GLOBALS_REFRESH_CLEAR) {
         g_nGlobalsPieceEnd = -1;
         if (bTrace)
             return ClearValues();
-        m_nRefreshState = 2;
+        m_nRefreshState = GLOBALS_REFRESH_READ;
     }
     int nTop = GetFirstVisibleRow(), nBottom = std::min(GetLastVisibleRow(), m_nRows - 1);
     if (nTop > nBottom)

@@ -2,7 +2,7 @@
 
 #include "core/format.h"
 #include "debugger/device_access.h"
-#include "platform/nxt/kestrafon.h"
+#include "platform/nxt/nxt_transport.h"
 
 namespace {
 

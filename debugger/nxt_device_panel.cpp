@@ -9,8 +9,8 @@
 #include "core/robot_config.h"
 #include "core/settings.h"
 #include "debugger/device_access.h"
-#include "platform/nxt/kestrafon.h"
-#include "tools/comm_window.h"
+#include "platform/nxt/nxt_transport.h"
+#include "robot_tools/comm_window.h"
 
 #include <algorithm>
 #include <vector>
@@ -130,26 +130,25 @@ void CNxtDevicePanel::PrepareEdits() {
 
 bool CNxtDevicePanel::StartRequest(int nNewRequest) {
     if (nRequest != PANEL_REQUEST_NONE)
-        ContinueRequest(2);
+        ContinueRequest(STEP_EVENT_STOP);
     nRequestStep = 0;
     nRequest = nNewRequest;
-    return ContinueRequest(0) != 0;
+    return ContinueRequest(STEP_EVENT_START) != PANEL_STEP_RUNNING;
 }
 
 int CNxtDevicePanel::ContinueRequest(int nMode) {
     if (nRequest == PANEL_REQUEST_NONE)
-        return 2;
-    if (nMode == 2) {
+        return PANEL_STEP_NO_REQUEST;
+    if (nMode == STEP_EVENT_STOP) {
         nRequest = PANEL_REQUEST_NONE;
-        return 2;
+        return PANEL_STEP_NO_REQUEST;
     }
-    if (nMode == 0)
+    if (nMode == STEP_EVENT_START)
         nRequestStep = 0;
     return RunStep();
 }
 
-// One step of the pending request; 0 while it goes on, 1 when a read ended, 2 when another
-// request ended.
+// One step of the pending request (an ePanelStepResult).
 int CNxtDevicePanel::RunStep() {
     if (nRequest == PANEL_READ_ALL)
         return ReadStep();
@@ -157,7 +156,7 @@ int CNxtDevicePanel::RunStep() {
     const int nStep = nRequestStep++;
     auto end = [&] {
         nRequest = PANEL_REQUEST_NONE;
-        return 2;
+        return PANEL_STEP_NO_REQUEST;
     };
     auto motorPort = [&](int nRow) { return nRow < kPanelMotorRows ? nMotorPort[nRow] : kNoMotorPort; };
     switch (nRequest) {
@@ -165,7 +164,7 @@ int CNxtDevicePanel::RunStep() {
         if (nStep >= 20)
             return end();
         if (!pTransport || nStep == 0)
-            return 0;
+            return PANEL_STEP_RUNNING;
         if (nStep <= 4) {
             // TETRIX keeps port S1's type: its controllers hang there.
             if (!(nStep == 1 && GetPlatformType() == PLATFORM_TETRIX))
@@ -176,14 +175,14 @@ int CNxtDevicePanel::RunStep() {
             else
                 pTransport->resetMotorPosition(nPort, nStep <= 14);
         }
-        return 0;
+        return PANEL_STEP_RUNNING;
     case PANEL_TACHO_RESET:
         if (nStep >= 11)
             return end();
         if (pTransport && nStep >= 1)
             if (int nPort = motorPort((nStep - 1) % 5); nPort != kNoMotorPort)
                 pTransport->resetMotorPosition(nPort, nStep <= 5);
-        return 0;
+        return PANEL_STEP_RUNNING;
     case PANEL_USER_RESET:
         if (nStep >= 6)
             return end();
@@ -191,7 +190,7 @@ int CNxtDevicePanel::RunStep() {
             if (int nPort = motorPort(nStep - 1); nPort != kNoMotorPort)
                 if (CCommWindowDlg* pWindow = GetActiveCommWindowDlg())
                     pWindow->SetValue(54, nPort, 0);
-        return 0;
+        return PANEL_STEP_RUNNING;
     default:
         return end();
     }
@@ -201,42 +200,42 @@ int CNxtDevicePanel::ReadStep() {
     platform::nxt::CKestrafon* pTransport = Transport();
     auto end = [&] {
         nRequest = PANEL_REQUEST_NONE;
-        return 1;
+        return PANEL_STEP_READ_DONE;
     };
-    if (nRequestStep == 0) {
+    if (nRequestStep == READ_STEP_POLL_COUNT) {
         ++nPollCount;
         SetCell(strPollCount, std::to_string(nPollCount));
-        nRequestStep = 1;
+        nRequestStep = READ_STEP_DEVICE_BLOCK;
     }
     if (!pTransport)
         return end();
     switch (nRequestStep) {
-    case 1: {
+    case READ_STEP_DEVICE_BLOCK: {
         int nVersion = 0;
         if (pTransport->isStandardFirmware(nVersion) || nVersion < kFirstDeviceBlockVersion) {
-            nRequestStep = 3;
-            return 0;
+            nRequestStep = READ_STEP_FIRST_SENSOR;
+            return PANEL_STEP_RUNNING;
         }
         const int nOldCount = nMotorCount;
         std::vector<uint8_t> block(size_t(nOldCount + 2) * 24);
-        nRequestStep = 2;
+        nRequestStep = READ_STEP_PID_FACTORS;
         if (pTransport->readDeviceBlock(block.data(), int(block.size())))
             FillFromBlock(block.data(), nOldCount);
         ControlsChanged();
-        return 0;
+        return PANEL_STEP_RUNNING;
     }
-    case 2:
+    case READ_STEP_PID_FACTORS:
         if (!bPidLoaded) {
             for (int nRow = 0; nRow < kPanelControlRows; ++nRow)
                 ReadPidFactors(nRow);
             bPidLoaded = true;
         }
         return end();
-    case 3:
-    case 4:
-    case 5:
-    case 6: {
-        const int s = nRequestStep++ - 3;
+    case READ_STEP_FIRST_SENSOR:
+    case READ_STEP_FIRST_SENSOR + 1:
+    case READ_STEP_FIRST_SENSOR + 2:
+    case READ_STEP_FIRST_SENSOR + 3: {
+        const int s = nRequestStep++ - READ_STEP_FIRST_SENSOR;
         int nType, nMode, nValid, nCalibrated, nValue, nAtoD, nRaw, nEighth;
         if (pTransport->getInputValues(s, nType, nMode, nValid, nCalibrated, nValue, nAtoD, nRaw, nEighth)) {
             nSensorType[s] = nType;
@@ -248,12 +247,12 @@ int CNxtDevicePanel::ReadStep() {
             SetCell(sensorCells[s][S_ATOD], std::to_string(nAtoD));
             SetCell(sensorCells[s][S_RAW], std::to_string(nRaw));
         }
-        return 0;
+        return PANEL_STEP_RUNNING;
     }
-    case 7:
-    case 8:
-    case 9: {
-        const int nPort = nRequestStep++ - 7;
+    case READ_STEP_FIRST_MOTOR:
+    case READ_STEP_FIRST_MOTOR + 1:
+    case READ_STEP_FIRST_MOTOR + 2: {
+        const int nPort = nRequestStep++ - READ_STEP_FIRST_MOTOR;
         int nPower, nMode, nReg, nRun, nLimit, nTotal, nMove, nUser, nNinth;
         if (pTransport->getOutputState(nPort, nPower, nMode, nReg, nRun, nLimit, nTotal, nMove, nUser,
                                        nNinth)) {
@@ -269,25 +268,25 @@ int CNxtDevicePanel::ReadStep() {
             SetCell(cells[M_MOVE], std::to_string(nMove));
             SetCell(cells[M_USER], std::to_string(nUser));
         }
-        return 0;
+        return PANEL_STEP_RUNNING;
     }
-    case 10: {
+    case READ_STEP_SLEEP_TIME: {
         ++nRequestStep;
         int nMsec = 0;
         if (pTransport->getSleepTimeout(nMsec))
             SetCell(variableCells[V_SLEEP][1],
                     nMsec == 0 ? std::string("Never")
                                : FormatText("%d.%1d min", nMsec / 60000, (nMsec / 6000) % 10));
-        return 0;
+        return PANEL_STEP_RUNNING;
     }
-    case 11:
+    case READ_STEP_BATTERY:
         ++nRequestStep;
         ReadBattery();
-        return 0;
-    case 12:
+        return PANEL_STEP_RUNNING;
+    case READ_STEP_CONTROLS:
         ++nRequestStep;
         ControlsChanged();
-        return 0;
+        return PANEL_STEP_RUNNING;
     default:
         LogMessageChars("Slow Poll End", 27);
         return end();

@@ -5,6 +5,8 @@
 // their end and advances a read by one step per poll. The lists and row controls are kept here
 // as their texts and states; the window mirrors them.
 #pragma once
+#include "robot_tools/nxt_step_event.h"
+
 #include <cstdint>
 #include <string>
 
@@ -14,6 +16,25 @@ enum ePanelRequest : int {
     PANEL_TACHO_RESET = 2,
     PANEL_USER_RESET = 3,
     PANEL_READ_ALL = 4,
+};
+
+// What a step of a request came to.
+enum ePanelStepResult : int {
+    PANEL_STEP_RUNNING = 0,    // the request goes on
+    PANEL_STEP_READ_DONE = 1,  // a read of all values ended in this step
+    PANEL_STEP_NO_REQUEST = 2, // no request pending (another request ended)
+};
+
+// The steps of a read of all values, one brick exchange each.
+enum ePanelReadStep : int {
+    READ_STEP_POLL_COUNT = 0,
+    READ_STEP_DEVICE_BLOCK = 1, // our firmware's device block, when it has one
+    READ_STEP_PID_FACTORS = 2,  // after the block: the PID factors once, and the read ends
+    READ_STEP_FIRST_SENSOR = 3, // one step per sensor port, then one per motor port
+    READ_STEP_FIRST_MOTOR = READ_STEP_FIRST_SENSOR + 4,
+    READ_STEP_SLEEP_TIME = READ_STEP_FIRST_MOTOR + 3,
+    READ_STEP_BATTERY = 11,
+    READ_STEP_CONTROLS = 12,
 };
 
 constexpr int kPanelMotorRows = 19;
@@ -54,7 +75,7 @@ class CNxtDevicePanel {
     void InitControls();
     void PrepareEdits();
     bool StartRequest(int nNewRequest);
-    int ContinueRequest(int nMode);
+    int ContinueRequest(int nMode); // an ENxtStepEvent; an ePanelStepResult
 
     // The row controls (rows 0 to 6).
     void OnMotorSpeedSelected(int nRow);

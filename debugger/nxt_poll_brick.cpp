@@ -112,8 +112,8 @@ bool CNxtDeviceDisplayDlg::IdleStep(int /*nIdleCount*/) {
             nPollMode = POLL_MODE_NONE;
             UpdatePollButtonText();
         }
-        int r = m_pPanel->ContinueRequest(1);
-        if (r == 2 && nPollMode == POLL_MODE_CONTINUOUS)
+        int r = m_pPanel->ContinueRequest(STEP_EVENT_IDLE);
+        if (r == PANEL_STEP_NO_REQUEST && nPollMode == POLL_MODE_CONTINUOUS)
             SetMode(PANEL_READ_ALL);
     }
     return true;

@@ -5,7 +5,7 @@
 #pragma once
 #include "debugger/debugger_shell.h"
 #include "debugger/nxt_device_panel.h"
-#include "tools/nxt_tool_window.h"
+#include "robot_tools/nxt_tool_window.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "debugger/debug_access.h"
 #include "debugger/device_access.h"
-#include "platform/nxt/kestrafon.h"
+#include "platform/nxt/nxt_transport.h"
 
 #include <cstring>
 

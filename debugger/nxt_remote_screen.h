@@ -1,6 +1,6 @@
 // The NXT remote screen: the brick's display mirrored from its display memory once per poll
 // pass, and the brick's four buttons pressed from the PC through the "Remote Button" parameter,
-// the press rewritten every 50 ms while held. The window (windows/nxt_remote_screen_dlg.h) paints
+// the press rewritten every 50 ms while held. The window (windows/wx/nxt_remote_screen_view.h) paints
 // the image and gives the timer, the mouse capture and the foreground test.
 #pragma once
 #include <cstdint>

@@ -9,7 +9,7 @@
 // window on screen (program_debug_pane.h) mirrors the controls.
 #pragma once
 #include "debugger/debugger_shell.h"
-#include "tools/comm_window.h"
+#include "robot_tools/comm_window.h"
 
 #include <cstdint>
 #include <string>
@@ -33,6 +33,111 @@ enum : int {
 
 enum : int { REFRESH_NOT_CHOSEN = 0, REFRESH_MANUAL = 1, REFRESH_CONTINUOUS = 2, REFRESH_PAUSED = 3 };
 
+// The robot's debug states (DebugStatusBlock.nState); the debug modes sent to it use the same
+// numbers.
+enum : int {
+    DEBUG_STATE_NORMAL = 0,
+    DEBUG_STATE_SUSPENDED = 1,
+    DEBUG_STATE_EXCEPTION = 2,
+    DEBUG_STATE_ALL_STOPPED = 3,
+    DEBUG_STATE_START_SUSPENDED = 4,
+    DEBUG_STATE_STEP_INTO = 5,
+    DEBUG_STATE_STEP_OVER = 6,
+    DEBUG_STATE_STEP_OUT = 7,
+    DEBUG_STATE_BREAKPOINT = 8,
+    DEBUG_STATE_STEP_PAST_BREAKPOINT = 9,
+    DEBUG_STATE_CONTINUE_PAST_BREAKPOINT = 10,
+};
+
+// A task's state (DebugStatusBlock.anTaskStates).
+enum : int {
+    TASK_STATE_UNDEFINED = 0, // no such task
+    TASK_STATE_STOPPED = 1,
+    TASK_STATE_RUNNING = 2,
+    TASK_STATE_WAIT = 3,
+    TASK_STATE_SUSPENDED = 4,
+    TASK_STATE_SUSPENDED_2 = 5, // shown as suspended too
+    TASK_STATE_AT_BREAKPOINT = 6,
+};
+
+// The run-control commands latched for the poll (nPendingCommand).
+enum : int {
+    DEBUG_COMMAND_NONE = 0,
+    DEBUG_COMMAND_SUSPEND = 1,
+    DEBUG_COMMAND_RESUME = 2,
+    DEBUG_COMMAND_RUN_TO_CURSOR = 3, // does nothing
+    DEBUG_COMMAND_STEP_INTO = 4,
+    DEBUG_COMMAND_STEP_OVER = 5,
+    DEBUG_COMMAND_STEP_OUT = 6,
+    DEBUG_COMMAND_START = 7,
+    DEBUG_COMMAND_STOP = 8,
+};
+
+// The steps of a latched start (nCommandStep).
+enum : int {
+    START_STEP_BEGIN = 0,
+    START_STEP_CHOOSE = 2,
+    START_STEP_CLEAR_BREAKPOINTS = 3,
+    START_STEP_START_TASKS = 4,
+    START_STEP_START_TASKS_AGAIN = 5,
+    START_STEP_DONE = 6,
+    // The RCX with breakpoints: sent, then a short wait before the start.
+    START_STEP_SEND_BREAKPOINTS_FIRST = 7,
+    START_STEP_SEND_BREAKPOINTS = 8,
+    START_STEP_SETTLE = 9,
+    // NXT and TETRIX with breakpoints: started suspended, breakpoints sent, then resumed.
+    START_STEP_START_SUSPENDED = 10,
+    START_STEP_SUSPENDED_BREAKPOINTS_FIRST = 12,
+    START_STEP_SUSPENDED_BREAKPOINTS = 13,
+    START_STEP_RESUME = 14,
+};
+
+// The steps of a latched step command (nCommandStep): the step sent, then three status reads.
+enum : int {
+    STEPPING_BEGIN = 0,
+    STEPPING_SEND = 1,
+    STEPPING_READ_STATUS_1 = 3,
+    STEPPING_RESTART_READ_2 = 4,
+    STEPPING_READ_STATUS_2 = 5,
+    STEPPING_RESTART_READ_3 = 6,
+    STEPPING_READ_STATUS_3 = 7,
+    STEPPING_REFRESH = 8,
+};
+
+// The poll machine's states (nPollState).
+enum : int {
+    POLL_SEND_BREAKPOINTS_FIRST = 0, // restarts the sending of the breakpoints
+    POLL_SEND_BREAKPOINTS = 1,
+    POLL_WAIT_FOR_REFRESH = 2,
+    POLL_READ_STATUS = 3,
+    POLL_CHOOSE_PASS = 4,
+    POLL_REFRESH_FIRST = 5, // the current window's refresh, first call
+    POLL_REFRESH_MORE = 6,  // and its later calls, until it reports done
+    POLL_PASS_DONE = 7,
+    POLL_NO_WORK = 8, // acts as idle
+    POLL_BEGIN_DELAY = 9,
+    POLL_DELAY = 10,
+    POLL_IDLE = 11,
+    POLL_PARKED = 12,
+};
+
+// The steps of the status read (nStatusStep).
+enum : int {
+    STATUS_MAP_LOCATION = 0,
+    STATUS_READ_FIRST = 1,
+    STATUS_READ_MORE = 2,
+    STATUS_CHECK_PROGRAM = 3,
+    STATUS_MEMORY_MAP_FIRST = 4, // one step per chunk of the RCX's memory map
+    STATUS_MEMORY_MAP_LAST = 24,
+    STATUS_FLASH_MAP_FIRST = 25, // one step per chunk of the flash pointer map
+    STATUS_FLASH_MAP_LAST = 36,
+    STATUS_MAP_READ = 100,
+    STATUS_PROGRAM_UNCHANGED = 101,
+};
+
+// SendBreakpoints' progress: the robot's breakpoints cleared first, then one slot placed a call.
+enum : int { BREAKPOINTS_CLEAR = 0, BREAKPOINTS_PLACE = 1 };
+
 // The debugger's program-wide state: it outlives the window; the constructor resets most of it.
 struct CDebuggerState {
     int32_t nDebugRefreshMode = REFRESH_NOT_CHOSEN;
@@ -46,7 +151,7 @@ struct CDebuggerState {
     int32_t nBreakpointPc = -1;
     std::string astrTaskWaitTexts[20];
     bool bFirstDebugLayout = true; // the default layout is applied the first time in the run
-    int nBreakpointPhase = 0;      // SendBreakpoints' progress
+    int nBreakpointPhase = BREAKPOINTS_CLEAR;
     int nBreakpointIndex = 0;
 };
 extern CDebuggerState g_debugger;
@@ -100,8 +205,7 @@ class CProgramDebugDlg : public CCommWindowDlg {
     void OnButton(int nId);
 
     // ---- Run control (run_control.cpp) ----
-    // Latches a command (1 suspend, 2 resume, 3 run to cursor, 4 step into, 5 step over, 6 step
-    // out, 7 start, 8 stop) for the poll to carry out.
+    // Latches a command (DEBUG_COMMAND_...) for the poll to carry out.
     void QueueDebugCommand(int nCommand);
     // The run-control buttons and commands; false for any other id.
     bool OnRunControlCommand(int nId);

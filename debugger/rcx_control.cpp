@@ -3,7 +3,7 @@
 #include "core/platform_model.h"
 #include "debugger/device_access.h"
 #include "debugger/program_debug.h"
-#include "tools/comm_window.h"
+#include "robot_tools/comm_window.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -7,6 +7,7 @@
 enum : int {
     IDC_RCX_SLIDER_A = 1168,
     IDC_RCX_MESSAGE_1 = 1078, // to 1083, "Message 1" to "Message 6"
+    IDC_RCX_STATUS = 1075,
 };
 // The radios of motors A to C: On, Off, Float and Forward, Reverse.
 extern const int kRcxOnOffRadios[3][3];

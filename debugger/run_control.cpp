@@ -18,6 +18,7 @@
 #include "debugger/breakpoints.h"
 #include "debugger/call_stack_window.h"
 #include "debugger/debug_access.h"
+#include "debugger/debugger_commands.h"
 #include "debugger/exception_report.h"
 #include "debugger/memory_map.h"
 #include "debugger/program_debug.h"
@@ -146,23 +147,23 @@ void GetTaskStateText(int nTask, std::string& strState, std::string& strPc) {
     strState.clear();
     strPc.clear();
     const CDebugStatusBlock& b = DebugStatusBlock;
-    if (b.nState == 3 || nTask < 0 || nTask >= 20)
+    if (b.nState == DEBUG_STATE_ALL_STOPPED || nTask < 0 || nTask >= 20)
         return;
     const int nState = b.anTaskStates[nTask];
     switch (nState) {
-    case 0:
+    case TASK_STATE_UNDEFINED:
         strState = "Undefined";
         return;
-    case 1:
+    case TASK_STATE_STOPPED:
         strPc = "Stopped";
         return;
-    case 3:
+    case TASK_STATE_WAIT:
         strState = LinkFormat("%s: %s", "Wait", g_debugger.astrTaskWaitTexts[nTask].c_str());
         break;
-    case 2:
-    case 4:
-    case 5:
-    case 6:
+    case TASK_STATE_RUNNING:
+    case TASK_STATE_SUSPENDED:
+    case TASK_STATE_SUSPENDED_2:
+    case TASK_STATE_AT_BREAKPOINT:
         strState = GetTaskStateName(nState);
         break;
     default:
@@ -175,50 +176,52 @@ void GetTaskStateText(int nTask, std::string& strState, std::string& strPc) {
 // ---- latching ------------------------------------------------------------------------------------------
 
 void CProgramDebugDlg::QueueDebugCommand(int nCommand) {
-    const bool bStepDone =
-        nPendingCommand >= 3 && nPendingCommand <= 6 && (nCommandStep < 0 || nCommandStep > 3);
-    if (nPendingCommand != 0 && !bStepDone)
+    const bool bStepDone = nPendingCommand >= DEBUG_COMMAND_RUN_TO_CURSOR &&
+                           nPendingCommand <= DEBUG_COMMAND_STEP_OUT &&
+                           (nCommandStep < 0 || nCommandStep > STEPPING_READ_STATUS_1);
+    if (nPendingCommand != DEBUG_COMMAND_NONE && !bStepDone)
         return;
     nPendingCommand = nCommand;
-    nCommandStep = 0;
+    nCommandStep = START_STEP_BEGIN; // the first step of every sequence
 }
 
 bool CProgramDebugDlg::OnRunControlCommand(int nId) {
     switch (nId) {
     case IDC_DEBUG_START:
         if (HasControl(nId) && IsControlEnabled(nId))
-            QueueDebugCommand(DebugStatusBlock.nState == 3 ? 7 : 8);
+            QueueDebugCommand(DebugStatusBlock.nState == DEBUG_STATE_ALL_STOPPED ? DEBUG_COMMAND_START
+                                                                                 : DEBUG_COMMAND_STOP);
         return true;
     case IDC_DEBUG_SUSPEND:
-        QueueDebugCommand(GetControlText(nId) == "Suspend" ? 1 : 2);
+        QueueDebugCommand(GetControlText(nId) == "Suspend" ? DEBUG_COMMAND_SUSPEND : DEBUG_COMMAND_RESUME);
         return true;
     case IDC_DEBUG_STEP:
-    case 33371:
-        QueueDebugCommand(4);
+    case IDM_DEBUG_STEP_INTO:
+        QueueDebugCommand(DEBUG_COMMAND_STEP_INTO);
         return true;
     case IDC_DEBUG_STEP_OVER:
-    case 33370:
-    case 33373:
-        QueueDebugCommand(5);
+    case IDM_DEBUG_STEP_OVER:
+    case IDM_DEBUG_STEP_STATEMENT:
+        QueueDebugCommand(DEBUG_COMMAND_STEP_OVER);
         return true;
     case IDC_DEBUG_STEP_OUT:
-    case 33372:
-        QueueDebugCommand(6);
+    case IDM_DEBUG_STEP_OUT:
+        QueueDebugCommand(DEBUG_COMMAND_STEP_OUT);
         return true;
-    case 33366:
-        QueueDebugCommand(7);
+    case IDM_DEBUG_START:
+        QueueDebugCommand(DEBUG_COMMAND_START);
         return true;
-    case 33367:
-        QueueDebugCommand(8);
+    case IDM_DEBUG_STOP:
+        QueueDebugCommand(DEBUG_COMMAND_STOP);
         return true;
-    case 33369:
-        QueueDebugCommand(1);
+    case IDM_DEBUG_SUSPEND:
+        QueueDebugCommand(DEBUG_COMMAND_SUSPEND);
         return true;
-    case 33368:
-        QueueDebugCommand(2);
+    case IDM_DEBUG_RESUME:
+        QueueDebugCommand(DEBUG_COMMAND_RESUME);
         return true;
-    case 33374:
-        QueueDebugCommand(3);
+    case IDM_DEBUG_RUN_TO_CURSOR:
+        QueueDebugCommand(DEBUG_COMMAND_RUN_TO_CURSOR);
         return true;
     default:
         return false;
@@ -228,27 +231,27 @@ bool CProgramDebugDlg::OnRunControlCommand(int nId) {
 bool CProgramDebugDlg::RunPendingCommand() {
     bool bFinished = true;
     switch (nPendingCommand) {
-    case 1:
-    case 2:
+    case DEBUG_COMMAND_SUSPEND:
+    case DEBUG_COMMAND_RESUME:
         bFinished =
             !(HasControl(IDC_DEBUG_SUSPEND) && IsControlEnabled(IDC_DEBUG_SUSPEND)) || SuspendResume();
         break;
-    case 4:
-    case 5:
-    case 6:
+    case DEBUG_COMMAND_STEP_INTO:
+    case DEBUG_COMMAND_STEP_OVER:
+    case DEBUG_COMMAND_STEP_OUT:
         bFinished = StepCommand(nPendingCommand);
         break;
-    case 7:
+    case DEBUG_COMMAND_START:
         bFinished = StartProgram();
         break;
-    case 8:
+    case DEBUG_COMMAND_STOP:
         bFinished = StopProgram();
         break;
     default: // none, run to cursor (which does nothing) and unknown values
         break;
     }
     if (bFinished)
-        nPendingCommand = 0;
+        nPendingCommand = DEBUG_COMMAND_NONE;
     return bFinished;
 }
 
@@ -265,7 +268,7 @@ void CProgramDebugDlg::ShowTaskRunning(int nTask, uint32_t nAddress) {
         return;
     CTaskStatusRow& row = taskRows.aTasks[nTask];
     row.strName = GetTaskName(nTask);
-    row.strState = GetTaskStateName(2);
+    row.strState = GetTaskStateName(TASK_STATE_RUNNING);
     row.strPc = FormatCodeLocation(nTask, nAddress);
     OnTaskRowsChanged();
 }
@@ -287,23 +290,23 @@ bool CProgramDebugDlg::SendDebugMode(int nMode) {
 bool CProgramDebugDlg::SuspendResume() {
     int nMode;
     switch (DebugStatusBlock.nState) {
-    case 0:
-    case 9:
-    case 10:
-        nMode = 1;
+    case DEBUG_STATE_NORMAL:
+    case DEBUG_STATE_STEP_PAST_BREAKPOINT:
+    case DEBUG_STATE_CONTINUE_PAST_BREAKPOINT:
+        nMode = DEBUG_STATE_SUSPENDED;
         break;
-    case 1:
-    case 2:
-    case 5:
-    case 6:
-    case 7:
-        nMode = 0;
+    case DEBUG_STATE_SUSPENDED:
+    case DEBUG_STATE_EXCEPTION:
+    case DEBUG_STATE_STEP_INTO:
+    case DEBUG_STATE_STEP_OVER:
+    case DEBUG_STATE_STEP_OUT:
+        nMode = DEBUG_STATE_NORMAL;
         break;
-    case 8:
+    case DEBUG_STATE_BREAKPOINT:
         g_debugger.nBreakpointPc = -1;
-        nMode = 10;
+        nMode = DEBUG_STATE_CONTINUE_PAST_BREAKPOINT;
         break;
-    case 3:
+    case DEBUG_STATE_ALL_STOPPED:
         if (StartTask(0)) {
             UpdateDebuggerButtons();
             RequestOneShotRefresh();
@@ -320,7 +323,7 @@ bool CProgramDebugDlg::SuspendResume() {
 
 bool CProgramDebugDlg::StopProgram() {
     StopAllTasks(false);
-    ShowProgramState(3);
+    ShowProgramState(DEBUG_STATE_ALL_STOPPED);
     if (!IsRcx())
         g_debugger.bMemoryMapRead = false;
     UpdateDebuggerButtons();
@@ -335,55 +338,57 @@ bool CProgramDebugDlg::StartOnLink(bool bSuspended) {
 
 bool CProgramDebugDlg::StartProgram() {
     switch (nCommandStep) {
-    case 0:
-        nCommandStep = 2;
+    case START_STEP_BEGIN:
+        nCommandStep = START_STEP_CHOOSE;
         return false;
-    case 2:
-        nCommandStep = BreakpointListHasEntries() ? (IsRcx() ? 7 : 10) : 3;
+    case START_STEP_CHOOSE:
+        nCommandStep = BreakpointListHasEntries()
+                           ? (IsRcx() ? START_STEP_SEND_BREAKPOINTS_FIRST : START_STEP_START_SUSPENDED)
+                           : START_STEP_CLEAR_BREAKPOINTS;
         return false;
-    case 3:
+    case START_STEP_CLEAR_BREAKPOINTS:
         ClearItems(0x20);
-        nCommandStep = 4;
+        nCommandStep = START_STEP_START_TASKS;
         return false;
-    case 4:
-        nCommandStep = StartProgramTasks() ? 6 : 5;
+    case START_STEP_START_TASKS:
+        nCommandStep = StartProgramTasks() ? START_STEP_DONE : START_STEP_START_TASKS_AGAIN;
         return false;
-    case 5:
+    case START_STEP_START_TASKS_AGAIN:
         if (!StartProgramTasks()) {
             // The program did not start: the state stays as the robot last reported it.
             VeltraMessageBox(kStartFailure, kRunErrorIcon);
             UpdateDebuggerButtons();
             return true;
         }
-        nCommandStep = 6;
+        nCommandStep = START_STEP_DONE;
         return false;
-    case 6:
-        ShowProgramState(0);
+    case START_STEP_DONE:
+        ShowProgramState(DEBUG_STATE_NORMAL);
         UpdateDebuggerButtons();
         return true;
-    case 7:
-    case 12:
-        nCommandStep += SendBreakpoints(true) ? 2 : 1;
+    case START_STEP_SEND_BREAKPOINTS_FIRST:
+    case START_STEP_SUSPENDED_BREAKPOINTS_FIRST:
+        nCommandStep += SendBreakpoints(true) ? 2 : 1; // on past the sending, or to it
         return false;
-    case 8:
-    case 13:
+    case START_STEP_SEND_BREAKPOINTS:
+    case START_STEP_SUSPENDED_BREAKPOINTS:
         if (SendBreakpoints(false))
             ++nCommandStep;
         return false;
-    case 9:
+    case START_STEP_SETTLE:
         m_clock.SleepMsec(25);
-        nCommandStep = 4;
+        nCommandStep = START_STEP_START_TASKS;
         return false;
-    case 10:
+    case START_STEP_START_SUSPENDED:
         if (!StartSelectedTask()) {
             VeltraMessageBox(kStartFailure, kRunErrorIcon);
             return true;
         }
-        nCommandStep = 12;
+        nCommandStep = START_STEP_SUSPENDED_BREAKPOINTS_FIRST;
         return false;
-    case 14:
-        SendDebugMode(0);
-        nCommandStep = 6;
+    case START_STEP_RESUME:
+        SendDebugMode(DEBUG_STATE_NORMAL);
+        nCommandStep = START_STEP_DONE;
         return false;
     default:
         return true;
@@ -400,12 +405,12 @@ bool CProgramDebugDlg::StartProgramTasks() {
 }
 
 bool CProgramDebugDlg::StartTask(int nTask) {
-    if (nTask < 0 || nTask >= 20 || DebugStatusBlock.anTaskStates[nTask] == 0)
+    if (nTask < 0 || nTask >= 20 || DebugStatusBlock.anTaskStates[nTask] == TASK_STATE_UNDEFINED)
         return false;
     uint8_t msg[2] = {0x71, uint8_t(nTask)};
     if (!SendCommandLogged(msg, 2))
         return false;
-    ShowProgramState(0);
+    ShowProgramState(DEBUG_STATE_NORMAL);
     if (IsRcx()) {
         uint32_t nStart = GetProgramMemoryMap().GetTaskStart(nTask);
         DebugStatusBlock.aTaskEntries[nTask].nAddress = int32_t(nStart);
@@ -423,7 +428,7 @@ bool CProgramDebugDlg::StartSelectedTask() {
         if (!StartOnLink(true))
             return false;
     } else {
-        if (DebugStatusBlock.anTaskStates[0] == 0)
+        if (DebugStatusBlock.anTaskStates[0] == TASK_STATE_UNDEFINED)
             return false;
         strTaskText.clear();
         uint8_t msg[3] = {0xE2, 0x04, 0x00};
@@ -436,7 +441,7 @@ bool CProgramDebugDlg::StartSelectedTask() {
             return false;
         }
     }
-    ShowProgramState(1);
+    ShowProgramState(DEBUG_STATE_SUSPENDED);
     ShowTaskRunning(0, GetProgramMemoryMap().GetTaskStart(0));
     UpdateDebuggerButtons();
     RequestOneShotRefresh();
@@ -445,14 +450,14 @@ bool CProgramDebugDlg::StartSelectedTask() {
 
 bool CProgramDebugDlg::StepCommand(int nCommand) {
     switch (nCommandStep) {
-    case 0:
+    case STEPPING_BEGIN:
         if (!(HasControl(IDC_DEBUG_STEP) && IsControlEnabled(IDC_DEBUG_STEP)))
             return true;
-        nCommandStep = 1;
+        nCommandStep = STEPPING_SEND;
         [[fallthrough]];
-    case 1: {
+    case STEPPING_SEND: {
         const CDebugStatusBlock& b = DebugStatusBlock;
-        if (!IsRcx() && (!g_debugger.bMemoryMapLocationKnown || b.nState == 3)) {
+        if (!IsRcx() && (!g_debugger.bMemoryMapLocationKnown || b.nState == DEBUG_STATE_ALL_STOPPED)) {
             // A program that is not running starts suspended, at its first instruction.
             ClearSelectedTask();
             if (!StartOnLink(true))
@@ -466,10 +471,10 @@ bool CProgramDebugDlg::StepCommand(int nCommand) {
                         : g_debugger.nSelectedTask;
             SetSelectedTask(t);
             const int nState = b.anTaskStates[t];
-            if (nState == 1) {
+            if (nState == TASK_STATE_STOPPED) {
                 if (!StartSelectedTask())
                     return true;
-            } else if (nState == 0) {
+            } else if (nState == TASK_STATE_UNDEFINED) {
                 return true;
             } else {
                 if (t > 15) {
@@ -478,7 +483,10 @@ bool CProgramDebugDlg::StepCommand(int nCommand) {
                         LinkFormat("Task %d cannot be stepped: only tasks 0 to 15 can be stepped", t));
                     return true;
                 }
-                int nMode = nState == 6 ? 9 : nCommand == 5 ? 6 : nCommand == 6 ? 7 : 5;
+                int nMode = nState == TASK_STATE_AT_BREAKPOINT    ? DEBUG_STATE_STEP_PAST_BREAKPOINT
+                            : nCommand == DEBUG_COMMAND_STEP_OVER ? DEBUG_STATE_STEP_OVER
+                            : nCommand == DEBUG_COMMAND_STEP_OUT  ? DEBUG_STATE_STEP_OUT
+                                                                  : DEBUG_STATE_STEP_INTO;
                 int nCount;
                 switch (GetDebuggerShell().GetActiveProgramViewKind()) {
                 case IDebuggerShell::kAssemblyProgramView:
@@ -503,21 +511,21 @@ bool CProgramDebugDlg::StepCommand(int nCommand) {
                 }
             }
         }
-        ShowProgramState(1);
+        ShowProgramState(DEBUG_STATE_SUSPENDED);
         UpdateDebuggerButtons();
-        nStatusStep = 0;
-        nCommandStep = 3;
+        nStatusStep = STATUS_MAP_LOCATION;
+        nCommandStep = STEPPING_READ_STATUS_1;
         return false;
     }
-    case 3:
-    case 5:
-    case 7:
+    case STEPPING_READ_STATUS_1:
+    case STEPPING_READ_STATUS_2:
+    case STEPPING_READ_STATUS_3:
         if (ReadRobotStatus())
             ++nCommandStep;
         return false;
-    case 4:
-    case 6:
-        nStatusStep = 0;
+    case STEPPING_RESTART_READ_2:
+    case STEPPING_RESTART_READ_3:
+        nStatusStep = STATUS_MAP_LOCATION;
         ++nCommandStep;
         return false;
     default:
@@ -542,10 +550,11 @@ void CProgramDebugDlg::PostRefreshCallStack() {
 }
 
 bool CProgramDebugDlg::StopTaskAndRefresh(int nTask) {
-    if (DebugStatusBlock.nState == 3 || DebugStatusBlock.anTaskStates[0] == 0 || nTask < 0 || nTask >= 20)
+    if (DebugStatusBlock.nState == DEBUG_STATE_ALL_STOPPED ||
+        DebugStatusBlock.anTaskStates[0] == TASK_STATE_UNDEFINED || nTask < 0 || nTask >= 20)
         return false;
     StopTask(nTask);
-    DebugStatusBlock.anTaskStates[nTask] = 1;
+    DebugStatusBlock.anTaskStates[nTask] = TASK_STATE_STOPPED;
     RefreshTaskStates();
     return true;
 }
@@ -588,8 +597,8 @@ void CProgramDebugDlg::SetProgramCounter(uint32_t nAddress) {
     CTaskStatusRow& row = taskRows.aTasks[t];
     row.strName = GetTaskName(t);
     GetTaskStateText(t, row.strState, row.strPc);
-    if (b.anTaskStates[t] > 1 && g_debugger.bMemoryMapRead)
-        ShowProgramCounter(t, b.nState == 0 ? 0x40000000u : 0x80000000u);
+    if (b.anTaskStates[t] > TASK_STATE_STOPPED && g_debugger.bMemoryMapRead)
+        ShowProgramCounter(t, b.nState == DEBUG_STATE_NORMAL ? 0x40000000u : 0x80000000u);
     OnTaskRowsChanged();
     if (!GetPlatformDescriptor().b16BitAddresses)
         nAddress = nAddress - 4 - g_nMemoryMapLocation;
@@ -601,7 +610,7 @@ void CProgramDebugDlg::ReportBytecodeException() {
     const CDebugStatusBlock& b = DebugStatusBlock;
     std::string strReport;
     bool bBadTask = false;
-    if (b.nState == 2) {
+    if (b.nState == DEBUG_STATE_EXCEPTION) {
         const int t = b.byCurrentTask;
         // The task number is the robot's: one outside the program's tasks is reported, not used.
         bBadTask = t >= RunTaskCount();
@@ -642,10 +651,11 @@ void CProgramDebugDlg::ReportBytecodeException() {
 
 void CProgramDebugDlg::ReportBreakpointStop() {
     const CDebugStatusBlock& b = DebugStatusBlock;
-    const bool bStepping = nPendingCommand >= 4 && nPendingCommand <= 6;
+    const bool bStepping =
+        nPendingCommand >= DEBUG_COMMAND_STEP_INTO && nPendingCommand <= DEBUG_COMMAND_STEP_OUT;
     for (int t = 0; t < RunTaskCount(); ++t) {
         const int32_t nPc = b.aTaskEntries[t].nAddress;
-        if (b.anTaskStates[t] == 6) {
+        if (b.anTaskStates[t] == TASK_STATE_AT_BREAKPOINT) {
             if (!bStepping && !(g_debugger.nBreakpointTask == t && g_debugger.nBreakpointPc == nPc)) {
                 std::string strState, strPc;
                 GetTaskStateText(t, strState, strPc);
@@ -679,18 +689,18 @@ int CProgramDebugDlg::SendBreakpoint(int nSlot, int nSegment, int nOffset, bool 
 void CProgramDebugDlg::ShowSelectedProgramCounter() {
     const CDebugStatusBlock& b = DebugStatusBlock;
     const int t = g_debugger.nSelectedTask;
-    if (t < 0 || t >= RunTaskCount() || b.anTaskStates[t] == 0)
+    if (t < 0 || t >= RunTaskCount() || b.anTaskStates[t] == TASK_STATE_UNDEFINED)
         return;
     const int nState = b.anTaskStates[t];
     const bool bContinuous = g_debugger.nDebugRefreshMode == REFRESH_CONTINUOUS;
     const bool bNoAutoScroll = ReadSetting(&CVeltraSettingsData::DisablePgmCounterAutoScroll) != 0;
-    bool bShow = b.nState != 0 || bOnceClicked || !bContinuous || !bNoAutoScroll;
-    if (nState >= 4 && nState <= 6)
+    bool bShow = b.nState != DEBUG_STATE_NORMAL || bOnceClicked || !bContinuous || !bNoAutoScroll;
+    if (nState >= TASK_STATE_SUSPENDED && nState <= TASK_STATE_AT_BREAKPOINT)
         bShow = true;
-    if (nState <= 1 || (bContinuous && bNoAutoScroll && !bShow))
+    if (nState <= TASK_STATE_STOPPED || (bContinuous && bNoAutoScroll && !bShow))
         GetDebuggerShell().ClearProgramCounterMarkers();
     else if (g_debugger.bMemoryMapRead)
-        ShowProgramCounter(t, b.nState == 0 ? 0x40000000u : 0x80000000u);
+        ShowProgramCounter(t, b.nState == DEBUG_STATE_NORMAL ? 0x40000000u : 0x80000000u);
 }
 
 bool SetNextInstructionAtLine(CDocumentWithText* pDocument, int nFileIndex, int nLine) {

@@ -6,8 +6,8 @@
 #include "core/robot_config.h"
 #include "core/settings.h"
 #include "debugger/device_access.h"
-#include "platform/nxt/kestrafon.h"
-#include "tools/comm_window.h"
+#include "platform/nxt/nxt_transport.h"
+#include "robot_tools/comm_window.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -116,11 +116,11 @@ int CServoControlPanel::ReadStep() {
     if (!bEnabledRead && m_bPortsKnown) {
         if (!EnabledReadStep())
             return 0;
-        nRequestStep = 0;
+        nRequestStep = SERVO_READ_START;
     }
-    if (nRequestStep == 0) {
+    if (nRequestStep == SERVO_READ_START) {
         ++nPollCount;
-        nRequestStep = 1;
+        nRequestStep = SERVO_READ_BLOCK;
     }
     auto end = [&] {
         nRequest = SERVO_REQUEST_NONE;
@@ -128,7 +128,7 @@ int CServoControlPanel::ReadStep() {
         return 1;
     };
     switch (nRequestStep) {
-    case 1: {
+    case SERVO_READ_BLOCK: {
         uint8_t block[32];
         platform::nxt::CKestrafon* pTransport = GetCurrentNxtTransport();
         if (pTransport && pTransport->readServoBlock(block, 32)) {
@@ -142,13 +142,13 @@ int CServoControlPanel::ReadStep() {
             }
             return end();
         }
-        nRequestStep = 2;
+        nRequestStep = SERVO_READ_RETRY;
         return 0;
     }
-    case 2:
-        nRequestStep = 3;
+    case SERVO_READ_RETRY:
+        nRequestStep = SERVO_READ_SLOW_END;
         return 0;
-    default:
+    default: // SERVO_READ_SLOW_END
         LogMessageChars("Slow Poll End", 27);
         return end();
     }
@@ -181,7 +181,7 @@ int CServoControlPanel::ReplayStep() {
     if (!pConfig || nSelectedSetting < 0 || nSelectedSetting >= pConfig->servoPositionCount)
         return end();
     const uint8_t* pEntry = pConfig->servoPositionValues[nSelectedSetting];
-    if (nRequestStep <= 1) {
+    if (nRequestStep <= SERVO_REPLAY_START) {
         int d = 0;
         for (int i = 0; i < kServoRows; ++i) {
             m_anStart[i] = nValue[i];
@@ -191,7 +191,7 @@ int CServoControlPanel::ReplayStep() {
             return end();
         m_nFrames = (d + 1) / 2;
         m_nFrame = 0;
-        nRequestStep = 2;
+        nRequestStep = SERVO_REPLAY_FRAMES;
     }
     if (m_nFrame > m_nFrames)
         return end();

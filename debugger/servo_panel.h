@@ -23,6 +23,11 @@ enum : int {
     SERVO_READ = 4,
 };
 
+// The steps of a read (nRequestStep); a reset or a disable counts its messages in it instead.
+enum : int { SERVO_READ_START = 0, SERVO_READ_BLOCK = 1, SERVO_READ_RETRY = 2, SERVO_READ_SLOW_END = 3 };
+// And of a replay: its frames computed in the first step, then sent.
+enum : int { SERVO_REPLAY_START = 1, SERVO_REPLAY_FRAMES = 2 };
+
 // The +/- buttons: target "-" 2034+row, target "+" 2042+row, rate "-" 2050+row, rate "+" 2058+row.
 // The saved-settings buttons.
 enum : int {
@@ -42,7 +47,22 @@ enum : int {
     IDC_SERVO_SETTINGS_LIST = 2066,
 };
 
+// The rename and options dialogs of the saved settings.
 enum : int {
+    IDD_SERVO_RENAME = 270,
+    IDD_SERVO_OPTIONS = 271,
+    IDC_SERVO_OLD_NAME = 1847,
+    IDC_SERVO_NEW_NAME = 2067,
+    IDC_SERVO_AUTO_SAVE = 2068,
+};
+
+// Each row's controls: the first row's id, the row number added.
+enum : int {
+    IDC_SERVO_TARGET = 1742,
+    IDC_SERVO_RATE = 1750,
+    IDC_SERVO_POSITION = 1758,
+    IDC_SERVO_ENABLED = 1811,
+    IDC_SERVO_NAME = 1929,
     IDC_SERVO_TARGET_MINUS = 2034,
     IDC_SERVO_TARGET_PLUS = 2042,
     IDC_SERVO_RATE_MINUS = 2050,

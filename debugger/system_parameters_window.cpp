@@ -10,7 +10,7 @@
 #include "debugger/debug_access.h"
 #include "debugger/program_debug.h"
 #include "link/comm_link.h"
-#include "tools/system_parameters.h"
+#include "robot_tools/system_parameters.h"
 
 #include <algorithm>
 #include <mutex>

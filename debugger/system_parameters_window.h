@@ -1,6 +1,6 @@
 // The system parameters window: the robot firmware's clocks, battery levels, power-down settings,
 // scheduler and link statistics, Bluetooth and I2C state, one row per parameter of the current
-// platform's list (tools/system_parameters.h). The rows in view are read from the robot (14 at
+// platform's list (robot_tools/system_parameters.h). The rows in view are read from the robot (14 at
 // a time in one bulk message on NXT and TETRIX, one per poll step on the RCX); a value typed
 // into a row is held to the row's range and written back; the poll's clearing pass writes the
 // values the program keeps for the robot again.

@@ -30,10 +30,11 @@ const CListMenuEntry kTaskMenu[] = {
 
 bool IsTaskSelectable(int nTask) {
     const int nTasks = std::min<int>(GetPlatformDescriptor().nMaxTasks, 20);
-    if (!g_debugger.bStatusShown || DebugStatusBlock.nState == 3 || nTask < 0 || nTask >= nTasks)
+    if (!g_debugger.bStatusShown || DebugStatusBlock.nState == DEBUG_STATE_ALL_STOPPED || nTask < 0 ||
+        nTask >= nTasks)
         return false;
     const int nState = DebugStatusBlock.anTaskStates[nTask];
-    return nState >= 1 && nState <= 6;
+    return nState >= TASK_STATE_STOPPED && nState <= TASK_STATE_AT_BREAKPOINT;
 }
 
 CProcedureSymbol* TaskSymbol(int nTask) {
@@ -56,7 +57,7 @@ void SelectTask(int nTask) {
 }
 
 CTaskStatusWnd::CTaskStatusWnd(bool bPriority) : CDebugListWnd(bPriority ? 1 : 0), m_bPriority(bPriority) {
-    DebugStatusBlock.nState = 3;
+    DebugStatusBlock.nState = DEBUG_STATE_ALL_STOPPED;
 }
 
 std::vector<CListColumn> CTaskStatusWnd::GetColumnTable() {
@@ -123,7 +124,7 @@ bool CTaskStatusWnd::GetRowMenu(int nRow, std::vector<CListMenuEntry>& entries) 
     if (!pSymbol)
         return true;
     const int nState = DebugStatusBlock.anTaskStates[t];
-    const bool bRunning = nState >= 2 && nState <= 6;
+    const bool bRunning = nState >= TASK_STATE_RUNNING && nState <= TASK_STATE_AT_BREAKPOINT;
     for (const CListMenuEntry& entry : kTaskMenu) {
         switch (entry.nId) {
         case IDM_TASK_START:

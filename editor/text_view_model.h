@@ -1,12 +1,16 @@
 // The text view without a window: layout of the rows (margin, gap, marker column, text), the
 // conversions between pixels and text positions, the caret, anchor and selection, scrolling with
 // its limits and smooth steps, the caret movements, mouse selection, bookmarks, and what a row
-// paints, as a list of fills, texts and an icon. The window class (editor/text_view.h) measures
+// paints, as a list of fills, texts and an icon. The window class (editor/wx/text_view.h) measures
 // the font, executes the paint list and forwards its events; everything it must do to the screen
-// goes through ITextViewHost, which tests replace with a recorder.
+// goes through ITextViewHost, which tests replace with a recorder. Its sources: the document and
+// lines (text_view_model.cpp), the caret and selection (text_view_caret.cpp), layout and scrolling
+// (text_view_layout.cpp), mouse, focus and commands (text_view_input.cpp), the rows' paint lists
+// (text_view_row_paint.cpp).
 #pragma once
 #include "core/text_document.h"
 #include "core/view_services.h"
+#include "editor/marker_icons.h"
 
 #include <cstdint>
 #include <string>
@@ -125,11 +129,6 @@ struct RowPaintOp {
     int nClipLeft = 0; // Text: the left edge of its clip rectangle
     int nCells = 0;    // Text: character cells the text takes
 };
-
-// The marker icon of a line's marker bits, -1 for none; the bits each icon stands for.
-int GetMarkerIconIndex(uint32_t nMarkers);
-constexpr int kMarkerIconCount = 23;
-uint32_t GetMarkerIconBits(int nIcon);
 
 // The colour of a colour index: the editor colour settings below 8, palette entries above.
 uint32_t GetColourOfIndex(uint32_t nIndex);
@@ -380,6 +379,8 @@ class TextViewModel : public IDocumentView {
     void MoveVertically(int nDirection, bool bExtend);
     void StartMouseCapture();
     void StopMouseCapture();
+    // Selects from the anchor to the mouse, by words or by characters; answers the caret.
+    TextPosition SelectFromAnchor(const TextPosition& mouse, bool bWords);
     // Ctrl+click and double-click selections snap both ends to words; answers the caret.
     TextPosition SelectWordsFromAnchor(const TextPosition& mouse);
     void StartDrag();

@@ -4,7 +4,7 @@
 // the serial tower's echo), reads and checks the reply and retries. Its trick: a message that
 // repeats the opcode sent last goes out with bit 0x08 flipped, so the robot can tell a repeat
 // from a retry.
-#include "core/clock.h"
+#include "core/elapsed_time.h"
 #include "core/info_output.h"
 #include "core/link_services.h"
 #include "core/message_box.h"

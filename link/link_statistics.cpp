@@ -2,7 +2,7 @@
 
 #include "link/comm_link.h"
 
-#include "core/clock.h"
+#include "core/elapsed_time.h"
 #include "core/info_output.h"
 #include "core/link_services.h"
 #include "core/opcodes.h"

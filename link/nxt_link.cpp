@@ -10,7 +10,7 @@
 #include "link/link_format.h"
 #include "link/link_window.h"
 #include "link/message_log.h"
-#include "platform/nxt/kestrafon.h"
+#include "platform/nxt/nxt_transport.h"
 
 #include <mutex>
 #include <vector>
@@ -205,12 +205,12 @@ bool CCommLinkNxt::Connect(std::string& strErrorText, bool& bCancelled) {
 
     double fVolts = 0;
     switch (CheckNxtBattery(fVolts)) {
-    case 0:
+    case NXT_BATTERY_GOOD:
         return true;
-    case 1:
+    case NXT_BATTERY_NO_ANSWER:
         strErrorText = "Failed to communicate with brick after opening";
         break;
-    default:
+    default: // NXT_BATTERY_TOO_LOW
         strErrorText = LinkFormat("NXT battery Level (%1.3fV) too low to proceed", fVolts);
         break;
     }
@@ -368,9 +368,9 @@ int CCommLinkNxt::CheckNxtBattery(double& fVolts) {
     fVolts = 0;
     short nMillivolts = 0;
     if (!m_pTransport || !m_pTransport->getBatteryLevel(nMillivolts))
-        return 1;
+        return NXT_BATTERY_NO_ANSWER;
     fVolts = nMillivolts / 1000.0;
-    return nMillivolts > 6000 ? 0 : 2;
+    return nMillivolts > 6000 ? NXT_BATTERY_GOOD : NXT_BATTERY_TOO_LOW;
 }
 
 bool CCommLinkNxt::SendMessageAndGetReply(const uint8_t* pMsg, int nLength, int nReplyLength, int,

@@ -45,6 +45,13 @@ struct CNxtSentRecord {
     int nReplyLength = 0;
 };
 
+// What the battery check after opening a brick found.
+enum ENxtBatteryCheck : int {
+    NXT_BATTERY_GOOD = 0,
+    NXT_BATTERY_NO_ANSWER = 1,
+    NXT_BATTERY_TOO_LOW = 2,
+};
+
 class CCommLinkNxt : public CCommLinkHandler {
   public:
     ~CCommLinkNxt() override;
@@ -63,7 +70,7 @@ class CCommLinkNxt : public CCommLinkHandler {
     bool OpenLastUsbBrick(const std::string& strLast, std::string& strResource);
     bool PairAndOpenBluetoothBrick(std::string& strResource, bool& bCancelled);
     bool OpenBluetoothBrickBySearch(const std::string& strLast, std::string& strResource, bool& bCancelled);
-    // 0 the battery is good, 1 the brick did not answer, 2 too low (volts set for the text).
+    // An ENxtBatteryCheck (volts set for the text).
     int CheckNxtBattery(double& fVolts);
 
   private:

@@ -2,7 +2,7 @@
 // taken byte by byte. The first byte tells how long the message or reply is; complements and the
 // checksum are checked; the complete frame is left in the link's strCompletedFrame. A preamble followed by
 // a valid first byte in the middle of a frame restarts the reception there.
-#include "core/clock.h"
+#include "core/elapsed_time.h"
 #include "core/info_output.h"
 #include "core/link_services.h"
 #include "core/opcodes.h"

@@ -1,6 +1,6 @@
 #include "link/receive_ring.h"
 
-#include "core/clock.h"
+#include "core/elapsed_time.h"
 
 CReceiveRingBuffer::CReceiveRingBuffer() : m_nLastByteTime(ElapsedTime()) {}
 

@@ -1,7 +1,7 @@
 // The serial link on the termios port, its watch thread and the serial infrared tower.
 #include "link/serial_link.h"
 
-#include "core/clock.h"
+#include "core/elapsed_time.h"
 #include "core/format.h"
 #include "core/info_output.h"
 #include "core/link_services.h"

@@ -1,7 +1,7 @@
 // The USB infrared tower link.
 #include "link/usb_tower_link.h"
 
-#include "core/clock.h"
+#include "core/elapsed_time.h"
 #include "core/info_output.h"
 #include "core/link_services.h"
 #include "core/message_box.h"

@@ -4,7 +4,7 @@ GIF files into data/WizardPics/<folder>/Slide<value>.gif. Only the standard libr
 the pictures are plain shapes (robot top views, controller boxes, game pads). The Joystick folder
 holds one game controller per joystick input, the input marked on it (Slide0 marks nothing and is
 also the joystick station's controller picture); its layout is PAD below, which the station's
-indicators follow (debugger/joystick_panel.cpp)."""
+indicators follow (debugger/wx/joystick_panel.cpp)."""
 import os
 import sys
 

@@ -27,19 +27,23 @@ void DebuggerPage::StoreToSettings() {
 }
 
 void DebuggerPage::OnInitDialog() {
-    RegisterNumberField(1156);
-    RegisterNumberField(1158);
+    RegisterNumberField(IDC_PREF_POLLING_DELAY);
+    RegisterNumberField(IDC_PREF_POLLING_DURATION);
 }
 
 void DebuggerPage::DescribeControls(std::vector<PrefControl>& c) {
     c.push_back(PrefGroup(0, "Debugger Polling Control"));
-    c.push_back(PrefNumber(1156, "Delay [milliseconds] between polling cycles", m_nPollingDelay, 0, 5000));
-    c.push_back(PrefNumber(1158, "Maximum duration of polling (minutes)", m_nPollingDuration, 0, 60));
+    c.push_back(PrefNumber(IDC_PREF_POLLING_DELAY, "Delay [milliseconds] between polling cycles",
+                           m_nPollingDelay, 0, 5000));
+    c.push_back(PrefNumber(IDC_PREF_POLLING_DURATION, "Maximum duration of polling (minutes)",
+                           m_nPollingDuration, 0, 60));
     c.push_back(PrefLabel(0, "Maximum variable words 'polled' per upload"));
-    c.push_back(PrefCheck(33359, "Continuous Polling on Startup", m_bContinuousPolling));
     c.push_back(
-        PrefCheck(33360, "Automatic change to \"Message Log\" view when debugger activated.", m_bMessageLog));
-    c.push_back(PrefCheck(33361,
+        PrefCheck(IDC_PREF_CONTINUOUS_POLLING, "Continuous Polling on Startup", m_bContinuousPolling));
+    c.push_back(PrefCheck(IDC_PREF_MESSAGE_LOG_VIEW,
+                          "Automatic change to \"Message Log\" view when debugger activated.",
+                          m_bMessageLog));
+    c.push_back(PrefCheck(IDC_PREF_NO_AUTO_SCROLL,
                           "Disable auto scroll to current program line execution during background polling",
                           m_bNoAutoScroll));
     c.push_back(PrefEndGroup());

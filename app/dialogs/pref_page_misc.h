@@ -3,6 +3,15 @@
 #pragma once
 #include "app/dialogs/preference_page.h"
 
+// The Debugger page's controls.
+enum : int {
+    IDC_PREF_POLLING_DELAY = 1156,
+    IDC_PREF_POLLING_DURATION = 1158,
+    IDC_PREF_CONTINUOUS_POLLING = 33359,
+    IDC_PREF_MESSAGE_LOG_VIEW = 33360,
+    IDC_PREF_NO_AUTO_SCROLL = 33361,
+};
+
 class DebuggerPage : public PreferencePage {
   public:
     DebuggerPage();

@@ -213,23 +213,23 @@ void PlatformPage::StoreToSettings() {
 
 bool PlatformPage::IsControlShown(int nId) {
     switch (nId) {
-    case 1521:
-    case 1268:
+    case IDC_PREF_RCX_PORT_LABEL:
+    case IDC_PREF_RCX_PORT:
         return m_nPlatformType == PLATFORM_RCX;
-    case 1527:
-    case 1532:
-    case 1533:
-    case 1529:
-    case 1530:
-    case 1531:
-    case 1526:
-    case 1514:
-    case 1515:
-    case 1516:
-    case 1517:
+    case IDC_PREF_NXT_FIRST_CHOICE:
+    case IDC_PREF_NXT_ANY_USB:
+    case IDC_PREF_NXT_SECOND_CHOICE:
+    case IDC_PREF_NXT_LAST_USB_ONLY:
+    case IDC_PREF_NXT_LAST_USB_THEN_BT:
+    case IDC_PREF_NXT_SKIP_LAST:
+    case IDC_PREF_NXT_THIRD_CHOICE:
+    case IDC_PREF_NXT_USB_ONLY:
+    case IDC_PREF_NXT_USB_THEN_BT_SEARCH:
+    case IDC_PREF_NXT_MANUAL:
+    case IDC_PREF_NXT_NO_SEARCH:
         return IsNxtFamily(m_nPlatformType);
-    case 1528:
-    case 1512:
+    case IDC_PREF_POWER_DOWN_LABEL:
+    case IDC_PREF_POWER_DOWN:
         return m_nPlatformType == PLATFORM_RCX || IsNxtFamily(m_nPlatformType);
     default:
         return true;
@@ -238,11 +238,13 @@ bool PlatformPage::IsControlShown(int nId) {
 
 std::vector<PrefComboItem> PlatformPage::ComboItems(int nId) {
     std::vector<PrefComboItem> items;
-    const COwnerDrawCombo* pCombo = nId == 1519 ? &m_platformList : nId == 1512 ? &m_powerDownList : nullptr;
+    const COwnerDrawCombo* pCombo = nId == IDC_PREF_PLATFORM     ? &m_platformList
+                                    : nId == IDC_PREF_POWER_DOWN ? &m_powerDownList
+                                                                 : nullptr;
     if (pCombo) {
         for (int i = 0; i < pCombo->GetCount(); ++i)
             items.push_back(PrefComboItem{pCombo->GetItemText(i), pCombo->GetItemData(i), ""});
-    } else if (nId == 1268) {
+    } else if (nId == IDC_PREF_RCX_PORT) {
         for (int i = 0; i < m_rcxPortList.GetCount(); ++i)
             items.push_back(PrefComboItem{m_rcxPortList.GetItemText(i), i, m_rcxPortList.GetPath(i)});
     }
@@ -250,40 +252,45 @@ std::vector<PrefComboItem> PlatformPage::ComboItems(int nId) {
 }
 
 void PlatformPage::DescribeControls(std::vector<PrefControl>& c) {
-    PrefControl platform{EPrefControl::Combo, 1519, ""};
+    PrefControl platform{EPrefControl::Combo, IDC_PREF_PLATFORM, ""};
     platform.pnValue = &m_nPlatformCommand;
     c.push_back(platform);
-    PrefControl power{EPrefControl::Combo, 1512, "Power Down Delay"};
+    PrefControl power{EPrefControl::Combo, IDC_PREF_POWER_DOWN, "Power Down Delay"};
     power.pnValue = &m_nPowerDownIndex;
     c.push_back(power);
-    PrefControl port{EPrefControl::Combo, 1268, "RCX Communications Port"};
+    PrefControl port{EPrefControl::Combo, IDC_PREF_RCX_PORT, "RCX Communications Port"};
     port.pstrValue = &m_strRCXCommPort;
     c.push_back(port);
-    c.push_back(PrefGroup(1527, "First Choice: Connect to Any NXT Connected via USB"));
-    c.push_back(PrefCheck(1532, "Connect to any NXT Brick accessible via USB", m_bCheckAnyUsbConnection));
+    c.push_back(PrefGroup(IDC_PREF_NXT_FIRST_CHOICE, "First Choice: Connect to Any NXT Connected via USB"));
+    c.push_back(PrefCheck(IDC_PREF_NXT_ANY_USB, "Connect to any NXT Brick accessible via USB",
+                          m_bCheckAnyUsbConnection));
     c.push_back(PrefEndGroup());
-    c.push_back(PrefGroup(1533, "Second Choice: Connect to Last NXT that was Connected"));
     c.push_back(
-        PrefRadio(1529, "Check for last NXT via USB only. Don't try Bluetooth.", m_nUseLastSelectedNxt, 0));
-    c.push_back(PrefRadio(1530,
+        PrefGroup(IDC_PREF_NXT_SECOND_CHOICE, "Second Choice: Connect to Last NXT that was Connected"));
+    c.push_back(PrefRadio(IDC_PREF_NXT_LAST_USB_ONLY, "Check for last NXT via USB only. Don't try Bluetooth.",
+                          m_nUseLastSelectedNxt, 0));
+    c.push_back(PrefRadio(IDC_PREF_NXT_LAST_USB_THEN_BT,
                           "Check for last NXT via USB. Then directly try via BT without performing search.",
                           m_nUseLastSelectedNxt, 1));
-    c.push_back(PrefRadio(1531, "Skip checking for last connected NXT. ", m_nUseLastSelectedNxt, 2));
+    c.push_back(PrefRadio(IDC_PREF_NXT_SKIP_LAST, "Skip checking for last connected NXT. ",
+                          m_nUseLastSelectedNxt, 2));
     c.push_back(PrefEndGroup());
-    c.push_back(PrefGroup(1526, "Third Choice; Check other Possible Connections"));
-    c.push_back(PrefRadio(1514, "Look for any NXT connected via USB. No Bluetooth searching.",
-                          m_nNxtLinkSelection, 0));
-    c.push_back(PrefRadio(1515, "Look for any NXT connected via USB. Then search for any NXT via Bluetooth.",
+    c.push_back(PrefGroup(IDC_PREF_NXT_THIRD_CHOICE, "Third Choice; Check other Possible Connections"));
+    c.push_back(PrefRadio(IDC_PREF_NXT_USB_ONLY,
+                          "Look for any NXT connected via USB. No Bluetooth searching.", m_nNxtLinkSelection,
+                          0));
+    c.push_back(PrefRadio(IDC_PREF_NXT_USB_THEN_BT_SEARCH,
+                          "Look for any NXT connected via USB. Then search for any NXT via Bluetooth.",
                           m_nNxtLinkSelection, 1));
-    c.push_back(PrefRadio(1516, "Perform a manual selection", m_nNxtLinkSelection, 2));
-    c.push_back(
-        PrefRadio(1517, "No furthur searching if last connected NXT not available.", m_nNxtLinkSelection, 3));
+    c.push_back(PrefRadio(IDC_PREF_NXT_MANUAL, "Perform a manual selection", m_nNxtLinkSelection, 2));
+    c.push_back(PrefRadio(IDC_PREF_NXT_NO_SEARCH, "No furthur searching if last connected NXT not available.",
+                          m_nNxtLinkSelection, 3));
     c.push_back(PrefEndGroup());
 }
 
 void PlatformPage::OnControlChanged(int nId, bool bChanged) {
     switch (nId) {
-    case 1519: {
+    case IDC_PREF_PLATFORM: {
         int32_t nOldType = m_nPlatformType;
         if (m_nPlatformCommand == m_nLoadedCommand) {
             // Back on the row the page opened with: the platform in use, whatever the row's features.
@@ -300,12 +307,12 @@ void PlatformPage::OnControlChanged(int nId, bool bChanged) {
             m_pSheet->FilterPages();
         break;
     }
-    case 1512:
+    case IDC_PREF_POWER_DOWN:
         m_powerDownList.SelectByItemData(m_nPowerDownIndex);
         if (PowerDownMinutes(m_nPowerDownIndex) != theSettings.PowerDown)
             SetModified();
         break;
-    case 1268:
+    case IDC_PREF_RCX_PORT:
         // A typed device path joins the list, so that the list shows what was chosen.
         if (!m_rcxPortList.SelectByPath(m_strRCXCommPort) &&
             m_rcxPortList.AddPort(m_strRCXCommPort, m_strRCXCommPort))

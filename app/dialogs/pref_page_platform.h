@@ -33,6 +33,26 @@ void PlatformFromCommand(int32_t nCommand, int32_t& nPlatformType, uint32_t& nFe
 int PowerDownIndexFromMinutes(int32_t nMinutes);
 int32_t PowerDownMinutes(int nIndex);
 
+// The page's controls.
+enum : int {
+    IDC_PREF_PLATFORM = 1519,
+    IDC_PREF_POWER_DOWN = 1512,
+    IDC_PREF_POWER_DOWN_LABEL = 1528,
+    IDC_PREF_RCX_PORT = 1268,
+    IDC_PREF_RCX_PORT_LABEL = 1521,
+    IDC_PREF_NXT_FIRST_CHOICE = 1527, // group: any NXT on USB
+    IDC_PREF_NXT_ANY_USB = 1532,
+    IDC_PREF_NXT_SECOND_CHOICE = 1533, // group: the last NXT
+    IDC_PREF_NXT_LAST_USB_ONLY = 1529,
+    IDC_PREF_NXT_LAST_USB_THEN_BT = 1530,
+    IDC_PREF_NXT_SKIP_LAST = 1531,
+    IDC_PREF_NXT_THIRD_CHOICE = 1526, // group: other connections
+    IDC_PREF_NXT_USB_ONLY = 1514,
+    IDC_PREF_NXT_USB_THEN_BT_SEARCH = 1515,
+    IDC_PREF_NXT_MANUAL = 1516,
+    IDC_PREF_NXT_NO_SEARCH = 1517,
+};
+
 class PlatformPage : public PreferencePage {
   public:
     PlatformPage();

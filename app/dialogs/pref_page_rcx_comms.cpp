@@ -74,76 +74,82 @@ void RcxCommunicationsPage::StoreToSettings() {
 }
 
 void RcxCommunicationsPage::OnInitDialog() {
-    for (int nId : {1195, 1196, 1159, 1206, 1227, 1160})
+    for (int nId : {IDC_PREF_FIRST_CHAR_TIMEOUT, IDC_PREF_BETWEEN_CHARS_TIMEOUT, IDC_PREF_WRITE_TIMEOUT,
+                    IDC_PREF_PREAMBLE_LENGTH, IDC_PREF_INTER_CHAR_TIMEOUT, IDC_PREF_CARRIER_KHZ})
         RegisterNumberField(nId);
 }
 
 std::string RcxCommunicationsPage::ControlText(int nId) {
-    return nId == 1098 ? RcxSpeedText(m_nBaudIndex, m_bComplementsDisabled != 0) : "";
+    return nId == IDC_PREF_SPEED_TEXT ? RcxSpeedText(m_nBaudIndex, m_bComplementsDisabled != 0) : "";
 }
 
 void RcxCommunicationsPage::OnFocus(int nId) {
-    if (nId == 1160)
+    if (nId == IDC_PREF_CARRIER_KHZ)
         m_nCarrierChoice = 2;
 }
 
 void RcxCommunicationsPage::DescribeControls(std::vector<PrefControl>& c) {
     c.push_back(PrefGroup(0, "Baud Rate"));
-    c.push_back(PrefRadio(1084, "2400", m_nBaudIndex, 0));
-    c.push_back(PrefRadio(1064, "4800", m_nBaudIndex, 1));
-    c.push_back(PrefRadio(1074, "9600", m_nBaudIndex, 2));
-    c.push_back(PrefRadio(1075, "115.2K", m_nBaudIndex, 6));
+    c.push_back(PrefRadio(IDC_PREF_BAUD_2400, "2400", m_nBaudIndex, 0));
+    c.push_back(PrefRadio(IDC_PREF_BAUD_4800, "4800", m_nBaudIndex, 1));
+    c.push_back(PrefRadio(IDC_PREF_BAUD_9600, "9600", m_nBaudIndex, 2));
+    c.push_back(PrefRadio(IDC_PREF_BAUD_115K, "115.2K", m_nBaudIndex, 6));
     c.push_back(PrefEndGroup());
-    c.push_back(PrefCheck(1100, "Disable complement bytes in messages", m_bComplementsDisabled));
-    c.push_back(PrefLabel(1098, "Messaging at normal speed"));
+    c.push_back(
+        PrefCheck(IDC_PREF_COMPLEMENT_OFF, "Disable complement bytes in messages", m_bComplementsDisabled));
+    c.push_back(PrefLabel(IDC_PREF_SPEED_TEXT, "Messaging at normal speed"));
     c.push_back(PrefGroup(0, "Firmware Downloading Mode"));
-    c.push_back(PrefRadio(1020, "Standard (2400, complements)", m_nFirmwareDownloadMode, 0));
-    c.push_back(PrefRadio(1021, "2400, no complements", m_nFirmwareDownloadMode, 1));
-    c.push_back(PrefRadio(1022, "4800, complements", m_nFirmwareDownloadMode, 2));
-    c.push_back(PrefRadio(1023, "4800, no complements", m_nFirmwareDownloadMode, 3));
+    c.push_back(
+        PrefRadio(IDC_PREF_FIRMWARE_STANDARD, "Standard (2400, complements)", m_nFirmwareDownloadMode, 0));
+    c.push_back(PrefRadio(IDC_PREF_FIRMWARE_2400, "2400, no complements", m_nFirmwareDownloadMode, 1));
+    c.push_back(
+        PrefRadio(IDC_PREF_FIRMWARE_4800_COMPLEMENTS, "4800, complements", m_nFirmwareDownloadMode, 2));
+    c.push_back(PrefRadio(IDC_PREF_FIRMWARE_4800, "4800, no complements", m_nFirmwareDownloadMode, 3));
     c.push_back(PrefEndGroup());
     c.push_back(PrefGroup(0, "RCX Range"));
-    c.push_back(PrefRadio(1065, "Short", m_bLongRange, 0));
-    c.push_back(PrefRadio(1067, "Long", m_bLongRange, 1));
+    c.push_back(PrefRadio(IDC_PREF_RCX_RANGE_SHORT, "Short", m_bLongRange, 0));
+    c.push_back(PrefRadio(IDC_PREF_RCX_RANGE_LONG, "Long", m_bLongRange, 1));
     c.push_back(PrefEndGroup());
     c.push_back(PrefGroup(0, "Parity Type"));
-    c.push_back(PrefRadio(1070, "None", m_nParity, 0));
-    c.push_back(PrefRadio(1071, "Even", m_nParity, 1));
-    c.push_back(PrefRadio(1072, "Odd", m_nParity, 2));
+    c.push_back(PrefRadio(IDC_PREF_PARITY_NONE, "None", m_nParity, 0));
+    c.push_back(PrefRadio(IDC_PREF_PARITY_EVEN, "Even", m_nParity, 1));
+    c.push_back(PrefRadio(IDC_PREF_PARITY_ODD, "Odd", m_nParity, 2));
     c.push_back(PrefEndGroup());
-    c.push_back(PrefNumber(1206, "Message Preamble Length", m_nPreambleLength, 0, 10));
-    c.push_back(PrefCheck(1081, "Insert preamble for robustness", m_bPreamble));
-    c.push_back(PrefNumber(1227, "Inter Char Timeout", m_nInterCharTimeout, 5, 30));
+    c.push_back(PrefNumber(IDC_PREF_PREAMBLE_LENGTH, "Message Preamble Length", m_nPreambleLength, 0, 10));
+    c.push_back(PrefCheck(IDC_PREF_INSERT_PREAMBLE, "Insert preamble for robustness", m_bPreamble));
+    c.push_back(PrefNumber(IDC_PREF_INTER_CHAR_TIMEOUT, "Inter Char Timeout", m_nInterCharTimeout, 5, 30));
     c.push_back(PrefGroup(0, "Range"));
-    c.push_back(PrefRadio(1175, "Short", m_nUsbRange, 0));
-    c.push_back(PrefRadio(1174, "Medium", m_nUsbRange, 1));
-    c.push_back(PrefRadio(1176, "Long", m_nUsbRange, 2));
+    c.push_back(PrefRadio(IDC_PREF_TOWER_RANGE_SHORT, "Short", m_nUsbRange, 0));
+    c.push_back(PrefRadio(IDC_PREF_TOWER_RANGE_MEDIUM, "Medium", m_nUsbRange, 1));
+    c.push_back(PrefRadio(IDC_PREF_TOWER_RANGE_LONG, "Long", m_nUsbRange, 2));
     c.push_back(PrefEndGroup());
-    c.push_back(PrefNumber(1195, "First read char timeout", m_nUsbFirstCharTimeout, 0, 1000));
-    c.push_back(PrefNumber(1196, "Inter-char read timeout", m_nUsbInterCharTimeout, 0, 1000));
-    c.push_back(PrefNumber(1159, "Write timeout", m_nUsbWriteTimeout, 0, 1000));
+    c.push_back(
+        PrefNumber(IDC_PREF_FIRST_CHAR_TIMEOUT, "First read char timeout", m_nUsbFirstCharTimeout, 0, 1000));
+    c.push_back(PrefNumber(IDC_PREF_BETWEEN_CHARS_TIMEOUT, "Inter-char read timeout", m_nUsbInterCharTimeout,
+                           0, 1000));
+    c.push_back(PrefNumber(IDC_PREF_WRITE_TIMEOUT, "Write timeout", m_nUsbWriteTimeout, 0, 1000));
     c.push_back(PrefGroup(0, "Carrier Freq"));
-    c.push_back(PrefRadio(1069, "38 KHz", m_nCarrierChoice, 0));
-    c.push_back(PrefRadio(1068, "76 Khz", m_nCarrierChoice, 1));
-    c.push_back(PrefRadio(1077, "Custom", m_nCarrierChoice, 2));
-    c.push_back(PrefNumber(1160, "", m_nCarrierFrequency, 30, 99));
+    c.push_back(PrefRadio(IDC_PREF_CARRIER_38, "38 KHz", m_nCarrierChoice, 0));
+    c.push_back(PrefRadio(IDC_PREF_CARRIER_76, "76 Khz", m_nCarrierChoice, 1));
+    c.push_back(PrefRadio(IDC_PREF_CARRIER_CUSTOM, "Custom", m_nCarrierChoice, 2));
+    c.push_back(PrefNumber(IDC_PREF_CARRIER_KHZ, "", m_nCarrierFrequency, 30, 99));
     c.push_back(PrefEndGroup());
 }
 
 void RcxCommunicationsPage::OnControlChanged(int nId, bool bChanged) {
     switch (nId) {
-    case 1084:
-    case 1064:
-    case 1074:
-    case 1075:
-    case 1100:
+    case IDC_PREF_BAUD_2400:
+    case IDC_PREF_BAUD_4800:
+    case IDC_PREF_BAUD_9600:
+    case IDC_PREF_BAUD_115K:
+    case IDC_PREF_COMPLEMENT_OFF:
         if (bChanged)
             SetModified();
         RequestRefresh(); // the speed text follows
         break;
-    case 1069:
-    case 1068:
-    case 1077:
+    case IDC_PREF_CARRIER_38:
+    case IDC_PREF_CARRIER_76:
+    case IDC_PREF_CARRIER_CUSTOM:
         if (bChanged)
             SetModified();
         if (m_nCarrierChoice == 0)
@@ -152,7 +158,7 @@ void RcxCommunicationsPage::OnControlChanged(int nId, bool bChanged) {
             m_nCarrierFrequency = 76;
         RequestRefresh();
         break;
-    case 1160:
+    case IDC_PREF_CARRIER_KHZ:
         if (bChanged)
             SetModified();
         m_nCarrierChoice = CarrierChoiceOf(m_nCarrierFrequency);

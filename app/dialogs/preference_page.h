@@ -1,6 +1,6 @@
 // The base of every page of the Preferences sheet, without a window: the page's members, the
 // table of its controls (what each control edits, its range, its text), the edits a control
-// makes to a member and the page's modified state. The window page (preferences_sheet_wnd.h)
+// makes to a member and the page's modified state. The window page (wx/preferences_sheet_view.h)
 // builds its controls from the table and forwards every user action here, so tests drive the
 // same rules by calling SetControlValue and SetControlText.
 #pragma once

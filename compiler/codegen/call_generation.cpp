@@ -175,6 +175,10 @@ class CExpansion {
 
   private:
     void Bind(CVariableSymbol& parameter, CExpression* pExpression);
+    std::string BindArguments();
+    bool ReserveRecordedFrame(CExpandableProcedureCodeSegment& B, const std::string& strPassSeq, int32_t& k);
+    bool RecordFrame(CExpandableProcedureCodeSegment& B, CBlockStatement* C, int nDepth, int32_t M,
+                     const std::string& strPassSeq, int32_t& k);
     void UnbindAll();
     bool Reserve(int32_t nStart, int32_t nSize, int32_t& k, const char* pszOutOfMemory);
     std::string Kind() const { return bIntrinsic ? "Intrinsic" : "Inline"; }
@@ -293,33 +297,13 @@ bool CExpansion::Reserve(int32_t nStart, int32_t nSize, int32_t& k, const char* 
     return true;
 }
 
-void CExpansion::Run() {
-    auto* B = dynamic_cast<CExpandableProcedureCodeSegment*>(pProcedure->pCodeSegment);
-    CBlockStatement* C = TheCompilation().pCurrentScope;
-    if (!B) {
-        ReportTextAtNode(&call, sevSevere, "NULL pointer found for parent definition block");
-        return;
-    }
-    if (!bIntrinsic && B->bExpanding) {
-        ReportTextAtNode(&call, sevSevere, "Recursive inline procedure calls not allowed");
-        return;
-    }
-    const std::string strName = pProcedure->GetName();
-    PushInlineExpansion(call.pos, pProcedure->GetSignatureText());
-    const int nDepth = GetInlineExpansionDepth();
-    const std::string strStart =
-        FormatText(bIntrinsic ? "Start intrinsic function '%s' call" : "Start inline function '%s' call",
-                   strName.c_str());
-    CCommentInstruction* pStartComment = nullptr;
-    if (InEmitCalls())
-        pStartComment =
-            NewComment(call.pos, strStart, nDepth < 2 || !IsSystemIncludeFile(call.pos.nFileIndex), false);
-    pProcedure->bBusy = 1;
-
-    // The parameters, with the call's text for the messages raised inside. An argument that
-    // calls the same procedure again ("f(f(1))") is expanded first and leaves the procedure's
-    // return operand and busy flag to this call again.
+// The parameters bound to the call's arguments (an intrinsic's arguments past its parameters
+// evaluated in order), and the call's text for the messages raised inside. An argument that
+// calls the same procedure again ("f(f(1))") is expanded first and leaves the procedure's
+// return operand and busy flag to this call again.
+std::string CExpansion::BindArguments() {
     const COperand savedReturn(pProcedure->opReturnValue);
+    const std::string strName = pProcedure->GetName();
     std::string strCall = strName + "(";
     CCallArgument* pArgument = call.pFirstArgument;
     bool bFirst = true;
@@ -357,6 +341,100 @@ void CExpansion::Run() {
     strCall += ")";
     pProcedure->opReturnValue = savedReturn;
     pProcedure->bBusy = 1;
+    return strCall;
+}
+
+// Pass 2: the frame the first pass recorded at this call is reserved again (from 0 when it
+// recorded none).
+bool CExpansion::ReserveRecordedFrame(CExpandableProcedureCodeSegment& B, const std::string& strPassSeq,
+                                      int32_t& k) {
+    const int32_t M = BlockNeed(B);
+    if ((call.nExpansionStart < 0 || call.nExpansionSize < 0) &&
+        M != call.nExpansionStart + call.nExpansionSize)
+        ReportTextAtNode(
+            &call, sevSevere,
+            FormatText("%s proc '%s' memory [%d/%d] req't is bad value.[%d] Pass/Seq: '%s.", Kind().c_str(),
+                       pProcedure->GetName().c_str(), static_cast<int>(call.nExpansionStart),
+                       static_cast<int>(call.nExpansionSize), static_cast<int>(M), strPassSeq.c_str()));
+    call.nExpansionStart = std::max<int32_t>(call.nExpansionStart, 0);
+    call.nExpansionSize = std::max<int32_t>(call.nExpansionSize, 0);
+    return Reserve(call.nExpansionStart, call.nExpansionSize, k, "Out of memory for nested inline variables");
+}
+
+// Pass 1, after the body: the frame the expansion needed (M, the body's memory need) is recorded
+// at the call and reserved in the calling block C.
+bool CExpansion::RecordFrame(CExpandableProcedureCodeSegment& B, CBlockStatement* C, int nDepth, int32_t M,
+                             const std::string& strPassSeq, int32_t& k) {
+    const std::string strName = pProcedure->GetName();
+    const int32_t nStart = B.GetTempBase();
+    const bool bUnset = call.nExpansionStart == -1 && call.nExpansionSize == -1;
+    const bool bSame = call.nExpansionStart == nStart && call.nExpansionSize == M - nStart;
+    // A nested call is expanded once per expansion of its caller, and a call in a system
+    // header is walked again by the next compile: the same requirement again is no fault.
+    // A nested call's frame may need a little more in one expansion of its caller than in
+    // another (the padding of its temporaries): it keeps the largest, which the second pass
+    // reserves at every one of them.
+    const int32_t nRecorded = bUnset ? 0 : call.nExpansionStart + call.nExpansionSize;
+    const bool bNested = !bUnset && nDepth >= 2;
+    if (bNested && nRecorded > M)
+        M = nRecorded;
+    if (!bUnset && !bSame && !bNested)
+        ReportTextAtNode(
+            &call, sevSevere,
+            FormatText("%s proc '%s' memory [%d/%d] is not uninitialized value (-1) Pass/Seq: '%s.",
+                       Kind().c_str(), strName.c_str(), static_cast<int>(call.nExpansionStart),
+                       static_cast<int>(call.nExpansionSize), strPassSeq.c_str()));
+    call.nExpansionStart = nStart;
+    call.nExpansionSize = M - nStart;
+    const bool bTrace = CompileOptions().bTraceRegisterAllocation != 0;
+    if (bTrace) {
+        ReportTextAtNode(&call, sevDebug,
+                         FormatText("Allocating %s proc '%s' memory requirements [%d/%d]. Pass/Seq: '%s.",
+                                    Kind().c_str(), strName.c_str(), static_cast<int>(call.nExpansionStart),
+                                    static_cast<int>(call.nExpansionSize), strPassSeq.c_str()));
+        ReportTextAtNode(
+            C, sevDebug,
+            FormatText(bIntrinsic ? "Allocating %d/%d Intrinsic proc '%s'. Current Block HWM: Variable %d; "
+                                    "Temp %d; Pass/Seq: '%s (inline block)"
+                                  : "Allocating %d/%d inline proc '%s'. Current Block HWM: Variable %d; "
+                                    "Temp %d; Pass/Seq: '%s (inline block)",
+                       static_cast<int>(call.nExpansionStart), static_cast<int>(call.nExpansionSize),
+                       strName.c_str(), static_cast<int>(C ? C->GetTempBase() : 0),
+                       static_cast<int>(C ? C->nTempHighWaterMark : 0), strPassSeq.c_str()));
+    }
+    const bool bReserved =
+        Reserve(call.nExpansionStart, call.nExpansionSize, k, "Out of memory for inline variables");
+    if (bReserved && bTrace)
+        ReportTextAtNode(&call, sevDebug,
+                         FormatText("%s proc '%s' memory starts at %d within current block. Pass/Seq: '%s.",
+                                    Kind().c_str(), strName.c_str(), static_cast<int>(B.GetSegmentValue()),
+                                    strPassSeq.c_str()));
+    return bReserved;
+}
+
+void CExpansion::Run() {
+    auto* B = dynamic_cast<CExpandableProcedureCodeSegment*>(pProcedure->pCodeSegment);
+    CBlockStatement* C = TheCompilation().pCurrentScope;
+    if (!B) {
+        ReportTextAtNode(&call, sevSevere, "NULL pointer found for parent definition block");
+        return;
+    }
+    if (!bIntrinsic && B->bExpanding) {
+        ReportTextAtNode(&call, sevSevere, "Recursive inline procedure calls not allowed");
+        return;
+    }
+    const std::string strName = pProcedure->GetName();
+    PushInlineExpansion(call.pos, pProcedure->GetSignatureText());
+    const int nDepth = GetInlineExpansionDepth();
+    const std::string strStart =
+        FormatText(bIntrinsic ? "Start intrinsic function '%s' call" : "Start inline function '%s' call",
+                   strName.c_str());
+    CCommentInstruction* pStartComment = nullptr;
+    if (InEmitCalls())
+        pStartComment =
+            NewComment(call.pos, strStart, nDepth < 2 || !IsSystemIncludeFile(call.pos.nFileIndex), false);
+    pProcedure->bBusy = 1;
+    const std::string strCall = BindArguments();
 
     CBlockStatement* pSavedLink = B->pExpandedInto;
     const int32_t nSavedBase = B->GetSegmentValue();
@@ -364,20 +442,8 @@ void CExpansion::Run() {
     const std::string strPassSeq = FormatPassSeq();
     int32_t k = 0;
     bool bReserved = false;
-    if (InEmitCalls()) {
-        const int32_t M = BlockNeed(*B);
-        if ((call.nExpansionStart < 0 || call.nExpansionSize < 0) &&
-            M != call.nExpansionStart + call.nExpansionSize)
-            ReportTextAtNode(
-                &call, sevSevere,
-                FormatText("%s proc '%s' memory [%d/%d] req't is bad value.[%d] Pass/Seq: '%s.",
-                           Kind().c_str(), strName.c_str(), static_cast<int>(call.nExpansionStart),
-                           static_cast<int>(call.nExpansionSize), static_cast<int>(M), strPassSeq.c_str()));
-        call.nExpansionStart = std::max<int32_t>(call.nExpansionStart, 0);
-        call.nExpansionSize = std::max<int32_t>(call.nExpansionSize, 0);
-        bReserved = Reserve(call.nExpansionStart, call.nExpansionSize, k,
-                            "Out of memory for nested inline variables");
-    }
+    if (InEmitCalls())
+        bReserved = ReserveRecordedFrame(*B, strPassSeq, k);
     B->pExpandedInto = C;
     B->bExpanding = true;
     SetInlineExpansionName(strCall);
@@ -388,56 +454,10 @@ void CExpansion::Run() {
         GenerateIntrinsicAsmCode(*B, call, extraArguments);
     else
         GenerateInlineFunctionBody(*B);
-
-    int32_t M = BlockNeed(*B);
-    if (!InEmitCalls()) {
-        const int32_t nStart = B->GetTempBase();
-        const bool bUnset = call.nExpansionStart == -1 && call.nExpansionSize == -1;
-        const bool bSame = call.nExpansionStart == nStart && call.nExpansionSize == M - nStart;
-        // A nested call is expanded once per expansion of its caller, and a call in a system
-        // header is walked again by the next compile: the same requirement again is no fault.
-        // A nested call's frame may need a little more in one expansion of its caller than in
-        // another (the padding of its temporaries): it keeps the largest, which the second pass
-        // reserves at every one of them.
-        const int32_t nRecorded = bUnset ? 0 : call.nExpansionStart + call.nExpansionSize;
-        const bool bNested = !bUnset && nDepth >= 2;
-        if (bNested && nRecorded > M)
-            M = nRecorded;
-        if (!bUnset && !bSame && !bNested)
-            ReportTextAtNode(
-                &call, sevSevere,
-                FormatText("%s proc '%s' memory [%d/%d] is not uninitialized value (-1) Pass/Seq: '%s.",
-                           Kind().c_str(), strName.c_str(), static_cast<int>(call.nExpansionStart),
-                           static_cast<int>(call.nExpansionSize), strPassSeq.c_str()));
-        call.nExpansionStart = nStart;
-        call.nExpansionSize = M - nStart;
-        const bool bTrace = CompileOptions().bTraceRegisterAllocation != 0;
-        if (bTrace) {
-            ReportTextAtNode(&call, sevDebug,
-                             FormatText("Allocating %s proc '%s' memory requirements [%d/%d]. Pass/Seq: '%s.",
-                                        Kind().c_str(), strName.c_str(),
-                                        static_cast<int>(call.nExpansionStart),
-                                        static_cast<int>(call.nExpansionSize), strPassSeq.c_str()));
-            ReportTextAtNode(
-                C, sevDebug,
-                FormatText(bIntrinsic
-                               ? "Allocating %d/%d Intrinsic proc '%s'. Current Block HWM: Variable %d; "
-                                 "Temp %d; Pass/Seq: '%s (inline block)"
-                               : "Allocating %d/%d inline proc '%s'. Current Block HWM: Variable %d; "
-                                 "Temp %d; Pass/Seq: '%s (inline block)",
-                           static_cast<int>(call.nExpansionStart), static_cast<int>(call.nExpansionSize),
-                           strName.c_str(), static_cast<int>(C ? C->GetTempBase() : 0),
-                           static_cast<int>(C ? C->nTempHighWaterMark : 0), strPassSeq.c_str()));
-        }
-        bReserved =
-            Reserve(call.nExpansionStart, call.nExpansionSize, k, "Out of memory for inline variables");
-        if (bReserved && bTrace)
-            ReportTextAtNode(
-                &call, sevDebug,
-                FormatText("%s proc '%s' memory starts at %d within current block. Pass/Seq: '%s.",
-                           Kind().c_str(), strName.c_str(), static_cast<int>(B->GetSegmentValue()),
-                           strPassSeq.c_str()));
-    }
+    // Both passes lay the body's memory out again here (its padding is kept in the block).
+    const int32_t M = BlockNeed(*B);
+    if (!InEmitCalls())
+        bReserved = RecordFrame(*B, C, nDepth, M, strPassSeq, k);
 
     pProcedure->bBusy = 0;
     B->pExpandedInto = pSavedLink;

@@ -291,11 +291,12 @@ std::string SystemParameterName(int32_t nIndex) {
     return pszName ? pszName : "";
 }
 
-std::string FormatOperandName(int t, int s, int32_t v) {
-    const int hi = (v / 256) & 255;
-    const int lo = v & 255;
+namespace {
+
+// Constants and what stands for one: immediates, random values, pooled constants, the
+// firmware's external addresses; the undefined operand has no text.
+bool FormatValueOperand(int t, int s, int32_t v, std::string& strText) {
     const int n = static_cast<int>(v);
-    std::string strText;
     switch (s) {
     case 2:
         if (t == dtFloat) {
@@ -305,15 +306,95 @@ std::string FormatOperandName(int t, int s, int32_t v) {
         } else {
             strText = std::to_string(n);
         }
-        break;
+        return true;
     case 4:
         strText = FormatText("Random(%d)", n);
-        break;
+        return true;
+    case 49:
+        strText = FormatText("S%02d", n);
+        return true;
+    case 50:
+        strText = FormatPoolValue(t, v);
+        if (t == dtString) {
+            strText = "\"" + strText + "\"";
+        }
+        return true;
+    case 61: {
+        static const char* const kAddresses[] = {"nUiIOMAPAddress",
+                                                 "nNxtBluetoothContactTableAddress",
+                                                 "nNxtBluetoothConnectionTableAddress",
+                                                 "nSensorIOMAPAddress",
+                                                 "nMotorIOMAPAddress",
+                                                 "nBrickDataAddress",
+                                                 "txData",
+                                                 "rxData",
+                                                 "CameraTracking"};
+        const int lo = v & 255;
+        strText = lo <= 8 ? kAddresses[lo] : FormatText("externAddr[%d]", n);
+        return true;
+    }
+    case 63:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The suffix of a variable's text that is neither short nor byte.
+const char* WideDataTypeSuffix(int t) {
+    return t == dtLong ? "(long)" : t == dtFloat ? "(float)" : t == dtString ? "(string)" : "";
+}
+
+// Variable memory: variables, their bytes, indirect and indexed access.
+bool FormatMemoryOperand(int t, int s, int32_t v, std::string& strText) {
+    const int hi = (v / 256) & 255;
+    const int lo = v & 255;
+    const int n = static_cast<int>(v);
+    switch (s) {
+    case 43: {
+        static const char* const kSuffix[] = {"(byte)", "", "(long)", "(float)", "(string)"};
+        strText = FormatText("G%02d%s", n, t >= dtByte && t <= dtString ? kSuffix[t] : "(byte)");
+        return true;
+    }
+    case 58:
+        strText = FormatText("G%02d%s", n, WideDataTypeSuffix(t));
+        return true;
+    case 44:
+        strText = v >= 32 && v <= 47 ? FormatText("*T%02d", n - 32) : FormatText("*G%02d", n);
+        return true;
+    case 45:
+    case 52:
+        strText = FormatText((v & 1) ? "G%02dL(byte)" : "G%02dH(byte)", n / 2);
+        return true;
+    case 46:
+        strText = FormatText("GB%02d[G%02d]", hi, lo);
+        return true;
+    case 47:
+        strText = FormatText("G%02d[G%02d]", hi, lo);
+        return true;
+    case 48:
+        strText = FormatText("GL%02d[G%02d]", hi, lo);
+        return true;
+    case 60:
+        strText = FormatText("GUB%02d[G%02d]", hi, lo);
+        return true;
+    case 62:
+        strText = FormatText("*G%02d+%02d%s", lo, hi, WideDataTypeSuffix(t));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The robot's devices and built-in variables, by their intrinsic families.
+bool FormatDeviceOperand(int s, int32_t v, std::string& strText) {
+    const int n = static_cast<int>(v);
+    switch (s) {
     case 1:
     case 22:
     case 26:
         strText = FormatText("%s[T%d]", IntrinsicFamilyName(s, v).c_str(), n + 1);
-        break;
+        return true;
     case 8:
     case 9:
     case 10:
@@ -327,7 +408,7 @@ std::string FormatOperandName(int t, int s, int32_t v) {
     case 30:
     case 31:
         strText = FormatText("%s[%02d]", IntrinsicFamilyName(s, v).c_str(), n);
-        break;
+        return true;
     case 33:
     case 34:
     case 37:
@@ -337,12 +418,12 @@ std::string FormatOperandName(int t, int s, int32_t v) {
     case 42:
     case 51:
         strText = IntrinsicFamilyName(s, v);
-        break;
+        return true;
     case 38:
         if (!IsRcx()) {
             strText = IntrinsicFamilyName(s, v);
         }
-        break;
+        return true;
     case 5:
     case 35:
     case 36:
@@ -355,99 +436,44 @@ std::string FormatOperandName(int t, int s, int32_t v) {
         if (!strFamily.empty()) {
             strText = strFamily + "[" + MotorName(kMotorPortNames, 19, v) + "]";
         }
-        break;
+        return true;
     }
     case 16:
         strText = IntrinsicFamilyName(s, v) + "[" + MotorName(kSecondMotorNames, 7, v) + "]";
-        break;
+        return true;
     case 11:
         strText = FormatText("%s[%02d]", "sensorMode", n);
-        break;
+        return true;
     case 12:
         strText = FormatText("%s[%02d]", "sensorRaw", n);
-        break;
+        return true;
     case 15:
         strText = v == 0 ? "message" : FormatText("messageParm[%d]", n);
-        break;
+        return true;
     case 24:
         strText = SystemParameterName(v);
-        break;
+        return true;
     case 6:
-        strText = FormatText("%s[G%d]", IntrinsicFamilyName(hi, v).c_str(), lo);
-        break;
+        strText = FormatText("%s[G%d]", IntrinsicFamilyName((v / 256) & 255, v).c_str(), v & 255);
+        return true;
     case 7:
         strText = FormatText("indirectIntrinsic[G%d]", n);
-        break;
-    case 43: {
-        static const char* const kSuffix[] = {"(byte)", "", "(long)", "(float)", "(string)"};
-        strText = FormatText("G%02d%s", n, t >= dtByte && t <= dtString ? kSuffix[t] : "(byte)");
-        break;
-    }
-    case 58: {
-        const char* pszSuffix = t == dtLong     ? "(long)"
-                                : t == dtFloat  ? "(float)"
-                                : t == dtString ? "(string)"
-                                                : "";
-        strText = FormatText("G%02d%s", n, pszSuffix);
-        break;
-    }
-    case 44:
-        strText = v >= 32 && v <= 47 ? FormatText("*T%02d", n - 32) : FormatText("*G%02d", n);
-        break;
-    case 45:
-    case 52:
-        strText = FormatText((v & 1) ? "G%02dL(byte)" : "G%02dH(byte)", n / 2);
-        break;
-    case 46:
-        strText = FormatText("GB%02d[G%02d]", hi, lo);
-        break;
-    case 47:
-        strText = FormatText("G%02d[G%02d]", hi, lo);
-        break;
-    case 48:
-        strText = FormatText("GL%02d[G%02d]", hi, lo);
-        break;
-    case 60:
-        strText = FormatText("GUB%02d[G%02d]", hi, lo);
-        break;
-    case 49:
-        strText = FormatText("S%02d", n);
-        break;
-    case 50:
-        strText = FormatPoolValue(t, v);
-        if (t == dtString) {
-            strText = "\"" + strText + "\"";
-        }
-        break;
-    case 61: {
-        static const char* const kAddresses[] = {"nUiIOMAPAddress",
-                                                 "nNxtBluetoothContactTableAddress",
-                                                 "nNxtBluetoothConnectionTableAddress",
-                                                 "nSensorIOMAPAddress",
-                                                 "nMotorIOMAPAddress",
-                                                 "nBrickDataAddress",
-                                                 "txData",
-                                                 "rxData",
-                                                 "CameraTracking"};
-        strText = lo <= 8 ? kAddresses[lo] : FormatText("externAddr[%d]", n);
-        break;
-    }
-    case 62: {
-        const char* pszSuffix = t == dtLong     ? "(long)"
-                                : t == dtFloat  ? "(float)"
-                                : t == dtString ? "(string)"
-                                                : "";
-        strText = FormatText("*G%02d+%02d%s", lo, hi, pszSuffix);
-        break;
-    }
-    case 63:
-        break;
+        return true;
     default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::string FormatOperandName(int t, int s, int32_t v) {
+    std::string strText;
+    if (!FormatValueOperand(t, s, v, strText) && !FormatMemoryOperand(t, s, v, strText) &&
+        !FormatDeviceOperand(s, v, strText)) {
         strText = RegisteredName(s, v);
-        break;
     }
     if (strText.empty()) {
-        strText = FormatText("BAD%d[%d]", s, n);
+        strText = FormatText("BAD%d[%d]", s, static_cast<int>(v));
     }
     return strText;
 }

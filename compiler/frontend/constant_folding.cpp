@@ -111,105 +111,103 @@ const CTypeDescriptor& GetTypeForDataType(int nDataType) {
 
 // ---- folding two constants ---------------------------------------------------------------------
 
-void FoldBinaryConstants(CSyntaxNode* pNode, const COperand& left, int nOperator, const COperand& right,
-                         COperand& opResult, CTypeDescriptor& type) {
-    opResult.Clear();
-    type = g_typeInt;
-    const int nLeftType = left.GetDataType();
-    const int nRightType = right.GetDataType();
+namespace {
 
-    if (nLeftType == dtString || nRightType == dtString) {
-        const std::string strLeft = left.GetStringValue();
-        const std::string strRight = right.GetStringValue();
-        if (IsComparisonOperator(nOperator))
-            SetBool(opResult, type, CompareValues(nOperator, strLeft.compare(strRight)));
-        else if (nOperator == tokPlus)
-            opResult.SetPooledString(-1, strLeft + strRight);
-        else
-            opResult.SetIntegerConstant(0, dtShort, nullptr);
+// Strings compare by their texts and join with "+"; any other operator gives 0.
+void FoldStringConstants(const COperand& left, int nOperator, const COperand& right, COperand& opResult,
+                         CTypeDescriptor& type) {
+    const std::string strLeft = left.GetStringValue();
+    const std::string strRight = right.GetStringValue();
+    if (IsComparisonOperator(nOperator))
+        SetBool(opResult, type, CompareValues(nOperator, strLeft.compare(strRight)));
+    else if (nOperator == tokPlus)
+        opResult.SetPooledString(-1, strLeft + strRight);
+    else
+        opResult.SetIntegerConstant(0, dtShort, nullptr);
+}
+
+// Either side a float: the other side is taken as a float too. The integer-only operators give 0.
+void FoldFloatConstants(const COperand& left, int nOperator, const COperand& right, COperand& opResult,
+                        CTypeDescriptor& type) {
+    const float a = left.GetDataType() == dtFloat ? left.GetFloatValue() : float(left.GetValue());
+    const float b = right.GetDataType() == dtFloat ? right.GetFloatValue() : float(right.GetValue());
+    switch (nOperator) {
+    case tokPlus:
+    case tokMinus:
+    case tokStar:
+    case tokSlash: {
+        // A float division by zero is not checked: it gives an infinity or NaN as the robot would.
+        const float r = nOperator == tokPlus    ? a + b
+                        : nOperator == tokMinus ? a - b
+                        : nOperator == tokStar  ? a * b
+                                                : a / b;
+        opResult.SetFloatConstant(r, nullptr);
+        type = g_typeFloat;
         return;
     }
-
-    if (nLeftType == dtFloat || nRightType == dtFloat) {
-        const float a = nLeftType == dtFloat ? left.GetFloatValue() : float(left.GetValue());
-        const float b = nRightType == dtFloat ? right.GetFloatValue() : float(right.GetValue());
-        switch (nOperator) {
-        case tokPlus:
-        case tokMinus:
-        case tokStar:
-        case tokSlash: {
-            // A float division by zero is not checked: it gives an infinity or NaN as the robot would.
-            const float r = nOperator == tokPlus    ? a + b
-                            : nOperator == tokMinus ? a - b
-                            : nOperator == tokStar  ? a * b
-                                                    : a / b;
-            opResult.SetFloatConstant(r, nullptr);
-            type = g_typeFloat;
-            return;
-        }
-        case tokEqual:
-            SetBool(opResult, type, a == b);
-            return;
-        case tokNotEqual:
-            SetBool(opResult, type, a != b);
-            return;
-        case tokGreater:
-            SetBool(opResult, type, a > b);
-            return;
-        case tokLess:
-            SetBool(opResult, type, a < b);
-            return;
-        case tokGreaterEqual:
-            SetBool(opResult, type, a >= b);
-            return;
-        case tokLessEqual:
-            SetBool(opResult, type, a <= b);
-            return;
-        case tokLogicalAnd:
-            SetBool(opResult, type, a != 0.0f && b != 0.0f);
-            return;
-        case tokLogicalOr:
-            SetBool(opResult, type, a != 0.0f || b != 0.0f);
-            return;
-        case tokPercent:
-        case tokShiftLeft:
-        case tokShiftRight:
-        case tokAmpersand:
-        case tokBar:
-        case tokNot:
-        case tokTilde:
-        case tokCaret:
-            opResult.SetIntegerConstant(0, dtShort, nullptr);
-            return;
-        default:
-            return;
-        }
+    case tokEqual:
+        SetBool(opResult, type, a == b);
+        return;
+    case tokNotEqual:
+        SetBool(opResult, type, a != b);
+        return;
+    case tokGreater:
+        SetBool(opResult, type, a > b);
+        return;
+    case tokLess:
+        SetBool(opResult, type, a < b);
+        return;
+    case tokGreaterEqual:
+        SetBool(opResult, type, a >= b);
+        return;
+    case tokLessEqual:
+        SetBool(opResult, type, a <= b);
+        return;
+    case tokLogicalAnd:
+        SetBool(opResult, type, a != 0.0f && b != 0.0f);
+        return;
+    case tokLogicalOr:
+        SetBool(opResult, type, a != 0.0f || b != 0.0f);
+        return;
+    case tokPercent:
+    case tokShiftLeft:
+    case tokShiftRight:
+    case tokAmpersand:
+    case tokBar:
+    case tokNot:
+    case tokTilde:
+    case tokCaret:
+        opResult.SetIntegerConstant(0, dtShort, nullptr);
+        return;
+    default:
+        return;
     }
+}
 
-    const int32_t a = left.GetValue();
-    const int32_t b = right.GetValue();
+// The value of an arithmetic or bitwise operator on two integers, in 32-bit two's complement;
+// false for an operator that is none of these.
+bool IntegerArithmetic(CSyntaxNode* pNode, int32_t a, int nOperator, int32_t b, int32_t& nValue) {
     const uint32_t ua = static_cast<uint32_t>(a);
     const uint32_t ub = static_cast<uint32_t>(b);
-    int32_t nValue = 0;
     switch (nOperator) {
     case tokPlus:
         nValue = Wrap(ua + ub);
-        break;
+        return true;
     case tokMinus:
         nValue = Wrap(ua - ub);
-        break;
+        return true;
     case tokStar:
         nValue = Wrap(ua * ub);
-        break;
+        return true;
     case tokAmpersand:
         nValue = a & b;
-        break;
+        return true;
     case tokBar:
         nValue = a | b;
-        break;
+        return true;
     case tokCaret:
         nValue = a ^ b;
-        break;
+        return true;
     case tokSlash:
     case tokPercent:
         if (b == 0) {
@@ -220,7 +218,7 @@ void FoldBinaryConstants(CSyntaxNode* pNode, const COperand& left, int nOperator
         } else {
             nValue = nOperator == tokSlash ? a / b : a % b;
         }
-        break;
+        return true;
     case tokShiftLeft:
     case tokShiftRight:
         if (b < 0 || b > 31) {
@@ -229,10 +227,20 @@ void FoldBinaryConstants(CSyntaxNode* pNode, const COperand& left, int nOperator
         } else {
             nValue = nOperator == tokShiftLeft ? Wrap(ua << b) : (a >> b);
         }
-        break;
+        return true;
     case tokTilde:
         nValue = ~a;
-        break;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void FoldIntegerConstants(CSyntaxNode* pNode, const COperand& left, int nOperator, const COperand& right,
+                          COperand& opResult, CTypeDescriptor& type) {
+    const int32_t a = left.GetValue();
+    const int32_t b = right.GetValue();
+    switch (nOperator) {
     case tokEqual:
     case tokNotEqual:
     case tokGreater:
@@ -251,9 +259,13 @@ void FoldBinaryConstants(CSyntaxNode* pNode, const COperand& left, int nOperator
         SetBool(opResult, type, a == 0);
         return;
     default:
-        return;
+        break;
     }
-
+    int32_t nValue = 0;
+    if (!IntegerArithmetic(pNode, a, nOperator, b, nValue))
+        return;
+    const int nLeftType = left.GetDataType();
+    const int nRightType = right.GetDataType();
     const auto isSmall = [](int n) { return n == dtByte || n == dtShort; };
     const auto isInteger = [](int n) { return n == dtByte || n == dtShort || n == dtLong; };
     if (isSmall(nLeftType) && isSmall(nRightType)) {
@@ -267,6 +279,20 @@ void FoldBinaryConstants(CSyntaxNode* pNode, const COperand& left, int nOperator
         opResult.SetIntegerConstant(nValue, dtFloat, nullptr);
         type = g_typeFloat;
     }
+}
+
+} // namespace
+
+void FoldBinaryConstants(CSyntaxNode* pNode, const COperand& left, int nOperator, const COperand& right,
+                         COperand& opResult, CTypeDescriptor& type) {
+    opResult.Clear();
+    type = g_typeInt;
+    if (left.GetDataType() == dtString || right.GetDataType() == dtString)
+        FoldStringConstants(left, nOperator, right, opResult, type);
+    else if (left.GetDataType() == dtFloat || right.GetDataType() == dtFloat)
+        FoldFloatConstants(left, nOperator, right, opResult, type);
+    else
+        FoldIntegerConstants(pNode, left, nOperator, right, opResult, type);
 }
 
 void CBinaryExpr::EvaluateOperands(CExpression* pLeftIn, CExpression* pRightIn, COperand& opResult,

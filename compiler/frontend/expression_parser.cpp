@@ -36,7 +36,7 @@ CExpression* ParseMemberAccess(const std::string& strName, int nOperator, CExpre
 void ParseCallArguments(CProcedureCallExpr* pCall);
 void SkipToEndOfArgument();
 
-// The keywords that open a cast after "(".
+// cast-opener = type-keyword | typedef-name   (the token after "(" that makes it a cast)
 bool StartsCast(const CToken& token) {
     if (KeywordHasClass(token.nCode, kwcStartsCast))
         return true;
@@ -48,11 +48,12 @@ bool StartsCast(const CToken& token) {
     return pSymbol && pSymbol->IsTypedef();
 }
 
+// assignment-operator = "=" | "+=" | "-=" | "*=" | "/=" | "%=" | "&=" | "|=" | "<<=" | ">>="
 bool IsAssignmentToken(int nCode) {
     return OperatorHasFlag(nCode, opfParsedAssignment);
 }
 
-// An integer, float or character constant token.
+// number = integer | float | character   (a character constant is byte-sized)
 CExpression* MakeNumericConstant(const CToken& token) {
     const std::string strText = token.GetText();
     if (token.bIsFloat)
@@ -61,8 +62,9 @@ CExpression* MakeNumericConstant(const CToken& token) {
     return new CNumericConstExpr(token.nValue, bCharacter ? GetByteSizedIntType() : g_typeInt, strText);
 }
 
-// "+", "-" or "!" directly before a number: one constant. The arithmetic is done in 64 bits and
-// wraps to 32, so the negation of 2147483648 (read as the most negative long) stays that value.
+// signed-number = ("+" | "-" | "!") number   (one constant node)
+// The arithmetic is done in 64 bits and wraps to 32, so the negation of 2147483648 (read as the
+// most negative long) stays that value.
 CExpression* FoldSignedConstant(int nOperator, const CToken& number) {
     CExpression* pResult;
     if (number.bIsFloat) {
@@ -104,11 +106,13 @@ CExpression* ParseExpression(bool bValueUnused) {
     return SimplifyExpressionTree(pExpr);
 }
 
+// current-expression = expression   (from the current token, which is consumed first)
 CExpression* ParseExpressionAfterToken(bool bValueUnused) {
     SkipToken();
     return ParseExpression(bValueUnused);
 }
 
+// checked-operand = binary-expression   (checked only: neither standardised nor simplified)
 CExpression* ParseCheckedOperand() {
     SkipToken();
     CExpression* pExpr = ParseBinaryExpression();
@@ -148,9 +152,10 @@ bool ParseConstantExpression(int32_t& nValue, CTypeDescriptor& type) {
 
 // ---- operands ------------------------------------------------------------------------------------
 
-// unary = string | number | identifier-operand | "sizeof" "(" expression ")"
-//       | ("+" | "-" | "!" | "~" | "&" | "++" | "--") unary
+// unary = string | number | postfix-operand | "sizeof" "(" expression ")" | signed-number
+//       | ("+" | "-" | "!" | "~" | "&" | "++" | "--") (reference-operand | unary)
 //       | "(" declaration-specifiers ")" unary | "(" binary-expression ")"
+// (sizeof and casts only in program text, not in #if conditions)
 CExpression* ParseUnary() {
     CNestingLevel level;
     if (!level.IsAllowed())
@@ -247,6 +252,7 @@ CExpression* ParseUnary() {
     return nullptr;
 }
 
+// binary-operators = { binary-operator unary | "?" expression ":" expression }   (after a left operand)
 // Precedence climbing: operators of equal precedence group to the left.
 CExpression* ParseBinaryOperators(CExpression* pLeft, int nMinimumPrecedence) {
     for (;;) {
@@ -316,7 +322,7 @@ CExpression* ParseConditional(CExpression* pCondition) {
     return new CConditionalExpr(pCondition, pThen, pElse);
 }
 
-// postfix-operand = identifier-operand ["++" | "--"]
+// postfix-operand = reference-operand ["++" | "--"]
 CExpression* ParsePostfixOperand() {
     const CToken identifier = PreviousToken();
     CExpression* pOperand = ParseReferenceOperand(identifier, false);
@@ -333,11 +339,13 @@ CExpression* ParsePostfixOperand() {
     return pOperand;
 }
 
+// An expanded procedure's parameter that its body writes gets a copy of its argument.
 void MarkParameterWritten(CVariableSymbol* pSymbol) {
     if (auto* pParameter = dynamic_cast<CIntrinsicParameterSymbol*>(pSymbol))
         pParameter->bWrittenByBody = 1;
 }
 
+// reference-operand = identifier-operand | macro-operand   (the latter in #if conditions)
 CExpression* ParseReferenceOperand(const CToken& identifier, bool bUpdate) {
     if (IsProgramTableCurrent())
         return ParseIdentifierOperand(identifier, bUpdate);
@@ -357,8 +365,8 @@ bool UsesRoundBraceIndex(const std::string& strName) {
            (pSymbol->GetConstructorFlag() && CompileOptions().AllowRoundBracesForIntrinsicVariables);
 }
 
-// identifier-operand = identifier ( call-arguments | [index-list] { ("." | "->") member }
-//                      [assignment-operator binary-expression] )
+// identifier-operand = procedure-call
+//     | identifier [index-list] { ("." | "->") member } [assignment-operator binary-expression]
 CExpression* ParseIdentifierOperand(const CToken& identifier, bool bUpdate) {
     const std::string strName = identifier.GetText();
     bool bRound = false;
@@ -405,6 +413,7 @@ CExpression* ParseIdentifierOperand(const CToken& identifier, bool bUpdate) {
     return pNode;
 }
 
+// macro-operand = identifier   (a macro's value; a name that is no macro counts as 0)
 CExpression* ParseMacroOperand(const CToken& identifier, bool bUpdate) {
     CPreprocessorSymbol* pMacro = LookupConditionMacro(identifier);
     if (pMacro) {
@@ -570,6 +579,8 @@ CProcedureCallExpr* ParseProcedureCall(const std::string& strName, const CSource
     return pCall;
 }
 
+// An undefined name is reported once and declared a short where it is met, so that the rest of
+// the program still compiles against it.
 CExpression* MakeIdentifierNode(const std::string& strName, CExpression* pFirstIndex,
                                 CExpression* pSecondIndex, const CSourcePosition& position) {
     CSymbol* pFound = TheCompilation().pGlobalSymbolTable
@@ -607,6 +618,7 @@ bool CMacroReferenceExpr::IsConstant() {
     return !pSymbol->GetBodyToken(0).bIsFloat;
 }
 
+// A float macro has no constant value; an integer one is a short or, past that, a long.
 void CMacroReferenceExpr::Evaluate(COperand& opResult, CTypeDescriptor& type) {
     type = g_defaultDeclarationType;
     if (pSymbol && pSymbol->GetBodyCount() > 0 && pSymbol->GetBodyToken(0).bIsFloat) {

@@ -177,6 +177,7 @@ class CPreprocessor : public CTokenSource {
 
   private:
     friend class CFileInputFrame;
+    friend struct CPragmaHandlers; // the handlers of the pragma table, in preprocessor_pragmas.cpp
 
     static bool IsDirective(int nCode);
     void DoDirective(int nCode);

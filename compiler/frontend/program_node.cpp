@@ -17,7 +17,7 @@
 #include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/ir/compile_options.h"
-#include "core/clock.h"
+#include "core/elapsed_time.h"
 #include "core/file_locations.h"
 #include "core/format.h"
 #include "core/info_output.h"

@@ -49,7 +49,7 @@ class CXRefReader {
     bool m_bShort = false;
 };
 
-bool IsWordChar(char c) {
+bool IsKeywordChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
@@ -221,9 +221,9 @@ std::vector<int> FindKeywordOccurrences(const std::string& strKeywordIn, const s
         } else if (c == '/' && cNext == '/') {
             bLineComment = true;
             ++n;
-        } else if (!IsWordChar(cPrevious) && strText.compare(n, strKeyword.size(), strKeyword) == 0) {
+        } else if (!IsKeywordChar(cPrevious) && strText.compare(n, strKeyword.size(), strKeyword) == 0) {
             const size_t nAfter = n + strKeyword.size();
-            if (nAfter >= strText.size() || !IsWordChar(strText[nAfter]))
+            if (nAfter >= strText.size() || !IsKeywordChar(strText[nAfter]))
                 positions.push_back(int(n) - nCrLfPairs);
         }
         cPrevious = c;

@@ -1,7 +1,7 @@
 // The shared controls' rules that need no window (which link targets open) and the Application
 // Look dialog's values: the controls a look enables and the apply that stores them.
-#include "app/dialogs/app_look_dlg.h"
-#include "app/dialogs/static_link.h"
+#include "app/dialogs/app_look.h"
+#include "app/dialogs/wx/static_link.h"
 #include "core/settings_test_support.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // coalescing, and the frame's and documents' rules, driven without a display.
 #include "app/app_services.h"
 #include "app/command_table.h"
-#include "app/progress_dlg.h"
 #include "app/text_documents.h"
+#include "app/wx/progress.h"
 #include "compiler/frontend/source_file.h"
 #include "core/link_services.h"
 #include "core/view_services.h"

@@ -335,6 +335,40 @@ TEST_F(PreprocessorTest, PragmaMessages) {
     });
 }
 
+// The pragma rows no other test reaches: a name that is not an identifier still takes an argument
+// list and is never accepted; a pragma without one passes over whatever follows its name.
+TEST_F(PreprocessorTest, PragmaRowsWithoutAnArgumentOfTheirOwn) {
+    CheckAll({
+        {"number as the name",
+         "#pragma 5(1)\nx",
+         "x",
+         {PreprocessorRow(1, 4, "#pragma 5 must end with a ')'"),
+          PreprocessorRow(1, 4, "Illegal #pragma '5' definition")}},
+        {"string as the name",
+         "#pragma \"name\"()\nx",
+         "x",
+         {PreprocessorRow(1, 4, "Illegal #pragma 'name' definition")}},
+        {"number without an argument list",
+         "#pragma 5\nx",
+         "x",
+         {PreprocessorRow(1, 4, "Illegal #pragma '5' definition")}},
+        {"deviceDriver", "#pragma deviceDriver()\nx", "x", {}},
+        {"deviceDriver without an argument list",
+         "#pragma deviceDriver\nx",
+         "x",
+         {PreprocessorRow(1, 4, "Illegal #pragma 'deviceDriver' definition")}},
+        {"localScope with an argument", "#pragma localScope(1)\nx", "x", {}},
+    });
+    // The flag holds to the end of the file that set it.
+    TearDown();
+    SetUp();
+    helper.AddFile("scope.c", "#pragma LOCALSCOPE\nx");
+    ASSERT_TRUE(Open("scope.c"));
+    EXPECT_EQ(Next().GetText(), "x");
+    EXPECT_TRUE(preprocessor->GetLocalScope());
+    EXPECT_TRUE(Messages().empty()) << DescribeMessages(Messages());
+}
+
 TEST_F(PreprocessorTest, PragmasWriteTheCompileFields) {
     PreprocessResult result =
         Run("#pragma fileExtension(\"rx2\")\n#pragma defaultFile\n#pragma noProlog\n"

@@ -1,4 +1,4 @@
-#include "core/clock.h"
+#include "core/elapsed_time.h"
 #include "core/link_services.h"
 
 #include <gtest/gtest.h>

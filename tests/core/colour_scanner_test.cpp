@@ -104,6 +104,14 @@ TEST_F(ColourScannerTest, ClassesAndEndStates) {
         {"x = 1 \\", none, false, "0:0 2:3 3:0 4:2 5:0", {0, 0, 0, 0}},
         {"s = \"abc\\", none, false, "0:0 2:3 3:0 4:3 5:2", {lexString, 0, 0, 0}},
         {"a @ b", none, false, "0:0", {0, 0, 0, 0}},
+        // Each mode carried in from the line above, and escapes inside strings, characters and comments.
+        {"s = \"a\\\"", none, false, "0:0 2:3 3:0 4:3 5:2", {lexString, 0, 0, 0}},
+        {"b' + c", {lexCharConstant, 0, 0, 0}, false, "0:2 1:3 2:0 3:3 4:0", {0, 0, 0, 0}},
+        {"\"a\" b", {lexString | lexEscape, 0, 0, 0}, false, "0:2 2:3 3:0", {0, 0, 0, 0}},
+        {"a *\\/ b */ c", {lexBlockComment, 0, 0, 0}, false, "0:1 10:0", {0, 0, 0, 0}},
+        {"x = 1", {lexLineComment, 0, 0, 0}, false, "0:1", {0, 0, 0, 0}},
+        {"c = '\\'';", none, false, "0:0 2:3 3:0 4:3 5:2 7:3", {0, 0, 0, 0}},
+        {"b = 0bz;", none, false, "0:0 2:3 3:0 4:2 5:0 7:3", {0, 0, 0, 0}},
     };
     for (const ScanRow& row : rows) {
         LexerState end{0x1234, 9, 9, 9};

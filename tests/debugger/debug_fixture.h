@@ -13,9 +13,9 @@
 #include "debugger/debug_window_manager.h"
 #include "debugger/memory_map.h"
 #include "debugger/program_debug.h"
+#include "robot_tools/comm_window_fixture.h"
+#include "robot_tools/support/compile_helper.h"
 #include "sim/program_state.h"
-#include "tools/comm_window_fixture.h"
-#include "tools/support/compile_helper.h"
 
 #include <map>
 #include <memory>

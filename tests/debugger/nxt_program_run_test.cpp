@@ -9,8 +9,8 @@
 #include "compiler/ir/instruction.h"
 #include "debugger/breakpoints.h"
 #include "nxt_brick_fixture.h"
-#include "platform/nxt/kestrafon.h"
-#include "tools/nxt_tool_window.h"
+#include "platform/nxt/nxt_transport.h"
+#include "robot_tools/nxt_tool_window.h"
 
 #include <cstdio>
 

@@ -5,8 +5,8 @@
 #include "compiler/codegen/nxt_program_image.h"
 #include "compiler/codegen/segment_code.h"
 #include "nxt_brick_fixture.h"
-#include "platform/nxt/kestrafon.h"
-#include "tools/nxt_tool_window.h"
+#include "platform/nxt/nxt_transport.h"
+#include "robot_tools/nxt_tool_window.h"
 
 #include <filesystem>
 #include <fstream>

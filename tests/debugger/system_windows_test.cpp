@@ -10,7 +10,7 @@
 #include "debugger/hubs_window.h"
 #include "debugger/list_window_factory.h"
 #include "debugger/system_parameters_window.h"
-#include "tools/system_parameters.h"
+#include "robot_tools/system_parameters.h"
 
 #include <map>
 

@@ -1,5 +1,5 @@
 // The ring-tone converter: the generated function line by line, the parse errors and the timing.
-#include "editor/tools/rtttl_converter.h"
+#include "editor/tool_windows/rtttl_converter.h"
 
 #include <gtest/gtest.h>
 

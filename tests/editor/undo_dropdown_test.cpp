@@ -1,7 +1,7 @@
 // The undo drop-down: its rows are the document's undo actions, the label counts the selection,
 // and releasing on row i undoes i + 1 actions.
 #include "core/text_document.h"
-#include "editor/tools/undo_dropdown.h"
+#include "editor/tool_windows/undo_dropdown.h"
 #include "editor_test_support.h"
 
 namespace {

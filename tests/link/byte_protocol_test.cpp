@@ -1,4 +1,4 @@
-#include "core/clock.h"
+#include "core/elapsed_time.h"
 #include "sim_link_fixture.h"
 
 #include <chrono>

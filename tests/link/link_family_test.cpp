@@ -1,4 +1,4 @@
-#include "core/clock.h"
+#include "core/elapsed_time.h"
 #include "link/com_port_list.h"
 #include "link/link_statistics.h"
 #include "link/serial_link.h"

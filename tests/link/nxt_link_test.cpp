@@ -5,7 +5,7 @@
 #include "core/shell_services.h"
 #include "link/nxt_link.h"
 #include "link_fixture.h"
-#include "platform/nxt/kestrafon.h"
+#include "platform/nxt/nxt_transport.h"
 #include "sim/nxt_brick.h"
 
 #include <algorithm>

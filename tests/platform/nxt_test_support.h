@@ -1,6 +1,6 @@
 // A world of simulated NXT bricks and a transport that reaches them.
 #pragma once
-#include "platform/nxt/kestrafon.h"
+#include "platform/nxt/nxt_transport.h"
 #include "sim/nxt_brick.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "sim/rcx_sim.h"
 
-#include "core/clock.h"
+#include "core/elapsed_time.h"
 #include "link/link_names.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // A link test's world on a virtual clock: new links and the simulated robots run on it, and the
 // robots tell from the link's port counts whether their bytes have arrived.
 #pragma once
-#include "core/clock.h"
+#include "core/elapsed_time.h"
 #include "link/comm_link.h"
 #include "sim/rcx_sim.h"
 #include "sim/virtual_clock.h"

@@ -1,6 +1,6 @@
 // The window-test driver's own waits: a screenshot ends when the window has drawn, whatever draws
 // it, and a window that goes while the driver runs events leaves no picture and no fault.
-#include "app/main_frame.h"
+#include "app/wx/main_frame.h"
 #include "ui/support/app_driver.h"
 
 #include <gtest/gtest.h>

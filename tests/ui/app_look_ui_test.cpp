@@ -2,12 +2,12 @@
 // View menu's look commands change the docking art, the document tabs and the toolbar images at
 // once and store the choice; and the Listing window of a clean program lists its source.
 #include "app/command_ids.h"
-#include "app/dialogs/app_look_dlg_wnd.h"
-#include "app/frame_look.h"
+#include "app/dialogs/wx/app_look_view.h"
 #include "app/info_windows.h"
-#include "app/main_frame.h"
-#include "app/shell_panes.h"
-#include "app/veltra_app.h"
+#include "app/wx/frame_look.h"
+#include "app/wx/main_frame.h"
+#include "app/wx/shell_panes.h"
+#include "app/wx/veltra_app.h"
 #include "core/settings.h"
 #include "ui/shell_test_start.h"
 #include "ui/support/app_driver.h"
@@ -40,14 +40,15 @@ std::string ChooseLook(CAppDriver& app, const LookChoice& choice) {
     std::string strCancel;
     app.Modal().SetDialogHandler([&](const platform::ModalRequest&) {
         wxDialog* pDialog = CAppDriver::FindOpenDialog("Application Look");
-        auto* pWnd = dynamic_cast<CAppLookDlgWnd*>(pDialog);
+        auto* pWnd = dynamic_cast<CWxAppLookWindow*>(pDialog);
         if (!pWnd)
             return IDCANCEL;
-        dynamic_cast<wxChoice*>(pWnd->FindWindow(1023))->SetSelection(choice.nLook);
+        dynamic_cast<wxChoice*>(pWnd->FindWindow(IDC_APP_LOOK_MANAGER))->SetSelection(choice.nLook);
         pWnd->ReadControls(); // the list's selection enables the look's own controls
-        dynamic_cast<wxChoice*>(pWnd->FindWindow(1024))->SetSelection(choice.nStyle);
-        dynamic_cast<wxCheckBox*>(pWnd->FindWindow(1020))->SetValue(choice.bRounded);
-        dynamic_cast<wxCheckBox*>(pWnd->FindWindow(1018))->SetValue(choice.bCloseOnActive);
+        dynamic_cast<wxChoice*>(pWnd->FindWindow(IDC_APP_LOOK_STYLE))->SetSelection(choice.nStyle);
+        dynamic_cast<wxCheckBox*>(pWnd->FindWindow(IDC_APP_LOOK_ROUNDED_TABS))->SetValue(choice.bRounded);
+        dynamic_cast<wxCheckBox*>(pWnd->FindWindow(IDC_APP_LOOK_ACTIVE_TAB_CLOSE))
+            ->SetValue(choice.bCloseOnActive);
         wxWindow* pApply = pWnd->FindWindow(wxID_APPLY);
         wxCommandEvent click(wxEVT_BUTTON, wxID_APPLY);
         click.SetEventObject(pApply);

@@ -2,18 +2,18 @@
 // the error marker in the source and the counts in the status bar; a clean program says so; with
 // several programs open and none in front, F7 asks which one.
 #include "app/command_ids.h"
-#include "app/doc_templates.h"
-#include "app/error_list.h"
-#include "app/main_frame.h"
 #include "app/program_commands.h"
-#include "app/shell_documents.h"
 #include "app/text_documents.h"
-#include "app/veltra_app.h"
+#include "app/wx/doc_templates.h"
+#include "app/wx/error_list.h"
+#include "app/wx/main_frame.h"
+#include "app/wx/shell_documents.h"
+#include "app/wx/veltra_app.h"
 #include "compiler/driver/compile_driver.h"
 #include "core/settings.h"
 #include "core/text_line.h"
 #include "core/veltra_doc.h"
-#include "editor/text_view.h"
+#include "editor/wx/text_view.h"
 #include "ui/support/app_driver.h"
 
 #include <algorithm>

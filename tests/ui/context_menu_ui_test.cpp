@@ -3,22 +3,22 @@
 // menu), the go-to entries moving the caret, and breakpoints toggled in the assembly listing and
 // the source view showing in both.
 #include "app/command_ids.h"
-#include "app/debugger_context_menu.h"
 #include "app/info_windows.h"
-#include "app/main_frame.h"
-#include "app/shell_documents.h"
-#include "app/shell_views.h"
-#include "app/veltra_app.h"
+#include "app/wx/debugger_context_menu.h"
+#include "app/wx/main_frame.h"
+#include "app/wx/shell_documents.h"
+#include "app/wx/shell_views.h"
+#include "app/wx/veltra_app.h"
 #include "compiler/frontend/symbol_match_list.h"
 #include "compiler/ir/instruction.h"
 #include "core/text_document.h"
 #include "debugger/breakpoints.h"
 #include "debugger/debug_access.h"
-#include "debugger/program_debug_pane.h"
-#include "editor/text_view.h"
+#include "debugger/wx/program_debug_pane.h"
 #include "editor/text_view_model.h"
+#include "editor/wx/text_view.h"
+#include "robot_tools/comm_window.h"
 #include "sim/rcx_sim.h"
-#include "tools/comm_window.h"
 #include "ui/support/app_driver.h"
 
 #include <dlfcn.h>
@@ -399,7 +399,7 @@ TEST_F(ContextMenuUi, WhileDebuggingTheMenuShowsValuesAndTheDebuggerKeysPressIts
     EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
 
     // The debugger's keys: F5 presses Start, F10 Step, F11 Suspend, while the window has the focus.
-    CProgramDebugPane* pPane = pWindow->GetPane();
+    CWxProgramDebugPaneWindow* pPane = pWindow->GetPane();
     ASSERT_NE(nullptr, pPane);
     const wxAcceleratorTable* pKeys = pPane->GetAcceleratorTable();
     ASSERT_TRUE(pKeys && pKeys->IsOk());

@@ -3,8 +3,8 @@
 // each cell paints in its own colours, and the screenshots are kept. Before that, the list panes
 // as the IDE starts: hidden, their grids made when they first show.
 #include "app/command_ids.h"
-#include "app/main_frame.h"
-#include "app/veltra_app.h"
+#include "app/wx/main_frame.h"
+#include "app/wx/veltra_app.h"
 #include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/symbol_table.h"
@@ -16,11 +16,11 @@
 #include "debugger/device_list_windows.h"
 #include "debugger/global_variables_window.h"
 #include "debugger/program_debug.h"
-#include "debugger/program_debug_pane.h"
 #include "debugger/system_parameters_window.h"
+#include "debugger/wx/program_debug_pane.h"
+#include "robot_tools/comm_window.h"
 #include "sim/program_state.h"
 #include "sim/rcx_sim.h"
-#include "tools/comm_window.h"
 #include "ui/support/app_driver.h"
 
 #include <glib.h>

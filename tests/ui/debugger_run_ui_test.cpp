@@ -2,10 +2,10 @@
 // source view, the program stopped there with the current-line marker, and the exception report
 // box; the screenshot of the stop is kept.
 #include "app/command_ids.h"
-#include "app/main_frame.h"
-#include "app/shell_documents.h"
-#include "app/shell_views.h"
-#include "app/veltra_app.h"
+#include "app/wx/main_frame.h"
+#include "app/wx/shell_documents.h"
+#include "app/wx/shell_views.h"
+#include "app/wx/veltra_app.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/ir/instruction.h"
 #include "compiler/ir/instruction_list.h"
@@ -14,12 +14,12 @@
 #include "debugger/debug_list_window.h"
 #include "debugger/debug_window_manager.h"
 #include "debugger/exception_report.h"
-#include "debugger/program_debug_pane.h"
-#include "editor/text_view.h"
+#include "debugger/wx/program_debug_pane.h"
 #include "editor/text_view_model.h"
+#include "editor/wx/text_view.h"
+#include "robot_tools/comm_window.h"
 #include "sim/program_state.h"
 #include "sim/rcx_sim.h"
-#include "tools/comm_window.h"
 #include "ui/support/app_driver.h"
 
 #include <gtest/gtest.h>
@@ -152,7 +152,7 @@ TEST(DebuggerRun, StopsAtABreakpointFromTheSourceViewAndReportsAnException) {
     // The box itself: titled, its one text showing the report.
     wxDialog* pReport = CreateExceptionReportDialog(app.Frame(), strReportText);
     EXPECT_EQ(kExceptionReportTitle, pReport->GetTitle().utf8_string());
-    EXPECT_NE(nullptr, pReport->FindWindow(1167));
+    EXPECT_NE(nullptr, pReport->FindWindow(IDC_EXCEPTION_INFO));
     pReport->Destroy();
     app.Pump();
     ASSERT_TRUE(app.Close());

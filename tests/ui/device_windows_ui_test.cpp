@@ -2,17 +2,17 @@
 // mirrors the brick's display memory (checked on the window's own painting and kept as a
 // screenshot), and the NXT device control window shows the brick's device block.
 #include "app/command_ids.h"
-#include "app/main_frame.h"
-#include "app/veltra_app.h"
+#include "app/wx/main_frame.h"
+#include "app/wx/veltra_app.h"
 #include "core/platform_model.h"
 #include "debugger/debug_window_manager.h"
 #include "debugger/nxt_remote_screen.h"
-#include "debugger/program_debug_pane.h"
-#include "debugger/windows/device_dialogs.h"
-#include "debugger/windows/nxt_poll_brick_dlg.h"
-#include "debugger/windows/nxt_remote_screen_dlg.h"
+#include "debugger/windows/wx/device_dialogs.h"
+#include "debugger/windows/wx/nxt_poll_brick_view.h"
+#include "debugger/windows/wx/nxt_remote_screen_view.h"
+#include "debugger/wx/program_debug_pane.h"
+#include "robot_tools/comm_window.h"
 #include "sim/nxt_brick.h"
-#include "tools/comm_window.h"
 #include "ui/support/app_driver.h"
 
 #include <gtest/gtest.h>
@@ -205,7 +205,7 @@ TEST_F(DeviceWindowsUi, TheDeviceControlWindowShowsTheDeviceBlock) {
     EXPECT_EQ("8.00V", pPanel->variableCells[2][1]);
     EXPECT_EQ("BusErr", pPanel->sensorCells[1][3]);
     EXPECT_EQ("50", pPanel->motorCells[2][1]);
-    auto* pList = dynamic_cast<wxListCtrl*>(pPanel->FindWindow(1275));
+    auto* pList = dynamic_cast<wxListCtrl*>(pPanel->FindWindow(IDC_PANEL_MOTOR_LIST));
     ASSERT_NE(nullptr, pList);
     EXPECT_EQ("motorB", pList->GetItemText(1, 0).ToStdString());
     EXPECT_EQ("Running", pList->GetItemText(1, 5).ToStdString());
@@ -228,7 +228,7 @@ TEST_F(DeviceWindowsUi, TheServoWindowShowsTheServoBlockOnTetrix) {
     ASSERT_NE(nullptr, pServo);
     ASSERT_TRUE(PumpUntil([&] { return pServo->nPollCount >= 2; })) << "the poll reads the servo block";
     EXPECT_EQ(200, pServo->nValue[1]);
-    auto* pTarget = dynamic_cast<wxTextCtrl*>(pServo->FindWindow(1742 + 1));
+    auto* pTarget = dynamic_cast<wxTextCtrl*>(pServo->FindWindow(IDC_SERVO_TARGET + 1));
     ASSERT_NE(nullptr, pTarget);
     EXPECT_EQ("200", pTarget->GetValue().ToStdString());
     std::string strShot = app.Screenshot("servo_control", pServo);
@@ -396,8 +396,9 @@ TEST_F(DeviceWindowsUi, TheServoWindowsSavedSettingsButtons) {
                 pDialog = pWindow;
         if (!pDialog)
             return IDCANCEL;
-        strOldShown = dynamic_cast<wxTextCtrl*>(pDialog->FindWindow(1847))->GetValue().ToStdString();
-        dynamic_cast<wxTextCtrl*>(pDialog->FindWindow(2067))->SetValue("closed");
+        strOldShown =
+            dynamic_cast<wxTextCtrl*>(pDialog->FindWindow(IDC_SERVO_OLD_NAME))->GetValue().ToStdString();
+        dynamic_cast<wxTextCtrl*>(pDialog->FindWindow(IDC_SERVO_NEW_NAME))->SetValue("closed");
         return IDOK;
     });
     Press(*pServo, IDC_SERVO_RENAME);
@@ -417,7 +418,7 @@ TEST_F(DeviceWindowsUi, TheServoWindowsSavedSettingsButtons) {
         app.Modal().SetDialogHandler([&](const platform::ModalRequest& request) {
             EXPECT_EQ("Configure Options", request.strDialogName);
             for (wxWindow* pWindow : wxTopLevelWindows)
-                if (auto* pBox = dynamic_cast<wxCheckBox*>(pWindow->FindWindow(2068))) {
+                if (auto* pBox = dynamic_cast<wxCheckBox*>(pWindow->FindWindow(IDC_SERVO_AUTO_SAVE))) {
                     EXPECT_EQ("Automatically Save Changes to Servo Settings", pBox->GetLabel().ToStdString());
                     pBox->SetValue(option.bTick);
                 }

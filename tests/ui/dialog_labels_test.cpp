@@ -1,13 +1,13 @@
 // Every dialog the menus open, on a large and on a small screen: each label, check box, radio
 // button and button it shows is at least as wide and as tall as its text, and lies inside the
 // window that holds it. Each dialog (each page of a sheet or wizard) is saved as a screenshot.
-#include "app/about_dialog.h"
 #include "app/command_ids.h"
-#include "app/dialogs/wizard_dialog.h"
-#include "app/main_frame.h"
-#include "app/veltra_app.h"
+#include "app/dialogs/wx/wizard_dialog.h"
+#include "app/wx/about_dialog.h"
+#include "app/wx/main_frame.h"
+#include "app/wx/veltra_app.h"
+#include "robot_tools/comm_window.h"
 #include "sim/rcx_sim.h"
-#include "tools/comm_window.h"
 #include "ui/shell_test_start.h"
 #include "ui/support/app_driver.h"
 

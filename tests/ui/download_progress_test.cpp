@@ -2,12 +2,12 @@
 // RCX on its pseudo-terminal: they pass through values between the ends as the blocks go, and show
 // 100 % when the window closes. Events are run one at a time, so every step the window shows is seen.
 #include "app/command_ids.h"
-#include "app/main_frame.h"
-#include "app/veltra_app.h"
+#include "app/wx/main_frame.h"
+#include "app/wx/veltra_app.h"
 #include "debugger/program_debug.h"
+#include "robot_tools/comm_window.h"
+#include "robot_tools/transfer_window.h"
 #include "sim/rcx_sim.h"
-#include "tools/comm_window.h"
-#include "tools/transfer_window.h"
 #include "ui/support/app_driver.h"
 
 #include <gtest/gtest.h>

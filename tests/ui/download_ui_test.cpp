@@ -2,15 +2,15 @@
 // the simulated RCX on its serial line ends up holding exactly the compiled tasks and
 // subroutines; the transfer window closes when it is done and the debugger opens.
 #include "app/command_ids.h"
-#include "app/main_frame.h"
-#include "app/veltra_app.h"
+#include "app/wx/main_frame.h"
+#include "app/wx/veltra_app.h"
 #include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/ir/instruction_list.h"
 #include "debugger/program_debug.h"
+#include "robot_tools/comm_window.h"
 #include "sim/rcx_sim.h"
-#include "tools/comm_window.h"
 #include "ui/support/app_driver.h"
 
 #include <gtest/gtest.h>

@@ -2,18 +2,18 @@
 // through its own controls, one Undo over all of it, the stored history and F3 afterwards; Find in
 // All Files into its pane; completion while typing in a compiled program; the print preview.
 #include "app/command_ids.h"
-#include "app/error_list.h"
-#include "app/main_frame.h"
-#include "app/shell_documents.h"
-#include "app/shell_views.h"
 #include "app/text_documents.h"
-#include "app/veltra_app.h"
+#include "app/wx/error_list.h"
+#include "app/wx/main_frame.h"
+#include "app/wx/shell_documents.h"
+#include "app/wx/shell_views.h"
+#include "app/wx/veltra_app.h"
 #include "core/settings.h"
 #include "core/text_document.h"
 #include "core/veltra_doc.h"
-#include "editor/find_dialogs.h"
 #include "editor/search_engine.h"
-#include "editor/text_view.h"
+#include "editor/wx/find_dialogs.h"
+#include "editor/wx/text_view.h"
 #include "ui/support/app_driver.h"
 
 #include <gtest/gtest.h>

@@ -1,19 +1,19 @@
 // The editor's windows that the menus and toolbars open: the template help window and editor
 // from the Function Library, the ringtone converter, and the Undo button's drop-down.
 #include "app/command_ids.h"
-#include "app/doc_templates.h"
 #include "app/editor_tool_windows.h"
-#include "app/main_frame.h"
-#include "app/shell_documents.h"
-#include "app/shell_panes.h"
-#include "app/shell_views.h"
-#include "app/veltra_app.h"
+#include "app/wx/doc_templates.h"
+#include "app/wx/main_frame.h"
+#include "app/wx/shell_documents.h"
+#include "app/wx/shell_panes.h"
+#include "app/wx/shell_views.h"
+#include "app/wx/veltra_app.h"
 #include "core/settings.h"
 #include "core/text_document.h"
-#include "editor/templates/function_library_pane.h"
-#include "editor/templates/template_help_window.h"
-#include "editor/tools/rtttl_converter_dialog.h"
-#include "editor/tools/undo_dropdown_popup.h"
+#include "editor/templates/wx/function_library_pane.h"
+#include "editor/templates/wx/template_help_window.h"
+#include "editor/tool_windows/wx/rtttl_converter_dialog.h"
+#include "editor/tool_windows/wx/undo_dropdown_popup.h"
 #include "ui/shell_test_start.h"
 #include "ui/support/app_driver.h"
 
@@ -122,7 +122,7 @@ TEST(EditorToolWindows, TheUndoDropDownUndoesTheActionsChosenInIt) {
     ASSERT_NE(nullptr, pBar);
     OpenUndoDropDown(pBar);
     app.Pump();
-    CUndoDropDownPopup* pPopup = GetOpenUndoDropDown();
+    CWxUndoDropDownWindow* pPopup = GetOpenUndoDropDown();
     ASSERT_NE(nullptr, pPopup);
     EXPECT_EQ(wxSize(160, 115), pPopup->GetClientSize());
     ASSERT_GE(pPopup->GetList()->GetCount(), 3u);

@@ -3,12 +3,12 @@
 // lines in the source and wrap around at both ends. And the Motors and Sensors Setup command: OK
 // with nothing changed leaves the program and does not compile; Apply then OK is one undo step.
 #include "app/command_ids.h"
-#include "app/dialogs/setup_sheet_dialog.h"
-#include "app/error_list.h"
-#include "app/main_frame.h"
-#include "app/shell_documents.h"
+#include "app/dialogs/wx/setup_sheet_dialog.h"
 #include "app/text_documents.h"
-#include "app/veltra_app.h"
+#include "app/wx/error_list.h"
+#include "app/wx/main_frame.h"
+#include "app/wx/shell_documents.h"
+#include "app/wx/veltra_app.h"
 #include "core/text_document.h"
 #include "editor/text_view_model.h"
 #include "ui/shell_test_start.h"

@@ -4,17 +4,18 @@
 // 1024x700; the platform goes to NXT and back; closing with a modified file asks first. Keys go
 // through the X server, so the frame's own accelerators take them, as they take a user's.
 #include "app/command_ids.h"
-#include "app/dialogs/preferences_sheet_wnd.h"
-#include "app/main_frame.h"
-#include "app/veltra_app.h"
+#include "app/dialogs/pref_page_platform.h"
+#include "app/dialogs/wx/preferences_sheet_view.h"
+#include "app/wx/main_frame.h"
+#include "app/wx/veltra_app.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
 #include "debugger/debug_list_pane.h"
 #include "debugger/debug_list_window.h"
 #include "debugger/debug_window_manager.h"
 #include "debugger/program_debug.h"
+#include "robot_tools/comm_window.h"
 #include "sim/rcx_sim.h"
-#include "tools/comm_window.h"
 #include "ui/support/app_driver.h"
 
 #include <glib.h>
@@ -156,15 +157,16 @@ TEST(FirstHour, ANewUserTypesSavesCompilesDownloadsDebugsAndClosesAsked) {
 
     // The port settings: the robot's pseudo-terminal typed by its path.
     app.Modal().SetDialogHandler([&](const platform::ModalRequest&) {
-        auto* pSheet = dynamic_cast<CPreferencesSheetWnd*>(CAppDriver::FindOpenDialog("VELTRA Preferences"));
+        auto* pSheet =
+            dynamic_cast<CWxPreferencesSheetWindow*>(CAppDriver::FindOpenDialog("VELTRA Preferences"));
         if (!pSheet)
             return IDCANCEL;
         pSheet->Show();
-        auto* pPort = dynamic_cast<wxComboBox*>(pSheet->FindWindow(1268));
+        auto* pPort = dynamic_cast<wxComboBox*>(pSheet->FindWindow(IDC_PREF_RCX_PORT));
         if (!pPort)
             return IDCANCEL;
         pPort->SetValue(wxString::FromUTF8(robot.GetPortPath()));
-        wxCommandEvent enter(wxEVT_TEXT_ENTER, 1268);
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, IDC_PREF_RCX_PORT);
         enter.SetEventObject(pPort);
         pPort->GetEventHandler()->ProcessEvent(enter);
         app.Pump();

@@ -4,10 +4,10 @@
 #include "core/platform_model.h"
 #include "core/settings.h"
 #include "debugger/debug_window_manager.h"
-#include "debugger/joystick_panel.h"
+#include "debugger/wx/joystick_panel.h"
 #include "platform/joystick.h"
 #include "platform/modal.h"
-#include "platform/nxt/kestrafon.h"
+#include "platform/nxt/nxt_transport.h"
 #include "sim/nxt_brick.h"
 #include "ui/virtual_pad.h"
 #include "ui/wx_screenshot.h"
@@ -302,7 +302,8 @@ TEST_F(JoystickStationTest, ControllerPicturesScaleWithTheDialog) {
         panel = std::make_unique<CJoystickControlPanel>(pHost, row.bGame, [this] { return transport; });
         panel->InitControls(row.nDialogId);
         for (int j = 0; j < (row.bGame ? 2 : 1); ++j) {
-            auto* pPicture = dynamic_cast<CControllerPicture*>(pHost->FindWindow(IDC_JOY_PICTURE1 + j));
+            auto* pPicture =
+                dynamic_cast<CWxControllerPictureWindow*>(pHost->FindWindow(IDC_JOY_PICTURE1 + j));
             ASSERT_NE(nullptr, pPicture) << row.nDialogId;
             EXPECT_EQ(row.picture, pPicture->GetSize()) << row.nDialogId << " joystick " << j;
             EXPECT_EQ(44, pPicture->GetPosition().y) << "the corner stays";

@@ -3,11 +3,11 @@
 // mailbox, and closing the window ends the station, its controllers and its link.
 #include "core/platform_model.h"
 #include "core/settings.h"
-#include "debugger/joystick_control_dlg.h"
+#include "debugger/wx/joystick_control.h"
 #include "link/comm_link.h"
 #include "platform/joystick.h"
+#include "robot_tools/comm_window.h"
 #include "sim/nxt_brick.h"
-#include "tools/comm_window.h"
 #include "ui/support/app_driver.h"
 #include "ui/virtual_pad.h"
 
@@ -202,7 +202,8 @@ TEST_F(JoystickWindowsUi, AnAbortPausesTheStationAndTheScreenshotShowsTheControl
     pPanel->TogglePause();
     ASSERT_EQ(1u, Tick(*pPanel).size());
     // The controller picture fills its control; the stick and hat indicators sit over it.
-    auto* pPicture = dynamic_cast<CControllerPicture*>(pPanel->pHostDlg->FindWindow(IDC_JOY_PICTURE1));
+    auto* pPicture =
+        dynamic_cast<CWxControllerPictureWindow*>(pPanel->pHostDlg->FindWindow(IDC_JOY_PICTURE1));
     ASSERT_NE(nullptr, pPicture);
     ASSERT_TRUE(pPicture->GetScaledBitmap().IsOk()) << "the picture file is installed";
     EXPECT_EQ(pPicture->GetClientSize(), pPicture->GetScaledBitmap().GetSize());

@@ -3,8 +3,8 @@
 // the robot), "Save Parms" makes the panel's values last, and Cancel and "Restore Parms" bring back
 // what the store holds for the panel's own keys and nothing else.
 #include "core/settings.h"
+#include "robot_tools/wx/link_tool_views.h"
 #include "sim/rcx_sim.h"
-#include "tools/link_tool_views.h"
 #include "ui/support/app_driver.h"
 
 #include <gtest/gtest.h>
@@ -124,34 +124,39 @@ struct ControlRow {
 };
 
 TEST_F(LinkSettingsPanel, EachControlStoresItsKeyAndCancelReloadsOnlyThePanelsKeys) {
-    EXPECT_FALSE(Enabled(1192)) << "Save Parms before a change";
-    EXPECT_FALSE(Enabled(1193)) << "Restore Parms before a change";
+    EXPECT_FALSE(Enabled(IDC_SAVE_PARMS)) << "Save Parms before a change";
+    EXPECT_FALSE(Enabled(IDC_RESTORE_PARMS)) << "Restore Parms before a change";
     // Connected over a serial port: the link and robot controls are live, the USB tower's are not,
     // and the parity is never chosen here.
-    for (int nId : {1084, 1064, 1074, 1100, 1065, 1067, 1206, 1227})
+    for (int nId : {IDC_BAUD_2400, IDC_BAUD_4800, IDC_BAUD_9600, IDC_COMPLEMENT_OFF, IDC_RCX_RANGE_SHORT,
+                    IDC_RCX_RANGE_LONG, IDC_PREAMBLE_SIZE, IDC_INTER_CHAR_TIMEOUT})
         EXPECT_TRUE(Enabled(nId)) << nId;
-    for (int nId : {1175, 1174, 1176, 1195, 1196, 1159, 1160, 1069, 1068, 1077, 1070, 1071, 1072})
+    for (int nId :
+         {IDC_TOWER_RANGE_SHORT, IDC_TOWER_RANGE_MEDIUM, IDC_TOWER_RANGE_LONG, IDC_FIRST_CHAR_TIMEOUT,
+          IDC_BETWEEN_CHARS_TIMEOUT, IDC_WRITE_TIMEOUT, IDC_CARRIER_KHZ, IDC_CARRIER_38, IDC_CARRIER_76,
+          IDC_CARRIER_CUSTOM, IDC_PARITY_NONE, IDC_PARITY_EVEN, IDC_PARITY_ODD})
         EXPECT_FALSE(Enabled(nId)) << nId;
-    EXPECT_TRUE(Control<wxRadioButton>(1069)->GetValue()) << "38 KHz from the stored carrier";
-    EXPECT_EQ("3", Control<wxTextCtrl>(1206)->GetValue());
+    EXPECT_TRUE(Control<wxRadioButton>(IDC_CARRIER_38)->GetValue()) << "38 KHz from the stored carrier";
+    EXPECT_EQ("3", Control<wxTextCtrl>(IDC_PREAMBLE_SIZE)->GetValue());
 
     const int nVolumeWritesBefore = int(robot.Messages().size());
     const ControlRow rows[] = {
-        {"RCX range Long", [](LinkSettingsPanel& t) { t.Click(1067); }, "LongRange",
+        {"RCX range Long", [](LinkSettingsPanel& t) { t.Click(IDC_RCX_RANGE_LONG); }, "LongRange",
          [] { return int(theSettings.LongRange); }, 1},
-        {"insert preamble", [](LinkSettingsPanel& t) { t.Click(1081); }, "AutoInsertPreambleForRobustness",
-         [] { return int(theSettings.AutoInsertPreambleForRobustness); }, 1},
-        {"preamble 5", [](LinkSettingsPanel& t) { t.Type(1206, "5"); }, "PreambleSize",
+        {"insert preamble", [](LinkSettingsPanel& t) { t.Click(IDC_INSERT_PREAMBLE); },
+         "AutoInsertPreambleForRobustness", [] { return int(theSettings.AutoInsertPreambleForRobustness); },
+         1},
+        {"preamble 5", [](LinkSettingsPanel& t) { t.Type(IDC_PREAMBLE_SIZE, "5"); }, "PreambleSize",
          [] { return int(theSettings.PreambleSize); }, 5},
-        {"inter-char 20", [](LinkSettingsPanel& t) { t.Type(1227, "20"); }, "InterCharTimeout",
-         [] { return int(theSettings.InterCharTimeout); }, 20},
-        {"tower range Long", [](LinkSettingsPanel& t) { t.Click(1176); }, "USBTransmitRange",
+        {"inter-char 20", [](LinkSettingsPanel& t) { t.Type(IDC_INTER_CHAR_TIMEOUT, "20"); },
+         "InterCharTimeout", [] { return int(theSettings.InterCharTimeout); }, 20},
+        {"tower range Long", [](LinkSettingsPanel& t) { t.Click(IDC_TOWER_RANGE_LONG); }, "USBTransmitRange",
          [] { return int(theSettings.USBTransmitRange); }, 2},
-        {"complement off", [](LinkSettingsPanel& t) { t.Click(1100); }, nullptr,
+        {"complement off", [](LinkSettingsPanel& t) { t.Click(IDC_COMPLEMENT_OFF); }, nullptr,
          [] { return int(theSettings.FastMessaging); }, 1},
-        {"carrier 76 typed", [](LinkSettingsPanel& t) { t.Type(1160, "76"); }, nullptr,
+        {"carrier 76 typed", [](LinkSettingsPanel& t) { t.Type(IDC_CARRIER_KHZ, "76"); }, nullptr,
          [] { return int(theSettings.sUsbCxrFrequency); }, 38},
-        {"first-char time-out", [](LinkSettingsPanel& t) { t.Type(1195, "40"); }, nullptr,
+        {"first-char time-out", [](LinkSettingsPanel& t) { t.Type(IDC_FIRST_CHAR_TIMEOUT, "40"); }, nullptr,
          [] { return int(theSettings.USBFirstCharTimeout); }, 0},
     };
     for (const ControlRow& row : rows) {
@@ -161,32 +166,32 @@ TEST_F(LinkSettingsPanel, EachControlStoresItsKeyAndCancelReloadsOnlyThePanelsKe
             EXPECT_NE(std::to_string(row.nExpected), app.StoredSetting("Communications", row.pszKey))
                 << row.pszWhat << ": only Save Parms writes the store";
         }
-        EXPECT_TRUE(Enabled(1192)) << row.pszWhat;
-        EXPECT_TRUE(Enabled(1193)) << row.pszWhat;
+        EXPECT_TRUE(Enabled(IDC_SAVE_PARMS)) << row.pszWhat;
+        EXPECT_TRUE(Enabled(IDC_RESTORE_PARMS)) << row.pszWhat;
     }
     // Typed 76 is "Custom", not "76 Khz"; the robot heard the preamble and the long range.
-    EXPECT_TRUE(Control<wxRadioButton>(1077)->GetValue());
+    EXPECT_TRUE(Control<wxRadioButton>(IDC_CARRIER_CUSTOM)->GetValue());
     EXPECT_EQ(1, pWindow->nRcxRange);
     EXPECT_EQ(40, pWindow->anTimeouts[0]);
 
     // The blip volume reaches the robot when the slider moves, once.
-    Slide(1211, 12);
+    Slide(IDC_BLIP_VOLUME, 12);
     EXPECT_EQ(12, robot.GetValue(24, 30));
     EXPECT_GT(int(robot.Messages().size()), nVolumeWritesBefore);
 
     // A value out of range is refused with a message and the field keeps its value.
     app.Modal().Clear();
-    Type(1206, "11");
+    Type(IDC_PREAMBLE_SIZE, "11");
     ASSERT_FALSE(app.Modal().Texts().empty());
     EXPECT_EQ("Please enter a number from 0 to 10.", app.Modal().Texts().back().substr(0, 35));
     EXPECT_EQ(5, pWindow->nPreambleLength);
-    EXPECT_EQ("5", Control<wxTextCtrl>(1206)->GetValue());
+    EXPECT_EQ("5", Control<wxTextCtrl>(IDC_PREAMBLE_SIZE)->GetValue());
 
     // Help opens the window's page from the documentation folder.
     app.InstallFile("Veltra Documentation/TestInfraredLinkDisplay.htm",
                     "<html><body><h2>Link test</h2></body></html>");
-    ASSERT_TRUE(pWindow->GetView()->FindWindow(1200)->IsShown());
-    Press(1200);
+    ASSERT_TRUE(pWindow->GetView()->FindWindow(IDC_HELP_BUTTON)->IsShown());
+    Press(IDC_HELP_BUTTON);
     const std::vector<std::string> tabs = app.TabTitles();
     EXPECT_NE(tabs.end(), std::find(tabs.begin(), tabs.end(), "TestInfraredLinkDisplay.htm"));
 
@@ -207,30 +212,30 @@ TEST_F(LinkSettingsPanel, EachControlStoresItsKeyAndCancelReloadsOnlyThePanelsKe
 }
 
 TEST_F(LinkSettingsPanel, SaveParmsKeepsTheValuesAndRestoreParmsBringsBackTheStoredOnes) {
-    Type(1206, "6");
-    Click(1067);
-    Press(1192); // "Save Parms"
+    Type(IDC_PREAMBLE_SIZE, "6");
+    Click(IDC_RCX_RANGE_LONG);
+    Press(IDC_SAVE_PARMS); // "Save Parms"
     EXPECT_EQ("6", app.StoredSetting("Communications", "PreambleSize"));
     EXPECT_EQ("1", app.StoredSetting("Communications", "LongRange"));
-    EXPECT_FALSE(Enabled(1192));
+    EXPECT_FALSE(Enabled(IDC_SAVE_PARMS));
 
     // Changed again, then "Restore Parms": the saved values are back in memory and on screen,
     // and a setting the panel does not own keeps its value in memory.
-    Type(1206, "9");
-    Type(1227, "25");
+    Type(IDC_PREAMBLE_SIZE, "9");
+    Type(IDC_INTER_CHAR_TIMEOUT, "25");
     theSettings.MaxOpcodesPerTimeslice = 66;
-    Press(1193);
+    Press(IDC_RESTORE_PARMS);
     EXPECT_EQ(6, theSettings.PreambleSize);
     EXPECT_EQ(15, theSettings.InterCharTimeout);
     EXPECT_EQ(1, theSettings.LongRange);
     EXPECT_EQ(66, theSettings.MaxOpcodesPerTimeslice);
-    EXPECT_EQ("6", Control<wxTextCtrl>(1206)->GetValue());
-    EXPECT_EQ("15", Control<wxTextCtrl>(1227)->GetValue());
-    EXPECT_TRUE(Control<wxRadioButton>(1067)->GetValue());
-    EXPECT_FALSE(Enabled(1192));
+    EXPECT_EQ("6", Control<wxTextCtrl>(IDC_PREAMBLE_SIZE)->GetValue());
+    EXPECT_EQ("15", Control<wxTextCtrl>(IDC_INTER_CHAR_TIMEOUT)->GetValue());
+    EXPECT_TRUE(Control<wxRadioButton>(IDC_RCX_RANGE_LONG)->GetValue());
+    EXPECT_FALSE(Enabled(IDC_SAVE_PARMS));
 
     // Closing without saving leaves the store as it was and reloads it into memory.
-    Type(1206, "2");
+    Type(IDC_PREAMBLE_SIZE, "2");
     pWindow->GetView()->Close();
     app.Pump();
     EXPECT_EQ(nullptr, GetActiveCommWindowDlg());

@@ -1,13 +1,13 @@
 // The IDE's frame as a user meets it: start-up with the saved documents and the panes in their
 // start states, crash recovery, the failed-exit flag, opening, editing and saving a source, the
 // About box, and screenshots of both.
-#include "app/about_dialog.h"
 #include "app/command_ids.h"
-#include "app/doc_templates.h"
-#include "app/main_frame.h"
-#include "app/shell_documents.h"
-#include "app/shell_views.h"
-#include "app/veltra_app.h"
+#include "app/wx/about_dialog.h"
+#include "app/wx/doc_templates.h"
+#include "app/wx/main_frame.h"
+#include "app/wx/shell_documents.h"
+#include "app/wx/shell_views.h"
+#include "app/wx/veltra_app.h"
 #include "core/settings.h"
 #include "core/text_document.h"
 #include "core/veltra_doc.h"
@@ -405,8 +405,8 @@ TEST(MainFrame, AboutBoxShowsTheVersionLine) {
     EXPECT_EQ(platform::EModalKind::Dialog, app.Modal().Requests()[0].eKind);
 
     auto* pAbout = new CAboutDlg(app.Frame(), false);
-    EXPECT_EQ(174, pAbout->GetDialogId()); // NXT is the default platform
-    EXPECT_EQ("VELTRA 2.03 (7.98), Feb  1 2012", pAbout->GetFieldText(1214));
+    EXPECT_EQ(IDD_ABOUT_NXT, pAbout->GetDialogId()); // NXT is the default platform
+    EXPECT_EQ("VELTRA 2.03 (7.98), Feb  1 2012", pAbout->GetFieldText(IDC_ABOUT_VERSION));
     pAbout->Show();
     app.Pump();
     std::string strShot = app.Screenshot("about", pAbout);

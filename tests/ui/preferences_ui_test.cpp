@@ -1,10 +1,11 @@
 // The Preferences sheet as a window under the virtual X server: its tabs per platform, a platform
 // chosen on the Platform page that changes the tabs at once, OK and Cancel, the range message,
 // and screenshots of the sheet at the Expert level for RCX and NXT.
-#include "app/dialogs/app_look_dlg_wnd.h"
+#include "app/dialogs/pref_page_misc.h"
 #include "app/dialogs/pref_page_platform.h"
-#include "app/dialogs/preferences_sheet_wnd.h"
-#include "app/dialogs/static_link.h"
+#include "app/dialogs/wx/app_look_view.h"
+#include "app/dialogs/wx/preferences_sheet_view.h"
+#include "app/dialogs/wx/static_link.h"
 #include "core/platform_model.h"
 #include "core/settings_test_support.h"
 #include "core/view_services.h"
@@ -50,9 +51,9 @@ class PreferencesUiTest : public SettingsFixture {
         theSettings.UseAdvancedMenus = nLevel; // the internal level 3 is never stored
     }
     // Command 33315 with the sheet shown modeless, so that the test can work it.
-    CPreferencesSheetWnd& OpenSheet() {
+    CWxPreferencesSheetWindow& OpenSheet() {
         PreferencePage* pStart = m_sheet.Open();
-        m_pWnd = new CPreferencesSheetWnd(nullptr, m_sheet, pStart);
+        m_pWnd = new CWxPreferencesSheetWindow(nullptr, m_sheet, pStart);
         m_pWnd->Show();
         Settle();
         return *m_pWnd;
@@ -83,22 +84,22 @@ class PreferencesUiTest : public SettingsFixture {
 
     WxSession m_session;
     PreferencesSheet m_sheet;
-    CPreferencesSheetWnd* m_pWnd = nullptr;
+    CWxPreferencesSheetWindow* m_pWnd = nullptr;
 };
 
 using Titles = std::vector<std::string>;
 
 TEST_F(PreferencesUiTest, ExpertRcxSheetAndItsScreenshot) {
     Given(PLATFORM_RCX, 1);
-    CPreferencesSheetWnd& wnd = OpenSheet();
+    CWxPreferencesSheetWindow& wnd = OpenSheet();
     EXPECT_EQ(
         (Titles{"Platform", "RCX", "Environment", "Directories", "RCX Directories", "Editor", "Debugger",
                 "Intrinsic Help", "RCX Communications", "Internal", "Compiler", "Compiler Warnings"}),
         wnd.TabTitles());
     EXPECT_EQ("VELTRA Preferences", wnd.GetTitle().utf8_string());
-    EXPECT_EQ("LEGO Mindstorms RCX", ChoiceText(0, 1519));
-    EXPECT_TRUE(wnd.PageWindow(0)->FindWindow(1268)->IsShown());
-    EXPECT_FALSE(wnd.PageWindow(0)->FindWindow(1532)->IsShown());
+    EXPECT_EQ("LEGO Mindstorms RCX", ChoiceText(0, IDC_PREF_PLATFORM));
+    EXPECT_TRUE(wnd.PageWindow(0)->FindWindow(IDC_PREF_RCX_PORT)->IsShown());
+    EXPECT_FALSE(wnd.PageWindow(0)->FindWindow(IDC_PREF_NXT_ANY_USB)->IsShown());
     std::string strPath = Screenshot(&wnd, "preferences_expert_rcx.png");
     ASSERT_FALSE(strPath.empty());
     EXPECT_TRUE(std::filesystem::file_size(strPath) > 0);
@@ -110,13 +111,13 @@ TEST_F(PreferencesUiTest, ExpertRcxSheetAndItsScreenshot) {
 
 TEST_F(PreferencesUiTest, ExpertNxtSheetAndItsScreenshot) {
     Given(PLATFORM_NXT, 1);
-    CPreferencesSheetWnd& wnd = OpenSheet();
+    CWxPreferencesSheetWindow& wnd = OpenSheet();
     EXPECT_EQ((Titles{"Platform", "NXT", "Environment", "Directories", "NXT Directories", "Editor",
                       "Debugger", "Intrinsic Help", "Internal", "Compiler", "Compiler Warnings"}),
               wnd.TabTitles());
-    EXPECT_EQ("LEGO Mindstorms NXT", ChoiceText(0, 1519));
-    EXPECT_FALSE(wnd.PageWindow(0)->FindWindow(1268)->IsShown());
-    EXPECT_TRUE(wnd.PageWindow(0)->FindWindow(1532)->IsShown());
+    EXPECT_EQ("LEGO Mindstorms NXT", ChoiceText(0, IDC_PREF_PLATFORM));
+    EXPECT_FALSE(wnd.PageWindow(0)->FindWindow(IDC_PREF_RCX_PORT)->IsShown());
+    EXPECT_TRUE(wnd.PageWindow(0)->FindWindow(IDC_PREF_NXT_ANY_USB)->IsShown());
     Screenshot(&wnd, "preferences_expert_nxt.png");
     wnd.SelectPage(m_sheet.Page(2));
     Screenshot(&wnd, "preferences_expert_nxt_options.png");
@@ -126,9 +127,9 @@ TEST_F(PreferencesUiTest, ExpertNxtSheetAndItsScreenshot) {
 
 TEST_F(PreferencesUiTest, BasicNxtUserPressingOkStaysOnNxt) {
     Given(PLATFORM_NXT, 0);
-    CPreferencesSheetWnd& wnd = OpenSheet();
+    CWxPreferencesSheetWindow& wnd = OpenSheet();
     EXPECT_EQ(Titles{"Platform"}, wnd.TabTitles());
-    EXPECT_EQ("LEGO Mindstorms NXT", ChoiceText(0, 1519));
+    EXPECT_EQ("LEGO Mindstorms NXT", ChoiceText(0, IDC_PREF_PLATFORM));
     EXPECT_TRUE(wnd.PressOk());
     Close();
     EXPECT_EQ(PLATFORM_NXT, GetPlatformType());
@@ -137,12 +138,12 @@ TEST_F(PreferencesUiTest, BasicNxtUserPressingOkStaysOnNxt) {
 
 TEST_F(PreferencesUiTest, ChoosingNxtHidesTheRcxPagesAtOnceAndCancelKeepsRcx) {
     Given(PLATFORM_RCX, 3);
-    CPreferencesSheetWnd& wnd = OpenSheet();
-    Choose(0, 1519, "LEGO Mindstorms NXT");
+    CWxPreferencesSheetWindow& wnd = OpenSheet();
+    Choose(0, IDC_PREF_PLATFORM, "LEGO Mindstorms NXT");
     EXPECT_EQ((Titles{"Platform", "Environment", "Directories", "Editor", "Debugger", "Intrinsic Help",
                       "Internal", "Compiler", "Compiler Warnings", "NXT", "NXT Directories"}),
               wnd.TabTitles());
-    EXPECT_TRUE(wnd.PageWindow(0)->FindWindow(1532)->IsShown());
+    EXPECT_TRUE(wnd.PageWindow(0)->FindWindow(IDC_PREF_NXT_ANY_USB)->IsShown());
     EXPECT_TRUE(wnd.FindWindow(wxID_APPLY)->IsEnabled());
     Screenshot(&wnd, "preferences_nxt_chosen.png");
     wnd.PressCancel();
@@ -150,7 +151,7 @@ TEST_F(PreferencesUiTest, ChoosingNxtHidesTheRcxPagesAtOnceAndCancelKeepsRcx) {
     EXPECT_EQ(PLATFORM_RCX, GetPlatformType());
 
     OpenSheet();
-    Choose(0, 1519, "LEGO Mindstorms NXT");
+    Choose(0, IDC_PREF_PLATFORM, "LEGO Mindstorms NXT");
     EXPECT_TRUE(m_pWnd->PressOk());
     Close();
     EXPECT_EQ(PLATFORM_NXT, GetPlatformType());
@@ -159,9 +160,9 @@ TEST_F(PreferencesUiTest, ChoosingNxtHidesTheRcxPagesAtOnceAndCancelKeepsRcx) {
 TEST_F(PreferencesUiTest, OutOfRangeFieldKeepsTheSheetOpenWithTheRangeMessage) {
     Given(PLATFORM_RCX, 1);
     theSettings.PreferencesSheetIndex = 10;
-    CPreferencesSheetWnd& wnd = OpenSheet();
+    CWxPreferencesSheetWindow& wnd = OpenSheet();
     ASSERT_EQ("Debugger", wnd.ActivePage()->Title());
-    auto* pField = dynamic_cast<wxTextCtrl*>(wnd.PageWindow(10)->FindWindow(1156));
+    auto* pField = dynamic_cast<wxTextCtrl*>(wnd.PageWindow(10)->FindWindow(IDC_PREF_POLLING_DELAY));
     ASSERT_NE(nullptr, pField);
     pField->ChangeValue("5001");
     platform::CScriptedModalHook script;
@@ -238,14 +239,14 @@ TEST_F(PreferencesUiTest, PictureControlLoadsAPictureAndRefusesAnUnreadableFile)
 }
 
 TEST_F(PreferencesUiTest, AppLookDialogEnablesByLookAndOptionsSheetOpens) {
-    auto* pLook = new CAppLookDlgWnd(nullptr);
+    auto* pLook = new CWxAppLookWindow(nullptr);
     pLook->Show();
     Settle();
-    auto* pRounded = pLook->FindWindow(1020);
-    auto* pStyle = pLook->FindWindow(1024);
+    auto* pRounded = pLook->FindWindow(IDC_APP_LOOK_ROUNDED_TABS);
+    auto* pStyle = pLook->FindWindow(IDC_APP_LOOK_STYLE);
     EXPECT_TRUE(pRounded->IsEnabled());
     EXPECT_FALSE(pStyle->IsEnabled());
-    static_cast<wxChoice*>(pLook->FindWindow(1023))->SetSelection(5);
+    static_cast<wxChoice*>(pLook->FindWindow(IDC_APP_LOOK_MANAGER))->SetSelection(5);
     pLook->ReadControls();
     EXPECT_FALSE(pRounded->IsEnabled());
     EXPECT_TRUE(pStyle->IsEnabled());

@@ -1,16 +1,16 @@
 // The program-debug window docked in the IDE while the simulated RCX runs a compiled program:
 // the pane shows the debug status and the run-control buttons, and the screenshot is kept.
 #include "app/command_ids.h"
-#include "app/main_frame.h"
-#include "app/veltra_app.h"
+#include "app/wx/main_frame.h"
+#include "app/wx/veltra_app.h"
 #include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/ir/instruction_list.h"
 #include "core/debugger_services.h"
-#include "debugger/program_debug_pane.h"
+#include "debugger/wx/program_debug_pane.h"
+#include "robot_tools/comm_window.h"
 #include "sim/program_state.h"
 #include "sim/rcx_sim.h"
-#include "tools/comm_window.h"
 #include "ui/support/app_driver.h"
 
 #include <gtest/gtest.h>

@@ -3,15 +3,15 @@
 // F5 downloads a sample and the getting-started program, Start runs them to their end on the
 // robot's clock, and the debugger's Motors and Sensors windows show what the program drives.
 #include "app/command_ids.h"
-#include "app/main_frame.h"
-#include "app/shell_documents.h"
-#include "app/veltra_app.h"
+#include "app/wx/main_frame.h"
+#include "app/wx/shell_documents.h"
+#include "app/wx/veltra_app.h"
 #include "core/platform_model.h"
 #include "debugger/debug_list_window.h"
 #include "debugger/debug_window_manager.h"
-#include "debugger/program_debug_pane.h"
+#include "debugger/wx/program_debug_pane.h"
+#include "robot_tools/comm_window.h"
 #include "sim/rcx_sim.h"
-#include "tools/comm_window.h"
 #include "ui/support/app_driver.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // server, over a program document behind the configuration host: the sheet's buttons and the
 // wizard's Next and Finish act on the program text, and screenshots of the sheet on TETRIX and
 // of the wizard's Driving page are saved into the test output folder.
-#include "app/dialogs/joystick_input_combo.h"
-#include "app/dialogs/picture_combo_ctrl.h"
-#include "app/dialogs/setup_sheet_dialog.h"
-#include "app/dialogs/wizard_dialog.h"
+#include "app/dialogs/wx/joystick_input_combo.h"
+#include "app/dialogs/wx/picture_combo_ctrl.h"
+#include "app/dialogs/wx/setup_sheet_dialog.h"
+#include "app/dialogs/wx/wizard_dialog.h"
 #include "app/setup_test_support.h"
 #include "core/config_pragma.h"
 #include "core/joystick_inputs.h"
@@ -247,7 +247,7 @@ TEST_F(SetupWindows, WizardDrivingPageAndFinish) {
     EXPECT_GT(SaveScreenshot(pWizard, "wizard_driving_page.png"), 8);
     // The choice list is a picture list: it holds the choice and moved the picture to it; its
     // timer opens it once and closes it on the next two ticks.
-    CPictureComboCtrl* pList = pWizard->GetPictureList(wizPageDriving);
+    CWxPictureComboWindow* pList = pWizard->GetPictureList(wizPageDriving);
     ASSERT_NE(nullptr, pList);
     EXPECT_EQ(17, pList->GetSelectedItemData());
     EXPECT_GT(pList->Items().PictureChanges(), 0);

@@ -2,10 +2,10 @@
 // and the menu level, the View menu listing the compiled program's files, the Help menu without
 // pages that are not installed, and a refresh that leaves a hidden frame alone.
 #include "app/command_ids.h"
-#include "app/main_frame.h"
 #include "app/menu_bar.h"
-#include "app/shell_documents.h"
-#include "app/veltra_app.h"
+#include "app/wx/main_frame.h"
+#include "app/wx/shell_documents.h"
+#include "app/wx/veltra_app.h"
 #include "core/settings.h"
 #include "ui/shell_test_start.h"
 #include "ui/support/app_driver.h"

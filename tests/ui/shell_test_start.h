@@ -2,7 +2,7 @@
 // that compile without the system headers.
 #pragma once
 #include "app/info_windows.h"
-#include "app/shell_documents.h"
+#include "app/wx/shell_documents.h"
 #include "core/text_document.h"
 #include "core/veltra_doc.h"
 #include "ui/support/app_driver.h"

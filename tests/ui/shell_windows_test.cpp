@@ -2,16 +2,16 @@
 // demand, the message log kept bounded), the Platforms and Features dialog, Preferences, the setup
 // sheet and registry maintenance, all through the window driver.
 #include "app/command_ids.h"
-#include "app/dialogs/platforms_dialog.h"
-#include "app/doc_templates.h"
+#include "app/dialogs/wx/platforms_dialog.h"
 #include "app/info_windows.h"
-#include "app/main_frame.h"
-#include "app/progress_dlg.h"
 #include "app/shell_commands.h"
-#include "app/shell_documents.h"
-#include "app/shell_views.h"
 #include "app/text_documents.h"
-#include "app/veltra_app.h"
+#include "app/wx/doc_templates.h"
+#include "app/wx/main_frame.h"
+#include "app/wx/progress.h"
+#include "app/wx/shell_documents.h"
+#include "app/wx/shell_views.h"
+#include "app/wx/veltra_app.h"
 #include "core/info_output.h"
 #include "core/settings.h"
 #include "core/view_services.h"
@@ -457,9 +457,9 @@ TEST(ShellWindows, F1ShowsTheHelpBookWhenItIsInstalled) {
     EXPECT_EQ(nullptr, GetHelpWindow());
 }
 
-#include "app/shell_panes.h"
-#include "editor/templates/function_library_pane.h"
+#include "app/wx/shell_panes.h"
 #include "editor/templates/template_store.h"
+#include "editor/templates/wx/function_library_pane.h"
 
 #include <wx/treectrl.h>
 

@@ -3,8 +3,8 @@
 // header row opens none, "Select Task" makes the task the one the call stack shows, and "Stop
 // Task" stops it on the robot. Also the cell editor's Ctrl keys and where a shown pane goes.
 #include "app/command_ids.h"
-#include "app/main_frame.h"
-#include "app/veltra_app.h"
+#include "app/wx/main_frame.h"
+#include "app/wx/veltra_app.h"
 #include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/ir/instruction_list.h"
@@ -12,11 +12,11 @@
 #include "debugger/debug_list_pane.h"
 #include "debugger/global_variables_window.h"
 #include "debugger/program_debug.h"
-#include "debugger/program_debug_pane.h"
 #include "debugger/task_status_window.h"
+#include "debugger/wx/program_debug_pane.h"
+#include "robot_tools/comm_window.h"
 #include "sim/program_state.h"
 #include "sim/rcx_sim.h"
-#include "tools/comm_window.h"
 #include "ui/support/app_driver.h"
 
 #include <dlfcn.h>

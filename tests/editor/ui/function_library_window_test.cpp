@@ -3,9 +3,9 @@
 // scrolled to the keyword, F3 in the sample, Copy without the caret marks, and the preview's tones
 // handed to the player; screenshots go into the test output folder.
 #include "editor/template_test_support.h"
-#include "editor/templates/function_library_pane.h"
-#include "editor/templates/template_help_window.h"
-#include "editor/tools/rtttl_converter_dialog.h"
+#include "editor/templates/wx/function_library_pane.h"
+#include "editor/templates/wx/template_help_window.h"
+#include "editor/tool_windows/wx/rtttl_converter_dialog.h"
 #include "wx_test_app.h"
 
 #include <wx/evtloop.h>

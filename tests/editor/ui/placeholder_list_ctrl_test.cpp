@@ -1,6 +1,6 @@
 // The placeholder report list as a window: the placeholder line shows disabled and counts as no
 // row, the first row takes its place, a row chosen in the window is the model's selection.
-#include "editor/placeholder_list_ctrl.h"
+#include "editor/wx/placeholder_list_ctrl.h"
 #include "wx_test_app.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // three pages with their footers, a fourth page is refused, a preview that jumps to the last page
 // first still starts it at line 100, and the printed page is saved as a picture.
 #include "core/veltra_doc.h"
-#include "editor/text_printout.h"
-#include "editor/text_view.h"
+#include "editor/wx/text_printout.h"
+#include "editor/wx/text_view.h"
 #include "wx_test_app.h"
 
 #include <gtest/gtest.h>

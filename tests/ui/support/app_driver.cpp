@@ -1,9 +1,9 @@
 #include "ui/support/app_driver.h"
 
-#include "app/main_frame.h"
-#include "app/shell_documents.h"
-#include "app/shell_views.h"
-#include "app/veltra_app.h"
+#include "app/wx/main_frame.h"
+#include "app/wx/shell_documents.h"
+#include "app/wx/shell_views.h"
+#include "app/wx/veltra_app.h"
 #include "compiler/frontend/source_file_list.h"
 #include "core/info_output.h"
 #include "core/paths.h"

@@ -1,4 +1,0 @@
-// The IDE's entry point: the framework makes the one application object and runs it.
-#include "app/veltra_app.h"
-
-wxIMPLEMENT_APP(CVeltraApp);

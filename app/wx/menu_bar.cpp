@@ -1,0 +1,196 @@
+#include "app/menu_bar.h"
+
+#include "app/command_ids.h"
+#include "app/wx/main_frame.h"
+#include "app/wx/veltra_app.h"
+#include "compiler/frontend/source_file_list.h"
+#include "core/paths.h"
+#include "core/platform_model.h"
+#include "core/settings.h"
+
+#include "app/program_commands.h"
+
+#include <wx/accel.h>
+#include <wx/menu.h>
+#include <wx/utils.h>
+
+namespace {
+constexpr int kRecentFileCommand = ID_FILE_MRU_FIRST;
+constexpr int kDummyCommand = 33425;
+
+bool HelpPageExists(const std::string& strPage) {
+    return FileExists(GetProgramFolder() + strPage);
+}
+
+bool IsCheckCommand(int nCommand) {
+    return theApp && theApp->QueryCommand(nCommand).bCheckable;
+}
+
+void AppendRecentFiles(wxMenu* pMenu, const std::string& strText) {
+    std::vector<std::string> files = theApp ? theApp->GetRecentFiles() : std::vector<std::string>{};
+    if (files.empty()) {
+        pMenu->Append(ToItemId(kRecentFileCommand), wxString::FromUTF8(strText));
+        return;
+    }
+    for (size_t i = 0; i < files.size() && i <= size_t(ID_FILE_MRU_LAST - ID_FILE_MRU_FIRST); ++i) {
+        // The framework's numbering, with "&" in a path doubled so it stays a character.
+        wxString strPath = wxString::FromUTF8(files[i]);
+        strPath.Replace("&", "&&");
+        pMenu->Append(ToItemId(kRecentFileCommand + int(i)), wxString::Format("&%d %s", int(i + 1), strPath));
+    }
+}
+
+// The item's label for wx: a key written as a person would ("Ctrl + '+'") is no accelerator wx
+// can read, so such items show their text only (the editor takes those keys itself).
+wxString ItemLabel(const std::string& strText) {
+    const size_t nTab = strText.find('\t');
+    if (nTab != std::string::npos && strText.find(' ', nTab) != std::string::npos)
+        return wxString::FromUTF8(strText.substr(0, nTab));
+    return wxString::FromUTF8(strText);
+}
+
+void AppendModel(wxMenu* pMenu, const MenuModel& model) {
+    for (const MenuItem& item : model) {
+        switch (item.kind) {
+        case MenuItem::Separator:
+            pMenu->AppendSeparator();
+            break;
+        case MenuItem::Popup: {
+            auto* pSub = new wxMenu();
+            AppendModel(pSub, item.children);
+            wxMenuItem* pItem = pMenu->AppendSubMenu(pSub, wxString::FromUTF8(item.strText));
+            (void)pItem;
+            break;
+        }
+        case MenuItem::String:
+            if (item.nCommand == kRecentFileCommand)
+                AppendRecentFiles(pMenu, item.strText);
+            else
+                pMenu->Append(ToItemId(item.nCommand), ItemLabel(item.strText), wxString(),
+                              IsCheckCommand(item.nCommand) ? wxITEM_CHECK : wxITEM_NORMAL);
+            break;
+        }
+    }
+}
+} // namespace
+
+wxMenu* CreateMenuFromModel(const MenuModel& model) {
+    auto* pMenu = new wxMenu();
+    AppendModel(pMenu, model);
+    return pMenu;
+}
+
+MenuModel ReadMenuModel(const wxMenu* pMenu) {
+    MenuModel model;
+    if (!pMenu)
+        return model;
+    for (const wxMenuItem* pItem : pMenu->GetMenuItems()) {
+        MenuItem item;
+        if (pItem->IsSeparator()) {
+            item.kind = MenuItem::Separator;
+        } else {
+            item.strText = pItem->GetItemLabel().utf8_string();
+            item.nCommand = FromItemId(pItem->GetId());
+            if (pItem->IsSubMenu()) {
+                item.kind = MenuItem::Popup;
+                item.nCommand = 0;
+                item.children = ReadMenuModel(pItem->GetSubMenu());
+            }
+        }
+        model.push_back(std::move(item));
+    }
+    return model;
+}
+
+wxMenuBar* CreatePlaceholderMenuBar() {
+    auto* pBar = new wxMenuBar();
+    for (int i = 0; i < kMenuBarPopups; ++i) {
+        auto* pMenu = new wxMenu();
+        pMenu->Append(ToItemId(kDummyCommand), "Dummy");
+        pBar->Append(pMenu, GetMenuBarTitle(i));
+    }
+    return pBar;
+}
+
+void RebuildMenuBarPopup(int nPosition, const MenuModel& model) {
+    CMainFrame* pFrame = GetMainFrame();
+    wxMenuBar* pBar = pFrame ? pFrame->GetMenuBar() : nullptr;
+    if (!pBar || nPosition < 0 || size_t(nPosition) >= pBar->GetMenuCount())
+        return;
+    wxBusyCursor wait;
+    wxMenu* pOld = pBar->Replace(size_t(nPosition), CreateMenuFromModel(model), GetMenuBarTitle(nPosition));
+    delete pOld;
+}
+
+bool CompiledProgramHasLines() {
+    return TheCompilation().sourceFiles.HasMainSourceFile() &&
+           TheCompilation().sourceFiles.GetMainFileLineCount() > 0;
+}
+
+void RebuildViewMenu() {
+    ViewMenuState state;
+    state.bHasLines = CompiledProgramHasLines();
+    state.bHeadersPrecompiled = theApp && theApp->m_bHeadersPrecompiled;
+    state.bShowSystemIncludes = theSettings.ShowSystemIncludesInMenu != 0;
+    RebuildMenuBarPopup(kMenuView,
+                        BuildViewMenuModel(CollectViewMenuSourceFiles(), state, CurrentMenuFilter()));
+}
+
+// The keys of the document commands the views take (Save has no key in its menu text but is the
+// system's Ctrl+S), and of the menu items that show one: as the frame's own accelerators they work
+// whatever has the focus, a pane or no source at all. Undo and Redo stay with the focused window,
+// so that a text field in a pane undoes its own typing.
+const struct {
+    const char* pszKey;
+    int nCommand;
+} kViewCommandKeys[] = {
+    {"Ctrl+S", 57603},
+    {"Ctrl+P", 57607},
+    {"Ctrl+H", 57641},
+    {"F3", 57640},
+};
+
+std::vector<CommandKey> GetCommandKeys() {
+    std::vector<CommandKey> keys;
+    auto add = [&keys](const char* pszKey, int nCommand) {
+        wxAcceleratorEntry entry;
+        if (entry.FromString(wxString("\t") + pszKey))
+            keys.push_back({entry.GetFlags(), entry.GetKeyCode(), nCommand});
+    };
+    for (const AppCommandRow& row : GetAppCommandRows())
+        if (row.pszKey && *row.pszKey)
+            add(row.pszKey, row.nFirst);
+    for (const auto& row : kViewCommandKeys)
+        add(row.pszKey, row.nCommand);
+    return keys;
+}
+
+void InstallCommandAccelerators(wxWindow* pFrame) {
+    std::vector<wxAcceleratorEntry> entries;
+    for (const CommandKey& key : GetCommandKeys())
+        entries.emplace_back(key.nFlags, key.nKeyCode, ToItemId(key.nCommand));
+    if (pFrame && !entries.empty())
+        pFrame->SetAcceleratorTable(wxAcceleratorTable(int(entries.size()), entries.data()));
+}
+
+MenuRebuildMemory& GetMenuRebuildMemory() {
+    static MenuRebuildMemory memory;
+    return memory;
+}
+
+void CVeltraApp::RefreshDynamicMenus(bool bForce) {
+    CMainFrame* pFrame = GetMainFrame();
+    if (!bForce && (!pFrame || (!pFrame->IsEnabled() && !pFrame->IsShown())))
+        return;
+    if (pFrame && GetMenuRebuildMemory().bFirstTime)
+        InstallCommandAccelerators(pFrame);
+    const bool bHasLines = CompiledProgramHasLines();
+    const bool bRebuildAll =
+        GetMenuRebuildMemory().Update(bForce, theSettings.UseAdvancedMenus, GetPlatformType(), bHasLines);
+    RebuildViewMenu();
+    if (!bRebuildAll)
+        return;
+    const MenuFilter filter = CurrentMenuFilter();
+    for (int nPosition : {kMenuFile, kMenuEdit, kMenuRobot, kMenuWindow, kMenuHelp})
+        RebuildMenuBarPopup(nPosition, BuildMenuBarPopupModel(nPosition, filter, &HelpPageExists));
+}

@@ -1,0 +1,114 @@
+// The application object: start-up (InitInstance), the idle passes that drive the robot window and
+// the debugger, command routing by the system's ids, posted messages, timers, and shut-down with
+// the crash-recovery flag "FailedToSuccessfullyExitIDE".
+#pragma once
+#include "app/app_services.h"
+#include "app/command_table.h"
+#include "app/wx/doc_templates.h"
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <wx/app.h>
+#include <wx/docview.h>
+#include <wx/timer.h>
+
+class CTemplateHelpWnd;
+class CMainFrame;
+class CShellDocument;
+class CCommWindowStatus;
+class CProgressDlg;
+
+class CVeltraApp : public wxApp, public ITimerHost {
+  public:
+    CVeltraApp();
+    ~CVeltraApp() override;
+
+    bool OnInit() override { return InitInstance(); }
+    int OnExit() override { return ExitInstance(); }
+    bool ProcessIdle() override;
+    int FilterEvent(wxEvent& event) override;
+
+    bool InitInstance();
+    int ExitInstance();
+    // One idle pass with the framework's idle count; true asks for more.
+    bool OnIdle(int nIdleCount, bool bBaseResult);
+
+    // Opens a document of any template; the program document, null otherwise (a picture or web
+    // page still opens in its window).
+    CShellDocument* OpenDocumentFile(const std::string& strPath);
+    bool SaveAllModified();
+    // The set of open documents, for the next start without a file on the command line.
+    void SaveOpenDocuments();
+    // Saves the docking layout under m_strDockingContext; loads one context and makes it current.
+    void SaveDockingState();
+    void LoadDockingContext(const std::string& strContext);
+    // The run-time menus are rebuilt (the menu tables come with the run-time menus).
+    void RefreshDynamicMenus(bool bForce);
+    void AddToRecentFileList(const std::string& strPath);
+    std::vector<std::string> GetRecentFiles() const;
+    // Every entry of the recent-file list removed, from the last to the first.
+    void ClearRecentFileList();
+
+    // Commands by id: the application's table first, then the active view, then the frame.
+    CCommandTable& GetCommandTable() { return m_commands; }
+    bool RouteCommand(int nID);
+    CCmdUI QueryCommand(int nID);
+    CPostedMessages& GetPostedMessages() { return *m_pPosted; }
+
+    // Timers by id.
+    bool SetTimer(int nID, int nMsec, std::function<void()> fnTick) override;
+    void KillTimer(int nID) override;
+    bool IsTimerRunning(int nID) const override;
+
+    wxDocManager* GetDocManager() const { return m_pDocManager.get(); }
+    CMainFrame* GetMainFrame() const { return m_pMainFrame; }
+    CCommWindowStatus* GetActiveCommWindow() const;
+    void OnAppAbout();
+    // Open (and compile) through the file chooser, starting in the program sources' folder.
+    void OpenProgramWithDialog();
+    bool IsSplashAllowed() const { return m_bShowSplash; }
+    // Milliseconds from the construction of the application to the first show of the main frame.
+    double GetStartupMsec() const { return m_fStartupMsec; }
+
+    // Own fields (other parts read them directly).
+    bool m_bHeadersPrecompiled = false;
+    bool m_bHiColorIcons = false;
+    CVeltraDocTemplate* m_pDocTemplates[kDocTemplateCount] = {};
+    std::string m_strDockingContext = "ZContext::Normal";
+    void* m_pPreferencesSheet = nullptr;
+    bool m_bTemplatesNeedRebuild = true;
+    int32_t m_bProgramDownloaded = 1;
+    CProgressDlg* m_pProgressDlg = nullptr;         // while a long listing is drawn
+    CTemplateHelpWnd* m_pTemplateHelpWnd = nullptr; // the template help window or editor
+    bool m_bDeletePlacementsOnExit = false;
+
+  private:
+    void AddAppCommands();
+    // Commands 33430 to 33453: enabled while the debugger is open; checked while the kind shows.
+    void OnUpdateDebugWindow(CCmdUI& cmdUI);
+    bool ParseCommandLine(std::string& strFile);
+    void RestoreOpenDocuments();
+    void OnFirstShown();
+
+    wxDECLARE_NO_COPY_CLASS(CVeltraApp);
+    std::unique_ptr<wxDocManager> m_pDocManager;
+    std::unique_ptr<wxFileHistory> m_pFileHistory;
+    CMainFrame* m_pMainFrame = nullptr;
+    CCommandTable m_commands;
+    std::unique_ptr<CPostedMessages> m_pPosted;
+    std::map<int, std::unique_ptr<wxTimer>> m_timers;
+    int m_nIdleCount = 0;
+    bool m_bShowSplash = true;
+    bool m_bInitialised = false;
+    bool m_bShownReported = false;
+    bool m_bStartupKeySent = false; // the start-up benchmark's key is on its way
+    std::chrono::steady_clock::time_point m_start;
+    double m_fStartupMsec = 0;
+
+    friend class CMainFrame;
+};
+
+// The one application object.
+extern CVeltraApp* theApp;

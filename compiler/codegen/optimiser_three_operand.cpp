@@ -1,0 +1,117 @@
+// Three-operand collapse: "d = y" then "d op= z" (add, subtract, multiply on shorts) becomes one
+// three-operand instruction where the platform has them, unless z would read the first result.
+#include "compiler/codegen/optimiser.h"
+
+#include "compiler/codegen/flow_questions.h"
+#include "compiler/codegen/optimiser_helpers.h"
+#include "core/opcodes.h"
+
+#include <utility>
+
+using optimiser::AsArith;
+using optimiser::ListOf;
+using optimiser::LoopBound;
+using optimiser::MakeImmediate;
+using optimiser::ReportUnsettled;
+
+namespace {
+
+bool IsDirectAssignmentOpcode(int n) {
+    return n == 0x8C || n == 0x8D || n == 0xA0 || n == 0xA7 || (n >= 0xAB && n <= 0xAF);
+}
+
+bool IsThreeOperandSource(const COperand& op) {
+    return !op.IsUndefined() && !op.IsIndirectAccess() &&
+           (op.IsShortImmediate() || op.GetDataType() == dtShort) && op.GetDataType() != dtFloat &&
+           op.GetSourceType() != srcConstantPool;
+}
+
+bool CollapsePair(CCodeSegment& segment, CArithInstruction* pA, CArithInstruction* pB) {
+    const COperand& d = pA->GetDestination();
+    if (pB->GetReferrerCount() > 0 || pA->GetOperationCode() != gopAssign ||
+        IsDirectAssignmentOpcode(pA->GetOpcode()) || d.GetDataType() != dtShort ||
+        !IsMemorySourceType(d.GetSourceType()) || d.IsIndirectAccess() || !pB->GetDestination().IsSameAs(d)) {
+        return false;
+    }
+    const int nOperation = pB->GetOperationCode();
+    int nOpcode = nOperation == gopAdd        ? opcAdd3
+                  : nOperation == gopSubtract ? opcSubtract3
+                  : nOperation == gopMultiply ? opcMultiply3
+                                              : 0;
+    COperand y = pA->GetSource();
+    COperand z = pB->GetSource();
+    if (!nOpcode || !IsThreeOperandSource(y) || !IsThreeOperandSource(z)) {
+        return false;
+    }
+    const bool bYPlain = IsMemorySourceType(y.GetSourceType()) || y.IsShortImmediate();
+    if (z.IsSameAs(d)) {
+        if (bYPlain) {
+            z = y;
+        } else if (nOpcode == opcAdd3) {
+            nOpcode = opcMultiply3;
+            z = MakeImmediate(2, "");
+        } else {
+            return false;
+        }
+    } else if (OperandsMayOverlap(z, d) || OperandsMayOverlap(y, d)) {
+        return false; // the second source would read the first instruction's result
+    }
+    if (nOpcode != opcSubtract3) {
+        const bool bSwap =
+            (y.IsConstant() && !z.IsConstant()) ||
+            (y.IsConstant() && z.IsConstant() && y.HasByteValueForm() && !z.HasByteValueForm());
+        if (bSwap) {
+            std::swap(y, z);
+        }
+    }
+    if (nOpcode == opcMultiply3 && z.IsShortImmediate() && z.GetValue() == 2 && bYPlain && !y.IsConstant()) {
+        nOpcode = opcAdd3;
+        z = y;
+    }
+    if ((nOpcode == opcMultiply3 && z.IsShortImmediate() && z.GetValue() == 1) ||
+        (nOpcode != opcMultiply3 && z.IsConstant() && z.GetValue() == 0)) {
+        return false;
+    }
+    CThreeOperandInstruction* pNew = nullptr;
+    {
+        CInsertAfter at(segment, pA->GetPrevious());
+        pNew = new CThreeOperandInstruction(d, nOpcode, y, z, pA->pos);
+    }
+    pNew->SetStatementStart(pA->IsStatementStart());
+    pA->RedirectReferrersTo(pNew);
+    pA->TransferMessages(pNew);
+    pB->TransferMessages(pNew);
+    pA->Remove(false);
+    pB->Remove(false);
+    return true;
+}
+
+} // namespace
+
+bool CollapseThreeOperand(CCodeSegment& segment) {
+    bool bAny = false;
+    const int nBound = LoopBound(ListOf(segment));
+    for (int nWalk = 0; nWalk < nBound; ++nWalk) {
+        bool bChanged = false;
+        for (CInstruction* p = ListOf(segment).GetFirst(); p && p->GetNext();) {
+            CArithInstruction* pA = AsArith(p);
+            CArithInstruction* pB = AsArith(p->GetNext());
+            CInstruction* pNext = p->GetNext();
+            if (pA && pB) {
+                CInstruction* pBefore = p->GetPrevious();
+                if (CollapsePair(segment, pA, pB)) {
+                    bChanged = true;
+                    pNext = pBefore ? pBefore->GetNext() : ListOf(segment).GetFirst();
+                    pNext = pNext ? pNext->GetNext() : nullptr;
+                }
+            }
+            p = pNext;
+        }
+        if (!bChanged) {
+            return bAny;
+        }
+        bAny = true;
+    }
+    ReportUnsettled(segment, "three-operand collapse");
+    return bAny;
+}

@@ -1,0 +1,873 @@
+// The text view window. Painting goes row by row through one bitmap one row high, so nothing
+// flickers and no full-size bitmap is needed; only the rows inside the update region are drawn.
+#include "editor/wx/text_view.h"
+
+#include "core/colour_scanner.h"
+#include "core/settings.h"
+#include "editor/print_layout.h"
+#include "editor/search_engine.h"
+#include "editor/wx/find_dialogs.h"
+#include "editor/wx/text_printout.h"
+#include "editor/wx/wx_text.h"
+#include "platform/named_lock.h"
+
+#include <wx/caret.h>
+#include <wx/clipbrd.h>
+#include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/fontenum.h>
+#include <wx/settings.h>
+#include <wx/utils.h>
+
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+uint32_t ToColourRef(const wxColour& c) {
+    return uint32_t(c.Red()) | (uint32_t(c.Green()) << 8) | (uint32_t(c.Blue()) << 16);
+}
+
+// The desktop colours the palette takes, as GTK reports them.
+class CWxSystemColours : public ISystemColours {
+  public:
+    uint32_t GetSystemColour(int nWhich) override {
+        switch (nWhich) {
+        case sysWindow:
+            return ToColourRef(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+        case sysScrollBar:
+            return ToColourRef(wxSystemSettings::GetColour(wxSYS_COLOUR_SCROLLBAR));
+        case sysHighlight:
+            return ToColourRef(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
+        case sysHighlightText:
+            return ToColourRef(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
+        default:
+            return ToColourRef(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+        }
+    }
+};
+
+void InstallSystemColours() {
+    static CWxSystemColours s_colours;
+    static bool s_bInstalled = false;
+    if (!s_bInstalled) {
+        SetSystemColours(&s_colours);
+        InitPaletteColors();
+        s_bInstalled = true;
+    }
+}
+
+// Key, modifiers (1 Shift, 2 Ctrl, 4 Alt), command: the view's own keys.
+struct KeyRow {
+    int nKey;
+    int nModifiers;
+    int nCommand;
+};
+const KeyRow g_keyTable[] = {
+    {WXK_LEFT, 0, ID_CARET_LEFT},
+    {WXK_LEFT, 1, ID_CARET_LEFT + 1},
+    {WXK_RIGHT, 0, ID_CARET_RIGHT},
+    {WXK_RIGHT, 1, ID_CARET_RIGHT + 1},
+    {WXK_LEFT, 2, ID_CARET_WORD_LEFT},
+    {WXK_LEFT, 3, ID_CARET_WORD_LEFT + 1},
+    {WXK_RIGHT, 2, ID_CARET_WORD_RIGHT},
+    {WXK_RIGHT, 3, ID_CARET_WORD_RIGHT + 1},
+    {WXK_UP, 0, ID_CARET_UP},
+    {WXK_UP, 1, ID_CARET_UP + 1},
+    {WXK_DOWN, 0, ID_CARET_DOWN},
+    {WXK_DOWN, 1, ID_CARET_DOWN + 1},
+    {WXK_UP, 2, ID_SCROLL_LINE_UP},
+    {WXK_DOWN, 2, ID_SCROLL_LINE_DOWN},
+    {WXK_PAGEUP, 0, ID_CARET_PAGE_UP},
+    {WXK_PAGEUP, 1, ID_CARET_PAGE_UP + 1},
+    {WXK_PAGEDOWN, 0, ID_CARET_PAGE_DOWN},
+    {WXK_PAGEDOWN, 1, ID_CARET_PAGE_DOWN + 1},
+    {WXK_END, 0, ID_CARET_END},
+    {WXK_END, 1, ID_CARET_END + 1},
+    {WXK_HOME, 0, ID_CARET_HOME},
+    {WXK_HOME, 1, ID_CARET_HOME + 1},
+    {WXK_HOME, 2, ID_CARET_DOC_START},
+    {WXK_HOME, 3, ID_CARET_DOC_START + 1},
+    {WXK_END, 2, ID_CARET_DOC_END},
+    {WXK_END, 3, ID_CARET_DOC_END + 1},
+    {'C', 2, ID_EDIT_COPY},
+    {WXK_INSERT, 2, ID_EDIT_COPY},
+    {'A', 2, ID_EDIT_SELECT_ALL},
+    {WXK_F2, 2, ID_BOOKMARK_TOGGLE},
+    {WXK_F2, 0, ID_BOOKMARK_NEXT},
+    {WXK_F2, 1, ID_BOOKMARK_PREVIOUS},
+    {WXK_F2, 3, ID_BOOKMARK_CLEAR},
+    {WXK_F3, 0, ID_EDIT_REPEAT},
+    {WXK_F3, 2, ID_EDIT_REPEAT},
+    {WXK_F3, 1, ID_EDIT_FIND_PREVIOUS},
+    {'F', 2, ID_EDIT_FIND},
+    {'F', 3, ID_FIND_IN_ALL_FILES},
+    {'P', 2, ID_FILE_PRINT},
+    // The editable view's own keys.
+    {'X', 2, ID_EDIT_CUT},
+    {WXK_DELETE, 1, ID_EDIT_CUT},
+    {'V', 2, ID_EDIT_PASTE},
+    {WXK_INSERT, 1, ID_EDIT_PASTE},
+    {'Z', 2, ID_EDIT_UNDO},
+    {WXK_BACK, 4, ID_EDIT_UNDO},
+    {'Y', 2, ID_EDIT_REDO},
+    {'H', 2, ID_EDIT_REPLACE},
+    {WXK_DELETE, 0, ID_EDIT_DELETE_CHAR},
+    {WXK_BACK, 0, ID_EDIT_BACKSPACE},
+    {WXK_DELETE, 2, ID_EDIT_DELETE_WORD},
+    {WXK_TAB, 0, ID_EDIT_TAB},
+    {WXK_TAB, 1, ID_EDIT_SHIFT_TAB},
+    {WXK_INSERT, 0, ID_EDIT_OVERWRITE},
+};
+
+// The marker icons, drawn from the bits each stands for: bookmark, breakpoint, message badge,
+// execution arrow, in that order from back to front. White is transparent.
+wxBitmap MakeMarkerIcon(uint32_t nBits) {
+    wxBitmap bitmap(16, 16, 24);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    dc.SetPen(*wxBLACK_PEN);
+    if (nBits & markerBookmark) {
+        dc.SetBrush(wxBrush(wxColour(0, 160, 230)));
+        dc.DrawRoundedRectangle(1, 2, 12, 12, 3);
+    }
+    if (nBits & markerBreakpointSlots) {
+        dc.SetBrush(wxBrush(wxColour(200, 0, 0)));
+        dc.DrawCircle(7, 8, 5);
+    }
+    // A message alone fills the icon; beside other markers it is a badge in the lower right.
+    const bool bAlone = (nBits & ~markerMessages) == 0;
+    const int c = bAlone ? 8 : 12, r = bAlone ? 6 : 3;
+    if (nBits & markerMessageError) {
+        dc.SetPen(wxPen(wxColour(200, 0, 0), bAlone ? 3 : 2));
+        dc.DrawLine(c - r, c - r, c + r, c + r);
+        dc.DrawLine(c + r, c - r, c - r, c + r);
+    } else if (nBits & markerMessageWarning) {
+        dc.SetPen(*wxBLACK_PEN);
+        dc.SetBrush(wxBrush(wxColour(255, 200, 0)));
+        wxPoint tri[] = {{c, c - r - 1}, {c + r + 1, c + r}, {c - r - 1, c + r}};
+        dc.DrawPolygon(3, tri);
+    } else if (nBits & markerMessageInfo) {
+        dc.SetPen(*wxBLACK_PEN);
+        dc.SetBrush(wxBrush(wxColour(0, 90, 200)));
+        dc.DrawCircle(c, c, r);
+    }
+    if (nBits & 0xC0000000u) {
+        dc.SetPen(*wxBLACK_PEN);
+        dc.SetBrush(wxBrush((nBits & 0x80000000u) ? wxColour(255, 230, 0) : wxColour(51, 202, 51)));
+        wxPoint arrow[] = {{2, 6}, {8, 6}, {8, 3}, {14, 8}, {8, 13}, {8, 10}, {2, 10}};
+        dc.DrawPolygon(7, arrow);
+    }
+    dc.SelectObject(wxNullBitmap);
+    bitmap.SetMask(new wxMask(bitmap, *wxWHITE));
+    return bitmap;
+}
+
+class CTextViewDropTarget : public wxDropTarget {
+  public:
+    explicit CTextViewDropTarget(CTextView* pView) : wxDropTarget(new wxTextDataObject), m_pView(pView) {}
+
+    wxDragResult OnEnter(wxCoord, wxCoord, wxDragResult) override {
+        return ToResult(Engine().OnDragEnter(wxGetKeyState(WXK_CONTROL), true));
+    }
+    wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult def) override {
+        if (Engine().OnDragScroll(x, y))
+            return def;
+        return ToResult(Engine().OnDragOver(x, y, wxGetKeyState(WXK_CONTROL), true));
+    }
+    void OnLeave() override { Engine().OnDragLeave(); }
+    bool OnDrop(wxCoord, wxCoord) override { return true; }
+    wxDragResult OnData(wxCoord x, wxCoord y, wxDragResult def) override {
+        std::string strText;
+        bool bHasText = GetData();
+        if (bHasText)
+            strText = static_cast<wxTextDataObject*>(GetDataObject())->GetText().utf8_string();
+        int nEffect = def == wxDragCopy   ? dropEffectCopy
+                      : def == wxDragMove ? dropEffectMove
+                                          : dropEffectNone;
+        bool bInserted = Engine().OnDrop(x, y, nEffect, bHasText, strText);
+        return bInserted ? def : wxDragNone;
+    }
+
+  private:
+    static wxDragResult ToResult(int nEffect) {
+        return nEffect == dropEffectCopy ? wxDragCopy : nEffect == dropEffectMove ? wxDragMove : wxDragNone;
+    }
+    EditEngine& Engine() { return *m_pView->Editor(); }
+    CTextView* m_pView;
+};
+
+platform::CNamedMutex& DcUpdateLock() {
+    static platform::CNamedMutex s_lock("DC Update");
+    return s_lock;
+}
+
+} // namespace
+
+// ---- construction ----
+
+CTextView::CTextView(wxWindow* pParent, CDocumentWithText* pDocument, std::unique_ptr<TextViewModel> pModel,
+                     wxWindowID nId)
+    : m_pModel(pModel ? std::move(pModel) : std::make_unique<TextViewModel>()),
+      m_scrollTimer(this, kDragScrollTimer) {
+    InstallSystemColours();
+    SetBackgroundStyle(wxBG_STYLE_PAINT); // the background is never erased separately
+    Create(pParent, nId, wxDefaultPosition, wxDefaultSize,
+           wxWANTS_CHARS | wxVSCROLL | wxHSCROLL | wxBORDER_NONE);
+    RecreateFont();
+    if (auto* pSource = dynamic_cast<CSourceFileEditModel*>(m_pModel.get())) {
+        m_pCompletionMetrics = std::make_unique<CCompletionListMetrics>(this);
+        pSource->SetCompletionMetrics(m_pCompletionMetrics.get());
+    }
+    m_pModel->SetHost(this);
+    m_pModel->SetDocument(pDocument);
+    const wxSize size = GetClientSize();
+    m_pModel->OnSize(size.x, size.y);
+
+    Bind(wxEVT_PAINT, &CTextView::OnPaint, this);
+    Bind(wxEVT_SIZE, &CTextView::OnSize, this);
+    Bind(wxEVT_SET_FOCUS, &CTextView::OnSetFocus, this);
+    Bind(wxEVT_KILL_FOCUS, &CTextView::OnKillFocus, this);
+    Bind(wxEVT_MOUSEWHEEL, &CTextView::OnMouseWheel, this);
+    Bind(wxEVT_SCROLLWIN_TOP, &CTextView::OnScrollWin, this);
+    Bind(wxEVT_SCROLLWIN_BOTTOM, &CTextView::OnScrollWin, this);
+    Bind(wxEVT_SCROLLWIN_LINEUP, &CTextView::OnScrollWin, this);
+    Bind(wxEVT_SCROLLWIN_LINEDOWN, &CTextView::OnScrollWin, this);
+    Bind(wxEVT_SCROLLWIN_PAGEUP, &CTextView::OnScrollWin, this);
+    Bind(wxEVT_SCROLLWIN_PAGEDOWN, &CTextView::OnScrollWin, this);
+    Bind(wxEVT_SCROLLWIN_THUMBTRACK, &CTextView::OnScrollWin, this);
+    Bind(wxEVT_SCROLLWIN_THUMBRELEASE, &CTextView::OnScrollWin, this);
+    Bind(wxEVT_LEFT_DOWN, &CTextView::OnLeftDown, this);
+    Bind(wxEVT_LEFT_UP, &CTextView::OnLeftUp, this);
+    Bind(wxEVT_LEFT_DCLICK, &CTextView::OnLeftDClick, this);
+    Bind(wxEVT_MOTION, &CTextView::OnMotion, this);
+    Bind(wxEVT_RIGHT_DOWN, &CTextView::OnRightDown, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &CTextView::OnCaptureLost, this);
+    Bind(wxEVT_SET_CURSOR, &CTextView::OnSetCursor, this);
+    Bind(wxEVT_KEY_DOWN, &CTextView::OnKeyDown, this);
+    Bind(wxEVT_CHAR, &CTextView::OnChar, this);
+    Bind(wxEVT_TIMER, &CTextView::OnTimer, this);
+    Bind(wxEVT_SYS_COLOUR_CHANGED, &CTextView::OnSysColourChanged, this);
+    Bind(wxEVT_MENU, &CTextView::OnMenuCommand, this, 32800, 33300);
+    Bind(wxEVT_MENU, &CTextView::OnMenuCommand, this, 57600, 57700);
+    Bind(wxEVT_UPDATE_UI, &CTextView::OnUpdateCommand, this, 32800, 33300);
+    Bind(wxEVT_UPDATE_UI, &CTextView::OnUpdateCommand, this, 57600, 57700);
+    Bind(wxEVT_MENU, &CTextView::OnMenuCommand, this, ID_FIND_IN_ALL_FILES);
+    Bind(wxEVT_UPDATE_UI, &CTextView::OnUpdateCommand, this, ID_FIND_IN_ALL_FILES);
+}
+
+CTextView::~CTextView() {
+    if (m_pCompletionList)
+        m_pCompletionList->Destroy(); // it draws from this view's list
+    if (m_pPreviewFrame)
+        m_pPreviewFrame->Destroy(); // its printouts draw this view
+    m_scrollTimer.Stop();
+    if (HasCapture())
+        ReleaseMouse();
+    m_pModel->SetHost(nullptr);
+    m_pModel->SetDocument(nullptr);
+}
+
+CEditTextView::CEditTextView(wxWindow* pParent, CDocumentWithText* pDocument,
+                             std::unique_ptr<EditEngine> pEngine, wxWindowID nId)
+    : CTextView(pParent, pDocument, pEngine ? std::move(pEngine) : std::make_unique<EditEngine>(), nId) {
+    SetDropTarget(new CTextViewDropTarget(this));
+}
+
+CEditTextView* CreateSourceTextView(wxWindow* pParent, CDocumentWithText* pDocument) {
+    return new CEditTextView(pParent, pDocument, std::make_unique<CSourceFileEditModel>());
+}
+
+CTextView* CreateReadOnlyTextView(wxWindow* pParent, CDocumentWithText* pDocument) {
+    auto pEngine = std::make_unique<EditEngine>();
+    pEngine->bReadOnlyView = true; // typing beeps instead of changing the text
+    return new CEditTextView(pParent, pDocument, std::move(pEngine));
+}
+
+bool CTextView::DoCommand(int nId) {
+    return m_pModel->OnCommand(nId);
+}
+
+// ---- font and metrics ----
+
+void CTextView::RecreateFont() {
+    const int nPpi = std::max(wxGetDisplayPPI().y, 1);
+    const FontDescription font = MakeViewFontDescription(
+        theSettings.FontName, theSettings.FontSize > 0 ? theSettings.FontSize : 10, nPpi);
+    wxString strFace = wxString::FromUTF8(font.strFaceName);
+    // A face this desktop lacks would fall back to a proportional font: keep the fixed pitch.
+    if (strFace.empty() || !wxFontEnumerator::IsValidFacename(strFace))
+        strFace = "Monospace";
+    const wxSize pixels(0, std::max(std::abs(font.nHeight), 1));
+    m_font = wxFont(wxFontInfo(pixels).Family(wxFONTFAMILY_TELETYPE).FaceName(strFace));
+    if (!m_font.IsOk() || !m_font.IsFixedWidth())
+        m_font = wxFont(wxFontInfo(pixels).Family(wxFONTFAMILY_TELETYPE));
+    SetFont(m_font);
+    m_rowBitmap = wxBitmap();
+    m_pModel->ForgetFontMetrics();
+    if (HasFocus() && GetCaret()) {
+        DestroyCaret();
+        MakeCaret(m_pModel->IsDropCaret());
+    }
+    Refresh(false);
+}
+
+void CTextView::MakeFont() {
+    RecreateFont();
+}
+
+void CTextView::MeasureFont(int& nCharWidth, int& nLineHeight) {
+    wxClientDC screen(this);
+    wxDC& dc = m_pMeasureDC ? *m_pMeasureDC : static_cast<wxDC&>(screen);
+    dc.SetFont(m_font);
+    wxCoord w = 0, h = 0, descent = 0, leading = 0;
+    dc.GetTextExtent("M", &w, &h, &descent, &leading);
+    nCharWidth = std::max<int>(dc.GetCharWidth(), 1);
+    nLineHeight = std::max<int>(h + leading, 1);
+}
+
+// ---- painting ----
+
+void CTextView::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    if (!m_pModel->GetDocument())
+        return;
+    platform::CNamedLockGuard lock(DcUpdateLock());
+    const wxRect box = GetUpdateRegion().GetBox();
+    const int nHeight = m_pModel->GetLineHeight();
+    PaintRows(dc, box.GetTop() / nHeight, box.GetBottom() / nHeight);
+    m_invalid = wxRect();
+}
+
+int CTextView::PaintInvalidRows(wxDC& dc) {
+    if (!m_pModel->GetDocument() || m_invalid.IsEmpty())
+        return 0;
+    platform::CNamedLockGuard lock(DcUpdateLock());
+    const int nHeight = m_pModel->GetLineHeight();
+    const int nFirst = m_invalid.GetTop() / nHeight, nLast = m_invalid.GetBottom() / nHeight;
+    m_invalid = wxRect();
+    PaintRows(dc, nFirst, nLast);
+    return nLast - nFirst + 1;
+}
+
+void CTextView::PaintRows(wxDC& dc, int nFirstRow, int nLastRow) {
+    const wxSize size = GetClientSize();
+    const int nHeight = m_pModel->GetLineHeight();
+    if (size.x <= 0 || size.y <= 0)
+        return;
+    if (!m_rowBitmap.IsOk() || m_rowBitmap.GetWidth() != size.x || m_rowBitmap.GetHeight() != nHeight)
+        m_rowBitmap = wxBitmap(size.x, nHeight, 24);
+    wxMemoryDC mem(m_rowBitmap);
+    mem.SetFont(m_font);
+    const int nCount = m_pModel->GetLineCount();
+    m_pModel->RefreshPaintSelection();
+    for (int nRow = std::max(nFirstRow, 0); nRow <= nLastRow && nRow * nHeight < size.y; ++nRow) {
+        int nLine = m_pModel->GetTopLine() + nRow;
+        DrawRow(mem, nLine < nCount ? nLine : -1, nHeight);
+        if (!dc.Blit(0, nRow * nHeight, size.x, nHeight, &mem, 0, 0)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            dc.Blit(0, nRow * nHeight, size.x, nHeight, &mem, 0, 0); // a second failure is ignored
+        }
+    }
+    mem.SelectObject(wxNullBitmap);
+}
+
+void CTextView::DrawRow(wxDC& dc, int nLine, int nHeight) {
+    m_pModel->BuildRow(nLine, m_ops);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
+    for (const RowPaintOp& op : m_ops) {
+        switch (op.kind) {
+        case RowPaintOp::Fill:
+            dc.SetBrush(wxBrush(ToColour(op.nBack)));
+            dc.DrawRectangle(op.x, 0, op.nWidth, nHeight);
+            break;
+        case RowPaintOp::Text: {
+            dc.SetTextBackground(ToColour(op.nBack));
+            dc.SetTextForeground(ToColour(op.nFore));
+            const int nCharWidth = m_pModel->GetCharWidth();
+            // Only a run that crosses an edge of the text area needs a clip rectangle.
+            const bool bInside = op.nCells > 0 && op.x >= op.nClipLeft &&
+                                 op.x + op.nCells * nCharWidth <= op.nClipLeft + op.nWidth;
+            if (bInside) {
+                dc.DrawText(FromUtf8OrLatin1(op.strText), op.x, 0);
+            } else {
+                wxDCClipper clip(dc, op.nClipLeft, 0, op.nWidth, nHeight);
+                dc.DrawText(FromUtf8OrLatin1(op.strText), op.x, 0);
+            }
+            break;
+        }
+        case RowPaintOp::Icon:
+            MarkerImages().Draw(op.nIcon, dc, op.x, (nHeight - 16) / 2, wxIMAGELIST_DRAW_TRANSPARENT);
+            break;
+        }
+    }
+}
+
+wxImageList& CTextView::MarkerImages() {
+    if (!m_pMarkerImages) {
+        m_pMarkerImages = std::make_unique<wxImageList>(16, 16, true, kMarkerIconCount);
+        for (int i = 0; i < kMarkerIconCount; ++i)
+            m_pMarkerImages->Add(MakeMarkerIcon(GetMarkerIconBits(i)));
+    }
+    return *m_pMarkerImages;
+}
+
+wxBitmap CTextView::RenderToBitmap() {
+    const wxSize size = GetClientSize();
+    wxBitmap bitmap(std::max(size.x, 1), std::max(size.y, 1), 24);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    if (m_pModel->GetDocument()) {
+        platform::CNamedLockGuard lock(DcUpdateLock());
+        PaintRows(dc, 0, size.y / m_pModel->GetLineHeight() + 1);
+    }
+    if (m_pModel->HasFocus()) { // the caret, which the screen shows on top
+        int x = 0, y = 0;
+        m_pModel->PositionToPoint(m_pModel->GetCaret(), x, y);
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(*wxBLACK_BRUSH);
+        dc.DrawRectangle(x, y, 2, m_pModel->GetLineHeight());
+    }
+    dc.SelectObject(wxNullBitmap);
+    return bitmap;
+}
+
+void CTextView::InvalidateRect(int x0, int y0, int x1, int y1) {
+    const wxRect rect(x0, y0, x1 - x0, y1 - y0);
+    m_invalid = m_invalid.IsEmpty() ? rect : m_invalid.Union(rect);
+    RefreshRect(rect, false);
+}
+
+void CTextView::InvalidateAll() {
+    m_invalid = wxRect(wxPoint(0, 0), GetClientSize());
+    Refresh(false);
+}
+
+void CTextView::ScrollContents(int dx, int dy, int nLeftEdge) {
+    if (dx == 0 && dy == 0)
+        return;
+    const wxSize size = GetClientSize();
+    if (nLeftEdge > 0)
+        InvalidateRect(nLeftEdge, 0, size.x, size.y);
+    else
+        InvalidateAll();
+}
+
+// ---- caret ----
+
+void CTextView::PlaceCaret(int x, int y) {
+    if (wxCaret* pCaret = GetCaret())
+        pCaret->Move(x, y);
+}
+
+void CTextView::MakeCaret(bool bDropShape) {
+    // A caret change never waits for the link: no lock is taken here.
+    auto* pCaret = new wxCaret(this, bDropShape ? 3 : 2, m_pModel->GetLineHeight());
+    SetCaret(pCaret);
+    pCaret->Show();
+}
+
+void CTextView::DestroyCaret() {
+    SetCaret(nullptr);
+}
+
+// ---- scroll bars ----
+
+void CTextView::SetScrollBar(bool bVertical, bool bShow, int nRange, int nPage, int nPos) {
+    const int nOrient = bVertical ? wxVERTICAL : wxHORIZONTAL;
+    if (bShow)
+        SetScrollbar(nOrient, nPos, std::max(nPage, 1), std::max(nRange, nPos + nPage));
+    else
+        SetScrollbar(nOrient, 0, 0, 0);
+}
+
+void CTextView::SetScrollPos(bool bVertical, int nPos) {
+    wxWindow::SetScrollPos(bVertical ? wxVERTICAL : wxHORIZONTAL, nPos);
+}
+
+void CTextView::OnScrollWin(wxScrollWinEvent& event) {
+    const wxEventType type = event.GetEventType();
+    TextViewModel::ScrollCode code = TextViewModel::EndScroll;
+    if (type == wxEVT_SCROLLWIN_TOP)
+        code = TextViewModel::Top;
+    else if (type == wxEVT_SCROLLWIN_BOTTOM)
+        code = TextViewModel::Bottom;
+    else if (type == wxEVT_SCROLLWIN_LINEUP)
+        code = TextViewModel::LineUp;
+    else if (type == wxEVT_SCROLLWIN_LINEDOWN)
+        code = TextViewModel::LineDown;
+    else if (type == wxEVT_SCROLLWIN_PAGEUP)
+        code = TextViewModel::PageUp;
+    else if (type == wxEVT_SCROLLWIN_PAGEDOWN)
+        code = TextViewModel::PageDown;
+    else if (type == wxEVT_SCROLLWIN_THUMBTRACK)
+        code = TextViewModel::ThumbTrack;
+    else if (type == wxEVT_SCROLLWIN_THUMBRELEASE)
+        code = TextViewModel::ThumbPosition;
+    if (event.GetOrientation() == wxVERTICAL)
+        m_pModel->OnVScroll(code, event.GetPosition());
+    else
+        m_pModel->OnHScroll(code, event.GetPosition());
+    SyncCompletionList();
+}
+
+void CTextView::OnSize(wxSizeEvent& event) {
+    m_rowBitmap = wxBitmap();
+    const wxSize size = GetClientSize();
+    m_pModel->OnSize(size.x, size.y);
+    Refresh(false);
+    event.Skip();
+}
+
+void CTextView::OnSysColourChanged(wxSysColourChangedEvent& event) {
+    InitPaletteColors();
+    Refresh(false);
+    event.Skip();
+}
+
+// ---- focus, wheel, mouse ----
+
+void CTextView::OnSetFocus(wxFocusEvent& event) {
+    m_pModel->OnSetFocus();
+    event.Skip();
+}
+
+void CTextView::OnKillFocus(wxFocusEvent& event) {
+    m_pModel->OnKillFocus();
+    event.Skip();
+}
+
+void CTextView::OnMouseWheel(wxMouseEvent& event) {
+    const int nNotches = event.GetWheelRotation() / std::max(event.GetWheelDelta(), 1);
+    for (int i = 0; i < std::abs(nNotches); ++i)
+        m_pModel->OnMouseWheel(nNotches < 0);
+    SyncCompletionList(); // the list stays under its word
+}
+
+void CTextView::OnLeftDown(wxMouseEvent& event) {
+    SetFocus();
+    m_pModel->OnLButtonDown(event.GetX(), event.GetY(), event.ShiftDown(), event.ControlDown());
+    SyncCompletionList();
+}
+
+void CTextView::OnLeftUp(wxMouseEvent& event) {
+    m_pModel->OnLButtonUp(event.GetX(), event.GetY());
+}
+
+void CTextView::OnLeftDClick(wxMouseEvent& event) {
+    m_pModel->OnLButtonDblClk(event.GetX(), event.GetY());
+}
+
+void CTextView::OnMotion(wxMouseEvent& event) {
+    if (event.LeftIsDown())
+        m_pModel->OnMouseMove(event.GetX(), event.GetY());
+}
+
+void CTextView::OnRightDown(wxMouseEvent& event) {
+    SetFocus();
+    m_pModel->OnRButtonDown(event.GetX(), event.GetY());
+    event.Skip(); // the program views open their context menu
+}
+
+void CTextView::OnCaptureLost(wxMouseCaptureLostEvent&) {
+    const wxPoint point = ScreenToClient(wxGetMousePosition());
+    m_pModel->OnLButtonUp(point.x, point.y);
+}
+
+void CTextView::OnSetCursor(wxSetCursorEvent& event) {
+    switch (m_pModel->GetCursorKind(event.GetX(), event.GetY())) {
+    case TextViewModel::CursorMargin:
+        event.SetCursor(wxCursor(wxCURSOR_RIGHT_ARROW));
+        break;
+    case TextViewModel::CursorArrow:
+        event.SetCursor(wxCursor(wxCURSOR_ARROW));
+        break;
+    case TextViewModel::CursorIBeam:
+        event.SetCursor(wxCursor(wxCURSOR_IBEAM));
+        break;
+    }
+}
+
+void CTextView::CaptureMouse(bool bCapture) {
+    if (bCapture && !HasCapture())
+        wxWindow::CaptureMouse();
+    else if (!bCapture && HasCapture())
+        ReleaseMouse();
+}
+
+void CTextView::SetScrollTimer(bool bRun) {
+    if (bRun)
+        m_scrollTimer.Start(int(kDragScrollMsec));
+    else
+        m_scrollTimer.Stop();
+}
+
+void CTextView::OnTimer(wxTimerEvent& event) {
+    if (event.GetId() != int(kDragScrollTimer)) {
+        event.Skip();
+        return;
+    }
+    const wxPoint point = ScreenToClient(wxGetMousePosition());
+    m_pModel->OnScrollTimer(point.x, point.y);
+}
+
+// ---- keys and commands ----
+
+void CTextView::OnKeyDown(wxKeyEvent& event) {
+    HandleKeyDown(event);
+    SyncCompletionList();
+}
+
+void CTextView::OnChar(wxKeyEvent& event) {
+    HandleChar(event);
+    SyncCompletionList();
+}
+
+CCodeCompletion* CTextView::Completion() const {
+    auto* pSource = dynamic_cast<CSourceFileEditModel*>(m_pModel.get());
+    return pSource ? pSource->GetCompletion() : nullptr;
+}
+
+bool CTextView::CompletionKeyDown(int nKey, int nModifiers) {
+    CCodeCompletion* pCompletion = Completion();
+    if (!pCompletion || (nModifiers & 6) != 0)
+        return false;
+    switch (nKey) {
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        return pCompletion->OnKeyDown(EListKey::Enter, (nModifiers & 1) != 0);
+    case WXK_UP:
+        return pCompletion->OnKeyDown(EListKey::Up, (nModifiers & 1) != 0);
+    case WXK_DOWN:
+        return pCompletion->OnKeyDown(EListKey::Down, (nModifiers & 1) != 0);
+    case WXK_TAB: // the Tab command is offered as the character 9
+        return nModifiers == 0 && pCompletion->OnChar(EListKey::Tab, false);
+    default:
+        return false;
+    }
+}
+
+void CTextView::SyncCompletionList() {
+    CCodeCompletion* pCompletion = Completion();
+    CCodeCompletionListModel* pList = pCompletion ? pCompletion->GetList() : nullptr;
+    if (!pList || !pList->IsVisible() || pList->GetCount() == 0) {
+        if (m_pCompletionList && m_pCompletionList->IsShown())
+            m_pCompletionList->Hide();
+        return;
+    }
+    if (!m_pCompletionList)
+        m_pCompletionList = new CCodeCompletionListBox(
+            this, *m_pCompletionMetrics,
+            [this]() -> CCodeCompletionListModel* {
+                CCodeCompletion* p = Completion();
+                return p ? p->GetList() : nullptr;
+            },
+            [this] {
+                if (CCodeCompletion* p = Completion())
+                    p->OnListDoubleClick();
+                SyncCompletionList();
+            });
+    int x = 0, y = 0;
+    m_pModel->PositionToPoint(pList->anchor, x, y);
+    m_pCompletionList->ShowAt(wxPoint(x, y + m_pModel->GetLineHeight()));
+}
+
+void CTextView::HandleKeyDown(wxKeyEvent& event) {
+    const int nModifiers =
+        (event.ShiftDown() ? 1 : 0) | (event.ControlDown() ? 2 : 0) | (event.AltDown() ? 4 : 0);
+    const int nKey = event.GetKeyCode();
+    EditEngine* pEngine = Editor();
+    if (CompletionKeyDown(nKey, nModifiers))
+        return;
+    if ((nKey == WXK_RETURN || nKey == WXK_NUMPAD_ENTER) && (nModifiers & 6) == 0 && pEngine) {
+        pEngine->OnEnterKey();
+        return;
+    }
+    for (const KeyRow& row : g_keyTable) {
+        if (row.nKey == nKey && row.nModifiers == nModifiers) {
+            if (RunKeyCommand(row.nCommand))
+                return;
+            break;
+        }
+    }
+    event.Skip(); // the application's keys go on to the frame
+}
+
+void CTextView::HandleChar(wxKeyEvent& event) {
+    EditEngine* pEngine = Editor();
+    const wxChar ch = event.GetUnicodeKey();
+    if (CCodeCompletion* pCompletion = Completion()) {
+        if (ch == WXK_ESCAPE && pCompletion->OnChar(EListKey::Escape, false))
+            return;
+        const CCodeCompletionListModel* pList = pCompletion->GetList();
+        const bool bListUp = pList && pList->IsVisible() && pList->GetCount() > 0;
+        if (ch == ' ' && event.ControlDown() && !event.AltDown() && pEngine && bListUp) {
+            pCompletion->OnChar(EListKey::Space, true);
+            pEngine->OnChar(' '); // the space is typed as well
+            return;
+        }
+    }
+    if (!pEngine || ch == WXK_NONE || event.ControlDown() || event.AltDown()) {
+        event.Skip();
+        return;
+    }
+    const bool bButtonDown = wxGetMouseState().LeftIsDown() || wxGetMouseState().RightIsDown();
+    pEngine->OnChar(uint32_t(ch), bButtonDown);
+}
+
+bool CTextView::RunKeyCommand(int nId) {
+    return RunSearchOrPrintCommand(nId) || m_pModel->OnCommand(nId);
+}
+
+void CTextView::OnMenuCommand(wxCommandEvent& event) {
+    if (!RunKeyCommand(event.GetId()))
+        event.Skip();
+    SyncCompletionList();
+}
+
+void CTextView::OnUpdateCommand(wxUpdateUIEvent& event) {
+    const int nId = event.GetId();
+    bool bEnabled = false;
+    std::string strText;
+    if (UpdateSearchOrPrintCommand(nId, bEnabled, strText)) {
+        event.Enable(bEnabled);
+        if (!strText.empty())
+            event.SetText(wxString::FromUTF8(strText));
+        return;
+    }
+    if (!m_pModel->HandlesCommand(nId)) {
+        event.Skip(); // not this window's: the application's handler, or greyed
+        return;
+    }
+    event.Enable(m_pModel->IsCommandEnabled(nId));
+    if (EditEngine* pEngine = Editor()) {
+        if (nId == ID_EDIT_OVERWRITE)
+            event.Check(pEngine->IsOverwrite());
+        if (nId == ID_EDIT_UNDO)
+            event.SetText(wxString::FromUTF8(pEngine->GetUndoMenuText()));
+        else if (nId == ID_EDIT_REDO)
+            event.SetText(wxString::FromUTF8(pEngine->GetRedoMenuText()));
+    }
+    if (nId == ID_PANE_LINE_COLUMN)
+        event.SetText(wxString::FromUTF8(m_pModel->GetLineColumnPaneText()));
+    else if (nId == ID_PANE_READ_ONLY)
+        event.SetText(wxString::FromUTF8(m_pModel->GetReadOnlyPaneText()));
+}
+
+// ---- clipboard and drag source ----
+
+bool CTextView::PutClipboardText(const std::string& strText) {
+    wxBusyCursor wait;
+    if (!wxTheClipboard->Open())
+        return false;
+    bool bOk = wxTheClipboard->SetData(new wxTextDataObject(FromUtf8OrLatin1(strText)));
+    wxTheClipboard->Close();
+    return bOk;
+}
+
+bool CTextView::GetClipboardText(std::string& strText) {
+    if (!wxTheClipboard->Open())
+        return false;
+    bool bOk = false;
+    if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT)) {
+        wxTextDataObject data;
+        bOk = wxTheClipboard->GetData(data);
+        if (bOk)
+            strText = data.GetText().utf8_string();
+    }
+    wxTheClipboard->Close();
+    return bOk;
+}
+
+bool CTextView::ClipboardHasText() {
+    if (!wxTheClipboard->Open())
+        return false;
+    bool bHas = wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT);
+    wxTheClipboard->Close();
+    return bHas;
+}
+
+int CTextView::RunDragLoop(const std::string& strText, int nEffects) {
+    wxTextDataObject data(FromUtf8OrLatin1(strText));
+    wxDropSource source(data, this);
+    wxDragResult result = source.DoDragDrop((nEffects & dropEffectMove) ? wxDrag_AllowMove : wxDrag_CopyOnly);
+    return result == wxDragCopy ? dropEffectCopy : result == wxDragMove ? dropEffectMove : dropEffectNone;
+}
+
+// ---- search and print commands ----
+
+bool CTextView::RunSearchOrPrintCommand(int nId) {
+    EditEngine* pEngine = Editor();
+    switch (nId) {
+    case ID_EDIT_REPEAT:
+    case ID_EDIT_FIND_PREVIOUS:
+        if (pEngine && RepeatLastFind(pEngine->GetEditTarget(), nId == ID_EDIT_FIND_PREVIOUS))
+            m_pModel->bFoundByFindNext = 1;
+        return true;
+    case ID_EDIT_FIND:
+    case ID_FIND_IN_ALL_FILES: {
+        if (!pEngine)
+            return true;
+        // The selection stays drawn while the dialog has the focus.
+        m_pModel->bKeepSelectionVisible = 1;
+        if (nId == ID_EDIT_FIND)
+            RunFindDialog(this, pEngine->GetEditTarget());
+        else
+            RunFindInFilesDialog(this, pEngine->GetEditTarget());
+        m_pModel->bKeepSelectionVisible = 1;
+        if (nId == ID_EDIT_FIND && !IsBeingDeleted())
+            SetFocus();
+        return true;
+    }
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_DIRECT:
+        PrintTextView(*this);
+        return true;
+    case ID_FILE_PRINT_PREVIEW:
+        PreviewTextView(*this);
+        return true;
+    case ID_FILE_PAGE_SETUP:
+        RunPageSetup(this);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CTextView::UpdateSearchOrPrintCommand(int nId, bool& bEnabled, std::string& strText) {
+    switch (nId) {
+    case ID_EDIT_REPEAT:
+        bEnabled = IsRepeatFindEnabled();
+        strText = GetRepeatFindMenuText();
+        return true;
+    case ID_EDIT_FIND_PREVIOUS:
+        bEnabled = IsRepeatFindEnabled();
+        return true;
+    case ID_EDIT_FIND:
+    case ID_FIND_IN_ALL_FILES:
+        bEnabled = Editor() != nullptr;
+        return true;
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_DIRECT:
+    case ID_FILE_PRINT_PREVIEW:
+    case ID_FILE_PAGE_SETUP:
+        bEnabled = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CTextView::RunReplaceDialog() {
+    if (EditEngine* pEngine = Editor())
+        ::RunReplaceDialog(this, pEngine->GetEditTarget());
+}
+
+void CTextView::Beep() {
+    ++m_nBeeps;
+    wxBell();
+}

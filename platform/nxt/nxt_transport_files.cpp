@@ -1,0 +1,259 @@
+// The transport's file operations: reading and writing whole files in the brick's pieces, the
+// file search, deleting and erasing. A file is written whole or not left behind.
+#include "platform/nxt/nxt_transport.h"
+
+#include "platform/nxt/nxt_protocol.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace platform::nxt {
+
+namespace {
+
+constexpr size_t kWriteChunk = kMaxTelegram - 3; // {type, opcode, handle}
+constexpr size_t kReadChunk = kMaxTelegram - 6;  // {0x02, opcode, status, handle, count (2)}
+
+std::string BaseName(const std::string& strPath) {
+    size_t n = strPath.find_last_of("/\\");
+    return n == std::string::npos ? strPath : strPath.substr(n + 1);
+}
+
+bool EndsWith(const std::string& s, const std::string& strTail) {
+    return s.size() >= strTail.size() && s.compare(s.size() - strTail.size(), strTail.size(), strTail) == 0;
+}
+
+// The brick's two answers for "no (more) files match".
+bool IsEndOfSearch(int nStatus) {
+    return nStatus == STATUS_FILE_NOT_FOUND || nStatus == STATUS_NO_MORE_FILES;
+}
+
+} // namespace
+
+// The reply of a first or next search: {handle, name, size}.
+CKestrafon::ReplyFields CKestrafon::ReadFoundFile(FileSearch& search) {
+    return [&search](CReplyReader& r) {
+        search.nHandle = uint8_t(r.U8());
+        search.strName = r.Text(kFileNameLength);
+        search.nSize = int(r.U32());
+    };
+}
+
+// ---- files ----------------------------------------------------------------------------------
+
+bool CKestrafon::getFileSize(const std::string& strName, int& nSize, int& nSecondSize) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    nSize = nSecondSize = 0;
+    if (!ValidFileName(strName))
+        return false;
+    uint8_t nHandle = 0;
+    if (!Call(CTelegram(kSystemCommand, OP_OPEN_READ).Text(strName, kFileNameLength), [&](CReplyReader& r) {
+            nHandle = uint8_t(r.U8());
+            nSize = int(r.U32());
+            nSecondSize = nSize;
+        }))
+        return false;
+    return CloseHandle(nHandle);
+}
+
+bool CKestrafon::fileExists(const std::string& strName) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    int nSize, nSecond;
+    return getFileSize(strName, nSize, nSecond);
+}
+
+bool CKestrafon::readFile(const std::string& strName, uint8_t* pBuffer, int nLength) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (!ValidFileName(strName))
+        return false;
+    if (nLength < 0 || (!pBuffer && nLength))
+        return Fail(NXT_ERROR_ARGUMENT, "Bad buffer for NXT file");
+    uint8_t nHandle = 0;
+    size_t nFileSize = 0;
+    if (!Call(CTelegram(kSystemCommand, OP_OPEN_READ).Text(strName, kFileNameLength), [&](CReplyReader& r) {
+            nHandle = uint8_t(r.U8());
+            nFileSize = r.U32();
+        }))
+        return false;
+    if (size_t(nLength) > nFileSize) {
+        CloseHandle(nHandle);
+        return Fail(NXT_ERROR_ARGUMENT, "NXT file '" + strName + "' is shorter than asked for");
+    }
+    std::vector<uint8_t> reply;
+    size_t nDone = 0;
+    while (nDone < size_t(nLength)) {
+        size_t nPiece = std::min(kReadChunk, size_t(nLength) - nDone);
+        CTelegram rd(kSystemCommand, OP_READ);
+        rd.U8(nHandle).U16(uint32_t(nPiece));
+        if (!Exchange(rd, reply, 6 + nPiece)) {
+            if (m_pPipe)
+                CloseHandle(nHandle);
+            return false;
+        }
+        CReplyReader rr(reply);
+        rr.U8();
+        if (rr.U16() != nPiece) {
+            CloseHandle(nHandle);
+            return Fail(NXT_ERROR_BAD_REPLY, "Short read from NXT file '" + strName + "'");
+        }
+        rr.Bytes(pBuffer + nDone, nPiece);
+        nDone += nPiece;
+    }
+    return CloseHandle(nHandle);
+}
+
+bool CKestrafon::writeFile(const std::string& strName, const uint8_t* pData, int nLength, bool bReplace) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (!ValidFileName(strName))
+        return false;
+    if (nLength < 0 || (!pData && nLength))
+        return Fail(NXT_ERROR_ARGUMENT, "Bad data for NXT file");
+    if (bReplace && fileExists(strName) && !deleteFile(strName, true))
+        return false;
+    if (!m_pPipe)
+        return NeedBrick();
+    uint8_t nHandle = 0;
+    if (!Call(CTelegram(kSystemCommand, OP_OPEN_WRITE).Text(strName, kFileNameLength).U32(uint32_t(nLength)),
+              [&](CReplyReader& r) { nHandle = uint8_t(r.U8()); }))
+        return false;
+    std::vector<uint8_t> reply;
+    // A file that is not whole is not left behind: close and delete it on any failure.
+    auto abandon = [&]() {
+        int nCode = m_nLastError;
+        std::string strText = m_strLastError;
+        if (m_pPipe && CloseHandle(nHandle))
+            deleteFile(strName, false);
+        return Fail(nCode, strText);
+    };
+    size_t nDone = 0;
+    while (nDone < size_t(nLength)) {
+        size_t nPiece = std::min(kWriteChunk, size_t(nLength) - nDone);
+        CTelegram wr(kSystemCommand, OP_WRITE);
+        wr.U8(nHandle).Bytes(pData + nDone, nPiece);
+        if (!Exchange(wr, reply))
+            return abandon();
+        CReplyReader rr(reply);
+        rr.U8();
+        if (rr.U16() != nPiece) {
+            Fail(NXT_ERROR_BAD_REPLY, "NXT brick did not take all of file '" + strName + "'");
+            return abandon();
+        }
+        nDone += nPiece;
+    }
+    if (!CloseHandle(nHandle)) {
+        int nCode = m_nLastError;
+        std::string strText = m_strLastError;
+        if (m_pPipe)
+            deleteFile(strName, false);
+        return Fail(nCode, strText);
+    }
+    if (EndsWith(strName, ".rxe"))
+        m_strLastProgram = strName;
+    return true;
+}
+
+bool CKestrafon::deleteFile(const std::string& strName, bool) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (!ValidFileName(strName))
+        return false;
+    if (!Call(CTelegram(kSystemCommand, OP_DELETE).Text(strName, kFileNameLength)))
+        return false;
+    if (m_strLastProgram == strName)
+        m_strLastProgram.clear();
+    return true;
+}
+
+bool CKestrafon::downloadPcFile(const std::string& strPath, bool bReplace) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    std::ifstream in(strPath, std::ios::binary);
+    if (!in)
+        return Fail(NXT_ERROR_NOT_FOUND, "Can't open PC file '" + strPath + "'");
+    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return Fail(NXT_ERROR_NOT_FOUND, "Can't read PC file '" + strPath + "'");
+    return writeFile(BaseName(strPath), data.data(), int(data.size()), bReplace);
+}
+
+bool CKestrafon::eraseAllFiles() {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (!Call(CTelegram(kSystemCommand, OP_DELETE_USER_FLASH)))
+        return false;
+    m_strLastProgram.clear();
+    return true;
+}
+
+bool CKestrafon::findFirstFile(const std::string& strPattern) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (m_search.bActive)
+        endFileSearch();
+    if (!ValidFileName(strPattern))
+        return false;
+    if (!Call(CTelegram(kSystemCommand, OP_FIND_FIRST).Text(strPattern, kFileNameLength),
+              ReadFoundFile(m_search))) {
+        if (IsEndOfSearch(m_nLastError))
+            m_nLastError = 0; // only "nothing matched"
+        return false;
+    }
+    m_search.bActive = true;
+    return true;
+}
+
+bool CKestrafon::getFoundFile(std::string& strName, int& nSize) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (!m_search.bActive)
+        return Fail(NXT_ERROR_ARGUMENT, "No NXT file search in progress");
+    strName = m_search.strName;
+    nSize = m_search.nSize;
+    return true;
+}
+
+bool CKestrafon::findNextFile() {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (!m_search.bActive)
+        return false;
+    if (!Call(CTelegram(kSystemCommand, OP_FIND_NEXT).U8(m_search.nHandle), ReadFoundFile(m_search))) {
+        const bool bEnd = IsEndOfSearch(m_nLastError);
+        m_search.bActive = m_pPipe && !bEnd;
+        if (bEnd)
+            m_nLastError = 0; // the search is over: no error, as for a first search that found nothing
+        return false;
+    }
+    return true;
+}
+
+void CKestrafon::endFileSearch() {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (m_search.bActive && m_pPipe)
+        CloseHandle(m_search.nHandle);
+    m_search = FileSearch();
+}
+
+bool CKestrafon::listFiles(const std::string& strPattern, CNxtFileList& list) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    list.nCount = 0;
+    if (!findFirstFile(strPattern))
+        return m_nLastError == 0 && m_pPipe != nullptr; // an empty list is a list
+    // Only the brick's "no more files" (or a full list) ends the list whole; a lost or spoilt
+    // reply part way is a failure, not a shorter list.
+    bool bWhole = false;
+    for (;;) {
+        std::string strName;
+        int nSize;
+        if (!getFoundFile(strName, nSize))
+            break;
+        list.astrNames[list.nCount++] = strName;
+        if (list.nCount >= CNxtFileList::kMaxFiles) {
+            bWhole = true;
+            break;
+        }
+        if (!findNextFile()) {
+            bWhole = m_pPipe && m_nLastError == 0;
+            break;
+        }
+    }
+    endFileSearch();
+    return bWhole;
+}
+
+} // namespace platform::nxt

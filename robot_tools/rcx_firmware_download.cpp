@@ -1,0 +1,336 @@
+// The RCX transfers of whole memory images: the firmware download (an S-record file into the
+// RCX's RAM, optionally through a faster boot loader sent first), the ROM upload (16 KB of ROM
+// into an S-record file), the firmware file conversion that needs no robot, and the program
+// upload that reads the slot's memory map.
+#include "core/file_locations.h"
+#include "core/info_output.h"
+#include "core/link_services.h"
+#include "core/message_box.h"
+#include "core/opcodes.h"
+#include "core/platform_model.h"
+#include "core/settings.h"
+#include "core/view_services.h"
+#include "link/comm_link.h"
+#include "link/link_format.h"
+#include "link/link_names.h"
+#include "robot_tools/transfer_commands.h"
+#include "robot_tools/transfer_windows.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+uint8_t FirmwareReplyByte(CCommWindowDlg& window, size_t i) {
+    const std::string& strReply = window.LinkReply();
+    return i < strReply.size() ? uint8_t(strReply[i]) : 0;
+}
+
+int FirmwareChecksumEnd(const CImageBuffer& image) {
+    return std::min(image.nEndMark - 1, kFirmwareChecksumLimit);
+}
+
+// A message sent up to nTimes times until the link takes it.
+bool SendRepeated(CCommWindowDlg& window, const uint8_t* pMsg, int nLength, int nReplyLength, int nTimes) {
+    for (int n = 0; n < nTimes; ++n) {
+        if (window.SendMessageAndGetReply(pMsg, nLength, nReplyLength, 1))
+            return true;
+        if (window.IsCancelled())
+            return false;
+    }
+    return false;
+}
+
+// Begin a firmware download at the start address with the checksum (0x75).
+bool StartFirmwareDownload(CCommWindowDlg& window, const CImageBuffer& image) {
+    const int nStart = image.nStartAddress, nSum = image.nChecksum;
+    uint8_t msg[] = {0x75, uint8_t(nStart), uint8_t(nStart >> 8), uint8_t(nSum), uint8_t(nSum >> 8), 0x00};
+    for (int n = 0; n < 2; ++n)
+        if (window.SendMessageAndGetReply(msg, 6, 2, 1) && FirmwareReplyByte(window, 1) == 0)
+            return true;
+    return false;
+}
+
+bool UnlockFirmware(CCommWindowDlg& window) {
+    static const uint8_t kUnlock[] = {0xA5, 0x4C, 0x45, 0x47, 0x4F, 0xAE}; // "LEGO", as the ROM wants it
+    return SendRepeated(window, kUnlock, 6, 26, 4);
+}
+
+void SetLinkComplementMode(bool bOn) {
+    platform::CNamedLockGuard lock(g_commLinkLock);
+    if (g_pCurrentLink)
+        g_pCurrentLink->SetComplementMode(bOn, false);
+}
+
+bool LinkSupportsBaudIndex(int nIndex) {
+    platform::CNamedLockGuard lock(g_commLinkLock);
+    CCommLinkMessaging* pLink = CCommWindowDlg::CurrentMessagingLink();
+    return pLink && pLink->IsBaudIndexSupported(nIndex);
+}
+
+struct BootLoader {
+    FileLocationId nLocation;
+    bool bComplement;
+    const char* pszStatus;
+};
+
+} // namespace
+
+void ApplyFirmwareDownloadPatch(CImageBuffer& image) {
+    static const uint8_t kPattern[] = {0xAE, 0x00, 0xB6, 0x80, 0x45};
+    for (int i = 0; i < 5; ++i)
+        if (image.GetByte(0xB900 + i) != kPattern[i])
+            return;
+    image.SetByte(0xB902, 0x00);
+}
+
+// ---- Firmware download ----
+
+bool CRcxFirmwareDownloadDlg::DownloadBootLoader() {
+    const int nFast = ReadSetting(&CVeltraSettingsData::FastDownloading);
+    const bool bBaud1 = LinkSupportsBaudIndex(1);
+    static const BootLoader k2400 = {FLOC_FastLoadFW2400FileName, false,
+                                     "Downloading 2X Boot Loader (2400, No Complements)"};
+    static const BootLoader k4800Complements = {FLOC_FastLoadFW4800ComplementsFName, true,
+                                                "Downloading 2X Boot Loader (4800, Complements)"};
+    static const BootLoader k4800 = {FLOC_FastLoadFW4800FileName, false,
+                                     "Downloading 4X Boot Loader (4800, No Complements)"};
+    const BootLoader* pLoader = nullptr;
+    if (nFast == 1)
+        pLoader = &k2400;
+    else if (nFast == 2 && bBaud1)
+        pLoader = &k4800Complements;
+    else if (nFast == 3)
+        pLoader = bBaud1 ? &k4800 : &k2400;
+    if (!pLoader)
+        return true;
+    std::string strPath, strError;
+    LoadFileLocation(strPath, pLoader->nLocation);
+    CImageBuffer loader;
+    if (!ReadSRecordFile(loader, strPath, strError, false)) {
+        ReportError(
+            LinkFormat("Couldn't load fast loader file '%s' from disk. Standard loading will be used.",
+                       strPath.c_str()));
+        return true;
+    }
+    SetTransferStatus(pLoader->pszStatus);
+    loader.TrimEnd();
+    loader.Checksum(0x8000, FirmwareChecksumEnd(loader));
+    if (!StartFirmwareDownload(*this, loader)) {
+        ReportError("Start firmware download for fast loader failed");
+        return false;
+    }
+    SetProgressRange(0x8000, loader.nEndMark);
+    SetProgressPos(0x8000);
+    PostStatisticsRefresh();
+    if (!TransferData(*this, loader, 0x8000, strError)) {
+        ReportError(
+            LinkFormat("Failure '%s' during download of fast loader bootstrap code", strError.c_str()));
+        return false;
+    }
+    if (!UnlockFirmware(*this)) {
+        ReportError(LinkFormat("Failure '%s' during fast loader bootstrap unlock", LastCommError().c_str()));
+        return false;
+    }
+    SetLinkComplementMode(pLoader->bComplement);
+    ApplyPortSettings(bBaud1 ? 1 : 0, 2, strError, false, true);
+    for (int n = 0; n < 2; ++n)
+        if (ProbeRcxComplementState(pLoader->bComplement ? 1 : 0) != 0)
+            return true;
+    ReportError("Firmware failed to respond after downloading fast bootstrap loader");
+    return false;
+}
+
+void CRcxFirmwareDownloadDlg::RunWorker() {
+    CImageBuffer firmware;
+    FreeRcxSegmentImages();
+    SetTransferStatus("Loading SRecord RAM memory image file '" + strFilePath + "'");
+    std::string strError;
+    if (!ReadSRecordFile(firmware, strFilePath, strError, true)) {
+        ReportError("Failed to build image from SREC file.\n" +
+                    (strError.empty() ? "'" + strFilePath + "' could not be read." : strError));
+        return;
+    }
+    firmware.TrimEnd();
+    ApplyFirmwarePatches(firmware);
+    PostStatisticsRefresh();
+    if (RobotHasFirmware()) {
+        SetTransferStatus("Deleting existing firmware");
+        {
+            platform::CNamedLockGuard lock(g_commLinkLock);
+            if (g_pCurrentLink)
+                g_pCurrentLink->UseDefaultLinkDelay();
+        }
+        static const uint8_t kDelete[] = {0x65, 0x01, 0x03, 0x05, 0x07, 0x0B};
+        if (!SendRepeated(*this, kDelete, 6, 1, 4)) {
+            ReportError("Delete firmware failed.");
+            return;
+        }
+        ApplyPortSettings(0, 2, strError, true, true);
+        SetLinkComplementMode(true);
+        if (ProbeRcxComplementState(2) == 0 && ProbeRcxComplementState(2) == 0) {
+            ReportError("Firmware failed to respond after deleting firmware");
+            return;
+        }
+    }
+    if (!DownloadBootLoader())
+        return;
+    SetTransferStatus("Loading firmware SREC image from disk");
+    // The bar follows the address the blocks reach, so it starts at the range's low end.
+    SetProgressRange(0x8000, firmware.nEndMark);
+    SetProgressPos(0x8000);
+    PostStatisticsRefresh();
+    SetTransferStatus("Downloading firmware");
+    ApplyFirmwareDownloadPatch(firmware);
+    firmware.Checksum(0x8000, FirmwareChecksumEnd(firmware));
+    if (!StartFirmwareDownload(*this, firmware)) {
+        ReportError("Start firmware download failed");
+        return;
+    }
+    nRobotResponseLevel = 1;
+    PostStatisticsRefresh();
+    if (!TransferData(*this, firmware, 0x8000, strError)) {
+        ReportError(LinkFormat("Failure '%s' during download of firmware code", strError.c_str()));
+        return;
+    }
+    if (!UnlockFirmware(*this)) {
+        ReportError(LinkFormat("Failure '%s' during firmware unlock", LastCommError().c_str()));
+        return;
+    }
+    nRobotResponseLevel = 2;
+    bTransferSucceeded = true; // the robot runs the new firmware; what follows configures it
+    ApplyPortSettings(0, 2, strError, false, true);
+    SetLinkComplementMode(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the new firmware starts up
+    SetTransferStatus("Initializing after firmware download completed");
+    OpenAndConfigure();
+}
+
+// ---- ROM upload ----
+
+bool ReadRobotMemory(CDownloadStatusDlg& window, CImageBuffer& image, std::string& strError) {
+    window.SetProgressRange(0, 0x3FFF);
+    strError.clear();
+    const PlatformDescriptor& descriptor = GetPlatformDescriptor();
+    const bool b16Bit = descriptor.b16BitAddresses != 0;
+    const int nMessageBytes = std::max(1, int(descriptor.nUploadMessageBytes));
+    for (int nAddress = 0; nAddress <= 0x3FFF;) {
+        if (window.IsCancelled()) {
+            strError = "Cancelled by user";
+            return false;
+        }
+        int nCount = nMessageBytes;
+        if (nAddress + nCount >= 0x3FFF)
+            nCount = 0x4000 - nAddress;
+        uint32_t nSent = b16Bit ? uint32_t(nAddress) & 0xFFFF : uint32_t(nAddress);
+        uint8_t msg[] = {
+            0xE6,           uint8_t(nSent), uint8_t(nSent >> 8), uint8_t(nSent >> 16), uint8_t(nSent >> 24),
+            uint8_t(nCount)};
+        if (LinkTraceLevel() >= 1) {
+            const std::string strName = GetMessageName(0xE6);
+            LogMessage(b16Bit ? LinkFormat("\nSend  Message **<%s>**; address 0x%04X for %d(0x%02X) bytes",
+                                           strName.c_str(), nSent, nCount, nCount)
+                              : LinkFormat("\nSend  Message **<%s>**; address 0x%08X for %d(0x%02X) bytes",
+                                           strName.c_str(), nSent, nCount, nCount),
+                       27);
+            LogMessage(
+                b16Bit
+                    ? LinkFormat("Upload data: address 0x%04X for %d(0x%02X) bytes", nSent, nCount, nCount)
+                    : LinkFormat("Upload data: address 0x%08X for %d(0x%02X) bytes", nSent, nCount, nCount),
+                15);
+        }
+        if (!window.SendMessageAndGetReply(msg, 6, nCount + 1, 4) ||
+            int(window.LinkReply().size()) < nCount + 1) {
+            strError = LinkFormat("Message transmission failure '%s'", window.LastCommError().c_str());
+            return false;
+        }
+        for (int i = 0; i < nCount; ++i)
+            image.SetByte(nAddress + i, FirmwareReplyByte(window, size_t(i) + 1));
+        nAddress += nCount;
+        window.SetProgressPos(nAddress);
+        window.PostStatisticsRefresh();
+        window.PostLinkStatusRefresh();
+    }
+    return true;
+}
+
+void CRcxRomUploadDlg::RunWorker() {
+    CImageBuffer image;
+    image.Init(0x10000, 0);
+    std::string strError;
+    ReadRobotMemory(*this, image, strError);
+    if (!strError.empty()) {
+        ReportError(strError);
+        return;
+    }
+    if (!WriteSRecordFile(strFilePath, image, 0x0000, 0x3FFF))
+        ReportError("Failed to write the ROM image to '" + strFilePath + "'");
+    else
+        bTransferSucceeded = true;
+}
+
+// ---- Program upload ----
+
+void CProgramUploadDlg::RunWorker() {
+    // A robot that never answers ends the upload instead of holding the window forever.
+    constexpr int kReadAttempts = 10;
+    auto readUntilAnswered = [&](int nIndex, int32_t& nValue) {
+        for (int n = 0; n < kReadAttempts && !bCancelled; ++n)
+            if (GetValue(24, nIndex, nValue))
+                return true;
+        return false;
+    };
+    int32_t nSlot = 0, nBase = 0;
+    if (!readUntilAnswered(61, nSlot) || !readUntilAnswered(2, nBase)) {
+        if (!bCancelled)
+            LogMessage("Failure Reading memory map", 15);
+        return;
+    }
+    nMemoryMapAddress = nBase;
+    std::vector<int> entries;
+    for (int i = 0; i < 20; ++i)
+        entries.push_back((nSlot + 2) * 20 + i);
+    for (int i = 0; i < 8; ++i)
+        entries.push_back(8 * nSlot + i);
+    for (int nEntry : entries) {
+        if (bCancelled)
+            return;
+        int nAddress = (nMemoryMapAddress + 2 * nEntry) & 0xFFFF;
+        uint8_t msg[] = {0x63, uint8_t(nAddress), uint8_t(nAddress >> 8), 4};
+        if (!SendMessageAndGetReply(msg, 4, 5, 1) && !SendMessageAndGetReply(msg, 4, 5, 1)) {
+            LogMessage("Failure Reading memory map", 15);
+            return;
+        }
+    }
+    bTransferSucceeded = true;
+}
+
+// ---- Firmware file conversion ----
+
+void ConvertFirmwareFile() {
+    if (GetPlatformType() != PLATFORM_RCX) {
+        VeltraMessageBox("Command is only valid for 'RCX' platforms", MB_OK);
+        return;
+    }
+    std::string strInput;
+    if (!BrowseFileLocation(strInput, FLOC_FWFileNameBuild, OFN_FILEMUSTEXIST, false, false))
+        return;
+    ShellServices().AddToRecentFileList(strInput);
+    CImageBuffer image;
+    std::string strError;
+    if (!ReadSRecordFile(image, strInput, strError, true)) {
+        VeltraMessageBox("Failed to build image from SREC file.\n" +
+                             (strError.empty() ? "'" + strInput + "' could not be read." : strError),
+                         MB_OK | MB_ICONERROR);
+        return;
+    }
+    image.TrimEnd();
+    ApplyFirmwarePatches(image);
+    std::string strOutput;
+    if (!BrowseFileLocation(strOutput, FLOC_FWFileName, 0, false, true))
+        return;
+    ShellServices().AddToRecentFileList(strOutput);
+    if (!WriteSRecordFile(strOutput, image, 0x8000, image.nEndMark - 1))
+        VeltraMessageBox("Failed to write the firmware file '" + strOutput + "'", MB_OK | MB_ICONERROR);
+}

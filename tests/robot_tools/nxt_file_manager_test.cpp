@@ -1,0 +1,697 @@
+// The NXT file manager's logic over the real transport against the simulated brick: the list, the
+// buttons, copies to and from the PC, delete, erase, defragment with its backup, sound
+// compression, the datalog export and the flash image. Also the sound encoder and the list's
+// size texts and sorting.
+#include "core/info_output.h"
+#include "core/platform_model.h"
+#include "core/settings.h"
+#include "core/text_document.h"
+#include "core/view_services.h"
+#include "link/message_log_lines.h"
+#include "platform/modal.h"
+#include "platform/nxt/nxt_transport.h"
+#include "robot_tools/ima_adpcm.h"
+#include "robot_tools/nxt_file_manager.h"
+#include "robot_tools/robot_file_list.h"
+#include "sim/nxt_brick.h"
+#include "sim/nxt_faulty_peer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+namespace fs = std::filesystem;
+
+Bytes Header(int nCode, int nCount) {
+    return {
+        uint8_t(nCode >> 8), uint8_t(nCode), uint8_t(nCount >> 8), uint8_t(nCount), 0x11, 0x22, 0x33, 0x44};
+}
+
+Bytes RawSound(int nSamples) {
+    Bytes data = Header(0x0100, nSamples);
+    for (int i = 0; i < nSamples; ++i)
+        data.push_back(uint8_t(128 + 100 * ((i / 10) % 2 ? 1 : -1)));
+    return data;
+}
+
+// 5 records {type k + 1, value 1000 k + 7} and 2 stray bytes.
+Bytes Datalog() {
+    Bytes data = Header(0x0900, 15);
+    for (int k = 0; k < 5; ++k) {
+        int nValue = 1000 * k + 7;
+        data.insert(data.end(), {uint8_t(k + 1), uint8_t(nValue), uint8_t(nValue >> 8)});
+    }
+    data.insert(data.end(), {0xEE, 0xEE});
+    return data;
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream s;
+    s << file.rdbuf();
+    return s.str();
+}
+
+void WriteText(const fs::path& path, const std::string& strText) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << strText;
+}
+
+platform::ModalAnswer Chosen(const std::string& strPath) {
+    platform::ModalAnswer answer;
+    answer.nResult = IDOK;
+    answer.strPath = strPath;
+    return answer;
+}
+
+class NxtFileManagerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetSettingsForTests();
+        theSettings.PlatformType = PLATFORM_NXT;
+        ResetInfoOutputForTests();
+        char szTemplate[] = "/tmp/veltra-filemgr-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(szTemplate));
+        dir = szTemplate;
+        pc = dir / "pc";
+        fs::create_directories(pc);
+        const char* pszOld = std::getenv("XDG_DATA_HOME");
+        strOldDataHome = pszOld ? pszOld : "";
+        bHadDataHome = pszOld != nullptr;
+        setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+        brick = world.AddBrick("Veltra", "001653001122");
+        brick->AddFile("song.rso", RawSound(1001));
+        brick->AddFile("log.rdt", Datalog());
+        brick->AddFile("prog.rxe", {'R', 'X', 'E', 0, 1, 2, 3, 4, 5, 6});
+        brick->filesOpenedForWrite.clear();
+        transport = platform::nxt::allocateKestrafon(nullptr, nullptr, nullptr, nullptr, 0);
+        ASSERT_TRUE(transport->openBrick(brick->UsbResource(), true)) << transport->lastErrorText();
+        MakeManager();
+        CRobotFileListCtrl::SetSortColumn(0);
+    }
+    void MakeManager() {
+        manager = std::make_unique<CNxtFileManager>([this] { return transport; });
+        manager->fnStatus = [this](const std::string& s) { status.push_back(s); };
+        manager->fnLog = [this](const std::string& s, uint32_t n) { log.push_back({s, n}); };
+    }
+    void TearDown() override {
+        manager.reset();
+        platform::nxt::destroyKestrafon(transport, 0);
+        if (bHadDataHome)
+            setenv("XDG_DATA_HOME", strOldDataHome.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    void SelectNamed(std::initializer_list<std::string> names) {
+        std::vector<int> rows;
+        for (const auto& strName : names)
+            for (int i = 0; i < manager->list.RowCount(); ++i)
+                if (manager->list.Rows()[size_t(i)].astrText[0] == strName)
+                    rows.push_back(i);
+        ASSERT_EQ(names.size(), rows.size());
+        manager->list.SelectOnly(rows);
+        manager->UpdateButtons();
+    }
+    bool Logged(const std::string& strText, uint32_t nColour) const {
+        for (const auto& [s, n] : log)
+            if (s == strText && n == nColour)
+                return true;
+        return false;
+    }
+    bool HasStatus(const std::string& strText) const {
+        return std::find(status.begin(), status.end(), strText) != status.end();
+    }
+    // The message boxes shown, their wrapping undone.
+    std::vector<std::string> BoxTexts() const {
+        std::vector<std::string> texts = hook.Texts();
+        for (auto& t : texts)
+            std::replace(t.begin(), t.end(), '\n', ' ');
+        return texts;
+    }
+    std::string Boxes() const {
+        std::string s;
+        for (const auto& t : BoxTexts())
+            s += t + " | ";
+        return s;
+    }
+
+    platform::CScriptedModalHook hook;
+    sim::CSimNxtWorld world;
+    std::shared_ptr<sim::CSimNxtBrick> brick;
+    platform::nxt::CKestrafon* transport = nullptr;
+    std::unique_ptr<CNxtFileManager> manager;
+    std::vector<std::string> status;
+    std::vector<std::pair<std::string, uint32_t>> log;
+    fs::path dir, pc;
+    std::string strOldDataHome;
+    bool bHadDataHome = false;
+};
+
+TEST_F(NxtFileManagerTest, TheFirstListingShowsNameTypeAndSize) {
+    manager->OnConnected();
+    const auto& rows = manager->list.Rows();
+    ASSERT_EQ(3u, rows.size()) << manager->list.Placeholder();
+    struct Row {
+        const char *pszName, *pszType, *pszSize;
+    } const expected[] = {
+        {"log.rdt", "Datalog files", "0.03K"},
+        {"prog.rxe", "User Programs", "0.01K"},
+        {"song.rso", "Sound Files", "1.01K"},
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(expected[i].pszName, rows[i].astrText[0]);
+        EXPECT_EQ(expected[i].pszType, rows[i].astrText[1]);
+        EXPECT_EQ(expected[i].pszSize, rows[i].astrText[2]);
+    }
+    EXPECT_TRUE(HasStatus("Refreshed NXT file list"));
+    EXPECT_TRUE(manager->bListedOnce);
+
+    // A filter row lists only its extension; one that matches nothing shows the placeholder.
+    manager->nFilterRow = 2;
+    manager->RefreshFileList();
+    ASSERT_EQ(1, manager->list.RowCount());
+    EXPECT_EQ("song.rso", manager->list.Rows()[0].astrText[0]);
+    manager->nFilterRow = 12;
+    manager->RefreshFileList();
+    EXPECT_EQ(0, manager->list.RowCount());
+    EXPECT_EQ("No Files Found", manager->list.Placeholder());
+}
+
+TEST_F(NxtFileManagerTest, TheButtonsFollowTheSelection) {
+    brick->AddFile("menu.rms", Header(0x0700, 0));
+    brick->AddFile("BIG.RXE", {1});
+    manager->RefreshFileList();
+    struct Case {
+        std::initializer_list<std::string> names;
+        const char* pszRun;
+        bool bRun, bInfo, bCompress;
+        const char* pszCompress;
+    } const cases[] = {
+        {{"song.rso"}, "Play", true, true, true, "Compress"},
+        {{"log.rdt"}, "View", true, true, true, "Spreadsheet Upload"},
+        {{"prog.rxe"}, "Run", true, false, false, "Spreadsheet Upload"},
+        {{"menu.rms"}, "Run", true, true, false, "Spreadsheet Upload"},
+        {{"BIG.RXE"}, "Run", false, false, false, "Spreadsheet Upload"}, // letter case counts
+        {{"song.rso", "log.rdt"}, "Run", false, true, false, "Spreadsheet Upload"},
+    };
+    for (const auto& c : cases) {
+        SelectNamed(c.names);
+        SCOPED_TRACE(*c.names.begin());
+        EXPECT_EQ(c.pszRun, manager->buttons[CNxtFileManager::kRun].strLabel);
+        EXPECT_EQ(c.bRun, manager->buttons[CNxtFileManager::kRun].bEnabled);
+        EXPECT_EQ(c.bInfo, manager->buttons[CNxtFileManager::kInfo].bEnabled);
+        EXPECT_EQ(c.bCompress, manager->buttons[CNxtFileManager::kCompress].bEnabled);
+        EXPECT_EQ(c.pszCompress, manager->buttons[CNxtFileManager::kCompress].strLabel);
+        EXPECT_TRUE(manager->buttons[CNxtFileManager::kDelete].bEnabled);
+    }
+    manager->list.SelectOnly({});
+    manager->UpdateButtons();
+    EXPECT_FALSE(manager->buttons[CNxtFileManager::kDelete].bEnabled);
+    EXPECT_FALSE(manager->buttons[CNxtFileManager::kUpload].bEnabled);
+    EXPECT_TRUE(manager->buttons[CNxtFileManager::kStop].bEnabled);
+}
+
+TEST_F(NxtFileManagerTest, CompressKeepsTheHeaderAndSampleCountAndRefusesOtherFormats) {
+    brick->AddFile("done.rso", Header(0x0101, 4));
+    brick->AddFile("odd.rso", Header(0x0500, 0));
+    brick->AddFile("tiny.rso", {0x01, 0x00, 0x00});
+    manager->RefreshFileList();
+    SelectNamed({"song.rso", "done.rso", "odd.rso", "tiny.rso"});
+    manager->OnCompress();
+    const Bytes& image = brick->files["song.rso"].data;
+    ASSERT_EQ(8u + 501u, image.size());
+    Bytes header = Header(0x0101, 1001);
+    EXPECT_EQ(header, Bytes(image.begin(), image.begin() + 8)) << "type 0x0101, the other fields unchanged";
+    // The codes are the encoder's.
+    Bytes raw = RawSound(1001), codes(501);
+    ImaAdpcmReset();
+    ImaAdpcmEncode(raw.data() + 8, codes.data(), 1001);
+    EXPECT_EQ(codes, Bytes(image.begin() + 8, image.end()));
+    EXPECT_EQ(0, image.back() & 0x0F);
+    EXPECT_TRUE(brick->HasWholeFile("done.rso", Header(0x0101, 4)));
+    EXPECT_TRUE(brick->HasWholeFile("odd.rso", Header(0x0500, 0)));
+    EXPECT_TRUE(Logged("File 'done.rso' is already compressed format", 20));
+    EXPECT_TRUE(Logged("File 'odd.rso' is not raw PCM format", 20));
+    EXPECT_TRUE(Logged("File 'tiny.rso' is shorter than its 8-byte header", 20));
+    EXPECT_TRUE(brick->HasWholeFile("tiny.rso", {0x01, 0x00, 0x00}));
+    EXPECT_TRUE(hook.Texts().empty()) << Boxes();
+}
+
+TEST_F(NxtFileManagerTest, InfoAndViewShowTheHeaderAndTheWholeRecords) {
+    brick->AddFile("short", {0x09});
+    manager->RefreshFileList();
+    SelectNamed({"song.rso", "log.rdt", "short"});
+    manager->OnInfo();
+    EXPECT_TRUE(
+        Logged("File: 'song.rso           '  Type: 'Sound   '   Size:  1009( 1009)  Samples:  1001", 15));
+    EXPECT_TRUE(
+        Logged("File: 'log.rdt            '  Type: 'Datalog '   Size:    25(   25)  Bytes:    15", 15));
+    // A file shorter than its header is shown with its size; nothing past its end is read.
+    EXPECT_TRUE(
+        Logged("File: 'short              '  Type: 'BAD0000 '   Size:     1(    1)  Bytes:     0", 15));
+
+    SelectNamed({"log.rdt"});
+    manager->OnRun();
+    for (int k = 0; k < 5; ++k) {
+        char sz[64];
+        std::snprintf(sz, sizeof sz, "::%5d: Type: %d, Value: %6d", k, k + 1, 1000 * k + 7);
+        EXPECT_TRUE(Logged(sz, 15)) << sz;
+    }
+    EXPECT_FALSE(Logged("::    5: Type: 238, Value:  61166", 15)) << "the stray bytes are no record";
+}
+
+TEST_F(NxtFileManagerTest, SpreadsheetUploadWritesOneLinePerWholeRecord) {
+    manager->RefreshFileList();
+    SelectNamed({"log.rdt"});
+    hook.Push(Chosen(pc.string() + "/"));
+    manager->OnCompress();
+    const std::string strCsv = ReadText(pc / "log.csv");
+    EXPECT_EQ("  1,      7\n  2,   1007\n  3,   2007\n  4,   3007\n  5,   4007\n", strCsv);
+    EXPECT_TRUE(HasStatus("Uploaded data file 'log.rdt' to EXCEL format file file '" +
+                          (pc / "log.csv").string() + "'"));
+}
+
+TEST_F(NxtFileManagerTest, UploadWritesSafeBaseNamesInsideTheChosenFolder) {
+    brick->AddFile("../../evil", {6, 6, 6});
+    brick->AddFile("..", {1});
+    manager->RefreshFileList();
+    SelectNamed({"../../evil", "..", "prog.rxe"});
+    hook.Push(Chosen(pc.string()));
+    manager->OnUpload();
+    EXPECT_EQ("\x06\x06\x06", ReadText(pc / "evil"));
+    EXPECT_FALSE(fs::exists(dir.parent_path() / "evil"));
+    EXPECT_EQ(std::string("RXE\0\1\2\3\4\5\6", 10), ReadText(pc / "prog.rxe"));
+    EXPECT_TRUE(HasStatus("Uploaded file '../../evil'"));
+    ASSERT_EQ(2u, hook.Requests().size()) << Boxes();
+    EXPECT_EQ("The brick file '..' has no name that can be used for a PC file; it was not uploaded.",
+              BoxTexts()[1]);
+
+    // A folder that cannot take the file gets the open failure box.
+    SelectNamed({"prog.rxe"});
+    hook.Push(Chosen((dir / "missing").string()));
+    manager->OnUpload();
+    EXPECT_EQ("Open failure on file '" + (dir / "missing" / "prog.rxe").string() + "'", BoxTexts().back());
+}
+
+TEST_F(NxtFileManagerTest, SafeBaseNames) {
+    struct Case {
+        const char* pszIn;
+        bool bOk;
+        const char* pszOut;
+    } const cases[] = {
+        {"song.rso", true, "song.rso"},
+        {"../../evil", true, "evil"},
+        {"/etc/passwd", true, "passwd"},
+        {"a\\b\\c.txt", true, "c.txt"},
+        {"C:boot.ini", true, "boot.ini"},
+        {"..", false, ""},
+        {".", false, ""},
+        {"dir/", false, ""},
+        {"", false, ""},
+        {"bad\nname", false, ""},
+    };
+    for (const auto& c : cases) {
+        std::string strSafe;
+        EXPECT_EQ(c.bOk, MakeSafePcFileName(c.pszIn, strSafe)) << c.pszIn;
+        if (c.bOk) {
+            EXPECT_EQ(c.pszOut, strSafe) << c.pszIn;
+        }
+    }
+}
+
+TEST_F(NxtFileManagerTest, DeleteAndEraseAllAskNothing) {
+    manager->RefreshFileList();
+    SelectNamed({"prog.rxe"});
+    manager->OnDelete();
+    EXPECT_EQ(0u, brick->files.count("prog.rxe"));
+    EXPECT_EQ(2, manager->list.RowCount());
+    EXPECT_TRUE(HasStatus("Deleting file 'prog.rxe'"));
+    manager->list.SelectOnly({});
+    manager->OnDelete(); // nothing selected: nothing, no box
+    manager->OnEraseAll();
+    EXPECT_TRUE(brick->files.empty());
+    EXPECT_EQ("No Files Found", manager->list.Placeholder());
+    EXPECT_TRUE(HasStatus("Erased all files on NXT"));
+    EXPECT_TRUE(hook.Requests().empty()) << Boxes();
+}
+
+TEST_F(NxtFileManagerTest, RunPlaysStartsOrDoesNothingByExtension) {
+    brick->AddFile("BIG.RXE", {1});
+    manager->RefreshFileList();
+    SelectNamed({"song.rso"});
+    manager->OnRun();
+    EXPECT_EQ((std::vector<std::string>{"song.rso"}), brick->soundsPlayed);
+    SelectNamed({"BIG.RXE"});
+    manager->OnRun();
+    EXPECT_TRUE(brick->strRunningProgram.empty()) << "the extension test compares letter case";
+    SelectNamed({"prog.rxe"});
+    manager->OnRun();
+    EXPECT_EQ("prog.rxe", brick->strRunningProgram);
+    manager->OnStop();
+    EXPECT_TRUE(brick->strRunningProgram.empty());
+}
+
+TEST_F(NxtFileManagerTest, DownloadCopiesTheChosenPcFilesAndAFailedDeleteIsListed) {
+    std::ofstream(pc / "new.rso", std::ios::binary) << "RSO";
+    platform::ModalAnswer answer;
+    answer.nResult = IDOK;
+    answer.paths = {(pc / "new.rso").string()};
+    hook.Push(answer);
+    manager->OnDownload();
+    ASSERT_EQ(1u, hook.Requests().size());
+    EXPECT_EQ(platform::EModalKind::FileOpen, hook.Requests()[0].eKind);
+    EXPECT_TRUE(hook.Requests()[0].bMultiple);
+    EXPECT_EQ("Select Files to download to NXT", hook.Requests()[0].strCaption);
+    EXPECT_TRUE(brick->HasWholeFile("new.rso", {'R', 'S', 'O'}));
+    EXPECT_TRUE(HasStatus("Download file '" + (pc / "new.rso").string() + "'"));
+    EXPECT_EQ(4, manager->list.RowCount());
+
+    // A file gone from the brick since the listing: the failure is listed in one box.
+    SelectNamed({"new.rso", "prog.rxe"});
+    brick->files.erase("prog.rxe");
+    manager->OnDelete();
+    EXPECT_EQ(0u, brick->files.count("new.rso"));
+    ASSERT_EQ(2u, hook.Requests().size()) << Boxes();
+    EXPECT_EQ(0u, BoxTexts()[1].find("Failed to delete:  ''prog.rxe'. Error '")) << BoxTexts()[1];
+    EXPECT_EQ(2, manager->list.RowCount()) << "refreshed after the one that went";
+}
+
+TEST_F(NxtFileManagerTest, DefragmentKeepsACopyOnThePcAndWritesBackInSearchOrder) {
+    const auto before = brick->files;
+    manager->OnDefragment();
+    EXPECT_TRUE(hook.Requests().empty()) << Boxes();
+    const std::vector<std::string> order = {"log.rdt", "prog.rxe", "song.rso"};
+    EXPECT_EQ(order, brick->filesOpenedForWrite);
+    for (const auto& [strName, file] : before)
+        EXPECT_TRUE(brick->HasWholeFile(strName, file.data)) << strName;
+    // The copies stay in the backup folder.
+    std::vector<fs::path> backups;
+    for (const auto& entry : fs::directory_iterator(dir / "data" / "veltra" / "nxt-defragment"))
+        backups.push_back(entry.path());
+    ASSERT_EQ(1u, backups.size());
+    EXPECT_EQ(Datalog(), [&] {
+        std::string s = ReadText(backups[0] / "log.rdt");
+        return Bytes(s.begin(), s.end());
+    }());
+    for (const char* psz : {"Defragmenting file system", "Uploading files to PC", "Erasing NXT file system",
+                            "Downloading files from PC to NXT"})
+        EXPECT_TRUE(HasStatus(psz)) << psz;
+}
+
+// The file list and the defragment against a peer that spoils one reply, the Nth, for every N
+// until a run meets none: every file the brick held is on it afterwards, or a box names it; a
+// list cut short says so.
+TEST_F(NxtFileManagerTest, AMisbehavingPeerNeverCostsAFile) {
+    auto pPeer = std::make_shared<sim::CFaultyNxtBus>(world.usb);
+    platform::nxt::SetNxtBuses({pPeer});
+    manager.reset();
+    platform::nxt::destroyKestrafon(transport, 0);
+    transport = platform::nxt::allocateKestrafon(nullptr, nullptr, nullptr, nullptr, 0);
+    MakeManager();
+    const auto before = brick->files;
+    for (sim::EPeerFault eKind : {sim::EPeerFault::Corrupt, sim::EPeerFault::Drop, sim::EPeerFault::Delay,
+                                  sim::EPeerFault::Truncate}) {
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(testing::Message() << "fault " << int(eKind) << " at reply " << n);
+            brick->Revive();
+            brick->files = before;
+            hook.Clear();
+            pPeer->faults->Arm(sim::EPeerFault::None, 0);
+            ASSERT_TRUE(transport->openBrick(brick->UsbResource(), true)) << transport->lastErrorText();
+            pPeer->faults->Arm(eKind, n, 2);
+            manager->OnDefragment();
+            const bool bInjected = pPeer->faults->bTriggered;
+            pPeer->faults->Arm(sim::EPeerFault::None, 0);
+            const std::string strBoxes = Boxes();
+            for (const auto& [strName, file] : before) {
+                if (!brick->HasWholeFile(strName, file.data)) {
+                    EXPECT_NE(std::string::npos, strBoxes.find(strName))
+                        << strName << " lost unsaid: " << strBoxes;
+                }
+            }
+            // The list of what is on the brick: whole, or a box that says it is not.
+            hook.Clear();
+            brick->files = before;
+            pPeer->faults->Arm(eKind, n, 2);
+            manager->RefreshFileList();
+            const bool bListFault = pPeer->faults->bTriggered;
+            pPeer->faults->Arm(sim::EPeerFault::None, 0);
+            if (manager->list.RowCount() != int(before.size())) {
+                EXPECT_FALSE(hook.Texts().empty()) << "a list cut short says so";
+            }
+            transport->closeBrick(false);
+            if (!bInjected && !bListFault) {
+                EXPECT_TRUE(hook.Texts().empty()) << Boxes();
+                break;
+            }
+        }
+    }
+    platform::nxt::SetNxtBuses({world.usb, world.bluetooth});
+}
+
+TEST_F(NxtFileManagerTest, DefragmentRefusesWhatItCouldNotKeepWhole) {
+    // More files than it holds: nothing is erased.
+    for (int i = 0; i < 62; ++i)
+        brick->AddFile("f" + std::to_string(i) + ".txt", {uint8_t(i)});
+    const auto before = brick->files;
+    manager->OnDefragment();
+    ASSERT_EQ(1u, hook.Texts().size());
+    EXPECT_EQ(
+        "The NXT holds more than 64 files. Defragmenting would lose the others, so the file system was left "
+        "as it is.",
+        BoxTexts()[0]);
+    EXPECT_EQ(before.size(), brick->files.size());
+    EXPECT_TRUE(brick->filesOpenedForWrite.empty());
+
+    // A backup folder that cannot be made: nothing is erased either.
+    for (int i = 0; i < 62; ++i)
+        brick->files.erase("f" + std::to_string(i) + ".txt");
+    std::ofstream(dir / "blocker") << "x";
+    setenv("XDG_DATA_HOME", (dir / "blocker").c_str(), 1);
+    manager->OnDefragment();
+    ASSERT_EQ(2u, hook.Texts().size());
+    EXPECT_NE(std::string::npos, BoxTexts()[1].find("Nothing on the NXT was erased.")) << Boxes();
+    EXPECT_EQ(3u, brick->files.size());
+    EXPECT_TRUE(brick->filesOpenedForWrite.empty());
+
+    // An empty brick is erased and nothing is written.
+    brick->files.clear();
+    manager->OnDefragment();
+    EXPECT_EQ(2u, hook.Texts().size()) << Boxes();
+    EXPECT_TRUE(brick->filesOpenedForWrite.empty());
+}
+
+TEST_F(NxtFileManagerTest, CreateImageCopiesTheWholeFlashWithProgress) {
+    for (size_t i = 0; i < brick->flash.size(); ++i)
+        brick->flash[i] = uint8_t(i * 13 + (i >> 9));
+    const fs::path image = pc / "image.rfw";
+    hook.Push(Chosen(image.string()));
+    manager->OnCreateImage();
+    int nSteps = 0;
+    while (manager->Mode() == 1 && nSteps < 5000) {
+        manager->StepMode(1);
+        ++nSteps;
+    }
+    ASSERT_EQ(0, manager->Mode());
+    EXPECT_EQ(platform::EModalKind::FileSave, hook.Requests()[0].eKind);
+    const std::string strImage = ReadText(image);
+    ASSERT_EQ(262144u, strImage.size());
+    EXPECT_TRUE(std::equal(brick->flash.begin(), brick->flash.end(), strImage.begin(),
+                           [](uint8_t a, char b) { return a == uint8_t(b); }));
+    std::vector<std::string> progress;
+    for (const auto& s : status)
+        if (s.rfind("Uploaded ", 0) == 0)
+            progress.push_back(s);
+    ASSERT_EQ(125u, progress.size());
+    EXPECT_EQ("Uploaded 0 bytes so far.", progress[0]);
+    EXPECT_EQ("Uploaded 2100 bytes so far.", progress[1]);
+    EXPECT_EQ("Uploaded 4200 bytes so far.", progress[2]);
+    EXPECT_EQ("Uploaded 260400 bytes so far.", progress.back());
+    EXPECT_EQ("Creating firmware image file '" + image.string() + "'", status[0]);
+    EXPECT_EQ("Firmware upload complete", status.back());
+}
+
+TEST_F(NxtFileManagerTest, AFailedFlashReadLeavesNoShortImage) {
+    const fs::path image = pc / "image.rfw";
+    hook.Push(Chosen(image.string()));
+    manager->OnCreateImage();
+    for (int i = 0; i < 20; ++i)
+        manager->StepMode(1);
+    brick->InjectFault(sim::ENxtFault::PullCable, brick->faults.nTransfers + 1);
+    while (manager->Mode() == 1)
+        manager->StepMode(1);
+    EXPECT_FALSE(fs::exists(image));
+    ASSERT_EQ(2u, hook.Requests().size());
+    EXPECT_EQ("The flash image could not be read from the NXT; '" + image.string() + "' was not written.",
+              BoxTexts()[1]);
+    EXPECT_NE("Firmware upload complete", status.back());
+}
+
+// An image not made whole never takes the file's name: the firmware file chosen keeps what it
+// held, and nothing half-written is left beside it, whether the window closes, the image is
+// started again or a read fails.
+TEST_F(NxtFileManagerTest, AnInterruptedImageLeavesTheChosenFileAsItWas) {
+    const fs::path image = pc / "image.rfw";
+    const std::string strOld = "the firmware that was there";
+    const char* kInterruptions[] = {"window closed", "started again", "read failed"};
+    for (const char* pszHow : kInterruptions) {
+        SCOPED_TRACE(pszHow);
+        const std::string strHow = pszHow;
+        WriteText(image, strOld);
+        hook.Clear();
+        hook.Push(Chosen(image.string()));
+        manager->OnCreateImage();
+        for (int i = 0; i < 20; ++i)
+            manager->StepMode(1);
+        ASSERT_EQ(1, manager->Mode());
+        if (strHow == "window closed") {
+            manager.reset();
+        } else if (strHow == "started again") {
+            platform::ModalAnswer cancel;
+            cancel.nResult = IDCANCEL;
+            hook.Push(cancel);
+            manager->OnCreateImage();
+        } else {
+            brick->InjectFault(sim::ENxtFault::PullCable, brick->faults.nTransfers + 1);
+        }
+        while (manager && manager->Mode() == 1)
+            manager->StepMode(1);
+        EXPECT_EQ(strOld, ReadText(image));
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(pc))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(std::vector<std::string>{"image.rfw"}, names);
+        if (!manager)
+            MakeManager();
+    }
+}
+
+TEST(ImaAdpcm, TheFirstSamplesFromReset) {
+    ImaAdpcmReset();
+    uint8_t sample = 255, out[2] = {0xFF, 0xFF};
+    ImaAdpcmEncode(&sample, out, 1);
+    EXPECT_EQ(221, ImaAdpcmState().nPrediction);
+    EXPECT_EQ(28, ImaAdpcmState().nStepIndex);
+    EXPECT_EQ(107, ImaAdpcmState().nStepSize);
+    EXPECT_EQ(0x70, out[0]) << "code 7 in the upper half, the lower half zero";
+    EXPECT_EQ(0xFF, out[1]);
+
+    // A sample equal to the prediction: code 0 and the prediction up by step >> 3.
+    ImaAdpcmReset();
+    sample = 128;
+    ImaAdpcmEncode(&sample, out, 1);
+    EXPECT_EQ(134, ImaAdpcmState().nPrediction);
+    EXPECT_EQ(19, ImaAdpcmState().nStepIndex);
+    EXPECT_EQ(0x00, out[0]);
+}
+
+TEST(ImaAdpcm, PackingAndClamping) {
+    struct Case {
+        Bytes samples;
+        Bytes expected;
+        int nPrediction;
+    } const cases[] = {
+        {{}, {}, 128},
+        {{255, 255, 255}, {0x71, 0x00}, 255}, // 221 + 39 and 255 + 12 stay at 255
+        {{0, 0, 0, 0}, {0xF9, 0x08}, 1},      // 35 - 39 stays at 0
+        {{128, 128}, {0x08}, 129},
+    };
+    for (const auto& c : cases) {
+        ImaAdpcmReset();
+        Bytes out(c.expected.size() + 1, 0xAB);
+        ImaAdpcmEncode(c.samples.data(), out.data(), int(c.samples.size()));
+        EXPECT_EQ(c.expected, Bytes(out.begin(), out.end() - 1));
+        EXPECT_EQ(0xAB, out.back()) << "nothing past (count + 1) / 2";
+        EXPECT_EQ(c.nPrediction, ImaAdpcmState().nPrediction);
+    }
+    // Full-scale swings keep the prediction within 0-255.
+    ImaAdpcmReset();
+    Bytes swings;
+    for (int i = 0; i < 40; ++i)
+        swings.push_back(i % 2 ? 255 : 0);
+    Bytes out(20);
+    ImaAdpcmEncode(swings.data(), out.data(), 40);
+    EXPECT_GE(ImaAdpcmState().nPrediction, 0);
+    EXPECT_LE(ImaAdpcmState().nPrediction, 255);
+}
+
+class CLogShell : public IShellServices {
+  public:
+    CDocumentWithText* GetMessageLogDocument() override { return &log; }
+    CDocumentTextFile log;
+};
+
+TEST(ImaAdpcm, TheTraceLineOnlyAtTheMostDetailedTrace) {
+    ResetSettingsForTests();
+    ResetInfoOutputForTests();
+    CLogShell shell;
+    SetShellServices(&shell);
+    const uint8_t samples[2] = {255, 128};
+    uint8_t out[1];
+    for (int nLevel : {0, 1, 2, 3}) {
+        theSettings.bTraceTowerMessages = nLevel;
+        shell.log.DeleteContents();
+        ImaAdpcmReset();
+        ImaAdpcmEncode(samples, out, 2);
+        std::vector<std::string> traced;
+        for (const auto& strLine : MessageLogLines(shell.log))
+            if (strLine.rfind("::", 0) == 0)
+                traced.push_back(strLine);
+        if (nLevel < 3) {
+            EXPECT_TRUE(traced.empty()) << nLevel;
+            continue;
+        }
+        ASSERT_EQ(2u, traced.size());
+        EXPECT_EQ("::    0 Value  127(  93) Index  20 StepSize     50 Delta:   7 Error    -34", traced[0]);
+    }
+    SetShellServices(nullptr);
+}
+
+TEST(RobotFileList, SizeTexts) {
+    struct Case {
+        int nSize;
+        const char* pszText;
+    } const cases[] = {{0, "0.00K"}, {994, "0.99K"}, {995, "1.00K"}, {1500, "1.50K"}, {262144, "262.14K"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.pszText, FormatFileSizeK(c.nSize)) << c.nSize;
+}
+
+TEST(RobotFileList, SortingIsAscendingTextOfTheLastColumnClicked) {
+    CRobotFileListCtrl::SetSortColumn(0);
+    CRobotFileListCtrl list;
+    list.ShowPlaceholder("Updating List");
+    list.AddFileRow("b.rso", "Sound Files", 10000);
+    list.AddFileRow("A.rxe", "User Programs", 2000);
+    list.AddFileRow("c.rdt", "Datalog files", 1000);
+    EXPECT_TRUE(list.Placeholder().empty());
+    auto Names = [&] {
+        std::string s;
+        for (const auto& row : list.Rows())
+            s += row.astrText[0] + " ";
+        return s;
+    };
+    EXPECT_EQ("A.rxe b.rso c.rdt ", Names()) << "by name, letter case ignored";
+    list.SortByColumn(2);
+    EXPECT_EQ("c.rdt b.rso A.rxe ", Names()) << "1.00K, 10.00K, 2.00K as text";
+    list.SortByColumn(2);
+    EXPECT_EQ("c.rdt b.rso A.rxe ", Names()) << "still ascending";
+    // The column is kept for the run: a new list sorts by it.
+    CRobotFileListCtrl other;
+    other.AddFileRow("x.rso", "Sound Files", 5000);
+    other.AddFileRow("y.rxe", "Datalog files", 10000);
+    other.Sort();
+    EXPECT_EQ("y.rxe", other.Rows()[0].astrText[0]);
+    EXPECT_EQ(2, list.Rows()[2].nItemData) << "item data count up per added row";
+    CRobotFileListCtrl::SetSortColumn(0);
+}
+
+} // namespace
