@@ -58,66 +58,76 @@ void CompilerPage::StoreToSettings() {
 }
 
 void CompilerPage::DescribeControls(std::vector<PrefControl>& c) {
-    c.push_back(PrefCheck(1110, "Use System Include File", m_bSystemInclude));
-    c.push_back(PrefCheck(1151, "Display files in listings", m_bDisplayFiles));
-    c.push_back(PrefCheck(1117, "Allow macro redefinition", m_bMacroRedefinition));
-    c.push_back(PrefCheck(1200, "Allow round braces for intrinsic variables", m_bIntrinsicBraces));
-    c.push_back(PrefCheck(1205, "Setup motors prolog on 'main' entry", m_bMotorProlog));
-    c.push_back(PrefCheck(1202, "Create 'stopAllTasks' epilog on 'main' exit", m_bStopAllTasksEpilog));
-    c.push_back(PrefCheck(1208, "Open Last Project on Startup", m_bOpenLastProject));
-    c.push_back(PrefCheck(1209, "Create Executable File on PC", m_bExecutableOnPC));
-    c.push_back(PrefCheck(1155, "Show Compile Statistics in Error Listing", m_bCompileStatistics));
-    c.push_back(
-        PrefCheck(1156, "Create run-tim exception on illegal float calculations", m_bFloatExceptions));
-    c.push_back(
-        PrefCheck(1207, "Allow underscores in numeric constants for readability", m_bUnderscoresInNumbers));
-    c.push_back(PrefCheck(1210, "Zero variables before program start (n/a RCX or VEX)", m_bZeroVariables));
+    c.push_back(PrefCheck(IDC_PREF_USE_SYSTEM_INCLUDE, "Use System Include File", m_bSystemInclude));
+    c.push_back(PrefCheck(IDC_PREF_DISPLAY_FILES_IN_LISTINGS, "Display files in listings", m_bDisplayFiles));
+    c.push_back(PrefCheck(IDC_PREF_MACRO_REDEFINITION, "Allow macro redefinition", m_bMacroRedefinition));
+    c.push_back(PrefCheck(IDC_PREF_INTRINSIC_ROUND_BRACES, "Allow round braces for intrinsic variables",
+                          m_bIntrinsicBraces));
+    c.push_back(PrefCheck(IDC_PREF_MOTOR_PROLOG, "Setup motors prolog on 'main' entry", m_bMotorProlog));
+    c.push_back(PrefCheck(IDC_PREF_STOP_ALL_TASKS_EPILOG, "Create 'stopAllTasks' epilog on 'main' exit",
+                          m_bStopAllTasksEpilog));
+    c.push_back(PrefCheck(IDC_PREF_OPEN_LAST_PROJECT, "Open Last Project on Startup", m_bOpenLastProject));
+    c.push_back(PrefCheck(IDC_PREF_EXECUTABLE_ON_PC, "Create Executable File on PC", m_bExecutableOnPC));
+    c.push_back(PrefCheck(IDC_PREF_COMPILE_STATISTICS, "Show Compile Statistics in Error Listing",
+                          m_bCompileStatistics));
+    c.push_back(PrefCheck(IDC_PREF_FLOAT_EXCEPTIONS, "Create run-tim exception on illegal float calculations",
+                          m_bFloatExceptions));
+    c.push_back(PrefCheck(IDC_PREF_UNDERSCORES_IN_NUMBERS,
+                          "Allow underscores in numeric constants for readability", m_bUnderscoresInNumbers));
+    c.push_back(PrefCheck(IDC_PREF_ZERO_VARIABLES, "Zero variables before program start (n/a RCX or VEX)",
+                          m_bZeroVariables));
     c.push_back(PrefGroup(0, "Code Optimization"));
-    c.push_back(PrefRadio(1454, "Debugger", m_nPresetChoice, 0));
-    c.push_back(PrefRadio(1455, "Release", m_nPresetChoice, 1));
-    c.push_back(PrefRadio(1456, "Custom", m_nPresetChoice, 2));
-    c.push_back(PrefCheck(1105, "Eliminate NOOPs", m_opt.EliminateNoops));
-    c.push_back(PrefCheck(1112, "Eliminate Comments", m_opt.EliminateComments));
-    c.push_back(PrefCheck(1107, "Eliminate dead code", m_opt.EliminateDeadCode));
-    c.push_back(PrefCheck(1109, "Eliminate unncessary arith", m_opt.EliminateUnnecessaryArithmetic));
-    c.push_back(PrefCheck(1106, "Optimize Jumps", m_opt.OptimizeJumps));
-    c.push_back(PrefCheck(1113, "Eliminate Double Jumps", m_opt.EliminateJumps));
-    c.push_back(PrefCheck(1166, "Collapse Trinary", m_opt.CollapseTrinaryExpressions));
-    c.push_back(PrefCheck(1165, "Allow code reordering", m_opt.ReorderCode));
-    c.push_back(PrefCheck(1116, "Run time array bounds check", m_opt.RunTimeArrayBoundsCheck));
+    c.push_back(PrefRadio(IDC_PREF_PRESET_DEBUGGER, "Debugger", m_nPresetChoice, 0));
+    c.push_back(PrefRadio(IDC_PREF_PRESET_RELEASE, "Release", m_nPresetChoice, 1));
+    c.push_back(PrefRadio(IDC_PREF_PRESET_CUSTOM, "Custom", m_nPresetChoice, 2));
+    c.push_back(PrefCheck(IDC_PREF_ELIMINATE_NOOPS, "Eliminate NOOPs", m_opt.EliminateNoops));
+    c.push_back(PrefCheck(IDC_PREF_ELIMINATE_COMMENTS, "Eliminate Comments", m_opt.EliminateComments));
+    c.push_back(PrefCheck(IDC_PREF_ELIMINATE_DEAD_CODE, "Eliminate dead code", m_opt.EliminateDeadCode));
+    c.push_back(PrefCheck(IDC_PREF_ELIMINATE_ARITHMETIC, "Eliminate unncessary arith",
+                          m_opt.EliminateUnnecessaryArithmetic));
+    c.push_back(PrefCheck(IDC_PREF_OPTIMIZE_JUMPS, "Optimize Jumps", m_opt.OptimizeJumps));
+    c.push_back(PrefCheck(IDC_PREF_ELIMINATE_DOUBLE_JUMPS, "Eliminate Double Jumps", m_opt.EliminateJumps));
+    c.push_back(PrefCheck(IDC_PREF_COLLAPSE_TRINARY, "Collapse Trinary", m_opt.CollapseTrinaryExpressions));
+    c.push_back(PrefCheck(IDC_PREF_REORDER_CODE, "Allow code reordering", m_opt.ReorderCode));
+    c.push_back(
+        PrefCheck(IDC_PREF_ARRAY_BOUNDS_CHECK, "Run time array bounds check", m_opt.RunTimeArrayBoundsCheck));
     c.push_back(PrefEndGroup());
-    c.push_back(PrefUnboundCheck(1167, "Spare Option"));
-    c.push_back(PrefCheck(1104, "Download Immediately after compile", m_bDownloadAfterCompile));
-    c.push_back(PrefCheck(1142, "Start Debugger after download", m_bDebuggerAfterDownload));
-    c.push_back(PrefCheck(1108, "Incremental Download", m_bIncrementalDownload));
+    c.push_back(PrefUnboundCheck(IDC_PREF_SPARE_OPTION, "Spare Option"));
+    c.push_back(PrefCheck(IDC_PREF_DOWNLOAD_AFTER_COMPILE, "Download Immediately after compile",
+                          m_bDownloadAfterCompile));
+    c.push_back(PrefCheck(IDC_PREF_DEBUGGER_AFTER_DOWNLOAD, "Start Debugger after download",
+                          m_bDebuggerAfterDownload));
+    c.push_back(PrefCheck(IDC_PREF_INCREMENTAL_DOWNLOAD, "Incremental Download", m_bIncrementalDownload));
     c.push_back(PrefGroup(0, "Symbol Table Display"));
-    c.push_back(PrefRadio(1168, "Only Referenced Symbols", m_nSymbolDisplay, 0));
-    c.push_back(PrefRadio(1169, "All User Defined Symbols", m_nSymbolDisplay, 1));
-    c.push_back(PrefRadio(1170, "Add Referenced System Symbols", m_nSymbolDisplay, 2));
-    c.push_back(PrefRadio(1171, "Add all symbols from System files", m_nSymbolDisplay, 3));
+    c.push_back(PrefRadio(IDC_PREF_SYMBOLS_REFERENCED, "Only Referenced Symbols", m_nSymbolDisplay, 0));
+    c.push_back(PrefRadio(IDC_PREF_SYMBOLS_USER_DEFINED, "All User Defined Symbols", m_nSymbolDisplay, 1));
+    c.push_back(
+        PrefRadio(IDC_PREF_SYMBOLS_REFERENCED_SYSTEM, "Add Referenced System Symbols", m_nSymbolDisplay, 2));
+    c.push_back(
+        PrefRadio(IDC_PREF_SYMBOLS_ALL_SYSTEM, "Add all symbols from System files", m_nSymbolDisplay, 3));
     c.push_back(PrefEndGroup());
 }
 
 void CompilerPage::OnControlChanged(int nId, bool bChanged) {
     switch (nId) {
-    case 1105:
-    case 1112:
-    case 1107:
-    case 1109:
-    case 1106:
-    case 1113:
-    case 1166:
-    case 1165:
-    case 1116:
+    case IDC_PREF_ELIMINATE_NOOPS:
+    case IDC_PREF_ELIMINATE_COMMENTS:
+    case IDC_PREF_ELIMINATE_DEAD_CODE:
+    case IDC_PREF_ELIMINATE_ARITHMETIC:
+    case IDC_PREF_OPTIMIZE_JUMPS:
+    case IDC_PREF_ELIMINATE_DOUBLE_JUMPS:
+    case IDC_PREF_COLLAPSE_TRINARY:
+    case IDC_PREF_REORDER_CODE:
+    case IDC_PREF_ARRAY_BOUNDS_CHECK:
         if (bChanged) {
             m_nPresetChoice = OptimizationPresetOf(m_opt);
             RequestRefresh();
             SetModified();
         }
         break;
-    case 1454:
-    case 1455:
-    case 1456:
+    case IDC_PREF_PRESET_DEBUGGER:
+    case IDC_PREF_PRESET_RELEASE:
+    case IDC_PREF_PRESET_CUSTOM:
         if (bChanged) {
             SetModified();
             ApplyOptimizationPreset(m_opt, m_nPresetChoice);
@@ -157,22 +167,28 @@ void CompilerWarningsPage::StoreToSettings() {
 }
 
 void CompilerWarningsPage::DescribeControls(std::vector<PrefControl>& c) {
-    c.push_back(PrefCheck(1203, "Only report 'typedef conversion' errors once", m_bSingleTypedefError));
-    c.push_back(PrefCheck(1204, "Create warning message for  unreferenced variables in include files",
+    c.push_back(PrefCheck(IDC_PREF_SINGLE_TYPEDEF_ERROR, "Only report 'typedef conversion' errors once",
+                          m_bSingleTypedefError));
+    c.push_back(PrefCheck(IDC_PREF_WARN_UNREFERENCED_INCLUDE_VARIABLES,
+                          "Create warning message for  unreferenced variables in include files",
                           m_bWarnUnrefIncludeVariables));
-    c.push_back(PrefCheck(1206, "Ignore unimplemented 'type' keywords", m_bIgnoreUnimplementedKeywords));
-    c.push_back(PrefCheck(1205, "Create warning message for unreferenced 'typedef' in main files",
+    c.push_back(PrefCheck(IDC_PREF_IGNORE_UNIMPLEMENTED_KEYWORDS, "Ignore unimplemented 'type' keywords",
+                          m_bIgnoreUnimplementedKeywords));
+    c.push_back(PrefCheck(IDC_PREF_WARN_UNREFERENCED_TYPEDEF,
+                          "Create warning message for unreferenced 'typedef' in main files",
                           m_bWarnUnrefTypedef));
-    c.push_back(PrefCheck(1208, "Create warning message for main file variables that are not 'read'.",
+    c.push_back(PrefCheck(IDC_PREF_WARN_UNREAD_MAIN_VARIABLES,
+                          "Create warning message for main file variables that are not 'read'.",
                           m_bWarnUnreadMainVariables));
-    c.push_back(PrefCheck(1210,
+    c.push_back(PrefCheck(IDC_PREF_SUBSTITUTIONS_AS_ERRORS,
                           "Treat ':' for ';' and other similar substitutions as errors rather than warnings",
                           m_bSubstitutionsAsErrors));
     c.push_back(
-        PrefCheck(1211, "Treat out of range constant variables initializations as warnings instead of errors",
+        PrefCheck(IDC_PREF_OUT_OF_RANGE_AS_WARNINGS,
+                  "Treat out of range constant variables initializations as warnings instead of errors",
                   m_bOutOfRangeAsWarnings));
-    c.push_back(PrefUnboundCheck(1167, "Spare Option"));
-    c.push_back(PrefUnboundCheck(1207, "Spare Flag"));
+    c.push_back(PrefUnboundCheck(IDC_PREF_WARNINGS_SPARE_OPTION, "Spare Option"));
+    c.push_back(PrefUnboundCheck(IDC_PREF_WARNINGS_SPARE_FLAG, "Spare Flag"));
 }
 
 void CompilerWarningsPage::OnControlChanged(int /*nId*/, bool /*bChanged*/) {

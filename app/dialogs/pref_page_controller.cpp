@@ -32,12 +32,13 @@ void BrickOptionsPage::StoreToSettings() {
 }
 
 void BrickOptionsPage::DescribeSharedControls(std::vector<PrefControl>& c) {
-    c.push_back(PrefNumber(1139, "Maximum Opcodes per Timeslice",
+    c.push_back(PrefNumber(IDC_PREF_MAX_OPCODES_PER_TIMESLICE, "Maximum Opcodes per Timeslice",
                            g_brickSharedOptions.nMaxOpcodesPerTimeslice, 1, 255));
-    c.push_back(
-        PrefNumber(1166, "Default task stack size", g_brickSharedOptions.nDefaultTaskStackSize, 4, 100));
-    c.push_back(PrefNumber(1163, "Shutdown Voltage", g_brickSharedOptions.nShutdownVoltage, 6000, 10000));
-    c.push_back(PrefCheck(1174, "No Power Down when powered by AC Adaptor",
+    c.push_back(PrefNumber(IDC_PREF_TASK_STACK_SIZE, "Default task stack size",
+                           g_brickSharedOptions.nDefaultTaskStackSize, 4, 100));
+    c.push_back(PrefNumber(IDC_PREF_SHUTDOWN_VOLTAGE, "Shutdown Voltage",
+                           g_brickSharedOptions.nShutdownVoltage, 6000, 10000));
+    c.push_back(PrefCheck(IDC_PREF_NO_POWER_DOWN_ON_AC, "No Power Down when powered by AC Adaptor",
                           g_brickSharedOptions.bNoPowerDownOnACAdaptor));
 }
 
@@ -73,29 +74,34 @@ void RcxPage::StoreToSettings() {
 }
 
 void RcxPage::OnInitDialog() {
-    for (int nId : {1162, 1164, 1167, 1165, 1139, 1166})
+    const int anFields[] = {IDC_PREF_MOTOR_TRANSITION_DELAY,    IDC_PREF_SENSOR_REFRESH_RATE,
+                            IDC_PREF_SENSOR_DELAY_CYCLES,       IDC_PREF_LCD_REFRESH_RATE,
+                            IDC_PREF_MAX_OPCODES_PER_TIMESLICE, IDC_PREF_TASK_STACK_SIZE};
+    for (int nId : anFields)
         RegisterNumberField(nId);
 }
 
 void RcxPage::DescribeControls(std::vector<PrefControl>& c) {
     DescribeSharedControls(c);
-    c.push_back(PrefNumber(1162, "Motor Direction Transition Delay (msec)", m_nMotorDirectionTransitionDelay,
-                           0, 255));
-    c.push_back(PrefNumber(1164, "Sensor Refresh Rate (msec)", m_nSensorRefreshRate, 0, 127));
-    c.push_back(PrefNumber(1167, "Sensor Delay Cycles", m_nSensorDelayCycles, 0, 10));
+    c.push_back(PrefNumber(IDC_PREF_MOTOR_TRANSITION_DELAY, "Motor Direction Transition Delay (msec)",
+                           m_nMotorDirectionTransitionDelay, 0, 255));
     c.push_back(
-        PrefNumber(1165, "LCD Refresh Rate (in 100 Msec ticks), 0 = never", m_nLCDRefreshRate, 0, 255));
-    c.push_back(PrefCheck(1179, "PC Motors", m_bPFMotors));
-    c.push_back(PrefCheck(1175, "Use Float / Coast (vs Brake) for inactive motor PWM", m_bFloatInactive));
+        PrefNumber(IDC_PREF_SENSOR_REFRESH_RATE, "Sensor Refresh Rate (msec)", m_nSensorRefreshRate, 0, 127));
+    c.push_back(PrefNumber(IDC_PREF_SENSOR_DELAY_CYCLES, "Sensor Delay Cycles", m_nSensorDelayCycles, 0, 10));
+    c.push_back(PrefNumber(IDC_PREF_LCD_REFRESH_RATE, "LCD Refresh Rate (in 100 Msec ticks), 0 = never",
+                           m_nLCDRefreshRate, 0, 255));
+    c.push_back(PrefCheck(IDC_PREF_PC_MOTORS, "PC Motors", m_bPFMotors));
+    c.push_back(PrefCheck(IDC_PREF_RCX_FLOAT_INACTIVE, "Use Float / Coast (vs Brake) for inactive motor PWM",
+                          m_bFloatInactive));
     c.push_back(PrefGroup(0, "Default Program"));
     static const char* const kPrograms[] = {"Program 1", "Program 2", "Program 3", "Program 4", "Program 5"};
     for (int i = 0; i < 5; ++i)
-        c.push_back(PrefRadio(1099 + i, kPrograms[i], m_nDefaultProgram, i));
+        c.push_back(PrefRadio(IDC_PREF_PROGRAM_1 + i, kPrograms[i], m_nDefaultProgram, i));
     c.push_back(PrefEndGroup());
     c.push_back(PrefGroup(0, "Watch Format"));
-    c.push_back(PrefRadio(1095, "HH:MM", m_nWatchFormat, 0));
-    c.push_back(PrefRadio(1096, "MM:SS", m_nWatchFormat, 1));
-    c.push_back(PrefRadio(1097, "M:SS.S", m_nWatchFormat, 2));
+    c.push_back(PrefRadio(IDC_PREF_WATCH_HH_MM, "HH:MM", m_nWatchFormat, 0));
+    c.push_back(PrefRadio(IDC_PREF_WATCH_MM_SS, "MM:SS", m_nWatchFormat, 1));
+    c.push_back(PrefRadio(IDC_PREF_WATCH_M_SS_S, "M:SS.S", m_nWatchFormat, 2));
     c.push_back(PrefEndGroup());
 }
 
@@ -133,21 +139,27 @@ void NxtPage::StoreToSettings() {
 }
 
 void NxtPage::OnInitDialog() {
-    for (int nId : {1164, 1139, 1166})
+    const int anFields[] = {IDC_PREF_BT_STREAM_SWITCH_DELAY, IDC_PREF_MAX_OPCODES_PER_TIMESLICE,
+                            IDC_PREF_TASK_STACK_SIZE};
+    for (int nId : anFields)
         RegisterNumberField(nId);
 }
 
 void NxtPage::DescribeControls(std::vector<PrefControl>& c) {
     DescribeSharedControls(c);
-    c.push_back(PrefNumber(1167, "Maximum I2C Message Retries", m_nI2CRetries, 0, 5));
-    c.push_back(PrefNumber(1168, "Default Sound Volume", m_nSoundVolume, 0, 4));
-    c.push_back(PrefNumber(1164, "Bluetooth Stream Switch Delay", m_nBTStreamSwitchDelay, 3, 255));
-    c.push_back(PrefCheck(1176, "Minimize Bluetooth ACKs", m_bMinimizeBTAcks));
-    c.push_back(PrefCheck(1175, "Use Float  / Coast (vs Brake) for inactive motor PWM", m_bFloatInactive));
-    c.push_back(PrefCheck(1177, "Allow Legacy RCX Sensors", m_bLegacyRcxSensors));
-    c.push_back(PrefCheck(1178, "Allow 3rd Party Sensors from HiTechnic", m_bHiTechnicSensors));
-    c.push_back(PrefCheck(1179, "Allow 3rd Party Sensors from MindSensors", m_bMindSensorsSensors));
-    c.push_back(PrefCheck(1180, "Allow Custom Designed Sensors", m_bCustomSensors));
+    c.push_back(PrefNumber(IDC_PREF_I2C_RETRIES, "Maximum I2C Message Retries", m_nI2CRetries, 0, 5));
+    c.push_back(PrefNumber(IDC_PREF_SOUND_VOLUME, "Default Sound Volume", m_nSoundVolume, 0, 4));
+    c.push_back(PrefNumber(IDC_PREF_BT_STREAM_SWITCH_DELAY, "Bluetooth Stream Switch Delay",
+                           m_nBTStreamSwitchDelay, 3, 255));
+    c.push_back(PrefCheck(IDC_PREF_MINIMIZE_BT_ACKS, "Minimize Bluetooth ACKs", m_bMinimizeBTAcks));
+    c.push_back(PrefCheck(IDC_PREF_NXT_FLOAT_INACTIVE, "Use Float  / Coast (vs Brake) for inactive motor PWM",
+                          m_bFloatInactive));
+    c.push_back(PrefCheck(IDC_PREF_LEGACY_RCX_SENSORS, "Allow Legacy RCX Sensors", m_bLegacyRcxSensors));
+    c.push_back(
+        PrefCheck(IDC_PREF_HITECHNIC_SENSORS, "Allow 3rd Party Sensors from HiTechnic", m_bHiTechnicSensors));
+    c.push_back(PrefCheck(IDC_PREF_MINDSENSORS_SENSORS, "Allow 3rd Party Sensors from MindSensors",
+                          m_bMindSensorsSensors));
+    c.push_back(PrefCheck(IDC_PREF_CUSTOM_SENSORS, "Allow Custom Designed Sensors", m_bCustomSensors));
 }
 
 // ---- FTC ----
@@ -184,23 +196,30 @@ void FtcPage::StoreToSettings() {
 }
 
 void FtcPage::OnInitDialog() {
-    for (int nId : {1740, 1741, 1762, 1944})
+    for (int nId : {IDC_PREF_SERVO_SHUTDOWN_VOLTAGE, IDC_PREF_SERVO_UPDATE_INTERVAL,
+                    IDC_PREF_COMPETITION_MAILBOX, IDC_PREF_MAX_DAISY_CHAINED})
         RegisterNumberField(nId);
 }
 
 void FtcPage::DescribeControls(std::vector<PrefControl>& c) {
-    c.push_back(PrefCheck(1739, "Use Servo Controller Emulation Mode (no h/w)", m_bEmulation));
-    c.push_back(PrefCheck(1217, "Reset servos and motors on program exit", m_bResetOnExit));
     c.push_back(
-        PrefCheck(1218, "Use Fast I2C Messaging for Servo Controller (may be unreliable)", m_bFastI2C));
+        PrefCheck(IDC_PREF_SERVO_EMULATION, "Use Servo Controller Emulation Mode (no h/w)", m_bEmulation));
     c.push_back(
-        PrefNumber(1740, "Servo Controller Battery Shutdown Voltage", m_nServoShutdownVoltage, 0, 15000));
-    c.push_back(PrefNumber(
-        1741, "Servo Controller Update Interval (milli-seconds. -1 to use existing value stored in NXT)",
-        m_nServoUpdateInterval, -1, 100));
-    c.push_back(PrefNumber(1762, "Competition Mailbox", m_nCompetitionMailbox, 0, 9));
-    c.push_back(PrefNumber(1944, "Maximum Dasiy Chained Controllers", m_nMaxDaisyChainCtrllrs, 1, 4));
-    c.push_back(PrefNumber(1942, "Maximum Motor Controllers", m_nMaxMotorCtrllrs, 0, 4));
-    c.push_back(PrefNumber(1941, "Maximum Servo Controllers", m_nMaxServoCtrllrs, 0, 4));
-    c.push_back(PrefNumber(1943, "Maximum Touch MUXes", m_nMaxTouchMUXes, 0, 4));
+        PrefCheck(IDC_PREF_RESET_SERVOS_ON_EXIT, "Reset servos and motors on program exit", m_bResetOnExit));
+    c.push_back(PrefCheck(IDC_PREF_FAST_I2C,
+                          "Use Fast I2C Messaging for Servo Controller (may be unreliable)", m_bFastI2C));
+    c.push_back(PrefNumber(IDC_PREF_SERVO_SHUTDOWN_VOLTAGE, "Servo Controller Battery Shutdown Voltage",
+                           m_nServoShutdownVoltage, 0, 15000));
+    c.push_back(
+        PrefNumber(IDC_PREF_SERVO_UPDATE_INTERVAL,
+                   "Servo Controller Update Interval (milli-seconds. -1 to use existing value stored in NXT)",
+                   m_nServoUpdateInterval, -1, 100));
+    c.push_back(PrefNumber(IDC_PREF_COMPETITION_MAILBOX, "Competition Mailbox", m_nCompetitionMailbox, 0, 9));
+    c.push_back(PrefNumber(IDC_PREF_MAX_DAISY_CHAINED, "Maximum Dasiy Chained Controllers",
+                           m_nMaxDaisyChainCtrllrs, 1, 4));
+    c.push_back(
+        PrefNumber(IDC_PREF_MAX_MOTOR_CONTROLLERS, "Maximum Motor Controllers", m_nMaxMotorCtrllrs, 0, 4));
+    c.push_back(
+        PrefNumber(IDC_PREF_MAX_SERVO_CONTROLLERS, "Maximum Servo Controllers", m_nMaxServoCtrllrs, 0, 4));
+    c.push_back(PrefNumber(IDC_PREF_MAX_TOUCH_MUXES, "Maximum Touch MUXes", m_nMaxTouchMUXes, 0, 4));
 }

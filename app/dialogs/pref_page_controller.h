@@ -3,6 +3,55 @@
 #pragma once
 #include "app/dialogs/preference_page.h"
 
+// The four shared controls, the same on the RCX and the NXT page.
+enum : int {
+    IDC_PREF_MAX_OPCODES_PER_TIMESLICE = 1139,
+    IDC_PREF_TASK_STACK_SIZE = 1166,
+    IDC_PREF_SHUTDOWN_VOLTAGE = 1163,
+    IDC_PREF_NO_POWER_DOWN_ON_AC = 1174,
+};
+
+// The RCX page's own controls.
+enum : int {
+    IDC_PREF_MOTOR_TRANSITION_DELAY = 1162,
+    IDC_PREF_SENSOR_REFRESH_RATE = 1164,
+    IDC_PREF_SENSOR_DELAY_CYCLES = 1167,
+    IDC_PREF_LCD_REFRESH_RATE = 1165,
+    IDC_PREF_PROGRAM_1 = 1099, // to 1103, "Program 1" to "Program 5"
+    IDC_PREF_PC_MOTORS = 1179,
+    IDC_PREF_RCX_FLOAT_INACTIVE = 1175,
+    IDC_PREF_WATCH_HH_MM = 1095, // group: the watch format
+    IDC_PREF_WATCH_MM_SS = 1096,
+    IDC_PREF_WATCH_M_SS_S = 1097,
+};
+
+// The NXT page's own controls.
+enum : int {
+    IDC_PREF_I2C_RETRIES = 1167,
+    IDC_PREF_SOUND_VOLUME = 1168,
+    IDC_PREF_BT_STREAM_SWITCH_DELAY = 1164,
+    IDC_PREF_MINIMIZE_BT_ACKS = 1176,
+    IDC_PREF_NXT_FLOAT_INACTIVE = 1175,
+    IDC_PREF_LEGACY_RCX_SENSORS = 1177,
+    IDC_PREF_HITECHNIC_SENSORS = 1178,
+    IDC_PREF_MINDSENSORS_SENSORS = 1179,
+    IDC_PREF_CUSTOM_SENSORS = 1180,
+};
+
+// The FTC page's controls.
+enum : int {
+    IDC_PREF_SERVO_EMULATION = 1739,
+    IDC_PREF_RESET_SERVOS_ON_EXIT = 1217,
+    IDC_PREF_FAST_I2C = 1218,
+    IDC_PREF_SERVO_SHUTDOWN_VOLTAGE = 1740,
+    IDC_PREF_SERVO_UPDATE_INTERVAL = 1741,
+    IDC_PREF_COMPETITION_MAILBOX = 1762,
+    IDC_PREF_MAX_DAISY_CHAINED = 1944,
+    IDC_PREF_MAX_MOTOR_CONTROLLERS = 1942,
+    IDC_PREF_MAX_SERVO_CONTROLLERS = 1941,
+    IDC_PREF_MAX_TOUCH_MUXES = 1943,
+};
+
 // The four options both bricks have, one copy for the program.
 struct BrickSharedOptions {
     int32_t nMaxOpcodesPerTimeslice = 0;

@@ -6,14 +6,14 @@
 #include <cstdio>
 
 const EditorColourCategory g_aEditorColours[8] = {
-    {1128, "Normal Text", "normal text"},
-    {1129, "Comments", "/* ... */  //"},
-    {1130, "Numbers", "1234  0x1A2B  3.1416"},
-    {1131, "Operators", "= != ++ - || ..."},
-    {1132, "Keywords", "for if then do ..."},
-    {1133, "Intrinsic variables", "setMotorPower ..."},
-    {1134, "Preprocessor Symbols", "preprocessor stmts"},
-    {1135, "Assembly statements", "assembly stmts"},
+    {IDC_PREF_SAMPLE_NORMAL_TEXT, "Normal Text", "normal text"},
+    {IDC_PREF_SAMPLE_COMMENTS, "Comments", "/* ... */  //"},
+    {IDC_PREF_SAMPLE_NUMBERS, "Numbers", "1234  0x1A2B  3.1416"},
+    {IDC_PREF_SAMPLE_OPERATORS, "Operators", "= != ++ - || ..."},
+    {IDC_PREF_SAMPLE_KEYWORDS, "Keywords", "for if then do ..."},
+    {IDC_PREF_SAMPLE_INTRINSICS, "Intrinsic variables", "setMotorPower ..."},
+    {IDC_PREF_SAMPLE_PREPROCESSOR, "Preprocessor Symbols", "preprocessor stmts"},
+    {IDC_PREF_SAMPLE_ASSEMBLY, "Assembly statements", "assembly stmts"},
 };
 
 namespace {
@@ -79,12 +79,12 @@ void EditorPage::StoreToSettings() {
 }
 
 void EditorPage::OnInitDialog() {
-    RegisterNumberField(1848);
-    RegisterNumberField(1852);
+    RegisterNumberField(IDC_PREF_TAB_SIZE);
+    RegisterNumberField(IDC_PREF_RECENT_FILES);
 }
 
 std::string EditorPage::ControlText(int nId) {
-    if (nId == 1850) {
+    if (nId == IDC_PREF_FONT_LABEL) {
         char sz[160];
         std::snprintf(sz, sizeof sz, "Font for all text: %s,  %d pt", m_strFontFace.c_str(),
                       static_cast<int>(m_nFontSize));
@@ -97,7 +97,7 @@ std::string EditorPage::ControlText(int nId) {
 }
 
 void EditorPage::OnButton(int nId) {
-    int nIndex = nId - 1128;
+    int nIndex = nId - IDC_PREF_SAMPLE_NORMAL_TEXT;
     if (nIndex < 0 || nIndex > 7 || !g_pfnFontChooser)
         return;
     std::string strFace = m_strFontFace.substr(0, 31);
@@ -121,22 +121,25 @@ bool EditorPage::TakeChosenFont(int nIndex, const std::string& strFace, int32_t 
 }
 
 void EditorPage::DescribeControls(std::vector<PrefControl>& c) {
-    c.push_back(PrefCheck(1118, "Auto save before recompile", m_bAutoSave));
-    c.push_back(PrefCheck(1119, "Text coloring for keywords", m_bKeywordColoring));
-    c.push_back(PrefCheck(1120, "Show Line Numbers for Source in Margins", m_bLineNumbers));
-    c.push_back(PrefCheck(1124, "Enable code completion during editing", m_bCodeCompletion));
-    c.push_back(PrefCheck(1127, "Move Source Files to recycle bin instead of delete", m_bRecycleBin));
-    c.push_back(PrefCheck(1126, "Use spaces for tab characters", m_bSpacesForTabs));
+    c.push_back(PrefCheck(IDC_PREF_AUTO_SAVE, "Auto save before recompile", m_bAutoSave));
+    c.push_back(PrefCheck(IDC_PREF_KEYWORD_COLORING, "Text coloring for keywords", m_bKeywordColoring));
+    c.push_back(PrefCheck(IDC_PREF_LINE_NUMBERS, "Show Line Numbers for Source in Margins", m_bLineNumbers));
+    c.push_back(
+        PrefCheck(IDC_PREF_CODE_COMPLETION, "Enable code completion during editing", m_bCodeCompletion));
+    c.push_back(
+        PrefCheck(IDC_PREF_RECYCLE_BIN, "Move Source Files to recycle bin instead of delete", m_bRecycleBin));
+    c.push_back(PrefCheck(IDC_PREF_SPACES_FOR_TABS, "Use spaces for tab characters", m_bSpacesForTabs));
     // A tab size of 0 would leave every view dividing by zero.
-    c.push_back(PrefNumber(1848, "Tab size (chars)", m_nTabSize, 1, 15));
-    c.push_back(PrefNumber(1852, "Maximum number of recent files", m_nRecentFiles, 0, 15));
+    c.push_back(PrefNumber(IDC_PREF_TAB_SIZE, "Tab size (chars)", m_nTabSize, 1, 15));
+    c.push_back(PrefNumber(IDC_PREF_RECENT_FILES, "Maximum number of recent files", m_nRecentFiles, 0, 15));
     c.push_back(PrefGroup(0, "Smart Indenting"));
-    c.push_back(PrefCheck(1121, "Indent New Lines", m_bSmartIndenting));
-    c.push_back(PrefCheck(1122, "Don't indent \"#\" cmds", m_bDontIndentPreprocessor));
-    c.push_back(PrefCheck(1123, "Match \"}\" indent with \"{\"", m_bMatchBraces));
+    c.push_back(PrefCheck(IDC_PREF_SMART_INDENTING, "Indent New Lines", m_bSmartIndenting));
+    c.push_back(
+        PrefCheck(IDC_PREF_DONT_INDENT_PREPROCESSOR, "Don't indent \"#\" cmds", m_bDontIndentPreprocessor));
+    c.push_back(PrefCheck(IDC_PREF_MATCH_BRACES, "Match \"}\" indent with \"{\"", m_bMatchBraces));
     c.push_back(PrefEndGroup());
     c.push_back(PrefGroup(0, "Text Font, Size and Colors"));
-    c.push_back(PrefLabel(1850, ""));
+    c.push_back(PrefLabel(IDC_PREF_FONT_LABEL, ""));
     for (const EditorColourCategory& cat : g_aEditorColours) {
         PrefControl sample{EPrefControl::Sample, cat.nSample, cat.pszLabel};
         sample.pnValue = &m_anColours[&cat - g_aEditorColours];

@@ -5,27 +5,39 @@
 namespace {
 
 const FolderRow kDirectories[] = {
-    {1160, "Directory for Source Files", FLOC_SourceFileDirectory, 1108, 0},
-    {1163, "Directory for Include  Files", FLOC_UserIncludeFileDirectory, 1109, 0},
-    {1166, "Directory for Sample Programs", FLOC_SampleProgramDirectory, 1112, 0},
-    {1159, "System Include Header File Name", FLOC_SystemIncludeFileName, 1148, 0x1000},
-    {1164, "User defined variable described", FLOC_UserDefinitionTxt, 1145, 0x802},
-    {1161, "Spare Entry", FLOC_SpareEntry, 1143, 0x802},
-    {1162, "RTTTL File", FLOC_RTTTLFileName, 1144, 0x1000},
+    {IDC_PREF_SOURCE_DIR, "Directory for Source Files", FLOC_SourceFileDirectory, IDC_PREF_SOURCE_DIR_BROWSE,
+     0},
+    {IDC_PREF_INCLUDE_DIR, "Directory for Include  Files", FLOC_UserIncludeFileDirectory,
+     IDC_PREF_INCLUDE_DIR_BROWSE, 0},
+    {IDC_PREF_SAMPLE_DIR, "Directory for Sample Programs", FLOC_SampleProgramDirectory,
+     IDC_PREF_SAMPLE_DIR_BROWSE, 0},
+    {IDC_PREF_SYSTEM_INCLUDE_FILE, "System Include Header File Name", FLOC_SystemIncludeFileName,
+     IDC_PREF_SYSTEM_INCLUDE_FILE_BROWSE, 0x1000},
+    {IDC_PREF_USER_DEFINITIONS_FILE, "User defined variable described", FLOC_UserDefinitionTxt,
+     IDC_PREF_USER_DEFINITIONS_FILE_BROWSE, 0x802},
+    {IDC_PREF_SPARE_FILE, "Spare Entry", FLOC_SpareEntry, IDC_PREF_SPARE_FILE_BROWSE, 0x802},
+    {IDC_PREF_RTTTL_FILE, "RTTTL File", FLOC_RTTTLFileName, IDC_PREF_RTTTL_FILE_BROWSE, 0x1000},
 };
 
 const FolderRow kRcxDirectories[] = {
-    {1085, "Fast Loader @ 2400 Baud, No Complements", FLOC_FastLoadFW2400FileName, 1145, 0x1000},
-    {1157, "Fast Loader @ 4800 Baud, No Complements", FLOC_FastLoadFW4800FileName, 1146, 0x1000},
-    {1158, "Fast Loader @ 4800 Baud, Complements", FLOC_FastLoadFW4800ComplementsFName, 1147, 0x1000},
+    {IDC_PREF_FAST_LOADER_2400, "Fast Loader @ 2400 Baud, No Complements", FLOC_FastLoadFW2400FileName,
+     IDC_PREF_FAST_LOADER_2400_BROWSE, 0x1000},
+    {IDC_PREF_FAST_LOADER_4800, "Fast Loader @ 4800 Baud, No Complements", FLOC_FastLoadFW4800FileName,
+     IDC_PREF_FAST_LOADER_4800_BROWSE, 0x1000},
+    {IDC_PREF_FAST_LOADER_4800_COMPLEMENTS, "Fast Loader @ 4800 Baud, Complements",
+     FLOC_FastLoadFW4800ComplementsFName, IDC_PREF_FAST_LOADER_4800_COMPLEMENTS_BROWSE, 0x1000},
 };
 
 const FolderRow kNxtDirectories[] = {
-    {1163, "Upload File Directory", FLOC_SaveFileDirectory, 1109, 0},
-    {1164, "NXT System Files Directory", FLOC_NxtSystemFilesDirectory, 1110, 0},
-    {1165, "NXT System Resource Files Directory", FLOC_NxtSystemRsrcFilesDirectory, 1111, 0},
-    {1166, "NXT Sound Resource Files Directory", FLOC_NxtSoundRsrcFilesDirectory, 1112, 0},
-    {1167, "NXT Icon (Picture) Resource Files Directory", FLOC_NxtIconRsrcFilesDirectory, 1113, 0},
+    {IDC_PREF_UPLOAD_DIR, "Upload File Directory", FLOC_SaveFileDirectory, IDC_PREF_UPLOAD_DIR_BROWSE, 0},
+    {IDC_PREF_NXT_SYSTEM_DIR, "NXT System Files Directory", FLOC_NxtSystemFilesDirectory,
+     IDC_PREF_NXT_SYSTEM_DIR_BROWSE, 0},
+    {IDC_PREF_NXT_RESOURCE_DIR, "NXT System Resource Files Directory", FLOC_NxtSystemRsrcFilesDirectory,
+     IDC_PREF_NXT_RESOURCE_DIR_BROWSE, 0},
+    {IDC_PREF_NXT_SOUND_DIR, "NXT Sound Resource Files Directory", FLOC_NxtSoundRsrcFilesDirectory,
+     IDC_PREF_NXT_SOUND_DIR_BROWSE, 0},
+    {IDC_PREF_NXT_ICON_DIR, "NXT Icon (Picture) Resource Files Directory", FLOC_NxtIconRsrcFilesDirectory,
+     IDC_PREF_NXT_ICON_DIR_BROWSE, 0},
 };
 
 // The chooser flags of a folder row: the path must exist.
@@ -53,9 +65,9 @@ void FolderPage::StoreToSettings() {
 
 void FolderPage::OnInitDialog() {
     for (int i = 0; i < m_nRows; ++i)
-        // The "Directories" page leaves its RTTTL row out of the Enter rule.
-        if (!(m_pRows == kDirectories && m_pRows[i].nField == 1162) &&
-            !(m_pRows == kDirectories && m_pRows[i].nField == 1164))
+        // The "Directories" page leaves its user-definitions and RTTTL rows out of the Enter rule.
+        if (!(m_pRows == kDirectories && m_pRows[i].nField == IDC_PREF_RTTTL_FILE) &&
+            !(m_pRows == kDirectories && m_pRows[i].nField == IDC_PREF_USER_DEFINITIONS_FILE))
             RegisterNumberField(m_pRows[i].nField);
 }
 

@@ -65,8 +65,9 @@ void IntrinsicHelpPage::StoreToSettings() {
 }
 
 void IntrinsicHelpPage::DescribeControls(std::vector<PrefControl>& c) {
-    c.push_back(PrefCheck(1560, "Show intrinsic help details in separate Window", m_bHelpWindow));
-    c.push_back(PrefCheck(1561, "Single Expand Intrinsic Tree List", m_bSingleExpand));
+    c.push_back(
+        PrefCheck(IDC_PREF_HELP_WINDOW, "Show intrinsic help details in separate Window", m_bHelpWindow));
+    c.push_back(PrefCheck(IDC_PREF_SINGLE_EXPAND, "Single Expand Intrinsic Tree List", m_bSingleExpand));
 }
 
 // ---- Internal ----
@@ -96,16 +97,17 @@ void InternalPage::StoreToSettings() {
 
 void InternalPage::DescribeControls(std::vector<PrefControl>& c) {
     c.push_back(PrefGroup(0, "CompilerTracing"));
-    c.push_back(PrefCheck(1141, "Trace Token Scanner", m_bTraceScanner));
-    c.push_back(PrefCheck(1144, "Trace Register Allocation", m_bTraceRegisterAllocation));
-    c.push_back(PrefCheck(1152, "Trace Preprocessor Operation", m_bTracePreprocessor));
-    c.push_back(PrefCheck(1150, "Frequent Internal Audits", m_bAudit));
+    c.push_back(PrefCheck(IDC_PREF_TRACE_SCANNER, "Trace Token Scanner", m_bTraceScanner));
+    c.push_back(PrefCheck(IDC_PREF_TRACE_REGISTER_ALLOCATION, "Trace Register Allocation",
+                          m_bTraceRegisterAllocation));
+    c.push_back(PrefCheck(IDC_PREF_TRACE_PREPROCESSOR, "Trace Preprocessor Operation", m_bTracePreprocessor));
+    c.push_back(PrefCheck(IDC_PREF_INTERNAL_AUDITS, "Frequent Internal Audits", m_bAudit));
     c.push_back(PrefEndGroup());
     c.push_back(PrefGroup(0, "Message Tracing"));
-    c.push_back(PrefRadio(1842, "None", m_nMessageTraceLevel, 0));
-    c.push_back(PrefRadio(1843, "Messages", m_nMessageTraceLevel, 1));
-    c.push_back(PrefRadio(1844, "Low Level Messaging", m_nMessageTraceLevel, 2));
-    c.push_back(PrefRadio(1845, "Character Level", m_nMessageTraceLevel, 3));
+    c.push_back(PrefRadio(IDC_PREF_TRACE_NONE, "None", m_nMessageTraceLevel, 0));
+    c.push_back(PrefRadio(IDC_PREF_TRACE_MESSAGES, "Messages", m_nMessageTraceLevel, 1));
+    c.push_back(PrefRadio(IDC_PREF_TRACE_LOW_LEVEL, "Low Level Messaging", m_nMessageTraceLevel, 2));
+    c.push_back(PrefRadio(IDC_PREF_TRACE_CHARACTERS, "Character Level", m_nMessageTraceLevel, 3));
     c.push_back(PrefEndGroup());
 }
 
@@ -153,25 +155,30 @@ void EnvironmentPage::StoreToSettings() {
 }
 
 void EnvironmentPage::OnInitDialog() {
-    RegisterNumberField(1230);
-    RegisterNumberField(1543);
+    RegisterNumberField(IDC_PREF_SPLASH_TIME);
+    RegisterNumberField(IDC_PREF_COMPLETION_LIST_SIZE);
 }
 
 void EnvironmentPage::DescribeControls(std::vector<PrefControl>& c) {
-    c.push_back(PrefCheck(1151, "All debugging commands", m_bAllDebuggingCommands));
-    c.push_back(PrefCheck(1182, "Show Splash Screen on Startup", m_bSplashScreen));
-    c.push_back(PrefNumber(1230, "Splash Screen Display Time", m_nSplashTime, 0, 20));
-    c.push_back(PrefNumber(1543, "Maximum items in auto complete list", m_nCompletionListSize, 1, 30));
-    c.push_back(PrefCheck(1153, "Show system include files in \"view\" menu", m_bSystemIncludesInMenu));
-    c.push_back(PrefCheck(1154, "Enable Super User Menu Level", m_bSuperUserLevel));
-    c.push_back(PrefCheck(1178, "Robolab", m_bRobolab));
-    c.push_back(PrefCheck(1179, "Skip Integrity Checking on Firmware Version", m_bSkipFirmwareIntegrity));
-    c.push_back(PrefCheck(1180, "Optimize Bluetooth Performance ", m_bBluetoothPerformance));
-    c.push_back(PrefCheck(1181, "Spare Internal Flag", m_bSpareFlag));
+    c.push_back(
+        PrefCheck(IDC_PREF_ALL_DEBUGGING_COMMANDS, "All debugging commands", m_bAllDebuggingCommands));
+    c.push_back(PrefCheck(IDC_PREF_SPLASH_SCREEN, "Show Splash Screen on Startup", m_bSplashScreen));
+    c.push_back(PrefNumber(IDC_PREF_SPLASH_TIME, "Splash Screen Display Time", m_nSplashTime, 0, 20));
+    c.push_back(PrefNumber(IDC_PREF_COMPLETION_LIST_SIZE, "Maximum items in auto complete list",
+                           m_nCompletionListSize, 1, 30));
+    c.push_back(PrefCheck(IDC_PREF_SYSTEM_INCLUDES_IN_MENU, "Show system include files in \"view\" menu",
+                          m_bSystemIncludesInMenu));
+    c.push_back(PrefCheck(IDC_PREF_SUPER_USER_LEVEL, "Enable Super User Menu Level", m_bSuperUserLevel));
+    c.push_back(PrefCheck(IDC_PREF_ROBOLAB, "Robolab", m_bRobolab));
+    c.push_back(PrefCheck(IDC_PREF_SKIP_FIRMWARE_INTEGRITY, "Skip Integrity Checking on Firmware Version",
+                          m_bSkipFirmwareIntegrity));
+    c.push_back(PrefCheck(IDC_PREF_BLUETOOTH_PERFORMANCE, "Optimize Bluetooth Performance ",
+                          m_bBluetoothPerformance));
+    c.push_back(PrefCheck(IDC_PREF_SPARE_INTERNAL_FLAG, "Spare Internal Flag", m_bSpareFlag));
 }
 
 void EnvironmentPage::OnControlChanged(int nId, bool bChanged) {
-    if (nId == 1230 || nId == 1543) {
+    if (nId == IDC_PREF_SPLASH_TIME || nId == IDC_PREF_COMPLETION_LIST_SIZE) {
         if (bChanged) {
             SetModified();
             RequestRefresh();

@@ -25,6 +25,12 @@ class DebuggerPage : public PreferencePage {
     void DescribeControls(std::vector<PrefControl>& controls) override;
 };
 
+// The Intrinsic Help page's controls.
+enum : int {
+    IDC_PREF_HELP_WINDOW = 1560,
+    IDC_PREF_SINGLE_EXPAND = 1561,
+};
+
 class IntrinsicHelpPage : public PreferencePage {
   public:
     IntrinsicHelpPage();
@@ -34,6 +40,18 @@ class IntrinsicHelpPage : public PreferencePage {
 
   protected:
     void DescribeControls(std::vector<PrefControl>& controls) override;
+};
+
+// The Internal page's controls.
+enum : int {
+    IDC_PREF_TRACE_SCANNER = 1141, // group: compiler tracing
+    IDC_PREF_TRACE_REGISTER_ALLOCATION = 1144,
+    IDC_PREF_TRACE_PREPROCESSOR = 1152,
+    IDC_PREF_INTERNAL_AUDITS = 1150,
+    IDC_PREF_TRACE_NONE = 1842, // group: the message trace level
+    IDC_PREF_TRACE_MESSAGES = 1843,
+    IDC_PREF_TRACE_LOW_LEVEL = 1844,
+    IDC_PREF_TRACE_CHARACTERS = 1845,
 };
 
 class InternalPage : public PreferencePage {
@@ -47,6 +65,20 @@ class InternalPage : public PreferencePage {
   protected:
     void DescribeControls(std::vector<PrefControl>& controls) override;
     void OnControlChanged(int nId, bool bChanged) override;
+};
+
+// The Environment page's controls.
+enum : int {
+    IDC_PREF_ALL_DEBUGGING_COMMANDS = 1151,
+    IDC_PREF_SPLASH_SCREEN = 1182,
+    IDC_PREF_SPLASH_TIME = 1230,
+    IDC_PREF_COMPLETION_LIST_SIZE = 1543,
+    IDC_PREF_SYSTEM_INCLUDES_IN_MENU = 1153,
+    IDC_PREF_SUPER_USER_LEVEL = 1154,
+    IDC_PREF_ROBOLAB = 1178,
+    IDC_PREF_SKIP_FIRMWARE_INTEGRITY = 1179,
+    IDC_PREF_BLUETOOTH_PERFORMANCE = 1180,
+    IDC_PREF_SPARE_INTERNAL_FLAG = 1181,
 };
 
 class EnvironmentPage : public PreferencePage {

@@ -47,7 +47,7 @@ TEST_F(PrefPagesTest, PowerDownShowsTheNearestDelayAndStoresItsMinutes) {
     for (const Store& s : stores) {
         PreferencesSheet fresh(&host);
         fresh.ActivatePage(fresh.Open());
-        fresh.GetPlatformPage()->SetControlValue(1512, s.nIndex);
+        fresh.GetPlatformPage()->SetControlValue(IDC_PREF_POWER_DOWN, s.nIndex);
         fresh.ApplyAll();
         EXPECT_EQ(s.nMinutes, theSettings.PowerDown);
     }
@@ -56,20 +56,20 @@ TEST_F(PrefPagesTest, PowerDownShowsTheNearestDelayAndStoresItsMinutes) {
 TEST_F(PrefPagesTest, RcxPortListOffersTheTowersFirstAndKeepsAStoredPortThatIsAbsent) {
     PlatformPage& page = *sheet.GetPlatformPage();
     std::vector<std::string> texts;
-    for (const PrefComboItem& item : page.ComboItems(1268))
+    for (const PrefComboItem& item : page.ComboItems(IDC_PREF_RCX_PORT))
         texts.push_back(item.strText);
     EXPECT_EQ((std::vector<std::string>{"USB Tower 1", "USB Tower 2", "ttyUSB0", "ttyS0"}), texts);
 
     theSettings.RCXCommPort = "/dev/ttyUSB7";
     PreferencesSheet fresh(&host);
     fresh.ActivatePage(fresh.Open());
-    EXPECT_EQ(-1, fresh.GetPlatformPage()->ControlValue(1268));
+    EXPECT_EQ(-1, fresh.GetPlatformPage()->ControlValue(IDC_PREF_RCX_PORT));
     fresh.ApplyAll();
     EXPECT_EQ("/dev/ttyUSB7", theSettings.RCXCommPort);
 
     PreferencesSheet again(&host);
     again.ActivatePage(again.Open());
-    again.GetPlatformPage()->SetControlValue(1268, 1);
+    again.GetPlatformPage()->SetControlValue(IDC_PREF_RCX_PORT, 1);
     again.ApplyAll();
     EXPECT_EQ("\\\\.\\LEGOTOWER2", theSettings.RCXCommPort);
 }
@@ -92,7 +92,7 @@ TEST_F(PrefPagesTest, ATypedDevicePathBecomesTheRcxPort) {
         PreferencesSheet fresh(&host);
         fresh.ActivatePage(fresh.Open());
         PlatformPage& page = *fresh.GetPlatformPage();
-        EXPECT_EQ(row.bTaken, page.SetControlText(1268, row.pszTyped));
+        EXPECT_EQ(row.bTaken, page.SetControlText(IDC_PREF_RCX_PORT, row.pszTyped));
         if (row.bTaken) {
             EXPECT_EQ(row.pszStored, page.m_rcxPortList.GetComboSelectionText()) << "the list shows the port";
         }
@@ -108,7 +108,7 @@ TEST_F(PrefPagesTest, SameRowWithOtherFeaturesSwitchesFeaturesOnly) {
     fresh.ActivatePage(fresh.Open());
     PlatformPage& page = *fresh.GetPlatformPage();
     EXPECT_EQ("Ferrowin (NXT)", page.m_platformList.GetSelectedText());
-    page.SetControlValue(1519, 33012);
+    page.SetControlValue(IDC_PREF_PLATFORM, 33012);
     EXPECT_FALSE(page.IsModified()) << "the platform itself did not change";
     fresh.ApplyAll();
     EXPECT_EQ(PLATFORM_NXT, GetPlatformType());
@@ -129,7 +129,7 @@ TEST_F(PrefPagesTest, AtTheBasicLevelThePlatformGoesToNxtAndBack) {
         PreferencesSheet sheet(&host);
         sheet.ActivatePage(sheet.Open());
         PlatformPage& page = *sheet.GetPlatformPage();
-        page.SetControlValue(1519, step.nCommand);
+        page.SetControlValue(IDC_PREF_PLATFORM, step.nCommand);
         EXPECT_EQ(step.nCommand, page.m_platformList.GetSelectedItemData()) << step.nCommand << " is offered";
         sheet.ApplyAll();
         EXPECT_EQ(step.nTo, GetPlatformType()) << step.nCommand;
@@ -194,7 +194,7 @@ TEST_F(PrefPagesTest, PictureListShowsThePictureOfTheHighlightedItemOnce) {
 
 TEST_F(PrefPagesTest, RcxPageDefaultProgramAndRanges) {
     auto& rcx = Page<RcxPage>(1);
-    rcx.SetControlValue(1101, 1); // "Program 3"
+    rcx.SetControlValue(IDC_PREF_PROGRAM_1 + 2, 1); // "Program 3"
     Ok();
     EXPECT_EQ(2, theSettings.ProgramNumber);
     EXPECT_EQ("2", IniValue("Compiler", "ProgramNumber"));
@@ -208,16 +208,16 @@ TEST_F(PrefPagesTest, NumberFieldsRefuseValuesOutsideTheirRange) {
         bool bAccepted;
         const char* pszMessage;
     } const rows[] = {
-        {10, 1156, "5001", false, "Please enter an integer between 0 and 5000."},
-        {10, 1156, "0", true, ""},
-        {10, 1156, "12x", false, "Please enter an integer between 0 and 5000."},
-        {3, 1741, "-1", true, ""},
-        {3, 1741, "-2", false, "Please enter an integer between -1 and 100."},
-        {1, 1163, "5999", false, "Please enter an integer between 6000 and 10000."},
-        {12, 1848, "0", false, "Please enter an integer between 1 and 15."},
-        {12, 1848, "15", true, ""},
-        {7, 1160, "100", false, "Please enter an integer between 30 and 99."},
-        {2, 1164, "2", false, "Please enter an integer between 3 and 255."},
+        {10, IDC_PREF_POLLING_DELAY, "5001", false, "Please enter an integer between 0 and 5000."},
+        {10, IDC_PREF_POLLING_DELAY, "0", true, ""},
+        {10, IDC_PREF_POLLING_DELAY, "12x", false, "Please enter an integer between 0 and 5000."},
+        {3, IDC_PREF_SERVO_UPDATE_INTERVAL, "-1", true, ""},
+        {3, IDC_PREF_SERVO_UPDATE_INTERVAL, "-2", false, "Please enter an integer between -1 and 100."},
+        {1, IDC_PREF_SHUTDOWN_VOLTAGE, "5999", false, "Please enter an integer between 6000 and 10000."},
+        {12, IDC_PREF_TAB_SIZE, "0", false, "Please enter an integer between 1 and 15."},
+        {12, IDC_PREF_TAB_SIZE, "15", true, ""},
+        {7, IDC_PREF_CARRIER_KHZ, "100", false, "Please enter an integer between 30 and 99."},
+        {2, IDC_PREF_BT_STREAM_SWITCH_DELAY, "2", false, "Please enter an integer between 3 and 255."},
     };
     for (const Row& row : rows) {
         PreferencePage& page = *sheet.Page(row.nSlot);
@@ -257,13 +257,13 @@ TEST_F(PrefPagesTest, RcxCommunicationsLoadsClampedAndTheFastButtonStoresItsInde
     PreferencesSheet fresh(&host);
     fresh.Open();
     auto& page = *static_cast<RcxCommunicationsPage*>(fresh.Page(7));
-    EXPECT_EQ(1, page.ControlValue(1084));
-    EXPECT_EQ(1, page.ControlValue(1176));
+    EXPECT_EQ(1, page.ControlValue(IDC_PREF_BAUD_2400));
+    EXPECT_EQ(1, page.ControlValue(IDC_PREF_TOWER_RANGE_LONG));
 
-    page.SetControlValue(1075, 1); // "115.2K"
+    page.SetControlValue(IDC_PREF_BAUD_115K, 1);
     EXPECT_TRUE(page.IsModified());
     EXPECT_TRUE(page.TakeRefreshRequest());
-    EXPECT_EQ(RcxSpeedText(6, theSettings.FastMessaging != 0), page.ControlText(1098));
+    EXPECT_EQ(RcxSpeedText(6, theSettings.FastMessaging != 0), page.ControlText(IDC_PREF_SPEED_TEXT));
     fresh.ApplyAll();
     EXPECT_EQ(6, theSettings.BaudRate);
     EXPECT_EQ(2, theSettings.USBTransmitRange);
@@ -271,30 +271,32 @@ TEST_F(PrefPagesTest, RcxCommunicationsLoadsClampedAndTheFastButtonStoresItsInde
 
 TEST_F(PrefPagesTest, CarrierFrequencyAndItsChoice) {
     auto& page = Page<RcxCommunicationsPage>(7);
-    EXPECT_EQ(1, page.ControlValue(1069)); // 38 kHz by default
-    page.OnFocus(1160);
-    page.SetControlText(1160, "50");
-    EXPECT_EQ(1, page.ControlValue(1077));
-    page.SetControlValue(1068, 1);
-    EXPECT_EQ("76", page.ControlTextValue(1160));
-    page.OnFocus(1160);
-    page.SetControlText(1160, "76"); // left unchanged: the choice follows the frequency again
-    EXPECT_EQ(1, page.ControlValue(1068));
+    EXPECT_EQ(1, page.ControlValue(IDC_PREF_CARRIER_38)) << "the default";
+    page.OnFocus(IDC_PREF_CARRIER_KHZ);
+    page.SetControlText(IDC_PREF_CARRIER_KHZ, "50");
+    EXPECT_EQ(1, page.ControlValue(IDC_PREF_CARRIER_CUSTOM));
+    page.SetControlValue(IDC_PREF_CARRIER_76, 1);
+    EXPECT_EQ("76", page.ControlTextValue(IDC_PREF_CARRIER_KHZ));
+    page.OnFocus(IDC_PREF_CARRIER_KHZ);
+    page.SetControlText(IDC_PREF_CARRIER_KHZ, "76"); // left unchanged: the choice follows the frequency again
+    EXPECT_EQ(1, page.ControlValue(IDC_PREF_CARRIER_76));
     Ok();
     EXPECT_EQ(76, theSettings.sUsbCxrFrequency);
 }
 
 TEST_F(PrefPagesTest, ReleaseTicksAllEightThenOneBoxMakesItCustom) {
     auto& page = Page<CompilerPage>(8);
-    EXPECT_EQ(1, page.ControlValue(1454)) << "the defaults are the Debugger preset";
-    page.SetControlValue(1455, 1);
-    for (int nId : {1105, 1112, 1107, 1109, 1106, 1113, 1166, 1165})
+    EXPECT_EQ(1, page.ControlValue(IDC_PREF_PRESET_DEBUGGER)) << "the defaults are the Debugger preset";
+    page.SetControlValue(IDC_PREF_PRESET_RELEASE, 1);
+    for (int nId : {IDC_PREF_ELIMINATE_NOOPS, IDC_PREF_ELIMINATE_COMMENTS, IDC_PREF_ELIMINATE_DEAD_CODE,
+                    IDC_PREF_ELIMINATE_ARITHMETIC, IDC_PREF_OPTIMIZE_JUMPS, IDC_PREF_ELIMINATE_DOUBLE_JUMPS,
+                    IDC_PREF_COLLAPSE_TRINARY, IDC_PREF_REORDER_CODE})
         EXPECT_EQ(1, page.ControlValue(nId)) << nId;
-    EXPECT_EQ(0, page.ControlValue(1116));
-    page.SetControlValue(1106, 0);
-    EXPECT_EQ(1, page.ControlValue(1456));
+    EXPECT_EQ(0, page.ControlValue(IDC_PREF_ARRAY_BOUNDS_CHECK));
+    page.SetControlValue(IDC_PREF_OPTIMIZE_JUMPS, 0);
+    EXPECT_EQ(1, page.ControlValue(IDC_PREF_PRESET_CUSTOM));
     COptimizationFlags before = page.m_opt;
-    page.SetControlValue(1456, 1);
+    page.SetControlValue(IDC_PREF_PRESET_CUSTOM, 1);
     EXPECT_EQ(0, std::memcmp(&before, &page.m_opt, sizeof before)) << "Custom changes no flag";
     Ok();
     EXPECT_EQ(2, theSettings.nOptimizationLevel);
@@ -304,7 +306,7 @@ TEST_F(PrefPagesTest, ReleaseTicksAllEightThenOneBoxMakesItCustom) {
 
 TEST_F(PrefPagesTest, SymbolDisplayChangeRefreshesTheSymbolWindowsOnce) {
     auto& page = Page<CompilerPage>(8);
-    page.SetControlValue(1171, 1);
+    page.SetControlValue(IDC_PREF_SYMBOLS_ALL_SYSTEM, 1);
     sheet.ApplyAll();
     sheet.ApplyAll();
     EXPECT_EQ(1, host.nSymbolRefreshes);
@@ -314,25 +316,25 @@ TEST_F(PrefPagesTest, SymbolDisplayChangeRefreshesTheSymbolWindowsOnce) {
 TEST_F(PrefPagesTest, InvertedWarningBox) {
     auto& page = Page<CompilerWarningsPage>(9);
     EXPECT_EQ(1, theSettings.IgnoreUnrefencedVariablesInIncludeFiles);
-    EXPECT_EQ(0, page.ControlValue(1204));
-    page.SetControlValue(1204, 1);
+    EXPECT_EQ(0, page.ControlValue(IDC_PREF_WARN_UNREFERENCED_INCLUDE_VARIABLES));
+    page.SetControlValue(IDC_PREF_WARN_UNREFERENCED_INCLUDE_VARIABLES, 1);
     Ok();
     EXPECT_EQ(0, theSettings.IgnoreUnrefencedVariablesInIncludeFiles);
 }
 
 TEST_F(PrefPagesTest, InternalAndEnvironmentClicksMarkModifiedEvenWhenClickedBack) {
     auto& internal = Page<InternalPage>(13);
-    internal.SetControlValue(1141, 1);
-    internal.SetControlValue(1141, 0);
+    internal.SetControlValue(IDC_PREF_TRACE_SCANNER, 1);
+    internal.SetControlValue(IDC_PREF_TRACE_SCANNER, 0);
     EXPECT_TRUE(internal.IsModified());
     auto& intrinsic = Page<IntrinsicHelpPage>(11);
-    intrinsic.SetControlValue(1560, 0);
+    intrinsic.SetControlValue(IDC_PREF_HELP_WINDOW, 0);
     EXPECT_FALSE(intrinsic.IsModified()) << "update-if-changed";
 }
 
 TEST_F(PrefPagesTest, TraceLevelGoesToTheOpenLinkAndSuperUserRebuildsTheMenusOnce) {
-    Page<InternalPage>(13).SetControlValue(1845, 1);
-    Page<EnvironmentPage>(14).SetControlValue(1154, 1);
+    Page<InternalPage>(13).SetControlValue(IDC_PREF_TRACE_CHARACTERS, 1);
+    Page<EnvironmentPage>(14).SetControlValue(IDC_PREF_SUPER_USER_LEVEL, 1);
     sheet.ApplyAll();
     sheet.ApplyAll();
     EXPECT_EQ(std::vector<int>{3}, host.traceLevels);
@@ -342,14 +344,14 @@ TEST_F(PrefPagesTest, TraceLevelGoesToTheOpenLinkAndSuperUserRebuildsTheMenusOnc
 }
 
 TEST_F(PrefPagesTest, EnvironmentSpareFlagIsStoredUnderTheEmptyKey) {
-    Page<EnvironmentPage>(14).SetControlValue(1181, 1);
+    Page<EnvironmentPage>(14).SetControlValue(IDC_PREF_SPARE_INTERNAL_FLAG, 1);
     Ok();
     EXPECT_EQ("1", IniValue("RCXBrickOptions", ""));
 }
 
 TEST_F(PrefPagesTest, EditorFontLabelAndWhatAStoreAsksOfTheFrame) {
     auto& page = Page<EditorPage>(12);
-    EXPECT_EQ("Font for all text: Courier New,  10 pt", page.ControlText(1850));
+    EXPECT_EQ("Font for all text: Courier New,  10 pt", page.ControlText(IDC_PREF_FONT_LABEL));
     EXPECT_FALSE(page.TakeChosenFont(1, page.m_strFontFace, page.m_nFontSize, page.m_anColours[1]));
     EXPECT_FALSE(page.IsModified());
     EXPECT_TRUE(page.TakeChosenFont(1, page.m_strFontFace, page.m_nFontSize, 0x123456));
@@ -376,14 +378,14 @@ bool CancelChooser(std::string&, int32_t&, int32_t&) {
 TEST_F(PrefPagesTest, ClickingASampleOpensTheChooserForItsColour) {
     auto& page = Page<EditorPage>(12);
     SetEditorFontChooser(&CancelChooser);
-    page.OnButton(1131);
+    page.OnButton(IDC_PREF_SAMPLE_OPERATORS);
     EXPECT_FALSE(page.IsModified());
     SetEditorFontChooser(&ChooseGreenCourier);
-    page.OnButton(1131); // "Operators"
+    page.OnButton(IDC_PREF_SAMPLE_OPERATORS);
     SetEditorFontChooser(nullptr);
     EXPECT_TRUE(page.IsModified());
     EXPECT_EQ(0x00FF00, page.m_anColours[3]);
-    EXPECT_EQ("Font for all text: Courier,  11 pt", page.ControlText(1850));
+    EXPECT_EQ("Font for all text: Courier,  11 pt", page.ControlText(IDC_PREF_FONT_LABEL));
     Ok();
     EXPECT_EQ(0x00FF00, theSettings.Operators);
     EXPECT_EQ(1, host.nFontApplies);
@@ -394,15 +396,17 @@ TEST_F(PrefPagesTest, EnterIsKeptFromTheDefaultButtonOnlyInRegisteredFields) {
         int nSlot;
         int nFocus;
         bool bSwallowed;
-    } const rows[] = {{10, 1156, true}, {10, 33359, false}, {4, 1160, true}, {4, 1162, false},
-                      {3, 1762, true},  {3, 1942, false},   {7, 1160, true}, {12, 1852, true}};
+    } const rows[] = {{10, IDC_PREF_POLLING_DELAY, true},      {10, IDC_PREF_CONTINUOUS_POLLING, false},
+                      {4, IDC_PREF_SOURCE_DIR, true},          {4, IDC_PREF_RTTTL_FILE, false},
+                      {3, IDC_PREF_COMPETITION_MAILBOX, true}, {3, IDC_PREF_MAX_MOTOR_CONTROLLERS, false},
+                      {7, IDC_PREF_CARRIER_KHZ, true},         {12, IDC_PREF_RECENT_FILES, true}};
     for (const Row& row : rows)
         EXPECT_EQ(row.bSwallowed, sheet.Page(row.nSlot)->SwallowsEnter(row.nFocus)) << row.nFocus;
 }
 
 TEST_F(PrefPagesTest, FolderPagesShowRelativeOrAbsolutePathsAndBrowseKeepsAnUnchangedChoice) {
     auto& rcxDirs = Page<FolderPage>(5);
-    std::string strShown = rcxDirs.ControlTextValue(1085);
+    std::string strShown = rcxDirs.ControlTextValue(IDC_PREF_FAST_LOADER_2400);
     EXPECT_EQ(m_folder.Path() + "/Firmware/2400.mot", strShown);
     Ok();
     EXPECT_EQ("<absent>", IniValue("FileDirectories", "FastLoadFW2400FileName"))
@@ -414,15 +418,15 @@ TEST_F(PrefPagesTest, FolderPagesShowRelativeOrAbsolutePathsAndBrowseKeepsAnUnch
     same.nResult = IDOK;
     same.strPath = strShown;
     script.Push(same);
-    rcxDirs.OnButton(1145);
+    rcxDirs.OnButton(IDC_PREF_FAST_LOADER_2400_BROWSE);
     EXPECT_FALSE(rcxDirs.IsModified());
     script.PushResult(IDCANCEL);
-    rcxDirs.OnButton(1145);
-    EXPECT_EQ(strShown, rcxDirs.ControlTextValue(1085));
+    rcxDirs.OnButton(IDC_PREF_FAST_LOADER_2400_BROWSE);
+    EXPECT_EQ(strShown, rcxDirs.ControlTextValue(IDC_PREF_FAST_LOADER_2400));
     platform::ModalAnswer other = same;
     other.strPath = m_folder.Path() + "/Firmware/other.mot";
     script.Push(other);
-    rcxDirs.OnButton(1145);
+    rcxDirs.OnButton(IDC_PREF_FAST_LOADER_2400_BROWSE);
     EXPECT_TRUE(rcxDirs.IsModified());
     Ok();
     EXPECT_EQ("./Firmware/other.mot", IniValue("FileDirectories", "FastLoadFW2400FileName"));

@@ -79,7 +79,7 @@ TEST_F(PreferencesSheetTest, BringingAPageToTheFrontSavesItsSlotAtOnce) {
 TEST_F(PreferencesSheetTest, ApplyTwiceWritesNothingNew) {
     Given(PLATFORM_RCX, 1);
     Open();
-    Page<DebuggerPage>(10).SetControlText(1156, "120");
+    Page<DebuggerPage>(10).SetControlText(IDC_PREF_POLLING_DELAY, "120");
     sheet.ApplyAll();
     EXPECT_EQ("120", IniValue("Debug", "PollingDelay"));
     int nAfterFirst = Changes();
@@ -93,7 +93,7 @@ TEST_F(PreferencesSheetTest, CancelStoresNothingAndTheNextOpeningShowsTheStoredV
     Given(PLATFORM_RCX, 1);
     Open();
     auto& debugger = Page<DebuggerPage>(10);
-    debugger.SetControlText(1156, "300");
+    debugger.SetControlText(IDC_PREF_POLLING_DELAY, "300");
     EXPECT_TRUE(debugger.IsModified());
     sheet.Closed();
     EXPECT_EQ(50, theSettings.PollingDelay);
@@ -124,19 +124,19 @@ TEST_F(PreferencesSheetTest, ChoosingNxtHidesTheRcxPagesAtOnceAndCancelKeepsRcx)
     Open();
     PlatformPage& page = *sheet.GetPlatformPage();
     EXPECT_EQ("LEGO Mindstorms RCX", page.m_platformList.GetSelectedText());
-    page.SetControlValue(1519, 33012);
+    page.SetControlValue(IDC_PREF_PLATFORM, 33012);
     EXPECT_TRUE(page.IsModified());
     EXPECT_EQ((Titles{"Platform", "Environment", "Directories", "Editor", "Debugger", "Intrinsic Help",
                       "Internal", "Compiler", "Compiler Warnings", "NXT", "NXT Directories"}),
               sheet.ShownTitles());
-    EXPECT_FALSE(page.IsControlShown(1268));
-    EXPECT_TRUE(page.IsControlShown(1532));
+    EXPECT_FALSE(page.IsControlShown(IDC_PREF_RCX_PORT));
+    EXPECT_TRUE(page.IsControlShown(IDC_PREF_NXT_ANY_USB));
     sheet.Closed();
     EXPECT_EQ(PLATFORM_RCX, GetPlatformType());
     EXPECT_EQ(0, host.nPlatformChanges);
 
     Open();
-    sheet.GetPlatformPage()->SetControlValue(1519, 33012);
+    sheet.GetPlatformPage()->SetControlValue(IDC_PREF_PLATFORM, 33012);
     Ok();
     EXPECT_EQ(PLATFORM_NXT, GetPlatformType());
     EXPECT_EQ(1, host.nPlatformChanges);
@@ -147,14 +147,14 @@ TEST_F(PreferencesSheetTest, PagesShownAgainGoAfterThoseAlreadyShown) {
     Given(PLATFORM_RCX, 3);
     Open();
     PlatformPage& page = *sheet.GetPlatformPage();
-    page.SetControlValue(1519, 33012);
-    page.SetControlValue(1519, 33011); // back to the row the page opened with
+    page.SetControlValue(IDC_PREF_PLATFORM, 33012);
+    page.SetControlValue(IDC_PREF_PLATFORM, 33011); // back to the row the page opened with
     EXPECT_EQ(PLATFORM_RCX, page.m_nPlatformType);
     EXPECT_EQ(
         (Titles{"Platform", "Environment", "Directories", "Editor", "Debugger", "Intrinsic Help", "Internal",
                 "Compiler", "Compiler Warnings", "RCX", "RCX Directories", "RCX Communications"}),
         sheet.ShownTitles());
-    EXPECT_FALSE(page.SetControlValue(1519, 33999)) << "only a listed row can be chosen";
+    EXPECT_FALSE(page.SetControlValue(IDC_PREF_PLATFORM, 33999)) << "only a listed row can be chosen";
     Ok();
     EXPECT_EQ(0, host.nPlatformChanges);
 }
@@ -175,11 +175,11 @@ TEST_F(PreferencesSheetTest, SharedControllerOptionsShowOnBothPagesAndACancelled
     Open();
     auto& rcx = Page<RcxPage>(1);
     auto& nxt = Page<NxtPage>(2);
-    rcx.SetControlText(1163, "7000");
-    EXPECT_EQ("7000", nxt.ControlTextValue(1163));
+    rcx.SetControlText(IDC_PREF_SHUTDOWN_VOLTAGE, "7000");
+    EXPECT_EQ("7000", nxt.ControlTextValue(IDC_PREF_SHUTDOWN_VOLTAGE));
     sheet.Closed();
     Open();
-    EXPECT_EQ("6300", rcx.ControlTextValue(1163));
+    EXPECT_EQ("6300", rcx.ControlTextValue(IDC_PREF_SHUTDOWN_VOLTAGE));
     Ok();
     EXPECT_EQ(6300, theSettings.ShutdownVoltage);
 }

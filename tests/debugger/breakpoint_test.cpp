@@ -178,7 +178,7 @@ TEST_F(NxtBreakpointTest, ABreakpointOnALineOfMainStopsReportsOnceStepsAndIsClea
 
     CProgramDebugDlg* pWindow = OpenDebugger();
     ASSERT_TRUE(pWindow);
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState >= 9; })) << AllBoxes();
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState >= POLL_BEGIN_DELAY; })) << AllBoxes();
     const std::vector<std::vector<uint8_t>> expected = {
         {0xC7, 0x20, 0x00}, {0xE4, 0x00, 0x00, uint8_t(nOffset), uint8_t(nOffset >> 8)}};
     ASSERT_GE(Sent().size(), 2u);
@@ -191,9 +191,9 @@ TEST_F(NxtBreakpointTest, ABreakpointOnALineOfMainStopsReportsOnceStepsAndIsClea
     brick->program.tasks[0] = {sim::SIM_TASK_AT_BREAKPOINT, uint16_t(0x0100 - 4 + nOffset), 0, 0};
     for (int nCycle = 0; nCycle < 3; ++nCycle) {
         clock.nNow += 100;
-        ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == 10; }));
+        ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == POLL_DELAY; }));
         clock.nNow += 100;
-        ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState != 10; }));
+        ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState != POLL_DELAY; }));
     }
     char szLocation[40];
     std::snprintf(szLocation, sizeof szLocation, "Task: main+0x%04X", unsigned(nOffset));
@@ -201,10 +201,10 @@ TEST_F(NxtBreakpointTest, ABreakpointOnALineOfMainStopsReportsOnceStepsAndIsClea
     EXPECT_EQ("Continue", pWindow->GetControlText(IDC_DEBUG_SUSPEND));
 
     // Step: past the breakpoint (mode 9) for task 0, then three status reads.
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == 10; }));
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == POLL_DELAY; }));
     brick->robotMessages.clear();
     pWindow->OnButton(IDC_DEBUG_STEP);
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPendingCommand == 0; }));
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPendingCommand == DEBUG_COMMAND_NONE; }));
     ASSERT_FALSE(Sent().empty());
     EXPECT_EQ(0xE2, Sent()[0][0]);
     EXPECT_EQ(0x09, Sent()[0][1]);
@@ -234,12 +234,12 @@ TEST_F(NxtBreakpointTest, AStepOfATaskAbove15IsRefused) {
     brick->program.tasks[17] = {sim::SIM_TASK_SUSPENDED, 0x0180 - 4, 0, 0};
     CProgramDebugDlg* pWindow = OpenDebugger();
     ASSERT_TRUE(pWindow);
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState >= 9; })) << AllBoxes();
-    ASSERT_EQ(4, DebugStatusBlock.anTaskStates[17]);
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState >= POLL_BEGIN_DELAY; })) << AllBoxes();
+    ASSERT_EQ(TASK_STATE_SUSPENDED, DebugStatusBlock.anTaskStates[17]);
     g_debugger.nSelectedTask = 17;
     brick->robotMessages.clear();
     pWindow->OnButton(IDC_DEBUG_STEP);
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPendingCommand == 0; }));
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPendingCommand == DEBUG_COMMAND_NONE; }));
     for (const auto& m : brick->robotMessages)
         EXPECT_NE(0xE2, m.empty() ? 0 : m[0]) << "no step message";
     EXPECT_NE(std::string::npos, pWindow->GetStatusLinesText(30).find("Task 17 cannot be stepped"))

@@ -61,7 +61,7 @@ class CallStackNxtTest : public NxtListWindowTest {
     }
     CCallStackWnd* OpenCallStack() {
         pDebugger = OpenDebugger();
-        if (!pDebugger || !PollUntil(pDebugger, [&] { return pDebugger->nPollState >= 9; }))
+        if (!pDebugger || !PollUntil(pDebugger, [&] { return pDebugger->nPollState >= POLL_BEGIN_DELAY; }))
             return nullptr;
         CreateDebugWindow(8);
         auto* pWindow = dynamic_cast<CCallStackWnd*>(GetDebugWindow(8));

@@ -120,15 +120,15 @@ TEST_F(DebugAccessTest, AFailedMapChunkStaysOnItsChunk) {
     CProgramDebugDlg* pWindow = OpenConnected();
     ASSERT_TRUE(pWindow);
     g_nMemoryMapLocation = 0x3C00;
-    pWindow->nStatusStep = 5;
+    pWindow->nStatusStep = STATUS_MEMORY_MAP_FIRST + 1;
     robot.SetSilent(true);
     EXPECT_FALSE(pWindow->ReadMemoryMapChunk());
-    EXPECT_EQ(5, pWindow->nStatusStep);
+    EXPECT_EQ(STATUS_MEMORY_MAP_FIRST + 1, pWindow->nStatusStep);
     EXPECT_NE(std::string::npos, pWindow->GetStatusLinesText(30).find("Failure Reading memory map"));
     robot.SetSilent(false);
     robot.ClearHistory();
     EXPECT_FALSE(pWindow->ReadMemoryMapChunk());
-    EXPECT_EQ(6, pWindow->nStatusStep);
+    EXPECT_EQ(STATUS_MEMORY_MAP_FIRST + 2, pWindow->nStatusStep);
     EXPECT_EQ((std::vector<std::vector<uint8_t>>{{0x63, 0x64, 0x3C, 0x58}}),
               MessagesFrom(robot.Messages(), 0x63));
     EXPECT_TRUE(pWindow->ReadMemoryMapChunk()) << "the third chunk completes the map";
@@ -139,7 +139,7 @@ TEST_F(DebugAccessTest, TheMemoryMapLocationFailsSixTimesThenTheCycleGoesOn) {
     ASSERT_TRUE(pWindow);
     robot.SetSilent(true);
     for (int n = 1; n <= 6; ++n) {
-        pWindow->nStatusStep = 0;
+        pWindow->nStatusStep = STATUS_MAP_LOCATION;
         EXPECT_FALSE(pWindow->ReadRobotStatus());
         EXPECT_EQ(n, pWindow->nLocationFailures);
     }

@@ -18,8 +18,14 @@ TEST_F(DebuggerCommandsTest, EnablingByDebugState) {
         int nState;
         const char* pszEnabled;
     } kRows[] = {
-        {0, "11010000100"}, {1, "11101111100"},  {2, "11101111100"},  {3, "10000100100"},
-        {8, "11101111100"}, {10, "11101111100"}, {11, "00000000100"}, {-1, "00000000100"},
+        {DEBUG_STATE_NORMAL, "11010000100"},
+        {DEBUG_STATE_SUSPENDED, "11101111100"},
+        {DEBUG_STATE_EXCEPTION, "11101111100"},
+        {DEBUG_STATE_ALL_STOPPED, "10000100100"},
+        {DEBUG_STATE_BREAKPOINT, "11101111100"},
+        {DEBUG_STATE_CONTINUE_PAST_BREAKPOINT, "11101111100"},
+        {11, "00000000100"}, // no such state
+        {-1, "00000000100"},
     };
     theSettings.PlatformType = PLATFORM_RCX;
     UseSimulatedRcx();
@@ -29,7 +35,7 @@ TEST_F(DebuggerCommandsTest, EnablingByDebugState) {
     CProgramDebugDlg* pWindow = OpenDebugger();
     ASSERT_TRUE(pWindow);
     g_debugger.bStatusShown = false;
-    DebugStatusBlock.nState = 0;
+    DebugStatusBlock.nState = DEBUG_STATE_NORMAL;
     EXPECT_EQ(0, GetDebuggerCommandEnabling(IDM_DEBUG_SUSPEND)) << "no status read yet";
     g_debugger.bStatusShown = true;
     for (const auto& row : kRows) {
@@ -40,11 +46,11 @@ TEST_F(DebuggerCommandsTest, EnablingByDebugState) {
         EXPECT_EQ(row.pszEnabled, strGot) << "state " << row.nState;
     }
     // A command latches its step on the window; a disabled one latches nothing.
-    DebugStatusBlock.nState = 0;
+    DebugStatusBlock.nState = DEBUG_STATE_NORMAL;
     EXPECT_FALSE(RunDebuggerCommand(IDM_DEBUG_RESUME));
-    EXPECT_EQ(0, pWindow->nPendingCommand);
+    EXPECT_EQ(DEBUG_COMMAND_NONE, pWindow->nPendingCommand);
     EXPECT_TRUE(RunDebuggerCommand(IDM_DEBUG_SUSPEND));
-    EXPECT_EQ(1, pWindow->nPendingCommand);
+    EXPECT_EQ(DEBUG_COMMAND_SUSPEND, pWindow->nPendingCommand);
     EXPECT_FALSE(RunDebuggerCommand(IDM_DEBUG_SET_BREAKPOINT));
 }
 

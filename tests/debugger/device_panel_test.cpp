@@ -43,9 +43,9 @@ class DevicePanelTest : public NxtBrickDebuggerTest {
     }
     int RunRead(CNxtDevicePanel& panel) {
         int nSteps = 1;
-        int r = panel.StartRequest(PANEL_READ_ALL) ? 1 : 0;
-        while (r == 0 && nSteps < 50) {
-            r = panel.ContinueRequest(1);
+        int r = panel.StartRequest(PANEL_READ_ALL) ? PANEL_STEP_READ_DONE : PANEL_STEP_RUNNING;
+        while (r == PANEL_STEP_RUNNING && nSteps < 50) {
+            r = panel.ContinueRequest(STEP_EVENT_IDLE);
             ++nSteps;
         }
         return nSteps;
@@ -179,25 +179,25 @@ TEST_F(DevicePanelTest, ResetRequestsRunToTheirEnd) {
         brick->inputs[s].nType = 5;
     brick->outputs[1].nPower = 60;
     int nSteps = panel.StartRequest(PANEL_RESET_DEVICES) ? 0 : 1;
-    while (panel.ContinueRequest(1) == 0)
+    while (panel.ContinueRequest(STEP_EVENT_IDLE) == PANEL_STEP_RUNNING)
         ++nSteps;
     EXPECT_EQ(20, nSteps);
     EXPECT_EQ(0, brick->inputs[0].nType);
     EXPECT_EQ(0, brick->outputs[1].nPower);
     EXPECT_EQ(2, brick->outputs[1].nMode) << "brake";
-    EXPECT_EQ(2, panel.ContinueRequest(1)) << "nothing pending";
+    EXPECT_EQ(PANEL_STEP_NO_REQUEST, panel.ContinueRequest(STEP_EVENT_IDLE)) << "nothing pending";
 
     theSettings.PlatformType = PLATFORM_TETRIX;
     brick->inputs[0].nType = 5;
     panel.StartRequest(PANEL_RESET_DEVICES);
-    while (panel.ContinueRequest(1) == 0) {
+    while (panel.ContinueRequest(STEP_EVENT_IDLE) == PANEL_STEP_RUNNING) {
     }
     EXPECT_EQ(5, brick->inputs[0].nType) << "TETRIX leaves S1 alone";
     EXPECT_EQ(0, brick->inputs[1].nType);
 
     theSettings.PlatformType = PLATFORM_NXT;
     panel.StartRequest(PANEL_USER_RESET);
-    while (panel.ContinueRequest(1) == 0) {
+    while (panel.ContinueRequest(STEP_EVENT_IDLE) == PANEL_STEP_RUNNING) {
     }
     EXPECT_EQ(0, (brick->parameters[{54, 2}]));
 }

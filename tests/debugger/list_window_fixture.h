@@ -29,7 +29,7 @@ class RcxListWindowTest : public DebuggerTest {
     // The debugger open and connected, the window of the kind made and shown.
     template <typename T> T* OpenWindow(int nKind) {
         pDebugger = OpenDebugger();
-        if (!pDebugger || !PollUntil(pDebugger, [&] { return pDebugger->nPollState >= 9; }))
+        if (!pDebugger || !PollUntil(pDebugger, [&] { return pDebugger->nPollState >= POLL_BEGIN_DELAY; }))
             return nullptr;
         CreateDebugWindow(nKind);
         auto* pWindow = dynamic_cast<T*>(GetDebugWindow(nKind));

@@ -26,7 +26,7 @@ class NxtBrickDebuggerTest : public DebuggerTest {
         CompileProgram();
         brick->program.LoadProgram(2);
         CProgramDebugDlg* pWindow = OpenDebugger();
-        if (!pWindow || !PollUntil(pWindow, [&] { return pWindow->nPollState >= 9; }))
+        if (!pWindow || !PollUntil(pWindow, [&] { return pWindow->nPollState >= POLL_BEGIN_DELAY; }))
             return nullptr;
         return pWindow;
     }

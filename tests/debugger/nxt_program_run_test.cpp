@@ -47,7 +47,7 @@ class NxtProgramRunTest : public NxtBrickDebuggerTest {
     // The debugger open on the brick and the image written to it as run.rxe.
     CProgramDebugDlg* OpenAndDownload(const std::vector<uint8_t>& bytes) {
         CProgramDebugDlg* pWindow = OpenDebugger();
-        if (!pWindow || !PollUntil(pWindow, [&] { return pWindow->nPollState >= 9; }))
+        if (!pWindow || !PollUntil(pWindow, [&] { return pWindow->nPollState >= POLL_BEGIN_DELAY; }))
             return nullptr;
         platform::nxt::CKestrafon* pTransport = GetCurrentNxtTransport();
         if (!pTransport || !pTransport->writeFile("run.rxe", bytes.data(), int(bytes.size()), true))
@@ -82,7 +82,7 @@ TEST_F(NxtProgramRunTest, TheDownloadedProgramRunsToABreakpointShowsItsGlobalsAn
 
     pWindow->OnButton(IDC_DEBUG_START);
     ASSERT_TRUE(PollUntil(
-        pWindow, [&] { return DebugStatusBlock.anTaskStates[0] == 6; }, 4000))
+        pWindow, [&] { return DebugStatusBlock.anTaskStates[0] == TASK_STATE_AT_BREAKPOINT; }, 4000))
         << AllBoxes();
     EXPECT_EQ(sim::SIM_MODE_BREAKPOINT, brick->program.nDebugMode);
 
@@ -104,9 +104,9 @@ TEST_F(NxtProgramRunTest, TheDownloadedProgramRunsToABreakpointShowsItsGlobalsAn
     };
     for (int nCycle = 0; nCycle < 3 && !reported(); ++nCycle) {
         clock.nNow += 100;
-        PollUntil(pWindow, [&] { return pWindow->nPollState == 10; });
+        PollUntil(pWindow, [&] { return pWindow->nPollState == POLL_DELAY; });
         clock.nNow += 100;
-        PollUntil(pWindow, [&] { return pWindow->nPollState != 10; });
+        PollUntil(pWindow, [&] { return pWindow->nPollState != POLL_DELAY; });
     }
     EXPECT_TRUE(reported()) << AllBoxes();
 
@@ -114,11 +114,11 @@ TEST_F(NxtProgramRunTest, TheDownloadedProgramRunsToABreakpointShowsItsGlobalsAn
     EXPECT_EQ(0, Global("nResult")) << "the line of the breakpoint has not run";
 
     // A step runs the line and stops the task on the next one.
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPendingCommand == 0; }));
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPendingCommand == DEBUG_COMMAND_NONE; }));
     pWindow->OnButton(IDC_DEBUG_STEP);
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPendingCommand == 0; }));
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPendingCommand == DEBUG_COMMAND_NONE; }));
     ASSERT_TRUE(PollUntil(
-        pWindow, [&] { return DebugStatusBlock.anTaskStates[0] == 4; }, 4000))
+        pWindow, [&] { return DebugStatusBlock.anTaskStates[0] == TASK_STATE_SUSPENDED; }, 4000))
         << AllBoxes();
     EXPECT_EQ(sim::SIM_MODE_SUSPENDED, brick->program.nDebugMode);
     EXPECT_EQ(3005, Global("nResult"));

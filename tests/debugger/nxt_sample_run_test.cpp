@@ -47,7 +47,8 @@ TEST_F(NxtSampleRunTest, EachSampleRunsToItsEndFromTheDebuggersStart) {
         ASSERT_TRUE(MakeNxtProgramImage(image, strError)) << strError;
 
         CProgramDebugDlg* pWindow = OpenDebugger();
-        ASSERT_TRUE(pWindow && PollUntil(pWindow, [&] { return pWindow->nPollState >= 9; })) << AllBoxes();
+        ASSERT_TRUE(pWindow && PollUntil(pWindow, [&] { return pWindow->nPollState >= POLL_BEGIN_DELAY; }))
+            << AllBoxes();
         platform::nxt::CKestrafon* pTransport = GetCurrentNxtTransport();
         ASSERT_TRUE(pTransport && pTransport->writeFile(strMain.substr(0, strMain.size() - 2) + ".rxe",
                                                         image.data(), int(image.size()), true));

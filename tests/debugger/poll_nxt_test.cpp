@@ -36,7 +36,7 @@ TEST_F(NxtDebuggerTest, StatusInChunksAndTheFlashPointerMap) {
     DownloadProgram();
     CProgramDebugDlg* pWindow = OpenDebugger();
     ASSERT_TRUE(pWindow);
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState >= 9; }))
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState >= POLL_BEGIN_DELAY; }))
         << AllBoxes() << LogLines().size() << (LogLines().empty() ? "" : LogLines().back());
     EXPECT_EQ((std::vector<std::vector<uint8_t>>{{0x01, 0, 58}, {0x01, 58, 60}, {0x01, 118, 2}}), Sent(0x01));
     EXPECT_EQ((std::vector<int>{58, 60, 2}), pWindow->lastStatusChunks);
@@ -46,7 +46,7 @@ TEST_F(NxtDebuggerTest, StatusInChunksAndTheFlashPointerMap) {
     EXPECT_EQ(0x66, DebugStatusBlock.aTaskEntries[6].byFramePointer);
     EXPECT_EQ(0x99, DebugStatusBlock.aTaskEntries[19].byFramePointer);
     EXPECT_EQ(7, DebugStatusBlock.aTaskEntries[19].byStackDepth);
-    EXPECT_EQ(1, DebugStatusBlock.nState);
+    EXPECT_EQ(DEBUG_STATE_SUSPENDED, DebugStatusBlock.nState);
     CProgramMemoryMap& map = GetProgramMemoryMap();
     EXPECT_EQ(kPollFlashMap + 0x100, map.GetTaskStart(0));
     EXPECT_EQ(kPollFlashMap + 0x180, map.GetTaskStart(1));
@@ -66,12 +66,14 @@ TEST_F(NxtDebuggerTest, StatusInChunksAndTheFlashPointerMap) {
     brick->program.tasks[19].nState = sim::SIM_TASK_UNDEFINED;
     brick->program.tasks[6].nState = sim::SIM_TASK_UNDEFINED;
     clock.nNow += 100;
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return !Sent(0x01).empty() && pWindow->nPollState >= 9; }));
+    ASSERT_TRUE(
+        PollUntil(pWindow, [&] { return !Sent(0x01).empty() && pWindow->nPollState >= POLL_BEGIN_DELAY; }));
     EXPECT_EQ((std::vector<int>{58, 60, 2}), pWindow->lastStatusChunks) << "task 19 was running last time";
     EXPECT_TRUE(Sent(0xE6).empty());
     brick->robotMessages.clear();
     clock.nNow += 100;
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return !Sent(0x01).empty() && pWindow->nPollState >= 9; }));
+    ASSERT_TRUE(
+        PollUntil(pWindow, [&] { return !Sent(0x01).empty() && pWindow->nPollState >= POLL_BEGIN_DELAY; }));
     EXPECT_EQ((std::vector<int>{48}), pWindow->lastStatusChunks) << "up to task 1: 20 + 24 + 4 bytes";
 }
 
@@ -84,13 +86,14 @@ TEST_F(NxtDebuggerTest, AllStoppedStillReadsEveryTaskState) {
     brick->program.nDebugMode = sim::SIM_MODE_ALL_STOPPED;
     CProgramDebugDlg* pWindow = OpenDebugger();
     ASSERT_TRUE(pWindow);
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState >= 9; }));
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState >= POLL_BEGIN_DELAY; }));
     brick->robotMessages.clear();
     brick->program.tasks[17].nState = sim::SIM_TASK_RUNNING;
     clock.nNow += 100;
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return !Sent(0x01).empty() && pWindow->nPollState >= 9; }));
+    ASSERT_TRUE(
+        PollUntil(pWindow, [&] { return !Sent(0x01).empty() && pWindow->nPollState >= POLL_BEGIN_DELAY; }));
     EXPECT_EQ((std::vector<std::vector<uint8_t>>{{0x01, 0, 30}}), Sent(0x01));
-    EXPECT_EQ(2, DebugStatusBlock.anTaskStates[17]) << "the high task's start is seen";
+    EXPECT_EQ(TASK_STATE_RUNNING, DebugStatusBlock.anTaskStates[17]) << "the high task's start is seen";
     EXPECT_TRUE(Sent(0xE6).empty()) << "all stopped: no map read";
     EXPECT_EQ("All Stopped", pWindow->taskRows.strDebugState);
     EXPECT_EQ("Start", pWindow->GetControlText(IDC_DEBUG_START));
@@ -106,14 +109,14 @@ TEST_F(NxtDebuggerTest, RefreshModes) {
     ASSERT_TRUE(pWindow);
     EXPECT_EQ(REFRESH_MANUAL, g_debugger.nDebugRefreshMode);
     EXPECT_EQ("Continuous", pWindow->GetControlText(IDC_DEBUG_CONTINUOUS));
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == 12; }));
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == POLL_PARKED; }));
     for (int nOnce = 0; nOnce < 2; ++nOnce) {
         brick->robotMessages.clear();
         for (int i = 0; i < 5; ++i)
             RunCommWindowIdle(2);
         EXPECT_TRUE(Sent(0x01).empty()) << "parked";
         pWindow->OnButton(IDC_DEBUG_ONCE);
-        ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == 12; }));
+        ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == POLL_PARKED; }));
         EXPECT_EQ(1u, StatusReads()) << "one status read per Once";
     }
     pWindow->OnButton(IDC_DEBUG_CONTINUOUS);
@@ -123,7 +126,7 @@ TEST_F(NxtDebuggerTest, RefreshModes) {
     clock.nNow += 21 * 60000;
     ASSERT_TRUE(PollUntil(pWindow, [&] { return g_debugger.nDebugRefreshMode == REFRESH_PAUSED; }));
     EXPECT_EQ("Continuous", pWindow->GetControlText(IDC_DEBUG_CONTINUOUS));
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == 12; }));
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == POLL_PARKED; }));
 }
 
 } // namespace

@@ -25,7 +25,8 @@ TEST_F(RcxDebuggerTest, OpeningTheDebuggerReadsStatusAndMapInOrder) {
     DownloadProgram();
     CProgramDebugDlg* pWindow = OpenDebugger();
     ASSERT_TRUE(pWindow);
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState >= 9; })) << pWindow->nPollState;
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState >= POLL_BEGIN_DELAY; }))
+        << pWindow->nPollState;
     const std::vector<std::vector<uint8_t>> expected = {
         {0xC7, 0x20, 0x00},
         {0x12, 0x18, 0x02},
@@ -40,8 +41,8 @@ TEST_F(RcxDebuggerTest, OpeningTheDebuggerReadsStatusAndMapInOrder) {
         EXPECT_EQ(expected[i], sent[i]) << "message " << i;
     EXPECT_EQ(expected.size(), sent.size()) << "nothing else in the first cycle";
     EXPECT_EQ("All Stopped", pWindow->taskRows.strDebugState);
-    EXPECT_EQ(1, DebugStatusBlock.anTaskStates[0]) << "task 0 stopped";
-    EXPECT_EQ(0, DebugStatusBlock.anTaskStates[2]);
+    EXPECT_EQ(TASK_STATE_STOPPED, DebugStatusBlock.anTaskStates[0]);
+    EXPECT_EQ(TASK_STATE_UNDEFINED, DebugStatusBlock.anTaskStates[2]);
     EXPECT_EQ("main", pWindow->taskRows.aTasks[0].strName);
     EXPECT_EQ("Start", pWindow->GetControlText(IDC_DEBUG_START));
     EXPECT_TRUE(pWindow->IsControlEnabled(IDC_DEBUG_START));
@@ -68,7 +69,7 @@ TEST_F(RcxDebuggerTest, ARunningProgramIsReadEachCycleWithoutTheMap) {
     });
     CProgramDebugDlg* pWindow = OpenDebugger();
     ASSERT_TRUE(pWindow);
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == 10; }));
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == POLL_DELAY; }));
     EXPECT_EQ(nTaskStarts[0] + 2, DebugStatusBlock.aTaskEntries[0].nAddress);
     EXPECT_EQ(9, DebugStatusBlock.aTaskEntries[0].byFramePointer);
     EXPECT_EQ(0x5A, DebugStatusBlock.aTaskEntries[9].byFramePointer)
@@ -83,8 +84,8 @@ TEST_F(RcxDebuggerTest, ARunningProgramIsReadEachCycleWithoutTheMap) {
     // The next cycle after the delay: task records up to task 1 (T + 24 + 4 = 38 bytes).
     robot.ClearHistory();
     clock.nNow += 100;
-    ASSERT_TRUE(
-        PollUntil(pWindow, [&] { return robot.Messages().size() >= 1 && pWindow->nPollState == 10; }));
+    ASSERT_TRUE(PollUntil(pWindow,
+                          [&] { return robot.Messages().size() >= 1 && pWindow->nPollState == POLL_DELAY; }));
     std::vector<std::vector<uint8_t>> sent = MessagesFrom(robot.Messages(), 0x01);
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ((std::vector<uint8_t>{0x01, 0x00, 38}), sent[0]);
@@ -96,19 +97,19 @@ TEST_F(RcxDebuggerTest, RefreshModesDelayAndPause) {
     DownloadProgram();
     CProgramDebugDlg* pWindow = OpenDebugger();
     ASSERT_TRUE(pWindow);
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == 10; }));
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == POLL_DELAY; }));
     clock.sleeps.clear();
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState != 10; }));
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState != POLL_DELAY; }));
     EXPECT_EQ((std::vector<int>{20, 20, 10}), clock.sleeps);
-    EXPECT_EQ(2, pWindow->nPollState) << "continuous: on to the next cycle";
+    EXPECT_EQ(POLL_WAIT_FOR_REFRESH, pWindow->nPollState) << "continuous: on to the next cycle";
 
     // Twenty minutes later the pause.
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == 10; }));
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == POLL_DELAY; }));
     clock.nNow += 20 * 60000 + 1;
     RunCommWindowIdle(2);
     EXPECT_EQ(REFRESH_PAUSED, g_debugger.nDebugRefreshMode);
     EXPECT_EQ("Continuous", pWindow->GetControlText(IDC_DEBUG_CONTINUOUS));
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == 12; }));
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == POLL_PARKED; }));
     robot.ClearHistory();
     for (int i = 0; i < 5; ++i)
         RunCommWindowIdle(2);
@@ -119,8 +120,8 @@ TEST_F(RcxDebuggerTest, RefreshModesDelayAndPause) {
     EXPECT_EQ(REFRESH_MANUAL, g_debugger.nDebugRefreshMode);
     EXPECT_EQ("Continuous", pWindow->GetControlText(IDC_DEBUG_CONTINUOUS));
     pWindow->OnButton(IDC_DEBUG_ONCE);
-    EXPECT_EQ(3, pWindow->nPollState) << "the status read restarts at once";
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == 12; }));
+    EXPECT_EQ(POLL_READ_STATUS, pWindow->nPollState) << "the status read restarts at once";
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == POLL_PARKED; }));
     EXPECT_EQ(1u, MessagesFrom(robot.Messages(), 0x01).size());
     robot.ClearHistory();
     for (int i = 0; i < 5; ++i)
@@ -139,9 +140,9 @@ TEST_F(RcxDebuggerTest, PollingDurationOfOneNeverPauses) {
     DownloadProgram();
     CProgramDebugDlg* pWindow = OpenDebugger();
     ASSERT_TRUE(pWindow);
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == 10; }));
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == POLL_DELAY; }));
     clock.nNow += 3 * 60 * 60000;
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == 3; }));
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == POLL_READ_STATUS; }));
     EXPECT_EQ(REFRESH_CONTINUOUS, g_debugger.nDebugRefreshMode);
 }
 
@@ -150,16 +151,18 @@ TEST_F(RcxDebuggerTest, AFailedStatusReadIsRetriedFromItsStart) {
     DownloadProgram();
     CProgramDebugDlg* pWindow = OpenDebugger();
     ASSERT_TRUE(pWindow);
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == 10; }));
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == POLL_DELAY; }));
     robot.SetSilent(true);
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == 3 && pWindow->nStatusStep == 2; }));
+    ASSERT_TRUE(PollUntil(pWindow, [&] {
+        return pWindow->nPollState == POLL_READ_STATUS && pWindow->nStatusStep == STATUS_READ_MORE;
+    }));
     RunCommWindowIdle(2);
-    EXPECT_EQ(3, pWindow->nPollState);
+    EXPECT_EQ(POLL_READ_STATUS, pWindow->nPollState);
     EXPECT_NE(std::string::npos, pWindow->GetStatusLinesText(30).find("FailureReading brick status more"))
         << pWindow->GetStatusLinesText(30);
     robot.SetSilent(false);
     robot.ClearHistory();
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == 10; }));
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == POLL_DELAY; }));
     std::vector<std::vector<uint8_t>> sent = MessagesFrom(robot.Messages(), 0x01);
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(0, sent[0][1]) << "from offset 0 again";
@@ -178,7 +181,7 @@ TEST_F(RcxDebuggerTest, ClosingStoresTheDialogWindowsAndOpeningReopensThem) {
     DownloadProgram();
     CProgramDebugDlg* pWindow = OpenDebugger();
     ASSERT_TRUE(pWindow);
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == 10; }));
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == POLL_DELAY; }));
     EXPECT_EQ(1, made[2]->nShown) << "the first time in the run the globals window is shown";
     EXPECT_EQ(1, made[0]->nRebuilt) << "list windows rebuild their rows at link-up";
     EXPECT_EQ(0, made[1]->nRebuilt) << "kind 1 is not offered on the RCX";
@@ -196,7 +199,7 @@ TEST_F(RcxDebuggerTest, ClosingStoresTheDialogWindowsAndOpeningReopensThem) {
     made[11]->nShown = 0;
     pWindow = OpenDebugger();
     ASSERT_TRUE(pWindow);
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState >= 3; }));
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState >= POLL_READ_STATUS; }));
     EXPECT_EQ(1, made[11]->nShown);
     EXPECT_EQ(1, made[2]->nShown) << "the default layout only once in the run";
 

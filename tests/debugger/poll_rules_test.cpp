@@ -22,7 +22,7 @@ class PollRulesTest : public DebuggerTest {
     }
     CProgramDebugDlg* OpenAndRunFirstCycle() {
         CProgramDebugDlg* pWindow = OpenDebugger();
-        if (!pWindow || !PollUntil(pWindow, [&] { return pWindow->nPollState == 10; }))
+        if (!pWindow || !PollUntil(pWindow, [&] { return pWindow->nPollState == POLL_DELAY; }))
             return nullptr;
         refreshes.clear();
         return pWindow;
@@ -40,7 +40,7 @@ TEST_F(PollRulesTest, AHoldOffDelaysTheNextStep) {
     robot.ClearHistory();
     for (int i = 0; i < 5; ++i)
         RunCommWindowIdle(2);
-    EXPECT_EQ(10, pWindow->nPollState);
+    EXPECT_EQ(POLL_DELAY, pWindow->nPollState);
     EXPECT_TRUE(robot.Messages().empty());
     clock.nNow += 201;
     ASSERT_TRUE(PollUntil(pWindow, [&] { return !robot.Messages().empty(); }));
@@ -51,8 +51,8 @@ TEST_F(PollRulesTest, AWindowThatIsNotDoneHoldsThePollOnItself) {
     ASSERT_TRUE(pWindow);
     made[2]->nCallsNeeded = made[2]->nCalls + 3;
     clock.nNow += 100;
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState != 10; }));
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == 10; }));
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState != POLL_DELAY; }));
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == POLL_DELAY; }));
     EXPECT_EQ((std::vector<std::string>{"0 full", "2 full", "2 more", "2 more", "4 full", "7 full", "8 full",
                                         "9 full", "10 full", "17 full", "18 full"}),
               refreshes);
@@ -64,10 +64,11 @@ TEST_F(PollRulesTest, ClearAllRunsTwoFurtherCyclesTheFirstWithTheClearFlag) {
     CProgramDebugDlg* pWindow = OpenAndRunFirstCycle();
     ASSERT_TRUE(pWindow);
     pWindow->OnButton(IDC_DEBUG_ONCE); // manual, so that only the two cycles run
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == 12; }));
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == POLL_PARKED; }));
     refreshes.clear();
     pWindow->OnButton(IDC_DEBUG_CLEAR_ALL);
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == 12 && pWindow->nOneShotCount == 0; }));
+    ASSERT_TRUE(PollUntil(pWindow,
+                          [&] { return pWindow->nPollState == POLL_PARKED && pWindow->nOneShotCount == 0; }));
     ASSERT_EQ(27u, refreshes.size()) << "three passes over the nine RCX windows";
     EXPECT_EQ("0 full", refreshes[0]);
     EXPECT_EQ("0 full trace", refreshes[9]);
@@ -113,7 +114,7 @@ TEST_F(PollRulesTest, APollStepIsNotEnteredTwice) {
     CProgramDebugDlg* pWindow = OpenDebugger();
     ASSERT_TRUE(pWindow);
     pReentrant->pDebugger = pWindow;
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == 10; }));
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == POLL_DELAY; }));
     EXPECT_EQ(1, pReentrant->nInner);
     EXPECT_EQ((std::vector<std::string>{"4 full"}), refreshes);
 }

@@ -37,15 +37,17 @@ class RcxRunControlTest : public DebuggerTest {
     // The debugger open and its first cycle done.
     CProgramDebugDlg* OpenAndSettle() {
         CProgramDebugDlg* pWindow = OpenDebugger();
-        if (pWindow && !PollUntil(pWindow, [&] { return pWindow->nPollState >= 9; }))
+        if (pWindow && !PollUntil(pWindow, [&] { return pWindow->nPollState >= POLL_BEGIN_DELAY; }))
             return nullptr;
         return pWindow;
     }
     // Idle passes until the latched command is done and the next cycle has been read.
     bool Settle(CProgramDebugDlg* pWindow) {
         clock.nNow += 100;
-        return PollUntil(pWindow, [&] { return pWindow->nPollState != 10; }) &&
-               PollUntil(pWindow, [&] { return pWindow->nPendingCommand == 0 && pWindow->nPollState == 10; });
+        return PollUntil(pWindow, [&] { return pWindow->nPollState != POLL_DELAY; }) &&
+               PollUntil(pWindow, [&] {
+                   return pWindow->nPendingCommand == DEBUG_COMMAND_NONE && pWindow->nPollState == POLL_DELAY;
+               });
     }
     std::vector<std::vector<uint8_t>> SentSince(size_t nFrom) const {
         std::vector<std::vector<uint8_t>> all = robot.Messages(), out;
@@ -112,7 +114,7 @@ TEST_F(RcxRunControlTest, StartWithBreakpointsSendsThemFirst) {
     const size_t nBefore = robot.Messages().size();
     clock.sleeps.clear();
     pWindow->OnButton(IDC_DEBUG_START);
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPendingCommand == 0; }));
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPendingCommand == DEBUG_COMMAND_NONE; }));
     const auto sent = Without(SentSince(nBefore), 0x01);
     ASSERT_EQ(4u, sent.size()) << "clear, two breakpoints, start";
     EXPECT_EQ((std::vector<uint8_t>{0xC7, 0x20, 0x00}), sent[0]);
@@ -208,7 +210,7 @@ TEST_F(RcxRunControlTest, StepOverSendsTheTaskTheModeAndTheStatementsInstruction
     g_debugger.nSelectedTask = 2; // chosen in the task status window
     const size_t nBefore = robot.Messages().size();
     pWindow->OnButton(IDC_DEBUG_STEP_OVER);
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPendingCommand == 0; }));
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPendingCommand == DEBUG_COMMAND_NONE; }));
     const auto sent = SentSince(nBefore);
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ((std::vector<uint8_t>{0xE2, 0x26, 0x03}), sent[0]);
@@ -347,7 +349,7 @@ TEST_F(RcxRunControlTest, TheTaskMenuSelectsStartsAndStopsATask) {
     theSettings.AutostartContinuousPolling = 0; // manual: the poll parks after each cycle
     CProgramDebugDlg* pWindow = OpenDebugger();
     ASSERT_TRUE(pWindow);
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == 12; }));
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == POLL_PARKED; }));
     ASSERT_EQ(0, g_debugger.nSelectedTask);
 
     pTasks->RunRowMenuCommand(5, IDM_TASK_SELECT);
@@ -357,7 +359,7 @@ TEST_F(RcxRunControlTest, TheTaskMenuSelectsStartsAndStopsATask) {
     EXPECT_EQ("Call Stack - 'second'", pCalls->GetTitle());
     EXPECT_TRUE(pWindow->HasPostedMessage(WM_REFRESH_CALL_STACK));
     pWindow->DispatchPostedMessages();
-    EXPECT_EQ(3, pWindow->nPollState) << "the call stack's refresh runs a cycle";
+    EXPECT_EQ(POLL_READ_STATUS, pWindow->nPollState) << "the call stack's refresh runs a cycle";
 
     const size_t nBefore = robot.Messages().size();
     pTasks->RunRowMenuCommand(4, IDM_TASK_START);

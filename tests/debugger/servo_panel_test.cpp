@@ -6,6 +6,7 @@
 #include "core/text_document.h"
 #include "debugger/servo_panel.h"
 #include "nxt_brick_fixture.h"
+#include "robot_tools/nxt_step_event.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ class ServoPanelTest : public NxtBrickDebuggerTest {
     void RunToEnd(CServoControlPanel& panel, int nRequest) {
         if (panel.StartRequest(nRequest))
             return;
-        for (int n = 0; n < 400 && panel.ContinueRequest(1) == 0; ++n) {
+        for (int n = 0; n < 400 && panel.ContinueRequest(STEP_EVENT_IDLE) == 0; ++n) {
         }
     }
     // The servo targets written (source 36) to a port, in order.
@@ -98,7 +99,7 @@ TEST_F(ServoPanelTest, TheEnabledStatesAreReadOnceThePortsAreKnown) {
     panel.InitControls();
     RunToEnd(panel, SERVO_READ);
     for (int n = 0; n < 20; ++n)
-        panel.ContinueRequest(1); // idle passes with nothing pending
+        panel.ContinueRequest(STEP_EVENT_IDLE); // idle passes with nothing pending
     EXPECT_TRUE(panel.bEnabledRead);
     EXPECT_EQ(0, panel.bEnabled[0]);
     EXPECT_EQ(1, panel.bEnabled[1]) << "the servo at 0x41 is enabled";
@@ -132,7 +133,7 @@ TEST_F(ServoPanelTest, ASavedSettingIsReplayedInFramesOfTwo) {
     panel.config.servoPositionValues[0][0] = 105; // five steps away: three frames after the start
     panel.OnSetToSetting(0);
     for (int n = 0; n < 20 && panel.nRequest != SERVO_REQUEST_NONE; ++n)
-        panel.ContinueRequest(1); // one frame per timer tick
+        panel.ContinueRequest(STEP_EVENT_IDLE); // one frame per timer tick
     EXPECT_EQ((std::vector<int>{100, 101, 103, 105}), Targets(0x40)) << "start + 5 x frame / 3";
     EXPECT_EQ(105, panel.nValue[0]);
     const size_t nBefore = brick->robotMessages.size();

@@ -119,7 +119,7 @@ class SystemParametersRcxTest : public DebuggerTest {
 TEST_F(SystemParametersRcxTest, RowsAreReadOneByOneAndEditsAreHeldToTheirRange) {
     CProgramDebugDlg* pDebugger = OpenDebugger();
     ASSERT_TRUE(pDebugger);
-    ASSERT_TRUE(PollUntil(pDebugger, [&] { return pDebugger->nPollState >= 9; }));
+    ASSERT_TRUE(PollUntil(pDebugger, [&] { return pDebugger->nPollState >= POLL_BEGIN_DELAY; }));
     robot.SetValue(24, 60, 125);
     robot.SetValue(24, 45, 7000);
     CreateDebugWindow(10);
@@ -170,13 +170,14 @@ TEST_F(SystemParametersRcxTest, RowsAreReadOneByOneAndEditsAreHeldToTheirRange) 
 TEST_F(SystemParametersRcxTest, ARowTheRobotDoesNotAnswerIsGivenUpAfterThreeAttempts) {
     CProgramDebugDlg* pDebugger = OpenDebugger();
     ASSERT_TRUE(pDebugger);
-    ASSERT_TRUE(PollUntil(pDebugger, [&] { return pDebugger->nPollState >= 9; }));
+    ASSERT_TRUE(PollUntil(pDebugger, [&] { return pDebugger->nPollState >= POLL_BEGIN_DELAY; }));
     CreateDebugWindow(10);
     auto* pWindow = dynamic_cast<CSystemParametersWnd*>(GetDebugWindow(10));
     ASSERT_TRUE(pWindow);
     pWindow->ShowPane(1);
     ASSERT_TRUE(PollUntil(pDebugger, [&] {
-        return pDebugger->nPollState == 6 && pDebugger->nRefreshKind == 10 && pWindow->GetRefreshStep() == 2;
+        return pDebugger->nPollState == POLL_REFRESH_MORE && pDebugger->nRefreshKind == 10 &&
+               pWindow->GetRefreshStep() == 2;
     }));
     robot.SetSilent(true);
     for (int n = 0; n < kRefreshReadAttempts; ++n) {
@@ -361,7 +362,7 @@ TEST_F(NxtSystemWindowsTest, GlobalsAreReadThroughTheTransport) {
     RegisterCodeSegments(*TheCompilation().pProgramNode);
     brick->program.LoadProgram(1);
     pDebugger = OpenDebugger();
-    ASSERT_TRUE(pDebugger && PollUntil(pDebugger, [&] { return pDebugger->nPollState >= 9; }));
+    ASSERT_TRUE(pDebugger && PollUntil(pDebugger, [&] { return pDebugger->nPollState >= POLL_BEGIN_DELAY; }));
     CreateDebugWindow(2);
     auto* pWindow = dynamic_cast<CGlobalVariablesWnd*>(GetDebugWindow(2));
     ASSERT_TRUE(pWindow);

@@ -501,7 +501,7 @@ TEST_F(NxtFileManagerTest, CreateImageCopiesTheWholeFlashWithProgress) {
         manager->StepMode(1);
         ++nSteps;
     }
-    ASSERT_EQ(0, manager->Mode());
+    ASSERT_EQ(CNxtFileManager::FILE_MODE_NONE, manager->Mode());
     EXPECT_EQ(platform::EModalKind::FileSave, hook.Requests()[0].eKind);
     const std::string strImage = ReadText(image);
     ASSERT_EQ(262144u, strImage.size());
@@ -552,7 +552,7 @@ TEST_F(NxtFileManagerTest, AnInterruptedImageLeavesTheChosenFileAsItWas) {
         manager->OnCreateImage();
         for (int i = 0; i < 20; ++i)
             manager->StepMode(1);
-        ASSERT_EQ(1, manager->Mode());
+        ASSERT_EQ(CNxtFileManager::FILE_MODE_IMAGE_UPLOAD, manager->Mode());
         if (strHow == "window closed") {
             manager.reset();
         } else if (strHow == "started again") {

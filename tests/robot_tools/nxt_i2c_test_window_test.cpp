@@ -71,7 +71,7 @@ class NxtI2CTest : public NxtWindowTest {
     }
     bool RunTest(CNxtI2CTestDlg* pWindow) {
         pWindow->OnCommand(IDC_I2C_ONCE);
-        return RunUntil([pWindow] { return pWindow->nMode == 0; });
+        return RunUntil([pWindow] { return pWindow->nMode == CNxtI2CTestDlg::I2C_MODE_NONE; });
     }
     void SetRow(CNxtI2CTestDlg* pWindow, int nRow, const std::string& strMessage, int nReplyLength,
                 int nPort = 0) {
@@ -248,9 +248,9 @@ TEST_F(NxtI2CTest, ContinuousRunsUntilStoppedAndTheOnceButtonWaits) {
     EXPECT_EQ("Stop Continuous", pWindow->GetControlText(IDC_I2C_CONTINUOUS));
     EXPECT_FALSE(pWindow->IsControlEnabled(IDC_I2C_ONCE));
     ASSERT_TRUE(RunUntil([&] { return device.written.size() >= 5; }));
-    EXPECT_EQ(1, pWindow->nMode) << "still running";
+    EXPECT_EQ(CNxtI2CTestDlg::I2C_MODE_TEST, pWindow->nMode) << "still running";
     pWindow->OnCommand(IDC_I2C_CONTINUOUS);
-    ASSERT_TRUE(RunUntil([pWindow] { return pWindow->nMode == 0; }));
+    ASSERT_TRUE(RunUntil([pWindow] { return pWindow->nMode == CNxtI2CTestDlg::I2C_MODE_NONE; }));
     size_t nWritten = device.written.size();
     EXPECT_EQ("Send Continuous", pWindow->GetControlText(IDC_I2C_CONTINUOUS));
     EXPECT_TRUE(pWindow->IsControlEnabled(IDC_I2C_ONCE));

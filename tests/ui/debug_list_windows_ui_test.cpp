@@ -389,11 +389,11 @@ TEST(DebugListWindows, AChangedValueIsRedInItsOwnCell) {
 
     // The poll paused: the test's own reads over the link decide what changed.
     g_debugger.nDebugRefreshMode = REFRESH_PAUSED;
-    for (int n = 0; n < 400 && pWindow->nPollState != 12; ++n) {
+    for (int n = 0; n < 400 && pWindow->nPollState != POLL_PARKED; ++n) {
         app.Pump();
         wxMilliSleep(5);
     }
-    ASSERT_EQ(12, pWindow->nPollState) << "the poll waits";
+    ASSERT_EQ(POLL_PARKED, pWindow->nPollState) << "the poll waits";
     const int nStart = pGlobals->Entry(0).nOffset, nEnd = pGlobals->Entry(3).nOffset;
     ASSERT_TRUE(pGlobals->RefreshGlobalRange(nStart, nEnd - nStart));
     for (int r = 0; r < 3; ++r)

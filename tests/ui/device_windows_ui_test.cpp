@@ -137,7 +137,7 @@ class DeviceWindowsUi : public ::testing::Test {
         auto* pWindow = new CProgramDebugWindow();
         if (!pWindow->CreateAndShow())
             return nullptr;
-        if (!PumpUntil([&] { return pWindow->nPollState >= 9; }))
+        if (!PumpUntil([&] { return pWindow->nPollState >= POLL_BEGIN_DELAY; }))
             return nullptr;
         return pWindow;
     }

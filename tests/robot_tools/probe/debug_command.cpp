@@ -206,7 +206,8 @@ bool Debug(CDebugRun& run, int nPolls) {
     pGlobals->ShowPane(1);
     // The first cycle shows the robot's state; Start is enabled from then on.
     if (!run.IdleUntil(
-            pDebugger, [&] { return g_debugger.bStatusShown && pDebugger->nPollState >= 9; }, kMaxPasses)) {
+            pDebugger, [&] { return g_debugger.bStatusShown && pDebugger->nPollState >= POLL_BEGIN_DELAY; },
+            kMaxPasses)) {
         std::vector<std::string> history = pDebugger->GetStatusHistory();
         std::printf("message: %s\n", history.empty() ? "the robot did not answer" : history.back().c_str());
         return false;
