@@ -32,9 +32,13 @@
 #include "debugger/debug_window_manager.h"
 #include "debugger/debugger_commands.h"
 #include "debugger/debugger_shell.h"
+#include "debugger/exception_report.h"
 #include "debugger/list_window_factory.h"
 #include "debugger/memory_map.h"
+#include "debugger/program_debug.h"
 #include "debugger/windows/wx/device_dialogs.h"
+#include "debugger/wx/debug_list_pane.h"
+#include "debugger/wx/exception_report_box.h"
 #include "debugger/wx/joystick_panel.h"
 #include "link/usb_tower_link.h"
 #include "platform/wx/wx_modal_hook.h"
@@ -245,7 +249,9 @@ bool CVeltraApp::InitInstance() {
     RegisterProgramMemoryMapFactory();
     RegisterBreakpointListFactory();
     RegisterDebugWindowKinds();
+    SetListPaneAttacher(&AttachDebugListPane);
     RegisterJoystickDebugWindows();
+    InstallExceptionReportBox();
     CreateProgramMemoryMap();
     // The debugger's windows, one maker per group of kinds.
     SetDebugWindowFactory([](int nKind) -> std::unique_ptr<IDebugWindow> {
@@ -643,6 +649,11 @@ int CVeltraApp::ExitInstance() {
     SetCompileShell(nullptr);
     SetShellSettingsHooks(nullptr);
     SetDebuggerShell(nullptr);
+    // The window layer's makers go with the windows: a later run without a window system runs
+    // its debugger and transfer windows headless.
+    SetListPaneAttacher(nullptr);
+    SetDebugAbortHandler(nullptr);
+    SetExceptionReportBoxMaker(nullptr);
     platform::ShutdownJoysticks();
     SetSourceDocumentHost(nullptr);
     platform::CWxModalHook::SetOwner(nullptr);
