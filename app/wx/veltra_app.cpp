@@ -44,8 +44,10 @@
 #include "platform/wx/wx_modal_hook.h"
 #include "robot_tools/comm_window.h"
 #include "robot_tools/link_naming.h"
+#include "robot_tools/transfer_commands.h"
 #include "robot_tools/transfer_window.h"
 #include "robot_tools/transfer_windows.h"
+#include "robot_tools/wx/transfer_window_view.h"
 #include "robot_tools/wx/wait_popup.h"
 
 #include <algorithm>
@@ -252,6 +254,7 @@ bool CVeltraApp::InitInstance() {
     SetListPaneAttacher(&AttachDebugListPane);
     RegisterJoystickDebugWindows();
     InstallExceptionReportBox();
+    InstallTransferWindowViews();
     CreateProgramMemoryMap();
     // The debugger's windows, one maker per group of kinds.
     SetDebugWindowFactory([](int nKind) -> std::unique_ptr<IDebugWindow> {
@@ -654,6 +657,7 @@ int CVeltraApp::ExitInstance() {
     SetListPaneAttacher(nullptr);
     SetDebugAbortHandler(nullptr);
     SetExceptionReportBoxMaker(nullptr);
+    SetTransferWindowScreenFactory(nullptr);
     platform::ShutdownJoysticks();
     SetSourceDocumentHost(nullptr);
     platform::CWxModalHook::SetOwner(nullptr);
