@@ -2,7 +2,7 @@
 // call stack, events and system parameter windows. The model keeps a cell cache (text, changed
 // flag, colours) that the pane paints from, the value formatting and parsing rules of the
 // debugger, change highlighting, the saved column widths and editing; each window kind supplies
-// its title, key, columns, rows, refresh and write-back. The pane on screen (debug_list_pane.h)
+// its title, key, columns, rows, refresh and write-back. The pane on screen (wx/debug_list_pane.h)
 // attaches through IDebugListView; without one the model runs headless (tests).
 #pragma once
 #include "debugger/debug_window_manager.h"

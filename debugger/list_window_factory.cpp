@@ -5,7 +5,6 @@
 
 #include "debugger/call_stack_window.h"
 #include "debugger/datalog_window.h"
-#include "debugger/debug_list_pane.h"
 #include "debugger/device_list_windows.h"
 #include "debugger/event_variables_window.h"
 #include "debugger/global_variables_window.h"
@@ -15,16 +14,23 @@
 
 namespace {
 
+std::function<void(CDebugListWnd&)> g_fnAttachPane;
+
 template <typename T, auto... args> DebugWindowFactory ListWindow() {
     return [](int) {
         auto pWindow = std::make_unique<T>(args...);
         pWindow->CreateListWindow();
-        AttachDebugListPane(*pWindow);
+        if (g_fnAttachPane)
+            g_fnAttachPane(*pWindow);
         return std::unique_ptr<IDebugWindow>(std::move(pWindow));
     };
 }
 
 } // namespace
+
+void SetListPaneAttacher(std::function<void(CDebugListWnd&)> fnAttach) {
+    g_fnAttachPane = std::move(fnAttach);
+}
 
 void RegisterDebugWindowKinds() {
     RegisterDebugWindowKind(0, ListWindow<CTaskStatusWnd, false>());

@@ -3,6 +3,14 @@
 #pragma once
 #include "debugger/debug_window_manager.h"
 
+#include <functional>
+
+class CDebugListWnd;
+
+// What gives each new list window its pane on screen: the window layer installs it at start-up
+// (wx/debug_list_pane.h); empty keeps the windows headless.
+void SetListPaneAttacher(std::function<void(CDebugListWnd&)> fnAttach);
+
 // Registers every list window kind built so far.
 void RegisterDebugWindowKinds();
 

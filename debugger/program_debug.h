@@ -12,6 +12,7 @@
 #include "robot_tools/comm_window.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -288,6 +289,9 @@ class CProgramDebugDlg : public CCommWindowDlg {
 
 // The RCX device window's commands hold the poll off for 300 ms.
 void HoldOffDebugPoll();
+// What else an abort of the transport stops: the joystick windows install the pause of their
+// stations when they register (empty restores nothing to stop).
+void SetDebugAbortHandler(std::function<void()> onAbort);
 // "Normal", "Suspended", ... "Bad" for a debug state; "Undefined", "Stopped", ... for a task state.
 const char* GetDebugModeName(int nState);
 const char* GetTaskStateName(int nState);

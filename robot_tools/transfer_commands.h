@@ -28,4 +28,7 @@ void ConvertFirmwareFile();
 // platform's windows, on screen when the application runs.
 using TransferWindowFactory = std::function<CDownloadStatusDlg*(int nKind)>;
 TransferWindowFactory SetTransferWindowFactory(TransferWindowFactory fnFactory);
+// The platform's windows on screen: the window layer installs their maker
+// (wx/transfer_window_view.h); without one, or when it makes none, the windows run headless.
+void SetTransferWindowScreenFactory(TransferWindowFactory fnFactory);
 CDownloadStatusDlg* MakeTransferWindow(int nKind);

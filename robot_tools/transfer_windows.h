@@ -121,3 +121,22 @@ constexpr int kExpectedNxtFirmwareVersion = 798;
 extern bool g_bWarnFirmwareVersionThisRun;
 // The program file's extension on the brick.
 extern std::string g_strNxtProgramExtension;
+
+// The transfer window class of a kind (3 ROM upload, 4 RCX firmware, 7 NXT program, 8 RCX program,
+// 9 program upload), made by fnMake.template operator()<TWindow>(); null for other kinds.
+template <class FnMake> CDownloadStatusDlg* MakeTransferWindowOfKind(int nKind, FnMake fnMake) {
+    switch (nKind) {
+    case 3:
+        return fnMake.template operator()<CRcxRomUploadDlg>();
+    case 4:
+        return fnMake.template operator()<CRcxFirmwareDownloadDlg>();
+    case 7:
+        return fnMake.template operator()<CNxtProgramDownloadDlg>();
+    case 8:
+        return fnMake.template operator()<CRcxProgramDownloadDlg>();
+    case 9:
+        return fnMake.template operator()<CProgramUploadDlg>();
+    default:
+        return nullptr;
+    }
+}

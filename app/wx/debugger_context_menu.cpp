@@ -1,9 +1,9 @@
 #include "app/wx/debugger_context_menu.h"
 
 #include "app/command_ids.h"
-#include "app/info_windows.h"
 #include "app/text_documents.h"
 #include "app/wx/doc_templates.h"
+#include "app/wx/info_windows.h"
 #include "app/wx/shell_documents.h"
 #include "app/wx/shell_views.h"
 #include "app/wx/veltra_app.h"

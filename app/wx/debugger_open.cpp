@@ -1,4 +1,4 @@
-#include "app/debugger_open.h"
+#include "app/wx/debugger_open.h"
 
 #include "app/wx/veltra_app.h"
 #include "compiler/frontend/compile_state.h"

@@ -1,8 +1,8 @@
-#include "app/editor_tool_windows.h"
+#include "app/wx/editor_tool_windows.h"
 
 #include "app/command_ids.h"
-#include "app/shell_commands.h"
 #include "app/wx/main_frame.h"
+#include "app/wx/shell_commands.h"
 #include "app/wx/shell_documents.h"
 #include "app/wx/shell_panes.h"
 #include "app/wx/shell_views.h"

@@ -1,10 +1,10 @@
-#include "app/info_windows.h"
+#include "app/wx/info_windows.h"
 
 #include "app/command_ids.h"
 #include "app/command_table.h"
-#include "app/program_commands.h"
 #include "app/text_documents.h"
 #include "app/wx/doc_templates.h"
+#include "app/wx/program_commands.h"
 #include "app/wx/progress.h"
 #include "app/wx/shell_documents.h"
 #include "app/wx/shell_views.h"

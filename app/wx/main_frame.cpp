@@ -1,12 +1,12 @@
 #include "app/wx/main_frame.h"
 
-#include "app/debugger_open.h"
-#include "app/editor_tool_windows.h"
-#include "app/info_windows.h"
-#include "app/menu_bar.h"
-#include "app/shell_commands.h"
+#include "app/wx/debugger_open.h"
 #include "app/wx/doc_templates.h"
+#include "app/wx/editor_tool_windows.h"
 #include "app/wx/error_list.h"
+#include "app/wx/info_windows.h"
+#include "app/wx/menu_bar.h"
+#include "app/wx/shell_commands.h"
 #include "app/wx/shell_panes.h"
 
 #include "app/wx/shell_documents.h"

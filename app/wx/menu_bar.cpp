@@ -1,4 +1,4 @@
-#include "app/menu_bar.h"
+#include "app/wx/menu_bar.h"
 
 #include "app/command_ids.h"
 #include "app/wx/main_frame.h"
@@ -8,7 +8,7 @@
 #include "core/platform_model.h"
 #include "core/settings.h"
 
-#include "app/program_commands.h"
+#include "app/wx/program_commands.h"
 
 #include <wx/accel.h>
 #include <wx/menu.h>

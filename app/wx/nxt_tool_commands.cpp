@@ -1,4 +1,4 @@
-#include "app/nxt_tool_commands.h"
+#include "app/wx/nxt_tool_commands.h"
 
 #include "app/command_ids.h"
 #include "debugger/windows/wx/nxt_poll_brick_view.h"

@@ -1,10 +1,10 @@
 #include "app/wx/shell_panes.h"
 
 #include "app/command_ids.h"
-#include "app/editor_tool_windows.h"
-#include "app/shell_commands.h"
+#include "app/wx/editor_tool_windows.h"
 #include "app/wx/frame_look.h"
 #include "app/wx/main_frame.h"
+#include "app/wx/shell_commands.h"
 #include "app/wx/veltra_app.h"
 #include "editor/templates/wx/function_library_pane.h"
 

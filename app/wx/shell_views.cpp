@@ -2,10 +2,10 @@
 
 #include "app/command_ids.h"
 #include "app/text_documents.h"
-#include "app/text_window_factory.h"
 #include "app/wx/debugger_context_menu.h"
 #include "app/wx/main_frame.h"
 #include "app/wx/shell_documents.h"
+#include "app/wx/text_window_factory.h"
 #include "app/wx/veltra_app.h"
 #include "core/settings.h"
 #include "core/text_document.h"

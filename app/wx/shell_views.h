@@ -1,6 +1,6 @@
 // The views of the window documents and the child frame that holds a view in its tab. Text views
 // (sources, listings, information texts) show their document through the text window that the
-// factory of app/text_window_factory.h makes; the picture and web-page views draw themselves.
+// factory of app/wx/text_window_factory.h makes; the picture and web-page views draw themselves.
 #pragma once
 #include "app/command_table.h"
 

@@ -1,4 +1,4 @@
-#include "app/text_window_factory.h"
+#include "app/wx/text_window_factory.h"
 
 #include "app/wx/shell_views.h"
 #include "editor/edit_engine.h"

@@ -1,14 +1,14 @@
 #include "app/wx/veltra_app.h"
 
 #include "app/command_ids.h"
-#include "app/info_windows.h"
-#include "app/nxt_tool_commands.h"
-#include "app/program_commands.h"
-#include "app/shell_commands.h"
 #include "app/text_documents.h"
 #include "app/wx/about_dialog.h"
 #include "app/wx/doc_templates.h"
+#include "app/wx/info_windows.h"
 #include "app/wx/main_frame.h"
+#include "app/wx/nxt_tool_commands.h"
+#include "app/wx/program_commands.h"
+#include "app/wx/shell_commands.h"
 #include "app/wx/shell_documents.h"
 #include "app/wx/shell_views.h"
 #include "compiler/driver/compile_driver.h"
@@ -32,16 +32,22 @@
 #include "debugger/debug_window_manager.h"
 #include "debugger/debugger_commands.h"
 #include "debugger/debugger_shell.h"
+#include "debugger/exception_report.h"
 #include "debugger/list_window_factory.h"
 #include "debugger/memory_map.h"
+#include "debugger/program_debug.h"
 #include "debugger/windows/wx/device_dialogs.h"
+#include "debugger/wx/debug_list_pane.h"
+#include "debugger/wx/exception_report_box.h"
 #include "debugger/wx/joystick_panel.h"
 #include "link/usb_tower_link.h"
 #include "platform/wx/wx_modal_hook.h"
 #include "robot_tools/comm_window.h"
 #include "robot_tools/link_naming.h"
+#include "robot_tools/transfer_commands.h"
 #include "robot_tools/transfer_window.h"
 #include "robot_tools/transfer_windows.h"
+#include "robot_tools/wx/transfer_window_view.h"
 #include "robot_tools/wx/wait_popup.h"
 
 #include <algorithm>
@@ -245,7 +251,10 @@ bool CVeltraApp::InitInstance() {
     RegisterProgramMemoryMapFactory();
     RegisterBreakpointListFactory();
     RegisterDebugWindowKinds();
+    SetListPaneAttacher(&AttachDebugListPane);
     RegisterJoystickDebugWindows();
+    InstallExceptionReportBox();
+    InstallTransferWindowViews();
     CreateProgramMemoryMap();
     // The debugger's windows, one maker per group of kinds.
     SetDebugWindowFactory([](int nKind) -> std::unique_ptr<IDebugWindow> {
@@ -643,6 +652,12 @@ int CVeltraApp::ExitInstance() {
     SetCompileShell(nullptr);
     SetShellSettingsHooks(nullptr);
     SetDebuggerShell(nullptr);
+    // The window layer's makers go with the windows: a later run without a window system runs
+    // its debugger and transfer windows headless.
+    SetListPaneAttacher(nullptr);
+    SetDebugAbortHandler(nullptr);
+    SetExceptionReportBoxMaker(nullptr);
+    SetTransferWindowScreenFactory(nullptr);
     platform::ShutdownJoysticks();
     SetSourceDocumentHost(nullptr);
     platform::CWxModalHook::SetOwner(nullptr);

@@ -1,3 +1,4 @@
+#include "debugger/program_debug.h"
 #include "debugger/wx/debug_dialog.h"
 #include "debugger/wx/joystick_panel.h"
 
@@ -63,6 +64,7 @@ void PauseJoystickDebugWindows() {
 }
 
 void RegisterJoystickDebugWindows() {
+    SetDebugAbortHandler(&PauseJoystickDebugWindows);
     for (int nKind : {15, 16})
         RegisterDebugWindowKind(nKind, [](int nWanted) -> std::unique_ptr<IDebugWindow> {
             auto pWindow = std::make_unique<CJoystickDebugDlg>(nWanted == 16);

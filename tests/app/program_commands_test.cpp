@@ -1,6 +1,6 @@
 // The error list's row rules and the program commands' texts, without a display.
-#include "app/program_commands.h"
 #include "app/wx/error_list.h"
+#include "app/wx/program_commands.h"
 
 #include <gtest/gtest.h>
 #include <vector>

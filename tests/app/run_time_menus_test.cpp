@@ -257,7 +257,7 @@ TEST(RunTimeMenus, SeparatorsAndSubmenusComeFromTheirRows) {
 }
 } // namespace
 
-#include "app/shell_commands.h"
+#include "app/wx/shell_commands.h"
 
 TEST(PlatformCommands, TheCheckMarkGoesToTheRowOfPlatformAndFeatures) {
     struct {

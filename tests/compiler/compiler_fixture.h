@@ -21,7 +21,7 @@
 #include "compiler/frontend/tokenizer.h"
 #include "compiler/frontend/types.h"
 #include "core/settings.h"
-#include "robot_tools/support/compile_helper.h"
+#include "support/compile_helper.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "core/compile_message.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
-#include "robot_tools/support/compile_helper.h"
+#include "support/compile_helper.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "compiler/frontend/parser.h"
 #include "compiler/frontend/preprocessor.h"
 #include "core/compile_message.h"
-#include "robot_tools/support/compile_helper.h"
+#include "support/compile_helper.h"
 
 #include <gtest/gtest.h>
 

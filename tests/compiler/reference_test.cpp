@@ -14,8 +14,8 @@
 //   VELTRA_REFERENCE_OUT       a folder that receives each differing program and both outputs
 #include "program_runner.h"
 #include "reference_programs.h"
-#include "robot_tools/support/compile_helper.h"
-#include "robot_tools/support/program_globals.h"
+#include "support/compile_helper.h"
+#include "support/program_globals.h"
 
 #include <gtest/gtest.h>
 

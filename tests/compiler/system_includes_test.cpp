@@ -14,7 +14,7 @@
 #include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
-#include "robot_tools/support/compile_helper.h"
+#include "support/compile_helper.h"
 
 #include <gtest/gtest.h>
 

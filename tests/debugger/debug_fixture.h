@@ -14,8 +14,8 @@
 #include "debugger/memory_map.h"
 #include "debugger/program_debug.h"
 #include "robot_tools/comm_window_fixture.h"
-#include "robot_tools/support/compile_helper.h"
 #include "sim/program_state.h"
+#include "support/compile_helper.h"
 
 #include <map>
 #include <memory>

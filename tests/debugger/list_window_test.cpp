@@ -3,9 +3,9 @@
 #include "core/format.h"
 #include "core/profile_store.h"
 #include "core/settings.h"
-#include "debugger/debug_list_pane.h"
 #include "debugger/debug_list_window.h"
 #include "debugger/device_list_windows.h"
+#include "debugger/list_cell_moves.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

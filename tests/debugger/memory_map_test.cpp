@@ -10,7 +10,7 @@
 #include "core/settings.h"
 #include "core/text_document.h"
 #include "debugger/memory_map.h"
-#include "robot_tools/support/compile_helper.h"
+#include "support/compile_helper.h"
 
 #include <gtest/gtest.h>
 

@@ -46,6 +46,20 @@ TEST_F(PollRulesTest, AHoldOffDelaysTheNextStep) {
     ASSERT_TRUE(PollUntil(pWindow, [&] { return !robot.Messages().empty(); }));
 }
 
+TEST_F(PollRulesTest, AnAbortParksThePollAndStopsWhatTheWindowsInstalled) {
+    CProgramDebugDlg* pWindow = OpenAndRunFirstCycle();
+    ASSERT_TRUE(pWindow);
+    int nStopped = 0;
+    SetDebugAbortHandler([&] { ++nStopped; });
+    pWindow->AbortOperation();
+    SetDebugAbortHandler(nullptr);
+    EXPECT_EQ(1, nStopped);
+    EXPECT_EQ(POLL_PARKED, pWindow->nPollState);
+    EXPECT_EQ(REFRESH_MANUAL, g_debugger.nDebugRefreshMode);
+    pWindow->AbortOperation(); // nothing installed: the poll still parks
+    EXPECT_EQ(1, nStopped);
+}
+
 TEST_F(PollRulesTest, AWindowThatIsNotDoneHoldsThePollOnItself) {
     CProgramDebugDlg* pWindow = OpenAndRunFirstCycle();
     ASSERT_TRUE(pWindow);

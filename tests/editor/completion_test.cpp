@@ -4,7 +4,7 @@
 #include "compiler/frontend/symbol_table.h"
 #include "editor/completion.h"
 #include "editor_test_support.h"
-#include "robot_tools/support/compile_helper.h"
+#include "support/compile_helper.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "editor/edit_engine.h"
 #include "editor/templates/function_library.h"
 #include "editor_fixture.h"
-#include "robot_tools/support/compile_helper.h"
+#include "support/compile_helper.h"
 #include "template_test_support.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // its record names: its arguments become parameters of an inline procedure, an empty index
 // becomes [0], and an entry that is no statement is the value of an assignment.
 #include "core/platform_model.h"
-#include "robot_tools/support/compile_helper.h"
+#include "support/compile_helper.h"
 #include "template_test_support.h"
 
 #include <gtest/gtest.h>

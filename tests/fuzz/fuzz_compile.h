@@ -13,7 +13,7 @@
 // compile it writes the message listing with source lines and, of both symbol tables, the
 // listing lines of the input's own symbols and of the system symbols it referenced.
 #pragma once
-#include "robot_tools/support/compile_helper.h"
+#include "support/compile_helper.h"
 
 #include <cstddef>
 #include <cstdint>

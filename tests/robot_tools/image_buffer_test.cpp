@@ -4,7 +4,7 @@
 #include "platform/files.h"
 #include "robot_tools/image_buffer.h"
 #include "robot_tools/transfer_window.h"
-#include "tests/robot_tools/support/compile_helper.h"
+#include "support/compile_helper.h"
 
 #include <gtest/gtest.h>
 

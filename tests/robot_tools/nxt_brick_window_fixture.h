@@ -5,7 +5,7 @@
 #include "core/profile_store.h"
 #include "robot_tools/nxt_link_selection.h"
 #include "sim/nxt_brick.h"
-#include "tests/robot_tools/support/compile_helper.h"
+#include "support/compile_helper.h"
 
 #include <fstream>
 

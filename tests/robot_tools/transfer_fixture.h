@@ -8,7 +8,7 @@
 #include "robot_tools/transfer_commands.h"
 #include "robot_tools/transfer_windows.h"
 #include "sim/virtual_link_world.h"
-#include "tests/robot_tools/support/compile_helper.h"
+#include "support/compile_helper.h"
 
 #include <atomic>
 #include <chrono>

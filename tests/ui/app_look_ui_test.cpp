@@ -3,8 +3,8 @@
 // once and store the choice; and the Listing window of a clean program lists its source.
 #include "app/command_ids.h"
 #include "app/dialogs/wx/app_look_view.h"
-#include "app/info_windows.h"
 #include "app/wx/frame_look.h"
+#include "app/wx/info_windows.h"
 #include "app/wx/main_frame.h"
 #include "app/wx/shell_panes.h"
 #include "app/wx/veltra_app.h"

@@ -2,11 +2,11 @@
 // the error marker in the source and the counts in the status bar; a clean program says so; with
 // several programs open and none in front, F7 asks which one.
 #include "app/command_ids.h"
-#include "app/program_commands.h"
 #include "app/text_documents.h"
 #include "app/wx/doc_templates.h"
 #include "app/wx/error_list.h"
 #include "app/wx/main_frame.h"
+#include "app/wx/program_commands.h"
 #include "app/wx/shell_documents.h"
 #include "app/wx/veltra_app.h"
 #include "compiler/driver/compile_driver.h"

@@ -3,8 +3,8 @@
 // menu), the go-to entries moving the caret, and breakpoints toggled in the assembly listing and
 // the source view showing in both.
 #include "app/command_ids.h"
-#include "app/info_windows.h"
 #include "app/wx/debugger_context_menu.h"
+#include "app/wx/info_windows.h"
 #include "app/wx/main_frame.h"
 #include "app/wx/shell_documents.h"
 #include "app/wx/shell_views.h"

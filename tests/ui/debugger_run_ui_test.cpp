@@ -14,6 +14,7 @@
 #include "debugger/debug_list_window.h"
 #include "debugger/debug_window_manager.h"
 #include "debugger/exception_report.h"
+#include "debugger/wx/exception_report_box.h"
 #include "debugger/wx/program_debug_pane.h"
 #include "editor/text_view_model.h"
 #include "editor/wx/text_view.h"

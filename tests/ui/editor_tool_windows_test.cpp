@@ -1,8 +1,8 @@
 // The editor's windows that the menus and toolbars open: the template help window and editor
 // from the Function Library, the ringtone converter, and the Undo button's drop-down.
 #include "app/command_ids.h"
-#include "app/editor_tool_windows.h"
 #include "app/wx/doc_templates.h"
+#include "app/wx/editor_tool_windows.h"
 #include "app/wx/main_frame.h"
 #include "app/wx/shell_documents.h"
 #include "app/wx/shell_panes.h"

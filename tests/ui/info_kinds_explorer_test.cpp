@@ -2,7 +2,7 @@
 // from their menu commands, refilled without doubling, made anew after closing), and the File
 // Explorer pane: its toolbar, its tree images and its "Explorer" menu, through the window driver.
 #include "app/command_ids.h"
-#include "app/info_windows.h"
+#include "app/wx/info_windows.h"
 #include "app/wx/main_frame.h"
 #include "app/wx/shell_documents.h"
 #include "app/wx/shell_panes.h"

@@ -2,8 +2,8 @@
 // and the menu level, the View menu listing the compiled program's files, the Help menu without
 // pages that are not installed, and a refresh that leaves a hidden frame alone.
 #include "app/command_ids.h"
-#include "app/menu_bar.h"
 #include "app/wx/main_frame.h"
+#include "app/wx/menu_bar.h"
 #include "app/wx/shell_documents.h"
 #include "app/wx/veltra_app.h"
 #include "core/settings.h"

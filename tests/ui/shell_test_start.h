@@ -1,7 +1,7 @@
 // The start of the shell's window tests: a platform, its features and a menu level, and programs
 // that compile without the system headers.
 #pragma once
-#include "app/info_windows.h"
+#include "app/wx/info_windows.h"
 #include "app/wx/shell_documents.h"
 #include "core/text_document.h"
 #include "core/veltra_doc.h"

@@ -2,7 +2,7 @@
 // editor (at most one of the two at a time, kept in m_pTemplateHelpWnd), the ringtone converter,
 // and the drop-down of the Undo toolbar button.
 #pragma once
-#include "app/program_commands.h"
+#include "app/wx/program_commands.h"
 #include "editor/templates/function_library.h"
 
 #include <vector>

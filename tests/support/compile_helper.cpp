@@ -1,4 +1,4 @@
-#include "robot_tools/support/compile_helper.h"
+#include "support/compile_helper.h"
 
 #include "compiler/driver/compile_driver.h"
 #include "compiler/frontend/compile_messages.h"

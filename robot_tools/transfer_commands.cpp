@@ -8,9 +8,6 @@
 #include "core/settings.h"
 #include "core/view_services.h"
 #include "robot_tools/transfer_windows.h"
-#include "robot_tools/wx/comm_window_view.h"
-
-#include <wx/app.h>
 
 #include <mutex>
 
@@ -18,28 +15,19 @@ namespace {
 
 std::mutex g_factoryMutex;
 TransferWindowFactory g_fnFactory;
-
-template <class TWindow> CDownloadStatusDlg* MakeWindow() {
-    if (wxTheApp)
-        return new TWxCommWindow<TWindow>();
-    return new TWindow();
-}
+TransferWindowFactory g_fnScreenFactory;
 
 CDownloadStatusDlg* MakeDefaultWindow(int nKind) {
-    switch (nKind) {
-    case 3:
-        return MakeWindow<CRcxRomUploadDlg>();
-    case 4:
-        return MakeWindow<CRcxFirmwareDownloadDlg>();
-    case 7:
-        return MakeWindow<CNxtProgramDownloadDlg>();
-    case 8:
-        return MakeWindow<CRcxProgramDownloadDlg>();
-    case 9:
-        return MakeWindow<CProgramUploadDlg>();
-    default:
-        return nullptr;
+    TransferWindowFactory fnScreen;
+    {
+        std::lock_guard<std::mutex> guard(g_factoryMutex);
+        fnScreen = g_fnScreenFactory;
     }
+    if (fnScreen)
+        if (CDownloadStatusDlg* pWindow = fnScreen(nKind))
+            return pWindow;
+    return MakeTransferWindowOfKind(nKind,
+                                    []<class TWindow>() -> CDownloadStatusDlg* { return new TWindow(); });
 }
 
 // Made, active, shown; closed again when it cannot be shown.
@@ -59,6 +47,11 @@ TransferWindowFactory SetTransferWindowFactory(TransferWindowFactory fnFactory) 
     TransferWindowFactory fnOld = std::move(g_fnFactory);
     g_fnFactory = std::move(fnFactory);
     return fnOld;
+}
+
+void SetTransferWindowScreenFactory(TransferWindowFactory fnFactory) {
+    std::lock_guard<std::mutex> guard(g_factoryMutex);
+    g_fnScreenFactory = std::move(fnFactory);
 }
 
 CDownloadStatusDlg* MakeTransferWindow(int nKind) {

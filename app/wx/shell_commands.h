@@ -2,7 +2,7 @@
 // platform dialogs, Preferences, the information windows, help pages and the start page, and
 // registry maintenance. Their rows join the application's command table.
 #pragma once
-#include "app/program_commands.h"
+#include "app/wx/program_commands.h"
 
 #include <cstdint>
 #include <string>

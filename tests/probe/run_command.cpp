@@ -15,7 +15,7 @@
 #include "compiler/frontend/source_file_list.h"
 #include "core/compile_message.h"
 #include "probe_settings.h"
-#include "robot_tools/support/program_globals.h"
+#include "support/program_globals.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "robot_tools/support/program_globals.h"
+#include "support/program_globals.h"
 
 #include "compiler/codegen/segment_code.h"
 #include "compiler/codegen/segment_generation.h"

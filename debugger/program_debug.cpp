@@ -1,5 +1,4 @@
 #include "debugger/program_debug.h"
-#include "debugger/wx/joystick_panel.h"
 
 #include "compiler/codegen/segment_code.h"
 #include "compiler/driver/compiled_program.h"
@@ -169,8 +168,17 @@ bool CProgramDebugDlg::CreateAndShow() {
     return true;
 }
 
+namespace {
+std::function<void()> g_onDebugAbort;
+}
+
+void SetDebugAbortHandler(std::function<void()> onAbort) {
+    g_onDebugAbort = std::move(onAbort);
+}
+
 void CProgramDebugDlg::AbortOperation() {
-    PauseJoystickDebugWindows();
+    if (g_onDebugAbort)
+        g_onDebugAbort();
     nOneShotCount = 0;
     nPollState = POLL_PARKED;
     g_debugger.nDebugRefreshMode = REFRESH_MANUAL;

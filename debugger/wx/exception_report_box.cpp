@@ -1,6 +1,6 @@
-#include "debugger/exception_report.h"
+#include "debugger/wx/exception_report_box.h"
 
-#include "platform/modal.h"
+#include "debugger/exception_report.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -34,29 +34,29 @@ class CExceptionReportDlg : public wxDialog {
     }
 };
 
+class CWxExceptionReportBox : public IExceptionReportBox {
+  public:
+    explicit CWxExceptionReportBox(CExceptionReportDlg* pDialog) : m_pDialog(pDialog) {}
+    ~CWxExceptionReportBox() override {
+        m_pDialog->Destroy();
+    } // a top-level window goes when the event loop lets it
+    int ShowModal() override { return m_pDialog->ShowModal(); }
+
+  private:
+    CExceptionReportDlg* m_pDialog;
+};
+
 } // namespace
 
 wxDialog* CreateExceptionReportDialog(wxWindow* pParent, const std::string& strReport) {
     return new CExceptionReportDlg(pParent, strReport);
 }
 
-void ShowExceptionReport(const std::string& strReport) {
-    platform::ModalRequest request;
-    request.eKind = platform::EModalKind::Dialog;
-    request.strDialogName = kExceptionReportTitle;
-    request.strCaption = kExceptionReportTitle;
-    request.strText = strReport;
-    // The box exists (not shown) while the hook is asked, as every modal dialog of the program;
-    // without a window system only the request goes out.
-    CExceptionReportDlg* pDialog = nullptr;
-    if (wxTheApp && wxTheApp->GetTopWindow())
-        pDialog = new CExceptionReportDlg(wxTheApp->GetTopWindow(), strReport);
-    request.fnRun = [pDialog] {
-        if (pDialog)
-            pDialog->ShowModal();
-        return IDCANCEL;
-    };
-    platform::AskModal(request);
-    if (pDialog)
-        pDialog->Destroy(); // a top-level window goes when the event loop lets it
+void InstallExceptionReportBox() {
+    SetExceptionReportBoxMaker([](const std::string& strReport) -> std::unique_ptr<IExceptionReportBox> {
+        if (!wxTheApp || !wxTheApp->GetTopWindow())
+            return nullptr;
+        return std::make_unique<CWxExceptionReportBox>(
+            new CExceptionReportDlg(wxTheApp->GetTopWindow(), strReport));
+    });
 }
