@@ -793,9 +793,12 @@ void CDocumentWithText::AfterChange(CTextChangeHint& hint) {
 
 void CDocumentWithText::UpdateViewsFromLine(int nLine, uint32_t nFlags, CTextChangeHint* pHint) {
     if (nFlags & (hintRescanAll | hintResetFromLine)) {
+        // A width is measured when a view first asks for it: a compile opens its files and
+        // never asks.
         for (int n = nLine < 0 ? 0 : nLine; n < GetLineCount(); ++n) {
-            ResetLineLexState(n);
-            RecomputeDisplayWidth(n);
+            CTextLine* pLine = GetLine(n);
+            pLine->lexState = kLexStateNotScanned;
+            pLine->ForgetDisplayWidth();
         }
     }
     // The line goes to the views in full, so documents over 65,535 lines work.

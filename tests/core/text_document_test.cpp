@@ -171,6 +171,18 @@ TEST_F(TextDocumentTest, ALargeFileReadsAcrossBlocks) {
     EXPECT_EQ(bytes, ReadBytes(strPath));
 }
 
+// Widths are measured when asked, not when the file is read.
+TEST_F(TextDocumentTest, AnOpenedFilesLinesHaveTheirWidthsWhenAsked) {
+    std::string strPath = folder.File("tabs.c");
+    WriteBytes(strPath, "ab\tc\nx\n\t\tz");
+    CDocumentTextFile document;
+    ASSERT_TRUE(document.OnOpenDocument(strPath));
+    EXPECT_EQ(5, document.GetLineDisplayWidth(0));
+    EXPECT_EQ(1, document.GetLineDisplayWidth(1));
+    EXPECT_EQ(5, document.GetLineDisplayWidth(2)); // the tests' tab width is 2
+    EXPECT_EQ(kLexStateNotScanned, document.GetLine(2)->lexState);
+}
+
 TEST_F(TextDocumentTest, AReadErrorPartWayFailsTheOpen) {
     std::string bytes(40000, 'x');
     std::string strPath = folder.File("big.c");
