@@ -501,34 +501,48 @@ bool CDocumentWithText::ReadTextFile(const std::string& strPath) {
     }
     m_lines.reserve(1024);
 
+    // A line that lies within one block goes to its text line straight from the block; only a line
+    // that crosses a block's end is gathered in strLine.
     std::string strLine;
-    strLine.reserve(256);
     bool bAfterCR = false;
     int nLineNumber = 0;
-    auto EndLine = [&](uint32_t nRefId) {
-        int nLength = TrimmedLength(strLine.data(), int(strLine.size()));
+    auto EndLine = [&](const char* pStart, const char* pEnd, uint32_t nRefId) {
+        if (!strLine.empty()) {
+            strLine.append(pStart, pEnd);
+            pStart = strLine.data();
+            pEnd = pStart + strLine.size();
+        }
+        int nLength = TrimmedLength(pStart, int(pEnd - pStart));
         if (m_lines.size() == m_lines.capacity())
             m_lines.reserve(m_lines.size() + 1024);
-        AddLine(CSourcePosition{0, nLineNumber}, nRefId, strLine.data(), nLength, -1, false, 15);
+        AddLine(CSourcePosition{0, nLineNumber}, nRefId, pStart, nLength, -1, false, 15);
         ++nLineNumber;
         strLine.clear();
     };
     bool bReadError = false;
     int nError = 0;
     for (;;) {
-        for (ssize_t i = 0; i < nRead; ++i) {
-            char c = pBlock[size_t(i)];
-            if (c == '\r') {
-                EndLine(0xFFFFFFFFu);
-                bAfterCR = true;
-            } else if (c == '\n') {
-                if (!bAfterCR)
-                    EndLine(0xFFFFFFFFu);
-                bAfterCR = false; // the pair counts once; the next byte has no CR before it
-            } else {
-                strLine += c;
+        const char* p = pBlock.get();
+        const char* const pBlockEnd = p + nRead;
+        while (p < pBlockEnd) {
+            const char* pBreak = p;
+            while (pBreak < pBlockEnd && *pBreak != '\r' && *pBreak != '\n')
+                ++pBreak;
+            if (pBreak > p)
                 bAfterCR = false;
+            if (pBreak == pBlockEnd) {
+                strLine.append(p, pBreak);
+                break;
             }
+            if (*pBreak == '\r') {
+                EndLine(p, pBreak, 0xFFFFFFFFu);
+                bAfterCR = true;
+            } else {
+                if (!bAfterCR)
+                    EndLine(p, pBreak, 0xFFFFFFFFu);
+                bAfterCR = false; // the pair counts once; the next byte has no CR before it
+            }
+            p = pBreak + 1;
         }
         if (nRead == 0)
             break;
@@ -547,7 +561,7 @@ bool CDocumentWithText::ReadTextFile(const std::string& strPath) {
         VeltraMessageBox("Error reading file '" + strPath + "'\n" + strError, MB_ICONERROR | MB_OK);
         return false;
     }
-    EndLine(0);
+    EndLine(strLine.data(), strLine.data(), 0);
     // One encoding for the whole file: a single byte that is not UTF-8 makes every line 8-bit.
     bEightBit = false;
     for (const auto& pLine : m_lines)
@@ -779,9 +793,12 @@ void CDocumentWithText::AfterChange(CTextChangeHint& hint) {
 
 void CDocumentWithText::UpdateViewsFromLine(int nLine, uint32_t nFlags, CTextChangeHint* pHint) {
     if (nFlags & (hintRescanAll | hintResetFromLine)) {
+        // A width is measured when a view first asks for it: a compile opens its files and
+        // never asks.
         for (int n = nLine < 0 ? 0 : nLine; n < GetLineCount(); ++n) {
-            ResetLineLexState(n);
-            RecomputeDisplayWidth(n);
+            CTextLine* pLine = GetLine(n);
+            pLine->lexState = kLexStateNotScanned;
+            pLine->ForgetDisplayWidth();
         }
     }
     // The line goes to the views in full, so documents over 65,535 lines work.

@@ -1,6 +1,8 @@
 #include "core/text_encoding.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -38,6 +40,16 @@ int Utf8SequenceAt(std::string_view s, size_t i) {
 
 bool IsValidUtf8(std::string_view text) {
     for (size_t i = 0; i < text.size();) {
+        // Program text is mostly ASCII: eight bytes at a time while none has its top bit set.
+        while (i + 8 <= text.size()) {
+            uint64_t nEight;
+            std::memcpy(&nEight, text.data() + i, sizeof nEight);
+            if (nEight & 0x8080808080808080ull)
+                break;
+            i += 8;
+        }
+        if (i >= text.size())
+            break;
         const int n = Utf8SequenceAt(text, i);
         if (n == 0)
             return false;

@@ -44,6 +44,8 @@ unsigned char LetterOf(const std::string& strName) {
 int CompareNoCase(const std::string& a, const std::string& b, size_t nLimit = std::string::npos) {
     const size_t n = std::min({a.size(), b.size(), nLimit});
     for (size_t i = 0; i < n; ++i) {
+        if (a[i] == b[i])
+            continue; // names filed together share long stems: fold only where the bytes differ
         const int ca = LowerSymbolByte((unsigned char)a[i]);
         const int cb = LowerSymbolByte((unsigned char)b[i]);
         if (ca != cb)

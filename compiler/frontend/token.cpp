@@ -64,6 +64,11 @@ void CToken::AppendChar(char c) {
     bHasText = true;
 }
 
+void CToken::AppendChars(const char* pszChars, size_t nCount) {
+    strText.append(pszChars, nCount);
+    bHasText = true;
+}
+
 void CToken::ClearText() {
     strText.clear();
 }

@@ -207,6 +207,7 @@ class CToken {
     void SetText(const std::string& strNewText);
     void SetText(const char* pszChars, size_t nLength);
     void AppendChar(char c);
+    void AppendChars(const char* pszChars, size_t nCount);
     void ClearText(); // empties the text, keeping it allocated
     void FreeText();  // drops the text altogether
 

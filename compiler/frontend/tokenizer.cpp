@@ -9,6 +9,7 @@
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/source_file_list.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -486,6 +487,16 @@ void CSourceReader::ScanToken(int c) {
     }
     if (IsLetter(c) || c == '_' || (c == '#' && bNewLine)) {
         AppendLimited(token, c);
+        // The name's characters within the line go over at once; the loop below reads on where
+        // the line ends, as for any character.
+        int nEnd = nColumn;
+        while (nEnd < nLineLength && (IsLetter((unsigned char)pLineText[nEnd]) ||
+                                      IsDigit((unsigned char)pLineText[nEnd]) || pLineText[nEnd] == '_'))
+            ++nEnd;
+        const int nRoom = kMaxTokenText - int(token.GetOwnText().size());
+        if (nEnd > nColumn && nRoom > 0)
+            token.AppendChars(pLineText + nColumn, size_t(std::min(nRoom, nEnd - nColumn)));
+        nColumn = nEnd;
         for (;;) {
             int d = ReadSourceChar();
             if (IsLetter(d) || IsDigit(d) || d == '_') {

@@ -1,5 +1,10 @@
+// BlueZ over D-Bus through the desktop's bus library. That library is loaded on the first
+// Bluetooth call, not linked: every program with an NXT link links these functions, and a
+// command-line compile would otherwise load it, and the ten libraries it brings, and run their
+// start-up code at each start, some 3 ms of a small compile's 30.
 #include "platform/nxt/bluez_pairing.h"
 
+#include <dlfcn.h>
 #include <gio/gio.h>
 
 #include <algorithm>
@@ -8,6 +13,100 @@
 namespace platform::nxt {
 
 namespace {
+
+// Every library function this file calls, G_VARIANT_TYPE's and G_DBUS_CONNECTION's checks
+// included.
+#define VELTRA_GIO_CALLS(X)                                                                                  \
+    X(g_bus_get_sync)                                                                                        \
+    X(g_dbus_connection_call)                                                                                \
+    X(g_dbus_connection_call_finish)                                                                         \
+    X(g_dbus_connection_call_sync)                                                                           \
+    X(g_dbus_connection_get_type)                                                                            \
+    X(g_dbus_connection_register_object)                                                                     \
+    X(g_dbus_connection_unregister_object)                                                                   \
+    X(g_dbus_method_invocation_return_value)                                                                 \
+    X(g_dbus_node_info_new_for_xml)                                                                          \
+    X(g_dbus_node_info_unref)                                                                                \
+    X(g_error_free)                                                                                          \
+    X(g_main_context_iteration)                                                                              \
+    X(g_main_context_new)                                                                                    \
+    X(g_main_context_pop_thread_default)                                                                     \
+    X(g_main_context_push_thread_default)                                                                    \
+    X(g_main_context_unref)                                                                                  \
+    X(g_object_unref)                                                                                        \
+    X(g_source_attach)                                                                                       \
+    X(g_source_set_callback)                                                                                 \
+    X(g_source_unref)                                                                                        \
+    X(g_timeout_source_new)                                                                                  \
+    X(g_type_check_instance_cast)                                                                            \
+    X(g_variant_get)                                                                                         \
+    X(g_variant_iter_free)                                                                                   \
+    X(g_variant_iter_next)                                                                                   \
+    X(g_variant_lookup)                                                                                      \
+    X(g_variant_lookup_value)                                                                                \
+    X(g_variant_new)                                                                                         \
+    X(g_variant_type_checked_)                                                                               \
+    X(g_variant_unref)
+
+struct CGioCalls {
+#define VELTRA_GIO_POINTER(name) decltype(&::name) name = nullptr;
+    VELTRA_GIO_CALLS(VELTRA_GIO_POINTER)
+#undef VELTRA_GIO_POINTER
+    bool bLoaded = false;
+};
+
+const CGioCalls& GioCalls() {
+    static const CGioCalls calls = [] {
+        CGioCalls c;
+        // Kept loaded for the rest of the run: the library cannot be unloaded safely.
+        void* pLibrary = ::dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!pLibrary)
+            return c;
+        bool bAll = true;
+#define VELTRA_GIO_LOOKUP(name)                                                                              \
+    c.name = reinterpret_cast<decltype(c.name)>(::dlsym(pLibrary, #name));                                   \
+    bAll = bAll && c.name;
+        VELTRA_GIO_CALLS(VELTRA_GIO_LOOKUP)
+#undef VELTRA_GIO_LOOKUP
+        c.bLoaded = bAll;
+        return c;
+    }();
+    return calls;
+}
+
+// From here on each call goes through the loaded library. Only SystemBus() makes the first call,
+// and it answers no bus when the library is missing.
+#define VELTRA_GIO_REDIRECT(name) GioCalls().name
+#define g_bus_get_sync VELTRA_GIO_REDIRECT(g_bus_get_sync)
+#define g_dbus_connection_call VELTRA_GIO_REDIRECT(g_dbus_connection_call)
+#define g_dbus_connection_call_finish VELTRA_GIO_REDIRECT(g_dbus_connection_call_finish)
+#define g_dbus_connection_call_sync VELTRA_GIO_REDIRECT(g_dbus_connection_call_sync)
+#define g_dbus_connection_get_type VELTRA_GIO_REDIRECT(g_dbus_connection_get_type)
+#define g_dbus_connection_register_object VELTRA_GIO_REDIRECT(g_dbus_connection_register_object)
+#define g_dbus_connection_unregister_object VELTRA_GIO_REDIRECT(g_dbus_connection_unregister_object)
+#define g_dbus_method_invocation_return_value VELTRA_GIO_REDIRECT(g_dbus_method_invocation_return_value)
+#define g_dbus_node_info_new_for_xml VELTRA_GIO_REDIRECT(g_dbus_node_info_new_for_xml)
+#define g_dbus_node_info_unref VELTRA_GIO_REDIRECT(g_dbus_node_info_unref)
+#define g_error_free VELTRA_GIO_REDIRECT(g_error_free)
+#define g_main_context_iteration VELTRA_GIO_REDIRECT(g_main_context_iteration)
+#define g_main_context_new VELTRA_GIO_REDIRECT(g_main_context_new)
+#define g_main_context_pop_thread_default VELTRA_GIO_REDIRECT(g_main_context_pop_thread_default)
+#define g_main_context_push_thread_default VELTRA_GIO_REDIRECT(g_main_context_push_thread_default)
+#define g_main_context_unref VELTRA_GIO_REDIRECT(g_main_context_unref)
+#define g_object_unref VELTRA_GIO_REDIRECT(g_object_unref)
+#define g_source_attach VELTRA_GIO_REDIRECT(g_source_attach)
+#define g_source_set_callback VELTRA_GIO_REDIRECT(g_source_set_callback)
+#define g_source_unref VELTRA_GIO_REDIRECT(g_source_unref)
+#define g_timeout_source_new VELTRA_GIO_REDIRECT(g_timeout_source_new)
+#define g_type_check_instance_cast VELTRA_GIO_REDIRECT(g_type_check_instance_cast)
+#define g_variant_get VELTRA_GIO_REDIRECT(g_variant_get)
+#define g_variant_iter_free VELTRA_GIO_REDIRECT(g_variant_iter_free)
+#define g_variant_iter_next VELTRA_GIO_REDIRECT(g_variant_iter_next)
+#define g_variant_lookup VELTRA_GIO_REDIRECT(g_variant_lookup)
+#define g_variant_lookup_value VELTRA_GIO_REDIRECT(g_variant_lookup_value)
+#define g_variant_new VELTRA_GIO_REDIRECT(g_variant_new)
+#define g_variant_type_checked_ VELTRA_GIO_REDIRECT(g_variant_type_checked_)
+#define g_variant_unref VELTRA_GIO_REDIRECT(g_variant_unref)
 
 constexpr int kPairTimeoutMsec = 30000;
 constexpr char kAgentPath[] = "/org/veltra/pairing_agent";
@@ -36,6 +135,8 @@ struct Device {
 };
 
 GDBusConnection* SystemBus() {
+    if (!GioCalls().bLoaded)
+        return nullptr;
     GError* pError = nullptr;
     GDBusConnection* pBus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &pError);
     if (pError)

@@ -1,3 +1,6 @@
+// The NXT over Bluetooth: RFCOMM sockets, and the adapter's own inquiry where the system's
+// Bluetooth service is missing. The Bluetooth library is loaded on the first call that needs it,
+// not linked, so that a program with an NXT link does not load it at every start.
 #include "platform/nxt/nxt_bluetooth.h"
 
 #include "platform/nxt/bluez_pairing.h"
@@ -9,6 +12,7 @@
 #include <bluetooth/rfcomm.h>
 #include <cerrno>
 #include <cstring>
+#include <dlfcn.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,6 +25,57 @@ constexpr uint8_t kRfcommChannel = 1;
 constexpr uint8_t kSearchMajorClassToy = 0x08;
 constexpr int kRemoteNameTimeoutMsec = 5000;
 constexpr int kMaxInquiryReplies = 255;
+
+#define VELTRA_BLUETOOTH_CALLS(X)                                                                            \
+    X(ba2str)                                                                                                \
+    X(bt_free)                                                                                               \
+    X(hci_get_route)                                                                                         \
+    X(hci_inquiry)                                                                                           \
+    X(hci_open_dev)                                                                                          \
+    X(hci_read_remote_name)                                                                                  \
+    X(str2ba)
+
+struct CBluetoothCalls {
+#define VELTRA_BLUETOOTH_POINTER(name) decltype(&::name) name = nullptr;
+    VELTRA_BLUETOOTH_CALLS(VELTRA_BLUETOOTH_POINTER)
+#undef VELTRA_BLUETOOTH_POINTER
+    bool bLoaded = false;
+    std::string strError; // why it is not loaded
+};
+
+const CBluetoothCalls& BluetoothCalls() {
+    static const CBluetoothCalls calls = [] {
+        CBluetoothCalls c;
+        // Kept loaded for the rest of the run: the library cannot be unloaded safely.
+        void* pLibrary = ::dlopen("libbluetooth.so.3", RTLD_NOW | RTLD_LOCAL);
+        if (!pLibrary) {
+            const char* pszError = ::dlerror();
+            c.strError = pszError ? pszError : "libbluetooth.so.3 cannot be loaded";
+            return c;
+        }
+        bool bAll = true;
+#define VELTRA_BLUETOOTH_LOOKUP(name)                                                                        \
+    c.name = reinterpret_cast<decltype(c.name)>(::dlsym(pLibrary, #name));                                   \
+    bAll = bAll && c.name;
+        VELTRA_BLUETOOTH_CALLS(VELTRA_BLUETOOTH_LOOKUP)
+#undef VELTRA_BLUETOOTH_LOOKUP
+        c.bLoaded = bAll;
+        if (!bAll)
+            c.strError = "libbluetooth.so.3 lacks a function";
+        return c;
+    }();
+    return calls;
+}
+
+// Function-like, so that the names stay free where no call follows them. Each call is made only
+// once BluetoothCalls() has said the library is loaded.
+#define ba2str(...) BluetoothCalls().ba2str(__VA_ARGS__)
+#define bt_free(...) BluetoothCalls().bt_free(__VA_ARGS__)
+#define hci_get_route(...) BluetoothCalls().hci_get_route(__VA_ARGS__)
+#define hci_inquiry(...) BluetoothCalls().hci_inquiry(__VA_ARGS__)
+#define hci_open_dev(...) BluetoothCalls().hci_open_dev(__VA_ARGS__)
+#define hci_read_remote_name(...) BluetoothCalls().hci_read_remote_name(__VA_ARGS__)
+#define str2ba(...) BluetoothCalls().str2ba(__VA_ARGS__)
 
 class CSocketPipe : public INxtPipe {
   public:
@@ -101,6 +156,8 @@ class CBluetoothBus : public INxtBus {
             return;
         }
         // Without the Bluetooth service, an inquiry of our own.
+        if (!BluetoothCalls().bLoaded)
+            return; // no Bluetooth library: no adapter to ask
         int nDevice = hci_get_route(nullptr);
         if (nDevice < 0)
             return; // no Bluetooth adapter
@@ -134,6 +191,10 @@ class CBluetoothBus : public INxtBus {
         std::string strAddress, strColon;
         if (!AddressFromResource(strResource, strAddress) || !AddressToColonForm(strAddress, strColon)) {
             strError = "No Bluetooth address in '" + strResource + "'";
+            return nullptr;
+        }
+        if (!BluetoothCalls().bLoaded) {
+            strError = "Bluetooth is not available: " + BluetoothCalls().strError;
             return nullptr;
         }
         int nSocket = ::socket(AF_BLUETOOTH, SOCK_STREAM, BTPROTO_RFCOMM);

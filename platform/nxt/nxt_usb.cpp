@@ -4,7 +4,7 @@
 
 #include "platform/usb_context.h"
 
-#include <libusb.h>
+#include "platform/usb_calls.h"
 
 #include <mutex>
 

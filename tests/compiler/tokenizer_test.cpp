@@ -212,6 +212,12 @@ TEST_F(TokenizerTest, LongTextsKeep199Characters) {
     std::string strDigits(220, '1');
     tokens = ScanAllTokens(strDigits, wsSkipAll);
     EXPECT_EQ(tokens[0].GetText().size(), 199u);
+    // A name that runs past the limit up to its line's end, and one that ends its line.
+    tokens = ScanAllTokens(std::string(198, 'q') + "rst\nab_9\nc", wsSkipAll);
+    ASSERT_EQ(tokens.size(), 4u);
+    EXPECT_EQ(tokens[0].GetText(), std::string(198, 'q') + "r");
+    EXPECT_EQ(tokens[1].GetText(), "ab_9");
+    EXPECT_EQ(tokens[2].GetText(), "c");
 }
 
 TEST_F(TokenizerTest, FloatFractionStopsGrowingAtTheDenominatorLimit) {

@@ -35,6 +35,19 @@ TEST_F(TextDocumentTest, ReadingSplitsAtEveryKindOfLineEndAndSavingWritesCrLf) {
         {"empty", "", {""}, "\r\n"},
         {"only breaks", "\r\n\n\r\n", {"", "", "", ""}, "\r\n"},
         {"tabs and bytes kept", "\tx\xe9\x80y\n", {"\tx\xe9\x80y", ""}, "\tx\xe9\x80y\r\n"},
+        // The file is read in blocks of 32 KB: line ends and lines that the block end cuts apart.
+        {"crlf cut by the block end",
+         std::string(32767, 'a') + "\r\nb",
+         {std::string(32767, 'a'), "b"},
+         std::string(32767, 'a') + "\r\nb\r\n"},
+        {"lf ends the block",
+         std::string(32767, 'a') + "\n\nb",
+         {std::string(32767, 'a'), "", "b"},
+         std::string(32767, 'a') + "\r\n\r\nb\r\n"},
+        {"a line across two block ends",
+         "x\n" + std::string(70000, 'y') + "\nz",
+         {"x", std::string(70000, 'y'), "z"},
+         "x\r\n" + std::string(70000, 'y') + "\r\nz\r\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.pszName);
@@ -68,6 +81,8 @@ TEST_F(TextDocumentTest, ReadingFindsTheFilesEncodingAndEditsKeepIt) {
         {"Latin-1 on one line", "// \xA9\n// \xC3\xA9\n", true},
         {"a cut-off sequence", "// \xE2\x98\n", true},
         {"an encoded surrogate", "// \xED\xA0\x80\n", true},
+        {"a long ASCII run before Latin-1", "// " + std::string(21, 'x') + "\xA9\n", true},
+        {"a long ASCII run before UTF-8", "// " + std::string(21, 'x') + "\xC3\xA9\n", false},
     };
     for (const auto& row : rows) {
         std::string strPath = folder.File("enc.c");
@@ -154,6 +169,18 @@ TEST_F(TextDocumentTest, ALargeFileReadsAcrossBlocks) {
     EXPECT_EQ("line 9999", document.GetLineString(9999));
     ASSERT_TRUE(document.SaveToFile(strPath));
     EXPECT_EQ(bytes, ReadBytes(strPath));
+}
+
+// Widths are measured when asked, not when the file is read.
+TEST_F(TextDocumentTest, AnOpenedFilesLinesHaveTheirWidthsWhenAsked) {
+    std::string strPath = folder.File("tabs.c");
+    WriteBytes(strPath, "ab\tc\nx\n\t\tz");
+    CDocumentTextFile document;
+    ASSERT_TRUE(document.OnOpenDocument(strPath));
+    EXPECT_EQ(5, document.GetLineDisplayWidth(0));
+    EXPECT_EQ(1, document.GetLineDisplayWidth(1));
+    EXPECT_EQ(5, document.GetLineDisplayWidth(2)); // the tests' tab width is 2
+    EXPECT_EQ(kLexStateNotScanned, document.GetLine(2)->lexState);
 }
 
 TEST_F(TextDocumentTest, AReadErrorPartWayFailsTheOpen) {
