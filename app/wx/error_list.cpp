@@ -101,13 +101,6 @@ CSourceReferencesPane::CSourceReferencesPane(wxWindow* pParent, int nID, const c
         if (m_pListView)
             m_pListView->SetFocus();
     });
-    // A pane that is never hidden (the Errors pane) is never shown either: it makes its contents
-    // when the frame first lays it out.
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        if (IsShownOnScreen())
-            MakeContents();
-        event.Skip();
-    });
 }
 
 bool CSourceReferencesPane::Show(bool bShow) {

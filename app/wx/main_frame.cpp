@@ -407,8 +407,6 @@ bool CMainFrame::CreateDockingWindows() {
             .CloseButton(true)
             .MaximizeButton(false)
             .Show(bFirst);
-        if (!bFirst)
-            pWindow->Hide(); // as the docking manager leaves it, so that it never lays out hidden content
         if (bLeft)
             info.Left().BestSize(200, 200).MinSize(120, 100);
         else

@@ -6,7 +6,6 @@
 #include "app/command_ids.h"
 #include "app/dialogs/pref_page_platform.h"
 #include "app/dialogs/wx/preferences_sheet_view.h"
-#include "app/wx/error_list.h"
 #include "app/wx/main_frame.h"
 #include "app/wx/veltra_app.h"
 #include "core/platform_model.h"
@@ -122,9 +121,6 @@ TEST(FirstHour, ANewUserTypesSavesCompilesDownloadsDebugsAndClosesAsked) {
     ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
     ASSERT_TRUE(app.Frame()->IsShown());
     EXPECT_TRUE(app.Frame()->IsEnabled());
-    // The Errors pane shows its toolbar and its list from the start.
-    ASSERT_NE(nullptr, GetErrorListPane());
-    EXPECT_EQ(2u, GetErrorListPane()->GetChildren().size());
     app.Screenshot("first_hour_1_start");
 
     // Ctrl+O with no source open asks for a file (cancelled here).
