@@ -95,26 +95,7 @@ class CReferenceListModel : public EditEngine {
 
 CSourceReferencesPane::CSourceReferencesPane(wxWindow* pParent, int nID, const char* pszName)
     : wxPanel(pParent, nID, wxDefaultPosition, wxSize(200, 200), wxTAB_TRAVERSAL | wxNO_BORDER, pszName),
-      m_pDocument(std::make_unique<CVeltraDocSourceReferences>()), m_strName(pszName) {
-    SetSizer(new wxBoxSizer(wxVERTICAL));
-    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent&) {
-        if (m_pListView)
-            m_pListView->SetFocus();
-    });
-}
-
-bool CSourceReferencesPane::Show(bool bShow) {
-    if (bShow)
-        MakeContents();
-    return wxPanel::Show(bShow);
-}
-
-// The toolbar and the list, made when the pane first shows or its list is wanted: the Find In
-// Files pane starts hidden, and its theme images and text view cost every start of the IDE. The
-// document is there from the start, so a search can write its rows before the pane shows.
-void CSourceReferencesPane::MakeContents() {
-    if (m_pListView)
-        return;
+      m_pDocument(std::make_unique<CVeltraDocSourceReferences>()) {
     m_pToolBar = new wxToolBar(this, ID_REFERENCE_TOOLBAR, wxDefaultPosition, wxDefaultSize,
                                wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER);
     const wxSize size(16, 16);
@@ -129,22 +110,19 @@ void CSourceReferencesPane::MakeContents() {
     auto pModel = std::make_unique<CReferenceListModel>();
     m_pModel = pModel.get();
     m_pListView = new CEditTextView(this, m_pDocument.get(), std::move(pModel), ID_ERRORS_PANE);
-    m_pListView->SetName(m_strName);
+    m_pListView->SetName(pszName);
 
-    GetSizer()->Add(m_pToolBar, 0, wxEXPAND);
-    GetSizer()->Add(m_pListView, 1, wxEXPAND | wxALL, 1);
-    Layout();
+    auto* pSizer = new wxBoxSizer(wxVERTICAL);
+    pSizer->Add(m_pToolBar, 0, wxEXPAND);
+    pSizer->Add(m_pListView, 1, wxEXPAND | wxALL, 1);
+    SetSizer(pSizer);
 
     for (int nTool : {ID_REFERENCE_PREVIOUS, ID_REFERENCE_CURRENT, ID_REFERENCE_NEXT}) {
         m_pToolBar->Bind(wxEVT_TOOL, &CSourceReferencesPane::OnTool, this, ToItemId(nTool));
         m_pToolBar->Bind(wxEVT_UPDATE_UI, &CSourceReferencesPane::OnUpdateTool, this, ToItemId(nTool));
     }
     m_pListView->Bind(wxEVT_LEFT_DCLICK, &CSourceReferencesPane::OnListDoubleClick, this);
-}
-
-CTextView* CSourceReferencesPane::GetListView() {
-    MakeContents();
-    return m_pListView;
+    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent&) { m_pListView->SetFocus(); });
 }
 
 CSourceReferencesPane::~CSourceReferencesPane() {
@@ -155,13 +133,11 @@ CSourceReferencesPane::~CSourceReferencesPane() {
     ForgetQueuedAppends(m_pDocument.get());
 }
 
-int CSourceReferencesPane::GetCaretRow() {
-    MakeContents();
+int CSourceReferencesPane::GetCaretRow() const {
     return m_pModel->GetCaret().nLine;
 }
 
-int CSourceReferencesPane::GetTopRow() {
-    MakeContents();
+int CSourceReferencesPane::GetTopRow() const {
     return m_pModel->GetTopLine();
 }
 
@@ -186,7 +162,6 @@ void CSourceReferencesPane::SelectReference(int nStart, int nStep) {
     CSourcePosition position = m_pDocument->GetLineSourcePosition(nRow);
     if (!HasPosition(position))
         return; // a summary row shows nothing
-    MakeContents();
     const TextPosition start{0, nRow};
     m_pModel->EnsureLineVisible(start, false);
     m_pModel->SetCaretPosition(start);
@@ -197,7 +172,6 @@ void CSourceReferencesPane::SelectReference(int nStart, int nStep) {
 }
 
 void CSourceReferencesPane::ResetView() {
-    MakeContents();
     m_pModel->ResetView();
     int nTarget = 0;
     if (m_bScrollToFirstError) {

@@ -41,9 +41,7 @@ class CSourceReferencesPane : public wxPanel {
     ~CSourceReferencesPane() override;
 
     CVeltraDocSourceReferences& GetDocument() { return *m_pDocument; }
-    // The toolbar and the list are made on first use (first show, or asked for here).
-    CTextView* GetListView();
-    bool Show(bool bShow = true) override;
+    CTextView* GetListView() const { return m_pListView; }
     // Previous, Current, Next from the caret's row; nothing while the caret row is negative.
     bool RunReferenceCommand(int nID);
     bool IsReferenceCommandEnabled() const;
@@ -53,12 +51,11 @@ class CSourceReferencesPane : public wxPanel {
     void ResetView();
     // Empties the list and asks the next reset to scroll to the most important row.
     void Clear();
-    int GetCaretRow();
-    int GetTopRow();
+    int GetCaretRow() const;
+    int GetTopRow() const;
     bool m_bScrollToFirstError = true;
 
   private:
-    void MakeContents();
     void OnTool(wxCommandEvent& event);
     void OnUpdateTool(wxUpdateUIEvent& event);
     void OnListDoubleClick(wxMouseEvent& event);
@@ -67,7 +64,6 @@ class CSourceReferencesPane : public wxPanel {
     wxToolBar* m_pToolBar = nullptr;
     CTextView* m_pListView = nullptr;
     CReferenceListModel* m_pModel = nullptr;
-    wxString m_strName; // the list takes the pane's name
 };
 
 // Clears the marker bits on every line of every open text document.

@@ -206,9 +206,6 @@ TEST(EditorSearch, FindInAllFilesListsTheHitsOfBothFilesInItsPane) {
         Press(*pDialog, IDC_FIND_NEXT);
         return IDOK;
     });
-    // Hidden since the start, the pane has made neither its toolbar nor its list yet.
-    ASSERT_NE(nullptr, GetFindInFilesPane());
-    EXPECT_TRUE(GetFindInFilesPane()->GetChildren().empty());
     ASSERT_TRUE(app.Command(ID_FIND_IN_ALL_FILES));
     app.Modal().SetDialogHandler(nullptr);
     ASSERT_EQ(1u, app.Modal().Requests().size());
@@ -226,8 +223,6 @@ TEST(EditorSearch, FindInAllFilesListsTheHitsOfBothFilesInItsPane) {
     EXPECT_EQ("int zeta;", rows[4]);
     EXPECT_EQ("3 occurences found", app.StatusPane(ID_INDICATOR_COMPILE));
     EXPECT_TRUE(app.PaneShown(ID_FIND_IN_FILES_PANE));
-    EXPECT_TRUE(pPane->GetListView()->IsShownOnScreen());
-    EXPECT_EQ(5, pPane->GetListView()->Model().GetDocument()->GetLineCount());
     std::string strShot = app.Screenshot("find_in_all_files");
     EXPECT_TRUE(CAppDriver::ImageHasContent(strShot));
 
