@@ -12,10 +12,13 @@
 #   processor: the program's processor time at "ready" (steadier than the wall times on a loaded
 #          machine; the X server's own work is not in it).
 # Prints every run, the medians, the ratios of ours to the bare frame and the machine's load.
-#   bench/startup.sh BUILD_TREE [RUNS]
+# With OTHER, an IDE built elsewhere (kept in the same bin folder, so that both read the same
+# data files), it takes its turn in every run too: two builds compared under the same load.
+#   bench/startup.sh BUILD_TREE [RUNS] [OTHER]
 set -euo pipefail
 tree="$1"
 runs="${2:-10}"
+other="${3:-}"
 cmake --build "$tree" --target veltra veltra_bare_frame -j "$(nproc)" >/dev/null
 work="$(mktemp -d)"
 xvfb_pid=""
@@ -60,10 +63,17 @@ os.execv(sys.argv[1], sys.argv[1:])' "$@" 2>/dev/null)"; then
 echo "load before: $(uptime)"
 : >"$work/ours"
 : >"$work/bare"
+: >"$work/other"
 for ((i = 1; i <= runs; i++)); do
     ours="$(run_one "$tree/bin/veltra" /nosplash)"
     bare="$(run_one "$tree/bin/veltra_bare_frame")"
-    echo "run $i: ours shown/ready/processor ${ours// / / } ms, bare frame ${bare// / / } ms"
+    line="run $i: ours shown/ready/processor ${ours// / / } ms, bare frame ${bare// / / } ms"
+    if [ -n "$other" ]; then
+        theirs="$(run_one "$other" /nosplash)"
+        line="$line, other ${theirs// / / } ms"
+        [ "$theirs" != failed ] && echo "$theirs" >>"$work/other"
+    fi
+    echo "$line"
     [ "$ours" != failed ] && echo "$ours" >>"$work/ours"
     [ "$bare" != failed ] && echo "$bare" >>"$work/bare"
 done
@@ -87,3 +97,15 @@ awk -v os="$ours_shown" -v orr="$ours_ready" -v bs="$bare_shown" -v br="$bare_re
     printf "ready: ours %.1f ms, bare frame %.1f ms, ratio %.2fx (target 1.30x)\n", orr, br, orr / br
     printf "processor at ready: ours %.1f ms, bare frame %.1f ms, ratio %.2fx\n", oc, bc, oc / bc
 }'
+if [ -s "$work/other" ]; then
+    other_shown="$(cut -d' ' -f1 "$work/other" | median)"
+    other_ready="$(cut -d' ' -f2 "$work/other" | median)"
+    other_cpu="$(cut -d' ' -f3 "$work/other" | median)"
+    echo "other ($(wc -l <"$work/other") runs):"
+    awk -v os="$other_shown" -v orr="$other_ready" -v oc="$other_cpu" -v bs="$bare_shown" -v br="$bare_ready" \
+        -v bc="$bare_cpu" 'BEGIN {
+        printf "shown: other %.1f ms, ratio %.2fx\n", os, os / bs
+        printf "ready: other %.1f ms, ratio %.2fx\n", orr, orr / br
+        printf "processor at ready: other %.1f ms, ratio %.2fx\n", oc, oc / bc
+    }'
+fi

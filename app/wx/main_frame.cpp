@@ -216,7 +216,8 @@ bool CMainFrame::CreateFrame() {
     m_mgr.AddPane(m_pNotebook, wxAuiPaneInfo().Name("Documents").CenterPane().PaneBorder(false));
     if (!CreateDockingWindows())
         return false;
-    OnApplicationLook(theSettings.ApplicationLook);
+    // The stored look; the frame is laid out and painted in it when it shows, not twice now.
+    SetFrameLook(theSettings.ApplicationLook);
     SetFindInFilesOutput(&GetFindInFilesPaneOutput());
     CreateListDebugWindows(); // the debugger's list windows, hidden until the debugger shows them
 
@@ -758,14 +759,20 @@ bool CMainFrame::CloseFrame() {
 
 void CMainFrame::OnApplicationLook(int nCommand) {
     wxBusyCursor wait;
+    if (!SetFrameLook(nCommand))
+        return;
+    m_mgr.Update();
+    Refresh(true);
+}
+
+bool CMainFrame::SetFrameLook(int nCommand) {
     FrameLook look;
     if (!FrameLookForCommand(nCommand, theSettings.RoundedTabs != 0, look))
-        return; // a stored value of no look keeps the frame as it is
+        return false; // a stored value of no look keeps the frame as it is
     SetApplicationLook(nCommand);
     m_look = look;
     ApplyFrameLook(m_look, m_mgr, m_pNotebook);
-    m_mgr.Update();
-    Refresh(true);
+    return true;
 }
 
 void CMainFrame::ApplyLook(const CAppLookValues& values) {

@@ -100,6 +100,9 @@ class CMainFrame : public wxFrame, public IAppLookTarget {
     wxAuiManager& GetDockingManager() { return m_mgr; }
 
   private:
+    // The look of a command 273-281 taken by the frame, the setting and the docking manager,
+    // without laying out or repainting; false for a value that names no look.
+    bool SetFrameLook(int nCommand);
     void BuildMenuBar();
     bool CreateToolbars();
     void CreateStatusPanes();

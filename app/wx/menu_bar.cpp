@@ -26,58 +26,108 @@ bool IsCheckCommand(int nCommand) {
     return theApp && theApp->QueryCommand(nCommand).bCheckable;
 }
 
-void AppendRecentFiles(wxMenu* pMenu, const std::string& strText) {
+// One item as wx gets it: the recent-file list written out, the label as wx reads it, the item's
+// kind. A popup's items are what a rebuild compares, so that a popup that would come out the same
+// is kept (rebuilding one costs GTK far more than making its model).
+struct BuiltMenuItem {
+    MenuItem::eKind kind = MenuItem::String;
+    std::string strLabel;
+    int nCommand = 0;
+    bool bCheck = false;
+    std::vector<BuiltMenuItem> children;
+    bool operator==(const BuiltMenuItem&) const = default;
+};
+using BuiltMenu = std::vector<BuiltMenuItem>;
+
+void AppendRecentFiles(BuiltMenu& menu, const std::string& strText) {
     std::vector<std::string> files = theApp ? theApp->GetRecentFiles() : std::vector<std::string>{};
     if (files.empty()) {
-        pMenu->Append(ToItemId(kRecentFileCommand), wxString::FromUTF8(strText));
+        menu.push_back({MenuItem::String, strText, kRecentFileCommand, false, {}});
         return;
     }
     for (size_t i = 0; i < files.size() && i <= size_t(ID_FILE_MRU_LAST - ID_FILE_MRU_FIRST); ++i) {
         // The framework's numbering, with "&" in a path doubled so it stays a character.
         wxString strPath = wxString::FromUTF8(files[i]);
         strPath.Replace("&", "&&");
-        pMenu->Append(ToItemId(kRecentFileCommand + int(i)), wxString::Format("&%d %s", int(i + 1), strPath));
+        menu.push_back({MenuItem::String,
+                        wxString::Format("&%d %s", int(i + 1), strPath).utf8_string(),
+                        kRecentFileCommand + int(i),
+                        false,
+                        {}});
     }
 }
 
 // The item's label for wx: a key written as a person would ("Ctrl + '+'") is no accelerator wx
 // can read, so such items show their text only (the editor takes those keys itself).
-wxString ItemLabel(const std::string& strText) {
+std::string ItemLabel(const std::string& strText) {
     const size_t nTab = strText.find('\t');
     if (nTab != std::string::npos && strText.find(' ', nTab) != std::string::npos)
-        return wxString::FromUTF8(strText.substr(0, nTab));
-    return wxString::FromUTF8(strText);
+        return strText.substr(0, nTab);
+    return strText;
 }
 
-void AppendModel(wxMenu* pMenu, const MenuModel& model) {
+BuiltMenu ResolveModel(const MenuModel& model) {
+    BuiltMenu menu;
     for (const MenuItem& item : model) {
+        switch (item.kind) {
+        case MenuItem::Separator:
+            menu.push_back({MenuItem::Separator, {}, 0, false, {}});
+            break;
+        case MenuItem::Popup:
+            menu.push_back({MenuItem::Popup, item.strText, 0, false, ResolveModel(item.children)});
+            break;
+        case MenuItem::String:
+            if (item.nCommand == kRecentFileCommand)
+                AppendRecentFiles(menu, item.strText);
+            else
+                menu.push_back({MenuItem::String,
+                                ItemLabel(item.strText),
+                                item.nCommand,
+                                IsCheckCommand(item.nCommand),
+                                {}});
+            break;
+        }
+    }
+    return menu;
+}
+
+void AppendItems(wxMenu* pMenu, const BuiltMenu& menu) {
+    for (const BuiltMenuItem& item : menu) {
         switch (item.kind) {
         case MenuItem::Separator:
             pMenu->AppendSeparator();
             break;
         case MenuItem::Popup: {
             auto* pSub = new wxMenu();
-            AppendModel(pSub, item.children);
-            wxMenuItem* pItem = pMenu->AppendSubMenu(pSub, wxString::FromUTF8(item.strText));
-            (void)pItem;
+            AppendItems(pSub, item.children);
+            pMenu->AppendSubMenu(pSub, wxString::FromUTF8(item.strLabel));
             break;
         }
         case MenuItem::String:
-            if (item.nCommand == kRecentFileCommand)
-                AppendRecentFiles(pMenu, item.strText);
-            else
-                pMenu->Append(ToItemId(item.nCommand), ItemLabel(item.strText), wxString(),
-                              IsCheckCommand(item.nCommand) ? wxITEM_CHECK : wxITEM_NORMAL);
+            pMenu->Append(ToItemId(item.nCommand), wxString::FromUTF8(item.strLabel), wxString(),
+                          item.bCheck ? wxITEM_CHECK : wxITEM_NORMAL);
             break;
         }
     }
 }
+
+// What a popup of the menu bar was made from, kept with the popup itself.
+class CBuiltMenuData : public wxClientData {
+  public:
+    explicit CBuiltMenuData(BuiltMenu menu) : m_menu(std::move(menu)) {}
+    const BuiltMenu m_menu;
+};
+
+wxMenu* CreateMenu(BuiltMenu menu) {
+    auto* pMenu = new wxMenu();
+    AppendItems(pMenu, menu);
+    pMenu->SetClientObject(new CBuiltMenuData(std::move(menu)));
+    return pMenu;
+}
 } // namespace
 
 wxMenu* CreateMenuFromModel(const MenuModel& model) {
-    auto* pMenu = new wxMenu();
-    AppendModel(pMenu, model);
-    return pMenu;
+    return CreateMenu(ResolveModel(model));
 }
 
 MenuModel ReadMenuModel(const wxMenu* pMenu) {
@@ -117,8 +167,12 @@ void RebuildMenuBarPopup(int nPosition, const MenuModel& model) {
     wxMenuBar* pBar = pFrame ? pFrame->GetMenuBar() : nullptr;
     if (!pBar || nPosition < 0 || size_t(nPosition) >= pBar->GetMenuCount())
         return;
+    BuiltMenu menu = ResolveModel(model);
+    if (auto* pBuilt = dynamic_cast<CBuiltMenuData*>(pBar->GetMenu(size_t(nPosition))->GetClientObject()))
+        if (pBuilt->m_menu == menu)
+            return; // the popup would come out as it is
     wxBusyCursor wait;
-    wxMenu* pOld = pBar->Replace(size_t(nPosition), CreateMenuFromModel(model), GetMenuBarTitle(nPosition));
+    wxMenu* pOld = pBar->Replace(size_t(nPosition), CreateMenu(std::move(menu)), GetMenuBarTitle(nPosition));
     delete pOld;
 }
 

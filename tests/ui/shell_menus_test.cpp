@@ -115,6 +115,37 @@ TEST(ShellMenus, ARefreshOfAHiddenDisabledFrameDoesNothingUnlessForced) {
     pFrame->Show();
 }
 
+// A refresh remakes only the popups that would come out different: the views' focus and every
+// opened document ask for one, and each popup remade costs GTK several milliseconds.
+TEST(ShellMenus, ARefreshKeepsThePopupsThatWouldComeOutTheSame) {
+    CAppDriver app;
+    StartOnPlatform(app, 1, 9, 0);
+    wxMenuBar* pBar = GetMainFrame()->GetMenuBar();
+    auto Popups = [pBar] {
+        std::vector<const wxMenu*> popups;
+        for (size_t i = 0; i < pBar->GetMenuCount(); ++i)
+            popups.push_back(pBar->GetMenu(i));
+        return popups;
+    };
+    const std::vector<const wxMenu*> before = Popups();
+    theApp->RefreshDynamicMenus(true);
+    EXPECT_EQ(before, Popups());
+    // The level changes Robot, Edit and View; a new recent file changes File; Window and Help stay.
+    theSettings.UseAdvancedMenus = 1;
+    theApp->AddToRecentFileList(app.WriteFile("recent.c", kMenusCleanProgram));
+    theApp->RefreshDynamicMenus(true);
+    const std::vector<const wxMenu*> after = Popups();
+    for (int nPosition : {kMenuFile, kMenuEdit, kMenuView, kMenuRobot})
+        EXPECT_NE(before[size_t(nPosition)], after[size_t(nPosition)]) << GetMenuBarTitle(nPosition);
+    for (int nPosition : {kMenuWindow, kMenuHelp})
+        EXPECT_EQ(before[size_t(nPosition)], after[size_t(nPosition)]) << GetMenuBarTitle(nPosition);
+    EXPECT_NE(nullptr, FindMenuItem(MenuAt(kMenuRobot), 32999));
+    const MenuModel file = MenuAt(kMenuFile);
+    const MenuItem* pRecent = FindMenuItem(file, ID_FILE_MRU_FIRST);
+    ASSERT_NE(nullptr, pRecent);
+    EXPECT_NE(std::string::npos, pRecent->strText.find("recent.c"));
+}
+
 TEST(ShellMenus, PlatformCommandsSwitchThePlatformAndCarryTheCheckMark) {
     CAppDriver app;
     StartOnPlatform(app, 0, 9, 0);
