@@ -2,8 +2,8 @@
 // linked: every program that saves a document links this function, and a command-line compile
 // would otherwise load that library and the ten it brings at each start.
 #include "platform/files.h"
+#include "platform/system_library.h"
 
-#include <dlfcn.h>
 #include <gio/gio.h>
 #include <unistd.h>
 
@@ -22,15 +22,12 @@ struct CTrashCalls {
 const CTrashCalls& TrashCalls() {
     static const CTrashCalls calls = [] {
         CTrashCalls c;
-        // Kept loaded for the rest of the run: the library cannot be unloaded safely.
-        void* pLibrary = ::dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!pLibrary)
-            return c;
-        c.pNewForPath = reinterpret_cast<decltype(c.pNewForPath)>(::dlsym(pLibrary, "g_file_new_for_path"));
-        c.pTrash = reinterpret_cast<decltype(c.pTrash)>(::dlsym(pLibrary, "g_file_trash"));
-        c.pErrorFree = reinterpret_cast<decltype(c.pErrorFree)>(::dlsym(pLibrary, "g_error_free"));
-        c.pUnref = reinterpret_cast<decltype(c.pUnref)>(::dlsym(pLibrary, "g_object_unref"));
-        c.bLoaded = c.pNewForPath && c.pTrash && c.pErrorFree && c.pUnref;
+        CSystemLibrary library("libgio-2.0.so.0");
+        library.LookUp("g_file_new_for_path", c.pNewForPath);
+        library.LookUp("g_file_trash", c.pTrash);
+        library.LookUp("g_error_free", c.pErrorFree);
+        library.LookUp("g_object_unref", c.pUnref);
+        c.bLoaded = library.IsUsable();
         return c;
     }();
     return calls;

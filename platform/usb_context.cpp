@@ -1,8 +1,7 @@
 #include "platform/usb_context.h"
 
+#include "platform/system_library.h"
 #include "platform/usb_calls.h"
-
-#include <dlfcn.h>
 
 #include <mutex>
 
@@ -11,17 +10,11 @@ namespace platform {
 const CUsbCalls& UsbCalls() {
     static const CUsbCalls calls = [] {
         CUsbCalls c;
-        // Kept loaded for the rest of the run: the library cannot be unloaded safely.
-        void* pLibrary = ::dlopen("libusb-1.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!pLibrary)
-            return c;
-        bool bAll = true;
-#define VELTRA_USB_LOOKUP(name)                                                                              \
-    c.name = reinterpret_cast<decltype(c.name)>(::dlsym(pLibrary, #name));                                   \
-    bAll = bAll && c.name;
+        CSystemLibrary library("libusb-1.0.so.0");
+#define VELTRA_USB_LOOKUP(name) library.LookUp(#name, c.name);
         VELTRA_USB_CALLS(VELTRA_USB_LOOKUP)
 #undef VELTRA_USB_LOOKUP
-        c.bLoaded = bAll;
+        c.bLoaded = library.IsUsable();
         return c;
     }();
     return calls;

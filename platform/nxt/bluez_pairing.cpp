@@ -3,8 +3,8 @@
 // command-line compile would otherwise load it, and the ten libraries it brings, and run their
 // start-up code at each start, some 3 ms of a small compile's 30.
 #include "platform/nxt/bluez_pairing.h"
+#include "platform/system_library.h"
 
-#include <dlfcn.h>
 #include <gio/gio.h>
 
 #include <algorithm>
@@ -58,17 +58,11 @@ struct CGioCalls {
 const CGioCalls& GioCalls() {
     static const CGioCalls calls = [] {
         CGioCalls c;
-        // Kept loaded for the rest of the run: the library cannot be unloaded safely.
-        void* pLibrary = ::dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!pLibrary)
-            return c;
-        bool bAll = true;
-#define VELTRA_GIO_LOOKUP(name)                                                                              \
-    c.name = reinterpret_cast<decltype(c.name)>(::dlsym(pLibrary, #name));                                   \
-    bAll = bAll && c.name;
+        CSystemLibrary library("libgio-2.0.so.0");
+#define VELTRA_GIO_LOOKUP(name) library.LookUp(#name, c.name);
         VELTRA_GIO_CALLS(VELTRA_GIO_LOOKUP)
 #undef VELTRA_GIO_LOOKUP
-        c.bLoaded = bAll;
+        c.bLoaded = library.IsUsable();
         return c;
     }();
     return calls;

@@ -5,6 +5,7 @@
 
 #include "platform/nxt/bluez_pairing.h"
 #include "platform/nxt/nxt_resource.h"
+#include "platform/system_library.h"
 
 #include <bluetooth/bluetooth.h>
 #include <bluetooth/hci.h>
@@ -12,7 +13,6 @@
 #include <bluetooth/rfcomm.h>
 #include <cerrno>
 #include <cstring>
-#include <dlfcn.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -46,22 +46,12 @@ struct CBluetoothCalls {
 const CBluetoothCalls& BluetoothCalls() {
     static const CBluetoothCalls calls = [] {
         CBluetoothCalls c;
-        // Kept loaded for the rest of the run: the library cannot be unloaded safely.
-        void* pLibrary = ::dlopen("libbluetooth.so.3", RTLD_NOW | RTLD_LOCAL);
-        if (!pLibrary) {
-            const char* pszError = ::dlerror();
-            c.strError = pszError ? pszError : "libbluetooth.so.3 cannot be loaded";
-            return c;
-        }
-        bool bAll = true;
-#define VELTRA_BLUETOOTH_LOOKUP(name)                                                                        \
-    c.name = reinterpret_cast<decltype(c.name)>(::dlsym(pLibrary, #name));                                   \
-    bAll = bAll && c.name;
+        CSystemLibrary library("libbluetooth.so.3");
+#define VELTRA_BLUETOOTH_LOOKUP(name) library.LookUp(#name, c.name);
         VELTRA_BLUETOOTH_CALLS(VELTRA_BLUETOOTH_LOOKUP)
 #undef VELTRA_BLUETOOTH_LOOKUP
-        c.bLoaded = bAll;
-        if (!bAll)
-            c.strError = "libbluetooth.so.3 lacks a function";
+        c.bLoaded = library.IsUsable();
+        c.strError = library.GetError();
         return c;
     }();
     return calls;
