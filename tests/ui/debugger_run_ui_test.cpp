@@ -118,6 +118,9 @@ TEST(DebuggerRun, StopsAtABreakpointFromTheSourceViewAndReportsAnException) {
     ASSERT_TRUE(PumpUntilRun(
         app, [&] { return pWindow->GetControlText(IDC_DEBUG_SUSPEND) == "Continue"; }, 60))
         << pWindow->nLinkState << " " << pWindow->nPollState;
+    // The buttons follow the status block as soon as it is read; the task rows only once the read
+    // has also checked the program, a few replies later.
+    PumpUntilRun(app, [&] { return pWindow->taskRows.strDebugState == "Breakpoint"; });
     const uint16_t nStop = robot.GetProgram().tasks[0].nProgramCounter;
     EXPECT_EQ("Breakpoint", pWindow->taskRows.strDebugState);
     ASSERT_TRUE(PumpUntilRun(app, [&] { return (text.GetLineMarkers(kCallLine) & 0x80000000u) != 0; }))
@@ -264,6 +267,7 @@ TEST(DebuggerRun, ATypedProgramRunsOnTheRobotToItsBreakpointAndIntoAnException) 
                    t += "\n box: " + r.strText;
                return t;
            }();
+    PumpUntilRun(app, [&] { return pWindow->taskRows.strDebugState == "Breakpoint"; }); // as above
     EXPECT_EQ("Breakpoint", pWindow->taskRows.strDebugState);
     EXPECT_EQ(sim::SIM_TASK_AT_BREAKPOINT, robot.GetProgram().tasks[0].nState);
     ASSERT_TRUE(PumpUntilRun(app, [&] { return (pText->GetLineMarkers(kBumpLine) & 0x80000000u) != 0; }))
