@@ -10,7 +10,11 @@ second of the wall time, the same with the start-up run (the system include and 
 taken off, and the largest peak resident memory of the runs.
 When the peer command-line compiler (nqc) is installed, the same program goes through it in the
 same run, interleaved run by run with ours so that both see the same load, and the ratio of the
-two is shown; a peer run that crashes or refuses the program is shown as such. The peak memory is
+two is shown; a peer run that crashes or refuses the program is shown as such. The ratio is the
+median of the runs' own ratios: each run puts both compilers on the same processor, one right after
+the other (which goes first alternates), because on a shared machine one processor can be twice as
+fast as another, or as itself a moment later, and two medians taken apart can fall on different
+sides of that. The peak memory is
 the "Maximum resident set size" of one more run under `/usr/bin/time -v`: the rusage of a child
 this script starts itself counts the script's own memory, which the child shares until it loads
 its program. The machine's load (`uptime`) is printed before and after, and the
@@ -98,12 +102,13 @@ def describe_failure(code, said):
     return f"exit status {code}" + (f": {last}" if last else "")
 
 
-def run_once(argv, cwd):
-    """Wall seconds and processor seconds of one process; a line that says how it failed when it
-    does."""
+def run_once(argv, cwd, cpu=None):
+    """Wall seconds and processor seconds of one process (on processor `cpu` when given); a line
+    that says how it failed when it does."""
+    pin = (lambda: os.sched_setaffinity(0, {cpu})) if cpu is not None else None
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         start = time.perf_counter()
-        child = subprocess.Popen(argv, cwd=cwd, stdout=out, stderr=err)
+        child = subprocess.Popen(argv, cwd=cwd, stdout=out, stderr=err, preexec_fn=pin)
         # A blocking wait keeps the wall time exact; the timer only ends a run that hangs.
         watchdog = threading.Timer(TIME_LIMIT, child.kill)
         watchdog.start()
@@ -136,22 +141,35 @@ def peak_memory(argv, cwd):
 
 def measure(argvs, cwd, runs):
     """For each command line: median wall seconds, median processor seconds, the peak memory
-    and the failure text (None when every run succeeded). The commands take turns run by
-    run, so a change of the machine's load falls on both; a failed command is not run again."""
+    and the failure text (None when every run succeeded); and the median over the runs of each
+    run's wall ratio of the second command to the first (None with one command or a failure).
+    The commands take turns run by run, on one processor within a run (the next processor the
+    next run), so a change of the machine's load falls on both; a failed command is not run again."""
     walls = [[] for _ in argvs]
     cpus = [[] for _ in argvs]
     failures = [None for _ in argvs]
-    for _ in range(runs):
-        for i, argv in enumerate(argvs):
+    ratios = []
+    processors = sorted(os.sched_getaffinity(0))
+    for run in range(runs):
+        cpu = processors[run % len(processors)]
+        order = list(range(len(argvs)))
+        if run % 2:
+            order.reverse()
+        this_run = {}
+        for i in order:
             if failures[i] is not None:
                 continue
-            wall, cpu, failures[i] = run_once(argv, cwd)
+            wall, cpu_time, failures[i] = run_once(argvs[i], cwd, cpu)
             if failures[i] is None:
                 walls[i].append(wall)
-                cpus[i].append(cpu)
+                cpus[i].append(cpu_time)
+                this_run[i] = wall
+        if len(argvs) == 2 and len(this_run) == 2:
+            ratios.append(this_run[1] / this_run[0])
+    paired = statistics.median(ratios) if len(argvs) == 2 and not any(failures) and ratios else None
     return [(None, None, None, failures[i]) if failures[i] is not None else
             (statistics.median(walls[i]), statistics.median(cpus[i]), peak_memory(argv, cwd), None)
-            for i, argv in enumerate(argvs)]
+            for i, argv in enumerate(argvs)], paired
 
 
 def megabytes(peak):
@@ -205,7 +223,7 @@ def main():
             return path, text.count("\n")
 
         start_path, _ = program(0)
-        ((startup, startup_cpu, startup_peak, failure),) = measure([compile_argv(start_path)], root, args.runs)
+        ((startup, startup_cpu, startup_peak, failure),), _ = measure([compile_argv(start_path)], root, args.runs)
         if failure is not None:
             sys.exit(f"the empty program does not compile: {failure}")
 
@@ -217,7 +235,7 @@ def main():
         header = "| lines | wall | processor | lines/s | lines/s less start-up | peak memory |"
         rule = "|---:|---:|---:|---:|---:|---:|"
         if peer:
-            header += " nqc wall | nqc processor | nqc lines/s | nqc peak | our speed / nqc's (wall, processor) |"
+            header += " nqc wall | nqc processor | nqc lines/s | nqc peak | our speed / nqc's (wall, run by run; processor) |"
             rule += "---:|---:|---:|---:|---:|"
         print(header)
         print(rule)
@@ -229,7 +247,7 @@ def main():
                 peer_path = os.path.join(root, f"program{size}.nqc")
                 shutil.copyfile(path, peer_path)
                 argvs.append([peer, "-TRCX", "-O" + os.path.join(root, "peer.rcx"), peer_path])
-            results = measure(argvs, root, args.runs)
+            results, paired = measure(argvs, root, args.runs)
             wall, cpu, peak, failure = results[0]
             if failure is not None:
                 row = f"| {lines:,} | does not compile: {failure} | | | | |"
@@ -246,8 +264,8 @@ def main():
                     row += (f" {peer_wall * 1000:.1f} ms | {peer_cpu * 1000:.1f} ms | {lines / peer_wall:,.0f} | "
                             f"{megabytes(peer_peak)} |")
                     if failure is None:
-                        ratios[size] = peer_wall / wall
-                        row += f" {ratios[size]:.2f}x, {peer_cpu / cpu if cpu > 0 else float('inf'):.2f}x |"
+                        ratios[size] = paired
+                        row += f" {paired:.2f}x, {peer_cpu / cpu if cpu > 0 else float('inf'):.2f}x |"
                     else:
                         row += " |"
             print(row, flush=True)
