@@ -126,8 +126,8 @@ void CTextDeleteHint::ShiftPosition(TextPosition& position) const {
     ShiftPositionForDelete(position, start, end);
 }
 
-CTextLine* MakeSourceTextLine(const CSourcePosition& position, uint32_t nRefId) {
-    return new CSourceTextLine(nRefId, position);
+CTextLine* MakeSourceTextLine(const CSourcePosition& position, uint32_t nRefId, int nTextLength) {
+    return NewLineWithText<CSourceTextLine>(nTextLength, nRefId, position);
 }
 
 // ---- CDocumentWithText ----
@@ -300,7 +300,7 @@ CTextLine* CDocumentWithText::AddLine(const CSourcePosition& position, uint32_t 
     if (bColoured)
         pLine.reset(new CColoredTextLine(nColourIndex, position, nRefId, nAttribute));
     else
-        pLine.reset(pfnLineFactory(position, nRefId));
+        pLine.reset(pfnLineFactory(position, nRefId, nLength));
     pLine->InitBuffer(nLength);
     pLine->SetText(pszText, nLength);
     CTextLine* pResult = pLine.get();
@@ -697,7 +697,7 @@ bool CDocumentWithText::InsertTextRaw(const TextPosition& startIn, TextPosition&
         if (bColoured)
             pNew.reset(new CColoredTextLine(nColourIndex, position, pStartLine->nLineRefId, 0));
         else
-            pNew.reset(pfnLineFactory(position, pStartLine->nLineRefId));
+            pNew.reset(pfnLineFactory(position, pStartLine->nLineRefId, 0));
         pNew->InitBuffer(0);
         pNew->SetText("", 0);
         pNew->nLineMarkers = pStartLine->nLineMarkers;
