@@ -150,9 +150,10 @@ class CTextLine : public virtual CSyntaxObject {
 
     char* pszText = nullptr; // capacity + 1 bytes, NUL-terminated
     int nLength = 0;
-    int nCapacity = 0;
     int nDisplayWidth = -1;
-    bool bTextInLine = false; // pszText is the room after the object, not an array of its own
+    // The flag shares the capacity's word: a program's lines are many, a line's length is not.
+    int nCapacity : 31 = 0;
+    bool bTextInLine : 1 = false; // pszText is the room after the object, not an array of its own
 };
 
 // A line made with room for nTextLength characters and the NUL right after it, in one allocation:
