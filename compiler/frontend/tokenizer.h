@@ -5,7 +5,8 @@
 // Comments are skipped and a final backslash joins a line to the next.
 //
 // Its one trick: every token it scans is also recorded, and a reader whose recording is still
-// valid when the next compile rewinds it hands the recorded tokens out again instead of scanning.
+// valid when it is rewound hands the recorded tokens out again instead of scanning. The recording
+// lasts until the parse ends (ReleaseRecording); the next compile scans the text afresh.
 #pragma once
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/token.h"
