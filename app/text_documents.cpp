@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 
 namespace {
-CTextLine* MakeColouredInfoLine(const CSourcePosition& position, uint32_t nRefId) {
+CTextLine* MakeColouredInfoLine(const CSourcePosition& position, uint32_t nRefId, int /*nTextLength*/) {
     return new CColoredTextLine(15, position, nRefId, 0);
 }
 

@@ -126,8 +126,8 @@ void CTextDeleteHint::ShiftPosition(TextPosition& position) const {
     ShiftPositionForDelete(position, start, end);
 }
 
-CTextLine* MakeSourceTextLine(const CSourcePosition& position, uint32_t nRefId) {
-    return new CSourceTextLine(nRefId, position);
+CTextLine* MakeSourceTextLine(const CSourcePosition& position, uint32_t nRefId, int nTextLength) {
+    return NewLineWithText<CSourceTextLine>(nTextLength, nRefId, position);
 }
 
 // ---- CDocumentWithText ----
@@ -300,7 +300,7 @@ CTextLine* CDocumentWithText::AddLine(const CSourcePosition& position, uint32_t 
     if (bColoured)
         pLine.reset(new CColoredTextLine(nColourIndex, position, nRefId, nAttribute));
     else
-        pLine.reset(pfnLineFactory(position, nRefId));
+        pLine.reset(pfnLineFactory(position, nRefId, nLength));
     pLine->InitBuffer(nLength);
     pLine->SetText(pszText, nLength);
     CTextLine* pResult = pLine.get();
@@ -514,7 +514,7 @@ bool CDocumentWithText::ReadTextFile(const std::string& strPath) {
         }
         int nLength = TrimmedLength(pStart, int(pEnd - pStart));
         if (m_lines.size() == m_lines.capacity())
-            m_lines.reserve(m_lines.size() + 1024);
+            m_lines.reserve(m_lines.size() * 2); // each line moved a bounded number of times
         AddLine(CSourcePosition{0, nLineNumber}, nRefId, pStart, nLength, -1, false, 15);
         ++nLineNumber;
         strLine.clear();
@@ -562,6 +562,8 @@ bool CDocumentWithText::ReadTextFile(const std::string& strPath) {
         return false;
     }
     EndLine(strLine.data(), strLine.data(), 0);
+    if (m_lines.capacity() - m_lines.size() > m_lines.size() / 4)
+        m_lines.shrink_to_fit(); // a large program's list of lines stays no larger than its lines
     // One encoding for the whole file: a single byte that is not UTF-8 makes every line 8-bit.
     bEightBit = false;
     for (const auto& pLine : m_lines)
@@ -697,7 +699,7 @@ bool CDocumentWithText::InsertTextRaw(const TextPosition& startIn, TextPosition&
         if (bColoured)
             pNew.reset(new CColoredTextLine(nColourIndex, position, pStartLine->nLineRefId, 0));
         else
-            pNew.reset(pfnLineFactory(position, pStartLine->nLineRefId));
+            pNew.reset(pfnLineFactory(position, pStartLine->nLineRefId, 0));
         pNew->InitBuffer(0);
         pNew->SetText("", 0);
         pNew->nLineMarkers = pStartLine->nLineMarkers;

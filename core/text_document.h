@@ -56,9 +56,10 @@ class CTextDeleteHint : public CTextChangeHint {
 void ShiftPositionForInsert(TextPosition& position, const TextPosition& start, const TextPosition& end);
 void ShiftPositionForDelete(TextPosition& position, const TextPosition& start, const TextPosition& end);
 
-// Makes the lines of a document.
-using PfnLineFactory = CTextLine* (*)(const CSourcePosition& position, uint32_t nRefId);
-CTextLine* MakeSourceTextLine(const CSourcePosition& position, uint32_t nRefId);
+// Makes the lines of a document; a line may keep room for a text of nTextLength in its own
+// allocation (NewLineWithText).
+using PfnLineFactory = CTextLine* (*)(const CSourcePosition& position, uint32_t nRefId, int nTextLength);
+CTextLine* MakeSourceTextLine(const CSourcePosition& position, uint32_t nRefId, int nTextLength);
 
 class CDocumentWithText {
   public:

@@ -96,17 +96,23 @@ CTextLine::CTextLine(uint32_t nRefId, const CSourcePosition& position) : nLineRe
     SetKind(nRefId >> 24);
 }
 
-CTextLine::~CTextLine() = default;
+CTextLine::~CTextLine() {
+    if (!bTextInLine)
+        delete[] pszText;
+}
 
 void CTextLine::InitBuffer(int nNewLength) {
-    int nNewCapacity = CapacityFor(nNewLength);
-    pszText.reset();
-    nCapacity = 0;
     nLength = 0;
     nDisplayWidth = -1;
+    if (bTextInLine && nNewLength >= 0 && nNewLength <= nCapacity) {
+        std::memset(pszText, 0, size_t(nCapacity) + 1);
+        return;
+    }
+    int nNewCapacity = CapacityFor(nNewLength);
+    CTextLine::FreeBuffer(true);
     if (nNewCapacity < 1)
         return;
-    pszText.reset(new char[size_t(nNewCapacity) + 1]());
+    pszText = new char[size_t(nNewCapacity) + 1]();
     nCapacity = nNewCapacity;
 }
 
@@ -116,7 +122,7 @@ void CTextLine::SetText(const char* pszChars, int nCount) {
     if (nCount > nCapacity || !pszText)
         GrowBuffer(nCount);
     if (nCount > 0 && pszChars)
-        std::memcpy(pszText.get(), pszChars, size_t(nCount));
+        std::memcpy(pszText, pszChars, size_t(nCount));
     nLength = nCount;
     pszText[size_t(nLength)] = '\0';
     nDisplayWidth = -1;
@@ -127,7 +133,7 @@ void CTextLine::AppendText(const char* pszChars, int nCount, uint32_t) {
         return;
     if (nCapacity < nLength + nCount || !pszText)
         GrowBuffer(nLength + nCount);
-    std::memcpy(pszText.get() + nLength, pszChars, size_t(nCount));
+    std::memcpy(pszText + nLength, pszChars, size_t(nCount));
     nLength += nCount;
     pszText[size_t(nLength)] = '\0';
     nDisplayWidth = -1;
@@ -139,7 +145,7 @@ void CTextLine::MoveTail(int nTo, int nFrom) {
     int nNewLength = nLength + (nTo - nFrom);
     if (nNewLength > nCapacity)
         GrowBuffer(nNewLength); // the caller normally grew it already
-    std::memmove(pszText.get() + nTo, pszText.get() + nFrom, size_t(nLength - nFrom));
+    std::memmove(pszText + nTo, pszText + nFrom, size_t(nLength - nFrom));
     nLength = nNewLength;
     pszText[size_t(nLength)] = '\0';
     nDisplayWidth = -1;
@@ -173,7 +179,10 @@ int CTextLine::DisplayToColumn(int nDisplayColumn) const {
 }
 
 void CTextLine::FreeBuffer(bool bResetLength) {
-    pszText.reset();
+    if (!bTextInLine)
+        delete[] pszText;
+    pszText = nullptr; // the room after a line is not used again
+    bTextInLine = false;
     nCapacity = 0;
     if (bResetLength)
         nLength = 0;
@@ -187,9 +196,9 @@ void CTextLine::GrowBuffer(int nNewLength) {
     std::unique_ptr<char[]> pNew(new char[size_t(nNewCapacity) + 1]());
     int nKeep = std::min(nLength, nNewCapacity);
     if (nKeep > 0 && pszText)
-        std::memcpy(pNew.get(), pszText.get(), size_t(nKeep));
+        std::memcpy(pNew.get(), pszText, size_t(nKeep));
     FreeBuffer(false);
-    pszText = std::move(pNew);
+    pszText = pNew.release();
     nCapacity = nNewCapacity;
     nLength = nKeep;
     pszText[size_t(nLength)] = '\0';
@@ -212,7 +221,7 @@ void CTextLine::SetLength(int nNewLength) {
     if (nNewLength > nCapacity || !pszText)
         GrowBuffer(nNewLength);
     if (nNewLength > nLength)
-        std::memset(pszText.get() + nLength, ' ', size_t(nNewLength - nLength));
+        std::memset(pszText + nLength, ' ', size_t(nNewLength - nLength));
     nLength = nNewLength;
     pszText[size_t(nLength)] = '\0';
     nDisplayWidth = -1;

@@ -6,9 +6,12 @@
 #pragma once
 #include "core/syntax_object.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CCompileMessageList;
@@ -127,7 +130,7 @@ class CTextLine : public virtual CSyntaxObject {
     // Sets the length (the caller shortens a line) and writes the NUL there.
     void SetLength(int nNewLength);
 
-    const char* GetText() const { return pszText ? pszText.get() : ""; }
+    const char* GetText() const { return pszText ? pszText : ""; }
     std::string GetString() const { return std::string(GetText(), size_t(nLength)); }
     int GetLength() const { return nLength; }
     int GetCapacity() const { return nCapacity; }
@@ -137,12 +140,41 @@ class CTextLine : public virtual CSyntaxObject {
     uint32_t nLineMarkers = 0;
     uint32_t nLineRefId = 0;
 
+    // A line is deleted through its class: one made with room for its text (NewLineWithText) is one
+    // allocation larger than its class.
+    static void* operator new(std::size_t nBytes) { return ::operator new(nBytes); }
+    static void operator delete(void* p) { ::operator delete(p); }
+
   protected:
-    std::unique_ptr<char[]> pszText; // capacity + 1 bytes, NUL-terminated
+    template <class T, class... Args> friend T* NewLineWithText(int nTextLength, Args&&... args);
+
+    char* pszText = nullptr; // capacity + 1 bytes, NUL-terminated
     int nLength = 0;
-    int nCapacity = 0;
     int nDisplayWidth = -1;
+    // The flag shares the capacity's word: a program's lines are many, a line's length is not.
+    int nCapacity : 31 = 0;
+    bool bTextInLine : 1 = false; // pszText is the room after the object, not an array of its own
 };
+
+// A line made with room for nTextLength characters and the NUL right after it, in one allocation:
+// a file's lines cost one allocation each and lie with their text. The line's InitBuffer and
+// SetText use the room for a text that fits; a longer text moves to an array of its own.
+template <class T, class... Args> T* NewLineWithText(int nTextLength, Args&&... args) {
+    const size_t nRoom = size_t(nTextLength > 0 ? nTextLength : 0);
+    void* pMemory = ::operator new(sizeof(T) + nRoom + 1);
+    T* pLine = nullptr;
+    try {
+        pLine = ::new (pMemory) T(std::forward<Args>(args)...);
+    } catch (...) {
+        ::operator delete(pMemory);
+        throw;
+    }
+    pLine->pszText = static_cast<char*>(pMemory) + sizeof(T);
+    pLine->pszText[0] = '\0';
+    pLine->nCapacity = int(nRoom);
+    pLine->bTextInLine = true;
+    return pLine;
+}
 
 // The default line of a document: coloured by the colour scanner.
 class CSourceTextLine : public CTextLine {

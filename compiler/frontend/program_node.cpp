@@ -28,6 +28,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -41,6 +44,18 @@ constexpr FeatureIncludeRow kFeatureIncludes[] = {
     {2, FLOC_SystemIncludeFeatureFTC},    {4, FLOC_SystemIncludeFeatureDance},
     {7, FLOC_SystemIncludeFeatureSpare1}, {8, FLOC_SystemIncludeFeatureSpare2},
 };
+
+// Code generation reads the syntax, not the tokens: a large program's recording is a tenth of the
+// compile's memory. The freed pages go back to the system at once, as the heap's unused middle
+// would otherwise keep them for the allocations of code generation's strings.
+void ReleaseTokenRecordings() {
+    for (int i = 0; i < TheCompilation().sourceFiles.GetCount(); ++i)
+        if (CSourceFile* pFile = TheCompilation().sourceFiles.GetFile(i))
+            pFile->GetReader().ReleaseRecording();
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 bool IsAcceptedAtTopLevel(int nType) {
     return nType == stmtNull || nType == stmtDeclaration || nType == stmtProcedure || nType == stmtTask;
@@ -347,6 +362,7 @@ bool CProgramNode::BuildSyntax(CSourceFile* pMainFile, eCompileReset kind) {
         ReportAt(CSourcePosition(0, 0), sevSevere, "%s", "User program file is empty");
 
     RunWholeProgramWalks(pSavedScope);
+    ReleaseTokenRecordings();
 
     if (TheCompilation().sourceFiles.nHighestSeverity >= sevError) {
         nOptimisationTime = 0;

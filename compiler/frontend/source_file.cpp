@@ -43,8 +43,8 @@ bool CSourceFile::CFileReader::ReadNextLine(const char*& pszText, int& nLength) 
     return true;
 }
 
-CTextLine* CSourceFile::CreateLine(const CSourcePosition& position, uint32_t nRefId) {
-    return new CMessageSourceLine(position, nRefId);
+CTextLine* CSourceFile::CreateLine(const CSourcePosition& position, uint32_t nRefId, int nTextLength) {
+    return NewLineWithText<CMessageSourceLine>(nTextLength, position, nRefId);
 }
 
 CSourceFile::CSourceFile() : reader(*this) {

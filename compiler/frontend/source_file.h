@@ -52,7 +52,7 @@ class CSourceFile : public CVeltraDoc {
     bool IsUserProgram() const override;
 
     // The line factory of source files.
-    static CTextLine* CreateLine(const CSourcePosition& position, uint32_t nRefId);
+    static CTextLine* CreateLine(const CSourcePosition& position, uint32_t nRefId, int nTextLength);
 
     CSourceReader& GetReader() { return reader; }
     // While compiling the line the reader is on; while listing the last line written; -1 before.

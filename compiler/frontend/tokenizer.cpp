@@ -588,7 +588,7 @@ int CSourceReader::ScanOperator(int c) {
 }
 
 void CSourceReader::CopyRecordedToken(int i, CToken& token) const {
-    const CRecordedToken& recorded = recordedBlocks[size_t(i / kRecordBlock)][size_t(i % kRecordBlock)];
+    const CRecordedToken& recorded = RecordedAt(i);
     token.nCode = recorded.nCode;
     token.pos = CSourcePosition(nFileIndex, recorded.nLine);
     token.pReference = nullptr;
@@ -600,15 +600,16 @@ void CSourceReader::CopyRecordedToken(int i, CToken& token) const {
         token.nValue = int32_t(recorded.nValueBits);
         token.fValue = 0.0f;
     }
-    if (recorded.bHasText)
-        token.SetText(strRecordedText.data() + recorded.nTextOffset, recorded.nTextLength);
-    else
+    if (recorded.bHasText) {
+        const size_t nEnd = i + 1 < nRecordedCount ? RecordedAt(i + 1).nTextOffset : strRecordedText.size();
+        token.SetText(strRecordedText.data() + recorded.nTextOffset, nEnd - recorded.nTextOffset);
+    } else
         token.FreeText();
 }
 
 CToken CSourceReader::GetRecordedToken(int i) const {
     CToken token;
-    if (i >= 0 && i < nRecordedCount)
+    if (i >= 0 && i < nRecordedCount && !bRecordingReleased)
         CopyRecordedToken(i, token);
     return token;
 }
@@ -686,7 +687,7 @@ void CSourceReader::RecordToken() {
             std::make_unique_for_overwrite<CRecordedToken[]>(kRecordBlock)); // every field is set below
     CRecordedToken& recorded =
         recordedBlocks[size_t(nRecordedCount / kRecordBlock)][size_t(nRecordedCount % kRecordBlock)];
-    recorded.nCode = currentToken.nCode;
+    recorded.nCode = int16_t(currentToken.nCode);
     recorded.nLine = currentToken.pos.nLine;
     recorded.bIsFloat = currentToken.bIsFloat;
     if (currentToken.bIsFloat)
@@ -696,7 +697,6 @@ void CSourceReader::RecordToken() {
     recorded.bHasText = currentToken.HasOwnText();
     const std::string& strText = currentToken.GetOwnText();
     recorded.nTextOffset = uint32_t(strRecordedText.size());
-    recorded.nTextLength = uint32_t(strText.size());
     strRecordedText += strText;
     ++nRecordedCount;
     if (CompileOptions().traceScanner) {
@@ -731,10 +731,20 @@ void CSourceReader::ClearRecordedTokens() {
     std::string().swap(strRecordedText);
     nRecordedCount = 0;
     nReplayIndex = -1;
+    bRecordingReleased = false;
+}
+
+void CSourceReader::ReleaseRecording() {
+    if (currentToken.nCode != tokEOF)
+        return; // a reader left before its end may still be read
+    recordedBlocks.clear();
+    recordedBlocks.shrink_to_fit();
+    std::string().swap(strRecordedText);
+    bRecordingReleased = true;
 }
 
 void CSourceReader::Rewind() {
-    if (bRescanNeeded)
+    if (bRescanNeeded || bRecordingReleased)
         ClearRecordedTokens();
     previousToken.Reset(CSourcePosition(0, -1));
     currentToken.Reset(CSourcePosition(0, 0));

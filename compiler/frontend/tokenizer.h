@@ -5,7 +5,8 @@
 // Comments are skipped and a final backslash joins a line to the next.
 //
 // Its one trick: every token it scans is also recorded, and a reader whose recording is still
-// valid when the next compile rewinds it hands the recorded tokens out again instead of scanning.
+// valid when it is rewound hands the recorded tokens out again instead of scanning. The recording
+// lasts until the parse ends (ReleaseRecording); the next compile scans the text afresh.
 #pragma once
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/token.h"
@@ -60,6 +61,9 @@ class CSourceReader : public CTokenSource {
     // Skips to the end of the current line unless a new line has already begun.
     void SkipRestOfLine();
     void ClearRecordedTokens();
+    // The parse is over: the recorded tokens go, their count stays (the statistics and the empty
+    // file check read it). Code generation reads no token, and the next pass scans the text again.
+    void ReleaseRecording();
     // Prepares a new pass: a recording that is out of date is dropped; a valid one is replayed.
     void Rewind();
 
@@ -106,21 +110,27 @@ class CSourceReader : public CTokenSource {
     int32_t nColumn = 0;
 
   private:
-    // The recording, kept compact: a whole program's tokens stay recorded, so each takes 24 bytes
-    // and its text sits in one shared pool. Blocks of 1500 are added as needed, never copied.
+    // The recording, kept compact: a whole file's tokens stay recorded until the parse ends, so
+    // each takes 16 bytes and its text sits in one shared pool, where the next token's text starts
+    // where its own ends. Blocks of 1500 are added as needed, never copied.
     struct CRecordedToken {
-        int32_t nCode;
         int32_t nLine;
         uint32_t nValueBits; // the float's bits when bIsFloat, else the integer
         uint32_t nTextOffset;
-        uint32_t nTextLength;
+        int16_t nCode;
         uint8_t bIsFloat;
         uint8_t bHasText;
     };
+    static_assert(sizeof(CRecordedToken) == 16);
+    static_assert(kTokenCodeCount <= INT16_MAX);
     static constexpr int kRecordBlock = 1500;
     void CopyRecordedToken(int i, CToken& token) const;
+    const CRecordedToken& RecordedAt(int i) const {
+        return recordedBlocks[size_t(i / kRecordBlock)][size_t(i % kRecordBlock)];
+    }
 
     std::vector<std::unique_ptr<CRecordedToken[]>> recordedBlocks;
     std::string strRecordedText;
     int32_t nRecordedCount = 0;
+    bool bRecordingReleased = false; // the count stays, the tokens are gone
 };

@@ -342,6 +342,44 @@ TEST_F(TokenizerTest, RewoundReaderReplaysItsRecordingWithTheCurrentFileIndex) {
     TheCompilation().sourceFiles.Reset();
 }
 
+// After the parse the recording goes but its count stays; the next pass scans the text afresh. A
+// reader not yet at its end keeps its recording, so that it can still be read.
+TEST_F(TokenizerTest, AReleasedRecordingKeepsItsCountAndTheNextPassScansAgain) {
+    TheCompilation().sourceFiles.Reset();
+    auto pFile = MakeSourceDocument("int x = 5;\ny");
+    TheCompilation().sourceFiles.RegisterMainSourceFile(pFile.get());
+    CSourceReader& reader = pFile->GetReader();
+    std::vector<std::string> scanned;
+    for (reader.NextToken(); reader.currentToken.nCode != tokEOF; reader.NextToken())
+        scanned.push_back(reader.currentToken.GetText());
+    const int nCount = reader.GetRecordedCount();
+    ASSERT_GT(nCount, 2);
+
+    // Replaying, half way: the release waits.
+    reader.Rewind();
+    ASSERT_TRUE(reader.bReplaying);
+    reader.NextToken();
+    reader.ReleaseRecording();
+    reader.NextToken();
+    EXPECT_EQ(reader.currentToken.GetText(), scanned[1]);
+    while (reader.currentToken.nCode != tokEOF)
+        reader.NextToken();
+
+    reader.ReleaseRecording();
+    EXPECT_EQ(reader.GetRecordedCount(), nCount);
+    EXPECT_EQ(reader.GetRecordedToken(0).nCode, tokUndefined);
+    pFile->GetLine(1)->SetText("zzz", 3);
+    reader.Rewind();
+    EXPECT_FALSE(reader.bReplaying);
+    std::vector<std::string> again;
+    for (reader.NextToken(); reader.currentToken.nCode != tokEOF; reader.NextToken())
+        again.push_back(reader.currentToken.GetText());
+    scanned.back() = "zzz";
+    EXPECT_EQ(again, scanned);
+    EXPECT_EQ(reader.GetRecordedCount(), nCount);
+    TheCompilation().sourceFiles.Reset();
+}
+
 TEST_F(TokenizerTest, PreviousTokenIsTheOneLastConsumed) {
     TheCompilation().sourceFiles.Reset();
     auto pFile = MakeSourceDocument("a\nb");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -34,6 +36,59 @@ TEST_F(TextLineTest, AppendingPastTheCapacityGrowsAndKeepsTheText) {
     EXPECT_EQ(64, line.GetCapacity());
     EXPECT_EQ(strText + "01234567", line.GetString());
     EXPECT_EQ('\0', line.GetText()[40]);
+}
+
+// A line made with room for its text keeps a text that fits there and moves one that does not to
+// an array of its own; the edits of a line work alike either way, and the line is freed whole
+// (the checked build sees a wrong size or a double free).
+TEST_F(TextLineTest, ALineMadeWithItsTextEditsAsAnyLine) {
+    const struct {
+        const char* pszName;
+        std::function<void(CTextLine&)> fnEdit;
+        const char* pszExpected;
+    } rows[] = {
+        {"nothing", [](CTextLine&) {}, "abcdef"},
+        {"a shorter text", [](CTextLine& line) { line.SetText("xy", 2); }, "xy"},
+        {"a longer text", [](CTextLine& line) { line.SetText("0123456789", 10); }, "0123456789"},
+        {"append past the room",
+         [](CTextLine& line) { line.AppendText(std::string(40, 'z').c_str(), 40, 0); },
+         "abcdefzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz"},
+        {"delete and open a gap",
+         [](CTextLine& line) {
+             line.MoveTail(1, 3);
+             line.MoveTail(2, 1);
+         },
+         "addef"},
+        {"lengthen with blanks", [](CTextLine& line) { line.SetLength(8); }, "abcdef  "},
+        {"read again, fitting",
+         [](CTextLine& line) {
+             line.InitBuffer(3);
+             line.SetText("pqr", 3);
+         },
+         "pqr"},
+        {"read again, larger",
+         [](CTextLine& line) {
+             line.InitBuffer(7);
+             line.SetText("1234567", 7);
+         },
+         "1234567"},
+        {"freed and refilled",
+         [](CTextLine& line) {
+             line.FreeBuffer(true);
+             line.AppendText("q", 1, 0);
+         },
+         "q"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszName);
+        std::unique_ptr<CTextLine> pLine(NewLineWithText<CMessageSourceLine>(6, g_posNone, 0u));
+        pLine->InitBuffer(6);
+        pLine->SetText("abcdef", 6);
+        EXPECT_EQ(pLine->GetCapacity(), 6);
+        row.fnEdit(*pLine);
+        EXPECT_EQ(pLine->GetString(), row.pszExpected);
+        EXPECT_EQ(pLine->GetText()[pLine->GetLength()], '\0');
+    }
 }
 
 TEST_F(TextLineTest, MoveTailDeletesOrOpensAGap) {

@@ -37,7 +37,7 @@ class CFakeCompiler : public ISyntaxObjectServices {
     std::vector<CSourcePosition> listed;
 };
 
-CTextLine* MakeMessageLine(const CSourcePosition& pos, uint32_t nRefId) {
+CTextLine* MakeMessageLine(const CSourcePosition& pos, uint32_t nRefId, int /*nTextLength*/) {
     return new CMessageSourceLine(pos, nRefId);
 }
 
