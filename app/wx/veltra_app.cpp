@@ -194,6 +194,18 @@ CVeltraApp::~CVeltraApp() {
 
 // ---- Start-up ----
 
+// The IDE draws with the toolkit's painting only and never with OpenGL: without this GTK opens the
+// display by loading the GL driver and asking the X server for its GL visuals, about a third of a
+// bare GTK program's start. A value the user set is left as it is, and programs the IDE starts
+// get the environment it was started with.
+bool CVeltraApp::Initialize(int& argc, wxChar** argv) {
+    const bool bSet = !std::getenv("GDK_GL") && setenv("GDK_GL", "disable", 0) == 0;
+    const bool bInitialised = wxApp::Initialize(argc, argv);
+    if (bSet)
+        unsetenv("GDK_GL");
+    return bInitialised;
+}
+
 bool CVeltraApp::InitInstance() {
     wxInitAllImageHandlers();
     SetAppName("VELTRA");
