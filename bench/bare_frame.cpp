@@ -2,7 +2,8 @@
 // and take a key, a frame with one focused panel (a GTK frame without a focused child never sees a
 // key). It reports as the IDE does under VELTRA_STARTUP_REPORT (bench/startup.sh):
 // "main frame shown after" at the first idle pass once the frame is shown, then a key typed through
-// the X server (over the frame, at that moment) and "input answered after" when the key arrives.
+// the X server (the pointer in the middle of the frame, at that moment) and "input answered after"
+// when the key arrives.
 #include <wx/uiaction.h>
 #include <wx/wx.h>
 
@@ -56,9 +57,11 @@ class CBareFrameApp : public wxApp {
         std::printf("main frame shown after %.1f ms\n", MsecSinceStart());
         std::fflush(stdout);
         m_bKeySent = true;
-        // Without a window manager the key goes to the window under the pointer.
+        // Without a window manager the key goes to the window under the pointer, put in the middle
+        // of the frame as the IDE puts it.
+        const wxRect frame = m_pFrame->GetScreenRect();
         wxUIActionSimulator simulator;
-        simulator.MouseMove(m_pFrame->GetScreenRect().GetPosition() + wxPoint(40, 40));
+        simulator.MouseMove(frame.GetLeft() + frame.GetWidth() / 2, frame.GetTop() + frame.GetHeight() / 2);
         simulator.KeyDown(WXK_SHIFT);
         simulator.KeyUp(WXK_SHIFT);
     }

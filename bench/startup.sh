@@ -7,8 +7,9 @@
 # Each run reports two figures, in milliseconds from the moment the process was started (before the
 # libraries are loaded):
 #   shown: the first idle pass after the main frame is shown;
-#   ready: a key typed through the X server at that moment (XTest, over the frame) has reached the
-#          program's event filter: the frame is on screen and the program answers input;
+#   ready: a key typed through the X server at that moment (XTest, the pointer in the middle of
+#          the frame) has reached the program's event filter: the frame is on screen and the
+#          program answers input;
 #   processor: the program's processor time at "ready" (steadier than the wall times on a loaded
 #          machine; the X server's own work is not in it).
 # Prints every run, the medians, the ratios of ours to the bare frame and the machine's load.

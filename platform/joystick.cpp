@@ -1,5 +1,7 @@
 #include "platform/joystick.h"
 
+#include "platform/system_library.h"
+
 #include <SDL.h>
 
 namespace platform {
@@ -13,6 +15,47 @@ const char* const kJoystickRemoved = "Joystick Removed";
 namespace {
 
 bool g_bJoysticksStarted = false;
+
+// SDL2 and the sound and display libraries it brings (some twenty) are loaded when the joystick
+// station first looks for controllers, not at every start of the IDE.
+#define VELTRA_SDL_CALLS(X)                                                                                  \
+    X(SDL_SetHint)                                                                                           \
+    X(SDL_InitSubSystem)                                                                                     \
+    X(SDL_QuitSubSystem)                                                                                     \
+    X(SDL_Quit)                                                                                              \
+    X(SDL_JoystickUpdate)                                                                                    \
+    X(SDL_NumJoysticks)                                                                                      \
+    X(SDL_JoystickNameForIndex)                                                                              \
+    X(SDL_JoystickOpen)                                                                                      \
+    X(SDL_JoystickClose)                                                                                     \
+    X(SDL_JoystickGetAttached)                                                                               \
+    X(SDL_JoystickNumAxes)                                                                                   \
+    X(SDL_JoystickNumHats)                                                                                   \
+    X(SDL_JoystickNumButtons)                                                                                \
+    X(SDL_JoystickGetAxis)                                                                                   \
+    X(SDL_JoystickGetHat)                                                                                    \
+    X(SDL_JoystickGetButton)
+
+struct SdlCalls {
+#define VELTRA_SDL_MEMBER(name) decltype(&::name) name = nullptr;
+    VELTRA_SDL_CALLS(VELTRA_SDL_MEMBER)
+#undef VELTRA_SDL_MEMBER
+    bool bLoaded = false;
+};
+
+// Only called once the library is known to be there: a device exists only after it loaded.
+const SdlCalls& Sdl() {
+    static const SdlCalls calls = [] {
+        SdlCalls c;
+        CSystemLibrary library("libSDL2-2.0.so.0");
+#define VELTRA_SDL_LOOKUP(name) library.LookUp(#name, c.name);
+        VELTRA_SDL_CALLS(VELTRA_SDL_LOOKUP)
+#undef VELTRA_SDL_LOOKUP
+        c.bLoaded = library.IsUsable();
+        return c;
+    }();
+    return calls;
+}
 
 void ResetRecord(TJoystickDevice& device) {
     device.hrAcquire = -1;
@@ -54,8 +97,10 @@ int32_t HatToPov(uint8_t nHat) {
 int32_t EnumerateJoysticks() {
     if (!g_bJoysticksStarted) {
         // The station reads the controllers whether or not its window has the focus.
-        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
+        if (!Sdl().bLoaded)
+            return JOYERR_NOTINITIALIZED; // as when SDL finds no joystick layer
+        Sdl().SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        if (Sdl().SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
             return JOYERR_NOTINITIALIZED;
         g_bJoysticksStarted = true;
     }
@@ -63,13 +108,13 @@ int32_t EnumerateJoysticks() {
     // is opened afresh.
     ReleaseAllJoysticks();
     g_nJoystickDevices = 0;
-    SDL_JoystickUpdate();
-    int nAttached = SDL_NumJoysticks();
+    Sdl().SDL_JoystickUpdate();
+    int nAttached = Sdl().SDL_NumJoysticks();
     for (int i = 0; i < nAttached && g_nJoystickDevices < kMaxJoystickDevices; ++i) {
         TJoystickDevice& device = g_joystickDevices[g_nJoystickDevices];
-        const char* pszName = SDL_JoystickNameForIndex(i);
+        const char* pszName = Sdl().SDL_JoystickNameForIndex(i);
         device.strName = pszName ? pszName : "";
-        device.pDevice = SDL_JoystickOpen(i);
+        device.pDevice = Sdl().SDL_JoystickOpen(i);
         if (device.pDevice)
             ++g_nJoystickDevices;
     }
@@ -85,7 +130,7 @@ int32_t AcquireJoystick(TJoystickDevice& device, const char*& pszText) {
     }
     device.hrPoll = -1;
     int32_t hr = JOY_OK;
-    if (!SDL_JoystickGetAttached(device.pDevice))
+    if (!Sdl().SDL_JoystickGetAttached(device.pDevice))
         hr = JOYERR_UNPLUGGED;
     else if (device.bAcquired)
         hr = JOY_NOEFFECT;
@@ -119,9 +164,9 @@ int32_t PollJoystick(TJoystickDevice& device, const char*& pszText) {
         pszText = "Err: Internal Application";
         return JOYERR_INVALIDPARAM;
     }
-    SDL_JoystickUpdate();
+    Sdl().SDL_JoystickUpdate();
     int32_t hr = JOY_OK;
-    if (!SDL_JoystickGetAttached(device.pDevice)) {
+    if (!Sdl().SDL_JoystickGetAttached(device.pDevice)) {
         hr = JOYERR_INPUTLOST;
         device.bAcquired = false;
     } else if (!device.bAcquired) {
@@ -153,7 +198,7 @@ int32_t ReadJoystickState(TJoystickDevice& device, JoystickState& state, const c
         pszText = "Err: Internal Application";
         return -1;
     }
-    if (!SDL_JoystickGetAttached(device.pDevice)) {
+    if (!Sdl().SDL_JoystickGetAttached(device.pDevice)) {
         pszText = "Err: Joystick Read failed";
         return JOYERR_INPUTLOST;
     }
@@ -163,22 +208,22 @@ int32_t ReadJoystickState(TJoystickDevice& device, JoystickState& state, const c
     }
     state = JoystickState{};
     int32_t* apAxes[4] = {&state.lX, &state.lY, &state.lZ, &state.lRz};
-    int nAxes = SDL_JoystickNumAxes(device.pDevice);
+    int nAxes = Sdl().SDL_JoystickNumAxes(device.pDevice);
     for (int i = 0; i < 4 && i < nAxes; ++i)
-        *apAxes[i] = ScaleAxis(SDL_JoystickGetAxis(device.pDevice, i));
-    int nHats = SDL_JoystickNumHats(device.pDevice);
+        *apAxes[i] = ScaleAxis(Sdl().SDL_JoystickGetAxis(device.pDevice, i));
+    int nHats = Sdl().SDL_JoystickNumHats(device.pDevice);
     for (int i = 0; i < 4 && i < nHats; ++i)
-        state.rgdwPOV[i] = HatToPov(SDL_JoystickGetHat(device.pDevice, i));
-    int nButtons = SDL_JoystickNumButtons(device.pDevice);
+        state.rgdwPOV[i] = HatToPov(Sdl().SDL_JoystickGetHat(device.pDevice, i));
+    int nButtons = Sdl().SDL_JoystickNumButtons(device.pDevice);
     for (int i = 0; i < 128 && i < nButtons; ++i)
-        state.rgbButtons[i] = SDL_JoystickGetButton(device.pDevice, i) ? 0x80 : 0;
+        state.rgbButtons[i] = Sdl().SDL_JoystickGetButton(device.pDevice, i) ? 0x80 : 0;
     pszText = nullptr;
     return JOY_OK;
 }
 
 void ReleaseJoystick(TJoystickDevice& device) {
     if (device.pDevice) {
-        SDL_JoystickClose(device.pDevice);
+        Sdl().SDL_JoystickClose(device.pDevice);
         device.pDevice = nullptr;
     }
     ResetRecord(device);
@@ -193,8 +238,8 @@ void ShutdownJoysticks() {
     ReleaseAllJoysticks();
     g_nJoystickDevices = 0;
     if (g_bJoysticksStarted) {
-        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-        SDL_Quit();
+        Sdl().SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        Sdl().SDL_Quit();
         g_bJoysticksStarted = false;
     }
 }

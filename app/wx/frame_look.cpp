@@ -104,18 +104,27 @@ FrameLookColours ColoursOfLook(const FrameLook& look) {
             look.bRoundedTabs ? int(wxAUI_GRADIENT_VERTICAL) : int(wxAUI_GRADIENT_NONE)};
 }
 
+namespace {
+// The stock dock art with the look's colours, set all at once: each SetColour of the stock art
+// draws its caption buttons again, seven times over for one look.
+class CFrameDockArt : public wxAuiDefaultDockArt {
+  public:
+    explicit CFrameDockArt(const FrameLookColours& colours) {
+        m_backgroundBrush.SetColour(colours.background);
+        m_activeCaptionColour = colours.activeCaption;
+        m_activeCaptionGradientColour = colours.activeGradient;
+        m_activeCaptionTextColour = colours.activeText;
+        m_inactiveCaptionColour = colours.inactiveCaption;
+        m_inactiveCaptionGradientColour = colours.inactiveGradient;
+        m_inactiveCaptionTextColour = colours.inactiveText;
+        m_gradientType = colours.nGradient;
+        InitBitmaps();
+    }
+};
+} // namespace
+
 void ApplyFrameLook(const FrameLook& look, wxAuiManager& manager, wxAuiNotebook* pNotebook) {
-    const FrameLookColours colours = ColoursOfLook(look);
-    auto* pArt = new wxAuiDefaultDockArt();
-    pArt->SetColour(wxAUI_DOCKART_BACKGROUND_COLOUR, colours.background);
-    pArt->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_COLOUR, colours.activeCaption);
-    pArt->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_GRADIENT_COLOUR, colours.activeGradient);
-    pArt->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_TEXT_COLOUR, colours.activeText);
-    pArt->SetColour(wxAUI_DOCKART_INACTIVE_CAPTION_COLOUR, colours.inactiveCaption);
-    pArt->SetColour(wxAUI_DOCKART_INACTIVE_CAPTION_GRADIENT_COLOUR, colours.inactiveGradient);
-    pArt->SetColour(wxAUI_DOCKART_INACTIVE_CAPTION_TEXT_COLOUR, colours.inactiveText);
-    pArt->SetMetric(wxAUI_DOCKART_GRADIENT_TYPE, colours.nGradient);
-    manager.SetArtProvider(pArt);
+    manager.SetArtProvider(new CFrameDockArt(ColoursOfLook(look)));
     // The two oldest looks show an outline while a pane is dragged; the others the smart hint.
     unsigned nFlags =
         manager.GetFlags() &

@@ -719,6 +719,9 @@ void CMainFrame::OnLogTextAppended() {
 // ---- Placement and shut-down ----
 
 void CMainFrame::RestorePlacementOrShow() {
+    // The bars take their commands' states before the first paint, which then shows them as they
+    // are, instead of the first idle pass repainting every bar whose buttons it disables.
+    UpdateWindowUI(wxUPDATE_UI_RECURSE);
     CFramePlacement placement(*this);
     if (!RestoreWindowPlacement(placement, "CMainFrame", true, false) || !IsShown())
         Show();

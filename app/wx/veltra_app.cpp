@@ -194,6 +194,18 @@ CVeltraApp::~CVeltraApp() {
 
 // ---- Start-up ----
 
+// The IDE draws with the toolkit's painting only and never with OpenGL: without this GTK opens the
+// display by loading the GL driver and asking the X server for its GL visuals, about a third of a
+// bare GTK program's start. A value the user set is left as it is, and programs the IDE starts
+// get the environment it was started with.
+bool CVeltraApp::Initialize(int& argc, wxChar** argv) {
+    const bool bSet = !std::getenv("GDK_GL") && setenv("GDK_GL", "disable", 0) == 0;
+    const bool bInitialised = wxApp::Initialize(argc, argv);
+    if (bSet)
+        unsetenv("GDK_GL");
+    return bInitialised;
+}
+
 bool CVeltraApp::InitInstance() {
     wxInitAllImageHandlers();
     SetAppName("VELTRA");
@@ -389,13 +401,16 @@ void CVeltraApp::OnFirstShown() {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count();
     // The start-up benchmark: report the figure, then type a key through the X server as a user
     // would (over the frame: without a window manager the key goes to the window under the
-    // pointer); its arrival is reported and ends the run as a user would.
+    // pointer); its arrival is reported and ends the run as a user would. The pointer goes to the
+    // middle of the frame, as with the bare frame the benchmark compares: a corner lies on a
+    // toolbar here, whose buttons would light up and repaint under it before the key.
     if (std::getenv("VELTRA_STARTUP_REPORT")) {
         std::printf("main frame shown after %.1f ms\n", m_fStartupMsec);
         std::fflush(stdout);
         m_bStartupKeySent = true;
+        const wxRect frame = m_pMainFrame->GetScreenRect();
         wxUIActionSimulator simulator;
-        simulator.MouseMove(m_pMainFrame->GetScreenRect().GetPosition() + wxPoint(40, 40));
+        simulator.MouseMove(frame.GetLeft() + frame.GetWidth() / 2, frame.GetTop() + frame.GetHeight() / 2);
         simulator.KeyDown(WXK_SHIFT);
         simulator.KeyUp(WXK_SHIFT);
     }

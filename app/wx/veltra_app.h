@@ -25,6 +25,7 @@ class CVeltraApp : public wxApp, public ITimerHost {
     CVeltraApp();
     ~CVeltraApp() override;
 
+    bool Initialize(int& argc, wxChar** argv) override;
     bool OnInit() override { return InitInstance(); }
     int OnExit() override { return ExitInstance(); }
     bool ProcessIdle() override;

@@ -192,14 +192,23 @@ CBuiltInVariablesListView::CBuiltInVariablesListView(wxWindow* pParent) : wxPane
     pSizer->Add(m_pHintPanel, 1, wxEXPAND | wxALL, 1);
     SetSizer(pSizer);
     m_pTree->fnContentsChanged = [this] { UpdateEmptyState(); };
-    // The hint wraps to the pane's width whenever it is sized.
+    // The hint wraps to the pane's width whenever that changes: a wrap measures every word, and
+    // the frame's first layout sizes the pane several times to the same width.
     m_pHintPanel->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        m_pHint->SetLabel(wxString::FromUTF8(g_pszEmptyFunctionLibraryText));
-        m_pHint->Wrap(std::max(60, event.GetSize().GetWidth() - 14));
+        const int nWidth = std::max(60, event.GetSize().GetWidth() - 14);
+        if (nWidth != m_nHintWrapWidth) {
+            m_nHintWrapWidth = nWidth;
+            m_pHint->SetLabel(wxString::FromUTF8(g_pszEmptyFunctionLibraryText));
+            m_pHint->Wrap(nWidth);
+        }
         m_pHintPanel->Layout();
         event.Skip();
     });
-    UpdateEmptyState();
+    // Shown as the contents are, and laid out when first sized: a layout now, at the panel's
+    // made-up size, would wrap the hint to a few pixels only to wrap it again at once.
+    const bool bEmpty = m_pTree->ITemplateTree::IsEmpty();
+    m_pTree->Show(!bEmpty);
+    m_pHintPanel->Show(bEmpty);
 }
 
 void CBuiltInVariablesListView::UpdateEmptyState() {

@@ -61,4 +61,5 @@ class CBuiltInVariablesListView : public wxPanel {
     CBuiltInVariablesTreeView* m_pTree;
     wxPanel* m_pHintPanel;
     wxStaticText* m_pHint;
+    int m_nHintWrapWidth = -1; // the width the hint was last wrapped to
 };
