@@ -18,7 +18,7 @@ class CLabelInstruction : public COpcodeInstruction {
     VELTRA_INSTRUCTION_CLASS(CLabelInstruction, icLabel, icReleaseTemp);
     // The name shows as the label's listing comment; a hidden label lists nothing while no
     // branch refers to it.
-    CLabelInstruction(const CSourcePosition& position, const std::string& strName, bool bHideUnreferenced);
+    CLabelInstruction(const CSourcePosition& position, std::string strName, bool bHideUnreferenced);
     int GetKind() const override { return ikLabel; }
     int GetSize() const override { return 0; }
     void GetListingText(std::string& strText) const override { strText = "Noop()"; }
@@ -35,8 +35,7 @@ class CLabelInstruction : public COpcodeInstruction {
 class CCommentInstruction : public CInstruction {
   public:
     VELTRA_INSTRUCTION_CLASS(CCommentInstruction, icComment, icUserLabel);
-    CCommentInstruction(const CSourcePosition& position, const std::string& strText, bool bUserLine,
-                        bool bKeep);
+    CCommentInstruction(const CSourcePosition& position, std::string strText, bool bUserLine, bool bKeep);
     int GetKind() const override { return ikComment; }
     int GetSize() const override { return 0; }
     void GetListingText(std::string& strText) const override { strText = "Noop()"; }
@@ -488,8 +487,10 @@ bool AssignInstructionAddresses(CCodeSegment& segment, bool bCheck);
 void RelaxBranches(CCodeSegment& segment);
 
 // Factories. Outside pass 2 those marked so make nothing and answer null.
-CLabelInstruction* NewLabel(const std::string& strName, bool bHideUnreferenced = false); // pass 2
-CCommentInstruction* NewComment(const CSourcePosition& position, const std::string& strText, bool bUserLine,
+// Pass 2; a name is only made into text in that pass.
+CLabelInstruction* NewLabel(std::string strName, bool bHideUnreferenced = false);
+CLabelInstruction* NewLabel(const char* pszName, bool bHideUnreferenced = false);
+CCommentInstruction* NewComment(const CSourcePosition& position, std::string strText, bool bUserLine,
                                 bool bKeep);
 CBranchInstruction* NewBranch(const CSourcePosition& position, CInstruction* pTarget);       // pass 2
 CBranchInstruction* NewReturnBranch(const CSourcePosition& position, CInstruction* pTarget); // pass 2

@@ -72,6 +72,17 @@ void CInstruction::SetComment(const std::string& strText) {
     }
 }
 
+void CInstruction::SetComment(std::string&& strText) {
+    bEncodingCurrent = 0;
+    if (strText.empty()) {
+        pComment.reset();
+    } else {
+        if (!pComment)
+            pComment = std::make_unique<CComment>();
+        pComment->strText = std::move(strText);
+    }
+}
+
 // ---- the flow questions' base answers (the kinds' own are code generation's) --------------------
 
 int32_t g_nFlowStamp = 0;
@@ -223,12 +234,11 @@ void CInstruction::CopyBytes(uint8_t* pOut, int n) const {
 }
 
 void CInstruction::SetInstructionByte(int i, uint8_t b) {
-    if (i < 0 || i >= kCodeBytes) {
-        ReportError(sevSevere, "Too many bytes in instruction");
-        return;
-    }
-    bEncodingCurrent = 0;
-    codeBytes[i] = b;
+    SetOwnCodeByte(i, b);
+}
+
+void CInstruction::ReportTooManyBytes() {
+    ReportError(sevSevere, "Too many bytes in instruction");
 }
 
 std::string CInstruction::GetMnemonic() const {
@@ -508,10 +518,6 @@ bool CInstruction::GetPositionForSerial(uint32_t nSerialWanted, CSourcePosition&
 }
 
 // ---- opcode instructions -------------------------------------------------------------------------
-
-int COpcodeInstruction::GetSize() const {
-    return GetOpcodeLength(static_cast<int16_t>(GetOpcode()));
-}
 
 bool COpcodeInstruction::IsSameOpcodeAndBytes(const CInstruction& other) const {
     const int n = GetSize();

@@ -8,6 +8,7 @@
 #pragma once
 #include "compiler/ir/compile_pool.h"
 #include "core/compile_message.h"
+#include "core/opcodes.h"
 #include "core/syntax_object.h"
 
 #include <cstddef>
@@ -116,6 +117,7 @@ class CInstruction : public virtual CSyntaxObject {
     void TransferMessages(CInstruction* pTo);
     // An empty text removes the comment.
     void SetComment(const std::string& strText);
+    void SetComment(std::string&& strText);
     const std::string* GetComment() const { return pComment ? &pComment->strText : nullptr; }
 
     // Flow questions of the optimiser. The base answers conservatively.
@@ -268,6 +270,19 @@ class CInstruction : public virtual CSyntaxObject {
     bool GetPositionForSerial(uint32_t nSerialWanted, CSourcePosition& posOut);
 
   protected:
+    // SetInstructionByte and SetOpcode of the base, for the encoders of the kinds that keep their
+    // bytes here (all but the switch): they store every byte of every encoding, and the virtual
+    // call cost more than the store.
+    void SetOwnCodeByte(int i, uint8_t b) {
+        if (i < 0 || i >= kCodeBytes) {
+            ReportTooManyBytes();
+            return;
+        }
+        bEncodingCurrent = 0;
+        codeBytes[i] = b;
+    }
+    void SetOwnOpcode(int nCode) { SetOwnCodeByte(0, static_cast<uint8_t>(nCode & 0xFF)); }
+
     // Small fields first, beside the bytes, so that no padding holes open between the pointers.
     uint8_t codeBytes[kCodeBytes] = {};
 
@@ -295,6 +310,7 @@ class CInstruction : public virtual CSyntaxObject {
   private:
     friend class CInstructionList;
     void MoveReferrersOut(std::vector<CInstruction*>& out) const;
+    void ReportTooManyBytes();
 
     std::unique_ptr<CCompileMessageList> pMessages;
     CInstruction* pSingleReferrer = nullptr;
@@ -317,7 +333,9 @@ class COpcodeInstruction : public CInstruction {
     explicit COpcodeInstruction(const CSourcePosition& position) : CInstruction(position) {
         SetInstructionClass(kClassFirst);
     }
-    int GetSize() const override;
+    // The opcode's length. The one kind that keeps its bytes elsewhere (the switch) has a size
+    // of its own, so the opcode is the first stored byte.
+    int GetSize() const override { return nOpcodeLengths[codeBytes[0]]; }
     // Same opcode, same size, equal bytes 1 to size-1.
     bool IsSameOpcodeAndBytes(const CInstruction& other) const;
     virtual bool IsCopyOf(const CInstruction& /*other*/) const { return false; }
