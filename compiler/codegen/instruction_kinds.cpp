@@ -197,6 +197,7 @@ CBoundsCheckInstruction::CBoundsCheckInstruction(const CSourcePosition& position
                                                  int32_t nArraySizeIn)
     : COpcodeInstruction(position), opChecked(operand), nArraySize(nArraySizeIn) {
     SetInstructionClass(kClassFirst);
+    NoteClassInList(); // the optimiser's bounds check pass runs only where there are checks
     Reencode();
 }
 

@@ -19,6 +19,12 @@ CInstruction::CInstruction(const CSourcePosition& position) {
     }
 }
 
+void CInstruction::NoteClassInList() {
+    static_assert(icUserLabel < 32, "a bit per class in the list's mask");
+    if (pList)
+        pList->nClassesNoted |= 1u << nClass;
+}
+
 CInstruction::~CInstruction() {
     DetachFromTarget();
     DetachAllReferrers();

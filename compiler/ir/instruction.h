@@ -283,35 +283,43 @@ class CInstruction : public virtual CSyntaxObject {
     }
     void SetOwnOpcode(int nCode) { SetOwnCodeByte(0, static_cast<uint8_t>(nCode & 0xFF)); }
 
-    // Small fields first, beside the bytes, so that no padding holes open between the pointers.
-    uint8_t codeBytes[kCodeBytes] = {};
+    // The fields every list walk reads (the links, the class tag, the first byte, which gives an
+    // opcode's size) come first, beside the table pointer: a walk over a segment too large for
+    // the cache then loads one line an instruction, not two. No padding holes between them.
+    // Each constructor sets its own class first, so that while a base part is being built the
+    // object answers as that base, as its virtual functions do.
+    void SetInstructionClass(eInstructionClass nClassIn) { nClass = nClassIn; }
+    // Tells the list the instruction was made in that it holds one of this class now (for
+    // CInstructionList::MayHoldClass).
+    void NoteClassInList();
 
   private:
+    CInstruction* pNext = nullptr;
+    CInstruction* pPrevious = nullptr;
+    eInstructionClass nClass = icInstruction;
     uint8_t bReferenced = 0;
     uint8_t bStatementStart = 0;
     uint8_t bEncodingCurrent = 0;
     uint16_t nAddress = 0;
 
   protected:
-    // Each constructor sets its own class first, so that while a base part is being built the
-    // object answers as that base, as its virtual functions do.
-    void SetInstructionClass(eInstructionClass nClassIn) { nClass = nClassIn; }
     // Two bytes hold every branch class, so that the class tag fits beside them without
     // making the object larger.
     int16_t nBranchClass = bcNone;
+    CInstruction* pTarget = nullptr;
 
   private:
-    eInstructionClass nClass = icInstruction;
     int32_t nVisitStamp = -1;
 
   protected:
-    CInstruction* pTarget = nullptr;
+    uint8_t codeBytes[kCodeBytes] = {};
 
   private:
     friend class CInstructionList;
     void MoveReferrersOut(std::vector<CInstruction*>& out) const;
     void ReportTooManyBytes();
 
+    CInstructionList* pList = nullptr;
     std::unique_ptr<CCompileMessageList> pMessages;
     CInstruction* pSingleReferrer = nullptr;
     std::unique_ptr<std::vector<CInstruction*>> pReferrers; // two or more, by address
@@ -321,9 +329,6 @@ class CInstruction : public virtual CSyntaxObject {
         VELTRA_POOLED_OBJECT
     };
     std::unique_ptr<CComment> pComment;
-    CInstruction* pPrevious = nullptr;
-    CInstruction* pNext = nullptr;
-    CInstructionList* pList = nullptr;
 };
 
 // Every instruction that carries an opcode byte; its size is the opcode's length.
