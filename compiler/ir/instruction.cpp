@@ -492,8 +492,11 @@ void HandOverPosition(const CInstruction& from, CInstruction& to) {
 
 void CInstruction::Remove(bool bRetarget) {
     if (CSegmentCode* pCode = pList ? pList->GetSegmentCode() : nullptr) {
-        pCode->nBytesRemoved += GetSize();
-        CodeContext().AddOptimisedBytes(GetSize());
+        // Most removals are labels and comments, of no size: nothing to count for them.
+        if (const int nSize = GetSize()) {
+            pCode->nBytesRemoved += nSize;
+            CodeContext().AddOptimisedBytes(nSize);
+        }
     }
     if (bRetarget && pNext) {
         RedirectReferrersTo(pNext);
