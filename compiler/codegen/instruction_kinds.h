@@ -165,7 +165,9 @@ class CArithInstruction : public COpcodeInstruction {
     std::string GetMnemonic() const override;
     // The operands, and a note on conversions and wide types merged into the comment.
     void GetListingText(std::string& strText) const override;
-    void Finalise() override { ChooseOpcode(); }
+    // The last encoding, skipped as Reencode skips it: most instructions are at their fixed
+    // point by then, and branch relaxation's first round then skips them too.
+    void Finalise() override { Reencode(); }
     // Skipped while the encoding is current: nothing edited the instruction since an encoding
     // that reported nothing and reached its fixed point.
     void Reencode() override;
