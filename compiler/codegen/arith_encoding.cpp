@@ -178,6 +178,8 @@ void CArithInstruction::Set(int nOperationIn, const COperand& destination, const
         }
     }
     ChooseOpcode();
+    // As Reencode leaves it: the first addresses' round need not encode a new instruction again.
+    SetEncodingCurrent(!GetMessages());
 }
 
 void CArithInstruction::SetOperation(int nCode) {
