@@ -178,6 +178,8 @@ void CArithInstruction::Set(int nOperationIn, const COperand& destination, const
         }
     }
     ChooseOpcode();
+    // As Reencode leaves it: the first addresses' round need not encode a new instruction again.
+    SetEncodingCurrent(!GetMessages());
 }
 
 void CArithInstruction::SetOperation(int nCode) {
@@ -221,7 +223,7 @@ void CArithInstruction::SetOperation(int nCode) {
         nByte = nCode & 0xFF;
         break;
     }
-    SetOpcode(nByte);
+    SetOwnOpcode(nByte);
 }
 
 void CArithInstruction::ChangeOperation(int nCode) {
@@ -721,7 +723,7 @@ void CArithInstruction::ChooseStringOpcode() {
         pszComment = "String concatenation";
     }
     nSubOperation = nSub;
-    SetInstructionByte(1, static_cast<uint8_t>(nSub));
+    SetOwnCodeByte(1, static_cast<uint8_t>(nSub));
     if (!GetComment() || GetComment()->empty()) {
         SetComment(pszComment);
     }
@@ -754,7 +756,7 @@ void CArithInstruction::EncodeOpcodeOperands(int nOpcode) {
         nOpcode = 0xE7;
     }
     if (nOpcode == gopNone) {
-        SetOpcode(nOpcode);
+        SetOwnOpcode(nOpcode);
         ReportError(sevSevere, "Invalid/undefined opcode [Bad]");
         return;
     }
@@ -763,7 +765,7 @@ void CArithInstruction::EncodeOpcodeOperands(int nOpcode) {
         return;
     }
     const eLayout layout = LayoutOf(nOpcode);
-    SetOpcode(nOpcode);
+    SetOwnOpcode(nOpcode);
     if (layout == layNone) {
         ReportError(sevSevere, "Invalid/undefined opcode [???]");
         return;
@@ -824,7 +826,7 @@ void CArithInstruction::EncodeOpcodeOperands(int nOpcode) {
         break;
     }
     for (size_t i = 0; i < nBytes; ++i) {
-        SetInstructionByte(static_cast<int>(i) + 1, bytes[i]);
+        SetOwnCodeByte(static_cast<int>(i) + 1, bytes[i]);
     }
 }
 

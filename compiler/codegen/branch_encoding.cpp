@@ -121,13 +121,13 @@ void CTestAndBranchInstruction::EncodeTestAndBranch(int nOpcode) {
         nDisplacement = pTarget->GetAddress() - GetNext()->GetAddress() + 2;
     }
     nUnreachedDistance = nDisplacement < -0x8000 || nDisplacement > 0x7FFF ? nDisplacement : 0;
-    SetOpcode(nOpcode);
-    SetInstructionByte(1, static_cast<uint8_t>(nRelation));
+    SetOwnOpcode(nOpcode);
+    SetOwnCodeByte(1, static_cast<uint8_t>(nRelation));
     int i = 2;
     for (const COperand* p : {&opFirst, &opSecond}) {
-        SetInstructionByte(i++, static_cast<uint8_t>(p->GetSourceType()));
-        SetInstructionByte(i++, static_cast<uint8_t>(p->GetValue() & 0xFF));
-        SetInstructionByte(i++, static_cast<uint8_t>((p->GetValue() >> 8) & 0xFF));
+        SetOwnCodeByte(i++, static_cast<uint8_t>(p->GetSourceType()));
+        SetOwnCodeByte(i++, static_cast<uint8_t>(p->GetValue() & 0xFF));
+        SetOwnCodeByte(i++, static_cast<uint8_t>((p->GetValue() >> 8) & 0xFF));
     }
     WriteTargetField(nDisplacement);
 }

@@ -407,8 +407,7 @@ void CBinaryExpr::GenerateValue(COperand& R0) {
             AllocateTemporary(R0, this, nResultType);
             EmitOperation(this, R0, gopAssign, VL, bShift ? "" : "Store in temp variable");
         }
-        EmitOperation(this, R0, O, VR,
-                      bShift ? "" : FormatText("Perform %s on temp variable", GetTokenName(op).c_str()));
+        EmitOperation(this, R0, O, VR, bShift ? "" : "Perform " + GetTokenNameRef(op) + " on temp variable");
     }
 }
 

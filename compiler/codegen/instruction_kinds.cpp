@@ -36,11 +36,11 @@ int32_t DecodeSignMagnitude(uint8_t nLow, uint8_t nHigh) {
 
 // ---- labels, comments, markers, return points ----------------------------------------------------
 
-CLabelInstruction::CLabelInstruction(const CSourcePosition& position, const std::string& strName,
+CLabelInstruction::CLabelInstruction(const CSourcePosition& position, std::string strName,
                                      bool bHideUnreferenced)
     : COpcodeInstruction(position), bHide(bHideUnreferenced) {
     SetInstructionClass(kClassFirst);
-    SetComment(strName);
+    SetComment(std::move(strName));
 }
 
 void CLabelInstruction::GetLabelName(std::string& strName) const {
@@ -60,10 +60,10 @@ void CLabelInstruction::GetLabelName(std::string& strName) const {
     }
 }
 
-CCommentInstruction::CCommentInstruction(const CSourcePosition& position, const std::string& strText,
-                                         bool bUserLine, bool bKeep)
+CCommentInstruction::CCommentInstruction(const CSourcePosition& position, std::string strText, bool bUserLine,
+                                         bool bKeep)
     : CInstruction(position), bUserLineFlag(bUserLine ? 1 : 0), bKeepFlag(bKeep ? 1 : 0),
-      strCommentText(strText) {
+      strCommentText(std::move(strText)) {
     SetInstructionClass(kClassFirst);
     SetStatementStart(bUserLine);
 }
@@ -173,9 +173,9 @@ CThreeOperandInstruction::CThreeOperandInstruction(const COperand& destination, 
 void CThreeOperandInstruction::Reencode() {
     int i = 1;
     for (const COperand* p : {&opDestination, &opFirst, &opSecond}) {
-        SetInstructionByte(i++, static_cast<uint8_t>(p->GetSourceType()));
-        SetInstructionByte(i++, static_cast<uint8_t>(p->GetValue() & 0xFF));
-        SetInstructionByte(i++, static_cast<uint8_t>((p->GetValue() >> 8) & 0xFF));
+        SetOwnCodeByte(i++, static_cast<uint8_t>(p->GetSourceType()));
+        SetOwnCodeByte(i++, static_cast<uint8_t>(p->GetValue() & 0xFF));
+        SetOwnCodeByte(i++, static_cast<uint8_t>((p->GetValue() >> 8) & 0xFF));
     }
 }
 
@@ -197,6 +197,7 @@ CBoundsCheckInstruction::CBoundsCheckInstruction(const CSourcePosition& position
                                                  int32_t nArraySizeIn)
     : COpcodeInstruction(position), opChecked(operand), nArraySize(nArraySizeIn) {
     SetInstructionClass(kClassFirst);
+    NoteClassInList(); // the optimiser's bounds check pass runs only where there are checks
     Reencode();
 }
 
@@ -211,16 +212,16 @@ void CBoundsCheckInstruction::Reencode() {
             ReportError(sevSevere, "Array Bounds index not in range 0..255");
         }
     }
-    SetInstructionByte(1, static_cast<uint8_t>(opChecked.GetSourceType()));
-    SetInstructionByte(2, static_cast<uint8_t>(nValue & 0xFF));
+    SetOwnCodeByte(1, static_cast<uint8_t>(opChecked.GetSourceType()));
+    SetOwnCodeByte(2, static_cast<uint8_t>(nValue & 0xFF));
     if (nArraySize <= 256 && nValue < 256) {
-        SetOpcode(opcBoundsCheckByte);
-        SetInstructionByte(3, static_cast<uint8_t>(nLimit & 0xFF));
+        SetOwnOpcode(opcBoundsCheckByte);
+        SetOwnCodeByte(3, static_cast<uint8_t>(nLimit & 0xFF));
     } else {
-        SetOpcode(opcBoundsCheckWord);
-        SetInstructionByte(3, static_cast<uint8_t>((nValue >> 8) & 0xFF));
-        SetInstructionByte(4, static_cast<uint8_t>(nLimit & 0xFF));
-        SetInstructionByte(5, static_cast<uint8_t>((nLimit >> 8) & 0xFF));
+        SetOwnOpcode(opcBoundsCheckWord);
+        SetOwnCodeByte(3, static_cast<uint8_t>((nValue >> 8) & 0xFF));
+        SetOwnCodeByte(4, static_cast<uint8_t>(nLimit & 0xFF));
+        SetOwnCodeByte(5, static_cast<uint8_t>((nLimit >> 8) & 0xFF));
     }
 }
 
@@ -262,6 +263,7 @@ int CBranchBaseInstruction::GetTargetFieldOffset(int nOpcode) {
 }
 
 void CBranchBaseInstruction::EncodeBranch(int nFarOpcode, int nNearOpcode) {
+    assert(!Is<CSwitchInstruction>()); // its bytes are its buffer's
     if (!pTarget) {
         return;
     }
@@ -272,15 +274,16 @@ void CBranchBaseInstruction::EncodeBranch(int nFarOpcode, int nNearOpcode) {
     nUnreachedDistance = m > 0x7FFF ? d : 0;
     const uint8_t nLow = static_cast<uint8_t>((m & 0x7F) | (d < 0 ? 0x80 : 0));
     const uint8_t nHigh = static_cast<uint8_t>((m >> 7) & 0xFF);
-    SetOpcode(nHigh == 0 && nNearOpcode ? nNearOpcode : nFarOpcode);
-    SetInstructionByte(p, nLow);
-    SetInstructionByte(p + 1, nHigh);
+    SetOwnOpcode(nHigh == 0 && nNearOpcode ? nNearOpcode : nFarOpcode);
+    SetOwnCodeByte(p, nLow);
+    SetOwnCodeByte(p + 1, nHigh);
 }
 
 void CBranchBaseInstruction::WriteTargetField(int32_t nValue) {
+    assert(!Is<CSwitchInstruction>());
     const int p = GetTargetFieldOffset(GetOpcode());
-    SetInstructionByte(p, static_cast<uint8_t>(nValue & 0xFF));
-    SetInstructionByte(p + 1, static_cast<uint8_t>((nValue >> 8) & 0xFF));
+    SetOwnCodeByte(p, static_cast<uint8_t>(nValue & 0xFF));
+    SetOwnCodeByte(p + 1, static_cast<uint8_t>((nValue >> 8) & 0xFF));
 }
 
 void CBranchBaseInstruction::ToShortestForm() {
@@ -615,13 +618,18 @@ bool InEmitPassForKinds() {
 }
 } // namespace
 
-CLabelInstruction* NewLabel(const std::string& strName, bool bHideUnreferenced) {
-    return InEmitPassForKinds() ? new CLabelInstruction(g_posNone, strName, bHideUnreferenced) : nullptr;
+CLabelInstruction* NewLabel(std::string strName, bool bHideUnreferenced) {
+    return InEmitPassForKinds() ? new CLabelInstruction(g_posNone, std::move(strName), bHideUnreferenced)
+                                : nullptr;
 }
 
-CCommentInstruction* NewComment(const CSourcePosition& position, const std::string& strText, bool bUserLine,
+CLabelInstruction* NewLabel(const char* pszName, bool bHideUnreferenced) {
+    return InEmitPassForKinds() ? new CLabelInstruction(g_posNone, pszName, bHideUnreferenced) : nullptr;
+}
+
+CCommentInstruction* NewComment(const CSourcePosition& position, std::string strText, bool bUserLine,
                                 bool bKeep) {
-    return new CCommentInstruction(position, strText, bUserLine, bKeep);
+    return new CCommentInstruction(position, std::move(strText), bUserLine, bKeep);
 }
 
 CBranchInstruction* NewBranch(const CSourcePosition& position, CInstruction* pTarget) {

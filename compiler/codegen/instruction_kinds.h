@@ -18,7 +18,7 @@ class CLabelInstruction : public COpcodeInstruction {
     VELTRA_INSTRUCTION_CLASS(CLabelInstruction, icLabel, icReleaseTemp);
     // The name shows as the label's listing comment; a hidden label lists nothing while no
     // branch refers to it.
-    CLabelInstruction(const CSourcePosition& position, const std::string& strName, bool bHideUnreferenced);
+    CLabelInstruction(const CSourcePosition& position, std::string strName, bool bHideUnreferenced);
     int GetKind() const override { return ikLabel; }
     int GetSize() const override { return 0; }
     void GetListingText(std::string& strText) const override { strText = "Noop()"; }
@@ -35,8 +35,7 @@ class CLabelInstruction : public COpcodeInstruction {
 class CCommentInstruction : public CInstruction {
   public:
     VELTRA_INSTRUCTION_CLASS(CCommentInstruction, icComment, icUserLabel);
-    CCommentInstruction(const CSourcePosition& position, const std::string& strText, bool bUserLine,
-                        bool bKeep);
+    CCommentInstruction(const CSourcePosition& position, std::string strText, bool bUserLine, bool bKeep);
     int GetKind() const override { return ikComment; }
     int GetSize() const override { return 0; }
     void GetListingText(std::string& strText) const override { strText = "Noop()"; }
@@ -166,7 +165,9 @@ class CArithInstruction : public COpcodeInstruction {
     std::string GetMnemonic() const override;
     // The operands, and a note on conversions and wide types merged into the comment.
     void GetListingText(std::string& strText) const override;
-    void Finalise() override { ChooseOpcode(); }
+    // The last encoding, skipped as Reencode skips it: most instructions are at their fixed
+    // point by then, and branch relaxation's first round then skips them too.
+    void Finalise() override { Reencode(); }
     // Skipped while the encoding is current: nothing edited the instruction since an encoding
     // that reported nothing and reached its fixed point.
     void Reencode() override;
@@ -488,8 +489,10 @@ bool AssignInstructionAddresses(CCodeSegment& segment, bool bCheck);
 void RelaxBranches(CCodeSegment& segment);
 
 // Factories. Outside pass 2 those marked so make nothing and answer null.
-CLabelInstruction* NewLabel(const std::string& strName, bool bHideUnreferenced = false); // pass 2
-CCommentInstruction* NewComment(const CSourcePosition& position, const std::string& strText, bool bUserLine,
+// Pass 2; a name is only made into text in that pass.
+CLabelInstruction* NewLabel(std::string strName, bool bHideUnreferenced = false);
+CLabelInstruction* NewLabel(const char* pszName, bool bHideUnreferenced = false);
+CCommentInstruction* NewComment(const CSourcePosition& position, std::string strText, bool bUserLine,
                                 bool bKeep);
 CBranchInstruction* NewBranch(const CSourcePosition& position, CInstruction* pTarget);       // pass 2
 CBranchInstruction* NewReturnBranch(const CSourcePosition& position, CInstruction* pTarget); // pass 2

@@ -10,9 +10,13 @@
 
 using optimiser::Collect;
 using optimiser::IsZeroSizeMarker;
+using optimiser::ListOf;
 
 bool RemoveRedundantBoundsChecks(CCodeSegment& segment) {
     g_nFlowStamp += 10000;
+    // Most segments never had a check: the pass runs in every round of the branch loop.
+    if (!ListOf(segment).MayHoldClass(icBoundsCheck))
+        return false;
     bool bAny = false;
     thread_local std::vector<CInstruction*> buffer;
     const std::vector<CInstruction*>& checks = Collect(

@@ -28,6 +28,8 @@
 #include "core/opcodes.h"
 #include "core/platform_model.h"
 
+#include <charconv>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -70,11 +72,18 @@ const COperand& ConstantOne() {
 
 // Written without printf: there is one of these for every statement.
 std::string FormatStatementComment(const CSyntaxObject& statement) {
-    std::string strText = "Statement Code for line ";
-    if (statement.pos.nFileIndex != 0)
-        strText += std::to_string(static_cast<int>(statement.pos.nFileIndex)) + ".";
-    strText += std::to_string(static_cast<int>(statement.pos.nLine + 1));
-    return strText;
+    // Every statement has one: the text is put together in place, in one allocation.
+    static constexpr char kLead[] = "Statement Code for line ";
+    constexpr size_t kNumber = 11; // an int's digits and sign
+    char szText[sizeof kLead + 2 * kNumber + 1];
+    std::memcpy(szText, kLead, sizeof kLead - 1);
+    char* p = szText + sizeof kLead - 1;
+    if (statement.pos.nFileIndex != 0) {
+        p = std::to_chars(p, p + kNumber, static_cast<int>(statement.pos.nFileIndex)).ptr;
+        *p++ = '.';
+    }
+    p = std::to_chars(p, p + kNumber, static_cast<int>(statement.pos.nLine + 1)).ptr;
+    return std::string(szText, p);
 }
 
 void MakeVariableOperand(const CVariableSymbol& symbol, COperand& operand) {
@@ -118,10 +127,16 @@ void MakeVariableOperand(const CVariableSymbol& symbol, COperand& operand) {
 void CBlockStatement::GenerateEntryCode(const std::string& strName, CBlockStatement** ppSavedScope) {
     EnterScope(pParentBlock, ppSavedScope);
     codegen::GenerateProlog(*this);
-    pStartLabel = NewLabel("Block '" + std::string(strName.c_str()) + "' start");
+    // The labels are only made in the emitting pass: their names are not built before it.
+    pStartLabel = nullptr;
+    pEndLabel = nullptr;
+    if (TheCompilation().nCompilePass != passEmitCode)
+        return;
+    const std::string strShown(strName.c_str()); // the name up to any zero byte, as printed
+    pStartLabel = NewLabel("Block '" + strShown + "' start");
     if (pStartLabel)
         pStartLabel->pos = GetStartPosition();
-    pEndLabel = NewLabel("Block '" + std::string(strName.c_str()) + "' end");
+    pEndLabel = NewLabel("Block '" + strShown + "' end");
     if (pEndLabel)
         pEndLabel->pos = posEnd;
 }

@@ -26,9 +26,9 @@ bool InEmitStatements() {
     return TheCompilation().nCompilePass == passEmitCode;
 }
 
-void Branch(CInstruction* pTarget, const std::string& strText, const CSourcePosition& position = g_posNone) {
+void Branch(CInstruction* pTarget, std::string strText, const CSourcePosition& position = g_posNone) {
     if (CBranchInstruction* p = NewBranch(position, pTarget))
-        p->SetComment(strText);
+        p->SetComment(std::move(strText));
 }
 
 void GenerateChain(CStatement* pFirst) {

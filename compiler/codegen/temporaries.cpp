@@ -189,16 +189,19 @@ void ReleaseTemporary(COperand& operand, const CSyntaxObject* pNode, bool bNoMar
     const int32_t nWordOffset = nWordIndex - (pBlock ? GetBlockMemoryBase(*pBlock) / 2 : 0);
     const int f = operand.GetFirstWord();
     const int n = operand.GetWordCount();
-    const std::string strName = FormatTemporaryName(0, nWordIndex, operand.GetDataType());
+    // The name is only for the reports: every release of every temporary passes here.
     if (f >= 0 && nWordOffset != f && nWordOffset != f + 1 && nWordOffset != f - 1 && nWordOffset != f - 2) {
         Report(pNode, sevError,
                FormatText(
                    "Internal. Bad temp index in releasing temporary. %s. Allocation Index %d/%dPass/Seq: %s",
-                   strName.c_str(), f, static_cast<int>(nWordOffset), FormatPassSeq().c_str()));
+                   FormatTemporaryName(0, nWordIndex, operand.GetDataType()).c_str(), f,
+                   static_cast<int>(nWordOffset), FormatPassSeq().c_str()));
     }
     if (TracingTemporaries()) {
         Report(pNode, sevDebug,
-               FormatText("Releasing temporary. %s. Pass/Seq: %s", strName.c_str(), FormatPassSeq().c_str()));
+               FormatText("Releasing temporary. %s. Pass/Seq: %s",
+                          FormatTemporaryName(0, nWordIndex, operand.GetDataType()).c_str(),
+                          FormatPassSeq().c_str()));
     }
     if (!pBlock || f < 0 || f + n > kMapWords) {
         Report(pNode, sevSevere,

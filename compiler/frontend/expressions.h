@@ -411,6 +411,11 @@ class CNumericConstExpr : public CExpression {
     int GetOrderRank(CExpression* /*pTarget*/) override { return 1; }
     void GetResultType(CTypeDescriptor& typeOut) override { typeOut = type; }
     void Evaluate(COperand& opResult, CTypeDescriptor& typeOut) override;
+    // The checks and the folding ask it of every constant: an integer's is its value, with no
+    // operand made for it.
+    int32_t GetIntegerValue() override {
+        return type.nDataType == dtFloat ? CExpression::GetIntegerValue() : nIntegerValue;
+    }
     bool IsSameAs(CExpression* pOther) override;
     bool IsMeaninglessStatement(bool bReport) override;
     void GenerateValue(COperand& opResult);

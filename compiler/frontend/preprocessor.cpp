@@ -368,7 +368,9 @@ void CPreprocessor::getToken() {
         previousToken = currentToken;
         return;
     }
-    CToken savedCurrent(currentToken);
+    // The token read last becomes the previous one: its text moves there instead of being
+    // copied twice for every token.
+    CToken savedCurrent(std::move(currentToken));
     currentToken.ClearText();
     bool bOuter = nGetTokenDepth == 0;
     if (bOuter)
@@ -401,7 +403,11 @@ void CPreprocessor::getToken() {
         break;
     }
     --nGetTokenDepth;
-    previousToken = savedCurrent;
+    // As a copy would: an empty text leaves the previous token's "has a text" as it was.
+    const bool bHadText = previousToken.HasOwnText() && savedCurrent.GetOwnText().empty();
+    previousToken = std::move(savedCurrent);
+    if (bHadText)
+        previousToken.AppendChars("", 0);
     if (bOuter && bPragmaConfigRead && GetPragmaConfigHandler())
         GetPragmaConfigHandler()->DefineControllerAliases();
 }

@@ -19,6 +19,12 @@ CInstruction::CInstruction(const CSourcePosition& position) {
     }
 }
 
+void CInstruction::NoteClassInList() {
+    static_assert(icUserLabel < 32, "a bit per class in the list's mask");
+    if (pList)
+        pList->nClassesNoted |= 1u << nClass;
+}
+
 CInstruction::~CInstruction() {
     DetachFromTarget();
     DetachAllReferrers();
@@ -69,6 +75,17 @@ void CInstruction::SetComment(const std::string& strText) {
         if (!pComment)
             pComment = std::make_unique<CComment>();
         pComment->strText = strText; // a text replaced keeps its buffer
+    }
+}
+
+void CInstruction::SetComment(std::string&& strText) {
+    bEncodingCurrent = 0;
+    if (strText.empty()) {
+        pComment.reset();
+    } else {
+        if (!pComment)
+            pComment = std::make_unique<CComment>();
+        pComment->strText = std::move(strText);
     }
 }
 
@@ -223,12 +240,11 @@ void CInstruction::CopyBytes(uint8_t* pOut, int n) const {
 }
 
 void CInstruction::SetInstructionByte(int i, uint8_t b) {
-    if (i < 0 || i >= kCodeBytes) {
-        ReportError(sevSevere, "Too many bytes in instruction");
-        return;
-    }
-    bEncodingCurrent = 0;
-    codeBytes[i] = b;
+    SetOwnCodeByte(i, b);
+}
+
+void CInstruction::ReportTooManyBytes() {
+    ReportError(sevSevere, "Too many bytes in instruction");
 }
 
 std::string CInstruction::GetMnemonic() const {
@@ -476,8 +492,11 @@ void HandOverPosition(const CInstruction& from, CInstruction& to) {
 
 void CInstruction::Remove(bool bRetarget) {
     if (CSegmentCode* pCode = pList ? pList->GetSegmentCode() : nullptr) {
-        pCode->nBytesRemoved += GetSize();
-        CodeContext().AddOptimisedBytes(GetSize());
+        // Most removals are labels and comments, of no size: nothing to count for them.
+        if (const int nSize = GetSize()) {
+            pCode->nBytesRemoved += nSize;
+            CodeContext().AddOptimisedBytes(nSize);
+        }
     }
     if (bRetarget && pNext) {
         RedirectReferrersTo(pNext);
@@ -508,10 +527,6 @@ bool CInstruction::GetPositionForSerial(uint32_t nSerialWanted, CSourcePosition&
 }
 
 // ---- opcode instructions -------------------------------------------------------------------------
-
-int COpcodeInstruction::GetSize() const {
-    return GetOpcodeLength(static_cast<int16_t>(GetOpcode()));
-}
 
 bool COpcodeInstruction::IsSameOpcodeAndBytes(const CInstruction& other) const {
     const int n = GetSize();

@@ -8,6 +8,7 @@
 #pragma once
 #include "compiler/ir/compile_pool.h"
 #include "core/compile_message.h"
+#include "core/opcodes.h"
 #include "core/syntax_object.h"
 
 #include <cstddef>
@@ -116,6 +117,7 @@ class CInstruction : public virtual CSyntaxObject {
     void TransferMessages(CInstruction* pTo);
     // An empty text removes the comment.
     void SetComment(const std::string& strText);
+    void SetComment(std::string&& strText);
     const std::string* GetComment() const { return pComment ? &pComment->strText : nullptr; }
 
     // Flow questions of the optimiser. The base answers conservatively.
@@ -268,34 +270,56 @@ class CInstruction : public virtual CSyntaxObject {
     bool GetPositionForSerial(uint32_t nSerialWanted, CSourcePosition& posOut);
 
   protected:
-    // Small fields first, beside the bytes, so that no padding holes open between the pointers.
-    uint8_t codeBytes[kCodeBytes] = {};
+    // SetInstructionByte and SetOpcode of the base, for the encoders of the kinds that keep their
+    // bytes here (all but the switch): they store every byte of every encoding, and the virtual
+    // call cost more than the store.
+    void SetOwnCodeByte(int i, uint8_t b) {
+        if (i < 0 || i >= kCodeBytes) {
+            ReportTooManyBytes();
+            return;
+        }
+        bEncodingCurrent = 0;
+        codeBytes[i] = b;
+    }
+    void SetOwnOpcode(int nCode) { SetOwnCodeByte(0, static_cast<uint8_t>(nCode & 0xFF)); }
+
+    // The fields every list walk reads (the links, the class tag, the first byte, which gives an
+    // opcode's size) come first, beside the table pointer: a walk over a segment too large for
+    // the cache then loads one line an instruction, not two. No padding holes between them.
+    // Each constructor sets its own class first, so that while a base part is being built the
+    // object answers as that base, as its virtual functions do.
+    void SetInstructionClass(eInstructionClass nClassIn) { nClass = nClassIn; }
+    // Tells the list the instruction was made in that it holds one of this class now (for
+    // CInstructionList::MayHoldClass).
+    void NoteClassInList();
 
   private:
+    CInstruction* pNext = nullptr;
+    CInstruction* pPrevious = nullptr;
+    eInstructionClass nClass = icInstruction;
     uint8_t bReferenced = 0;
     uint8_t bStatementStart = 0;
     uint8_t bEncodingCurrent = 0;
     uint16_t nAddress = 0;
 
   protected:
-    // Each constructor sets its own class first, so that while a base part is being built the
-    // object answers as that base, as its virtual functions do.
-    void SetInstructionClass(eInstructionClass nClassIn) { nClass = nClassIn; }
     // Two bytes hold every branch class, so that the class tag fits beside them without
     // making the object larger.
     int16_t nBranchClass = bcNone;
+    CInstruction* pTarget = nullptr;
 
   private:
-    eInstructionClass nClass = icInstruction;
     int32_t nVisitStamp = -1;
 
   protected:
-    CInstruction* pTarget = nullptr;
+    uint8_t codeBytes[kCodeBytes] = {};
 
   private:
     friend class CInstructionList;
     void MoveReferrersOut(std::vector<CInstruction*>& out) const;
+    void ReportTooManyBytes();
 
+    CInstructionList* pList = nullptr;
     std::unique_ptr<CCompileMessageList> pMessages;
     CInstruction* pSingleReferrer = nullptr;
     std::unique_ptr<std::vector<CInstruction*>> pReferrers; // two or more, by address
@@ -305,9 +329,6 @@ class CInstruction : public virtual CSyntaxObject {
         VELTRA_POOLED_OBJECT
     };
     std::unique_ptr<CComment> pComment;
-    CInstruction* pPrevious = nullptr;
-    CInstruction* pNext = nullptr;
-    CInstructionList* pList = nullptr;
 };
 
 // Every instruction that carries an opcode byte; its size is the opcode's length.
@@ -317,7 +338,9 @@ class COpcodeInstruction : public CInstruction {
     explicit COpcodeInstruction(const CSourcePosition& position) : CInstruction(position) {
         SetInstructionClass(kClassFirst);
     }
-    int GetSize() const override;
+    // The opcode's length. The one kind that keeps its bytes elsewhere (the switch) has a size
+    // of its own, so the opcode is the first stored byte.
+    int GetSize() const override { return nOpcodeLengths[codeBytes[0]]; }
     // Same opcode, same size, equal bytes 1 to size-1.
     bool IsSameOpcodeAndBytes(const CInstruction& other) const;
     virtual bool IsCopyOf(const CInstruction& /*other*/) const { return false; }

@@ -4,6 +4,7 @@
 // and subroutine tables, the release of their code, the lookups by position and serial) is code
 // generation's (compiler/codegen/segment_code.h).
 #pragma once
+#include "compiler/ir/instruction.h"
 #include "core/syntax_object.h"
 
 #include <cstdint>
@@ -57,6 +58,10 @@ class CInstructionList {
     bool IsChanged() const { return bChanged; }
     // Kept by Insert, Unlink and DeleteAll: the optimiser asks for it in every pass.
     int GetCount() const { return nCount; }
+    // For a class whose constructor notes it (CInstruction::NoteClassInList): whether one was
+    // ever made in the list. False lets a pass that looks only for that class skip its walk.
+    // Instructions never move from one list to another.
+    bool MayHoldClass(eInstructionClass nClassIn) const { return (nClassesNoted >> nClassIn) & 1u; }
 
   private:
     friend class CInstruction;
@@ -67,6 +72,7 @@ class CInstructionList {
     CInstruction* pLast = nullptr;
     CInstruction* pInsertionPoint = nullptr;
     int nCount = 0;
+    uint32_t nClassesNoted = 0; // a bit per eInstructionClass
     bool bChanged = false;
 };
 

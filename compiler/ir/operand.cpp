@@ -198,13 +198,37 @@ void COperand::CopyTemporaryState(const COperand& other) {
     nStorageClass = other.nStorageClass;
 }
 
+namespace {
+
+// Operand comments repeat: a compile sets the texts of the same constants and variables by the
+// hundred thousand. The texts made last stay in a small table, one per slot of their hash, and a
+// text found there is shared instead of made again.
+std::shared_ptr<const std::string> SharedCommentText(const char* pszText, size_t nLength, uint32_t nHash) {
+    constexpr size_t kSlots = 256;
+    thread_local std::shared_ptr<const std::string> recent[kSlots];
+    std::shared_ptr<const std::string>& slot = recent[nHash % kSlots];
+    if (!slot || slot->size() != nLength || std::memcmp(slot->data(), pszText, nLength) != 0)
+        slot = std::make_shared<const std::string>(pszText, nLength);
+    return slot;
+}
+
+} // namespace
+
 void COperand::SetComment(const char* pszText) {
     if (!pszText || !*pszText) {
         pComment.reset();
         return;
     }
-    if (!std::strpbrk(pszText, "\t\r\n")) {
-        pComment = std::make_shared<const std::string>(pszText);
+    uint32_t nHash = 2166136261u;
+    size_t n = 0;
+    bool bControl = false;
+    for (; pszText[n]; ++n) {
+        const unsigned char c = static_cast<unsigned char>(pszText[n]);
+        bControl = bControl || c == '\t' || c == '\r' || c == '\n';
+        nHash = (nHash ^ c) * 16777619u;
+    }
+    if (!bControl) {
+        pComment = SharedCommentText(pszText, n, nHash);
         return;
     }
     std::string strEscaped;
