@@ -51,7 +51,7 @@ void CObjectPool::Free(void* p, std::size_t nBytes) {
     if (!p)
         return;
     if (nBytes > kLargestPooled) {
-        ::operator delete(p, nBytes);
+        ::operator delete(p); // unsized: clang leaves sized deallocation off by default
         return;
     }
     const std::size_t nClass = (nBytes + kGranule - 1) / kGranule;
@@ -74,8 +74,8 @@ void* AllocateCompileObject(std::size_t nBytes) {
     return ::operator new(nBytes);
 }
 
-void FreeCompileObject(void* p, std::size_t nBytes) {
-    ::operator delete(p, nBytes);
+void FreeCompileObject(void* p, std::size_t /*nBytes*/) {
+    ::operator delete(p); // unsized: clang leaves sized deallocation off by default
 }
 
 #else
