@@ -11,10 +11,10 @@ taken off, and the largest peak resident memory of the runs.
 When the peer command-line compiler (nqc) is installed, the same program goes through it in the
 same run, interleaved run by run with ours so that both see the same load, and the ratio of the
 two is shown; a peer run that crashes or refuses the program is shown as such. The ratio is the
-median of the runs' own ratios: each run puts both compilers on the same processor, one right after
-the other (which goes first alternates), because on a shared machine one processor can be twice as
-fast as another, or as itself a moment later, and two medians taken apart can fall on different
-sides of that. The peak memory is
+median of the runs' own ratios: each run starts both compilers one right after the other (which goes
+first alternates), because on a shared machine a processor can run at half its speed a moment
+later, and two medians taken apart can fall on different sides of that. No run is tied to a
+processor: one that another program keeps busy would make the run wait its turn. The peak memory is
 the "Maximum resident set size" of one more run under `/usr/bin/time -v`: the rusage of a child
 this script starts itself counts the script's own memory, which the child shares until it loads
 its program. The machine's load (`uptime`) is printed before and after, and the
@@ -102,13 +102,12 @@ def describe_failure(code, said):
     return f"exit status {code}" + (f": {last}" if last else "")
 
 
-def run_once(argv, cwd, cpu=None):
-    """Wall seconds and processor seconds of one process (on processor `cpu` when given); a line
-    that says how it failed when it does."""
-    pin = (lambda: os.sched_setaffinity(0, {cpu})) if cpu is not None else None
+def run_once(argv, cwd):
+    """Wall seconds and processor seconds of one process; a line that says how it failed when it
+    does."""
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         start = time.perf_counter()
-        child = subprocess.Popen(argv, cwd=cwd, stdout=out, stderr=err, preexec_fn=pin)
+        child = subprocess.Popen(argv, cwd=cwd, stdout=out, stderr=err)
         # A blocking wait keeps the wall time exact; the timer only ends a run that hangs.
         watchdog = threading.Timer(TIME_LIMIT, child.kill)
         watchdog.start()
@@ -143,15 +142,13 @@ def measure(argvs, cwd, runs):
     """For each command line: median wall seconds, median processor seconds, the peak memory
     and the failure text (None when every run succeeded); and the median over the runs of each
     run's wall ratio of the second command to the first (None with one command or a failure).
-    The commands take turns run by run, on one processor within a run (the next processor the
-    next run), so a change of the machine's load falls on both; a failed command is not run again."""
+    The commands take turns run by run, one right after the other, so a change of the machine's
+    load falls on both; a failed command is not run again."""
     walls = [[] for _ in argvs]
     cpus = [[] for _ in argvs]
     failures = [None for _ in argvs]
     ratios = []
-    processors = sorted(os.sched_getaffinity(0))
     for run in range(runs):
-        cpu = processors[run % len(processors)]
         order = list(range(len(argvs)))
         if run % 2:
             order.reverse()
@@ -159,7 +156,7 @@ def measure(argvs, cwd, runs):
         for i in order:
             if failures[i] is not None:
                 continue
-            wall, cpu_time, failures[i] = run_once(argvs[i], cwd, cpu)
+            wall, cpu_time, failures[i] = run_once(argvs[i], cwd)
             if failures[i] is None:
                 walls[i].append(wall)
                 cpus[i].append(cpu_time)
