@@ -13,6 +13,9 @@
 #   processor: the program's processor time at "ready" (steadier than the wall times on a loaded
 #          machine; the X server's own work is not in it).
 # Prints every run, the medians, the ratios of ours to the bare frame and the machine's load.
+# The IDE skips GTK's OpenGL probe at start (it never draws with OpenGL), which the bare frame
+# pays; so the bare frame also runs with GDK_GL=disable, and ours is shown against that too: the
+# ratio of the IDE's own work to a bare frame's.
 # With OTHER, an IDE built elsewhere (kept in the same bin folder, so that both read the same
 # data files), it takes its turn in every run too: two builds compared under the same load.
 #   bench/startup.sh BUILD_TREE [RUNS] [OTHER]
@@ -65,10 +68,12 @@ echo "load before: $(uptime)"
 : >"$work/ours"
 : >"$work/bare"
 : >"$work/other"
+: >"$work/bare_nogl"
 for ((i = 1; i <= runs; i++)); do
     ours="$(run_one "$tree/bin/veltra" /nosplash)"
     bare="$(run_one "$tree/bin/veltra_bare_frame")"
-    line="run $i: ours shown/ready/processor ${ours// / / } ms, bare frame ${bare// / / } ms"
+    bare_nogl="$(GDK_GL=disable run_one "$tree/bin/veltra_bare_frame")"
+    line="run $i: ours shown/ready/processor ${ours// / / } ms, bare frame ${bare// / / } ms, without the GL probe ${bare_nogl// / / } ms"
     if [ -n "$other" ]; then
         theirs="$(run_one "$other" /nosplash)"
         line="$line, other ${theirs// / / } ms"
@@ -77,6 +82,7 @@ for ((i = 1; i <= runs; i++)); do
     echo "$line"
     [ "$ours" != failed ] && echo "$ours" >>"$work/ours"
     [ "$bare" != failed ] && echo "$bare" >>"$work/bare"
+    [ "$bare_nogl" != failed ] && echo "$bare_nogl" >>"$work/bare_nogl"
 done
 echo "load after: $(uptime)"
 
@@ -98,6 +104,12 @@ awk -v os="$ours_shown" -v orr="$ours_ready" -v bs="$bare_shown" -v br="$bare_re
     printf "ready: ours %.1f ms, bare frame %.1f ms, ratio %.2fx (target 1.30x)\n", orr, br, orr / br
     printf "processor at ready: ours %.1f ms, bare frame %.1f ms, ratio %.2fx\n", oc, bc, oc / bc
 }'
+if [ -s "$work/bare_nogl" ]; then
+    nogl_ready="$(cut -d' ' -f2 "$work/bare_nogl" | median)"
+    awk -v orr="$ours_ready" -v nr="$nogl_ready" -v n="$(wc -l <"$work/bare_nogl")" 'BEGIN {
+        printf "ready: bare frame without the OpenGL probe (GDK_GL=disable, as ours) %.1f ms, %d runs; ours against it %.2fx\n", nr, n, orr / nr
+    }'
+fi
 if [ -s "$work/other" ]; then
     other_shown="$(cut -d' ' -f1 "$work/other" | median)"
     other_ready="$(cut -d' ' -f2 "$work/other" | median)"
