@@ -67,26 +67,29 @@ void CInstruction::TransferMessages(CInstruction* pTo) {
     pMessages.reset();
 }
 
-void CInstruction::SetComment(const std::string& strText) {
-    bEncodingCurrent = 0;
+namespace {
+
+// Both overloads: a copied text replaced keeps the old buffer, a moved one takes the caller's.
+template <class TPointer, class TText> void ReplaceComment(TPointer& pComment, TText&& strText) {
     if (strText.empty()) {
         pComment.reset();
-    } else {
-        if (!pComment)
-            pComment = std::make_unique<CComment>();
-        pComment->strText = strText; // a text replaced keeps its buffer
+        return;
     }
+    if (!pComment)
+        pComment = std::make_unique<typename TPointer::element_type>();
+    pComment->strText = std::forward<TText>(strText);
+}
+
+} // namespace
+
+void CInstruction::SetComment(const std::string& strText) {
+    bEncodingCurrent = 0;
+    ReplaceComment(pComment, strText);
 }
 
 void CInstruction::SetComment(std::string&& strText) {
     bEncodingCurrent = 0;
-    if (strText.empty()) {
-        pComment.reset();
-    } else {
-        if (!pComment)
-            pComment = std::make_unique<CComment>();
-        pComment->strText = std::move(strText);
-    }
+    ReplaceComment(pComment, std::move(strText));
 }
 
 // ---- the flow questions' base answers (the kinds' own are code generation's) --------------------
