@@ -307,6 +307,14 @@ void CBinaryExpr::GenerateStoreInPlace(COperand& opResult, int nOperator) {
                                     (s == tokPlusAssign || s == tokAndAssign || s == tokOrAssign ||
                                      s == tokTimesAssign || s == tokXorAssign) &&
                                     pLeft->IsSimpleOperand() && !pRight->IsSimpleOperand();
+    // Every call leaves its value in the shared return value: a part with a call in it, computed
+    // while that holds a partial value, would overwrite it. The value is then built elsewhere.
+    if (opResult.GetSourceType() == srcFunctionReturn &&
+        (HasSideEffects(bComplexRightFirst ? pLeft : pRight) ||
+         (nOperator != tokAssign && HasSideEffects(this)))) {
+        codegen::GenerateStore(*this, opResult, nOperator, nullptr);
+        return;
+    }
     if (bComplexRightFirst) {
         // The complex side is computed straight into the destination.
         codegen::GenerateStoreInPlace(*pRight, opResult, tokAssign);

@@ -66,6 +66,23 @@ const ResultCase kCases[] = {
     {"long g4 = 100000, g; inline long f1(long p0) { return (p0 ^ 7) * 2; }\n"
      "long f3() { return f1(g4); } task main() { g = f3(); }",
      {{"g", (100000 ^ 7) * 2}}},
+    // ... and a call in that inline body stores its own value in the shared return value: what is
+    // built there before the call would be lost.
+    {"short g3 = 255; long f1() { return 0; } inline long f2() { return (-32768) + f1(); }\n"
+     "long f3() { return f2(); } task main() { g3 -= f3(); }",
+     {{"g3", -32513}}},
+    {"long g; long f1() { return 7; } inline long f2() { return (5) + (2 * f1()); }\n"
+     "long f3() { return f2(); } task main() { g = f3(); }",
+     {{"g", 19}}},
+    {"long g, x = 3; long f1() { return 7; } inline long f2() { return f1() * (x + f1()); }\n"
+     "long f3() { return f2(); } task main() { g = f3(); }",
+     {{"g", 70}}},
+    {"short g, x = 3; short f1() { return 7; } inline short f2() { return x - f1(); }\n"
+     "inline short f4() { return (x) + f2(); } short f3() { return f4(); } task main() { g = f3(); }",
+     {{"g", -1}}},
+    {"long g, x = 3; long f1() { return 7; } inline long f2() { return x + ((x) + f1()); }\n"
+     "long f3() { return f2(); } task main() { g = f3(); }",
+     {{"g", 13}}},
 
     // An inline function's locals lie behind a byte variable of the calling block, not on it.
     {"short g0, r; long a2[4]; inline void f0() { short l0 = a2[(g0 + 2) & 3]; }\n"
