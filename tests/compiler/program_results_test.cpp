@@ -74,15 +74,19 @@ const ResultCase kCases[] = {
     {"long g; long f1() { return 7; } inline long f2() { return (5) + (2 * f1()); }\n"
      "long f3() { return f2(); } task main() { g = f3(); }",
      {{"g", 19}}},
-    {"long g, x = 3; long f1() { return 7; } inline long f2() { return f1() * (x + f1()); }\n"
-     "long f3() { return f2(); } task main() { g = f3(); }",
-     {{"g", 70}}},
-    {"short g, x = 3; short f1() { return 7; } inline short f2() { return x - f1(); }\n"
-     "inline short f4() { return (x) + f2(); } short f3() { return f4(); } task main() { g = f3(); }",
-     {{"g", -1}}},
     {"long g, x = 3; long f1() { return 7; } inline long f2() { return x + ((x) + f1()); }\n"
      "long f3() { return f2(); } task main() { g = f3(); }",
      {{"g", 13}}},
+    {"long g, x = 3; long f1() { return 7; } inline long f2() { return (x) - f1(); }\n"
+     "long f3() { return f2(); } task main() { g = f3(); }",
+     {{"g", -4}}},
+    {"long g, x = 3; long f1() { return 7; } inline long f2() { return (x) * f1(); }\n"
+     "inline long f4() { return (x) + f2(); } long f3() { return f4(); } task main() { g = f3(); }",
+     {{"g", 24}}},
+    {"short g; float f1() { return 2.5; } inline float f2() { return (1.5) + f1(); }\n"
+     "float f3() { return f2(); } task main() { g = f3(); }",
+     {{"g", 4}},
+     true},
 
     // An inline function's locals lie behind a byte variable of the calling block, not on it.
     {"short g0, r; long a2[4]; inline void f0() { short l0 = a2[(g0 + 2) & 3]; }\n"
