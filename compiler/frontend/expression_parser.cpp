@@ -160,12 +160,16 @@ CExpression* ParseUnary() {
     CNestingLevel level;
     if (!level.IsAllowed())
         return nullptr;
-    const CToken token = PreviousToken();
-    switch (token.nCode) {
+    // Only the code and position are kept: the token itself is read where it is used, before
+    // the parse moves on (a copy of every operand's token cost a text copy each).
+    const CToken& previous = PreviousToken();
+    const int nCode = previous.nCode;
+    const CSourcePosition posToken = previous.pos;
+    switch (nCode) {
     case tokString:
-        return new CStringConstExpr(token.pos, token.GetText(), g_typeString);
+        return new CStringConstExpr(previous.pos, previous.GetText(), g_typeString);
     case tokNumeric:
-        return MakeNumericConstant(token);
+        return MakeNumericConstant(previous);
     case tokIdentifier:
         return ParsePostfixOperand();
     case tokSizeof: {
@@ -192,7 +196,7 @@ CExpression* ParseUnary() {
         if (CurrentCode() == tokNumeric) {
             const CToken number = CurrentToken();
             SkipToken();
-            return FoldSignedConstant(token.nCode, number);
+            return FoldSignedConstant(nCode, number);
         }
         [[fallthrough]];
     case tokTilde:
@@ -205,8 +209,7 @@ CExpression* ParseUnary() {
         if (CurrentCode() == tokIdentifier) {
             const CToken identifier = CurrentToken();
             SkipToken();
-            pOperand =
-                ParseReferenceOperand(identifier, token.nCode == tokIncrement || token.nCode == tokDecrement);
+            pOperand = ParseReferenceOperand(identifier, nCode == tokIncrement || nCode == tokDecrement);
         } else {
             SkipToken();
             pOperand = ParseUnary();
@@ -214,15 +217,15 @@ CExpression* ParseUnary() {
         if (!pOperand)
             return nullptr;
         // Its address taken, a parameter may be written through it.
-        if (token.nCode == tokAmpersand)
+        if (nCode == tokAmpersand)
             MarkParameterWritten(pOperand->GetSymbol());
-        CExpression* pUnary = new CUnaryExpr(pOperand, token.nCode, false);
-        if (token.nCode == tokAmpersand && pOperand->IsConstant())
+        CExpression* pUnary = new CUnaryExpr(pOperand, nCode, false);
+        if (nCode == tokAmpersand && pOperand->IsConstant())
             ReportAtCurrentToken(sevError, "%s", "Illegal unary '&' operator");
         return pUnary;
     }
     case tokLeftParen: {
-        const CSourcePosition posParen = token.pos;
+        const CSourcePosition posParen = posToken;
         if (IsProgramTableCurrent() && StartsCast(CurrentToken())) {
             if (!CountExpressionOperator())
                 return nullptr;
@@ -324,7 +327,7 @@ CExpression* ParseConditional(CExpression* pCondition) {
 
 // postfix-operand = reference-operand ["++" | "--"]
 CExpression* ParsePostfixOperand() {
-    const CToken identifier = PreviousToken();
+    const CToken& identifier = PreviousToken(); // read before the parse moves on
     CExpression* pOperand = ParseReferenceOperand(identifier, false);
     if (pOperand && (CurrentCode() == tokIncrement || CurrentCode() == tokDecrement)) {
         if (!CountExpressionOperator()) {
@@ -341,8 +344,9 @@ CExpression* ParsePostfixOperand() {
 
 // An expanded procedure's parameter that its body writes gets a copy of its argument.
 void MarkParameterWritten(CVariableSymbol* pSymbol) {
-    if (auto* pParameter = dynamic_cast<CIntrinsicParameterSymbol*>(pSymbol))
-        pParameter->bWrittenByBody = 1;
+    // Only the parameter classes answer IsParameter.
+    if (pSymbol && pSymbol->IsParameter())
+        static_cast<CIntrinsicParameterSymbol*>(pSymbol)->bWrittenByBody = 1;
 }
 
 // reference-operand = identifier-operand | macro-operand   (the latter in #if conditions)
@@ -357,8 +361,8 @@ CExpression* ParseReferenceOperand(const CToken& identifier, bool bUpdate) {
 bool UsesRoundBraceIndex(const std::string& strName) {
     if (!IsProgramTableCurrent() || !TheCompilation().pGlobalSymbolTable)
         return false;
-    auto* pSymbol =
-        dynamic_cast<CVariableSymbol*>(LookupSymbol(TheCompilation().pGlobalSymbolTable, strName, true));
+    CSymbol* pFound = LookupSymbol(TheCompilation().pGlobalSymbolTable, strName, true);
+    CVariableSymbol* pSymbol = pFound ? pFound->AsVariableSymbol() : nullptr;
     if (!pSymbol || !pSymbol->IsArray())
         return false;
     return pSymbol->GetDimensions().bIsFunction ||
@@ -368,11 +372,13 @@ bool UsesRoundBraceIndex(const std::string& strName) {
 // identifier-operand = procedure-call
 //     | identifier [index-list] { ("." | "->") member } [assignment-operator binary-expression]
 CExpression* ParseIdentifierOperand(const CToken& identifier, bool bUpdate) {
+    // The token may be the token source's previous one, which the index list replaces.
     const std::string strName = identifier.GetText();
+    const CSourcePosition posName = identifier.pos;
     bool bRound = false;
     if (CurrentCode() == tokLeftParen) {
         if (!UsesRoundBraceIndex(strName))
-            return ParseProcedureCall(strName, identifier.pos);
+            return ParseProcedureCall(strName, posName);
         bRound = true;
     }
     CExpression* pNode;
@@ -382,11 +388,11 @@ CExpression* ParseIdentifierOperand(const CToken& identifier, bool bUpdate) {
         CExpression* pSecond = nullptr;
         if (!ParseIndexList(pFirst, pSecond, bRound))
             return nullptr;
-        pNode = MakeIdentifierNode(strName, pFirst, pSecond, identifier.pos);
+        pNode = MakeIdentifierNode(strName, pFirst, pSecond, posName);
         if (CVariableSymbol* pSymbol = pNode->GetSymbol())
             pSymbol->bRead = 1;
     } else {
-        pNode = MakeIdentifierNode(strName, nullptr, nullptr, identifier.pos);
+        pNode = MakeIdentifierNode(strName, nullptr, nullptr, posName);
     }
     while (CurrentCode() == tokArrow || CurrentCode() == tokDot) {
         if (!CountExpressionOperator()) {
@@ -586,7 +592,7 @@ CExpression* MakeIdentifierNode(const std::string& strName, CExpression* pFirstI
     CSymbol* pFound = TheCompilation().pGlobalSymbolTable
                           ? LookupSymbol(TheCompilation().pGlobalSymbolTable, strName, true)
                           : nullptr;
-    CVariableSymbol* pSymbol = dynamic_cast<CVariableSymbol*>(pFound);
+    CVariableSymbol* pSymbol = pFound ? pFound->AsVariableSymbol() : nullptr;
     if (!pFound) {
         char buffer[300];
         std::snprintf(buffer, sizeof(buffer), "Undefined variable '%s'. 'short' assumed.", strName.c_str());

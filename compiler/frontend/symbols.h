@@ -18,6 +18,7 @@
 #include <vector>
 
 class CSymbolTable;
+class CVariableSymbol;
 class CBlockStatement;
 class CInitializer;
 class CDocumentWithText;
@@ -178,6 +179,9 @@ class CSymbol {
     // A variable owned by a struct typedef. Asked of every kept symbol at each compile: a virtual
     // answer, where a dynamic_cast compared type names.
     virtual bool IsStructMember() const { return false; }
+    // The symbol as a typed symbol, null for a macro: the parser asks it at every name it meets,
+    // where a dynamic_cast walked the class tree.
+    virtual CVariableSymbol* AsVariableSymbol() { return nullptr; }
     // The definition lies in a file marked by the "systemFile" pragma (never the main file).
     bool IsDefinedInFlaggedFile() const;
     // Marks it superseded and deletes it, after taking it out of every list of its table.
@@ -248,6 +252,7 @@ class CVariableSymbol : public CSymbol {
     ~CVariableSymbol() override;
 
     bool IsStructMember() const override { return pOwner != nullptr; }
+    CVariableSymbol* AsVariableSymbol() override { return this; }
     bool IsVoid() const override;
     void FormatTypeAndName(std::string& strText) const override;
     bool IsConstant() const override;
