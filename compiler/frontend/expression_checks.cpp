@@ -119,15 +119,17 @@ void CUnaryExpr::GetResultType(CTypeDescriptor& type) {
 }
 
 void CBinaryExpr::GetResultType(CTypeDescriptor& type) {
+    // A truth value's type does not depend on its operands: the checks and the standard order ask
+    // it at every level of a condition, and each answer typed the whole tree below.
+    if (IsTruthOperator(nOperator)) {
+        type = GetBoolType();
+        return;
+    }
     CTypeDescriptor left, right;
     if (pLeft)
         pLeft->GetResultType(left);
     if (pRight)
         pRight->GetResultType(right);
-    if (IsTruthOperator(nOperator)) {
-        type = GetBoolType();
-        return;
-    }
     if (OperatorClassOf(nOperator) == opShift) {
         const bool bRcx = CompileOptions().PlatformType == 0;
         if (bRcx && pLeft && left.nDataType == dtLong) {

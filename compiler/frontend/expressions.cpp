@@ -615,7 +615,9 @@ bool CVariableRefExpr::HasConstantIndices() {
 }
 
 bool CVariableRefExpr::IsConstant() {
-    return pSymbol && !pIndices[0] && HasConstantIndices() && pSymbol->IsConstant();
+    // The symbol is asked first: most are variables, and the answer is then known without the
+    // indices (none, or a second without a first, which the parser never makes).
+    return pSymbol && !pIndices[0] && pSymbol->IsConstant() && HasConstantIndices();
 }
 
 bool CVariableRefExpr::IsBooleanValue() {

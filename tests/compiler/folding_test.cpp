@@ -90,6 +90,10 @@ TEST_F(FoldingTest, ExpressionsFoldToTheirValueTypeAndMessage) {
         {"0 << g()", "(0 << g)", "long", ""},
         {"0 * {x = 3}", "(0 * (x = 3))", "short", "3:Assignment '=' embedded in expression"},
         {"1 ? 2 : 3", "(1 ? 2 : 3)", "short", ""},
+        // A comparison is typed without its operands: a fault folded below it is reported once.
+        {"{{1 / 0} * x << 2} > 3", "0", "bool", "4:Constant expression division by zero"},
+        {"{x * {5 % 0}} >> 2 < 1", "1", "bool", "4:Constant expression division by zero"},
+        {"{x * {1 / 0} << 40} == 1", "0", "bool", "4:Constant expression division by zero"},
     };
     for (const FoldRow& row : rows) {
         ClearMessages();
