@@ -622,8 +622,11 @@ bool CBinaryExpr::Simplify(CExpression*& pReplacement) {
         pRight = SimplifyExpression(pRight);
     if (!pLeft || !pRight || IsString(pLeft) || IsString(pRight))
         return false;
-    // 3. and 4. A constant 0 on either side.
-    if (IsZeroConstant(pLeft)) {
+    // 3. and 4. A constant 0 on either side. Whether a side is constant is asked once: the
+    // question walks an operator's whole operand tree, and nothing below changes before the rules
+    // that ask it again.
+    const bool bLeftConstant = pLeft->IsConstant();
+    if (bLeftConstant && pLeft->GetIntegerValue() == 0) {
         if (nOperator == tokPlus) {
             pReplacement = pRight;
             ReleaseRight();
@@ -636,7 +639,8 @@ bool CBinaryExpr::Simplify(CExpression*& pReplacement) {
             return true;
         }
     }
-    if (IsZeroConstant(pRight)) {
+    const bool bRightConstant = pRight->IsConstant();
+    if (bRightConstant && pRight->GetIntegerValue() == 0) {
         if (nOperator == tokPlus || nOperator == tokMinus || nOperator == tokShiftLeft ||
             nOperator == tokShiftRight) {
             pReplacement = pLeft;
@@ -649,7 +653,7 @@ bool CBinaryExpr::Simplify(CExpression*& pReplacement) {
         }
     }
     // 5. Two constants.
-    if (pLeft->IsConstant() && pRight->IsConstant()) {
+    if (bLeftConstant && bRightConstant) {
         if (!IsFoldedOperator(nOperator))
             return false;
         COperand opValue;
@@ -664,7 +668,7 @@ bool CBinaryExpr::Simplify(CExpression*& pReplacement) {
     // 7. c1 op (c2 op x) becomes (c1 op c2) op x.
     if (IsAssociativeOperator(nOperator) && pRight->IsBinaryOperator(nOperator)) {
         auto* pInner = static_cast<CBinaryExpr*>(pRight);
-        if (pInner->pLeft && pInner->pRight && pLeft->IsConstant() && pInner->pLeft->IsConstant()) {
+        if (pInner->pLeft && pInner->pRight && bLeftConstant && pInner->pLeft->IsConstant()) {
             COperand opValue;
             CTypeDescriptor type;
             EvaluateOperands(pLeft, pInner->pLeft, opValue, type);

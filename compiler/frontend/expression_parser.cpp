@@ -43,7 +43,7 @@ bool StartsCast(const CToken& token) {
     if (token.nCode != tokIdentifier)
         return false;
     CSymbol* pSymbol = TheCompilation().pGlobalSymbolTable
-                           ? LookupSymbol(TheCompilation().pGlobalSymbolTable, token.GetText(), true)
+                           ? LookupSymbol(TheCompilation().pGlobalSymbolTable, token.GetOwnText(), true)
                            : nullptr;
     return pSymbol && pSymbol->IsTypedef();
 }
@@ -55,7 +55,7 @@ bool IsAssignmentToken(int nCode) {
 
 // number = integer | float | character   (a character constant is byte-sized)
 CExpression* MakeNumericConstant(const CToken& token) {
-    const std::string strText = token.GetText();
+    const std::string& strText = token.GetOwnText(); // a number's text is its own
     if (token.bIsFloat)
         return new CNumericConstExpr(token.fValue, g_typeFloat, strText);
     const bool bCharacter = !strText.empty() && strText[0] == '\'';

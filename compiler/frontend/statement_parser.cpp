@@ -43,7 +43,7 @@ bool StartsDeclaration(int nCode) {
 bool NamesTypedef(const CToken& token) {
     if (token.nCode != tokIdentifier || !TheCompilation().pGlobalSymbolTable)
         return false;
-    CSymbol* pSymbol = LookupSymbol(TheCompilation().pGlobalSymbolTable, token.GetText(), true);
+    CSymbol* pSymbol = LookupSymbol(TheCompilation().pGlobalSymbolTable, token.GetOwnText(), true);
     return pSymbol && pSymbol->IsTypedef();
 }
 
