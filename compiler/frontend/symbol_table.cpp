@@ -76,6 +76,7 @@ int CurrentSortOrder() {
 }
 
 void ForgetAlphaIndex(CSymbolTable* pTable) {
+    pTable->bLastInsertedRunValid = false;
     pTable->alphaIndex.clear();
     pTable->nAlphaIndexOrder = -1;
     pTable->bAlphaIndexValid = false;
@@ -110,6 +111,7 @@ bool EnsureAlphaIndex(CSymbolTable* pTable) {
     const int nOrder = CurrentSortOrder();
     if (pTable->nAlphaIndexOrder == nOrder)
         return pTable->bAlphaIndexValid;
+    pTable->bLastInsertedRunValid = false;
     pTable->alphaIndex = CAlphaIndex(CAlphaNameLess{nOrder == 1});
     pTable->nAlphaIndexOrder = nOrder;
     pTable->bAlphaIndexValid = AlphabeticalListIsInOrder(pTable);
@@ -276,16 +278,23 @@ void InsertSymbolAlphabetical(CSymbolTable* pTable, CSymbol* pSymbol) {
     CSymbol* pPrev = nullptr;
     if (EnsureAlphaIndex(pTable)) {
         CAlphaIndex& index = pTable->alphaIndex;
-        auto itRun = index.lower_bound(pSymbol->strName);
-        if (itRun != index.end() && !index.key_comp()(pSymbol->strName, itRun->first)) {
+        const CAlphaNameLess less = index.key_comp();
+        const std::string& strName = pSymbol->strName;
+        auto itRun = pTable->bLastInsertedRunValid && !less(strName, pTable->itLastInsertedRun->first) &&
+                             !less(pTable->itLastInsertedRun->first, strName)
+                         ? pTable->itLastInsertedRun
+                         : index.lower_bound(strName);
+        if (itRun != index.end() && !less(strName, itRun->first)) {
             pPrev = itRun->second.pLast;
             pScan = pPrev->pAlphaNext;
             itRun->second.pLast = pSymbol;
         } else {
             pScan = itRun != index.end() ? itRun->second.pFirst : nullptr;
             pPrev = pScan ? pScan->pAlphaPrev : pTable->pLastSymbol;
-            index.emplace_hint(itRun, pSymbol->strName, CAlphaRun{pSymbol, pSymbol});
+            itRun = index.emplace_hint(itRun, strName, CAlphaRun{pSymbol, pSymbol});
         }
+        pTable->itLastInsertedRun = itRun;
+        pTable->bLastInsertedRunValid = true;
     } else {
         // Out of order: walk from the nearest filled letter at or below the name's first byte.
         bool bStarted = false;
@@ -332,6 +341,8 @@ void UnlinkSymbolAlphabetical(CSymbolTable* pTable, CSymbol* pSymbol) {
         if (itRun == pTable->alphaIndex.end()) {
             ForgetAlphaIndex(pTable);
         } else if (itRun->second.pFirst == pSymbol && itRun->second.pLast == pSymbol) {
+            if (pTable->bLastInsertedRunValid && pTable->itLastInsertedRun == itRun)
+                pTable->bLastInsertedRunValid = false;
             pTable->alphaIndex.erase(itRun);
         } else if (itRun->second.pFirst == pSymbol) {
             itRun->second.pFirst = pSymbol->pAlphaNext;

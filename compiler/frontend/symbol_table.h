@@ -76,6 +76,10 @@ class CSymbolTable {
     CAlphaIndex alphaIndex;
     int nAlphaIndexOrder = -1;
     bool bAlphaIndexValid = false;
+    // The run the last insertion went to, while it is in the index: a name declared again (a
+    // local of the same name in the next block) joins it without a search of the index.
+    CAlphaIndex::iterator itLastInsertedRun;
+    bool bLastInsertedRunValid = false;
 };
 
 class CGlobalSymbolTable : public CSymbolTable {
