@@ -492,8 +492,15 @@ CExpression* SimplifyExpressionTree(CExpression* pNode) {
         return nullptr;
     pNode->FinishStandardize();
     for (int nRound = 0; nRound < kMaxSimplifyRounds; ++nRound) {
-        bool bChanged = pNode->RewriteStep(0);
-        pNode->FinishStandardize();
+        // A binary node's rewrite step is the finishing walk alone, and the walk that opens the
+        // loop or closes each round has just been made: on the same tree it would change nothing.
+        // (It could only if the standard order gave up on a chain, which takes more operators
+        // than an expression may have.)
+        bool bChanged = false;
+        if (!pNode->Is<CBinaryExpr>()) {
+            bChanged = pNode->RewriteStep(0);
+            pNode->FinishStandardize();
+        }
         CExpression* pResult = SimplifyExpression(pNode);
         if (pResult != pNode)
             bChanged = true;

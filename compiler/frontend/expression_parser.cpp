@@ -102,7 +102,7 @@ CExpression* ParseExpression(bool bValueUnused) {
     }
     pExpr->CheckSemantics(bValueUnused);
     pExpr->StandardizeExpression();
-    pExpr->FinishStandardize();
+    // The simplification loop opens with the finishing walk of the standard order.
     return SimplifyExpressionTree(pExpr);
 }
 
