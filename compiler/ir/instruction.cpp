@@ -421,7 +421,8 @@ void CInstruction::DetachAllReferrers() {
 }
 
 void CInstruction::RedirectReferrersTo(CInstruction* pNewTarget) {
-    if (pNewTarget == this) {
+    // Most instructions that go or move have no referrer at all.
+    if (pNewTarget == this || (!pSingleReferrer && !pReferrers)) {
         return;
     }
     // Each retarget shrinks the bookkeeping, so it is read again every step.
@@ -507,7 +508,9 @@ void CInstruction::Remove(bool bRetarget) {
     if (pNext) {
         HandOverPosition(*this, *pNext);
     }
-    TransferMessages(pNext ? pNext : pPrevious);
+    if (pMessages) {
+        TransferMessages(pNext ? pNext : pPrevious);
+    }
     delete this; // the destructor unlinks and detaches what is left
 }
 
