@@ -235,6 +235,38 @@ TEST_F(OptimiserTest, DoubleJumpsAndDeadCode) {
     }
 }
 
+TEST_F(OptimiserTest, CodeReachedOnlyFromBehindIsNotDead) {
+    // goto b; a: G01 = 1; goto c; G02 = 9 (dead); b: G00 = 2; then a jump back to a (or a switch
+    // with a case there); c: return. Only the one dead line goes.
+    for (bool bSwitch : {false, true}) {
+        TearDown();
+        SetUp();
+        CLabelInstruction* pA = Label("a");
+        CLabelInstruction* pB = Label("b");
+        CLabelInstruction* pC = Label("c");
+        NewBranch(g_posNone, pB);
+        Place(pA);
+        Op(gopAssign, y, Imm(1));
+        NewBranch(g_posNone, pC);
+        Op(gopAssign, z, Imm(9));
+        Place(pB);
+        Op(gopAssign, x, Imm(2));
+        if (bSwitch) {
+            new CSwitchInstruction(g_posNone, y, {{1, pA}}, pC);
+        } else {
+            NewBranch(g_posNone, pA);
+        }
+        Place(pC);
+        End();
+        Lines expected = Listing();
+        std::erase(expected, "G02 = 9");
+        ASSERT_EQ(expected.size() + 1, Listing().size()) << Dump(Listing());
+        EXPECT_TRUE(EliminateDeadCode(*pSegment));
+        EXPECT_EQ(Listing(), expected) << (bSwitch ? "switch" : "jump") << "\n" << Dump(Listing());
+        EXPECT_FALSE(EliminateDeadCode(*pSegment));
+    }
+}
+
 TEST_F(OptimiserTest, ACycleOfJumpsIsReportedInsteadOfFollowedForever) {
     // goto a; G00 = 1; a: goto b; G01 = 1; b: goto a
     CLabelInstruction* pA = Label("a");
