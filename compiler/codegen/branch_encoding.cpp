@@ -132,7 +132,26 @@ void CTestAndBranchInstruction::EncodeTestAndBranch(int nOpcode) {
     WriteTargetField(nDisplacement);
 }
 
+namespace {
+
+// An arithmetic instruction at its fixed point, whose Reencode would return at once: the
+// optimised build passes it by; the checked build still calls it, which encodes it again and
+// asserts the same bytes.
+bool IsSkippedWhenEncoding([[maybe_unused]] const CInstruction* p) {
+#ifdef NDEBUG
+    return p->Is<CArithInstruction>() && p->IsEncodingCurrent() && !p->GetMessages();
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
 bool AssignInstructionAddresses(CCodeSegment& segment, bool bCheck) {
+    // The instructions to encode again and their sizes, noted in the walk that gives the
+    // addresses: the second walk then touches only those, in the same order.
+    thread_local std::vector<std::pair<CInstruction*, int>> toEncode;
+    toEncode.clear();
     int32_t nRunning = 0;
     for (CInstruction* p = segment.code.instructions.GetFirst(); p; p = p->GetNext()) {
         if (bCheck && nRunning <= kMaxSegmentBytes && p->GetAddress() != 0 && p->GetAddress() != nRunning) {
@@ -143,10 +162,12 @@ bool AssignInstructionAddresses(CCodeSegment& segment, bool bCheck) {
         const int nSize = p->GetSize();
         p->SetAddress(static_cast<uint16_t>(nRunning));
         nRunning += nSize;
+        if (!IsSkippedWhenEncoding(p)) {
+            toEncode.emplace_back(p, nSize);
+        }
     }
     bool bChanged = false;
-    for (CInstruction* p = segment.code.instructions.GetFirst(); p; p = p->GetNext()) {
-        const int nBefore = p->GetSize();
+    for (const auto& [p, nBefore] : toEncode) {
         p->Reencode();
         bChanged = bChanged || p->GetSize() != nBefore;
     }
@@ -186,8 +207,11 @@ class CBranchRelaxation {
         followed.clear();
         size_t nNextBranch = 0;
         for (size_t i = 0; i < items.size(); ++i) {
-            items[i]->Reencode();
-            const bool bResized = NoteSize(i);
+            const bool bSkipped = IsSkippedWhenEncoding(items[i]);
+            if (!bSkipped) {
+                items[i]->Reencode();
+            }
+            const bool bResized = !bSkipped && NoteSize(i);
             bChanged = bResized || bChanged;
             const bool bBranch = nNextBranch < branches.size() && branches[nNextBranch] == i;
             if (bBranch)
