@@ -27,7 +27,9 @@ void CInstruction::NoteClassInList() {
 
 CInstruction::~CInstruction() {
     DetachFromTarget();
-    DetachAllReferrers();
+    if (pSingleReferrer || pReferrers) {
+        DetachAllReferrers();
+    }
     if (pList) {
         pList->Unlink(this);
     }
@@ -502,7 +504,7 @@ void CInstruction::Remove(bool bRetarget) {
             CodeContext().AddOptimisedBytes(nSize);
         }
     }
-    if (bRetarget && pNext) {
+    if (bRetarget && pNext && (pSingleReferrer || pReferrers)) {
         RedirectReferrersTo(pNext);
     }
     if (pNext) {
