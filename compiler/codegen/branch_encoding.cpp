@@ -134,10 +134,13 @@ void CTestAndBranchInstruction::EncodeTestAndBranch(int nOpcode) {
 
 namespace {
 
-// An arithmetic instruction at its fixed point, whose Reencode would return at once: the
-// optimised build passes it by; the checked build still calls it, which encodes it again and
-// asserts the same bytes.
-bool IsSkippedWhenEncoding([[maybe_unused]] const CInstruction* p) {
+// Labels, release markers and comments have no bytes to encode. An arithmetic instruction at its
+// fixed point, whose Reencode would return at once, the optimised build passes by too; the checked
+// build still calls it, which encodes it again and asserts the same bytes.
+bool IsSkippedWhenEncoding(const CInstruction* p) {
+    if (p->Is<CLabelInstruction>() || p->Is<CCommentInstruction>()) {
+        return true;
+    }
 #ifdef NDEBUG
     return p->Is<CArithInstruction>() && p->IsEncodingCurrent() && !p->GetMessages();
 #else
