@@ -105,6 +105,13 @@ void OptimizeCodeSegment(CCodeSegment& segment) {
             bChanged = RemoveRedundantBranches(segment, ikTestAndBranch) || bChanged;
         }
     }
+    // Dead code is looked for again only when something changed the list since a look that
+    // found none, the removal of labels, markers and comments aside: that leaves every
+    // instruction reached, so the look would find none again. Only the passes of the default
+    // settings are relied on to report every change (a bound reached in double jumps or in
+    // reordering stops them without saying what they moved).
+    const bool bDeadCodeMaySettle = !bArith && !bJumps && !bReorder;
+    bool bDeadCodeSettled = false;
     int nPass = 0;
     for (nRound = 0;; ++nRound) {
         if (nRound >= nBound) {
@@ -119,7 +126,7 @@ void OptimizeCodeSegment(CCodeSegment& segment) {
             bChanged = RemoveUnusedResults(segment) || bChanged;
             bChanged = FoldConstantArithmetic(segment) || bChanged;
         }
-        RewriteArithmeticIdioms(segment);
+        const bool bIdioms = RewriteArithmeticIdioms(segment);
         if (bJumps) {
             bChanged = EliminateDoubleJumps(segment) || bChanged;
         }
@@ -127,17 +134,21 @@ void OptimizeCodeSegment(CCodeSegment& segment) {
         if (bJumps) {
             bChanged = RemoveRedundantBranches(segment, ikTestAndBranch) || bChanged;
         }
-        if (bDead) {
-            bChanged = EliminateDeadCode(segment) || bChanged;
+        if (bDead && (bChanged || bIdioms || !bDeadCodeSettled || !bDeadCodeMaySettle)) {
+            const bool bRemoved = EliminateDeadCode(segment);
+            bChanged = bRemoved || bChanged;
+            bDeadCodeSettled = !bRemoved;
         }
         if (!bChanged) {
             for (int n = 0; n < nBound && OptimizeBranchTails(segment, bSameLineOnly); ++n) {
                 bChanged = true;
+                bDeadCodeSettled = false;
             }
         }
         if (bReorder && !bChanged) {
             for (int n = 0; n < nBound && ReorderCode(segment); ++n) {
                 bChanged = true;
+                bDeadCodeSettled = false;
             }
         }
         if (bChanged) {
