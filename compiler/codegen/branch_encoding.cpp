@@ -3,6 +3,7 @@
 // once addresses are known. The displacement of a test-and-branch is 16 bits, low byte first,
 // counted from its target field.
 #include "compiler/codegen/instruction_kinds.h"
+#include "compiler/codegen/optimiser.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_messages.h"
 #include "core/format.h"
@@ -151,6 +152,12 @@ bool IsSkippedWhenEncoding(const CInstruction* p) {
 } // namespace
 
 bool AssignInstructionAddresses(CCodeSegment& segment, bool bCheck) {
+    bool bArithmeticReencoded = false;
+    return AssignInstructionAddresses(segment, bCheck, bArithmeticReencoded);
+}
+
+bool AssignInstructionAddresses(CCodeSegment& segment, bool bCheck, bool& bArithmeticReencoded) {
+    bArithmeticReencoded = false;
     // The instructions to encode again and their sizes, noted in the walk that gives the
     // addresses: the second walk then touches only those, in the same order.
     thread_local std::vector<std::pair<CInstruction*, int>> toEncode;
@@ -171,6 +178,10 @@ bool AssignInstructionAddresses(CCodeSegment& segment, bool bCheck) {
     }
     bool bChanged = false;
     for (const auto& [p, nBefore] : toEncode) {
+        // Only an encoding off the fixed point may edit an arithmetic instruction's operands.
+        if (p->Is<CArithInstruction>() && (!p->IsEncodingCurrent() || p->GetMessages())) {
+            bArithmeticReencoded = true;
+        }
         p->Reencode();
         bChanged = bChanged || p->GetSize() != nBefore;
     }

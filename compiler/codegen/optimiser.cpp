@@ -107,11 +107,29 @@ void OptimizeCodeSegment(CCodeSegment& segment) {
     }
     // Dead code is looked for again only when something changed the list since a look that
     // found none, the removal of labels, markers and comments aside: that leaves every
-    // instruction reached, so the look would find none again. Only the passes of the default
-    // settings are relied on to report every change (a bound reached in double jumps or in
-    // reordering stops them without saying what they moved).
-    const bool bDeadCodeMaySettle = !bArith && !bJumps && !bReorder;
+    // instruction reached, so the look would find none again. The idioms likewise, when no
+    // arithmetic instruction may have changed since a look that found none and asked no flow
+    // question: each answer then rests on the instruction alone, and with the arithmetic passes
+    // off only an encoding off its fixed point (or the simplify hooks, where nothing collapses)
+    // edits one. Only the passes of the default settings are relied on to report every change (a
+    // bound reached in double jumps or in reordering stops them without saying what they moved).
+    const bool bMaySettle = !bArith && !bJumps && !bReorder;
     bool bDeadCodeSettled = false;
+    bool bIdiomsSettled = false;
+    auto rewriteIdioms = [&]() {
+        if (bMaySettle && bIdiomsSettled) {
+            return false;
+        }
+        bool bAskedFlow = false;
+        const bool bRewritten = RewriteArithmeticIdioms(segment, bAskedFlow);
+        bIdiomsSettled = !bRewritten && !bAskedFlow;
+        return bRewritten;
+    };
+    auto assignAddresses = [&]() {
+        bool bArithmeticReencoded = false;
+        AssignInstructionAddresses(segment, false, bArithmeticReencoded);
+        bIdiomsSettled = bIdiomsSettled && !bArithmeticReencoded;
+    };
     int nPass = 0;
     for (nRound = 0;; ++nRound) {
         if (nRound >= nBound) {
@@ -119,14 +137,14 @@ void OptimizeCodeSegment(CCodeSegment& segment) {
             break;
         }
         bool bChanged = false;
-        AssignInstructionAddresses(segment, false);
+        assignAddresses();
         if (bArith) {
             bChanged = RunInstructionOperandHooks(segment) || bChanged;
             bChanged = RunInstructionSimplifyHooks(segment) || bChanged;
             bChanged = RemoveUnusedResults(segment) || bChanged;
             bChanged = FoldConstantArithmetic(segment) || bChanged;
         }
-        const bool bIdioms = RewriteArithmeticIdioms(segment);
+        const bool bIdioms = rewriteIdioms();
         if (bJumps) {
             bChanged = EliminateDoubleJumps(segment) || bChanged;
         }
@@ -134,7 +152,7 @@ void OptimizeCodeSegment(CCodeSegment& segment) {
         if (bJumps) {
             bChanged = RemoveRedundantBranches(segment, ikTestAndBranch) || bChanged;
         }
-        if (bDead && (bChanged || bIdioms || !bDeadCodeSettled || !bDeadCodeMaySettle)) {
+        if (bDead && (bChanged || bIdioms || !bDeadCodeSettled || !bMaySettle)) {
             const bool bRemoved = EliminateDeadCode(segment);
             bChanged = bRemoved || bChanged;
             bDeadCodeSettled = !bRemoved;
@@ -172,12 +190,13 @@ void OptimizeCodeSegment(CCodeSegment& segment) {
             ReportUnsettled(segment, "collapse loop");
             break;
         }
-        AssignInstructionAddresses(segment, false);
+        assignAddresses();
         if (bCollapse) {
             if (!CollapseThreeOperand(segment)) {
                 break;
             }
             if (bArith) {
+                bIdiomsSettled = false;
                 RunInstructionSimplifyHooks(segment);
                 RunInstructionOperandHooks(segment);
                 RemoveUnusedResults(segment);
@@ -187,10 +206,11 @@ void OptimizeCodeSegment(CCodeSegment& segment) {
             if (!RunInstructionSimplifyHooks(segment)) {
                 break;
             }
+            bIdiomsSettled = false;
             RemoveUnusedResults(segment);
         }
     }
-    RewriteArithmeticIdioms(segment);
+    rewriteIdioms();
     for (CInstruction* p = list.GetFirst(); p; p = p->GetNext()) {
         p->Finalise();
     }

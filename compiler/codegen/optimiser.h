@@ -29,6 +29,9 @@ void OptimizeCodeSegment(CCodeSegment& segment);
 void SetOptimiserEnabled(bool bEnabled);
 // Every instruction's address is the sum of the sizes before it; then each is encoded once.
 void AssignInitialAddresses(CCodeSegment& segment);
+// AssignInstructionAddresses, also answering whether it encoded an arithmetic instruction off
+// its fixed point again (which may edit its operands).
+bool AssignInstructionAddresses(CCodeSegment& segment, bool bCheck, bool& bArithmeticReencoded);
 
 // The passes, each answering whether it changed the list (exposed for the tests).
 bool RemoveNoopsAndComments(CCodeSegment& segment, bool bReleaseMarkers);
@@ -41,6 +44,9 @@ bool RunInstructionSimplifyHooks(CCodeSegment& segment);
 bool RemoveUnusedResults(CCodeSegment& segment);
 bool FoldConstantArithmetic(CCodeSegment& segment);
 bool RewriteArithmeticIdioms(CCodeSegment& segment);
+// Also answers whether a rewrite was decided by a flow question rather than by the instruction
+// alone.
+bool RewriteArithmeticIdioms(CCodeSegment& segment, bool& bAskedFlow);
 bool OptimizeBranchTails(CCodeSegment& segment, bool bSameLineOnly);
 bool ReorderCode(CCodeSegment& segment);
 bool CollapseThreeOperand(CCodeSegment& segment);

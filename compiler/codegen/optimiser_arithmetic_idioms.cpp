@@ -18,6 +18,12 @@ using optimiser::MakeImmediate;
 using optimiser::WrapTo;
 
 bool RewriteArithmeticIdioms(CCodeSegment& segment) {
+    bool bAskedFlow = false;
+    return RewriteArithmeticIdioms(segment, bAskedFlow);
+}
+
+bool RewriteArithmeticIdioms(CCodeSegment& segment, bool& bAskedFlow) {
+    bAskedFlow = false;
     bool bAny = false;
     for (CInstruction* p = ListOf(segment).GetFirst(); p;) {
         CInstruction* pNext = p->GetNext();
@@ -69,6 +75,7 @@ bool RewriteArithmeticIdioms(CCodeSegment& segment) {
                    (nOperation == gopShiftLeft || nOperation == gopShiftRight || nOperation == gopMultiply ||
                     nOperation == gopDivide)) {
             COperand known;
+            bAskedFlow = true;
             if (FindKnownValue(d, nullptr, p, known) && known.IsShortImmediate() && known.GetValue() == 0 &&
                 pA->HasNoSideEffects() && !d.IsIndirectAccess()) {
                 p->Remove(true);
