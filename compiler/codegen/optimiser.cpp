@@ -92,6 +92,30 @@ void OptimizeCodeSegment(CCodeSegment& segment) {
     if (bNoops || bComments) {
         RemoveNoopsAndComments(segment, false);
     }
+    // A pass is run again only when what it looks at may have changed since a run that found
+    // nothing. Jumps to the next instruction: when no jump that went stood directly after
+    // another, and nothing but labels, markers and comments went since (code of no size between
+    // a jump and its target keeps it what it was). Dead code: when nothing changed the list since
+    // a look that found none, the removal of labels, markers and comments aside, which leaves
+    // every instruction reached. The idioms: when no arithmetic instruction may have changed
+    // since a look that found none and asked no flow question, as each answer then rests on the
+    // instruction alone; with the arithmetic passes off only an encoding off its fixed point (or
+    // the simplify hooks, where nothing collapses) edits one. Only the passes of the default
+    // settings are relied on to report every change (a bound reached in double jumps or in
+    // reordering stops them without saying what they moved).
+    const bool bMaySettle = !bArith && !bJumps && !bReorder;
+    bool bBranchesSettled = false;
+    bool bDeadCodeSettled = false;
+    bool bIdiomsSettled = false;
+    auto removeRedundantBranches = [&](bool bSomethingChanged) {
+        if (bMaySettle && bBranchesSettled && !bSomethingChanged) {
+            return false;
+        }
+        bool bMayEnableMore = false;
+        const bool bRemoved = RemoveRedundantBranches(segment, ikBranch, bMayEnableMore);
+        bBranchesSettled = !bMayEnableMore;
+        return bRemoved;
+    };
     const int nBound = LoopBound(list);
     int nRound = 0;
     for (bool bChanged = true; bChanged; ++nRound) {
@@ -100,22 +124,11 @@ void OptimizeCodeSegment(CCodeSegment& segment) {
             break;
         }
         bChanged = RemoveRedundantBoundsChecks(segment);
-        bChanged = RemoveRedundantBranches(segment, ikBranch) || bChanged;
+        bChanged = removeRedundantBranches(bChanged) || bChanged;
         if (bJumps) {
             bChanged = RemoveRedundantBranches(segment, ikTestAndBranch) || bChanged;
         }
     }
-    // Dead code is looked for again only when something changed the list since a look that
-    // found none, the removal of labels, markers and comments aside: that leaves every
-    // instruction reached, so the look would find none again. The idioms likewise, when no
-    // arithmetic instruction may have changed since a look that found none and asked no flow
-    // question: each answer then rests on the instruction alone, and with the arithmetic passes
-    // off only an encoding off its fixed point (or the simplify hooks, where nothing collapses)
-    // edits one. Only the passes of the default settings are relied on to report every change (a
-    // bound reached in double jumps or in reordering stops them without saying what they moved).
-    const bool bMaySettle = !bArith && !bJumps && !bReorder;
-    bool bDeadCodeSettled = false;
-    bool bIdiomsSettled = false;
     auto rewriteIdioms = [&]() {
         if (bMaySettle && bIdiomsSettled) {
             return false;
@@ -129,6 +142,7 @@ void OptimizeCodeSegment(CCodeSegment& segment) {
         bool bArithmeticReencoded = false;
         AssignInstructionAddresses(segment, false, bArithmeticReencoded);
         bIdiomsSettled = bIdiomsSettled && !bArithmeticReencoded;
+        bBranchesSettled = bBranchesSettled && !bArithmeticReencoded;
     };
     int nPass = 0;
     for (nRound = 0;; ++nRound) {
@@ -148,7 +162,7 @@ void OptimizeCodeSegment(CCodeSegment& segment) {
         if (bJumps) {
             bChanged = EliminateDoubleJumps(segment) || bChanged;
         }
-        bChanged = RemoveRedundantBranches(segment, ikBranch) || bChanged;
+        bChanged = removeRedundantBranches(bChanged || bIdioms) || bChanged;
         if (bJumps) {
             bChanged = RemoveRedundantBranches(segment, ikTestAndBranch) || bChanged;
         }
@@ -156,17 +170,20 @@ void OptimizeCodeSegment(CCodeSegment& segment) {
             const bool bRemoved = EliminateDeadCode(segment);
             bChanged = bRemoved || bChanged;
             bDeadCodeSettled = !bRemoved;
+            bBranchesSettled = bBranchesSettled && !bRemoved;
         }
         if (!bChanged) {
             for (int n = 0; n < nBound && OptimizeBranchTails(segment, bSameLineOnly); ++n) {
                 bChanged = true;
                 bDeadCodeSettled = false;
+                bBranchesSettled = false;
             }
         }
         if (bReorder && !bChanged) {
             for (int n = 0; n < nBound && ReorderCode(segment); ++n) {
                 bChanged = true;
                 bDeadCodeSettled = false;
+                bBranchesSettled = false;
             }
         }
         if (bChanged) {

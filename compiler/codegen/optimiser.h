@@ -36,6 +36,9 @@ bool AssignInstructionAddresses(CCodeSegment& segment, bool bCheck, bool& bArith
 // The passes, each answering whether it changed the list (exposed for the tests).
 bool RemoveNoopsAndComments(CCodeSegment& segment, bool bReleaseMarkers);
 bool RemoveRedundantBranches(CCodeSegment& segment, int nKind);
+// Also answers whether a jump that went stood directly after another (code of no size aside):
+// only then can the next walk over plain jumps find more.
+bool RemoveRedundantBranches(CCodeSegment& segment, int nKind, bool& bMayEnableMore);
 bool EliminateDoubleJumps(CCodeSegment& segment);
 bool EliminateDeadCode(CCodeSegment& segment);
 bool RemoveRedundantBoundsChecks(CCodeSegment& segment);

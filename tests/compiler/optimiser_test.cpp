@@ -150,6 +150,34 @@ TEST_F(OptimiserTest, AJumpToTheNextInstructionGoesWithTheLabelsBetween) {
     }
 }
 
+TEST_F(OptimiserTest, JumpsThatEachLeadToTheNextGoOneAfterAnother) {
+    // goto a; goto b; goto c; c: b: a: G00 = 1 -- each jump leads to the next instruction only
+    // once the one behind it has gone.
+    struct Row {
+        Switches s;
+        Lines expected;
+    } rows[] = {
+        {{}, {"c:", "b:", "a:", "G00 = 1", "return"}},
+        {{.nNoops = 1, .nComments = 1, .nDead = 1}, {"G00 = 1", "return"}},
+    };
+    for (const Row& row : rows) {
+        TearDown();
+        SetUp();
+        CLabelInstruction* pA = Label("a");
+        CLabelInstruction* pB = Label("b");
+        CLabelInstruction* pC = Label("c");
+        NewBranch(g_posNone, pA);
+        NewBranch(g_posNone, pB);
+        NewBranch(g_posNone, pC);
+        Place(pC);
+        Place(pB);
+        Place(pA);
+        Op(gopAssign, x, Imm(1));
+        End();
+        EXPECT_EQ(Optimise(row.s), row.expected) << Dump(Listing());
+    }
+}
+
 TEST_F(OptimiserTest, TestsInvertOverAJump) {
     // if (test) goto L; goto M; L: ...; M: ...
     struct Row {
