@@ -107,6 +107,7 @@ void OptimizeCodeSegment(CCodeSegment& segment) {
     bool bBranchesSettled = false;
     bool bDeadCodeSettled = false;
     bool bIdiomsSettled = false;
+    bool bMarkersSettled = false;
     auto removeRedundantBranches = [&](bool bSomethingChanged) {
         if (bMaySettle && bBranchesSettled && !bSomethingChanged) {
             return false;
@@ -186,12 +187,18 @@ void OptimizeCodeSegment(CCodeSegment& segment) {
                 bBranchesSettled = false;
             }
         }
+        if (bChanged || bIdioms) {
+            bMarkersSettled = false;
+        }
         if (bChanged) {
             continue;
         }
-        if ((bNoops || bComments) && !RemoveNoopsAndComments(segment, true)) {
+        // Once no-ops and comments went, nothing is left of them to go until the list changes.
+        if ((bNoops || bComments) &&
+            ((bMaySettle && bMarkersSettled) || !RemoveNoopsAndComments(segment, true))) {
             break;
         }
+        bMarkersSettled = true;
         if (++nPass >= 2) {
             break;
         }
