@@ -139,11 +139,13 @@ void OptimizeCodeSegment(CCodeSegment& segment) {
         bIdiomsSettled = !bRewritten && !bAskedFlow;
         return bRewritten;
     };
+    // Answers whether an arithmetic instruction was encoded off its fixed point.
     auto assignAddresses = [&]() {
         bool bArithmeticReencoded = false;
         AssignInstructionAddresses(segment, false, bArithmeticReencoded);
         bIdiomsSettled = bIdiomsSettled && !bArithmeticReencoded;
         bBranchesSettled = bBranchesSettled && !bArithmeticReencoded;
+        return bArithmeticReencoded;
     };
     int nPass = 0;
     for (nRound = 0;; ++nRound) {
@@ -209,14 +211,20 @@ void OptimizeCodeSegment(CCodeSegment& segment) {
             break;
         }
     }
+    bool bCollapseSettled = false;
     for (nRound = 0;; ++nRound) {
         if (nRound >= nBound) {
             ReportUnsettled(segment, "collapse loop");
             break;
         }
-        assignAddresses();
+        const bool bArithmeticReencoded = assignAddresses();
         if (bCollapse) {
-            if (!CollapseThreeOperand(segment)) {
+            // The last walk found no pair, and without the arithmetic passes only an encoding off
+            // its fixed point can have made one since: the next walk would find none.
+            if (bCollapseSettled && !bArithmeticReencoded && !bArith) {
+                break;
+            }
+            if (!CollapseThreeOperand(segment, bCollapseSettled)) {
                 break;
             }
             if (bArith) {

@@ -53,6 +53,8 @@ bool RewriteArithmeticIdioms(CCodeSegment& segment, bool& bAskedFlow);
 bool OptimizeBranchTails(CCodeSegment& segment, bool bSameLineOnly);
 bool ReorderCode(CCodeSegment& segment);
 bool CollapseThreeOperand(CCodeSegment& segment);
+// Also answers whether its last walk found no pair (rather than its bound ending the walks).
+bool CollapseThreeOperand(CCodeSegment& segment, bool& bSettled);
 bool ReplaceBranchesToReturn(CCodeSegment& segment);
 void ReportSelfLoops(CCodeSegment& segment);
 bool RemoveEmptyStatementComments(CCodeSegment& segment);

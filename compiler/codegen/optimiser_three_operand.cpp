@@ -94,6 +94,12 @@ bool CollapsePair(CCodeSegment& segment, CArithInstruction* pA, CArithInstructio
 } // namespace
 
 bool CollapseThreeOperand(CCodeSegment& segment) {
+    bool bSettled = false;
+    return CollapseThreeOperand(segment, bSettled);
+}
+
+bool CollapseThreeOperand(CCodeSegment& segment, bool& bSettled) {
+    bSettled = false;
     bool bAny = false;
     const int nBound = LoopBound(ListOf(segment));
     for (int nWalk = 0; nWalk < nBound; ++nWalk) {
@@ -113,6 +119,7 @@ bool CollapseThreeOperand(CCodeSegment& segment) {
             p = pNext;
         }
         if (!bChanged) {
+            bSettled = true;
             return bAny;
         }
         bAny = true;
