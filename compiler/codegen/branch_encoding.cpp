@@ -3,6 +3,7 @@
 // once addresses are known. The displacement of a test-and-branch is 16 bits, low byte first,
 // counted from its target field.
 #include "compiler/codegen/instruction_kinds.h"
+#include "compiler/codegen/optimiser.h"
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_messages.h"
 #include "core/format.h"
@@ -132,7 +133,35 @@ void CTestAndBranchInstruction::EncodeTestAndBranch(int nOpcode) {
     WriteTargetField(nDisplacement);
 }
 
+namespace {
+
+// Labels, release markers and comments have no bytes to encode. An arithmetic instruction at its
+// fixed point, whose Reencode would return at once, the optimised build passes by too; the checked
+// build still calls it, which encodes it again and asserts the same bytes.
+bool IsSkippedWhenEncoding(const CInstruction* p) {
+    if (p->Is<CLabelInstruction>() || p->Is<CCommentInstruction>()) {
+        return true;
+    }
+#ifdef NDEBUG
+    return p->Is<CArithInstruction>() && p->IsEncodingCurrent() && !p->GetMessages();
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
 bool AssignInstructionAddresses(CCodeSegment& segment, bool bCheck) {
+    bool bArithmeticReencoded = false;
+    return AssignInstructionAddresses(segment, bCheck, bArithmeticReencoded);
+}
+
+bool AssignInstructionAddresses(CCodeSegment& segment, bool bCheck, bool& bArithmeticReencoded) {
+    bArithmeticReencoded = false;
+    // The instructions to encode again and their sizes, noted in the walk that gives the
+    // addresses: the second walk then touches only those, in the same order.
+    thread_local std::vector<std::pair<CInstruction*, int>> toEncode;
+    toEncode.clear();
     int32_t nRunning = 0;
     for (CInstruction* p = segment.code.instructions.GetFirst(); p; p = p->GetNext()) {
         if (bCheck && nRunning <= kMaxSegmentBytes && p->GetAddress() != 0 && p->GetAddress() != nRunning) {
@@ -143,10 +172,16 @@ bool AssignInstructionAddresses(CCodeSegment& segment, bool bCheck) {
         const int nSize = p->GetSize();
         p->SetAddress(static_cast<uint16_t>(nRunning));
         nRunning += nSize;
+        if (!IsSkippedWhenEncoding(p)) {
+            toEncode.emplace_back(p, nSize);
+        }
     }
     bool bChanged = false;
-    for (CInstruction* p = segment.code.instructions.GetFirst(); p; p = p->GetNext()) {
-        const int nBefore = p->GetSize();
+    for (const auto& [p, nBefore] : toEncode) {
+        // Only an encoding off the fixed point may edit an arithmetic instruction's operands.
+        if (p->Is<CArithInstruction>() && (!p->IsEncodingCurrent() || p->GetMessages())) {
+            bArithmeticReencoded = true;
+        }
         p->Reencode();
         bChanged = bChanged || p->GetSize() != nBefore;
     }
@@ -186,8 +221,11 @@ class CBranchRelaxation {
         followed.clear();
         size_t nNextBranch = 0;
         for (size_t i = 0; i < items.size(); ++i) {
-            items[i]->Reencode();
-            const bool bResized = NoteSize(i);
+            const bool bSkipped = IsSkippedWhenEncoding(items[i]);
+            if (!bSkipped) {
+                items[i]->Reencode();
+            }
+            const bool bResized = !bSkipped && NoteSize(i);
             bChanged = bResized || bChanged;
             const bool bBranch = nNextBranch < branches.size() && branches[nNextBranch] == i;
             if (bBranch)

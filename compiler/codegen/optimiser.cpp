@@ -92,6 +92,31 @@ void OptimizeCodeSegment(CCodeSegment& segment) {
     if (bNoops || bComments) {
         RemoveNoopsAndComments(segment, false);
     }
+    // A pass is run again only when what it looks at may have changed since a run that found
+    // nothing. Jumps to the next instruction: when no jump that went stood directly after
+    // another, and nothing but labels, markers and comments went since (code of no size between
+    // a jump and its target keeps it what it was). Dead code: when nothing changed the list since
+    // a look that found none, the removal of labels, markers and comments aside, which leaves
+    // every instruction reached. The idioms: when no arithmetic instruction may have changed
+    // since a look that found none and asked no flow question, as each answer then rests on the
+    // instruction alone; with the arithmetic passes off only an encoding off its fixed point (or
+    // the simplify hooks, where nothing collapses) edits one. Only the passes of the default
+    // settings are relied on to report every change (a bound reached in double jumps or in
+    // reordering stops them without saying what they moved).
+    const bool bMaySettle = !bArith && !bJumps && !bReorder;
+    bool bBranchesSettled = false;
+    bool bDeadCodeSettled = false;
+    bool bIdiomsSettled = false;
+    bool bMarkersSettled = false;
+    auto removeRedundantBranches = [&](bool bSomethingChanged) {
+        if (bMaySettle && bBranchesSettled && !bSomethingChanged) {
+            return false;
+        }
+        bool bMayEnableMore = false;
+        const bool bRemoved = RemoveRedundantBranches(segment, ikBranch, bMayEnableMore);
+        bBranchesSettled = !bMayEnableMore;
+        return bRemoved;
+    };
     const int nBound = LoopBound(list);
     int nRound = 0;
     for (bool bChanged = true; bChanged; ++nRound) {
@@ -100,11 +125,28 @@ void OptimizeCodeSegment(CCodeSegment& segment) {
             break;
         }
         bChanged = RemoveRedundantBoundsChecks(segment);
-        bChanged = RemoveRedundantBranches(segment, ikBranch) || bChanged;
+        bChanged = removeRedundantBranches(bChanged) || bChanged;
         if (bJumps) {
             bChanged = RemoveRedundantBranches(segment, ikTestAndBranch) || bChanged;
         }
     }
+    auto rewriteIdioms = [&]() {
+        if (bMaySettle && bIdiomsSettled) {
+            return false;
+        }
+        bool bAskedFlow = false;
+        const bool bRewritten = RewriteArithmeticIdioms(segment, bAskedFlow);
+        bIdiomsSettled = !bRewritten && !bAskedFlow;
+        return bRewritten;
+    };
+    // Answers whether an arithmetic instruction was encoded off its fixed point.
+    auto assignAddresses = [&]() {
+        bool bArithmeticReencoded = false;
+        AssignInstructionAddresses(segment, false, bArithmeticReencoded);
+        bIdiomsSettled = bIdiomsSettled && !bArithmeticReencoded;
+        bBranchesSettled = bBranchesSettled && !bArithmeticReencoded;
+        return bArithmeticReencoded;
+    };
     int nPass = 0;
     for (nRound = 0;; ++nRound) {
         if (nRound >= nBound) {
@@ -112,40 +154,53 @@ void OptimizeCodeSegment(CCodeSegment& segment) {
             break;
         }
         bool bChanged = false;
-        AssignInstructionAddresses(segment, false);
+        assignAddresses();
         if (bArith) {
             bChanged = RunInstructionOperandHooks(segment) || bChanged;
             bChanged = RunInstructionSimplifyHooks(segment) || bChanged;
             bChanged = RemoveUnusedResults(segment) || bChanged;
             bChanged = FoldConstantArithmetic(segment) || bChanged;
         }
-        RewriteArithmeticIdioms(segment);
+        const bool bIdioms = rewriteIdioms();
         if (bJumps) {
             bChanged = EliminateDoubleJumps(segment) || bChanged;
         }
-        bChanged = RemoveRedundantBranches(segment, ikBranch) || bChanged;
+        bChanged = removeRedundantBranches(bChanged || bIdioms) || bChanged;
         if (bJumps) {
             bChanged = RemoveRedundantBranches(segment, ikTestAndBranch) || bChanged;
         }
-        if (bDead) {
-            bChanged = EliminateDeadCode(segment) || bChanged;
+        if (bDead && (bChanged || bIdioms || !bDeadCodeSettled || !bMaySettle)) {
+            const bool bRemoved = EliminateDeadCode(segment);
+            bChanged = bRemoved || bChanged;
+            bDeadCodeSettled = !bRemoved;
+            bBranchesSettled = bBranchesSettled && !bRemoved;
         }
         if (!bChanged) {
             for (int n = 0; n < nBound && OptimizeBranchTails(segment, bSameLineOnly); ++n) {
                 bChanged = true;
+                bDeadCodeSettled = false;
+                bBranchesSettled = false;
             }
         }
         if (bReorder && !bChanged) {
             for (int n = 0; n < nBound && ReorderCode(segment); ++n) {
                 bChanged = true;
+                bDeadCodeSettled = false;
+                bBranchesSettled = false;
             }
+        }
+        if (bChanged || bIdioms) {
+            bMarkersSettled = false;
         }
         if (bChanged) {
             continue;
         }
-        if ((bNoops || bComments) && !RemoveNoopsAndComments(segment, true)) {
+        // Once no-ops and comments went, nothing is left of them to go until the list changes.
+        if ((bNoops || bComments) &&
+            ((bMaySettle && bMarkersSettled) || !RemoveNoopsAndComments(segment, true))) {
             break;
         }
+        bMarkersSettled = true;
         if (++nPass >= 2) {
             break;
         }
@@ -156,17 +211,24 @@ void OptimizeCodeSegment(CCodeSegment& segment) {
             break;
         }
     }
+    bool bCollapseSettled = false;
     for (nRound = 0;; ++nRound) {
         if (nRound >= nBound) {
             ReportUnsettled(segment, "collapse loop");
             break;
         }
-        AssignInstructionAddresses(segment, false);
+        const bool bArithmeticReencoded = assignAddresses();
         if (bCollapse) {
-            if (!CollapseThreeOperand(segment)) {
+            // The last walk found no pair, and without the arithmetic passes only an encoding off
+            // its fixed point can have made one since: the next walk would find none.
+            if (bCollapseSettled && !bArithmeticReencoded && !bArith) {
+                break;
+            }
+            if (!CollapseThreeOperand(segment, bCollapseSettled)) {
                 break;
             }
             if (bArith) {
+                bIdiomsSettled = false;
                 RunInstructionSimplifyHooks(segment);
                 RunInstructionOperandHooks(segment);
                 RemoveUnusedResults(segment);
@@ -176,10 +238,11 @@ void OptimizeCodeSegment(CCodeSegment& segment) {
             if (!RunInstructionSimplifyHooks(segment)) {
                 break;
             }
+            bIdiomsSettled = false;
             RemoveUnusedResults(segment);
         }
     }
-    RewriteArithmeticIdioms(segment);
+    rewriteIdioms();
     for (CInstruction* p = list.GetFirst(); p; p = p->GetNext()) {
         p->Finalise();
     }

@@ -29,10 +29,16 @@ void OptimizeCodeSegment(CCodeSegment& segment);
 void SetOptimiserEnabled(bool bEnabled);
 // Every instruction's address is the sum of the sizes before it; then each is encoded once.
 void AssignInitialAddresses(CCodeSegment& segment);
+// AssignInstructionAddresses, also answering whether it encoded an arithmetic instruction off
+// its fixed point again (which may edit its operands).
+bool AssignInstructionAddresses(CCodeSegment& segment, bool bCheck, bool& bArithmeticReencoded);
 
 // The passes, each answering whether it changed the list (exposed for the tests).
 bool RemoveNoopsAndComments(CCodeSegment& segment, bool bReleaseMarkers);
 bool RemoveRedundantBranches(CCodeSegment& segment, int nKind);
+// Also answers whether a jump that went stood directly after another (code of no size aside):
+// only then can the next walk over plain jumps find more.
+bool RemoveRedundantBranches(CCodeSegment& segment, int nKind, bool& bMayEnableMore);
 bool EliminateDoubleJumps(CCodeSegment& segment);
 bool EliminateDeadCode(CCodeSegment& segment);
 bool RemoveRedundantBoundsChecks(CCodeSegment& segment);
@@ -41,9 +47,14 @@ bool RunInstructionSimplifyHooks(CCodeSegment& segment);
 bool RemoveUnusedResults(CCodeSegment& segment);
 bool FoldConstantArithmetic(CCodeSegment& segment);
 bool RewriteArithmeticIdioms(CCodeSegment& segment);
+// Also answers whether a rewrite was decided by a flow question rather than by the instruction
+// alone.
+bool RewriteArithmeticIdioms(CCodeSegment& segment, bool& bAskedFlow);
 bool OptimizeBranchTails(CCodeSegment& segment, bool bSameLineOnly);
 bool ReorderCode(CCodeSegment& segment);
 bool CollapseThreeOperand(CCodeSegment& segment);
+// Also answers whether its last walk found no pair (rather than its bound ending the walks).
+bool CollapseThreeOperand(CCodeSegment& segment, bool& bSettled);
 bool ReplaceBranchesToReturn(CCodeSegment& segment);
 void ReportSelfLoops(CCodeSegment& segment);
 bool RemoveEmptyStatementComments(CCodeSegment& segment);

@@ -18,6 +18,12 @@ using optimiser::MakeImmediate;
 using optimiser::WrapTo;
 
 bool RewriteArithmeticIdioms(CCodeSegment& segment) {
+    bool bAskedFlow = false;
+    return RewriteArithmeticIdioms(segment, bAskedFlow);
+}
+
+bool RewriteArithmeticIdioms(CCodeSegment& segment, bool& bAskedFlow) {
+    bAskedFlow = false;
     bool bAny = false;
     for (CInstruction* p = ListOf(segment).GetFirst(); p;) {
         CInstruction* pNext = p->GetNext();
@@ -26,8 +32,10 @@ bool RewriteArithmeticIdioms(CCodeSegment& segment) {
             p = pNext;
             continue;
         }
-        const COperand d = pA->GetDestination();
-        const COperand s = pA->GetSource();
+        // Read in place: nearly every instruction is asked and left alone. A rewrite copies the
+        // destination first, since Set assigns it over the very operand it was read from.
+        const COperand& d = pA->GetDestination();
+        const COperand& s = pA->GetSource();
         const int nType = d.GetDataType();
         const int nOperation = pA->GetOperationCode();
         const bool bInteger =
@@ -38,29 +46,36 @@ bool RewriteArithmeticIdioms(CCodeSegment& segment) {
             if (nOperation == gopNegate || nOperation == gopComplement) {
                 const int32_t n = WrapTo(nType, nOperation == gopNegate ? -int64_t(v) : ~int64_t(v));
                 const char* pszForm = nOperation == gopNegate ? "-(%s)" : "~(%s)";
-                pA->Set(gopAssign, d, MakeImmediate(n, FormatText(pszForm, FormatOperandText(s).c_str())));
+                const COperand destination = d;
+                pA->Set(gopAssign, destination,
+                        MakeImmediate(n, FormatText(pszForm, FormatOperandText(s).c_str())));
                 bAny = true;
             } else if (nOperation == gopShiftLeft && v == 1 && bMemory && !d.IsIndirectAccess()) {
-                pA->Set(gopAdd, d, d);
+                const COperand destination = d;
+                pA->Set(gopAdd, destination, destination);
                 pA->SetComment("'<<= 1' replaced with '+= source'");
                 bAny = true;
             } else if (nOperation == gopMultiply && v == 2 && (bMemory || d.IsShortImmediate()) &&
                        !d.IsIndirectAccess()) {
-                pA->Set(gopAdd, d, d);
+                const COperand destination = d;
+                pA->Set(gopAdd, destination, destination);
                 pA->SetComment("'*= 2' replaced with '+= source'");
                 bAny = true;
             } else if (nOperation == gopAnd && v == 0) {
-                pA->Set(gopAssign, d, MakeImmediate(0, ""));
+                const COperand destination = d;
+                pA->Set(gopAssign, destination, MakeImmediate(0, ""));
                 bAny = true;
             } else if (nOperation == gopAnd && v == 0xFFFF && nType == dtShort) {
                 // Only a value of at most 16 bits keeps all of itself; a long loses its top half.
-                pA->Set(gopAssign, d, d);
+                const COperand destination = d;
+                pA->Set(gopAssign, destination, destination);
                 bAny = true;
             }
         } else if (bInteger && !s.IsConstant() &&
                    (nOperation == gopShiftLeft || nOperation == gopShiftRight || nOperation == gopMultiply ||
                     nOperation == gopDivide)) {
             COperand known;
+            bAskedFlow = true;
             if (FindKnownValue(d, nullptr, p, known) && known.IsShortImmediate() && known.GetValue() == 0 &&
                 pA->HasNoSideEffects() && !d.IsIndirectAccess()) {
                 p->Remove(true);

@@ -1,13 +1,45 @@
 // Dead code: everything that no path from the segment's first instruction reaches goes, its
-// referrers detached first so that no branch is left pointing at a removed instruction.
+// referrers detached first so that no branch is left pointing at a removed instruction. The
+// reached instructions are found from a work list, each once, rather than by walking the whole
+// segment again until a walk marks nothing new: the set reached is the same either way.
 #include "compiler/codegen/optimiser.h"
 
+#include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/optimiser_helpers.h"
 
 #include <vector>
 
 using optimiser::Collect;
 using optimiser::ListOf;
+
+namespace {
+
+// Marks what the instruction leads to; each instruction newly marked joins the work list.
+void MarkSuccessors(CInstruction* p, std::vector<CInstruction*>& work) {
+    CInstruction* pNext = p->GetNext();
+    if (p->FallsThrough() && pNext && !pNext->IsReferenced()) {
+        pNext->SetReferenced(true);
+        work.push_back(pNext);
+    }
+    if (!p->HasTargetKind() || !p->MarkTargetReferenced()) {
+        return;
+    }
+    // Something was newly marked: every target joins (one marked before is only looked at again).
+    if (const auto* pSwitch = p->As<CSwitchInstruction>()) {
+        for (const CSwitchInstruction::Case& c : pSwitch->GetCases()) {
+            if (c.pTarget) {
+                work.push_back(c.pTarget);
+            }
+        }
+        if (pSwitch->GetDefaultTarget()) {
+            work.push_back(pSwitch->GetDefaultTarget());
+        }
+    } else if (p->GetTarget()) {
+        work.push_back(p->GetTarget());
+    }
+}
+
+} // namespace
 
 bool EliminateDeadCode(CCodeSegment& segment) {
     CInstructionList& list = ListOf(segment);
@@ -17,21 +49,14 @@ bool EliminateDeadCode(CCodeSegment& segment) {
     if (!list.GetFirst()) {
         return false;
     }
+    thread_local std::vector<CInstruction*> work;
+    work.clear();
     list.GetFirst()->SetReferenced(true);
-    for (bool bChanged = true; bChanged;) {
-        bChanged = false;
-        for (CInstruction* p = list.GetFirst(); p; p = p->GetNext()) {
-            if (!p->IsReferenced()) {
-                continue;
-            }
-            if (p->FallsThrough() && p->GetNext() && !p->GetNext()->IsReferenced()) {
-                p->GetNext()->SetReferenced(true);
-                bChanged = true;
-            }
-            if (p->HasTargetKind() && p->MarkTargetReferenced()) {
-                bChanged = true;
-            }
-        }
+    work.push_back(list.GetFirst());
+    while (!work.empty()) {
+        CInstruction* p = work.back();
+        work.pop_back();
+        MarkSuccessors(p, work);
     }
     thread_local std::vector<CInstruction*> buffer;
     const std::vector<CInstruction*>& dead = Collect(

@@ -10,6 +10,12 @@ using optimiser::ListOf;
 using optimiser::On;
 
 bool RemoveRedundantBranches(CCodeSegment& segment, int nKind) {
+    bool bMayEnableMore = false;
+    return RemoveRedundantBranches(segment, nKind, bMayEnableMore);
+}
+
+bool RemoveRedundantBranches(CCodeSegment& segment, int nKind, bool& bMayEnableMore) {
+    bMayEnableMore = false;
     const bool bNoops = On(CompileOptions().EliminateNoops);
     const bool bComments = On(CompileOptions().EliminateComments);
     bool bAny = false;
@@ -37,6 +43,16 @@ bool RemoveRedundantBranches(CCodeSegment& segment, int nKind) {
         if (!pEnd) {
             pI = pNext;
             continue;
+        }
+        // A jump is kept when code stands between it and its target. A jump of code that goes
+        // may have been just that for a jump in front of it, which the walk has passed: the
+        // next walk can find it then. A test and a jump over one another are not followed.
+        CInstruction* pBefore = pI->GetPrevious();
+        while (pBefore && pBefore->GetSize() == 0) {
+            pBefore = pBefore->GetPrevious();
+        }
+        if (nKind != ikBranch || (pBefore && pBefore->IsBranch())) {
+            bMayEnableMore = true;
         }
         for (CInstruction* p = pI; p && p != pEnd;) {
             CInstruction* q = p->GetNext();

@@ -6,6 +6,7 @@
 #include "compiler/codegen/optimiser_helpers.h"
 #include "core/opcodes.h"
 
+#include <optional>
 #include <utility>
 
 using optimiser::AsArith;
@@ -38,44 +39,48 @@ bool CollapsePair(CCodeSegment& segment, CArithInstruction* pA, CArithInstructio
                   : nOperation == gopSubtract ? opcSubtract3
                   : nOperation == gopMultiply ? opcMultiply3
                                               : 0;
-    COperand y = pA->GetSource();
-    COperand z = pB->GetSource();
-    if (!nOpcode || !IsThreeOperandSource(y) || !IsThreeOperandSource(z)) {
+    // The sources are pointed at, not copied: most pairs are refused, and the instruction made
+    // copies what it keeps.
+    const COperand* pY = &pA->GetSource();
+    const COperand* pZ = &pB->GetSource();
+    std::optional<COperand> two;
+    if (!nOpcode || !IsThreeOperandSource(*pY) || !IsThreeOperandSource(*pZ)) {
         return false;
     }
-    const bool bYPlain = IsMemorySourceType(y.GetSourceType()) || y.IsShortImmediate();
-    if (z.IsSameAs(d)) {
+    const bool bYPlain = IsMemorySourceType(pY->GetSourceType()) || pY->IsShortImmediate();
+    if (pZ->IsSameAs(d)) {
         if (bYPlain) {
-            z = y;
+            pZ = pY;
         } else if (nOpcode == opcAdd3) {
             nOpcode = opcMultiply3;
-            z = MakeImmediate(2, "");
+            pZ = &two.emplace(MakeImmediate(2, ""));
         } else {
             return false;
         }
-    } else if (OperandsMayOverlap(z, d) || OperandsMayOverlap(y, d)) {
+    } else if (OperandsMayOverlap(*pZ, d) || OperandsMayOverlap(*pY, d)) {
         return false; // the second source would read the first instruction's result
     }
     if (nOpcode != opcSubtract3) {
         const bool bSwap =
-            (y.IsConstant() && !z.IsConstant()) ||
-            (y.IsConstant() && z.IsConstant() && y.HasByteValueForm() && !z.HasByteValueForm());
+            (pY->IsConstant() && !pZ->IsConstant()) ||
+            (pY->IsConstant() && pZ->IsConstant() && pY->HasByteValueForm() && !pZ->HasByteValueForm());
         if (bSwap) {
-            std::swap(y, z);
+            std::swap(pY, pZ);
         }
     }
-    if (nOpcode == opcMultiply3 && z.IsShortImmediate() && z.GetValue() == 2 && bYPlain && !y.IsConstant()) {
+    if (nOpcode == opcMultiply3 && pZ->IsShortImmediate() && pZ->GetValue() == 2 && bYPlain &&
+        !pY->IsConstant()) {
         nOpcode = opcAdd3;
-        z = y;
+        pZ = pY;
     }
-    if ((nOpcode == opcMultiply3 && z.IsShortImmediate() && z.GetValue() == 1) ||
-        (nOpcode != opcMultiply3 && z.IsConstant() && z.GetValue() == 0)) {
+    if ((nOpcode == opcMultiply3 && pZ->IsShortImmediate() && pZ->GetValue() == 1) ||
+        (nOpcode != opcMultiply3 && pZ->IsConstant() && pZ->GetValue() == 0)) {
         return false;
     }
     CThreeOperandInstruction* pNew = nullptr;
     {
         CInsertAfter at(segment, pA->GetPrevious());
-        pNew = new CThreeOperandInstruction(d, nOpcode, y, z, pA->pos);
+        pNew = new CThreeOperandInstruction(d, nOpcode, *pY, *pZ, pA->pos);
     }
     pNew->SetStatementStart(pA->IsStatementStart());
     pA->RedirectReferrersTo(pNew);
@@ -89,6 +94,12 @@ bool CollapsePair(CCodeSegment& segment, CArithInstruction* pA, CArithInstructio
 } // namespace
 
 bool CollapseThreeOperand(CCodeSegment& segment) {
+    bool bSettled = false;
+    return CollapseThreeOperand(segment, bSettled);
+}
+
+bool CollapseThreeOperand(CCodeSegment& segment, bool& bSettled) {
+    bSettled = false;
     bool bAny = false;
     const int nBound = LoopBound(ListOf(segment));
     for (int nWalk = 0; nWalk < nBound; ++nWalk) {
@@ -108,6 +119,7 @@ bool CollapseThreeOperand(CCodeSegment& segment) {
             p = pNext;
         }
         if (!bChanged) {
+            bSettled = true;
             return bAny;
         }
         bAny = true;

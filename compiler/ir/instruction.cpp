@@ -27,7 +27,9 @@ void CInstruction::NoteClassInList() {
 
 CInstruction::~CInstruction() {
     DetachFromTarget();
-    DetachAllReferrers();
+    if (pSingleReferrer || pReferrers) {
+        DetachAllReferrers();
+    }
     if (pList) {
         pList->Unlink(this);
     }
@@ -322,15 +324,15 @@ int CInstruction::GetReferrerCount() const {
     if (pSingleReferrer) {
         return 1;
     }
-    return pReferrers ? static_cast<int>(pReferrers->size()) : 0;
+    return pReferrers ? static_cast<int>(pReferrers->items.size()) : 0;
 }
 
 CInstruction* CInstruction::GetReferrer(int i) const {
     if (pSingleReferrer) {
         return pSingleReferrer;
     }
-    if (pReferrers && i >= 0 && i < static_cast<int>(pReferrers->size())) {
-        return (*pReferrers)[i];
+    if (pReferrers && i >= 0 && i < static_cast<int>(pReferrers->items.size())) {
+        return pReferrers->items[i];
     }
     return nullptr;
 }
@@ -344,15 +346,15 @@ void CInstruction::AddReferrer(CInstruction* pReferrer) {
         return;
     }
     if (pSingleReferrer) {
-        pReferrers = std::make_unique<std::vector<CInstruction*>>();
-        pReferrers->reserve(3);
-        pReferrers->push_back(pSingleReferrer);
+        pReferrers = std::make_unique<CReferrerList>();
+        pReferrers->items.reserve(3);
+        pReferrers->items.push_back(pSingleReferrer);
         pSingleReferrer = nullptr;
     }
     // Kept in address order so that flow walks meet the referrers in code order.
-    auto it = std::find_if(pReferrers->begin(), pReferrers->end(),
+    auto it = std::find_if(pReferrers->items.begin(), pReferrers->items.end(),
                            [&](const CInstruction* p) { return p->nAddress >= pReferrer->nAddress; });
-    pReferrers->insert(it, pReferrer);
+    pReferrers->items.insert(it, pReferrer);
 }
 
 void CInstruction::RemoveReferrer(CInstruction* pReferrer) {
@@ -365,17 +367,17 @@ void CInstruction::RemoveReferrer(CInstruction* pReferrer) {
     if (!pReferrers) {
         return;
     }
-    for (auto it = pReferrers->end(); it != pReferrers->begin();) {
+    for (auto it = pReferrers->items.end(); it != pReferrers->items.begin();) {
         --it;
         if (*it == pReferrer) {
-            pReferrers->erase(it);
+            pReferrers->items.erase(it);
             break;
         }
     }
-    if (pReferrers->size() == 1) {
-        pSingleReferrer = pReferrers->front();
+    if (pReferrers->items.size() == 1) {
+        pSingleReferrer = pReferrers->items.front();
         pReferrers.reset();
-    } else if (pReferrers->empty()) {
+    } else if (pReferrers->items.empty()) {
         pReferrers.reset();
     }
 }
@@ -421,7 +423,8 @@ void CInstruction::DetachAllReferrers() {
 }
 
 void CInstruction::RedirectReferrersTo(CInstruction* pNewTarget) {
-    if (pNewTarget == this) {
+    // Most instructions that go or move have no referrer at all.
+    if (pNewTarget == this || (!pSingleReferrer && !pReferrers)) {
         return;
     }
     // Each retarget shrinks the bookkeeping, so it is read again every step.
@@ -501,13 +504,15 @@ void CInstruction::Remove(bool bRetarget) {
             CodeContext().AddOptimisedBytes(nSize);
         }
     }
-    if (bRetarget && pNext) {
+    if (bRetarget && pNext && (pSingleReferrer || pReferrers)) {
         RedirectReferrersTo(pNext);
     }
     if (pNext) {
         HandOverPosition(*this, *pNext);
     }
-    TransferMessages(pNext ? pNext : pPrevious);
+    if (pMessages) {
+        TransferMessages(pNext ? pNext : pPrevious);
+    }
     delete this; // the destructor unlinks and detaches what is left
 }
 

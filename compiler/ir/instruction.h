@@ -322,7 +322,21 @@ class CInstruction : public virtual CSyntaxObject {
     CInstructionList* pList = nullptr;
     std::unique_ptr<CCompileMessageList> pMessages;
     CInstruction* pSingleReferrer = nullptr;
-    std::unique_ptr<std::vector<CInstruction*>> pReferrers; // two or more, by address
+    // Two or more, by address. The list and its items come from the pool, as the comment does:
+    // a target gains and loses its second referrer many times while the optimiser moves branches.
+    template <class T> struct CPoolAllocator {
+        using value_type = T;
+        CPoolAllocator() = default;
+        template <class U> CPoolAllocator(const CPoolAllocator<U>& /*other*/) {}
+        T* allocate(std::size_t n) { return static_cast<T*>(AllocateCompileObject(n * sizeof(T))); }
+        void deallocate(T* p, std::size_t n) { FreeCompileObject(p, n * sizeof(T)); }
+        bool operator==(const CPoolAllocator& /*other*/) const { return true; }
+    };
+    struct CReferrerList {
+        std::vector<CInstruction*, CPoolAllocator<CInstruction*>> items;
+        VELTRA_POOLED_OBJECT
+    };
+    std::unique_ptr<CReferrerList> pReferrers;
     // From the pool, as the instructions are: about every other instruction has a comment.
     struct CComment {
         std::string strText;

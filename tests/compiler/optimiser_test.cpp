@@ -150,6 +150,34 @@ TEST_F(OptimiserTest, AJumpToTheNextInstructionGoesWithTheLabelsBetween) {
     }
 }
 
+TEST_F(OptimiserTest, JumpsThatEachLeadToTheNextGoOneAfterAnother) {
+    // goto a; goto b; goto c; c: b: a: G00 = 1 -- each jump leads to the next instruction only
+    // once the one behind it has gone.
+    struct Row {
+        Switches s;
+        Lines expected;
+    } rows[] = {
+        {{}, {"c:", "b:", "a:", "G00 = 1", "return"}},
+        {{.nNoops = 1, .nComments = 1, .nDead = 1}, {"G00 = 1", "return"}},
+    };
+    for (const Row& row : rows) {
+        TearDown();
+        SetUp();
+        CLabelInstruction* pA = Label("a");
+        CLabelInstruction* pB = Label("b");
+        CLabelInstruction* pC = Label("c");
+        NewBranch(g_posNone, pA);
+        NewBranch(g_posNone, pB);
+        NewBranch(g_posNone, pC);
+        Place(pC);
+        Place(pB);
+        Place(pA);
+        Op(gopAssign, x, Imm(1));
+        End();
+        EXPECT_EQ(Optimise(row.s), row.expected) << Dump(Listing());
+    }
+}
+
 TEST_F(OptimiserTest, TestsInvertOverAJump) {
     // if (test) goto L; goto M; L: ...; M: ...
     struct Row {
@@ -232,6 +260,38 @@ TEST_F(OptimiserTest, DoubleJumpsAndDeadCode) {
         Op(gopAssign, x, Imm(2));
         End();
         EXPECT_EQ(Optimise(row.s), row.expected) << Dump(Listing());
+    }
+}
+
+TEST_F(OptimiserTest, CodeReachedOnlyFromBehindIsNotDead) {
+    // goto b; a: G01 = 1; goto c; G02 = 9 (dead); b: G00 = 2; then a jump back to a (or a switch
+    // with a case there); c: return. Only the one dead line goes.
+    for (bool bSwitch : {false, true}) {
+        TearDown();
+        SetUp();
+        CLabelInstruction* pA = Label("a");
+        CLabelInstruction* pB = Label("b");
+        CLabelInstruction* pC = Label("c");
+        NewBranch(g_posNone, pB);
+        Place(pA);
+        Op(gopAssign, y, Imm(1));
+        NewBranch(g_posNone, pC);
+        Op(gopAssign, z, Imm(9));
+        Place(pB);
+        Op(gopAssign, x, Imm(2));
+        if (bSwitch) {
+            new CSwitchInstruction(g_posNone, y, {{1, pA}}, pC);
+        } else {
+            NewBranch(g_posNone, pA);
+        }
+        Place(pC);
+        End();
+        Lines expected = Listing();
+        std::erase(expected, "G02 = 9");
+        ASSERT_EQ(expected.size() + 1, Listing().size()) << Dump(Listing());
+        EXPECT_TRUE(EliminateDeadCode(*pSegment));
+        EXPECT_EQ(Listing(), expected) << (bSwitch ? "switch" : "jump") << "\n" << Dump(Listing());
+        EXPECT_FALSE(EliminateDeadCode(*pSegment));
     }
 }
 
