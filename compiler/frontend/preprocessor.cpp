@@ -72,8 +72,9 @@ bool CFileInputFrame::NextToken(CToken& token) {
     if (bEnded)
         return false;
     CSourceReader& reader = pFile->GetReader();
-    reader.NextToken();
-    token = reader.currentToken;
+    // The reader's own previous token is read by no one here: the preprocessor keeps its own.
+    reader.ScanNextToken();
+    token.TakeFrom(reader.currentToken);
     if (token.nCode == tokEOF) {
         bEnded = true;
         return false;
@@ -368,10 +369,8 @@ void CPreprocessor::getToken() {
         previousToken = currentToken;
         return;
     }
-    // The token read last becomes the previous one: its text moves there instead of being
-    // copied twice for every token.
-    CToken savedCurrent(std::move(currentToken));
-    currentToken.ClearText();
+    // The token read last becomes the previous one: its text moves there instead of being copied.
+    previousToken.TakeFrom(currentToken);
     bool bOuter = nGetTokenDepth == 0;
     if (bOuter)
         bPragmaConfigRead = false;
@@ -392,7 +391,11 @@ void CPreprocessor::getToken() {
             continue;
         }
         if (IsDirective(nCode)) {
+            // A condition or a duration on the line reads its tokens through getToken, which moves
+            // the previous token on: the one read before the directive stays the previous one.
+            CToken consumed(previousToken);
             DoDirective(nCode);
+            previousToken.TakeFrom(consumed);
             continue;
         }
         if (!bActive)
@@ -403,11 +406,6 @@ void CPreprocessor::getToken() {
         break;
     }
     --nGetTokenDepth;
-    // As a copy would: an empty text leaves the previous token's "has a text" as it was.
-    const bool bHadText = previousToken.HasOwnText() && savedCurrent.GetOwnText().empty();
-    previousToken = std::move(savedCurrent);
-    if (bHadText)
-        previousToken.AppendChars("", 0);
     if (bOuter && bPragmaConfigRead && GetPragmaConfigHandler())
         GetPragmaConfigHandler()->DefineControllerAliases();
 }

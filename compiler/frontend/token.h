@@ -179,6 +179,7 @@ int GetKeywordType(int nCode);
 // The keyword's code when the text is one (exact, case-sensitive), else tokIdentifier.
 int LookupKeyword(const char* pszText);
 int LookupKeyword(const std::string& strText);
+int LookupKeyword(const char* pChars, size_t nLength);
 // The display name of a code; "Bad token" when it has none.
 std::string GetTokenName(int nCode);
 const std::string& GetTokenNameRef(int nCode);
@@ -193,6 +194,10 @@ class CToken {
     CToken(CToken&& other) noexcept = default;
     CToken& operator=(CToken&& other) noexcept = default;
     virtual ~CToken() = default;
+
+    // Becomes what a copy of other would make it, taking other's text instead of copying it:
+    // other is left with an empty text (its "has a text" as it was) for its next scan.
+    void TakeFrom(CToken& other);
 
     // Frees the text; code Undefined at the position, values reset; the reference stays.
     void Reset(const CSourcePosition& position);

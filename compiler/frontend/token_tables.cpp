@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstring>
-#include <mutex>
 
 // Order matters twice: a later spelling of a code gives its display name (task, byte, #warn),
 // and the hash keeps the later entry of a shared slot (none share one).
@@ -95,13 +94,17 @@ const TokenNameRow g_specialNameTable[] = {
 std::string g_tokenNames[kTokenCodeCount];
 const KeywordEntry* g_keywordHash[kKeywordHashSlots];
 
-uint32_t KeywordHashSlot(const char* pszText) {
+uint32_t KeywordHashSlot(const char* pChars, size_t nLength) {
     uint32_t h = 0;
-    for (const char* p = pszText; *p; ++p) {
-        uint32_t c = uint32_t(int32_t(static_cast<signed char>(*p)));
+    for (size_t i = 0; i < nLength; ++i) {
+        uint32_t c = uint32_t(int32_t(static_cast<signed char>(pChars[i])));
         h = (c ^ h) + (h << 7) + (h >> 25);
     }
     return h % 4095;
+}
+
+uint32_t KeywordHashSlot(const char* pszText) {
+    return KeywordHashSlot(pszText, std::strlen(pszText));
 }
 
 static void BuildKeywordHash() {
@@ -124,23 +127,27 @@ static void BuildTokenNamesOnce() {
 }
 
 void BuildTokenNames() {
-    static std::once_flag s_built;
-    std::call_once(s_built, BuildTokenNamesOnce);
+    // A function-local static: after the first call, one test of its guard.
+    static const bool s_bBuilt = (BuildTokenNamesOnce(), true);
+    (void)s_bBuilt;
 }
 
-int LookupKeyword(const char* pszText) {
+int LookupKeyword(const char* pChars, size_t nLength) {
     BuildTokenNames();
-    const KeywordEntry* pEntry = g_keywordHash[KeywordHashSlot(pszText)];
-    if (pEntry && std::strcmp(pEntry->pszText, pszText) == 0)
+    const KeywordEntry* pEntry = g_keywordHash[KeywordHashSlot(pChars, nLength)];
+    // An embedded NUL can never match a keyword: keyword texts have none.
+    if (pEntry && std::strncmp(pEntry->pszText, pChars, nLength) == 0 && pEntry->pszText[nLength] == 0 &&
+        std::memchr(pChars, 0, nLength) == nullptr)
         return pEntry->nCode;
     return tokIdentifier;
 }
 
+int LookupKeyword(const char* pszText) {
+    return LookupKeyword(pszText, std::strlen(pszText));
+}
+
 int LookupKeyword(const std::string& strText) {
-    // An embedded NUL can never match a keyword.
-    if (strText.find('\0') != std::string::npos)
-        return tokIdentifier;
-    return LookupKeyword(strText.c_str());
+    return LookupKeyword(strText.data(), strText.size());
 }
 
 const std::string& GetTokenNameRef(int nCode) {
