@@ -48,7 +48,9 @@ void ReportPreprocessorMessageFormatted(int nSeverity, const char* pszFormat,
 CFileInputFrame::CFileInputFrame(CPreprocessor& owner, CSourceFile* pFileIn, CSourceFile* pIncludingFileIn)
     : preprocessor(owner), pFile(pFileIn), pIncludingFile(pIncludingFileIn),
       nIncludingFileIndex(pIncludingFileIn ? pIncludingFileIn->GetFileIndex() : -1),
-      nFileIndex(pFileIn->GetFileIndex()) {}
+      nFileIndex(pFileIn->GetFileIndex()) {
+    pFileReader = &pFileIn->GetReader();
+}
 
 CFileInputFrame::~CFileInputFrame() {
     if (!preprocessor.bClearing)
@@ -245,7 +247,7 @@ void CPreprocessor::NextRawToken() {
             PopFrame();
             continue;
         }
-        if (pTop->GetFile())
+        if (pTop->pFileReader)
             nExpansionTokens = 0;
         else if (++nExpansionTokens > kMaxMacroExpansionTokens && !IsParseAbandoned())
             StopMacroExpansion("Macro expansion is too large to compile (more than %d tokens)",
@@ -259,7 +261,7 @@ void CPreprocessor::NextRawToken() {
                 currentToken.pReference->Expand(*this);
             continue;
         }
-        int nMode = pTop->GetMode();
+        int nMode = pTop->pFileReader ? pTop->pFileReader->nWhitespaceMode : pTop->GetMode();
         if (nCode == tokWhitespace && nMode < wsBlanksAndEnds)
             continue;
         if (nCode == tokNewLine && nMode == wsSkipAll)

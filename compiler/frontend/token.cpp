@@ -27,23 +27,6 @@ CToken& CToken::operator=(const CToken& other) {
     return *this;
 }
 
-void CToken::TakeFrom(CToken& other) {
-    if (this == &other)
-        return;
-    nCode = other.nCode;
-    pos = other.pos;
-    fValue = other.fValue;
-    nValue = other.nValue;
-    bIsFloat = other.bIsFloat;
-    pReference = other.pReference;
-    // A text is never kept without its flag, so as in the copy: an empty text leaves ours as it was.
-    bHasText = bHasText || other.bHasText;
-    // Ours emptied first, the swap copies or exchanges one text only and leaves other's empty.
-    strText.clear();
-    if (!other.strText.empty())
-        strText.swap(other.strText);
-}
-
 void CToken::Reset(const CSourcePosition& position) {
     FreeText();
     nCode = tokUndefined;

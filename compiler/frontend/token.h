@@ -197,7 +197,20 @@ class CToken {
 
     // Becomes what a copy of other would make it, taking other's text instead of copying it:
     // other is left with an empty text (its "has a text" as it was) for its next scan.
-    void TakeFrom(CToken& other);
+    void TakeFrom(CToken& other) {
+        nCode = other.nCode;
+        pos = other.pos;
+        fValue = other.fValue;
+        nValue = other.nValue;
+        bIsFloat = other.bIsFloat;
+        pReference = other.pReference;
+        // A text is never kept without its flag, so as in the copy: an empty text leaves ours as it was.
+        bHasText = bHasText || other.bHasText;
+        // Most tokens (operators, keywords) have no text of their own: nothing to move then.
+        strText.clear();
+        if (!other.strText.empty() && this != &other)
+            strText.swap(other.strText); // ours is empty: other's text comes over, other's is left empty
+    }
 
     // Frees the text; code Undefined at the position, values reset; the reference stays.
     void Reset(const CSourcePosition& position);

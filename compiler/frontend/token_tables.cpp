@@ -93,6 +93,11 @@ const TokenNameRow g_specialNameTable[] = {
 
 std::string g_tokenNames[kTokenCodeCount];
 const KeywordEntry* g_keywordHash[kKeywordHashSlots];
+// The length of the keyword in each slot, so that most names are told apart without comparing.
+static size_t s_anKeywordLength[kKeywordHashSlots];
+// Bit n of a character's entry: some keyword of n characters (below 16) starts with it. Most
+// names of a program are no keyword and are told so without hashing.
+static uint16_t s_anKeywordLengthsByFirst[256];
 
 uint32_t KeywordHashSlot(const char* pChars, size_t nLength) {
     uint32_t h = 0;
@@ -110,8 +115,13 @@ uint32_t KeywordHashSlot(const char* pszText) {
 static void BuildKeywordHash() {
     for (auto& pSlot : g_keywordHash)
         pSlot = nullptr;
-    for (const KeywordEntry& entry : g_keywordTable)
+    for (const KeywordEntry& entry : g_keywordTable) {
         g_keywordHash[KeywordHashSlot(entry.pszText)] = &entry;
+        s_anKeywordLength[KeywordHashSlot(entry.pszText)] = std::strlen(entry.pszText);
+        if (std::strlen(entry.pszText) < 16)
+            s_anKeywordLengthsByFirst[uint8_t(entry.pszText[0])] |=
+                uint16_t(1u << std::strlen(entry.pszText));
+    }
 }
 
 static void BuildTokenNamesOnce() {
@@ -134,11 +144,13 @@ void BuildTokenNames() {
 
 int LookupKeyword(const char* pChars, size_t nLength) {
     BuildTokenNames();
-    const KeywordEntry* pEntry = g_keywordHash[KeywordHashSlot(pChars, nLength)];
-    // An embedded NUL can never match a keyword: keyword texts have none.
-    if (pEntry && std::strncmp(pEntry->pszText, pChars, nLength) == 0 && pEntry->pszText[nLength] == 0 &&
-        std::memchr(pChars, 0, nLength) == nullptr)
-        return pEntry->nCode;
+    if (nLength == 0 || (nLength < 16 && !(s_anKeywordLengthsByFirst[uint8_t(pChars[0])] & (1u << nLength))))
+        return tokIdentifier;
+    const uint32_t nSlot = KeywordHashSlot(pChars, nLength);
+    // Keyword texts have no NUL, so a name with one never matches.
+    if (g_keywordHash[nSlot] && s_anKeywordLength[nSlot] == nLength &&
+        std::memcmp(g_keywordHash[nSlot]->pszText, pChars, nLength) == 0)
+        return g_keywordHash[nSlot]->nCode;
     return tokIdentifier;
 }
 

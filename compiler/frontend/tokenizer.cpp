@@ -498,14 +498,18 @@ void CSourceReader::ScanToken(int c) {
         if (nEnd > nColumn && nRoom > 0)
             token.AppendChars(pLineText + nColumn, size_t(std::min(nRoom, nEnd - nColumn)));
         nColumn = nEnd;
-        for (;;) {
-            int d = ReadSourceChar();
-            if (IsLetter(d) || IsDigit(d) || d == '_') {
-                AppendLimited(token, d);
-                continue;
+        // Where the name stops within the line the character there is no part of it; at the
+        // line's end the next character is read as any other.
+        if (nEnd == nLineLength) {
+            for (;;) {
+                int d = ReadSourceChar();
+                if (IsLetter(d) || IsDigit(d) || d == '_') {
+                    AppendLimited(token, d);
+                    continue;
+                }
+                UnreadSourceChar();
+                break;
             }
-            UnreadSourceChar();
-            break;
         }
         token.nCode = LookupKeyword(token.GetOwnText().data(), token.GetOwnText().size());
         return;
@@ -708,7 +712,8 @@ void CSourceReader::RecordToken() {
     recorded.bHasText = currentToken.HasOwnText();
     const std::string& strText = currentToken.GetOwnText();
     recorded.nTextOffset = uint32_t(strRecordedText.size());
-    strRecordedText += strText;
+    if (!strText.empty())
+        strRecordedText += strText;
     ++nRecordedCount;
     if (CompileOptions().traceScanner) {
         char szCount[16];
