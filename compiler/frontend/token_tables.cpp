@@ -94,7 +94,7 @@ const TokenNameRow g_specialNameTable[] = {
 std::string g_tokenNames[kTokenCodeCount];
 const KeywordEntry* g_keywordHash[kKeywordHashSlots];
 // The length of the keyword in each slot, so that most names are told apart without comparing.
-static size_t s_anKeywordLength[kKeywordHashSlots];
+static uint8_t s_anKeywordLength[kKeywordHashSlots];
 // Bit n of a character's entry: some keyword of n characters (below 16) starts with it. Most
 // names of a program are no keyword and are told so without hashing.
 static uint16_t s_anKeywordLengthsByFirst[256];
@@ -117,7 +117,7 @@ static void BuildKeywordHash() {
         pSlot = nullptr;
     for (const KeywordEntry& entry : g_keywordTable) {
         g_keywordHash[KeywordHashSlot(entry.pszText)] = &entry;
-        s_anKeywordLength[KeywordHashSlot(entry.pszText)] = std::strlen(entry.pszText);
+        s_anKeywordLength[KeywordHashSlot(entry.pszText)] = uint8_t(std::strlen(entry.pszText));
         if (std::strlen(entry.pszText) < 16)
             s_anKeywordLengthsByFirst[uint8_t(entry.pszText[0])] |=
                 uint16_t(1u << std::strlen(entry.pszText));

@@ -697,11 +697,13 @@ bool CSourceReader::ReadIncludeFileName() {
 }
 
 void CSourceReader::RecordToken() {
-    if (nRecordedCount % kRecordBlock == 0 && size_t(nRecordedCount / kRecordBlock) == recordedBlocks.size())
+    if (pRecordFree == pRecordEnd) {
         recordedBlocks.push_back(
             std::make_unique_for_overwrite<CRecordedToken[]>(kRecordBlock)); // every field is set below
-    CRecordedToken& recorded =
-        recordedBlocks[size_t(nRecordedCount / kRecordBlock)][size_t(nRecordedCount % kRecordBlock)];
+        pRecordFree = recordedBlocks.back().get();
+        pRecordEnd = pRecordFree + kRecordBlock;
+    }
+    CRecordedToken& recorded = *pRecordFree++;
     recorded.nCode = int16_t(currentToken.nCode);
     recorded.nLine = currentToken.pos.nLine;
     recorded.bIsFloat = currentToken.bIsFloat;
@@ -744,6 +746,7 @@ void CSourceReader::ClearRecordedTokens() {
     // From the last block to the first, as the recording was made.
     while (!recordedBlocks.empty())
         recordedBlocks.pop_back();
+    pRecordFree = pRecordEnd = nullptr;
     std::string().swap(strRecordedText);
     nRecordedCount = 0;
     nReplayIndex = -1;
@@ -755,6 +758,7 @@ void CSourceReader::ReleaseRecording() {
         return; // a reader left before its end may still be read
     recordedBlocks.clear();
     recordedBlocks.shrink_to_fit();
+    pRecordFree = pRecordEnd = nullptr;
     std::string().swap(strRecordedText);
     bRecordingReleased = true;
 }

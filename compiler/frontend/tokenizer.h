@@ -133,6 +133,9 @@ class CSourceReader : public CTokenSource {
     }
 
     std::vector<std::unique_ptr<CRecordedToken[]>> recordedBlocks;
+    // The next free record of the last block and that block's end; equal when a block is due.
+    CRecordedToken* pRecordFree = nullptr;
+    CRecordedToken* pRecordEnd = nullptr;
     std::string strRecordedText;
     int32_t nRecordedCount = 0;
     bool bRecordingReleased = false; // the count stays, the tokens are gone
