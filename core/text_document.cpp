@@ -32,6 +32,27 @@ bool IsSingleBit(uint32_t n) {
     return n != 0 && (n & (n - 1)) == 0;
 }
 
+// The first line break ('\r' or '\n') from p on, or pEnd. Eight bytes are tested at once while
+// none of them is a break: a file is read once in each compile, its characters one by one.
+const char* FindLineBreak(const char* p, const char* pEnd) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighBits = 0x8080808080808080ull;
+    while (pEnd - p >= 8) {
+        uint64_t nEight;
+        std::memcpy(&nEight, p, sizeof nEight);
+        // A byte of x is zero exactly when (x - ones) & ~x has its high bit: the bytes equal to a
+        // break are the zero bytes of the word with the break's value taken away.
+        const uint64_t nLf = nEight ^ (kOnes * '\n');
+        const uint64_t nCr = nEight ^ (kOnes * '\r');
+        if ((((nLf - kOnes) & ~nLf) | ((nCr - kOnes) & ~nCr)) & kHighBits)
+            break;
+        p += 8;
+    }
+    while (p < pEnd && *p != '\r' && *p != '\n')
+        ++p;
+    return p;
+}
+
 int TrimmedLength(const char* psz, int n) {
     while (n > 0 && (psz[n - 1] == ' ' || psz[n - 1] == '\t'))
         --n;
@@ -525,9 +546,7 @@ bool CDocumentWithText::ReadTextFile(const std::string& strPath) {
         const char* p = pBlock.get();
         const char* const pBlockEnd = p + nRead;
         while (p < pBlockEnd) {
-            const char* pBreak = p;
-            while (pBreak < pBlockEnd && *pBreak != '\r' && *pBreak != '\n')
-                ++pBreak;
+            const char* pBreak = FindLineBreak(p, pBlockEnd);
             if (pBreak > p)
                 bAfterCR = false;
             if (pBreak == pBlockEnd) {
