@@ -198,6 +198,8 @@ class CToken {
     // Becomes what a copy of other would make it, taking other's text instead of copying it:
     // other is left with an empty text (its "has a text" as it was) for its next scan.
     void TakeFrom(CToken& other) {
+        if (this == &other)
+            return;
         nCode = other.nCode;
         pos = other.pos;
         fValue = other.fValue;
@@ -208,7 +210,7 @@ class CToken {
         bHasText = bHasText || other.bHasText;
         // Most tokens (operators, keywords) have no text of their own: nothing to move then.
         strText.clear();
-        if (!other.strText.empty() && this != &other)
+        if (!other.strText.empty())
             strText.swap(other.strText); // ours is empty: other's text comes over, other's is left empty
     }
 
