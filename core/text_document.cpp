@@ -53,6 +53,20 @@ const char* FindLineBreak(const char* p, const char* pEnd) {
     return p;
 }
 
+// Whether any of the n bytes has its top bit set: a file without one is ASCII, UTF-8 throughout.
+bool HasNonAsciiByte(const char* p, size_t n) {
+    uint64_t nBits = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t nEight;
+        std::memcpy(&nEight, p + i, sizeof nEight);
+        nBits |= nEight;
+    }
+    for (; i < n; ++i)
+        nBits |= uint8_t(p[i]);
+    return (nBits & 0x8080808080808080ull) != 0;
+}
+
 int TrimmedLength(const char* psz, int n) {
     while (n > 0 && (psz[n - 1] == ' ' || psz[n - 1] == '\t'))
         --n;
@@ -520,6 +534,8 @@ bool CDocumentWithText::ReadTextFile(const std::string& strPath) {
         ::close(fd);
         return false;
     }
+    // Only a file with a byte above 127 has lines to check for UTF-8 once it is read.
+    bool bNonAscii = HasNonAsciiByte(pBlock.get(), size_t(nRead));
     m_lines.reserve(1024);
 
     // A line that lies within one block goes to its text line straight from the block; only a line
@@ -570,6 +586,7 @@ bool CDocumentWithText::ReadTextFile(const std::string& strPath) {
             nError = errno;
             break;
         }
+        bNonAscii = bNonAscii || HasNonAsciiByte(pBlock.get(), size_t(nRead));
     }
     ::close(fd);
     if (bReadError) {
@@ -583,13 +600,16 @@ bool CDocumentWithText::ReadTextFile(const std::string& strPath) {
     EndLine(strLine.data(), strLine.data(), 0);
     if (m_lines.capacity() - m_lines.size() > m_lines.size() / 4)
         m_lines.shrink_to_fit(); // a large program's list of lines stays no larger than its lines
-    // One encoding for the whole file: a single byte that is not UTF-8 makes every line 8-bit.
+    // One encoding for the whole file: a single byte that is not UTF-8 makes every line 8-bit. Only
+    // a file with a byte above 127 has lines to check.
     bEightBit = false;
-    for (const auto& pLine : m_lines)
-        if (!IsValidUtf8(std::string_view(pLine->GetText(), size_t(pLine->GetLength())))) {
-            bEightBit = true;
-            break;
-        }
+    if (bNonAscii) {
+        for (const auto& pLine : m_lines)
+            if (!IsValidUtf8(std::string_view(pLine->GetText(), size_t(pLine->GetLength())))) {
+                bEightBit = true;
+                break;
+            }
+    }
     SetPathName(strPath, false);
     return true;
 }

@@ -99,6 +99,8 @@ TEST_F(TextDocumentTest, ReadingFindsTheFilesEncodingAndEditsKeepIt) {
         {"an encoded surrogate", "// \xED\xA0\x80\n", true},
         {"a long ASCII run before Latin-1", "// " + std::string(21, 'x') + "\xA9\n", true},
         {"a long ASCII run before UTF-8", "// " + std::string(21, 'x') + "\xC3\xA9\n", false},
+        {"Latin-1 only past the first block read", std::string(40000, 'x') + "\n// \xA9\n", true},
+        {"UTF-8 only past the first block read", std::string(40000, 'x') + "\n// \xC3\xA9\n", false},
     };
     for (const auto& row : rows) {
         std::string strPath = folder.File("enc.c");
