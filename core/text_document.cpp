@@ -32,6 +32,41 @@ bool IsSingleBit(uint32_t n) {
     return n != 0 && (n & (n - 1)) == 0;
 }
 
+// The first line break ('\r' or '\n') from p on, or pEnd. Eight bytes are tested at once while
+// none of them is a break: a file is read once in each compile, its characters one by one.
+const char* FindLineBreak(const char* p, const char* pEnd) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighBits = 0x8080808080808080ull;
+    while (pEnd - p >= 8) {
+        uint64_t nEight;
+        std::memcpy(&nEight, p, sizeof nEight);
+        // A byte of x is zero exactly when (x - ones) & ~x has its high bit: the bytes equal to a
+        // break are the zero bytes of the word with the break's value taken away.
+        const uint64_t nLf = nEight ^ (kOnes * '\n');
+        const uint64_t nCr = nEight ^ (kOnes * '\r');
+        if ((((nLf - kOnes) & ~nLf) | ((nCr - kOnes) & ~nCr)) & kHighBits)
+            break;
+        p += 8;
+    }
+    while (p < pEnd && *p != '\r' && *p != '\n')
+        ++p;
+    return p;
+}
+
+// Whether any of the n bytes has its top bit set: a file without one is ASCII, UTF-8 throughout.
+bool HasNonAsciiByte(const char* p, size_t n) {
+    uint64_t nBits = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t nEight;
+        std::memcpy(&nEight, p + i, sizeof nEight);
+        nBits |= nEight;
+    }
+    for (; i < n; ++i)
+        nBits |= uint8_t(p[i]);
+    return (nBits & 0x8080808080808080ull) != 0;
+}
+
 int TrimmedLength(const char* psz, int n) {
     while (n > 0 && (psz[n - 1] == ' ' || psz[n - 1] == '\t'))
         --n;
@@ -499,6 +534,8 @@ bool CDocumentWithText::ReadTextFile(const std::string& strPath) {
         ::close(fd);
         return false;
     }
+    // Only a file with a byte above 127 has lines to check for UTF-8 once it is read.
+    bool bNonAscii = HasNonAsciiByte(pBlock.get(), size_t(nRead));
     m_lines.reserve(1024);
 
     // A line that lies within one block goes to its text line straight from the block; only a line
@@ -525,9 +562,7 @@ bool CDocumentWithText::ReadTextFile(const std::string& strPath) {
         const char* p = pBlock.get();
         const char* const pBlockEnd = p + nRead;
         while (p < pBlockEnd) {
-            const char* pBreak = p;
-            while (pBreak < pBlockEnd && *pBreak != '\r' && *pBreak != '\n')
-                ++pBreak;
+            const char* pBreak = FindLineBreak(p, pBlockEnd);
             if (pBreak > p)
                 bAfterCR = false;
             if (pBreak == pBlockEnd) {
@@ -551,6 +586,7 @@ bool CDocumentWithText::ReadTextFile(const std::string& strPath) {
             nError = errno;
             break;
         }
+        bNonAscii = bNonAscii || HasNonAsciiByte(pBlock.get(), size_t(nRead));
     }
     ::close(fd);
     if (bReadError) {
@@ -564,13 +600,16 @@ bool CDocumentWithText::ReadTextFile(const std::string& strPath) {
     EndLine(strLine.data(), strLine.data(), 0);
     if (m_lines.capacity() - m_lines.size() > m_lines.size() / 4)
         m_lines.shrink_to_fit(); // a large program's list of lines stays no larger than its lines
-    // One encoding for the whole file: a single byte that is not UTF-8 makes every line 8-bit.
+    // One encoding for the whole file: a single byte that is not UTF-8 makes every line 8-bit. Only
+    // a file with a byte above 127 has lines to check.
     bEightBit = false;
-    for (const auto& pLine : m_lines)
-        if (!IsValidUtf8(std::string_view(pLine->GetText(), size_t(pLine->GetLength())))) {
-            bEightBit = true;
-            break;
-        }
+    if (bNonAscii) {
+        for (const auto& pLine : m_lines)
+            if (!IsValidUtf8(std::string_view(pLine->GetText(), size_t(pLine->GetLength())))) {
+                bEightBit = true;
+                break;
+            }
+    }
     SetPathName(strPath, false);
     return true;
 }

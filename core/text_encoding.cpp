@@ -50,6 +50,10 @@ bool IsValidUtf8(std::string_view text) {
         }
         if (i >= text.size())
             break;
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i; // the ASCII bytes of a line's last few
+            continue;
+        }
         const int n = Utf8SequenceAt(text, i);
         if (n == 0)
             return false;

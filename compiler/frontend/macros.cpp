@@ -12,12 +12,29 @@
 #include "core/text_document.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstdio>
 
 // ---- symbols -------------------------------------------------------------------------------
 
+namespace {
+// The parser's every identifier asks whether it names a macro, and almost none does. A key made
+// of a name's length and its first and last characters is marked for every macro ever made; a
+// name whose key no macro had is answered without the table. Keys are never unmarked, so a macro
+// deleted or a table rebuilt only costs a look-up.
+constexpr size_t kMacroNameKeys = 4096;
+size_t MacroNameKey(const std::string& strName) {
+    const size_t nEnds = (uint8_t(strName.front()) + uint8_t(strName.back()) * 7u) & 0xFFu;
+    return ((strName.size() & 0xFu) << 8) | nEnds;
+}
+std::bitset<kMacroNameKeys> g_macroNameKeys;
+} // namespace
+
 CPreprocessorSymbol::CPreprocessorSymbol(const CToken& name, bool bEnter)
-    : CSymbol(name.GetText(), bEnter, name.pos, TheCompilation().pProgramNodeBlock, false) {}
+    : CSymbol(name.GetText(), bEnter, name.pos, TheCompilation().pProgramNodeBlock, false) {
+    if (!GetName().empty())
+        g_macroNameKeys.set(MacroNameKey(GetName()));
+}
 
 CPreprocessorSymbol::~CPreprocessorSymbol() {
     // A frame still replaying this symbol must not reach it any more.
@@ -300,7 +317,8 @@ bool CMacroInputFrame::NextToken(CToken& token) {
 // ---- the macro table -----------------------------------------------------------------------------
 
 CPreprocessorSymbol* IsMacroDefined(const std::string& strName) {
-    if (strName.empty() || !TheCompilation().pMacroSymbolTable)
+    if (strName.empty() || !TheCompilation().pMacroSymbolTable ||
+        !g_macroNameKeys.test(MacroNameKey(strName)))
         return nullptr;
     CCurrentTableSwitch useMacros(TheCompilation().pMacroSymbolTable);
     CSymbol* pSymbol = LookupSymbolExact(TheCompilation().pMacroSymbolTable, strName);

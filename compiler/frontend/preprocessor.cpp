@@ -48,7 +48,9 @@ void ReportPreprocessorMessageFormatted(int nSeverity, const char* pszFormat,
 CFileInputFrame::CFileInputFrame(CPreprocessor& owner, CSourceFile* pFileIn, CSourceFile* pIncludingFileIn)
     : preprocessor(owner), pFile(pFileIn), pIncludingFile(pIncludingFileIn),
       nIncludingFileIndex(pIncludingFileIn ? pIncludingFileIn->GetFileIndex() : -1),
-      nFileIndex(pFileIn->GetFileIndex()) {}
+      nFileIndex(pFileIn->GetFileIndex()) {
+    pFileReader = &pFileIn->GetReader();
+}
 
 CFileInputFrame::~CFileInputFrame() {
     if (!preprocessor.bClearing)
@@ -72,8 +74,9 @@ bool CFileInputFrame::NextToken(CToken& token) {
     if (bEnded)
         return false;
     CSourceReader& reader = pFile->GetReader();
-    reader.NextToken();
-    token = reader.currentToken;
+    // The reader's own previous token is read by no one here: the preprocessor keeps its own.
+    reader.ScanNextToken();
+    token.TakeFrom(reader.currentToken);
     if (token.nCode == tokEOF) {
         bEnded = true;
         return false;
@@ -244,7 +247,7 @@ void CPreprocessor::NextRawToken() {
             PopFrame();
             continue;
         }
-        if (pTop->GetFile())
+        if (pTop->pFileReader)
             nExpansionTokens = 0;
         else if (++nExpansionTokens > kMaxMacroExpansionTokens && !IsParseAbandoned())
             StopMacroExpansion("Macro expansion is too large to compile (more than %d tokens)",
@@ -258,7 +261,7 @@ void CPreprocessor::NextRawToken() {
                 currentToken.pReference->Expand(*this);
             continue;
         }
-        int nMode = pTop->GetMode();
+        int nMode = pTop->pFileReader ? pTop->pFileReader->nWhitespaceMode : pTop->GetMode();
         if (nCode == tokWhitespace && nMode < wsBlanksAndEnds)
             continue;
         if (nCode == tokNewLine && nMode == wsSkipAll)
@@ -368,10 +371,8 @@ void CPreprocessor::getToken() {
         previousToken = currentToken;
         return;
     }
-    // The token read last becomes the previous one: its text moves there instead of being
-    // copied twice for every token.
-    CToken savedCurrent(std::move(currentToken));
-    currentToken.ClearText();
+    // The token read last becomes the previous one: its text moves there instead of being copied.
+    previousToken.TakeFrom(currentToken);
     bool bOuter = nGetTokenDepth == 0;
     if (bOuter)
         bPragmaConfigRead = false;
@@ -392,7 +393,11 @@ void CPreprocessor::getToken() {
             continue;
         }
         if (IsDirective(nCode)) {
+            // A condition or a duration on the line reads its tokens through getToken, which moves
+            // the previous token on: the one read before the directive stays the previous one.
+            CToken consumed(previousToken);
             DoDirective(nCode);
+            previousToken.TakeFrom(consumed);
             continue;
         }
         if (!bActive)
@@ -403,11 +408,6 @@ void CPreprocessor::getToken() {
         break;
     }
     --nGetTokenDepth;
-    // As a copy would: an empty text leaves the previous token's "has a text" as it was.
-    const bool bHadText = previousToken.HasOwnText() && savedCurrent.GetOwnText().empty();
-    previousToken = std::move(savedCurrent);
-    if (bHadText)
-        previousToken.AppendChars("", 0);
     if (bOuter && bPragmaConfigRead && GetPragmaConfigHandler())
         GetPragmaConfigHandler()->DefineControllerAliases();
 }

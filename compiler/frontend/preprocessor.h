@@ -72,6 +72,9 @@ class CInputFrame {
     virtual CPreprocessorSymbol* GetSymbol() const { return nullptr; }
     virtual void ForgetSymbol() {}
 
+    // A file frame's reader, null for a macro frame: the preprocessor reads the mode of a file
+    // frame, the one it reads most, without a virtual call.
+    CSourceReader* pFileReader = nullptr;
     bool bDeviceDriver = false; // set by "#pragma deviceDriver()", read nowhere else
     bool bSavedAutoStart = false;
     bool bSavedLocalScope = false;

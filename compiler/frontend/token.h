@@ -179,6 +179,7 @@ int GetKeywordType(int nCode);
 // The keyword's code when the text is one (exact, case-sensitive), else tokIdentifier.
 int LookupKeyword(const char* pszText);
 int LookupKeyword(const std::string& strText);
+int LookupKeyword(const char* pChars, size_t nLength);
 // The display name of a code; "Bad token" when it has none.
 std::string GetTokenName(int nCode);
 const std::string& GetTokenNameRef(int nCode);
@@ -193,6 +194,25 @@ class CToken {
     CToken(CToken&& other) noexcept = default;
     CToken& operator=(CToken&& other) noexcept = default;
     virtual ~CToken() = default;
+
+    // Becomes what a copy of other would make it, taking other's text instead of copying it:
+    // other is left with an empty text (its "has a text" as it was) for its next scan.
+    void TakeFrom(CToken& other) {
+        if (this == &other)
+            return;
+        nCode = other.nCode;
+        pos = other.pos;
+        fValue = other.fValue;
+        nValue = other.nValue;
+        bIsFloat = other.bIsFloat;
+        pReference = other.pReference;
+        // A text is never kept without its flag, so as in the copy: an empty text leaves ours as it was.
+        bHasText = bHasText || other.bHasText;
+        // Most tokens (operators, keywords) have no text of their own: nothing to move then.
+        strText.clear();
+        if (!other.strText.empty())
+            strText.swap(other.strText); // ours is empty: other's text comes over, other's is left empty
+    }
 
     // Frees the text; code Undefined at the position, values reset; the reference stays.
     void Reset(const CSourcePosition& position);

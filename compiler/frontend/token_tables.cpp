@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstring>
-#include <mutex>
 
 // Order matters twice: a later spelling of a code gives its display name (task, byte, #warn),
 // and the hash keeps the later entry of a shared slot (none share one).
@@ -94,21 +93,35 @@ const TokenNameRow g_specialNameTable[] = {
 
 std::string g_tokenNames[kTokenCodeCount];
 const KeywordEntry* g_keywordHash[kKeywordHashSlots];
+// The length of the keyword in each slot, so that most names are told apart without comparing.
+static uint8_t s_anKeywordLength[kKeywordHashSlots];
+// Bit n of a character's entry: some keyword of n characters (below 16) starts with it. Most
+// names of a program are no keyword and are told so without hashing.
+static uint16_t s_anKeywordLengthsByFirst[256];
 
-uint32_t KeywordHashSlot(const char* pszText) {
+uint32_t KeywordHashSlot(const char* pChars, size_t nLength) {
     uint32_t h = 0;
-    for (const char* p = pszText; *p; ++p) {
-        uint32_t c = uint32_t(int32_t(static_cast<signed char>(*p)));
+    for (size_t i = 0; i < nLength; ++i) {
+        uint32_t c = uint32_t(int32_t(static_cast<signed char>(pChars[i])));
         h = (c ^ h) + (h << 7) + (h >> 25);
     }
     return h % 4095;
 }
 
+uint32_t KeywordHashSlot(const char* pszText) {
+    return KeywordHashSlot(pszText, std::strlen(pszText));
+}
+
 static void BuildKeywordHash() {
     for (auto& pSlot : g_keywordHash)
         pSlot = nullptr;
-    for (const KeywordEntry& entry : g_keywordTable)
+    for (const KeywordEntry& entry : g_keywordTable) {
         g_keywordHash[KeywordHashSlot(entry.pszText)] = &entry;
+        s_anKeywordLength[KeywordHashSlot(entry.pszText)] = uint8_t(std::strlen(entry.pszText));
+        if (std::strlen(entry.pszText) < 16)
+            s_anKeywordLengthsByFirst[uint8_t(entry.pszText[0])] |=
+                uint16_t(1u << std::strlen(entry.pszText));
+    }
 }
 
 static void BuildTokenNamesOnce() {
@@ -124,23 +137,29 @@ static void BuildTokenNamesOnce() {
 }
 
 void BuildTokenNames() {
-    static std::once_flag s_built;
-    std::call_once(s_built, BuildTokenNamesOnce);
+    // A function-local static: after the first call, one test of its guard.
+    static const bool s_bBuilt = (BuildTokenNamesOnce(), true);
+    (void)s_bBuilt;
 }
 
-int LookupKeyword(const char* pszText) {
+int LookupKeyword(const char* pChars, size_t nLength) {
     BuildTokenNames();
-    const KeywordEntry* pEntry = g_keywordHash[KeywordHashSlot(pszText)];
-    if (pEntry && std::strcmp(pEntry->pszText, pszText) == 0)
-        return pEntry->nCode;
+    if (nLength == 0 || (nLength < 16 && !(s_anKeywordLengthsByFirst[uint8_t(pChars[0])] & (1u << nLength))))
+        return tokIdentifier;
+    const uint32_t nSlot = KeywordHashSlot(pChars, nLength);
+    // Keyword texts have no NUL, so a name with one never matches.
+    if (g_keywordHash[nSlot] && s_anKeywordLength[nSlot] == nLength &&
+        std::memcmp(g_keywordHash[nSlot]->pszText, pChars, nLength) == 0)
+        return g_keywordHash[nSlot]->nCode;
     return tokIdentifier;
 }
 
+int LookupKeyword(const char* pszText) {
+    return LookupKeyword(pszText, std::strlen(pszText));
+}
+
 int LookupKeyword(const std::string& strText) {
-    // An embedded NUL can never match a keyword.
-    if (strText.find('\0') != std::string::npos)
-        return tokIdentifier;
-    return LookupKeyword(strText.c_str());
+    return LookupKeyword(strText.data(), strText.size());
 }
 
 const std::string& GetTokenNameRef(int nCode) {

@@ -19,6 +19,7 @@ extern const TokenNameRow g_specialNameTable[9];
 constexpr int kKeywordHashSlots = 4096;
 // The slot of a keyword: the symbol tables' name hash, modulo 4095 (the last slot stays empty).
 uint32_t KeywordHashSlot(const char* pszText);
+uint32_t KeywordHashSlot(const char* pChars, size_t nLength);
 
 // The display names, indexed by token code, and the hash; built by BuildTokenNames.
 extern std::string g_tokenNames[kTokenCodeCount];

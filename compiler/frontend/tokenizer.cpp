@@ -10,6 +10,7 @@
 #include "compiler/frontend/source_file_list.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -497,16 +498,20 @@ void CSourceReader::ScanToken(int c) {
         if (nEnd > nColumn && nRoom > 0)
             token.AppendChars(pLineText + nColumn, size_t(std::min(nRoom, nEnd - nColumn)));
         nColumn = nEnd;
-        for (;;) {
-            int d = ReadSourceChar();
-            if (IsLetter(d) || IsDigit(d) || d == '_') {
-                AppendLimited(token, d);
-                continue;
+        // Where the name stops within the line the character there is no part of it; at the
+        // line's end the next character is read as any other.
+        if (nEnd == nLineLength) {
+            for (;;) {
+                int d = ReadSourceChar();
+                if (IsLetter(d) || IsDigit(d) || d == '_') {
+                    AppendLimited(token, d);
+                    continue;
+                }
+                UnreadSourceChar();
+                break;
             }
-            UnreadSourceChar();
-            break;
         }
-        token.nCode = LookupKeyword(token.GetOwnText());
+        token.nCode = LookupKeyword(token.GetOwnText().data(), token.GetOwnText().size());
         return;
     }
     if (c == '\'') {
@@ -539,52 +544,58 @@ void CSourceReader::ScanToken(int c) {
     ScanUnknown(c);
 }
 
+namespace {
+
+// The operator spellings as a tree of prefixes: a node per prefix, with the token it spells and
+// the nodes one character longer. Every character of the program that is no letter, digit or
+// space is looked up here, so each step is one index.
+struct OperatorPrefixTree {
+    struct Node {
+        int32_t nCode = 0;               // the token this prefix spells; 0 when it spells none
+        bool bHasLonger = false;         // some spelling goes on from here
+        std::array<uint8_t, 256> next{}; // the node of prefix + character; 0 for none
+    };
+    std::vector<Node> nodes; // the root, the empty prefix, first
+
+    OperatorPrefixTree() : nodes(1) {
+        for (const OperatorRow& row : kOperatorTable) {
+            size_t nNode = 0;
+            for (const char* p = row.pszSpelling; *p; ++p) {
+                if (nodes[nNode].next[uint8_t(*p)] == 0) {
+                    nodes[nNode].next[uint8_t(*p)] = uint8_t(nodes.size());
+                    nodes.emplace_back(); // may move the nodes: no reference into them is held
+                }
+                nodes[nNode].bHasLonger = true;
+                nNode = nodes[nNode].next[uint8_t(*p)];
+            }
+            nodes[nNode].nCode = row.nToken;
+        }
+    }
+};
+static_assert(std::size(kOperatorTable) * 3 < 256, "the prefix tree's nodes fit its byte indices");
+
+} // namespace
+
 // A character is taken while some spelling goes on with it; the one read beyond is put back.
 // Every start of a spelling is a spelling too (operator_table.h checks it), so where the match
 // stops it names its token. 0 when c starts no operator.
 int CSourceReader::ScanOperator(int c) {
-    // The operators by their first character, in table order with their lengths: every
-    // character of the program that is no letter, digit or space is looked up here.
-    struct Spelling {
-        const OperatorRow* pRow;
-        int nLength;
-    };
-    static const std::vector<std::vector<Spelling>> byFirstChar = [] {
-        std::vector<std::vector<Spelling>> index(256);
-        for (const OperatorRow& row : kOperatorTable)
-            index[uint8_t(row.pszSpelling[0])].push_back({&row, int(std::strlen(row.pszSpelling))});
-        return index;
-    }();
+    static const OperatorPrefixTree tree;
     if (c < 0 || c > 255)
         return 0;
-    const std::vector<Spelling>& candidates = byFirstChar[size_t(c)];
-    if (candidates.empty())
+    const OperatorPrefixTree::Node* pNode = &tree.nodes[tree.nodes[0].next[size_t(c)]];
+    if (pNode == &tree.nodes[0] || pNode->nCode == 0)
         return 0;
-    char szText[4] = {char(c), 0, 0, 0};
-    int nLength = 1;
-    auto findSpelling = [&candidates](const char* pszText, int nLength, bool bLonger) -> const OperatorRow* {
-        for (const Spelling& spelling : candidates)
-            if ((bLonger ? spelling.nLength > nLength : spelling.nLength == nLength) &&
-                std::strncmp(spelling.pRow->pszSpelling, pszText, size_t(nLength)) == 0)
-                return spelling.pRow;
-        return nullptr;
-    };
-    const OperatorRow* pMatch = findSpelling(szText, 1, false);
-    if (!pMatch)
-        return 0;
-    while (nLength < 3 && findSpelling(szText, nLength, true)) {
+    for (int nLength = 1; nLength < 3 && pNode->bHasLonger; ++nLength) {
         const int d = ReadSourceChar();
-        szText[nLength] = char(d);
-        const OperatorRow* pLonger = d == -1 ? nullptr : findSpelling(szText, nLength + 1, false);
-        if (!pLonger) {
-            szText[nLength] = 0;
+        const uint8_t nNext = d < 0 || d > 255 ? 0 : pNode->next[size_t(d)];
+        if (nNext == 0 || tree.nodes[nNext].nCode == 0) {
             UnreadSourceChar();
             break;
         }
-        pMatch = pLonger;
-        ++nLength;
+        pNode = &tree.nodes[nNext];
     }
-    return pMatch->nToken;
+    return pNode->nCode;
 }
 
 void CSourceReader::CopyRecordedToken(int i, CToken& token) const {
@@ -628,6 +639,10 @@ bool CSourceReader::ReplayNextToken() {
 
 void CSourceReader::NextToken() {
     previousToken = currentToken;
+    ScanNextToken();
+}
+
+void CSourceReader::ScanNextToken() {
     currentToken.ClearText();
     if (bReplaying) {
         ReplayNextToken();
@@ -682,11 +697,13 @@ bool CSourceReader::ReadIncludeFileName() {
 }
 
 void CSourceReader::RecordToken() {
-    if (nRecordedCount % kRecordBlock == 0 && size_t(nRecordedCount / kRecordBlock) == recordedBlocks.size())
+    if (pRecordFree == pRecordEnd) {
         recordedBlocks.push_back(
             std::make_unique_for_overwrite<CRecordedToken[]>(kRecordBlock)); // every field is set below
-    CRecordedToken& recorded =
-        recordedBlocks[size_t(nRecordedCount / kRecordBlock)][size_t(nRecordedCount % kRecordBlock)];
+        pRecordFree = recordedBlocks.back().get();
+        pRecordEnd = pRecordFree + kRecordBlock;
+    }
+    CRecordedToken& recorded = *pRecordFree++;
     recorded.nCode = int16_t(currentToken.nCode);
     recorded.nLine = currentToken.pos.nLine;
     recorded.bIsFloat = currentToken.bIsFloat;
@@ -697,7 +714,8 @@ void CSourceReader::RecordToken() {
     recorded.bHasText = currentToken.HasOwnText();
     const std::string& strText = currentToken.GetOwnText();
     recorded.nTextOffset = uint32_t(strRecordedText.size());
-    strRecordedText += strText;
+    if (!strText.empty())
+        strRecordedText += strText;
     ++nRecordedCount;
     if (CompileOptions().traceScanner) {
         char szCount[16];
@@ -728,6 +746,7 @@ void CSourceReader::ClearRecordedTokens() {
     // From the last block to the first, as the recording was made.
     while (!recordedBlocks.empty())
         recordedBlocks.pop_back();
+    pRecordFree = pRecordEnd = nullptr;
     std::string().swap(strRecordedText);
     nRecordedCount = 0;
     nReplayIndex = -1;
@@ -739,6 +758,7 @@ void CSourceReader::ReleaseRecording() {
         return; // a reader left before its end may still be read
     recordedBlocks.clear();
     recordedBlocks.shrink_to_fit();
+    pRecordFree = pRecordEnd = nullptr;
     std::string().swap(strRecordedText);
     bRecordingReleased = true;
 }

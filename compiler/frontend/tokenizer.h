@@ -50,6 +50,9 @@ class CSourceReader : public CTokenSource {
     ~CSourceReader() override;
 
     void NextToken() override;
+    // NextToken without keeping the token before: the preprocessor's file frames take each token
+    // as it is scanned and keep their own previous token.
+    void ScanNextToken();
     // The file name of an "#include": "name" or <name> on the same line, as a string token.
     virtual bool ReadIncludeFileName();
     // Appends a copy of the current token to the recorded stream.
@@ -130,6 +133,9 @@ class CSourceReader : public CTokenSource {
     }
 
     std::vector<std::unique_ptr<CRecordedToken[]>> recordedBlocks;
+    // The next free record of the last block and that block's end; equal when a block is due.
+    CRecordedToken* pRecordFree = nullptr;
+    CRecordedToken* pRecordEnd = nullptr;
     std::string strRecordedText;
     int32_t nRecordedCount = 0;
     bool bRecordingReleased = false; // the count stays, the tokens are gone

@@ -592,4 +592,35 @@ TEST_F(PreprocessorTest, ConditionsThroughTheExpressionParser) {
     }
 }
 
+// Whatever a directive between two tokens reads (a condition through the expression parser, a
+// definition, an include), the previous token is the one handed out before it, text and place.
+TEST_F(PreprocessorTest, PreviousTokenIsTheOneHandedOutBefore) {
+    const char* const apszPrograms[] = {
+        "a = 1;\n#if 2 * 3 == 6\nb\n#elif X\nc\n#endif\nd \"s\" 7;",
+        "#define M(x) x + 1\nk M(2)\n#undef M\nM\n#if defined(M)\nz\n#endif\nw",
+        "x\n#include \"inc.h\"\ny",
+        "p\n#pragma autoStartTasks\nq",
+    };
+    for (const char* pszProgram : apszPrograms) {
+        SCOPED_TRACE(pszProgram);
+        TearDown();
+        SetUp();
+        helper.AddFile("inc.h", "i1 i2\n#if 1\ni3\n#endif");
+        helper.AddFile("main.c", pszProgram);
+        const CCompileOptionsScope options;
+        ASSERT_TRUE(Open("main.c"));
+        TheCompilation().nCompilePass = passBuildSyntax;
+        CToken handedOut = Next();
+        for (int i = 0; i < 100 && handedOut.nCode != tokEOF; ++i) {
+            const CToken next = Next();
+            EXPECT_EQ(preprocessor->previousToken.GetText(), handedOut.GetText())
+                << "before " << next.GetText();
+            EXPECT_EQ(preprocessor->previousToken.pos, handedOut.pos) << "before " << next.GetText();
+            EXPECT_EQ(preprocessor->previousToken.nCode, handedOut.nCode) << "before " << next.GetText();
+            handedOut = next;
+        }
+        TheCompilation().nCompilePass = -1;
+    }
+}
+
 } // namespace

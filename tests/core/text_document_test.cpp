@@ -69,6 +69,22 @@ TEST_F(TextDocumentTest, ReadingSplitsAtEveryKindOfLineEndAndSavingWritesCrLf) {
     }
 }
 
+// A line end is found wherever it falls within the bytes read at once: at every offset of a
+// word and across two words, for each kind of line end.
+TEST_F(TextDocumentTest, ReadingFindsALineEndAtEveryOffset) {
+    for (const char* pszEnd : {"\n", "\r", "\r\n"}) {
+        for (int nLength = 0; nLength <= 17; ++nLength) {
+            const std::string strLine(size_t(nLength), 'x');
+            SCOPED_TRACE(testing::Message() << nLength << " characters, end " << int(pszEnd[0]));
+            const std::string strPath = folder.File("in.c");
+            WriteBytes(strPath, strLine + pszEnd + "yy" + pszEnd + strLine);
+            CDocumentTextFile document;
+            ASSERT_TRUE(document.OnOpenDocument(strPath));
+            EXPECT_EQ((std::vector<std::string>{strLine, "yy", strLine}), DocumentLines(document));
+        }
+    }
+}
+
 // One encoding per file: valid UTF-8 throughout, else 8-bit for every line.
 TEST_F(TextDocumentTest, ReadingFindsTheFilesEncodingAndEditsKeepIt) {
     const struct {
@@ -83,6 +99,8 @@ TEST_F(TextDocumentTest, ReadingFindsTheFilesEncodingAndEditsKeepIt) {
         {"an encoded surrogate", "// \xED\xA0\x80\n", true},
         {"a long ASCII run before Latin-1", "// " + std::string(21, 'x') + "\xA9\n", true},
         {"a long ASCII run before UTF-8", "// " + std::string(21, 'x') + "\xC3\xA9\n", false},
+        {"Latin-1 only past the first block read", std::string(40000, 'x') + "\n// \xA9\n", true},
+        {"UTF-8 only past the first block read", std::string(40000, 'x') + "\n// \xC3\xA9\n", false},
     };
     for (const auto& row : rows) {
         std::string strPath = folder.File("enc.c");
