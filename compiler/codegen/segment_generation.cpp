@@ -30,6 +30,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -124,6 +125,19 @@ void MakeVariableOperand(const CVariableSymbol& symbol, COperand& operand) {
 
 // ---- entry and exit ------------------------------------------------------------------------------
 
+namespace {
+
+// "Block '<name>' start" and "... end", each in one allocation: every block makes both.
+std::string BlockLabelName(std::string_view name, std::string_view ending) {
+    constexpr std::string_view kLead = "Block '";
+    std::string strName;
+    strName.reserve(kLead.size() + name.size() + ending.size());
+    strName.append(kLead).append(name).append(ending);
+    return strName;
+}
+
+} // namespace
+
 void CBlockStatement::GenerateEntryCode(const std::string& strName, CBlockStatement** ppSavedScope) {
     EnterScope(pParentBlock, ppSavedScope);
     codegen::GenerateProlog(*this);
@@ -132,11 +146,11 @@ void CBlockStatement::GenerateEntryCode(const std::string& strName, CBlockStatem
     pEndLabel = nullptr;
     if (TheCompilation().nCompilePass != passEmitCode)
         return;
-    const std::string strShown(strName.c_str()); // the name up to any zero byte, as printed
-    pStartLabel = NewLabel("Block '" + strShown + "' start");
+    const std::string_view shown(strName.c_str()); // the name up to any zero byte, as printed
+    pStartLabel = NewLabel(BlockLabelName(shown, "' start"));
     if (pStartLabel)
         pStartLabel->pos = GetStartPosition();
-    pEndLabel = NewLabel("Block '" + strShown + "' end");
+    pEndLabel = NewLabel(BlockLabelName(shown, "' end"));
     if (pEndLabel)
         pEndLabel->pos = posEnd;
 }
