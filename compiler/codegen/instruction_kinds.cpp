@@ -36,11 +36,11 @@ int32_t DecodeSignMagnitude(uint8_t nLow, uint8_t nHigh) {
 
 // ---- labels, comments, markers, return points ----------------------------------------------------
 
-CLabelInstruction::CLabelInstruction(const CSourcePosition& position, std::string strName,
+CLabelInstruction::CLabelInstruction(const CSourcePosition& position, std::string_view strName,
                                      bool bHideUnreferenced)
     : COpcodeInstruction(position), bHide(bHideUnreferenced) {
     SetInstructionClass(kClassFirst);
-    SetComment(std::move(strName));
+    SetCommentText(strName);
 }
 
 void CLabelInstruction::GetLabelName(std::string& strName) const {
@@ -618,9 +618,8 @@ bool InEmitPassForKinds() {
 }
 } // namespace
 
-CLabelInstruction* NewLabel(std::string strName, bool bHideUnreferenced) {
-    return InEmitPassForKinds() ? new CLabelInstruction(g_posNone, std::move(strName), bHideUnreferenced)
-                                : nullptr;
+CLabelInstruction* NewLabel(std::string_view strName, bool bHideUnreferenced) {
+    return InEmitPassForKinds() ? new CLabelInstruction(g_posNone, strName, bHideUnreferenced) : nullptr;
 }
 
 CLabelInstruction* NewLabel(const char* pszName, bool bHideUnreferenced) {

@@ -18,7 +18,7 @@ class CLabelInstruction : public COpcodeInstruction {
     VELTRA_INSTRUCTION_CLASS(CLabelInstruction, icLabel, icReleaseTemp);
     // The name shows as the label's listing comment; a hidden label lists nothing while no
     // branch refers to it.
-    CLabelInstruction(const CSourcePosition& position, std::string strName, bool bHideUnreferenced);
+    CLabelInstruction(const CSourcePosition& position, std::string_view strName, bool bHideUnreferenced);
     int GetKind() const override { return ikLabel; }
     int GetSize() const override { return 0; }
     void GetListingText(std::string& strText) const override { strText = "Noop()"; }
@@ -490,7 +490,7 @@ void RelaxBranches(CCodeSegment& segment);
 
 // Factories. Outside pass 2 those marked so make nothing and answer null.
 // Pass 2; a name is only made into text in that pass.
-CLabelInstruction* NewLabel(std::string strName, bool bHideUnreferenced = false);
+CLabelInstruction* NewLabel(std::string_view strName, bool bHideUnreferenced = false);
 CLabelInstruction* NewLabel(const char* pszName, bool bHideUnreferenced = false);
 CCommentInstruction* NewComment(const CSourcePosition& position, std::string strText, bool bUserLine,
                                 bool bKeep);

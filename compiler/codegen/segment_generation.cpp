@@ -127,12 +127,11 @@ void MakeVariableOperand(const CVariableSymbol& symbol, COperand& operand) {
 
 namespace {
 
-// "Block '<name>' start" and "... end", each in one allocation: every block makes both.
-std::string BlockLabelName(std::string_view name, std::string_view ending) {
-    constexpr std::string_view kLead = "Block '";
-    std::string strName;
-    strName.reserve(kLead.size() + name.size() + ending.size());
-    strName.append(kLead).append(name).append(ending);
+// "Block '<name>' start" and "... end", put together in one buffer kept for the thread: every block
+// makes both, and the label keeps its text shared, so the buffer is only what finds it.
+std::string_view BlockLabelName(std::string_view name, std::string_view ending) {
+    static thread_local std::string strName;
+    strName.assign("Block '").append(name).append(ending);
     return strName;
 }
 
