@@ -36,6 +36,10 @@ class CCommentInstruction : public CInstruction {
   public:
     VELTRA_INSTRUCTION_CLASS(CCommentInstruction, icComment, icUserLabel);
     CCommentInstruction(const CSourcePosition& position, std::string strText, bool bUserLine, bool bKeep);
+    // The comment every statement's code starts with, "Statement Code for line <n>" of the
+    // statement's line then ("<file>.<n>" outside the main file). Most are removed unread, so the
+    // text is only put together when it is first read.
+    CCommentInstruction(const CSyntaxObject& statement, bool bUserLine);
     int GetKind() const override { return ikComment; }
     int GetSize() const override { return 0; }
     void GetListingText(std::string& strText) const override { strText = "Noop()"; }
@@ -44,7 +48,7 @@ class CCommentInstruction : public CInstruction {
     bool EmitsCode() const override { return false; }
     // Another comment or user label with the same text.
     bool IsSameAs(const CInstruction& other) const override;
-    const std::string& GetText() const { return strCommentText; }
+    const std::string& GetText() const;
     bool IsUserLine() const { return bUserLineFlag != 0; }
     // Listed even while "EliminateComments" is on.
     bool MustKeep() const override { return bKeepFlag != 0; }
@@ -53,7 +57,10 @@ class CCommentInstruction : public CInstruction {
   private:
     uint8_t bUserLineFlag;
     uint8_t bKeepFlag;
-    std::string strCommentText;
+    mutable uint8_t bStatementText = 0; // the text is still to be made from the line below
+    int32_t nStatementFile = 0;
+    int32_t nStatementLine = 0;
+    mutable std::string strCommentText;
 };
 
 class CUserLabelInstruction : public CCommentInstruction {
@@ -494,6 +501,8 @@ CLabelInstruction* NewLabel(std::string_view strName, bool bHideUnreferenced = f
 CLabelInstruction* NewLabel(const char* pszName, bool bHideUnreferenced = false);
 CCommentInstruction* NewComment(const CSourcePosition& position, std::string strText, bool bUserLine,
                                 bool bKeep);
+// The statement comment at the statement's position.
+CCommentInstruction* NewStatementComment(const CSyntaxObject& statement, bool bUserLine);
 CBranchInstruction* NewBranch(const CSourcePosition& position, CInstruction* pTarget);       // pass 2
 CBranchInstruction* NewReturnBranch(const CSourcePosition& position, CInstruction* pTarget); // pass 2
 CGenericOpcodeInstruction* NewCallSub(const CSourcePosition& position, int nSubroutine,

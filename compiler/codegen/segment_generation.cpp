@@ -28,7 +28,6 @@
 #include "core/opcodes.h"
 #include "core/platform_model.h"
 
-#include <charconv>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -72,21 +71,6 @@ const COperand& ConstantOne() {
 }
 
 // Written without printf: there is one of these for every statement.
-std::string FormatStatementComment(const CSyntaxObject& statement) {
-    // Every statement has one: the text is put together in place, in one allocation.
-    static constexpr char kLead[] = "Statement Code for line ";
-    constexpr size_t kNumber = 11; // an int's digits and sign
-    char szText[sizeof kLead + 2 * kNumber + 1];
-    std::memcpy(szText, kLead, sizeof kLead - 1);
-    char* p = szText + sizeof kLead - 1;
-    if (statement.pos.nFileIndex != 0) {
-        p = std::to_chars(p, p + kNumber, static_cast<int>(statement.pos.nFileIndex)).ptr;
-        *p++ = '.';
-    }
-    p = std::to_chars(p, p + kNumber, static_cast<int>(statement.pos.nLine + 1)).ptr;
-    return std::string(szText, p);
-}
-
 void MakeVariableOperand(const CVariableSymbol& symbol, COperand& operand) {
     const COperand& stored = symbol.opValue;
     const int nBase = symbol.nBaseType;
@@ -180,8 +164,7 @@ void CBlockStatement::InitialiseBlockVariables() {
 
 void GenerateStartedStatement(CStatement& statement) {
     if (InEmitSegments()) {
-        CCommentInstruction* pComment =
-            NewComment(statement.pos, FormatStatementComment(statement), !InSystemInclude(statement), false);
+        CCommentInstruction* pComment = NewStatementComment(statement, !InSystemInclude(statement));
         if (pComment)
             pComment->SetStatementStart(true);
     }

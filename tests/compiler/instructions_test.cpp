@@ -124,6 +124,31 @@ TEST_F(InstructionTest, CommentsKeepTheirTextsWhateverTheOthersDo) {
     EXPECT_EQ(live.front().first->GetComment(), nullptr);
 }
 
+// A statement's comment names the line the statement had when the comment was made, whatever
+// position the comment is handed later.
+TEST_F(InstructionTest, StatementCommentsNameTheStatementsLine) {
+    const struct {
+        int nFile;
+        int nLine;
+        const char* pszText;
+    } rows[] = {
+        {0, 0, "Statement Code for line 1"},
+        {0, 41999, "Statement Code for line 42000"},
+        {3, 6, "Statement Code for line 3.7"},
+        {-1, -1, "Statement Code for line -1.0"},
+    };
+    for (const auto& row : rows) {
+        CSyntaxObject statement;
+        statement.pos = CSourcePosition(row.nFile, row.nLine);
+        CCommentInstruction* p = NewStatementComment(statement, true);
+        EXPECT_EQ(p->pos, statement.pos);
+        EXPECT_TRUE(p->IsUserLine() && p->IsStatementStart());
+        p->pos = CSourcePosition(0, 7);
+        EXPECT_EQ(p->GetText(), row.pszText) << row.nFile << "." << row.nLine;
+        EXPECT_EQ(p->GetText(), row.pszText) << "read again";
+    }
+}
+
 TEST_F(InstructionTest, InsertionFollowsTheInsertionPoint) {
     CLabelInstruction* pFirst = NewLabel("a");
     CLabelInstruction* pSecond = NewLabel("b");
