@@ -119,8 +119,11 @@ class CInstruction : public virtual CSyntaxObject {
     // An empty text removes the comment.
     void SetComment(const std::string& strText);
     void SetComment(std::string&& strText);
-    // The same for a text that is not in a string of its own.
+    // The same for a text that is not in a string of its own (null: none).
     void SetCommentText(std::string_view strText);
+    void SetComment(const char* pszText) {
+        SetCommentText(pszText ? std::string_view(pszText) : std::string_view());
+    }
     const std::string* GetComment() const { return pComment ? &pComment->strText : nullptr; }
 
     // Flow questions of the optimiser. The base answers conservatively.
