@@ -11,6 +11,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CLabelInstruction : public COpcodeInstruction {
@@ -164,7 +165,7 @@ class CArithInstruction : public COpcodeInstruction {
   public:
     VELTRA_INSTRUCTION_CLASS(CArithInstruction, icArith, icString);
     CArithInstruction(const CSourcePosition& position, int nOperationIn, const COperand& destination,
-                      const COperand& source, const std::string& strCommentIn);
+                      const COperand& source, std::string_view strCommentIn);
     int GetKind() const override { return ikArith; }
     bool IsArithmetic() const override { return true; }
     bool HasOperands() const override { return true; }
@@ -255,7 +256,7 @@ class CStringInstruction : public CArithInstruction {
   public:
     VELTRA_INSTRUCTION_CLASS(CStringInstruction, icString, icString);
     CStringInstruction(const CSourcePosition& position, int nOperationIn, const COperand& destination,
-                       const COperand& source, const std::string& strCommentIn);
+                       const COperand& source, std::string_view strCommentIn);
     bool IsString() const override { return true; }
     // 8 bytes for the sub-operations below 7, else the opcode length.
     int GetSize() const override;
