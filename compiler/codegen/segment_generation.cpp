@@ -114,8 +114,13 @@ namespace {
 // "Block '<name>' start" and "... end", put together in one buffer kept for the thread: every block
 // makes both, and the label keeps its text shared, so the buffer is only what finds it.
 std::string_view BlockLabelName(std::string_view name, std::string_view ending) {
+    static constexpr std::string_view kLead = "Block '";
     static thread_local std::string strName;
-    strName.assign("Block '").append(name).append(ending);
+    strName.resize(kLead.size() + name.size() + ending.size());
+    char* p = strName.data();
+    std::memcpy(p, kLead.data(), kLead.size());
+    std::memcpy(p + kLead.size(), name.data(), name.size());
+    std::memcpy(p + kLead.size() + name.size(), ending.data(), ending.size());
     return strName;
 }
 
