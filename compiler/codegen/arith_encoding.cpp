@@ -144,16 +144,16 @@ int SpecialMathSubOperation(int g, int nDataType) {
 
 CArithInstruction::CArithInstruction(const CSourcePosition& position, int nOperationIn,
                                      const COperand& destination, const COperand& source,
-                                     const std::string& strCommentIn)
+                                     std::string_view strCommentIn)
     : COpcodeInstruction(position) {
     SetInstructionClass(kClassFirst);
-    SetComment(strCommentIn);
+    SetCommentText(strCommentIn);
     Set(nOperationIn, destination, source);
 }
 
 CStringInstruction::CStringInstruction(const CSourcePosition& position, int nOperationIn,
                                        const COperand& destination, const COperand& source,
-                                       const std::string& strCommentIn)
+                                       std::string_view strCommentIn)
     : CArithInstruction(position, nOperationIn, destination, source, strCommentIn) {
     SetInstructionClass(kClassFirst);
     if (destination.GetSourceType() == srcConstantPool) {

@@ -22,12 +22,30 @@
 #include "core/opcodes.h"
 #include "core/platform_model.h"
 
+#include <string>
+#include <string_view>
+
 namespace {
 
 constexpr int kAddressOf = 0x7D; // "= addrOf"
 
 bool InEmitExpressions() {
     return TheCompilation().nCompilePass == passEmitCode;
+}
+
+// "Perform <operator> on temp variable": every binary operation computed in a temporary has one,
+// in both passes, so the text is put together once an operator (and again should the operator's
+// name read otherwise).
+std::string_view PerformOnTemporaryComment(int nOperator) {
+    static constexpr std::string_view kLead = "Perform ";
+    static constexpr std::string_view kEnd = " on temp variable";
+    static thread_local std::string texts[128];
+    const std::string& strName = GetTokenNameRef(nOperator);
+    std::string& strText = texts[static_cast<unsigned>(nOperator) % 128];
+    if (strText.size() != kLead.size() + strName.size() + kEnd.size() ||
+        strText.compare(kLead.size(), strName.size(), strName) != 0)
+        strText.assign(kLead).append(strName).append(kEnd);
+    return strText;
 }
 
 void BranchTo(CInstruction* pTarget, const char* pszComment, const CSourcePosition& position = g_posNone) {
@@ -407,7 +425,7 @@ void CBinaryExpr::GenerateValue(COperand& R0) {
             AllocateTemporary(R0, this, nResultType);
             EmitOperation(this, R0, gopAssign, VL, bShift ? "" : "Store in temp variable");
         }
-        EmitOperation(this, R0, O, VR, bShift ? "" : "Perform " + GetTokenNameRef(op) + " on temp variable");
+        EmitOperation(this, R0, O, VR, bShift ? std::string_view() : PerformOnTemporaryComment(op));
     }
 }
 

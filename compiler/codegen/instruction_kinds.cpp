@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -36,11 +37,11 @@ int32_t DecodeSignMagnitude(uint8_t nLow, uint8_t nHigh) {
 
 // ---- labels, comments, markers, return points ----------------------------------------------------
 
-CLabelInstruction::CLabelInstruction(const CSourcePosition& position, std::string strName,
+CLabelInstruction::CLabelInstruction(const CSourcePosition& position, std::string_view strName,
                                      bool bHideUnreferenced)
     : COpcodeInstruction(position), bHide(bHideUnreferenced) {
     SetInstructionClass(kClassFirst);
-    SetComment(std::move(strName));
+    SetCommentText(strName);
 }
 
 void CLabelInstruction::GetLabelName(std::string& strName) const {
@@ -66,6 +67,32 @@ CCommentInstruction::CCommentInstruction(const CSourcePosition& position, std::s
       strCommentText(std::move(strText)) {
     SetInstructionClass(kClassFirst);
     SetStatementStart(bUserLine);
+}
+
+CCommentInstruction::CCommentInstruction(const CSyntaxObject& statement, bool bUserLine)
+    : CInstruction(statement.pos), bUserLineFlag(bUserLine ? 1 : 0), bKeepFlag(0), bStatementText(1),
+      nStatementFile(statement.pos.nFileIndex), nStatementLine(statement.pos.nLine) {
+    SetInstructionClass(kClassFirst);
+    SetStatementStart(bUserLine);
+}
+
+const std::string& CCommentInstruction::GetText() const {
+    if (bStatementText) {
+        // Put together in place, in one allocation.
+        static constexpr char kLead[] = "Statement Code for line ";
+        constexpr size_t kNumber = 11; // an int's digits and sign
+        char szText[sizeof kLead + 2 * kNumber + 1];
+        std::memcpy(szText, kLead, sizeof kLead - 1);
+        char* p = szText + sizeof kLead - 1;
+        if (nStatementFile != 0) {
+            p = std::to_chars(p, p + kNumber, static_cast<int>(nStatementFile)).ptr;
+            *p++ = '.';
+        }
+        p = std::to_chars(p, p + kNumber, static_cast<int>(nStatementLine + 1)).ptr;
+        strCommentText.assign(szText, p);
+        bStatementText = 0;
+    }
+    return strCommentText;
 }
 
 CReleaseTempInstruction::CReleaseTempInstruction(const CSourcePosition& position, const COperand& temporary)
@@ -618,9 +645,8 @@ bool InEmitPassForKinds() {
 }
 } // namespace
 
-CLabelInstruction* NewLabel(std::string strName, bool bHideUnreferenced) {
-    return InEmitPassForKinds() ? new CLabelInstruction(g_posNone, std::move(strName), bHideUnreferenced)
-                                : nullptr;
+CLabelInstruction* NewLabel(std::string_view strName, bool bHideUnreferenced) {
+    return InEmitPassForKinds() ? new CLabelInstruction(g_posNone, strName, bHideUnreferenced) : nullptr;
 }
 
 CLabelInstruction* NewLabel(const char* pszName, bool bHideUnreferenced) {
@@ -630,6 +656,10 @@ CLabelInstruction* NewLabel(const char* pszName, bool bHideUnreferenced) {
 CCommentInstruction* NewComment(const CSourcePosition& position, std::string strText, bool bUserLine,
                                 bool bKeep) {
     return new CCommentInstruction(position, std::move(strText), bUserLine, bKeep);
+}
+
+CCommentInstruction* NewStatementComment(const CSyntaxObject& statement, bool bUserLine) {
+    return new CCommentInstruction(statement, bUserLine);
 }
 
 CBranchInstruction* NewBranch(const CSourcePosition& position, CInstruction* pTarget) {

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CLabelInstruction : public COpcodeInstruction {
@@ -18,7 +19,7 @@ class CLabelInstruction : public COpcodeInstruction {
     VELTRA_INSTRUCTION_CLASS(CLabelInstruction, icLabel, icReleaseTemp);
     // The name shows as the label's listing comment; a hidden label lists nothing while no
     // branch refers to it.
-    CLabelInstruction(const CSourcePosition& position, std::string strName, bool bHideUnreferenced);
+    CLabelInstruction(const CSourcePosition& position, std::string_view strName, bool bHideUnreferenced);
     int GetKind() const override { return ikLabel; }
     int GetSize() const override { return 0; }
     void GetListingText(std::string& strText) const override { strText = "Noop()"; }
@@ -36,6 +37,10 @@ class CCommentInstruction : public CInstruction {
   public:
     VELTRA_INSTRUCTION_CLASS(CCommentInstruction, icComment, icUserLabel);
     CCommentInstruction(const CSourcePosition& position, std::string strText, bool bUserLine, bool bKeep);
+    // The comment every statement's code starts with, "Statement Code for line <n>" of the
+    // statement's line then ("<file>.<n>" outside the main file). Most are removed unread, so the
+    // text is only put together when it is first read.
+    CCommentInstruction(const CSyntaxObject& statement, bool bUserLine);
     int GetKind() const override { return ikComment; }
     int GetSize() const override { return 0; }
     void GetListingText(std::string& strText) const override { strText = "Noop()"; }
@@ -44,7 +49,7 @@ class CCommentInstruction : public CInstruction {
     bool EmitsCode() const override { return false; }
     // Another comment or user label with the same text.
     bool IsSameAs(const CInstruction& other) const override;
-    const std::string& GetText() const { return strCommentText; }
+    const std::string& GetText() const;
     bool IsUserLine() const { return bUserLineFlag != 0; }
     // Listed even while "EliminateComments" is on.
     bool MustKeep() const override { return bKeepFlag != 0; }
@@ -53,7 +58,10 @@ class CCommentInstruction : public CInstruction {
   private:
     uint8_t bUserLineFlag;
     uint8_t bKeepFlag;
-    std::string strCommentText;
+    mutable uint8_t bStatementText = 0; // the text is still to be made from the line below
+    int32_t nStatementFile = 0;
+    int32_t nStatementLine = 0;
+    mutable std::string strCommentText;
 };
 
 class CUserLabelInstruction : public CCommentInstruction {
@@ -157,7 +165,7 @@ class CArithInstruction : public COpcodeInstruction {
   public:
     VELTRA_INSTRUCTION_CLASS(CArithInstruction, icArith, icString);
     CArithInstruction(const CSourcePosition& position, int nOperationIn, const COperand& destination,
-                      const COperand& source, const std::string& strCommentIn);
+                      const COperand& source, std::string_view strCommentIn);
     int GetKind() const override { return ikArith; }
     bool IsArithmetic() const override { return true; }
     bool HasOperands() const override { return true; }
@@ -248,7 +256,7 @@ class CStringInstruction : public CArithInstruction {
   public:
     VELTRA_INSTRUCTION_CLASS(CStringInstruction, icString, icString);
     CStringInstruction(const CSourcePosition& position, int nOperationIn, const COperand& destination,
-                       const COperand& source, const std::string& strCommentIn);
+                       const COperand& source, std::string_view strCommentIn);
     bool IsString() const override { return true; }
     // 8 bytes for the sub-operations below 7, else the opcode length.
     int GetSize() const override;
@@ -490,10 +498,12 @@ void RelaxBranches(CCodeSegment& segment);
 
 // Factories. Outside pass 2 those marked so make nothing and answer null.
 // Pass 2; a name is only made into text in that pass.
-CLabelInstruction* NewLabel(std::string strName, bool bHideUnreferenced = false);
+CLabelInstruction* NewLabel(std::string_view strName, bool bHideUnreferenced = false);
 CLabelInstruction* NewLabel(const char* pszName, bool bHideUnreferenced = false);
 CCommentInstruction* NewComment(const CSourcePosition& position, std::string strText, bool bUserLine,
                                 bool bKeep);
+// The statement comment at the statement's position.
+CCommentInstruction* NewStatementComment(const CSyntaxObject& statement, bool bUserLine);
 CBranchInstruction* NewBranch(const CSourcePosition& position, CInstruction* pTarget);       // pass 2
 CBranchInstruction* NewReturnBranch(const CSourcePosition& position, CInstruction* pTarget); // pass 2
 CGenericOpcodeInstruction* NewCallSub(const CSourcePosition& position, int nSubroutine,

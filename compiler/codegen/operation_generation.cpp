@@ -50,7 +50,7 @@ COperand PlainCopy(const COperand& op) {
 
 // source into a new temporary of the type with the opcode; the temporary replaces the source.
 void MoveIntoTemporary(const CSyntaxObject* pNode, COperand& operand, int nDataType, int nOpcode,
-                       const std::string& strComment) {
+                       std::string_view strComment) {
     COperand temporary;
     AllocateTemporary(temporary, pNode, nDataType);
     EmitAssignment(pNode, nOpcode, temporary, operand, strComment);
@@ -64,11 +64,10 @@ bool PlatformHasConstantPool() {
     return CompileOptions().PlatformType == PLATFORM_NXT || CompileOptions().PlatformType == PLATFORM_TETRIX;
 }
 
-CInstruction* EmitAssignment(const CSyntaxObject* pNode, int nOperation, const COperand& destination,
-                             COperand source, const std::string& strComment) {
-    if (destination.GetDataType() == dtString && source.GetDataType() == dtString && source.IsConstant()) {
-        source.AddToConstantPool(dtString, OperationPositionOf(pNode));
-    }
+namespace {
+
+CInstruction* MakeAssignment(const CSyntaxObject* pNode, int nOperation, const COperand& destination,
+                             const COperand& source, std::string_view strComment) {
     if (!InEmitPassForOperations()) {
         return nullptr;
     }
@@ -86,8 +85,21 @@ CInstruction* EmitAssignment(const CSyntaxObject* pNode, int nOperation, const C
     return pInstruction;
 }
 
+} // namespace
+
+CInstruction* EmitAssignment(const CSyntaxObject* pNode, int nOperation, const COperand& destination,
+                             const COperand& source, std::string_view strComment) {
+    // Only a string constant changes on its way (into the pool): the others are not copied.
+    if (destination.GetDataType() == dtString && source.GetDataType() == dtString && source.IsConstant()) {
+        COperand pooled(source);
+        pooled.AddToConstantPool(dtString, OperationPositionOf(pNode));
+        return MakeAssignment(pNode, nOperation, destination, pooled, strComment);
+    }
+    return MakeAssignment(pNode, nOperation, destination, source, strComment);
+}
+
 void EmitStringOperation(const CSyntaxObject* pNode, COperand& destination, int nOperation, COperand& source,
-                         const std::string& strComment) {
+                         std::string_view strComment) {
     const int g = GetGenericOperation(nOperation);
     if (source.IsConstant() && source.GetDataType() == dtString) {
         source.AddToConstantPool(dtString, OperationPositionOf(pNode));
@@ -106,7 +118,7 @@ void EmitStringOperation(const CSyntaxObject* pNode, COperand& destination, int 
 }
 
 void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOperation, COperand& source,
-                   const std::string& strComment) {
+                   std::string_view strComment) {
     if (destination.IsUndefined() || source.IsUndefined()) {
         const bool bOutOfMemory =
             destination.GetStorageClass() == scUndefined || source.GetStorageClass() == scUndefined;
@@ -490,7 +502,7 @@ void EmitIntoLocation(const CSyntaxObject* pNode, COperand& destination, int nOp
 // ---- tests ---------------------------------------------------------------------------------------
 
 void EmitTestAndBranch(const CSyntaxObject* pNode, COperand& first, int nRelation, COperand& second,
-                       CInstruction* pLabel, const CSourcePosition& position, const std::string& strComment) {
+                       CInstruction* pLabel, const CSourcePosition& position, std::string_view strComment) {
     if (first.IsConstant() && second.IsConstant() && first.GetSourceType() == srcImmediate &&
         second.GetSourceType() == srcImmediate) {
         bool bHolds;
@@ -563,14 +575,14 @@ void EmitTestAndBranch(const CSyntaxObject* pNode, COperand& first, int nRelatio
     }
     if (InEmitPassForOperations()) {
         auto* p = new CTestAndBranchInstruction(first, nRelation, second, pLabel, position);
-        p->SetComment(strComment);
+        p->SetCommentText(strComment);
     }
     ReleaseTemporary(first, pNode);
     ReleaseTemporary(second, pNode);
 }
 
 void EmitBranchIfEqual(const CSyntaxObject* pNode, const COperand& first, COperand& second,
-                       CInstruction* pLabel, const CSourcePosition& position, const std::string& strComment) {
+                       CInstruction* pLabel, const CSourcePosition& position, std::string_view strComment) {
     COperand copy = PlainCopy(first);
     EmitTestAndBranch(pNode, copy, 3, second, pLabel, position, strComment);
 }

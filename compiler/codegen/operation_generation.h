@@ -10,6 +10,7 @@
 #include "core/syntax_object.h"
 
 #include <string>
+#include <string_view>
 
 class CInstruction;
 
@@ -20,20 +21,20 @@ int GetOperationForToken(int nTokenCode);
 // destination, else an arithmetic one. "Assignment to a constant value!" for a constant
 // destination.
 CInstruction* EmitAssignment(const CSyntaxObject* pNode, int nOperation, const COperand& destination,
-                             COperand source, const std::string& strComment);
+                             const COperand& source, std::string_view strComment);
 // The general entry; afterwards the source's temporary is given back.
 void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOperation, COperand& source,
-                   const std::string& strComment = std::string());
+                   std::string_view strComment = {});
 // The same from a copy of the source, which is therefore not given back.
 void EmitOperationFromCopy(const COperand& source, const CSyntaxObject* pNode, COperand& destination,
                            int nOperation);
 void EmitStringOperation(const CSyntaxObject* pNode, COperand& destination, int nOperation, COperand& source,
-                         const std::string& strComment);
+                         std::string_view strComment);
 // Jumps to the label when the relation (0 ">", 1 "<", 2 "==", 3 "!=") does not hold.
 void EmitTestAndBranch(const CSyntaxObject* pNode, COperand& first, int nRelation, COperand& second,
-                       CInstruction* pLabel, const CSourcePosition& position, const std::string& strComment);
+                       CInstruction* pLabel, const CSourcePosition& position, std::string_view strComment);
 void EmitBranchIfEqual(const CSyntaxObject* pNode, const COperand& first, COperand& second,
-                       CInstruction* pLabel, const CSourcePosition& position, const std::string& strComment);
+                       CInstruction* pLabel, const CSourcePosition& position, std::string_view strComment);
 
 // Type conversions of an operand; the Convert… forms answer whether the operand was replaced
 // by a new temporary, EmitConvertToShort whether code was emitted.

@@ -28,8 +28,8 @@
 #include "core/opcodes.h"
 #include "core/platform_model.h"
 
-#include <charconv>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -71,21 +71,6 @@ const COperand& ConstantOne() {
 }
 
 // Written without printf: there is one of these for every statement.
-std::string FormatStatementComment(const CSyntaxObject& statement) {
-    // Every statement has one: the text is put together in place, in one allocation.
-    static constexpr char kLead[] = "Statement Code for line ";
-    constexpr size_t kNumber = 11; // an int's digits and sign
-    char szText[sizeof kLead + 2 * kNumber + 1];
-    std::memcpy(szText, kLead, sizeof kLead - 1);
-    char* p = szText + sizeof kLead - 1;
-    if (statement.pos.nFileIndex != 0) {
-        p = std::to_chars(p, p + kNumber, static_cast<int>(statement.pos.nFileIndex)).ptr;
-        *p++ = '.';
-    }
-    p = std::to_chars(p, p + kNumber, static_cast<int>(statement.pos.nLine + 1)).ptr;
-    return std::string(szText, p);
-}
-
 void MakeVariableOperand(const CVariableSymbol& symbol, COperand& operand) {
     const COperand& stored = symbol.opValue;
     const int nBase = symbol.nBaseType;
@@ -124,6 +109,23 @@ void MakeVariableOperand(const CVariableSymbol& symbol, COperand& operand) {
 
 // ---- entry and exit ------------------------------------------------------------------------------
 
+namespace {
+
+// "Block '<name>' start" and "... end", put together in one buffer kept for the thread: every block
+// makes both, and the label keeps its text shared, so the buffer is only what finds it.
+std::string_view BlockLabelName(std::string_view name, std::string_view ending) {
+    static constexpr std::string_view kLead = "Block '";
+    static thread_local std::string strName;
+    strName.resize(kLead.size() + name.size() + ending.size());
+    char* p = strName.data();
+    std::memcpy(p, kLead.data(), kLead.size());
+    std::memcpy(p + kLead.size(), name.data(), name.size());
+    std::memcpy(p + kLead.size() + name.size(), ending.data(), ending.size());
+    return strName;
+}
+
+} // namespace
+
 void CBlockStatement::GenerateEntryCode(const std::string& strName, CBlockStatement** ppSavedScope) {
     EnterScope(pParentBlock, ppSavedScope);
     codegen::GenerateProlog(*this);
@@ -132,11 +134,11 @@ void CBlockStatement::GenerateEntryCode(const std::string& strName, CBlockStatem
     pEndLabel = nullptr;
     if (TheCompilation().nCompilePass != passEmitCode)
         return;
-    const std::string strShown(strName.c_str()); // the name up to any zero byte, as printed
-    pStartLabel = NewLabel("Block '" + strShown + "' start");
+    const std::string_view shown(strName.c_str()); // the name up to any zero byte, as printed
+    pStartLabel = NewLabel(BlockLabelName(shown, "' start"));
     if (pStartLabel)
         pStartLabel->pos = GetStartPosition();
-    pEndLabel = NewLabel("Block '" + strShown + "' end");
+    pEndLabel = NewLabel(BlockLabelName(shown, "' end"));
     if (pEndLabel)
         pEndLabel->pos = posEnd;
 }
@@ -167,8 +169,7 @@ void CBlockStatement::InitialiseBlockVariables() {
 
 void GenerateStartedStatement(CStatement& statement) {
     if (InEmitSegments()) {
-        CCommentInstruction* pComment =
-            NewComment(statement.pos, FormatStatementComment(statement), !InSystemInclude(statement), false);
+        CCommentInstruction* pComment = NewStatementComment(statement, !InSystemInclude(statement));
         if (pComment)
             pComment->SetStatementStart(true);
     }

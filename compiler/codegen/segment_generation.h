@@ -27,8 +27,6 @@ void MakeVariableOperand(const CVariableSymbol& symbol, COperand& operand);
 // The shared immediates 0 and 1 (short).
 const COperand& ConstantZero();
 const COperand& ConstantOne();
-// "Statement Code for line %d" / "%d.%d" of a statement.
-std::string FormatStatementComment(const CSyntaxObject& statement);
 // The statement's code behind its statement-start comment: the comment keeps the statement's
 // line on its first instruction when the optimiser takes out the labels and jumps before it.
 void GenerateStartedStatement(CStatement& statement);

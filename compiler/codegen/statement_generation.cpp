@@ -20,15 +20,17 @@
 #include "core/format.h"
 #include "core/opcodes.h"
 
+#include <string_view>
+
 namespace {
 
 bool InEmitStatements() {
     return TheCompilation().nCompilePass == passEmitCode;
 }
 
-void Branch(CInstruction* pTarget, std::string strText, const CSourcePosition& position = g_posNone) {
+void Branch(CInstruction* pTarget, std::string_view strText, const CSourcePosition& position = g_posNone) {
     if (CBranchInstruction* p = NewBranch(position, pTarget))
-        p->SetComment(std::move(strText));
+        p->SetCommentText(strText);
 }
 
 void GenerateChain(CStatement* pFirst) {

@@ -27,46 +27,23 @@ CObjectPool::~CObjectPool() {
         std::free(pBlock);
 }
 
-void* CObjectPool::Allocate(std::size_t nBytes) {
+void* CObjectPool::AllocateSlowly(std::size_t nBytes) {
     if (nBytes > kLargestPooled)
         return ::operator new(nBytes);
-    const std::size_t nClass = (nBytes + kGranule - 1) / kGranule;
-    if (CFreeCell* pCell = apFree[nClass]) {
-        apFree[nClass] = pCell->pNext;
-        return pCell;
-    }
-    const std::size_t nCell = nClass * kGranule;
-    if (static_cast<std::size_t>(pBumpEnd - pBump) < nCell) {
-        blocks.reserve(blocks.size() + 1); // no block is lost to a failed push
-        pBump = static_cast<unsigned char*>(NewBlock(kBlockBytes));
-        pBumpEnd = pBump + kBlockBytes;
-        blocks.push_back(pBump);
-    }
+    const std::size_t nCell = (nBytes + kGranule - 1) / kGranule * kGranule;
+    // The fast path found no free cell and too little room: the rest of the block is left.
+    blocks.reserve(blocks.size() + 1); // no block is lost to a failed push
+    pBump = static_cast<unsigned char*>(NewBlock(kBlockBytes));
+    pBumpEnd = pBump + kBlockBytes;
+    blocks.push_back(pBump);
     void* p = pBump;
     pBump += nCell;
     return p;
 }
 
-void CObjectPool::Free(void* p, std::size_t nBytes) {
-    if (!p)
-        return;
-    if (nBytes > kLargestPooled) {
-        ::operator delete(p); // unsized: clang leaves sized deallocation off by default
-        return;
-    }
-    const std::size_t nClass = (nBytes + kGranule - 1) / kGranule;
-    CFreeCell* pCell = static_cast<CFreeCell*>(p);
-    pCell->pNext = apFree[nClass];
-    apFree[nClass] = pCell;
+void CObjectPool::FreeLarge(void* p) {
+    ::operator delete(p); // unsized: clang leaves sized deallocation off by default
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VELTRA_PLAIN_COMPILE_OBJECTS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELTRA_PLAIN_COMPILE_OBJECTS 1
-#endif
-#endif
 
 #ifdef VELTRA_PLAIN_COMPILE_OBJECTS
 
@@ -80,25 +57,10 @@ void FreeCompileObject(void* p, std::size_t /*nBytes*/) {
 
 #else
 
-namespace {
-
-CObjectPool& CompilePool() {
-    // One a thread, made on first use and never destroyed, so that an object deleted during the
-    // exit still finds it. A cell freed on another thread than its own joins that thread's lists.
-    static thread_local CObjectPool* pPool = nullptr;
-    if (!pPool)
-        pPool = new CObjectPool;
-    return *pPool;
-}
-
-} // namespace
-
-void* AllocateCompileObject(std::size_t nBytes) {
-    return CompilePool().Allocate(nBytes);
-}
-
-void FreeCompileObject(void* p, std::size_t nBytes) {
-    CompilePool().Free(p, nBytes);
+CObjectPool& MakeCompilePool() {
+    if (!t_pCompilePool)
+        t_pCompilePool = new CObjectPool;
+    return *t_pCompilePool;
 }
 
 #endif

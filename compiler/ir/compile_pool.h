@@ -23,24 +23,84 @@ class CObjectPool {
     CObjectPool(const CObjectPool&) = delete;
     CObjectPool& operator=(const CObjectPool&) = delete;
 
-    void* Allocate(std::size_t nBytes);
-    void Free(void* p, std::size_t nBytes);
+    // Inline: a compile makes hundreds of thousands of objects, and with the size known where the
+    // object is made the class folds to a constant and the common case is a few loads and stores.
+    void* Allocate(std::size_t nBytes) {
+        if (nBytes <= kLargestPooled) {
+            const std::size_t nClass = (nBytes + kGranule - 1) / kGranule;
+            if (CFreeCell* pCell = apFree[nClass]) {
+                apFree[nClass] = pCell->pNext;
+                return pCell;
+            }
+            const std::size_t nCell = nClass * kGranule;
+            if (static_cast<std::size_t>(pBumpEnd - pBump) >= nCell) {
+                void* p = pBump;
+                pBump += nCell;
+                return p;
+            }
+        }
+        return AllocateSlowly(nBytes);
+    }
+    void Free(void* p, std::size_t nBytes) {
+        if (p && nBytes <= kLargestPooled) {
+            CFreeCell* pCell = static_cast<CFreeCell*>(p);
+            const std::size_t nClass = (nBytes + kGranule - 1) / kGranule;
+            pCell->pNext = apFree[nClass];
+            apFree[nClass] = pCell;
+        } else if (p) {
+            FreeLarge(p);
+        }
+    }
     std::size_t GetBlockCount() const { return blocks.size(); }
 
   private:
     struct CFreeCell {
         CFreeCell* pNext;
     };
+    // A new block for a pooled size, or the general allocator for a larger one.
+    void* AllocateSlowly(std::size_t nBytes);
+    static void FreeLarge(void* p);
     CFreeCell* apFree[kLargestPooled / kGranule + 1] = {};
     unsigned char* pBump = nullptr;
     unsigned char* pBumpEnd = nullptr;
     std::vector<void*> blocks;
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VELTRA_PLAIN_COMPILE_OBJECTS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELTRA_PLAIN_COMPILE_OBJECTS 1
+#endif
+#endif
+
+#ifdef VELTRA_PLAIN_COMPILE_OBJECTS
+
 void* AllocateCompileObject(std::size_t nBytes);
 // nBytes as the allocation asked: a class that takes its objects from here has a virtual
 // destructor or no subclasses, so that a delete names the whole object's size.
 void FreeCompileObject(void* p, std::size_t nBytes);
+
+#else
+
+// The thread's pool: made on first use and never destroyed, so that an object deleted during the
+// exit still finds it. A cell freed on another thread than its own joins that thread's lists.
+inline thread_local CObjectPool* t_pCompilePool = nullptr;
+CObjectPool& MakeCompilePool();
+
+inline void* AllocateCompileObject(std::size_t nBytes) {
+    CObjectPool* pPool = t_pCompilePool;
+    return (pPool ? *pPool : MakeCompilePool()).Allocate(nBytes);
+}
+
+// nBytes as the allocation asked: a class that takes its objects from here has a virtual
+// destructor or no subclasses, so that a delete names the whole object's size.
+inline void FreeCompileObject(void* p, std::size_t nBytes) {
+    CObjectPool* pPool = t_pCompilePool;
+    (pPool ? *pPool : MakeCompilePool()).Free(p, nBytes);
+}
+
+#endif
 
 // Declares a class's allocation functions on the pool; its subclasses inherit them.
 #define VELTRA_POOLED_OBJECT                                                                                 \

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 CInstruction::CInstruction(const CSourcePosition& position) {
     pos = position;
@@ -69,29 +70,76 @@ void CInstruction::TransferMessages(CInstruction* pTo) {
     pMessages.reset();
 }
 
-namespace {
+void CInstruction::CCommentRelease::operator()(CComment* p) const {
+    if (--p->nHolders == 0)
+        delete p;
+}
 
-// Both overloads: a copied text replaced keeps the old buffer, a moved one takes the caller's.
-template <class TPointer, class TText> void ReplaceComment(TPointer& pComment, TText&& strText) {
+CInstruction::CComment* CInstruction::ShareComment(std::string_view strText) {
+    // A text a string holds in place costs no allocation to copy.
+    constexpr size_t kShortText = 15;
+    const size_t n = strText.size();
+    if (n <= kShortText)
+        return nullptr;
+    // The recent texts by a hash of their length and their first and last eight bytes (the texts
+    // that repeat differ at one end or the other: "... start" and "... end"); a text that meets
+    // another in its slot takes the slot. One table a thread, as the pool is; its holds go with
+    // the thread, each text when its last instruction does.
+    constexpr size_t kSlotBits = 8;
+    struct CRecentTexts {
+        CComment* apSlots[size_t(1) << kSlotBits] = {};
+        ~CRecentTexts() {
+            for (CComment* p : apSlots)
+                if (p)
+                    CCommentRelease()(p);
+        }
+    };
+    static thread_local CRecentTexts recent;
+    uint64_t nFirst = 0;
+    uint64_t nLast = 0;
+    std::memcpy(&nFirst, strText.data(), sizeof nFirst);
+    std::memcpy(&nLast, strText.data() + n - sizeof nLast, sizeof nLast);
+    const uint64_t nHash =
+        (nFirst * 0x9E3779B97F4A7C15u) ^ (nLast * 0xC2B2AE3D27D4EB4Fu) ^ (n * 0x165667B19E3779F9u);
+    CComment*& pSlot = recent.apSlots[nHash >> (64 - kSlotBits)];
+    if (!pSlot || pSlot->strText != strText) {
+        if (pSlot)
+            CCommentRelease()(pSlot);
+        pSlot = new CComment{std::string(strText)}; // the table's hold
+    }
+    ++pSlot->nHolders;
+    return pSlot;
+}
+
+// Both overloads: a long text is shared; a short one replaced keeps the old buffer where no other
+// instruction holds it, and a moved one takes the caller's.
+template <class TText> void CInstruction::ReplaceComment(TText&& strText) {
     if (strText.empty()) {
         pComment.reset();
         return;
     }
-    if (!pComment)
-        pComment = std::make_unique<typename TPointer::element_type>();
+    if (CComment* pShared = ShareComment(strText)) {
+        pComment.reset(pShared); // the same text again: the new hold pays for the old
+        return;
+    }
+    if (!pComment || pComment->nHolders > 1)
+        pComment.reset(new CComment);
     pComment->strText = std::forward<TText>(strText);
 }
 
-} // namespace
-
 void CInstruction::SetComment(const std::string& strText) {
     bEncodingCurrent = 0;
-    ReplaceComment(pComment, strText);
+    ReplaceComment(strText);
 }
 
 void CInstruction::SetComment(std::string&& strText) {
     bEncodingCurrent = 0;
-    ReplaceComment(pComment, std::move(strText));
+    ReplaceComment(std::move(strText));
+}
+
+void CInstruction::SetCommentText(std::string_view strText) {
+    bEncodingCurrent = 0;
+    ReplaceComment(strText);
 }
 
 // ---- the flow questions' base answers (the kinds' own are code generation's) --------------------

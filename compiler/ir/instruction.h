@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -118,6 +119,11 @@ class CInstruction : public virtual CSyntaxObject {
     // An empty text removes the comment.
     void SetComment(const std::string& strText);
     void SetComment(std::string&& strText);
+    // The same for a text that is not in a string of its own (null: none).
+    void SetCommentText(std::string_view strText);
+    void SetComment(const char* pszText) {
+        SetCommentText(pszText ? std::string_view(pszText) : std::string_view());
+    }
     const std::string* GetComment() const { return pComment ? &pComment->strText : nullptr; }
 
     // Flow questions of the optimiser. The base answers conservatively.
@@ -337,12 +343,22 @@ class CInstruction : public virtual CSyntaxObject {
         VELTRA_POOLED_OBJECT
     };
     std::unique_ptr<CReferrerList> pReferrers;
-    // From the pool, as the instructions are: about every other instruction has a comment.
+    // From the pool, as the instructions are: about every other instruction has a comment. The
+    // code generator's own texts (label names, its notes) are a few dozen, each made by the
+    // thousand: a text too long to sit inside its string is kept once and shared, counted by its
+    // holders, so that the instructions make and free no string for it.
     struct CComment {
         std::string strText;
+        uint32_t nHolders = 1;
         VELTRA_POOLED_OBJECT
     };
-    std::unique_ptr<CComment> pComment;
+    struct CCommentRelease {
+        void operator()(CComment* p) const;
+    };
+    // The shared comment of that text with a holder more, or null when the text is short.
+    static CComment* ShareComment(std::string_view strText);
+    template <class TText> void ReplaceComment(TText&& strText);
+    std::unique_ptr<CComment, CCommentRelease> pComment;
 };
 
 // Every instruction that carries an opcode byte; its size is the opcode's length.

@@ -178,12 +178,6 @@ void COperand::SetOperand(void* pOwnerIn, bool bSignedIn, int nSourceTypeIn, int
     SetComment(pszComment);
 }
 
-void COperand::SetDataType(int nDataTypeIn, bool bSignedIn) {
-    if (nDataTypeIn == nDataType && (bSignedIn ? 1 : 0) == bSigned)
-        return;
-    ForceDataType(nDataTypeIn, bSignedIn);
-}
-
 void COperand::ForceDataType(int nDataTypeIn, bool bSignedIn) {
     nDataType = nDataTypeIn;
     bSigned = bSignedIn ? 1 : 0;
@@ -214,11 +208,7 @@ std::shared_ptr<const std::string> SharedCommentText(const char* pszText, size_t
 
 } // namespace
 
-void COperand::SetComment(const char* pszText) {
-    if (!pszText || !*pszText) {
-        pComment.reset();
-        return;
-    }
+void COperand::SetNonEmptyComment(const char* pszText) {
     uint32_t nHash = 2166136261u;
     size_t n = 0;
     bool bControl = false;

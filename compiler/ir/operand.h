@@ -81,11 +81,20 @@ class COperand {
     // Sets every field; a string text goes when the new type is not string.
     void SetOperand(void* pOwnerIn, bool bSignedIn, int nSourceTypeIn, int32_t nValueIn, int nDataTypeIn,
                     int nStorageClassIn, int nFirstWordIn, int nWordCountIn, const char* pszComment);
-    void SetDataType(int nDataTypeIn, bool bSignedIn);
+    void SetDataType(int nDataTypeIn, bool bSignedIn) {
+        if (nDataTypeIn != nDataType || (bSignedIn ? 1 : 0) != bSigned)
+            ForceDataType(nDataTypeIn, bSignedIn);
+    }
     void ForceDataType(int nDataTypeIn, bool bSignedIn);
     void CopyTemporaryState(const COperand& other);
-    // Null empties the comment; tabs and line ends are written as "\t", "\r" and "\n".
-    void SetComment(const char* pszText);
+    // Null empties the comment; tabs and line ends are written as "\t", "\r" and "\n". Inline
+    // for the empty text, which most operands made by the code generator are given.
+    void SetComment(const char* pszText) {
+        if (!pszText || !*pszText)
+            pComment.reset();
+        else
+            SetNonEmptyComment(pszText);
+    }
     void SetComment(const std::string& strText) { SetComment(strText.c_str()); }
     const std::string& GetComment() const;
     bool IsCommentEmpty() const { return !pComment || pComment->empty(); }
@@ -153,6 +162,8 @@ class COperand {
     void SetStringText(const std::string& strTextIn);
 
   private:
+    void SetNonEmptyComment(const char* pszText);
+
     // Laid out without padding holes: every instruction holds two or three operands.
     int32_t nSourceType = srcCleared;
     int32_t nValue = -1;

@@ -77,6 +77,78 @@ TEST_F(InstructionTest, FactoriesOfPassTwoMakeNothingInPassOne) {
     EXPECT_EQ(List().GetCount(), 2);
 }
 
+// Long comment texts are kept once and shared among the instructions that carry them: whatever
+// the others do (another text set, the same text again, deleted), each instruction keeps its own
+// text. Four hundred texts against the shared table's slots make texts meet in a slot too.
+TEST_F(InstructionTest, CommentsKeepTheirTextsWhateverTheOthersDo) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 400; ++i)
+        texts.push_back(i % 5 == 0 ? "short " + std::to_string(i) // kept in place
+                                   : "Block 'Compound Block " + std::to_string(i) + "' start");
+    std::vector<std::pair<CInstruction*, std::string>> live;
+    std::string strBuffer; // reused, as the block labels' names are
+    unsigned nStep = 1;
+    for (int nRound = 0; nRound < 6; ++nRound) {
+        for (size_t i = 0; i < texts.size(); ++i) {
+            nStep = nStep * 1103515245u + 12345u;
+            const std::string& strText = texts[(nStep >> 8) % texts.size()];
+            strBuffer = strText;
+            if (i % 3 == 0) {
+                live.emplace_back(NewLabel(std::string_view(strBuffer)), strText);
+            } else {
+                CInstruction* p = NewLabel("first");
+                if (i % 3 == 1)
+                    p->SetComment(strBuffer);
+                else
+                    p->SetComment(std::string(strBuffer));
+                live.emplace_back(p, strText);
+            }
+        }
+        for (size_t i = nRound % 2; i < live.size(); i += 3) {
+            nStep = nStep * 1103515245u + 12345u;
+            if (nStep & 0x100) {
+                delete live[i].first;
+                live.erase(live.begin() + std::ptrdiff_t(i));
+            } else {
+                live[i].second = texts[(nStep >> 9) % texts.size()];
+                live[i].first->SetComment(live[i].second);
+            }
+        }
+        for (const auto& [pInstruction, strExpected] : live) {
+            ASSERT_NE(pInstruction->GetComment(), nullptr) << strExpected;
+            ASSERT_EQ(*pInstruction->GetComment(), strExpected) << "round " << nRound;
+        }
+    }
+    // An empty text takes the comment away, a shared one as much as one of its own.
+    live.front().first->SetComment(std::string());
+    EXPECT_EQ(live.front().first->GetComment(), nullptr);
+}
+
+// A statement's comment names the line the statement had when the comment was made, whatever
+// position the comment is handed later.
+TEST_F(InstructionTest, StatementCommentsNameTheStatementsLine) {
+    const struct {
+        int nFile;
+        int nLine;
+        const char* pszText;
+    } rows[] = {
+        {0, 0, "Statement Code for line 1"},
+        {0, 41999, "Statement Code for line 42000"},
+        {3, 6, "Statement Code for line 3.7"},
+        {-1, -1, "Statement Code for line -1.0"},
+    };
+    for (const auto& row : rows) {
+        CSyntaxObject statement;
+        statement.pos = CSourcePosition(row.nFile, row.nLine);
+        CCommentInstruction* p = NewStatementComment(statement, true);
+        EXPECT_EQ(p->pos, statement.pos);
+        EXPECT_TRUE(p->IsUserLine() && p->IsStatementStart());
+        p->pos = CSourcePosition(0, 7);
+        EXPECT_EQ(p->GetText(), row.pszText) << row.nFile << "." << row.nLine;
+        EXPECT_EQ(p->GetText(), row.pszText) << "read again";
+    }
+}
+
 TEST_F(InstructionTest, InsertionFollowsTheInsertionPoint) {
     CLabelInstruction* pFirst = NewLabel("a");
     CLabelInstruction* pSecond = NewLabel("b");
