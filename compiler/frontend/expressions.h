@@ -103,7 +103,7 @@ enum eExpressionClass : uint8_t {
         return First;                                                                                        \
     }
 
-class CExpression : public virtual CSyntaxNode {
+class CExpression : public CSyntaxNode {
   public:
     VELTRA_EXPRESSION_TAGS(CExpression, ecExpression, ecProcedureCall);
     CExpression() = default;

@@ -208,7 +208,7 @@ class CMacroReferenceExpr : public CExpression {
 // The statement at the current token, checked; null when the form yields none. bMainBody is set
 // only by the compile driver's top-level loop (a "{" there opens the body of task main).
 CStatement* ParseStatement(CBlockStatement* pEnclosing, bool bMainBody);
-CBlockStatement* ParseBlock(const std::string& strKindName, CBlockStatement* pEnclosing);
+CBlockStatement* ParseBlock(const char* pszKindName, CBlockStatement* pEnclosing);
 void ParseBlockBody(CBlockStatement* pBlock, bool bEnterScope, bool bConsumeCloseBrace,
                     CBlockStatement* pEnclosing);
 CStatement* ParseStatementList(CBlockStatement* pBlock);

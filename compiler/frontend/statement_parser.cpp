@@ -222,10 +222,10 @@ CStatement* ParseStatementList(CBlockStatement* pBlock) {
 }
 
 // block = "{" statement-list "}"
-CBlockStatement* ParseBlock(const std::string& strKindName, CBlockStatement* pEnclosing) {
+CBlockStatement* ParseBlock(const char* pszKindName, CBlockStatement* pEnclosing) {
     if (CurrentCode() != tokLeftBrace)
         return nullptr;
-    auto* pBlock = new CBlockStatement(strKindName);
+    auto* pBlock = new CBlockStatement(pszKindName);
     ParseBlockBody(pBlock, true, true, pEnclosing);
     return pBlock;
 }

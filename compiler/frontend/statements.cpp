@@ -359,8 +359,8 @@ bool CAsmStatement::AddOperand(int32_t nKind, CExpression* pExpr) {
 
 // ---- blocks ------------------------------------------------------------------------------------
 
-CBlockStatement::CBlockStatement(const std::string& strKind)
-    : pParentBlock(TheCompilation().pCurrentScope), strKindName(strKind) {
+CBlockStatement::CBlockStatement(const char* pszKind)
+    : pParentBlock(TheCompilation().pCurrentScope), strKindName(pszKind) {
     TemporaryWordMap.Clear();
     posEnd = pos;
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 class CExpression;
 class COperand;
@@ -102,7 +103,7 @@ class IStatementWindowTest {
     virtual bool AcceptsStatement(CStatement* pStatement) = 0;
 };
 
-class CStatement : public virtual CSyntaxNode {
+class CStatement : public CSyntaxNode {
   public:
     CStatement();
     // Deletes the rest of the statement list first (system-include statements excepted).
@@ -159,8 +160,9 @@ class CStatement : public virtual CSyntaxNode {
     // current scope, blocks their parent, code segments answer their own procedure symbol.
     virtual CProcedureSymbol* GetEnclosingProcedure();
 
-    CStatement* pNextStatement = nullptr;
+    // The flag first: it fills the padding at the end of the node base.
     bool bInSystemIncludeFile = false; // kept alive for the precompiled system headers
+    CStatement* pNextStatement = nullptr;
 };
 
 // Deletes a statement list from its head on; statements of system include files are only
@@ -439,7 +441,8 @@ class CTemporaryWordMap {
 class CBlockStatement : public CStatement {
   public:
     static constexpr int nTemporaryWords = CTemporaryWordMap::kWords;
-    explicit CBlockStatement(const std::string& strKind);
+    // The kind is a literal: the block keeps a view of it, not a copy, since every block has one.
+    explicit CBlockStatement(const char* pszKind);
     ~CBlockStatement() override;
 
     int GetStatementType() const override { return stmtBlock; }
@@ -509,7 +512,7 @@ class CBlockStatement : public CStatement {
     CBlockStatement* pParentBlock = nullptr;
     CTemporaryWordMap TemporaryWordMap;
     CSourcePosition posEnd;
-    std::string strKindName;
+    std::string_view strKindName;
     int32_t nTempBase = 0;
     int32_t nTempHighWaterMark = 0;
     int32_t nBlockAlignment = 2;

@@ -188,30 +188,32 @@ class CSymbol {
     void Retire();
 
     // ---- the links of the table ----------------------------------------------------------------
+    // The members go by size, pointers first and the one-byte flags last, so that a symbol has no
+    // padding between them: a compile makes one for every local of every block.
     std::string strName;
-    uint8_t bInLevelList = 0;
-    int32_t nScopeLevel = 0; // negated when the symbol's scope is closed
     CSymbol* pLevelNext = nullptr;
     CSymbol* pLevelPrev = nullptr;
     CSymbol* pAlphaNext = nullptr;
     CSymbol* pAlphaPrev = nullptr;
     CSymbol* pHashNext = nullptr;
-    uint8_t bInHash = 0;
-    int32_t nHashValue = 0;
     CSymbolTable* pTable = nullptr;      // the table whose alphabetical list holds the symbol
     CSymbolTable* pScopeTable = nullptr; // the table whose hash chain or level list holds it
+    int32_t nScopeLevel = 0;             // negated when the symbol's scope is closed
+    int32_t nHashValue = 0;
+    uint8_t bInLevelList = 0;
+    uint8_t bInHash = 0;
 
     uint8_t bSuperseded = 0;
-    CBlockStatement* pDefiningBlock = nullptr;
-    CSourcePosition posDeclared;
-    CSourcePosition posDefined;
     uint8_t bInSystemFile = 0;
-    // Changed only by AddReference and ClearReferences: the tail pointers below follow it.
-    CSymbolReference* pReferences = nullptr;
     uint8_t bImplicit = 0; // declared by its first use
     uint8_t bAssigned = 0; // assigned with "="
     uint8_t bRead = 0;     // read or called
     uint8_t bUpdated = 0;  // changed by a compound assignment or an in-place update
+    CBlockStatement* pDefiningBlock = nullptr;
+    CSourcePosition posDeclared;
+    CSourcePosition posDefined;
+    // Changed only by AddReference and ClearReferences: the tail pointers below follow it.
+    CSymbolReference* pReferences = nullptr;
     // The function-library record that describes the symbol; its back link is set and cleared
     // together with this one.
     TemplateRecord* m_pTemplateRecord = nullptr;
@@ -229,11 +231,11 @@ class CSymbol {
     CSymbolReference* pLastReference = nullptr;
     CSymbolReference* pLastOwnFileReference = nullptr;
     CSymbolReference* pLastVisitedReference = nullptr;
-    int32_t nReferenceOrderFile = 0;
-    bool bReferencesOrdered = true;
     // The record, and whether the list is as the last reset made it: AddReference and
     // ClearReferences clear that (even a position already listed moves the walk's cursor).
     std::vector<CSourcePosition> keptReferences;
+    int32_t nReferenceOrderFile = 0;
+    bool bReferencesOrdered = true;
     bool bKeptReferencesRecorded = false;
     bool bReferencesAsKept = false;
 };
@@ -296,27 +298,28 @@ class CVariableSymbol : public CSymbol {
     void GenerateInitialisationCode();
     void GenerateDeclarationInitialisation();
 
-    uint8_t bVoidSeen = 0;
-    uint8_t bDeprecated = 0;
+    // By size, as in the base: the pointers and records first, the one-byte flags last.
     CSymbol* pOwner = nullptr; // the struct typedef of a member
-    int32_t nIndirection = indNone;
-    uint8_t bConstructorFlag = 0; // the declaration's intrinsic-variable flag
-    CArrayBounds dimensions;
-    uint8_t bConst = 0;
-    uint8_t bVolatile = 0;
     CSymbol* pTypedef = nullptr;
-    int32_t nBaseType = btVoid;
-    uint8_t bExtern = 0;
     CInitializer* pInitializer = nullptr;
     CVariableSymbol* pNextMember = nullptr;
+    CArrayBounds dimensions;
+    COperand opValue;
+    int32_t nIndirection = indNone;
+    int32_t nBaseType = btVoid;
     int32_t bAllocated = 0;
     int32_t nStorageClass = 0;
     int32_t nAddress = 0;
-    COperand opValue;
+    int32_t nOperandIndex = 0;
+    uint8_t bVoidSeen = 0;
+    uint8_t bDeprecated = 0;
+    uint8_t bConstructorFlag = 0; // the declaration's intrinsic-variable flag
+    uint8_t bConst = 0;
+    uint8_t bVolatile = 0;
+    uint8_t bExtern = 0;
     uint8_t bUnsignedDeclared = 0; // the record's "unsigned"
     uint8_t bNotInVariableMemory = 0;
     uint8_t bSharesLocation = 0; // a copy that code generation gave another variable's location
-    int32_t nOperandIndex = 0;
     // Its initial values were queued for task main's prolog.
     uint8_t bHasInitialiserCode = 0;
 

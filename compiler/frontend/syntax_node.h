@@ -9,7 +9,9 @@
 
 class CDocumentWithText;
 
-class CSyntaxNode : public virtual CSyntaxObject {
+// Plain (not virtual) bases from here down: no node class derives from a syntax object twice, and
+// a virtual base would cost every node a second table pointer and its padding.
+class CSyntaxNode : public CSyntaxObject {
   public:
     // Position: the current token of the current token source, or no position without one.
     CSyntaxNode();
