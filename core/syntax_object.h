@@ -40,7 +40,7 @@ enum eSyntaxObjectKind : uint32_t {
 // compiles (modulo 2^24 in the low bits).
 extern uint32_t g_nNextSerial;
 
-// Derived classes inherit this as a virtual base.
+// An instruction inherits this as a virtual base; a syntax node as a plain one.
 class CSyntaxObject {
   public:
     CSyntaxObject();
