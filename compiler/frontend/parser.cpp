@@ -125,16 +125,8 @@ const CToken g_endOfInput = [] {
 }();
 } // namespace
 
-const CToken& CurrentToken() {
-    if (!TheCompilation().pCurrentTokenSource || TheCompilation().parserState.bParseAbandoned)
-        return g_endOfInput;
-    return TheCompilation().pCurrentTokenSource->currentToken;
-}
-
-const CToken& PreviousToken() {
-    if (!TheCompilation().pCurrentTokenSource || TheCompilation().parserState.bParseAbandoned)
-        return g_endOfInput;
-    return TheCompilation().pCurrentTokenSource->previousToken;
+const CToken& EndOfInputToken() {
+    return g_endOfInput;
 }
 
 bool IsProgramTableCurrent() {

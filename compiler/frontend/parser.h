@@ -16,6 +16,7 @@
 #include "compiler/frontend/expressions.h"
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/token.h"
+#include "compiler/frontend/tokenizer.h"
 #include "compiler/frontend/types.h"
 
 #include <cstdint>
@@ -109,9 +110,21 @@ int GetOperatorPrecedence(int nCode);
 // ---- the token source --------------------------------------------------------------------------
 
 // The current token (the look-ahead) and the token consumed last; a default token (end of input)
-// when no token source is active.
-const CToken& CurrentToken();
-const CToken& PreviousToken();
+// when no token source is active or the parse was abandoned. Inline: the parser asks for the
+// look-ahead several times for every token it reads.
+const CToken& EndOfInputToken();
+inline const CToken& CurrentToken() {
+    const CCompilation& compilation = TheCompilation();
+    if (!compilation.pCurrentTokenSource || compilation.parserState.bParseAbandoned)
+        return EndOfInputToken();
+    return compilation.pCurrentTokenSource->currentToken;
+}
+inline const CToken& PreviousToken() {
+    const CCompilation& compilation = TheCompilation();
+    if (!compilation.pCurrentTokenSource || compilation.parserState.bParseAbandoned)
+        return EndOfInputToken();
+    return compilation.pCurrentTokenSource->previousToken;
+}
 inline int CurrentCode() {
     return CurrentToken().nCode;
 }
