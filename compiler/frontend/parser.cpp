@@ -36,19 +36,11 @@ void ResetParserState() {
 
 // ---- limits --------------------------------------------------------------------------------------
 
-CNestingLevel::CNestingLevel() {
-    ++TheCompilation().parserState.nNestingDepth;
-    bAllowed = !TheCompilation().parserState.bParseAbandoned;
-    if (bAllowed && TheCompilation().parserState.nNestingDepth > kMaxNestingDepth) {
-        ReportAtCurrentToken(sevFatal, "Program is nested too deeply to compile (more than %d levels)",
-                             kMaxNestingDepth);
-        AbandonParse();
-        bAllowed = false;
-    }
-}
-
-CNestingLevel::~CNestingLevel() {
-    --TheCompilation().parserState.nNestingDepth;
+bool CNestingLevel::RefuseTooDeep() {
+    ReportAtCurrentToken(sevFatal, "Program is nested too deeply to compile (more than %d levels)",
+                         kMaxNestingDepth);
+    AbandonParse();
+    return false;
 }
 
 CExpressionParseScope::CExpressionParseScope() {
@@ -132,13 +124,6 @@ const CToken& EndOfInputToken() {
 bool IsProgramTableCurrent() {
     return TheCompilation().pCurrentSymbolTable &&
            TheCompilation().pCurrentSymbolTable->OnResetSymbol(nullptr);
-}
-
-void SkipToken() {
-    if (!TheCompilation().pCurrentTokenSource || TheCompilation().parserState.bParseAbandoned)
-        return;
-    TheCompilation().pCurrentTokenSource->NextToken();
-    ++TheCompilation().parserState.nTokensConsumed;
 }
 
 bool AcceptToken(int nCode) {

@@ -66,15 +66,25 @@ constexpr int kMaxExpressionOperators = 500; // operators of one expression, its
 
 // One level of a recursive parse function. Past kMaxNestingDepth (and once the parse has been
 // abandoned) the level is refused: the function answers at once with no node.
+// Inline: every parse function opens one, for every token it reads; only a refusal is out of line.
 class CNestingLevel {
   public:
-    CNestingLevel();
-    ~CNestingLevel();
+    CNestingLevel() {
+        CParserState& state = TheCompilation().parserState;
+        ++state.nNestingDepth;
+        bAllowed = !state.bParseAbandoned;
+        if (bAllowed && state.nNestingDepth > kMaxNestingDepth)
+            bAllowed = RefuseTooDeep();
+    }
+    ~CNestingLevel() { --TheCompilation().parserState.nNestingDepth; }
     CNestingLevel(const CNestingLevel&) = delete;
     CNestingLevel& operator=(const CNestingLevel&) = delete;
     bool IsAllowed() const { return bAllowed; }
 
   private:
+    // Reports the level past the limit and abandons the parse; answers false.
+    static bool RefuseTooDeep();
+
     bool bAllowed;
 };
 // One expression parse; the outermost starts the operator count of a new expression.
@@ -150,7 +160,13 @@ bool ExpectOrTypo(int nExpected, int nTypo, bool bReport);
 // Consumes the current token when it has the code; no message.
 bool AcceptToken(int nCode);
 // Consumes the current token whatever it is.
-void SkipToken();
+inline void SkipToken() {
+    CCompilation& compilation = TheCompilation();
+    if (!compilation.pCurrentTokenSource || compilation.parserState.bParseAbandoned)
+        return;
+    compilation.pCurrentTokenSource->NextToken();
+    ++compilation.parserState.nTokensConsumed;
+}
 // ReportUnexpectedToken (naming the token consumed last) and ReportUnexpectedCurrentToken, counted
 // as consumption when they advance.
 void ReportUnexpectedPrevious();
