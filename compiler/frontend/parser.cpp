@@ -196,13 +196,9 @@ std::string Format2(const char* pszFormat, const std::string& a, const std::stri
 
 } // namespace
 
-bool ExpectToken(int nCode) {
+bool RepairUnexpectedToken(int nCode) {
     const CToken& current = CurrentToken();
     const int nCurrent = current.nCode;
-    if (nCurrent == nCode) {
-        SkipToken();
-        return true;
-    }
     if (nCode == tokSemicolon) {
         if (nCurrent == tokColon) {
             ReportTextAt(current.pos, GetRepairSeverity(), "':' found instead of ';'. Typing error?");

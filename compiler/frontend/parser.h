@@ -147,7 +147,10 @@ bool IsProgramTableCurrent();
 int GetRepairSeverity();
 // The current token must have the code: consumed (true), repaired (true, see parser.cpp) or
 // reported (false).
-bool ExpectToken(int nCode);
+// Inline for the usual case, the expected token; the repairs and messages are
+// RepairUnexpectedToken's.
+bool RepairUnexpectedToken(int nCode);
+inline bool ExpectToken(int nCode);
 // A current token with the first code is consumed; otherwise ExpectToken(second).
 bool ExpectEitherToken(int nFirstCode, int nSecondCode);
 // A "}" closing the block that opened at the position.
@@ -166,6 +169,12 @@ inline void SkipToken() {
         return;
     compilation.pCurrentTokenSource->NextToken();
     ++compilation.parserState.nTokensConsumed;
+}
+inline bool ExpectToken(int nCode) {
+    if (CurrentCode() != nCode)
+        return RepairUnexpectedToken(nCode);
+    SkipToken();
+    return true;
 }
 // ReportUnexpectedToken (naming the token consumed last) and ReportUnexpectedCurrentToken, counted
 // as consumption when they advance.
