@@ -36,19 +36,11 @@ void ResetParserState() {
 
 // ---- limits --------------------------------------------------------------------------------------
 
-CNestingLevel::CNestingLevel() {
-    ++TheCompilation().parserState.nNestingDepth;
-    bAllowed = !TheCompilation().parserState.bParseAbandoned;
-    if (bAllowed && TheCompilation().parserState.nNestingDepth > kMaxNestingDepth) {
-        ReportAtCurrentToken(sevFatal, "Program is nested too deeply to compile (more than %d levels)",
-                             kMaxNestingDepth);
-        AbandonParse();
-        bAllowed = false;
-    }
-}
-
-CNestingLevel::~CNestingLevel() {
-    --TheCompilation().parserState.nNestingDepth;
+bool CNestingLevel::RefuseTooDeep() {
+    ReportAtCurrentToken(sevFatal, "Program is nested too deeply to compile (more than %d levels)",
+                         kMaxNestingDepth);
+    AbandonParse();
+    return false;
 }
 
 CExpressionParseScope::CExpressionParseScope() {
@@ -125,28 +117,13 @@ const CToken g_endOfInput = [] {
 }();
 } // namespace
 
-const CToken& CurrentToken() {
-    if (!TheCompilation().pCurrentTokenSource || TheCompilation().parserState.bParseAbandoned)
-        return g_endOfInput;
-    return TheCompilation().pCurrentTokenSource->currentToken;
-}
-
-const CToken& PreviousToken() {
-    if (!TheCompilation().pCurrentTokenSource || TheCompilation().parserState.bParseAbandoned)
-        return g_endOfInput;
-    return TheCompilation().pCurrentTokenSource->previousToken;
+const CToken& EndOfInputToken() {
+    return g_endOfInput;
 }
 
 bool IsProgramTableCurrent() {
     return TheCompilation().pCurrentSymbolTable &&
            TheCompilation().pCurrentSymbolTable->OnResetSymbol(nullptr);
-}
-
-void SkipToken() {
-    if (!TheCompilation().pCurrentTokenSource || TheCompilation().parserState.bParseAbandoned)
-        return;
-    TheCompilation().pCurrentTokenSource->NextToken();
-    ++TheCompilation().parserState.nTokensConsumed;
 }
 
 bool AcceptToken(int nCode) {
@@ -219,13 +196,9 @@ std::string Format2(const char* pszFormat, const std::string& a, const std::stri
 
 } // namespace
 
-bool ExpectToken(int nCode) {
+bool RepairUnexpectedToken(int nCode) {
     const CToken& current = CurrentToken();
     const int nCurrent = current.nCode;
-    if (nCurrent == nCode) {
-        SkipToken();
-        return true;
-    }
     if (nCode == tokSemicolon) {
         if (nCurrent == tokColon) {
             ReportTextAt(current.pos, GetRepairSeverity(), "':' found instead of ';'. Typing error?");

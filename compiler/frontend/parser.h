@@ -16,6 +16,7 @@
 #include "compiler/frontend/expressions.h"
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/token.h"
+#include "compiler/frontend/tokenizer.h"
 #include "compiler/frontend/types.h"
 
 #include <cstdint>
@@ -65,15 +66,25 @@ constexpr int kMaxExpressionOperators = 500; // operators of one expression, its
 
 // One level of a recursive parse function. Past kMaxNestingDepth (and once the parse has been
 // abandoned) the level is refused: the function answers at once with no node.
+// Inline: every parse function opens one, for every token it reads; only a refusal is out of line.
 class CNestingLevel {
   public:
-    CNestingLevel();
-    ~CNestingLevel();
+    CNestingLevel() {
+        CParserState& state = TheCompilation().parserState;
+        ++state.nNestingDepth;
+        bAllowed = !state.bParseAbandoned;
+        if (bAllowed && state.nNestingDepth > kMaxNestingDepth)
+            bAllowed = RefuseTooDeep();
+    }
+    ~CNestingLevel() { --TheCompilation().parserState.nNestingDepth; }
     CNestingLevel(const CNestingLevel&) = delete;
     CNestingLevel& operator=(const CNestingLevel&) = delete;
     bool IsAllowed() const { return bAllowed; }
 
   private:
+    // Reports the level past the limit and abandons the parse; answers false.
+    static bool RefuseTooDeep();
+
     bool bAllowed;
 };
 // One expression parse; the outermost starts the operator count of a new expression.
@@ -109,9 +120,21 @@ int GetOperatorPrecedence(int nCode);
 // ---- the token source --------------------------------------------------------------------------
 
 // The current token (the look-ahead) and the token consumed last; a default token (end of input)
-// when no token source is active.
-const CToken& CurrentToken();
-const CToken& PreviousToken();
+// when no token source is active or the parse was abandoned. Inline: the parser asks for the
+// look-ahead several times for every token it reads.
+const CToken& EndOfInputToken();
+inline const CToken& CurrentToken() {
+    const CCompilation& compilation = TheCompilation();
+    if (!compilation.pCurrentTokenSource || compilation.parserState.bParseAbandoned)
+        return EndOfInputToken();
+    return compilation.pCurrentTokenSource->currentToken;
+}
+inline const CToken& PreviousToken() {
+    const CCompilation& compilation = TheCompilation();
+    if (!compilation.pCurrentTokenSource || compilation.parserState.bParseAbandoned)
+        return EndOfInputToken();
+    return compilation.pCurrentTokenSource->previousToken;
+}
 inline int CurrentCode() {
     return CurrentToken().nCode;
 }
@@ -124,7 +147,10 @@ bool IsProgramTableCurrent();
 int GetRepairSeverity();
 // The current token must have the code: consumed (true), repaired (true, see parser.cpp) or
 // reported (false).
-bool ExpectToken(int nCode);
+// Inline for the usual case, the expected token; the repairs and messages are
+// RepairUnexpectedToken's.
+bool RepairUnexpectedToken(int nCode);
+inline bool ExpectToken(int nCode);
 // A current token with the first code is consumed; otherwise ExpectToken(second).
 bool ExpectEitherToken(int nFirstCode, int nSecondCode);
 // A "}" closing the block that opened at the position.
@@ -137,7 +163,19 @@ bool ExpectOrTypo(int nExpected, int nTypo, bool bReport);
 // Consumes the current token when it has the code; no message.
 bool AcceptToken(int nCode);
 // Consumes the current token whatever it is.
-void SkipToken();
+inline void SkipToken() {
+    CCompilation& compilation = TheCompilation();
+    if (!compilation.pCurrentTokenSource || compilation.parserState.bParseAbandoned)
+        return;
+    compilation.pCurrentTokenSource->NextToken();
+    ++compilation.parserState.nTokensConsumed;
+}
+inline bool ExpectToken(int nCode) {
+    if (CurrentCode() != nCode)
+        return RepairUnexpectedToken(nCode);
+    SkipToken();
+    return true;
+}
 // ReportUnexpectedToken (naming the token consumed last) and ReportUnexpectedCurrentToken, counted
 // as consumption when they advance.
 void ReportUnexpectedPrevious();

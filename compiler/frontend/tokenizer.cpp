@@ -194,13 +194,22 @@ void CSourceReader::ScanNumber(int c, bool bStartsWithDot) {
     bool bFloat = bStartsWithDot;
     bool bSaturated = false;
     bool bOverflow = false;
-    AppendLimited(token, bStartsWithDot ? '.' : c);
+    // The kept characters gather here and go over in one append: most numbers are a few
+    // digits, and appending them one by one cost more than reading them.
+    char kept[kMaxTokenText];
+    const int nRoom = kMaxTokenText - int(token.GetOwnText().size());
+    int nKept = 0;
+    auto keep = [&](int d) {
+        if (nKept < nRoom)
+            kept[nKept++] = char(d);
+    };
+    keep(bStartsWithDot ? '.' : c);
     if (!bStartsWithDot)
         nValue = uint64_t(c - '0');
     for (;;) {
         int d = ReadSourceChar();
         if (IsDigit(d)) {
-            AppendLimited(token, d);
+            keep(d);
             if (bSaturated || bOverflow)
                 continue;
             uint64_t nDigit = uint64_t(d - '0');
@@ -222,7 +231,7 @@ void CSourceReader::ScanNumber(int c, bool bStartsWithDot) {
         }
         if (d == '.' && !bFloat) {
             bFloat = true;
-            AppendLimited(token, d);
+            keep(d);
             continue;
         }
         if (d == '_' && bUnderscores)
@@ -230,6 +239,8 @@ void CSourceReader::ScanNumber(int c, bool bStartsWithDot) {
         UnreadSourceChar();
         break;
     }
+    if (nKept > 0)
+        token.AppendChars(kept, size_t(nKept));
     if (bOverflow) {
         ReportNumberTooLarge();
         nValue = uint64_t(INT64_MAX);

@@ -189,9 +189,7 @@ int GetRuleResult(int nTable, int nLeftBase, int nRightBase) {
     return g_operatorRules[nTable][nLeftBase][nRightBase];
 }
 
-CTypeDescriptor GetEffectiveType(const CTypeDescriptor& type) {
-    if (!type.pTypedef)
-        return type;
+CTypeDescriptor GetTypedefEffectiveType(const CTypeDescriptor& type) {
     if (IsEnumTypedefSymbol(type.pTypedef) || IsAliasOfConstant(type.pTypedef))
         return g_typeInt;
     if (type.pTypedef->IsTypedefAlias() || type.pTypedef->IsStruct()) {

@@ -89,8 +89,12 @@ enum eRuleTable : int32_t {
 // The result base type of one rule (0: invalid); out-of-range types give 0.
 int GetRuleResult(int nTable, int nLeftBase, int nRightBase);
 
-// The base type an operand counts as in the rule tables.
-CTypeDescriptor GetEffectiveType(const CTypeDescriptor& type);
+// The base type an operand counts as in the rule tables. Inline for the common operand of no
+// typedef, which counts as itself; a typedef's is worked out by GetTypedefEffectiveType.
+CTypeDescriptor GetTypedefEffectiveType(const CTypeDescriptor& type);
+inline CTypeDescriptor GetEffectiveType(const CTypeDescriptor& type) {
+    return type.pTypedef ? GetTypedefEffectiveType(type) : type;
+}
 
 // Validates one binary operation and reports at the node what is wrong with it: the invalid
 // operation as a Warning, typedef conversions once per compile. rightConstant holds the value of
