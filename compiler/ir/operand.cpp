@@ -113,15 +113,9 @@ COperand::COperand(const COperand& other)
         pStringText = std::make_unique<std::string>(); // the string type always carries a text
 }
 
-COperand& COperand::operator=(const COperand& other) {
-    if (this != &other)
-        CopyFrom(other);
-    return *this;
-}
-
 COperand::~COperand() = default;
 
-void COperand::CopyFrom(const COperand& other) {
+void COperand::CopyWithStringText(const COperand& other) {
     if (this == &other)
         return;
     // SetOperand with the other's fields, without the comment's escaping: it is escaped already.

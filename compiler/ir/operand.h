@@ -73,10 +73,28 @@ class COperand {
     // The text form always makes a signed operand.
     COperand(int nSourceType, int32_t nValue, int nDataType, const std::string& strComment);
     COperand(const COperand& other);
-    COperand& operator=(const COperand& other);
+    COperand& operator=(const COperand& other) {
+        CopyFrom(other);
+        return *this;
+    }
     ~COperand();
 
-    void CopyFrom(const COperand& other);
+    // Inline for operands without a string text on either side, which nearly all copies are.
+    void CopyFrom(const COperand& other) {
+        if (pStringText || other.pStringText || other.nDataType == dtString) {
+            CopyWithStringText(other);
+            return;
+        }
+        nSourceType = other.nSourceType;
+        nValue = other.nValue;
+        nDataType = other.nDataType;
+        nStorageClass = other.nStorageClass;
+        nFirstWord = other.nFirstWord;
+        nWordCount = other.nWordCount;
+        bSigned = other.bSigned;
+        pOwner = other.pOwner;
+        pComment = other.pComment;
+    }
     void Clear();
     // Sets every field; a string text goes when the new type is not string.
     void SetOperand(void* pOwnerIn, bool bSignedIn, int nSourceTypeIn, int32_t nValueIn, int nDataTypeIn,
@@ -163,6 +181,7 @@ class COperand {
 
   private:
     void SetNonEmptyComment(const char* pszText);
+    void CopyWithStringText(const COperand& other);
 
     // Laid out without padding holes: every instruction holds two or three operands.
     int32_t nSourceType = srcCleared;
