@@ -73,10 +73,6 @@ int TemporaryWordCount(int nDataType) {
     }
 }
 
-bool IsMemorySourceType(int nSourceType) {
-    return (nSourceType >= 43 && nSourceType <= 52) || (nSourceType >= 58 && nSourceType <= 62);
-}
-
 bool IsMemoryOrIndirectIntrinsicSourceType(int nSourceType) {
     return IsMemorySourceType(nSourceType) || nSourceType == 6 || nSourceType == 7;
 }
@@ -417,25 +413,12 @@ int COperand::GetStorageDataType() const {
     }
 }
 
-bool COperand::IsConstant() const {
-    return nSourceType == srcImmediate || nSourceType == srcConstantPool;
-}
-
-bool COperand::IsShortImmediate() const {
-    return nSourceType == srcImmediate && nValue >= -32768 && nValue <= 32767;
-}
-
 bool COperand::IsSigned() const {
     return nSourceType != srcUnsignedByte && nSourceType != srcUnsignedByteArray;
 }
 
 bool COperand::IsIndexed() const {
     return nSourceType == 46 || nSourceType == 47 || nSourceType == 48 || nSourceType == 60;
-}
-
-bool COperand::IsIndirectAccess() const {
-    return nSourceType == 44 || (nSourceType >= 46 && nSourceType <= 48) ||
-           (nSourceType >= 58 && nSourceType <= 62);
 }
 
 bool COperand::IsWordAddressed() const {
@@ -505,10 +488,6 @@ bool COperand::IsTemporaryOfAtLeast(int nWords) const {
 // The extent counts words and the size bytes: a byte or short needs one word, a string ten.
 bool COperand::TemporaryFitsDataType(int nDataTypeIn) const {
     return IsTemporaryOfAtLeast((OperandDataSize(nDataTypeIn) + 1) / 2);
-}
-
-bool COperand::IsUndefined() const {
-    return nStorageClass == scUndefined || nStorageClass == scCleared || nSourceType == srcCleared;
 }
 
 bool COperand::IsSameAs(const COperand& other) const {
