@@ -490,19 +490,13 @@ bool COperand::TemporaryFitsDataType(int nDataTypeIn) const {
     return IsTemporaryOfAtLeast((OperandDataSize(nDataTypeIn) + 1) / 2);
 }
 
-bool COperand::IsSameAs(const COperand& other) const {
-    if (nDataType != other.nDataType)
-        return false;
-    if (nDataType == dtString && nValue == -1 && other.nValue == -1) {
-        const std::string strMine = pStringText ? *pStringText : std::string();
-        const std::string strOther = other.pStringText ? *other.pStringText : std::string();
-        if (strMine == strOther)
-            return true;
-    } else if (nSourceType == other.nSourceType && nValue == other.nValue) {
+bool COperand::IsSameStringAs(const COperand& other) const {
+    static const std::string strNone;
+    if ((pStringText ? *pStringText : strNone) == (other.pStringText ? *other.pStringText : strNone))
         return true;
-    }
+    // Different texts: the same only as one plain memory operand (both values are -1).
     return IsMemorySourceType(nSourceType) && IsMemorySourceType(other.nSourceType) && !IsIndexed() &&
-           !other.IsIndexed() && nSourceType == other.nSourceType && nValue == other.nValue;
+           !other.IsIndexed() && nSourceType == other.nSourceType;
 }
 
 bool COperand::Overlaps(const COperand& other) const {

@@ -177,7 +177,15 @@ class COperand {
     bool IsNewestPrimaryTemporary() const;
     // A block temporary whose words hold the data type (words compared with words).
     bool HasRoomFor(int nDataTypeIn) const;
-    bool IsSameAs(const COperand& other) const;
+    // Same data type and the same place (source type and value); unplaced strings (value -1)
+    // compare by their text.
+    bool IsSameAs(const COperand& other) const {
+        if (nDataType != other.nDataType)
+            return false;
+        if (nDataType == dtString && nValue == -1 && other.nValue == -1)
+            return IsSameStringAs(other);
+        return nSourceType == other.nSourceType && nValue == other.nValue;
+    }
     bool Overlaps(const COperand& other) const;
 
     // Texts.
@@ -192,6 +200,7 @@ class COperand {
   private:
     void SetNonEmptyComment(const char* pszText);
     void CopyWithStringText(const COperand& other);
+    bool IsSameStringAs(const COperand& other) const;
 
     // Laid out without padding holes: every instruction holds two or three operands.
     int32_t nSourceType = srcCleared;
