@@ -10,6 +10,8 @@
 #include "core/opcodes.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -47,6 +49,8 @@ bool IsWordAddressedKind(int nSourceType) {
 }
 
 constexpr int kRelaxRounds = 25;
+// Every test-and-branch opcode: relation, two operands of three bytes, the displacement.
+constexpr int kTestAndBranchBytes = 10;
 // Instruction addresses are 16 bits.
 constexpr int32_t kMaxSegmentBytes = 0xFFFF;
 
@@ -122,15 +126,25 @@ void CTestAndBranchInstruction::EncodeTestAndBranch(int nOpcode) {
         nDisplacement = pTarget->GetAddress() - GetNext()->GetAddress() + 2;
     }
     nUnreachedDistance = nDisplacement < -0x8000 || nDisplacement > 0x7FFF ? nDisplacement : 0;
-    SetOwnOpcode(nOpcode);
-    SetOwnCodeByte(1, static_cast<uint8_t>(nRelation));
+    // Opcode, relation, both operands (source type, value low byte first) and the 16-bit
+    // displacement. Built aside and written only when they differ: every round of addresses and
+    // of the relaxation encodes each test again, nearly always to the bytes it already has.
+    uint8_t bytes[kTestAndBranchBytes];
+    bytes[0] = static_cast<uint8_t>(nOpcode);
+    bytes[1] = static_cast<uint8_t>(nRelation);
     int i = 2;
     for (const COperand* p : {&opFirst, &opSecond}) {
-        SetOwnCodeByte(i++, static_cast<uint8_t>(p->GetSourceType()));
-        SetOwnCodeByte(i++, static_cast<uint8_t>(p->GetValue() & 0xFF));
-        SetOwnCodeByte(i++, static_cast<uint8_t>((p->GetValue() >> 8) & 0xFF));
+        bytes[i++] = static_cast<uint8_t>(p->GetSourceType());
+        bytes[i++] = static_cast<uint8_t>(p->GetValue() & 0xFF);
+        bytes[i++] = static_cast<uint8_t>((p->GetValue() >> 8) & 0xFF);
     }
-    WriteTargetField(nDisplacement);
+    assert(i == GetTargetFieldOffset(nOpcode));
+    bytes[i++] = static_cast<uint8_t>(nDisplacement & 0xFF);
+    bytes[i++] = static_cast<uint8_t>((nDisplacement >> 8) & 0xFF);
+    if (std::memcmp(bytes, codeBytes, sizeof bytes) != 0) {
+        std::memcpy(codeBytes, bytes, sizeof bytes);
+        SetEncodingCurrent(false);
+    }
 }
 
 namespace {

@@ -306,13 +306,6 @@ void CBranchBaseInstruction::EncodeBranch(int nFarOpcode, int nNearOpcode) {
     SetOwnCodeByte(p + 1, nHigh);
 }
 
-void CBranchBaseInstruction::WriteTargetField(int32_t nValue) {
-    assert(!Is<CSwitchInstruction>());
-    const int p = GetTargetFieldOffset(GetOpcode());
-    SetOwnCodeByte(p, static_cast<uint8_t>(nValue & 0xFF));
-    SetOwnCodeByte(p + 1, static_cast<uint8_t>((nValue >> 8) & 0xFF));
-}
-
 void CBranchBaseInstruction::ToShortestForm() {
     switch (GetOpcode()) {
     case opcBranchFar:

@@ -325,8 +325,6 @@ class CBranchBaseInstruction : public COpcodeInstruction {
     static int GetTargetFieldOffset(int nOpcode);
     // Sign and magnitude: the near opcode when the magnitude fits 7 bits, else the far one.
     void EncodeBranch(int nFarOpcode, int nNearOpcode);
-    // 16 bits at the target field, low byte first.
-    void WriteTargetField(int32_t nValue);
     void ToShortestForm() override;
     int ChooseSize() override;
     bool IsEncodedFromAddresses() const override { return true; }

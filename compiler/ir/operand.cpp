@@ -73,10 +73,6 @@ int TemporaryWordCount(int nDataType) {
     }
 }
 
-bool IsMemorySourceType(int nSourceType) {
-    return (nSourceType >= 43 && nSourceType <= 52) || (nSourceType >= 58 && nSourceType <= 62);
-}
-
 bool IsMemoryOrIndirectIntrinsicSourceType(int nSourceType) {
     return IsMemorySourceType(nSourceType) || nSourceType == 6 || nSourceType == 7;
 }
@@ -113,15 +109,9 @@ COperand::COperand(const COperand& other)
         pStringText = std::make_unique<std::string>(); // the string type always carries a text
 }
 
-COperand& COperand::operator=(const COperand& other) {
-    if (this != &other)
-        CopyFrom(other);
-    return *this;
-}
-
 COperand::~COperand() = default;
 
-void COperand::CopyFrom(const COperand& other) {
+void COperand::CopyWithStringText(const COperand& other) {
     if (this == &other)
         return;
     // SetOperand with the other's fields, without the comment's escaping: it is escaped already.
@@ -423,25 +413,12 @@ int COperand::GetStorageDataType() const {
     }
 }
 
-bool COperand::IsConstant() const {
-    return nSourceType == srcImmediate || nSourceType == srcConstantPool;
-}
-
-bool COperand::IsShortImmediate() const {
-    return nSourceType == srcImmediate && nValue >= -32768 && nValue <= 32767;
-}
-
 bool COperand::IsSigned() const {
     return nSourceType != srcUnsignedByte && nSourceType != srcUnsignedByteArray;
 }
 
 bool COperand::IsIndexed() const {
     return nSourceType == 46 || nSourceType == 47 || nSourceType == 48 || nSourceType == 60;
-}
-
-bool COperand::IsIndirectAccess() const {
-    return nSourceType == 44 || (nSourceType >= 46 && nSourceType <= 48) ||
-           (nSourceType >= 58 && nSourceType <= 62);
 }
 
 bool COperand::IsWordAddressed() const {
@@ -513,23 +490,13 @@ bool COperand::TemporaryFitsDataType(int nDataTypeIn) const {
     return IsTemporaryOfAtLeast((OperandDataSize(nDataTypeIn) + 1) / 2);
 }
 
-bool COperand::IsUndefined() const {
-    return nStorageClass == scUndefined || nStorageClass == scCleared || nSourceType == srcCleared;
-}
-
-bool COperand::IsSameAs(const COperand& other) const {
-    if (nDataType != other.nDataType)
-        return false;
-    if (nDataType == dtString && nValue == -1 && other.nValue == -1) {
-        const std::string strMine = pStringText ? *pStringText : std::string();
-        const std::string strOther = other.pStringText ? *other.pStringText : std::string();
-        if (strMine == strOther)
-            return true;
-    } else if (nSourceType == other.nSourceType && nValue == other.nValue) {
+bool COperand::IsSameStringAs(const COperand& other) const {
+    static const std::string strNone;
+    if ((pStringText ? *pStringText : strNone) == (other.pStringText ? *other.pStringText : strNone))
         return true;
-    }
+    // Different texts: the same only as one plain memory operand (both values are -1).
     return IsMemorySourceType(nSourceType) && IsMemorySourceType(other.nSourceType) && !IsIndexed() &&
-           !other.IsIndexed() && nSourceType == other.nSourceType && nValue == other.nValue;
+           !other.IsIndexed() && nSourceType == other.nSourceType;
 }
 
 bool COperand::Overlaps(const COperand& other) const {

@@ -59,7 +59,10 @@ const char* GetDataTypeName(int nDataType); // "bad" for anything but 0..4
 int OperandDataSize(int nDataType);         // bytes; 2 for anything but 0..4
 int TemporaryWordCount(int nDataType);      // map words: 1 byte/short, 2 long/float, 10 string
 
-bool IsMemorySourceType(int nSourceType);                    // 43..52, 58..62
+// Inline, as the operand's most asked questions are: nearly every operand made or passed is asked.
+inline bool IsMemorySourceType(int nSourceType) { // 43..52, 58..62
+    return (nSourceType >= 43 && nSourceType <= 52) || (nSourceType >= 58 && nSourceType <= 62);
+}
 bool IsMemoryOrIndirectIntrinsicSourceType(int nSourceType); // also 6 and 7
 // True for every type up to 59 and for 61 and 62; callers ask it for 58 and above.
 bool IsWordSourceType(int nSourceType);
@@ -73,10 +76,28 @@ class COperand {
     // The text form always makes a signed operand.
     COperand(int nSourceType, int32_t nValue, int nDataType, const std::string& strComment);
     COperand(const COperand& other);
-    COperand& operator=(const COperand& other);
+    COperand& operator=(const COperand& other) {
+        CopyFrom(other);
+        return *this;
+    }
     ~COperand();
 
-    void CopyFrom(const COperand& other);
+    // Inline for operands without a string text on either side, which nearly all copies are.
+    void CopyFrom(const COperand& other) {
+        if (pStringText || other.pStringText || other.nDataType == dtString) {
+            CopyWithStringText(other);
+            return;
+        }
+        nSourceType = other.nSourceType;
+        nValue = other.nValue;
+        nDataType = other.nDataType;
+        nStorageClass = other.nStorageClass;
+        nFirstWord = other.nFirstWord;
+        nWordCount = other.nWordCount;
+        bSigned = other.bSigned;
+        pOwner = other.pOwner;
+        pComment = other.pComment;
+    }
     void Clear();
     // Sets every field; a string text goes when the new type is not string.
     void SetOperand(void* pOwnerIn, bool bSignedIn, int nSourceTypeIn, int32_t nValueIn, int nDataTypeIn,
@@ -131,25 +152,40 @@ class COperand {
     int GetWordCount() const { return nWordCount; }
     bool HasStringText() const { return pStringText != nullptr; }
     int GetStorageDataType() const;
-    bool IsConstant() const;
-    bool IsShortImmediate() const;
+    bool IsConstant() const { return nSourceType == srcImmediate || nSourceType == srcConstantPool; }
+    bool IsShortImmediate() const {
+        return nSourceType == srcImmediate && nValue >= -32768 && nValue <= 32767;
+    }
     bool IsSigned() const; // by source type: 52 and 60 are unsigned
     bool GetSignedFlag() const { return bSigned != 0; }
     bool IsIndexed() const;
-    bool IsIndirectAccess() const;
+    bool IsIndirectAccess() const {
+        return nSourceType == 44 || (nSourceType >= 46 && nSourceType <= 48) ||
+               (nSourceType >= 58 && nSourceType <= 62);
+    }
     bool IsWordAddressed() const;
     bool HasByteValueForm() const;
     int GetByteAddress() const; // -17 second area or no address of its own, -18 not in variable memory
     bool IsTemporary() const { return nStorageClass == scTemporary; }
     bool IsTemporaryOfAtLeast(int nWords) const;
     bool TemporaryFitsDataType(int nDataTypeIn) const;
-    bool IsUndefined() const;
+    bool IsUndefined() const {
+        return nStorageClass == scUndefined || nStorageClass == scCleared || nSourceType == srcCleared;
+    }
     // Primary temporaries are never made: both answer false.
     bool IsPrimaryTemporary() const;
     bool IsNewestPrimaryTemporary() const;
     // A block temporary whose words hold the data type (words compared with words).
     bool HasRoomFor(int nDataTypeIn) const;
-    bool IsSameAs(const COperand& other) const;
+    // Same data type and the same place (source type and value); unplaced strings (value -1)
+    // compare by their text.
+    bool IsSameAs(const COperand& other) const {
+        if (nDataType != other.nDataType)
+            return false;
+        if (nDataType == dtString && nValue == -1 && other.nValue == -1)
+            return IsSameStringAs(other);
+        return nSourceType == other.nSourceType && nValue == other.nValue;
+    }
     bool Overlaps(const COperand& other) const;
 
     // Texts.
@@ -163,6 +199,8 @@ class COperand {
 
   private:
     void SetNonEmptyComment(const char* pszText);
+    void CopyWithStringText(const COperand& other);
+    bool IsSameStringAs(const COperand& other) const;
 
     // Laid out without padding holes: every instruction holds two or three operands.
     int32_t nSourceType = srcCleared;
