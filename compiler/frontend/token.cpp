@@ -10,12 +10,7 @@ CToken::CToken(const CToken& other)
 CToken& CToken::operator=(const CToken& other) {
     if (this == &other)
         return *this;
-    nCode = other.nCode;
-    pos = other.pos;
-    fValue = other.fValue;
-    nValue = other.nValue;
-    bIsFloat = other.bIsFloat;
-    pReference = other.pReference;
+    CopyPlainFields(other);
     if (!other.strText.empty()) {
         strText.assign(other.strText);
         bHasText = true;

@@ -200,12 +200,7 @@ class CToken {
     void TakeFrom(CToken& other) {
         if (this == &other)
             return;
-        nCode = other.nCode;
-        pos = other.pos;
-        fValue = other.fValue;
-        nValue = other.nValue;
-        bIsFloat = other.bIsFloat;
-        pReference = other.pReference;
+        CopyPlainFields(other);
         // A text is never kept without its flag, so as in the copy: an empty text leaves ours as it was.
         bHasText = bHasText || other.bHasText;
         // Most tokens (operators, keywords) have no text of their own: nothing to move then.
@@ -214,6 +209,18 @@ class CToken {
             strText.swap(other.strText); // ours is empty: other's text comes over, other's is left empty
     }
 
+  private:
+    // Everything but the text and its flag, which the copy and the take treat each in its way.
+    void CopyPlainFields(const CToken& other) {
+        nCode = other.nCode;
+        pos = other.pos;
+        fValue = other.fValue;
+        nValue = other.nValue;
+        bIsFloat = other.bIsFloat;
+        pReference = other.pReference;
+    }
+
+  public:
     // Frees the text; code Undefined at the position, values reset; the reference stays.
     void Reset(const CSourcePosition& position);
 
