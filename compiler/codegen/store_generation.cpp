@@ -132,7 +132,17 @@ bool CutsBeforeDivision(int nDataType, int nSecond, CExpression* pLeft) {
 
 // The RCX shifts at the width of what takes the result: a short or byte shifted into a long is
 // shifted there as a long, so that the bits leaving the short's sixteen stay, as C keeps them.
+// Brackets and a unary plus change nothing of that: an inline call's argument "(s << 4)" is
+// asked here as it is written, not through a store that would pass them by.
 CBinaryExpr* ShiftIntoLong(CExpression* pExpression, int nTargetType) {
+    for (;;) {
+        if (auto* pUnary = ExpressionAs<CUnaryExpr>(pExpression); pUnary && pUnary->nOperator == tokPlus)
+            pExpression = pUnary->pOperand;
+        else if (auto* pParen = ExpressionAs<CParenExpr>(pExpression))
+            pExpression = pParen->pOperand;
+        else
+            break;
+    }
     auto* pShift = ExpressionAs<CBinaryExpr>(pExpression);
     if (!pShift || CompileOptions().PlatformType != PLATFORM_RCX || nTargetType != dtLong || !pShift->pLeft ||
         !pShift->pRight || pShift->IsConstant() ||

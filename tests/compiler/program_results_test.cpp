@@ -472,6 +472,14 @@ TEST_F(RefusedProgramsTest, AShiftIsComputedAtTheWidthThatTakesIt) {
          "long X, Y; short s = 4660; inline long il(long p) { return p; }\n"
          "inline long ip(long p) { p += 1; return p; } task main() { X = il(s << 4); Y = ip(s << 4); }",
          {{"X", 74560}, {"Y", 74561}}},
+        // In brackets or behind a unary plus the shift is the same value, as an inline argument too.
+        {PLATFORM_RCX,
+         "long X, Y, Z, W, V, U; short s = 4660; inline long il(long p) { return p; }\n"
+         "inline long ip(long p) { p += 1; return p; } long fl(long p) { return p; }\n"
+         "inline short nz(long p) { return p > 65535 ? 1 : 2; } short g;\n"
+         "task main() { X = il((s << 4)); Y = ip(((s << 4))); Z = il(+(s << 4)); W = ((s << 4));\n"
+         "  V = fl((s << 4)); U = +(s << 4); g = nz((s << 4)); }",
+         {{"X", 74560}, {"Y", 74561}, {"Z", 74560}, {"W", 74560}, {"V", 74560}, {"U", 74560}, {"g", 1}}},
         {PLATFORM_NXT,
          "long L = 100000, X; short M; task main() { M = L >> 3; X = L << 2; }",
          {{"M", 12500}, {"X", 400000}}},
