@@ -86,19 +86,22 @@ bool IsStoreOfItself(CExpression* pExpression) {
     return ExpressionAs<CVariableRefExpr>(pExpression) || ExpressionAs<CMemberAccessExpr>(pExpression);
 }
 
-// A call seen through brackets and unary pluses, which hand a store on to it as it is: an inline
-// call built in the destination must be asked whether its body reads that destination, however
-// it is written ("(f())", "+f()", or "f() >> 0" once the shift is folded away).
-CProcedureCallExpr* CallSeenThroughBrackets(CExpression* pExpression) {
+// The expression inside its brackets and unary pluses, which hand a value or a store on as it is.
+CExpression* SeenThroughBrackets(CExpression* pExpression) {
     for (;;) {
         if (auto* pUnary = ExpressionAs<CUnaryExpr>(pExpression); pUnary && pUnary->nOperator == tokPlus)
             pExpression = pUnary->pOperand;
         else if (auto* pParen = ExpressionAs<CParenExpr>(pExpression))
             pExpression = pParen->pOperand;
         else
-            break;
+            return pExpression;
     }
-    return ExpressionAs<CProcedureCallExpr>(pExpression);
+}
+
+// An inline call built in the destination must be asked whether its body reads that
+// destination, however it is written ("(f())", "+f()", or "f() >> 0" once the shift is folded away).
+CProcedureCallExpr* CallSeenThroughBrackets(CExpression* pExpression) {
+    return ExpressionAs<CProcedureCallExpr>(SeenThroughBrackets(pExpression));
 }
 
 // The shared return value, an indirect word and a word of the second area take assignments and
@@ -135,15 +138,7 @@ bool CutsBeforeDivision(int nDataType, int nSecond, CExpression* pLeft) {
 // Brackets and a unary plus change nothing of that: an inline call's argument "(s << 4)" is
 // asked here as it is written, not through a store that would pass them by.
 CBinaryExpr* ShiftIntoLong(CExpression* pExpression, int nTargetType) {
-    for (;;) {
-        if (auto* pUnary = ExpressionAs<CUnaryExpr>(pExpression); pUnary && pUnary->nOperator == tokPlus)
-            pExpression = pUnary->pOperand;
-        else if (auto* pParen = ExpressionAs<CParenExpr>(pExpression))
-            pExpression = pParen->pOperand;
-        else
-            break;
-    }
-    auto* pShift = ExpressionAs<CBinaryExpr>(pExpression);
+    auto* pShift = ExpressionAs<CBinaryExpr>(SeenThroughBrackets(pExpression));
     if (!pShift || CompileOptions().PlatformType != PLATFORM_RCX || nTargetType != dtLong || !pShift->pLeft ||
         !pShift->pRight || pShift->IsConstant() ||
         (pShift->nOperator != tokShiftLeft && pShift->nOperator != tokShiftRight))
