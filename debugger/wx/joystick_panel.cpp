@@ -31,15 +31,10 @@
 using platform::JoystickState;
 using platform::TJoystickDevice;
 
-bool g_bCommLinkPaused = false;
-
 namespace {
 
 const char* const kModeTexts[5] = {"Autonomous: Ready", "Autonomous: Running", "Tele Op: Ready",
                                    "Tele Op: Running", "All Stopped"};
-const char* const kNoTeleopPgm = "No Teleop Pgm";
-const char* const kNotPolled = "Not polled";
-const char* const kFileMissing = "File Missing";
 // Stands in a status slot so that the next status is written whatever it is.
 const char kForceStatus[] = "";
 
@@ -66,11 +61,6 @@ constexpr int kValuesTop = 44 + 112 + 6;
 
 bool IsNxtFamily() {
     return theSettings.PlatformType == PLATFORM_NXT || theSettings.PlatformType == PLATFORM_TETRIX;
-}
-
-// A program name worth starting holds a '.' after its first character.
-bool IsStartableName(const std::string& strName) {
-    return strName.size() > 1 && strName.find('.', 1) != std::string::npos;
 }
 
 int JoystickChoiceValue(wxChoice* pChoice, int nItem) {
@@ -157,24 +147,6 @@ void CJoystickControlPanel::ScaleControllerPictures(wxSize design) {
         for (int b = 0; b < 10; ++b)
             place(nFirst + b, kPadButtons[b]);
     }
-}
-
-void GetControllerModeFlags(int nMode, uint8_t& nUserMode, uint8_t& nStopPgm) {
-    nUserMode = nMode == MODE_TELEOP_READY || nMode == MODE_TELEOP_RUNNING ? 1 : 0;
-    nStopPgm = nMode == MODE_AUTONOMOUS_RUNNING || nMode == MODE_TELEOP_RUNNING ? 0 : 1;
-}
-
-void PutJoystickBytes(const JoystickState& state, uint8_t* p) {
-    p[0] = uint8_t(state.lX);
-    p[1] = uint8_t(state.lY);
-    p[2] = uint8_t(state.lZ);
-    p[3] = uint8_t(state.lRz);
-    p[4] = 0;
-    for (int n = 0; n < 8; ++n)
-        if (state.rgbButtons[n] & 0x80)
-            p[4] |= uint8_t(1 << n);
-    p[5] = uint8_t(((state.rgbButtons[8] & 0x80) ? 1 : 0) | ((state.rgbButtons[9] & 0x80) ? 2 : 0));
-    p[6] = state.rgdwPOV[0] < 0 ? 0xFF : uint8_t(state.rgdwPOV[0] / 4500);
 }
 
 CJoystickControlPanel::CJoystickControlPanel(wxWindow* pHost, bool bGame, TransportGetter fnTransport)
@@ -371,17 +343,9 @@ void CJoystickControlPanel::Restart() {
         if (auto* p = dynamic_cast<wxChoice*>(pHostDlg->FindWindow(IDC_JOY_TELEOP_LIST)))
             p->SetSelection(wxNOT_FOUND);
         ReadTeleopConfig();
-        std::string strName;
-        if (platform::nxt::CKestrafon* pTransport = Transport()) {
-            pTransport->getCurrentProgramName(strName);
-            if (strName.empty()) {
-                pTransport->getDefaultProgramName(strAutonomousProgram);
-                nMode = MODE_ALL_STOPPED;
-            } else {
-                strAutonomousProgram = strName;
-                nMode = MODE_AUTONOMOUS_READY;
-            }
-        }
+        if (platform::nxt::CKestrafon* pTransport = Transport())
+            nMode = ReadAutonomousProgram(*pTransport, strAutonomousProgram) ? MODE_AUTONOMOUS_READY
+                                                                             : MODE_ALL_STOPPED;
         EnableModeButtons();
         if (auto* p = dynamic_cast<wxRadioButton*>(pHostDlg->FindWindow(IDC_JOY_MODE_FIRST + nMode)))
             p->SetValue(true);
@@ -409,10 +373,8 @@ void CJoystickControlPanel::OnTick() {
 }
 
 void CJoystickControlPanel::SendControllerState() {
-    uint8_t message[kJoystickMessageSize] = {};
-    // A joystick whose state is not sent has its hat centred: 0 would be "North".
-    message[3 + 6] = message[3 + 7 + 6] = 0xFF;
-    GetControllerModeFlags(nMode, message[1], message[2]);
+    uint8_t message[kJoystickMessageSize];
+    StartControllerMessage(nMode, message);
     int nSticks = bGameMode && bDualJoysticks ? 2 : 1;
     for (int j = 0; j < nSticks; ++j) {
         int nIndex = theSettings.ControlJoystick[j];
@@ -439,19 +401,16 @@ void CJoystickControlPanel::SendControllerState() {
         }
         SetStatus(j, nullptr);
         ShowJoystickState(j, state);
-        if (!bGameMode || nMode == MODE_TELEOP_RUNNING)
-            PutJoystickBytes(state, message + 3 + 7 * j);
+        if (ModeSendsControllers(bGameMode, nMode))
+            PutJoystickBytes(state, message + kJoystickBytesOffset + kJoystickBytesSize * j);
     }
     if (g_bCommLinkPaused)
         return;
     ++nTickCount;
     platform::nxt::CKestrafon* pTransport = IsNxtFamily() ? Transport() : nullptr;
-    if (bAudibleFeedback && pTransport)
-        pTransport->playTone(1500, 65);
     if (!pTransport)
         return;
-    // The write's result does not matter: the next tick writes a fresh message.
-    pTransport->messageWrite(theSettings.CompetitionMailbox, kJoystickMessageSize, message, false);
+    SendControllerMessage(*pTransport, theSettings.CompetitionMailbox, message, bAudibleFeedback);
     std::memcpy(m_lastMessage, message, sizeof message);
     GiveStationWarning();
 }
@@ -542,15 +501,8 @@ void CJoystickControlPanel::OnModeClicked(int nNewMode) {
         return;
     nMode = nNewMode;
     EnableModeButtons();
-    platform::nxt::CKestrafon* pTransport = Transport();
-    if (!pTransport)
-        return;
-    if (nMode == MODE_ALL_STOPPED)
-        pTransport->stopProgram();
-    else if (nMode == MODE_AUTONOMOUS_READY && IsStartableName(strAutonomousProgram))
-        pTransport->startProgram(strAutonomousProgram, 0);
-    else if (nMode == MODE_TELEOP_READY && IsStartableName(strTeleopProgram))
-        pTransport->startProgram(strTeleopProgram, 0);
+    if (platform::nxt::CKestrafon* pTransport = Transport())
+        ApplyControllerMode(*pTransport, nMode, strAutonomousProgram, strTeleopProgram);
 }
 
 void CJoystickControlPanel::EnableModeButtons() {
@@ -572,10 +524,10 @@ void CJoystickControlPanel::FillTeleopList() {
     platform::nxt::CKestrafon* pTransport = Transport();
     if (!pTransport)
         return;
-    platform::nxt::CNxtFileList list;
-    if (pTransport->listFiles("*.rxe", list)) {
-        for (int i = 0; i < list.nCount; ++i)
-            AppendChoice(pList, list.astrNames[i], i + 1);
+    std::vector<std::string> names;
+    if (ListTeleopPrograms(*pTransport, names)) {
+        for (size_t i = 0; i < names.size(); ++i)
+            AppendChoice(pList, names[i], int(i) + 1);
         AppendChoice(pList, kNoTeleopPgm, 0);
         pList->SetStringSelection(wxString::FromUTF8(strTeleopProgram));
     }
@@ -588,20 +540,7 @@ void CJoystickControlPanel::ReadTeleopConfig() {
     if (!pTransport)
         return;
     bTeleopPolled = true;
-    const std::string& strFile = theSettings.TeleopConfigFile;
-    int nSize = 0, nSecond = 0;
-    if (!pTransport->fileExists(strFile)) {
-        strTeleopProgram = kNoTeleopPgm;
-    } else if (!pTransport->getFileSize(strFile, nSize, nSecond) || nSize < 0) {
-        strTeleopProgram = "Bad File Size";
-    } else {
-        char buffer[51] = {};
-        if (nSize > 0 &&
-            !pTransport->readFile(strFile, reinterpret_cast<uint8_t*>(buffer), std::min(nSize, 50)))
-            strTeleopProgram = "Bad File Read";
-        else
-            strTeleopProgram = buffer;
-    }
+    strTeleopProgram = ReadTeleopConfigFile(*pTransport, theSettings.TeleopConfigFile);
     SelectTeleopEntry();
 }
 
@@ -624,13 +563,7 @@ void CJoystickControlPanel::WriteTeleopConfig() {
     platform::nxt::CKestrafon* pTransport = Transport();
     if (!bGameMode || !IsNxtFamily() || !pTransport)
         return;
-    const std::string& strFile = theSettings.TeleopConfigFile;
-    if (pTransport->fileExists(strFile) && !pTransport->deleteFile(strFile, false))
-        return;
-    if (strTeleopProgram.empty() || strTeleopProgram == kNoTeleopPgm || strTeleopProgram == kNotPolled)
-        return;
-    pTransport->writeFile(strFile, reinterpret_cast<const uint8_t*>(strTeleopProgram.data()),
-                          int(strTeleopProgram.size()), true);
+    WriteTeleopConfigFile(*pTransport, theSettings.TeleopConfigFile, strTeleopProgram);
 }
 
 void CJoystickControlPanel::OnTeleopProgramSelected(const std::string& strName) {

@@ -1,10 +1,11 @@
-// The controller station: every 50 ms it reads one or two PC game controllers and writes their
-// state with the competition mode as an 18-byte message into the NXT's mailbox. In game mode it
-// also plays the field controller: it starts and stops the autonomous and tele-operation
-// programs, whose name it keeps in a small configuration file on the NXT. The panel drives the
-// controls of its host window; two hosts carry it, the debugger's joystick windows (kinds 15 and
-// 16) and the stand-alone joystick windows with their own link.
+// The controller station's panel: every 50 ms it reads one or two PC game controllers, shows
+// them and hands their state to the station's message (debugger/joystick_station.h, which holds
+// every byte sent to the NXT). In game mode it also plays the field controller through the
+// station's mode and configuration-file calls. The panel drives the controls of its host window;
+// two hosts carry it, the debugger's joystick windows (kinds 15 and 16) and the stand-alone
+// joystick windows with their own link.
 #pragma once
+#include "debugger/joystick_station.h"
 #include "platform/joystick.h"
 
 #include <cstdint>
@@ -21,14 +22,6 @@ class wxWindow;
 namespace platform::nxt {
 class CKestrafon;
 }
-
-enum eControllerMode : int {
-    MODE_AUTONOMOUS_READY = 0,
-    MODE_AUTONOMOUS_RUNNING = 1,
-    MODE_TELEOP_READY = 2,
-    MODE_TELEOP_RUNNING = 3,
-    MODE_ALL_STOPPED = 4,
-};
 
 // Controls of the joystick windows (joystick 2's exist only in the game windows).
 enum : int {
@@ -54,15 +47,6 @@ enum : int {
     IDC_JOY_TELEOP_LABEL = 1915,
 };
 constexpr int kJoystickTimerId = 1006;
-constexpr int kJoystickMessageSize = 18;
-
-// Link paused: shared by every panel; while set no message is sent.
-extern bool g_bCommLinkPaused;
-
-// The UserMode and StopPgm flags of a mode.
-void GetControllerModeFlags(int nMode, uint8_t& nUserMode, uint8_t& nStopPgm);
-// The seven message bytes of one read controller: X1, Y1, X2, Y2, buttons 1-8, 9-10, the hat.
-void PutJoystickBytes(const platform::JoystickState& state, uint8_t* pBytes);
 
 // The controller picture of a joystick (controls 1737 and 1738): the game controller drawn
 // scaled to the control's size, which InitControls sets from the dialog's real size.
