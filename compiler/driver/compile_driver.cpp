@@ -1,6 +1,7 @@
-// The compile command: the resets before a compile, the new program node and its compile, and the
-// outcome for the user. The interfaces to code generation and to the shell default to doing
-// nothing, so the front end compiles on its own (a compile without errors then ends after pass 0).
+// The compile command: the resets before a compile, the compile's phases in order on a new
+// program node (CompileProgram below is the compile's table of contents), and the outcome for the
+// user. Code generation is reached through its interface, which it installs at start-up; the
+// front end's own tests install none, and a compile without errors then ends after pass 0.
 #include "compiler/driver/compile_driver.h"
 #include "compiler/driver/compiled_program.h"
 
@@ -8,6 +9,7 @@
 #include "compiler/codegen/segment_generation.h"
 
 #include "compiler/frontend/compile_fields.h"
+#include "compiler/frontend/compile_interfaces.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/compiler_tables.h"
 #include "compiler/frontend/config_compile.h"
@@ -18,6 +20,8 @@
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/ir/compile_options.h"
+#include "core/elapsed_time.h"
+#include "core/platform_model.h"
 
 #include <algorithm>
 #include <vector>
@@ -47,6 +51,70 @@ class CDriverConfigServices : public IConfigProgramServices {
     }
 };
 CDriverConfigServices g_configServices;
+
+// One pass of code generation begins: its number for the messages, its counters from 0.
+void BeginPass(ICodeGeneration& generation, eCompilePass ePass) {
+    TheCompilation().nCompilePass = ePass;
+    generation.ResetPassCounters();
+}
+
+// Pass 1 sizes locals and temporaries, pass 2 emits the code and registers the segments; false
+// when pass 2 did not run (too little variable memory) or found an error.
+bool AssignAddressesAndEmit(CProgramNode& program, ICodeGeneration& generation) {
+    const int64_t nStart = ElapsedTime();
+    program.nOptimisationTime = 0;
+    program.nVariableMemorySize = generation.ComputeProgramMemorySize(program);
+
+    BeginPass(generation, passAssignAddresses);
+    generation.RunCodeGenerationPass(program);
+    generation.ReleaseCode(program); // pass 1 only sized locals and temporaries
+
+    program.nVariableMemorySize = generation.ComputeProgramMemorySize(program);
+    BeginPass(generation, passEmitCode);
+    if (program.nVariableMemorySize > GetPlatformDescriptor().nVariableMemory) {
+        ReportAt(CSourcePosition(0, 59999), sevSevere, "%s", "Not enough space for variables");
+        return false;
+    }
+    generation.RunCodeGenerationPass(program);
+    program.nCodeGenerationTime = ElapsedTime() - nStart - program.nOptimisationTime;
+    // An Error found while the code was made (an index out of bounds, a recursive call) keeps the
+    // program from being downloaded as much as one found while parsing.
+    return !program.HasErrors();
+}
+
+// The compile's phases, in order. NewCompile is a full build (the compile command's);
+// KeepSystemSymbols reuses the precompiled system headers. False when a file could not be opened
+// or when no code was made (errors, too little variable memory).
+bool CompileProgram(CProgramNode& program, CSourceFile* pMainFile, eCompileReset kind) {
+    ICodeGeneration& generation = CodeGeneration();
+    const bool bKeptSystem = kind == eCompileReset::KeepSystemSymbols;
+    // Reset: the tables keep only the system symbols, and an earlier compile's code goes.
+    if (!program.BeginCompile())
+        return false;
+    generation.ReleaseCode(program);
+    program.ResetProgramState();
+    // Sources: the main file, the feature include files, the system include file.
+    if (!program.OpenSources(pMainFile, bKeptSystem))
+        return program.EndCompile(false);
+    // Pass 0 "BuildSyntax": the parse and the whole-program walks.
+    program.BeginParse();
+    generation.ResetAllocation(program);
+    program.ParseProgram(bKeptSystem);
+    // Passes 1 "Assign Addresses" and 2 "Emit Code", for a program without errors.
+    bool bResult = true;
+    if (program.HasErrors()) {
+        program.SkipCodeGeneration();
+        program.nVariableMemorySize = generation.ComputeProgramMemorySize(program);
+        bResult = false;
+    } else if (generation.CanGenerateCode()) {
+        bResult = AssignAddressesAndEmit(program, generation);
+        if (!generation.PlaceConstantPoolListing(program))
+            generation.ListConstantPool(program);
+    }
+    // The unreferenced-symbol pass, the precompiled-header list, the end-of-compile checks.
+    program.FinishCompile(bKeptSystem);
+    return program.EndCompile(bResult);
+}
 
 } // namespace
 
@@ -98,7 +166,7 @@ bool RunCompiler(CSourceFile* pMainFile, eCompileReset kind) {
     // Every compile starts from what the system include files declared; a full build has just
     // emptied the tables of those too.
     TheCompilation().KeepSystemSymbols();
-    const bool bResult = TheCompilation().pProgramNode->BuildSyntax(pMainFile, kind);
+    const bool bResult = CompileProgram(*TheCompilation().pProgramNode, pMainFile, kind);
     SetProgramCompiling(false);
     // With "CreateExecutableFileOnPC" the NXT program file also goes beside the source.
     std::string strError;
@@ -112,7 +180,7 @@ bool CompileDocument(CSourceFile* pMainFile, eCompileReset kind) {
     const CCompileOptionsScope options;
     const bool bKeep = kind == eCompileReset::KeepSystemSymbols && CanKeepSystemSymbols(pMainFile);
     if (bKeep) {
-        // The user's statements go before the symbols they name (BuildSyntax's reset).
+        // The user's statements go before the symbols they name (the compile's reset).
         CompileShell().CloseRobotWindow();
         TheCompilation().pProgramNode->DeleteUserStatements();
         // Every other file is scanned afresh, as in a full build, so that the scanner's messages

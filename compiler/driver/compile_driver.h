@@ -16,7 +16,7 @@ void ResetCompiler(eCompileReset kind);
 // command already did, clears the constant pool, replaces the program node, keeps only the system
 // include files' symbols (CCompilation::KeepSystemSymbols) and compiles the main file: a full
 // build, or with KeepSystemSymbols a compile on the system symbols the last one kept. Answers
-// BuildSyntax's result: false when the file could not be opened or no code was made.
+// false when the file could not be opened or no code was made.
 bool RunCompiler(CSourceFile* pMainFile, eCompileReset kind = eCompileReset::NewCompile);
 // The compile command, on the compile options taken at its start: ResetCompiler, RunCompiler,
 // the statistics and summary, and "Code generation not performed. Errors during compilation."

@@ -291,65 +291,59 @@ void CProgramNode::DeclareMainProcedure() {
     pProcedureSymbol = pMain;
 }
 
-bool CProgramNode::BuildSyntax(CSourceFile* pMainFile, eCompileReset kind) {
+bool CProgramNode::BeginCompile() {
     if (!TheCompilation().pPreprocessor || !TheCompilation().pGlobalSymbolTable ||
         !TheCompilation().pMacroSymbolTable)
         return false; // the compiler's tables were never made (InitCompiler)
     CompileShell().BeginWaitCursor();
     nCompileStartTime = ElapsedTime();
-    bool bResult = true;
-
-    // KeepSystemSymbols restores the precompiled system headers; a full build (NewCompile) reads
-    // them again. The tables keep only system symbols either way.
-    const bool bRestoreHeaders = kind == eCompileReset::KeepSystemSymbols;
     ClearReferencedFiles();
     DetachFromSymbol(); // the driver's reset deleted the "_main__" of an earlier compile
     HandSymbolsToProgramNode(TheCompilation().pGlobalSymbolTable);
     HandSymbolsToProgramNode(TheCompilation().pMacroSymbolTable);
+    return true;
+}
 
-    CodeGeneration().ReleaseCode(*this);
+void CProgramNode::ResetProgramState() {
     Reset();
-
     TheCompilation().pPreprocessor->DefinePredefinedSymbols();
     TheCompilation().sourceFiles.Reset();
+}
 
-    auto fail = [this]() {
-        nCompileEndTime = ElapsedTime();
-        CompileShell().EndWaitCursor();
-        return false;
-    };
+bool CProgramNode::OpenSources(CSourceFile* pMainFile, bool bKeptSystem) {
     TheCompilation().pCurrentTokenSource = TheCompilation().pPreprocessor;
     if (!TheCompilation().pPreprocessor->OpenMainFile(pMainFile))
-        return fail();
+        return false;
     OpenFeatureIncludeFiles();
 
-    const bool bRestored = bRestoreHeaders && RestorePrecompiledHeaders();
     // The kept system symbols stand for the system include file: reading it again on top of them
     // would declare everything twice. The restore reported why it failed.
-    if (bRestoreHeaders && !bRestored)
-        return fail();
-    if (!bRestored) {
-        ClearPrecompiledHeaderCache();
-        if (CompileOptions().IncludeSystemDefinitions) {
-            std::string strPath;
-            LoadFileLocation(strPath, FLOC_SystemIncludeFileName);
-            if (!FindSourceFile(strPath)) {
-                ReportAt(g_posNone, sevFatal, "Cannot open system include file '%s'", strPath.c_str());
-                return fail();
-            }
-            if (!TheCompilation().pPreprocessor->OpenFileOfKind(strPath, sfSystemInclude))
-                return fail();
+    if (bKeptSystem)
+        return RestorePrecompiledHeaders();
+    ClearPrecompiledHeaderCache();
+    if (CompileOptions().IncludeSystemDefinitions) {
+        std::string strPath;
+        LoadFileLocation(strPath, FLOC_SystemIncludeFileName);
+        if (!FindSourceFile(strPath)) {
+            ReportAt(g_posNone, sevFatal, "Cannot open system include file '%s'", strPath.c_str());
+            return false;
         }
+        if (!TheCompilation().pPreprocessor->OpenFileOfKind(strPath, sfSystemInclude))
+            return false;
     }
+    return true;
+}
 
+void CProgramNode::BeginParse() {
     nIncludesDoneTime = ElapsedTime();
     TheCompilation().nCompilePass = passBuildSyntax;
     ClearPassState();
-    CodeGeneration().ResetAllocation(*this);
+}
+
+void CProgramNode::ParseProgram(bool bKeptSystem) {
     CBlockStatement* pSavedScope = nullptr;
     EnterScope(nullptr, &pSavedScope);
-
-    if (bRestoreHeaders) {
+    if (bKeptSystem) {
         RelinkKeptSymbols(TheCompilation().pGlobalSymbolTable);
         RelinkKeptSymbols(TheCompilation().pMacroSymbolTable);
     }
@@ -363,33 +357,31 @@ bool CProgramNode::BuildSyntax(CSourceFile* pMainFile, eCompileReset kind) {
 
     RunWholeProgramWalks(pSavedScope);
     ReleaseTokenRecordings();
+    if (!HasErrors() && posEnd == g_posNone && TheCompilation().pCurrentTokenSource)
+        posEnd = TheCompilation().pCurrentTokenSource->previousToken.pos;
+}
 
-    if (TheCompilation().sourceFiles.nHighestSeverity >= sevError) {
-        nOptimisationTime = 0;
-        nCodeGenerationTime = 0;
-        TheCompilation().pCurrentScope = this;
-        TheCompilation().nCompilePass = passEmitCode;
-        ClearPassState();
-        nVariableMemorySize = CodeGeneration().ComputeProgramMemorySize(*this);
-        bResult = false;
-    } else {
-        if (posEnd == g_posNone && TheCompilation().pCurrentTokenSource)
-            posEnd = TheCompilation().pCurrentTokenSource->previousToken.pos;
-        // Until code generation exists a compile without errors ends with pass 0.
-        if (CodeGeneration().CanGenerateCode()) {
-            if (!AssignAddressesAndEmit())
-                bResult = false;
-            if (!CodeGeneration().PlaceConstantPoolListing(*this))
-                CodeGeneration().ListConstantPool(*this);
-        }
-    }
+bool CProgramNode::HasErrors() const {
+    return TheCompilation().sourceFiles.nHighestSeverity >= sevError;
+}
 
+void CProgramNode::SkipCodeGeneration() {
+    nOptimisationTime = 0;
+    nCodeGenerationTime = 0;
+    TheCompilation().pCurrentScope = this;
+    TheCompilation().nCompilePass = passEmitCode;
+    ClearPassState();
+}
+
+void CProgramNode::FinishCompile(bool bKeptSystem) {
     if (TheCompilation().sourceFiles.nHighestSeverity <= sevSevere)
         CheckUnreferencedSymbols(TheCompilation().pGlobalSymbolTable);
-    if (!bRestoreHeaders)
+    if (!bKeptSystem)
         SavePrecompiledHeaderList();
     CheckCompileEndInvariants();
+}
 
+bool CProgramNode::EndCompile(bool bResult) {
     nCompileEndTime = ElapsedTime();
     CompileShell().EndWaitCursor();
     return bResult;
@@ -466,31 +458,6 @@ void CProgramNode::ParseTopLevel() {
     // A parse given up at a limit: the rest of the input is read now, and what follows speaks
     // again (of the statements built before the limit).
     FinishAbandonedParse();
-}
-
-bool CProgramNode::AssignAddressesAndEmit() {
-    ICodeGeneration& generation = CodeGeneration();
-    const int64_t nStart = ElapsedTime();
-    nOptimisationTime = 0;
-    nVariableMemorySize = generation.ComputeProgramMemorySize(*this);
-
-    TheCompilation().nCompilePass = passAssignAddresses;
-    ClearPassState();
-    generation.RunCodeGenerationPass(*this);
-    generation.ReleaseCode(*this); // pass 1 only sized locals and temporaries
-
-    nVariableMemorySize = generation.ComputeProgramMemorySize(*this);
-    TheCompilation().nCompilePass = passEmitCode;
-    ClearPassState();
-    if (nVariableMemorySize > GetPlatformDescriptor().nVariableMemory) {
-        ReportAt(CSourcePosition(0, 59999), sevSevere, "%s", "Not enough space for variables");
-        return false;
-    }
-    generation.RunCodeGenerationPass(*this);
-    nCodeGenerationTime = ElapsedTime() - nStart - nOptimisationTime;
-    // An Error found while the code was made (an index out of bounds, a recursive call) keeps the
-    // program from being downloaded as much as one found while parsing.
-    return TheCompilation().sourceFiles.nHighestSeverity < sevError;
 }
 
 // ---- statistics ----------------------------------------------------------------------------------

@@ -1,12 +1,12 @@
 // The compiled program: the root of the syntax tree and the code segment that holds the whole
 // program's top-level statements (declarations, procedures, tasks). One exists per compile
-// (pProgramNode). BuildSyntax compiles on the state the driver reset (the system include files'
-// symbols only): it opens the main file, the feature include files and the system include file as the
-// preprocessor's input frames (a stack, so they are read in the reverse order: the system
-// include file first, the main file last), parses the top level (pass 0 "BuildSyntax"), runs the
-// whole-program walks and, when no error was found, code generation's passes 1 and 2; then the
-// unreferenced-symbol pass and the saving of the precompiled-header file list. Afterwards the
-// node keeps the tree, the times and the counts for the statistics until the next compile.
+// (pProgramNode). The driver runs the compile's phases on it in order (compile_driver.cpp): the
+// node's front-end part of each is here. It opens the main file, the feature include files and
+// the system include file as the preprocessor's input frames (a stack, so they are read in the
+// reverse order: the system include file first, the main file last), parses the top level (pass 0
+// "BuildSyntax") and runs the whole-program walks; after code generation, the unreferenced-symbol
+// pass and the saving of the precompiled-header file list. Afterwards the node keeps the tree,
+// the times and the counts for the statistics until the next compile.
 #pragma once
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_state.h"
@@ -45,10 +45,28 @@ class CProgramNode : public CCodeSegment {
     void GetMemoryNeeds(int32_t& nSize, int32_t& nHighWaterMark, int32_t& nClass);
     void ResetAllocation();
 
-    // One compile of the main file. NewCompile is a full build (the compile command's);
-    // KeepSystemSymbols reuses the precompiled system headers. Answers false when the file could not be
-    // opened or when no code was made (errors, too little variable memory).
-    virtual bool BuildSyntax(CSourceFile* pMainFile, eCompileReset kind);
+    // The front end's phases of one compile, in the driver's order. bKeptSystem: the compile
+    // reuses the precompiled system headers (KeepSystemSymbols) rather than reading them again.
+    // The node takes back the symbols of the tables and starts the clock; false when the
+    // compiler's tables were never made.
+    bool BeginCompile();
+    // After an earlier compile's code is released: the node's own state, the predefined symbols
+    // and the source-file registry.
+    void ResetProgramState();
+    // The main file, the feature include files and the system include file (or the kept symbols
+    // that stand for it); false when one could not be opened (reported).
+    bool OpenSources(CSourceFile* pMainFile, bool bKeptSystem);
+    // Pass 0 begins; then, once code generation reset the allocation, the parse and the
+    // whole-program walks.
+    void BeginParse();
+    void ParseProgram(bool bKeptSystem);
+    bool HasErrors() const;
+    // A compile with errors makes no code: pass 2's state without its walk, for the statistics.
+    void SkipCodeGeneration();
+    // The unreferenced-symbol pass, the precompiled-header list and the end-of-compile checks.
+    void FinishCompile(bool bKeptSystem);
+    // The clock stopped and the wait cursor gone; answers bResult.
+    bool EndCompile(bool bResult);
     // The syntax-tree dump of the whole program (code generation writes it).
     virtual void DumpSyntaxTree(CDocumentWithText* pDocument);
     // The "Memory Map" window's text (memory_map_listing.cpp).
@@ -57,8 +75,6 @@ class CProgramNode : public CCodeSegment {
     void Reset();
     // The top-level loop of pass 0.
     void ParseTopLevel();
-    // Passes 1 and 2; false when pass 2 did not run (too little variable memory).
-    bool AssignAddressesAndEmit();
     // Every top-level statement deleted (system include statements too); the kept table emptied
     // first without deleting.
     void DeleteStatements();
