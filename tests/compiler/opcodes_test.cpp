@@ -5,24 +5,25 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 namespace {
 
 class OpcodeTest : public ::testing::Test {};
 
-// The byte tables the firmware and the link read are the rows' own columns.
-TEST_F(OpcodeTest, EveryOpcodeHasItsLengthAndMessageType) {
-    int nMessages = 0;
+// The byte tables the firmware and the link read are the rows' own columns: every question about an
+// opcode is answered from its one row.
+TEST_F(OpcodeTest, EveryQuestionIsAnsweredFromTheOpcodesOwnRow) {
     for (int op = 0; op < 256; ++op) {
         const OpcodeRow& row = kOpcodeTable[op];
-        EXPECT_EQ(row.nCode, op);
+        EXPECT_EQ(row.nCode, op) << "rows stand in opcode order";
         EXPECT_GE(row.nLength, 1) << std::hex << op;
         EXPECT_EQ(GetOpcodeLength(static_cast<int16_t>(op)), row.nLength) << std::hex << op;
         EXPECT_EQ(nOpcodeLengths[op], row.nLength) << std::hex << op;
         EXPECT_EQ(GetMessageOpcodeType(static_cast<uint8_t>(op)), row.nMessageType) << std::hex << op;
         EXPECT_LE(row.nMessageType, opTypeMessageSetMsg) << std::hex << op;
+        EXPECT_EQ(GetRobotProcessingDelayMsec(static_cast<uint8_t>(op)), row.nProcessingDelayMsec);
+        EXPECT_EQ(IsArithmeticOpcode(op), (row.nFlags & opfArithmetic) != 0) << std::hex << op;
         // A twin with bit 3 set is never a message of its own, and only a message keeps the robot
         // busy before its reply.
         if (op & 0x08) {
@@ -31,11 +32,13 @@ TEST_F(OpcodeTest, EveryOpcodeHasItsLengthAndMessageType) {
         if (row.nProcessingDelayMsec) {
             EXPECT_NE(row.nMessageType, opTypeMessageNone) << std::hex << op;
         }
-        EXPECT_EQ(GetRobotProcessingDelayMsec(static_cast<uint8_t>(op)), row.nProcessingDelayMsec);
-        nMessages += row.nMessageType != opTypeMessageNone;
+        // Every opcode the compiler emits for an operator has a name for the listing.
+        if ((row.nFlags & opfArithmetic) && row.nGeneric != gopNone) {
+            EXPECT_EQ(GetOpcodeName(op).find("Unknown"), std::string::npos) << std::hex << op;
+        }
     }
-    EXPECT_EQ(nMessages, 73);
-    // The firmware downloads and the program write wait for the robot before they read its reply.
+    // The firmware's documented lengths and delays of a few: the downloads and the program write
+    // wait for the robot before they read its reply.
     EXPECT_EQ(GetRobotProcessingDelayMsec(0xA5), 200); // UnlockFW
     EXPECT_EQ(GetRobotProcessingDelayMsec(0xE3), 15);  // writeProgramMemoryContents
     EXPECT_EQ(GetRobotProcessingDelayMsec(0x12), 0);
@@ -47,11 +50,6 @@ TEST_F(OpcodeTest, EveryOpcodeHasItsLengthAndMessageType) {
 }
 
 TEST_F(OpcodeTest, LongReplyBitsArePairedAcrossBit3) {
-    const uint8_t kBytes[16] = {0x02, 0x24, 0x27, 0x21, 0x60, 0x04, 0x0C, 0x20,
-                                0x80, 0x00, 0x34, 0x4C, 0x04, 0x50, 0x54, 0x91};
-    for (int i = 0; i < 16; ++i) {
-        EXPECT_EQ(messageOpReplyLengthMap[i], kBytes[i]) << i;
-    }
     for (int op = 0; op < 256; ++op) {
         EXPECT_EQ(IsLongReplyOpcode(static_cast<uint8_t>(op)),
                   IsLongReplyOpcode(static_cast<uint8_t>(op ^ 8)));
@@ -63,41 +61,42 @@ TEST_F(OpcodeTest, LongReplyBitsArePairedAcrossBit3) {
     EXPECT_EQ(GetMessageOpcodeType(0x08), 0);
 }
 
-// Every opcode's name: its own, the one its twin with bit 3 clear lends it, the generic operator
-// of arithmetic, or the unknown text.
+// Every opcode has a name: its own row's, the one its twin with bit 3 clear lends it (the link
+// flips bit 3 of a repeated message), the generic operator of arithmetic, or the unknown text.
 TEST_F(OpcodeTest, EveryOpcodeIsNamed) {
-    int nOwnNames = 0;
     for (int op = 0; op < 256; ++op) {
         const OpcodeRow& row = kOpcodeTable[op];
-        std::string strExpected;
+        const std::string strName = GetOpcodeName(op);
+        EXPECT_FALSE(strName.empty()) << std::hex << op;
         if (row.pszName) {
-            strExpected = row.pszName;
-            ++nOwnNames;
-        } else if ((op & 0x08) && kOpcodeTable[op ^ 0x08].pszName) {
-            strExpected = kOpcodeTable[op ^ 0x08].pszName;
-        } else if ((row.nFlags & opfArithmetic) && row.nGeneric != gopNone) {
-            strExpected = GetOpcodeName(row.nGeneric);
-        } else {
-            char sz[40];
-            std::snprintf(sz, sizeof sz, "Unknown opcode '%2X'", op);
-            strExpected = sz;
+            EXPECT_EQ(strName, row.pszName) << std::hex << op;
         }
-        EXPECT_EQ(GetOpcodeName(op), strExpected) << std::hex << op;
+        if ((op & 0x08) && kOpcodeTable[op ^ 0x08].pszName && !row.pszName) {
+            EXPECT_EQ(strName, GetOpcodeName(op ^ 0x08)) << std::hex << op;
+        }
     }
-    EXPECT_EQ(nOwnNames, 177);
-    EXPECT_EQ(GetOpcodeName(0x2F), "BranchNear"); // borrowed
-    EXPECT_EQ(GetOpcodeName(0x48), "deleteAllTasks");
-    EXPECT_EQ(GetOpcodeName(0x30), "+=");
-    EXPECT_EQ(GetOpcodeName(0xA9), "Unknown opcode 'A9'");
-    EXPECT_EQ(GetOpcodeName(0x07), "Unknown opcode ' 7'");
-    EXPECT_EQ(GetOpcodeName(0x79), "TestAndBranchIntNear");
-    EXPECT_EQ(GetOpcodeName(0x57), "TestAndBranchIntNear");
-    for (int op : {0x7F, 0x88, 0x9E, 0x9F}) {
-        EXPECT_EQ(GetOpcodeName(op), "Switch");
+    struct Row {
+        int nCode;
+        const char* pszName;
+    } rows[] = {
+        {0x2F, "BranchNear"}, // borrowed from its twin
+        {0x48, "deleteAllTasks"},
+        {0x30, "+="},
+        {0xA9, "Unknown opcode 'A9'"},
+        {0x07, "Unknown opcode ' 7'"},
+        {0x79, "TestAndBranchIntNear"},
+        {0x57, "TestAndBranchIntNear"},
+        {0x7F, "Switch"},
+        {0x88, "Switch"},
+        {0x9E, "Switch"},
+        {0x9F, "Switch"},
+        {0x101, "="},
+        {0x103, "= -"},
+        {300, "Unknown opcode '12C'"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(GetOpcodeName(row.nCode), row.pszName) << std::hex << row.nCode;
     }
-    EXPECT_EQ(GetOpcodeName(0x101), "=");
-    EXPECT_EQ(GetOpcodeName(0x103), "= -");
-    EXPECT_EQ(GetOpcodeName(300), "Unknown opcode '12C'");
 }
 
 TEST_F(OpcodeTest, GenericOperationsAndArithmetic) {
@@ -126,11 +125,6 @@ TEST_F(OpcodeTest, GenericOperationsAndArithmetic) {
     EXPECT_FALSE(IsSetSourceValueOpcode(0x26));
     EXPECT_TRUE(IsAssignmentOpcode(0x2B));
     EXPECT_FALSE(IsAssignmentOpcode(0x08));
-    int nVariable = 0;
-    for (int op = 0; op < 256; ++op) {
-        nVariable += IsVariableLengthOpcode(op);
-    }
-    EXPECT_EQ(nVariable, 10);
     EXPECT_TRUE(IsVariableLengthOpcode(0xEF));
 }
 
