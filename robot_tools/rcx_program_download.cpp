@@ -3,8 +3,6 @@
 // unchanged are skipped when incremental download is on, and the slot's tasks and subroutines
 // that the program no longer has are deleted afterwards. The block transfer is shared with the
 // firmware download.
-#include "compiler/frontend/code_segments.h"
-#include "compiler/ir/instruction.h"
 #include "core/info_output.h"
 #include "core/link_services.h"
 #include "core/platform_model.h"
@@ -128,38 +126,6 @@ void FreeRcxSegmentImages() {
         entry.pImage.reset();
         entry.bUsed = false;
     }
-}
-
-// ---- Segments ----
-
-std::vector<CCodeSegment*> GetNestedCodeSegments(const CCodeSegment& segment) {
-    std::vector<CCodeSegment*> segments;
-    for (CStatement* p = segment.pFirstChild; p; p = p->pNextStatement)
-        if (auto* pSegment = dynamic_cast<CCodeSegment*>(p))
-            segments.push_back(pSegment);
-    return segments;
-}
-
-int GetSegmentCodeSize(const CCodeSegment& segment) {
-    return segment.code.instructions.GetTotalSize();
-}
-
-int GetTotalCodeSize(const CCodeSegment& segment) {
-    int nSize = GetSegmentCodeSize(segment);
-    for (CCodeSegment* pNested : GetNestedCodeSegments(segment))
-        nSize += GetTotalCodeSize(*pNested);
-    return nSize;
-}
-
-CImageBuffer* GetCodeBytes(const CCodeSegment& segment) {
-    auto* pImage = new CImageBuffer;
-    pImage->Init(GetSegmentCodeSize(segment) + 1, 0);
-    int nAddress = 0;
-    for (const CInstruction* p = segment.code.instructions.GetFirst(); p; p = p->GetNext())
-        for (int i = 0; i < p->GetSize(); ++i)
-            pImage->SetByte(nAddress++, p->GetByte(i));
-    pImage->nEndMark = nAddress;
-    return pImage;
 }
 
 // ---- The body ----

@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-class CCodeSegment;
-
 // ---- The RCX program segments on the robot ----
 
 constexpr int kRcxSegmentImages = 140;
@@ -30,14 +28,6 @@ void InitRcxSegmentImages();
 void FreeRcxSegmentImages();
 int RcxTaskImageEntry(int nSlot, int nTask);
 int RcxSubroutineImageEntry(int nSlot, int nSubroutine);
-
-// A segment's code as an image at base 0 (the caller owns it).
-CImageBuffer* GetCodeBytes(const CCodeSegment& segment);
-// The segment's own code size; with its nested segments for the program's total.
-int GetSegmentCodeSize(const CCodeSegment& segment);
-int GetTotalCodeSize(const CCodeSegment& segment);
-// The code segments directly inside a segment, in order.
-std::vector<CCodeSegment*> GetNestedCodeSegments(const CCodeSegment& segment);
 
 class CRcxProgramDownloadDlg : public CDownloadStatusDlg {
   public:

@@ -3,6 +3,7 @@
 // robot's refusals, and a fault loop over every reply byte.
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/program_node.h"
+#include "compiler/ir/instruction.h"
 #include "transfer_fixture.h"
 
 #include <algorithm>
@@ -34,6 +35,35 @@ const char kWithSecondTask[] = "int g;\n"
                                "  g = 1;\n"
                                "}\n";
 
+// The live syntax tree read on its own, apart from the compiled program the download sends:
+// the code segments directly inside a segment, and their sizes and bytes.
+std::vector<CCodeSegment*> GetNestedCodeSegments(const CCodeSegment& segment) {
+    std::vector<CCodeSegment*> segments;
+    for (CStatement* p = segment.pFirstChild; p; p = p->pNextStatement)
+        if (auto* pSegment = dynamic_cast<CCodeSegment*>(p))
+            segments.push_back(pSegment);
+    return segments;
+}
+
+int GetSegmentCodeSize(const CCodeSegment& segment) {
+    return segment.code.instructions.GetTotalSize();
+}
+
+int GetTotalCodeSize(const CCodeSegment& segment) {
+    int nSize = GetSegmentCodeSize(segment);
+    for (CCodeSegment* pNested : GetNestedCodeSegments(segment))
+        nSize += GetTotalCodeSize(*pNested);
+    return nSize;
+}
+
+Bytes GetCodeBytes(const CCodeSegment& segment) {
+    Bytes code;
+    for (const CInstruction* p = segment.code.instructions.GetFirst(); p; p = p->GetNext())
+        for (int i = 0; i < p->GetSize(); ++i)
+            code.push_back(p->GetByte(i));
+    return code;
+}
+
 // The code of every task and subroutine as the compiler made it: {number, is task, bytes}.
 struct Segment {
     int nNumber;
@@ -46,11 +76,8 @@ std::vector<Segment> CompiledSegments() {
         const CProcedureSymbol* pSymbol = pSegment->pProcedureSymbol;
         if (!pSymbol || (pSymbol->nProcedureKind != procTask && pSymbol->nProcedureKind != procSubroutine))
             continue;
-        std::unique_ptr<CImageBuffer> pImage(GetCodeBytes(*pSegment));
-        Bytes code;
-        for (int a = 0; a < pImage->nEndMark; ++a)
-            code.push_back(pImage->GetByte(a));
-        segments.push_back({pSymbol->nProcedureIndex, pSymbol->nProcedureKind == procTask, code});
+        segments.push_back(
+            {pSymbol->nProcedureIndex, pSymbol->nProcedureKind == procTask, GetCodeBytes(*pSegment)});
     }
     return segments;
 }
