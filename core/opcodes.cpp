@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <string_view>
 
 // Columns: code, name, length, generic operation, message type, flags, the robot's processing
 // time before it replies (ms), meaning.
@@ -312,6 +313,30 @@ static_assert(kOpcodeTable[opcStartEventMonitorShort].nLength == 5 &&
 static_assert(kOpcodeTable[opcBoundsCheckByte].nLength == 4 && kOpcodeTable[opcBoundsCheckWord].nLength == 6);
 static_assert(kOpcodeTable[opcAdd3].nLength == 10 && kOpcodeTable[opcCallSub].nLength == 2);
 static_assert(kOpcodeTable[opcSwitchByteCases].nFlags & opfVariableLength);
+
+// Each named message is the row of that name, and a message.
+constexpr bool RowIs(uint8_t nCode, std::string_view strName) {
+    return kOpcodeTable[nCode].pszName && std::string_view(kOpcodeTable[nCode].pszName) == strName &&
+           (kOpcodeTable[nCode].nMessageType != opTypeMessageNone || nCode == opcStartProcDL);
+}
+static_assert(RowIs(opcDebugGetStatus, "DebugGetStatus") && RowIs(opcGet4ByteValue, "Get4ByteValue") &&
+              RowIs(opcSetSourceValue, "=") && RowIs(opcAlive, "Alive") && RowIs(opcGetValue, "GetValue") &&
+              RowIs(opcGetVersion, "GetVersion") && RowIs(opcDebugClearException, "DebugClearException") &&
+              RowIs(opcStartTaskDL, "StartTaskDL") && RowIs(opcStartProcDL, "StartProcDL") &&
+              RowIs(opcDeleteAllTasks, "deleteAllTasks") && RowIs(opcTransferData, "TransferData") &&
+              RowIs(opcUploadEventMap, "uploadEventMap") && RowIs(opcStopAllTasks, "StopAllTasks") &&
+              RowIs(opcPlaySound, "PlaySound") && RowIs(opcUploadMemoryContents, "uploadMemoryContents") &&
+              RowIs(opcDeleteFW, "DeleteFW") && RowIs(opcDeleteAllSubs, "deleteAllSubs") &&
+              RowIs(opcBStartTask, "bStartTask") && RowIs(opcStartFWDL, "StartFWDL") &&
+              RowIs(opcStopTask, "StopTask") && RowIs(opcUploadEvent, "uploadEvent") &&
+              RowIs(opcUploadDatalog, "uploadDatalog") && RowIs(opcUnlockFW, "UnlockFW") &&
+              RowIs(opcClearAllItems, "clearAllItems") && RowIs(opcSetSourceValueLong, "=") &&
+              RowIs(opcUploadGlobals, "uploadGlobals") &&
+              RowIs(opcDebugSuspendResume, "DebugSuspendResume") &&
+              RowIs(opcWriteProgramMemoryContents, "writeProgramMemoryContents") &&
+              RowIs(opcDebugSetBreak, "DebugSetBreak") &&
+              RowIs(opcUploadMemoryContentsBig, "uploadMemoryContentsBig") &&
+              RowIs(opcDebugSetProgramCounter, "DebugSetProgramCounter"));
 
 constexpr std::array<uint8_t, 256> BuildLengths() {
     std::array<uint8_t, 256> a{};

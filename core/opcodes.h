@@ -37,7 +37,9 @@ enum eMessageOpcodeType : uint8_t {
     opTypeMessageSetMsg = 3,
 };
 
-// The opcodes the code generator makes by number.
+// The opcodes the code generator makes and the robot messages the link, the robot tools and the
+// debugger send, by the names the table gives them (a message named "=" by its operator is named
+// here after the message it is, as the link's log names it).
 enum eOpcode : uint8_t {
     opcNoop = 0x00,
     opcCallSub = 0x17,
@@ -70,6 +72,37 @@ enum eOpcode : uint8_t {
     opcStartEventMonitorLong = 0xB5,
     opcStringOp = 0xEF,
     opcReturn = 0xF6,
+
+    // Robot messages.
+    opcDebugGetStatus = 0x01,
+    opcGet4ByteValue = 0x04,
+    opcSetSourceValue = 0x05, // a 16-bit value
+    opcAlive = 0x10,
+    opcGetValue = 0x12,
+    opcGetVersion = 0x15,
+    opcDebugClearException = 0x16,
+    opcStartTaskDL = 0x25,
+    opcStartProcDL = 0x35,
+    opcDeleteAllTasks = 0x40,
+    opcTransferData = 0x45,
+    opcUploadEventMap = 0x46,
+    opcPlaySound = 0x51,
+    opcUploadMemoryContents = 0x63,
+    opcDeleteFW = 0x65,
+    opcDeleteAllSubs = 0x70,
+    opcBStartTask = 0x71,
+    opcStartFWDL = 0x75,
+    opcUploadEvent = 0x87,
+    opcUploadDatalog = 0xA4,
+    opcUnlockFW = 0xA5,
+    opcClearAllItems = 0xC7,
+    opcSetSourceValueLong = 0xD3, // a 32-bit value
+    opcUploadGlobals = 0xD4,
+    opcDebugSuspendResume = 0xE2,
+    opcWriteProgramMemoryContents = 0xE3,
+    opcDebugSetBreak = 0xE4,
+    opcUploadMemoryContentsBig = 0xE6,
+    opcDebugSetProgramCounter = 0xF4,
 };
 
 enum eOpcodeFlags : uint8_t {

@@ -162,6 +162,19 @@ struct CDelayTimer {
     int64_t nStart = 0;
 };
 
+// The receive machine's states, one per field of an RCX frame (the preamble is skipped in the
+// first two); their names are the ones the trace prints.
+enum eReceiveState : int {
+    waitFirstHdrByteOrOpcode = 0,
+    waitMoreHdrBytesOrOpcode = 1,
+    waitOpcodeInverse = 2,
+    waitData = 3,
+    waitDataInverse = 4,
+    waitChecksum = 5,
+    waitChecksumInverse = 6,
+    kReceiveStateCount = 7,
+};
+
 class CCommLinkMessaging : public CCommLinkHandler {
   public:
     CCommLinkMessaging();
@@ -300,7 +313,7 @@ class CCommLinkMessaging : public CCommLinkHandler {
     int nParity = 0;
     int nBaudIndex = 9;
     CReceiveRingBuffer receiveRing;
-    int nReceiveState = 0;
+    int nReceiveState = waitFirstHdrByteOrOpcode;
     int nCarrierFrequency = 38;
     int nInterCharTimeoutSetting = 0;
     int nReceiveTimeout = 70;

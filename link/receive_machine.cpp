@@ -27,7 +27,7 @@ bool IsMessageType(uint8_t b) {
 // A receive error is followed at once by the next byte; this many in one call are enough.
 constexpr int kMaxStepsPerCall = 64;
 
-const char* const kStateNames[7] = {
+const char* const kStateNames[kReceiveStateCount] = {
     "waitFirstHdrByteOrOpcode", "waitMoreHdrBytesOrOpcode",
     "waitOpcodeInverse",        "waitData",
     "waitDataInverse",          "waitChecksum",
@@ -36,7 +36,7 @@ const char* const kStateNames[7] = {
 } // namespace
 
 const char* ReceiveStateName(int nState) {
-    return nState >= 0 && nState < 7 ? kStateNames[nState] : "bad state";
+    return nState >= 0 && nState < kReceiveStateCount ? kStateNames[nState] : "bad state";
 }
 
 // Entry i back from the newest (0 = newest); beyond the count, a byte that matches none.
@@ -74,7 +74,7 @@ void CCommLinkMessaging::ReportReceiveError(const std::string& strText, int64_t 
         LogMessageAt("\n", 0, 20);
         LogMessageAt(strText, nTime, 20);
     }
-    nReceiveState = 0;
+    nReceiveState = waitFirstHdrByteOrOpcode;
     strReceivedText.clear();
 }
 
@@ -90,13 +90,13 @@ int CCommLinkMessaging::ExpectedMessageLength(uint8_t b, std::string& strOpcodeT
         strOpcodeTextOut = GetReplyNameOfReplyByte(b);
         bIsReply = true;
         switch (r) {
-        case 0x63:
+        case opcUploadMemoryContents:
             return previousByte(3) + 1;
-        case 0xA4:
+        case opcUploadDatalog:
             return previousByte(3) * 3 + 1;
-        case 0xD4:
+        case opcUploadGlobals:
             return previousByte(3) * 2 + 1;
-        case 0xE6:
+        case opcUploadMemoryContentsBig:
             return previousByte(5) + 1;
         default:
             return ReplyLengthForOpcode(r);
@@ -123,7 +123,7 @@ int CCommLinkMessaging::ReceiveStep(std::string& strErrorText, bool& bGotByte, u
     bGotByte = ReadRaw(scratch, 1);
     if (!bGotByte) {
         Clock().SleepMsec(1);
-        if (nReceiveState == 0 || nReceiveState == 1)
+        if (nReceiveState == waitFirstHdrByteOrOpcode || nReceiveState == waitMoreHdrBytesOrOpcode)
             return 0;
         int64_t nGap = TicksToMsec(nNow - nLastByteTime);
         if (nGap > nReceiveTimeout) {
@@ -141,27 +141,27 @@ int CCommLinkMessaging::ReceiveStep(std::string& strErrorText, bool& bGotByte, u
     int nGap = int(std::min<int64_t>(TicksToMsec(nGapTicks > 0 ? nGapTicks : 0), 32767));
     nLastByteTime = t;
     if (nGap > nReceiveTimeout) {
-        if (nReceiveState >= 2) {
+        if (nReceiveState >= waitOpcodeInverse) {
             strErrorText =
                 LinkFormat("Time out after %d bytes (%d msec) receiving message", receiveRing.Count(), nGap);
             ReportReceiveError(strErrorText, t);
         }
-        nReceiveState = 0;
+        nReceiveState = waitFirstHdrByteOrOpcode;
         strReceivedText.clear();
     }
-    if (RecordReceivedByteHistory(b, nGap) && nReceiveState != 0) {
+    if (RecordReceivedByteHistory(b, nGap) && nReceiveState != waitFirstHdrByteOrOpcode) {
         bReceiveErrorReported = false;
         ReportReceiveError("Preamble+opcode found in middle of message reception", t);
     }
     const bool bComplements = bComplementReply;
     switch (nReceiveState) {
-    case 0:
-    case 1: {
-        nReceiveState = 1;
+    case waitFirstHdrByteOrOpcode:
+    case waitMoreHdrBytesOrOpcode: {
+        nReceiveState = waitMoreHdrBytesOrOpcode;
         receiveRing.Empty();
         strOpcodeText.clear();
         if (IsReceivedPreambleByte(b)) {
-            nReceiveState = 0;
+            nReceiveState = waitFirstHdrByteOrOpcode;
             return 1;
         }
         nRunningChecksum = 0;
@@ -175,10 +175,10 @@ int CCommLinkMessaging::ReceiveStep(std::string& strErrorText, bool& bGotByte, u
             return 1;
         }
         nRunningChecksum = uint8_t(nRunningChecksum + b);
-        nReceiveState = bComplements ? 2 : (nExpectedLength <= 1 ? 5 : 3);
+        nReceiveState = bComplements ? waitOpcodeInverse : (nExpectedLength <= 1 ? waitChecksum : waitData);
         return 1;
     }
-    case 2: {
+    case waitOpcodeInverse: {
         uint8_t nComplement = uint8_t(~receiveRing.PeekByte(0));
         if (b != nComplement) {
             strErrorText = LinkFormat("Bad Inverse Data Byte. '%02X' instead of '%02X' opcode '%s'", b,
@@ -186,20 +186,21 @@ int CCommLinkMessaging::ReceiveStep(std::string& strErrorText, bool& bGotByte, u
             ReportReceiveError(strErrorText, t);
             return 3;
         }
-        nReceiveState = nExpectedLength <= 1 ? 5 : 3;
+        nReceiveState = nExpectedLength <= 1 ? waitChecksum : waitData;
         return 1;
     }
-    case 3:
+    case waitData:
         receiveRing.Append(b, t);
         nRunningChecksum = uint8_t(nRunningChecksum + b);
-        if ((receiveRing.PeekByte(0) & 0xF7) == 0x45 && receiveRing.Count() == 5) {
+        if ((receiveRing.PeekByte(0) & 0xF7) == opcTransferData && receiveRing.Count() == 5) {
             int nLength = receiveRing.PeekByte(4) * 256 + receiveRing.PeekByte(3);
             if (nLength < 994)
                 nExpectedLength = nLength + 6;
         }
-        nReceiveState = bComplements ? 4 : (receiveRing.Count() >= nExpectedLength ? 5 : 3);
+        nReceiveState = bComplements ? waitDataInverse
+                                     : (receiveRing.Count() >= nExpectedLength ? waitChecksum : waitData);
         return 1;
-    case 4: {
+    case waitDataInverse: {
         uint8_t nComplement = uint8_t(~receiveRing.PeekByte(receiveRing.Count() - 1));
         if (b != nComplement) {
             strErrorText = LinkFormat("Bad Inverse Data Byte. '%02X' instead of '%02X' during '%s'", b,
@@ -207,10 +208,10 @@ int CCommLinkMessaging::ReceiveStep(std::string& strErrorText, bool& bGotByte, u
             ReportReceiveError(strErrorText, t);
             return 3;
         }
-        nReceiveState = receiveRing.Count() >= nExpectedLength ? 5 : 3;
+        nReceiveState = receiveRing.Count() >= nExpectedLength ? waitChecksum : waitData;
         return 1;
     }
-    case 5:
+    case waitChecksum:
         if (b != nRunningChecksum) {
             ++nBadReplyChecksums;
             strErrorText = LinkFormat("Bad Received Checksum '%02X' for '%s'", b, strOpcodeText.c_str());
@@ -218,11 +219,11 @@ int CCommLinkMessaging::ReceiveStep(std::string& strErrorText, bool& bGotByte, u
             return 3;
         }
         if (bComplements) {
-            nReceiveState = 6;
+            nReceiveState = waitChecksumInverse;
             return 1;
         }
         break;
-    case 6:
+    case waitChecksumInverse:
         if (b != uint8_t(~nRunningChecksum)) {
             strErrorText = LinkFormat("Bad Inverse Checksum '%02X' & '%02X' for '%s'", nRunningChecksum, b,
                                       strOpcodeText.c_str());
@@ -230,11 +231,11 @@ int CCommLinkMessaging::ReceiveStep(std::string& strErrorText, bool& bGotByte, u
         }
         break;
     default:
-        nReceiveState = 0;
+        nReceiveState = waitFirstHdrByteOrOpcode;
         return 1;
     }
     receiveRing.PendingText(strCompletedFrame);
-    nReceiveState = 0;
+    nReceiveState = waitFirstHdrByteOrOpcode;
     return 2;
 }
 
