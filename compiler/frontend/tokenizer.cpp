@@ -399,20 +399,20 @@ void CSourceReader::ScanUnknown(int c) {
     }
 }
 
-void CSourceReader::ScanToken(int c) {
+// Blanks, line continuations and comments before a token. True when they make the token
+// themselves (a blank or a line end the whitespace mode keeps, the end of the input, a comment
+// the input ends in); otherwise c is the token's first character.
+bool CSourceReader::SkipBlanksAndComments(int& c) {
     CToken& token = currentToken;
-    token.nCode = tokUndefined;
-    token.ClearText();
-    // Blank-skipping state.
     for (;;) {
         if (c == -1) {
             token.nCode = tokEOF;
-            return;
+            return true;
         }
         if (c == ' ' || c == '\t') {
             if (nWhitespaceMode == wsBlanksAndEnds) {
                 token.nCode = tokWhitespace;
-                return;
+                return true;
             }
             c = ReadSourceChar();
             continue;
@@ -423,7 +423,7 @@ void CSourceReader::ScanToken(int c) {
                 continue;
             }
             token.nCode = tokNewLine;
-            return;
+            return true;
         }
         if (c == '\\') {
             int d = ReadSourceChar();
@@ -437,54 +437,119 @@ void CSourceReader::ScanToken(int c) {
                 continue;
             }
             UnreadSourceChar();
-            break;
+            return false;
         }
         if (c == '/') {
             int d = ReadSourceChar();
             if (d == '/') {
-                int nLast = '/';
-                for (;;) {
-                    int e = ReadSourceChar();
-                    if (e == -1) {
-                        if (nWhitespaceMode != wsSkipAll) {
-                            token.nCode = tokEOF;
-                            return;
-                        }
-                        c = -1;
-                        break;
-                    }
-                    if (IsLineEnd(e)) {
-                        if (nLast == '\\')
-                            ReportTextAt(token.pos, sevWarning,
-                                         "Single line comment (i.e. \"//. . .\") ends with line continuation "
-                                         "character");
-                        token.nCode = tokNewLine;
-                        return;
-                    }
-                    nLast = e;
-                }
+                if (SkipLineComment())
+                    return true;
+                c = -1;
                 continue;
             }
             if (d == '*') {
-                int nPrevious = 0;
-                for (;;) {
-                    int e = ReadSourceChar();
-                    if (e == -1) {
-                        token.nCode = tokSlash;
-                        return;
-                    }
-                    if (nPrevious == '*' && e == '/')
-                        break;
-                    nPrevious = e;
-                }
+                if (!SkipBlockComment())
+                    return true;
                 c = ReadSourceChar();
                 continue;
             }
             UnreadSourceChar();
         }
-        break;
+        return false;
     }
+}
 
+// "//" up to the line's end, which is the token; false at the end of the input when the
+// whitespace mode skips everything (the input's end is then read as the next character).
+bool CSourceReader::SkipLineComment() {
+    CToken& token = currentToken;
+    int nLast = '/';
+    for (;;) {
+        int e = ReadSourceChar();
+        if (e == -1) {
+            if (nWhitespaceMode != wsSkipAll) {
+                token.nCode = tokEOF;
+                return true;
+            }
+            return false;
+        }
+        if (IsLineEnd(e)) {
+            if (nLast == '\\')
+                ReportTextAt(token.pos, sevWarning,
+                             "Single line comment (i.e. \"//. . .\") ends with line continuation "
+                             "character");
+            token.nCode = tokNewLine;
+            return true;
+        }
+        nLast = e;
+    }
+}
+
+// "/*" up to "*/"; false when the input ends first (the token is then the '/').
+bool CSourceReader::SkipBlockComment() {
+    int nPrevious = 0;
+    for (;;) {
+        int e = ReadSourceChar();
+        if (e == -1) {
+            currentToken.nCode = tokSlash;
+            return false;
+        }
+        if (nPrevious == '*' && e == '/')
+            return true;
+        nPrevious = e;
+    }
+}
+
+// A name, a keyword or a preprocessor word ('#' first on a line).
+void CSourceReader::ScanName(int c) {
+    CToken& token = currentToken;
+    AppendLimited(token, c);
+    // The name's characters within the line go over at once; the loop below reads on where
+    // the line ends, as for any character.
+    int nEnd = nColumn;
+    while (nEnd < nLineLength && (IsLetter((unsigned char)pLineText[nEnd]) ||
+                                  IsDigit((unsigned char)pLineText[nEnd]) || pLineText[nEnd] == '_'))
+        ++nEnd;
+    const int nRoom = kMaxTokenText - int(token.GetOwnText().size());
+    if (nEnd > nColumn && nRoom > 0)
+        token.AppendChars(pLineText + nColumn, size_t(std::min(nRoom, nEnd - nColumn)));
+    nColumn = nEnd;
+    // Where the name stops within the line the character there is no part of it; at the
+    // line's end the next character is read as any other.
+    if (nEnd == nLineLength) {
+        for (;;) {
+            int d = ReadSourceChar();
+            if (IsLetter(d) || IsDigit(d) || d == '_') {
+                AppendLimited(token, d);
+                continue;
+            }
+            UnreadSourceChar();
+            break;
+        }
+    }
+    token.nCode = LookupKeyword(token.GetOwnText().data(), token.GetOwnText().size());
+}
+
+// A backslash that continues no line takes the rest of its line with it.
+void CSourceReader::ScanStrayBackslash() {
+    CToken& token = currentToken;
+    int d = ReadSourceChar();
+    UnreadSourceChar();
+    if (d == -1 || IsLineEnd(d)) {
+        token.nCode = tokUndefined;
+        return;
+    }
+    ConsumeRestOfLine();
+    token.nCode = tokUnknown;
+    token.SetText("");
+}
+
+void CSourceReader::ScanToken(int c) {
+    CToken& token = currentToken;
+    token.nCode = tokUndefined;
+    token.ClearText();
+    if (SkipBlanksAndComments(c))
+        return;
     if (c == '.') {
         int d = ReadSourceChar();
         UnreadSourceChar();
@@ -498,31 +563,7 @@ void CSourceReader::ScanToken(int c) {
         return;
     }
     if (IsLetter(c) || c == '_' || (c == '#' && bNewLine)) {
-        AppendLimited(token, c);
-        // The name's characters within the line go over at once; the loop below reads on where
-        // the line ends, as for any character.
-        int nEnd = nColumn;
-        while (nEnd < nLineLength && (IsLetter((unsigned char)pLineText[nEnd]) ||
-                                      IsDigit((unsigned char)pLineText[nEnd]) || pLineText[nEnd] == '_'))
-            ++nEnd;
-        const int nRoom = kMaxTokenText - int(token.GetOwnText().size());
-        if (nEnd > nColumn && nRoom > 0)
-            token.AppendChars(pLineText + nColumn, size_t(std::min(nRoom, nEnd - nColumn)));
-        nColumn = nEnd;
-        // Where the name stops within the line the character there is no part of it; at the
-        // line's end the next character is read as any other.
-        if (nEnd == nLineLength) {
-            for (;;) {
-                int d = ReadSourceChar();
-                if (IsLetter(d) || IsDigit(d) || d == '_') {
-                    AppendLimited(token, d);
-                    continue;
-                }
-                UnreadSourceChar();
-                break;
-            }
-        }
-        token.nCode = LookupKeyword(token.GetOwnText().data(), token.GetOwnText().size());
+        ScanName(c);
         return;
     }
     if (c == '\'') {
@@ -533,23 +574,13 @@ void CSourceReader::ScanToken(int c) {
         ScanString();
         return;
     }
-
     // Operators, longest match over the operator table's spellings.
     if (int nCode = ScanOperator(c)) {
         token.nCode = nCode;
         return;
     }
     if (c == '\\') {
-        // A stray backslash takes the rest of its line with it.
-        int d = ReadSourceChar();
-        UnreadSourceChar();
-        if (d == -1 || IsLineEnd(d)) {
-            token.nCode = tokUndefined;
-            return;
-        }
-        ConsumeRestOfLine();
-        token.nCode = tokUnknown;
-        token.SetText("");
+        ScanStrayBackslash();
         return;
     }
     ScanUnknown(c);

@@ -98,6 +98,11 @@ class CSourceReader : public CTokenSource {
     int ReadSourceCharSlow();
     bool SkipWhitespace(int& c);
     void ScanToken(int c);
+    bool SkipBlanksAndComments(int& c);
+    bool SkipLineComment();
+    bool SkipBlockComment();
+    void ScanName(int c);
+    void ScanStrayBackslash();
     void ScanNumber(int c, bool bStartsWithDot);
     void ScanHexOrBinary(bool bHex);
     void ScanCharConstant();
