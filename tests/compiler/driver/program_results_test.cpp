@@ -1,0 +1,645 @@
+// Programs whose results a C compiler agrees on, compiled and run in the simulated robots'
+// byte-code interpreter on the RCX and the NXT, with every optimisation off and on: each must
+// compile without an error and leave the globals with the values C gives them. The rows are the
+// shapes that once computed a wrong value or were refused with an internal error: an inline call
+// stored into its own argument, a switch on a computed value, postfix operators read in every
+// context, commutative operators on a memory operand that is only read, self-assignments through
+// a cast, brackets or unary plus, and inline calls nested, looped and mixed with other types.
+#include "compiler/codegen/instruction_kinds.h"
+#include "compiler/codegen/segment_code.h"
+#include "core/platform_model.h"
+#include "tests/compiler/driver/program_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct ResultCase {
+    const char* pszProgram;
+    std::vector<std::pair<const char*, int32_t>> expected; // global name, final value
+    bool bNxtOnly = false;                                 // floats: the RCX has none
+};
+
+const ResultCase kCases[] = {
+    // An inline call whose result goes into a variable that is also its argument.
+    {"short g; inline short scale(short v) { return 2 * v; } task main() { g = 5; g = scale(g); }",
+     {{"g", 10}}},
+    {"short x, y; inline short diff(short a, short b) { return b - a; }\n"
+     "task main() { x = 3; y = 10; x = diff(x, y); }",
+     {{"x", 7}, {"y", 10}}},
+    {"short x, y; inline short diff(short a, short b) { return b - a; }\n"
+     "task main() { x = 3; y = 10; y = diff(x, y); }",
+     {{"x", 3}, {"y", 7}}},
+    {"short a; inline short next(short n) { return 1 + n; } task main() { a = 6; a = next(a); }", {{"a", 7}}},
+    {"long l; inline long twice(long n) { return n + n; } task main() { l = 70000; l = twice(l); }",
+     {{"l", 140000}}},
+    {"short g; inline short scale(short v) { return 2 * v; } task main() { g = 5; g += scale(g); }",
+     {{"g", 15}}},
+    {"short g, h; inline short mix(short a, short b) { return a * 3 - b; }\n"
+     "task main() { g = 4; h = 2; g = mix(h, g); }",
+     {{"g", 2}, {"h", 2}}},
+
+    {"short g, h; inline short f(short v) { g = 0; return v + 1; } task main() { g = 5; h = f(g); }",
+     {{"h", 6}, {"g", 0}}},
+    {"short g; inline short f() { return 3 - g; } task main() { g = 1; g = f(); }", {{"g", 2}}},
+    {"short g, y; inline short f() { return 3 - g; } task main() { g = 1; y = 10; g = y + f(); }",
+     {{"g", 12}}},
+    {"short x, y; inline short twice(short v) { return 1 + v; } task main() { x = 4; y = 10; x = y + "
+     "twice(x); }",
+     {{"x", 15}}},
+
+    // A function that returns an inline call's value: the shared return value takes no shift,
+    // exclusive or or negation of its own, so the value is built elsewhere and then moved.
+    {"short g4 = 1000, g; inline short f1(short p0) { return ((p0 >> 3) % 9) << 2; }\n"
+     "short f3() { return f1(g4); } task main() { g = f3(); }",
+     {{"g", 32}}},
+    {"short g4 = 1000, g; inline short f1(short p0) { return (p0 ^ 5) + 1; }\n"
+     "short f3() { return f1(g4); } task main() { g = f3(); }",
+     {{"g", (1000 ^ 5) + 1}}},
+    {"short g4 = 1000, g; inline short f1(short p0) { return -(p0 + 1); }\n"
+     "short f3() { return f1(g4); } task main() { g = f3(); }",
+     {{"g", -1001}}},
+    {"long g4 = 100000, g; inline long f1(long p0) { return (p0 ^ 7) * 2; }\n"
+     "long f3() { return f1(g4); } task main() { g = f3(); }",
+     {{"g", (100000 ^ 7) * 2}}},
+    // ... and a call in that inline body stores its own value in the shared return value: what is
+    // built there before the call would be lost.
+    {"short g3 = 255; long f1() { return 0; } inline long f2() { return (-32768) + f1(); }\n"
+     "long f3() { return f2(); } task main() { g3 -= f3(); }",
+     {{"g3", -32513}}},
+    {"long g; long f1() { return 7; } inline long f2() { return (5) + (2 * f1()); }\n"
+     "long f3() { return f2(); } task main() { g = f3(); }",
+     {{"g", 19}}},
+    {"long g, x = 3; long f1() { return 7; } inline long f2() { return x + ((x) + f1()); }\n"
+     "long f3() { return f2(); } task main() { g = f3(); }",
+     {{"g", 13}}},
+    {"long g, x = 3; long f1() { return 7; } inline long f2() { return (x) - f1(); }\n"
+     "long f3() { return f2(); } task main() { g = f3(); }",
+     {{"g", -4}}},
+    {"long g, x = 3; long f1() { return 7; } inline long f2() { return (x) * f1(); }\n"
+     "inline long f4() { return (x) + f2(); } long f3() { return f4(); } task main() { g = f3(); }",
+     {{"g", 24}}},
+    {"short g; float f1() { return 2.5; } inline float f2() { return (1.5) + f1(); }\n"
+     "float f3() { return f2(); } task main() { g = f3(); }",
+     {{"g", 4}},
+     true},
+
+    // An inline function's locals lie behind a byte variable of the calling block, not on it.
+    {"short g0, r; long a2[4]; inline void f0() { short l0 = a2[(g0 + 2) & 3]; }\n"
+     "task main() { { byte t4 = -44; f0(); r = t4; } }",
+     {{"r", -44}}},
+    {"short g0, r; inline short f0(short p) { short l0 = g0 + p; return l0 * 2; }\n"
+     "task main() { { byte t1 = 7; byte t2 = -3; byte t3 = 5; g0 = f0(1); r = t1 * 100 + t2 * 10 + t3; } }",
+     {{"r", 675}, {"g0", 2}}},
+
+    // A negation built in its destination reads its operand first: an element at a run-time
+    // index may be the destination itself.
+    {"short a0[8], g3, r; byte a1[4];\n"
+     "task main() { g3 = 802; a0[2] = 1; a0[2] = a1[1] + (-a0[g3 & 7]); r = a0[2]; }",
+     {{"r", -1}}},
+    {"short a0[8], g3, r; task main() { g3 = 2; a0[2] = 5; a0[2] = -a0[g3]; r = a0[2]; }", {{"r", -5}}},
+
+    // An inline function whose first expansion needs no long temporary and a later one does:
+    // the second pass finds the frame of the first no higher than the first pass did.
+    {"short g0, g5; byte g1, g3 = 7, g4; short a0[8]; long y;\n"
+     "inline short f0(long p0, long p1) { short l0 = (a0[((g0 + 3) & 7)] / 7); short c1 = 0; short c2 = 0;\n"
+     "  l0 = ((p0 / ((g5 & 15) + 1)) % ((g1 & 15) + 1)); return 256; }\n"
+     "inline void f1(short p0) { short l3 = f0(g3, g4); }\n"
+     "short f2(long p0, long p1) { short l4 = (100 | g4);\n"
+     "  { switch (p1) { case 4: p1 = (l4 >= p1) ? f0(l4, 12345) : g3; } } return f0(10, g0); }\n"
+     "task main() { g0 = f2(1, 4); }",
+     {{"g0", 256}}},
+
+    // A constant wider than an inline function's parameter is cut to it, as in a subroutine call.
+    {"long g, h; inline long f0(byte p0) { return p0 ^ 1; } long f1(byte p0) { return p0 ^ 1; }\n"
+     "task main() { g = f0(4097); h = f1(4097); }",
+     {{"g", 0}, {"h", 0}}},
+
+    // A long argument computed into a temporary for an inline call in a nested block of another
+    // inline function: the sizing pass, where the temporary's address is not final yet and may
+    // seem to lie on the target, binds it as the emitting pass does.
+    {"short g0, g1, g2, g3, g4, g5, g6, g7; short a0[8];\n"
+     "inline short f0(long p0) { long l0 = 100; return p0 + l0; }\n"
+     "inline void f1() { long l1 = 7; { g4 = f0((l1 - a0[g0 & 7]) | 8); } }\n"
+     "task main() { g0 = 3; a0[3] = 2; f1(); }",
+     {{"g4", 113}}},
+    {"short g0, g1, g2, g3, g4, g5, g6, g7; short a0[8];\n"
+     "inline short f0(long p0) { long l0 = 100; return p0 + l0; }\n"
+     "inline void f1() { long l1 = 7; { g5 = f0((l1 - a0[g0 & 7]) | 8); } }\n"
+     "task main() { g0 = 3; a0[3] = 2; f1(); }",
+     {{"g5", 113}}},
+    {"short g0, g1, g2, g3, g4, g5, g6, g7; short a0[8];\n"
+     "inline short f0(long p0) { long l0 = 100; return p0 + l0; }\n"
+     "inline short f3() { long l1 = 7; { return f0((l1 - a0[g0 & 7]) | 8); } }\n"
+     "inline void f1() { g4 = f3(); }\n"
+     "task main() { g0 = 3; a0[3] = 2; f1(); }",
+     {{"g4", 113}}},
+    {"short g0, g1, g2, g3, g4, g5, g6, g7; short a0[8];\n"
+     "inline short f0(float p0) { float l0 = 100; return p0 + l0; }\n"
+     "inline void f1() { float l1 = 7; { g4 = f0((l1 - a0[g0 & 7]) * 2); } }\n"
+     "task main() { g0 = 3; a0[3] = 2; f1(); }",
+     {{"g4", 110}},
+     true},
+
+    // A short argument of a long inline parameter is computed with at the parameter's width.
+    {"long g2; short s; inline void f0(long p0) { g2 = ~((p0 * 2) >> 16); } task main() { s = 28671; f0(s); "
+     "}",
+     {{"g2", -1}}},
+
+    // A reference parameter may be the destination of a store in its function: the value is
+    // computed before the destination is written.
+    {"short g, h; void f(short &r) { g = 1 + r; } void f2(short &r) { h = 3 * (r + 1); }\n"
+     "task main() { g = 5; f(g); h = 2; f2(h); }",
+     {{"g", 6}, {"h", 9}}},
+    {"short g, h; void f(short &r) { r = 10 - h; } task main() { h = 4; f(h); g = h; }", {{"g", 6}}},
+
+    // An inline call in a conditional stored into a variable its body reads.
+    {"short g0, g1; inline short f0() { return (g0 | 1) - (~g1); }\n"
+     "task main() { g0 = 4; g1 = 10; g1 = (g0 > 5) ? 3 : f0(); }",
+     {{"g1", 16}}},
+    // The same call seen through brackets, a unary plus or a shift or sum folded away: still
+    // computed apart from the variable its body reads, as a call on its own is.
+    {"short g, h, a, b, c; inline short f() { return 1000 - g; }\n"
+     "task main() { h = 3; g = 0; g = (f() >> 0) % (h + 11); a = g; g = 0; g = (f()) * h; b = g;\n"
+     "g = 0; g = h + (f() + 0); c = g; }",
+     {{"a", 6}, {"b", 3000}, {"c", 1003}}},
+    {"short g, h, d, e, k, a[4]; inline short f() { return 1000 - g; }\n"
+     "inline short fa() { return 1000 - a[1]; }\n"
+     "task main() { h = 3; g = 0; g = +f() - h; d = g; g = 0; g = h ? +((f() << 0)) : 3; e = g;\n"
+     "a[1] = h ? (fa()) : 2; k = a[1]; }",
+     {{"d", 997}, {"e", 1000}, {"k", 1000}}},
+
+    // A sum computed again where a jump arrives: the earlier equal sum holds on one way in only.
+    {"short g, x, e0, e1, a[4]; long k; byte r;\n"
+     "task main() { g = x + 7; k = x - 1000; r = 2; r *= k ? k / ((x & 15) + 1) : g + 5; a[(g + 5) & 3] = "
+     "3;\n"
+     "e0 = a[0]; e1 = a[1]; }",
+     {{"e0", 3}, {"e1", 0}, {"r", 48}}},
+    {"short y; byte s; task main() { s = 0; s += y + 5; do { s += y + 5; y++; } while (y < 3); }",
+     {{"s", 23}, {"y", 3}}},
+
+    // A short value with a long constant is computed at the long's width, wherever it goes.
+    {"long r; short s, t; task main() { s = 0; r = (s | 7) ^ 2147483647; t = ((s | 1) + 65535) / 4; }",
+     {{"r", 2147483640}, {"t", 16384}}},
+
+    // A constant stored into a short, then an operation on it: folded at the short's width.
+    {"byte g4; short g9; inline short f0() { return 65535; }\n"
+     "task main() { g4 = (0 - (f0() % 3)); g9 = 0 - (f0() % 3); }",
+     {{"g4", 1}, {"g9", 1}}},
+    {"short s, q; task main() { s = 65535; s %= 3; q = 65535; q /= 2; }", {{"s", -1}, {"q", 0}}},
+
+    // A switch on a value that needs a temporary.
+    {"short g5, r0; task main() { g5 = 5; switch (g5 + 1) { case 6: r0 = g5; break; case 4: r0 = 100; break; "
+     "} }",
+     {{"r0", 5}}},
+    {"short g5, r0; task main() { g5 = 5; switch (g5++) { case 5: r0 = g5; break; case 6: r0 = 100; break; } "
+     "}",
+     {{"r0", 6}, {"g5", 6}}},
+    {"short g5, r0; task main() { g5 = 5; switch (g5--) { case 5: r0 = g5; break; default: r0 = 100; } }",
+     {{"r0", 4}}},
+    {"short g5, r0; task main() { g5 = 5; switch (g5 * 2) { case 10: r0 = 1; break; } }", {{"r0", 1}}},
+
+    // Postfix operators give the value from before the step, wherever the value is read.
+    {"short r, g; short f0() { short v = 0; return v++; } task main() { g = 3; r = f0(); }", {{"r", 0}}},
+    {"short r, g; short f0() { g = 4; return g--; } task main() { r = f0(); }", {{"r", 4}, {"g", 3}}},
+    {"short r, g; inline short f1() { g = 4; return g++; } task main() { r = f1(); }", {{"r", 4}, {"g", 5}}},
+    {"short r, g; short id(short n) { return n; } task main() { g = 2; r = id(g++); }", {{"r", 2}, {"g", 3}}},
+    {"short r, g; inline short id(short n) { return n; } task main() { g = 2; r = id(g++); }",
+     {{"r", 2}, {"g", 3}}},
+    {"short r, g; task main() { g = 0; if (g++) r = 1; else r = 2; }", {{"r", 2}, {"g", 1}}},
+    {"short r, g; task main() { g = 3; r = 0; while (g--) r += 1; }", {{"r", 3}, {"g", -1}}},
+    {"short r, g; task main() { g = 2; r = 0; do { r += 1; } while (g--); }", {{"r", 3}, {"g", -1}}},
+    {"short r, g; task main() { g = 2; for (r = 0; g--; ) r += 1; }", {{"r", 2}, {"g", -1}}},
+    {"short r, g; task main() { g = 1; if (g-- == 1) r = 5; }", {{"r", 5}, {"g", 0}}},
+    {"short r, g; task main() { g = 1; r = g++ + g++; }", {{"r", 3}, {"g", 3}}},
+    {"short r, g; task main() { g = 1; r = 10 - g--; }", {{"r", 9}, {"g", 0}}},
+    {"long r, g; task main() { g = 100000; r = g++; }", {{"r", 100000}, {"g", 100001}}},
+
+    // Commutative operators with a memory operand that the expression only reads.
+    {"long g1, r; short a1[8]; long f3(long p) { return g1 ^ a1[0]; }\n"
+     "task main() { g1 = -749858; a1[0] = 5; r = f3(1); }",
+     {{"r", -749858 ^ 5}, {"g1", -749858}}},
+    {"short g, r, a[2]; task main() { g = 12; a[1] = 10; r = g + a[1]; r = r + (g | a[1]); }",
+     {{"r", 22 + (12 | 10)}, {"g", 12}}},
+    {"short g, r, a[2]; short f() { return g & a[1]; } task main() { g = 12; a[1] = 10; r = f(); }",
+     {{"r", 12 & 10}, {"g", 12}}},
+
+    // Self-assignments through brackets, unary plus or a cast compile to nothing that changes x.
+    {"short x; task main() { x = 5; x = (x); }", {{"x", 5}}},
+    {"short x; task main() { x = 5; x = +x; }", {{"x", 5}}},
+    {"short x; task main() { x = 5; x = (short)x; }", {{"x", 5}}},
+    {"int x; task main() { x = 5; x = (int)x; }", {{"x", 5}}},
+    {"long x; task main() { x = 70000; x = ((long)(+x)); }", {{"x", 70000}}},
+
+    // Inline calls nested, repeated, with locals of another type and with a float result.
+    {"int g0; inline int f1(int p1) { return g0; } task main() { g0 = 3; f1(f1(1)); }", {{"g0", 3}}},
+    {"int g0, r; inline int f1(int p1) { return g0 + p1; } task main() { g0 = 3; r = f1(f1(1)); }",
+     {{"r", 7}}},
+    {"int g3, g5; inline int f0(int p0) { long t1 = 0; return t1; } task main() { repeat (3) g3 = f0(1); }",
+     {{"g3", 0}}},
+    {"int g3, g5; inline int f0(int p0) { long t1 = 0; return t1; } task main() { repeat (3) { g3 = f0(1); } "
+     "}",
+     {{"g3", 0}}},
+    {"int g3; inline int f0(int p0) { long t1 = 4; return t1 + p0; } task main() { short s; s = 1; { g3 = "
+     "f0(s); } }",
+     {{"g3", 5}}},
+    {"short g1, g2, g4, g5; inline long f0() { return g5++; } inline long f1(long p0) { g1 = f0(); return "
+     "100; }\n"
+     "inline int f2(long p0, short p1) { int t1 = f1(g2); return g1 + t1; }\n"
+     "task main() { g5 = 1; g2 = f2(g4, -1); g2 += f2(g4, -1); }",
+     {{"g2", 203}, {"g5", 3}, {"g1", 2}}},
+    {"byte g1; short g2, g5; inline long f0() { return g5; } inline long f1(long p0) { g1 = f0(); return "
+     "100; }\n"
+     "inline int f2(long p0) { int t1 = f1(g2); return g1 + t1; } task main() { g5 = 3; g1 = f2(1); g2 = "
+     "f2(2); }",
+     {{"g1", 3}, {"g2", 103}}},
+    {"short g; inline short f(short p) { p += 1; return p++; } task main() { g = f(3); }", {{"g", 4}}},
+    {"long g; inline long f(long p) { p *= 2; return p; } task main() { g = f(100000); }", {{"g", 200000}}},
+    {"short g2; byte g5; inline short f0(long p0) { return p0 + 1; } inline short f1(short p0) { return "
+     "f0(p0); }\n"
+     "task main() { g5 = 9; g2 = f1(g5); }",
+     {{"g2", 10}}},
+    {"short g0, r; inline short f0() { return g0; } inline int f1() { return f0() ^ 0; }\n"
+     "task main() { g0 = 6; { long l = f1(); r = l; } }",
+     {{"r", 6}}},
+    {"short g0, r; inline short f0(long p0) { long t = 2; return g0 + t; } inline int f1() { return f0(r) + "
+     "g0; }\n"
+     "task main() { g0 = 6; r = 1; { long l = f1(); r = l; } }",
+     {{"r", 14}}},
+    {"int g3; inline int f0(int p0) { long t1 = 5; return t1 + p0; } task main() { repeat (3) { g3 += f0(1); "
+     "} }",
+     {{"g3", 18}}},
+
+    // An element store at a constant index, with a store at a computed index of the same array
+    // in the other branch, is the last write before the task ends: it stays.
+    {"byte a[4]; short b[8]; short i;\n"
+     "task main() { a[0] = 20; if (i == 0) { a[0] *= ((4096 - b[i & 7]) >> 10); } else { a[i & 3] += b[i & "
+     "7] "
+     "<< 5; } }",
+     {{"a", 80}}},
+    {"short a[4]; short i; task main() { a[0] = 20; if (i == 0) { a[0] *= 4 + i; } else { a[i & 3] += 5; } }",
+     {{"a", 80}}},
+    {"long a[4]; short i; task main() { a[0] = 70000; if (i == 0) { a[0] += i + 1; } else { a[i & 3] -= 5; } "
+     "}",
+     {{"a", 70001}}},
+
+    // An inline function's by-value parameter keeps the value of the call where the body
+    // changes the element it was given or a variable of that element's index.
+    {"short g1, g2; long a2[4]; inline void f0(long p0) { a2[1] -= 2; g2 = p0; }\n"
+     "task main() { g1 = 1; a2[1] = 5; f0(a2[g1 & 3]); }",
+     {{"g2", 5}}},
+    {"short g1, g2; short a[4]; inline void f0(short p0) { a[3] = 0; g2 = p0; }\n"
+     "task main() { g1 = 2; a[3] = 7; f0(a[(g1 + 1) & 3]); }",
+     {{"g2", 7}}},
+    {"short g1, r; short a[4]; inline void f1(short p0) { g1 = 3; r = p0; }\n"
+     "task main() { g1 = 1; a[1] = 5; a[3] = 9; f1(a[g1]); }",
+     {{"r", 5}}},
+    // Nor where the body writes the parameter.
+    {"short g, r, r1, r2, a[4]; inline void f(short p) { p = 5; r = p; }\n"
+     "inline void f2(short p) { p += 1; r = r + p; }\n"
+     "task main() { g = 1; a[1] = 7; a[2] = 9; f(a[g & 3]); f2(a[(g + 1) & 3]); r1 = a[1]; r2 = a[2]; }",
+     {{"r", 15}, {"r1", 7}, {"r2", 9}}},
+
+    // A subroutine's argument built by an inline call that calls the same subroutine inside.
+    {"short r, g0 = -2; short f0(short p0) { return p0; } short f2() { return f0(1); }\n"
+     "inline short f6() { return (g0 - 1) * f2(); } task main() { r = f0(f6()); }",
+     {{"r", -3}}},
+
+    // A byte operand's unary result with a short partner is computed at the short's width.
+    {"short g1 = 4096; long g5, r3; short r4, r5; byte a1[4], b1 = 5, b2 = 127;\n"
+     "task main() { g5 = (~a1[3]) - g1; r3 = (-a1[3]) - g1; r4 = (~a1[3]) - g1; r5 = (~b1) - b2; }",
+     {{"g5", -4097}, {"r3", -4096}, {"r4", -4097}, {"r5", -133}}},
+    // A division of a byte value built in a byte destination divides the whole value, not its
+    // low eight bits.
+    {"byte b1 = 20, b2 = 10, b3 = 4, b4 = 7, b, c; task main() { b = (b1 * b2) / b3; c = 3; c = (c * b1 * "
+     "b2) % b4; }",
+     {{"b", 50}, {"c", 5}}},
+
+    // A conditional whose condition is constant is the constant it selects, folded at 32 bits
+    // with a constant partner.
+    {"long r, s; short l7; task main() { r = 0; r += (((-1000 < -1) ? 7 : l7) << 14);\n"
+     "  s = 255; s += (32767 + ((30000 >= (-1)) ? 1000 : 256)); }",
+     {{"r", 114688}, {"s", 34022}}},
+
+    // A shift of a long is computed at the long's width, whatever takes the result; a short
+    // shifted straight into a long keeps the bits that leave its sixteen, as C's does.
+    {"long L = 100000, X, Y, Z; short M, N, P; task main() { M = L >> 3; N = L << 2; P = (-L) >> 3;\n"
+     "  X = L >> 3; Y = L << 2; Z = (-L) >> 3; }",
+     {{"M", 12500}, {"N", 6784}, {"P", -12500}, {"X", 12500}, {"Y", 400000}, {"Z", -12500}}},
+    {"long L = 100000, X = 100000; task main() { L >>= 3; X <<= 13; }", {{"L", 12500}, {"X", 819200000}}},
+    {"long L = 100000, X; short M, N, k, j; task main() { M = (L >> 3) + 1; N = (L >> 4) - (L >> 5);\n"
+     "  X = 1 + (L << 2); M += L >> 3; if ((L >> 1) > 30000) k = 1; j = 0; while ((L >> j) > 25000) j++; }",
+     {{"M", 25001}, {"N", 3125}, {"X", 400001}, {"k", 1}, {"j", 2}}},
+    {"long L = 100000, X, Y, Z; short M, N, s = 4660;\n"
+     "long fl(long p) { return p; } short fs(short p) { return p; } long rl() { return L >> 3; }\n"
+     "short rs() { return L << 2; } inline long il() { return L >> 2; }\n"
+     "task main() { M = fs(L >> 3); X = fl(L << 2); Y = rl() + 1; N = rs(); Z = il(); }",
+     {{"M", 12500}, {"X", 400000}, {"Y", 12501}, {"N", 6784}, {"Z", 25000}}},
+};
+
+void PrintTo(const ResultCase& c, std::ostream* pStream) {
+    *pStream << c.pszProgram;
+}
+
+class ProgramResultsTest : public ProgramRunnerFixture, public ::testing::WithParamInterface<ResultCase> {
+  protected:
+    // The compiled instructions, one a line, for a failure's message.
+    static std::string Code() {
+        std::string strCode = "\n";
+        for (int n = 0; n < kTaskTableSize + kSubroutineTableSize; ++n)
+            if (CCodeSegment* pSegment =
+                    n < kTaskTableSize ? GetTaskSegment(n) : GetSubroutineSegment(n - kTaskTableSize))
+                for (CInstruction* p = pSegment->code.instructions.GetFirst(); p; p = p->GetNext())
+                    if (p->GetSize() > 0) {
+                        std::string strText;
+                        p->GetListingText(strText);
+                        strCode += "  " + strText + "\n";
+                    }
+        return strCode;
+    }
+};
+
+TEST_P(ProgramResultsTest, GivesTheValuesOfC) {
+    const ResultCase& c = GetParam();
+    struct Platform {
+        const char* pszName;
+        int nType;
+    } platforms[] = {{"RCX", 0}, {"NXT", 1}};
+    for (const Platform& platform : platforms) {
+        if (c.bNxtOnly && platform.nType != 1)
+            continue;
+        theSettings.PlatformType = platform.nType;
+        for (int nOptimisations : {optNone, optAll}) {
+            const std::string strWhere = std::string(platform.pszName) + " switches " +
+                                         std::to_string(nOptimisations) + "\n" + c.pszProgram;
+            ASSERT_TRUE(CompileAndRun(c.pszProgram, nOptimisations)) << strWhere << DescribeMessages();
+            for (const MessageRow& row : Messages())
+                EXPECT_LT(row.nSeverity, 4) << row << " on " << strWhere;
+            ASSERT_EQ(strFault, "") << strWhere;
+            for (const auto& [pszName, nValue] : c.expected)
+                EXPECT_EQ(nValue, Global(pszName)) << pszName << " on " << strWhere << Code();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramResultsTest, ::testing::ValuesIn(kCases));
+
+// Programs that C refuses get an Error that names the fault, never an internal one.
+using RefusedProgramsTest = ProgramRunnerFixture;
+
+TEST_F(RefusedProgramsTest, GetAMessageForTheUser) {
+    const struct {
+        const char* pszProgram;
+        const char* pszMessage;
+    } kCases[] = {
+        {"short g0; inline float f1() { return 2; } task main() { g0 = 1; g0 = g0 ^ (f1() << 4); }",
+         "Invalid function type ('<<' or '>>') for float variables"},
+        {"float f; task main() { f = 2; f <<= 1; }",
+         "Invalid function type ('<<' or '>>') for float variables"},
+    };
+    for (const auto& c : kCases)
+        for (int nPlatform : {0, 1}) {
+            theSettings.PlatformType = nPlatform;
+            CompileAndRun(c.pszProgram, optNone);
+            EXPECT_TRUE(HasMessage(c.pszMessage)) << c.pszProgram << DescribeMessages();
+            for (const MessageRow& row : Messages())
+                EXPECT_LE(row.nSeverity, 4) << row << " on " << c.pszProgram;
+        }
+}
+
+// On the RCX a shift is computed as a short, a float converted to that width first (with a
+// warning); the NXT gives the shift its operand's type, and refuses a float's.
+TEST_F(RefusedProgramsTest, AShiftOnTheRcxTakesTheWidthOfItsDestination) {
+    const struct {
+        int nPlatform;
+        const char* pszProgram;
+        const char* pszMessage; // or nullptr: it compiles and g ends with nValue
+        int32_t nValue;
+    } kCases[] = {
+        {0, "short g, x; short f(short p) { return p + 1; } task main() { x = 8; g = f(x >> 1); }", nullptr,
+         5},
+        {1, "short g, x; short f(short p) { return p + 1; } task main() { x = 8; g = f(x >> 1); }", nullptr,
+         5},
+        {0, "float f; short g; task main() { f = 4; g = f >> 1; }", nullptr, 2},
+        {1, "float f; short g; task main() { f = 4; g = f >> 1; }",
+         "Invalid function type ('<<' or '>>') for float variables", 0},
+        // A truth value is shifted as a short, as a byte is, whatever takes the result.
+        {1, "byte g1, b; short g; task main() { b = ((g1 < 7) << 12) >> 9; g = b; }", nullptr, 8},
+        {1, "byte g1; short g; task main() { g = ((g1 < 7) << 12) >> 9; }", nullptr, 8},
+    };
+    for (const auto& c : kCases) {
+        theSettings.PlatformType = c.nPlatform;
+        const bool bCompiled = CompileAndRun(c.pszProgram, optNone);
+        if (c.pszMessage) {
+            EXPECT_TRUE(HasMessage(c.pszMessage)) << c.pszProgram << DescribeMessages();
+            continue;
+        }
+        ASSERT_TRUE(bCompiled) << c.pszProgram << DescribeMessages();
+        EXPECT_EQ(c.nValue, Global("g")) << c.nPlatform << ": " << c.pszProgram;
+    }
+}
+
+// The RCX shifts a short or a byte stored into a long at the long's width, by every kind of
+// store: the bits that leave the short's sixteen stay, as C keeps them. Into a short it is
+// shifted as a short, which C's cut gives too. On the NXT and TETRIX a long is shifted at its
+// own width.
+TEST_F(RefusedProgramsTest, AShiftIsComputedAtTheWidthThatTakesIt) {
+    using Globals = std::vector<std::pair<const char*, int32_t>>;
+    const struct {
+        int nPlatform;
+        const char* pszProgram;
+        Globals expected;
+    } kCases[] = {
+        {PLATFORM_RCX,
+         "long X, Y, Z, W, V, U, T, a[2]; short s = 4660, n = -5, M, k = 1; byte b = 200;\n"
+         "long fl(long p) { return p; } long rw() { return s << 4; } inline long iw() { return n << 12; }\n"
+         "task main() { X = s << 4; Y = (b << 12); a[1] = n << 12; Z = a[1]; M = s << 4;\n"
+         "  W = 1; W += s << 4; V = fl(s << 4) + rw(); U = k ? s << 4 : 0; T = iw(); }",
+         {{"X", 74560},
+          {"Y", -229376},
+          {"Z", -20480},
+          {"M", 9024},
+          {"W", 74561},
+          {"V", 149120},
+          {"U", 74560},
+          {"T", -20480}}},
+        {PLATFORM_RCX, "long X; short s = 3, c = 20; task main() { X = s << c; X >>= 2; }", {{"X", 786432}}},
+        {PLATFORM_RCX,
+         "long X, Y; short s = 4660; inline long il(long p) { return p; }\n"
+         "inline long ip(long p) { p += 1; return p; } task main() { X = il(s << 4); Y = ip(s << 4); }",
+         {{"X", 74560}, {"Y", 74561}}},
+        // In brackets or behind a unary plus the shift is the same value, as an inline argument too.
+        {PLATFORM_RCX,
+         "long X, Y, Z, W, V, U; short s = 4660; inline long il(long p) { return p; }\n"
+         "inline long ip(long p) { p += 1; return p; } long fl(long p) { return p; }\n"
+         "inline short nz(long p) { return p > 65535 ? 1 : 2; } short g;\n"
+         "task main() { X = il((s << 4)); Y = ip(((s << 4))); Z = il(+(s << 4)); W = ((s << 4));\n"
+         "  V = fl((s << 4)); U = +(s << 4); g = nz((s << 4)); }",
+         {{"X", 74560}, {"Y", 74561}, {"Z", 74560}, {"W", 74560}, {"V", 74560}, {"U", 74560}, {"g", 1}}},
+        {PLATFORM_NXT,
+         "long L = 100000, X; short M; task main() { M = L >> 3; X = L << 2; }",
+         {{"M", 12500}, {"X", 400000}}},
+        {PLATFORM_TETRIX,
+         "long L = 100000, X; short M; task main() { M = L >> 3; X = (-L) << 2; }",
+         {{"M", 12500}, {"X", -400000}}},
+    };
+    for (const auto& c : kCases)
+        for (int nOptimisations : {optNone, optAll}) {
+            theSettings.PlatformType = c.nPlatform;
+            const std::string strWhere = "platform " + std::to_string(c.nPlatform) + " switches " +
+                                         std::to_string(nOptimisations) + "\n" + c.pszProgram;
+            ASSERT_TRUE(CompileAndRun(c.pszProgram, nOptimisations)) << strWhere << DescribeMessages();
+            for (const MessageRow& row : Messages())
+                EXPECT_LT(row.nSeverity, 4) << FormatMessageRow(row) << " on " << strWhere;
+            ASSERT_EQ(strFault, "") << strWhere;
+            for (const auto& [pszName, nValue] : c.expected)
+                EXPECT_EQ(nValue, Global(pszName)) << pszName << " on " << strWhere;
+        }
+}
+
+// A shift of a variable is a short value in every context on the RCX as on the NXT: an
+// argument, a comparison, a sum with a byte, a branch of a conditional, a return value; "%=" and
+// "^=" give the target's new value as the other compound assignments do. None of them may be
+// refused or warned about as an operation on 'void' (an embedded assignment is still named).
+TEST_F(RefusedProgramsTest, AShiftIsAValueInEveryContext) {
+    using Globals = std::vector<std::pair<const char*, int32_t>>;
+    const std::pair<const char*, Globals> programs[] = {
+        {"short g, h, k, n, m, q, w; long L; byte b;\n"
+         "short f(short p) { return p + 1; }\n"
+         "void v(short p) { m = p; }\n"
+         "short r() { return g >> 1; }\n"
+         "task main() {\n"
+         "  g = 40; b = 3;\n"
+         "  h = f(g >> 2);\n"
+         "  if ((g >> 1) == 20) k = 1;\n"
+         "  n = (g >> 1) + 1;\n"
+         "  v(g << 1);\n"
+         "  L = r();\n"
+         "  q = k ? (g >> 3) : 7;\n"
+         "  w = b + (g >> 2);\n"
+         "  g = g >> 1;\n"
+         "}\n",
+         {{"h", 11}, {"k", 1}, {"n", 21}, {"m", 80}, {"L", 20}, {"q", 5}, {"w", 13}, {"g", 20}}},
+        {"long x, y, u, w; short s, t;\n"
+         "task main() {\n"
+         "  x = 100000; u = 100001; s = 7;\n"
+         "  y = (x ^= 1);\n"
+         "  w = (u %= 65537);\n"
+         "  t = (s %= 4);\n"
+         "}\n",
+         {{"x", 100001}, {"y", 100001}, {"u", 34464}, {"w", 34464}, {"s", 3}, {"t", 3}}},
+    };
+    for (const auto& [pszProgram, expected] : programs)
+        for (int nPlatform : {0, 1})
+            for (int nOptimisations : {optNone, optAll}) {
+                theSettings.PlatformType = nPlatform;
+                const std::string strWhere = "platform " + std::to_string(nPlatform) + " switches " +
+                                             std::to_string(nOptimisations) + "\n" + pszProgram;
+                ASSERT_TRUE(CompileAndRun(pszProgram, nOptimisations)) << strWhere << DescribeMessages();
+                for (const MessageRow& row : Messages())
+                    if (row.nSeverity >= 3 && row.strText.find("embedded") == std::string::npos)
+                        ADD_FAILURE() << FormatMessageRow(row) << " on " << strWhere;
+                ASSERT_EQ(strFault, "") << strWhere;
+                for (const auto& [pszName, nValue] : expected)
+                    EXPECT_EQ(nValue, Global(pszName)) << pszName << " on " << strWhere;
+            }
+}
+
+// Whether every path of a function ends in a return is decided on the code before the optimiser
+// runs: the optimiser drops the jump of a last return to the exit just behind it, and the
+// function stays accepted; one that runs off its end is reported with the optimiser on and off.
+TEST_F(RefusedProgramsTest, AFunctionThatRunsOffItsEndIsReportedWithTheOptimiserOnAndOff) {
+    const char* const kMissing = "'return' statement required for exit from non 'void' functions";
+    const struct {
+        const char* pszProgram;
+        bool bReported;
+    } kCases[] = {
+        {"short g; short f(short x) { if (x) return 1; } task main() { g = f(1); }", true},
+        {"short g; short f(short x) { while (x) { return 3; } } task main() { g = f(1); }", true},
+        {"short g; short f(short x) { if (x) return 1; return 2; } task main() { g = f(0); }", false},
+        {"short g; short f(short x) { if (x) return 1; else return 2; } task main() { g = f(0); }", false},
+        {"short g; inline short f(short x) { if (x) return 1; return 2; } task main() { g = f(0); }", false},
+    };
+    for (const auto& c : kCases)
+        for (int nPlatform : {0, 1})
+            for (int nOptimisations : {optNone, optAll}) {
+                theSettings.PlatformType = nPlatform;
+                const bool bCompiled = CompileAndRun(c.pszProgram, nOptimisations);
+                EXPECT_EQ(c.bReported, HasMessage(kMissing)) << c.pszProgram << DescribeMessages();
+                if (!c.bReported) {
+                    ASSERT_TRUE(bCompiled) << c.pszProgram << DescribeMessages();
+                    EXPECT_EQ(2, Global("g")) << c.pszProgram;
+                }
+            }
+}
+
+// Without run-time bounds checks the addition of a constant to an index goes into the element's
+// base: a[i + 2] = 5 becomes one store, with the same values as before, and the index is added
+// once, not twice.
+TEST_F(RefusedProgramsTest, AConstantIndexAdditionGoesIntoTheElement) {
+    const char* const kProgram = "short a[8], i, r; long l[4]; byte b[4];\n"
+                                 "task main() { i = 1; a[i + 2] = 5; l[i + 1] = 70000; b[i + 2] = 3;\n"
+                                 "  a[i + 4] += 1; r = a[3] + b[3] + l[2] / 10000; }";
+    for (int nPlatform : {0, 1}) {
+        theSettings.PlatformType = nPlatform;
+        theSettings.RunTimeArrayBoundsCheck = 0;
+        ASSERT_TRUE(CompileAndRun(kProgram, optAll)) << DescribeMessages();
+        ASSERT_EQ(strFault, "");
+        EXPECT_EQ(5, Element("a", 3));
+        EXPECT_EQ(1, Element("a", 5));
+        EXPECT_EQ(15, Global("r"));
+        int nAdditions = 0;
+        for (CInstruction* p = GetTaskSegment(0)->code.instructions.GetFirst(); p; p = p->GetNext())
+            if (auto* pThree = dynamic_cast<CThreeOperandInstruction*>(p))
+                nAdditions += pThree->GetOpcode() == 0xA8;
+        EXPECT_EQ(0, nAdditions) << nPlatform;
+    }
+}
+
+// Expressions that only read elements at computed indices (which the interpreter does not run):
+// no instruction of the compiled program may write through an index or address.
+using ElementReadsTest = ProgramRunnerFixture;
+
+TEST_F(ElementReadsTest, AnExpressionThatReadsAnElementDoesNotStoreIntoIt) {
+    const char* const kPrograms[] = {
+        "long g1 = -749858, r; short a1[8];\n"
+        "long f3(long p) { return g1 ^ a1[(0 != p) & 0]; } task main() { r = f3(1); }",
+        "short g, r, a[4]; task main() { g = 1; r = a[g + 1] + 5; }",
+        "short g, r, a[4]; task main() { g = 1; r = 5 * a[g + 1]; }",
+        "long g, r; short a[4]; task main() { g = 1; r = g | a[g - 1]; }",
+        "short g, r, a[4]; short f() { return a[g * 2] & g; } task main() { g = 1; r = f(); }",
+        "short g, r, a[4]; task main() { g = 1; r = (a[g + 1] - g) * 2; }",
+    };
+    for (const char* pszProgram : kPrograms)
+        for (int nPlatform : {0, 1})
+            for (int nOptimisations : {optNone, optAll}) {
+                theSettings.PlatformType = nPlatform;
+                const std::string strWhere = "platform " + std::to_string(nPlatform) + " switches " +
+                                             std::to_string(nOptimisations) + "\n" + pszProgram;
+                ASSERT_TRUE(CompileAndRun(pszProgram, nOptimisations)) << strWhere << DescribeMessages();
+                for (int n = 0; n < kTaskTableSize + kSubroutineTableSize; ++n) {
+                    CCodeSegment* pSegment =
+                        n < kTaskTableSize ? GetTaskSegment(n) : GetSubroutineSegment(n - kTaskTableSize);
+                    if (!pSegment)
+                        continue;
+                    for (CInstruction* p = pSegment->code.instructions.GetFirst(); p; p = p->GetNext()) {
+                        const COperand* pDestination = nullptr;
+                        if (auto* pArith = dynamic_cast<CArithInstruction*>(p))
+                            pDestination = &pArith->GetDestination();
+                        else if (auto* pThree = dynamic_cast<CThreeOperandInstruction*>(p))
+                            pDestination = &pThree->GetDestination();
+                        std::string strText;
+                        p->GetListingText(strText);
+                        if (pDestination) {
+                            EXPECT_FALSE(pDestination->IsIndirectAccess()) << strText << " on " << strWhere;
+                        }
+                    }
+                }
+            }
+}
+
+} // namespace

@@ -1,0 +1,246 @@
+// Generated programs against a reference that does not share the compiler's reading: each is
+// compiled by our compiler (RCX and NXT, every optimisation off and every one on) and run in the
+// simulated robot's interpreter, and compiled by the host C compiler with exact-width types and
+// wrapping arithmetic; every global must end with the same value, and no message may speak of a
+// value of type void (a generated program has none). The seeds of programs that once
+// differed stay in data/reference/seeds.txt and run every time.
+//
+// The always-on run takes a few seeds; the environment asks for more:
+//   VELTRA_REFERENCE_PROGRAMS  seeds per platform (default 6; with a time, the most to take)
+//   VELTRA_REFERENCE_FIRST_SEED the first seed (default 1)
+//   VELTRA_REFERENCE_SECONDS   go on with further seeds for that long (scripts/fuzz.sh --differential)
+//   VELTRA_REFERENCE_FEATURES  the construct families, as a number (default: all, see
+//                              reference_programs.h)
+//   VELTRA_REFERENCE_OUT       a folder that receives each differing program and both outputs
+#include "tests/compiler/driver/program_runner.h"
+#include "tests/compiler/driver/reference_programs.h"
+#include "support/compile_helper.h"
+#include "support/program_globals.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The compiler tests' data folder of the source tree, from a source the build generates.
+const char* CompilerTestDataFolder();
+
+namespace {
+
+// The families the always-on run takes: all of them.
+constexpr unsigned kSettledFeatures = rfAll;
+
+long EnvNumber(const char* pszName, long nDefault) {
+    const char* psz = std::getenv(pszName);
+    return psz && *psz ? std::strtol(psz, nullptr, 0) : nDefault;
+}
+
+struct Platform {
+    const char* pszName;
+    int nType;
+    bool bRcx;
+};
+const Platform kPlatforms[] = {{"RCX", 0, true}, {"NXT", 1, false}};
+
+struct Sample {
+    const Platform* pPlatform;
+    uint32_t nSeed;
+    unsigned nFeatures;
+    ReferenceProgram program;
+    std::string strEntry;
+};
+
+std::string ReadHostFile(const std::string& strPath) {
+    std::ifstream file(strPath, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Compiles every sample's C text with the host compiler into one program and runs it: the lines
+// each sample's globals print, by entry name. Empty when the host compiler failed (the reason in
+// strError). The samples make one translation unit, each with its file-scope names prefixed by
+// its entry's: the host compiler's start-up per unit costs more than the programs themselves.
+std::map<std::string, std::vector<std::string>> RunOnHost(const std::vector<Sample>& samples,
+                                                          std::string& strError) {
+    std::map<std::string, std::vector<std::string>> out;
+    const std::string strFolder = MakeTempFolder();
+    std::string strDriver = "#include <stdint.h>\n#include <stdio.h>\n";
+    for (const Sample& s : samples) {
+        std::ofstream(strFolder + "/" + s.strEntry + ".c", std::ios::binary) << s.program.strC;
+        for (const std::string& strName : s.program.names)
+            strDriver += "#define " + strName + " " + s.strEntry + "_" + strName + "\n";
+        strDriver += "#include \"" + s.strEntry + ".c\"\n";
+        for (const std::string& strName : s.program.names)
+            strDriver += "#undef " + strName + "\n";
+    }
+    strDriver += "int main(void)\n{\n";
+    for (const Sample& s : samples)
+        strDriver += "  printf(\"@@ " + s.strEntry + "\\n\");\n  " + s.strEntry + "();\n";
+    strDriver += "  return 0;\n}\n";
+    std::ofstream(strFolder + "/driver.c", std::ios::binary) << strDriver;
+    const std::string strProgram = strFolder + "/reference";
+    const std::string strCompile = "cc -std=gnu99 -O0 -fwrapv -w -o " + strProgram + " " + strFolder +
+                                   "/driver.c > " + strFolder + "/cc.txt 2>&1";
+    if (std::system(strCompile.c_str()) != 0) {
+        strError = "the host compiler failed:\n" + ReadHostFile(strFolder + "/cc.txt");
+        RemoveFolder(strFolder);
+        return out;
+    }
+    if (FILE* pPipe = ::popen(strProgram.c_str(), "r")) {
+        char sz[256];
+        std::string strCurrent;
+        while (std::fgets(sz, sizeof sz, pPipe)) {
+            std::string strLine(sz);
+            if (!strLine.empty() && strLine.back() == '\n')
+                strLine.pop_back();
+            if (strLine.rfind("@@ ", 0) == 0)
+                strCurrent = strLine.substr(3);
+            else
+                out[strCurrent].push_back(strLine);
+        }
+        ::pclose(pPipe);
+    }
+    RemoveFolder(strFolder);
+    return out;
+}
+
+class ReferenceTest : public ProgramRunnerFixture {
+  protected:
+    // Runs the samples on both sides; answers the number of differences.
+    int Check(const std::vector<Sample>& samples) {
+        // The generator's loops are all counted, so a run ends: nested ones may take millions.
+        nStepLimit = 50000000;
+        std::string strError;
+        const auto host = RunOnHost(samples, strError);
+        EXPECT_EQ(strError, "");
+        if (!strError.empty())
+            return 1;
+        int nDifferences = 0;
+        for (const Sample& s : samples) {
+            theSettings.PlatformType = s.pPlatform->nType;
+            const auto it = host.find(s.strEntry);
+            const std::vector<std::string> expected =
+                it == host.end() ? std::vector<std::string>() : it->second;
+            for (int nOptimisations : {optNone, optAll}) {
+                const std::string strWhere = std::string(s.pPlatform->pszName) + " seed " +
+                                             std::to_string(s.nSeed) + " features " +
+                                             std::to_string(s.nFeatures) + " optimisations " +
+                                             (nOptimisations == optNone ? "off" : "on");
+                ++nRuns;
+                std::string strProblem;
+                std::vector<std::string> actual;
+                if (!CompileAndRun(s.program.strRobot, nOptimisations))
+                    strProblem = "the compile failed:\n" + DescribeMessages();
+                else if (NamesVoid())
+                    strProblem = "a warning names type 'void':\n" + DescribeMessages();
+                else if (!strFault.empty())
+                    strProblem = "the run stopped: " + strFault;
+                else if ((actual = DescribeGlobals(*pVm)) != expected)
+                    strProblem = "the globals differ";
+                if (strProblem.empty())
+                    continue;
+                ++nDifferences;
+                std::string strDiff;
+                for (size_t i = 0; i < std::max(actual.size(), expected.size()); ++i) {
+                    const std::string a = i < actual.size() ? actual[i] : "(none)";
+                    const std::string e = i < expected.size() ? expected[i] : "(none)";
+                    if (a != e)
+                        strDiff += "  robot " + a + ", C " + e + "\n";
+                }
+                ADD_FAILURE() << strWhere << ": " << strProblem << "\n" << strDiff << s.program.strRobot;
+                Keep(s, strWhere, strProblem + "\n" + strDiff);
+                break;
+            }
+        }
+        return nDifferences;
+    }
+
+    // Whether a message speaks of a value of type void: a generated program uses none, so such a
+    // message means the compiler took some expression's type wrongly.
+    bool NamesVoid() const {
+        for (const MessageRow& row : Messages())
+            if (row.nSeverity >= 3 && row.strText.find("'void'") != std::string::npos)
+                return true;
+        return false;
+    }
+
+    // A differing program into the folder VELTRA_REFERENCE_OUT names, when it names one.
+    void Keep(const Sample& s, const std::string& strWhere, const std::string& strProblem) {
+        const char* pszOut = std::getenv("VELTRA_REFERENCE_OUT");
+        if (!pszOut || !*pszOut)
+            return;
+        const std::string strBase = std::string(pszOut) + "/" + s.pPlatform->pszName + "-" +
+                                    std::to_string(s.nSeed) + "-" + std::to_string(s.nFeatures);
+        std::ofstream(strBase + ".c", std::ios::binary) << "// " << strWhere << "\n" << s.program.strRobot;
+        std::ofstream(strBase + ".host.c", std::ios::binary) << s.program.strC;
+        std::ofstream(strBase + ".txt", std::ios::binary) << strProblem;
+    }
+
+    static Sample MakeSample(const Platform& platform, uint32_t nSeed, unsigned nFeatures) {
+        Sample s{&platform, nSeed, nFeatures, {}, ""};
+        s.strEntry = std::string("run_") + platform.pszName + "_" + std::to_string(nSeed) + "_" +
+                     std::to_string(nFeatures);
+        s.program = GenerateReferenceProgram(nSeed, platform.bRcx, nFeatures, s.strEntry);
+        return s;
+    }
+
+    int nRuns = 0;
+};
+
+TEST_F(ReferenceTest, KeptSeedsMatchTheHostCompiler) {
+    std::ifstream file(std::string(CompilerTestDataFolder()) + "/reference/seeds.txt");
+    ASSERT_TRUE(file) << "data/reference/seeds.txt";
+    std::vector<Sample> samples;
+    std::string strLine;
+    while (std::getline(file, strLine)) {
+        std::istringstream row(strLine);
+        std::string strPlatform;
+        uint32_t nSeed = 0;
+        unsigned nFeatures = 0;
+        if (strLine.empty() || strLine[0] == '#' || !(row >> strPlatform >> nSeed >> nFeatures))
+            continue;
+        for (const Platform& platform : kPlatforms)
+            if (strPlatform == platform.pszName)
+                samples.push_back(MakeSample(platform, nSeed, nFeatures & kSettledFeatures));
+    }
+    Check(samples);
+}
+
+TEST_F(ReferenceTest, GeneratedProgramsMatchTheHostCompiler) {
+    const long nPrograms = EnvNumber("VELTRA_REFERENCE_PROGRAMS", 6);
+    const long nSeconds = EnvNumber("VELTRA_REFERENCE_SECONDS", 0);
+    const unsigned nFeatures =
+        static_cast<unsigned>(EnvNumber("VELTRA_REFERENCE_FEATURES", kSettledFeatures));
+    uint32_t nSeed = static_cast<uint32_t>(EnvNumber("VELTRA_REFERENCE_FIRST_SEED", 1));
+    const auto start = std::chrono::steady_clock::now();
+    int nDifferences = 0, nGenerated = 0;
+    // With a time given, the seeds go on until it has passed, and stop earlier when a number of
+    // seeds is given as well.
+    const bool bCounted = std::getenv("VELTRA_REFERENCE_PROGRAMS") || nSeconds <= 0;
+    for (long nDone = 0;;) {
+        // Batches of programs share one run of the host compiler.
+        const long nBatch = bCounted ? std::min(25L, nPrograms - nDone) : 25;
+        std::vector<Sample> samples;
+        for (long i = 0; i < nBatch; ++i, ++nSeed)
+            for (const Platform& platform : kPlatforms)
+                samples.push_back(MakeSample(platform, nSeed, nFeatures));
+        nDifferences += Check(samples);
+        nGenerated += static_cast<int>(samples.size());
+        nDone += nBatch;
+        if ((bCounted && nDone >= nPrograms) ||
+            (nSeconds > 0 && std::chrono::steady_clock::now() - start >= std::chrono::seconds(nSeconds)))
+            break;
+    }
+    std::printf("%d programs, %d compiles and runs, %d differences; next seed %u\n", nGenerated, nRuns,
+                nDifferences, nSeed);
+}
+
+} // namespace
