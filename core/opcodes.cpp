@@ -336,7 +336,8 @@ static_assert(RowIs(opcDebugGetStatus, "DebugGetStatus") && RowIs(opcGet4ByteVal
               RowIs(opcWriteProgramMemoryContents, "writeProgramMemoryContents") &&
               RowIs(opcDebugSetBreak, "DebugSetBreak") &&
               RowIs(opcUploadMemoryContentsBig, "uploadMemoryContentsBig") &&
-              RowIs(opcDebugSetProgramCounter, "DebugSetProgramCounter"));
+              RowIs(opcDebugSetProgramCounter, "DebugSetProgramCounter") &&
+              RowIs(opcSetMessage, "setMessage") && RowIs(opcSystemFunction, "SystemFunction"));
 
 constexpr std::array<uint8_t, 256> BuildLengths() {
     std::array<uint8_t, 256> a{};

@@ -103,6 +103,7 @@ enum eOpcode : uint8_t {
     opcDebugSetBreak = 0xE4,
     opcUploadMemoryContentsBig = 0xE6,
     opcDebugSetProgramCounter = 0xF4,
+    opcSetMessage = 0xF7,
 };
 
 enum eOpcodeFlags : uint8_t {
