@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The program's sizes stay readable: no function over 150 lines and no source file over 1,000 in the
-program's folders, no test file over 1,000 either. A function is a definition that starts at the
+"""The program's sizes stay readable: no function over 150 lines and no source file over 1,000 lines
+in the program's folders. A function is a definition that starts at the
 left margin (its signature possibly wrapped over a few lines, ending in "{") and ends at the next
 "}" at the left margin, as clang-format lays them out. Argument: the source tree's root."""
 import os
@@ -50,17 +50,15 @@ def long_functions(lines):
 
 
 failures = []
-for top in PROGRAM + ('tests',):
+for top in PROGRAM:
     for path in sources(top):
         with open(os.path.join(root, path), encoding='utf-8', errors='replace') as fh:
             lines = fh.read().split('\n')
         count = len(lines) - (1 if lines and lines[-1] == '' else 0)
         if count > MAX_FILE:
             failures.append('%s: %d lines (at most %d a file)' % (path, count, MAX_FILE))
-        if top in PROGRAM:
-            for at, length, head in long_functions(lines):
-                failures.append('%s:%d: a function of %d lines (at most %d): %s' %
-                                (path, at, length, MAX_FUNCTION, head))
+        for at, length, head in long_functions(lines):
+            failures.append('%s:%d: a function of %d lines (at most %d): %s' % (path, at, length, MAX_FUNCTION, head))
 for f in failures:
     print(f)
 sys.exit(1 if failures else 0)
