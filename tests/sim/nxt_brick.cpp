@@ -207,6 +207,11 @@ bool CSimNxtBrick::FindFrom(Handle& h, std::vector<uint8_t>& r) {
         Put32(r, uint32_t(file.nDeclaredSize));
         return true;
     }
+    if (bEndlessFileSearch) {
+        PutText(r, "ghost" + std::to_string(h.nPos++) + ".txt", kFileNameLength);
+        Put32(r, 1);
+        return true;
+    }
     return false;
 }
 
