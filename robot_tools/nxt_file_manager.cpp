@@ -1,5 +1,6 @@
 #include "robot_tools/nxt_file_manager.h"
 
+#include "core/elapsed_time.h"
 #include "core/file_locations.h"
 #include "core/info_output.h"
 #include "core/message_box.h"
@@ -219,7 +220,9 @@ void CNxtFileManager::RefreshFileList() {
             ErrorBox("I/O failure reading file info from NXT"); // not an empty brick: no answer
         return;
     }
-    bool bTooMany = false;
+    bool bTooMany = false, bTooSlow = false;
+    const auto now = [this] { return fnNowMsec ? fnNowMsec() : ElapsedTimeMsec(); };
+    const int64_t nStart = now();
     for (;;) {
         std::string strName;
         int nSize = 0;
@@ -233,13 +236,21 @@ void CNxtFileManager::RefreshFileList() {
             bTooMany = true;
             break;
         }
+        if (now() - nStart >= kFileListBudgetMsec) {
+            bTooSlow = true;
+            break;
+        }
     }
-    const bool bWhole = bTooMany || pTransport->lastErrorCode() == 0;
+    const bool bWhole = bTooMany || bTooSlow || pTransport->lastErrorCode() == 0;
     pTransport->endFileSearch();
     if (bTooMany)
         ErrorBox(FormatFileText("The NXT listed more than %d files, more than its file table holds. Only "
                                 "the first %d are shown.",
                                 kFileListLimit, kFileListLimit));
+    else if (bTooSlow)
+        ErrorBox(FormatFileText("The NXT was still listing files after %d seconds. Only the first %d are "
+                                "shown.",
+                                kFileListBudgetMsec / 1000, list.RowCount()));
     else if (!bWhole)
         ErrorBox("I/O failure reading file info from NXT"); // the rows shown may not be all
     if (list.RowCount() == 0)

@@ -59,6 +59,9 @@ class CNxtFileManager {
     static constexpr int kMaxBrickFileSize = kFlashSize;
     // More rows than the brick's file table can hold: a search that goes on past them is stopped.
     static constexpr int kFileListLimit = 256;
+    // The window waits no longer than this for one listing: a brick that answers each search
+    // slowly is stopped too.
+    static constexpr int kFileListBudgetMsec = 10000;
 
     // The transport comes through a getter: the window's link may be replaced while it is open.
     explicit CNxtFileManager(std::function<platform::nxt::CKestrafon*()> fnTransport);
@@ -69,6 +72,8 @@ class CNxtFileManager {
     // The window's status line and message log (defaults: the log only).
     std::function<void(const std::string&)> fnStatus;
     std::function<void(const std::string&, uint32_t)> fnLog;
+    // The clock the listing's budget is kept by (default: the program's elapsed time).
+    std::function<int64_t()> fnNowMsec;
 
     CRobotFileListCtrl list;
     int nFilterRow = 0; // row of NxtFileFilters chosen in the filter combo

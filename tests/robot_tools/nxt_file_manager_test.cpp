@@ -705,6 +705,16 @@ TEST_F(NxtFileManagerTest, AFileSearchThatNeverEndsStopsAtTheFileTableAndSaysSo)
               "shown.",
               BoxTexts()[0]);
     EXPECT_TRUE(HasStatus("Refreshed NXT file list"));
+
+    // A brick that answers each search slowly is stopped by the time it takes.
+    hook.Clear();
+    int64_t nNow = 0;
+    manager->fnNowMsec = [&nNow] { return nNow += 250; };
+    manager->RefreshFileList();
+    EXPECT_EQ(40, manager->list.RowCount());
+    ASSERT_EQ(1u, hook.Texts().size()) << Boxes();
+    EXPECT_EQ("The NXT was still listing files after 10 seconds. Only the first 40 are shown.",
+              BoxTexts()[0]);
 }
 
 TEST_F(NxtFileManagerTest, ASizeNoBrickCanHoldIsRefusedBeforeAnythingIsAllocated) {
