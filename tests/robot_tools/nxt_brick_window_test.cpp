@@ -130,6 +130,23 @@ TEST_F(NxtBrickWindowTest, DownloadsFirmwareOfTheSizesThatFit) {
     EXPECT_TRUE(otherFlash == other->flash) << "the other brick was left alone";
 }
 
+// A flashed firmware that never answers is no completed download.
+TEST_F(NxtBrickWindowTest, AFirmwareThatDoesNotAnswerAfterTheRestartIsAFailure) {
+    auto brick = world.AddBrick("Alpha", "001653000001");
+    CNxtBrickDlg* pWindow = Open();
+    ASSERT_TRUE(pWindow);
+    ASSERT_TRUE(Searched(pWindow));
+    brick->bFlashedFirmwareHangs = true;
+    pWindow->usbList.SelectRow(pWindow->usbList.FindRowByAddress(brick->UsbResource()));
+    ChooseFile(WriteFile(100000));
+    pWindow->OnCommand(IDC_FIRMWARE_DOWNLOAD);
+    ASSERT_TRUE(RunOperation(pWindow));
+    ASSERT_EQ(1u, Boxes().size()) << AllBoxes();
+    EXPECT_EQ(0u, Boxes()[0].find("Brick did not answer after firmware downloaded")) << Boxes()[0];
+    EXPECT_FALSE(StatusHas(pWindow, "Firmware download completed")) << pWindow->GetStatusLinesText(30);
+    brick->Revive();
+}
+
 TEST_F(NxtBrickWindowTest, RefusesFilesAndBricksItCannotFlash) {
     auto brick = world.AddBrick("Alpha", "001653000001");
     CNxtBrickDlg* pWindow = Open();

@@ -766,6 +766,8 @@ void CSimNxtBrick::HandleBootText(const uint8_t* pData, size_t nLength, std::vec
                     std::search(pMark, pMark + 1024, kOurFirmwareMark,
                                 kOurFirmwareMark + sizeof kOurFirmwareMark - 1) == pMark + 1024;
                 Restart();
+                if (bFlashedFirmwareHangs)
+                    m_bSilent = true;
             }
             break;
         default:
