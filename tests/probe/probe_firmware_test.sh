@@ -67,4 +67,26 @@ if grep -q "^message: " "$work/fw"; then
     fail "a good firmware download showed a box" "$work/fw"
 fi
 "$probe" download "$work/prog.c" --platform RCX --port "$port" > "$work/dl" || fail "no program after the firmware" "$work/dl"
+# A line that loses one byte in a hundred, either way: each transfer ends done, or failed with a
+# box that names the reason (no empty "''" where the reason goes).
+for seed in 1 2; do
+    mkfifo "$work/in$seed"
+    "$sim" --lose-one-in 100 --seed "$seed" < "$work/in$seed" > "$work/port$seed" &
+    exec 4> "$work/in$seed"
+    for _ in $(seq 100); do [ -s "$work/port$seed" ] && break; sleep 0.05; done
+    noisy="$(head -1 "$work/port$seed")"
+    for what in "firmware $work/fw.mot" "download $work/prog.c"; do
+        set -- $what
+        out="$work/noisy-$seed-$1"
+        "$probe" "$1" "$2" --platform RCX --port "$noisy" > "$out" || true
+        if ! grep -qx "result: done" "$out"; then
+            grep -qx "result: failed" "$out" || fail "seed $seed $1: no result" "$out"
+            grep -q "^message: " "$out" || fail "seed $seed $1: failed without a box" "$out"
+            if grep "^message: " "$out" | grep -q " ''"; then
+                fail "seed $seed $1: a box without its reason" "$out"
+            fi
+        fi
+    done
+    exec 4>&-
+done
 echo "probe firmware: ok"
