@@ -123,7 +123,8 @@ bool CRcxFirmwareDownloadDlg::DownloadBootLoader() {
     std::string strPath, strError;
     LoadFileLocation(strPath, pLoader->nLocation);
     CImageBuffer loader;
-    if (!ReadSRecordFile(loader, strPath, strError, false)) {
+    // A loader file without a loader in it is as good as none.
+    if (!ReadSRecordFile(loader, strPath, strError, false) || !FirmwareImageProblem(loader).empty()) {
         ReportError(
             LinkFormat("Couldn't load fast loader file '%s' from disk. Standard loading will be used.",
                        strPath.c_str()));
@@ -360,6 +361,11 @@ void ConvertFirmwareFile() {
     }
     image.TrimEnd();
     ApplyFirmwarePatches(image);
+    const std::string strProblem = FirmwareImageProblem(image);
+    if (!strProblem.empty()) {
+        VeltraMessageBox("'" + strInput + "' is no firmware file: " + strProblem + ".", MB_OK | MB_ICONERROR);
+        return;
+    }
     std::string strOutput;
     if (!BrowseFileLocation(strOutput, FLOC_FWFileName, 0, false, true))
         return;
