@@ -391,13 +391,17 @@ bool CCommLinkMessaging::CheckReplyChecksum(const ExchangeFrame& frame, int nRep
     if (nReceivedChecksum == nSum)
         return true;
     ++nBadReplyChecksums;
-    NoteFailure(LinkFormat("Invalid checksum: Received '%02X', Expected '%02X'. Difference '%02X' or'%02X'.",
-                           nReceivedChecksum, nSum, uint8_t(nReceivedChecksum - nSum),
-                           uint8_t(nSum - nReceivedChecksum)),
-                15);
-    // A one-byte reply with the right opcode stands even so.
+    const std::string strText = LinkFormat(
+        "Invalid checksum: Received '%02X', Expected '%02X'. Difference '%02X' or'%02X'.", nReceivedChecksum,
+        nSum, uint8_t(nReceivedChecksum - nSum), uint8_t(nSum - nReceivedChecksum));
+    // A one-byte reply with the right opcode stands even so: then it is no failure.
     const uint8_t nReplyFirst = strLinkReply.empty() ? 0 : uint8_t(strLinkReply[0]);
-    return nReplyLength == 1 && nReplyFirst == frame.nReplyOpcode && !strLinkReply.empty();
+    const bool bStands = nReplyLength == 1 && nReplyFirst == frame.nReplyOpcode && !strLinkReply.empty();
+    if (bStands)
+        LinkLog(1, strText, 15);
+    else
+        NoteFailure(strText, 15);
+    return bStands;
 }
 
 bool CCommLinkMessaging::CheckReplyOpcode(const ExchangeFrame& frame) {
