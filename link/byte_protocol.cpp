@@ -76,12 +76,16 @@ bool CCommLinkMessaging::SendMessageAndGetReply(const uint8_t* pMsg, int nLength
             (bComplementReply ? frame.nPreamble + 2 * nReplyLength + 2 : frame.nPreamble + nReplyLength + 1) +
             (reply.bUnlockCase ? 1 : 0);
         StartPauseBeforeAttempt(nAttempt);
-        if (!WaitForQuietLine())
+        if (!WaitForQuietLine()) {
+            NoteFailure("Send message cancelled by user.");
             return false;
+        }
         int64_t nTransmitEnd = 0;
         bool bEchoFailed = false;
-        if (!SendFrame(frame, nTransmitEnd, bEchoFailed))
+        if (!SendFrame(frame, nTransmitEnd, bEchoFailed)) {
+            RecordFailure(frame); // a write that failed is one failed send, not retried
             return false;
+        }
         if (bEchoFailed)
             continue; // the robot cannot have read what the tower garbled
         ReceiveReply(frame, nTransmitEnd, reply);
@@ -179,18 +183,29 @@ bool CCommLinkMessaging::SendFrame(const ExchangeFrame& frame, int64_t& nTransmi
     const int nFrameLength = int(frame.bytes.size());
     nTransmitEnd = Now();
     bEchoFailed = false;
+    bool bWritten = true;
     if (IsSerialPort() && EchoesOwnOutput()) {
-        WriteStamped(frame.bytes.data(), nFrameLength);
-        bEchoFailed = !TransmitAndDiscardEcho(nFrameLength, frame.bytes.data(), nTransmitEnd);
+        bWritten = WriteStamped(frame.bytes.data(), nFrameLength);
+        bEchoFailed = bWritten && !TransmitAndDiscardEcho(nFrameLength, frame.bytes.data(), nTransmitEnd);
     } else {
         StartDelayTimer("Wait for transmit to finish",
                         ByteTimeTicks() * nFrameLength + MsecToTicks(ExchangePolicy::kTransmitSlackMsec));
         nTransmitEnd = DelayTimerDeadline();
         receiveRing.SetLastByteTime(nTransmitEnd);
-        WriteStamped(frame.bytes.data(), nFrameLength);
+        bWritten = WriteStamped(frame.bytes.data(), nFrameLength);
+    }
+    if (!bWritten) {
+        // A frame cut short reaches the robot as a garbled one: the send failed.
+        const std::string strSystem = pCommDevice ? pCommDevice->LastErrorText() : std::string();
+        NoteFailure(strSystem.empty() ? LinkFormat("Failure writing the %d-byte message to '%s'",
+                                                   nFrameLength, strPortName.c_str())
+                                      : LinkFormat("Failure writing the %d-byte message to '%s': %s",
+                                                   nFrameLength, strPortName.c_str(), strSystem.c_str()),
+                    20);
+        return false;
     }
     if (WindowCancelled()) {
-        LinkLog(1, "Send message cancelled by user.", 15);
+        NoteFailure("Send message cancelled by user.");
         return false;
     }
     return true;
@@ -276,16 +291,15 @@ bool CCommLinkMessaging::CheckReplyFirstByte(const ExchangeFrame& frame) {
     const uint8_t op = frame.nOpcode;
     const std::string strMessageName = GetMessageName(op & 0xF7);
     if (receiveRing.Count() == 0) {
-        LinkLog(1, LinkFormat("No response from Robot to message <<%s>>", strMessageName.c_str()), 20);
+        NoteFailure(LinkFormat("No response from Robot to message <<%s>>", strMessageName.c_str()), 20);
         return false;
     }
     const uint8_t nFirstByte = receiveRing.PeekByte(0);
     if (nFirstByte != frame.nReplyOpcode && !(frame.IsAlive() && nFirstByte == 0x00)) {
-        LinkLog(1,
-                LinkFormat("Invalid reply opcode '%s'(0x%02X) from robot to message <<%s>>",
-                           GetMessageName(nFirstByte & 0xF7).c_str(), nFirstByte & 0xF7,
-                           strMessageName.c_str()),
-                15);
+        NoteFailure(LinkFormat("Invalid reply opcode '%s'(0x%02X) from robot to message <<%s>>",
+                               GetMessageName(nFirstByte & 0xF7).c_str(), nFirstByte & 0xF7,
+                               strMessageName.c_str()),
+                    15);
         return false;
     }
     return true;
@@ -306,9 +320,8 @@ bool CCommLinkMessaging::CheckReplyLength(bool bComplementReply, const ReplyRece
         bPseudo = true;
         return true;
     }
-    LinkLog(1,
-            LinkFormat("Not enough message reply bytes rec'd. Expected %d, received %d", reply.nExpected, n),
-            15);
+    NoteFailure(
+        LinkFormat("Not enough message reply bytes rec'd. Expected %d, received %d", reply.nExpected, n), 15);
     return false;
 }
 
@@ -354,8 +367,7 @@ bool CCommLinkMessaging::TakeReplyBytes(bool bComplementReply, bool bPseudo, Rep
         for (size_t i = 0; i < positions.size(); ++i)
             strPositions = i == 0 ? LinkFormat("%d", positions[i])
                                   : LinkFormat("%s, %d", strPositions.c_str(), positions[i]);
-        LinkLog(
-            1,
+        NoteFailure(
             LinkFormat("Corrupted complement data received. Received '%d' characters. Expected '%d' chars. "
                        "Corrupted count '%d' at %s",
                        n, reply.nExpected, nMismatches, strPositions.c_str()),
@@ -363,11 +375,11 @@ bool CCommLinkMessaging::TakeReplyBytes(bool bComplementReply, bool bPseudo, Rep
         return false;
     }
     if (nMissing) {
-        LinkLog(1,
-                LinkFormat("No complement character received. Received '%d' characters. Expected '%d' chars. "
-                           "Corrupted count '%d'",
-                           n, reply.nExpected, nMissing),
-                15);
+        NoteFailure(
+            LinkFormat("No complement character received. Received '%d' characters. Expected '%d' chars. "
+                       "Corrupted count '%d'",
+                       n, reply.nExpected, nMissing),
+            15);
         return false;
     }
     return true;
@@ -379,14 +391,17 @@ bool CCommLinkMessaging::CheckReplyChecksum(const ExchangeFrame& frame, int nRep
     if (nReceivedChecksum == nSum)
         return true;
     ++nBadReplyChecksums;
-    LinkLog(1,
-            LinkFormat("Invalid checksum: Received '%02X', Expected '%02X'. Difference '%02X' or'%02X'.",
-                       nReceivedChecksum, nSum, uint8_t(nReceivedChecksum - nSum),
-                       uint8_t(nSum - nReceivedChecksum)),
-            15);
-    // A one-byte reply with the right opcode stands even so.
+    const std::string strText = LinkFormat(
+        "Invalid checksum: Received '%02X', Expected '%02X'. Difference '%02X' or'%02X'.", nReceivedChecksum,
+        nSum, uint8_t(nReceivedChecksum - nSum), uint8_t(nSum - nReceivedChecksum));
+    // A one-byte reply with the right opcode stands even so: then it is no failure.
     const uint8_t nReplyFirst = strLinkReply.empty() ? 0 : uint8_t(strLinkReply[0]);
-    return nReplyLength == 1 && nReplyFirst == frame.nReplyOpcode && !strLinkReply.empty();
+    const bool bStands = nReplyLength == 1 && nReplyFirst == frame.nReplyOpcode && !strLinkReply.empty();
+    if (bStands)
+        LinkLog(1, strText, 15);
+    else
+        NoteFailure(strText, 15);
+    return bStands;
 }
 
 bool CCommLinkMessaging::CheckReplyOpcode(const ExchangeFrame& frame) {
@@ -394,8 +409,8 @@ bool CCommLinkMessaging::CheckReplyOpcode(const ExchangeFrame& frame) {
     if (!strLinkReply.empty() &&
         (nReplyFirst == frame.nReplyOpcode || (frame.IsAlive() && nReplyFirst == 0x00)))
         return true;
-    LinkLog(
-        1, LinkFormat("Invalid reply opcode. Expected 0x%02X, found 0x%02X", frame.nReplyOpcode, nReplyFirst),
+    NoteFailure(
+        LinkFormat("Invalid reply opcode. Expected 0x%02X, found 0x%02X", frame.nReplyOpcode, nReplyFirst),
         15);
     return false;
 }
@@ -509,7 +524,7 @@ bool CCommLinkMessaging::TransmitAndDiscardEcho(int nFrameLength, const uint8_t*
         if (echoRing.PeekByte(i) != pFrame[nSkip + i])
             ++nDifferences;
     if (nDifferences > ExchangePolicy::kEchoMismatchesTolerated) {
-        LinkLog(1, "Too many mismatches/errors in echo characters", 15);
+        NoteFailure("Too many mismatches/errors in echo characters", 15);
         return false;
     }
     if (nDifferences > 0)

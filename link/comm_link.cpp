@@ -185,6 +185,11 @@ bool CCommLinkMessaging::IsOpen() {
     return pCommDevice && pCommDevice->IsOpen();
 }
 
+void CCommLinkHandler::NoteFailure(const std::string& strText, uint32_t nColourIndex) {
+    strLastCommError = strText;
+    LinkLog(1, strText, nColourIndex);
+}
+
 std::string CCommLinkHandler::ReportPortOpenFailure(const std::string& strSystemError) {
     std::string strText = LinkFormat("Failure opening '%s' serial file:", strPortName.c_str());
     if (LinkTraceLevel() >= 3)

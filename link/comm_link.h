@@ -114,8 +114,10 @@ class CCommLinkHandler {
 
     // The reply of the last successful exchange: the reply opcode, then its data bytes.
     std::string strLinkReply;
-    // The last error text of this link.
+    // The last error text of this link: why its last open, send or exchange failed.
     std::string strLastCommError;
+    // A failure of this link: kept as its last error and logged at trace level 1.
+    void NoteFailure(const std::string& strText, uint32_t nColourIndex = 15);
     // Complement each sent byte; expect each reply byte complemented. A new link takes the mode
     // the robot was left in: the RCX keeps it from one link to the next.
     bool bComplementSend = true;

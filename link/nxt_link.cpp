@@ -384,6 +384,10 @@ bool CCommLinkNxt::SendMessageAndGetReply(const uint8_t* pMsg, int nLength, int 
     m_pTransport->setLogCallback(nullptr);
     bool bOk = m_pTransport->sendMessage(pMsg, nLength, strLinkReply, nReplyLength);
     m_pTransport->setLogCallback(pfnLog);
+    if (!bOk) {
+        const std::string strWhy = m_pTransport->lastErrorText();
+        NoteFailure(strWhy.empty() ? std::string("No reply from the NXT brick") : strWhy);
+    }
     if (bOk && LinkTraceLevel() >= 1) {
         std::string strText;
         DescribeReplyForLog(pMsg, nLength, nReplyLength,

@@ -69,13 +69,17 @@ template <class Fn> bool WithLink(CSerialWatch& watch, Fn fn) {
 void TakeErrorCounts(CSerialWatch& watch, platform::ISerialPort* pPort) {
     platform::SerialErrorCounts counts = pPort->TakeErrorCounts();
     WithLink(watch, [&](CCommLinkSerial& link) {
-        link.nReceiveOverruns += counts.nOverruns;
+        link.nReceiveOverruns += counts.nOverruns + counts.nBufferOverruns;
         link.nReceiveFramingErrors += counts.nFraming;
         link.nReceiveParityErrors += counts.nParity;
-        if (LinkTraceLevel() >= 3 && (counts.nOverruns || counts.nFraming || counts.nParity))
-            link.ReportCommError(counts.nFraming    ? "Framing error. "
-                                 : counts.nOverruns ? "Character-buffer overrun. "
-                                                    : "Receive parity error. ");
+        if (LinkTraceLevel() < 3)
+            return;
+        const std::string strError = SerialLineErrorText(counts);
+        if (!strError.empty())
+            link.ReportCommError(strError);
+        const std::string strEvents = SerialLineEventText(counts);
+        if (!strEvents.empty())
+            LogMessage("COMPortEvent::" + strEvents, 22);
     });
 }
 
@@ -228,6 +232,33 @@ CCommLinkSerial* CurrentSerialLink() {
     return dynamic_cast<CCommLinkSerial*>(g_pCurrentLink);
 }
 } // namespace
+
+std::string SerialLineErrorText(const platform::SerialErrorCounts& counts) {
+    if (counts.nBreaks)
+        return "Break condition detected. ";
+    if (counts.nFraming)
+        return "Framing error. ";
+    if (counts.nOverruns)
+        return "Character-buffer overrun. ";
+    if (counts.nBufferOverruns)
+        return "Input buffer overflow. ";
+    if (counts.nParity)
+        return "Receive parity error. ";
+    return std::string();
+}
+
+std::string SerialLineEventText(const platform::SerialErrorCounts& counts) {
+    std::string strText;
+    if (!SerialLineErrorText(counts).empty())
+        strText += "Line status error occurred. ";
+    if (counts.nCtsChanges)
+        strText += "CTS changed state. ";
+    if (counts.nDsrChanges)
+        strText += "DSR changed state. ";
+    if (counts.nRlsdChanges)
+        strText += "RLSD changed state. ";
+    return strText;
+}
 
 bool IsSerialPortLost() {
     CCommLinkSerial* pLink = CurrentSerialLink();

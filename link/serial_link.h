@@ -59,6 +59,13 @@ class CCommLinkSerialTower : public CCommLinkSerial {
 };
 
 // The current link's port was found gone by its watch thread.
+// The text of the first receive error the counts hold, in the order the line reports them
+// ("Break condition detected. ", "Framing error. ", ...); empty when there is none.
+std::string SerialLineErrorText(const platform::SerialErrorCounts& counts);
+// The line's events in the counts, one part each ("Line status error occurred. ", "CTS changed
+// state. ", ...); empty when none happened.
+std::string SerialLineEventText(const platform::SerialErrorCounts& counts);
+
 bool IsSerialPortLost();
 // How often the current link's watch thread has woken.
 long WatchThreadWakeCount();

@@ -227,10 +227,14 @@ class CTermiosSerialPort : public ISerialPort {
         SerialErrorCounts result;
         serial_icounter_struct counts{};
         if (m_fd >= 0 && ::ioctl(m_fd, TIOCGICOUNT, &counts) == 0) {
-            result.nOverruns =
-                (counts.overrun - m_lastCounts.overrun) + (counts.buf_overrun - m_lastCounts.buf_overrun);
+            result.nOverruns = counts.overrun - m_lastCounts.overrun;
+            result.nBufferOverruns = counts.buf_overrun - m_lastCounts.buf_overrun;
             result.nFraming = counts.frame - m_lastCounts.frame;
             result.nParity = counts.parity - m_lastCounts.parity;
+            result.nBreaks = counts.brk - m_lastCounts.brk;
+            result.nCtsChanges = counts.cts - m_lastCounts.cts;
+            result.nDsrChanges = counts.dsr - m_lastCounts.dsr;
+            result.nRlsdChanges = counts.dcd - m_lastCounts.dcd;
             m_lastCounts = counts;
         }
         return result;

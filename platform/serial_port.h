@@ -10,10 +10,17 @@
 
 namespace platform {
 
+// What the line reported since the last look: receive errors, breaks, and changes of the modem
+// lines (CTS, DSR and the carrier detect, RLSD).
 struct SerialErrorCounts {
-    int nOverruns = 0;
+    int nOverruns = 0;       // the port's own character buffer
+    int nBufferOverruns = 0; // the driver's input buffer
     int nFraming = 0;
     int nParity = 0;
+    int nBreaks = 0;
+    int nCtsChanges = 0;
+    int nDsrChanges = 0;
+    int nRlsdChanges = 0;
 };
 
 class ISerialPort {

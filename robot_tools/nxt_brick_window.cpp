@@ -97,6 +97,13 @@ bool LoadFirmwareImage(const std::string& strPath, std::vector<uint8_t>& image, 
         strError = "Read failure on firmware file";
         return false;
     }
+    // One byte over the whole file (erased flash, a zeroed file) is no firmware: the brick would
+    // be erased for a firmware that cannot start.
+    const auto pEnd = image.begin() + std::ptrdiff_t(file.gcount());
+    if (std::all_of(image.begin(), pEnd, [&](uint8_t b) { return b == image[0]; })) {
+        strError = FormatText("Firmware file holds no firmware: its every byte is 0x%02X", image[0]);
+        return false;
+    }
     return true;
 }
 
@@ -518,6 +525,12 @@ bool CNxtBrickDlg::WaitForRestart() {
     if (!strFound.empty()) {
         if (!OpenBrick(strFound))
             return FirmwareFailure("Brick could not be opened after firmware downloaded");
+        // Done only once the new firmware answers.
+        char szName[256] = {};
+        int nSignal = 0, nFree = 0, nVersion = 0;
+        if (!pTransport->getDeviceInfo(szName, nSignal, nFree, nVersion))
+            return FirmwareFailure("Brick did not answer after firmware downloaded\n\n" +
+                                   pTransport->lastErrorText());
         SetStatusText("Waiting for NXT brick initialization to complete");
         nWaitStart = NowMsec();
         nStep = FIRMWARE_STEP_SETTLE;

@@ -1,5 +1,6 @@
 #include "robot_tools/nxt_file_manager.h"
 
+#include "core/elapsed_time.h"
 #include "core/file_locations.h"
 #include "core/info_output.h"
 #include "core/message_box.h"
@@ -125,6 +126,29 @@ bool MakeSafePcFileName(const std::string& strBrickName, std::string& strSafe) {
     return true;
 }
 
+std::string UniquePcFileName(const std::string& strSafe, std::set<std::string>& used) {
+    std::string strName = strSafe;
+    const size_t nDot = strSafe.rfind('.');
+    const std::string strBase = nDot == std::string::npos || nDot == 0 ? strSafe : strSafe.substr(0, nDot);
+    const std::string strExtension = strBase.size() == strSafe.size() ? "" : strSafe.substr(nDot);
+    for (int n = 2; used.count(strName); ++n)
+        strName = FormatFileText("%s(%d)%s", strBase.c_str(), n, strExtension.c_str());
+    used.insert(strName);
+    return strName;
+}
+
+std::string PrintableBrickName(const std::string& strBrickName) {
+    std::string strText;
+    for (char c : strBrickName) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b > 0x7E)
+            strText += FormatFileText("\\x%02X", b);
+        else
+            strText += c;
+    }
+    return strText;
+}
+
 std::string DefragmentBackupRoot() {
     const char* pszData = std::getenv("XDG_DATA_HOME");
     std::string strRoot;
@@ -174,7 +198,7 @@ bool CNxtFileManager::SafePcFileNameOrSay(const std::string& strName, std::strin
         return true;
     ErrorBox(
         FormatFileText("The brick file '%s' has no name that can be used for a PC file; it was not uploaded.",
-                       strName.c_str()));
+                       PrintableBrickName(strName).c_str()));
     return false;
 }
 
@@ -196,6 +220,9 @@ void CNxtFileManager::RefreshFileList() {
             ErrorBox("I/O failure reading file info from NXT"); // not an empty brick: no answer
         return;
     }
+    bool bTooMany = false, bTooSlow = false;
+    const auto now = [this] { return fnNowMsec ? fnNowMsec() : ElapsedTimeMsec(); };
+    const int64_t nStart = now();
     for (;;) {
         std::string strName;
         int nSize = 0;
@@ -204,10 +231,27 @@ void CNxtFileManager::RefreshFileList() {
         list.AddFileRow(strName, NxtFileTypeText(strName), nSize);
         if (!pTransport->findNextFile())
             break;
+        // A search that goes on past what the file table holds would never end.
+        if (list.RowCount() >= kFileListLimit) {
+            bTooMany = true;
+            break;
+        }
+        if (now() - nStart >= kFileListBudgetMsec) {
+            bTooSlow = true;
+            break;
+        }
     }
-    const bool bWhole = pTransport->lastErrorCode() == 0;
+    const bool bWhole = bTooMany || bTooSlow || pTransport->lastErrorCode() == 0;
     pTransport->endFileSearch();
-    if (!bWhole)
+    if (bTooMany)
+        ErrorBox(FormatFileText("The NXT listed more than %d files, more than its file table holds. Only "
+                                "the first %d are shown.",
+                                kFileListLimit, kFileListLimit));
+    else if (bTooSlow)
+        ErrorBox(FormatFileText("The NXT was still listing files after %d seconds. Only the first %d are "
+                                "shown.",
+                                kFileListBudgetMsec / 1000, list.RowCount()));
+    else if (!bWhole)
         ErrorBox("I/O failure reading file info from NXT"); // the rows shown may not be all
     if (list.RowCount() == 0)
         list.ShowPlaceholder("No Files Found");
@@ -266,17 +310,36 @@ std::string CNxtFileManager::HeaderLine(const std::string& strName, const std::v
                           strName.c_str(), NxtFileTypeName(nCode).c_str(), nSize, nSecondSize, nCount);
 }
 
+bool CNxtFileManager::ReadSizedFile(const std::string& strName, int nSize, std::vector<uint8_t>& data,
+                                    std::string& strWhy) {
+    data.clear();
+    strWhy.clear();
+    CKestrafon* pTransport = Transport();
+    if (nSize < 0 || nSize > kMaxBrickFileSize) {
+        strWhy = FormatFileText("The NXT gives '%s' a size of %u bytes, more than it can hold",
+                                PrintableBrickName(strName).c_str(), unsigned(nSize));
+        return false;
+    }
+    if (!pTransport || (nSize > 0 && !pTransport->readFile(strName, data, nSize))) {
+        strWhy = pTransport ? pTransport->lastErrorText() : std::string();
+        data.clear();
+        return false;
+    }
+    return true;
+}
+
 bool CNxtFileManager::ReadBrickFile(const std::string& strName, std::vector<uint8_t>& data) {
     CKestrafon* pTransport = Transport();
     int nSize = 0, nSecond = 0;
-    if (!pTransport || !pTransport->getFileSize(strName, nSize, nSecond) || nSize < 0) {
+    if (!pTransport || !pTransport->getFileSize(strName, nSize, nSecond)) {
         Log("Failed to get file size from NXT", 20);
         return false;
     }
-    data.assign(size_t(nSize), 0);
-    if (nSize > 0 && !pTransport->readFile(strName, data.data(), nSize)) {
-        Log("Failed to read file data form NXT", 20);
-        data.clear();
+    std::string strWhy;
+    if (!ReadSizedFile(strName, nSize, data, strWhy)) {
+        Log(nSize < 0 || nSize > kMaxBrickFileSize ? strWhy
+                                                   : std::string("Failed to read file data form NXT"),
+            20);
         return false;
     }
     const std::string strLine = HeaderLine(strName, data, nSize, nSecond, false);
@@ -291,11 +354,15 @@ void CNxtFileManager::OnInfo() {
         return;
     for (const auto& strName : list.SelectedNames()) {
         int nSize = 0, nSecond = 0;
-        if (!pTransport->getFileSize(strName, nSize, nSecond) || nSize < 0)
+        if (!pTransport->getFileSize(strName, nSize, nSecond))
             continue;
-        std::vector<uint8_t> data(size_t(nSize), 0);
-        if (nSize > 0 && !pTransport->readFile(strName, data.data(), nSize))
+        std::vector<uint8_t> data;
+        std::string strWhy;
+        if (!ReadSizedFile(strName, nSize, data, strWhy)) {
+            if (nSize < 0 || nSize > kMaxBrickFileSize)
+                Log(strWhy, 20);
             continue;
+        }
         const int nCode = Big16(data, 0);
         const std::string strLine =
             HeaderLine(strName, data, nSize, nSecond, nCode == 0x0100 || nCode == 0x0101);
@@ -329,26 +396,33 @@ void CNxtFileManager::OnUpload() {
     CKestrafon* pTransport = Transport();
     if (!pTransport)
         return;
+    // Two brick names that reduce to one PC name go to two PC files.
+    std::set<std::string> used;
     for (const auto& strName : list.SelectedNames()) {
         std::string strSafe;
         if (!SafePcFileNameOrSay(strName, strSafe))
             continue;
-        const std::string strPath = JoinPath(strFolder, strSafe);
+        const std::string strPath = JoinPath(strFolder, UniquePcFileName(strSafe, used));
+        // A failure names the brick file: its name may be one the PC path does not show.
+        const std::string strShown = PrintableBrickName(strName);
         int nSize = 0, nSecond = 0;
-        if (!pTransport->getFileSize(strName, nSize, nSecond) || nSize < 0) {
-            Status(FormatFileText("Failed to get size of file failure on file '%s'", strPath.c_str()));
+        if (!pTransport->getFileSize(strName, nSize, nSecond)) {
+            Status(FormatFileText("Failed to get size of file failure on file '%s'", strShown.c_str()));
             continue;
         }
-        std::vector<uint8_t> data(size_t(nSize), 0);
-        if (nSize > 0 && !pTransport->readFile(strName, data.data(), nSize)) {
-            Status(FormatFileText("Failed to upload all data from file '%s'", strPath.c_str()));
+        std::vector<uint8_t> data;
+        std::string strWhy;
+        if (!ReadSizedFile(strName, nSize, data, strWhy)) {
+            Status(nSize < 0 || nSize > kMaxBrickFileSize
+                       ? strWhy + "; it was not uploaded"
+                       : FormatFileText("Failed to upload all data from file '%s'", strShown.c_str()));
             continue;
         }
         if (!WritePcFile(strPath, data.data(), data.size())) {
             ErrorBox(FormatFileText("Open failure on file '%s'", strPath.c_str()));
             continue;
         }
-        Status(FormatFileText("Uploaded file '%s'", strName.c_str()));
+        Status(FormatFileText("Uploaded file '%s'", strShown.c_str()));
     }
 }
 
@@ -444,6 +518,7 @@ void CNxtFileManager::OnDefragment() {
     Status("Uploading files to PC");
     struct Held {
         std::string strName;
+        int nSize = 0; // as the search declared it
         std::vector<uint8_t> data;
     };
     std::vector<Held> held;
@@ -456,13 +531,14 @@ void CNxtFileManager::OnDefragment() {
         for (;;) {
             Held file;
             int nSize = 0;
-            if (!pTransport->getFoundFile(file.strName, nSize) || nSize < 0) {
+            // A size no brick file can have is a garbled reply, not a file to make room for.
+            if (!pTransport->getFoundFile(file.strName, nSize) || nSize < 0 || nSize > kMaxBrickFileSize) {
                 pTransport->endFileSearch();
                 ErrorBox("I/O failure reading file info from NXT");
                 return;
             }
+            file.nSize = nSize;
             held.push_back(std::move(file));
-            held.back().data.assign(size_t(nSize), 0);
             if (held.size() > size_t(kDefragmentLimit)) {
                 pTransport->endFileSearch();
                 ErrorBox(FormatFileText(
@@ -484,8 +560,8 @@ void CNxtFileManager::OnDefragment() {
         pTransport->endFileSearch();
         // Reading happens after the search so that no search handle is open while files are read.
         for (auto& file : held) {
-            if (!file.data.empty() &&
-                !pTransport->readFile(file.strName, file.data.data(), int(file.data.size()))) {
+            std::string strWhy;
+            if (!ReadSizedFile(file.strName, file.nSize, file.data, strWhy)) {
                 ErrorBox("I/O failure reading file from NXT");
                 return;
             }
@@ -502,16 +578,18 @@ void CNxtFileManager::OnDefragment() {
         for (int n = 2; std::filesystem::exists(strBackup, ec); ++n)
             strBackup = JoinPath(DefragmentBackupRoot(), FormatFileText("%s-%d", szStamp, n));
         std::filesystem::create_directories(strBackup, ec);
+        std::set<std::string> used; // two brick names of one PC name keep two copies
         for (const auto& file : held) {
             std::string strSafe;
             std::vector<uint8_t> back;
-            const std::string strPath =
-                MakeSafePcFileName(file.strName, strSafe) ? JoinPath(strBackup, strSafe) : "";
+            const std::string strPath = MakeSafePcFileName(file.strName, strSafe)
+                                            ? JoinPath(strBackup, UniquePcFileName(strSafe, used))
+                                            : "";
             if (ec || strPath.empty() || !WritePcFile(strPath, file.data.data(), file.data.size()) ||
                 !ReadPcFile(strPath, back) || back != file.data) {
                 ErrorBox(FormatFileText(
                     "The copy of '%s' could not be kept in '%s'. Nothing on the NXT was erased.",
-                    file.strName.c_str(), strBackup.c_str()));
+                    PrintableBrickName(file.strName).c_str(), strBackup.c_str()));
                 return;
             }
         }
@@ -603,11 +681,13 @@ void CNxtFileManager::DatalogToSpreadsheet() {
     std::string strFolder;
     if (!BrowseFileLocation(strFolder, FLOC_SaveFileDirectory, 0, false, false) || strFolder.empty())
         return;
+    std::set<std::string> used;
     for (const auto& strName : list.SelectedNames()) {
         std::string strSafe;
         if (!SafePcFileNameOrSay(strName, strSafe))
             continue;
-        WriteDatalogCsv(strName, PathReplaceExtension(JoinPath(strFolder, strSafe), "csv"));
+        const std::string strCsv = PathReplaceExtension(strSafe, "csv");
+        WriteDatalogCsv(strName, JoinPath(strFolder, UniquePcFileName(strCsv, used)));
     }
 }
 

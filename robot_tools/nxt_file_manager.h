@@ -13,6 +13,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ std::string NxtFileTypeText(const std::string& strName);
 // A brick file name reduced to a plain base name for a PC path (no folders, no "..", no control
 // characters); false when nothing safe is left.
 bool MakeSafePcFileName(const std::string& strBrickName, std::string& strSafe);
+// A name not yet in used (then added to it): the name itself, else "base(2).ext", "base(3).ext", ...
+std::string UniquePcFileName(const std::string& strSafe, std::set<std::string>& used);
+// A brick file name as a message shows it: bytes outside printable ASCII as \xNN.
+std::string PrintableBrickName(const std::string& strBrickName);
 // Where Defragment keeps its copies: a folder under the user's data folder.
 std::string DefragmentBackupRoot();
 
@@ -50,6 +55,13 @@ class CNxtFileManager {
     static constexpr int kDefragmentLimit = 64;
     static constexpr uint32_t kFlashBase = 0x100000;
     static constexpr int kFlashSize = 0x40000;
+    // No brick file is larger than the whole flash; a larger declared size is a garbled reply.
+    static constexpr int kMaxBrickFileSize = kFlashSize;
+    // More rows than the brick's file table can hold: a search that goes on past them is stopped.
+    static constexpr int kFileListLimit = 256;
+    // The window waits no longer than this for one listing: a brick that answers each search
+    // slowly is stopped too.
+    static constexpr int kFileListBudgetMsec = 10000;
 
     // The transport comes through a getter: the window's link may be replaced while it is open.
     explicit CNxtFileManager(std::function<platform::nxt::CKestrafon*()> fnTransport);
@@ -60,6 +72,8 @@ class CNxtFileManager {
     // The window's status line and message log (defaults: the log only).
     std::function<void(const std::string&)> fnStatus;
     std::function<void(const std::string&, uint32_t)> fnLog;
+    // The clock the listing's budget is kept by (default: the program's elapsed time).
+    std::function<int64_t()> fnNowMsec;
 
     CRobotFileListCtrl list;
     int nFilterRow = 0; // row of NxtFileFilters chosen in the filter combo
@@ -114,6 +128,10 @@ class CNxtFileManager {
                            int nSecondSize, bool bSamples) const;
     bool WriteDatalogCsv(const std::string& strName, const std::string& strPath);
     bool WriteBrickFileChecked(const std::string& strName, const std::vector<uint8_t>& data);
+    // The declared size checked against what a brick can hold, then the bytes read; false with the
+    // reason in strWhy.
+    bool ReadSizedFile(const std::string& strName, int nSize, std::vector<uint8_t>& data,
+                       std::string& strWhy);
     // Drops an image not yet complete; the chosen file keeps what it held.
     void CloseImageFile();
 

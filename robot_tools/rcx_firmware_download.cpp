@@ -69,6 +69,21 @@ bool LinkSupportsBaudIndex(int nIndex) {
     return pLink && pLink->IsBaudIndexSupported(nIndex);
 }
 
+// Why the image cannot be firmware (empty when it can): the RCX runs firmware from 0x8000 up, so
+// an image with no bytes there, or whose start address is not one of its bytes, would leave the
+// robot with none once the old firmware is deleted.
+std::string FirmwareImageProblem(const CImageBuffer& image) {
+    int nFirmwareBytes = 0;
+    for (int a = 0x8000; a < image.nEndMark; ++a)
+        nFirmwareBytes += image.IsWritten(a) ? 1 : 0;
+    if (nFirmwareBytes == 0)
+        return "it holds no bytes from 0x8000 upwards, where the firmware goes";
+    const int nStart = image.nStartAddress;
+    if (nStart < 0x8000 || nStart >= image.nEndMark || !image.IsWritten(nStart))
+        return LinkFormat("its start address 0x%04X is not one of its firmware bytes", nStart & 0xFFFF);
+    return std::string();
+}
+
 struct BootLoader {
     FileLocationId nLocation;
     bool bComplement;
@@ -108,7 +123,8 @@ bool CRcxFirmwareDownloadDlg::DownloadBootLoader() {
     std::string strPath, strError;
     LoadFileLocation(strPath, pLoader->nLocation);
     CImageBuffer loader;
-    if (!ReadSRecordFile(loader, strPath, strError, false)) {
+    // A loader file without a loader in it is as good as none.
+    if (!ReadSRecordFile(loader, strPath, strError, false) || !FirmwareImageProblem(loader).empty()) {
         ReportError(
             LinkFormat("Couldn't load fast loader file '%s' from disk. Standard loading will be used.",
                        strPath.c_str()));
@@ -155,6 +171,13 @@ void CRcxFirmwareDownloadDlg::RunWorker() {
     firmware.TrimEnd();
     ApplyFirmwarePatches(firmware);
     PostStatisticsRefresh();
+    // Checked before anything is deleted: the robot keeps its firmware when the file holds none.
+    const std::string strProblem = FirmwareImageProblem(firmware);
+    if (!strProblem.empty()) {
+        ReportError("'" + strFilePath + "' is no firmware file: " + strProblem +
+                    ". The robot's firmware was left as it is.");
+        return;
+    }
     if (RobotHasFirmware()) {
         SetTransferStatus("Deleting existing firmware");
         {
@@ -199,12 +222,23 @@ void CRcxFirmwareDownloadDlg::RunWorker() {
         return;
     }
     nRobotResponseLevel = 2;
-    bTransferSucceeded = true; // the robot runs the new firmware; what follows configures it
     ApplyPortSettings(0, 2, strError, false, true);
     SetLinkComplementMode(true);
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the new firmware starts up
     SetTransferStatus("Initializing after firmware download completed");
-    OpenAndConfigure();
+    // Done only once the new firmware answers and has taken the link's settings.
+    if (!RobotHasFirmware() && !RobotHasFirmware()) {
+        ReportError(LinkFormat("Firmware failed to respond after downloading firmware ('%s')",
+                               LastCommError().c_str()));
+        return;
+    }
+    if (!OpenAndConfigure()) {
+        ReportError(
+            LinkFormat("The new firmware answers, but failure '%s' while sending it the link settings",
+                       LastCommError().c_str()));
+        return;
+    }
+    bTransferSucceeded = true;
 }
 
 // ---- ROM upload ----
@@ -327,6 +361,11 @@ void ConvertFirmwareFile() {
     }
     image.TrimEnd();
     ApplyFirmwarePatches(image);
+    const std::string strProblem = FirmwareImageProblem(image);
+    if (!strProblem.empty()) {
+        VeltraMessageBox("'" + strInput + "' is no firmware file: " + strProblem + ".", MB_OK | MB_ICONERROR);
+        return;
+    }
     std::string strOutput;
     if (!BrowseFileLocation(strOutput, FLOC_FWFileName, 0, false, true))
         return;

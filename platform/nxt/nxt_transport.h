@@ -94,6 +94,9 @@ class CKestrafon {
     bool fileExists(const std::string& strName);
     bool writeFile(const std::string& strName, const uint8_t* pData, int nLength, bool bReplace);
     bool readFile(const std::string& strName, uint8_t* pBuffer, int nLength);
+    // The first nLength bytes of the file into data, which grows only as the pieces arrive, so a
+    // size the brick misstates costs no more memory than the bytes it sends.
+    bool readFile(const std::string& strName, std::vector<uint8_t>& data, int nLength);
     bool deleteFile(const std::string& strName, bool bReport);
     bool downloadPcFile(const std::string& strPath, bool bReplace);
     bool getFileSize(const std::string& strName, int& nSize, int& nSecondSize);
@@ -155,6 +158,9 @@ class CKestrafon {
     // the connection); the fields of a good reply go to fnFields.
     bool Call(CTelegram telegram, const ReplyFields& fnFields = {});
     static ReplyFields ReadFoundFile(FileSearch& search);
+    // The read loop of both readFile forms: each piece goes to fnPiece as it arrives.
+    bool ReadFilePieces(const std::string& strName, int nLength,
+                        const std::function<void(const uint8_t*, size_t)>& fnPiece);
     bool BlockRead(uint8_t nBlock, uint32_t nOffset, uint8_t* pBuffer, size_t nLength);
     bool ReadWholeBlock(uint8_t nBlock, uint8_t* pBuffer, int nLength, size_t nSize, const char* pszWhat);
     bool BlockWrite(uint8_t nBlock, uint32_t nOffset, const uint8_t* pData, size_t nLength);

@@ -65,10 +65,32 @@ bool CKestrafon::fileExists(const std::string& strName) {
 
 bool CKestrafon::readFile(const std::string& strName, uint8_t* pBuffer, int nLength) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (!ValidFileName(strName))
-        return false;
     if (nLength < 0 || (!pBuffer && nLength))
         return Fail(NXT_ERROR_ARGUMENT, "Bad buffer for NXT file");
+    size_t nDone = 0;
+    return ReadFilePieces(strName, nLength, [&](const uint8_t* pPiece, size_t nPiece) {
+        std::copy(pPiece, pPiece + nPiece, pBuffer + nDone);
+        nDone += nPiece;
+    });
+}
+
+bool CKestrafon::readFile(const std::string& strName, std::vector<uint8_t>& data, int nLength) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    data.clear();
+    if (nLength < 0)
+        return Fail(NXT_ERROR_ARGUMENT, "Bad buffer for NXT file");
+    const bool bRead = ReadFilePieces(strName, nLength, [&](const uint8_t* pPiece, size_t nPiece) {
+        data.insert(data.end(), pPiece, pPiece + nPiece);
+    });
+    if (!bRead)
+        data.clear();
+    return bRead;
+}
+
+bool CKestrafon::ReadFilePieces(const std::string& strName, int nLength,
+                                const std::function<void(const uint8_t*, size_t)>& fnPiece) {
+    if (!ValidFileName(strName))
+        return false;
     uint8_t nHandle = 0;
     size_t nFileSize = 0;
     if (!Call(CTelegram(kSystemCommand, OP_OPEN_READ).Text(strName, kFileNameLength), [&](CReplyReader& r) {
@@ -81,6 +103,7 @@ bool CKestrafon::readFile(const std::string& strName, uint8_t* pBuffer, int nLen
         return Fail(NXT_ERROR_ARGUMENT, "NXT file '" + strName + "' is shorter than asked for");
     }
     std::vector<uint8_t> reply;
+    uint8_t piece[kReadChunk];
     size_t nDone = 0;
     while (nDone < size_t(nLength)) {
         size_t nPiece = std::min(kReadChunk, size_t(nLength) - nDone);
@@ -97,7 +120,8 @@ bool CKestrafon::readFile(const std::string& strName, uint8_t* pBuffer, int nLen
             CloseHandle(nHandle);
             return Fail(NXT_ERROR_BAD_REPLY, "Short read from NXT file '" + strName + "'");
         }
-        rr.Bytes(pBuffer + nDone, nPiece);
+        rr.Bytes(piece, nPiece);
+        fnPiece(piece, nPiece);
         nDone += nPiece;
     }
     return CloseHandle(nHandle);

@@ -169,6 +169,37 @@ TEST_P(AnyTowerLinkTest, PulledCableFailsCleanly) {
     EXPECT_FALSE(pLink->IsOpen());
 }
 
+// Every failed exchange leaves the link's reason for it, so a failure box can say why.
+TEST_F(SimLinkTest, EachFailureKeepsItsReasonAsTheLastError) {
+    robot.SetSilent(true);
+    EXPECT_FALSE(Exchange({0x10}, 1));
+    EXPECT_EQ("No response from Robot to message <<Alive>>", pLink->strLastCommError);
+    robot.SetSilent(false);
+    robot.CorruptNextEcho(3);
+    EXPECT_FALSE(Exchange({0x12, 0x00, 0x06}, 3));
+    EXPECT_EQ("Too many mismatches/errors in echo characters", pLink->strLastCommError);
+    robot.InjectReplyFault(sim::EReplyFault::CorruptByte, 5);
+    EXPECT_FALSE(Exchange({0x12, 0x00, 0x05}, 3));
+    EXPECT_EQ(0u, pLink->strLastCommError.find("Corrupted complement data received."))
+        << pLink->strLastCommError;
+    robot.InjectReplyFault(sim::EReplyFault::LoseByte, 6);
+    EXPECT_FALSE(Exchange({0x12, 0x00, 0x05}, 3));
+    EXPECT_FALSE(pLink->strLastCommError.empty());
+}
+
+// A write the port refuses is one failed send, with the port's reason, and no reply is awaited.
+TEST_F(SimLinkTest, AFailedWriteIsOneFailedSendWithItsReason) {
+    ASSERT_TRUE(Exchange({0x10}, 1));
+    robot.PullCable();
+    for (int i = 0; i < 2000 && !IsSerialPortLost(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int nBefore = pLink->nTotalMessages;
+    EXPECT_FALSE(Exchange({0x12, 0x00, 0x05}, 3, 3));
+    EXPECT_EQ(0u, pLink->strLastCommError.find("Failure writing the ")) << pLink->strLastCommError;
+    EXPECT_EQ(nBefore + 1, pLink->nTotalMessages) << "counted once";
+    EXPECT_FALSE(LogHas("Retry (1) of Message")) << "not retried";
+}
+
 TEST_F(SimLinkTest, TowerPresence) {
     EXPECT_TRUE(pLink->CheckTowerPresent());
     static bool s_bStuckCts = true;

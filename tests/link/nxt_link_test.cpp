@@ -247,6 +247,17 @@ TEST_F(NxtLinkTest, MessagesGoThroughTheTransportAndAreLoggedOnce) {
     EXPECT_EQ(1, nSends);
 }
 
+// A message the brick does not answer leaves the transport's reason as the link's last error.
+TEST_F(NxtLinkTest, AnUnansweredMessageKeepsItsReason) {
+    ASSERT_TRUE(Connect());
+    brick->InjectFault(sim::ENxtFault::StopAnswering, 1);
+    const uint8_t msg[] = {0x12, 0x00, 0x05};
+    platform::CNamedLockGuard lock(g_commLinkLock);
+    EXPECT_FALSE(pLink->SendMessageAndGetReply(msg, 3, 3, 1, true, true));
+    EXPECT_FALSE(pLink->strLastCommError.empty());
+    brick->Revive();
+}
+
 // Two transports with the link's callbacks, each on its own brick: each pairs the replies it
 // describes with the message it sent itself.
 TEST_F(NxtLinkTest, EachTransportKeepsTheMessageItSentLast) {

@@ -209,3 +209,30 @@ TEST_F(SerialPortTest, PortListOffersUsbAndModemNodesWithoutTheirDeviceTree) {
 }
 
 } // namespace
+
+// What the line reports comes out as its texts: the first receive error in the line's order, and
+// every event that happened.
+TEST(SerialLineTexts, ErrorsInTheirOrderAndEveryEvent) {
+    struct Case {
+        platform::SerialErrorCounts counts;
+        const char* pszError;
+        const char* pszEvents;
+    } const cases[] = {
+        {{}, "", ""},
+        {{.nFraming = 2, .nBreaks = 1}, "Break condition detected. ", "Line status error occurred. "},
+        {{.nFraming = 1, .nParity = 1}, "Framing error. ", "Line status error occurred. "},
+        {{.nOverruns = 1, .nBufferOverruns = 1},
+         "Character-buffer overrun. ",
+         "Line status error occurred. "},
+        {{.nBufferOverruns = 3}, "Input buffer overflow. ", "Line status error occurred. "},
+        {{.nParity = 1}, "Receive parity error. ", "Line status error occurred. "},
+        {{.nCtsChanges = 1}, "", "CTS changed state. "},
+        {{.nParity = 1, .nDsrChanges = 2, .nRlsdChanges = 1},
+         "Receive parity error. ",
+         "Line status error occurred. DSR changed state. RLSD changed state. "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.pszError, SerialLineErrorText(c.counts)) << c.pszEvents;
+        EXPECT_EQ(c.pszEvents, SerialLineEventText(c.counts)) << c.pszError;
+    }
+}

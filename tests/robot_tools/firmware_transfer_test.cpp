@@ -123,3 +123,35 @@ TEST_F(FirmwareTransferTest, TheRomUploadReadsSixteenKilobytesIntoAnSRecordFile)
 }
 
 } // namespace
+
+// On a line that loses one byte in a hundred, a firmware download is done only with the whole
+// firmware on the robot and answering; otherwise it fails with boxes that say why.
+TEST_F(FirmwareTransferTest, ANoisyLineDownloadsTheWholeFirmwareOrSaysWhyItFailed) {
+    UseSimulatedRcx();
+    const int nBytes = 0x900;
+    const std::string strPath = WriteFirmware(nBytes);
+    int nDone = 0;
+    for (uint32_t nSeed = 1; nSeed <= 8; ++nSeed) {
+        SCOPED_TRACE(testing::Message() << "seed " << nSeed);
+        hook.Clear();
+        robot.SetFirmware(true);
+        robot.SetMemory(0x8000, Bytes(size_t(nBytes), 0));
+        const int nGood = robot.GoodFirmwareDownloads();
+        robot.SetLineLoss(100, nSeed);
+        const bool bDone = Transfer(4, strPath);
+        robot.SetLineLoss(0);
+        if (bDone) {
+            ++nDone;
+            EXPECT_TRUE(robot.HasFirmware());
+            EXPECT_EQ(nGood + 1, robot.GoodFirmwareDownloads());
+            EXPECT_EQ(0x31, robot.GetMemory(0x8000, 1)[0]);
+        } else {
+            EXPECT_FALSE(Boxes().empty()) << "a failed download says so";
+            for (const std::string& strBox : Boxes())
+                EXPECT_EQ(std::string::npos, strBox.find(" ''")) << "a reason is named: " << strBox;
+        }
+    }
+    EXPECT_GT(robot.LineBytesLost(), 0);
+    // A 300-byte block sent with complements seldom crosses such a line whole: most runs fail.
+    RecordProperty("done", nDone);
+}

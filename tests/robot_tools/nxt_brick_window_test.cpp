@@ -130,6 +130,23 @@ TEST_F(NxtBrickWindowTest, DownloadsFirmwareOfTheSizesThatFit) {
     EXPECT_TRUE(otherFlash == other->flash) << "the other brick was left alone";
 }
 
+// A flashed firmware that never answers is no completed download.
+TEST_F(NxtBrickWindowTest, AFirmwareThatDoesNotAnswerAfterTheRestartIsAFailure) {
+    auto brick = world.AddBrick("Alpha", "001653000001");
+    CNxtBrickDlg* pWindow = Open();
+    ASSERT_TRUE(pWindow);
+    ASSERT_TRUE(Searched(pWindow));
+    brick->bFlashedFirmwareHangs = true;
+    pWindow->usbList.SelectRow(pWindow->usbList.FindRowByAddress(brick->UsbResource()));
+    ChooseFile(WriteFile(100000));
+    pWindow->OnCommand(IDC_FIRMWARE_DOWNLOAD);
+    ASSERT_TRUE(RunOperation(pWindow));
+    ASSERT_EQ(1u, Boxes().size()) << AllBoxes();
+    EXPECT_EQ(0u, Boxes()[0].find("Brick did not answer after firmware downloaded")) << Boxes()[0];
+    EXPECT_FALSE(StatusHas(pWindow, "Firmware download completed")) << pWindow->GetStatusLinesText(30);
+    brick->Revive();
+}
+
 TEST_F(NxtBrickWindowTest, RefusesFilesAndBricksItCannotFlash) {
     auto brick = world.AddBrick("Alpha", "001653000001");
     CNxtBrickDlg* pWindow = Open();
@@ -139,6 +156,7 @@ TEST_F(NxtBrickWindowTest, RefusesFilesAndBricksItCannotFlash) {
         size_t nSize;
         std::string strBrick; // "" the USB brick
         std::string strMessage;
+        int nOnlyByte = -1; // every byte of the file this one
     };
     const Row rows[] = {
         {262145, "", "Firmware file size is too big"},
@@ -146,13 +164,21 @@ TEST_F(NxtBrickWindowTest, RefusesFilesAndBricksItCannotFlash) {
         {0, "", "Read failure on firmware file"},
         {4320, "", "Firmware file size is too small"}, // a cut-off flash image
         {100000, "BTH::Alpha::001653000001", "Cannot download firmware over Bluetooth connectons"},
+        {100000, "", "Firmware file holds no firmware: its every byte is 0xFF", 0xFF}, // erased flash
+        {262144, "", "Firmware file holds no firmware: its every byte is 0x00", 0x00},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.strMessage);
         hook.Clear();
         brick->AddFile("Keep.rxe", {1, 2, 3});
         int nCommands = brick->nCommandsSeen;
-        ChooseFile(WriteFile(row.nSize));
+        std::string strPath = WriteFile(row.nSize);
+        if (row.nOnlyByte >= 0) {
+            std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
+            const std::string strBytes(row.nSize, char(row.nOnlyByte));
+            file.write(strBytes.data(), std::streamsize(row.nSize));
+        }
+        ChooseFile(strPath);
         pWindow->usbList.SelectRow(0);
         pWindow->OnCommand(IDC_FIRMWARE_DOWNLOAD);
         if (!row.strBrick.empty()) {

@@ -695,3 +695,79 @@ TEST(RobotFileList, SortingIsAscendingTextOfTheLastColumnClicked) {
 }
 
 } // namespace
+
+TEST_F(NxtFileManagerTest, AFileSearchThatNeverEndsStopsAtTheFileTableAndSaysSo) {
+    brick->bEndlessFileSearch = true;
+    manager->RefreshFileList();
+    EXPECT_EQ(CNxtFileManager::kFileListLimit, manager->list.RowCount());
+    ASSERT_EQ(1u, hook.Texts().size()) << Boxes();
+    EXPECT_EQ("The NXT listed more than 256 files, more than its file table holds. Only the first 256 are "
+              "shown.",
+              BoxTexts()[0]);
+    EXPECT_TRUE(HasStatus("Refreshed NXT file list"));
+
+    // A brick that answers each search slowly is stopped by the time it takes.
+    hook.Clear();
+    int64_t nNow = 0;
+    manager->fnNowMsec = [&nNow] { return nNow += 250; };
+    manager->RefreshFileList();
+    EXPECT_EQ(40, manager->list.RowCount());
+    ASSERT_EQ(1u, hook.Texts().size()) << Boxes();
+    EXPECT_EQ("The NXT was still listing files after 10 seconds. Only the first 40 are shown.",
+              BoxTexts()[0]);
+}
+
+TEST_F(NxtFileManagerTest, ASizeNoBrickCanHoldIsRefusedBeforeAnythingIsAllocated) {
+    // 1 GiB declared for a 40-byte file.
+    brick->AddFile("huge.rso", Bytes(40, 7));
+    brick->files["huge.rso"].nDeclaredSize = size_t(1) << 30;
+    manager->RefreshFileList();
+    SelectNamed({"huge.rso"});
+    hook.Push(Chosen(pc.string()));
+    manager->OnUpload();
+    EXPECT_TRUE(HasStatus("The NXT gives 'huge.rso' a size of 1073741824 bytes, more than it can hold; it "
+                          "was not uploaded"));
+    EXPECT_FALSE(fs::exists(pc / "huge.rso"));
+    manager->OnInfo();
+    EXPECT_TRUE(Logged("The NXT gives 'huge.rso' a size of 1073741824 bytes, more than it can hold", 20));
+    manager->OnCompress();
+    EXPECT_TRUE(Logged("The NXT gives 'huge.rso' a size of 1073741824 bytes, more than it can hold", 20));
+
+    // Defragment erases nothing for it.
+    hook.Clear();
+    const auto before = brick->files;
+    manager->OnDefragment();
+    ASSERT_EQ(1u, hook.Texts().size()) << Boxes();
+    EXPECT_EQ("I/O failure reading file info from NXT", BoxTexts()[0]);
+    EXPECT_EQ(before.size(), brick->files.size());
+    EXPECT_TRUE(brick->filesOpenedForWrite.empty());
+
+    // A size a brick can hold but more than the bytes sent: the read fails, holding only the bytes.
+    brick->files["huge.rso"].nDeclaredSize = 200000;
+    std::vector<uint8_t> data;
+    EXPECT_FALSE(transport->readFile("huge.rso", data, 200000));
+    EXPECT_TRUE(data.empty());
+    EXPECT_LT(data.capacity(), size_t(200000));
+}
+
+TEST_F(NxtFileManagerTest, TwoBrickNamesOfOnePcNameUploadToTwoFilesAndFailuresNameTheBrickFile) {
+    brick->AddFile("x/prog.rxe", {9, 9});
+    brick->AddFile("prog\xE9.rxe", {8});
+    manager->RefreshFileList();
+    SelectNamed({"prog.rxe", "x/prog.rxe", "prog\xE9.rxe"});
+    hook.Push(Chosen(pc.string()));
+    manager->OnUpload();
+    EXPECT_EQ(std::string("RXE\0\1\2\3\4\5\6", 10), ReadText(pc / "prog.rxe"));
+    EXPECT_EQ("\x09\x09", ReadText(pc / "prog(2).rxe"));
+    EXPECT_TRUE(HasStatus("Uploaded file 'x/prog.rxe'"));
+    // The brick name the transport cannot send is named as the brick has it.
+    EXPECT_TRUE(HasStatus("Failed to get size of file failure on file 'prog\\xE9.rxe'"));
+    EXPECT_EQ(1u, hook.Requests().size()) << Boxes();
+
+    std::set<std::string> used;
+    EXPECT_EQ("a.txt", UniquePcFileName("a.txt", used));
+    used.insert({"a(2).txt", "noext"});
+    EXPECT_EQ("a(3).txt", UniquePcFileName("a.txt", used));
+    EXPECT_EQ("noext(2)", UniquePcFileName("noext", used));
+    EXPECT_EQ("bad\\x01\\x7F\\xFF", PrintableBrickName("bad\x01\x7F\xFF"));
+}

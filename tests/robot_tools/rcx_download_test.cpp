@@ -392,3 +392,43 @@ TEST_F(RcxDownloadTest, AProgramReplacedDuringItsDownloadIsDownloadedAsItWasComp
 }
 
 } // namespace
+
+namespace {
+
+// A failure box that names no reason has an empty quoted text in it ("failure ''").
+bool NamesItsReason(const std::string& strBox) {
+    return strBox.find(" ''") == std::string::npos;
+}
+
+} // namespace
+
+// On a line that loses one byte in a hundred, either way, every download either leaves exactly
+// the compiled program on the robot or fails with boxes that say why.
+TEST_F(RcxDownloadTest, ANoisyLineDownloadsExactlyOrSaysWhyItFailed) {
+    UseSimulatedRcx();
+    ASSERT_TRUE(Compile(kTwoSegments));
+    const std::vector<Segment> segments = CompiledSegments();
+    int nDone = 0, nFailed = 0;
+    for (uint32_t nSeed = 1; nSeed <= 16; ++nSeed) {
+        SCOPED_TRACE(testing::Message() << "seed " << nSeed);
+        hook.Clear();
+        robot.ClearPrograms();
+        InitRcxSegmentImages();
+        g_bFirstRcxDownload = true;
+        robot.SetLineLoss(100, nSeed);
+        const bool bDone = Transfer(8);
+        robot.SetLineLoss(0);
+        if (bDone) {
+            ++nDone;
+            EXPECT_TRUE(g_bCompiledCodeDownloaded);
+            ExpectRobotHoldsExactly(segments);
+        } else {
+            ++nFailed;
+            EXPECT_FALSE(Boxes().empty()) << "a failed download says so";
+            for (const std::string& strBox : Boxes())
+                EXPECT_TRUE(NamesItsReason(strBox)) << strBox;
+        }
+    }
+    EXPECT_GT(robot.LineBytesLost(), 0);
+    EXPECT_GT(nDone, 0) << "the retries carry most downloads through";
+}

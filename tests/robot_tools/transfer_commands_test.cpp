@@ -101,6 +101,30 @@ TEST_F(TransferCommandsTest, AMissingBootLoaderFallsBackToTheStandardLoading) {
     EXPECT_EQ(0u, Boxes()[0].find("Couldn't load fast loader file '")) << Boxes()[0];
     EXPECT_EQ(1, robot.GoodFirmwareDownloads());
     EXPECT_TRUE(robot.HasFirmware());
+
+    // A loader file that holds nothing from 0x8000 is no loader either.
+    hook.Clear();
+    robot.ClearHistory();
+    SaveFileLocation(WriteImage("low-2400.mot", 0x1000, 16, 0x1000), FLOC_FastLoadFW2400FileName);
+    ASSERT_TRUE(Transfer(4, WriteImage("fw.lgo", 0x8000, 900, 0x8000))) << AllBoxes();
+    ASSERT_EQ(1u, Boxes().size()) << AllBoxes();
+    EXPECT_EQ(0u, Boxes()[0].find("Couldn't load fast loader file '")) << Boxes()[0];
+    int nBegins = 0;
+    for (const Bytes& msg : robot.Messages())
+        nBegins += (msg[0] & 0xF7) == 0x75;
+    EXPECT_EQ(1, nBegins) << "only the firmware's download began";
+    EXPECT_EQ(2, robot.GoodFirmwareDownloads());
+}
+
+TEST_F(TransferCommandsTest, TheFirmwareFileConversionRefusesAFileWithoutFirmware) {
+    const std::string strIn = WriteImage("low.mot", 0x1000, 16, 0x1000);
+    hook.Push(Chosen(strIn));
+    ConvertFirmwareFile();
+    ASSERT_EQ(2u, hook.Requests().size()) << AllBoxes();
+    EXPECT_EQ("'" + strIn +
+                  "' is no firmware file: it holds no bytes from 0x8000 upwards, where the firmware "
+                  "goes.",
+              Boxes().back());
 }
 
 TEST_F(TransferCommandsTest, WithoutAProgramTheCompileAndDownloadSaysSo) {

@@ -207,6 +207,11 @@ bool CSimNxtBrick::FindFrom(Handle& h, std::vector<uint8_t>& r) {
         Put32(r, uint32_t(file.nDeclaredSize));
         return true;
     }
+    if (bEndlessFileSearch) {
+        PutText(r, "ghost" + std::to_string(h.nPos++) + ".txt", kFileNameLength);
+        Put32(r, 1);
+        return true;
+    }
     return false;
 }
 
@@ -761,6 +766,8 @@ void CSimNxtBrick::HandleBootText(const uint8_t* pData, size_t nLength, std::vec
                     std::search(pMark, pMark + 1024, kOurFirmwareMark,
                                 kOurFirmwareMark + sizeof kOurFirmwareMark - 1) == pMark + 1024;
                 Restart();
+                if (bFlashedFirmwareHangs)
+                    m_bSilent = true;
             }
             break;
         default:

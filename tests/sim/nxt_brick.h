@@ -105,6 +105,10 @@ class CSimNxtBrick {
     std::vector<std::string> soundsPlayed;
     bool bFactoryResetDone = false;
     CSimNxtFaults faults;
+    // A brick whose file search never ends: after its files, every next search finds another.
+    bool bEndlessFileSearch = false;
+    // A firmware that does not start: after the boot the brick takes commands and answers none.
+    bool bFlashedFirmwareHangs = false;
     // Every file opened for writing, in order (tests of what is written back when).
     std::vector<std::string> filesOpenedForWrite;
     void NoteFileOpenedForWrite(const std::string& strFile) { filesOpenedForWrite.push_back(strFile); }

@@ -319,8 +319,15 @@ void CSimulatedRcx::Run() {
         }
         m_changed.notify_all();
         WriteBytes(echo);
-        for (ssize_t i = 0; i < n; ++i)
-            TakeByte(buffer[i]);
+        for (ssize_t i = 0; i < n; ++i) {
+            bool bLost;
+            {
+                std::lock_guard<std::mutex> guard(m_mutex);
+                bLost = LoseLineByte();
+            }
+            if (!bLost)
+                TakeByte(buffer[i]);
+        }
         {
             std::lock_guard<std::mutex> guard(m_mutex);
             m_bBusy = false;
@@ -364,6 +371,7 @@ void CSimulatedRcx::Dispatch(const std::vector<uint8_t>& message) {
     EReplyFault eFault;
     int nFaultByte, nFaultDelay, nByteDelay;
     bool bByteByByte, bSilent;
+    std::vector<bool> lost;
     int nBaudAfter = -1;
     {
         std::lock_guard<std::mutex> hook(m_hookMutex);
@@ -391,6 +399,9 @@ void CSimulatedRcx::Dispatch(const std::vector<uint8_t>& message) {
             m_eFault = EReplyFault::None;
             ++m_nReplies;
             TakeNthByteFault(message[0] & 0xF7, frame.size(), eFault, nFaultByte);
+            if (m_nLossOneIn > 0)
+                for (size_t i = 0; i < frame.size(); ++i)
+                    lost.push_back(LoseLineByte());
         }
     }
     m_changed.notify_all();
@@ -400,10 +411,12 @@ void CSimulatedRcx::Dispatch(const std::vector<uint8_t>& message) {
     // byte its delay after the one before.
     std::deque<DueBytes> output;
     int64_t nDue = m_pClock.load()->NowTicks();
-    if (eFault == EReplyFault::None && !bByteByByte) {
+    if (eFault == EReplyFault::None && !bByteByByte && lost.empty()) {
         output.push_back({nDue, frame});
     } else {
         for (size_t i = 0; i < frame.size(); ++i) {
+            if (i < lost.size() && lost[i])
+                continue;
             bool bHere = int(i) == nFaultByte;
             if (bHere && eFault == EReplyFault::LoseByte)
                 continue;
@@ -595,6 +608,7 @@ CSimProgramState CSimulatedRcx::GetProgram() const {
 void CSimulatedRcx::SetFirmware(bool bInstalled) {
     std::lock_guard<std::mutex> guard(m_mutex);
     m_bFirmware = bInstalled;
+    m_bFirmwareIncomplete = !bInstalled; // a robot with its ROM only has nothing to unlock
 }
 
 bool CSimulatedRcx::HasFirmware() const {
@@ -670,6 +684,30 @@ void CSimulatedRcx::InjectReplyFault(EReplyFault eFault, int nByteIndex, int nDe
     m_eFault = eFault;
     m_nFaultByte = nByteIndex;
     m_nFaultDelay = nDelayMsec;
+}
+
+void CSimulatedRcx::SetLineLoss(int nOneIn, uint32_t nSeed) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_nLossOneIn = std::max(0, nOneIn);
+    m_nLossState = nSeed ? nSeed : 1;
+}
+
+int64_t CSimulatedRcx::LineBytesLost() const {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_nLineBytesLost;
+}
+
+bool CSimulatedRcx::LoseLineByte() {
+    if (m_nLossOneIn <= 0)
+        return false;
+    // xorshift32: the same seed loses the same bytes on every run.
+    m_nLossState ^= m_nLossState << 13;
+    m_nLossState ^= m_nLossState >> 17;
+    m_nLossState ^= m_nLossState << 5;
+    if (m_nLossState % uint32_t(m_nLossOneIn) != 0)
+        return false;
+    ++m_nLineBytesLost;
+    return true;
 }
 
 void CSimulatedRcx::SetSilent(bool bSilent) {

@@ -104,6 +104,11 @@ class CSimulatedRcx : private CVirtualClock::IPeer {
     void SendUnsolicited(const std::vector<uint8_t>& bytes);
     // The cable is pulled: the pseudo-terminal closes.
     void PullCable();
+    // A noisy line from now on: each byte to the robot and each reply byte is lost with a chance
+    // of 1 in nOneIn (0: none), drawn from a sequence that nSeed starts.
+    void SetLineLoss(int nOneIn, uint32_t nSeed = 1);
+    // Bytes the noisy line has lost so far.
+    int64_t LineBytesLost() const;
     // The number of replies sent so far.
     int RepliesSent() const;
     // Called on the robot's thread with each message it takes, before it answers (null: none).
@@ -209,6 +214,11 @@ class CSimulatedRcx : private CVirtualClock::IPeer {
     int64_t m_nNthFaultByte = 0; // bytes left before the faulty one; 0 none armed
     bool m_bNthFaultApplied = false;
     int m_nNthFaultFromOpcode = -1; // counting waits for this opcode; -1 counts at once
+    // The noisy line (under m_mutex).
+    bool LoseLineByte();
+    int m_nLossOneIn = 0;
+    uint32_t m_nLossState = 1;
+    int64_t m_nLineBytesLost = 0;
     // Faults.
     EReplyFault m_eFault = EReplyFault::None;
     int m_nFaultByte = 0;

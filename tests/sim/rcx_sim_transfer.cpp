@@ -135,7 +135,9 @@ bool CSimulatedRcx::AnswerTransfer(const std::vector<uint8_t>& m, std::vector<ui
         return true;
     }
     case 0x65:
+        // Deleted firmware is gone: an unlock starts nothing until a whole firmware comes.
         m_bFirmware = false;
+        m_bFirmwareIncomplete = true;
         return true;
     case 0xA5: {
         static const char kText[] = "Just a bit off the block!";
