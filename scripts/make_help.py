@@ -2,13 +2,14 @@
 """Builds the help book's Function Library pages from the code-template file, so that the help and
 the Function Library describe every built-in name alike: one page per category, one entry per
 record (what it does, its declaration from the system include, its parameters and an example),
-an overview page, and the book's contents and index with these pages added.
+an overview page, the book's contents and index with these pages added, and the list of the
+sample programs on the "Sample Programs" page, each with its opening comment.
 
     make_help.py DATA_FOLDER OUTPUT_FOLDER
 
 DATA_FOLDER holds Includes/BuiltInVariables.txt, Includes/VeltraIncludes.h and the book's own
 Veltra.hhc, Veltra.hhk and Veltra.hhp; OUTPUT_FOLDER receives those three files with the entries
-added and the pages under "Veltra Documentation/Function Library".
+added, the pages under "Veltra Documentation/Function Library" and the samples' page.
 """
 import html
 import os
@@ -118,6 +119,36 @@ def sitemap_item(name, local):
             '<param name="Local" value="%s">\n</OBJECT>\n' % (html.escape(name), html.escape(local)))
 
 
+def sample_summary(path):
+    """The sample's opening comment, up to its first empty comment line."""
+    lines = []
+    with open(path, encoding="latin-1") as f:
+        for line in f:
+            if not line.startswith("//") or not line[2:].strip():
+                break
+            lines.append(line[2:].strip())
+    return " ".join(lines)
+
+
+def write_sample_list(data, output):
+    """The "Sample Programs" page with the list of the samples, each with what it shows."""
+    page = "Veltra Documentation/Sample Programs.htm"
+    with open(os.path.join(data, page), encoding="latin-1") as f:
+        text = f.read()
+    samples = os.path.join(data, "Sample Programs")
+    folders = [("RCX", "RCX"), ("NXT", "NXT"), ("NXT/TETRIX", "TETRIX")]
+    listing = []
+    for folder, title in folders:
+        names = sorted(n for n in os.listdir(os.path.join(samples, folder)) if n.endswith(".c"))
+        listing.append("<h3>%s (folder <code>%s</code>)</h3>\n<ul>" % (title, folder))
+        for name in names:
+            listing.append("<li><b>%s</b>: %s</li>" % (html.escape(name[:-2]), html.escape(
+                sample_summary(os.path.join(samples, folder, name)).split(": ", 1)[-1], quote=False)))
+        listing.append("</ul>")
+    at = text.rfind("</body>")
+    write_atomically(os.path.join(output, page), text[:at] + "\n".join(listing) + "\n" + text[at:])
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
@@ -155,6 +186,8 @@ def main():
                                   (page_name(category), n, n) for n in names) + "</p>")
     overview.append("</body>\n</html>\n")
     write_atomically(os.path.join(output, OVERVIEW), "\n".join(overview))
+
+    write_sample_list(data, output)
 
     with open(os.path.join(data, "Veltra.hhc"), encoding="latin-1") as f:
         contents = f.read()

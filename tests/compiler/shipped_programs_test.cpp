@@ -153,6 +153,8 @@ TEST_F(ShippedPrograms, EverySampleCompilesAndRunsToItsEndOnItsRobot) {
     for (const SampleRun& row : kSampleRuns)
         listed.insert(row.pszPath);
     const fs::path samples = ShippedFolder() / "Sample Programs";
+    const std::string strSamplesPage =
+        ReadShippedFile(ShippedFolder() / "Veltra Documentation" / "Sample Programs.htm");
     int nSamples = 0;
     for (const auto& entry : fs::recursive_directory_iterator(samples)) {
         if (entry.path().extension() != ".c")
@@ -160,6 +162,8 @@ TEST_F(ShippedPrograms, EverySampleCompilesAndRunsToItsEndOnItsRobot) {
         ++nSamples;
         const std::string strRelative = fs::relative(entry.path(), samples).generic_string();
         EXPECT_EQ(1u, listed.count(strRelative)) << strRelative << ": a sample without its run below";
+        EXPECT_NE(std::string::npos, strSamplesPage.find("<b>" + entry.path().stem().string() + "</b>"))
+            << strRelative << ": not on the help's page of the samples";
     }
     EXPECT_GE(nSamples, 18);
 
