@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/generic/filectrlg.h>
+#include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
 #include <wx/html/htmlwin.h>
 #include <wx/sizer.h>
@@ -231,6 +232,16 @@ TEST(ShippedLibrary, TheHelpIndexFindsTheLibrarysNames) {
     ASSERT_NE(nullptr, GetHelpWindow());
     wxHtmlWindow* pPage = FindHtmlPage(GetHelpWindow());
     ASSERT_NE(nullptr, pPage);
+    auto* pFrame = dynamic_cast<wxHtmlHelpFrame*>(GetHelpWindow());
+    ASSERT_NE(nullptr, pFrame);
+    // The contents lead to the library's pages: its overview and a page per category.
+    std::set<std::string> contents;
+    const wxHtmlHelpDataItems& items = pFrame->GetHelpWindow()->GetData()->GetContentsArray();
+    for (size_t n = 0; n < items.size(); ++n)
+        contents.insert(items[n].name.utf8_string());
+    for (const char* pszTopic :
+         {"Function Library", "Motors", "Sensors", "Sounds", "Tasks", "Timing", "Servos"})
+        EXPECT_EQ(1u, contents.count(pszTopic)) << pszTopic;
     for (const char* pszName : {"wait1Msec", "motor", "SensorValue", "PlayTone", "nSysTime"}) {
         EXPECT_TRUE(ShowHelpKeyword(pszName)) << pszName;
         app.Pump();
