@@ -253,4 +253,24 @@ TEST(ShippedLibrary, TheHelpIndexFindsTheLibrarysNames) {
     EXPECT_TRUE(app.Close());
 }
 
+// The ring-tone converter's Help opens the page that explains the tunes' form.
+TEST(ShippedLibrary, TheRingToneConvertersHelpOpensItsPage) {
+    CAppDriver app;
+    StartInstalled(app, PLATFORM_NXT);
+    ASSERT_TRUE(app.Command(33133)); // "Ring Tone Converter"
+    app.Pump();
+    wxDialog* pDialog = CAppDriver::FindOpenDialog("Ring Tone Transfer Text Language Utility");
+    ASSERT_NE(nullptr, pDialog);
+    wxWindow* pHelp = pDialog->FindWindow(wxID_HELP);
+    ASSERT_NE(nullptr, pHelp);
+    wxCommandEvent event(wxEVT_BUTTON, wxID_HELP);
+    event.SetEventObject(pHelp);
+    pHelp->GetEventHandler()->ProcessEvent(event);
+    app.Pump();
+    EXPECT_EQ(0u, app.ActiveTabTitle().rfind("RTTTL Converter", 0)) << app.ActiveTabTitle();
+    pDialog->Close();
+    app.Pump();
+    EXPECT_TRUE(app.Close());
+}
+
 } // namespace
