@@ -551,9 +551,20 @@ bool ShowHelpContents() {
 
 bool ShowHelpKeyword(const std::string& strKeyword) {
     wxHtmlHelpController* pHelp = GetHelpBook();
-    if (pHelp && !pHelp->KeywordSearch(wxString::FromUTF8(strKeyword), wxHELP_SEARCH_INDEX))
+    if (!pHelp)
+        return false;
+    // The keyword's own index entry: the index search alone opens the first entry that merely
+    // contains it ("motor" in "bFloatDuringInactiveMotorPWM").
+    const wxString strName = wxString::FromUTF8(strKeyword);
+    const wxHtmlHelpDataItems& index = pHelp->GetHelpData()->GetIndexArray();
+    for (size_t n = 0; n < index.size(); ++n)
+        if (index[n].name == strName) {
+            pHelp->Display(index[n].page);
+            return true;
+        }
+    if (!pHelp->KeywordSearch(strName, wxHELP_SEARCH_INDEX))
         pHelp->DisplayIndex(); // an unknown keyword shows the index
-    return pHelp != nullptr;
+    return true;
 }
 
 wxWindow* GetHelpWindow() {

@@ -158,7 +158,10 @@ void GetSampleFilePlatformMask(HelpXRefFileEntry& entry) {
         const char* pszFolder;
         uint32_t nMask;
     };
-    static const FolderRow folders[] = {{"VEX", 0x2C}, {"FRC", 0x800}, {"RCX", 0x1}, {"NXT", 0x8002}};
+    // The TETRIX samples live inside the NXT's folder (the one Open Sample Program shows the TETRIX
+    // too) but use devices only the TETRIX has: they are not offered on the NXT.
+    static const FolderRow folders[] = {{"VEX", 0x2C},          {"FRC", 0x800},          {"RCX", 0x1},
+                                        {"NXT/TETRIX", 0x8000}, {"NXT\\TETRIX", 0x8000}, {"NXT", 0x8002}};
     entry.platformMask = 0xFFFFFFFFu;
     for (const FolderRow& row : folders) {
         const size_t n = std::char_traits<char>::length(row.pszFolder);

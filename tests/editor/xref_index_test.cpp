@@ -1,6 +1,10 @@
 // The help cross-reference index: the binary reader and its limits, the generated index over the
 // installed samples, sample paths and the keyword search.
+#include "compiler/frontend/symbol_table.h"
 #include "core/paths.h"
+#include "editor/templates/function_library.h"
+#include "editor/templates/template_window_model.h"
+#include "support/compile_helper.h"
 #include "template_test_support.h"
 
 namespace {
@@ -90,9 +94,12 @@ TEST_F(TemplateFixture, TheGeneratedIndexNamesTheSamplesThatUseEachKeyword) {
             names.push_back(index.files[n].name);
         return names;
     };
-    EXPECT_EQ(namesOf("PlayTone(frequency, durationIn10MsecTicks);"),
-              (std::vector<std::string>{"NXT/Play Tune.c", "RCX/Touch Stop.c"}));
-    EXPECT_EQ(namesOf("motor[]"), (std::vector<std::string>{"NXT/Drive Forward.c", "RCX/Touch Stop.c"}));
+    EXPECT_EQ(
+        namesOf("PlayTone(nFrequency, nTenMsecs);"),
+        (std::vector<std::string>{"NXT/Play Tune.c", "NXT/TETRIX/Claw and Tune.c", "NXT/TETRIX/Touch Stop.c",
+                                  "NXT/Timers.c", "NXT/Touch Bumper.c", "RCX/Sounds and a Tune.c",
+                                  "RCX/Timers.c", "RCX/Touch Stop.c", "RCX/Two Tasks.c"}));
+    EXPECT_EQ(namesOf("motor[]").size(), 19u);
     EXPECT_TRUE(namesOf("parameterType").empty());
     for (const HelpXRefFileEntry& entry : index.files)
         EXPECT_NE(entry.platformMask, 0u) << entry.name;
@@ -108,6 +115,83 @@ TEST_F(TemplateFixture, TheGeneratedIndexNamesTheSamplesThatUseEachKeyword) {
     LoadCodeTemplates();
     EXPECT_GT(GetTemplateRecordCount(), 0);
     EXPECT_TRUE(BoxTexts().empty());
+}
+
+class CInstalledLibraryHost : public IFunctionLibraryHost {
+  public:
+    ITemplateTree* GetFunctionLibraryTree() override { return &tree; }
+    bool& TemplatesNeedRebuild() override { return bNeedRebuild; }
+    CTemplateTreeModel tree;
+    bool bNeedRebuild = true;
+};
+
+// The installed Function Library after a compile on each controller: the help window of motor[]
+// and of PlayTone lists the samples of that controller that use them, in the index's order.
+TEST_F(TemplateFixture, TheHelpWindowListsTheSamplesThatUseMotorAndPlayTone) {
+    const std::string strData = GetProgramFolder();
+    const std::vector<std::string> kRcxMotor = {
+        "RCX/Coast and Brake.c", "RCX/Drive and Stop.c", "RCX/Line Follower.c",       "RCX/Timers.c",
+        "RCX/Touch Stop.c",      "RCX/Two Tasks.c",      "RCX/Variables and Arrays.c"};
+    const std::vector<std::string> kNxtMotor = {
+        "NXT/Drive Forward.c", "NXT/Encoder Drive.c", "NXT/Light Follower.c", "NXT/PID Speed Control.c",
+        "NXT/Timers.c",        "NXT/Touch Bumper.c",  "NXT/Two Tasks.c",      "NXT/Variables and Arrays.c"};
+    const std::vector<std::string> kTetrixMotor = {"NXT/Drive Forward.c",
+                                                   "NXT/Encoder Drive.c",
+                                                   "NXT/Light Follower.c",
+                                                   "NXT/PID Speed Control.c",
+                                                   "NXT/TETRIX/Drive and Stop.c",
+                                                   "NXT/TETRIX/Encoder Drive.c",
+                                                   "NXT/TETRIX/Timed Moves.c",
+                                                   "NXT/TETRIX/Touch Stop.c",
+                                                   "NXT/Timers.c",
+                                                   "NXT/Touch Bumper.c",
+                                                   "NXT/Two Tasks.c",
+                                                   "NXT/Variables and Arrays.c"};
+    const struct {
+        int nPlatform;
+        std::vector<std::string> motor, playTone;
+    } kRows[] = {
+        {PLATFORM_RCX,
+         kRcxMotor,
+         {"RCX/Sounds and a Tune.c", "RCX/Timers.c", "RCX/Touch Stop.c", "RCX/Two Tasks.c"}},
+        {PLATFORM_NXT, kNxtMotor, {"NXT/Play Tune.c", "NXT/Timers.c", "NXT/Touch Bumper.c"}},
+        {PLATFORM_TETRIX,
+         kTetrixMotor,
+         {"NXT/Play Tune.c", "NXT/TETRIX/Claw and Tune.c", "NXT/TETRIX/Touch Stop.c", "NXT/Timers.c",
+          "NXT/Touch Bumper.c"}},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE("platform " + std::to_string(row.nPlatform));
+        ResetCodeTemplates();
+        g_helpXRefIndex.Clear();
+        CCompileHelper helper;
+        ASSERT_TRUE(helper.UseInstalledSystemIncludes());
+        theSettings.PlatformType = row.nPlatform;
+        helper.AddFile("main.c", "task main()\n{\n  motor[motorA] = 50;\n  PlayTone(440, 10);\n}\n");
+        ASSERT_EQ(0, helper.Compile("main.c").nErrors);
+        // The installed index and samples, as the program folder has them.
+        SaveFileLocation(strData + "Includes/VeltraIncludes.h", FLOC_SystemIncludeFileName);
+        SaveFileLocation(strData + "Sample Programs/", FLOC_SampleProgramDirectory);
+        CInstalledLibraryHost host;
+        RebuildFunctionLibrary(host);
+        const ITemplateTree& tree = host.tree;
+        const TemplateTreeItem motor =
+            tree.FindChild(tree.FindChild(tree.FindChild(0, "Motors"), "Variables"), "motor[]");
+        const TemplateTreeItem playTone = tree.FindChild(
+            tree.FindChild(tree.FindChild(0, "Sounds"), "Intrinsics"), "PlayTone(nFrequency, nTenMsecs);");
+        ASSERT_NE(0, motor);
+        ASSERT_NE(0, playTone);
+        CTemplateHelpModel help;
+        ASSERT_TRUE(help.Refresh(tree, motor));
+        EXPECT_EQ(row.motor, help.sampleNames);
+        EXPECT_NE(std::string::npos, help.strDescription.find("Example: motor[motorA] = 75;"));
+        EXPECT_EQ(0, help.nSelectedSample);
+        EXPECT_EQ("motor", help.strSampleText.substr(size_t(help.nSelStart), 5))
+            << "scrolled to its first use";
+        ASSERT_TRUE(help.Refresh(tree, playTone));
+        EXPECT_EQ(row.playTone, help.sampleNames);
+        EXPECT_NE(std::string::npos, help.strDeclaration.find("PlayTone")) << help.strDeclaration;
+    }
 }
 
 } // namespace

@@ -52,12 +52,23 @@ std::string CellOf(int nWindow, int nRow, int nColumn) {
 }
 
 TEST(SamplePrograms, EachSampleCompilesWithoutErrorsOnItsController) {
-    for (const char* pszFolder : {"RCX", "NXT"}) {
+    // The TETRIX samples sit in the NXT's folder, in a folder of their own.
+    const struct {
+        const char* pszFolder;
+        int nPlatform;
+        const char* pszShot;
+    } kFolders[] = {{"RCX", PLATFORM_RCX, "RCX"},
+                    {"NXT", PLATFORM_NXT, "NXT"},
+                    {"NXT/TETRIX", PLATFORM_TETRIX, "TETRIX"}};
+    for (const auto& folder : kFolders) {
+        const char* pszFolder = folder.pszShot;
         CAppDriver app;
-        PrepareInstallation(app, std::string(pszFolder) == "RCX" ? PLATFORM_RCX : PLATFORM_NXT);
+        PrepareInstallation(app, folder.nPlatform);
         ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
         int nSamples = 0;
-        for (const auto& entry : fs::directory_iterator(Installed() / "Sample Programs" / pszFolder)) {
+        for (const auto& entry : fs::directory_iterator(Installed() / "Sample Programs" / folder.pszFolder)) {
+            if (!entry.is_regular_file())
+                continue;
             SCOPED_TRACE(entry.path().string());
             const std::string strName = entry.path().filename().string();
             CShellDocument* pDocument =
@@ -69,7 +80,7 @@ TEST(SamplePrograms, EachSampleCompilesWithoutErrorsOnItsController) {
             EXPECT_EQ("No compile errors", app.StatusPane(ID_INDICATOR_COMPILE));
             ++nSamples;
         }
-        EXPECT_GT(nSamples, 0);
+        EXPECT_GE(nSamples, 6);
         std::string strShot = app.Screenshot(std::string("sample_compiled_") + pszFolder);
         EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
         for (const platform::ModalRequest& request : app.Modal().Requests())

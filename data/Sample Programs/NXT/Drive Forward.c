@@ -1,4 +1,7 @@
-// Drives forward for two seconds, then stops.
+// Drive Forward: the first program to try. The robot drives forward for two seconds, then
+// stops.
+//
+// Wiring: the left wheel's motor on port B, the right wheel's on port C.
 
 task main()
 {

@@ -1,4 +1,7 @@
-// Plays a short tune on the NXT's speaker, one tone after another.
+// Play Tune: plays a short tune on the NXT's speaker, one tone after another. Each PlayTone only
+// queues its tone, so a wait as long as the note follows it.
+//
+// Wiring: nothing to connect.
 
 task main()
 {

@@ -39,8 +39,12 @@ std::string ReadShippedFile(const fs::path& path) {
     return text.str();
 }
 
-int PlatformOfFolder(const std::string& strFolder) {
-    return strFolder == "RCX" ? PLATFORM_RCX : strFolder == "TETRIX" ? PLATFORM_TETRIX : PLATFORM_NXT;
+// The samples' folders: "RCX/", "NXT/" and, inside the NXT's (the folder the TETRIX opens too),
+// "NXT/TETRIX/".
+int PlatformOfSample(const std::string& strPath) {
+    if (strPath.rfind("RCX/", 0) == 0)
+        return PLATFORM_RCX;
+    return strPath.rfind("NXT/TETRIX/", 0) == 0 ? PLATFORM_TETRIX : PLATFORM_NXT;
 }
 
 std::vector<uint8_t> ShippedCodeOf(CCodeSegment& segment) {
@@ -115,9 +119,33 @@ struct SampleRun {
 };
 
 const SampleRun kSampleRuns[] = {
+    {"RCX/Coast and Brake.c", {}, 4000, {}},
+    {"RCX/Drive and Stop.c", {}, 2500, {}},
+    {"RCX/Line Follower.c", {}, 10000, {}},
+    {"RCX/Sounds and a Tune.c", {}, 500 + 6 * 400 + 800, {0, 523, 523, 784, 784, 880, 880, 784}},
+    {"RCX/Timers.c", {}, 3000, {1000, 1000, 1000, 1000, 1000}},
     {"RCX/Touch Stop.c", {{3000, 0, 1}}, 3000, {880}},
+    {"RCX/Two Tasks.c", {}, 4000, {440, 440, 440, 440}},
+    {"RCX/Variables and Arrays.c", {}, 4 * 750, {}},
     {"NXT/Drive Forward.c", {}, 2000, {}},
+    {"NXT/Encoder Drive.c", {}, 5000 + 5000, {}}, // the encoders stand still: each move's time-out
+    {"NXT/Light Follower.c", {}, 10000, {}},
+    {"NXT/PID Speed Control.c", {}, 3000 + 2000, {}},
     {"NXT/Play Tune.c", {}, 950 + 710 + 950 + 1000, {1760, 2217, 0}},
+    {"NXT/Timers.c", {{2500, 0, 1}}, 2500 + 2 * 300, {880, 880}},
+    {"NXT/Touch Bumper.c",
+     {{1000, 0, 1}, {1100, 0, 0}, {2500, 0, 1}, {2600, 0, 0}, {4000, 0, 1}, {4100, 0, 0}},
+     4000 + 900,
+     {600, 600, 600}},
+    {"NXT/Two Tasks.c", {{3000, 0, 1}}, 3000, {0}},
+    {"NXT/Variables and Arrays.c", {}, 5 * 500, {}},
+    {"NXT/TETRIX/Arm Positions.c", {}, 3 * 1000, {}},
+    {"NXT/TETRIX/Claw and Tune.c", {}, 6 * 400 + 200, {523, 587, 659, 523, 523, 587, 659, 523}},
+    {"NXT/TETRIX/Drive and Stop.c", {}, 3000, {}},
+    {"NXT/TETRIX/Encoder Drive.c", {}, 5000, {}},
+    {"NXT/TETRIX/Servo Sweep.c", {}, 6 * 500 + 1000, {}},
+    {"NXT/TETRIX/Timed Moves.c", {}, 1500 + 700 + 1500, {}},
+    {"NXT/TETRIX/Touch Stop.c", {{2000, 1, 1}}, 2000, {880}},
 };
 
 TEST_F(ShippedPrograms, EverySampleCompilesAndRunsToItsEndOnItsRobot) {
@@ -125,6 +153,8 @@ TEST_F(ShippedPrograms, EverySampleCompilesAndRunsToItsEndOnItsRobot) {
     for (const SampleRun& row : kSampleRuns)
         listed.insert(row.pszPath);
     const fs::path samples = ShippedFolder() / "Sample Programs";
+    const std::string strSamplesPage =
+        ReadShippedFile(ShippedFolder() / "Veltra Documentation" / "Sample Programs.htm");
     int nSamples = 0;
     for (const auto& entry : fs::recursive_directory_iterator(samples)) {
         if (entry.path().extension() != ".c")
@@ -132,13 +162,15 @@ TEST_F(ShippedPrograms, EverySampleCompilesAndRunsToItsEndOnItsRobot) {
         ++nSamples;
         const std::string strRelative = fs::relative(entry.path(), samples).generic_string();
         EXPECT_EQ(1u, listed.count(strRelative)) << strRelative << ": a sample without its run below";
+        EXPECT_NE(std::string::npos, strSamplesPage.find("<b>" + entry.path().stem().string() + "</b>"))
+            << strRelative << ": not on the help's page of the samples";
     }
-    EXPECT_GT(nSamples, 0);
+    EXPECT_GE(nSamples, 18);
 
     for (const SampleRun& row : kSampleRuns) {
         SCOPED_TRACE(row.pszPath);
         const std::string strPath = row.pszPath;
-        const int nPlatform = PlatformOfFolder(strPath.substr(0, strPath.find('/')));
+        const int nPlatform = PlatformOfSample(strPath);
         EXPECT_EQ("", CompileFor(nPlatform, ReadShippedFile(samples / strPath)));
         ASSERT_NE(nullptr, TheCompilation().pProgramNode);
         const bool bRcx = nPlatform == PLATFORM_RCX;
@@ -214,16 +246,30 @@ TEST_F(ShippedPrograms, EveryNameOfTheHelpIndexCompilesWhereItExistsAndIsUndefin
     for (const HelpName& row : kHelpNames)
         known.insert(row.pszName);
     known.insert(std::begin(kHelpTopics), std::end(kHelpTopics));
+    // The Function Library's own pages are made from the template file at build time; their names
+    // are checked against the system include with the template records.
+    const std::string kLibraryPages = "Veltra Documentation/Function Library/";
     const std::string strIndex = ReadShippedFile(ShippedFolder() / "Veltra.hhk");
-    const std::string kKey = "<param name=\"Name\" value=\"";
+    const std::string kKey = "<param name=\"Name\" value=\"", kLocal = "<param name=\"Local\" value=\"";
     int nEntries = 0;
+    std::set<std::string> library;
     for (size_t at = strIndex.find(kKey); at != std::string::npos; at = strIndex.find(kKey, at + 1)) {
         const size_t nFrom = at + kKey.size();
         const std::string strName = strIndex.substr(nFrom, strIndex.find('"', nFrom) - nFrom);
+        const size_t nLocal = strIndex.find(kLocal, nFrom) + kLocal.size();
         ++nEntries;
+        if (strIndex.compare(nLocal, kLibraryPages.size(), kLibraryPages) == 0) {
+            library.insert(strName);
+            continue;
+        }
         EXPECT_EQ(1u, known.count(strName)) << strName << ": an index name without its row below";
     }
     EXPECT_GT(nEntries, 0);
+    for (const HelpName& row : kHelpNames)
+        EXPECT_EQ(1u, library.count(row.pszName))
+            << row.pszName << ": no Function Library entry in the index";
+    for (const char* pszName : {"wait1Msec", "PlayTone", "StartTask", "nSysTime", "servo"})
+        EXPECT_EQ(1u, library.count(pszName)) << pszName;
 
     for (const HelpName& row : kHelpNames)
         for (int nPlatform : {PLATFORM_RCX, PLATFORM_NXT, PLATFORM_TETRIX}) {
