@@ -42,6 +42,7 @@ import time
 # and its one temporary, so it accepts the same program as ours.
 GLOBALS = 30
 CHUNKS_PER_SUBROUTINE = 32  # at least; more where the platform has few subroutines
+CHUNKS_PER_SEGMENT_LIMIT = 800  # at most: about 58 KB of RCX code
 SUBROUTINE_LIMIT = {"RCX": 8, "NXT": 256, "TETRIX": 256}
 
 
@@ -65,28 +66,34 @@ def chunk(n):
 
 def generate(lines, subroutine_limit=256):
     """A program of about `lines` lines (0: an empty task) in at most `subroutine_limit`
-    subroutines; answers its text."""
+    subroutines; answers its text. Where those would outgrow a code segment's 64 KB, the rest of
+    the blocks go to tasks that task main starts."""
     chunks = max(0, (lines - GLOBALS - 4) // 12)
-    per_subroutine = max(CHUNKS_PER_SUBROUTINE, -(-chunks // subroutine_limit))
+    per_subroutine = min(CHUNKS_PER_SEGMENT_LIMIT,
+                         max(CHUNKS_PER_SUBROUTINE, -(-chunks // subroutine_limit)))
     parts = ["// generated for the whole-process compile benchmark\n"]
     parts += [f"int g{i} = {i};\n" for i in range(GLOBALS)]
     so_far = GLOBALS + 1
-    subroutines = 0
+    segments = []  # the calls and starts in task main
     n = 0
     while lines and so_far + 12 + 4 + 3 <= lines:
         if n % per_subroutine == 0:
             if n:
                 parts.append("}\n")
-            parts.append(f"void f{subroutines}()\n{{\n")
-            subroutines += 1
+            if len(segments) < subroutine_limit:
+                parts.append(f"void f{len(segments)}()\n{{\n")
+                segments.append(f"  f{len(segments)}();\n")
+            else:
+                parts.append(f"task t{len(segments)}()\n{{\n")
+                segments.append(f"  StartTask(t{len(segments)});\n")
             so_far += 4  # its head, its end and its call
         parts.append(chunk(n))
         so_far += 12
         n += 1
-    if subroutines:
+    if segments:
         parts.append("}\n")
     parts.append("task main()\n{\n")
-    parts += [f"  f{i}();\n" for i in range(subroutines)]
+    parts += segments
     parts.append("}\n")
     return "".join(parts)
 
