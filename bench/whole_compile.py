@@ -7,7 +7,9 @@ The programs are generated (declarations, if/while blocks, arithmetic), split in
 that task main calls, so that no code segment outgrows its 64 KB. Every size runs RUNS times; the
 table shows the median wall time and processor time (steadier on a loaded machine), the lines per
 second of the wall time, the same with the start-up run (the system include and an empty task)
-taken off, and the largest peak resident memory of the runs.
+taken off, and the largest peak resident memory of the runs. A program of a few thousand lines
+takes milliseconds, which a loaded machine's scheduling shifts by as much: it runs five times as
+often (SMALL_RUNS_FACTOR).
 When the peer command-line compiler (nqc, RCX only) is installed, the same program goes through
 it in the same run, interleaved run by run with ours so that both see the same load, and the ratio
 of the two is shown; a peer run that crashes or refuses the program is shown as such. Beside it
@@ -97,6 +99,9 @@ def generate(lines, subroutine_limit=256):
     parts.append("}\n")
     return "".join(parts)
 
+
+SMALL_PROGRAM_LINES = 5000
+SMALL_RUNS_FACTOR = 5
 
 TIME_LIMIT = 120  # seconds; a compiler that runs longer is reported as not finishing
 
@@ -261,13 +266,14 @@ def main():
             return path, text.count("\n")
 
         start_path, _ = program(0)
-        ((startup, startup_cpu, startup_peak, failure),), _ = measure([compile_argv(start_path)], root, args.runs)
+        small_runs = args.runs * SMALL_RUNS_FACTOR
+        ((startup, startup_cpu, startup_peak, failure),), _ = measure([compile_argv(start_path)], root, small_runs)
         if failure is not None:
             sys.exit(f"the empty program does not compile: {failure}")
         startup_count = instructions(compile_argv(start_path), root) if counting else None
 
         print(f"veltra-probe compile --image, {args.platform}, system include, default settings, "
-              f"median of {args.runs} runs")
+              f"median of {args.runs} runs ({small_runs} up to {SMALL_PROGRAM_LINES:,} lines)")
         print(f"load before: {load()}")
         print(f"start-up (system include, empty task): {startup * 1000:.1f} ms wall, "
               f"{startup_cpu * 1000:.1f} ms processor, {megabytes(startup_peak)} peak"
@@ -290,7 +296,7 @@ def main():
         for size in sizes:
             path, lines = program(size)
             argvs = [compile_argv(path)] + [make(path, os.path.join(root, "peer")) for _, make in peers]
-            results, paired = measure(argvs, root, args.runs)
+            results, paired = measure(argvs, root, small_runs if size <= SMALL_PROGRAM_LINES else args.runs)
             wall, cpu, peak, failure = results[0]
             if failure is not None:
                 row = f"| {lines:,} | does not compile: {failure} | | | | |"
