@@ -43,9 +43,18 @@ unsigned char LetterOf(const std::string& strName) {
 
 int CompareNoCase(const std::string& a, const std::string& b, size_t nLimit = std::string::npos) {
     const size_t n = std::min({a.size(), b.size(), nLimit});
-    for (size_t i = 0; i < n; ++i) {
+    // Names filed together share long stems: the equal bytes are passed eight at a time, and
+    // only where the bytes differ are they folded.
+    size_t i = 0;
+    for (uint64_t wa = 0, wb = 0; i + sizeof wa <= n; i += sizeof wa) {
+        std::memcpy(&wa, a.data() + i, sizeof wa);
+        std::memcpy(&wb, b.data() + i, sizeof wb);
+        if (wa != wb)
+            break;
+    }
+    for (; i < n; ++i) {
         if (a[i] == b[i])
-            continue; // names filed together share long stems: fold only where the bytes differ
+            continue;
         const int ca = LowerSymbolByte((unsigned char)a[i]);
         const int cb = LowerSymbolByte((unsigned char)b[i]);
         if (ca != cb)
