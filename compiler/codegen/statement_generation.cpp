@@ -19,6 +19,7 @@
 #include "compiler/ir/instruction_list.h"
 #include "core/format.h"
 #include "core/opcodes.h"
+#include "core/platform_model.h"
 
 #include <string_view>
 
@@ -273,7 +274,10 @@ void CSwitchStatement::GenerateOwnCode(COperand& opResult) {
     COperand value;
     if (pSwitchExpression)
         codegen::GenerateValue(*pSwitchExpression, value);
-    if (value.GetSourceType() >= 58 && IsWordSourceType(value.GetSourceType()))
+    // The dispatch reads its value as a word: a long there is converted first where memory is
+    // big-endian, whose first word of a long is its high half.
+    if ((value.GetSourceType() >= 58 && IsWordSourceType(value.GetSourceType())) ||
+        (value.GetDataType() == dtLong && GetPlatformDescriptor().bBigEndian && !value.IsConstant()))
         EmitConvertToShort(this, value);
     // The temporary is free for the body, which runs only after the dispatch has read it; the
     // dispatch itself still needs the operand, so a copy is released.
