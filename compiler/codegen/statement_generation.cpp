@@ -34,6 +34,27 @@ void Branch(CInstruction* pTarget, std::string_view strText, const CSourcePositi
         p->SetCommentText(strText);
 }
 
+// The condition's own jumps back into the body (from pFrom up to pStop) close the loop too: they
+// take the condition's line.
+void MarkClosingJumps(CInstruction* pFrom, CInstruction* pStop, CInstruction* pBody,
+                      const CSourcePosition& position) {
+    if (!pFrom || !pBody)
+        return;
+    for (CInstruction* p = pFrom->GetNext(); p && p != pStop; p = p->GetNext())
+        if (p->IsCodeBearing() && p->GetTarget() == pBody && p->pos.IsNone()) {
+            p->pos = position;
+            p->SetKeepsLine(true);
+        }
+}
+
+// A jump back to the loop's own line (its update or condition).
+void ClosingBranch(CInstruction* pTarget, std::string_view strText, const CSourcePosition& position) {
+    if (CBranchInstruction* p = NewBranch(position, pTarget)) {
+        p->SetCommentText(strText);
+        p->SetKeepsLine(true);
+    }
+}
+
 void GenerateChain(CStatement* pFirst) {
     for (CStatement* p = pFirst; p; p = p->pNextStatement)
         codegen::GenerateStatement(*p);
@@ -161,7 +182,8 @@ void CForStatement::GenerateOwnCode(COperand& opResult) {
     StartLoopBlock(*this, "For block", &pSaved);
     CInstruction* pInitial = NewLabelAt("start initial expression", pos);
     CInstruction *pStep = nullptr, *pTest = nullptr, *pBodyLabel = nullptr;
-    if (nType == stmtFor && CompileOptions().ReorderCode) {
+    const bool bTestLast = nType == stmtFor && CompileOptions().ReorderCode;
+    if (bTestLast) {
         pBodyLabel = NewLabelAt("Statement part");
         pStep = NewLabelAt("end expression");
         pTest = NewLabelAt("Test expression part");
@@ -187,16 +209,21 @@ void CForStatement::GenerateOwnCode(COperand& opResult) {
         Branch(pTest, "Jump to test condition");
     MoveInsertionPoint(pBodyLabel);
     GenerateStatementPart(pBody);
-    Branch(pStep, "Jump to end Expression");
+    // The jumps that close the loop belong to the loop's own line (its update, then its
+    // condition), not to whatever line follows the loop: a step shows where the program goes.
+    const CSourcePosition& posTest = pCondition ? pCondition->pos : pos;
+    ClosingBranch(pStep, "Jump to end Expression", pUpdate ? pUpdate->pos : posTest);
     MoveInsertionPoint(pStep);
     GenerateDiscardedValue(pUpdate);
-    Branch(pTest, "Jump to 'condition' expression");
+    ClosingBranch(pTest, "Jump to 'condition' expression", posTest);
     MoveInsertionPoint(pTest);
     if (pCondition) {
         if (nType == stmtUntil)
             codegen::GenerateConditionalJump(*pCondition, pEndLabel, pBodyLabel);
         else
             codegen::GenerateConditionalJump(*pCondition, pBodyLabel, pEndLabel);
+        if (bTestLast && InEmitStatements()) // the test after the body jumps back to it
+            MarkClosingJumps(pTest, pEndLabel, pBodyLabel, pCondition->pos);
         if (pCondition->IsConstant() && pCondition->GetIntegerValue() == 0) {
             if (nType == stmtFor)
                 ReportTextAtNode(this, sevWarning,
@@ -207,7 +234,7 @@ void CForStatement::GenerateOwnCode(COperand& opResult) {
             // until (0) never ends: no "executed once only" warning for it.
         }
     } else {
-        Branch(pBodyLabel, "Jump to 'statement'");
+        ClosingBranch(pBodyLabel, "Jump to 'statement'", pos);
     }
     EndLoopBlock(*this, pSaved);
 }
@@ -225,13 +252,15 @@ void CDoStatement::GenerateOwnCode(COperand& opResult) {
     Branch(pBodyLabel, "Do statement start");
     MoveInsertionPoint(pBodyLabel);
     GenerateStatementPart(pBody);
-    Branch(pTest, "Do statement test expression start");
+    ClosingBranch(pTest, "Do statement test expression start", pCondition ? pCondition->pos : pos);
     MoveInsertionPoint(pTest);
     if (pCondition) {
         if (bIsWhile)
             codegen::GenerateConditionalJump(*pCondition, pBodyLabel, pEnd);
         else
             codegen::GenerateConditionalJump(*pCondition, pEnd, pBodyLabel);
+        if (InEmitStatements())
+            MarkClosingJumps(pTest, pEnd, pBodyLabel, pCondition->pos);
     }
     MoveInsertionPoint(pEnd);
     EndLoopBlock(*this, pSaved);
@@ -262,7 +291,7 @@ void CRepeatStatement::GenerateOwnCode(COperand& opResult) {
     }
     GenerateStatementPart(pBody);
     MoveInsertionPoint(pNext);
-    Branch(pBodyLabel, "Repeat statement, next loop branch");
+    ClosingBranch(pBodyLabel, "Repeat statement, next loop branch", pos);
     MoveInsertionPoint(pExit);
     ReleaseTemporary(counter, this);
     EndLoopBlock(*this, pSaved);
