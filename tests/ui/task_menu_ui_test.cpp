@@ -62,6 +62,31 @@ void LoadTasksIntoRobot(sim::CSimulatedRcx& robot) {
     });
 }
 
+// The grid of a debugger list pane, wherever it sits under the pane's window; the pane's own
+// children are not looked at blindly (a pane may have none yet).
+wxGrid* FindGrid(wxWindow* pWindow) {
+    if (!pWindow)
+        return nullptr;
+    if (auto* pGrid = dynamic_cast<wxGrid*>(pWindow))
+        return pGrid;
+    for (wxWindow* pChild : pWindow->GetChildren())
+        if (wxGrid* pGrid = FindGrid(pChild))
+            return pGrid;
+    return nullptr;
+}
+
+// The grid of debugger list pane nKind, once the frame has made it.
+wxGrid* PaneGrid(CAppDriver& app, int nKind) {
+    wxAuiManager* pManager = wxAuiManager::GetManager(app.Frame());
+    for (int n = 0; n < 200 && pManager; ++n) {
+        if (wxGrid* pGrid = FindGrid(pManager->GetPane(wxString(DebugListPaneName(nKind))).window))
+            return pGrid;
+        app.Pump();
+        wxMilliSleep(5);
+    }
+    return nullptr;
+}
+
 std::vector<std::string> TaskMenuRows(const std::vector<CListMenuEntry>& entries) {
     std::vector<std::string> rows;
     for (const CListMenuEntry& entry : entries)
@@ -131,8 +156,7 @@ TEST(TaskMenu, AClickOnATaskRowPopsItsMenuAndSelectTaskMovesTheCallStack) {
 
     // A right-click on driver's row pops the menu up; on screen a moment, then closed unchosen.
     wxAuiManager* pManager = wxAuiManager::GetManager(app.Frame());
-    wxWindow* pPane = pManager->GetPane(wxString(DebugListPaneName(0))).window;
-    auto* pGrid = pPane ? dynamic_cast<wxGrid*>(pPane->GetChildren().GetFirst()->GetData()) : nullptr;
+    wxGrid* pGrid = PaneGrid(app, 0);
     ASSERT_TRUE(pGrid);
     app.Pump();
     const std::string strShot = CAppDriver::OutputFolder() + "/task_status_menu.png";
@@ -249,10 +273,13 @@ TEST(TaskMenu, TheCellEditorFollowsTheCtrlKeysAndPanesKeepTheirPlace) {
     auto* pGlobals = dynamic_cast<CGlobalVariablesWnd*>(GetDebugWindow(2));
     ASSERT_TRUE(pGlobals && pGlobals->GetView());
     ASSERT_EQ(3, pGlobals->GetRowCount());
+    // Shown here: which panes the debugger reopens depends on the windows a test before left open.
+    pGlobals->ShowPane(1);
+    app.Pump();
     wxAuiManager* pManager = wxAuiManager::GetManager(app.Frame());
-    wxWindow* pPane = pManager->GetPane(wxString(DebugListPaneName(2))).window;
-    auto* pGrid = pPane ? dynamic_cast<wxGrid*>(pPane->GetChildren().GetFirst()->GetData()) : nullptr;
+    wxGrid* pGrid = PaneGrid(app, 2);
     ASSERT_TRUE(pGrid);
+    wxWindow* pPane = pManager->GetPane(wxString(DebugListPaneName(2))).window;
     app.Pump();
 
     // The editor on nLeft's value, then moved by the keys with Ctrl held.
