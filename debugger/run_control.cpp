@@ -573,13 +573,20 @@ int CProgramDebugDlg::CountStatementInstructions(int nTask) {
     CInstruction* pAt = FindInstructionAtTaskPC(nTask);
     if (!pAt)
         return 0;
+    // The instructions the task runs next, in the order it runs them: control goes on at an
+    // unconditional branch's target, so a loop's closing jump and the test of the loop's line it
+    // leads to are one step (the walk stops where it began, for a loop of one line).
     int nCount = 0;
-    for (CInstruction* p = pAt->GetNext(); p; p = p->GetNext()) {
-        if (!p->IsCodeBearing())
-            continue;
-        if (!p->pos.IsNone() && p->pos != pAt->pos)
+    CInstruction* p = pAt;
+    for (int nGuard = 0; nGuard < 1000; ++nGuard) {
+        const bool bJumps = p->IsBranch() && !p->IsConditionalBranch() && p->GetTarget();
+        CInstruction* pNext = bJumps ? p->GetTarget() : p->GetNext();
+        while (pNext && !pNext->IsCodeBearing())
+            pNext = pNext->GetNext();
+        if (!pNext || pNext == pAt || (!pNext->pos.IsNone() && pNext->pos != pAt->pos))
             break;
         ++nCount;
+        p = pNext;
     }
     return nCount;
 }
