@@ -26,6 +26,7 @@
 #include <wx/dcscreen.h>
 #include <wx/grid.h>
 #include <wx/menu.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 
@@ -302,6 +303,22 @@ TEST(TaskMenu, TheCellEditorFollowsTheCtrlKeysAndPanesKeepTheirPlace) {
         app.Pump();
         EXPECT_EQ(move.nRow, EditorRow(*pGrid)) << "Ctrl+key " << move.nKey;
     }
+
+    // Typing widens the editor past its cell to fit the text, never past the list.
+    auto* pText = dynamic_cast<wxTextCtrl*>(pEditor);
+    ASSERT_TRUE(pText);
+    const int nCellWidth = pGrid->CellToRect(EditorRow(*pGrid), 2).width;
+    pText->SetValue("12345");
+    app.Pump();
+    EXPECT_EQ(nCellWidth, pEditor->GetSize().GetWidth()) << "a short text keeps the cell's width";
+    pText->SetValue(wxString('9', 60));
+    app.Pump();
+    EXPECT_GT(pEditor->GetSize().GetWidth(), nCellWidth);
+    EXPECT_LE(pEditor->GetPosition().x + pEditor->GetSize().GetWidth(),
+              pGrid->GetGridWindow()->GetClientSize().GetWidth());
+    pText->SetValue("1");
+    app.Pump();
+    EXPECT_EQ(nCellWidth, pEditor->GetSize().GetWidth());
 
     // A pane that floated comes back where it floated; a docked one stays docked.
     wxAuiPaneInfo& globals = pManager->GetPane(pPane);
