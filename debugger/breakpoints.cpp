@@ -156,6 +156,25 @@ int GetBreakpointSlotCount() {
     return std::clamp<int>(GetPlatformDescriptor().nBreakpoints, 0, CBreakpointList::kSlots);
 }
 
+bool ProgramHasCodeInFile(int nFileIndex) {
+    if (!TheCompilation().pProgramNode || nFileIndex < 0)
+        return false;
+    auto hasCode = [&](CCodeSegment* pSegment) {
+        if (pSegment)
+            for (CInstruction* p = pSegment->code.instructions.GetFirst(); p; p = p->GetNext())
+                if (p->IsCodeBearing() && p->pos.nFileIndex == nFileIndex)
+                    return true;
+        return false;
+    };
+    for (int i = 0; i < kTaskTableSize; ++i)
+        if (hasCode(GetTaskSegment(i)))
+            return true;
+    for (int i = 0; i < kSubroutineTableSize; ++i)
+        if (hasCode(GetSubroutineSegment(i)))
+            return true;
+    return false;
+}
+
 CInstruction* FindBreakpointInstruction(const CSourcePosition& position, int nValue) {
     if (!TheCompilation().pProgramNode || position.IsNone())
         return nullptr;
@@ -235,6 +254,13 @@ bool ToggleBreakpointAtLine(CDocumentWithText* pDocument, int32_t nKind, int32_t
     }
     if (!pList)
         return false;
+    // A line of the compiled program that holds no instruction would take a slot the robot never
+    // gets; until the next compile changes the program it is refused.
+    if (nKind == BKPT_SOURCE_LINE && ProgramHasCodeInFile(nFileIndex) &&
+        !FindBreakpointInstruction(position, nValue)) {
+        VeltraMessageBox("Cannot find breakpoint instruction location.", kBreakpointErrorIcon);
+        return false;
+    }
     int nSlot;
     if (!pList->Allocate(nKind, nSlot)) {
         VeltraMessageBox("All breakpoints are currently in use", kBreakpointErrorIcon);

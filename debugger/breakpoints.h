@@ -57,6 +57,8 @@ int GetBreakpointSlotCount();
 // The instruction a breakpoint names: the index-th code-bearing instruction of the source
 // position in the last compile; null when the line has no code.
 CInstruction* FindBreakpointInstruction(const CSourcePosition& position, int nValue);
+// Whether the last compile put any instruction of the file in the program.
+bool ProgramHasCodeInFile(int nFileIndex);
 // Tells the open debugger's robot of one entry (set or cleared). False when the robot refused it
 // (no answer twice, or a refusing reply); a line without code is kept for the next compile.
 bool PlaceBreakpoint(CBreakpointList& list, int nSlot, bool bSet);

@@ -54,7 +54,11 @@ std::string FormatDebugValue(int32_t nValue, int nBaseType, int nDataType, bool 
         int32_t v = bSigned ? nValue : int32_t(u & 0xFF);
         if (v == 0)
             return FormatText("%d ('%s')", 0, "NULL");
-        return FormatText("%d ('%c')", int(v), char(u & 0xFF));
+        // The character as display text: a control code or a byte of 128 and above is no
+        // character on its own (and no UTF-8 text), so it shows escaped as strings do.
+        std::string strChar(1, char(u & 0xFF));
+        EscapeStringForDisplay(strChar);
+        return FormatText("%d ('%s')", int(v), strChar.c_str());
     }
     case kDataShort:
     case kDataLong:

@@ -5,6 +5,8 @@
 #include "compiler/codegen/segment_code.h"
 #include "compiler/driver/compiled_program.h"
 #include "compiler/frontend/code_segments.h"
+#include "compiler/frontend/compile_state.h"
+#include "compiler/frontend/program_node.h"
 #include "compiler/ir/instruction.h"
 #include "compiler/ir/instruction_list.h"
 #include "core/debugger_services.h"
@@ -41,6 +43,14 @@ bool IsRcx() {
 
 int RunTaskCount() {
     return std::min<int>(GetPlatformDescriptor().nMaxTasks, 20);
+}
+
+// A task of the program: within the platform's tasks and, once a program is compiled, one of its
+// tasks (the platform allows more tasks than a program has).
+bool IsProgramTask(int nTask) {
+    if (nTask < 0 || nTask >= RunTaskCount())
+        return false;
+    return !TheCompilation().pProgramNode || GetTaskSegment(nTask) != nullptr;
 }
 
 bool ReplyAccepted(const std::string& strReply) {
@@ -539,7 +549,7 @@ void CProgramDebugDlg::ClearSelectedTask() {
 }
 
 void CProgramDebugDlg::SetSelectedTask(int nTask) {
-    if (g_debugger.nSelectedTask == nTask)
+    if (g_debugger.nSelectedTask == nTask || (nTask >= 0 && !IsProgramTask(nTask)))
         return;
     g_debugger.nSelectedTask = nTask;
     UpdateCallStackTitle();
@@ -563,13 +573,20 @@ int CProgramDebugDlg::CountStatementInstructions(int nTask) {
     CInstruction* pAt = FindInstructionAtTaskPC(nTask);
     if (!pAt)
         return 0;
+    // The instructions the task runs next, in the order it runs them: control goes on at an
+    // unconditional branch's target, so a loop's closing jump and the test of the loop's line it
+    // leads to are one step (the walk stops where it began, for a loop of one line).
     int nCount = 0;
-    for (CInstruction* p = pAt->GetNext(); p; p = p->GetNext()) {
-        if (!p->IsCodeBearing())
-            continue;
-        if (!p->pos.IsNone() && p->pos != pAt->pos)
+    CInstruction* p = pAt;
+    for (int nGuard = 0; nGuard < 1000; ++nGuard) {
+        const bool bJumps = p->IsBranch() && !p->IsConditionalBranch() && p->GetTarget();
+        CInstruction* pNext = bJumps ? p->GetTarget() : p->GetNext();
+        while (pNext && !pNext->IsCodeBearing())
+            pNext = pNext->GetNext();
+        if (!pNext || pNext == pAt || (!pNext->pos.IsNone() && pNext->pos != pAt->pos))
             break;
         ++nCount;
+        p = pNext;
     }
     return nCount;
 }
@@ -613,7 +630,7 @@ void CProgramDebugDlg::ReportBytecodeException() {
     if (b.nState == DEBUG_STATE_EXCEPTION) {
         const int t = b.byCurrentTask;
         // The task number is the robot's: one outside the program's tasks is reported, not used.
-        bBadTask = t >= RunTaskCount();
+        bBadTask = !IsProgramTask(t);
         std::string strState, strPc;
         GetTaskStateText(t, strState, strPc);
         strReport =
@@ -712,6 +729,9 @@ bool SetNextInstructionAtLine(CDocumentWithText* pDocument, int nFileIndex, int 
         pInstruction->GetAddress() + GetCodeSegmentStartAddress(*pInstruction->GetOwningSegment());
     const int s = DebugStatusBlock.nState;
     if (nAddress == 0 || !((s >= 0 && s <= 2) || s == 8))
+        return false;
+    // The counter goes to the selected task (task 0 without one): never to one the program lacks.
+    if (!IsProgramTask(g_debugger.nSelectedTask < 0 ? 0 : g_debugger.nSelectedTask))
         return false;
     if (pDocument)
         pDocument->SetLineMarker(0x80000000u, nLine, true, true);

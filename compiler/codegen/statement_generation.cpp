@@ -19,6 +19,7 @@
 #include "compiler/ir/instruction_list.h"
 #include "core/format.h"
 #include "core/opcodes.h"
+#include "core/platform_model.h"
 
 #include <string_view>
 
@@ -31,6 +32,27 @@ bool InEmitStatements() {
 void Branch(CInstruction* pTarget, std::string_view strText, const CSourcePosition& position = g_posNone) {
     if (CBranchInstruction* p = NewBranch(position, pTarget))
         p->SetCommentText(strText);
+}
+
+// The condition's own jumps back into the body (from pFrom up to pStop) close the loop too: they
+// take the condition's line.
+void MarkClosingJumps(CInstruction* pFrom, CInstruction* pStop, CInstruction* pBody,
+                      const CSourcePosition& position) {
+    if (!pFrom || !pBody)
+        return;
+    for (CInstruction* p = pFrom->GetNext(); p && p != pStop; p = p->GetNext())
+        if (p->IsCodeBearing() && p->GetTarget() == pBody && p->pos.IsNone()) {
+            p->pos = position;
+            p->SetKeepsLine(true);
+        }
+}
+
+// A jump back to the loop's own line (its update or condition).
+void ClosingBranch(CInstruction* pTarget, std::string_view strText, const CSourcePosition& position) {
+    if (CBranchInstruction* p = NewBranch(position, pTarget)) {
+        p->SetCommentText(strText);
+        p->SetKeepsLine(true);
+    }
 }
 
 void GenerateChain(CStatement* pFirst) {
@@ -160,7 +182,8 @@ void CForStatement::GenerateOwnCode(COperand& opResult) {
     StartLoopBlock(*this, "For block", &pSaved);
     CInstruction* pInitial = NewLabelAt("start initial expression", pos);
     CInstruction *pStep = nullptr, *pTest = nullptr, *pBodyLabel = nullptr;
-    if (nType == stmtFor && CompileOptions().ReorderCode) {
+    const bool bTestLast = nType == stmtFor && CompileOptions().ReorderCode;
+    if (bTestLast) {
         pBodyLabel = NewLabelAt("Statement part");
         pStep = NewLabelAt("end expression");
         pTest = NewLabelAt("Test expression part");
@@ -186,16 +209,21 @@ void CForStatement::GenerateOwnCode(COperand& opResult) {
         Branch(pTest, "Jump to test condition");
     MoveInsertionPoint(pBodyLabel);
     GenerateStatementPart(pBody);
-    Branch(pStep, "Jump to end Expression");
+    // The jumps that close the loop belong to the loop's own line (its update, then its
+    // condition), not to whatever line follows the loop: a step shows where the program goes.
+    const CSourcePosition& posTest = pCondition ? pCondition->pos : pos;
+    ClosingBranch(pStep, "Jump to end Expression", pUpdate ? pUpdate->pos : posTest);
     MoveInsertionPoint(pStep);
     GenerateDiscardedValue(pUpdate);
-    Branch(pTest, "Jump to 'condition' expression");
+    ClosingBranch(pTest, "Jump to 'condition' expression", posTest);
     MoveInsertionPoint(pTest);
     if (pCondition) {
         if (nType == stmtUntil)
             codegen::GenerateConditionalJump(*pCondition, pEndLabel, pBodyLabel);
         else
             codegen::GenerateConditionalJump(*pCondition, pBodyLabel, pEndLabel);
+        if (bTestLast && InEmitStatements()) // the test after the body jumps back to it
+            MarkClosingJumps(pTest, pEndLabel, pBodyLabel, pCondition->pos);
         if (pCondition->IsConstant() && pCondition->GetIntegerValue() == 0) {
             if (nType == stmtFor)
                 ReportTextAtNode(this, sevWarning,
@@ -206,7 +234,7 @@ void CForStatement::GenerateOwnCode(COperand& opResult) {
             // until (0) never ends: no "executed once only" warning for it.
         }
     } else {
-        Branch(pBodyLabel, "Jump to 'statement'");
+        ClosingBranch(pBodyLabel, "Jump to 'statement'", pos);
     }
     EndLoopBlock(*this, pSaved);
 }
@@ -224,13 +252,15 @@ void CDoStatement::GenerateOwnCode(COperand& opResult) {
     Branch(pBodyLabel, "Do statement start");
     MoveInsertionPoint(pBodyLabel);
     GenerateStatementPart(pBody);
-    Branch(pTest, "Do statement test expression start");
+    ClosingBranch(pTest, "Do statement test expression start", pCondition ? pCondition->pos : pos);
     MoveInsertionPoint(pTest);
     if (pCondition) {
         if (bIsWhile)
             codegen::GenerateConditionalJump(*pCondition, pBodyLabel, pEnd);
         else
             codegen::GenerateConditionalJump(*pCondition, pEnd, pBodyLabel);
+        if (InEmitStatements())
+            MarkClosingJumps(pTest, pEnd, pBodyLabel, pCondition->pos);
     }
     MoveInsertionPoint(pEnd);
     EndLoopBlock(*this, pSaved);
@@ -261,7 +291,7 @@ void CRepeatStatement::GenerateOwnCode(COperand& opResult) {
     }
     GenerateStatementPart(pBody);
     MoveInsertionPoint(pNext);
-    Branch(pBodyLabel, "Repeat statement, next loop branch");
+    ClosingBranch(pBodyLabel, "Repeat statement, next loop branch", pos);
     MoveInsertionPoint(pExit);
     ReleaseTemporary(counter, this);
     EndLoopBlock(*this, pSaved);
@@ -273,7 +303,10 @@ void CSwitchStatement::GenerateOwnCode(COperand& opResult) {
     COperand value;
     if (pSwitchExpression)
         codegen::GenerateValue(*pSwitchExpression, value);
-    if (value.GetSourceType() >= 58 && IsWordSourceType(value.GetSourceType()))
+    // The dispatch reads its value as a word: a long there is converted first where memory is
+    // big-endian, whose first word of a long is its high half.
+    if ((value.GetSourceType() >= 58 && IsWordSourceType(value.GetSourceType())) ||
+        (value.GetDataType() == dtLong && GetPlatformDescriptor().bBigEndian && !value.IsConstant()))
         EmitConvertToShort(this, value);
     // The temporary is free for the body, which runs only after the dispatch has read it; the
     // dispatch itself still needs the operand, so a copy is released.

@@ -241,9 +241,10 @@ void ParseBlockBody(CBlockStatement* pBlock, bool bEnterScope, bool bConsumeClos
     pBlock->posEnd = CurrentToken().pos;
     if (bEnterScope)
         pBlock->LeaveScope(pEnclosing);
+    // The block ends at its closing brace (as a task's body does), not at the token after it:
+    // that one may begin the next statement's line, which the block's end would then claim.
     if (bConsumeCloseBrace) {
         ExpectCloseBrace(pBlock->GetStartPosition());
-        pBlock->posEnd = CurrentToken().pos;
     } else if (CurrentCode() != tokRightBrace) {
         ReportTextAt(pBlock->GetStartPosition(), sevError, "Ummatched left brace '{'");
     }

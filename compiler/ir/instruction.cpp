@@ -510,6 +510,8 @@ namespace {
 // Whether the successor takes over the removed instruction's source position, so that the line
 // mapping stays on user code.
 void HandOverPosition(const CInstruction& from, CInstruction& to) {
+    if (to.KeepsLine())
+        return;
     const CSourcePosition mine = from.pos;
     const CSourcePosition theirs = to.pos;
     const int f = mine.nFileIndex;

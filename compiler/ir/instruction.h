@@ -264,6 +264,10 @@ class CInstruction : public virtual CSyntaxObject {
     CCodeSegment* GetOwningSegment() const;
     bool IsStatementStart() const { return bStatementStart != 0; }
     void SetStatementStart(bool b) { bStatementStart = b ? 1 : 0; }
+    // A jump that closes a loop leads back to the loop's own line: it keeps that line when the
+    // labels before it go.
+    bool KeepsLine() const { return bKeepsLine != 0; }
+    void SetKeepsLine(bool b) { bKeepsLine = b ? 1 : 0; }
     int32_t GetVisitStamp() const { return nVisitStamp; }
     void SetVisitStamp(int32_t n) { nVisitStamp = n; }
     // Takes the instruction out of its segment and destroys it: referrers optionally go to the
@@ -306,6 +310,7 @@ class CInstruction : public virtual CSyntaxObject {
     uint8_t bReferenced = 0;
     uint8_t bStatementStart = 0;
     uint8_t bEncodingCurrent = 0;
+    uint8_t bKeepsLine = 0;
     uint16_t nAddress = 0;
 
   protected:

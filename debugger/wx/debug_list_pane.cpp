@@ -308,6 +308,10 @@ class CWxDebugListPaneWindow : public wxPanel, public IDebugListView {
             });
         });
         m_pEditor->Bind(wxEVT_KEY_DOWN, &CWxDebugListPaneWindow::OnEditorKey, this);
+        m_pEditor->Bind(wxEVT_TEXT, [this](wxCommandEvent& e) {
+            e.Skip();
+            PlaceEditor();
+        });
         m_pEditor->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
             e.Skip();
             EndEdit(true);
@@ -390,7 +394,16 @@ class CWxDebugListPaneWindow : public wxPanel, public IDebugListView {
         wxRect rect = m_pGrid->CellToRect(m_nEditRow, m_nEditColumn);
         int x = 0, y = 0;
         m_pGrid->CalcScrolledPosition(rect.x, rect.y, &x, &y);
-        m_pEditor->SetSize(x, y, rect.width, rect.height);
+        // The editor widens with what is typed: the text's width in its font plus 5 pixels, up
+        // to the list's client width.
+        int nWidth = rect.width;
+        wxClientDC dc(m_pEditor);
+        dc.SetFont(m_pEditor->GetFont());
+        const int nText = dc.GetTextExtent(m_pEditor->GetValue()).GetWidth() + 5;
+        const int nRoom = m_pGrid->GetGridWindow()->GetClientSize().GetWidth() - x;
+        if (nText > nWidth)
+            nWidth = std::max(rect.width, std::min(nText, nRoom));
+        m_pEditor->SetSize(x, y, nWidth, rect.height);
     }
     void EndEdit(bool bTakeText) {
         if (m_nEditRow < 0 || m_bEnding)

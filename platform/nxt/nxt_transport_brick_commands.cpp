@@ -194,10 +194,21 @@ bool CKestrafon::stopProgram() {
     return false;
 }
 
-bool CKestrafon::startProgram(const std::string& strName, int) {
+bool CKestrafon::startProgram(const std::string& strName, int nFlag) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (!ValidFileName(strName))
         return false;
+    if (nFlag) {
+        // The brick's start command has no flag of its own. The firmware's "start and suspend"
+        // mode, sent while no program runs, holds the next program it starts at its first
+        // instruction, so the debugger can set the breakpoints before any of it runs.
+        static const uint8_t kStartSuspended[3] = {0xE2, 0x04, 0x00};
+        std::vector<uint8_t> reply;
+        if (!RobotMessage(kStartSuspended, 3, reply, 2))
+            return false;
+        if (reply.size() < 2 || reply[1] != 0)
+            return Fail(NXT_ERROR_BAD_REPLY, "NXT brick refused a suspended start");
+    }
     return Call(CTelegram(kDirectCommand, OP_START_PROGRAM).Text(strName, kFileNameLength));
 }
 

@@ -106,11 +106,34 @@ TEST_F(BreakpointListTest, MarkersAndAGoneLine) {
     EXPECT_EQ(0u, document.GetLineMarkers(kBreakpointMainCallLine) & 0x3FFFC);
     EXPECT_FALSE(BreakpointListHasEntries());
     // Past the robot's count: the box.
+    int nSlot = -1;
     for (int i = 0; i < 8; ++i)
-        ASSERT_TRUE(ToggleBreakpointAtLine(&document, BKPT_SOURCE_LINE, 0, 0, i));
+        ASSERT_TRUE(pList->Allocate(BKPT_SOURCE_LINE, nSlot));
     hook.Clear();
-    EXPECT_FALSE(ToggleBreakpointAtLine(&document, BKPT_SOURCE_LINE, 0, 0, 9));
+    EXPECT_FALSE(ToggleBreakpointAtLine(&document, BKPT_SOURCE_LINE, 0, 0, kBreakpointMainCallLine));
     EXPECT_EQ(std::vector<std::string>{"All breakpoints are currently in use"}, Boxes());
+}
+
+// A line of the compiled program without an instruction takes no slot: it is refused with the
+// locate step's message, however often it is toggled, and a line with code still gets a slot.
+TEST_F(BreakpointListTest, ALineWithoutCodeIsRefusedAndTakesNoSlot) {
+    CompileProgram();
+    CBreakpointList* pList = GetMainBreakpointList();
+    ASSERT_TRUE(pList);
+    CDocumentTextFile document;
+    TextPosition end;
+    document.InsertText(TextPosition(), end, std::string(20, '\n'), 0);
+    for (int i = 0; i < 9; ++i) {
+        hook.Clear();
+        EXPECT_FALSE(ToggleBreakpointAtLine(&document, BKPT_SOURCE_LINE, 0, 0, 0)) << "\"int nCount;\"";
+        EXPECT_EQ(std::vector<std::string>{"Cannot find breakpoint instruction location."}, Boxes());
+        EXPECT_EQ(0u, document.GetLineMarkers(0) & 0x3FFFC);
+    }
+    EXPECT_FALSE(BreakpointListHasEntries());
+    hook.Clear();
+    ASSERT_TRUE(ToggleBreakpointAtLine(&document, BKPT_SOURCE_LINE, 0, 0, kBreakpointMainCallLine));
+    EXPECT_TRUE(Boxes().empty()) << AllBoxes();
+    EXPECT_EQ(BKPT_SOURCE_LINE, pList->GetEntry(0).nKind);
 }
 
 TEST_F(BreakpointListTest, TheBreakpointInfoListing) {

@@ -125,6 +125,46 @@ TEST_F(NxtProgramRunTest, TheDownloadedProgramRunsToABreakpointShowsItsGlobalsAn
     EXPECT_EQ(int32_t(nImageAt + nMainAt + LineOffset(kNextLine)), DebugStatusBlock.aTaskEntries[0].nAddress);
 }
 
+// A breakpoint on the program's first statement: Start leaves the program suspended at its first
+// instruction until the breakpoints are on the brick, so the first test of the loop stops before
+// the loop has run once. And a step on a stopped program starts it suspended, never running.
+TEST_F(NxtProgramRunTest, ABreakpointOnTheFirstStatementStopsThereAndAStepStartsSuspended) {
+    constexpr int kFirstLine = 4; // "  while (nCount < 3000)"
+    ASSERT_TRUE(ToggleBreakpointAtLine(nullptr, BKPT_SOURCE_LINE, 0, 0, kFirstLine));
+    CProgramDebugDlg* pWindow = OpenAndDownload(image);
+    ASSERT_TRUE(pWindow) << AllBoxes();
+    pWindow->OnButton(IDC_DEBUG_START);
+    ASSERT_TRUE(PollUntil(
+        pWindow, [&] { return DebugStatusBlock.anTaskStates[0] == TASK_STATE_AT_BREAKPOINT; }, 4000))
+        << AllBoxes();
+    const uint32_t nMainAt = sim::CSimNxtBrick::kProgramImageAt + (image[200 + 4] | (image[200 + 5] << 8));
+    // The status is read in pieces: the task's record follows its state.
+    ASSERT_TRUE(PollUntil(
+        pWindow, [&] { return DebugStatusBlock.aTaskEntries[0].nAddress != 0; }, 4000));
+    EXPECT_EQ(int32_t(nMainAt + LineOffset(kFirstLine)), DebugStatusBlock.aTaskEntries[0].nAddress);
+    EXPECT_EQ(0, Global("nCount")) << "the loop has not run";
+
+    // Stopped, the program is stepped: it starts suspended at its first instruction.
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPendingCommand == DEBUG_COMMAND_NONE; }));
+    pWindow->OnButton(IDC_DEBUG_START); // "Stop"
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPendingCommand == DEBUG_COMMAND_NONE; }));
+    ASSERT_TRUE(PollUntil(
+        pWindow, [&] { return brick->program.nDebugMode == sim::SIM_MODE_ALL_STOPPED; }, 4000));
+    ASSERT_TRUE(PollUntil(
+        pWindow, [&] { return DebugStatusBlock.nState == DEBUG_STATE_ALL_STOPPED; }, 4000));
+    pWindow->OnButton(IDC_DEBUG_STEP);
+    ASSERT_TRUE(PollUntil(
+        pWindow, [&] { return pWindow->nPendingCommand == DEBUG_COMMAND_NONE; }, 4000));
+    for (int i = 0; i < 20; ++i) { // the brick has time to run, were it running
+        clock.nNow += 100;
+        PollUntil(pWindow, [&] { return pWindow->nPollState == POLL_DELAY; });
+    }
+    EXPECT_NE(sim::SIM_TASK_RUNNING, brick->program.tasks[0].nState);
+    EXPECT_NE(sim::SIM_MODE_NORMAL, brick->program.nDebugMode);
+    EXPECT_EQ(0, Global("nCount")) << "the stepped program did not run on";
+    EXPECT_EQ(0, Global("nResult"));
+}
+
 TEST_F(NxtProgramRunTest, AStartedFileThatIsNoImageOrIsDamagedRunsNothing) {
     struct Row {
         const char* pszName;

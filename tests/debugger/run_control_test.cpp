@@ -258,28 +258,36 @@ TEST_F(RcxRunControlTest, AnExceptionIsReportedOnceAndCleared) {
     EXPECT_TRUE(LogHas("Byte Code Interpreter Exception:"));
 }
 
-// A task number from the robot outside the platform's tasks is reported and never used: it does
-// not become the selected task, so "Set Next Instruction" still works on a task of the program.
+// A task number from the robot that the program lacks (outside the platform's tasks, or within
+// them past the program's three) is reported and never used: it does not become the selected
+// task, so "Set Next Instruction" still goes to a task of the program, and a selection of such a
+// task is refused.
 TEST_F(RcxRunControlTest, AnExceptionInATaskOutsideTheTableIsReportedNotSelected) {
     DownloadProgram();
-    robot.EditProgram([&](sim::CSimProgramState& program) {
-        program.nDebugMode = sim::SIM_MODE_EXCEPTION;
-        program.nCurrentTask = 200;
-        program.anException[0] = 13;
-        program.nExceptionPc = uint16_t(nTaskStarts[0] + 1);
-        program.tasks[0] = {sim::SIM_TASK_SUSPENDED, uint16_t(nTaskStarts[0] + 1), 0, 0};
-    });
-    CProgramDebugDlg* pWindow = OpenAndSettle();
-    ASSERT_TRUE(pWindow);
-    ASSERT_TRUE(Settle(pWindow));
-    EXPECT_TRUE(LogHas("The robot reported task 200, which the program does not have"));
-    EXPECT_GE(g_debugger.nSelectedTask, 0);
-    EXPECT_LT(g_debugger.nSelectedTask, 10);
-    const size_t nBefore = robot.Messages().size();
-    ASSERT_TRUE(SetNextInstructionAtLine(nullptr, 0, 16)); // bump() in main
-    const auto sent = MessagesWithOpcode(SentSince(nBefore), 0xF4, false);
-    ASSERT_EQ(1u, sent.size());
-    EXPECT_EQ(g_debugger.nSelectedTask, sent[0][2]) << "a task of the program";
+    for (int nTask : {200, 3}) {
+        robot.EditProgram([&](sim::CSimProgramState& program) {
+            program.nDebugMode = sim::SIM_MODE_EXCEPTION;
+            program.nCurrentTask = uint8_t(nTask);
+            program.anException[0] = 13;
+            program.nExceptionPc = uint16_t(nTaskStarts[0] + 1);
+            program.tasks[0] = {sim::SIM_TASK_SUSPENDED, uint16_t(nTaskStarts[0] + 1), 0, 0};
+        });
+        CProgramDebugDlg* pWindow = GetProgramDebugWindow() ? GetProgramDebugWindow() : OpenAndSettle();
+        ASSERT_TRUE(pWindow);
+        ASSERT_TRUE(Settle(pWindow));
+        EXPECT_TRUE(
+            LogHas("The robot reported task " + std::to_string(nTask) + ", which the program does not have"));
+        EXPECT_GE(g_debugger.nSelectedTask, 0) << nTask;
+        EXPECT_LT(g_debugger.nSelectedTask, 3) << nTask;
+        const size_t nBefore = robot.Messages().size();
+        ASSERT_TRUE(SetNextInstructionAtLine(nullptr, 0, 16)); // bump() in main
+        const auto sent = MessagesWithOpcode(SentSince(nBefore), 0xF4, false);
+        ASSERT_EQ(1u, sent.size());
+        EXPECT_EQ(g_debugger.nSelectedTask, sent[0][2]) << "a task of the program";
+        EXPECT_LT(sent[0][2], 3) << nTask;
+        pWindow->SetSelectedTask(3);
+        EXPECT_NE(3, g_debugger.nSelectedTask) << "the program has no task 3";
+    }
 }
 
 // The task status window: its header cells, and the menu of a task's row cut to that task.

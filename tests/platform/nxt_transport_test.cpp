@@ -212,6 +212,16 @@ TEST_F(NxtTransportTest, ProgramsStartReportThemselvesAndStop) {
     EXPECT_EQ("robot.rxe", strName);
     ASSERT_TRUE(transport->stopProgram());
     EXPECT_TRUE(brick->strRunningProgram.empty());
+
+    // A suspended start is the firmware's "start and suspend" mode for task 0, sent while nothing
+    // runs, then the brick's own start command.
+    brick->robotMessages.clear();
+    ASSERT_TRUE(transport->startProgram("robot.rxe", 1));
+    ASSERT_EQ(1u, brick->robotMessages.size());
+    EXPECT_EQ((std::vector<uint8_t>{0xE2, 0x04, 0x00}), brick->robotMessages[0]);
+    ASSERT_TRUE(transport->getCurrentProgramName(strName));
+    EXPECT_EQ("robot.rxe", strName);
+    ASSERT_TRUE(transport->stopProgram());
 }
 
 TEST_F(NxtTransportTest, ANewTransportLearnsTheDefaultProgramFromOurFirmware) {

@@ -1,7 +1,8 @@
 // The byte-code interpreter. Decoding follows the operand layouts of the arithmetic opcodes
 // (one table row per opcode block: layout, width and operation), the 10-byte test-and-branch
 // with its displacement counted from the target field, and the sign-and-magnitude branches.
-// Variable memory is little-endian bytes: word n at byte 2n, a long or float over two words.
+// Variable memory keeps the robot's byte order: word n at byte 2n, a long or float over two words;
+// on the RCX high byte first (its processor is big-endian), on the NXT low byte first.
 #include "tests/sim/bytecode_vm.h"
 
 #include <cstring>
@@ -330,14 +331,30 @@ bool CBytecodeVm::Step(int nTask) {
 
 // ---- operands -----------------------------------------------------------------------------------
 
-bool CBytecodeVm::Address(const Operand& op, int nDataType, int& nByte) const {
+uint32_t CBytecodeVm::LoadMemory(int nByte, int nSize) const {
+    uint32_t u = 0;
+    for (int i = 0; i < nSize; ++i) {
+        const int nShift = 8 * (bBigEndian ? nSize - 1 - i : i);
+        u |= uint32_t(memory[static_cast<size_t>(nByte + i)]) << nShift;
+    }
+    return u;
+}
+
+void CBytecodeVm::StoreMemory(int nByte, int nSize, uint32_t u) {
+    for (int i = 0; i < nSize; ++i) {
+        const int nShift = 8 * (bBigEndian ? nSize - 1 - i : i);
+        memory[static_cast<size_t>(nByte + i)] = static_cast<uint8_t>(u >> nShift);
+    }
+}
+
+bool CBytecodeVm::Address(const Operand& op, int nDataType, int& nByte, bool bCellStart) const {
     int nSize = nDataType == wByte ? 1 : (nDataType == wShort ? 2 : 4);
     // The run-time word that holds an index or a RAM address (a byte address here).
     auto word = [&](int nWord, int32_t& nOut) {
         const int nAt = 2 * (nWord & 0xFFFF);
         if (nAt + 2 > static_cast<int>(memory.size()))
             return false;
-        nOut = Signed16(memory[static_cast<size_t>(nAt)], memory[static_cast<size_t>(nAt) + 1]);
+        nOut = static_cast<int16_t>(LoadMemory(nAt, 2));
         return true;
     };
     const int nHigh = (op.nValue >> 8) & 0xFF;
@@ -382,6 +399,13 @@ bool CBytecodeVm::Address(const Operand& op, int nDataType, int& nByte) const {
     default:
         return false;
     }
+    // A narrower access to a word or long cell takes its low part, which a big-endian memory
+    // keeps at the cell's end (a pointer names the byte itself).
+    if (bBigEndian && !bCellStart && nSize < 4 && (op.nType == 43 || op.nType == 47 || op.nType == 48)) {
+        const int nCell = op.nType == 48 ? 4 : 2;
+        if (nSize < nCell)
+            nByte += nCell - nSize;
+    }
     return nByte >= 0 && nByte + nSize <= static_cast<int>(memory.size());
 }
 
@@ -418,13 +442,12 @@ bool CBytecodeVm::ReadValue(const Operand& op, int nDataType, int32_t& nOut) con
         if (!Address(op, nDataType, nByte)) {
             return false;
         }
-        const uint8_t* p = &memory[static_cast<size_t>(nByte)];
         if (nDataType == wByte) {
-            nOut = p[0];
+            nOut = memory[static_cast<size_t>(nByte)];
         } else if (nDataType == wShort) {
-            nOut = Signed16(p[0], p[1]);
+            nOut = static_cast<int16_t>(LoadMemory(nByte, 2));
         } else {
-            nOut = static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24));
+            nOut = static_cast<int32_t>(LoadMemory(nByte, 4));
         }
         return true;
     }
@@ -484,16 +507,8 @@ bool CBytecodeVm::WriteValue(const Operand& op, int nDataType, int32_t nNew) {
     if (!Address(op, nDataType, nByte)) {
         return false;
     }
-    uint8_t* p = &memory[static_cast<size_t>(nByte)];
-    const uint32_t u = static_cast<uint32_t>(nNew);
-    p[0] = static_cast<uint8_t>(u);
-    if (!bByteCell && nDataType != wByte) {
-        p[1] = static_cast<uint8_t>(u >> 8);
-        if (nDataType == wLong || nDataType == wFloat) {
-            p[2] = static_cast<uint8_t>(u >> 16);
-            p[3] = static_cast<uint8_t>(u >> 24);
-        }
-    }
+    const int nSize = bByteCell || nDataType == wByte ? 1 : (nDataType == wShort ? 2 : 4);
+    StoreMemory(nByte, nSize, static_cast<uint32_t>(nNew));
     return true;
 }
 
@@ -714,7 +729,7 @@ bool CBytecodeVm::Execute(int nTask, const std::vector<uint8_t>& code) {
         const Operand d{b(1), b(2) | (b(3) << 8)};
         const Operand s{b(4), b(5) | (b(6) << 8)};
         int nByte = 0;
-        if (!Address(s, wByte, nByte)) {
+        if (!Address(s, wByte, nByte, true)) {
             return false;
         }
         t.frame.nPc = pc + 7;

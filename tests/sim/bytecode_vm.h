@@ -29,6 +29,11 @@ class CBytecodeVm {
     void LoadTask(int nTask, std::vector<uint8_t> code);
     void LoadSubroutine(int nSubroutine, std::vector<uint8_t> code);
     void SetConstantPool(std::vector<uint8_t> pool) { constantPool = std::move(pool); }
+    // The byte order of shorts, longs and floats in variable memory: the RCX keeps them high
+    // byte first, the NXT low byte first (the default). The code's own operands and the
+    // constant pool are low byte first on both.
+    void SetBigEndian(bool bBig) { bBigEndian = bBig; }
+    bool IsBigEndian() const { return bBigEndian; }
     void ClearVariables();
 
     // Starts the task at its first byte (a running task starts again).
@@ -90,11 +95,16 @@ class CBytecodeVm {
     bool Execute(int nTask, const std::vector<uint8_t>& code);
 
     // Operands read and written at an opcode's width.
-    bool Address(const Operand& op, int nDataType, int& nByte) const;
+    // The byte address of a memory operand read or written at the width; bCellStart names the
+    // cell's first byte rather than the part of it that the width takes.
+    bool Address(const Operand& op, int nDataType, int& nByte, bool bCellStart = false) const;
     bool ReadValue(const Operand& op, int nDataType, int32_t& nOut) const;
     bool ReadFloatValue(const Operand& op, float& fOut) const;
     bool WriteValue(const Operand& op, int nDataType, int32_t nNew);
     bool WriteFloatValue(const Operand& op, float f);
+    // nSize bytes at a byte address of variable memory (already bounds-checked), in its order.
+    uint32_t LoadMemory(int nByte, int nSize) const;
+    void StoreMemory(int nByte, int nSize, uint32_t u);
     // The robot's side (robot_opcodes.cpp): device operands, the device opcodes (1 done, 0 a bad
     // instruction, -1 no such opcode) and a task's turn on the clock (true while it waits).
     bool ReadDevice(const Operand& op, int nDataType, int32_t& nOut) const;
@@ -104,6 +114,7 @@ class CBytecodeVm {
 
     int nCurrentTask = 0;
     std::vector<uint8_t> memory;
+    bool bBigEndian = false;
     std::vector<uint8_t> constantPool;
     CSimRobot robot;
     int32_t nReturnValue = 0;

@@ -379,9 +379,14 @@ bool CSimNxtBrick::DirectCommand(uint8_t nOpcode, const std::vector<uint8_t>& t,
             return fail(STATUS_FILE_NOT_FOUND, 3);
         if (!bProgramEndsAtOnce)
             strRunningProgram = strFile;
+        // An armed suspended start holds task 0 at its first instruction; otherwise it runs.
+        const bool bSuspended = bStartSuspended;
+        bStartSuspended = false;
         if (!bProgramEndsAtOnce && LoadProgramImage(it->second.data)) {
             std::vector<uint8_t> ignored;
-            program.AnswerDebugRequest({0x71, 0x00}, ignored);
+            program.AnswerDebugRequest(bSuspended ? std::vector<uint8_t>{0xE2, 0x04, 0x00}
+                                                  : std::vector<uint8_t>{0x71, 0x00},
+                                       ignored);
         }
         return true;
     }
@@ -607,6 +612,15 @@ std::vector<uint8_t> CSimNxtBrick::RobotMessage(const std::vector<uint8_t>& m, s
     case 0x50: // StopAllTasks
         strRunningProgram.clear();
         program.AnswerDebugRequest(m, reply);
+        break;
+    case 0xE2: // DebugSuspendResume
+        // "Start and suspend" while no program runs arms the next program start.
+        if ((arg(1) & 0x0F) == 0x04 && strRunningProgram.empty()) {
+            bStartSuspended = true;
+            reply.push_back(0);
+        } else {
+            program.AnswerDebugRequest(m, reply);
+        }
         break;
     case 0x04: // Get4ByteValue
         Put32(reply, uint32_t(value(int(arg(1)), int(arg(2) | (arg(3) << 8)))));

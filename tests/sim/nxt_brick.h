@@ -96,6 +96,7 @@ class CSimNxtBrick {
     CSimProgramRunner runner{program,
                              [this](bool bTask, int i) { return bTask ? i : i + program.GetTaskCount(); }};
     std::vector<std::vector<uint8_t>> robotMessages; // every message of our frame, as sent
+    bool bStartSuspended = false;                    // the next program start holds at its first instruction
     bool bProgramEndsAtOnce = false;                 // a started program is over before anyone asks
     std::string strLastDownloadedProgram;
     std::deque<std::vector<uint8_t>> mailboxes[20];

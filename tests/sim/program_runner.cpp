@@ -28,6 +28,7 @@ void CSimProgramRunner::Load(const std::vector<Segment>& tasks, const std::vecto
     // The robot keeps its clock, devices and sounds across downloads; only the waits go.
     CSimRobot robot = m_vm.Robot();
     m_vm = CBytecodeVm();
+    m_vm.SetBigEndian(m_state.IsBigEndian());
     m_vm.Robot() = robot;
     std::fill(std::begin(m_vm.Robot().anWakeMicros), std::end(m_vm.Robot().anWakeMicros), 0);
     m_vm.Robot().nProgramStartMicros = robot.nClockMicros;

@@ -98,6 +98,7 @@ class CSimProgramState {
     bool AnswerDebugRequest(const std::vector<uint8_t>& message, std::vector<uint8_t>& reply);
 
     int GetTaskCount() const { return int(tasks.size()); }
+    bool IsBigEndian() const { return m_bBigEndian; }
 
   private:
     void Put16(std::vector<uint8_t>& out, uint16_t v) const;

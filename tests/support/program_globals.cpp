@@ -10,6 +10,7 @@
 #include "compiler/ir/instruction.h"
 #include "compiler/ir/instruction_list.h"
 #include "compiler/ir/operand.h"
+#include "core/platform_model.h"
 
 #include <cstdio>
 #include <cstring>
@@ -77,6 +78,7 @@ int LoadCompiledProgram(CBytecodeVm& vm) {
     if (!TheCompilation().pProgramNode)
         return -1;
     RegisterCodeSegments(*TheCompilation().pProgramNode);
+    vm.SetBigEndian(GetPlatformDescriptor().bBigEndian != 0);
     int nMain = -1;
     for (int n = 0; n < kTaskTableSize && n < CBytecodeVm::kMaxTasks; ++n)
         if (CCodeSegment* p = GetTaskSegment(n)) {

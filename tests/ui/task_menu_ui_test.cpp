@@ -26,6 +26,7 @@
 #include <wx/dcscreen.h>
 #include <wx/grid.h>
 #include <wx/menu.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 
@@ -60,6 +61,31 @@ void LoadTasksIntoRobot(sim::CSimulatedRcx& robot) {
         program.tasks[0] = {sim::SIM_TASK_RUNNING, uint16_t(anStart[0] + 2), 0, 0xFF};
         program.tasks[1] = {sim::SIM_TASK_RUNNING, uint16_t(anStart[1] + 1), 0, 0xFF};
     });
+}
+
+// The grid of a debugger list pane, wherever it sits under the pane's window; the pane's own
+// children are not looked at blindly (a pane may have none yet).
+wxGrid* FindGrid(wxWindow* pWindow) {
+    if (!pWindow)
+        return nullptr;
+    if (auto* pGrid = dynamic_cast<wxGrid*>(pWindow))
+        return pGrid;
+    for (wxWindow* pChild : pWindow->GetChildren())
+        if (wxGrid* pGrid = FindGrid(pChild))
+            return pGrid;
+    return nullptr;
+}
+
+// The grid of debugger list pane nKind, once the frame has made it.
+wxGrid* PaneGrid(CAppDriver& app, int nKind) {
+    wxAuiManager* pManager = wxAuiManager::GetManager(app.Frame());
+    for (int n = 0; n < 200 && pManager; ++n) {
+        if (wxGrid* pGrid = FindGrid(pManager->GetPane(wxString(DebugListPaneName(nKind))).window))
+            return pGrid;
+        app.Pump();
+        wxMilliSleep(5);
+    }
+    return nullptr;
 }
 
 std::vector<std::string> TaskMenuRows(const std::vector<CListMenuEntry>& entries) {
@@ -131,8 +157,7 @@ TEST(TaskMenu, AClickOnATaskRowPopsItsMenuAndSelectTaskMovesTheCallStack) {
 
     // A right-click on driver's row pops the menu up; on screen a moment, then closed unchosen.
     wxAuiManager* pManager = wxAuiManager::GetManager(app.Frame());
-    wxWindow* pPane = pManager->GetPane(wxString(DebugListPaneName(0))).window;
-    auto* pGrid = pPane ? dynamic_cast<wxGrid*>(pPane->GetChildren().GetFirst()->GetData()) : nullptr;
+    wxGrid* pGrid = PaneGrid(app, 0);
     ASSERT_TRUE(pGrid);
     app.Pump();
     const std::string strShot = CAppDriver::OutputFolder() + "/task_status_menu.png";
@@ -249,10 +274,13 @@ TEST(TaskMenu, TheCellEditorFollowsTheCtrlKeysAndPanesKeepTheirPlace) {
     auto* pGlobals = dynamic_cast<CGlobalVariablesWnd*>(GetDebugWindow(2));
     ASSERT_TRUE(pGlobals && pGlobals->GetView());
     ASSERT_EQ(3, pGlobals->GetRowCount());
+    // Shown here: which panes the debugger reopens depends on the windows a test before left open.
+    pGlobals->ShowPane(1);
+    app.Pump();
     wxAuiManager* pManager = wxAuiManager::GetManager(app.Frame());
-    wxWindow* pPane = pManager->GetPane(wxString(DebugListPaneName(2))).window;
-    auto* pGrid = pPane ? dynamic_cast<wxGrid*>(pPane->GetChildren().GetFirst()->GetData()) : nullptr;
+    wxGrid* pGrid = PaneGrid(app, 2);
     ASSERT_TRUE(pGrid);
+    wxWindow* pPane = pManager->GetPane(wxString(DebugListPaneName(2))).window;
     app.Pump();
 
     // The editor on nLeft's value, then moved by the keys with Ctrl held.
@@ -275,6 +303,22 @@ TEST(TaskMenu, TheCellEditorFollowsTheCtrlKeysAndPanesKeepTheirPlace) {
         app.Pump();
         EXPECT_EQ(move.nRow, EditorRow(*pGrid)) << "Ctrl+key " << move.nKey;
     }
+
+    // Typing widens the editor past its cell to fit the text, never past the list.
+    auto* pText = dynamic_cast<wxTextCtrl*>(pEditor);
+    ASSERT_TRUE(pText);
+    const int nCellWidth = pGrid->CellToRect(EditorRow(*pGrid), 2).width;
+    pText->SetValue("12345");
+    app.Pump();
+    EXPECT_EQ(nCellWidth, pEditor->GetSize().GetWidth()) << "a short text keeps the cell's width";
+    pText->SetValue(wxString('9', 60));
+    app.Pump();
+    EXPECT_GT(pEditor->GetSize().GetWidth(), nCellWidth);
+    EXPECT_LE(pEditor->GetPosition().x + pEditor->GetSize().GetWidth(),
+              pGrid->GetGridWindow()->GetClientSize().GetWidth());
+    pText->SetValue("1");
+    app.Pump();
+    EXPECT_EQ(nCellWidth, pEditor->GetSize().GetWidth());
 
     // A pane that floated comes back where it floated; a docked one stays docked.
     wxAuiPaneInfo& globals = pManager->GetPane(pPane);

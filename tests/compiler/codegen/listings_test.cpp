@@ -5,9 +5,14 @@
 #include "compiler/codegen/assembly_listing.h"
 #include "compiler/codegen/listing_progress.h"
 #include "compiler/codegen/memory_map_listing.h"
+#include "compiler/codegen/segment_code.h"
 #include "compiler/codegen/system_defines.h"
+#include "compiler/frontend/code_segments.h"
+#include "compiler/frontend/compile_state.h"
+#include "compiler/frontend/program_node.h"
 #include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
+#include "compiler/ir/instruction.h"
 #include "core/format.h"
 #include "core/opcodes.h"
 #include "core/platform_model.h"
@@ -367,3 +372,68 @@ TEST_F(ListingProgressTest, ListingMovesTheWindowAndStopsWhenCancelled) {
 }
 
 } // namespace
+
+// The jump that closes a loop belongs to the loop's own line, so that a step that stops on it
+// shows the line the program goes to next, and the listing puts it before the line after the
+// loop; a block ends at its closing brace.
+class LoopLinesTest : public DriverFixture {};
+
+TEST_F(LoopLinesTest, ALoopsClosingJumpIsOnTheLoopsLine) {
+    const char* kProgram = "int n;\n"                    // 0
+                           "int m;\n"                    // 1
+                           "task main()\n"               // 2
+                           "{\n"                         // 3
+                           "  while (n < 5)\n"           // 4
+                           "  {\n"                       // 5
+                           "    n = n + 1;\n"            // 6
+                           "  }\n"                       // 7
+                           "  m = 1;\n"                  // 8
+                           "  for (n = 0; n < 3; n++)\n" // 9
+                           "    m = m * 2;\n"            // 10
+                           "  m = 2;\n"                  // 11
+                           "  do\n"                      // 12
+                           "  {\n"                       // 13
+                           "    n--;\n"                  // 14
+                           "  } while (n > 0);\n"        // 15
+                           "  m = 3;\n"                  // 16
+                           "  while (1)\n"               // 17
+                           "    n = 7;\n"                // 18
+                           "}\n";
+    const std::vector<int> kLoopLines = {4, 9, 15, 17};
+    theSettings.IncludeSystemDefinitions = 0;
+    int nProgram = 0;
+    for (int nPlatform : {PLATFORM_RCX, PLATFORM_NXT}) {
+        for (int nPreset : {0, 1}) {
+            theSettings.PlatformType = nPlatform;
+            ApplyOptimizationPreset(nPreset);
+            const std::string strCase =
+                "platform " + std::to_string(nPlatform) + " preset " + std::to_string(nPreset);
+            ASSERT_TRUE(CompileText(kProgram, "loops" + std::to_string(nProgram++) + ".c")) << strCase;
+            RegisterCodeSegments(*TheCompilation().pProgramNode);
+            CCodeSegment* pMain = GetTaskSegment(0);
+            ASSERT_TRUE(pMain) << strCase;
+            std::vector<int> backward;
+            for (CInstruction* p = pMain->code.instructions.GetFirst(); p; p = p->GetNext())
+                if (p->IsCodeBearing() && p->GetTarget() && p->GetTarget()->GetAddress() < p->GetAddress())
+                    backward.push_back(p->pos.nLine);
+            EXPECT_EQ(kLoopLines, backward) << strCase;
+
+            // In the listing each loop's closing jump stands before the line after the loop.
+            CVeltraDoc document;
+            WriteDisassemblyDocument(&document);
+            const std::vector<std::string> lines = DocumentLines(document);
+            for (const char* pszAfter : {"  m = 1;", "  m = 3;"}) {
+                auto itAfter = std::find(lines.begin(), lines.end(), pszAfter);
+                ASSERT_NE(itAfter, lines.end()) << pszAfter << Joined(lines);
+                ASSERT_NE(itAfter, lines.begin());
+                auto itBefore = itAfter - 1;
+                // The closing brace of the loop's body is listed with the line after it.
+                while (itBefore != lines.begin() && itBefore->find_first_not_of(" }") == std::string::npos)
+                    --itBefore;
+                EXPECT_NE(itBefore->find("Branch"), std::string::npos)
+                    << strCase << ": before '" << pszAfter << "'\n"
+                    << Joined(lines);
+            }
+        }
+    }
+}

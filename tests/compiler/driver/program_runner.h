@@ -10,6 +10,7 @@
 #include "compiler/ir/instruction.h"
 #include "compiler/ir/instruction_list.h"
 #include "compiler/ir/operand.h"
+#include "core/platform_model.h"
 #include "core/settings.h"
 #include "tests/compiler/driver/driver_fixture.h"
 #include "tests/sim/bytecode_vm.h"
@@ -36,6 +37,7 @@ class ProgramRunnerFixture : public DriverFixture {
         PutOptimizationFlags(theSettings, flags);
         strFault.clear();
         pVm = std::make_unique<CBytecodeVm>();
+        pVm->SetBigEndian(GetPlatformDescriptor().bBigEndian != 0);
         // The last run's file goes: every loaded file is walked at each compile, so a long
         // differential run that kept them all slowed down with every program.
         if (nRun > 0)
