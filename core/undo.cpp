@@ -141,6 +141,12 @@ void CDocumentTextFile::AddUndoRecord(bool bInsertion, const TextPosition& start
                 break;
             }
         }
+        // The open action is never cut: its records stay until it is closed, however many it
+        // makes (a Replace All of thousands of matches undoes whole), and a later action then
+        // drops it whole.
+        const bool bJoinsOpenAction = m_bActionOpen && !m_bNextStartsAction;
+        if (bJoinsOpenAction && nDrop == GetUndoRecordCount())
+            nDrop = 0;
         m_undoRecords.erase(m_undoRecords.begin(), m_undoRecords.begin() + nDrop);
         m_nUndoPosition = std::max(m_nUndoPosition - nDrop, 0);
         // States before the new first record can no longer be reached.

@@ -333,18 +333,37 @@ void CReplaceModel::DoFind() {
     SaveOptions();
 }
 
-void CReplaceModel::ReplaceCurrent(bool bWrap) {
+// A position at or after the end of a replaced match follows the text behind it: along its line
+// by the change in length, and down by the line breaks the replacement holds; a position on a
+// later line moves down by those breaks alone.
+namespace {
+void ShiftBehindReplacement(TextPosition& pos, const TextPosition& match, int nFindLength,
+                            const TextPosition& newEnd) {
+    const int nMatchEnd = match.nColumn + nFindLength;
+    if (pos.nLine == match.nLine && pos.nColumn >= nMatchEnd)
+        pos = TextPosition{newEnd.nColumn + pos.nColumn - nMatchEnd, newEnd.nLine};
+    else if (pos.nLine > match.nLine)
+        pos.nLine += newEnd.nLine - match.nLine;
+}
+} // namespace
+
+void CReplaceModel::ReplaceCurrent(bool bWrap, std::initializer_list<TextPosition*> followers) {
     CDocumentTextFile* pDocument = pView->GetTextDocument();
     const TextPosition match = currentPos;
     const std::string strReplace = pDocument->FromUtf8(GetReplaceText());
     const int nFindLength = int(pDocument->FromUtf8(GetFindText()).size());
-    const int nDelta = int(strReplace.size()) - nFindLength;
-    pView->ReplaceSelection(strReplace);
-    for (TextPosition* pEnd : {&rangeStart, &rangeEnd})
-        if (pEnd->nLine == match.nLine && pEnd->nColumn >= match.nColumn + nFindLength)
-            pEnd->nColumn += nDelta;
+    TextPosition newStart = match, newEnd = match;
+    if (pView->ReplaceSelection(strReplace)) {
+        // The new text is selected: its end is where the text behind the match now begins.
+        if (!pView->GetSelection(newStart, newEnd))
+            newEnd = pView->GetCaret();
+        for (TextPosition* pPos : {&rangeStart, &rangeEnd})
+            ShiftBehindReplacement(*pPos, match, nFindLength, newEnd);
+        for (TextPosition* pPos : followers)
+            ShiftBehindReplacement(*pPos, match, nFindLength, newEnd);
+    }
     // The search goes on after the new text, so a replacement is never searched again.
-    currentPos.nColumn += int(strReplace.size());
+    currentPos = newEnd;
     bFound = FindNextMatch(false, bWrap);
 }
 
@@ -379,7 +398,6 @@ void CReplaceModel::OnReplaceAll() {
     bFound = FindNextMatch(false, false);
     pDocument->PrepareUndoRecord(false);
     const int nFindLength = int(pDocument->FromUtf8(GetFindText()).size());
-    const int nDelta = int(pDocument->FromUtf8(GetReplaceText()).size()) - nFindLength;
     int nReplaced = 0;
     // Where the first pass made its first replacement: a match of the second pass must end
     // before it, or it would be made partly of new text.
@@ -397,13 +415,11 @@ void CReplaceModel::OnReplaceAll() {
         const TextPosition matchEnd{currentPos.nColumn + nFindLength, currentPos.nLine};
         if (bFirstPassReplaced && IsBefore(firstReplaced, matchEnd))
             break;
-        const int nLine = currentPos.nLine;
-        ReplaceCurrent(false);
+        if (bFirstPassReplaced)
+            ReplaceCurrent(false, {&stop, &firstReplaced});
+        else
+            ReplaceCurrent(false, {&stop});
         ++nReplaced;
-        if (nLine == stop.nLine)
-            stop.nColumn += nDelta;
-        if (bFirstPassReplaced && nLine == firstReplaced.nLine)
-            firstReplaced.nColumn += nDelta;
     }
     if (nReplaced == 0)
         ReportNotFound();

@@ -137,7 +137,7 @@ void TextViewModel::GetLexerStateBefore(int nLine, LexerState& state) {
     if (!m_pDocument || nLine < 0 || nLine >= m_pDocument->GetLineCount())
         return;
     // Back to the nearest line whose end state is known, then forward scanning each line.
-    int k = nLine;
+    int k = std::min(nLine, m_pDocument->GetFirstUnscannedLine() - 1);
     while (k >= 0 && m_pDocument->GetLineLexerState(k).nFlags == lexNotScanned)
         --k;
     if (k >= 0)
@@ -224,11 +224,9 @@ void TextViewModel::OnDocumentChanged(CTextChangeHint* pHint, uint32_t nFlags, i
             // The document rescanned the line and its end state stayed: the lines below keep theirs.
             m_pDocument->RecomputeDisplayWidth(nFirst);
         } else if (!(nFlags & 0x2)) {
-            // The document itself resets from the line on whenever it reports 0x2.
-            for (int n = nFirst; n < m_pDocument->GetLineCount(); ++n) {
-                m_pDocument->ResetLineLexState(n);
-                m_pDocument->RecomputeDisplayWidth(n);
-            }
+            // The document itself resets from the line on whenever it reports 0x2. Widths
+            // follow the text and the tab width, which keep them up to date themselves.
+            m_pDocument->ForgetLexStatesFrom(nFirst);
         }
     }
     // A change that stayed inside one line repaints that line only.
