@@ -316,6 +316,11 @@ TEST(EditorSearch, PrintPreviewShowsTheFirstPage) {
         strProgram += "  // line " + std::to_string(n) + " of the listing for the classroom wall\r\n";
     strProgram += "}\r\n";
     ASSERT_NE(nullptr, StartAndOpen(app, "wall.c", strProgram)) << "no display: run under xvfb-run";
+    // Selected text prints as the document holds it, not in the selection's white.
+    CTextView* pView = ActiveTextView(app);
+    ASSERT_NE(nullptr, pView);
+    pView->SetFocus();
+    pView->Editor()->SetSelection(TextPosition{0, 0}, TextPosition{0, 60});
     ASSERT_TRUE(app.Command(ID_FILE_PRINT_PREVIEW));
     app.Pump();
     wxPreviewFrame* pPreview = nullptr;
