@@ -309,6 +309,45 @@ TEST(EditorSearch, CompletionOffersTheCompiledNamesWhileTyping) {
     EXPECT_TRUE(ShownEntries(*pView).empty()) << "Escape hides the list";
 }
 
+// No list inside a comment of either kind or a string, as the lexer reads the text.
+TEST(EditorSearch, CompletionStaysAwayFromCommentsAndStrings) {
+    CAppDriver app;
+    CShellDocument* pDocument = StartAndOpen(app, "robot.c", kCompletionProgram);
+    ASSERT_NE(nullptr, pDocument) << "no display: run under xvfb-run";
+    CTextView* pView = ActiveTextView(app);
+    ASSERT_NE(nullptr, pView);
+    CDocumentWithText& text = *pDocument->GetTextDocument();
+    pView->SetFocus();
+    const std::vector<std::string> before = Lines(text);
+    const struct {
+        const char* pszBefore; // typed on a new line before " mot"
+        bool bList;
+    } rows[] = {
+        {"x = 1 +", true},     {"/* one", false},  {"/* one\r  two", false},  {"s = \"", false},
+        {"s = \"a\" +", true}, {"// note", false}, {"/* a */ x = 1 +", true}, {"c = '", false},
+    };
+    for (const auto& row : rows) {
+        pView->Editor()->GoToPosition(TextPosition{int(text.GetLineString(11).size()), 11});
+        pView->Editor()->BeginUndoAction();
+        app.PressKey(WXK_RETURN);
+        for (const char* p = row.pszBefore; *p; ++p) {
+            if (*p == '\r')
+                app.PressKey(WXK_RETURN);
+            else
+                app.TypeText(std::string(1, *p));
+        }
+        app.PressKey(WXK_ESCAPE);
+        app.TypeText(" mot");
+        app.Pump();
+        EXPECT_EQ(row.bList, !ShownEntries(*pView).empty()) << row.pszBefore;
+        app.Screenshot("completion_" + std::to_string(&row - rows));
+        app.PressKey(WXK_ESCAPE);
+        for (int i = 0; i < 40 && Lines(text) != before; ++i)
+            app.Command(ID_EDIT_UNDO);
+        ASSERT_EQ(before, Lines(text)) << row.pszBefore;
+    }
+}
+
 TEST(EditorSearch, PrintPreviewShowsTheFirstPage) {
     CAppDriver app;
     std::string strProgram = "task main()\r\n{\r\n";
