@@ -192,8 +192,7 @@ void CFindInFilesModel::DoFind() {
         SaveOptions();
         return;
     }
-    std::string strText = bMatchCase ? GetFindText() : UpperCaseText(GetFindText());
-    const bool bWhole = bWholeWord && ContainsFindWordChar(strText);
+    const bool bWhole = bWholeWord && ContainsFindWordChar(GetFindText());
     CDocumentWithText* pResults = pOutput ? pOutput->GetFindInFilesDocument() : nullptr;
     if (pResults)
         ClearTextDocumentAndMessages(pResults);
@@ -201,6 +200,9 @@ void CFindInFilesModel::DoFind() {
         if (!source.pDocument)
             continue;
         bool bFileNamed = false;
+        // The dialog's text is UTF-8; each file is searched in its own bytes, as Find does.
+        const std::string strFind = source.pDocument->FromUtf8(GetFindText());
+        const std::string strText = bMatchCase ? strFind : UpperCaseText(strFind);
         for (int nLine = 0; nLine < source.pDocument->GetLineCount(); ++nLine) {
             const CTextLine* pLine = source.pDocument->GetLine(nLine);
             std::string strLine = pLine->GetString();
@@ -210,7 +212,7 @@ void CFindInFilesModel::DoFind() {
             if (pResults) {
                 if (!bFileNamed)
                     AppendTextLines(pResults, 0, 20, "File: " + source.strPath, position, pLine->nSerial);
-                AppendTextLines(pResults, 0, 0, strLine, position, pLine->nSerial);
+                AppendTextLines(pResults, 0, 0, source.pDocument->ToUtf8(strLine), position, pLine->nSerial);
             }
             bFileNamed = true;
             ++nHits;

@@ -489,6 +489,24 @@ TEST_F(FindInFilesTest, ListsEachHitLineUnderItsFile) {
     EXPECT_EQ(g_strLastFindText, "ab");
 }
 
+// Non-ASCII text is found in 8-bit documents as in UTF-8 ones, and listed as the text it is.
+TEST_F(FindInFilesTest, FindsNonAsciiTextInEightBitAndUtf8Documents) {
+    auto pLatin = MakeDocument({"int caf\xE9;", "int cafe;"});
+    pLatin->bEightBit = true;
+    auto pUtf8 = MakeDocument({"int caf\xC3\xA9 = 1;"});
+    std::vector<FindInFilesSource> sources = {{0, "/p/latin.c", pLatin.get()}, {1, "/p/utf8.c", pUtf8.get()}};
+    CRecordingFindOutput output;
+    CFindInFilesModel dialog(nullptr, sources, &output);
+    dialog.SetFindText("caf\xC3\xA9");
+    dialog.DoFind();
+    std::vector<std::string> lines;
+    for (int n = 0; n < output.results.GetLineCount(); ++n)
+        lines.push_back(output.results.GetLineString(n));
+    EXPECT_EQ(lines, (std::vector<std::string>{"File: /p/latin.c", "int caf\xC3\xA9;", "File: /p/utf8.c",
+                                               "int caf\xC3\xA9 = 1;"}));
+    EXPECT_EQ(output.strStatus, "2 occurences found");
+}
+
 TEST_F(FindInFilesTest, EmptyTextOnlyClosesAndNoCompileFindsNothing) {
     CRecordingFindOutput output;
     CFindInFilesModel empty(nullptr, {}, &output);
