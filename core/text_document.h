@@ -231,4 +231,5 @@ class CDocumentTextFile : public CDocumentWithText {
     // reaches the saved text any more.
     int m_nSavedPosition = 0;
     bool m_bNextStartsAction = false;
+    int m_nLastActionStart = -1; // the newest record that starts an action, -1 for none
 };

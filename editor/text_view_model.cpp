@@ -300,7 +300,9 @@ void TextViewModel::OnDocumentChanged(CTextChangeHint* pHint, uint32_t nFlags, i
     if (nFlags & 0x2)
         UpdateVertScrollBar(false);
     if (nFlags & 0x1) {
-        nMaxLineWidth = -1;
+        // Measuring every line on each key would make an edit cost the length of the document.
+        if (!pHint || !FollowMaxLineWidth(*pHint))
+            nMaxLineWidth = -1;
         UpdateHorzScrollBar(false);
     }
 }
