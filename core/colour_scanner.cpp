@@ -289,18 +289,21 @@ bool IsNumberToken(const std::string& strText) {
     return true;
 }
 
-bool IsOperatorToken(const std::string& strText) {
+// The scanner asks for every character; no text is built for the question.
+bool IsOperatorText(const char* pszText, size_t nLength) {
+    if (nLength == 0 || nLength > 2)
+        return false;
     for (const char* pszOperator : g_apszOperators) {
-        const size_t n = std::strlen(pszOperator);
-        if (n != strText.size())
-            continue;
-        bool bEqual = true;
-        for (size_t i = 0; i < n && bEqual; ++i)
-            bEqual = std::tolower((unsigned char)pszOperator[i]) == std::tolower((unsigned char)strText[i]);
-        if (bEqual)
+        // No operator holds a letter, so letter case never matters.
+        if (pszOperator[0] == pszText[0] &&
+            (nLength == 1 ? pszOperator[1] == '\0' : pszOperator[1] == pszText[1] && pszOperator[2] == '\0'))
             return true;
     }
     return false;
+}
+
+bool IsOperatorToken(const std::string& strText) {
+    return IsOperatorText(strText.data(), strText.size());
 }
 
 bool IsKeywordToken(const std::string& strText) {
@@ -491,7 +494,7 @@ class CLineColourScan {
 
     // Token state 0: the character decides.
     void StartToken(int i, char c) {
-        if (c != '\0' && IsOperatorToken(std::string(1, c))) {
+        if (c != '\0' && IsOperatorText(&c, 1)) {
             m_nTokenState = tsOperator;
             m_nTokenStart = i;
             SetClass(i, clrOperator);
@@ -541,7 +544,8 @@ class CLineColourScan {
                 FinishName(i);
             break;
         case tsOperator:
-            bContinues = c != '\0' && IsOperatorToken(TokenText(i + 1));
+            bContinues =
+                c != '\0' && IsOperatorText(m_pszText + m_nTokenStart, size_t(i + 1 - m_nTokenStart));
             break;
         }
         if (bContinues) {

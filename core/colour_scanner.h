@@ -53,7 +53,8 @@ void InitPaletteColors();
 // '+', '-', '.', 'e', 'E' (and '_' with "NumericsAllowUnderscoresForReadability").
 bool IsNumberToken(const std::string& strText);
 bool IsOperatorToken(const std::string& strText); // the 43 operators, letter case ignored
-bool IsKeywordToken(const std::string& strText);  // the 103 keywords, exactly
+bool IsOperatorText(const char* pszText, size_t nLength);
+bool IsKeywordToken(const std::string& strText); // the 103 keywords, exactly
 
 // ---- the names of the last compile ------------------------------------------------------------
 class IColourNameLookup {

@@ -652,6 +652,18 @@ bool ParseConfigLine(MotorSensorConfig& config, const ConfigLineTokens& tokens, 
 int ParseConfigText(MotorSensorConfig& config, const CDocumentWithText& document, bool bQuiet) {
     config.Reset();
     const int nLines = document.GetLineCount();
+    // The controllers come first, wherever their Hubs lines stand: a Motor or Servo line before
+    // them would otherwise miss the default names of its controller, and each rewrite of the
+    // block would change it again.
+    for (int n = 0; n < nLines; ++n) {
+        ConfigLineTokens tokens;
+        const int nClass = TokenizePragmaLine(document.GetLineString(n), tokens);
+        if (nClass == configLineNotBlock)
+            break;
+        std::string strError;
+        if (nClass == configLinePragma && EqualsIgnoreCase(tokens.tokens[0], "Hubs"))
+            ParseHubsConfigLine(config, tokens, strError, false);
+    }
     int nBlockEnd = 0; // after the last line that belongs to the block
     int nLine = 0;
     bool bFailed = false;

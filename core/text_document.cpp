@@ -183,6 +183,7 @@ void CDocumentWithText::ResetFirstLines() {
 
 void CDocumentWithText::DeleteContents() {
     m_lines.clear();
+    m_nFirstStaleLine = INT32_MAX;
     m_lines.shrink_to_fit();
     ResetFirstLines();
 }
@@ -227,6 +228,9 @@ void CDocumentWithText::GetLineColourSpans(int n, const LexerState& stateStart, 
     }
     pLine->GetColourSpans(stateStart, spans, stateEnd, bBracesOnly);
     pLine->lexState = stateEnd;
+    // A scan of the first unscanned line from the true state before it makes that line known.
+    if (n == m_nFirstStaleLine && stateStart == (n > 0 ? GetLine(n - 1)->lexState : LexerState{}))
+        m_nFirstStaleLine = n + 1 < GetLineCount() ? n + 1 : INT32_MAX;
 }
 
 void CDocumentWithText::ResetContents() {
@@ -483,7 +487,14 @@ std::unique_ptr<CTextLine> CDocumentWithText::RemoveLine(int n) {
 
 LexerState CDocumentWithText::GetLineLexerState(int n) const {
     CTextLine* pLine = GetLine(n);
-    return pLine ? pLine->lexState : LexerState{};
+    if (!pLine)
+        return LexerState{};
+    return n < m_nFirstStaleLine ? pLine->lexState : kLexStateNotScanned;
+}
+
+void CDocumentWithText::ForgetLexStatesFrom(int n) {
+    if (n < GetLineCount())
+        m_nFirstStaleLine = std::min(m_nFirstStaleLine, std::max(n, 0));
 }
 
 void CDocumentWithText::ResetLineLexState(int n) {
@@ -820,7 +831,7 @@ void CDocumentWithText::AfterChange(CTextChangeHint& hint) {
         CTextLine* pLine = GetLine(hint.nLine);
         if (pLine) {
             LexerState stateBefore = hint.nLine > 0 ? GetLineLexerState(hint.nLine - 1) : LexerState{};
-            LexerState stateOld = pLine->lexState;
+            LexerState stateOld = GetLineLexerState(hint.nLine);
             LexerState stateNew;
             ColourSpanTable spans;
             GetLineColourSpans(hint.nLine, stateBefore, spans, stateNew, false);
@@ -833,15 +844,13 @@ void CDocumentWithText::AfterChange(CTextChangeHint& hint) {
 }
 
 void CDocumentWithText::UpdateViewsFromLine(int nLine, uint32_t nFlags, CTextChangeHint* pHint) {
-    if (nFlags & (hintRescanAll | hintResetFromLine)) {
-        // A width is measured when a view first asks for it: a compile opens its files and
-        // never asks.
-        for (int n = nLine < 0 ? 0 : nLine; n < GetLineCount(); ++n) {
-            CTextLine* pLine = GetLine(n);
-            pLine->lexState = kLexStateNotScanned;
+    if (nFlags & (hintRescanAll | hintResetFromLine))
+        ForgetLexStatesFrom(nLine < 0 ? 0 : nLine);
+    // A text change forgets the widths of the lines it touched; a full rescan (tab width) all.
+    // A width is measured when a view first asks for it: a compile opens its files and never asks.
+    if (nFlags & hintRescanAll)
+        for (const std::unique_ptr<CTextLine>& pLine : m_lines)
             pLine->ForgetDisplayWidth();
-        }
-    }
     // The line goes to the views in full, so documents over 65,535 lines work.
     UpdateAllViews(nFlags & 0xFFFF, nLine, pHint);
 }

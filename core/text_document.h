@@ -128,6 +128,10 @@ class CDocumentWithText {
     std::unique_ptr<CTextLine> RemoveLine(int n);
     LexerState GetLineLexerState(int n) const;
     void ResetLineLexState(int n);
+    // Every line from this one on counts as not yet scanned (the count or more: none). A change
+    // only lowers it, a scan in line order raises it, so an edit costs the same in any length.
+    int GetFirstUnscannedLine() const { return m_nFirstStaleLine; }
+    void ForgetLexStatesFrom(int n);
     bool IsInCommentOrDirective(int n, const LexerState& stateStart, int nColumn) const;
     void AppendToLine(int n, const char* pszText, int nLength, uint32_t nColourIndex);
 
@@ -156,6 +160,7 @@ class CDocumentWithText {
     void ResetFirstLines();
 
     std::vector<std::unique_ptr<CTextLine>> m_lines;
+    int m_nFirstStaleLine = INT32_MAX;
     std::string m_strPathName;
     bool m_bModified = false;
     std::vector<IDocumentView*> m_views;
@@ -226,4 +231,5 @@ class CDocumentTextFile : public CDocumentWithText {
     // reaches the saved text any more.
     int m_nSavedPosition = 0;
     bool m_bNextStartsAction = false;
+    int m_nLastActionStart = -1; // the newest record that starts an action, -1 for none
 };

@@ -132,8 +132,13 @@ void CDocumentTextFile::AddUndoRecord(bool bInsertion, const TextPosition& start
         m_undoRecords.erase(m_undoRecords.begin() + m_nUndoPosition, m_undoRecords.end());
         if (m_nSavedPosition > m_nUndoPosition)
             m_nSavedPosition = -1;
+        while (m_nLastActionStart >= GetUndoRecordCount() ||
+               (m_nLastActionStart >= 0 && !m_undoRecords[size_t(m_nLastActionStart)]->StartsAction()))
+            --m_nLastActionStart;
     }
-    if (GetUndoRecordCount() >= kMaxUndoRecords) {
+    // While one action fills the whole list there is nothing to drop, and nothing to search.
+    const bool bOneOpenAction = m_bActionOpen && !m_bNextStartsAction && m_nLastActionStart == 0;
+    if (GetUndoRecordCount() >= kMaxUndoRecords && !bOneOpenAction) {
         int nDrop = GetUndoRecordCount();
         for (int i = 1; i < GetUndoRecordCount(); ++i) {
             if (m_undoRecords[size_t(i)]->StartsAction()) {
@@ -141,6 +146,14 @@ void CDocumentTextFile::AddUndoRecord(bool bInsertion, const TextPosition& start
                 break;
             }
         }
+        // The open action is never cut: its records stay until it is closed, however many it
+        // makes (a Replace All of thousands of matches undoes whole), and a later action then
+        // drops it whole.
+        const bool bJoinsOpenAction = m_bActionOpen && !m_bNextStartsAction;
+        if (bJoinsOpenAction && nDrop == GetUndoRecordCount())
+            nDrop = 0;
+        if (nDrop > 0 && m_nLastActionStart >= 0)
+            m_nLastActionStart = std::max(m_nLastActionStart - nDrop, -1);
         m_undoRecords.erase(m_undoRecords.begin(), m_undoRecords.begin() + nDrop);
         m_nUndoPosition = std::max(m_nUndoPosition - nDrop, 0);
         // States before the new first record can no longer be reached.
@@ -151,6 +164,7 @@ void CDocumentTextFile::AddUndoRecord(bool bInsertion, const TextPosition& start
     if (m_bNextStartsAction || m_undoRecords.empty()) {
         nFlags |= undoFlagStartsAction;
         m_bNextStartsAction = false;
+        m_nLastActionStart = GetUndoRecordCount();
     }
     m_undoRecords.push_back(std::make_unique<CUndoRecord>(nFlags, start, end, nKind, strText));
     m_nUndoPosition = GetUndoRecordCount();
@@ -232,6 +246,7 @@ void CDocumentTextFile::ClearUndoRecords() {
     // The current text is the saved one only when it was before.
     m_nSavedPosition = m_nSavedPosition == m_nUndoPosition ? 0 : -1;
     m_undoRecords.clear();
+    m_nLastActionStart = -1;
     m_nUndoPosition = 0;
     m_bActionOpen = false;
     m_bNextStartsAction = false;

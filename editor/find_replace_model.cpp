@@ -192,8 +192,7 @@ void CFindInFilesModel::DoFind() {
         SaveOptions();
         return;
     }
-    std::string strText = bMatchCase ? GetFindText() : UpperCaseText(GetFindText());
-    const bool bWhole = bWholeWord && ContainsFindWordChar(strText);
+    const bool bWhole = bWholeWord && ContainsFindWordChar(GetFindText());
     CDocumentWithText* pResults = pOutput ? pOutput->GetFindInFilesDocument() : nullptr;
     if (pResults)
         ClearTextDocumentAndMessages(pResults);
@@ -201,6 +200,9 @@ void CFindInFilesModel::DoFind() {
         if (!source.pDocument)
             continue;
         bool bFileNamed = false;
+        // The dialog's text is UTF-8; each file is searched in its own bytes, as Find does.
+        const std::string strFind = source.pDocument->FromUtf8(GetFindText());
+        const std::string strText = bMatchCase ? strFind : UpperCaseText(strFind);
         for (int nLine = 0; nLine < source.pDocument->GetLineCount(); ++nLine) {
             const CTextLine* pLine = source.pDocument->GetLine(nLine);
             std::string strLine = pLine->GetString();
@@ -210,7 +212,7 @@ void CFindInFilesModel::DoFind() {
             if (pResults) {
                 if (!bFileNamed)
                     AppendTextLines(pResults, 0, 20, "File: " + source.strPath, position, pLine->nSerial);
-                AppendTextLines(pResults, 0, 0, strLine, position, pLine->nSerial);
+                AppendTextLines(pResults, 0, 0, source.pDocument->ToUtf8(strLine), position, pLine->nSerial);
             }
             bFileNamed = true;
             ++nHits;
@@ -333,18 +335,37 @@ void CReplaceModel::DoFind() {
     SaveOptions();
 }
 
-void CReplaceModel::ReplaceCurrent(bool bWrap) {
+// A position at or after the end of a replaced match follows the text behind it: along its line
+// by the change in length, and down by the line breaks the replacement holds; a position on a
+// later line moves down by those breaks alone.
+namespace {
+void ShiftBehindReplacement(TextPosition& pos, const TextPosition& match, int nFindLength,
+                            const TextPosition& newEnd) {
+    const int nMatchEnd = match.nColumn + nFindLength;
+    if (pos.nLine == match.nLine && pos.nColumn >= nMatchEnd)
+        pos = TextPosition{newEnd.nColumn + pos.nColumn - nMatchEnd, newEnd.nLine};
+    else if (pos.nLine > match.nLine)
+        pos.nLine += newEnd.nLine - match.nLine;
+}
+} // namespace
+
+void CReplaceModel::ReplaceCurrent(bool bWrap, std::initializer_list<TextPosition*> followers) {
     CDocumentTextFile* pDocument = pView->GetTextDocument();
     const TextPosition match = currentPos;
     const std::string strReplace = pDocument->FromUtf8(GetReplaceText());
     const int nFindLength = int(pDocument->FromUtf8(GetFindText()).size());
-    const int nDelta = int(strReplace.size()) - nFindLength;
-    pView->ReplaceSelection(strReplace);
-    for (TextPosition* pEnd : {&rangeStart, &rangeEnd})
-        if (pEnd->nLine == match.nLine && pEnd->nColumn >= match.nColumn + nFindLength)
-            pEnd->nColumn += nDelta;
+    TextPosition newStart = match, newEnd = match;
+    if (pView->ReplaceSelection(strReplace)) {
+        // The new text is selected: its end is where the text behind the match now begins.
+        if (!pView->GetSelection(newStart, newEnd))
+            newEnd = pView->GetCaret();
+        for (TextPosition* pPos : {&rangeStart, &rangeEnd})
+            ShiftBehindReplacement(*pPos, match, nFindLength, newEnd);
+        for (TextPosition* pPos : followers)
+            ShiftBehindReplacement(*pPos, match, nFindLength, newEnd);
+    }
     // The search goes on after the new text, so a replacement is never searched again.
-    currentPos.nColumn += int(strReplace.size());
+    currentPos = newEnd;
     bFound = FindNextMatch(false, bWrap);
 }
 
@@ -379,7 +400,6 @@ void CReplaceModel::OnReplaceAll() {
     bFound = FindNextMatch(false, false);
     pDocument->PrepareUndoRecord(false);
     const int nFindLength = int(pDocument->FromUtf8(GetFindText()).size());
-    const int nDelta = int(pDocument->FromUtf8(GetReplaceText()).size()) - nFindLength;
     int nReplaced = 0;
     // Where the first pass made its first replacement: a match of the second pass must end
     // before it, or it would be made partly of new text.
@@ -397,13 +417,11 @@ void CReplaceModel::OnReplaceAll() {
         const TextPosition matchEnd{currentPos.nColumn + nFindLength, currentPos.nLine};
         if (bFirstPassReplaced && IsBefore(firstReplaced, matchEnd))
             break;
-        const int nLine = currentPos.nLine;
-        ReplaceCurrent(false);
+        if (bFirstPassReplaced)
+            ReplaceCurrent(false, {&stop, &firstReplaced});
+        else
+            ReplaceCurrent(false, {&stop});
         ++nReplaced;
-        if (nLine == stop.nLine)
-            stop.nColumn += nDelta;
-        if (bFirstPassReplaced && nLine == firstReplaced.nLine)
-            firstReplaced.nColumn += nDelta;
     }
     if (nReplaced == 0)
         ReportNotFound();

@@ -7,6 +7,7 @@
 #include "core/text_position.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -148,7 +149,7 @@ class CReplaceModel : public CFindDialogModel {
     // and becomes currentPos.
     bool FindNextMatch(bool bShowMessage, bool bWrap);
     // Replaces the selected match and looks for the next one.
-    void ReplaceCurrent(bool bWrap);
+    void ReplaceCurrent(bool bWrap, std::initializer_list<TextPosition*> followers = {});
     bool IsCurrentMatchSelected() const;
 
     // Without a current match, the next one from the search position (with the message when

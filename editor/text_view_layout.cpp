@@ -102,11 +102,44 @@ int TextViewModel::GetVisibleColumnCount() {
 
 int TextViewModel::ComputeMaxLineWidth() {
     int nWidth = 0;
+    nMaxWidthLine = -1;
     if (m_pDocument)
-        for (int n = 0; n < m_pDocument->GetLineCount(); ++n)
-            nWidth = std::max(nWidth, m_pDocument->GetLineDisplayWidth(n));
+        for (int n = 0; n < m_pDocument->GetLineCount(); ++n) {
+            const int nLineWidth = m_pDocument->GetLineDisplayWidth(n);
+            if (nLineWidth > nWidth || nMaxWidthLine < 0) {
+                nWidth = nLineWidth;
+                nMaxWidthLine = n;
+            }
+        }
     nMaxLineWidth = nWidth;
     return nWidth;
+}
+
+bool TextViewModel::FollowMaxLineWidth(const CTextChangeHint& hint) {
+    if (nMaxLineWidth < 0 || nMaxWidthLine < 0 || !m_pDocument)
+        return false;
+    const bool bInsert = dynamic_cast<const CTextInsertHint*>(&hint) != nullptr;
+    const int nFirst = hint.start.nLine;
+    const int nLastBefore = bInsert ? hint.start.nLine : hint.end.nLine; // the lines the change replaced
+    const int nLastAfter = bInsert ? hint.end.nLine : hint.start.nLine;  // the lines now in their place
+    bool bWidestChanged = false;
+    if (nMaxWidthLine > nLastBefore)
+        nMaxWidthLine += nLastAfter - nLastBefore;
+    else if (nMaxWidthLine >= nFirst)
+        bWidestChanged = true;
+    // An insertion into one line only makes it longer.
+    const bool bOnlyGrew = bInsert && nLastAfter == nFirst;
+    for (int n = nFirst; n <= nLastAfter && n < m_pDocument->GetLineCount(); ++n) {
+        const int nWidth = m_pDocument->GetLineDisplayWidth(n);
+        if (nWidth > nMaxLineWidth || (bWidestChanged && nWidth == nMaxLineWidth)) {
+            nMaxLineWidth = nWidth;
+            nMaxWidthLine = n;
+            bWidestChanged = false;
+        }
+    }
+    if (bWidestChanged && bOnlyGrew)
+        return true;
+    return !bWidestChanged;
 }
 
 int TextViewModel::GetMaxLineWidth() {

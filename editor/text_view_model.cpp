@@ -137,7 +137,7 @@ void TextViewModel::GetLexerStateBefore(int nLine, LexerState& state) {
     if (!m_pDocument || nLine < 0 || nLine >= m_pDocument->GetLineCount())
         return;
     // Back to the nearest line whose end state is known, then forward scanning each line.
-    int k = nLine;
+    int k = std::min(nLine, m_pDocument->GetFirstUnscannedLine() - 1);
     while (k >= 0 && m_pDocument->GetLineLexerState(k).nFlags == lexNotScanned)
         --k;
     if (k >= 0)
@@ -153,18 +153,65 @@ bool TextViewModel::IsCaretInCommentOrString() {
     return IsPositionInCommentOrString(m_caret);
 }
 
+// Whether the characters before the position leave it inside a comment of either kind, a
+// string, a character constant or a directive line: the lexer's own rules, stopped at the column.
 bool TextViewModel::IsPositionInCommentOrString(const TextPosition& posIn) {
     const TextPosition pos = ClampPosition(posIn);
     if (GetLineCount() == 0)
         return false;
     LexerState state;
     GetLexerStateBefore(pos.nLine - 1, state);
-    if (GetLineLength(pos.nLine) == 0)
-        return state.nFlags == 1 || state.nFlags == 4;
-    static const uint32_t aKnown[] = {0, 1, 2, 4, 8, 16, 64};
-    if (std::find(std::begin(aKnown), std::end(aKnown), state.nFlags) == std::end(aKnown))
+    if (state.nFlags == lexNotScanned)
         state = LexerState{};
-    return m_pDocument->IsInCommentOrDirective(pos.nLine, state, pos.nColumn);
+    uint32_t nFlags = state.nFlags & (lexBlockComment | lexString | lexCharConstant);
+    bool bStartOfLine = (nFlags & ~lexBlockComment) == 0;
+    const std::string strText = GetLineText(pos.nLine);
+    const int nEnd = std::min(pos.nColumn, int(strText.size()));
+    char p = 0;
+    for (int i = 0; i < nEnd && !(nFlags & lexLineComment); ++i) {
+        const char c = strText[size_t(i)];
+        if (nFlags & lexEscape) {
+            nFlags &= ~lexEscape;
+            p = c;
+            continue;
+        }
+        if (c == '\\' && (nFlags & (lexString | lexCharConstant))) {
+            nFlags |= lexEscape;
+            continue;
+        }
+        if (nFlags & lexString) {
+            if (c == '"')
+                nFlags &= ~lexString;
+        } else if (nFlags & lexCharConstant) {
+            if (c == '\'')
+                nFlags &= ~lexCharConstant;
+        } else if (nFlags & lexBlockComment) {
+            if (p == '*' && c == '/') {
+                nFlags &= ~lexBlockComment;
+                p = 0; // the closing '/' opens nothing
+                continue;
+            }
+        } else if (p == '/' && c == '/') {
+            nFlags |= lexLineComment;
+        } else if (c == '"') {
+            nFlags |= lexString;
+            bStartOfLine = false;
+        } else if (c == '\'') {
+            nFlags |= lexCharConstant;
+            bStartOfLine = false;
+        } else if (p == '/' && c == '*') {
+            nFlags |= lexBlockComment;
+            p = 0; // "/*/" does not close the comment
+            continue;
+        } else if (bStartOfLine) {
+            if (c == '#')
+                nFlags |= lexPreprocessor;
+            if (c != ' ' && c != '\t')
+                bStartOfLine = false;
+        }
+        p = c;
+    }
+    return (nFlags & (lexLineComment | lexPreprocessor | lexBlockComment | lexString | lexCharConstant)) != 0;
 }
 
 // ---- clipboard and drag source ----
@@ -224,11 +271,9 @@ void TextViewModel::OnDocumentChanged(CTextChangeHint* pHint, uint32_t nFlags, i
             // The document rescanned the line and its end state stayed: the lines below keep theirs.
             m_pDocument->RecomputeDisplayWidth(nFirst);
         } else if (!(nFlags & 0x2)) {
-            // The document itself resets from the line on whenever it reports 0x2.
-            for (int n = nFirst; n < m_pDocument->GetLineCount(); ++n) {
-                m_pDocument->ResetLineLexState(n);
-                m_pDocument->RecomputeDisplayWidth(n);
-            }
+            // The document itself resets from the line on whenever it reports 0x2. Widths
+            // follow the text and the tab width, which keep them up to date themselves.
+            m_pDocument->ForgetLexStatesFrom(nFirst);
         }
     }
     // A change that stayed inside one line repaints that line only.
@@ -255,7 +300,9 @@ void TextViewModel::OnDocumentChanged(CTextChangeHint* pHint, uint32_t nFlags, i
     if (nFlags & 0x2)
         UpdateVertScrollBar(false);
     if (nFlags & 0x1) {
-        nMaxLineWidth = -1;
+        // Measuring every line on each key would make an edit cost the length of the document.
+        if (!pHint || !FollowMaxLineWidth(*pHint))
+            nMaxLineWidth = -1;
         UpdateHorzScrollBar(false);
     }
 }

@@ -197,6 +197,9 @@ class TextViewModel : public IDocumentView {
     virtual void GetSelection(TextPosition& start, TextPosition& end) const;
     virtual void SetLineMarker(int nLine, uint32_t nBits, bool bSet, bool bExclusive);
     virtual int ComputeMaxLineWidth();
+    // Keeps the widest line's width through a text change that only touched its own lines; false
+    // when it may have shrunk and must be measured again.
+    bool FollowMaxLineWidth(const CTextChangeHint& hint);
     virtual int GetMaxLineWidth();
     virtual int GetVisibleLineCount();
     virtual int GetVisibleColumnCount();
@@ -360,6 +363,7 @@ class TextViewModel : public IDocumentView {
     int32_t nLineHeight = -1;
     int32_t nCharWidth = -1;
     int32_t nMaxLineWidth = -1;
+    int32_t nMaxWidthLine = -1; // the first line of that width, while it is known
     int32_t nGoalColumn = -1;
     uint8_t bClickInSelection = 0, bDraggingFromHere = 0, bMouseCaptured = 0, bWordSelect = 0,
             bLineSelect = 0;

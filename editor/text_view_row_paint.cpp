@@ -102,7 +102,11 @@ void TextViewModel::BuildRow(int nLine, std::vector<RowPaintOp>& ops) {
     }
     int64_t nBack = -1, nText = -1;
     bool bHasBack = false;
-    GetLineColours(nLine, nBack, nText, bHasBack);
+    // Paper shows what the document holds in its syntax colours: no selection and no line
+    // highlight, whose text colours are made for their own backgrounds.
+    const bool bPrinting = nPrintRowWidth > 0;
+    if (!bPrinting)
+        GetLineColours(nLine, nBack, nText, bHasBack);
     const uint32_t nLineBack = nBack < 0 ? GetColourOfIndex(9) : uint32_t(nBack);
     const uint32_t nRestBack = bHasBack ? uint32_t(nBack) : GetColourOfIndex(8);
     const std::string strText = GetLineText(nLine);
@@ -114,7 +118,7 @@ void TextViewModel::BuildRow(int nLine, std::vector<RowPaintOp>& ops) {
         state = LexerState{};
     FillColourSpans(nLine, state, spans);
     RefreshPaintSelection();
-    const bool bShowSel = SelectionKeptVisible();
+    const bool bShowSel = !bPrinting && SelectionKeptVisible();
 
     if (nLength == 0) {
         int x = nTextLeft;
@@ -148,7 +152,7 @@ void TextViewModel::BuildRow(int nLine, std::vector<RowPaintOp>& ops) {
 
 void TextViewModel::DrawTextSegment(std::vector<RowPaintOp>& ops, int& x, int nRight, const char* pszText,
                                     int nCount, int nStartIndex, int nLine, uint32_t nBack, uint32_t nFore) {
-    if (!SelectionKeptVisible()) {
+    if (nPrintRowWidth > 0 || !SelectionKeptVisible()) {
         PlainSegment(ops, x, nRight, pszText, nCount, nStartIndex, nLine, nBack, nFore);
         return;
     }

@@ -69,21 +69,24 @@ bool CIniFile::Parse(const std::string& strText, std::string& strError) {
     size_t pos = 0;
     bool bFirstEol = true;
     while (pos < strText.size()) {
-        size_t eol = strText.find('\n', pos);
+        // CR LF, LF and CR alone each end a line.
+        const size_t eol = strText.find_first_of("\r\n", pos);
         std::string strRaw = strText.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos);
         const size_t nLineStart = pos;
-        pos = eol == std::string::npos ? strText.size() : eol + 1;
+        size_t nEolLength = 0;
+        if (eol != std::string::npos)
+            nEolLength = strText[eol] == '\r' && eol + 1 < strText.size() && strText[eol + 1] == '\n' ? 2 : 1;
+        pos = eol == std::string::npos ? strText.size() : eol + nEolLength;
         ++nLine;
-        bool bCr = !strRaw.empty() && strRaw.back() == '\r';
-        if (bCr)
-            strRaw.pop_back();
         if (bFirstEol && eol != std::string::npos) {
-            m_strEol = bCr ? "\r\n" : "\n";
+            m_strEol = strText.substr(eol, nEolLength);
             bFirstEol = false;
         }
         Line line;
         line.strText = strRaw;
         line.strRaw = strText.substr(nLineStart, pos - nLineStart);
+        if (eol != std::string::npos)
+            line.strEol = strText.substr(eol, nEolLength);
         std::string t = Trim(strRaw);
         if (t.empty())
             line.eKind = ELine::Blank;
@@ -118,7 +121,7 @@ std::string CIniFile::Serialize() const {
             out += line.strRaw;
             continue;
         }
-        if (!out.empty() && out.back() != '\n')
+        if (!out.empty() && out.back() != '\n' && out.back() != '\r')
             out += m_strEol; // the last line read had no line end
         switch (line.eKind) {
         case ELine::Section:
@@ -130,7 +133,7 @@ std::string CIniFile::Serialize() const {
         default:
             out += line.strText;
         }
-        out += m_strEol;
+        out += line.strEol.empty() ? m_strEol : line.strEol;
     }
     return out;
 }
@@ -219,8 +222,8 @@ void CIniFile::SetValue(const std::string& strSection, const std::string& strKey
         m_lines.insert(m_lines.begin() + long(at), key);
     } else {
         if (!m_lines.empty() && m_lines.back().eKind != ELine::Blank)
-            m_lines.push_back(Line{ELine::Blank, "", "", ""});
-        m_lines.push_back(Line{ELine::Section, strSection, "", ""});
+            m_lines.push_back(Line{ELine::Blank, "", "", "", ""});
+        m_lines.push_back(Line{ELine::Section, strSection, "", "", ""});
         m_lines.push_back(key);
     }
     Changed();

@@ -55,6 +55,7 @@ class CIniFile {
         // The line's bytes as read, line end included; empty once the line is new or changed.
         // Every line that was not changed is written back byte for byte.
         std::string strRaw;
+        std::string strEol; // the line end it was read with; a changed line keeps it
     };
     static std::string Trim(const std::string& s);
     static bool SameName(const std::string& a, const std::string& b);

@@ -237,6 +237,16 @@ bool CRegistryStore::Parse(const std::string& strText, std::string& strError) {
         strError = "the file ends early";
         return false;
     }
+    // A key stands for every key above it too, as CreateKey makes them: a file without its
+    // parent-key lines still opens, lists and deletes as the tree it describes.
+    std::vector<std::string> parents;
+    for (const auto& entry : keys)
+        for (size_t nPos = entry.first.find('\\'); nPos != std::string::npos;
+             nPos = entry.first.find('\\', nPos + 1))
+            if (nPos > 0)
+                parents.push_back(entry.first.substr(0, nPos));
+    for (const std::string& strParent : parents)
+        keys.emplace(strParent, Key{});
     m_keys = std::move(keys);
     return true;
 }
@@ -429,7 +439,8 @@ bool CRegistryStore::DeleteValue(const std::string& strKey, const std::string& s
     return false;
 }
 
-bool CRegistryStore::GetString(const std::string& strKey, const std::string& strName, std::string& strText) const {
+bool CRegistryStore::GetString(const std::string& strKey, const std::string& strName,
+                               std::string& strText) const {
     RegValue value;
     if (!GetValue(strKey, strName, value) || (value.nType != REG_SZ && value.nType != REG_EXPAND_SZ))
         return false;
@@ -437,7 +448,8 @@ bool CRegistryStore::GetString(const std::string& strKey, const std::string& str
     return true;
 }
 
-void CRegistryStore::SetString(const std::string& strKey, const std::string& strName, const std::string& strText) {
+void CRegistryStore::SetString(const std::string& strKey, const std::string& strName,
+                               const std::string& strText) {
     SetValue(strKey, strName, RegValue{REG_SZ, strText});
 }
 
@@ -455,7 +467,8 @@ void CRegistryStore::SetDword(const std::string& strKey, const std::string& strN
     SetValue(strKey, strName, RegValue{REG_DWORD, DwordBytes(nValue)});
 }
 
-bool CRegistryStore::GetBinary(const std::string& strKey, const std::string& strName, std::string& bytes) const {
+bool CRegistryStore::GetBinary(const std::string& strKey, const std::string& strName,
+                               std::string& bytes) const {
     RegValue value;
     if (!GetValue(strKey, strName, value) || value.nType != REG_BINARY)
         return false;
@@ -463,7 +476,8 @@ bool CRegistryStore::GetBinary(const std::string& strKey, const std::string& str
     return true;
 }
 
-void CRegistryStore::SetBinary(const std::string& strKey, const std::string& strName, const std::string& bytes) {
+void CRegistryStore::SetBinary(const std::string& strKey, const std::string& strName,
+                               const std::string& bytes) {
     SetValue(strKey, strName, RegValue{REG_BINARY, bytes});
 }
 

@@ -232,6 +232,12 @@ bool CMainFrame::CreateFrame() {
     Bind(wxEVT_MENU, &CMainFrame::OnMenu, this);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUI, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    // Coming back to the program from another one is when a file may have changed under it.
+    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+        if (event.GetActive())
+            CallAfter([this] { CheckActiveDocumentOnDisk(); });
+        event.Skip();
+    });
     m_pNotebook->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &CMainFrame::OnPageChanged, this);
     m_pNotebook->Bind(wxEVT_AUINOTEBOOK_PAGE_CLOSE, &CMainFrame::OnPageClose, this);
     AddFrameCommands();
@@ -671,6 +677,12 @@ std::vector<std::string> CMainFrame::GetOpenDocumentPaths() const {
                 if (pDocument->GetSourceFile() && !pDocument->GetPath().empty())
                     paths.push_back(pDocument->GetPath());
     return paths;
+}
+
+void CMainFrame::CheckActiveDocumentOnDisk() {
+    CChildFrame* pChild = GetActiveChild();
+    if (auto* pDocument = pChild ? dynamic_cast<CShellDocument*>(pChild->GetDocument()) : nullptr)
+        pDocument->CheckFileOnDisk();
 }
 
 std::string CMainFrame::GetActiveDocumentPath() const {

@@ -60,6 +60,8 @@ class CMainFrame : public wxFrame, public IAppLookTarget {
     // The paths of the open program sources in tab order, and of the active one.
     std::vector<std::string> GetOpenDocumentPaths() const;
     std::string GetActiveDocumentPath() const;
+    // The active window's program changed on disk under unsaved edits: ask what to keep.
+    void CheckActiveDocumentOnDisk();
     // The placement saved under "CMainFrame", or the plain show when none is saved.
     void RestorePlacementOrShow();
 

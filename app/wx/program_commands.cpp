@@ -219,6 +219,9 @@ bool CompileShellDocument(CVeltraApp& app, bool bDownload, CShellDocument* pDocu
 }
 
 bool CompileDocumentPerSettings(CVeltraApp& app, CShellDocument* pDocument) {
+    // A program changed on disk under unsaved edits: the user says which text is compiled.
+    for (CShellDocument* pOpen : GetAllShellDocuments())
+        pOpen->CheckFileOnDisk();
     return CompileShellDocument(app, theSettings.downloadCode != 0, pDocument);
 }
 

@@ -176,6 +176,12 @@ bool CShellDocument::DoSave(const std::string& strPathIn, bool bReplace) {
             return false;
         }
     }
+    // A newer file on disk is never overwritten unasked; a reload leaves nothing to save.
+    CSourceFile* pSource = GetSourceFile();
+    if (pSource && strPath == GetPath() && pSource->CheckNewerOnDisk()) {
+        RefreshTitle();
+        return true;
+    }
     wxBusyCursor wait;
     if (!m_pText->OnSaveDocument(strPath))
         return false;
@@ -186,6 +192,18 @@ bool CShellDocument::DoSave(const std::string& strPathIn, bool bReplace) {
     }
     RefreshTitle();
     return true;
+}
+
+void CShellDocument::CheckFileOnDisk() {
+    // The question's own window takes and gives back the focus: that activation asks nothing.
+    static bool s_bChecking = false;
+    CSourceFile* pSource = GetSourceFile();
+    if (s_bChecking || !pSource)
+        return;
+    s_bChecking = true;
+    if (pSource->CheckNewerOnDisk())
+        RefreshTitle();
+    s_bChecking = false;
 }
 
 void CShellDocument::OnDocumentChanged(CTextChangeHint*, uint32_t nFlags, int) {

@@ -48,6 +48,9 @@ class CShellDocument : public wxDocument, public IDocumentView {
     // Save (no path: the document's own, asking for one when untitled) and Save As: the document
     // takes the new path when bReplace is set.
     bool DoSave(const std::string& strPath, bool bReplace);
+    // When the window holds unsaved edits and its file is newer on disk, asks (once for that
+    // version of the file) whether to keep the edits or reload the file.
+    void CheckFileOnDisk();
 
   protected:
     // Made when the window document is made; null for documents without text.

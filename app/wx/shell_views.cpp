@@ -124,8 +124,12 @@ void CVeltraView::OnChangeFilename() {
 }
 
 void CVeltraView::OnActivateView(bool bActivate, wxView*, wxView*) {
-    if (bActivate)
-        OnViewFocused();
+    if (!bActivate)
+        return;
+    OnViewFocused();
+    // After the activation is done: the question is a window of its own.
+    if (CMainFrame* pFrame = GetMainFrame())
+        pFrame->CallAfter([pFrame] { pFrame->CheckActiveDocumentOnDisk(); });
 }
 
 CShellDocument* CVeltraView::GetShellDocument() const {

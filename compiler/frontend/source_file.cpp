@@ -3,6 +3,8 @@
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/ir/compile_options.h"
+#include "core/format.h"
+#include "core/message_box.h"
 #include "core/paths.h"
 #include "core/slot.h"
 #include "core/text_line.h"
@@ -128,12 +130,36 @@ void CSourceFile::DropMessages() {
 // The disk's text replaces the window's as one undoable step, so the history stays and Undo
 // brings back what was there before. The messages of the old lines go with them.
 bool CSourceFile::ReloadIfNewerOnDisk() {
-    // Unsaved edits are what the user compiles; the disk copy never replaces them.
-    if (IsModified() || GetPathName().empty())
+    // Unsaved edits are replaced only when the user says so (CheckNewerOnDisk).
+    if (IsModified())
         return false;
     int64_t nDiskTime = 0;
-    if (!GetFileModTime64(GetPathName(), nDiskTime) || nDiskTime <= nFileTime)
+    if (GetPathName().empty() || !GetFileModTime64(GetPathName(), nDiskTime) || nDiskTime <= nFileTime)
         return false;
+    return ReadAgainFromDisk();
+}
+
+// Unsaved edits are never replaced without a word, and a Save never overwrites a newer file
+// unasked: the user chooses, once for each version of the file on disk.
+bool CSourceFile::CheckNewerOnDisk() {
+    int64_t nDiskTime = 0;
+    if (!IsModified() || GetPathName().empty() || !GetFileModTime64(GetPathName(), nDiskTime) ||
+        nDiskTime <= nFileTime || nDiskTime == m_nKeptDiskTime)
+        return false;
+    m_nKeptDiskTime = nDiskTime;
+    const std::string strQuestion = FormatText(
+        "'%s'\r\nhas been changed on disk since it was read, and this window holds changes that are "
+        "not saved.\r\n \r\nReload the file from disk? Yes replaces the window's text with the file "
+        "(Undo brings your changes back); No keeps your changes, and a Save writes them over the file.",
+        GetPathName().c_str());
+    if (VeltraMessageBox(strQuestion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return false;
+    return ReadAgainFromDisk();
+}
+
+bool CSourceFile::ReadAgainFromDisk() {
+    int64_t nDiskTime = 0;
+    GetFileModTime64(GetPathName(), nDiskTime);
     CDocumentTextFile disk;
     disk.pfnLineFactory = pfnLineFactory;
     const std::string strPath = GetPathName();

@@ -74,6 +74,9 @@ class CSourceFile : public CVeltraDoc {
     // Reads the file again when its disk copy is newer than the text and the text has no unsaved
     // edits; answers whether it did.
     bool ReloadIfNewerOnDisk();
+    // With unsaved edits and a newer disk copy, asks once for that copy whether to keep the
+    // window's text or reload the file (undoably); answers whether it reloaded.
+    bool CheckNewerOnDisk();
 
     // Records a message at the line (-1: the first line); a line outside the file puts it in the
     // file's own list. Answers whether the message was kept.
@@ -108,6 +111,9 @@ class CSourceFile : public CVeltraDoc {
     bool bDescendPending = false;
 
   private:
+    bool ReadAgainFromDisk();
+    int64_t m_nKeptDiskTime = 0; // the disk copy the user chose to keep the window's text over
+
     class CFileReader : public CSourceReader {
       public:
         explicit CFileReader(CSourceFile& fileIn) : file(fileIn) {}

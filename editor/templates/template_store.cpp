@@ -373,7 +373,14 @@ void FormatTemplateLine(std::string& strLine, const TemplateRecord& record) {
               PadRight(PlatformMaskToLetters(record.nPlatformMask) + ",", 10) + " " +
               PadRight(FeatureFlagsToLetters(record.nFeatureFlags) + ",", 10) + " " +
               PadRight(std::string(1, GetLevelLetter(record.nLevel)) + ",", 4) + " " +
-              PadRight(record.strText, 25) + "//" + strHelp;
+              PadRight(record.strText, 25);
+    // A text that begins with "//" is read whole, so without a help text it takes no "//" of
+    // its own, and an empty text without help none either: each line reads back as it was.
+    const bool bBareText = record.strText.empty() || record.strText.compare(0, 2, "//") == 0;
+    if (!(bBareText && strHelp.empty()))
+        strLine += "//" + strHelp;
+    while (!strLine.empty() && strLine.back() == ' ')
+        strLine.pop_back();
     // A line ending in a backslash would continue on the next one; the reader trims the blank.
     if (strLine.back() == '\\')
         strLine += ' ';
@@ -423,7 +430,9 @@ void SplitTextAndHelp(const std::string& strRestIn, std::string& strText, std::s
     const std::string strRest = Trim(strRestIn);
     const size_t nComment = strRest.find("//");
     strHelp.clear();
-    if (nComment != std::string::npos && nComment > 0) {
+    // The written form pads an empty text to its whole column: the "//" after it starts the help.
+    const bool bPaddedEmptyText = nComment == 0 && strRestIn.find_first_not_of(" \t") >= 25;
+    if (nComment != std::string::npos && (nComment > 0 || bPaddedEmptyText)) {
         strHelp = Trim(strRest.substr(nComment + 2));
         ReplaceAllInTemplate(strHelp, "\\n ", "\\n");
         strText = Trim(strRest.substr(0, nComment));

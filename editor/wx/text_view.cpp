@@ -479,17 +479,28 @@ void CTextView::DestroyCaret() {
 
 void CTextView::SetScrollBar(bool bVertical, bool bShow, int nRange, int nPage, int nPos) {
     const int nOrient = bVertical ? wxVERTICAL : wxHORIZONTAL;
-    if (bShow)
-        SetScrollbar(nOrient, nPos, std::max(nPage, 1), std::max(nRange, nPos + nPage));
-    else
-        SetScrollbar(nOrient, 0, 0, 0);
+    const int nThumb = bShow ? std::max(nPage, 1) : 0;
+    const int nMax = bShow ? std::max(nRange, nPos + nPage) : 0;
+    const int nAt = bShow ? nPos : 0;
+    // Every edit asks; the toolkit's bar is only touched when something changed.
+    ScrollBarValues& last = m_lastScrollBar[bVertical ? 1 : 0];
+    if (last.bSet && last.nPos == nAt && last.nThumb == nThumb && last.nRange == nMax)
+        return;
+    last = ScrollBarValues{true, nAt, nThumb, nMax};
+    SetScrollbar(nOrient, nAt, nThumb, nMax);
 }
 
 void CTextView::SetScrollPos(bool bVertical, int nPos) {
+    ScrollBarValues& last = m_lastScrollBar[bVertical ? 1 : 0];
+    if (last.bSet && last.nPos == nPos)
+        return;
+    last.nPos = nPos;
     wxWindow::SetScrollPos(bVertical ? wxVERTICAL : wxHORIZONTAL, nPos);
 }
 
 void CTextView::OnScrollWin(wxScrollWinEvent& event) {
+    // The user moved a bar: what it shows is no longer what was set.
+    m_lastScrollBar[0].bSet = m_lastScrollBar[1].bSet = false;
     const wxEventType type = event.GetEventType();
     TextViewModel::ScrollCode code = TextViewModel::EndScroll;
     if (type == wxEVT_SCROLLWIN_TOP)

@@ -73,6 +73,15 @@ class CTextView : public wxWindow, public ITextViewHost {
     CCodeCompletionListBox* GetCompletionListBox() const { return m_pCompletionList; }
 
   private:
+    // What the scroll bars were last set to (0 horizontal, 1 vertical).
+    struct ScrollBarValues {
+        bool bSet = false;
+        int nPos = 0;
+        int nThumb = 0;
+        int nRange = 0;
+    };
+    ScrollBarValues m_lastScrollBar[2];
+
     friend class CTextPrintout;
     friend void PreviewTextView(CTextView& view);
     // A command of the key table: the view's own first, then the model's.

@@ -8,12 +8,14 @@
 #include "core/link_services.h"
 #include "core/view_services.h"
 
+#include "platform/modal.h"
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+
 #include <gtest/gtest.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -349,6 +351,51 @@ TEST(SourceFileInTheShell, AReloadFromTheDiskCanBeUndone) {
     ASSERT_TRUE(file.Undo(start, end));
     EXPECT_EQ((std::vector<std::string>{"ab", ""}), Lines()) << "and the history before it stays";
     std::system(("rm -rf '" + std::string(szFolder) + "'").c_str());
+}
+
+// Unsaved edits over a file changed on disk: the user is asked once for that version of the
+// file, and either answer loses nothing.
+TEST(SourceFileInTheShell, UnsavedEditsOverANewerFileAskOnceAndLoseNothing) {
+    for (bool bReload : {false, true}) {
+        char szFolder[] = "/tmp/veltra-app-XXXXXX";
+        ASSERT_NE(nullptr, ::mkdtemp(szFolder));
+        const std::string strPath = std::string(szFolder) + "/edited.c";
+        std::ofstream(strPath) << "a\r\n";
+        CSourceFile file;
+        ASSERT_TRUE(file.OnOpenDocument(strPath));
+        TextPosition end, start;
+        file.InsertText(TextPosition{1, 0}, end, "b", undoTyping);
+        ASSERT_TRUE(file.IsModified());
+        EXPECT_FALSE(file.CheckNewerOnDisk()) << "the disk copy is not newer: nothing is asked";
+        std::ofstream(strPath, std::ios::trunc) << "outside\r\n";
+        const struct timespec times[2] = {{0, UTIME_NOW}, {file.nFileTime + 10, 0}};
+        ASSERT_EQ(0, ::utimensat(AT_FDCWD, strPath.c_str(), times, 0));
+        auto Lines = [&]() {
+            std::vector<std::string> lines;
+            for (int n = 0; n < file.GetLineCount(); ++n)
+                lines.push_back(file.GetLineString(n));
+            return lines;
+        };
+        platform::CScriptedModalHook hook;
+        EXPECT_FALSE(file.ReloadIfNewerOnDisk()) << "a compile's check never replaces edits unasked";
+        EXPECT_TRUE(hook.Texts().empty());
+        hook.PushResult(bReload ? IDYES : IDNO);
+        EXPECT_EQ(bReload, file.CheckNewerOnDisk());
+        ASSERT_EQ(1u, hook.Texts().size());
+        EXPECT_NE(std::string::npos, hook.Texts()[0].find("changed on disk")) << hook.Texts()[0];
+        EXPECT_FALSE(file.CheckNewerOnDisk()) << "once for this version of the file";
+        EXPECT_EQ(1u, hook.Texts().size());
+        if (bReload) {
+            EXPECT_EQ((std::vector<std::string>{"outside", ""}), Lines());
+            EXPECT_FALSE(file.IsModified());
+            ASSERT_TRUE(file.Undo(start, end));
+            EXPECT_EQ((std::vector<std::string>{"ab", ""}), Lines()) << "Undo brings the edits back";
+        } else {
+            EXPECT_EQ((std::vector<std::string>{"ab", ""}), Lines()) << "the edits stay";
+            EXPECT_TRUE(file.IsModified());
+        }
+        std::system(("rm -rf '" + std::string(szFolder) + "'").c_str());
+    }
 }
 
 TEST(SourceFileInTheShell, UserProgramsAreMainOrUserIncludeCSources) {

@@ -542,6 +542,54 @@ TEST_F(ConfigPragma, WriteThenParseGivesAnEqualConfiguration) {
     EXPECT_TRUE(again == config);
 }
 
+// The setup sheet's rewrite reads the block and writes it again: a second rewrite changes
+// nothing, in whatever order a hand-written block gives its lines.
+TEST_F(ConfigPragma, ASecondRewriteOfAnyValidBlockChangesNothing) {
+    Platform(15);
+    const char* const apszNames[] = {"", "left", "right", "lift", "arm", "claw"};
+    const char* const apszControllers[] = {"HTMotor", "HTServo", "none"};
+    const char* const apszPorts[] = {"S1", "S2", "S3", "S4"};
+    uint32_t nSeed = 12345;
+    auto next = [&nSeed](int nRange) {
+        nSeed = nSeed * 1103515245u + 12345u;
+        return int((nSeed >> 16) % uint32_t(nRange));
+    };
+    auto rewrite = [](const std::string& strText) {
+        CDocumentTextFile doc;
+        doc.DeleteContents();
+        TextPosition end;
+        doc.InsertTextRaw(TextPosition(0, 0), end, strText + "task main() {}", 1, false, 15);
+        MotorSensorConfig config;
+        ParseConfigText(config, doc, true);
+        std::string strBlock;
+        WriteConfigBlock(config, strBlock);
+        return strBlock;
+    };
+    for (int nBlock = 0; nBlock < 400; ++nBlock) {
+        std::vector<std::string> lines;
+        const int nHubs = 1 + next(2);
+        for (int h = 0; h < nHubs; ++h)
+            lines.push_back(FormatText("#pragma config(Hubs, %s, %s, %s, none, none)", apszPorts[h],
+                                       apszControllers[next(3)], apszControllers[next(3)]));
+        for (int m = 0; m < 3; ++m) {
+            const std::string strPort =
+                next(2) ? FormatText("motor%c", 'A' + next(3))
+                        : FormatText("mtr_S%d_C%d_%d", 1 + next(nHubs), 1 + next(2), 1 + next(2));
+            lines.push_back(FormatText("#pragma config(Motor, %s, %s, %s, %s%s)", strPort.c_str(),
+                                       apszNames[next(6)], next(4) ? "tmotorNormal" : "tmotorNone",
+                                       next(2) ? "PIDControl" : "openLoop", next(2) ? ", reversed" : ""));
+        }
+        for (int v = 0; v < 2; ++v)
+            lines.push_back(FormatText("#pragma config(Servo, srvo_S%d_C%d_%d, %s, %s)", 1 + next(nHubs),
+                                       1 + next(2), 1 + next(6), apszNames[next(6)],
+                                       next(2) ? "tServoNormal" : "tServoNone"));
+        for (size_t i = lines.size() - 1; i > 0; --i) // any order: Motor and Servo before Hubs too
+            std::swap(lines[i], lines[size_t(next(int(i + 1)))]);
+        const std::string strFirst = rewrite(Block(lines));
+        EXPECT_EQ(strFirst, rewrite(strFirst)) << Block(lines);
+    }
+}
+
 // ---- Replacing the block ----------------------------------------------------------------------
 
 class RecordingView : public IConfigSourceView {

@@ -228,6 +228,24 @@ TEST_F(ReplaceDialogTest, ReplaceAllStartingAtAMatchReplacesEachOnce) {
         {"a deletion never joins a match", {"bbbaa"}, {0, 0}, "ba", "", {"bba"}},
         {"the wrapped pass stops at the caret", {"aab aab"}, {4, 0}, "ab", "b", {"ab ab"}},
         {"the wrapped pass leaves replaced text alone", {"ababc"}, {2, 0}, "abc", "c", {"abc"}},
+        {"a line break in the replacement, from the top",
+         {"b b", "b b", "b"},
+         {0, 0},
+         "b",
+         "x\ny",
+         {"x", "y x", "y", "x", "y x", "y", "x", "y"}},
+        {"a line break in the replacement, from the caret",
+         {"b b", "b b", "b"},
+         {2, 1},
+         "b",
+         "x\ny",
+         {"x", "y x", "y", "x", "y x", "y", "x", "y"}},
+        {"a line break in the replacement, caret on the last line",
+         {"b b", "b b", "b"},
+         {0, 2},
+         "b",
+         "x\r\ny",
+         {"x", "y x", "y", "x", "y x", "y", "x", "y"}},
     };
     for (const Row& row : rows) {
         CFakeEditTarget view(row.lines);
@@ -281,6 +299,44 @@ TEST_F(ReplaceDialogTest, ReplaceInsideAMultiLineSelectionKeepsItSelected) {
     EXPECT_EQ(end, (TextPosition{3, 2}));
     EXPECT_EQ(GetProfileInt(kFindSection, "ReplaceInSelectionOnly", -1), 0);
     EXPECT_EQ(CReplaceModel::LoadStoredReplaceIn(), 0);
+}
+
+TEST_F(ReplaceDialogTest, ALineBreakInTheReplacementKeepsTheSelectionRange) {
+    CFakeEditTarget view({"b b", "b b", "b"});
+    view.SetSelection({0, 0}, {3, 1}); // the first two lines
+    CReplaceModel dialog(&view);
+    dialog.OnInitDialog();
+    dialog.SetFindText("b");
+    dialog.SetReplaceText("x\ny");
+    dialog.OnReplaceAll();
+    EXPECT_EQ(view.Lines(), (std::vector<std::string>{"x", "y x", "y", "x", "y x", "y", "b"}));
+    EXPECT_EQ(dialog.rangeEnd, (TextPosition{1, 5})) << "the range end follows the text behind it";
+}
+
+// However many matches, Replace All is one action that one Undo takes back whole.
+TEST_F(ReplaceDialogTest, OneUndoTakesBackALargeReplaceAll) {
+    for (int nLines : {600, 1000, 10000}) {
+        std::vector<std::string> original;
+        for (int i = 0; i < nLines; ++i)
+            original.push_back("  motor[motorA] = " + std::to_string(i) + ";");
+        CFakeEditTarget view(original);
+        view.PlaceCaret({0, 0});
+        CReplaceModel dialog(&view);
+        dialog.OnInitDialog();
+        dialog.SetFindText("motorA");
+        dialog.SetReplaceText("motorB");
+        dialog.OnReplaceAll();
+        ASSERT_EQ(view.Lines()[size_t(nLines - 1)], "  motor[motorB] = " + std::to_string(nLines - 1) + ";");
+        TextPosition start, end;
+        ASSERT_TRUE(view.document.CanUndo()) << nLines;
+        view.document.Undo(start, end);
+        EXPECT_EQ(view.Lines(), original) << nLines << " lines: one Undo restores every line";
+        EXPECT_FALSE(view.document.CanUndo()) << nLines;
+        EXPECT_FALSE(view.document.IsModified()) << nLines;
+        TextPosition caret;
+        view.document.Redo(caret);
+        EXPECT_EQ(view.Lines()[0], "  motor[motorB] = 0;") << nLines << ": Redo replaces them all again";
+    }
 }
 
 TEST_F(ReplaceDialogTest, ReplaceFindsFirstThenReplacesOneByOne) {
@@ -431,6 +487,24 @@ TEST_F(FindInFilesTest, ListsEachHitLineUnderItsFile) {
     EXPECT_EQ(output.results.GetLine(4)->pos, (CSourcePosition{2, 2}));
     EXPECT_EQ(output.results.GetLine(4)->nLineRefId, pOther->GetLine(2)->nSerial);
     EXPECT_EQ(g_strLastFindText, "ab");
+}
+
+// Non-ASCII text is found in 8-bit documents as in UTF-8 ones, and listed as the text it is.
+TEST_F(FindInFilesTest, FindsNonAsciiTextInEightBitAndUtf8Documents) {
+    auto pLatin = MakeDocument({"int caf\xE9;", "int cafe;"});
+    pLatin->bEightBit = true;
+    auto pUtf8 = MakeDocument({"int caf\xC3\xA9 = 1;"});
+    std::vector<FindInFilesSource> sources = {{0, "/p/latin.c", pLatin.get()}, {1, "/p/utf8.c", pUtf8.get()}};
+    CRecordingFindOutput output;
+    CFindInFilesModel dialog(nullptr, sources, &output);
+    dialog.SetFindText("caf\xC3\xA9");
+    dialog.DoFind();
+    std::vector<std::string> lines;
+    for (int n = 0; n < output.results.GetLineCount(); ++n)
+        lines.push_back(output.results.GetLineString(n));
+    EXPECT_EQ(lines, (std::vector<std::string>{"File: /p/latin.c", "int caf\xC3\xA9;", "File: /p/utf8.c",
+                                               "int caf\xC3\xA9 = 1;"}));
+    EXPECT_EQ(output.strStatus, "2 occurences found");
 }
 
 TEST_F(FindInFilesTest, EmptyTextOnlyClosesAndNoCompileFindsNothing) {

@@ -58,6 +58,41 @@ TEST_F(TemplateFixture, WritesTheRecordInItsColumns) {
               "//Sets\\npower");
 }
 
+// What the writer writes reads back as the same template, again and again.
+TEST_F(TemplateFixture, EveryTextAndHelpRoundTripsUnchanged) {
+    const struct {
+        const char* pszText;
+        const char* pszHelp;
+    } rows[] = {
+        {"setMotor(m, p);", "Sets power"},
+        {"", "an empty text"},
+        {"", ""},
+        {"//x", ""},
+        {"// two words", ""},
+        {"y", ""},
+    };
+    for (const auto& row : rows) {
+        ResetCodeTemplates();
+        TemplateRecord record;
+        record.strText = row.pszText;
+        record.strHelp = row.pszHelp;
+        record.nPlatformMask = 0x2;
+        record.nFeatureFlags = 8;
+        record.nCategory = std::max(FindOrAddCategory("Motors"), 0);
+        record.nSubcategory = std::max(FindOrAddSubcategory("Intrinsics"), 0);
+        std::string strLine;
+        FormatTemplateLine(strLine, record);
+        for (int nRound = 0; nRound < 2; ++nRound) {
+            ResetCodeTemplates();
+            ReadTemplateRecordLine(strLine);
+            ASSERT_EQ(GetTemplateRecordCount(), 1) << strLine;
+            EXPECT_EQ(GetTemplateRecord(0)->strText, row.pszText) << strLine;
+            EXPECT_EQ(GetTemplateRecord(0)->strHelp, row.pszHelp) << strLine;
+            FormatTemplateLine(strLine, *GetTemplateRecord(0));
+        }
+    }
+}
+
 TEST_F(TemplateFixture, ContinuationLinesAndBlankLinesMakeOneLogicalLine) {
     const std::string strFile =
         "  // comment\r\n\r\nA, B, R, B, B, f(x) //one\\n\\\r\n      two\\\n   three\n\n"

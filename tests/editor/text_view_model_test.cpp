@@ -380,6 +380,28 @@ TEST_F(TextViewModelTest, MarkedLinesDrawInTheirOwnColours) {
     EXPECT_TRUE(bIcon);
 }
 
+// A printed row shows the text in its syntax colours, whatever is selected or marked on screen.
+TEST_F(TextViewModelTest, PrintedRowsIgnoreTheSelectionAndLineHighlights) {
+    SetLines({"x = 1; // c", "task main()"});
+    auto Runs = [&](int nLine) {
+        std::vector<RowPaintOp> ops;
+        engine.BuildRow(nLine, ops);
+        std::vector<std::pair<std::string, uint32_t>> runs;
+        for (const RowPaintOp& op : ops)
+            if (op.kind == RowPaintOp::Text && op.nClipLeft > 0)
+                runs.emplace_back(op.strText, op.nFore);
+        return runs;
+    };
+    const auto plain0 = Runs(0), plain1 = Runs(1);
+    engine.SetSelection(TextPosition{0, 0}, TextPosition{5, 1});
+    document.SetLineMarker(0x20000000u, 1, true, false); // the error mark
+    EXPECT_NE(plain0, Runs(0)) << "the screen shows the selection";
+    engine.nPrintRowWidth = 2000;
+    EXPECT_EQ(plain0, Runs(0));
+    EXPECT_EQ(plain1, Runs(1));
+    engine.nPrintRowWidth = 0;
+}
+
 TEST_F(TextViewModelTest, LexerStatesAreScannedOnlyDownToThePaintedLine) {
     std::vector<std::string> lines;
     for (int i = 0; i < 1000; ++i)

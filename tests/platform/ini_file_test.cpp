@@ -82,6 +82,30 @@ TEST(IniFile, KeepsCommentsOrderAndLineEndsWhenItWrites) {
               Read(strPath));
 }
 
+// CR alone ends a line as LF and CR LF do: every setting is read, and a change lands in its line.
+TEST(IniFile, EachKindOfLineEndIsALineEnd) {
+    const struct {
+        const char* pszName;
+        const char* pszEol;
+    } rows[] = {{"CR LF", "\r\n"}, {"LF", "\n"}, {"CR", "\r"}};
+    for (const auto& row : rows) {
+        IniTempDir dir;
+        std::string strPath = dir.File("VELTRA.ini");
+        const std::string e = row.pszEol;
+        Write(strPath, "; mine" + e + "[A]" + e + "x=1" + e + "y=2" + e + "[B]" + e + "z=3" + e);
+        platform::CIniFile ini(strPath);
+        ASSERT_TRUE(ini.Load()) << row.pszName;
+        EXPECT_EQ("1", Get(ini, "A", "x")) << row.pszName;
+        EXPECT_EQ("2", Get(ini, "A", "y")) << row.pszName;
+        EXPECT_EQ("3", Get(ini, "B", "z")) << row.pszName;
+        ini.SetValue("A", "x", "9");
+        ini.SetValue("B", "w", "4");
+        EXPECT_EQ("; mine" + e + "[A]" + e + "x=9" + e + "y=2" + e + "[B]" + e + "z=3" + e + "w=4" + e,
+                  Read(strPath))
+            << row.pszName;
+    }
+}
+
 // A load and a save keep every byte that was not changed, whatever the reader made of it.
 TEST(IniFile, EveryLineNotChangedIsWrittenBackByteForByte) {
     const struct {
@@ -96,7 +120,7 @@ TEST(IniFile, EveryLineNotChangedIsWrittenBackByteForByte) {
         {"junk after a header", "[Compiler] junk\nk=1\n", "1", "[Compiler] junk\nk=5\n"},
         {"a lone CR in a header line", "[Compiler]\rtail\nk=1\n", "1", "[Compiler]\rtail\nk=5\n"},
         {"a value ending in CR", "[Compiler]\r\nk=1\r\r\nother=2\r\r\n", "1",
-         "[Compiler]\r\nk=5\r\nother=2\r\r\n"},
+         "[Compiler]\r\nk=5\r\r\nother=2\r\r\n"},
         {"mixed line ends", "[A]\nx = 1 \r\n[Compiler]\nk=1", "1", "[A]\nx = 1 \r\n[Compiler]\nk=5\n"},
     };
     for (const auto& row : rows) {

@@ -59,6 +59,21 @@ TEST(RegistryStore, DeleteKeyTreeRemovesOnlyThatTree) {
     EXPECT_FALSE(store.DeleteKeyTree("A\\B"));
 }
 
+// A hand-made file may give only its deepest keys: the keys above them are there too.
+TEST(RegistryStore, AFileWithoutParentKeyLinesReadsAsTheTreeItImplies) {
+    platform::CRegistryStore store;
+    std::string strError;
+    ASSERT_TRUE(store.Parse(
+        "VeltraRegistry 1\nkey \"A\\\\B\\\\C\"\nvalue \"x\" dword 1\nkey \"A\\\\D\"\nend\n", strError))
+        << strError;
+    EXPECT_TRUE(store.KeyExists("A"));
+    EXPECT_TRUE(store.KeyExists("A\\B"));
+    EXPECT_EQ((std::vector<std::string>{"B", "D"}), store.SubKeys("A"));
+    EXPECT_TRUE(store.DeleteKeyTree("A"));
+    EXPECT_FALSE(store.KeyExists("A\\B\\C"));
+    EXPECT_FALSE(store.KeyExists("A\\D"));
+}
+
 TEST(RegistryStore, CorruptOrTruncatedFileIsReportedSetAsideAndEmpty) {
     TempDir dir;
     std::string strFile = dir.strPath + "/registry";

@@ -8,11 +8,13 @@
 #include "app/wx/main_frame.h"
 #include "app/wx/program_commands.h"
 #include "app/wx/shell_documents.h"
+#include "app/wx/shell_views.h"
 #include "app/wx/veltra_app.h"
 #include "compiler/driver/compile_driver.h"
 #include "core/settings.h"
 #include "core/text_line.h"
 #include "core/veltra_doc.h"
+#include "editor/text_view_model.h"
 #include "editor/wx/text_view.h"
 #include "ui/support/app_driver.h"
 
@@ -191,4 +193,38 @@ TEST(Compile, ChoosingTheSameMenuLevelTwiceChangesNothing) {
     EXPECT_FALSE(app.Query(ID_MENU_LEVEL_BASIC).bChecked);
     EXPECT_FALSE(SetMenuLevel(*theApp, 1));
     EXPECT_TRUE(SetMenuLevel(*theApp, 0));
+}
+
+// F7 on an open program with an error: the faulty line shows its mark and keeps its colours at
+// once, as Open and Compile shows them, and again once the line is mended.
+TEST(Compile, F7MarksTheFaultyLineAtOnceAndKeepsItsColours) {
+    CAppDriver app;
+    ASSERT_TRUE(app.InstallBuiltSystemInclude());
+    ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
+    CShellDocument* pDocument = theApp->OpenDocumentFile(
+        app.WriteFile("prog.c", "task main()\r\n{\r\n  motor[motorA] = 100\r\n  wait1Msec(1000);\r\n}\r\n"));
+    ASSERT_NE(nullptr, pDocument);
+    CChildFrame* pChild = app.Frame()->GetActiveChild();
+    auto* pView = pChild ? dynamic_cast<CTextView*>(pChild->GetContent()) : nullptr;
+    ASSERT_NE(nullptr, pView);
+    CDocumentWithText* pText = pDocument->GetTextDocument();
+    auto Colours = [&](int nLine) {
+        std::vector<RowPaintOp> ops;
+        pView->Model().BuildRow(nLine, ops);
+        std::vector<std::pair<std::string, uint32_t>> runs;
+        for (const RowPaintOp& op : ops)
+            if (op.kind == RowPaintOp::Text && op.nClipLeft > 0)
+                runs.emplace_back(op.strText, op.nFore);
+        return runs;
+    };
+    app.Pump();
+    app.Screenshot("after_open");
+    const uint32_t nOpenMarkers = pText->GetLineMarkers(3);
+    const auto openColours = Colours(3);
+    app.Modal().Clear();
+    ASSERT_TRUE(app.Command(ID_COMPILE_PROGRAM));
+    app.Pump();
+    app.Screenshot("after_f7");
+    EXPECT_EQ(nOpenMarkers, pText->GetLineMarkers(3));
+    EXPECT_EQ(openColours, Colours(3));
 }

@@ -309,6 +309,45 @@ TEST(EditorSearch, CompletionOffersTheCompiledNamesWhileTyping) {
     EXPECT_TRUE(ShownEntries(*pView).empty()) << "Escape hides the list";
 }
 
+// No list inside a comment of either kind or a string, as the lexer reads the text.
+TEST(EditorSearch, CompletionStaysAwayFromCommentsAndStrings) {
+    CAppDriver app;
+    CShellDocument* pDocument = StartAndOpen(app, "robot.c", kCompletionProgram);
+    ASSERT_NE(nullptr, pDocument) << "no display: run under xvfb-run";
+    CTextView* pView = ActiveTextView(app);
+    ASSERT_NE(nullptr, pView);
+    CDocumentWithText& text = *pDocument->GetTextDocument();
+    pView->SetFocus();
+    const std::vector<std::string> before = Lines(text);
+    const struct {
+        const char* pszBefore; // typed on a new line before " mot"
+        bool bList;
+    } rows[] = {
+        {"x = 1 +", true},     {"/* one", false},  {"/* one\r  two", false},  {"s = \"", false},
+        {"s = \"a\" +", true}, {"// note", false}, {"/* a */ x = 1 +", true}, {"c = '", false},
+    };
+    for (const auto& row : rows) {
+        pView->Editor()->GoToPosition(TextPosition{int(text.GetLineString(11).size()), 11});
+        pView->Editor()->BeginUndoAction();
+        app.PressKey(WXK_RETURN);
+        for (const char* p = row.pszBefore; *p; ++p) {
+            if (*p == '\r')
+                app.PressKey(WXK_RETURN);
+            else
+                app.TypeText(std::string(1, *p));
+        }
+        app.PressKey(WXK_ESCAPE);
+        app.TypeText(" mot");
+        app.Pump();
+        EXPECT_EQ(row.bList, !ShownEntries(*pView).empty()) << row.pszBefore;
+        app.Screenshot("completion_" + std::to_string(&row - rows));
+        app.PressKey(WXK_ESCAPE);
+        for (int i = 0; i < 40 && Lines(text) != before; ++i)
+            app.Command(ID_EDIT_UNDO);
+        ASSERT_EQ(before, Lines(text)) << row.pszBefore;
+    }
+}
+
 TEST(EditorSearch, PrintPreviewShowsTheFirstPage) {
     CAppDriver app;
     std::string strProgram = "task main()\r\n{\r\n";
@@ -316,6 +355,11 @@ TEST(EditorSearch, PrintPreviewShowsTheFirstPage) {
         strProgram += "  // line " + std::to_string(n) + " of the listing for the classroom wall\r\n";
     strProgram += "}\r\n";
     ASSERT_NE(nullptr, StartAndOpen(app, "wall.c", strProgram)) << "no display: run under xvfb-run";
+    // Selected text prints as the document holds it, not in the selection's white.
+    CTextView* pView = ActiveTextView(app);
+    ASSERT_NE(nullptr, pView);
+    pView->SetFocus();
+    pView->Editor()->SetSelection(TextPosition{0, 0}, TextPosition{0, 60});
     ASSERT_TRUE(app.Command(ID_FILE_PRINT_PREVIEW));
     app.Pump();
     wxPreviewFrame* pPreview = nullptr;
