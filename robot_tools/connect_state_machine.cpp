@@ -78,7 +78,7 @@ bool CCommWindowDlg::OpenStepRcx() {
             // No link could be made for the port setting.
             ConnectMessage(
                 LinkFormat("Failed to open Windows communication file to with Robot.\n\t\n%s\nEnsure correct "
-                           "port is selected! Use 'Properties' in 'View' menu to setup.",
+                           "port is selected! Use 'Preferences' in 'View' menu to setup.",
                            "No communications link for the configured port"));
             nLinkState = LINK_FAILED;
             break;
@@ -94,7 +94,7 @@ bool CCommWindowDlg::OpenStepRcx() {
         } else {
             ConnectMessage(
                 LinkFormat("Failed to open Windows communication file to with Robot.\n\t\n%s\nEnsure correct "
-                           "port is selected! Use 'Properties' in 'View' menu to setup.",
+                           "port is selected! Use 'Preferences' in 'View' menu to setup.",
                            strError.c_str()));
             nLinkState = LINK_FAILED;
         }

@@ -163,7 +163,7 @@ void ShowBuiltInVariableHelpHint() {
     if (ShowDontShowAgainMessage(
             "VELTRA can display help for a built-in variable as either a 'tooltip' or in a 'Help Window' "
             "containing expanded information and sample 'code snippets'.\r\n \r\nThis is controlled with the "
-            "'Code Templates Help' command found in the 'Help' menu"))
+            "'Built-in Variables Help' command found in the 'Help' menu"))
         ClearTooltipVsHelpPrompt();
 }
 
