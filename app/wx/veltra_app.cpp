@@ -1,6 +1,7 @@
 #include "app/wx/veltra_app.h"
 
 #include "app/command_ids.h"
+#include "app/source_dialog_folder.h"
 #include "app/text_documents.h"
 #include "app/wx/about_dialog.h"
 #include "app/wx/doc_templates.h"
@@ -550,13 +551,13 @@ void CVeltraApp::OpenProgramWithDialog() {
     platform::ModalRequest request;
     request.eKind = platform::EModalKind::FileOpen;
     GetFileLocationTitle(FLOC_SourceFileDirectory, request.strCaption);
-    LoadFileLocation(request.strFolder, FLOC_SourceFileDirectory);
+    request.strFolder = SourceDialogFolder();
     request.strFilter =
         "C Files (*.c;*.cpp;*.nqc;*.h)|*.c;*.cpp;*.h|C Files (*.c;*.cpp)|*.c;*.cpp|Header Files "
         "(*.h)|*.h|All Files (*.*)|*.*";
     platform::ModalAnswer answer = platform::AskModal(request);
-    if (answer.nResult == IDOK && !answer.strPath.empty())
-        OpenDocumentFile(answer.strPath);
+    if (answer.nResult == IDOK && !answer.strPath.empty() && OpenDocumentFile(answer.strPath))
+        RememberSourceDialogFolder(answer.strPath);
 }
 
 // ---- Commands ----

@@ -2,7 +2,9 @@
 // Preferences, the help book (F1), Print Preview, close. The toolkit complains of nothing on the
 // way: each of its warnings names a window laid out or used wrongly. Each window is pictured.
 #include "app/command_ids.h"
+#include "app/wx/doc_templates.h"
 #include "app/wx/main_frame.h"
+#include "app/wx/shell_documents.h"
 #include "app/wx/veltra_app.h"
 #include "editor/text_view_model.h"
 #include "ui/support/app_driver.h"
@@ -14,6 +16,7 @@
 #include <wx/frame.h>
 #include <wx/prntbase.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -128,6 +131,44 @@ TEST(FirstSession, StartSampleCompilePreferencesHelpPrintPreviewAndCloseWithoutA
     EXPECT_TRUE(app.Close());
     for (const std::string& strComplaint : veltra_test::ToolkitComplaints())
         ADD_FAILURE() << strComplaint;
+}
+
+} // namespace
+
+namespace {
+
+// Save As of a new program starts in the home folder, not in the folder the IDE was started from;
+// once a program is saved, the next Save As starts where it went.
+TEST(FirstSession, SaveAsOfANewProgramStartsInTheHomeFolderThenWhereTheLastOneWent) {
+    CAppDriver app;
+    app.SetSetting("Settings", "PlatformType", 0);
+    ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
+    const char* pszHome = std::getenv("HOME");
+    ASSERT_TRUE(pszHome);
+    auto saveAsFolder = [&]() {
+        app.Modal().Clear();
+        app.Modal().Push(platform::ModalAnswer{}); // cancelled
+        EXPECT_TRUE(app.Command(ID_FILE_SAVE_AS));
+        for (const platform::ModalRequest& request : app.Modal().Requests())
+            if (request.eKind == platform::EModalKind::FileSave)
+                return request.strFolder;
+        return std::string("(no Save As)");
+    };
+    EXPECT_TRUE(app.Command(ID_FILE_NEW));
+    EXPECT_EQ(std::string(pszHome) + "/", saveAsFolder());
+
+    const std::string strSaved = app.WriteFile("first.c", "task main()\n{\n}\n");
+    platform::ModalAnswer saved;
+    saved.nResult = IDOK;
+    saved.strPath = strSaved;
+    app.Modal().Clear();
+    app.Modal().Push(saved);
+    EXPECT_TRUE(app.Command(ID_FILE_SAVE_AS));
+    EXPECT_TRUE(app.Command(ID_FILE_NEW));
+    EXPECT_EQ(strSaved.substr(0, strSaved.rfind('/') + 1), saveAsFolder());
+    for (CShellDocument* pDocument : GetAllShellDocuments())
+        pDocument->Modify(false);
+    EXPECT_TRUE(app.Close());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/support/app_driver.h"
 
+#include "app/source_dialog_folder.h"
 #include "app/wx/main_frame.h"
 #include "app/wx/shell_documents.h"
 #include "app/wx/shell_views.h"
@@ -85,6 +86,7 @@ CAppDriver::CAppDriver() {
     ResetInfoOutputForTests();
     SetProfileStoreForTests(nullptr);
     ResetProgramFolderForTests(m_strProgramFolder);
+    ResetSourceDialogFolderForTests();
     m_pModal = std::make_unique<platform::CScriptedModalHook>();
     wxSetAssertHandler(&FailOnAssert);
     veltra_test::EnsureOwnDisplay();
