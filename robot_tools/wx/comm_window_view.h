@@ -111,6 +111,14 @@ template <class TModel> class TWxCommWindow : public TModel {
         m_pView->Destroy();
         m_pView = nullptr;
     }
+    void HideDialogWindow() override {
+        if (!m_pView)
+            return;
+        if (wxThread::IsMain())
+            m_pView->Hide();
+        else // before the box the worker asks for, which comes after it
+            m_pView->CallAfter([pView = m_pView] { pView->Hide(); });
+    }
     bool IsForegroundWindow() override { return m_pView && m_pView->IsActive(); }
     void OnControlChanged(int nId) override {
         if (!m_pView)

@@ -7,6 +7,8 @@
 #include "app/wx/shell_documents.h"
 #include "app/wx/veltra_app.h"
 #include "editor/text_view_model.h"
+#include "robot_tools/comm_window.h"
+#include "sim/nxt_brick.h"
 #include "ui/support/app_driver.h"
 #include "ui/support/wx_process.h"
 
@@ -15,11 +17,13 @@
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/prntbase.h>
+#include <wx/utils.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -168,6 +172,58 @@ TEST(FirstSession, SaveAsOfANewProgramStartsInTheHomeFolderThenWhereTheLastOneWe
     EXPECT_EQ(strSaved.substr(0, strSaved.rfind('/') + 1), saveAsFolder());
     for (CShellDocument* pDocument : GetAllShellDocuments())
         pDocument->Modify(false);
+    EXPECT_TRUE(app.Close());
+}
+
+} // namespace
+
+namespace {
+
+// Records each box with the windows on screen beside the main window while it is up.
+class CBoxWitness : public platform::IModalHook {
+  public:
+    CBoxWitness() : m_pPrevious(platform::SetModalHook(this)) {}
+    ~CBoxWitness() override { platform::SetModalHook(m_pPrevious); }
+    platform::ModalAnswer Ask(const platform::ModalRequest& request) override {
+        std::string strBeside;
+        for (wxWindow* pWindow : wxTopLevelWindows)
+            if (pWindow->IsShown() && pWindow != GetMainFrame() && !pWindow->IsBeingDeleted())
+                strBeside += "[" + pWindow->GetLabel().utf8_string() + "]";
+        boxes.push_back(request.strText + " beside " + strBeside);
+        besides.push_back(strBeside);
+        return platform::DefaultAnswer(request);
+    }
+    std::vector<std::string> boxes, besides;
+
+  private:
+    platform::IModalHook* m_pPrevious;
+};
+
+// F5 on the NXT with no brick on a first run: the one failure box, alone on the screen; no word
+// of loading firmware to a brick that never answered.
+TEST(FirstSession, F5OnTheNxtWithNoBrickShowsTheOneFailureBoxAlone) {
+    sim::CSimNxtWorld world; // no brick on either bus
+    CAppDriver app;
+    app.SetSetting("Settings", "PlatformType", 1);
+    app.SetSetting("Communications", "CheckAnyUSBConnection", 1);
+    ASSERT_TRUE(app.InstallBuiltSystemInclude());
+    ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
+    ASSERT_NE(nullptr,
+              theApp->OpenDocumentFile(app.WriteFile("drive.c", "task main()\n{\n  wait1Msec(10);\n}\n")));
+    app.Pump();
+    {
+        CBoxWitness witness;
+        EXPECT_TRUE(app.Command(ID_COMPILE_AND_DOWNLOAD));
+        for (int n = 0; n < 400 && GetActiveCommWindowDlg(); ++n) {
+            app.Pump();
+            wxMilliSleep(5);
+        }
+        ASSERT_EQ(1u, witness.boxes.size()) << ::testing::PrintToString(witness.boxes);
+        EXPECT_EQ(0u, witness.boxes[0].find("Failed to open Communication link to NXT brick."))
+            << witness.boxes[0];
+        EXPECT_EQ("", witness.besides[0]) << "the box shares the screen with " << witness.besides[0];
+    }
+    EXPECT_EQ(nullptr, GetActiveCommWindowDlg());
     EXPECT_TRUE(app.Close());
 }
 
