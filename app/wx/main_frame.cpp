@@ -722,6 +722,9 @@ void CMainFrame::RestorePlacementOrShow() {
     // The bars take their commands' states before the first paint, which then shows them as they
     // are, instead of the first idle pass repainting every bar whose buttons it disables.
     UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    // The panes and the documents' tabs get their places before the frame shows: a source view
+    // still at its first few pixels would be given less than its scroll bar needs.
+    m_mgr.Update();
     CFramePlacement placement(*this);
     if (!RestoreWindowPlacement(placement, "CMainFrame", true, false) || !IsShown())
         Show();
