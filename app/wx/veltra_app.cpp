@@ -55,6 +55,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <unistd.h>
 #include <wx/aui/framemanager.h>
 #include <wx/cmdline.h>
 #include <wx/filehistory.h>
@@ -207,7 +208,20 @@ bool CVeltraApp::Initialize(int& argc, wxChar** argv) {
     return bInitialised;
 }
 
+// Without a session bus (a bare X server, a remote login) the toolkit's settings store cannot write
+// what the file chooser keeps and prints a warning at each attempt: its settings then stay in
+// memory, which loses nothing that could have been kept.
+static void KeepToolkitSettingsInMemoryWithoutASessionBus() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") || std::getenv("GSETTINGS_BACKEND"))
+        return;
+    const char* pszRuntime = std::getenv("XDG_RUNTIME_DIR");
+    if (pszRuntime && ::access((std::string(pszRuntime) + "/bus").c_str(), F_OK) == 0)
+        return;
+    ::setenv("GSETTINGS_BACKEND", "memory", 0);
+}
+
 bool CVeltraApp::InitInstance() {
+    KeepToolkitSettingsInMemoryWithoutASessionBus();
     wxInitAllImageHandlers();
     SetAppName("VELTRA");
     // The toolkit's own complaints (a clipboard that did not answer in time, a picture it could not
