@@ -737,6 +737,12 @@ bool CMainFrame::CloseFrame() {
     if (!theApp || !theApp->SaveAllModified())
         return false;
     m_bClosing = true;
+    // Every setting the close keeps goes to the store in one write: each write is made durable on
+    // disk before it replaces the file, which on a busy disk costs a good part of a second.
+    TheProfileStore().BeginBatch();
+    struct EndBatchOnReturn {
+        ~EndBatchOnReturn() { TheProfileStore().EndBatch(); }
+    } endBatch;
     CloseHelpWindows();
     CloseActiveCommWindow();
     theApp->SaveOpenDocuments();

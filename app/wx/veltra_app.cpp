@@ -668,6 +668,11 @@ bool CVeltraApp::IsTimerRunning(int nID) const {
 // ---- Shut-down ----
 
 int CVeltraApp::ExitInstance() {
+    // What the exit keeps goes to the store in one write (see CMainFrame::CloseFrame).
+    TheProfileStore().BeginBatch();
+    struct EndBatchOnReturn {
+        ~EndBatchOnReturn() { TheProfileStore().EndBatch(); }
+    } endBatch;
     m_pPreferencesSheet = nullptr;
     for (auto& [nID, pTimer] : m_timers)
         pTimer->Stop();
