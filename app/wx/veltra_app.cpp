@@ -5,6 +5,7 @@
 #include "app/text_documents.h"
 #include "app/wx/about_dialog.h"
 #include "app/wx/doc_templates.h"
+#include "app/wx/editor_tool_windows.h"
 #include "app/wx/info_windows.h"
 #include "app/wx/main_frame.h"
 #include "app/wx/nxt_tool_commands.h"
@@ -222,6 +223,7 @@ static void KeepToolkitSettingsInMemoryWithoutASessionBus() {
 
 bool CVeltraApp::InitInstance() {
     KeepToolkitSettingsInMemoryWithoutASessionBus();
+    ResetOncePerRunHints();
     wxInitAllImageHandlers();
     SetAppName("VELTRA");
     // The toolkit's own complaints (a clipboard that did not answer in time, a picture it could not
