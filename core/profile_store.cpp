@@ -84,12 +84,19 @@ class CIniProfileStore : public IProfileStore {
         return ERROR_SUCCESS;
     }
     long DeleteProductKey() override { return ERROR_SUCCESS; }
+    // Inside a batch a flush waits for the batch's end, which writes once.
     void Flush() override {
-        m_ini.Flush();
+        if (m_nBatch == 0)
+            m_ini.Flush();
         NoteSave();
     }
-    void BeginBatch() override { m_ini.BeginBatch(); }
+    void BeginBatch() override {
+        ++m_nBatch;
+        m_ini.BeginBatch();
+    }
     void EndBatch() override {
+        if (m_nBatch > 0)
+            --m_nBatch;
         m_ini.EndBatch();
         NoteSave();
     }
@@ -102,6 +109,7 @@ class CIniProfileStore : public IProfileStore {
     }
     platform::CIniFile m_ini;
     std::string m_strError;
+    int m_nBatch = 0; // the user-interface thread's batches (start-up, close)
 };
 
 class CRegistryProfileStore : public IProfileStore {

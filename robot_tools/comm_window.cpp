@@ -96,8 +96,8 @@ bool CCommWindowDlg::CreateCommWindow() {
         g_pCurrentLink = nullptr;
     }
     CreateLinkForPlatform();
-    // A new link only marks the first-communication notice; it is shown here, outside "Messaging".
-    ShowPendingFirmwareNotice();
+    // A new link only marks the first-communication notice: it is shown once a robot answered
+    // without our firmware (the connect steps), never to a user whose robot did not answer at all.
     return g_pCurrentLink != nullptr;
 }
 

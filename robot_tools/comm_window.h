@@ -153,6 +153,9 @@ class CCommWindowDlg : public CCommWindowStatus, public ILinkWindow {
     bool OpenStepRcx();
     // A failed connect: the window closes when it is the application's robot window.
     void CloseAfterFailure();
+    // The box of a connect that failed, alone on the screen: the window that was to show the
+    // transfer is hidden first (it closes after the box).
+    void FailureMessage(const std::string& strText);
     int ProbeRcxFirmware(int nAttempts, bool bComplementSend, bool bComplementReply);
     int ProbeRobot(int nAttempts);
     bool RobotHasFirmware() { return ProbeRobot(1) == 2; }
@@ -198,6 +201,7 @@ class CCommWindowDlg : public CCommWindowStatus, public ILinkWindow {
     // The window on screen: made, destroyed, brought forward. The headless model has none.
     virtual bool CreateDialogWindow() { return true; }
     virtual void DestroyDialogWindow() {}
+    virtual void HideDialogWindow() {}
     virtual bool IsForegroundWindow() { return false; }
     // A control's state changed; the dialog mirrors it (any thread).
     virtual void OnControlChanged(int /*nId*/) {}

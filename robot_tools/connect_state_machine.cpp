@@ -76,9 +76,9 @@ bool CCommWindowDlg::OpenStepRcx() {
     case LINK_RESTART: {
         if (!pLink) {
             // No link could be made for the port setting.
-            ConnectMessage(
+            FailureMessage(
                 LinkFormat("Failed to open Windows communication file to with Robot.\n\t\n%s\nEnsure correct "
-                           "port is selected! Use 'Properties' in 'View' menu to setup.",
+                           "port is selected! Use 'Preferences' in 'View' menu to setup.",
                            "No communications link for the configured port"));
             nLinkState = LINK_FAILED;
             break;
@@ -92,9 +92,9 @@ bool CCommWindowDlg::OpenStepRcx() {
         if (pLink->Open(strError)) {
             nLinkState = LINK_CHECK_TOWER;
         } else {
-            ConnectMessage(
+            FailureMessage(
                 LinkFormat("Failed to open Windows communication file to with Robot.\n\t\n%s\nEnsure correct "
-                           "port is selected! Use 'Properties' in 'View' menu to setup.",
+                           "port is selected! Use 'Preferences' in 'View' menu to setup.",
                            strError.c_str()));
             nLinkState = LINK_FAILED;
         }
@@ -104,7 +104,7 @@ bool CCommWindowDlg::OpenStepRcx() {
         if (pLink && pLink->CheckTowerPresent()) {
             nLinkState = SkipsRobotSetup() ? LINK_PORT_ONLY : LINK_BAUD_SEARCH;
         } else {
-            ConnectMessage(
+            FailureMessage(
                 "Infrared tower does not respond. Check PC configuration.\n\nNOTE: This is a problem "
                 "with the "
                 "Tower and PC. It is not affected by the RCX!!");
@@ -119,7 +119,7 @@ bool CCommWindowDlg::OpenStepRcx() {
         nLinkState = LINK_NOT_RESPONDING;
         break;
     case LINK_NOT_RESPONDING:
-        ConnectMessage(
+        FailureMessage(
             "RCX controller failed to respond.\n \nPossibly not powered on or corrupted firmware. Or 'tower' "
             "and 'brick' are not physically positioned for good infra-red transmission. Or interference "
             "from neon lights or computer monitor.\n");
@@ -158,7 +158,9 @@ bool CCommWindowDlg::OpenStepRcx() {
             bool bAnswered = CheckRobotResponding(nBaud, pLink->nParity, nLevel, strError);
             if (bAnswered && nLevel == 1) {
                 if (RequiresRamFirmware()) {
-                    ConnectMessage(kRomOnlyText);
+                    // The robot answered without our firmware: now the first-time notice applies.
+                    ShowPendingFirmwareNotice();
+                    FailureMessage(kRomOnlyText);
                     nLinkState = LINK_FAILED;
                 } else {
                     nLinkState = LINK_CONFIGURED;
@@ -195,7 +197,7 @@ bool CCommWindowDlg::OpenStepNxt() {
             if (!pLink)
                 strError = "No communications link";
             if (!bSilent)
-                ConnectMessage(LinkFormat(
+                FailureMessage(LinkFormat(
                     "Failed to open Communication link to NXT brick.\nCheck if brick is powered on "
                     "and link (USB or BT) is setup.\n\nError Code:\n%s",
                     strError.c_str()));
@@ -215,6 +217,8 @@ bool CCommWindowDlg::OpenStepNxt() {
             nLinkState = LINK_NXT_CONFIGURE;
             break;
         }
+        // A brick answered with another firmware: now the first-time notice applies.
+        ShowPendingFirmwareNotice();
         switch (GetWindowKind()) {
         case 10:
         case 13:
@@ -230,7 +234,7 @@ bool CCommWindowDlg::OpenStepNxt() {
             nLinkState = LINK_NXT_CONFIGURE;
             break;
         default:
-            ConnectMessage(
+            FailureMessage(
                 "NXT controller is not loaded with VELTRA firmware.\n \nReload firmware with VELTRA "
                 "firmware..");
             nLinkState = LINK_FAILED;
@@ -242,7 +246,7 @@ bool CCommWindowDlg::OpenStepNxt() {
         nLinkState = DownloadSystemConfig() ? LINK_CONFIGURED : LINK_FAILED;
         break;
     case LINK_NOT_RESPONDING:
-        ConnectMessage(
+        FailureMessage(
             "NXT controller failed to respond.\n \nPossibly not powered on, BT disabled or USB cable not "
             "connected.\n");
         [[fallthrough]];
@@ -262,6 +266,11 @@ bool CCommWindowDlg::OpenStepNxt() {
         break;
     }
     return false;
+}
+
+void CCommWindowDlg::FailureMessage(const std::string& strText) {
+    HideDialogWindow();
+    ConnectMessage(strText);
 }
 
 void CCommWindowDlg::CloseAfterFailure() {

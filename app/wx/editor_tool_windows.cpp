@@ -154,16 +154,23 @@ void ShowTemplateEditor() {
         MakeTemplateWindow(true);
 }
 
+namespace {
+bool g_bHelpHintShownThisRun = false;
+} // namespace
+
+void ResetOncePerRunHints() {
+    g_bHelpHintShownThisRun = false;
+}
+
 // Once per run, while the setting asks for it, the user learns the two ways help is shown.
 void ShowBuiltInVariableHelpHint() {
-    static bool s_bShownThisRun = false;
-    if (s_bShownThisRun || !theSettings.ShowTooltipVsHelpWindowPrompt)
+    if (g_bHelpHintShownThisRun || !theSettings.ShowTooltipVsHelpWindowPrompt)
         return;
-    s_bShownThisRun = true;
+    g_bHelpHintShownThisRun = true;
     if (ShowDontShowAgainMessage(
             "VELTRA can display help for a built-in variable as either a 'tooltip' or in a 'Help Window' "
             "containing expanded information and sample 'code snippets'.\r\n \r\nThis is controlled with the "
-            "'Code Templates Help' command found in the 'Help' menu"))
+            "'Built-in Variables Help' command found in the 'Help' menu"))
         ClearTooltipVsHelpPrompt();
 }
 

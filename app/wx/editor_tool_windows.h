@@ -14,6 +14,8 @@ const std::vector<AppCommandRow>& GetEditorToolCommandRows();
 
 // The Function Library's selected leaf: the template window shows it while one is in use.
 void ShowTemplateItemHelp(TemplateTreeItem item);
+// A new run of the application: the hints shown once per run may come again.
+void ResetOncePerRunHints();
 // The tree is being cleared: the template window forgets its item.
 void ForgetTemplateWindowItem();
 CTemplateHelpWnd* GetTemplateHelpWindow();

@@ -734,6 +734,9 @@ void CMainFrame::RestorePlacementOrShow() {
     // The bars take their commands' states before the first paint, which then shows them as they
     // are, instead of the first idle pass repainting every bar whose buttons it disables.
     UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    // The panes and the documents' tabs get their places before the frame shows: a source view
+    // still at its first few pixels would be given less than its scroll bar needs.
+    m_mgr.Update();
     CFramePlacement placement(*this);
     if (!RestoreWindowPlacement(placement, "CMainFrame", true, false) || !IsShown())
         Show();
@@ -746,6 +749,12 @@ bool CMainFrame::CloseFrame() {
     if (!theApp || !theApp->SaveAllModified())
         return false;
     m_bClosing = true;
+    // Every setting the close keeps goes to the store in one write: each write is made durable on
+    // disk before it replaces the file, which on a busy disk costs a good part of a second.
+    TheProfileStore().BeginBatch();
+    struct EndBatchOnReturn {
+        ~EndBatchOnReturn() { TheProfileStore().EndBatch(); }
+    } endBatch;
     CloseHelpWindows();
     CloseActiveCommWindow();
     theApp->SaveOpenDocuments();

@@ -57,12 +57,28 @@ void AppendRecentFiles(BuiltMenu& menu, const std::string& strText) {
     }
 }
 
+// The keys the source view takes itself (editor/wx/text_view.cpp), shown beside their menu items.
+const struct {
+    const char* pszKey;
+    int nCommand;
+} kSourceViewKeys[] = {
+    {"Ctrl+X", 57635},  {"Ctrl+C", 57634}, {"Ctrl+V", 57637},   {"Ctrl+F", 57636},
+    {"Ctrl+F2", 33200}, {"F2", 33224},     {"Shift+F2", 33225}, {"Ctrl+Shift+F2", 33226},
+};
+
 // The item's label for wx: a key written as a person would ("Ctrl + '+'") is no accelerator wx
-// can read, so such items show their text only (the editor takes those keys itself).
-std::string ItemLabel(const std::string& strText) {
+// can read, so such items show their text only (the editor takes those keys itself). An item whose
+// text names no key shows the key its command answers to, so that every key can be learnt from the
+// menus.
+std::string ItemLabel(const std::string& strText, int nCommand) {
     const size_t nTab = strText.find('\t');
     if (nTab != std::string::npos && strText.find(' ', nTab) != std::string::npos)
         return strText.substr(0, nTab);
+    if (nTab == std::string::npos) {
+        const std::string strKey = GetCommandKeyText(nCommand);
+        if (!strKey.empty())
+            return strText + "\t" + strKey;
+    }
     return strText;
 }
 
@@ -81,7 +97,7 @@ BuiltMenu ResolveModel(const MenuModel& model) {
                 AppendRecentFiles(menu, item.strText);
             else
                 menu.push_back({MenuItem::String,
-                                ItemLabel(item.strText),
+                                ItemLabel(item.strText, item.nCommand),
                                 item.nCommand,
                                 IsCheckCommand(item.nCommand),
                                 {}});
@@ -203,6 +219,21 @@ const struct {
     {"Ctrl+H", 57641},
     {"F3", 57640},
 };
+
+std::string GetCommandKeyText(int nCommand) {
+    if (nCommand == 0)
+        return {};
+    for (const AppCommandRow& row : GetAppCommandRows())
+        if (row.pszKey && *row.pszKey && row.nFirst == nCommand)
+            return row.pszKey;
+    for (const auto& row : kViewCommandKeys)
+        if (row.nCommand == nCommand)
+            return row.pszKey;
+    for (const auto& row : kSourceViewKeys)
+        if (row.nCommand == nCommand)
+            return row.pszKey;
+    return {};
+}
 
 std::vector<CommandKey> GetCommandKeys() {
     std::vector<CommandKey> keys;

@@ -28,6 +28,8 @@ struct CommandKey {
     int nCommand;
 };
 std::vector<CommandKey> GetCommandKeys();
+// The key a command answers to as its menu item shows it ("F7", "Ctrl+S"); empty without one.
+std::string GetCommandKeyText(int nCommand);
 void InstallCommandAccelerators(wxWindow* pFrame);
 
 // Whether a compiled program with at least one line exists.

@@ -22,7 +22,7 @@ CProgressDlg::CProgressDlg(wxWindow* pParent)
     auto* pSizer = new wxBoxSizer(wxVERTICAL);
     m_pStatus = new wxStaticText(this, wxID_ANY, "", wxDefaultPosition, wxSize(320, -1),
                                  wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
-    m_pGauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxSize(320, 18));
+    m_pGauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxSize(320, -1));
     pSizer->Add(m_pStatus, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 12);
     pSizer->Add(m_pGauge, 0, wxEXPAND | wxALL, 12);
     pSizer->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALIGN_CENTER | wxLEFT | wxRIGHT | wxBOTTOM,

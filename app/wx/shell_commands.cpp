@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
+#include <wx/bookctrl.h>
 #include <wx/config.h>
 #include <wx/filename.h>
 #include <wx/html/helpctrl.h>
@@ -56,6 +57,39 @@ const char kHelpBook[] = "Veltra.hhp";
 
 CMainFrame* Frame();
 
+// The help book's window, laid out before it first shows (its lists and page would otherwise be
+// given the few pixels of a new window, less than a scroll bar needs) and centred on the main
+// window.
+class CHelpBookController : public wxHtmlHelpController {
+  public:
+    using wxHtmlHelpController::wxHtmlHelpController;
+
+  protected:
+    wxHtmlHelpFrame* CreateHelpFrame(wxHtmlHelpData* pData) override {
+        wxHtmlHelpFrame* pFrame = wxHtmlHelpController::CreateHelpFrame(pData);
+        pFrame->Layout();
+        LayOutBookPages(pFrame);
+        pFrame->CentreOnParent();
+        return pFrame;
+    }
+
+  private:
+    // The pages behind the first (Index, Search) at the size of the one shown.
+    static void LayOutBookPages(wxWindow* pWindow) {
+        for (wxWindow* pChild : pWindow->GetChildren()) {
+            if (auto* pBook = dynamic_cast<wxBookCtrlBase*>(pChild)) {
+                pBook->Layout();
+                wxWindow* pShown = pBook->GetCurrentPage();
+                for (size_t n = 0; pShown && n < pBook->GetPageCount(); ++n) {
+                    pBook->GetPage(n)->SetSize(pShown->GetSize());
+                    pBook->GetPage(n)->Layout();
+                }
+            }
+            LayOutBookPages(pChild);
+        }
+    }
+};
+
 std::unique_ptr<wxHtmlHelpController>& HelpController() {
     static std::unique_ptr<wxHtmlHelpController> pController;
     return pController;
@@ -69,7 +103,7 @@ wxHtmlHelpController* GetHelpBook() {
     std::unique_ptr<wxHtmlHelpController>& pController = HelpController();
     if (!pController) {
         wxConfigBase::DontCreateOnDemand(); // our settings live in our own store
-        pController = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, Frame());
+        pController = std::make_unique<CHelpBookController>(wxHF_DEFAULT_STYLE, Frame());
         pController->UseConfig(nullptr);
         wxLogNull quiet; // a damaged book shows nothing rather than a log window
         if (!pController->AddBook(wxFileName(wxString::FromUTF8(strBook)), false)) {

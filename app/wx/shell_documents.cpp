@@ -1,5 +1,7 @@
 #include "app/wx/shell_documents.h"
 
+#include "app/source_dialog_folder.h"
+
 #include "app/text_documents.h"
 #include "app/wx/doc_templates.h"
 #include "compiler/frontend/source_file.h"
@@ -157,10 +159,7 @@ bool CShellDocument::DoSave(const std::string& strPathIn, bool bReplace) {
         request.strCaption = "Save As";
         request.strFileName = strCurrent.empty() ? MakeDefaultSaveName(MakeTitle(), GetDefaultExtension())
                                                  : PathFileName(strCurrent);
-        if (!strCurrent.empty())
-            request.strFolder = PathDriveDir(strCurrent);
-        else
-            LoadFileLocation(request.strFolder, FLOC_SourceFileDirectory);
+        request.strFolder = strCurrent.empty() ? SourceDialogFolder() : PathDriveDir(strCurrent);
         request.strFilter = "Source Files (*.c)|*.c|Header Files (*.h)|*.h|All Files (*.*)|*.*";
         platform::ModalAnswer answer = platform::AskModal(request);
         if (answer.nResult != IDOK || answer.strPath.empty())
@@ -190,6 +189,7 @@ bool CShellDocument::DoSave(const std::string& strPathIn, bool bReplace) {
         SetDocumentSaved(true);
         ShellServices().AddToRecentFileList(strPath);
     }
+    RememberSourceDialogFolder(strPath);
     RefreshTitle();
     return true;
 }

@@ -1,9 +1,11 @@
 #include "app/wx/veltra_app.h"
 
 #include "app/command_ids.h"
+#include "app/source_dialog_folder.h"
 #include "app/text_documents.h"
 #include "app/wx/about_dialog.h"
 #include "app/wx/doc_templates.h"
+#include "app/wx/editor_tool_windows.h"
 #include "app/wx/info_windows.h"
 #include "app/wx/main_frame.h"
 #include "app/wx/nxt_tool_commands.h"
@@ -54,6 +56,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <unistd.h>
 #include <wx/aui/framemanager.h>
 #include <wx/cmdline.h>
 #include <wx/filehistory.h>
@@ -206,7 +209,21 @@ bool CVeltraApp::Initialize(int& argc, wxChar** argv) {
     return bInitialised;
 }
 
+// Without a session bus (a bare X server, a remote login) the toolkit's settings store cannot write
+// what the file chooser keeps and prints a warning at each attempt: its settings then stay in
+// memory, which loses nothing that could have been kept.
+static void KeepToolkitSettingsInMemoryWithoutASessionBus() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") || std::getenv("GSETTINGS_BACKEND"))
+        return;
+    const char* pszRuntime = std::getenv("XDG_RUNTIME_DIR");
+    if (pszRuntime && ::access((std::string(pszRuntime) + "/bus").c_str(), F_OK) == 0)
+        return;
+    ::setenv("GSETTINGS_BACKEND", "memory", 0);
+}
+
 bool CVeltraApp::InitInstance() {
+    KeepToolkitSettingsInMemoryWithoutASessionBus();
+    ResetOncePerRunHints();
     wxInitAllImageHandlers();
     SetAppName("VELTRA");
     // The toolkit's own complaints (a clipboard that did not answer in time, a picture it could not
@@ -550,13 +567,13 @@ void CVeltraApp::OpenProgramWithDialog() {
     platform::ModalRequest request;
     request.eKind = platform::EModalKind::FileOpen;
     GetFileLocationTitle(FLOC_SourceFileDirectory, request.strCaption);
-    LoadFileLocation(request.strFolder, FLOC_SourceFileDirectory);
+    request.strFolder = SourceDialogFolder();
     request.strFilter =
         "C Files (*.c;*.cpp;*.nqc;*.h)|*.c;*.cpp;*.h|C Files (*.c;*.cpp)|*.c;*.cpp|Header Files "
         "(*.h)|*.h|All Files (*.*)|*.*";
     platform::ModalAnswer answer = platform::AskModal(request);
-    if (answer.nResult == IDOK && !answer.strPath.empty())
-        OpenDocumentFile(answer.strPath);
+    if (answer.nResult == IDOK && !answer.strPath.empty() && OpenDocumentFile(answer.strPath))
+        RememberSourceDialogFolder(answer.strPath);
 }
 
 // ---- Commands ----
@@ -653,6 +670,11 @@ bool CVeltraApp::IsTimerRunning(int nID) const {
 // ---- Shut-down ----
 
 int CVeltraApp::ExitInstance() {
+    // What the exit keeps goes to the store in one write (see CMainFrame::CloseFrame).
+    TheProfileStore().BeginBatch();
+    struct EndBatchOnReturn {
+        ~EndBatchOnReturn() { TheProfileStore().EndBatch(); }
+    } endBatch;
     m_pPreferencesSheet = nullptr;
     for (auto& [nID, pTimer] : m_timers)
         pTimer->Stop();

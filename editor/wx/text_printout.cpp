@@ -214,6 +214,7 @@ void PreviewTextView(CTextView& view) {
     auto* pFrame = new wxPreviewFrame(pPreview, wxGetTopLevelParent(&view), "Print Preview",
                                       wxDefaultPosition, wxSize(800, 700));
     pFrame->Initialize();
+    pFrame->CentreOnParent();
     pFrame->Show();
     if (view.m_pPreviewFrame)
         view.m_pPreviewFrame->Destroy();

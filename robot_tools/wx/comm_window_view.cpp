@@ -48,7 +48,8 @@ CWxCommViewWindow::CWxCommViewWindow(wxWindow* pParent, const std::string& strTi
     auto* pSizer = new wxBoxSizer(wxVERTICAL);
     if (nTemplateId == kTransferTemplateId)
         AddTransferControls(pSizer);
-    auto* pStatus = new wxTextCtrl(this, IDC_STATUS_LINES, wxEmptyString, wxDefaultPosition, wxSize(420, 110),
+    auto* pStatus = new wxTextCtrl(this, IDC_STATUS_LINES, wxEmptyString, wxDefaultPosition,
+                                   wxSize(420, TextLinesHeight(*this, 6)),
                                    wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
     auto* pDescription = new wxStaticText(this, IDC_LINK_DESCRIPTION, wxEmptyString);
     auto* pButtons = new wxBoxSizer(wxHORIZONTAL);
@@ -82,7 +83,7 @@ CWxCommViewWindow::~CWxCommViewWindow() = default;
 // transfer status, and the message statistics beside the link report.
 void CWxCommViewWindow::AddTransferControls(wxSizer* pSizer) {
     auto* pBar = new wxBoxSizer(wxHORIZONTAL);
-    auto* pGauge = new wxGauge(this, IDC_TRANSFER_PROGRESS, 100, wxDefaultPosition, wxSize(360, 18));
+    auto* pGauge = new wxGauge(this, IDC_TRANSFER_PROGRESS, 100, wxDefaultPosition, wxSize(360, -1));
     auto* pPercent =
         new wxStaticText(this, IDC_TRANSFER_PERCENT, "0%", wxDefaultPosition, wxSize(48, -1), wxALIGN_RIGHT);
     pBar->Add(pGauge, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
@@ -91,9 +92,11 @@ void CWxCommViewWindow::AddTransferControls(wxSizer* pSizer) {
                                      wxSize(420, -1), wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
     auto* pTexts = new wxBoxSizer(wxHORIZONTAL);
     auto* pMessages = new wxTextCtrl(this, IDC_TRANSFER_MESSAGE_STATUS, wxEmptyString, wxDefaultPosition,
-                                     wxSize(300, 170), wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
+                                     wxSize(300, TextLinesHeight(*this, 9)),
+                                     wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
     auto* pLink = new wxTextCtrl(this, IDC_TRANSFER_LINK_STATUS, wxEmptyString, wxDefaultPosition,
-                                 wxSize(200, 170), wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
+                                 wxSize(200, TextLinesHeight(*this, 9)),
+                                 wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
     pTexts->Add(pMessages, 1, wxEXPAND | wxRIGHT, 8);
     pTexts->Add(pLink, 1, wxEXPAND);
     pSizer->Add(pBar, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);

@@ -79,6 +79,12 @@ class CWxPlacementWindow : public IPlacementWindow {
 // enabling from the model (user-interface thread).
 void MirrorControl(const CCommWindowDlg& model, int nId, wxWindow* pControl);
 
+// The height of a text box or list that shows that many lines of the window's font, with its frame
+// and padding: a fixed height would cut the lines of a larger font.
+inline int TextLinesHeight(const wxWindow& window, int nLines) {
+    return window.GetCharHeight() * nLines + window.GetCharHeight() / 2 + 10;
+}
+
 // A robot window model with its dialog on screen.
 template <class TModel> class TWxCommWindow : public TModel {
   public:
@@ -110,6 +116,14 @@ template <class TModel> class TWxCommWindow : public TModel {
         m_pView->Detach();
         m_pView->Destroy();
         m_pView = nullptr;
+    }
+    void HideDialogWindow() override {
+        if (!m_pView)
+            return;
+        if (wxThread::IsMain())
+            m_pView->Hide();
+        else // before the box the worker asks for, which comes after it
+            m_pView->CallAfter([pView = m_pView] { pView->Hide(); });
     }
     bool IsForegroundWindow() override { return m_pView && m_pView->IsActive(); }
     void OnControlChanged(int nId) override {

@@ -443,8 +443,8 @@ bool CWxNxtFileManagerWindow::CreateDialogWindow() {
         manager.RefreshFileList();
         ShowList();
     });
-    m_pList = new wxListCtrl(pView, IDC_FILE_LIST, wxDefaultPosition, wxSize(250, 260),
-                             wxLC_REPORT | wxBORDER_SUNKEN);
+    m_pList = new wxListCtrl(pView, IDC_FILE_LIST, wxDefaultPosition,
+                             wxSize(250, TextLinesHeight(*pView, 14)), wxLC_REPORT | wxBORDER_SUNKEN);
     for (int i = 0; i < CRobotFileListCtrl::kColumns; ++i)
         m_pList->AppendColumn(CRobotFileListCtrl::kHeadings[i], wxLIST_FORMAT_LEFT,
                               CRobotFileListCtrl::kWidths[i]);

@@ -50,8 +50,8 @@ wxRadioButton* AddRadio(CWxCommViewWindow& view, wxSizer* pSizer, int nId, const
 // ---- Brick lists ----
 
 CWxBrickList::CWxBrickList(wxWindow* pParent, int nId, CBrickListCtrl& model, std::function<void()> fnClicked)
-    : m_pList(
-          new wxListCtrl(pParent, nId, wxDefaultPosition, wxSize(460, 96), wxLC_REPORT | wxLC_SINGLE_SEL)),
+    : m_pList(new wxListCtrl(pParent, nId, wxDefaultPosition, wxSize(460, TextLinesHeight(*pParent, 5)),
+                             wxLC_REPORT | wxLC_SINGLE_SEL)),
       m_model(model), m_fnClicked(std::move(fnClicked)) {
     m_pList->Bind(wxEVT_LIST_ITEM_SELECTED, &CWxBrickList::OnSelected, this);
     Refill();

@@ -2,6 +2,7 @@
 
 #include "link/nxt_link.h"
 #include "robot_tools/comm_window.h"
+#include "robot_tools/wx/comm_window_view.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -18,7 +19,8 @@ CWaitPopupDlg::CWaitPopupDlg(const std::string& strCaption, const std::string& s
     : wxDialog(nullptr, wxID_ANY, wxString::FromUTF8(strCaption), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSTAY_ON_TOP) {
     m_pText = new wxTextCtrl(this, IDC_WAIT_POPUP_TEXT, wxString::FromUTF8(strText), wxDefaultPosition,
-                             wxSize(320, 60), wxTE_MULTILINE | wxTE_READONLY | wxBORDER_NONE);
+                             wxSize(320, TextLinesHeight(*this, 3)),
+                             wxTE_MULTILINE | wxTE_READONLY | wxBORDER_NONE);
     auto* pSizer = new wxBoxSizer(wxVERTICAL);
     pSizer->Add(m_pText, 1, wxEXPAND | wxALL, 10);
     SetSizerAndFit(pSizer);

@@ -476,6 +476,25 @@ TEST_F(SettingsStoreTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
     EXPECT_EQ(6, GetProfileInt("Editor", "TabStops", 0)) << "the value stays for the next write";
 }
 
+// The close keeps its settings in one batch: a flush inside it (the recent files') waits for the
+// batch's end, so the file is written once, each write being made durable before it replaces the
+// old file.
+TEST_F(SettingsStoreTest, AFlushInsideABatchWaitsForTheBatchsEnd) {
+    std::filesystem::create_directory(m_folder.File("prog"));
+    const std::string strIni = m_folder.File("prog/VELTRA.ini");
+    WriteSettingsFile(strIni, "[Editor]\nTabStops=4\n");
+    SetProfileStoreForTests(MakeIniProfileStore(strIni));
+    TheProfileStore().BeginBatch();
+    WriteProfileString("Editor", "TabStops", "7");
+    TheProfileStore().Flush();
+    EXPECT_EQ("[Editor]\nTabStops=4\n", ReadSettingsFile(strIni)) << "nothing written inside the batch";
+    TheProfileStore().EndBatch();
+    EXPECT_NE(std::string::npos, ReadSettingsFile(strIni).find("TabStops=7"));
+    WriteProfileString("Editor", "TabStops", "8");
+    TheProfileStore().Flush();
+    EXPECT_NE(std::string::npos, ReadSettingsFile(strIni).find("TabStops=8")) << "outside a batch at once";
+}
+
 // ---- Other threads --------------------------------------------------------------------------
 
 TEST_F(SettingsStoreTest, OtherThreadsReadWholeValues) {

@@ -122,6 +122,8 @@ TEST_F(CommWindowTest, PortAndTowerFailuresCloseTheWindowWithTheirMessage) {
     ASSERT_EQ(1u, Boxes().size()) << AllBoxes();
     EXPECT_EQ(0u, Boxes()[0].find("Failed to open Windows communication file to with Robot. "));
     EXPECT_TRUE(Has(Boxes(), "Ensure correct port is selected!"));
+    // It sends the user to the command that sets the port.
+    EXPECT_TRUE(Has(Boxes(), "Use 'Preferences' in 'View' menu to setup."));
 
     UseSimulatedRcx();
     platform::SetPseudoTerminalCtsSeam([](const std::string&, bool) { return true; }); // no tower

@@ -150,6 +150,33 @@ TEST_F(NxtConnectTest, NoBrickGivesTheConnectMessage) {
     EXPECT_EQ(nullptr, GetActiveCommWindow());
 }
 
+// The first-time notice tells the user to load our firmware: only once a brick answered with
+// another one, never to a user whose brick did not answer (who is told that alone).
+TEST_F(NxtConnectTest, TheFirstTimeFirmwareNoticeComesOnlyWhenABrickAnsweredWithAnotherFirmware) {
+    ResetLinkLayerForTests();
+    theSettings.FirstCommunication = 1;
+    const auto bricks = world.usb->bricks;
+    world.usb->bricks.clear();
+    CTestCommWindow* pWindow = Open(7);
+    ASSERT_TRUE(pWindow);
+    EXPECT_FALSE(Connect(pWindow));
+    ASSERT_EQ(1u, hook.Texts().size()) << AllBoxes();
+    EXPECT_EQ(0u, Boxes()[0].find("Failed to open Communication link to NXT brick.")) << AllBoxes();
+
+    ResetLinkLayerForTests();
+    theSettings.FirstCommunication = 1;
+    hook.Clear();
+    ASSERT_TRUE(CloseCommWindow(false));
+    world.usb->bricks = bricks;
+    brick->bStandardFirmware = true;
+    pWindow = Open(7);
+    ASSERT_TRUE(pWindow);
+    EXPECT_FALSE(Connect(pWindow));
+    ASSERT_EQ(2u, hook.Texts().size()) << AllBoxes();
+    EXPECT_EQ(0u, Boxes()[0].find("VELTRA uses a special firmware version")) << AllBoxes();
+    EXPECT_EQ(0u, Boxes()[1].find("NXT controller is not loaded with VELTRA firmware.")) << AllBoxes();
+}
+
 } // namespace
 
 namespace {

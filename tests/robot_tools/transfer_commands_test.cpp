@@ -165,7 +165,7 @@ class CEventLoopHook : public platform::IModalHook {
     platform::IModalHook* m_pPrevious;
 };
 
-TEST_F(TransferCommandsTest, TheFirstTimeNoticeAndALinkFailureNeverStackNorCrash) {
+TEST_F(TransferCommandsTest, ALinkFailureShowsItsOneBoxWithoutTheFirstTimeNoticeNorCrashes) {
     struct {
         const char* pszPort;
         bool bCloseInside;
@@ -187,12 +187,10 @@ TEST_F(TransferCommandsTest, TheFirstTimeNoticeAndALinkFailureNeverStackNorCrash
                 pWindow->DispatchPostedMessages();
         }
         EXPECT_EQ(nullptr, GetActiveCommWindow()) << "the failed link closed its window";
-        EXPECT_EQ(!row.bCloseInside, bOpened);
-        ASSERT_FALSE(loop.texts.empty());
-        EXPECT_NE(std::string::npos, loop.texts[0].find("special firmware")) << loop.texts[0];
-        if (!row.bCloseInside) {
-            EXPECT_GE(loop.texts.size(), 2u) << "the link's failure follows the notice";
-        }
+        (void)bOpened; // the window may go before or after the first connect step
+        // No robot answered: the one failure box, and no word of firmware.
+        ASSERT_EQ(1u, loop.texts.size());
+        EXPECT_EQ(std::string::npos, loop.texts[0].find("special firmware")) << loop.texts[0];
         EXPECT_EQ(1, loop.nMostUp) << "one box at a time";
     }
 }

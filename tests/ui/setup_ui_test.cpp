@@ -108,19 +108,18 @@ int CountColours(const wxImage& image) {
     return int(colours.size());
 }
 
-// GTK draws a window only once its size allocation is done, which a loaded machine delays: wait
-// for it (bounded) before drawing, and draw again while the picture is still blank.
+// GTK draws a window only once its size allocation is done, which a loaded machine delays: the
+// pending allocation is run before drawing (drawing a window that still waits for it is a critical
+// fault of the toolkit), and the window is drawn again while the picture is still blank.
 int SaveScreenshot(wxWindow* pWindow, const std::string& strName) {
-    using FnAllocNeeded = int (*)(void*);
-    auto pfnAllocNeeded = reinterpret_cast<FnAllocNeeded>(dlsym(RTLD_DEFAULT, "gtk_widget_get_alloc_needed"));
+    using FnCheckResize = void (*)(void*);
+    auto pfnCheckResize = reinterpret_cast<FnCheckResize>(dlsym(RTLD_DEFAULT, "gtk_container_check_resize"));
     wxImage image;
     int nColours = 0;
     for (int nTry = 0; nTry < 100 && nColours <= 8; ++nTry) {
         Pump();
-        if (pfnAllocNeeded && pfnAllocNeeded(pWindow->GetHandle())) {
-            wxMilliSleep(20);
-            continue;
-        }
+        if (pfnCheckResize)
+            pfnCheckResize(pWindow->GetHandle());
         image = RenderWindow(pWindow);
         nColours = image.IsOk() ? CountColours(image) : 0;
         if (nColours <= 8)

@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -271,4 +272,34 @@ TEST(ShellMenus, CommandKeysBecomeTheFramesAccelerators) {
     };
     for (const auto& key : shown)
         EXPECT_EQ(key.nCommand, commandOfKey[key.nKey * 16 + key.nFlags]) << key.nCommand;
+}
+
+// Every key can be learnt from the menus: an item whose command answers to a key shows that key.
+TEST(ShellMenus, EveryItemShowsTheKeyItsCommandAnswersTo) {
+    CAppDriver app;
+    StartOnPlatform(app, 0, 9, 2); // the RCX at the Super User level
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("prog.c", kMenusCleanProgram)));
+    app.Pump();
+    std::map<int, std::string> labelOf;
+    std::function<void(const MenuModel&)> collect = [&](const MenuModel& menu) {
+        for (const MenuItem& item : menu) {
+            if (item.kind == MenuItem::Popup)
+                collect(item.children);
+            else if (item.kind == MenuItem::String)
+                labelOf[item.nCommand] = item.strText;
+        }
+    };
+    for (int nPosition = 0; nPosition < kMenuBarPopups; ++nPosition)
+        collect(MenuAt(nPosition));
+    EXPECT_EQ("Compile Program\tF7", labelOf[ID_COMPILE_PROGRAM]);
+    EXPECT_EQ("Compile and Download Program\tF5", labelOf[ID_COMPILE_AND_DOWNLOAD]);
+    EXPECT_EQ("Open and Compile\tCtrl+O", labelOf[ID_FILE_OPEN]);
+    EXPECT_EQ("Save\tCtrl+S", labelOf[ID_FILE_SAVE]);
+    EXPECT_EQ("Find\tCtrl+F", labelOf[57636]);
+    for (const auto& [nCommand, strLabel] : labelOf) {
+        const std::string strKey = GetCommandKeyText(nCommand);
+        if (!strKey.empty()) {
+            EXPECT_NE(std::string::npos, strLabel.find("\t" + strKey)) << strLabel;
+        }
+    }
 }

@@ -1,7 +1,7 @@
 // One wx application for a window test: started under the virtual X server for the test's
 // lifetime and cleaned up after it.
 #pragma once
-#include "ui/support/own_display.h"
+#include "ui/support/wx_process.h"
 
 #include <wx/app.h>
 
@@ -15,14 +15,12 @@ struct WxSession {
         static int argc = 1;
         static char arg0[] = "veltra_ui_tests";
         static char* argv[] = {arg0, nullptr};
-        veltra_test::EnsureOwnDisplay();
-        wxApp::SetInstance(new CWxTestApp);
-        bOk = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
+        bOk = veltra_test::EnterWx(new CWxTestApp, argc, argv) && wxTheApp->CallOnInit();
     }
     ~WxSession() {
         if (wxTheApp)
             wxTheApp->OnExit();
-        wxEntryCleanup();
+        veltra_test::LeaveWx();
     }
     WxSession(const WxSession&) = delete;
     WxSession& operator=(const WxSession&) = delete;

@@ -126,6 +126,9 @@ void CWxPreferencePageWindow::Build() {
         }
     }
     SetSizer(ArrangeInColumns(pTop));
+    // At its own size from the start: a page not yet in the book would otherwise lay its controls
+    // out in a panel of the default few pixels, narrower than a check box's mark.
+    Fit();
 }
 
 void CWxPreferencePageWindow::AddCheck(wxWindow* pParent, wxSizer* pSizer, const PrefControl& c) {
@@ -364,6 +367,10 @@ void CWxPreferencePageWindow::Fill() {
                 pWnd->SetForegroundColour(ColourOf(*c.pnValue));
                 pWnd->SetFont(EditorFont(pEditor->m_strFontFace, pEditor->m_nFontSize));
                 static_cast<wxStaticText*>(pWnd)->SetLabel(Text(m_page.ControlText(c.nId)));
+                // The sample keeps its width but is as tall as its text in the editor's font,
+                // which may be taller than the dialog's.
+                pWnd->SetMinSize(wxSize(FromDIP(260), pWnd->GetTextExtent(pWnd->GetLabel()).GetHeight() +
+                                                          pWnd->GetWindowBorderSize().GetHeight()));
             }
             break;
         default:

@@ -1,7 +1,7 @@
 // One wx application for every window test of the program: GTK cannot be started twice in one
 // process, so the test files share this start.
 #pragma once
-#include "ui/support/own_display.h"
+#include "ui/support/wx_process.h"
 
 #include <wx/app.h>
 #include <wx/gdicmn.h>
@@ -19,9 +19,7 @@ inline bool StartWx() {
         static int argc = 1;
         static char arg0[] = "veltra_editor_ui_tests";
         static char* argv[] = {arg0, nullptr};
-        veltra_test::EnsureOwnDisplay();
-        wxApp::SetInstance(new CEditorTestApp);
-        bool bOk = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
+        bool bOk = veltra_test::EnterWx(new CEditorTestApp, argc, argv) && wxTheApp->CallOnInit();
         wxInitAllImageHandlers();
         return bOk;
     }();

@@ -1,5 +1,6 @@
 #include "ui/support/app_driver.h"
 
+#include "app/source_dialog_folder.h"
 #include "app/wx/main_frame.h"
 #include "app/wx/shell_documents.h"
 #include "app/wx/shell_views.h"
@@ -10,6 +11,7 @@
 #include "core/profile_store.h"
 #include "core/settings.h"
 #include "ui/support/own_display.h"
+#include "ui/support/wx_process.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -84,6 +86,7 @@ CAppDriver::CAppDriver() {
     ResetInfoOutputForTests();
     SetProfileStoreForTests(nullptr);
     ResetProgramFolderForTests(m_strProgramFolder);
+    ResetSourceDialogFolderForTests();
     m_pModal = std::make_unique<platform::CScriptedModalHook>();
     wxSetAssertHandler(&FailOnAssert);
     veltra_test::EnsureOwnDisplay();
@@ -99,7 +102,7 @@ CAppDriver::~CAppDriver() {
     if (m_bEntered) {
         wxEventLoopBase::SetActive(nullptr);
         m_pLoop.reset();
-        wxEntryCleanup();
+        veltra_test::LeaveWx();
     }
     m_pModal.reset();
     ResetProgramFolderForTests("");
@@ -154,8 +157,7 @@ bool CAppDriver::Start(const std::vector<std::string>& args, bool bSplash) {
     m_argv.push_back(nullptr);
     m_argc = int(m_args.size());
 
-    wxApp::SetInstance(new CVeltraApp());
-    if (!wxEntryStart(m_argc, m_argv.data()))
+    if (!veltra_test::EnterWx(new CVeltraApp(), m_argc, m_argv.data()))
         return false;
     m_bEntered = true;
     m_pLoop.reset(new wxGUIEventLoop());
