@@ -373,7 +373,9 @@ void CopyWholeStruct(const CSyntaxObject* pNode, COperand& destination, COperand
     }
     from.Release(pNode);
     to.Release(pNode);
-    destination.Clear();
+    // A named destination is the assignment's value ("s1 = s2 = s3"); an address word is gone.
+    if (!to.bDirect)
+        destination.Clear();
     source.Clear();
 }
 

@@ -30,7 +30,7 @@ void AddConstantByteOffset(const CSyntaxObject* pNode, COperand& operand, int32_
 void MakeAddressOperand(COperand& operand, const CSyntaxObject* pNode);
 // A struct of nSize bytes at source copied into the one at destination, word by word (and a last
 // odd byte) when both lie on even addresses, else byte by byte; both locations' temporaries are
-// given back.
+// given back, and the destination stays only when it names the struct without one.
 void CopyWholeStruct(const CSyntaxObject* pNode, COperand& destination, COperand& source, int32_t nSize,
                      bool bWordAligned);
 // B names the element at B + k + I * e, I known only at run time; bSignedElement picks the signed

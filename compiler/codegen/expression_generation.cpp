@@ -365,7 +365,8 @@ bool AssignWholeStruct(CBinaryExpr& assignment, COperand& R0) {
     assignment.pRight->GetResultType(right);
     auto* pStruct =
         dynamic_cast<CStructTypedefSymbol*>(left.pTypedef ? left.pTypedef->GetStructType() : nullptr);
-    if (!pStruct || left.nIndirection != indNone || right.nIndirection != indNone || !right.pTypedef ||
+    // A reference parameter stands for its struct; a pointer is a word of its own.
+    if (!pStruct || left.nIndirection == indPointer || right.nIndirection == indPointer || !right.pTypedef ||
         right.pTypedef->GetStructType() != pStruct || pStruct->GetStructSize() <= 0)
         return false;
     COperand source;
@@ -375,10 +376,7 @@ bool AssignWholeStruct(CBinaryExpr& assignment, COperand& R0) {
         ReleaseTemporary(source, &assignment);
         return true;
     }
-    COperand destination(R0);
-    CopyWholeStruct(&assignment, destination, source, pStruct->GetStructSize(),
-                    pStruct->GetStructAlignment() >= 2);
-    R0.Clear();
+    CopyWholeStruct(&assignment, R0, source, pStruct->GetStructSize(), pStruct->GetStructAlignment() >= 2);
     return true;
 }
 

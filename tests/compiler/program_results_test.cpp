@@ -430,13 +430,20 @@ const ResultCase kWidthCases[] = {
      "task main() { s2.a = 3; s2.b = 150000; s1 = s2; r = s1.b; q = s1.a; }",
      {{"r", 150000}, {"q", 3}}},
     {"typedef struct { short a; long b; byte c; } S; typedef struct { byte x; S in; short y; } T;\n"
-     "S s1, s2, sa[3]; T t1, t2; short i = 2; long r1, r2, r3; short r4, r5; byte r6;\n"
+     "S s1, s2, sa[3]; T t1, t2; short i = 2; long r1, r2, r3, r7, r8; short r4, r5; byte r6;\n"
      "void cp(S &d, S &s) { d = s; }\n"
      "task main() { S l1, l2; s2.a = 3; s2.b = 150000; s2.c = -7; s1 = s2; l2 = s2; l1 = l2; r1 = l1.b;\n"
      "  sa[1] = s1; sa[i] = sa[1]; r2 = sa[2].b; r6 = sa[2].c;\n"
-     "  t2.in = sa[i]; t2.x = 9; t2.y = -2; t1 = t2; r3 = t1.in.b; r4 = t1.y; cp(sa[0], t1.in); r5 = "
-     "sa[0].a; }",
-     {{"r1", 150000}, {"r2", 150000}, {"r3", 150000}, {"r4", -2}, {"r5", 3}, {"r6", -7}}},
+     "  t2.in = sa[i]; t2.x = 9; t2.y = -2; t1 = t2; r3 = t1.in.b; r4 = t1.y;\n"
+     "  cp(sa[0], t1.in); r5 = sa[0].a; r7 = sa[0].b; s1 = s2 = sa[0]; r8 = s1.b; }",
+     {{"r1", 150000},
+      {"r2", 150000},
+      {"r3", 150000},
+      {"r4", -2},
+      {"r5", 3},
+      {"r6", -7},
+      {"r7", 150000},
+      {"r8", 150000}}},
     {"typedef struct { byte a; byte b; byte c; } B; B b1, b2; byte r1, r2;\n"
      "task main() { b2.a = -1; b2.b = 2; b2.c = 3; b1 = b2; r1 = b1.a; r2 = b1.c; }",
      {{"r1", -1}, {"r2", 3}}},
