@@ -532,9 +532,9 @@ void EmitTestAndBranch(const CSyntaxObject* pNode, COperand& first, int nRelatio
     } else if (a == dtByte && b == dtByte) {
         nCommon = dtByte;
     }
-    auto isUnsignedByteKind = [](const COperand& op) {
-        return op.GetSourceType() == srcUnsignedByte || op.GetSourceType() == srcUnsignedByteArray;
-    };
+    // By the signed flag as well: an unsigned byte element reached through its address is one
+    // too, and the first pass (which reaches it so) must convert as the last one does.
+    auto isUnsignedByteKind = [](const COperand& op) { return !(op.IsSigned() && op.GetSignedFlag()); };
     switch (nCommon) {
     case dtByte:
         if (isUnsignedByteKind(first) != isUnsignedByteKind(second)) {

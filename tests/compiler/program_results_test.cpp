@@ -454,6 +454,14 @@ const ResultCase kWidthCases[] = {
      {{"b5", 1}, {"u1", 200}, {"b7", 0}}},
     {"unsigned byte u = 200; byte q; byte b = -56; unsigned byte v; task main() { q = u / 3; v = b / 7; }",
      {{"q", 66}, {"v", 248}}},
+    // A signed byte compared with an unsigned byte element: both passes widen them alike.
+    {"unsigned byte g0 = 200; byte g7 = 1; long g6 = 1, g3 = 77; unsigned byte au[4] = {0, 250, 0, 0}; short "
+     "r1, r2;\n"
+     "task main() { r1 = ((g6 ^ g3) - (g7 < au[g0 & 3])) == (au[g7 & 3] ^ (-300)); r2 = g7 < au[g7 & 3]; }",
+     {{"r1", 0}, {"r2", 1}}},
+    // A cast of a constant cuts it before it is folded with what follows.
+    {"short r; long L; task main() { r = ((short) (100000)) / 3; L = ((short) 100000) / 3; }",
+     {{"r", -10357}, {"L", -10357}}},
 };
 
 using WidthResultsTest = ProgramResultsTest;
