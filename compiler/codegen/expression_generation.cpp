@@ -580,7 +580,12 @@ void CCastExpr::GenerateValue(COperand& R0) {
         return;
     const int t = declType.type.nDataType;
     const int s = R0.GetDataType();
-    if ((t == dtByte || t == dtShort) && (s == dtLong || s == dtFloat))
+    if (t >= dtByte && t <= dtLong && s >= dtByte && s <= dtLong && R0.GetSourceType() == srcImmediate &&
+        IsConstant()) {
+        // A constant takes the type's width as the folded cast gives it: "g < (short) 100000".
+        CTypeDescriptor type;
+        Evaluate(R0, type);
+    } else if ((t == dtByte || t == dtShort) && (s == dtLong || s == dtFloat))
         ConvertOperandToShort(this, R0);
     else if (t == dtLong && (s == dtByte || s == dtShort || s == dtFloat))
         ConvertOperandToLong(this, R0);

@@ -301,7 +301,8 @@ Conversion ClassifyArgument(CIntrinsicParameterSymbol* pParameter, const CallArg
         result.nClass = 6;
         return result;
     }
-    if (nAb == btBool && nPb == btNumeric) {
+    // A truth value is a number to a parameter of a number's typedef alias as well.
+    if (nAb == btBool && (nPb == btNumeric || (nPb == btTypedef && nRb == btNumeric))) {
         result.nClass = 7;
         return result;
     }

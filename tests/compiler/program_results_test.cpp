@@ -459,9 +459,15 @@ const ResultCase kWidthCases[] = {
      "r1, r2;\n"
      "task main() { r1 = ((g6 ^ g3) - (g7 < au[g0 & 3])) == (au[g7 & 3] ^ (-300)); r2 = g7 < au[g7 & 3]; }",
      {{"r1", 0}, {"r2", 1}}},
-    // A cast of a constant cuts it before it is folded with what follows.
-    {"short r; long L; task main() { r = ((short) (100000)) / 3; L = ((short) 100000) / 3; }",
-     {{"r", -10357}, {"L", -10357}}},
+    // A cast of a constant cuts it before it is folded with what follows, or compared.
+    {"short r, w, g = 3; long L; task main() { r = ((short) (100000)) / 3; L = ((short) 100000) / 3;\n"
+     "  w = g < ((short) 100000); }",
+     {{"r", -10357}, {"L", -10357}, {"w", 0}}},
+    // Parameters of a typedef alias: written in an inline body, given a truth value.
+    {"typedef short TS; typedef byte TB; TS g = 2; short r, q;\n"
+     "inline TS f0(TS p) { p -= 1; return p + g; } short f1(TB p) { return p + 1; }\n"
+     "task main() { r = f0(5); q = f1(g > 1); }",
+     {{"r", 6}, {"q", 2}}},
 };
 
 using WidthResultsTest = ProgramResultsTest;
