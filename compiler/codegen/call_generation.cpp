@@ -652,6 +652,9 @@ void CProcedureCallExpr::GenerateValue(COperand& R0) {
         P.opReturnValue.Clear();
         if (bValue) {
             AllocateTemporary(P.opReturnValue, this, ProcedureDataType(P));
+            // An unsigned byte function's value is read as one.
+            if (ProcedureDataType(P) == dtByte && !P.IsSigned())
+                P.opReturnValue.Retype(dtByte, false);
             HoldOperandForProcedure(&P, P.opReturnValue);
             if (P.nProcedureKind == procBuiltIn)
                 opResult.CopyFrom(P.opReturnValue);

@@ -585,6 +585,15 @@ void CCastExpr::GenerateValue(COperand& R0) {
         // A constant takes the type's width as the folded cast gives it: "g < (short) 100000".
         CTypeDescriptor type;
         Evaluate(R0, type);
+    } else if (t == dtByte && s >= dtShort && s <= dtFloat) {
+        // The value is cut to its byte, of the cast's signedness: "if ((byte) h)" with h = 256
+        // is false, as every use of the cast's value sees it.
+        COperand B;
+        AllocateTemporary(B, this, dtByte);
+        if (declType.bUnsigned)
+            B.Retype(dtByte, false);
+        EmitOperation(this, B, gopAssign, R0);
+        R0 = B;
     } else if ((t == dtByte || t == dtShort) && (s == dtLong || s == dtFloat))
         ConvertOperandToShort(this, R0);
     else if (t == dtLong && (s == dtByte || s == dtShort || s == dtFloat))

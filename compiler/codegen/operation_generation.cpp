@@ -320,6 +320,9 @@ bool ConvertOperandToLong(const CSyntaxObject* pNode, COperand& operand) {
     switch (operand.GetDataType()) {
     case dtByte:
     case dtShort:
+        // A byte reached through a word address is read as its byte first, not as the word.
+        if (IsWordAddressedByte(operand))
+            ConvertOperandToShort(pNode, operand);
         MoveIntoTemporary(pNode, operand, dtLong, 0x8D, "");
         return true;
     case dtFloat:
@@ -544,9 +547,15 @@ void EmitTestAndBranch(const CSyntaxObject* pNode, COperand& first, int nRelatio
         break;
     case dtShort:
         for (COperand* p : {&first, &second}) {
-            if (p->GetDataType() == dtByte) {
+            if (p->GetDataType() != dtByte)
+                continue;
+            // A word reached through an address is compared with a word only: the byte is widened.
+            const int nOther = (p == &first ? second : first).GetSourceType();
+            const bool bOtherAddressed = nOther == 58 || nOther == 59 || nOther == 61 || nOther == 62;
+            if (bOtherAddressed && !p->IsConstant())
+                EmitConvertToShort(pNode, *p);
+            else
                 ConvertOperandToShort(pNode, *p);
-            }
         }
         break;
     case dtLong:

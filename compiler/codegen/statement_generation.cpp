@@ -432,7 +432,20 @@ void CReturnStatement::GenerateOwnCode(COperand& opResult) {
         if (!pProcedure->IsInlineProcedure()) {
             CTypeDescriptor type;
             pProcedure->GetResolvedType(type);
-            codegen::GenerateStore(*pValueExpression, returnOperand, tokAssign, type.pTypedef);
+            if (type.nDataType == dtByte && returnOperand.GetDataType() != dtByte &&
+                IsMemorySourceType(returnOperand.GetSourceType())) {
+                // The shared return value is a word: a byte function's value is cut to its byte (of
+                // the function's signedness) first, and the caller reads it widened as C does.
+                COperand value;
+                AllocateTemporary(value, this, dtByte);
+                if (!pProcedure->IsSigned())
+                    value.Retype(dtByte, false);
+                codegen::GenerateStore(*pValueExpression, value, tokAssign, type.pTypedef);
+                EmitOperationFromCopy(value, this, returnOperand, gopAssign);
+                ReleaseTemporary(value, this);
+            } else {
+                codegen::GenerateStore(*pValueExpression, returnOperand, tokAssign, type.pTypedef);
+            }
             opResult.CopyFrom(returnOperand);
         } else if (returnOperand.IsUndefined()) {
             // An expansion whose value nobody takes: the value is still computed, for its effects.

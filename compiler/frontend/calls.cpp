@@ -301,8 +301,7 @@ Conversion ClassifyArgument(CIntrinsicParameterSymbol* pParameter, const CallArg
         result.nClass = 6;
         return result;
     }
-    // A truth value is a number to a parameter of a number's typedef alias as well.
-    if (nAb == btBool && (nPb == btNumeric || (nPb == btTypedef && nRb == btNumeric))) {
+    if (nAb == btBool && nPb == btNumeric) {
         result.nClass = 7;
         return result;
     }

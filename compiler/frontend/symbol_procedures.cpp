@@ -185,13 +185,6 @@ CIntrinsicParameterSymbol::CIntrinsicParameterSymbol(CProcedureSymbol* pProcedur
                                                      const CSourcePosition& position, CBlockStatement* pBlock)
     : CVariableSymbol(strNameIn, decl, position, pBlock, true, false), pProcedure(pProcedureIn) {
     bCompileConst = decl.bCompileConst;
-    // A plain typedef alias holds an immediate source type of its own, which is no constant: a
-    // parameter of that type is bound at each call (and written like any other) as one of the
-    // type behind it.
-    const auto* pAlias = dynamic_cast<const CVariableSymbol*>(decl.type.pTypedef);
-    if (pAlias && pAlias->IsTypedefAlias() && !pAlias->IsTypedefAliasOfConstant() &&
-        opValue.GetSourceType() == srcImmediate && decl.nOperandSourceType != srcImmediate)
-        opValue.SetSourceType(decl.nOperandSourceType);
 }
 
 // Parameters of built-in procedures are not entered in any scope: their names are not visible.

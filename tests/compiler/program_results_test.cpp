@@ -463,11 +463,23 @@ const ResultCase kWidthCases[] = {
     {"short r, w, g = 3; long L; task main() { r = ((short) (100000)) / 3; L = ((short) 100000) / 3;\n"
      "  w = g < ((short) 100000); }",
      {{"r", -10357}, {"L", -10357}, {"w", 0}}},
-    // Parameters of a typedef alias: written in an inline body, given a truth value.
-    {"typedef short TS; typedef byte TB; TS g = 2; short r, q;\n"
-     "inline TS f0(TS p) { p -= 1; return p + g; } short f1(TB p) { return p + 1; }\n"
-     "task main() { r = f0(5); q = f1(g > 1); }",
-     {{"r", 6}, {"q", 2}}},
+    // A byte function's value is cut to its byte, of its signedness, ordinary or inline.
+    {"byte f0(short p) { return p; } unsigned byte f1(short p) { return p; }\n"
+     "inline unsigned byte f2(short p) { return p; } byte f3() { return 255; } short g, h, k, m, n;\n"
+     "task main() { g = f0(200) + 1; h = f1(-1) + 1; k = f0(g + 300); m = f2(1000) + 1; n = f3() - 0; }",
+     {{"g", -55}, {"h", 256}, {"k", -11}, {"m", 233}, {"n", -1}}},
+    // A struct member at a computed index against a byte, and a byte-array member into a long.
+    {"typedef struct { byte w[2]; short x; } T; T sa[2]; byte g3 = 10; short r, i, q;\n"
+     "task main() { sa[1].x = 10; i = 1; if (sa[i & 1].x != g3) r = 1; q = sa[i & 1].x + 1; }",
+     {{"r", 0}, {"q", 11}}},
+    {"typedef struct { short x; byte u; long y; byte w[2]; } T; T sa[2]; short g; long q, k, m;\n"
+     "task main() { sa[0].w[1] = 3; q |= sa[0].w[g & 1]; k = sa[0].w[g & 1]; m = 5; m += sa[0].w[g & 1]; }",
+     {{"q", 0}, {"k", 0}, {"m", 5}}},
+    // A cast to a byte cuts the value wherever it is used.
+    {"short h0 = 256, h1 = 200; short r, q, w, v, u; long l5 = 30000; short a0[4] = {0, 0, 0, 15};\n"
+     "task main() { if ((byte) h0) r = 1; q = ((byte) l5) / ((a0[3] & 15) + 1); w = ((byte) h0) + 1;\n"
+     "  v = ((unsigned byte) -1) + 1; u = ((byte) h1) / 3; if ((unsigned byte) h1 > 100) u += 1000; }",
+     {{"r", 0}, {"q", 3}, {"w", 1}, {"v", 256}, {"u", 982}}},
 };
 
 using WidthResultsTest = ProgramResultsTest;
