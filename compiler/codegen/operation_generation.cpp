@@ -552,7 +552,7 @@ void EmitTestAndBranch(const CSyntaxObject* pNode, COperand& first, int nRelatio
             // A word reached through an address is compared with a word only: the byte is widened.
             const int nOther = (p == &first ? second : first).GetSourceType();
             const bool bOtherAddressed = nOther == 58 || nOther == 59 || nOther == 61 || nOther == 62;
-            if (bOtherAddressed && !p->IsConstant())
+            if (bOtherAddressed && !p->IsConstant() && !IsWordAddressedByte(*p))
                 EmitConvertToShort(pNode, *p);
             else
                 ConvertOperandToShort(pNode, *p);

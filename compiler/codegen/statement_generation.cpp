@@ -273,8 +273,10 @@ void CSwitchStatement::GenerateOwnCode(COperand& opResult) {
     COperand value;
     if (pSwitchExpression)
         codegen::GenerateValue(*pSwitchExpression, value);
-    if (value.GetSourceType() >= 58 && IsWordSourceType(value.GetSourceType()))
-        EmitConvertToShort(this, value);
+    // A byte reached through a word address is read as its byte; a wider value stays as it is.
+    if (value.GetSourceType() >= 58 && IsWordSourceType(value.GetSourceType()) &&
+        value.GetDataType() == dtByte)
+        ConvertOperandToShort(this, value);
     // The temporary is free for the body, which runs only after the dispatch has read it; the
     // dispatch itself still needs the operand, so a copy is released.
     COperand released(value);

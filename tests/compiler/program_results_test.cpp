@@ -472,9 +472,20 @@ const ResultCase kWidthCases[] = {
     {"typedef struct { byte w[2]; short x; } T; T sa[2]; byte g3 = 10; short r, i, q;\n"
      "task main() { sa[1].x = 10; i = 1; if (sa[i & 1].x != g3) r = 1; q = sa[i & 1].x + 1; }",
      {{"r", 0}, {"q", 11}}},
-    {"typedef struct { short x; byte u; long y; byte w[2]; } T; T sa[2]; short g; long q, k, m;\n"
-     "task main() { sa[0].w[1] = 3; q |= sa[0].w[g & 1]; k = sa[0].w[g & 1]; m = 5; m += sa[0].w[g & 1]; }",
-     {{"q", 0}, {"k", 0}, {"m", 5}}},
+    {"typedef struct { short x; byte u; long y; byte w[2]; } T; T sa[2]; short g = 1, r, p, n; long q, k, "
+     "m;\n"
+     "task main() { sa[0].w[1] = 3; sa[0].w[0] = 1; q |= sa[0].w[g & 1]; k = sa[0].w[g & 1]; m = 5;\n"
+     "  m += sa[0].w[g & 1]; r = sa[0].w[g & 1] + 1; sa[1].x = 3; if (sa[0].w[g & 1] == sa[g & 1].x) p = 1;\n"
+     "  if (sa[g & 1].x > sa[0].w[g & 1]) n = 1; }",
+     {{"q", 3}, {"k", 3}, {"m", 8}, {"r", 4}, {"p", 1}, {"n", 0}}},
+    // A switch on a long member, and on a byte-array member, at a computed index.
+    {"typedef struct { short x; byte u; long y; byte w[2]; } T; T sa[2]; short g3, g4, g5, g6, g7; long L = "
+     "65536;\n"
+     "task main() { sa[1].y = 70000; sa[0].w[1] = 4;\n"
+     "  switch (sa[(g4 + 3) & 1].y) { case 0: g3 = 1; break; case 70000: g3 = 2; break; }\n"
+     "  switch (sa[g4 & 1].y) { case 0: g5 = 1; } switch (L) { case 0: g6 = 1; break; default: g6 = 2; }\n"
+     "  switch (sa[g4 & 1].w[(g4 + 1) & 1]) { case 4: g7 = 1; } switch (sa[g4 & 1].x) { case 0: g4 = 9; } }",
+     {{"g3", 2}, {"g4", 9}, {"g5", 1}, {"g6", 2}, {"g7", 1}}},
     // A cast to a byte cuts the value wherever it is used.
     {"short h0 = 256, h1 = 200; short r, q, w, v, u; long l5 = 30000; short a0[4] = {0, 0, 0, 15};\n"
      "task main() { if ((byte) h0) r = 1; q = ((byte) l5) / ((a0[3] & 15) + 1); w = ((byte) h0) + 1;\n"
