@@ -225,8 +225,10 @@ void CExpansion::Bind(CVariableSymbol& Q, CExpression* E) {
     if (bDirect && bImmediate && ConstantOutsideType(nQType, bSigned, V.GetValue()))
         bDirect = false;
     // A short bound to a long parameter would carry the body's arithmetic at short width.
+    // Nor a byte of the other signedness: the body would read it as the argument's type.
     if (bDirect && bByValue && !bImmediate)
-        bDirect = V.GetDataType() == nQType;
+        bDirect =
+            V.GetDataType() == nQType && (nQType != dtByte || (V.IsSigned() && V.GetSignedFlag()) == bSigned);
     // A body that changes its by-value parameter gets a copy: bound to the argument's own variable
     // (or device) it would change the caller's value, bound to a constant it could not be
     // written at all. A temporary of this call is a copy already; an element reached through a
@@ -260,6 +262,8 @@ void CExpansion::Bind(CVariableSymbol& Q, CExpression* E) {
     } else {
         COperand T;
         AllocateTemporary(T, E, nQType);
+        if (nQType == dtByte && !bSigned)
+            T.Retype(dtByte, false);
         EmitOperation(E, T, gopAssign, V);
         Q.opValue = T;
     }
@@ -648,6 +652,9 @@ void CProcedureCallExpr::GenerateValue(COperand& R0) {
         P.opReturnValue.Clear();
         if (bValue) {
             AllocateTemporary(P.opReturnValue, this, ProcedureDataType(P));
+            // An unsigned byte function's value is read as one.
+            if (ProcedureDataType(P) == dtByte && !P.IsSigned())
+                P.opReturnValue.Retype(dtByte, false);
             HoldOperandForProcedure(&P, P.opReturnValue);
             if (P.nProcedureKind == procBuiltIn)
                 opResult.CopyFrom(P.opReturnValue);

@@ -292,6 +292,93 @@ void MakeAddressOperand(COperand& operand, const CSyntaxObject* pNode) {
     operand.SetComment("");
 }
 
+namespace {
+
+// One side of a struct copy: a named place whose form carries any offset, or a word of this
+// copy's own that holds the address and moves on as the copy does.
+struct CStructCursor {
+    COperand place;
+    COperand word; // the address word of an indirect place
+    int32_t nByteAddress = 0;
+    bool bDirect = false;
+
+    void Prepare(COperand& operand, const CSyntaxObject* pNode) {
+        const int t = operand.GetSourceType();
+        bDirect = !operand.IsTemporary() && !operand.IsIndirectAccess() &&
+                  (t == srcGlobalWord || t == srcSignedByte || t == srcUnsignedByte);
+        if (bDirect) {
+            place = operand;
+            nByteAddress = t == srcGlobalWord ? 2 * operand.GetValue() : operand.GetValue();
+            return;
+        }
+        MakeAddressOperand(operand, pNode);
+        word = AsPlainWord(operand);
+        if (!operand.IsTemporary()) {
+            // A named pointer (a reference parameter) is not moved itself.
+            COperand temporary;
+            AllocateTemporary(temporary, pNode, dtShort);
+            EmitOperationFromCopy(word, pNode, temporary, gopAssign);
+            word = temporary;
+        }
+    }
+
+    // Whether the place's words lie on even addresses: an indirect place is as aligned as its type.
+    bool WordAligned() const { return !bDirect || nByteAddress % 2 == 0; }
+
+    COperand At(int32_t nOffset, int nDataType) const {
+        COperand op;
+        if (bDirect) {
+            const int32_t b = nByteAddress + nOffset;
+            if (nDataType == dtByte)
+                op.SetOperand(nullptr, true, srcSignedByte, b, dtByte, scNamed, -1, -1, "");
+            else
+                op.SetOperand(nullptr, true, srcGlobalWord, b / 2, dtShort, scNamed, -1, -1, "");
+        } else {
+            BecomeIndirect(op, word, nDataType, true);
+            op.SetStorageClass(scNamed);
+        }
+        return op;
+    }
+
+    void Advance(int32_t nBytes, const CSyntaxObject* pNode) {
+        if (bDirect)
+            return;
+        COperand constant = ImmediateOf(nBytes);
+        EmitOperation(pNode, word, gopAdd, constant);
+    }
+
+    void Release(const CSyntaxObject* pNode) {
+        if (!bDirect)
+            ReleaseTemporary(word, pNode);
+    }
+};
+
+} // namespace
+
+void CopyWholeStruct(const CSyntaxObject* pNode, COperand& destination, COperand& source, int32_t nSize,
+                     bool bWordAligned) {
+    CStructCursor to;
+    CStructCursor from;
+    to.Prepare(destination, pNode);
+    from.Prepare(source, pNode);
+    const int32_t nStep = bWordAligned && to.WordAligned() && from.WordAligned() ? 2 : 1;
+    for (int32_t k = 0; k < nSize; k += nStep) {
+        const int nType = nStep == 2 && k + 1 < nSize ? dtShort : dtByte;
+        COperand target = to.At(k, nType);
+        EmitOperationFromCopy(from.At(k, nType), pNode, target, gopAssign);
+        if (k + nStep < nSize) {
+            to.Advance(nStep, pNode);
+            from.Advance(nStep, pNode);
+        }
+    }
+    from.Release(pNode);
+    to.Release(pNode);
+    // A named destination is the assignment's value ("s1 = s2 = s3"); an address word is gone.
+    if (!to.bDirect)
+        destination.Clear();
+    source.Clear();
+}
+
 void ConvertToRamAddress(COperand& operand, const CSyntaxObject* pNode) {
     MakeAddressOperand(operand, pNode);
 }

@@ -28,6 +28,11 @@ void AddOperands(COperand& opAddend, COperand& opTarget, const CSyntaxObject* pN
 void AddConstantByteOffset(const CSyntaxObject* pNode, COperand& operand, int32_t nByteOffset);
 // The operand becomes an indirect access (58) through a word holding its RAM address.
 void MakeAddressOperand(COperand& operand, const CSyntaxObject* pNode);
+// A struct of nSize bytes at source copied into the one at destination, word by word (and a last
+// odd byte) when both lie on even addresses, else byte by byte; both locations' temporaries are
+// given back, and the destination stays only when it names the struct without one.
+void CopyWholeStruct(const CSyntaxObject* pNode, COperand& destination, COperand& source, int32_t nSize,
+                     bool bWordAligned);
 // B names the element at B + k + I * e, I known only at run time; bSignedElement picks the signed
 // byte-element form.
 void ApplyVariableIndex(COperand& opIndex, const CSyntaxObject* pNode, COperand& opBase, int32_t nByteOffset,

@@ -3,6 +3,7 @@
 // A construct that needs labels makes them one after another (they land in that order) and then
 // emits each part after making the label in front of it the insertion point.
 #include "compiler/codegen/expression_generation.h"
+#include "compiler/codegen/element_addresses.h"
 
 #include "compiler/codegen/expression_dispatch.h"
 #include "compiler/codegen/flow_questions.h"
@@ -184,8 +185,26 @@ bool ReuseTemporaryForResult(int nDataType, COperand& operand, const CSyntaxObje
     }
     if (operand.GetWordCount() < nWords)
         return false;
+    // The word holds the value at the result's width: a byte goes on as a short, as C promotes
+    // it (in a byte the operations that follow would be cut to eight bits), and a value narrower
+    // than the result is widened as it is taken. A temporary that once held a long and now holds
+    // a short, or whose index word is a long, keeps its room but not its type.
+    const int nValueType = operand.GetDataType() == dtByte ? dtShort : operand.GetDataType();
+    const bool bWidens = nDataType > nValueType && nValueType <= dtLong;
+    const int nHeld = bWidens && nDataType <= dtLong ? nDataType : nValueType;
+    if (nDataType != dtString && nHeld != dtString && operand.GetWordCount() < TemporaryWordCount(nHeld))
+        return false;
     switch (operand.GetSourceType()) {
     case srcGlobalWord:
+        if (nHeld == operand.GetDataType() || nDataType == dtString)
+            return true;
+        if (nHeld != nDataType)
+            return false;
+        {
+            const COperand copy(operand);
+            operand.ForceDataType(nHeld, true);
+            EmitOperationFromCopy(copy, pNode, operand, gopAssign);
+        }
         return true;
     case srcIntrinsicIndexedByVariable:
     case srcIndirectIntrinsic:
@@ -199,10 +218,8 @@ bool ReuseTemporaryForResult(int nDataType, COperand& operand, const CSyntaxObje
         const COperand copy(operand);
         operand.MakePlainWord();
         operand.SetComment("");
-        // A byte element goes on as a short, as C promotes it: in a byte the operations that
-        // follow would be cut to eight bits.
-        if (operand.GetDataType() == dtByte)
-            operand.ForceDataType(dtShort, true);
+        if (nDataType != dtString)
+            operand.ForceDataType(nHeld, true);
         EmitOperationFromCopy(copy, pNode, operand, gopAssign);
         return true;
     }
@@ -339,6 +356,32 @@ bool codegen::IsMemoryOperand(CExpression& expression) {
 
 // ---- values ---------------------------------------------------------------------------------------
 
+namespace {
+
+// A struct assigned to a struct of its type: the whole of it, as C copies it, not its first word.
+bool AssignWholeStruct(CBinaryExpr& assignment, COperand& R0) {
+    CTypeDescriptor left, right;
+    assignment.pLeft->GetResultType(left);
+    assignment.pRight->GetResultType(right);
+    auto* pStruct =
+        dynamic_cast<CStructTypedefSymbol*>(left.pTypedef ? left.pTypedef->GetStructType() : nullptr);
+    // A reference parameter stands for its struct; a pointer is a word of its own.
+    if (!pStruct || left.nIndirection == indPointer || right.nIndirection == indPointer || !right.pTypedef ||
+        right.pTypedef->GetStructType() != pStruct || pStruct->GetStructSize() <= 0)
+        return false;
+    COperand source;
+    codegen::GenerateLocation(*assignment.pRight, source);
+    codegen::AssignInPlace(assignment, assignment.pLeft, tokAssign, R0);
+    if (R0.IsUndefined() || source.IsUndefined()) {
+        ReleaseTemporary(source, &assignment);
+        return true;
+    }
+    CopyWholeStruct(&assignment, R0, source, pStruct->GetStructSize(), pStruct->GetStructAlignment() >= 2);
+    return true;
+}
+
+} // namespace
+
 void CBinaryExpr::GenerateValue(COperand& R0) {
     R0.Clear();
     if (!pLeft || !pRight)
@@ -357,6 +400,8 @@ void CBinaryExpr::GenerateValue(COperand& R0) {
                 FormatText("Invalid L-Value '%s' in '%s'", pLeft->GetText().c_str(), GetText().c_str()));
             return;
         }
+        if (op == tokAssign && AssignWholeStruct(*this, R0))
+            return;
         codegen::EvaluateInto(*pRight, R0, pLeft, op);
         return;
     }
@@ -401,10 +446,21 @@ void CBinaryExpr::GenerateValue(COperand& R0) {
         return v.HasRoomFor(dM) && v.GetDataType() != dtByte && IsMemorySourceType(v.GetSourceType()) &&
                !v.IsIndirectAccess();
     };
+    // A temporary with the room may still hold a narrower value (the short of a reused long):
+    // it is widened in place before the operation runs there.
+    const auto widen = [this, dM](COperand& v) {
+        if (v.GetDataType() < dM && dM <= dtFloat) {
+            const COperand copy(v);
+            v.ForceDataType(dM, true);
+            EmitOperationFromCopy(copy, this, v, gopAssign);
+        }
+    };
     if (isOwnTemporary(VL) && !(bCommutative && VR.IsPrimaryTemporary())) {
+        widen(VL);
         EmitOperation(this, VL, O, VR);
         R0 = VL;
     } else if (bCommutative && isOwnTemporary(VR)) {
+        widen(VR);
         EmitOperation(this, VR, O, VL);
         R0 = VR;
     } else if (bCommutative && isBlockTemporary(VR) && ReuseTemporaryForResult(dM, VR, this)) {
@@ -524,7 +580,21 @@ void CCastExpr::GenerateValue(COperand& R0) {
         return;
     const int t = declType.type.nDataType;
     const int s = R0.GetDataType();
-    if ((t == dtByte || t == dtShort) && (s == dtLong || s == dtFloat))
+    if (t >= dtByte && t <= dtLong && s >= dtByte && s <= dtLong && R0.GetSourceType() == srcImmediate &&
+        IsConstant()) {
+        // A constant takes the type's width as the folded cast gives it: "g < (short) 100000".
+        CTypeDescriptor type;
+        Evaluate(R0, type);
+    } else if (t == dtByte && s >= dtShort && s <= dtFloat) {
+        // The value is cut to its byte, of the cast's signedness: "if ((byte) h)" with h = 256
+        // is false, as every use of the cast's value sees it.
+        COperand B;
+        AllocateTemporary(B, this, dtByte);
+        if (declType.bUnsigned)
+            B.Retype(dtByte, false);
+        EmitOperation(this, B, gopAssign, R0);
+        R0 = B;
+    } else if ((t == dtByte || t == dtShort) && (s == dtLong || s == dtFloat))
         ConvertOperandToShort(this, R0);
     else if (t == dtLong && (s == dtByte || s == dtShort || s == dtFloat))
         ConvertOperandToLong(this, R0);

@@ -420,6 +420,17 @@ CInstruction* GenerateIntrinsicAsmCode(CCodeSegment& segment, CProcedureCallExpr
         }
         CGenericOpcodeInstruction* pInstruction = expansion.pInstruction;
         pInstruction->SetByteCount(expansion.nBytes);
+        // The task a call names is listed by its name, as the start of an auto-started task is.
+        for (int i = 0; i < nItems; ++i) {
+            if (pList->nOperandKinds[i] != asmTaskNameConstant || !pList->pOperandExpressions[i])
+                continue;
+            CExpression* pArgument = MapParameterSymbol(call, pList->pOperandExpressions[i]->GetSymbol());
+            if (pArgument) {
+                pInstruction->SetOperandCount(1);
+                pInstruction->SetOperandText(0, pArgument->GetText());
+            }
+            break;
+        }
         if (expansion.nBytes > 0 && !IsVariableLengthOpcode(pInstruction->GetByte(0)))
             pInstruction->CheckIntrinsicOpcodeLength();
     }

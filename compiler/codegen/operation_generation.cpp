@@ -320,6 +320,9 @@ bool ConvertOperandToLong(const CSyntaxObject* pNode, COperand& operand) {
     switch (operand.GetDataType()) {
     case dtByte:
     case dtShort:
+        // A byte reached through a word address is read as its byte first, not as the word.
+        if (IsWordAddressedByte(operand))
+            ConvertOperandToShort(pNode, operand);
         MoveIntoTemporary(pNode, operand, dtLong, 0x8D, "");
         return true;
     case dtFloat:
@@ -532,9 +535,9 @@ void EmitTestAndBranch(const CSyntaxObject* pNode, COperand& first, int nRelatio
     } else if (a == dtByte && b == dtByte) {
         nCommon = dtByte;
     }
-    auto isUnsignedByteKind = [](const COperand& op) {
-        return op.GetSourceType() == srcUnsignedByte || op.GetSourceType() == srcUnsignedByteArray;
-    };
+    // By the signed flag as well: an unsigned byte element reached through its address is one
+    // too, and the first pass (which reaches it so) must convert as the last one does.
+    auto isUnsignedByteKind = [](const COperand& op) { return !(op.IsSigned() && op.GetSignedFlag()); };
     switch (nCommon) {
     case dtByte:
         if (isUnsignedByteKind(first) != isUnsignedByteKind(second)) {
@@ -544,9 +547,15 @@ void EmitTestAndBranch(const CSyntaxObject* pNode, COperand& first, int nRelatio
         break;
     case dtShort:
         for (COperand* p : {&first, &second}) {
-            if (p->GetDataType() == dtByte) {
+            if (p->GetDataType() != dtByte)
+                continue;
+            // A word reached through an address is compared with a word only: the byte is widened.
+            const int nOther = (p == &first ? second : first).GetSourceType();
+            const bool bOtherAddressed = nOther == 58 || nOther == 59 || nOther == 61 || nOther == 62;
+            if (bOtherAddressed && !p->IsConstant() && !IsWordAddressedByte(*p))
+                EmitConvertToShort(pNode, *p);
+            else
                 ConvertOperandToShort(pNode, *p);
-            }
         }
         break;
     case dtLong:

@@ -303,11 +303,13 @@ void CSwitchStatement::GenerateOwnCode(COperand& opResult) {
     COperand value;
     if (pSwitchExpression)
         codegen::GenerateValue(*pSwitchExpression, value);
-    // The dispatch reads its value as a word: a long there is converted first where memory is
-    // big-endian, whose first word of a long is its high half.
-    if ((value.GetSourceType() >= 58 && IsWordSourceType(value.GetSourceType())) ||
+    // A byte reached through a word address is read as its byte. The dispatch reads its value as a
+    // word, so a long is converted first where memory is big-endian, whose first word of a long is
+    // its high half; elsewhere a wider value stays as it is.
+    if ((value.GetSourceType() >= 58 && IsWordSourceType(value.GetSourceType()) &&
+         value.GetDataType() == dtByte) ||
         (value.GetDataType() == dtLong && GetPlatformDescriptor().bBigEndian && !value.IsConstant()))
-        EmitConvertToShort(this, value);
+        ConvertOperandToShort(this, value);
     // The temporary is free for the body, which runs only after the dispatch has read it; the
     // dispatch itself still needs the operand, so a copy is released.
     COperand released(value);
@@ -465,7 +467,20 @@ void CReturnStatement::GenerateOwnCode(COperand& opResult) {
         if (!pProcedure->IsInlineProcedure()) {
             CTypeDescriptor type;
             pProcedure->GetResolvedType(type);
-            codegen::GenerateStore(*pValueExpression, returnOperand, tokAssign, type.pTypedef);
+            if (type.nDataType == dtByte && returnOperand.GetDataType() != dtByte &&
+                IsMemorySourceType(returnOperand.GetSourceType())) {
+                // The shared return value is a word: a byte function's value is cut to its byte (of
+                // the function's signedness) first, and the caller reads it widened as C does.
+                COperand value;
+                AllocateTemporary(value, this, dtByte);
+                if (!pProcedure->IsSigned())
+                    value.Retype(dtByte, false);
+                codegen::GenerateStore(*pValueExpression, value, tokAssign, type.pTypedef);
+                EmitOperationFromCopy(value, this, returnOperand, gopAssign);
+                ReleaseTemporary(value, this);
+            } else {
+                codegen::GenerateStore(*pValueExpression, returnOperand, tokAssign, type.pTypedef);
+            }
             opResult.CopyFrom(returnOperand);
         } else if (returnOperand.IsUndefined()) {
             // An expansion whose value nobody takes: the value is still computed, for its effects.

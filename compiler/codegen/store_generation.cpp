@@ -127,10 +127,22 @@ bool IsSplittableStore(int nOperator) {
 
 // Whether building the value in a byte destination would divide only the low eight bits of its
 // left part: those are right for a sum or a product, not for their quotient or remainder. A
-// value computed in a temporary is a short.
-bool CutsBeforeDivision(int nDataType, int nSecond, CExpression* pLeft) {
-    return nDataType == dtByte && (nSecond == tokDivideAssign || nSecond == tokModAssign) &&
-           !pLeft->IsSimpleOperand();
+// value computed in a temporary is a short. A plain byte of the other signedness changes its
+// value as it is stored, and the quotient or remainder with it.
+bool CutsBeforeDivision(int nDataType, bool bSignedDestination, int nSecond, CExpression* pLeft) {
+    if (nDataType != dtByte)
+        return false;
+    if (nSecond != tokDivideAssign && nSecond != tokModAssign)
+        return false;
+    if (!pLeft->IsSimpleOperand())
+        return true;
+    const CVariableSymbol* pSymbol = pLeft->GetSymbol();
+    return pSymbol && pLeft->GetResultDataType() == dtByte && pSymbol->IsSigned() != bSignedDestination;
+}
+
+bool IsSignedDestination(CExpression* pDestination) {
+    const CVariableSymbol* pSymbol = pDestination->GetSymbol();
+    return !pSymbol || pSymbol->IsSigned();
 }
 
 // The RCX shifts at the width of what takes the result: a short or byte shifted into a long is
@@ -261,7 +273,7 @@ bool CBinaryExpr::EvaluateInto(COperand& opResult, CExpression* pDestination, in
             // compute it without the wrap of the operands' width.
             if (codegen::IsDirectMemoryOperand(*pDestination) &&
                 pDestination->GetResultDataType() == GetResultDataType() &&
-                !CutsBeforeDivision(GetResultDataType(), c, pLeft)) {
+                !CutsBeforeDivision(GetResultDataType(), IsSignedDestination(pDestination), c, pLeft)) {
                 CSymbol* pTypedef = TypedefOf(pDestination);
                 const bool bLeftAliases = pLeft->MayAliasExpression(pDestination);
                 const bool bRightAliases = pRight->MayAliasExpression(pDestination);
@@ -303,7 +315,8 @@ void CBinaryExpr::GenerateStoreInPlace(COperand& opResult, int nOperator) {
         opResult.IsIndirectAccess() || opResult.GetDataType() == dtString ||
         (opResult.GetDataType() != GetResultDataType() && !ShiftIntoLong(this, opResult.GetDataType())) ||
         !TakesEveryWordOperation(opResult) ||
-        CutsBeforeDivision(opResult.GetDataType(), pRow->nSecond, pLeft)) {
+        CutsBeforeDivision(opResult.GetDataType(), opResult.IsSigned() && opResult.GetSignedFlag(),
+                           pRow->nSecond, pLeft)) {
         codegen::GenerateStore(*this, opResult, nOperator, nullptr);
         return;
     }

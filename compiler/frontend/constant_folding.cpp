@@ -446,7 +446,17 @@ void CCastExpr::Evaluate(COperand& opResult, CTypeDescriptor& type) {
         if (!bFloat)
             opResult.SetFloatConstant(float(opResult.GetValue()), nullptr);
     } else if (nTarget >= dtByte && nTarget <= dtLong) {
-        const int32_t nValue = bFloat ? TruncateTowardZero(opResult.GetFloatValue()) : opResult.GetValue();
+        int32_t nValue = bFloat ? TruncateTowardZero(opResult.GetFloatValue()) : opResult.GetValue();
+        // The constant takes the type's width, as the cast of a variable does: "(short) 100000" is
+        // -31072 in what is folded with it, not only where it is stored.
+        if (nTarget == dtShort) {
+            nValue = static_cast<int16_t>(nValue);
+        } else if (nTarget == dtByte) {
+            const auto* pAlias = dynamic_cast<const CVariableSymbol*>(target.pTypedef);
+            const bool bUnsigned = declType.bUnsigned || (pAlias && !pAlias->IsSigned());
+            nValue =
+                bUnsigned ? static_cast<int32_t>(static_cast<uint8_t>(nValue)) : static_cast<int8_t>(nValue);
+        }
         opResult.SetIntegerConstant(nValue, nTarget, nullptr);
     }
     if (!bFloat && target.pTypedef)

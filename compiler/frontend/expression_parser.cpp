@@ -29,6 +29,7 @@ CExpression* ParseConditional(CExpression* pCondition);
 CExpression* ParsePostfixOperand();
 CExpression* ParseReferenceOperand(const CToken& identifier, bool bUpdate);
 void MarkParameterWritten(CVariableSymbol* pSymbol);
+void MarkOperandWritten(int nOperator, CExpression* pTarget);
 CExpression* ParseIdentifierOperand(const CToken& identifier, bool bUpdate);
 CExpression* ParseMacroOperand(const CToken& identifier, bool bUpdate);
 CExpression* ParseAssignment(int nOperator, CExpression* pTarget);
@@ -219,6 +220,7 @@ CExpression* ParseUnary() {
         // Its address taken, a parameter may be written through it.
         if (nCode == tokAmpersand)
             MarkParameterWritten(pOperand->GetSymbol());
+        MarkOperandWritten(nCode, pOperand);
         CExpression* pUnary = new CUnaryExpr(pOperand, nCode, false);
         if (nCode == tokAmpersand && pOperand->IsConstant())
             ReportAtCurrentToken(sevError, "%s", "Illegal unary '&' operator");
@@ -291,6 +293,7 @@ CExpression* ParseBinaryOperators(CExpression* pLeft, int nMinimumPrecedence) {
                 return nullptr;
             }
         }
+        MarkOperandWritten(nOperator, pLeft);
         pLeft = new CBinaryExpr(pLeft, nOperator, pRight);
     }
 }
@@ -336,7 +339,7 @@ CExpression* ParsePostfixOperand() {
         }
         const int nOperator = CurrentCode();
         SkipToken();
-        MarkParameterWritten(pOperand->GetSymbol());
+        MarkOperandWritten(nOperator, pOperand);
         pOperand = new CUnaryExpr(pOperand, nOperator, true);
     }
     return pOperand;
@@ -347,6 +350,18 @@ void MarkParameterWritten(CVariableSymbol* pSymbol) {
     // Only the parameter classes answer IsParameter.
     if (pSymbol && pSymbol->IsParameter())
         static_cast<CIntrinsicParameterSymbol*>(pSymbol)->bWrittenByBody = 1;
+}
+
+// Every operator that writes its operand, by the operator table, wherever it is parsed: after an
+// identifier, as "^=" among the binary operators, "++" and "--" before or after, on an operand
+// in brackets.
+void MarkOperandWritten(int nOperator, CExpression* pTarget) {
+    if (!OperatorHasFlag(nOperator, opfWritesOperand))
+        return;
+    while (auto* pParen = dynamic_cast<CParenExpr*>(pTarget))
+        pTarget = pParen->pOperand;
+    if (pTarget)
+        MarkParameterWritten(pTarget->GetSymbol());
 }
 
 // reference-operand = identifier-operand | macro-operand   (the latter in #if conditions)
@@ -411,7 +426,6 @@ CExpression* ParseIdentifierOperand(const CToken& identifier, bool bUpdate) {
     if (CVariableSymbol* pSymbol = pNode->GetSymbol()) {
         if (bUpdate) {
             pSymbol->bUpdated = 1;
-            MarkParameterWritten(pSymbol);
         } else {
             pSymbol->bRead = 1;
         }
@@ -455,8 +469,8 @@ CExpression* ParseAssignment(int nOperator, CExpression* pTarget) {
             pSymbol->bAssigned = 1;
         else
             pSymbol->bUpdated = 1;
-        MarkParameterWritten(pSymbol);
     }
+    MarkOperandWritten(nOperator, pTarget);
     SkipToken();
     CExpression* pValue = ParseBinaryExpression();
     if (!pValue) {

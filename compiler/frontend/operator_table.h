@@ -29,6 +29,9 @@ enum eOperatorFlags : uint8_t {
     opfExpressionAssignment = 4,
     // The tokens the parser reads as an assignment after an operand: "^=" is not among them.
     opfParsedAssignment = 8,
+    // Every operator that writes its operand: "=", all compound assignments, "++" and "--". An
+    // inline procedure's parameter written by one of them gets a copy of its argument.
+    opfWritesOperand = 16,
 };
 
 struct OperatorRow {
@@ -43,7 +46,7 @@ struct OperatorRow {
 // clang-format off
 inline constexpr OperatorRow kOperatorTable[] = {
     // token               spelling prec class          flags                                                   negated
-    {tokAssign,            "=",   1,  opAssignment,  opfExpressionAssignment | opfParsedAssignment, 0},
+    {tokAssign,            "=",   1,  opAssignment,  opfExpressionAssignment | opfParsedAssignment | opfWritesOperand, 0},
     {tokAt,                "@",   0,  opNone,        0,                                                  0},
     {tokEqual,             "==",  8,  opComparison,  opfFolds,                                           tokNotEqual},
     {tokNotEqual,          "!=",  8,  opComparison,  opfFolds,                                           tokEqual},
@@ -58,8 +61,8 @@ inline constexpr OperatorRow kOperatorTable[] = {
     {tokPercent,           "%",   12, opArithmetic,  opfFolds,                                           0},
     {tokShiftLeft,         "<<",  10, opShift,       opfFolds,                                           0},
     {tokShiftRight,        ">>",  10, opShift,       opfFolds,                                           0},
-    {tokIncrement,         "++",  0,  opNone,        0,                                                  0},
-    {tokDecrement,         "--",  0,  opNone,        0,                                                  0},
+    {tokIncrement,         "++",  0,  opNone,        opfWritesOperand,                                   0},
+    {tokDecrement,         "--",  0,  opNone,        opfWritesOperand,                                   0},
     {tokQuestion,          "?",   2,  opConditional, 0,                                                  0},
     {tokAmpersand,         "&",   7,  opBitwise,     opfFolds | opfAssociative,                          0},
     {tokBar,               "|",   5,  opBitwise,     opfFolds | opfAssociative,                          0},
@@ -74,16 +77,16 @@ inline constexpr OperatorRow kOperatorTable[] = {
     {tokRightBrace,        "}",   0,  opNone,        0,                                                  0},
     {tokLeftBracket,       "[",   0,  opNone,        0,                                                  0},
     {tokRightBracket,      "]",   0,  opNone,        0,                                                  0},
-    {tokPlusAssign,        "+=",  1,  opAssignment,  opfExpressionAssignment | opfParsedAssignment, 0},
-    {tokMinusAssign,       "-=",  1,  opAssignment,  opfExpressionAssignment | opfParsedAssignment, 0},
-    {tokAndAssign,         "&=",  1,  opAssignment,  opfExpressionAssignment | opfParsedAssignment, 0},
-    {tokOrAssign,          "|=",  1,  opAssignment,  opfExpressionAssignment | opfParsedAssignment, 0},
-    {tokTimesAssign,       "*=",  1,  opAssignment,  opfExpressionAssignment | opfParsedAssignment, 0},
-    {tokDivideAssign,      "/=",  1,  opAssignment,  opfExpressionAssignment | opfParsedAssignment, 0},
-    {tokModAssign,         "%=",  1,  opAssignment,  opfParsedAssignment,                                0},
-    {tokShiftLeftAssign,   "<<=", 1,  opAssignment,  opfExpressionAssignment | opfParsedAssignment, 0},
-    {tokShiftRightAssign,  ">>=", 1,  opAssignment,  opfExpressionAssignment | opfParsedAssignment, 0},
-    {tokXorAssign,         "^=",  1,  opAssignment,  0,                                                  0},
+    {tokPlusAssign,        "+=",  1,  opAssignment,  opfExpressionAssignment | opfParsedAssignment | opfWritesOperand, 0},
+    {tokMinusAssign,       "-=",  1,  opAssignment,  opfExpressionAssignment | opfParsedAssignment | opfWritesOperand, 0},
+    {tokAndAssign,         "&=",  1,  opAssignment,  opfExpressionAssignment | opfParsedAssignment | opfWritesOperand, 0},
+    {tokOrAssign,          "|=",  1,  opAssignment,  opfExpressionAssignment | opfParsedAssignment | opfWritesOperand, 0},
+    {tokTimesAssign,       "*=",  1,  opAssignment,  opfExpressionAssignment | opfParsedAssignment | opfWritesOperand, 0},
+    {tokDivideAssign,      "/=",  1,  opAssignment,  opfExpressionAssignment | opfParsedAssignment | opfWritesOperand, 0},
+    {tokModAssign,         "%=",  1,  opAssignment,  opfParsedAssignment | opfWritesOperand,             0},
+    {tokShiftLeftAssign,   "<<=", 1,  opAssignment,  opfExpressionAssignment | opfParsedAssignment | opfWritesOperand, 0},
+    {tokShiftRightAssign,  ">>=", 1,  opAssignment,  opfExpressionAssignment | opfParsedAssignment | opfWritesOperand, 0},
+    {tokXorAssign,         "^=",  1,  opAssignment,  opfWritesOperand,                                   0},
     {tokSemicolon,         ";",   0,  opNone,        0,                                                  0},
     {tokColon,             ":",   0,  opNone,        0,                                                  0},
     {tokComma,             ",",   0,  opNone,        0,                                                  0},

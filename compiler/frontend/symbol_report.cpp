@@ -113,6 +113,10 @@ void CheckUnusedSymbol(CSymbol* pSymbol) {
 void CheckWrittenOnly(CSymbol* pSymbol) {
     const int nDeclFile = pSymbol->posDeclared.nFileIndex;
     if (pSymbol->IsParameter()) {
+        // A compound assignment or an increment reads the parameter (through a reference, the
+        // caller's variable): it is referenced.
+        if (pSymbol->bUpdated)
+            return;
         const CProcedureSymbol* pProcedure = ProcedureOfParameter(pSymbol);
         if (AbsLevel(pSymbol) > 0 && !IsMarkedSourceFile(nDeclFile) && pProcedure && pProcedure->HasBody())
             pSymbol->Report(sevWarning, "Unreferenced function parameter '%s'", pSymbol->GetText());

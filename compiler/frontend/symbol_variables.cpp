@@ -60,12 +60,16 @@ void CVariableSymbol::InitFromType(const CTypeDescriptor& type, int nSourceType)
     nBaseType = type.nBaseType;
     int nData = type.nDataType;
     const auto* pTypedefVariable = dynamic_cast<const CVariableSymbol*>(pTypedef);
+    bool bUnsigned = bUnsignedDeclared;
     if (pTypedefVariable && pTypedefVariable != this) {
-        if (!pTypedefVariable->IsStruct() && nBaseType != btStruct)
+        if (!pTypedefVariable->IsStruct() && nBaseType != btStruct) {
             nSourceType = pTypedefVariable->opValue.GetSourceType();
+            // An alias of "unsigned byte" makes unsigned bytes.
+            bUnsigned = bUnsigned || !pTypedefVariable->IsSigned();
+        }
         nData = pTypedefVariable->opValue.GetDataType();
     }
-    const bool bSignedValue = !(bUnsignedDeclared && nData == dtByte);
+    const bool bSignedValue = !(bUnsigned && nData == dtByte);
     const int32_t nValue = nSourceType == srcUndefined ? kUndefinedConstantMarker : nOperandIndex;
     opValue.SetOperand(nullptr, bSignedValue, nSourceType, nValue, nData, scCleared, -1, -1, nullptr);
 }

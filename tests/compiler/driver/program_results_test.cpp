@@ -388,6 +388,157 @@ TEST_P(ProgramResultsTest, GivesTheValuesOfC) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramResultsTest, ::testing::ValuesIn(kCases));
 
+// Every width and signedness meeting in one operation, with the values the host C compiler gives
+// (gcc -fwrapv, exact-width types), on the RCX, the NXT and TETRIX: a long element at a computed
+// index beside a shorter operand (both passes must agree on its temporaries), an inline parameter
+// written by every operator that writes, a byte parameter of the other signedness, a reused long
+// temporary holding a narrower value, a whole struct assigned, a typedef of an unsigned byte, and
+// a quotient or remainder into a byte of the other signedness.
+const ResultCase kWidthCases[] = {
+    {"short g; long a[4]; long m; task main() { m = (a[a[0] + 1] + g) > 3; }", {{"m", 0}}},
+    {"short g = 2; long a[4] = {1, 0, 7, 0}; long m; task main() { m = (a[a[0] + 1] + g) > 3; }", {{"m", 1}}},
+    {"byte g0 = 5; long a0[2]; void f2(long p, byte q) { short k = 0; g0 = (long) ((a0[p & 1] | k) ? 0 : 0); "
+     "}\n"
+     "task main() { f2(1, 2); }",
+     {{"g0", 0}}},
+    {"short h = 7; short r; inline short f(short p) { p ^= 5; return p; } task main() { r = f(h); }",
+     {{"h", 7}, {"r", 2}}},
+    {"short r; inline short f(short p) { p ^= 5; return p; } task main() { r = f(3); }", {{"r", 6}}},
+    {"short h = 7, r1, r2, r3, r4, r5, r6, r7;\n"
+     "inline short a1(short p) { p++; return p; } inline short a2(short p) { --p; return p; }\n"
+     "inline short a3(short p) { short t; t = ((p) += 2); return p; } inline short a4(short p) { p %= 4; "
+     "return p; }\n"
+     "inline short a5(short p) { ++(p); return p; } inline short a6(short p) { p <<= 1; return p; }\n"
+     "task main() { r1 = a1(h); r2 = a2(h); r3 = a3(h); r4 = a4(h); r5 = a5(h); r6 = a6(h); r7 = a1(3); }",
+     {{"h", 7}, {"r1", 8}, {"r2", 6}, {"r3", 9}, {"r4", 3}, {"r5", 8}, {"r6", 14}, {"r7", 4}}},
+    {"short r1, r2, r3, r4, r5, r6, r7; byte b = -48; unsigned byte ub = 200;\n"
+     "inline short fu(unsigned byte u) { return u + 1; } inline short fb(byte v) { return v + 0; }\n"
+     "inline short fw(unsigned byte u) { u += 1; return u; }\n"
+     "task main() { r1 = fu(1000); r2 = fu(b); r3 = fb(ub); r4 = fu(200); r5 = fu(-1); r6 = fw(255); r7 = "
+     "fw(b); }",
+     {{"r1", 233}, {"r2", 209}, {"r3", -56}, {"r4", 201}, {"r5", 256}, {"r6", 0}, {"r7", 209}}},
+    {"long i; short a[2] = {5, 0}; short c1; long r[2], r0;\n"
+     "task main() { c1 = (100000 + a[i & 1]) > 0; r[i & 1] = -32769 | a[i & 1]; r0 = r[0]; }",
+     {{"c1", 1}, {"r0", -32769}}},
+    {"long g0 = -32769; unsigned byte a0[4]; long i; long r; long f2(long p) { return p; }\n"
+     "task main() { r = f2(g0 * (a0[i & 0] - 1)); }",
+     {{"r", 32769}}},
+    {"long g1 = 100000, r0; long f0() { return ((short) (g1 ^ 0)) * 123456789; }\n"
+     "long g2 = 895797; long g3; short r1; task main() { r0 = f0(); r1 = 0 >= (g2 + ((short) (g3 << 1))); }",
+     {{"r0", -643552480}, {"r1", 0}}},
+    {"typedef struct { short a; long b; } S; S s1, s2; long r; short q;\n"
+     "task main() { s2.a = 3; s2.b = 150000; s1 = s2; r = s1.b; q = s1.a; }",
+     {{"r", 150000}, {"q", 3}}},
+    {"typedef struct { short a; long b; byte c; } S; typedef struct { byte x; S in; short y; } T;\n"
+     "S s1, s2, sa[3]; T t1, t2; short i = 2; long r1, r2, r3, r7, r8; short r4, r5; byte r6;\n"
+     "void cp(S &d, S &s) { d = s; }\n"
+     "task main() { S l1, l2; s2.a = 3; s2.b = 150000; s2.c = -7; s1 = s2; l2 = s2; l1 = l2; r1 = l1.b;\n"
+     "  sa[1] = s1; sa[i] = sa[1]; r2 = sa[2].b; r6 = sa[2].c;\n"
+     "  t2.in = sa[i]; t2.x = 9; t2.y = -2; t1 = t2; r3 = t1.in.b; r4 = t1.y;\n"
+     "  cp(sa[0], t1.in); r5 = sa[0].a; r7 = sa[0].b; s1 = s2 = sa[0]; r8 = s1.b; }",
+     {{"r1", 150000},
+      {"r2", 150000},
+      {"r3", 150000},
+      {"r4", -2},
+      {"r5", 3},
+      {"r6", -7},
+      {"r7", 150000},
+      {"r8", 150000}}},
+    {"typedef struct { byte a; byte b; byte c; } B; B b1, b2; byte r1, r2;\n"
+     "task main() { b2.a = -1; b2.b = 2; b2.c = 3; b1 = b2; r1 = b1.a; r2 = b1.c; }",
+     {{"r1", -1}, {"r2", 3}}},
+    {"typedef unsigned byte U8; U8 t = 250; short r; task main() { r = t + (short)-3; }",
+     {{"t", 250}, {"r", 247}}},
+    {"unsigned byte u = 255; byte b5; byte b = -56; unsigned byte u1; unsigned byte u2 = 200; byte b7;\n"
+     "task main() { b5 = u % 127; u1 = b % 100; b7 = u2 % 100; }",
+     {{"b5", 1}, {"u1", 200}, {"b7", 0}}},
+    {"unsigned byte u = 200; byte q; byte b = -56; unsigned byte v; task main() { q = u / 3; v = b / 7; }",
+     {{"q", 66}, {"v", 248}}},
+    // A signed byte compared with an unsigned byte element: both passes widen them alike.
+    {"unsigned byte g0 = 200; byte g7 = 1; long g6 = 1, g3 = 77; unsigned byte au[4] = {0, 250, 0, 0}; short "
+     "r1, r2;\n"
+     "task main() { r1 = ((g6 ^ g3) - (g7 < au[g0 & 3])) == (au[g7 & 3] ^ (-300)); r2 = g7 < au[g7 & 3]; }",
+     {{"r1", 0}, {"r2", 1}}},
+    // A cast of a constant cuts it before it is folded with what follows, or compared.
+    {"short r, w, g = 3; long L; task main() { r = ((short) (100000)) / 3; L = ((short) 100000) / 3;\n"
+     "  w = g < ((short) 100000); }",
+     {{"r", -10357}, {"L", -10357}, {"w", 0}}},
+    // A byte function's value is cut to its byte, of its signedness, ordinary or inline.
+    {"byte f0(short p) { return p; } unsigned byte f1(short p) { return p; }\n"
+     "inline unsigned byte f2(short p) { return p; } byte f3() { return 255; } short g, h, k, m, n;\n"
+     "task main() { g = f0(200) + 1; h = f1(-1) + 1; k = f0(g + 300); m = f2(1000) + 1; n = f3() - 0; }",
+     {{"g", -55}, {"h", 256}, {"k", -11}, {"m", 233}, {"n", -1}}},
+    // A struct member at a computed index against a byte, and a byte-array member into a long.
+    {"typedef struct { byte w[2]; short x; } T; T sa[2]; byte g3 = 10; short r, i, q;\n"
+     "task main() { sa[1].x = 10; i = 1; if (sa[i & 1].x != g3) r = 1; q = sa[i & 1].x + 1; }",
+     {{"r", 0}, {"q", 11}}},
+    {"typedef struct { short x; byte u; long y; byte w[2]; } T; T sa[2]; short g = 1, r, p, n; long q, k, "
+     "m;\n"
+     "task main() { sa[0].w[1] = 3; sa[0].w[0] = 1; q |= sa[0].w[g & 1]; k = sa[0].w[g & 1]; m = 5;\n"
+     "  m += sa[0].w[g & 1]; r = sa[0].w[g & 1] + 1; sa[1].x = 3; if (sa[0].w[g & 1] == sa[g & 1].x) p = 1;\n"
+     "  if (sa[g & 1].x > sa[0].w[g & 1]) n = 1; }",
+     {{"q", 3}, {"k", 3}, {"m", 8}, {"r", 4}, {"p", 1}, {"n", 0}}},
+    // A switch on a long member, and on a byte-array member, at a computed index.
+    {"typedef struct { short x; byte u; long y; byte w[2]; } T; T sa[2]; short g3, g4, g5, g6, g7; long L = "
+     "65536;\n"
+     "task main() { sa[1].y = 70000; sa[0].w[1] = 4;\n"
+     "  switch (sa[(g4 + 3) & 1].y) { case 0: g3 = 1; break; case 70000: g3 = 2; break; }\n"
+     "  switch (sa[g4 & 1].y) { case 0: g5 = 1; } switch (L) { case 0: g6 = 1; break; default: g6 = 2; }\n"
+     "  switch (sa[g4 & 1].w[(g4 + 1) & 1]) { case 4: g7 = 1; } switch (sa[g4 & 1].x) { case 0: g4 = 9; } }",
+     {{"g3", 2}, {"g4", 9}, {"g5", 1}, {"g6", 2}, {"g7", 1}}},
+    // A cast to a byte cuts the value wherever it is used.
+    {"short h0 = 256, h1 = 200; short r, q, w, v, u; long l5 = 30000; short a0[4] = {0, 0, 0, 15};\n"
+     "task main() { if ((byte) h0) r = 1; q = ((byte) l5) / ((a0[3] & 15) + 1); w = ((byte) h0) + 1;\n"
+     "  v = ((unsigned byte) -1) + 1; u = ((byte) h1) / 3; if ((unsigned byte) h1 > 100) u += 1000; }",
+     {{"r", 0}, {"q", 3}, {"w", 1}, {"v", 256}, {"u", 982}}},
+};
+
+using WidthResultsTest = ProgramResultsTest;
+
+TEST_P(WidthResultsTest, GivesTheValuesOfC) {
+    const ResultCase& c = GetParam();
+    for (int nPlatform : {0, 1, 15}) {
+        theSettings.PlatformType = nPlatform;
+        for (int nOptimisations : {optNone, optAll}) {
+            const std::string strWhere = "platform " + std::to_string(nPlatform) + " switches " +
+                                         std::to_string(nOptimisations) + "\n" + c.pszProgram;
+            ASSERT_TRUE(CompileAndRun(c.pszProgram, nOptimisations)) << strWhere << DescribeMessages();
+            for (const MessageRow& row : Messages())
+                EXPECT_LT(row.nSeverity, 4) << row << " on " << strWhere;
+            ASSERT_EQ(strFault, "") << strWhere;
+            for (const auto& [pszName, nValue] : c.expected)
+                EXPECT_EQ(nValue, Global(pszName)) << pszName << " on " << strWhere << Code();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, WidthResultsTest, ::testing::ValuesIn(kWidthCases));
+
+// A reference parameter used only through a compound assignment is referenced, in an inline
+// procedure and in an ordinary one; a task started by name is listed with its name.
+TEST_F(ProgramRunnerFixture, ACompoundAssignmentReferencesItsParameter) {
+    const char* const kProgram =
+        "short g; inline void bump(short &r) { r += 1; } void bump2(short &r) { r += 1; }\n"
+        "intrinsic void StartTask(void TaskID) asm(0x71, taskNameConstant(TaskID));\n"
+        "task t2() { } task main() { bump(g); bump2(g); StartTask(t2); }";
+    for (int nPlatform : {0, 1}) {
+        theSettings.PlatformType = nPlatform;
+        ASSERT_TRUE(CompileAndRun(kProgram, optNone)) << DescribeMessages();
+        EXPECT_FALSE(HasMessage("Unreferenced function parameter 'bump::r'")) << DescribeMessages();
+        EXPECT_FALSE(HasMessage("Unreferenced function parameter 'bump2::r'")) << DescribeMessages();
+        EXPECT_EQ(2, Global("g"));
+        bool bListed = false;
+        for (int n = 0; n < kTaskTableSize; ++n)
+            if (CCodeSegment* pSegment = GetTaskSegment(n))
+                for (CInstruction* p = pSegment->code.instructions.GetFirst(); p; p = p->GetNext()) {
+                    std::string strText;
+                    p->GetListingText(strText);
+                    bListed = bListed || strText == "StartTask(t2)";
+                }
+        EXPECT_TRUE(bListed);
+    }
+}
+
 // Programs that C refuses get an Error that names the fault, never an internal one.
 using RefusedProgramsTest = ProgramRunnerFixture;
 
