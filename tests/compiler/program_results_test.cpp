@@ -411,8 +411,8 @@ TEST_F(RefusedProgramsTest, GetAMessageForTheUser) {
         }
 }
 
-// On the RCX a shift is computed as a short, a float converted to that width first (with a
-// warning); the NXT gives the shift its operand's type, and refuses a float's.
+// On the RCX a shift is computed as a short; the NXT gives the shift its operand's type. Both
+// refuse a float's shift with the same message.
 TEST_F(RefusedProgramsTest, AShiftOnTheRcxTakesTheWidthOfItsDestination) {
     const struct {
         int nPlatform;
@@ -424,8 +424,13 @@ TEST_F(RefusedProgramsTest, AShiftOnTheRcxTakesTheWidthOfItsDestination) {
          5},
         {1, "short g, x; short f(short p) { return p + 1; } task main() { x = 8; g = f(x >> 1); }", nullptr,
          5},
-        {0, "float f; short g; task main() { f = 4; g = f >> 1; }", nullptr, 2},
+        {0, "float f; short g; task main() { f = 4; g = f >> 1; }",
+         "Invalid function type ('<<' or '>>') for float variables", 0},
         {1, "float f; short g; task main() { f = 4; g = f >> 1; }",
+         "Invalid function type ('<<' or '>>') for float variables", 0},
+        {0, "float f = 7; long l; task main() { l = f << 2; }",
+         "Invalid function type ('<<' or '>>') for float variables", 0},
+        {15, "float f = 7; short g; task main() { g = f >> 1; }",
          "Invalid function type ('<<' or '>>') for float variables", 0},
         // A truth value is shifted as a short, as a byte is, whatever takes the result.
         {1, "byte g1, b; short g; task main() { b = ((g1 < 7) << 12) >> 9; g = b; }", nullptr, 8},
