@@ -339,6 +339,15 @@ const ResultCase kCases[] = {
      "short rs() { return L << 2; } inline long il() { return L >> 2; }\n"
      "task main() { M = fs(L >> 3); X = fl(L << 2); Y = rl() + 1; N = rs(); Z = il(); }",
      {{"M", 12500}, {"X", 400000}, {"Y", 12501}, {"N", 6784}, {"Z", 25000}}},
+    // An inline function's parameter of a typedef type is the argument, not a constant 0 of the
+    // typedef; written, it takes a constant argument too; a truth value passes to it.
+    {"typedef short TS; short r, q, k, z, g = 3; short a[8];\n"
+     "inline void f0(TS p) { r = p & 7; q = p + 1; a[p & 7] = 1; } task main() { f0(g); k = a[3]; z = a[0]; "
+     "}",
+     {{"r", 3}, {"q", 4}, {"k", 1}, {"z", 0}}},
+    {"typedef long TL; typedef TL TL2; short r, s; inline short f(TL2 p) { p /= 2; return p; }\n"
+     "long g(TL p) { return p + 1; } task main() { r = f(100); s = g(r > 1) + f(r > 1); }",
+     {{"r", 50}, {"s", 2}}},
 };
 
 void PrintTo(const ResultCase& c, std::ostream* pStream) {

@@ -813,7 +813,7 @@ void CGenerator::Statement(int nLevel, bool bInLoop) {
         OptimiserShape(nLevel, bInLoop);
         return;
     }
-    if (Has(rfStructs) && !bPure && n < 8 && Chance(8)) {
+    if (Has(rfStructs) && Has(rfStructCopies) && !bPure && n < 8 && Chance(8)) {
         StructAssignment();
         return;
     }

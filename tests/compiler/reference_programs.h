@@ -31,7 +31,7 @@ enum eReferenceFeature : unsigned {
                                    // return values, and byte return values
     rfTypedefs = 1u << 7,          // typedef names (and a typedef of a typedef) of every type
     rfStructs = 1u << 8,           // an array of structs, members of every width and a byte-array
-                                   // member, struct assignment (globals, elements, a local)
+                                   // member
     rfWrittenParameters = 1u << 9, // parameters (inline ones too) written by every assignment
                                    // operator
     rfComputedIndexes = 1u << 10,  // indexes from longs, members and elements (an element used as
@@ -42,6 +42,8 @@ enum eReferenceFeature : unsigned {
                                    // a local
     rfMixedDivisors = 1u << 13,    // divisors of every width, remainders into bytes of either
                                    // signedness
+    rfStructCopies = 1u << 14,     // with rfStructs: whole structs assigned (globals, elements, a
+                                   // local)
     rfFirstFamilies = (1u << 6) - 1,
     rfAll = ~0u,
 };

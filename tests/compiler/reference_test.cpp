@@ -36,8 +36,8 @@ const char* CompilerTestDataFolder();
 namespace {
 
 // The families the always-on run takes: all but those whose known faults are still open (unsigned
-// bytes, typedefs, structs: each differs within the first seeds).
-constexpr unsigned kSettledFeatures = rfAll & ~(rfUnsignedBytes | rfTypedefs | rfStructs);
+// bytes, typedefs, structs and their copies: each differs within the first seeds).
+constexpr unsigned kSettledFeatures = rfAll & ~(rfUnsignedBytes | rfTypedefs | rfStructs | rfStructCopies);
 
 long EnvNumber(const char* pszName, long nDefault) {
     const char* psz = std::getenv(pszName);
