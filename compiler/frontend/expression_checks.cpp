@@ -44,8 +44,14 @@ void ReportMeaninglessStatement(CSyntaxNode* pNode) {
 CTypeDescriptor CombineOperandTypes(const CTypeDescriptor& left, const CTypeDescriptor& right,
                                     int nOperator) {
     CTypeDescriptor result = left;
-    if (IsNumericOrBoolType(left.nBaseType)) {
-        if (IsNumericOrBoolType(right.nBaseType))
+    // A typedef of a number is that number: kept as it stood, "TS + 2147483647" was computed at
+    // the short's width and "s + TL" too.
+    const auto numeric = [](const CTypeDescriptor& type) {
+        return IsNumericOrBoolType(type.nBaseType) ||
+               (type.nBaseType == btTypedef && IsNumericOrBoolType(ResolveBaseType(type)));
+    };
+    if (numeric(left)) {
+        if (numeric(right))
             result = right.nDataType > left.nDataType ? right : left;
         else if (right.nBaseType == btString)
             result = right;

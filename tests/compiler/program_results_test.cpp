@@ -348,6 +348,10 @@ const ResultCase kCases[] = {
     {"typedef long TL; typedef TL TL2; short r, s; inline short f(TL2 p) { p /= 2; return p; }\n"
      "long g(TL p) { return p + 1; } task main() { r = f(100); s = g(r > 1) + f(r > 1); }",
      {{"r", 50}, {"s", 2}}},
+    // A typedef of a number meets a wider operand as the number does.
+    {"typedef short TS; typedef long TL; TS g = -7; short s = 30000; TL t = 100000; long r, q;\n"
+     "task main() { r = g + 2147483647; q = s + t; }",
+     {{"r", 2147483640}, {"q", 130000}}},
 };
 
 void PrintTo(const ResultCase& c, std::ostream* pStream) {

@@ -1038,8 +1038,10 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
         f.strName = "f" + std::to_string(i);
         if (Chance(70)) {
             const int nType = RandomType();
-            // Byte return values come with the unsigned ones.
-            f.nReturn = Has(rfUnsignedBytes) ? nType : std::max(nType, int(tShort));
+            f.nReturn = Has(rfByteReturns) ? nType : std::max(nType, int(tShort));
+            // Unsigned bytes stand for parameters only, without byte return values.
+            if (f.nReturn == tUByte)
+                f.nReturn = tShort;
         } else {
             f.nReturn = -1;
         }

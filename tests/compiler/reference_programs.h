@@ -27,8 +27,7 @@ enum eReferenceFeature : unsigned {
     rfWideValues = 1u << 5,            // short arithmetic into a long target, a short value
                                        // with a long constant
     // The families below came later; with them all off a seed makes the program it made before.
-    rfUnsignedBytes = 1u << 6,     // unsigned byte variables, elements, members, parameters and
-                                   // return values, and byte return values
+    rfUnsignedBytes = 1u << 6,     // unsigned byte variables, elements, members and parameters
     rfTypedefs = 1u << 7,          // typedef names (and a typedef of a typedef) of every type
     rfStructs = 1u << 8,           // an array of structs, members of every width and a byte-array
                                    // member
@@ -44,6 +43,8 @@ enum eReferenceFeature : unsigned {
                                    // signedness
     rfStructCopies = 1u << 14,     // with rfStructs: whole structs assigned (globals, elements, a
                                    // local)
+    rfByteReturns = 1u << 15,      // functions that return a byte or (with rfUnsignedBytes) an
+                                   // unsigned byte
     rfFirstFamilies = (1u << 6) - 1,
     rfAll = ~0u,
 };
