@@ -1038,10 +1038,8 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
         f.strName = "f" + std::to_string(i);
         if (Chance(70)) {
             const int nType = RandomType();
-            f.nReturn = Has(rfByteReturns) ? nType : std::max(nType, int(tShort));
-            // Unsigned bytes stand for parameters only, without byte return values.
-            if (f.nReturn == tUByte)
-                f.nReturn = tShort;
+            // A byte of either signedness returns as a short unless byte return values are asked.
+            f.nReturn = IsByte(nType) && !Has(rfByteReturns) ? int(tShort) : nType;
         } else {
             f.nReturn = -1;
         }
