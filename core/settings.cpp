@@ -555,8 +555,23 @@ void ApplyOptimizationPreset(COptimizationFlags& f, int nPreset) {
     f.RunTimeArrayBoundsCheck = 1 - nRelease;
 }
 
+// The level the build type comes from: the arithmetic flag and the bounds check take no part, so
+// the Release switches with the arithmetic flag off still build as "_RELEASE" (the preferences
+// page's preset choice, above, counts the flag and shows them as Custom).
+int OptimizationLevelOf(const COptimizationFlags& f) {
+    if (!f.EliminateNoops)
+        return 2;
+    if (f.EliminateComments && f.EliminateDeadCode && f.CollapseTrinaryExpressions && !f.EliminateJumps &&
+        !f.ReorderCode && !f.OptimizeJumps)
+        return 0;
+    if (f.EliminateComments && f.EliminateDeadCode && f.CollapseTrinaryExpressions && f.EliminateJumps &&
+        f.ReorderCode && f.OptimizeJumps)
+        return 1;
+    return 2;
+}
+
 void ComputeOptimizationLevel(CVeltraSettingsData& s) {
-    s.nOptimizationLevel = OptimizationPresetOf(GetOptimizationFlags(s));
+    s.nOptimizationLevel = OptimizationLevelOf(GetOptimizationFlags(s));
 }
 
 void ComputeOptimizationLevel() {

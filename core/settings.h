@@ -364,8 +364,11 @@ struct COptimizationFlags {
 };
 COptimizationFlags GetOptimizationFlags(const CVeltraSettingsData& settings);
 void PutOptimizationFlags(CVeltraSettingsData& settings, const COptimizationFlags& flags);
-// 0 Debug, 1 Release, 2 custom; the bounds check takes no part.
+// The preferences page's preset choice: 0 Debug, 1 Release, 2 custom; the bounds check takes no
+// part.
 int OptimizationPresetOf(const COptimizationFlags& flags);
+// The optimisation level: as the preset choice, but the arithmetic flag takes no part either.
+int OptimizationLevelOf(const COptimizationFlags& flags);
 // 0 Debug, 1 Release; any other preset changes nothing.
 void ApplyOptimizationPreset(COptimizationFlags& flags, int nPreset);
 void ComputeOptimizationLevel(CVeltraSettingsData& settings);

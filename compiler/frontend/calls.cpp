@@ -309,7 +309,9 @@ Conversion ClassifyArgument(CIntrinsicParameterSymbol* pParameter, const CallArg
         result.nClass = 1;
         return result;
     }
-    if (nAb == btNumeric && (nPb == btBaseTypedef || nPb == btTypedef)) {
+    // A truth value passes as the number it is: refused for a typedef of a number, it could
+    // not be passed where the plain type took it.
+    if ((nAb == btNumeric || nAb == btBool) && (nPb == btBaseTypedef || nPb == btTypedef)) {
         if (pAt && ResolvedTypedef(pAt) == pPt) {
             result.nClass = 8;
             return result;

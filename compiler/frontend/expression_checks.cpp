@@ -44,8 +44,14 @@ void ReportMeaninglessStatement(CSyntaxNode* pNode) {
 CTypeDescriptor CombineOperandTypes(const CTypeDescriptor& left, const CTypeDescriptor& right,
                                     int nOperator) {
     CTypeDescriptor result = left;
-    if (IsNumericOrBoolType(left.nBaseType)) {
-        if (IsNumericOrBoolType(right.nBaseType))
+    // A typedef of a number is that number: kept as it stood, "TS + 2147483647" was computed at
+    // the short's width and "s + TL" too.
+    const auto numeric = [](const CTypeDescriptor& type) {
+        return IsNumericOrBoolType(type.nBaseType) ||
+               (type.nBaseType == btTypedef && IsNumericOrBoolType(ResolveBaseType(type)));
+    };
+    if (numeric(left)) {
+        if (numeric(right))
             result = right.nDataType > left.nDataType ? right : left;
         else if (right.nBaseType == btString)
             result = right;
@@ -137,6 +143,10 @@ void CBinaryExpr::GetResultType(CTypeDescriptor& type) {
             // from above sixteen were lost ("s = l >> 3" gave -3884 for 100000).
             type = pLeft->IsConstant() ? g_typeLong : left;
             type.nIndirection = indNone;
+        } else if (bRcx && pLeft && left.nDataType == dtFloat && left.nIndirection == indNone) {
+            // A float stays a float, so that its shift is refused as on every platform: typed as
+            // a short it was converted first and shifted without a word.
+            type = left;
         } else if (pLeft && pLeft->IsConstant()) {
             type = bRcx ? g_typeInt : g_typeLong;
         } else if (bRcx) {

@@ -555,7 +555,7 @@ void SetAddressName(int nAddress, CSymbol* pSymbol, const std::string& strName) 
 int ElementSize(const CVariableSymbol* pVariable) {
     if (CSymbol* pStruct = pVariable->GetStructType())
         if (auto* pStructTypedef = dynamic_cast<CStructTypedefSymbol*>(pStruct))
-            return std::max(1, int(pStructTypedef->GetStructSize()));
+            return std::max(1, int(pStructTypedef->GetElementStride()));
     return OperandDataSize(pVariable->GetStorageDataType());
 }
 

@@ -396,6 +396,12 @@ class CStructTypedefSymbol : public CTypedefSymbol {
     }
     int32_t GetStructSize() const { return nWord1; }
     int32_t GetStructAlignment() const { return nWord2; }
+    // The distance between the elements of an array of the struct: its size padded to its
+    // strongest member's alignment (class 2 even, class 3 a multiple of 4).
+    int32_t GetElementStride() const {
+        const int32_t nAlign = nWord2 == 3 ? 4 : nWord2 == 2 ? 2 : 1;
+        return (nWord1 + nAlign - 1) / nAlign * nAlign;
+    }
 };
 
 // A typedef that names another type, with its own array bounds.

@@ -14,7 +14,7 @@ CCompileOptions CompileOptionsOf(const CVeltraSettingsData& s) {
     CCompileOptions o{};
     o.PlatformType = GetPlatformType(s);
     o.nFeatureMask = GetFeatureMask(s);
-    o.nOptimizationLevel = OptimizationPresetOf(GetOptimizationFlags(s));
+    o.nOptimizationLevel = OptimizationLevelOf(GetOptimizationFlags(s));
     o.EliminateNoops = s.EliminateNoops;
     o.EliminateComments = s.EliminateComments;
     o.EliminateDeadCode = s.EliminateDeadCode;

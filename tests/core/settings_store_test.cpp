@@ -364,15 +364,18 @@ TEST_F(SettingsStoreTest, OptimisationPresetsAndLevel) {
     EXPECT_EQ(2, theSettings.nOptimizationLevel);
     ApplyOptimizationPreset(5);
     EXPECT_EQ(0, theSettings.EliminateNoops) << "an unknown preset changes nothing";
-    // The arithmetic flag takes part in both presets.
+    // The arithmetic flag takes no part in the level, but the preferences page's preset choice
+    // counts it.
     ApplyOptimizationPreset(0);
     theSettings.EliminateUnnecessaryArithmetic = 1;
     ComputeOptimizationLevel();
-    EXPECT_EQ(2, theSettings.nOptimizationLevel);
+    EXPECT_EQ(0, theSettings.nOptimizationLevel);
+    EXPECT_EQ(2, OptimizationPresetOf(GetOptimizationFlags(theSettings)));
     ApplyOptimizationPreset(1);
     theSettings.EliminateUnnecessaryArithmetic = 0;
     ComputeOptimizationLevel();
-    EXPECT_EQ(2, theSettings.nOptimizationLevel);
+    EXPECT_EQ(1, theSettings.nOptimizationLevel);
+    EXPECT_EQ(2, OptimizationPresetOf(GetOptimizationFlags(theSettings)));
 }
 
 TEST_F(SettingsStoreTest, OneTimeWarningsComeBack) {

@@ -113,6 +113,32 @@ for robot in "RCX --port $port" "NXT --transport sim"; do
     done < "$work/run"
 done
 
+# The globals window steps over an array of structs by the padded size of one (12 bytes here, the
+# members taking 10).
+cat > "$work/records.c" <<'PROGRAM'
+int nSum;
+typedef struct
+{
+  short x;
+  long y;
+  byte z[2];
+} P;
+P q[2];
+task main()
+{
+  q[1].y = 5;
+  q[1].z[1] = 65;
+  q[0].x = 3;
+  while (1)
+    nSum = 55;
+}
+PROGRAM
+"$probe" debug "$work/records.c" --platform NXT --transport sim --polls 4 > "$work/out" ||
+    fail "records: the debug run failed" "$work/out"
+for line in "nSum = 55" "q[0].x = 3" "q[0].y = 0" "q[1].x = 0" "q[1].y = 5" "q[1].z[1] = 65 ('A')"; do
+    grep -Fqx "$line" "$work/out" || fail "records: missing '$line'" "$work/out"
+done
+
 if "$probe" debug "$work/sum.c" --platform RCX --port "$port" --polls 0 > /dev/null 2>&1; then
     echo "a count of 0 polls was taken"; exit 1
 fi

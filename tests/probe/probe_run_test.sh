@@ -26,6 +26,13 @@ typedef struct
   long q;
 } T;
 T t;
+typedef struct
+{
+  short x;
+  long y;
+  byte z[2];
+} P;
+P q[2];
 task main()
 {
   int i;
@@ -34,6 +41,9 @@ task main()
   c[1] = -3;
   t.q = l * 2;
   x = a[2] + c[1];
+  q[1].y = 5;
+  q[1].z[1] = -7;
+  q[0].x = q[1].y + 1;
 }
 PROGRAM
 cat > expected.txt <<'LINES'
@@ -46,6 +56,52 @@ c[0] = 0
 c[1] = -3
 t.p = 0
 t.q = 140000
+q[0].x = 6
+q[0].y = 0
+q[0].z[0] = 0
+q[0].z[1] = 0
+q[1].x = 0
+q[1].y = 5
+q[1].z[0] = 0
+q[1].z[1] = -7
+LINES
+# Every string instruction: copies, numbers of each type as text, both concatenations, a text
+# cut at 19 characters.
+cat > strings.c <<'PROGRAM'
+string s1 = "abc";
+string s2;
+string s3;
+string s4 = "0123456789";
+short n = -12;
+long l = -100000;
+byte b = 65;
+unsigned byte u = 200;
+float f = 2.5;
+task main()
+{
+  s2 = s1;
+  s2 += "de";
+  s3 = n;
+  s2 += s3;
+  s2 += b;
+  s1 = l;
+  s3 = u;
+  s4 += s4;
+  f = f * 2;
+  s1 += s3;
+  s3 = f;
+}
+PROGRAM
+cat > strings.txt <<'LINES'
+s1 = "-100000200"
+s2 = "abcde-12A"
+s3 = "5.000000"
+s4 = "0123456789012345678"
+n = -12
+l = -100000
+b = 65
+u = 200
+f = 5
 LINES
 printf 'int n;\ntask main()\n{\n  while (1)\n    n++;\n}\n' > forever.c
 printf 'int a[2];\nint i = 5;\ntask main()\n{\n  a[i] = 1;\n}\n' > outside.c
@@ -63,6 +119,10 @@ run_case() {
 for platform in RCX NXT TETRIX; do
     run_case "values-$platform" values.c "$platform" 0
     diff -u expected.txt "$ROOT/values-$platform.out" > "$ROOT/diff" || fail "globals differ: $(cat "$ROOT/diff")"
+done
+for platform in NXT TETRIX; do
+    run_case "strings-$platform" strings.c "$platform" 0
+    diff -u strings.txt "$ROOT/strings-$platform.out" > "$ROOT/diff" || fail "strings differ: $(cat "$ROOT/diff")"
 done
 run_case forever forever.c NXT 3 --steps 500
 grep -q "still running after 500 instructions" "$ROOT/forever.err" || fail "no word of the budget"

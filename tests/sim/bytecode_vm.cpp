@@ -894,6 +894,8 @@ bool CBytecodeVm::Execute(int nTask, const std::vector<uint8_t>& code) {
         }
         return true;
     }
+    case 0xEF: // string operations
+        return ExecuteStringOp(nTask, code);
     default: {
         const int nDone = ExecuteRobotOpcode(nTask, code);
         if (nDone >= 0) {

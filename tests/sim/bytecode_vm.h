@@ -69,6 +69,8 @@ class CBytecodeVm {
     float ReadFloat(int nSourceType, int32_t nValue) const;
     void WriteInteger(int nSourceType, int32_t nValue, int nDataType, int32_t nNew);
     const std::vector<uint8_t>& GetMemory() const { return memory; }
+    // The text of the string variable at a byte address (string_opcodes.cpp).
+    std::string ReadStringAt(int nByte) const;
 
     // The robot the program drives (robot_devices.h); its clock runs with the instructions.
     CSimRobot& Robot() { return robot; }
@@ -110,6 +112,10 @@ class CBytecodeVm {
     bool ReadDevice(const Operand& op, int nDataType, int32_t& nOut) const;
     bool WriteDevice(const Operand& op, int nDataType, int32_t nNew);
     int ExecuteRobotOpcode(int nTask, const std::vector<uint8_t>& code);
+    // The string instruction 0xEF and its operands (string_opcodes.cpp).
+    bool ExecuteStringOp(int nTask, const std::vector<uint8_t>& code);
+    bool ReadString(const Operand& op, std::string& strOut) const;
+    bool WriteString(const Operand& op, const std::string& strText);
     bool Waits(int nTask);
 
     int nCurrentTask = 0;

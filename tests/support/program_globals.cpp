@@ -41,6 +41,8 @@ std::string ValueAt(const CBytecodeVm& vm, int32_t nByte, int nDataType, bool bS
     }
     if (nDataType == dtShort || nDataType == dtLong)
         return std::to_string(vm.ReadInteger(43, nByte / 2, nDataType));
+    if (nDataType == dtString)
+        return "\"" + vm.ReadStringAt(nByte) + "\"";
     return "?";
 }
 
@@ -58,7 +60,7 @@ void Describe(const CBytecodeVm& vm, const CVariableSymbol& variable, const std:
     const int32_t nCount = variable.IsArray() ? ElementCount(variable) : 1;
     const auto* pStruct = dynamic_cast<const CStructTypedefSymbol*>(variable.GetStructType());
     const int32_t nElementSize =
-        pStruct ? pStruct->GetStructSize() : OperandDataSize(variable.opValue.GetDataType());
+        pStruct ? pStruct->GetElementStride() : OperandDataSize(variable.opValue.GetDataType());
     for (int32_t i = 0; i < nCount; ++i) {
         const std::string strElement = variable.IsArray() ? strName + "[" + std::to_string(i) + "]" : strName;
         const int32_t nAt = nByte + i * nElementSize;

@@ -151,6 +151,9 @@ TEST(BytecodeVm, CodeItCannotRunFaultsTheTask) {
         {"an operand of an intrinsic family", {0xD3, 6, 0x01, 0x02, 2, 0, 0}, "bad instruction"},
         {"a call of a missing subroutine", {0x17, 0x05}, "bad call of subroutine 5"},
         {"an index out of bounds", {0x2A, 2, 12, 9}, "array index 12 out of bounds 0..9"},
+        {"an unknown string operation", {0xEF, 5, 45, 0, 0, 45, 20, 0}, "unknown string operation 5"},
+        {"a cut concatenation", {0xEF, 7, 45, 0, 0, 45, 20, 0}, "bad instruction"},
+        {"a string outside variable memory", {0xEF, 0, 45, 0x40, 0x75, 45, 0, 0}, "bad instruction"},
     };
     for (const Row& row : rows) {
         CBytecodeVm vm;

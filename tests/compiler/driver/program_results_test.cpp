@@ -339,6 +339,19 @@ const ResultCase kCases[] = {
      "short rs() { return L << 2; } inline long il() { return L >> 2; }\n"
      "task main() { M = fs(L >> 3); X = fl(L << 2); Y = rl() + 1; N = rs(); Z = il(); }",
      {{"M", 12500}, {"X", 400000}, {"Y", 12501}, {"N", 6784}, {"Z", 25000}}},
+    // An inline function's parameter of a typedef type is the argument, not a constant 0 of the
+    // typedef; written, it takes a constant argument too; a truth value passes to it.
+    {"typedef short TS; short r, q, k, z, g = 3; short a[8];\n"
+     "inline void f0(TS p) { r = p & 7; q = p + 1; a[p & 7] = 1; } task main() { f0(g); k = a[3]; z = a[0]; "
+     "}",
+     {{"r", 3}, {"q", 4}, {"k", 1}, {"z", 0}}},
+    {"typedef long TL; typedef TL TL2; short r, s; inline short f(TL2 p) { p /= 2; return p; }\n"
+     "long g(TL p) { return p + 1; } task main() { r = f(100); s = g(r > 1) + f(r > 1); }",
+     {{"r", 50}, {"s", 2}}},
+    // A typedef of a number meets a wider operand as the number does.
+    {"typedef short TS; typedef long TL; TS g = -7; short s = 30000; TL t = 100000; long r, q;\n"
+     "task main() { r = g + 2147483647; q = s + t; }",
+     {{"r", 2147483640}, {"q", 130000}}},
 };
 
 void PrintTo(const ResultCase& c, std::ostream* pStream) {
@@ -562,8 +575,8 @@ TEST_F(RefusedProgramsTest, GetAMessageForTheUser) {
         }
 }
 
-// On the RCX a shift is computed as a short, a float converted to that width first (with a
-// warning); the NXT gives the shift its operand's type, and refuses a float's.
+// On the RCX a shift is computed as a short; the NXT gives the shift its operand's type. Both
+// refuse a float's shift with the same message.
 TEST_F(RefusedProgramsTest, AShiftOnTheRcxTakesTheWidthOfItsDestination) {
     const struct {
         int nPlatform;
@@ -575,8 +588,13 @@ TEST_F(RefusedProgramsTest, AShiftOnTheRcxTakesTheWidthOfItsDestination) {
          5},
         {1, "short g, x; short f(short p) { return p + 1; } task main() { x = 8; g = f(x >> 1); }", nullptr,
          5},
-        {0, "float f; short g; task main() { f = 4; g = f >> 1; }", nullptr, 2},
+        {0, "float f; short g; task main() { f = 4; g = f >> 1; }",
+         "Invalid function type ('<<' or '>>') for float variables", 0},
         {1, "float f; short g; task main() { f = 4; g = f >> 1; }",
+         "Invalid function type ('<<' or '>>') for float variables", 0},
+        {0, "float f = 7; long l; task main() { l = f << 2; }",
+         "Invalid function type ('<<' or '>>') for float variables", 0},
+        {15, "float f = 7; short g; task main() { g = f >> 1; }",
          "Invalid function type ('<<' or '>>') for float variables", 0},
         // A truth value is shifted as a short, as a byte is, whatever takes the result.
         {1, "byte g1, b; short g; task main() { b = ((g1 < 7) << 12) >> 9; g = b; }", nullptr, 8},

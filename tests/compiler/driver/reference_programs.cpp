@@ -11,10 +11,21 @@
 
 namespace {
 
-enum eType { tByte = 0, tShort = 1, tLong = 2 };
+enum eType { tByte = 0, tShort = 1, tLong = 2, tUByte = 3 };
 
-const char* const kRobotType[] = {"byte", "short", "long"};
-const char* const kCType[] = {"int8_t", "int16_t", "int32_t"};
+const char* const kRobotType[] = {"byte", "short", "long", "unsigned byte"};
+const char* const kCType[] = {"int8_t", "int16_t", "int32_t", "uint8_t"};
+
+bool IsByte(int nType) {
+    return nType == tByte || nType == tUByte;
+}
+// The width the robot computes an operation in: long when a long takes part, else short.
+int Computed(int nType) {
+    return nType == tLong ? tLong : tShort;
+}
+int Wider(int nA, int nB) {
+    return nA == tLong || nB == tLong ? tLong : tShort;
+}
 
 struct Variable {
     std::string strName;
@@ -53,6 +64,7 @@ struct Array {
 struct Member {
     std::string strName;
     int nType;
+    int nSize = 0; // the element count of an array member, 0 for a plain one
 };
 
 struct Function {
@@ -81,7 +93,15 @@ class CGenerator {
     bool Has(unsigned nFeature) const { return (nFeatures & nFeature) != 0; }
     int RandomType() {
         const int n = Pick(10);
-        return n < 2 ? tByte : (n < 7 || !bLongs ? tShort : tLong);
+        const int nType = n < 2 ? tByte : (n < 7 || !bLongs ? tShort : tLong);
+        return nType == tByte && Has(rfUnsignedBytes) && Chance(50) ? int(tUByte) : nType;
+    }
+    // The robot's name of a type: its own, or now and then a typedef of it.
+    std::string RobotType(int nType) {
+        if (!Has(rfTypedefs) || !Chance(35))
+            return kRobotType[nType];
+        static const char* const kNames[4][2] = {{"TB", "TB2"}, {"TS", "TS2"}, {"TL", "TL2"}, {"TU", "TU2"}};
+        return kNames[nType][Pick(2)];
     }
 
     // Both spellings of a line, indented.
@@ -93,6 +113,12 @@ class CGenerator {
     void Both(const std::string& s) { Line(s, s); }
 
     Expr Constant(int nType);
+    Expr UnsignedConstant();
+    Expr Cast(int nDepth);
+    Expr Parameter(int& nType);
+    void OptimiserShape(int nLevel, bool bInLoop);
+    void StructAssignment();
+    std::pair<std::string, std::string> StructInstance();
     Expr Leaf(bool bAllowSideEffect);
     // A leaf that is no constant: two constants fold at 32 bits, whatever the robot's widths.
     Expr NonConstant() {
@@ -124,6 +150,8 @@ class CGenerator {
     bool bShortTarget = false; // the value goes straight into a short variable
     int nLongTargetDepth = -1; // the depth of a value that goes straight into a long variable
     unsigned nFeatures;
+    int nIndexDepth = 0; // inside an index
+    int nParameters = 0; // the function's parameters: the first of the locals
     std::string strRobot, strC;
     int nIndent = 0;
 
@@ -183,19 +211,33 @@ Expr CGenerator::Cut(const std::string& r, const std::string& c, int nType) {
 // A byte operand cuts a constant on the other side to 8 bits (with a warning), where C widens
 // the byte instead: such a constant is made small.
 void CGenerator::Fit(Expr& a, Expr& b) {
-    auto wide = [](const Expr& e) {
+    auto wide = [](const Expr& e, bool bUnsigned) {
         if (!e.bConstant)
             return false;
         const long v = std::strtol(e.r.c_str() + (e.r[0] == '(' ? 1 : 0), nullptr, 10);
-        return v < -128 || v > 127;
+        return bUnsigned ? v < 0 || v > 255 : v < -128 || v > 127;
     };
-    if (a.nType == tByte && wide(b))
+    if (a.nType == tByte && wide(b, false))
         b = Constant(tByte);
-    if (b.nType == tByte && wide(a))
+    if (b.nType == tByte && wide(a, false))
         a = Constant(tByte);
+    if (a.nType == tUByte && wide(b, true))
+        b = UnsignedConstant();
+    if (b.nType == tUByte && wide(a, true))
+        a = UnsignedConstant();
+}
+
+// A constant an unsigned byte holds.
+Expr CGenerator::UnsignedConstant() {
+    static const int32_t kValues[] = {0, 1, 2, 3, 5, 7, 10, 100, 127, 128, 200, 255};
+    const int32_t v = kValues[Pick(sizeof kValues / sizeof kValues[0])];
+    const std::string s = std::to_string(v);
+    return {s, s, tShort, true, v};
 }
 
 Expr CGenerator::Constant(int nType) {
+    if (nType == tUByte)
+        return UnsignedConstant();
     static const int32_t kSmall[] = {0, 1, 2, 3, 5, 7, 10, 100, 127, -1, -2, -7, -128};
     static const int32_t kShort[] = {255, 256, 1000, 4096, 30000, 32767, -32768, -300, -1000, 12345};
     static const int32_t kLong[] = {40000, 65535, 65536, 100000, -100000, 2147483647, -2147483647, 1234567};
@@ -224,6 +266,22 @@ Expr CGenerator::Index(int nSize) {
         const int n = Pick(nSize);
         const std::string s = std::to_string(n);
         return {s, s, tShort, true, n};
+    }
+    if (Has(rfComputedIndexes) && nIndexDepth == 0 && Chance(40)) {
+        // Any value that is read: a long, a member or an element (whose own index is simpler).
+        ++nIndexDepth;
+        int nType = 0;
+        const Expr v = Reference(false, nType);
+        --nIndexDepth;
+        const std::string strMask = std::to_string(nSize - 1);
+        if (Chance(50)) {
+            return {"(" + v.r + " & " + strMask + ")", "(" + v.c + " & " + strMask + ")", tShort, false};
+        }
+        const std::string strAdd = std::to_string(1 + Pick(5));
+        return {"((" + v.r + " + " + strAdd + ") & " + strMask + ")",
+                "((" + std::string(kCType[Computed(nType)]) + ")(" + v.c + " + " + strAdd + ") & " + strMask +
+                    ")",
+                tShort, false};
     }
     // A short variable (a local, a global or a counter) and now and then a little arithmetic.
     std::vector<Variable> candidates;
@@ -274,7 +332,16 @@ Expr CGenerator::Reference(bool bForWrite, int& nType) {
         }
         const Member& m = members[static_cast<size_t>(Pick(static_cast<int>(members.size())))];
         nType = m.nType;
-        return {"s0." + m.strName, "s0." + m.strName, m.nType, false};
+        if (!Has(rfStructs))
+            return {"s0." + m.strName, "s0." + m.strName, m.nType, false};
+        const auto instance = StructInstance();
+        std::string r = instance.first + "." + m.strName, c = instance.second + "." + m.strName;
+        if (m.nSize > 0) {
+            const Expr i = Index(m.nSize);
+            r += "[" + i.r + "]";
+            c += "[" + i.c + "]";
+        }
+        return {r, c, m.nType, false};
     }
 }
 
@@ -324,8 +391,8 @@ Expr CGenerator::Call(int nDepth) {
     }
     nLongTargetDepth = nOuterLongTarget;
     --nArgumentDepth;
-    Expr e{r + ")", c + ")", f.nReturn == tByte ? tShort : f.nReturn, false};
-    if (f.nReturn == tByte)
+    Expr e{r + ")", c + ")", IsByte(f.nReturn) ? int(tShort) : f.nReturn, false};
+    if (IsByte(f.nReturn))
         e.c = "((int16_t)" + e.c + ")";
     return e;
 }
@@ -372,6 +439,8 @@ Expr CGenerator::Value(int nDepth) {
     const int n = Pick(24);
     if (n < 6)
         return Leaf(true);
+    if (Has(rfCasts) && n < 13 && Chance(15))
+        return Cast(nDepth);
     if (n < 13) {
         // Arithmetic and bitwise operators; never two constants (their folding runs at 32 bits).
         static const char* const kOps[] = {"+", "-", "*", "&", "|", "^", "+", "-"};
@@ -423,8 +492,7 @@ Expr CGenerator::Value(int nDepth) {
             e.nValue = x.nValue;
             return e;
         }
-        const int nType = std::max({a.nType, b.nType, int(tShort)});
-        return Cut(r, c, nType);
+        return Cut(r, c, Wider(a.nType, b.nType));
     }
     if (n < 15) {
         // Division and remainder by a positive divisor: a constant, or a value masked to 1..16.
@@ -434,23 +502,33 @@ Expr CGenerator::Value(int nDepth) {
         const std::string op = Chance(50) ? "/" : "%";
         if (Chance(50)) {
             static const int kDivisors[] = {1, 2, 3, 4, 7, 10, 16, 100, 1000};
-            const std::string d = std::to_string(kDivisors[Pick(9)]);
-            return Cut("(" + a.r + " " + op + " " + d + ")", a.c + " " + op + " " + d, std::max(a.nType, 1));
+            static const int kMore[] = {127, 128, 255, 13, 5, 200};
+            const std::string d =
+                std::to_string(Has(rfMixedDivisors) && Chance(30) ? kMore[Pick(6)] : kDivisors[Pick(9)]);
+            return Cut("(" + a.r + " " + op + " " + d + ")", a.c + " " + op + " " + d, Computed(a.nType));
         }
         Expr b = Value(nDepth + 1);
+        if (Has(rfMixedDivisors)) {
+            // A divisor of any width: a long one makes the whole operation long.
+            const int nType = Computed(b.nType);
+            const Expr d = Cut("((" + b.r + " & 15) + 1)",
+                               "(" + std::string(kCType[nType]) + ")(" + b.c + " & 15) + 1", nType);
+            return Cut("(" + a.r + " " + op + " " + d.r + ")", a.c + " " + op + " " + d.c,
+                       Wider(a.nType, nType));
+        }
         if (b.nType == tLong)
             b = NonConstant();
         if (b.nType == tLong || b.bConstant)
             b = Constant(tShort);
         const Expr d = Cut("((" + b.r + " & 15) + 1)", "(int16_t)(" + b.c + " & 15) + 1", tShort);
-        return Cut("(" + a.r + " " + op + " " + d.r + ")", a.c + " " + op + " " + d.c, std::max(a.nType, 1));
+        return Cut("(" + a.r + " " + op + " " + d.r + ")", a.c + " " + op + " " + d.c, Computed(a.nType));
     }
     if (n < 17) {
         // Shifts by less than the width.
         Expr a = Value(nDepth + 1);
         if (a.bConstant)
             a = NonConstant();
-        const int nType = std::max(a.nType, 1);
+        const int nType = Computed(a.nType);
         // The RCX shifts a long at its own width, and a short at the width of what takes the
         // result: straight into a short, or straight into a long variable, parameter or return
         // value (at the long's width, as C promotes it). A partner of another width, a short
@@ -479,7 +557,7 @@ Expr CGenerator::Value(int nDepth) {
     if (n < 20) {
         // Unary minus and complement of a short or long value.
         Expr a = Value(nDepth + 1);
-        if (a.nType == tByte || a.bConstant)
+        if (IsByte(a.nType) || a.bConstant)
             return a;
         const std::string op = Chance(50) ? "-" : "~";
         return Cut("(" + op + a.r + ")", op + a.c, a.nType);
@@ -488,7 +566,7 @@ Expr CGenerator::Value(int nDepth) {
         const Expr c = Condition(nDepth + 1);
         Expr a = Value(nDepth + 1), b = Value(nDepth + 1);
         Fit(a, b);
-        const int nType = std::max({a.nType, b.nType, int(tShort)});
+        const int nType = Wider(a.nType, b.nType);
         Expr e =
             Cut("((" + c.r + ") ? " + a.r + " : " + b.r + ")", "(" + c.c + ") ? " + a.c + " : " + b.c, nType);
         // With a constant condition it is the constant it selects, when that one is constant.
@@ -500,10 +578,130 @@ Expr CGenerator::Value(int nDepth) {
     return Call(nDepth);
 }
 
+// A cast of a sub-expression to a type narrower or wider than its own, or of the other signedness.
+Expr CGenerator::Cast(int nDepth) {
+    // The operand goes into no variable straight: the RCX's shift of a short stays as it is.
+    const int nOuterLongTarget = nLongTargetDepth;
+    const bool bOuterShortTarget = bShortTarget;
+    nLongTargetDepth = -1;
+    bShortTarget = false;
+    const Expr a = Value(nDepth + 1);
+    nLongTargetDepth = nOuterLongTarget;
+    bShortTarget = bOuterShortTarget;
+    // A constant's cast folds at 32 bits.
+    if (a.bConstant)
+        return a;
+    static const int kTypes[] = {tByte, tShort, tLong, tUByte};
+    const int nType = kTypes[Pick(Has(rfUnsignedBytes) ? 4 : 3)];
+    return Cut("((" + RobotType(nType) + ") " + a.r + ")", a.c, nType);
+}
+
+// One of the function's parameters, to be written.
+Expr CGenerator::Parameter(int& nType) {
+    const Variable& v = locals[static_cast<size_t>(Pick(nParameters))];
+    nType = v.nType;
+    return {v.strName, v.strName, v.nType, false};
+}
+
+// A struct: the global one or an element of the array of them.
+std::pair<std::string, std::string> CGenerator::StructInstance() {
+    if (Chance(40))
+        return {"s0", "s0"};
+    const Expr i = Index(2);
+    return {"sa[" + i.r + "]", "sa[" + i.c + "]"};
+}
+
+// A whole struct copied: between globals and elements, or through a local struct whose member
+// changes on the way.
+void CGenerator::StructAssignment() {
+    bSideEffectTaken = true;
+    if (Chance(60)) {
+        const auto a = StructInstance(), b = StructInstance();
+        Line(a.first + " = " + b.first + ";", a.second + " = " + b.second + ";");
+        return;
+    }
+    Both("{");
+    ++nIndent;
+    const std::string strName = "r" + std::to_string(nLocalNames++);
+    Both("TRecord " + strName + ";");
+    const auto source = StructInstance();
+    Line(strName + " = " + source.first + ";", strName + " = " + source.second + ";");
+    const Member& m = members[static_cast<size_t>(Pick(static_cast<int>(members.size())))];
+    std::string strMember = strName + "." + m.strName;
+    if (m.nSize > 0)
+        strMember += "[" + std::to_string(Pick(m.nSize)) + "]";
+    bSideEffectTaken = false;
+    const Expr e = Value(1);
+    static const char* const kOps[] = {"=", "+=", "-=", "^=", "|="};
+    const std::string op = kOps[Pick(5)];
+    Line(strMember + " " + op + " " + e.r + ";", strMember + " " + op + " " + e.c + ";");
+    const auto target = StructInstance();
+    Line(target.first + " = " + strName + ";", target.second + " = " + strName + ";");
+    --nIndent;
+    Both("}");
+}
+
+// Statements whose code the optimiser changes: a store the next one makes dead, a branch on a
+// constant, arithmetic that leaves the value as it is, a value through a local that dies, a
+// conditional value straight into a variable.
+void CGenerator::OptimiserShape(int nLevel, bool bInLoop) {
+    int n = Pick(5);
+    if (n == 1 && nLevel >= 3)
+        n = 0;
+    int nType = 0;
+    if (n == 1) {
+        const bool bTrue = Chance(50);
+        Both(std::string("if (") + (bTrue ? "1" : "0") + ")");
+        Block(nLevel + 1, bInLoop);
+        if (Chance(50)) {
+            Both("else");
+            Block(nLevel + 1, bInLoop);
+        }
+        return;
+    }
+    const Expr t = Reference(true, nType);
+    if (n == 0) {
+        bSideEffectTaken = false;
+        const Expr a = Value(2);
+        Line(t.r + " = " + a.r + ";", t.c + " = " + a.c + ";");
+        bSideEffectTaken = false;
+        const Expr b = Value(1);
+        Line(t.r + " = " + b.r + ";", t.c + " = " + b.c + ";");
+        return;
+    }
+    if (n == 2) {
+        static const char* const kSteps[] = {" += 0;", " -= 0;",  " *= 1;",  " |= 0;",  " /= 1;",
+                                             " ^= 0;", " <<= 0;", " >>= 0;", " &= -1;", " %= 32767;"};
+        const std::string op = kSteps[Pick(nType == tLong ? 10 : 9)];
+        Line(t.r + op, t.c + op);
+        return;
+    }
+    if (n == 3) {
+        Both("{");
+        ++nIndent;
+        const std::string strName = "t" + std::to_string(nLocalNames++);
+        bSideEffectTaken = false;
+        const Expr e = Value(1);
+        Line(RobotType(nType) + " " + strName + " = " + e.r + ";",
+             std::string(kCType[nType]) + " " + strName + " = " + e.c + ";");
+        Line(t.r + " = " + strName + ";", t.c + " = " + strName + ";");
+        --nIndent;
+        Both("}");
+        return;
+    }
+    bSideEffectTaken = false;
+    const Expr c = Condition(1);
+    Expr a = Value(2), b = Value(2);
+    Fit(a, b);
+    Line(t.r + " = (" + c.r + ") ? " + a.r + " : " + b.r + ";",
+         t.c + " = (" + c.c + ") ? " + a.c + " : " + b.c + ";");
+}
+
 void CGenerator::Assignment() {
     bSideEffectTaken = false;
     int nType = 0;
-    Expr t = Reference(true, nType);
+    Expr t =
+        Has(rfWrittenParameters) && nParameters > 0 && Chance(30) ? Parameter(nType) : Reference(true, nType);
     const int n = Pick(12);
     // Into a long the robot computes the whole value at the long's width.
     for (int i = 0; i < 20 && !Has(rfWideValues) && nType == tLong && n < 8; ++i)
@@ -568,7 +766,7 @@ void CGenerator::Switch(int nLevel, bool bInLoop) {
         // An element at a computed index is a computed value too.
         int nType = 0;
         Expr t = Reference(true, nType);
-        while ((nType == tByte && Chance(70)) ||
+        while ((IsByte(nType) && Chance(70)) ||
                (!Has(rfSwitchOnComputedValue) && t.r.find('(') != std::string::npos))
             t = Reference(true, nType);
         Expr v = Value(1);
@@ -611,6 +809,14 @@ void CGenerator::Block(int nLevel, bool bInLoop) {
 void CGenerator::Statement(int nLevel, bool bInLoop) {
     const int n = nLevel >= 3 ? 0 : Pick(20);
     const std::string strTimes = std::to_string(1 + Pick(4));
+    if (Has(rfOptimiserShapes) && n < 8 && Chance(12)) {
+        OptimiserShape(nLevel, bInLoop);
+        return;
+    }
+    if (Has(rfStructs) && Has(rfStructCopies) && !bPure && n < 8 && Chance(8)) {
+        StructAssignment();
+        return;
+    }
     if (n >= 8 && n < 12 && nCounters < 3) {
         // A loop with a counter of its own.
         const std::string c = "c" + std::to_string(nCounters);
@@ -697,7 +903,7 @@ void CGenerator::Statement(int nLevel, bool bInLoop) {
         const std::string strName = "t" + std::to_string(nLocalNames++);
         bSideEffectTaken = false;
         const Expr e = Value(1);
-        Line(std::string(kRobotType[nType]) + " " + strName + " = " + e.r + ";",
+        Line(RobotType(nType) + " " + strName + " = " + e.r + ";",
              std::string(kCType[nType]) + " " + strName + " = " + e.c + ";");
         locals.push_back({strName, nType, true});
         Statements(1 + Pick(2), nLevel + 1, bInLoop);
@@ -720,7 +926,7 @@ void CGenerator::DeclareLocals(int nCount) {
         const std::string strName = "l" + std::to_string(nLocalNames++);
         bSideEffectTaken = true;
         const Expr e = Value(2);
-        Line(std::string(kRobotType[nType]) + " " + strName + " = " + e.r + ";",
+        Line(RobotType(nType) + " " + strName + " = " + e.r + ";",
              std::string(kCType[nType]) + " " + strName + " = " + e.c + ";");
         locals.push_back({strName, nType, true});
     }
@@ -733,18 +939,20 @@ void CGenerator::DeclareLocals(int nCount) {
 void CGenerator::DefineFunction(int nIndex) {
     Function& f = functions[static_cast<size_t>(nIndex)];
     std::string r = (f.bInline ? "inline " : "") +
-                    std::string(f.nReturn < 0 ? "void" : kRobotType[f.nReturn]) + " " + f.strName + "(";
+                    (f.nReturn < 0 ? std::string("void") : RobotType(f.nReturn)) + " " + f.strName + "(";
     std::string c = "static " + std::string(f.bInline ? "inline " : "") +
                     (f.nReturn < 0 ? "void" : kCType[f.nReturn]) + " " + f.strName + "(";
     locals.clear();
     for (size_t i = 0; i < f.parameters.size(); ++i) {
         const std::string strName = "p" + std::to_string(i);
         const int t = f.parameters[i];
-        r += (i ? ", " : "") + std::string(kRobotType[t]) + " " + strName;
+        r += (i ? ", " : "") + RobotType(t) + " " + strName;
         c += (i ? ", " : "") + std::string(kCType[t]) + " " + strName;
-        // An inline function's parameters stand for the caller's values: read only.
-        locals.push_back({strName, t, !f.bInline});
+        // An inline function's parameters stand for the caller's values, which a parameter that
+        // is written must leave as they are.
+        locals.push_back({strName, t, !f.bInline || Has(rfWrittenParameters)});
     }
+    nParameters = static_cast<int>(f.parameters.size());
     Line(r + ")", c + (f.parameters.empty() ? "void)" : ")"));
     StartSegment();
     Both("{");
@@ -765,6 +973,7 @@ void CGenerator::DefineFunction(int nIndex) {
     Both("}");
     f.nExpanded = SegmentSize();
     bPure = false;
+    nParameters = 0;
     locals.clear();
 }
 
@@ -779,36 +988,61 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
     arrays.push_back({"a1", tByte, 4});
     if (bLongs)
         arrays.push_back({"a2", tLong, 4});
+    if (Has(rfUnsignedBytes))
+        arrays.push_back({"a3", tUByte, 4});
     members = {{"x", tShort}, {"y", bLongs ? tLong : tShort}, {"z", tByte}};
+    if (Has(rfStructs)) {
+        // Members of every width, an unsigned one and a byte array among them.
+        members.push_back({"w", Has(rfUnsignedBytes) && Chance(50) ? int(tUByte) : int(tByte), 2});
+        members.push_back({"u", Has(rfUnsignedBytes) ? int(tUByte) : int(tByte)});
+        members.push_back({"v", tLong});
+        std::shuffle(members.begin(), members.end(), random);
+    }
+    if (Has(rfTypedefs)) {
+        // Names for every type, and a name for a name.
+        strRobot += "typedef byte TB;\ntypedef TB TB2;\ntypedef short TS;\ntypedef TS TS2;\n"
+                    "typedef long TL;\ntypedef TL TL2;\ntypedef unsigned byte TU;\ntypedef TU TU2;\n";
+    }
 
     for (const Variable& v : globals) {
         if (Chance(40)) {
             const Expr e = Constant(v.nType);
-            Line(std::string(kRobotType[v.nType]) + " " + v.strName + " = " + e.r + ";",
+            Line(RobotType(v.nType) + " " + v.strName + " = " + e.r + ";",
                  std::string("static ") + kCType[v.nType] + " " + v.strName + " = " + e.c + ";");
         } else {
-            Line(std::string(kRobotType[v.nType]) + " " + v.strName + ";",
+            Line(RobotType(v.nType) + " " + v.strName + ";",
                  std::string("static ") + kCType[v.nType] + " " + v.strName + ";");
         }
     }
     for (const Array& a : arrays)
-        Line(std::string(kRobotType[a.nType]) + " " + a.strName + "[" + std::to_string(a.nSize) + "];",
+        Line(RobotType(a.nType) + " " + a.strName + "[" + std::to_string(a.nSize) + "];",
              std::string("static ") + kCType[a.nType] + " " + a.strName + "[" + std::to_string(a.nSize) +
                  "];");
     std::string strStruct = "typedef struct\n{\n";
     std::string strCStruct = "typedef struct\n{\n";
     for (const Member& m : members) {
-        strStruct += std::string("  ") + kRobotType[m.nType] + " " + m.strName + ";\n";
-        strCStruct += std::string("  ") + kCType[m.nType] + " " + m.strName + ";\n";
+        const std::string strBounds = m.nSize > 0 ? "[" + std::to_string(m.nSize) + "]" : "";
+        strStruct += "  " + RobotType(m.nType) + " " + m.strName + strBounds + ";\n";
+        strCStruct += std::string("  ") + kCType[m.nType] + " " + m.strName + strBounds + ";\n";
     }
     strRobot += strStruct + "} TRecord;\nTRecord s0;\n";
     strC += strCStruct + "} TRecord;\nstatic TRecord s0;\n";
+    if (Has(rfStructs)) {
+        strRobot += "TRecord sa[2];\n";
+        strC += "static TRecord sa[2];\n";
+    }
 
     const int nFunctions = Pick(5);
     for (int i = 0; i < nFunctions; ++i) {
         Function f;
         f.strName = "f" + std::to_string(i);
-        f.nReturn = Chance(70) ? std::max(RandomType(), int(tShort)) : -1;
+        if (Chance(70)) {
+            const int nType = RandomType();
+            // A byte of either signedness returns as a short unless byte return values are asked.
+            f.nReturn = IsByte(nType) && !Has(rfByteReturns) ? int(tShort) : nType;
+        } else {
+            f.nReturn = -1;
+        }
         f.bInline = Has(rfInlineFunctions) && Chance(30);
         const int nParameters = Pick(3);
         for (int k = 0; k < nParameters; ++k)
@@ -840,10 +1074,18 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
             const std::string e = a.strName + "[" + std::to_string(i) + "]";
             strC += "  printf(\"" + e + " = %ld\\n\", (long)" + e + ");\n";
         }
-    for (const Member& m : members)
-        strC += "  printf(\"s0." + m.strName + " = %ld\\n\", (long)s0." + m.strName + ");\n";
+    std::vector<std::string> instances = {"s0"};
+    if (Has(rfStructs))
+        instances.insert(instances.end(), {"sa[0]", "sa[1]"});
+    for (const std::string& strInstance : instances)
+        for (const Member& m : members)
+            for (int i = 0; i < std::max(m.nSize, 1); ++i) {
+                const std::string e =
+                    strInstance + "." + m.strName + (m.nSize > 0 ? "[" + std::to_string(i) + "]" : "");
+                strC += "  printf(\"" + e + " = %ld\\n\", (long)" + e + ");\n";
+            }
     strC += "}\n";
-    std::vector<std::string> names = {"s0", "TRecord", "robot_main"};
+    std::vector<std::string> names = {"s0", "sa", "TRecord", "robot_main"};
     for (const Variable& v : globals)
         names.push_back(v.strName);
     for (const Array& a : arrays)

@@ -26,6 +26,26 @@ enum eReferenceFeature : unsigned {
                                        // index with a commutative operator or a long partner
     rfWideValues = 1u << 5,            // short arithmetic into a long target, a short value
                                        // with a long constant
+    // The families below came later; with them all off a seed makes the program it made before.
+    rfUnsignedBytes = 1u << 6,     // unsigned byte variables, elements, members and parameters
+    rfTypedefs = 1u << 7,          // typedef names (and a typedef of a typedef) of every type
+    rfStructs = 1u << 8,           // an array of structs, members of every width and a byte-array
+                                   // member
+    rfWrittenParameters = 1u << 9, // parameters (inline ones too) written by every assignment
+                                   // operator
+    rfComputedIndexes = 1u << 10,  // indexes from longs, members and elements (an element used as
+                                   // an index of another)
+    rfCasts = 1u << 11,            // casts of sub-expressions to every type, narrower and wider
+    rfOptimiserShapes = 1u << 12,  // statements the optimiser changes: stores made dead, constant
+                                   // conditions, arithmetic that changes nothing, values through
+                                   // a local
+    rfMixedDivisors = 1u << 13,    // divisors of every width, remainders into bytes of either
+                                   // signedness
+    rfStructCopies = 1u << 14,     // with rfStructs: whole structs assigned (globals, elements, a
+                                   // local)
+    rfByteReturns = 1u << 15,      // functions that return a byte or (with rfUnsignedBytes) an
+                                   // unsigned byte
+    rfFirstFamilies = (1u << 6) - 1,
     rfAll = ~0u,
 };
 
@@ -36,6 +56,6 @@ struct ReferenceProgram {
     std::vector<std::string> names;
 };
 
-// The program of a seed for the RCX (bRcx) or the NXT. strEntry names the C function.
+// The program of a seed for the RCX (bRcx) or the NXT and TETRIX. strEntry names the C function.
 ReferenceProgram GenerateReferenceProgram(uint32_t nSeed, bool bRcx, unsigned nFeatures,
                                           const std::string& strEntry);

@@ -437,7 +437,9 @@ TEST_F(PreprocessorTest, PragmaConfigGoesToTheHandler) {
 
 struct PredefinedCase {
     int nPlatform;
-    int nPreset; // 0 Debug, 1 Release, 2 Release with one switch off (custom)
+    // 0 Debug, 1 Release, 2 Release with one switch off (custom), 3 Release with the arithmetic
+    // flag off (still Release: that flag takes no part in the level)
+    int nPreset;
     int nFeatureType;
     std::vector<std::string> defined;
     std::vector<std::string> undefined;
@@ -454,6 +456,7 @@ TEST_F(PreprocessorTest, PredefinedSymbolsPerPlatformAndOptimisationLevel) {
         {15, 2, 0, {"VELTRA", "_CUSTOM", "_DEBUG", "TETRIX"}, {"_RELEASE", "NXT", "RCX", "FTC", "Tetrix"}},
         {1, 0, 4, {"NXT", "TETRIX", "Tetrix", "FTC", "_DEBUG"}, {"RCX", "IFI", "Basic"}},
         {0, 1, 1 | 2 | 16, {"RCX", "IFI", "Ferrowin"}, {"Basic", "TETRIX", "Spare1"}},
+        {1, 3, 0, {"VELTRA", "_RELEASE", "NXT"}, {"_DEBUG", "_CUSTOM"}},
     };
     for (const PredefinedCase& row : rows) {
         SCOPED_TRACE("platform " + std::to_string(row.nPlatform) + " preset " + std::to_string(row.nPreset) +
@@ -463,6 +466,8 @@ TEST_F(PreprocessorTest, PredefinedSymbolsPerPlatformAndOptimisationLevel) {
         ApplyOptimizationPreset(row.nPreset == 0 ? 0 : 1);
         if (row.nPreset == 2)
             theSettings.ReorderCode = 0;
+        if (row.nPreset == 3)
+            theSettings.EliminateUnnecessaryArithmetic = 0;
         // Defined again in the same table, as every compile does: nothing of the last one stays.
         preprocessor->DefinePredefinedSymbols();
         for (const std::string& strName : row.defined)
