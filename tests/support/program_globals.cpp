@@ -1,5 +1,6 @@
 #include "support/program_globals.h"
 
+#include "compiler/codegen/memory_allocation.h"
 #include "compiler/codegen/segment_code.h"
 #include "compiler/codegen/segment_generation.h"
 #include "compiler/frontend/program_node.h"
@@ -59,6 +60,8 @@ void Describe(const CBytecodeVm& vm, const CVariableSymbol& variable, const std:
               int32_t nByte, std::vector<std::string>& lines) {
     const int32_t nCount = variable.IsArray() ? ElementCount(variable) : 1;
     const auto* pStruct = dynamic_cast<const CStructTypedefSymbol*>(variable.GetStructType());
+    // Elements of a struct lie at its size rounded up to its alignment, as memory allocation lays
+    // them out: a struct of a short and a byte takes four bytes, not three.
     const int32_t nElementSize =
         pStruct ? pStruct->GetElementStride() : OperandDataSize(variable.opValue.GetDataType());
     for (int32_t i = 0; i < nCount; ++i) {

@@ -1,0 +1,3 @@
+typedef byte S8;
+short r;
+task main() { S8 x = 127; x++; r = x; }
