@@ -360,14 +360,18 @@ namespace {
 
 // A struct assigned to a struct of its type: the whole of it, as C copies it, not its first word.
 bool AssignWholeStruct(CBinaryExpr& assignment, COperand& R0) {
-    CTypeDescriptor left, right;
+    // The right side's type is asked only of a struct destination: every assignment passes here.
+    CTypeDescriptor left;
     assignment.pLeft->GetResultType(left);
+    if (!left.pTypedef || left.nIndirection == indPointer)
+        return false;
+    auto* pStruct = dynamic_cast<CStructTypedefSymbol*>(left.pTypedef->GetStructType());
+    if (!pStruct || pStruct->GetStructSize() <= 0)
+        return false;
+    CTypeDescriptor right;
     assignment.pRight->GetResultType(right);
-    auto* pStruct =
-        dynamic_cast<CStructTypedefSymbol*>(left.pTypedef ? left.pTypedef->GetStructType() : nullptr);
     // A reference parameter stands for its struct; a pointer is a word of its own.
-    if (!pStruct || left.nIndirection == indPointer || right.nIndirection == indPointer || !right.pTypedef ||
-        right.pTypedef->GetStructType() != pStruct || pStruct->GetStructSize() <= 0)
+    if (right.nIndirection == indPointer || !right.pTypedef || right.pTypedef->GetStructType() != pStruct)
         return false;
     COperand source;
     codegen::GenerateLocation(*assignment.pRight, source);

@@ -28,20 +28,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Installed() {
+fs::path InstalledData() {
     return fs::read_symlink("/proc/self/exe").parent_path();
 }
 
 // The installed files under the folder (or the one file), at the same place in the program folder.
 void InstallShipped(CAppDriver& app, const std::string& strRelative) {
-    const fs::path from = Installed() / strRelative;
+    const fs::path from = InstalledData() / strRelative;
     if (fs::is_regular_file(from)) {
         app.InstallFile(strRelative, app.ReadFile(from.string()));
         return;
     }
     for (const auto& entry : fs::recursive_directory_iterator(from))
         if (entry.is_regular_file())
-            app.InstallFile(fs::relative(entry.path(), Installed()).generic_string(),
+            app.InstallFile(fs::relative(entry.path(), InstalledData()).generic_string(),
                             app.ReadFile(entry.path().string()));
 }
 

@@ -8,7 +8,7 @@
 // parameters of every width written by every assignment operator, reference parameters,
 // computed indexes, mixed widths and signedness, casts, loops, switches and initialised globals.
 #include "core/platform_model.h"
-#include "program_runner.h"
+#include "tests/compiler/driver/program_runner.h"
 #include "support/program_globals.h"
 
 #include <gtest/gtest.h>
