@@ -780,6 +780,14 @@ void CMemberAccessExpr::GenerateLocation(COperand& opResult) {
     CTypeDescriptor structType;
     pStructSide->GetResultType(structType);
     auto finish = [&]() {
+        // A word or long element is read and written as its cell, and the robot's narrower access
+        // to a cell takes its low part: on a big-endian robot that is not the member at the
+        // cell's start, so a narrower member is reached through its own address instead.
+        const int nCell = opBase.GetSourceType();
+        if (GetPlatformDescriptor().bBigEndian &&
+            ((nCell == srcWordArray && nDataType == dtByte) ||
+             (nCell == srcLongArray && (nDataType == dtByte || nDataType == dtShort))))
+            MakeAddressOperand(opBase, this);
         opResult.CopyFrom(opBase);
         opResult.Retype(nDataType, bSigned);
         opResult.SetComment("");

@@ -40,13 +40,6 @@ int32_t ConstantAsInteger(const COperand& op) {
     return copy.GetValue();
 }
 
-// A copy that names the same place but owns no temporary.
-COperand PlainCopy(const COperand& op) {
-    COperand copy(op);
-    copy.SetOperand(nullptr, op.GetSignedFlag(), op.GetSourceType(), op.GetValue(), op.GetDataType(), scNamed,
-                    -1, -1, op.GetComment().c_str());
-    return copy;
-}
 
 // source into a new temporary of the type with the opcode; the temporary replaces the source.
 void MoveIntoTemporary(const CSyntaxObject* pNode, COperand& operand, int nDataType, int nOpcode,
@@ -59,6 +52,13 @@ void MoveIntoTemporary(const CSyntaxObject* pNode, COperand& operand, int nDataT
 }
 
 } // namespace
+
+COperand PlainCopy(const COperand& op) {
+    COperand copy(op);
+    copy.SetOperand(nullptr, op.GetSignedFlag(), op.GetSourceType(), op.GetValue(), op.GetDataType(), scNamed,
+                    -1, -1, op.GetComment().c_str());
+    return copy;
+}
 
 bool PlatformHasConstantPool() {
     return CompileOptions().PlatformType == PLATFORM_NXT || CompileOptions().PlatformType == PLATFORM_TETRIX;

@@ -30,6 +30,8 @@ void EmitOperationFromCopy(const COperand& source, const CSyntaxObject* pNode, C
                            int nOperation);
 void EmitStringOperation(const CSyntaxObject* pNode, COperand& destination, int nOperation, COperand& source,
                          std::string_view strComment);
+// A copy that names the same place but owns no temporary.
+COperand PlainCopy(const COperand& op);
 // Jumps to the label when the relation (0 ">", 1 "<", 2 "==", 3 "!=") does not hold.
 void EmitTestAndBranch(const CSyntaxObject* pNode, COperand& first, int nRelation, COperand& second,
                        CInstruction* pLabel, const CSourcePosition& position, std::string_view strComment);

@@ -303,12 +303,8 @@ void CSwitchStatement::GenerateOwnCode(COperand& opResult) {
     COperand value;
     if (pSwitchExpression)
         codegen::GenerateValue(*pSwitchExpression, value);
-    // A byte reached through a word address is read as its byte. The dispatch reads its value as a
-    // word, so a long is converted first where memory is big-endian, whose first word of a long is
-    // its high half; elsewhere a wider value stays as it is.
-    if ((value.GetSourceType() >= 58 && IsWordSourceType(value.GetSourceType()) &&
-         value.GetDataType() == dtByte) ||
-        (value.GetDataType() == dtLong && GetPlatformDescriptor().bBigEndian && !value.IsConstant()))
+    // A byte reached through a word address is read as its byte.
+    if (value.GetSourceType() >= 58 && IsWordSourceType(value.GetSourceType()) && value.GetDataType() == dtByte)
         ConvertOperandToShort(this, value);
     // The temporary is free for the body, which runs only after the dispatch has read it; the
     // dispatch itself still needs the operand, so a copy is released.
@@ -337,7 +333,23 @@ void CSwitchStatement::GenerateOwnCode(COperand& opResult) {
                 break;
             }
         Branch(pTarget, "constant switch", pos);
-    } else if (caseTable.nCount <= 1) {
+    } else if (caseTable.nCount <= 1 || value.GetDataType() == dtLong) {
+        // The dispatch compares words, so a long is compared as a long, case by case: its value
+        // may lie beyond a word's range, and so may a case's. The value's temporaries were given
+        // back for the body; where a long case value takes a temporary too, the value is first
+        // copied into one held for the comparisons, or the case value would land on it.
+        COperand held;
+        if (value.GetDataType() == dtLong && !value.IsConstant() && !PlatformHasConstantPool()) {
+            bool bWide = false;
+            for (int i = 0; i < caseTable.nCount; ++i)
+                bWide |= caseTable.entries[i].nValue < -32768 || caseTable.entries[i].nValue > 32767;
+            if (bWide) {
+                AllocateTemporary(held, this, dtLong);
+                COperand source = PlainCopy(value);
+                EmitOperation(this, held, gopAssign, source);
+                value = PlainCopy(held);
+            }
+        }
         for (int i = 0; i < caseTable.nCount; ++i) {
             const int32_t v = caseTable.entries[i].nValue;
             COperand caseValue(srcImmediate, v, v >= -32768 && v <= 32767 ? dtShort : dtLong, "", true);
@@ -345,6 +357,7 @@ void CSwitchStatement::GenerateOwnCode(COperand& opResult) {
                               FormatText("case label %d", int(v)));
         }
         Branch(pDefaultTarget, "Jump to default label", pos);
+        ReleaseTemporary(held, this);
     } else if (InEmitStatements()) {
         std::vector<CSwitchInstruction::Case> cases;
         for (int i = 0; i < caseTable.nCount; ++i)
