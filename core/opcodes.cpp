@@ -337,7 +337,23 @@ static_assert(RowIs(opcDebugGetStatus, "DebugGetStatus") && RowIs(opcGet4ByteVal
               RowIs(opcDebugSetBreak, "DebugSetBreak") &&
               RowIs(opcUploadMemoryContentsBig, "uploadMemoryContentsBig") &&
               RowIs(opcDebugSetProgramCounter, "DebugSetProgramCounter") &&
-              RowIs(opcSetMessage, "setMessage") && RowIs(opcSystemFunction, "SystemFunction"));
+              RowIs(opcSetMessage, "setMessage") && RowIs(opcSystemFunction, "SystemFunction") &&
+              RowIs(opcSetMessageWordMailbox, "setMessageWordMailbox") &&
+              RowIs(opcSetMessageWordParm, "setMessageWordParm") && RowIs(opcUploadTimers, "uploadTimers") &&
+              RowIs(opcRemoteCommands, "RemoteCommands") && RowIs(opcUploadDevices, "uploadDevices") &&
+              RowIs(opcSetMessage2WordParm, "setMessage2WordParm") &&
+              RowIs(opcGetMemoryMap, "getMemoryMap") && RowIs(opcSetDatalogNext, "SetDatalogNext") &&
+              RowIs(opcSendMessageShort, "SendMessageShort") && RowIs(opcDeleteTask, "deleteTask") &&
+              RowIs(opcDeleteSubroutine, "deleteSubroutine"));
+
+// The program instructions the link also knows by name: the row of that name.
+constexpr bool InstructionIs(uint8_t nCode, std::string_view strName) {
+    return kOpcodeTable[nCode].pszName && std::string_view(kOpcodeTable[nCode].pszName) == strName;
+}
+static_assert(InstructionIs(opcSetDatalogNextEnhanced, "SetDatalogNextEnhanced") &&
+              InstructionIs(opcDrawOnGraphicsLCDDisplay, "DrawOnGraphicsLCDDisplay") &&
+              InstructionIs(opcSendMessage, "SendMessage") &&
+              InstructionIs(opcSendRCXMessageWithParm, "SendRCXMessageWithParm"));
 
 constexpr std::array<uint8_t, 256> BuildLengths() {
     std::array<uint8_t, 256> a{};

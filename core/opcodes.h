@@ -55,6 +55,7 @@ enum eOpcode : uint8_t {
     opcSystemFunction = 0x67,
     opcBranchFar = 0x72,
     opcTestAndBranchIntNearAlt = 0x79,
+    opcSetDatalogNextEnhanced = 0x7A,
     opcAddressOf = 0x7D,
     opcBoundsCheckWord = 0x7E,
     opcSwitchWordCases = 0x7F,
@@ -63,6 +64,8 @@ enum eOpcode : uint8_t {
     opcTestAndBranchStringFar = 0x9B,
     opcSwitchDenseByte = 0x9E,
     opcSwitchDenseWord = 0x9F,
+    opcDrawOnGraphicsLCDDisplay = 0xA3,
+    opcSendMessage = 0xA6,
     opcAdd3 = 0xA8,
     opcSubtract3 = 0xA9,
     opcMultiply3 = 0xAA,
@@ -70,6 +73,7 @@ enum eOpcode : uint8_t {
     opcLongToShort = 0xAF,
     opcStartEventMonitorShort = 0xB4,
     opcStartEventMonitorLong = 0xB5,
+    opcSendRCXMessageWithParm = 0xC3,
     opcStringOp = 0xEF,
     opcReturn = 0xF6,
 
@@ -81,29 +85,46 @@ enum eOpcode : uint8_t {
     opcGetValue = 0x12,
     opcGetVersion = 0x15,
     opcDebugClearException = 0x16,
+    opcGetMemoryMap = 0x20,
     opcStartTaskDL = 0x25,
     opcStartProcDL = 0x35,
     opcDeleteAllTasks = 0x40,
     opcTransferData = 0x45,
     opcUploadEventMap = 0x46,
     opcPlaySound = 0x51,
+    opcDeleteTask = 0x61,
+    opcSetDatalogNext = 0x62,
     opcUploadMemoryContents = 0x63,
     opcDeleteFW = 0x65,
     opcDeleteAllSubs = 0x70,
     opcBStartTask = 0x71,
     opcStartFWDL = 0x75,
     opcUploadEvent = 0x87,
+    opcSetMessageWordMailbox = 0xA2,
     opcUploadDatalog = 0xA4,
     opcUnlockFW = 0xA5,
+    opcSendMessageShort = 0xB2,
+    opcSetMessageWordParm = 0xB3,
+    opcUploadTimers = 0xB6,
+    opcDeleteSubroutine = 0xC1,
     opcClearAllItems = 0xC7,
+    opcRemoteCommands = 0xD2,
     opcSetSourceValueLong = 0xD3, // a 32-bit value
     opcUploadGlobals = 0xD4,
+    opcUploadDevices = 0xD6,
     opcDebugSuspendResume = 0xE2,
     opcWriteProgramMemoryContents = 0xE3,
     opcDebugSetBreak = 0xE4,
     opcUploadMemoryContentsBig = 0xE6,
+    opcSetMessage2WordParm = 0xF0,
     opcDebugSetProgramCounter = 0xF4,
     opcSetMessage = 0xF7,
+};
+
+// The system functions message opcSystemFunction carries in its byte 1, by the names the
+// firmware's system-defines source gives them.
+enum eSystemFunction : uint8_t {
+    sysFuncBulkSysParms = 25, // system values by {source type, index}, several to a message
 };
 
 enum eOpcodeFlags : uint8_t {

@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 #include "core/info_output.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "debugger/debug_access.h"
 #include "debugger/memory_map.h"
@@ -36,7 +37,8 @@ int ChunkBytes() {
 
 bool ReadSystemValue(int nSourceType, int nIndex, int32_t& nValue) {
     CProgramDebugDlg* pWindow = GetProgramDebugWindow();
-    const uint8_t msg[6] = {0x67, 0x19, 1, uint8_t(nSourceType), uint8_t(nIndex >> 8), uint8_t(nIndex)};
+    const uint8_t msg[6] = {opcSystemFunction,    sysFuncBulkSysParms,  1,
+                            uint8_t(nSourceType), uint8_t(nIndex >> 8), uint8_t(nIndex)};
     if (!pWindow || !pWindow->SendMessageAndGetReply(msg, 6, 6, 1) || pWindow->LinkReply().size() < 5) {
         g_debugRetry.bLastReadFailed = true;
         return false;
@@ -157,11 +159,12 @@ bool CCallStackWnd::ReadChunk(int nChunk) {
     uint8_t msg[6];
     int nMessage;
     if (w == 2) {
-        msg[0] = 0x63, msg[1] = uint8_t(a), msg[2] = uint8_t(a >> 8), msg[3] = uint8_t(nLength);
+        msg[0] = opcUploadMemoryContents, msg[1] = uint8_t(a), msg[2] = uint8_t(a >> 8),
+        msg[3] = uint8_t(nLength);
         nMessage = 4;
     } else {
         // A 32-bit address is never cut down into the 16-bit read.
-        msg[0] = 0xE6;
+        msg[0] = opcUploadMemoryContentsBig;
         for (int k = 0; k < 4; ++k)
             msg[1 + k] = uint8_t(a >> (8 * k));
         msg[5] = uint8_t(nLength);

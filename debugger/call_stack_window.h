@@ -39,6 +39,6 @@ class CCallStackWnd : public CDebugListWnd {
 
 // The title again and the rows cleared (the selected task changed).
 void UpdateCallStackTitle();
-// System value {source type, index} with the one-item form of message 0x67; false when the robot
-// did not answer.
+// System value {source type, index} with the one-item form of SystemFunction's
+// sysFuncBulkSysParms; false when the robot did not answer.
 bool ReadSystemValue(int nSourceType, int nIndex, int32_t& nValue);

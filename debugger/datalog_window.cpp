@@ -7,6 +7,7 @@
 #include "core/format.h"
 #include "core/info_output.h"
 #include "core/message_box.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "debugger/debug_access.h"
 #include "debugger/global_variables_window.h"
@@ -168,7 +169,7 @@ bool CDatalogWnd::UploadDatalog(int nFirst, int nCount, CDatalogEntry* pEntries)
     const std::string strText = FormatText("Uploading datalog at %d for %d", nFirst, nCount);
     LogMessageAlways(strText);
     CProgramDebugDlg* pWindow = GetProgramDebugWindow();
-    const uint8_t msg[5] = {0xA4, uint8_t(nFirst), uint8_t(nFirst >> 8), uint8_t(nCount),
+    const uint8_t msg[5] = {opcUploadDatalog, uint8_t(nFirst), uint8_t(nFirst >> 8), uint8_t(nCount),
                             uint8_t(nCount >> 8)};
     const int nReply = 3 * nCount + 1;
     if (!pWindow || !pWindow->SendMessageAndGetReply(msg, 5, nReply, 1) ||

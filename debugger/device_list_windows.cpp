@@ -7,6 +7,7 @@
 #include "compiler/frontend/symbols.h"
 #include "core/device_types.h"
 #include "core/format.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "debugger/debug_access.h"
 #include "debugger/program_debug.h"
@@ -142,7 +143,7 @@ bool CTimersWnd::Refresh(bool bFull, bool bTrace) {
         return false;
     EnsureRows(GetRowCount());
     ReportReadStatus("Reading all timers");
-    const std::string* pReply = ReadDeviceMessage(0xB6, 25, "Failure");
+    const std::string* pReply = ReadDeviceMessage(opcUploadTimers, 25, "Failure");
     if (!pReply)
         return true;
     const bool bBig = GetPlatformDescriptor().bBigEndian != 0;
@@ -219,7 +220,7 @@ bool CMotorsWnd::Refresh(bool bFull, bool bTrace) {
     CDeviceVariables devices;
     // A failure reports done too, so a failing link does not hold the poll on this window.
     const std::string* pReply =
-        ReadDeviceMessage(0xD6, DeviceReplyLength(), "Failure Reading device variables");
+        ReadDeviceMessage(opcUploadDevices, DeviceReplyLength(), "Failure Reading device variables");
     if (!pReply || !DecodeDeviceVariables(*pReply, devices))
         return true;
     // Through the broadcast: the RCX device control window shows the powers too.
@@ -260,7 +261,7 @@ bool CSensorsWnd::Refresh(bool bFull, bool bTrace) {
     ReportReadStatus("Reading device variables");
     CDeviceVariables devices;
     const std::string* pReply =
-        ReadDeviceMessage(0xD6, DeviceReplyLength(), "Failure Reading device variables");
+        ReadDeviceMessage(opcUploadDevices, DeviceReplyLength(), "Failure Reading device variables");
     if (!pReply || !DecodeDeviceVariables(*pReply, devices))
         return true;
     const bool bModes = !devices.anSensorModes.empty();

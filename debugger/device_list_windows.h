@@ -42,7 +42,7 @@ class CSensorsWnd : public CDebugListWnd {
     void WriteEditedValue(int nRow, int nColumn, const std::string& strText) override;
 };
 
-// The device-variables reply decoded (0xD6): sensor values, types, modes (when the platform
+// The device-variables reply decoded (uploadDevices): sensor values, types, modes (when the platform
 // sends them) and motor powers.
 struct CDeviceVariables {
     std::vector<int> anSensorValues, anSensorTypes, anSensorModes, anMotorPowers;

@@ -6,6 +6,7 @@
 #include "compiler/frontend/symbols.h"
 #include "core/format.h"
 #include "core/info_output.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "debugger/debug_access.h"
 #include "debugger/program_debug.h"
@@ -18,7 +19,7 @@ namespace {
 // The refresh's states: the event map, the events in use, then one state per value of an event.
 enum : int { EVENTS_REFRESH_MAP = 0, EVENTS_REFRESH_EVENTS = 1, EVENTS_REFRESH_FIELD_FIRST = 2 };
 
-// The value columns: source type, and where reply 0x87 keeps the value (a 16-bit field's first
+// The value columns: source type, and where the uploadEvent reply keeps the value (a 16-bit field's first
 // byte, or one byte; Duration is kept 5 up).
 struct EventField {
     int nSourceType;
@@ -86,7 +87,7 @@ bool CEventVariablesWnd::ReadEventMap() {
         return true;
     LogMessageAlways("Reading event map");
     CProgramDebugDlg* pWindow = GetProgramDebugWindow();
-    const uint8_t msg[1] = {0x46};
+    const uint8_t msg[1] = {opcUploadEventMap};
     if (!pWindow || !pWindow->SendMessageAndGetReply(msg, 1, 17, 1) || pWindow->LinkReply().size() < 17) {
         if (pWindow)
             pWindow->SetStatusText("Failure Reading event map");
@@ -120,7 +121,7 @@ bool CEventVariablesWnd::ReadEvent(int nEvent) {
     const std::string strText = FormatText("Refreshing event '%s'", GetEventName(nEvent).c_str());
     ReportReadStatus(strText);
     CProgramDebugDlg* pWindow = GetProgramDebugWindow();
-    const uint8_t msg[2] = {0x87, uint8_t(nEvent)};
+    const uint8_t msg[2] = {opcUploadEvent, uint8_t(nEvent)};
     if (!pWindow || !pWindow->SendMessageAndGetReply(msg, 2, 19, 1) || pWindow->LinkReply().size() < 19) {
         if (pWindow)
             pWindow->SetStatusText("Failure " + strText);

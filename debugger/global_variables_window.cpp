@@ -11,6 +11,7 @@
 #include "core/format.h"
 #include "core/info_output.h"
 #include "core/message_box.h"
+#include "core/opcodes.h"
 #include "core/paths.h"
 #include "core/platform_model.h"
 #include "debugger/debug_access.h"
@@ -241,7 +242,7 @@ bool CGlobalVariablesWnd::RefreshGlobalRange(int nStart, int nCount) {
         std::string strText = LinkFormat("Reading global locations %d - %d", nFirst, nLast);
         LogMessage(strText, 15);
         CProgramDebugDlg* pWindow = GetProgramDebugWindow();
-        const uint8_t msg[4] = {0xD4, uint8_t(nFirst >> 8), uint8_t(nFirst), uint8_t(nWords)};
+        const uint8_t msg[4] = {opcUploadGlobals, uint8_t(nFirst >> 8), uint8_t(nFirst), uint8_t(nWords)};
         if (!pWindow || !pWindow->SendMessageAndGetReply(msg, 4, nWords * 2 + 1, 1) ||
             pWindow->LinkReply().size() < size_t(nWords) * 2 + 1) {
             if (pWindow)

@@ -5,6 +5,7 @@
 #include "core/device_types.h"
 #include "core/format.h"
 #include "core/info_output.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "core/robot_config.h"
 #include "core/settings.h"
@@ -298,7 +299,7 @@ void CNxtDevicePanel::ReadBattery() {
     int nVersion = 0;
     int nMillivolts = -1;
     if (!bBatteryByTransport && !pTransport->isStandardFirmware(nVersion)) {
-        const uint8_t command[3] = {0x12, 24, 59};
+        const uint8_t command[3] = {opcGetValue, 24, 59};
         uint8_t reply[3] = {};
         if (pTransport->sendCommand(command, 3, reply, 3))
             nMillivolts = reply[1] + 256 * reply[2];

@@ -12,6 +12,7 @@
 #include "core/debugger_services.h"
 #include "core/elapsed_time.h"
 #include "core/info_output.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
 #include "debugger/breakpoints.h"
@@ -629,7 +630,7 @@ bool CProgramDebugDlg::StatusTransfer(const char* pszStepText) {
     while (nOffset < nSize) {
         int nLimit = nOffset == 0 ? b + 4 * ((60 - b) / 4) : 60;
         int n = std::min(nLimit, nSize - nOffset);
-        uint8_t msg[3] = {0x01, uint8_t(nOffset), uint8_t(n)};
+        uint8_t msg[3] = {opcDebugGetStatus, uint8_t(nOffset), uint8_t(n)};
         if (!SendMessageAndGetReply(msg, 3, n + 1, 1) || LinkReply().size() < size_t(n) + 1) {
             SetStatusText(std::string("Failure") + pszStepText);
             nStatusStep = STATUS_READ_MORE;
@@ -750,7 +751,7 @@ bool CProgramDebugDlg::ReadMemoryMapChunk() {
     }
     const int n = std::min(E - nFirst, m);
     uint32_t nAddress = g_nMemoryMapLocation + uint32_t(nFirst * w);
-    uint8_t msg[4] = {0x63, uint8_t(nAddress), uint8_t(nAddress >> 8), uint8_t(n * w)};
+    uint8_t msg[4] = {opcUploadMemoryContents, uint8_t(nAddress), uint8_t(nAddress >> 8), uint8_t(n * w)};
     bool bOk = SendMessageAndGetReply(msg, 4, n * w + 1, 1) || SendMessageAndGetReply(msg, 4, n * w + 1, 1);
     const std::string& strReply = LinkReply();
     if (!bOk || strReply.size() < size_t(n * w) + 1) {
@@ -795,7 +796,8 @@ bool CProgramDebugDlg::ReadFlashPointerMapChunk() {
         a &= 0xFFFF;
     if (a == 0)
         return true;
-    uint8_t msg[6] = {0xE6, uint8_t(a), uint8_t(a >> 8), uint8_t(a >> 16), uint8_t(a >> 24), uint8_t(n * p)};
+    uint8_t msg[6] = {opcUploadMemoryContentsBig, uint8_t(a),       uint8_t(a >> 8),
+                      uint8_t(a >> 16),           uint8_t(a >> 24), uint8_t(n * p)};
     if (!SendMessageAndGetReply(msg, 6, n * p + 1, 2) || LinkReply().size() < size_t(n * p) + 1) {
         SetStatusText("Failure Reading flash file pointer map");
         return false;

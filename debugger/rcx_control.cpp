@@ -1,5 +1,6 @@
 #include "debugger/rcx_control.h"
 
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "debugger/device_access.h"
 #include "debugger/program_debug.h"
@@ -90,7 +91,7 @@ bool CRcxControlPanel::OnMessageButton(int nMessage) {
     CCommWindowDlg* pWindow = GetActiveCommWindowDlg();
     if (!pWindow || nMessage < 1 || nMessage > 6)
         return false;
-    const uint8_t msg[2] = {0xF7, uint8_t(nMessage)};
+    const uint8_t msg[2] = {opcSetMessage, uint8_t(nMessage)};
     return pWindow->SendCommandLogged(msg, 2);
 }
 

@@ -284,7 +284,7 @@ void CProgramDebugDlg::ShowTaskRunning(int nTask, uint32_t nAddress) {
 }
 
 bool CProgramDebugDlg::SendDebugMode(int nMode) {
-    uint8_t msg[3] = {0xE2, uint8_t(nMode), 0};
+    uint8_t msg[3] = {opcDebugSuspendResume, uint8_t(nMode), 0};
     if (!SendMessageAndGetReply(msg, 3, 2, 1)) {
         LogMessageAlways(LinkFormat("Response failure in sending '%s' message", GetDebugModeLogName(nMode)));
         return false;
@@ -417,7 +417,7 @@ bool CProgramDebugDlg::StartProgramTasks() {
 bool CProgramDebugDlg::StartTask(int nTask) {
     if (nTask < 0 || nTask >= 20 || DebugStatusBlock.anTaskStates[nTask] == TASK_STATE_UNDEFINED)
         return false;
-    uint8_t msg[2] = {0x71, uint8_t(nTask)};
+    uint8_t msg[2] = {opcBStartTask, uint8_t(nTask)};
     if (!SendCommandLogged(msg, 2))
         return false;
     ShowProgramState(DEBUG_STATE_NORMAL);
@@ -441,7 +441,7 @@ bool CProgramDebugDlg::StartSelectedTask() {
         if (DebugStatusBlock.anTaskStates[0] == TASK_STATE_UNDEFINED)
             return false;
         strTaskText.clear();
-        uint8_t msg[3] = {0xE2, 0x04, 0x00};
+        uint8_t msg[3] = {opcDebugSuspendResume, 0x04, 0x00};
         if (!SendMessageAndGetReply(msg, 3, 2, 1)) {
             SetStatusText(kStepFailure);
             return false;
@@ -510,7 +510,7 @@ bool CProgramDebugDlg::StepCommand(int nCommand) {
                     break;
                 }
                 strTaskText.clear();
-                uint8_t msg[3] = {0xE2, uint8_t(nMode + 16 * t), uint8_t(nCount)};
+                uint8_t msg[3] = {opcDebugSuspendResume, uint8_t(nMode + 16 * t), uint8_t(nCount)};
                 if (!SendMessageAndGetReply(msg, 3, 2, 1)) {
                     SetStatusText(kStepFailure);
                     return true;
@@ -619,7 +619,8 @@ void CProgramDebugDlg::SetProgramCounter(uint32_t nAddress) {
     OnTaskRowsChanged();
     if (!GetPlatformDescriptor().b16BitAddresses)
         nAddress = nAddress - 4 - g_nMemoryMapLocation;
-    uint8_t msg[5] = {0xF4, b.byProgramSlot, uint8_t(t), uint8_t(nAddress), uint8_t(nAddress >> 8)};
+    uint8_t msg[5] = {opcDebugSetProgramCounter, b.byProgramSlot, uint8_t(t), uint8_t(nAddress),
+                      uint8_t(nAddress >> 8)};
     SendMessageAndGetReply(msg, 5, 2, 1);
 }
 
@@ -662,7 +663,7 @@ void CProgramDebugDlg::ReportBytecodeException() {
         LogMessage(strReport, 15);
         ShowExceptionReport(strReport);
     }
-    uint8_t msg[1] = {0x16};
+    uint8_t msg[1] = {opcDebugClearException};
     SendMessageAndGetReply(msg, 1, 1, 1);
 }
 
@@ -695,8 +696,8 @@ void CProgramDebugDlg::ReportBreakpointStop() {
 int CProgramDebugDlg::SendBreakpoint(int nSlot, int nSegment, int nOffset, bool bSet) {
     if (nSegment < 0)
         return -1;
-    uint8_t msg[5] = {0xE4, uint8_t(bSet ? nSlot : nSlot + 0x80), uint8_t(nSegment), uint8_t(nOffset),
-                      uint8_t(nOffset >> 8)};
+    uint8_t msg[5] = {opcDebugSetBreak, uint8_t(bSet ? nSlot : nSlot + 0x80), uint8_t(nSegment),
+                      uint8_t(nOffset), uint8_t(nOffset >> 8)};
     if (!SendMessageAndGetReply(msg, 5, 2, 1) && !SendMessageAndGetReply(msg, 5, 2, 1))
         return -1;
     const std::string& strReply = LinkReply();

@@ -5,6 +5,7 @@
 #include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/types.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
 #include "debugger/debug_access.h"
@@ -93,7 +94,8 @@ bool CSystemParametersWnd::ReadSystemParametersBulk() {
     const int nCount = std::min(kBulkSystemParameterItems, l - nFirst + 1);
     const bool bComplete = nFirst + nCount - 1 == l;
     const int nNext = bComplete ? f : nFirst + nCount;
-    uint8_t msg[3 + 3 * kBulkSystemParameterItems] = {0x67, 0x19, uint8_t(nCount)};
+    uint8_t msg[3 + 3 * kBulkSystemParameterItems] = {opcSystemFunction, sysFuncBulkSysParms,
+                                                      uint8_t(nCount)};
     for (int j = 0; j < nCount; ++j) {
         const SystemParameter& p = GetSystemParameterRow(nFirst + j);
         msg[3 + 3 * j] = uint8_t(p.nSourceType);

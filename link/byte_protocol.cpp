@@ -70,7 +70,7 @@ bool CCommLinkMessaging::SendMessageAndGetReply(const uint8_t* pMsg, int nLength
     for (int nAttempt = 1; nAttempt <= nAttempts; ++nAttempt) {
         LogOutgoingMessage(nAttempt, nLength, pMsg, bComplementSend);
         ReplyReception reply;
-        reply.bUnlockCase = frame.nOriginal == 0xA5 && !bComplementReply &&
+        reply.bUnlockCase = frame.nOriginal == opcUnlockFW && !bComplementReply &&
                             !(GetActiveLinkWindow() && GetActiveLinkWindow()->GetFirmwareState() == 2);
         reply.nExpected =
             (bComplementReply ? frame.nPreamble + 2 * nReplyLength + 2 : frame.nPreamble + nReplyLength + 1) +

@@ -7,6 +7,7 @@
 // so that two links can be open at once and tests can run a link on a clock that costs no real
 // time. Callers read an exchange's reply and error from the link they sent through.
 #pragma once
+#include "core/opcodes.h"
 #include "link/link_statistics.h"
 #include "link/receive_ring.h"
 #include "platform/clock.h"
@@ -271,7 +272,7 @@ class CCommLinkMessaging : public CCommLinkHandler {
         uint8_t nReplyOpcode = 0; // its complement
         int nPreamble = 0;
         std::vector<uint8_t> bytes;
-        bool IsAlive() const { return nOpcode == 0x10 || nOpcode == 0x18; }
+        bool IsAlive() const { return nOpcode == opcAlive || nOpcode == (opcAlive ^ 0x08); }
     };
     // What one attempt received and when.
     struct ReplyReception {

@@ -9,6 +9,7 @@
 #include "link/link_format.h"
 #include "link/link_names.h"
 
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -72,7 +73,7 @@ const ClearWord kClearWords[] = {
     {0x10, "Events, "}, {0x20, "BkPts, "},  {0x100, "ResetPgm, "},
 };
 
-const char* const kSystemFunctions[69] = {
+constexpr const char* kSystemFunctions[69] = {
     "sysFuncHogProcessor",
     "sysFuncFreeProcessor",
     "sysFuncSwitchContext",
@@ -143,17 +144,18 @@ const char* const kSystemFunctions[69] = {
     "sysFuncLCDClearLCDLine",
     "sysFuncLCDDisplayProgramName",
 };
+static_assert(std::string_view(kSystemFunctions[sysFuncBulkSysParms]) == "sysFuncBulkSysParms");
 
 std::string Describe(int nKind, const std::string& strName, const CBytes& msg) {
     const char* pszName = strName.c_str();
     switch (nKind) {
-    case 0x04:
+    case opcGet4ByteValue:
         return LinkFormat("**<%s>** Read '%s'", pszName, LinkOperandName(1, msg.At(1), msg.Word(2)).c_str());
-    case 0x12:
+    case opcGetValue:
         return LinkFormat("**<%s>** Read '%s'", pszName, LinkOperandName(1, msg.At(1), msg.At(2)).c_str());
-    case 0x05:
-    case 0xD3: {
-        bool bLong = nKind == 0xD3;
+    case opcSetSourceValue:
+    case opcSetSourceValueLong: {
+        bool bLong = nKind == opcSetSourceValueLong;
         std::string strTarget = LinkOperandName(1, msg.At(1), bLong ? msg.Word(2) : msg.At(2));
         int nValue = bLong ? msg.SignedWord(5) : msg.Word(4);
         std::string strSource = LinkOperandName(1, msg.At(bLong ? 4 : 3), nValue);
@@ -163,38 +165,38 @@ std::string Describe(int nKind, const std::string& strName, const CBytes& msg) {
         return LinkFormat("**<%s>** <%s> = %s(%d 0x%X)", pszName, strTarget.c_str(), strSource.c_str(),
                           nValue, nValue);
     }
-    case 0x25:
-    case 0x35:
+    case opcStartTaskDL:
+    case opcStartProcDL:
         return LinkFormat("**<%s>**; Number %d; Size %d", pszName, msg.Word(2), msg.Word(4));
-    case 0x45:
+    case opcTransferData:
         return LinkFormat("**<%s>**; index %d(0x%02X); size %d(0x%02X)", pszName, msg.Word(1), msg.Word(1),
                           msg.Word(3), msg.Word(3));
-    case 0x63:
+    case opcUploadMemoryContents:
         return LinkFormat("**<%s>**; Address 0x%04X for %d(0x%02X) bytes", pszName, msg.Word(1), msg.At(3),
                           msg.At(3));
-    case 0x67: {
+    case opcSystemFunction: {
         const char* pszFunction = SystemFunctionName(msg.At(1));
         std::string strFunction = pszFunction ? LinkFormat("%s [0x%02X]", pszFunction, msg.At(1))
                                               : LinkFormat("%02d [0x%02X]", msg.At(1), msg.At(1));
         return LinkFormat("**<%s>**; Function: <%s>", pszName, strFunction.c_str());
     }
-    case 0x75:
+    case opcStartFWDL:
         return LinkFormat("**<%s>**; StartAddress %d(0x%04X); Checksum %d(0x%04X)", pszName, msg.Word(1),
                           msg.Word(1), msg.Word(3), msg.Word(3));
-    case 0xA2: {
+    case opcSetMessageWordMailbox: {
         int m = msg.At(1) | msg.At(2);
         return LinkFormat("**<%s>**; (Message %3d(0x%02X))", pszName, m, m);
     }
-    case 0xA3:
+    case opcDrawOnGraphicsLCDDisplay:
         return std::string();
-    case 0xA4:
+    case opcUploadDatalog:
         return LinkFormat("**<%s>**; index %d for %d entries", pszName, msg.Word(1), msg.Word(3));
-    case 0xB3: {
+    case opcSetMessageWordParm: {
         int m = msg.At(1) | msg.At(2);
         return LinkFormat("**<%s>**; (Message %3d(0x%02X), Parm: %d(0x%02X))", pszName, m, m,
                           msg.SignedWord(3), msg.Word(3));
     }
-    case 0xC7: {
+    case opcClearAllItems: {
         int nFlags = msg.Word(1);
         std::string strWords;
         for (const ClearWord& word : kClearWords)
@@ -202,15 +204,15 @@ std::string Describe(int nKind, const std::string& strName, const CBytes& msg) {
                 strWords += word.pszWord;
         return LinkFormat("**<%s>**; Clear %s(0x%04X)", pszName, strWords.c_str(), nFlags);
     }
-    case 0xD4:
+    case opcUploadGlobals:
         return LinkFormat("**<%s>**; Global %d for %d entries", pszName, msg.At(1) * 256 + msg.At(2),
                           msg.At(3));
-    case 0xE2:
+    case opcDebugSuspendResume:
         return LinkFormat("**<%s>** mode: <%s - %d>", pszName, kDebugModes[msg.At(1) & 0x0F], msg.At(2));
-    case 0xE6:
+    case opcUploadMemoryContentsBig:
         return LinkFormat("**<%s>**; Address 0x%08X for %d(0x%02X) bytes", pszName, msg.Long(1), msg.At(5),
                           msg.At(5));
-    case 0xF0: {
+    case opcSetMessage2WordParm: {
         int m = msg.At(1) | msg.At(2);
         return LinkFormat("**<%s>**; (Message %3d(0x%02X), Parms: %d, %d)", pszName, m, m, msg.SignedWord(3),
                           msg.SignedWord(5));
@@ -230,7 +232,7 @@ void DescribeMessageForLog(uint8_t nOpcode, int nLength, const uint8_t* pMsg, st
     CBytes msg(pMsg, nLength);
     int nKind = nOpcode & 0xF7;
     std::string strName = GetMessageName(nKind);
-    if (nKind == 0xE3) {
+    if (nKind == opcWriteProgramMemoryContents) {
         // Memory writes show their data as a dump, 32 bytes a line, instead of the byte list.
         int n = msg.At(5);
         std::string strDump;
@@ -263,13 +265,13 @@ void DescribeReplyForLog(const uint8_t* pMsg, int nLength, int nReplyLength, con
     std::string strName = GetReplyNameOfReplyByte(reply.At(0));
     std::string strDescription = LinkFormat("**<%s>**", strName.c_str());
     int r = msg.At(0) & 0xF7;
-    if (r == 0x12 && nReplyLength == 3) {
+    if (r == opcGetValue && nReplyLength == 3) {
         int nValue = reply.Word(1);
         std::string strValue = LinkValueByDisplayType(msg.At(1), msg.At(2), nValue);
         strDescription =
             nValue ? LinkFormat("**<%s>** (Value: %s/0x%04X)", strName.c_str(), strValue.c_str(), nValue)
                    : LinkFormat("**<%s>** (Value: %s)", strName.c_str(), strValue.c_str());
-    } else if (r == 0x04 && nReplyLength == 5) {
+    } else if (r == opcGet4ByteValue && nReplyLength == 5) {
         uint32_t nValue = reply.Long(1);
         std::string strValue = LinkValueByDisplayType(msg.At(1), msg.Word(2), int32_t(nValue));
         strDescription =
@@ -279,7 +281,8 @@ void DescribeReplyForLog(const uint8_t* pMsg, int nLength, int nReplyLength, con
     std::vector<uint8_t> shown(pReply ? pReply : reinterpret_cast<const uint8_t*>(""),
                                pReply ? pReply + std::max(nReplyLength, 0)
                                       : reinterpret_cast<const uint8_t*>(""));
-    bool bMasked = r == 0x01 || r == 0x46 || r == 0x87 || r == 0xB6 || r == 0xD4 || r == 0xD6;
+    bool bMasked = r == opcDebugGetStatus || r == opcUploadEventMap || r == opcUploadEvent ||
+                   r == opcUploadTimers || r == opcUploadGlobals || r == opcUploadDevices;
     if (bMasked && GetPlatformDescriptor().bReplyMasking)
         for (size_t i = 1; i < shown.size(); i += 2)
             shown[i] ^= kReplyMask;
@@ -292,23 +295,49 @@ void DescribeReplyForLog(const uint8_t* pMsg, int nLength, int nReplyLength, con
 }
 
 // Reply bytes (opcode and data) by request opcode; every opcode not listed has a one-byte reply.
-// 0x35 and 0xB6 depend on the platform and are answered below.
+// StartProcDL and uploadTimers depend on the platform and are answered below; 0xC2 has no name
+// of its own.
 struct ReplyLengthRow {
     uint8_t nOpcode;
     uint8_t nLength;
 };
 constexpr ReplyLengthRow kReplyLengths[] = {
-    {0x01, 2}, {0x25, 2},  {0x45, 2},  {0x46, 2},  {0x62, 2},   {0x63, 2}, {0x75, 2}, {0x7A, 2},
-    {0xA4, 2}, {0xA6, 2},  {0xB2, 2},  {0xC2, 2},  {0xD4, 2},   {0xE2, 2}, {0xE4, 2}, {0xE6, 2},
-    {0xF4, 2}, {0xF7, 2},  {0x12, 3},  {0xA2, 3},  {0xC3, 3},   {0x04, 5}, {0xB3, 5}, {0xF0, 7},
-    {0x15, 9}, {0x87, 19}, {0xD6, 19}, {0xA5, 26}, {0x20, 189},
+    {opcDebugGetStatus, 2},
+    {opcStartTaskDL, 2},
+    {opcTransferData, 2},
+    {opcUploadEventMap, 2},
+    {opcSetDatalogNext, 2},
+    {opcUploadMemoryContents, 2},
+    {opcStartFWDL, 2},
+    {opcSetDatalogNextEnhanced, 2},
+    {opcUploadDatalog, 2},
+    {opcSendMessage, 2},
+    {opcSendMessageShort, 2},
+    {0xC2, 2},
+    {opcUploadGlobals, 2},
+    {opcDebugSuspendResume, 2},
+    {opcDebugSetBreak, 2},
+    {opcUploadMemoryContentsBig, 2},
+    {opcDebugSetProgramCounter, 2},
+    {opcSetMessage, 2},
+    {opcGetValue, 3},
+    {opcSetMessageWordMailbox, 3},
+    {opcSendRCXMessageWithParm, 3},
+    {opcGet4ByteValue, 5},
+    {opcSetMessageWordParm, 5},
+    {opcSetMessage2WordParm, 7},
+    {opcGetVersion, 9},
+    {opcUploadEvent, 19},
+    {opcUploadDevices, 19},
+    {opcUnlockFW, 26},
+    {opcGetMemoryMap, 189},
 };
 
 int ReplyLengthForOpcode(uint8_t nOpcode) {
     uint8_t nRequest = nOpcode & 0xF7;
-    if (nRequest == 0x35)
+    if (nRequest == opcStartProcDL)
         return GetPlatformType() == PLATFORM_RCX ? 2 : 1;
-    if (nRequest == 0xB6)
+    if (nRequest == opcUploadTimers)
         return 4 * GetPlatformDescriptor().nMaxTasks + 21;
     for (const ReplyLengthRow& row : kReplyLengths)
         if (row.nOpcode == nRequest)

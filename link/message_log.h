@@ -9,7 +9,7 @@ void DescribeMessageForLog(uint8_t nOpcode, int nLength, const uint8_t* pMsg, st
 void DescribeReplyForLog(const uint8_t* pMsg, int nLength, int nReplyLength, const uint8_t* pReply,
                          std::string& strText, const std::string& strHeader, const std::string& strSettings);
 
-// The name of system function n of message 0x67, null for a number without one.
+// The name of system function n of the SystemFunction message, null for a number without one.
 const char* SystemFunctionName(int n);
 
 // Bytes of the reply (its opcode and data) to a request opcode, bit 0x08 ignored.

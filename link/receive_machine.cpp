@@ -283,7 +283,8 @@ bool CCommLinkMessaging::PollUnsolicitedInput() {
         if (ILinkWindow* pWindow = GetActiveLinkWindow())
             pWindow->LogUnsolicitedInput(strOpcode, bIsReply);
         strReceivedText = strCompletedFrame;
-        bool bShort = bIsReply || (!strCompletedFrame.empty() && uint8_t(strCompletedFrame[0]) == 0xD2);
+        bool bShort =
+            bIsReply || (!strCompletedFrame.empty() && uint8_t(strCompletedFrame[0]) == opcRemoteCommands);
         SendTowerKeepAlive(true, bShort);
     }
     return true;

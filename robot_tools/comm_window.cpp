@@ -212,7 +212,8 @@ bool CCommWindowDlg::SendCommandLogged(const uint8_t* pMsg, int nLength) {
         LogMessage(strText, 15);
     bool bOk = SendMessageAndGetReply(pMsg, nLength, 1, 1);
     uint8_t nOpcode = pMsg[0];
-    if (!bOk && nOpcode != 0xA2 && nOpcode != 0xB3 && nOpcode != 0xF0 && nOpcode != 0xF7)
+    if (!bOk && nOpcode != opcSetMessageWordMailbox && nOpcode != opcSetMessageWordParm &&
+        nOpcode != opcSetMessage2WordParm && nOpcode != opcSetMessage)
         LogMessage(LinkFormat("Failed: %s", LastCommError().c_str()), 15);
     return bOk;
 }

@@ -6,6 +6,7 @@
 #include "core/info_output.h"
 #include "core/link_services.h"
 #include "core/message_box.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
 #include "link/com_port_list.h"
@@ -298,13 +299,15 @@ bool CCommWindowDlg::CheckRobotResponding(int nBaudIndex, int nParity, int& nLev
 int CCommWindowDlg::ProbeRcxFirmware(int nAttempts, bool bComplementSend, bool bComplementReply) {
     LinkLog(3, "Checking robot controller for response");
     nRobotResponseLevel = 0;
-    static const uint8_t kGetVersions[] = {0x15, 0x01, 0x03, 0x05, 0x07, 0x0B};
+    static const uint8_t kGetVersions[] = {opcGetVersion, 0x01, 0x03, 0x05, 0x07, 0x0B};
     for (int nTry = 0; nTry < nAttempts; ++nTry) {
         if (!TransactWithRobot(kGetVersions, 6, 9, 1, bComplementSend, bComplementReply))
             continue;
         const std::string& strReply = LinkReply();
         uint8_t nReply = strReply.empty() ? 0 : uint8_t(strReply[0]);
-        if ((nReply != 0xEA && nReply != 0xE2) || strReply.size() < 9)
+        // The reply is the complement of the request as sent, the repeat bit flipped or not.
+        if ((nReply != uint8_t(~opcGetVersion) && nReply != uint8_t(~(opcGetVersion ^ 0x08))) ||
+            strReply.size() < 9)
             break;
         bool bRomOnly = true;
         for (size_t i = 5; i <= 8; ++i)
@@ -429,7 +432,7 @@ bool CCommWindowDlg::SetComplementMode(bool bOn, bool bShowErrors) {
         }
         return false;
     }
-    uint8_t msg[] = {0x05, 0x21, 0x12, 0x02, uint8_t(bOn ? 7 : 5), 0x00};
+    uint8_t msg[] = {opcSetSourceValue, 0x21, 0x12, 0x02, uint8_t(bOn ? 7 : 5), 0x00};
     for (int nAttempt = 0; nAttempt < 2; ++nAttempt)
         if (TransactWithRobot(msg, 6, 1, 1, pLink->bComplementSend, bOn)) {
             pLink->SetComplementMode(bOn, false);
@@ -462,7 +465,7 @@ bool CCommWindowDlg::ChangeBaudRate(int nBaudIndex, bool bShowErrors) {
     if (nRobotResponseLevel == 1 || !pLink->IsOpen())
         return false;
     uint8_t nCode = nBaudIndex == 1 || nBaudIndex == 6 ? 1 : 0;
-    uint8_t msg[] = {0x05, 0x21, 0x13, 0x02, nCode, 0x00};
+    uint8_t msg[] = {opcSetSourceValue, 0x21, 0x13, 0x02, nCode, 0x00};
     for (int nAttempt = 0; nAttempt < 2; ++nAttempt) {
         bool bReplied = SendMessageAndGetReply(msg, 6, 1, 1);
         ApplyPortSettings(nBaudIndex, pLink->nParity, strError, false, bShowErrors);

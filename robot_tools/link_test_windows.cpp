@@ -3,6 +3,7 @@
 #include "core/elapsed_time.h"
 #include "core/info_output.h"
 #include "core/link_services.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
 #include "core/settings_keys.h"
@@ -321,7 +322,7 @@ bool CMessagingTestDlg::PingOnce() {
     bool bSent = true;
     switch (nType) {
     case 1: {
-        const uint8_t msg[] = {0x51, 0x00};
+        const uint8_t msg[] = {opcPlaySound, 0x00};
         bSuccess = SendMessageAndGetReply(msg, 2, 1, 1);
         break;
     }
@@ -334,7 +335,7 @@ bool CMessagingTestDlg::PingOnce() {
         } else {
             g_nPingCounter = (g_nPingCounter + 1) % 8;
             const int nCounter = g_nPingCounter < 0 ? 0 : g_nPingCounter;
-            const uint8_t msg[] = {0x12, 0x18, kGetErrorsCodes[nCounter]};
+            const uint8_t msg[] = {opcGetValue, 0x18, kGetErrorsCodes[nCounter]};
             bSuccess = SendMessageAndGetReply(msg, 3, 3, 1);
             if (bSuccess) {
                 anRobotErrors[nCounter] =
@@ -345,7 +346,7 @@ bool CMessagingTestDlg::PingOnce() {
         break;
     case 3: {
         g_nPingCounter &= 127;
-        const uint8_t msg[] = {0x12, 0x02, uint8_t(g_nPingCounter)};
+        const uint8_t msg[] = {opcGetValue, 0x02, uint8_t(g_nPingCounter)};
         bSuccess = SendMessageAndGetReply(msg, 3, 3, 1) && LinkReply().size() >= 3 &&
                    int(LinkTestReplyByte(*this, 1) | (LinkTestReplyByte(*this, 2) << 8)) == g_nPingCounter;
         ++g_nPingCounter;
@@ -364,7 +365,7 @@ bool CMessagingTestDlg::PingOnce() {
         }
         break;
     default: {
-        const uint8_t msg[] = {0x10};
+        const uint8_t msg[] = {opcAlive};
         bSuccess = SendMessageAndGetReply(msg, 1, 1, 1);
         break;
     }

@@ -4,6 +4,7 @@
 #include "core/file_locations.h"
 #include "core/info_output.h"
 #include "core/message_box.h"
+#include "core/opcodes.h"
 #include "core/paths.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
@@ -733,12 +734,8 @@ bool CNxtFileManager::ReadBrickMemory(uint32_t nAddress, int nCount, uint8_t* pD
         return false;
     if (GetPlatformDescriptor().b16BitAddresses)
         nAddress &= 0xFFFF;
-    const uint8_t message[6] = {0xE6,
-                                uint8_t(nAddress),
-                                uint8_t(nAddress >> 8),
-                                uint8_t(nAddress >> 16),
-                                uint8_t(nAddress >> 24),
-                                uint8_t(nCount)};
+    const uint8_t message[6] = {opcUploadMemoryContentsBig, uint8_t(nAddress),       uint8_t(nAddress >> 8),
+                                uint8_t(nAddress >> 16),    uint8_t(nAddress >> 24), uint8_t(nCount)};
     uint8_t reply[64] = {};
     if (!pTransport->sendCommand(message, 6, reply, nCount + 1))
         return false;

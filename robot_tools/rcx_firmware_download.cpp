@@ -42,10 +42,11 @@ bool SendRepeated(CCommWindowDlg& window, const uint8_t* pMsg, int nLength, int 
     return false;
 }
 
-// Begin a firmware download at the start address with the checksum (0x75).
+// Begin a firmware download at the start address with the checksum (StartFWDL).
 bool StartFirmwareDownload(CCommWindowDlg& window, const CImageBuffer& image) {
     const int nStart = image.nStartAddress, nSum = image.nChecksum;
-    uint8_t msg[] = {0x75, uint8_t(nStart), uint8_t(nStart >> 8), uint8_t(nSum), uint8_t(nSum >> 8), 0x00};
+    uint8_t msg[] = {opcStartFWDL,  uint8_t(nStart),    uint8_t(nStart >> 8),
+                     uint8_t(nSum), uint8_t(nSum >> 8), 0x00};
     for (int n = 0; n < 2; ++n)
         if (window.SendMessageAndGetReply(msg, 6, 2, 1) && FirmwareReplyByte(window, 1) == 0)
             return true;
@@ -53,7 +54,8 @@ bool StartFirmwareDownload(CCommWindowDlg& window, const CImageBuffer& image) {
 }
 
 bool UnlockFirmware(CCommWindowDlg& window) {
-    static const uint8_t kUnlock[] = {0xA5, 0x4C, 0x45, 0x47, 0x4F, 0xAE}; // "LEGO", as the ROM wants it
+    static const uint8_t kUnlock[] = {opcUnlockFW, 0x4C, 0x45,
+                                      0x47,        0x4F, 0xAE}; // "LEGO", as the ROM wants it
     return SendRepeated(window, kUnlock, 6, 26, 4);
 }
 
@@ -185,7 +187,7 @@ void CRcxFirmwareDownloadDlg::RunWorker() {
             if (g_pCurrentLink)
                 g_pCurrentLink->UseDefaultLinkDelay();
         }
-        static const uint8_t kDelete[] = {0x65, 0x01, 0x03, 0x05, 0x07, 0x0B};
+        static const uint8_t kDelete[] = {opcDeleteFW, 0x01, 0x03, 0x05, 0x07, 0x0B};
         if (!SendRepeated(*this, kDelete, 6, 1, 4)) {
             ReportError("Delete firmware failed.");
             return;
@@ -258,11 +260,10 @@ bool ReadRobotMemory(CDownloadStatusDlg& window, CImageBuffer& image, std::strin
         if (nAddress + nCount >= 0x3FFF)
             nCount = 0x4000 - nAddress;
         uint32_t nSent = b16Bit ? uint32_t(nAddress) & 0xFFFF : uint32_t(nAddress);
-        uint8_t msg[] = {
-            0xE6,           uint8_t(nSent), uint8_t(nSent >> 8), uint8_t(nSent >> 16), uint8_t(nSent >> 24),
-            uint8_t(nCount)};
+        uint8_t msg[] = {opcUploadMemoryContentsBig, uint8_t(nSent),       uint8_t(nSent >> 8),
+                         uint8_t(nSent >> 16),       uint8_t(nSent >> 24), uint8_t(nCount)};
         if (LinkTraceLevel() >= 1) {
-            const std::string strName = GetMessageName(0xE6);
+            const std::string strName = GetMessageName(opcUploadMemoryContentsBig);
             LogMessage(b16Bit ? LinkFormat("\nSend  Message **<%s>**; address 0x%04X for %d(0x%02X) bytes",
                                            strName.c_str(), nSent, nCount, nCount)
                               : LinkFormat("\nSend  Message **<%s>**; address 0x%08X for %d(0x%02X) bytes",
@@ -331,7 +332,7 @@ void CProgramUploadDlg::RunWorker() {
         if (bCancelled)
             return;
         int nAddress = (nMemoryMapAddress + 2 * nEntry) & 0xFFFF;
-        uint8_t msg[] = {0x63, uint8_t(nAddress), uint8_t(nAddress >> 8), 4};
+        uint8_t msg[] = {opcUploadMemoryContents, uint8_t(nAddress), uint8_t(nAddress >> 8), 4};
         if (!SendMessageAndGetReply(msg, 4, 5, 1) && !SendMessageAndGetReply(msg, 4, 5, 1)) {
             LogMessage("Failure Reading memory map", 15);
             return;

@@ -1,10 +1,11 @@
 // RCX program download: every task and subroutine of the compiled program goes to the robot as
-// its own image (a begin message, then 0x45 data blocks). Images the robot already holds
+// its own image (a begin message, then TransferData blocks). Images the robot already holds
 // unchanged are skipped when incremental download is on, and the slot's tasks and subroutines
 // that the program no longer has are deleted afterwards. The block transfer is shared with the
 // firmware download.
 #include "core/info_output.h"
 #include "core/link_services.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
 #include "link/comm_link.h"
@@ -84,7 +85,7 @@ int CutBlock(const CImageBuffer& image, int nOffset, int nLength, int nZeroRun, 
     return nLength;
 }
 
-// The reply status of an accepted 0x45 attempt, or an error text.
+// The reply status of an accepted TransferData attempt, or an error text.
 const char* BlockStatusError(int nStatus) {
     switch (nStatus) {
     case 1:
@@ -169,8 +170,8 @@ bool CRcxProgramDownloadDlg::DownloadToRobot(const CCompiledProgram& program) {
         const char* pszError;
     };
     const Stale kStale[] = {
-        {kRcxTaskNumbers, RcxTaskImageEntry, 0x61, "Failed to delete existing task code"},
-        {GetPlatformDescriptor().nMaxSubroutines, RcxSubroutineImageEntry, 0xC1,
+        {kRcxTaskNumbers, RcxTaskImageEntry, opcDeleteTask, "Failed to delete existing task code"},
+        {GetPlatformDescriptor().nMaxSubroutines, RcxSubroutineImageEntry, opcDeleteSubroutine,
          "Failed to delete existing subroutine code"},
     };
     for (const Stale& kind : kStale)
@@ -216,11 +217,11 @@ bool CRcxProgramDownloadDlg::DownloadSegment(const CCompiledSegment& segment) {
     int nEntry;
     std::string strLog;
     if (segment.bSubroutine && nNumber >= 0 && nNumber < 8) {
-        nOpcode = 0x35;
+        nOpcode = opcStartProcDL;
         nEntry = RcxSubroutineImageEntry(nSlot, nNumber);
         strLog = LinkFormat("Downloading subroutine code segment %d: '%s'", nNumber, strName.c_str());
     } else if (segment.bTask && nNumber >= 0 && nNumber < kRcxTaskNumbers) {
-        nOpcode = 0x25;
+        nOpcode = opcStartTaskDL;
         nEntry = RcxTaskImageEntry(nSlot, nNumber);
         strLog = LinkFormat("Downloading code segment %d: '%s'", nNumber, strName.c_str());
         if (nNumber == 0 && nSize == 0)
@@ -299,8 +300,9 @@ bool CRcxProgramDownloadDlg::DeleteRobotProgram(int nSlot) {
         const char* pszLog;
         const char* pszError;
     };
-    const Step kSteps[] = {{0x70, "Deleting all subroutines.", "Failed to delete existing subroutine code"},
-                           {0x40, "Deleting all tasks.", "Failed to delete existing task code"}};
+    const Step kSteps[] = {
+        {opcDeleteAllSubs, "Deleting all subroutines.", "Failed to delete existing subroutine code"},
+        {opcDeleteAllTasks, "Deleting all tasks.", "Failed to delete existing task code"}};
     for (const Step& step : kSteps) {
         if (bCancelled)
             return false;
@@ -335,7 +337,7 @@ bool TransferData(CDownloadStatusDlg& window, CImageBuffer& image, int nStart, s
             nLength = CutBlock(image, nOffset, nLength, nZeroRun, nWindow);
         const int nNext = nOffset + nLength;
         nBlock = nNext == nEnd ? 0 : nBlock + 1;
-        std::vector<uint8_t> msg = {0x45, uint8_t(nBlock), uint8_t(nBlock >> 8), uint8_t(nLength),
+        std::vector<uint8_t> msg = {opcTransferData, uint8_t(nBlock), uint8_t(nBlock >> 8), uint8_t(nLength),
                                     uint8_t(nLength >> 8)};
         uint8_t nSum = 0;
         for (int i = 0; i < nLength; ++i) {

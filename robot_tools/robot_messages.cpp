@@ -4,6 +4,7 @@
 #include "compiler/codegen/operand_text.h"
 #include "core/info_output.h"
 #include "core/link_services.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "link/comm_link.h"
 #include "link/link_format.h"
@@ -22,13 +23,13 @@ bool IsRcx() {
 
 bool CCommWindowDlg::GetValue(int nSource, int nIndex, int32_t& nValue) {
     if (IsRcx()) {
-        uint8_t msg[] = {0x12, uint8_t(nSource), uint8_t(nIndex)};
+        uint8_t msg[] = {opcGetValue, uint8_t(nSource), uint8_t(nIndex)};
         if (!SendMessageAndGetReply(msg, 3, 3, 1) || LinkReply().size() < 3)
             return false;
         nValue = int16_t(uint16_t(MessageReplyByte(*this, 1) | (MessageReplyByte(*this, 2) << 8)));
         return true;
     }
-    uint8_t msg[] = {0x04, uint8_t(nSource), uint8_t(nIndex), uint8_t(nIndex >> 8)};
+    uint8_t msg[] = {opcGet4ByteValue, uint8_t(nSource), uint8_t(nIndex), uint8_t(nIndex >> 8)};
     if (!SendMessageAndGetReply(msg, 4, 5, 1) || LinkReply().size() < 5)
         return false;
     nValue =
@@ -38,8 +39,8 @@ bool CCommWindowDlg::GetValue(int nSource, int nIndex, int32_t& nValue) {
 }
 
 bool CCommWindowDlg::SetValue(int nSource, int nIndex, int32_t nValue) {
-    uint8_t msg[] = {0xD3, uint8_t(nSource), uint8_t(nIndex),     uint8_t(nIndex >> 8),
-                     0x02, uint8_t(nValue),  uint8_t(nValue >> 8)};
+    uint8_t msg[] = {opcSetSourceValueLong, uint8_t(nSource),    uint8_t(nIndex), uint8_t(nIndex >> 8), 0x02,
+                     uint8_t(nValue),       uint8_t(nValue >> 8)};
     if (SendMessageAndGetReply(msg, 7, 1, IsRcx() ? 2 : 1))
         return true;
     ReportError(LinkFormat("Failed to set value of '%s' to '%d'",
@@ -56,7 +57,7 @@ bool CCommWindowDlg::SetProgramNumber(int nNumber) {
 
 bool CCommWindowDlg::PingRobot(int nRetries) {
     nRobotResponseLevel = 0;
-    uint8_t msg[] = {0x10};
+    uint8_t msg[] = {opcAlive};
     return SendMessageAndGetReply(msg, 1, 1, nRetries);
 }
 
@@ -76,7 +77,7 @@ bool CCommWindowDlg::ClearItems(int nFlags) {
                 strText += word.pszWord;
         LogMessage(strText, 15);
     }
-    uint8_t msg[] = {0xC7, uint8_t(nFlags), uint8_t(nFlags >> 8)};
+    uint8_t msg[] = {opcClearAllItems, uint8_t(nFlags), uint8_t(nFlags >> 8)};
     if (SendMessageAndGetReply(msg, 3, 1, 2))
         return true;
     ReportError("Failed to clear items");
@@ -97,7 +98,7 @@ bool CCommWindowDlg::StopAllTasks(bool bOnlyOnce) {
             bOk = false;
         }
     } else {
-        uint8_t msg[] = {0x50};
+        uint8_t msg[] = {opcStopAllTasks};
         bOk = SendCommandLogged(msg, 1);
     }
     if (!bOk)
@@ -107,7 +108,7 @@ bool CCommWindowDlg::StopAllTasks(bool bOnlyOnce) {
 }
 
 bool CCommWindowDlg::StopTask(int nTask) {
-    uint8_t msg[] = {0x81, uint8_t(nTask)};
+    uint8_t msg[] = {opcStopTask, uint8_t(nTask)};
     return SendCommandLogged(msg, 2);
 }
 

@@ -45,7 +45,7 @@ class CRcxProgramDownloadDlg : public CDownloadStatusDlg {
     std::shared_ptr<const CCompiledProgram> pProgram;
 };
 
-// Sends the image's bytes from nStart to its end mark in 0x45 blocks through the window.
+// Sends the image's bytes from nStart to its end mark in TransferData blocks through the window.
 bool TransferData(CDownloadStatusDlg& window, CImageBuffer& image, int nStart, std::string& strError);
 
 // ---- RCX firmware and ROM ----
