@@ -63,7 +63,7 @@ void ResetByteProtocolForTests() {}
 // every wait are bounded by the exchange policy.
 bool CCommLinkMessaging::SendMessageAndGetReply(const uint8_t* pMsg, int nLength, int nReplyLength,
                                                 int nAttempts, bool bComplementSend, bool bComplementReply) {
-    nReceiveState = 0;
+    nReceiveState = waitFirstHdrByteOrOpcode;
     if (!pMsg || nLength < 1)
         return false;
     const ExchangeFrame frame = BuildFrame(pMsg, nLength, bComplementSend);

@@ -173,7 +173,7 @@ CCommLinkMessaging::CCommLinkMessaging() {
     nBaudIndex = 9;
     ResetStatistics();
     nLastByteTime = 0;
-    nReceiveState = 0;
+    nReceiveState = waitFirstHdrByteOrOpcode;
     strReceivedText.clear();
     UseDefaultLinkDelay();
     nReceiveTimeout = GetPlatformType() == PLATFORM_RCX ? 70 : 60;
