@@ -13,8 +13,8 @@ FOLDERS = ('robot_tools', 'debugger', 'link', 'app')
 LIST = re.compile(r'\b(?:msg|message|command|k[A-Z]\w*)\s*(?:\[[^\]]*\])?\s*=?\s*\{\s*(?:0[xX][0-9A-Fa-f]+|\d+)\s*[,}]')
 FIRST = re.compile(r'\b(?:msg|message|command)\[0\]\s*=\s*(?:0[xX][0-9A-Fa-f]+|\d+)\b')
 BYTES = re.compile(r'\buint8_t\b|std::vector<uint8_t>')
-# Byte tables that are not messages.
-NOT_MESSAGES = re.compile(r'\b(?:kGetErrorsCodes|kPattern|kFill)\b')  # value indices, firmware code, line fill
+# Byte tables that are not messages: value indices, a firmware code pattern, the line's fill.
+NOT_MESSAGES = re.compile(r'\b(?:kGetErrorsCodes|kPattern|kFill)\s*\[\d*\]\s*=')
 
 
 def sources():
@@ -28,8 +28,12 @@ def sources():
 failures = []
 for path in sources():
     with open(os.path.join(root, path), encoding='utf-8') as f:
-        for number, line in enumerate(f, 1):
+        lines = f.read().split('\n')
+        for number, line in enumerate(lines, 1):
             code = line.split('//')[0]
+            # A list opened at the end of the line starts on the next.
+            if re.search(r'=\s*\{\s*$', code) and number < len(lines):
+                code = code.rstrip() + lines[number].split('//')[0]
             if NOT_MESSAGES.search(code):
                 continue
             if (BYTES.search(code) and LIST.search(code)) or FIRST.search(code):
@@ -37,7 +41,8 @@ for path in sources():
 
 # The check itself still sees the forms it is for.
 for sample in ('uint8_t msg[] = {0x12, uint8_t(nSource)};', 'const uint8_t message[6] = {0xE6,',
-               'std::vector<uint8_t> msg = {69, 1};', 'msg[0] = 0x63;'):
+               'std::vector<uint8_t> msg = {69, 1};', 'msg[0] = 0x63;',
+               'const uint8_t msg[] = {0x12, 0x18, kGetErrorsCodes[n]};'):
     line = sample.split('//')[0]
     if not ((BYTES.search(line) and LIST.search(line)) or FIRST.search(line)):
         failures.append(f'the check misses: {sample}')
