@@ -8,6 +8,8 @@
 #   bench/corpus_outputs.sh PROBE OUT          writes the outputs
 #   bench/corpus_outputs.sh PROBE OUT REF      and compares them with those written before in REF
 # Exit status 0 when REF is not given or every file matches, 1 when one differs.
+# CORPUS_BENCH_SIZES chooses the generated programs' sizes ("0 500 2000 20000" without it),
+# CORPUS_JOBS how many compiles run at once (3).
 set -euo pipefail
 probe=$(realpath "$1")
 out=$(realpath -m "$2")
@@ -24,11 +26,11 @@ while IFS= read -r -d '' file; do
     n=$((n + 1))
     cp "$file" "$out/programs/$(printf '%04d' "$n")_$(basename "$file" | tr ' ' '_')"
 done < <(find "$here/data/Sample Programs" "$here/tests/compiler/data" "$here/tests/fuzz" -name '*.c' -print0 | sort -z)
-python3 - "$here/bench" "$out/programs" <<'EOF'
+python3 - "$here/bench" "$out/programs" ${CORPUS_BENCH_SIZES:-0 500 2000 20000} <<'EOF'
 import sys
 sys.path.insert(0, sys.argv[1])
 import whole_compile
-for lines in (0, 500, 2000, 20000):
+for lines in map(int, sys.argv[3:]):
     for platform, limit in whole_compile.SUBROUTINE_LIMIT.items():
         with open(f"{sys.argv[2]}/bench_{lines}_{platform}.c", "w") as f:
             f.write(whole_compile.generate(lines, limit))
