@@ -79,10 +79,12 @@ void InitCompiler() {
 }
 
 void CreateCompilerTables() {
+    // Without "()": every member has its own initialiser, and a value-initialised table would be
+    // cleared twice, its 36 KB of chains and indexes first as a whole.
     if (!TheCompilation().pGlobalSymbolTable)
-        TheCompilation().pGlobalSymbolTable = new CGlobalSymbolTable();
+        TheCompilation().pGlobalSymbolTable = new CGlobalSymbolTable;
     if (!TheCompilation().pMacroSymbolTable)
-        TheCompilation().pMacroSymbolTable = new CMacroSymbolTable();
+        TheCompilation().pMacroSymbolTable = new CMacroSymbolTable;
     TheCompilation().pCurrentSymbolTable = TheCompilation().pGlobalSymbolTable;
     if (!TheCompilation().pPreprocessor)
         TheCompilation().pPreprocessor = new CPreprocessor();

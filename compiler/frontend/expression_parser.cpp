@@ -358,7 +358,7 @@ void MarkParameterWritten(CVariableSymbol* pSymbol) {
 void MarkOperandWritten(int nOperator, CExpression* pTarget) {
     if (!OperatorHasFlag(nOperator, opfWritesOperand))
         return;
-    while (auto* pParen = dynamic_cast<CParenExpr*>(pTarget))
+    while (auto* pParen = ExpressionAs<CParenExpr>(pTarget))
         pTarget = pParen->pOperand;
     if (pTarget)
         MarkParameterWritten(pTarget->GetSymbol());

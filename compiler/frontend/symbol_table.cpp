@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -84,6 +85,18 @@ int CurrentSortOrder() {
     return SortNoCase() ? 1 : 0;
 }
 
+// The index's key of a name for the table's index order (see CAlphaIndex). The text lives until
+// the next call.
+std::string_view AlphaKey(const CSymbolTable* pTable, const std::string& strName) {
+    if (pTable->nAlphaIndexOrder != 1)
+        return strName;
+    thread_local std::string strKey;
+    strKey.assign(strName);
+    for (char& c : strKey)
+        c = static_cast<char>(LowerSymbolByte(static_cast<unsigned char>(c)));
+    return strKey;
+}
+
 void ForgetAlphaIndex(CSymbolTable* pTable) {
     pTable->bLastInsertedRunValid = false;
     pTable->alphaIndex.clear();
@@ -121,21 +134,22 @@ bool EnsureAlphaIndex(CSymbolTable* pTable) {
     if (pTable->nAlphaIndexOrder == nOrder)
         return pTable->bAlphaIndexValid;
     pTable->bLastInsertedRunValid = false;
-    pTable->alphaIndex = CAlphaIndex(CAlphaNameLess{nOrder == 1});
+    pTable->alphaIndex.clear();
     pTable->nAlphaIndexOrder = nOrder;
     pTable->bAlphaIndexValid = AlphabeticalListIsInOrder(pTable);
     if (!pTable->bAlphaIndexValid)
         return false;
     CAlphaIndex& index = pTable->alphaIndex;
     for (CSymbol* pSymbol = pTable->pFirstSymbol; pSymbol; pSymbol = pSymbol->pAlphaNext) {
+        const std::string_view key = AlphaKey(pTable, pSymbol->strName);
         if (!index.empty()) {
             auto itLast = std::prev(index.end());
-            if (!index.key_comp()(itLast->first, pSymbol->strName)) {
+            if (!(itLast->first < key)) {
                 itLast->second.pLast = pSymbol; // sorted: not less means equal
                 continue;
             }
         }
-        index.emplace_hint(index.end(), pSymbol->strName, CAlphaRun{pSymbol, pSymbol});
+        index.emplace_hint(index.end(), std::string(key), CAlphaRun{pSymbol, pSymbol});
     }
     return true;
 }
@@ -172,10 +186,6 @@ void ResortAlphabeticalList(CSymbolTable* pTable) {
 }
 
 } // namespace
-
-bool CAlphaNameLess::operator()(const std::string& a, const std::string& b) const {
-    return bNoCase ? CompareNoCase(a, b) < 0 : a.compare(b) < 0;
-}
 
 // ---- the table object -----------------------------------------------------------------------
 
@@ -287,20 +297,18 @@ void InsertSymbolAlphabetical(CSymbolTable* pTable, CSymbol* pSymbol) {
     CSymbol* pPrev = nullptr;
     if (EnsureAlphaIndex(pTable)) {
         CAlphaIndex& index = pTable->alphaIndex;
-        const CAlphaNameLess less = index.key_comp();
-        const std::string& strName = pSymbol->strName;
-        auto itRun = pTable->bLastInsertedRunValid && !less(strName, pTable->itLastInsertedRun->first) &&
-                             !less(pTable->itLastInsertedRun->first, strName)
+        const std::string_view key = AlphaKey(pTable, pSymbol->strName);
+        auto itRun = pTable->bLastInsertedRunValid && pTable->itLastInsertedRun->first == key
                          ? pTable->itLastInsertedRun
-                         : index.lower_bound(strName);
-        if (itRun != index.end() && !less(strName, itRun->first)) {
+                         : index.lower_bound(key);
+        if (itRun != index.end() && itRun->first == key) {
             pPrev = itRun->second.pLast;
             pScan = pPrev->pAlphaNext;
             itRun->second.pLast = pSymbol;
         } else {
             pScan = itRun != index.end() ? itRun->second.pFirst : nullptr;
             pPrev = pScan ? pScan->pAlphaPrev : pTable->pLastSymbol;
-            itRun = index.emplace_hint(itRun, strName, CAlphaRun{pSymbol, pSymbol});
+            itRun = index.emplace_hint(itRun, std::string(key), CAlphaRun{pSymbol, pSymbol});
         }
         pTable->itLastInsertedRun = itRun;
         pTable->bLastInsertedRunValid = true;
@@ -346,7 +354,7 @@ void UnlinkSymbolAlphabetical(CSymbolTable* pTable, CSymbol* pSymbol) {
     if (pTable->nAlphaIndexOrder != CurrentSortOrder()) {
         ForgetAlphaIndex(pTable); // the first-letter entries are kept for the other order now
     } else if (pTable->bAlphaIndexValid) {
-        auto itRun = pTable->alphaIndex.find(pSymbol->strName);
+        auto itRun = pTable->alphaIndex.find(AlphaKey(pTable, pSymbol->strName));
         if (itRun == pTable->alphaIndex.end()) {
             ForgetAlphaIndex(pTable);
         } else if (itRun->second.pFirst == pSymbol && itRun->second.pLast == pSymbol) {

@@ -20,18 +20,16 @@ constexpr int kSymbolHashBuckets = 4095;
 constexpr int kScopeLevels = 30;
 constexpr int kProbeHistogramSize = 21;
 
-// The index of the alphabetical list: every distinct name (compared the way the list is sorted,
-// without case or by bytes) with the first and last symbol of its run of equal names, so that an
-// insertion finds its place in logarithmic time instead of walking its letter's run.
-struct CAlphaNameLess {
-    bool bNoCase = true;
-    bool operator()(const std::string& a, const std::string& b) const;
-};
+// The index of the alphabetical list: every distinct name with the first and last symbol of its
+// run of equal names, so that an insertion finds its place in logarithmic time instead of walking
+// its letter's run. A name's key is the name itself in byte order and, without case, the name
+// with its capitals made small letters: the keys then compare as plain bytes in either order, one
+// fold a name instead of one a comparison.
 struct CAlphaRun {
     CSymbol* pFirst;
     CSymbol* pLast;
 };
-using CAlphaIndex = std::map<std::string, CAlphaRun, CAlphaNameLess>;
+using CAlphaIndex = std::map<std::string, CAlphaRun, std::less<>>;
 
 class CSymbolTable {
   public:
