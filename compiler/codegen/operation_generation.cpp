@@ -51,6 +51,22 @@ void MoveIntoTemporary(const CSyntaxObject* pNode, COperand& operand, int nDataT
     operand = temporary;
 }
 
+// A byte reached through the address in a word, into a new long or float temporary: read as its
+// byte into the temporary's first word, then widened there. The temporary is taken while the
+// element's word is still held, as the packed element forms of the last pass keep their index
+// word until their one conversion is done: both passes need the same room, so the last never
+// needs more than the first measured.
+void WidenWordAddressedByte(const CSyntaxObject* pNode, COperand& operand, int nDataType, int nOpcode) {
+    COperand temporary;
+    AllocateTemporary(temporary, pNode, nDataType);
+    COperand word(temporary);
+    word.ForceDataType(dtShort, true);
+    EmitAssignment(pNode, operand.GetSignedFlag() ? 0xAB : 0xA7, word, operand, "");
+    ReleaseUnlessSameTemporary(temporary, operand, pNode);
+    EmitAssignment(pNode, nOpcode, temporary, word, "");
+    operand = temporary;
+}
+
 } // namespace
 
 COperand PlainCopy(const COperand& op) {
@@ -322,8 +338,9 @@ bool ConvertOperandToLong(const CSyntaxObject* pNode, COperand& operand) {
     case dtShort:
         // A byte reached through a word address is read as its byte first, not as the word.
         if (IsWordAddressedByte(operand))
-            ConvertOperandToShort(pNode, operand);
-        MoveIntoTemporary(pNode, operand, dtLong, 0x8D, "");
+            WidenWordAddressedByte(pNode, operand, dtLong, 0x8D);
+        else
+            MoveIntoTemporary(pNode, operand, dtLong, 0x8D, "");
         return true;
     case dtFloat:
         if (operand.HasRoomFor(dtLong)) {
@@ -345,7 +362,8 @@ bool ConvertOperandToFloat(const CSyntaxObject* pNode, COperand& operand) {
         return MoveFloatConstant(pNode, operand);
     }
     if (IsWordAddressedByte(operand)) {
-        ConvertOperandToShort(pNode, operand);
+        WidenWordAddressedByte(pNode, operand, dtFloat, 0xAC);
+        return true;
     }
     switch (operand.GetDataType()) {
     case dtByte:
