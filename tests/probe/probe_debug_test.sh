@@ -69,6 +69,8 @@ typedef struct
 } TMixed;
 TMixed rec;
 TMixed recs[2];
+typedef short TRow[3];
+TRow row;
 task main()
 {
   int j;
@@ -94,6 +96,7 @@ task main()
   recs[1].c = -305419896;
   recs[1].d = 129;
   recs[0].e = -0.5;
+  row[2] = -7;
   while (1)
     c1 = 7;
 }
@@ -104,7 +107,7 @@ for robot in "RCX --port $port" "NXT --transport sim"; do
     status=0
     "$probe" run "$work/widths.c" --platform "$platform" --steps 100000 > "$work/run" 2> /dev/null || status=$?
     [ "$status" -eq 3 ] || fail "$platform: the run ended with $status" "$work/run"
-    [ "$(wc -l < "$work/run")" -eq 40 ] || fail "$platform: the run printed other globals" "$work/run"
+    [ "$(wc -l < "$work/run")" -eq 43 ] || fail "$platform: the run printed other globals" "$work/run"
     # shellcheck disable=SC2086
     "$probe" debug "$work/widths.c" --platform $robot --polls 4 > "$work/out" || fail "$platform: the debug run failed" "$work/out"
     sed -E "s/ \('([^']|\\\\.|NULL)*'\)$//" "$work/out" > "$work/shown"
