@@ -42,6 +42,18 @@ for robot in "RCX --port $port" "NXT --transport sim"; do
     done
 done
 
+# A program that ends: --until-end reads the globals once a status read finds it ended.
+sed '/while (1)/,$d' "$work/sum.c" > "$work/ends.c"
+echo "}" >> "$work/ends.c"
+for robot in "RCX --port $port" "NXT --transport sim"; do
+    # shellcheck disable=SC2086
+    "$probe" debug "$work/ends.c" --platform $robot --until-end --polls 1 > "$work/out" ||
+        fail "$robot: the debug run to the end failed" "$work/out"
+    for line in "nSum = 55" "nCount = 11" "nProduct = 117" "result: done"; do
+        grep -qx "$line" "$work/out" || fail "$robot, to the end: missing '$line'" "$work/out"
+    done
+done
+
 # Every width of global, in arrays and struct members: what the debugger reads from the robot is
 # what the interpreter run prints. Only the program's globals are compared (the window also lists
 # main's locals), and a character's printable form after its number is left out.
