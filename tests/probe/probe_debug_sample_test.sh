@@ -54,6 +54,7 @@ done
 compared=0
 globals=0
 skipped=0
+retried=0
 differences=0
 check() {
     local file="$1" platform="$2" name="$3"
@@ -76,6 +77,7 @@ check() {
             return
         fi
         tries=$((tries + 1))
+        retried=$((retried + 1))
         if [ "$tries" -eq 3 ]; then
             echo "$name on $platform: the debug run failed"
             cat "$work/out"
@@ -108,5 +110,5 @@ for file in "$work"/generated/*.c; do
     check "$file" "${base%%-*}" "generated $base"
 done
 
-echo "probe debug sample: $compared runs compared, $globals globals, $skipped passed over (not compiled, not ended within $steps steps or too large for the robot), $differences differences"
+echo "probe debug sample: $compared runs compared, $globals globals, $skipped passed over (not compiled, not ended within $steps steps or too large for the robot), $retried runs tried again, $differences differences"
 [ "$differences" -eq 0 ] && [ "$compared" -gt 0 ]
