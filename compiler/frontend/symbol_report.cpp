@@ -583,7 +583,8 @@ void NameElement(CVariableSymbol* pVariable, int nAddress, const std::string& st
 }
 
 void NameParts(CVariableSymbol* pVariable, int nAddress, const std::string& strPrefix, int nDepth) {
-    const CArrayBounds& bounds = pVariable->dimensions;
+    // An array of a typedef's type ("typedef short Row[3]; Row m;") takes the typedef's bounds.
+    const CArrayBounds& bounds = pVariable->GetDimensions();
     const int n0 = bounds.dims[0].nElementCount, n1 = bounds.dims[1].nElementCount;
     if (pVariable->nIndirection != indNone || n0 <= 0) {
         NameElement(pVariable, nAddress, strPrefix + pVariable->GetName(), nDepth);

@@ -1,10 +1,12 @@
 // veltra-probe debug FILE --platform RCX|NXT (--port PATH | --transport sim|usb|bluetooth)
-//                         [--polls N] [--program-folder DIR]
+//                         [--polls N] [--until-end] [--program-folder DIR]
 // The debugger without a screen: the program is compiled and downloaded as `download` does, then
 // the program-debug window opens on the robot with the global variables window, its Start button
 // starts the program, its own poll machine runs N cycles (each the status read, then the globals
 // window's reads), every global is printed as "name = value" from what the window shows, and its
-// Stop button stops the program. The requests on the link are the IDE's, byte for byte. Message
+// Stop button stops the program. With --until-end the cycles go on until a status read finds every
+// task ended, and the N cycles are counted from there, so the globals shown are those the program
+// left (as `run` prints them). The requests on the link are the IDE's, byte for byte. Message
 // boxes are printed ("message: ") and answered with their default button. Exit 0 when the globals
 // were read, 1 when the download or the debugger failed, 2 for bad arguments or an unreadable file.
 #include "compiler/driver/compile_driver.h"
@@ -45,7 +47,7 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr, "usage: veltra-probe debug FILE --platform RCX|NXT (--port PATH | --transport "
-                         "sim|usb|bluetooth) [--polls N] [--program-folder DIR]\n");
+                         "sim|usb|bluetooth) [--polls N] [--until-end] [--program-folder DIR]\n");
     return 2;
 }
 
@@ -58,6 +60,7 @@ class CProbeDebuggerShell : public IDebuggerShell {
 struct Options {
     std::string strFile, strPlatform = "RCX", strPort, strTransport, strFolder;
     int nPolls = 3;
+    bool bUntilEnd = false;
 };
 
 bool ParseOptions(const std::vector<std::string>& args, Options& options) {
@@ -69,6 +72,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options) {
             options.strPort = args[++i];
         else if (args[i] == "--transport" && bHasValue)
             options.strTransport = args[++i];
+        else if (args[i] == "--until-end")
+            options.bUntilEnd = true;
         else if (args[i] == "--program-folder" && bHasValue)
             options.strFolder = args[++i];
         else if (args[i] == "--polls" && bHasValue) {
@@ -192,7 +197,7 @@ bool Download(CDebugRun& run, CSourceFile* pMain) {
 constexpr int kMaxPasses = 200000;
 
 // Start, N poll cycles, the globals, stop; false when the debugger did not get through.
-bool Debug(CDebugRun& run, int nPolls) {
+bool Debug(CDebugRun& run, int nPolls, bool bUntilEnd) {
     auto* pDebugger = new CProgramDebugDlg;
     if (!pDebugger->CreateAndShow()) {
         pDebugger->Close(true);
@@ -216,20 +221,26 @@ bool Debug(CDebugRun& run, int nPolls) {
     if (!run.IdleUntil(
             pDebugger, [&] { return pDebugger->nPendingCommand == 0; }, kMaxPasses))
         return false;
-    // A cycle ends when the refresh pass is done and the delay begins.
+    // A cycle ends when the refresh pass is done and the delay begins; with bUntilEnd the cycles
+    // count from the first that found every task ended.
     int nCycles = 0;
+    bool bEnded = !bUntilEnd;
     bool bInPass = pDebugger->nPollState < 9;
-    if (!run.IdleUntil(
-            pDebugger,
-            [&] {
-                const bool bNow = pDebugger->nPollState < 9;
-                if (bInPass && !bNow)
-                    ++nCycles;
-                bInPass = bNow;
-                return nCycles >= nPolls;
-            },
-            kMaxPasses))
+    auto counted = [&] {
+        const bool bNow = pDebugger->nPollState < 9;
+        if (bInPass && !bNow) {
+            bEnded = bEnded || DebugStatusBlock.nState == DEBUG_STATE_ALL_STOPPED;
+            if (bEnded)
+                ++nCycles;
+        }
+        bInPass = bNow;
+        return nCycles >= nPolls;
+    };
+    if (!run.IdleUntil(pDebugger, counted, bUntilEnd ? 50 * kMaxPasses : kMaxPasses)) {
+        if (!bEnded)
+            std::printf("message: the program did not end\n");
         return false;
+    }
     for (int r = 0; r < pGlobals->GetListRowCount(); ++r)
         std::printf("%s = %s\n", pGlobals->GetCellText(r, 1).c_str(), pGlobals->GetCellText(r, 2).c_str());
     std::fflush(stdout);
@@ -257,7 +268,7 @@ int RunDebugCommand(const std::vector<std::string>& args) {
     int nResult = 2;
     if (CSourceFile* pMain = OpenSourceDocument(options.strFile)) {
         compileShell.pProgram = pMain;
-        bool bDone = Download(run, pMain) && Debug(run, options.nPolls);
+        bool bDone = Download(run, pMain) && Debug(run, options.nPolls, options.bUntilEnd);
         std::printf("result: %s\n", bDone ? "done" : "failed");
         nResult = bDone ? 0 : 1;
     } else {

@@ -42,6 +42,18 @@ for robot in "RCX --port $port" "NXT --transport sim"; do
     done
 done
 
+# A program that ends: --until-end reads the globals once a status read finds it ended.
+sed '/while (1)/,$d' "$work/sum.c" > "$work/ends.c"
+echo "}" >> "$work/ends.c"
+for robot in "RCX --port $port" "NXT --transport sim"; do
+    # shellcheck disable=SC2086
+    "$probe" debug "$work/ends.c" --platform $robot --until-end --polls 1 > "$work/out" ||
+        fail "$robot: the debug run to the end failed" "$work/out"
+    for line in "nSum = 55" "nCount = 11" "nProduct = 117" "result: done"; do
+        grep -qx "$line" "$work/out" || fail "$robot, to the end: missing '$line'" "$work/out"
+    done
+done
+
 # Every width of global, in arrays and struct members: what the debugger reads from the robot is
 # what the interpreter run prints. Only the program's globals are compared (the window also lists
 # main's locals), and a character's printable form after its number is left out.
@@ -69,6 +81,8 @@ typedef struct
 } TMixed;
 TMixed rec;
 TMixed recs[2];
+typedef short TRow[3];
+TRow row;
 task main()
 {
   int j;
@@ -94,6 +108,7 @@ task main()
   recs[1].c = -305419896;
   recs[1].d = 129;
   recs[0].e = -0.5;
+  row[2] = -7;
   while (1)
     c1 = 7;
 }
@@ -104,7 +119,7 @@ for robot in "RCX --port $port" "NXT --transport sim"; do
     status=0
     "$probe" run "$work/widths.c" --platform "$platform" --steps 100000 > "$work/run" 2> /dev/null || status=$?
     [ "$status" -eq 3 ] || fail "$platform: the run ended with $status" "$work/run"
-    [ "$(wc -l < "$work/run")" -eq 40 ] || fail "$platform: the run printed other globals" "$work/run"
+    [ "$(wc -l < "$work/run")" -eq 43 ] || fail "$platform: the run printed other globals" "$work/run"
     # shellcheck disable=SC2086
     "$probe" debug "$work/widths.c" --platform $robot --polls 4 > "$work/out" || fail "$platform: the debug run failed" "$work/out"
     sed -E "s/ \('([^']|\\\\.|NULL)*'\)$//" "$work/out" > "$work/shown"

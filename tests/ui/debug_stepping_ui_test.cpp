@@ -2,7 +2,8 @@
 // with F5's command, a breakpoint on its first statement, Start, then Step through a while loop.
 // The program-counter marker in the source is read after every step: the task stops on the first
 // statement before anything ran, and the loop walks condition, body, condition; screenshots of
-// both stops are saved.
+// both stops are saved. On the RCX the Sensors pane then shows every column whole, in its place
+// and with the frame maximised.
 #include "app/command_ids.h"
 #include "app/wx/main_frame.h"
 #include "app/wx/veltra_app.h"
@@ -11,6 +12,8 @@
 #include "core/platform_model.h"
 #include "core/settings.h"
 #include "debugger/breakpoints.h"
+#include "debugger/debug_list_window.h"
+#include "debugger/debug_window_manager.h"
 #include "debugger/program_debug.h"
 #include "robot_tools/comm_window.h"
 #include "sim/nxt_brick.h"
@@ -19,8 +22,12 @@
 #include "ui/support/app_driver.h"
 
 #include <gtest/gtest.h>
+#include <wx/dcclient.h>
+#include <wx/gdicmn.h>
+#include <wx/grid.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,6 +130,46 @@ TEST_P(DebugSteppingUi, ABreakpointOnTheFirstStatementStopsThereAndAWhileLoopSte
     }
     EXPECT_EQ((std::vector<int>{kLoopLine, kBodyLine, kLoopLine, kBodyLine, kLoopLine, kAfterLine, kEndLine}),
               lines);
+
+    // The Sensors pane (the RCX's) at its place beside the globals and again with the frame
+    // maximised: every column shows its widest text whole, with the cell's margins, and the
+    // columns stay within the list.
+    if (!bNxt) {
+        ShowDebugWindow(18, 2);
+        auto* pSensors = dynamic_cast<CDebugListWnd*>(GetDebugWindow(18));
+        ASSERT_TRUE(pSensors);
+        ASSERT_TRUE(
+            PumpUntil([&] { return pSensors->GetRowCount() > 0 && !pSensors->GetCellText(0, 3).empty(); }));
+        auto* pPane = dynamic_cast<wxWindow*>(pSensors->GetView());
+        ASSERT_TRUE(pPane);
+        wxGrid* pGrid = nullptr;
+        for (wxWindow* pChild : pPane->GetChildren())
+            if ((pGrid = dynamic_cast<wxGrid*>(pChild)))
+                break;
+        ASSERT_TRUE(pGrid);
+        for (bool bMaximised : {false, true}) {
+            // The virtual screen has no window manager to maximise the frame: it takes the whole
+            // screen as a maximised frame does.
+            if (bMaximised)
+                app.Frame()->SetSize(wxGetClientDisplayRect());
+            for (int n = 0; n < 20; ++n)
+                app.Pump();
+            wxClientDC dc(pGrid);
+            dc.SetFont(pGrid->GetDefaultCellFont());
+            int nRight = 0;
+            for (int c = 0; c < pGrid->GetNumberCols(); ++c) {
+                int nWidest = 0;
+                for (int r = 0; r < pGrid->GetNumberRows(); ++r)
+                    nWidest = std::max(nWidest, dc.GetTextExtent(pGrid->GetCellValue(r, c)).GetWidth());
+                EXPECT_GE(pGrid->GetColSize(c), nWidest + 4) << "column " << c << ", maximised " << bMaximised;
+                nRight += pGrid->GetColSize(c);
+            }
+            EXPECT_LE(nRight, pGrid->GetGridWindow()->GetClientSize().GetWidth()) << "maximised " << bMaximised;
+            EXPECT_FALSE(
+                app.Screenshot(std::string("debug_stepping_rcx_3_sensors") + (bMaximised ? "_maximised" : ""))
+                    .empty());
+        }
+    }
     CloseCommWindow(true);
     app.Pump();
 }

@@ -13,6 +13,8 @@
 //   VELTRA_REFERENCE_FEATURES  the construct families, as a number (default: all, see
 //                              reference_programs.h)
 //   VELTRA_REFERENCE_OUT       a folder that receives each differing program and both outputs
+//   VELTRA_REFERENCE_WRITE     a folder that receives every generated robot program, as
+//                              PLATFORM-SEED.c (for the debugger's run against the probe's)
 #include "tests/compiler/driver/program_runner.h"
 #include "tests/compiler/driver/reference_programs.h"
 #include "support/compile_helper.h"
@@ -205,6 +207,11 @@ class ReferenceTest : public ProgramRunnerFixture {
         s.strEntry = std::string("run_") + platform.pszName + "_" + std::to_string(nSeed) + "_" +
                      std::to_string(nFeatures);
         s.program = GenerateReferenceProgram(nSeed, platform.bRcx, nFeatures, s.strEntry);
+        const char* pszWrite = std::getenv("VELTRA_REFERENCE_WRITE");
+        if (pszWrite && *pszWrite)
+            std::ofstream(std::string(pszWrite) + "/" + platform.pszName + "-" + std::to_string(nSeed) + ".c",
+                          std::ios::binary)
+                << s.program.strRobot;
         return s;
     }
 
