@@ -251,7 +251,7 @@ int CDocumentWithText::RecomputeDisplayWidth(int n) {
     if (!pLine)
         return 0;
     pLine->ForgetDisplayWidth();
-    return pLine->GetDisplayWidth();
+    return pLine->GetDisplayWidth(bEightBit);
 }
 
 bool CDocumentWithText::SaveToFile(const std::string& strPath) {
@@ -265,12 +265,12 @@ int CDocumentWithText::GetLineLength(int n) const {
 
 int CDocumentWithText::LineColumnToDisplay(int n, int nIndex) const {
     CTextLine* pLine = GetLine(n);
-    return pLine ? pLine->ColumnToDisplay(nIndex) : 0;
+    return pLine ? pLine->ColumnToDisplay(nIndex, bEightBit) : 0;
 }
 
 int CDocumentWithText::GetLineDisplayWidth(int n) {
     CTextLine* pLine = GetLine(n);
-    return pLine ? pLine->GetDisplayWidth() : 0;
+    return pLine ? pLine->GetDisplayWidth(bEightBit) : 0;
 }
 
 int CDocumentWithText::LineColumnToDisplayGuarded(int n, int nIndex) const {
@@ -279,7 +279,7 @@ int CDocumentWithText::LineColumnToDisplayGuarded(int n, int nIndex) const {
 
 int CDocumentWithText::LineDisplayToColumn(int n, int nDisplayColumn) const {
     CTextLine* pLine = GetLine(n);
-    return pLine ? pLine->DisplayToColumn(nDisplayColumn) : 0;
+    return pLine ? pLine->DisplayToColumn(nDisplayColumn, bEightBit) : 0;
 }
 
 const char* CDocumentWithText::GetLineText(int n) const {

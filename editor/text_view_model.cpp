@@ -7,6 +7,7 @@
 #include "editor/text_view_model.h"
 
 #include "core/settings.h"
+#include "core/text_encoding.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -350,7 +351,13 @@ void TextViewModel::ClearBookmarks() {
 
 std::string TextViewModel::GetLineColumnPaneText() const {
     char sz[64];
-    std::snprintf(sz, sizeof sz, "Ln %d, Col %d", m_caret.nLine + 1, m_caret.nColumn + 1);
+    // Col counts characters, not the bytes a UTF-8 character takes.
+    int nColumn = m_caret.nColumn;
+    if (m_pDocument && !m_pDocument->bEightBit)
+        if (const CTextLine* pLine = m_pDocument->GetLine(m_caret.nLine))
+            nColumn = CharCountBefore(std::string_view(pLine->GetText(), size_t(pLine->GetLength())),
+                                      m_caret.nColumn, false);
+    std::snprintf(sz, sizeof sz, "Ln %d, Col %d", m_caret.nLine + 1, nColumn + 1);
     return sz;
 }
 
