@@ -143,9 +143,12 @@ void TextViewModel::GetLexerStateBefore(int nLine, LexerState& state) {
         --k;
     if (k >= 0)
         state = m_pDocument->GetLineLexerState(k);
+    // The lines between are not drawn: only their end states are wanted, which the quick pass
+    // gives at a fraction of a colour scan (the first Ctrl+End in a long program passes them all).
     ColourSpanTable scratch;
     for (int j = k + 1; j <= nLine; ++j) {
-        FillColourSpans(j, state, scratch);
+        LexerState stateEnd;
+        m_pDocument->GetLineColourSpans(j, state, scratch, stateEnd, true);
         state = m_pDocument->GetLineLexerState(j);
     }
 }
