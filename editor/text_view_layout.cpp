@@ -196,6 +196,8 @@ void TextViewModel::InvalidateLines(int a, int b) {
         b = nTopLine + GetVisibleLineCount() + 1;
     if (b < a)
         std::swap(a, b);
+    if (b < nTopLine)
+        return; // lines above the view show nowhere
     const int nHeight = GetLineHeight();
     int nTop = std::max(a - nTopLine, 0) * nHeight;
     int nBottom = (std::max(b - nTopLine, 0) + 1) * nHeight;
