@@ -2,6 +2,7 @@
 //   veltra_editor_key_cost key N       one key typed at the end of an N-line program, counted
 //                                      by callgrind between its start and stop requests
 //                                      (valgrind --tool=callgrind --collect-atstart=no ...)
+//   veltra_editor_key_cost firstkey N  the same for the first key, which makes the text modified
 //   veltra_editor_key_cost end N       the first Ctrl+End in a freshly shown N-line program,
 //                                      counted as the key is
 //   veltra_editor_key_cost replace N   Replace All of N matches, one per line, then one Undo:
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
         return 2;
     const bool bReplace = std::strcmp(argv[1], "replace") == 0;
     const bool bEnd = std::strcmp(argv[1], "end") == 0;
+    const bool bFirstKey = std::strcmp(argv[1], "firstkey") == 0;
     const int nLines = std::atoi(argv[2]);
     static int wxArgc = 1;
     static char arg0[] = "veltra_editor_key_cost";
@@ -91,7 +93,14 @@ int main(int argc, char** argv) {
     }
     engine.GoToPosition(TextPosition{pDocument->GetLineLength(nLast), nLast});
     Pump(pView, screen);
-    if (!bReplace) {
+    if (bFirstKey) {
+        // The first key after opening or saving: the document becomes modified.
+        CALLGRIND_START_INSTRUMENTATION;
+        engine.OnChar('x');
+        Pump(pView, screen);
+        CALLGRIND_STOP_INSTRUMENTATION;
+        std::printf("%d lines: the first key\n", nLines);
+    } else if (!bReplace) {
         engine.OnChar('x'); // the first key settles what stays settled (the undo list, the title)
         Pump(pView, screen);
         CALLGRIND_START_INSTRUMENTATION;

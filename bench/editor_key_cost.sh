@@ -4,6 +4,7 @@
 #   - instructions of one key typed at the end of a 5-line and of a 20,000-line program (callgrind,
 #     counted from the key to the end of its repaint; the 20,000-line key should cost at most 1.5
 #     times the 5-line one);
+#   - the same for the first key, which makes the text modified;
 #   - instructions of the first Ctrl+End in a freshly shown 5-line and 20,000-line program;
 #   - the time of Replace All of 10,000 and 100,000 matches and of its one Undo.
 #   bench/editor_key_cost.sh
@@ -21,7 +22,7 @@ instructions() { # mode lines
     # Only the process that ran the program counted anything (a helper process counts 0).
     cat "$out/$1.$2".* | awk '/^totals:/ { n += $2 } END { print n }'
 }
-for mode in key end; do
+for mode in key firstkey end; do
     small=$(instructions "$mode" 5)
     large=$(instructions "$mode" 20000)
     awk -v m="$mode" -v s="$small" -v l="$large" 'BEGIN {

@@ -269,6 +269,10 @@ void TextViewModel::OnDocumentChanged(CTextChangeHint* pHint, uint32_t nFlags, i
         m_pHost->InvalidateAll();
         return;
     }
+    // The modified flag alone changes no text: nothing to rescan or repaint (the window's title
+    // follows it elsewhere). Else the first key after each save repainted and rescanned it all.
+    if (nFlags == hintModifiedChanged)
+        return;
     const int nFirst = nLine < 0 ? 0 : nLine;
     if (m_pDocument && !(nFlags & 0x200)) {
         if (nFlags & 0x100) {
