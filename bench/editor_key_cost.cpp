@@ -9,6 +9,7 @@
 //                                      run it under /usr/bin/time for the whole process; it prints
 //                                      the wall-clock time of each
 // bench/editor_key_cost.sh runs them all and prints the figures.
+#include "compiler/frontend/source_file.h"
 #include "core/colour_scanner.h"
 #include "core/settings.h"
 #include "core/veltra_doc.h"
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
     theSettings.SmartIndenting = 1;
     theSettings.FontSize = 10;
     RegisterColourScanner();
-    auto* pDocument = new CVeltraDoc;
+    // A program's document, as the IDE opens it: its modified flag tells the views.
+    auto* pDocument = new CSourceFile;
     pDocument->DeleteContents();
     for (int n = 0; n < nLines; ++n) {
         const std::string s =
