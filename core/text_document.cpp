@@ -833,8 +833,9 @@ void CDocumentWithText::AfterChange(CTextChangeHint& hint) {
             LexerState stateBefore = hint.nLine > 0 ? GetLineLexerState(hint.nLine - 1) : LexerState{};
             LexerState stateOld = GetLineLexerState(hint.nLine);
             LexerState stateNew;
+            // Only the end state is wanted: the quick pass gives it without colouring the line.
             ColourSpanTable spans;
-            GetLineColourSpans(hint.nLine, stateBefore, spans, stateNew, false);
+            GetLineColourSpans(hint.nLine, stateBefore, spans, stateNew, true);
             if (stateNew.nFlags == stateOld.nFlags && stateNew.nBraceLevel == stateOld.nBraceLevel &&
                 stateNew.nContinuation == stateOld.nContinuation)
                 nFlags = hintOneLine;
