@@ -2,8 +2,14 @@
 //   veltra_editor_key_cost key N       one key typed at the end of an N-line program, counted
 //                                      by callgrind between its start and stop requests
 //                                      (valgrind --tool=callgrind --collect-atstart=no ...)
+//   veltra_editor_key_cost firstkey N  the same for the first key, which makes the text modified
+//   veltra_editor_key_cost end N       the first Ctrl+End in a freshly shown N-line program,
+//                                      counted as the key is
 //   veltra_editor_key_cost replace N   Replace All of N matches, one per line, then one Undo:
-//                                      run it under /usr/bin/time for the whole process
+//                                      run it under /usr/bin/time for the whole process; it prints
+//                                      the wall-clock time of each
+// bench/editor_key_cost.sh runs them all and prints the figures.
+#include "compiler/frontend/source_file.h"
 #include "core/colour_scanner.h"
 #include "core/settings.h"
 #include "core/veltra_doc.h"
@@ -16,6 +22,7 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +51,8 @@ int main(int argc, char** argv) {
     if (argc < 3)
         return 2;
     const bool bReplace = std::strcmp(argv[1], "replace") == 0;
+    const bool bEnd = std::strcmp(argv[1], "end") == 0;
+    const bool bFirstKey = std::strcmp(argv[1], "firstkey") == 0;
     const int nLines = std::atoi(argv[2]);
     static int wxArgc = 1;
     static char arg0[] = "veltra_editor_key_cost";
@@ -55,7 +64,8 @@ int main(int argc, char** argv) {
     theSettings.SmartIndenting = 1;
     theSettings.FontSize = 10;
     RegisterColourScanner();
-    auto* pDocument = new CVeltraDoc;
+    // A program's document, as the IDE opens it: its modified flag tells the views.
+    auto* pDocument = new CSourceFile;
     pDocument->DeleteContents();
     for (int n = 0; n < nLines; ++n) {
         const std::string s =
@@ -73,9 +83,26 @@ int main(int argc, char** argv) {
     wxBitmap screen;
     EditEngine& engine = *pView->Editor();
     const int nLast = pDocument->GetLineCount() - 1;
+    if (bEnd) {
+        Pump(pView, screen); // the first screen, as a program just opened shows it
+        CALLGRIND_START_INSTRUMENTATION;
+        engine.OnCommand(ID_CARET_DOC_END);
+        Pump(pView, screen);
+        CALLGRIND_STOP_INSTRUMENTATION;
+        std::printf("%d lines: the first Ctrl+End, caret on line %d\n", nLines, engine.GetCaret().nLine + 1);
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
     engine.GoToPosition(TextPosition{pDocument->GetLineLength(nLast), nLast});
     Pump(pView, screen);
-    if (!bReplace) {
+    if (bFirstKey) {
+        // The first key after opening or saving: the document becomes modified.
+        CALLGRIND_START_INSTRUMENTATION;
+        engine.OnChar('x');
+        Pump(pView, screen);
+        CALLGRIND_STOP_INSTRUMENTATION;
+        std::printf("%d lines: the first key\n", nLines);
+    } else if (!bReplace) {
         engine.OnChar('x'); // the first key settles what stays settled (the undo list, the title)
         Pump(pView, screen);
         CALLGRIND_START_INSTRUMENTATION;
@@ -89,15 +116,20 @@ int main(int argc, char** argv) {
         dialog.OnInitDialog();
         dialog.SetFindText("motorA");
         dialog.SetReplaceText("motorB");
+        const auto replaceStart = std::chrono::steady_clock::now();
         dialog.OnReplaceAll();
         Pump(pView, screen);
+        const double dReplace =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - replaceStart).count();
         const bool bReplaced = pDocument->GetLineString(nLast).find("motorB") != std::string::npos;
+        const auto undoStart = std::chrono::steady_clock::now();
         engine.Undo();
         Pump(pView, screen);
+        const double dUndo = std::chrono::duration<double>(std::chrono::steady_clock::now() - undoStart).count();
         const bool bRestored = pDocument->GetLineString(0).find("motorA") != std::string::npos &&
                                pDocument->GetLineString(nLast).find("motorA") != std::string::npos;
-        std::printf("%d matches: replaced %s, one Undo restored %s\n", nLines, bReplaced ? "all" : "NOT all",
-                    bRestored ? "all" : "NOT all");
+        std::printf("%d matches: replaced %s in %.3f s, one Undo restored %s in %.3f s\n", nLines,
+                    bReplaced ? "all" : "NOT all", dReplace, bRestored ? "all" : "NOT all", dUndo);
         if (!bReplaced || !bRestored)
             return 1;
     }

@@ -259,7 +259,7 @@ void InitPaletteColors() {
 
 // ---- token tests --------------------------------------------------------------------------------
 
-bool IsNumberToken(const std::string& strText) {
+bool IsNumberToken(std::string_view strText) {
     const size_t n = strText.size();
     if (n >= 2 && strText[0] == '0' && (strText[1] == 'x' || strText[1] == 'X')) {
         if (n == 2)
@@ -377,17 +377,19 @@ class CLineColourScan {
 
     // Spans are only recorded inside the line.
     void SetClass(int nColumn, int nClass) {
-        if (nColumn >= 0 && nColumn < m_nLength)
+        if (nColumn >= 0 && nColumn < m_nLength && !m_bBracesOnly)
             AddColourSpan(m_spans, nColumn, uint32_t(nClass));
     }
     int DefaultClass() const { return (m_nFlags & lexPreprocessor) ? clrPreprocessor : clrNormalText; }
     char CharAt(int i) const { return (i >= 0 && i < m_nLength) ? m_pszText[i] : '\0'; }
-    std::string TokenText(int nEnd) const {
+    // The token so far, without building a text: the scanner asks at every character.
+    std::string_view TokenView(int nEnd) const {
         int n = nEnd - m_nTokenStart;
         if (n > kMaxTokenChars)
             n = kMaxTokenChars;
-        return std::string(m_pszText + m_nTokenStart, size_t(n < 0 ? 0 : n));
+        return std::string_view(m_pszText + m_nTokenStart, size_t(n < 0 ? 0 : n));
     }
+    std::string TokenText(int nEnd) const { return std::string(TokenView(nEnd)); }
 
     Step EscapeStep(char c) {
         if (m_nFlags & lexEscape) {
@@ -462,7 +464,7 @@ class CLineColourScan {
         if (m_bStartOfLine)
             LineStartStep(i, c);
         m_p = c;
-        if (!BraceOrLabelStep(i, c) && !m_bBracesOnly)
+        if (!BraceOrLabelStep(i, c))
             StartToken(i, c);
         return stepConsumed;
     }
@@ -494,7 +496,9 @@ class CLineColourScan {
 
     // Token state 0: the character decides.
     void StartToken(int i, char c) {
-        if (c != '\0' && IsOperatorText(&c, 1)) {
+        // The quick pass leaves operators out: they change no state. Numbers and names it follows,
+        // for a number may swallow letters and the line's first keyword decides its continuation.
+        if (c != '\0' && !m_bBracesOnly && IsOperatorText(&c, 1)) {
             m_nTokenState = tsOperator;
             m_nTokenStart = i;
             SetClass(i, clrOperator);
@@ -522,7 +526,7 @@ class CLineColourScan {
                 m_nTokenState = tsBinary;
                 bContinues = true;
             } else {
-                bContinues = c != '\0' && IsNumberToken(TokenText(i + 1));
+                bContinues = c != '\0' && IsNumberToken(TokenView(i + 1));
             }
             break;
         case tsHex:
@@ -536,7 +540,7 @@ class CLineColourScan {
                 m_p = m_pszText[m_nTokenStart];
                 return stepConsumed;
             }
-            bContinues = c != '\0' && IsNumberToken(TokenText(i + 1));
+            bContinues = c != '\0' && IsNumberToken(TokenView(i + 1));
             break;
         case tsName:
             bContinues = IsNameChar((unsigned char)c);
@@ -561,6 +565,8 @@ class CLineColourScan {
 
     // Classifies a finished name token that ended before nEnd.
     void FinishName(int nEnd) {
+        if (m_bBracesOnly && !m_bFirstKeyword)
+            return; // only the first keyword changes the state
         const std::string strToken = TokenText(nEnd);
         if (IsKeywordToken(strToken)) {
             SetClass(m_nTokenStart, clrKeyword);
@@ -573,6 +579,8 @@ class CLineColourScan {
             }
             return;
         }
+        if (m_bBracesOnly)
+            return;
         const int nClass = GetNameColourClass(strToken);
         SetClass(m_nTokenStart, nClass == kNoColourClass ? DefaultClass() : nClass);
     }

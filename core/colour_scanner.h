@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The token classes: palette indexes 0..7, each coloured by an editor setting.
 enum eTokenColourClass : int32_t {
@@ -51,7 +52,7 @@ void InitPaletteColors();
 // ---- the token tests ----------------------------------------------------------------------------
 // "0x"/"0X" and hexadecimal digits, "0b"/"0B" and binary digits, or a digit followed by digits,
 // '+', '-', '.', 'e', 'E' (and '_' with "NumericsAllowUnderscoresForReadability").
-bool IsNumberToken(const std::string& strText);
+bool IsNumberToken(std::string_view strText);
 bool IsOperatorToken(const std::string& strText); // the 43 operators, letter case ignored
 bool IsOperatorText(const char* pszText, size_t nLength);
 bool IsKeywordToken(const std::string& strText); // the 103 keywords, exactly
@@ -68,7 +69,7 @@ int GetNameColourClass(const std::string& strName);
 
 // ---- the scanner --------------------------------------------------------------------------------
 // Scans one line of nLength characters from stateStart into spans and stateEnd. With bBracesOnly
-// only comments, strings, preprocessor lines, the brace level and the label byte are followed.
+// the quick pass for a line nobody sees: the same end state, and no colours.
 void ScanSourceLineColours(const char* pszText, int nLength, const LexerState& stateStart,
                            ColourSpanTable& spans, LexerState& stateEnd, bool bBracesOnly);
 // Makes the scanner the one source lines use (CSourceTextLine::GetColourSpans).

@@ -251,7 +251,7 @@ int CDocumentWithText::RecomputeDisplayWidth(int n) {
     if (!pLine)
         return 0;
     pLine->ForgetDisplayWidth();
-    return pLine->GetDisplayWidth();
+    return pLine->GetDisplayWidth(bEightBit);
 }
 
 bool CDocumentWithText::SaveToFile(const std::string& strPath) {
@@ -265,12 +265,12 @@ int CDocumentWithText::GetLineLength(int n) const {
 
 int CDocumentWithText::LineColumnToDisplay(int n, int nIndex) const {
     CTextLine* pLine = GetLine(n);
-    return pLine ? pLine->ColumnToDisplay(nIndex) : 0;
+    return pLine ? pLine->ColumnToDisplay(nIndex, bEightBit) : 0;
 }
 
 int CDocumentWithText::GetLineDisplayWidth(int n) {
     CTextLine* pLine = GetLine(n);
-    return pLine ? pLine->GetDisplayWidth() : 0;
+    return pLine ? pLine->GetDisplayWidth(bEightBit) : 0;
 }
 
 int CDocumentWithText::LineColumnToDisplayGuarded(int n, int nIndex) const {
@@ -279,7 +279,7 @@ int CDocumentWithText::LineColumnToDisplayGuarded(int n, int nIndex) const {
 
 int CDocumentWithText::LineDisplayToColumn(int n, int nDisplayColumn) const {
     CTextLine* pLine = GetLine(n);
-    return pLine ? pLine->DisplayToColumn(nDisplayColumn) : 0;
+    return pLine ? pLine->DisplayToColumn(nDisplayColumn, bEightBit) : 0;
 }
 
 const char* CDocumentWithText::GetLineText(int n) const {
@@ -833,8 +833,9 @@ void CDocumentWithText::AfterChange(CTextChangeHint& hint) {
             LexerState stateBefore = hint.nLine > 0 ? GetLineLexerState(hint.nLine - 1) : LexerState{};
             LexerState stateOld = GetLineLexerState(hint.nLine);
             LexerState stateNew;
+            // Only the end state is wanted: the quick pass gives it without colouring the line.
             ColourSpanTable spans;
-            GetLineColourSpans(hint.nLine, stateBefore, spans, stateNew, false);
+            GetLineColourSpans(hint.nLine, stateBefore, spans, stateNew, true);
             if (stateNew.nFlags == stateOld.nFlags && stateNew.nBraceLevel == stateOld.nBraceLevel &&
                 stateNew.nContinuation == stateOld.nContinuation)
                 nFlags = hintOneLine;

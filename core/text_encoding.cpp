@@ -102,6 +102,18 @@ int PrevCharIndex(std::string_view text, int nIndex, bool bEightBit) {
     return CharStartIndex(text, std::min(nIndex, int(text.size())) - 1, bEightBit);
 }
 
+int CharCountBefore(std::string_view text, int nIndex, bool bEightBit) {
+    const int nEnd = std::clamp(nIndex, 0, int(text.size()));
+    if (bEightBit)
+        return nEnd;
+    int nCount = 0;
+    for (int i = 0; i < nEnd; ++nCount) {
+        const unsigned char c = (unsigned char)text[size_t(i)];
+        i += c < 0x80 ? 1 : CharLengthAt(text, i, false);
+    }
+    return nCount;
+}
+
 std::string Utf8ToDocumentText(std::string_view text, bool bEightBit) {
     if (!bEightBit)
         return std::string(text);

@@ -14,6 +14,9 @@ int CharLengthAt(std::string_view text, int nIndex, bool bEightBit);
 int NextCharIndex(std::string_view text, int nIndex, bool bEightBit);
 int PrevCharIndex(std::string_view text, int nIndex, bool bEightBit);
 int CharStartIndex(std::string_view text, int nIndex, bool bEightBit);
+// The characters of text before nIndex: its bytes in an 8-bit text, its characters in UTF-8 (a stray
+// byte counts as one). A UTF-8 character takes one cell of the view and one column of the status bar.
+int CharCountBefore(std::string_view text, int nIndex, bool bEightBit);
 // UTF-8 text in a document's encoding: an 8-bit document gets one byte per character, "?" for a
 // character it cannot hold. And the document's bytes as UTF-8.
 std::string Utf8ToDocumentText(std::string_view text, bool bEightBit);

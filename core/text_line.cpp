@@ -4,6 +4,7 @@
 #include "core/info_output.h"
 #include "core/slot.h"
 #include "core/text_document.h"
+#include "core/text_encoding.h"
 
 #include <algorithm>
 #include <cstring>
@@ -151,11 +152,18 @@ void CTextLine::MoveTail(int nTo, int nFrom) {
     nDisplayWidth = -1;
 }
 
-int CTextLine::ColumnToDisplay(int nIndex) const {
+// The length of the character at i: one byte in an 8-bit text and for ASCII.
+static int CellCharLength(const char* pszText, int nLength, int i, bool bEightBit) {
+    if (bEightBit || (unsigned char)pszText[size_t(i)] < 0x80)
+        return 1;
+    return CharLengthAt(std::string_view(pszText, size_t(nLength)), i, false);
+}
+
+int CTextLine::ColumnToDisplay(int nIndex, bool bEightBit) const {
     int nWidth = GetTabWidth();
     int nEnd = std::min(nIndex, nLength);
     int nColumn = 0;
-    for (int i = 0; i < nEnd; ++i) {
+    for (int i = 0; i < nEnd; i += CellCharLength(pszText, nLength, i, bEightBit)) {
         if (pszText[size_t(i)] == '\t')
             nColumn += nWidth - nColumn % nWidth;
         else
@@ -164,16 +172,18 @@ int CTextLine::ColumnToDisplay(int nIndex) const {
     return nColumn;
 }
 
-int CTextLine::DisplayToColumn(int nDisplayColumn) const {
+int CTextLine::DisplayToColumn(int nDisplayColumn, bool bEightBit) const {
     if (nDisplayColumn == 0)
         return 0;
     int nWidth = GetTabWidth();
     int nColumn = 0;
-    for (int i = 0; i < nLength; ++i) {
+    for (int i = 0; i < nLength;) {
+        const int nNext = i + CellCharLength(pszText, nLength, i, bEightBit);
         int nEndColumn = pszText[size_t(i)] == '\t' ? nColumn + (nWidth - nColumn % nWidth) : nColumn + 1;
         if (nEndColumn >= nDisplayColumn)
-            return nDisplayColumn <= nEndColumn - nWidth / 2 ? i : i + 1;
+            return nDisplayColumn <= nEndColumn - nWidth / 2 ? i : nNext;
         nColumn = nEndColumn;
+        i = nNext;
     }
     return nLength;
 }
@@ -204,9 +214,11 @@ void CTextLine::GrowBuffer(int nNewLength) {
     pszText[size_t(nLength)] = '\0';
 }
 
-int CTextLine::GetDisplayWidth() {
-    if (nDisplayWidth == -1)
-        nDisplayWidth = ColumnToDisplay(nLength);
+int CTextLine::GetDisplayWidth(bool bEightBit) {
+    if (nDisplayWidth == -1 || bWidthOfBytes != bEightBit) {
+        nDisplayWidth = ColumnToDisplay(nLength, bEightBit);
+        bWidthOfBytes = bEightBit;
+    }
     return nDisplayWidth;
 }
 

@@ -110,8 +110,10 @@ class CTextLine : public virtual CSyntaxObject {
     virtual void SetText(const char* pszChars, int nCount);
     virtual void AppendText(const char* pszChars, int nCount, uint32_t nColourIndex);
     virtual void MoveTail(int nTo, int nFrom);
-    virtual int ColumnToDisplay(int nIndex) const;
-    virtual int DisplayToColumn(int nDisplayColumn) const;
+    // Cells of the view: a tab reaches the next tab stop, any other character takes one cell,
+    // a byte of an 8-bit text and a character of a UTF-8 one (bEightBit false) alike.
+    virtual int ColumnToDisplay(int nIndex, bool bEightBit = true) const;
+    virtual int DisplayToColumn(int nDisplayColumn, bool bEightBit = true) const;
     virtual void GetColourSpans(const LexerState& stateStart, ColourSpanTable& spans, LexerState& stateEnd,
                                 bool bBracesOnly) const = 0;
     virtual bool EndsInCommentOrDirective(const LexerState& stateStart, int nColumn) const = 0;
@@ -124,7 +126,7 @@ class CTextLine : public virtual CSyntaxObject {
     virtual void FreeBuffer(bool bResetLength);
     virtual void GrowBuffer(int nLength);
 
-    int GetDisplayWidth();
+    int GetDisplayWidth(bool bEightBit = true);
     void ForgetDisplayWidth() { nDisplayWidth = -1; }
     void TerminateAtLength();
     // Sets the length (the caller shortens a line) and writes the NUL there.
@@ -150,7 +152,8 @@ class CTextLine : public virtual CSyntaxObject {
 
     char* pszText = nullptr; // capacity + 1 bytes, NUL-terminated
     int nLength = 0;
-    int nDisplayWidth = -1;
+    int nDisplayWidth : 31 = -1;
+    bool bWidthOfBytes : 1 = true; // the encoding nDisplayWidth was measured in
     // The flag shares the capacity's word: a program's lines are many, a line's length is not.
     int nCapacity : 31 = 0;
     bool bTextInLine : 1 = false; // pszText is the room after the object, not an array of its own

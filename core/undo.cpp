@@ -4,8 +4,10 @@
 
 #include "core/settings.h"
 #include "core/text_document.h"
+#include "core/text_encoding.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 constexpr int kMaxUndoRecords = 1024;
@@ -263,6 +265,12 @@ bool CDocumentTextFile::TabifyRange(int nLine, int nKind, std::string& strText) 
     const int nLength = GetLineLength(nLine);
     bool bChanged = false;
     int nColumn = 0;
+    // The columns a byte takes, as the view shows it: a character of a UTF-8 text takes one
+    // whatever its bytes (the first counts), a byte of an 8-bit text one.
+    const std::string_view line(psz, size_t(nLength));
+    auto Columns = [&](int i) {
+        return bEightBit || (unsigned char)psz[i] < 0x80 || CharStartIndex(line, i, false) == i ? 1 : 0;
+    };
     if (nKind == undoTabify) {
         int nRunStart = 0;
         bool bInRun = false;
@@ -295,7 +303,7 @@ bool CDocumentTextFile::TabifyRange(int nLine, int nKind, std::string& strText) 
                 bInRun = false;
             }
             strText += c;
-            ++nColumn;
+            nColumn += Columns(i);
         }
         return bChanged; // blanks and tabs at the end are left out
     }
@@ -308,7 +316,7 @@ bool CDocumentTextFile::TabifyRange(int nLine, int nKind, std::string& strText) 
             bChanged = true;
         } else {
             strText += c;
-            ++nColumn;
+            nColumn += Columns(i);
         }
     }
     if (!strText.empty() && strText.back() == ' ') {

@@ -4,6 +4,8 @@
 // that scroll together.
 #include "editor/text_view_model.h"
 
+#include "core/text_encoding.h"
+
 #include <algorithm>
 
 namespace {
@@ -157,11 +159,13 @@ TextPosition TextViewModel::PointToPosition(int x, int y, bool bAllowPastEnd) {
     nTarget = std::max(nTarget, 0);
     const std::string strText = GetLineText(nLine);
     const int nTab = GetTabWidth();
+    // A character of a UTF-8 text takes one cell whatever its bytes.
+    const bool bEightBit = !m_pDocument || m_pDocument->bEightBit;
     int nColumn = 0;
-    for (int i = 0; i < int(strText.size()); ++i) {
+    for (int i = 0; i < int(strText.size()); i += CharLengthAt(strText, i, bEightBit)) {
         int nWidth = strText[size_t(i)] == '\t' ? nTab - nColumn % nTab : 1;
         if (nColumn + nWidth > nTarget)
-            return ClampPosition(TextPosition{i, nLine}); // a click never lands inside a character
+            return TextPosition{i, nLine};
         nColumn += nWidth;
     }
     return TextPosition{int(strText.size()), nLine};
@@ -192,6 +196,8 @@ void TextViewModel::InvalidateLines(int a, int b) {
         b = nTopLine + GetVisibleLineCount() + 1;
     if (b < a)
         std::swap(a, b);
+    if (b < nTopLine)
+        return; // lines above the view show nowhere
     const int nHeight = GetLineHeight();
     int nTop = std::max(a - nTopLine, 0) * nHeight;
     int nBottom = (std::max(b - nTopLine, 0) + 1) * nHeight;

@@ -7,6 +7,7 @@
 #include "editor/text_view_model.h"
 
 #include "core/settings.h"
+#include "core/text_encoding.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -142,9 +143,12 @@ void TextViewModel::GetLexerStateBefore(int nLine, LexerState& state) {
         --k;
     if (k >= 0)
         state = m_pDocument->GetLineLexerState(k);
+    // The lines between are not drawn: only their end states are wanted, which the quick pass
+    // gives at a fraction of a colour scan (the first Ctrl+End in a long program passes them all).
     ColourSpanTable scratch;
     for (int j = k + 1; j <= nLine; ++j) {
-        FillColourSpans(j, state, scratch);
+        LexerState stateEnd;
+        m_pDocument->GetLineColourSpans(j, state, scratch, stateEnd, true);
         state = m_pDocument->GetLineLexerState(j);
     }
 }
@@ -265,6 +269,10 @@ void TextViewModel::OnDocumentChanged(CTextChangeHint* pHint, uint32_t nFlags, i
         m_pHost->InvalidateAll();
         return;
     }
+    // The modified flag alone changes no text: nothing to rescan or repaint (the window's title
+    // follows it elsewhere). Else the first key after each save repainted and rescanned it all.
+    if (nFlags == hintModifiedChanged)
+        return;
     const int nFirst = nLine < 0 ? 0 : nLine;
     if (m_pDocument && !(nFlags & 0x200)) {
         if (nFlags & 0x100) {
@@ -350,7 +358,13 @@ void TextViewModel::ClearBookmarks() {
 
 std::string TextViewModel::GetLineColumnPaneText() const {
     char sz[64];
-    std::snprintf(sz, sizeof sz, "Ln %d, Col %d", m_caret.nLine + 1, m_caret.nColumn + 1);
+    // Col counts characters, not the bytes a UTF-8 character takes.
+    int nColumn = m_caret.nColumn;
+    if (m_pDocument && !m_pDocument->bEightBit)
+        if (const CTextLine* pLine = m_pDocument->GetLine(m_caret.nLine))
+            nColumn = CharCountBefore(std::string_view(pLine->GetText(), size_t(pLine->GetLength())),
+                                      m_caret.nColumn, false);
+    std::snprintf(sz, sizeof sz, "Ln %d, Col %d", m_caret.nLine + 1, nColumn + 1);
     return sz;
 }
 

@@ -178,8 +178,8 @@ void TextViewModel::PlainSegment(std::vector<RowPaintOp>& ops, int& x, int nRigh
     const int nTab = GetTabWidth();
     const int nTextLeft = GetTextLeft();
     int nColumn = CharToColumn(nLine, nStartIndex);
-    // The document's encoding decides how bytes read; a stray byte of a UTF-8 text shows as
-    // Latin-1. Either way each byte keeps its own cell.
+    // The document's encoding decides how bytes read: a character of a UTF-8 text takes one cell
+    // whatever its bytes; an 8-bit text's bytes, and a stray byte of a UTF-8 one, show as Latin-1.
     const bool bEightBit = m_pDocument && m_pDocument->bEightBit;
     const std::string_view segment(pszText, size_t(nCount));
     std::string strOut;
@@ -206,10 +206,9 @@ void TextViewModel::PlainSegment(std::vector<RowPaintOp>& ops, int& x, int nRigh
             ++nCells;
         } else if (int nBytes = CharLengthAt(segment, i, bEightBit); nBytes > 1) {
             strOut.append(pszText + i, size_t(nBytes));
-            strOut.append(size_t(nBytes - 1), ' '); // the other bytes keep their cells
             i += nBytes - 1;
-            nColumn += nBytes;
-            nCells += nBytes;
+            ++nColumn;
+            ++nCells;
         } else {
             strOut += char(0xC0 | (c >> 6));
             strOut += char(0x80 | (c & 0x3F));
@@ -220,6 +219,6 @@ void TextViewModel::PlainSegment(std::vector<RowPaintOp>& ops, int& x, int nRigh
     const int nWidth = nCells * cw;
     if (x < nRight && x + nWidth > nTextLeft)
         ops.push_back(
-            RowPaintOp{RowPaintOp::Text, x, nRight - nTextLeft, nBack, nFore, strOut, -1, nTextLeft});
+            RowPaintOp{RowPaintOp::Text, x, nRight - nTextLeft, nBack, nFore, strOut, -1, nTextLeft, nCells});
     x += nWidth;
 }

@@ -94,6 +94,7 @@ void SelectViewLine(CVeltraView* pView, int nLine) {
     model.SetSelection({0, nLine}, {pDocument->GetLineLength(nLine), nLine});
     model.MoveCaretTo({0, nLine});
     model.EnsureLineVisible({0, nLine}, false);
+    model.UpdateCaretPos(); // the window's caret follows, or the old one stays on the screen
     pText->Refresh();
 }
 

@@ -210,10 +210,11 @@ void ShowSourceLine(const CSourcePosition& position) {
     if (!pView || !pView->GetTextDocument())
         return;
     pView->GetTextDocument()->SetLineMarker(kCurrentLine, position.nLine, true, true);
-    // The caret goes to the line, so the line is in sight and typing starts there.
+    // The caret goes to the line, so the line is in sight and typing starts there; the window's
+    // caret goes with it, or the screen keeps showing it where it was.
     if (auto* pText = dynamic_cast<CTextView*>(pView->GetContentWindow())) {
-        pText->Model().MoveCaretTo({0, position.nLine});
-        pText->Model().EnsureLineVisible({0, position.nLine}, false);
+        pText->Model().GoToPosition({0, position.nLine});
+        pText->Model().UpdateCaretPos();
     }
     ActivateViewFrame(pView);
 }

@@ -191,6 +191,11 @@ bool RunCompileCommand(CVeltraApp& app, CShellDocument* pDocument) {
     }
     g_bCompileFinishedThisRun = true;
     PlaceBreakpointMarkersAfterCompile();
+    // The compile set the message marks and the names the colours follow behind the views' backs
+    // (and a view that painted meanwhile showed the lines without them): every open text shows
+    // the outcome at once.
+    for (CShellDocument* pOpen : GetAllShellDocuments())
+        pOpen->UpdateAllViews();
     // Only "User Defined" is made anew, unless a platform, feature or level change asked for all.
     RebuildShellFunctionLibrary();
     app.RefreshDynamicMenus(true);

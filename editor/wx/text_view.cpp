@@ -438,12 +438,19 @@ wxBitmap CTextView::RenderToBitmap() {
 
 void CTextView::InvalidateRect(int x0, int y0, int x1, int y1) {
     const wxRect rect(x0, y0, x1 - x0, y1 - y0);
+    // A Replace All asks for the same rows thousands of times before the next paint; the toolkit
+    // is told once.
+    if (!m_invalid.IsEmpty() && m_invalid.Contains(rect))
+        return;
     m_invalid = m_invalid.IsEmpty() ? rect : m_invalid.Union(rect);
     RefreshRect(rect, false);
 }
 
 void CTextView::InvalidateAll() {
-    m_invalid = wxRect(wxPoint(0, 0), GetClientSize());
+    const wxRect all(wxPoint(0, 0), GetClientSize());
+    if (!m_invalid.IsEmpty() && m_invalid.Contains(all))
+        return; // told already, and not painted since
+    m_invalid = all;
     Refresh(false);
 }
 

@@ -148,6 +148,32 @@ TEST_F(ColourScannerTest, LinesOfADocumentChainTheirStates) {
     EXPECT_EQ(state.nFlags, 0u);
 }
 
+// The quick pass over lines nobody sees ends every line in the state the colour scan ends it in
+// (comments, strings, escapes, preprocessor lines, braces, labels and the continuation after a
+// first keyword), so a view that jumps far ahead colours the lines there as a full scan would.
+TEST_F(ColourScannerTest, TheQuickPassEndsEachLineAsTheColourScanDoes) {
+    const char* apszLines[] = {
+        "task main()", "{", "  if (x)", "    y = 1;", "  else", "  1else z;", "  0xif;", "  for(;;)",
+        "  while (a) // if", "  x = 1e+5; /* if", "  still */ if (b)", "  s = \"a /* \\\" b\";", "  c = '\\'';",
+        "  c = '/'; if (c)", "#define A \\", "  if B", "#include <if.h>", "label: x = a::b;", "  } else {",
+        "  s = \"open", "  still\";", "  /*/ x", "  */ while (1)", "  y = x/ *p; /", "/ z", "  wait1Msec(10);",
+        "  forward = 1;", "}",
+    };
+    LexerState full{}, quick{};
+    for (const char* pszLine : apszLines) {
+        LexerState fullEnd, quickEnd;
+        ScanSourceLineColours(pszLine, int(std::strlen(pszLine)), full, spans, fullEnd, false);
+        ScanSourceLineColours(pszLine, int(std::strlen(pszLine)), quick, spans, quickEnd, true);
+        EXPECT_EQ(fullEnd, quickEnd) << pszLine << ": flags " << fullEnd.nFlags << " / " << quickEnd.nFlags
+                                     << ", braces " << int(fullEnd.nBraceLevel) << " / "
+                                     << int(quickEnd.nBraceLevel) << ", continuation "
+                                     << int(fullEnd.nContinuation) << " / " << int(quickEnd.nContinuation)
+                                     << ", label " << int(fullEnd.nLabel) << " / " << int(quickEnd.nLabel);
+        full = fullEnd;
+        quick = quickEnd;
+    }
+}
+
 TEST_F(ColourScannerTest, TokenTests) {
     struct Row {
         const char* pszText;

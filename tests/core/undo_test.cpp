@@ -248,6 +248,7 @@ TEST_F(UndoTest, TabifyAndUntabify) {
         int nWidth, nKind;
         const char *pszLine, *pszResult;
         bool bChanged;
+        bool bEightBit = false; // a UTF-8 character takes one column, an 8-bit text's byte too
     } rows[] = {
         {4, undoTabify, "   x", "   x", false},
         {4, undoTabify, "        x", "\t\tx", true},
@@ -262,11 +263,16 @@ TEST_F(UndoTest, TabifyAndUntabify) {
         {2, undoUntabify, "x\t", "x", true},
         {2, undoUntabify, "plain", "plain", false},
         {2, undoIndent, "\tx", "", false},
+        {4, undoUntabify, "\xC3\xA9\tb", "\xC3\xA9   b", true},
+        {4, undoUntabify, "\xC3\xA9\tb", "\xC3\xA9  b", true, true},
+        {4, undoTabify, "\xC3\xA9       y", "\xC3\xA9\t\ty", true},
+        {4, undoTabify, "\xC3\xA9       y", "\xC3\xA9\t\t y", true, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << row.nKind << " '" << row.pszLine << "'");
         g_nTabWidth = row.nWidth;
         SetDocumentLines(document, {row.pszLine});
+        document.bEightBit = row.bEightBit;
         std::string strText = "junk";
         EXPECT_EQ(row.bChanged, document.TabifyRange(0, row.nKind, strText));
         EXPECT_EQ(row.pszResult, strText);

@@ -233,8 +233,6 @@ TEST_F(EditEngineTest, EditsNeverSplitACharacter) {
     }
     EXPECT_EQ((std::vector<int>{1, 3, 4}), rights);
     EXPECT_EQ((std::vector<int>{3, 1, 0}), lefts);
-    // Each byte keeps a cell: the click on the second cell of "é" goes before it.
-    EXPECT_EQ((TextPosition{1, 0}), engine.PointToPosition(ColumnX(2) + 1, RowY(0), false));
     engine.GoToPosition(TextPosition{2, 0});
     EXPECT_EQ((TextPosition{1, 0}), engine.GetCaret()) << "a position inside a character moves to its start";
 
@@ -244,6 +242,67 @@ TEST_F(EditEngineTest, EditsNeverSplitACharacter) {
     EXPECT_EQ(Lines_t{e}, Lines());
     engine.OnCommand(ID_EDIT_BACKSPACE);
     EXPECT_EQ(Lines_t{""}, Lines());
+}
+
+// In a UTF-8 text each character takes one cell, and Col counts characters; an 8-bit text keeps a
+// cell and a column for each byte (shown as Latin-1). The bytes stay as they are.
+TEST_F(EditEngineTest, ACharacterIsOneCellAndOneColumn) {
+    const std::string e = "\xC3\xA9";          // "é"
+    const std::string smile = "\xF0\x9F\x98\x80"; // four bytes
+    struct Row {
+        const char* pszName;
+        bool bEightBit;
+        std::string strLine;
+        int nClickCell;           // a click just inside the cell
+        TextPosition clicked;     // lands on the character of that cell
+        TextPosition caret;       // the caret there
+        int nCaretX;              // is drawn at this cell
+        const char* pszPane;      // and the status bar says
+        int nWidth;               // cells of the whole line
+    } rows[] = {
+        {"after a two-byte character", false, "a" + e + "b", 2, {3, 0}, {3, 0}, 2, "Ln 1, Col 3", 3},
+        {"on it", false, "a" + e + "b", 1, {1, 0}, {4, 0}, 3, "Ln 1, Col 4", 3},
+        {"after a four-byte one", false, smile + "xy", 2, {5, 0}, {4, 0}, 1, "Ln 1, Col 2", 3},
+        {"a stray byte is a cell", false, "\xA9" + e + "z", 2, {3, 0}, {3, 0}, 2, "Ln 1, Col 3", 3},
+        {"after a tab", false, "\t" + e + "b", 3, {3, 0}, {3, 0}, 3, "Ln 1, Col 3", 4},
+        {"an 8-bit text: each byte", true, "a" + e + "b", 2, {2, 0}, {3, 0}, 3, "Ln 1, Col 4", 4},
+    };
+    for (const Row& row : rows) {
+        SetLines({row.strLine});
+        document.bEightBit = row.bEightBit;
+        EXPECT_EQ(row.clicked, engine.PointToPosition(ColumnX(row.nClickCell) + 1, RowY(0), false))
+            << row.pszName;
+        engine.GoToPosition(row.caret);
+        int x = 0, y = 0;
+        engine.PositionToPoint(engine.GetCaret(), x, y);
+        EXPECT_EQ(ColumnX(row.nCaretX), x) << row.pszName;
+        EXPECT_EQ(row.pszPane, engine.GetLineColumnPaneText()) << row.pszName;
+        EXPECT_EQ(row.nWidth, document.GetLineDisplayWidth(0)) << row.pszName;
+        EXPECT_EQ(Lines_t{row.strLine}, Lines()) << row.pszName;
+    }
+
+    // Up and down keep the cell: from after "é" on the first line to after "b" on the second.
+    SetLines({"a" + e + "c", "abcd"});
+    document.bEightBit = false;
+    engine.GoToPosition(TextPosition{3, 0});
+    engine.MoveDown(false);
+    EXPECT_EQ((TextPosition{2, 1}), engine.GetCaret());
+    engine.MoveUp(false);
+    EXPECT_EQ((TextPosition{3, 0}), engine.GetCaret());
+
+    // The row shows "é" in one cell: the text after it starts one cell on.
+    SetLines({"a" + e + "b"});
+    std::vector<RowPaintOp> ops;
+    engine.BuildRow(0, ops);
+    int nCells = 0;
+    std::string strShown;
+    for (const RowPaintOp& op : ops)
+        if (op.kind == RowPaintOp::Text && op.nClipLeft > 0) {
+            strShown += op.strText;
+            nCells += op.nCells;
+        }
+    EXPECT_EQ("a" + e + "b", strShown);
+    EXPECT_EQ(3, nCells);
 }
 
 // The clipboard speaks UTF-8; an 8-bit text keeps one byte per character on the way in and out.

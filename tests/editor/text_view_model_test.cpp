@@ -59,6 +59,20 @@ TEST_F(TextViewModelTest, ClicksPlaceTheCaretByTheNearerCellEdge) {
     EXPECT_EQ((TextPosition{0, 4}), engine.PointToPosition(ColumnX(0), RowY(4), true));
 }
 
+// The modified flag changing (the first key after a save) changes no text: the view repaints
+// nothing for it and keeps every line's scanned state, so that key costs what any key costs.
+TEST_F(TextViewModelTest, TheModifiedFlagChangingRepaintsNothing) {
+    std::vector<std::string> lines(200, "  motor[motorA] = 1; // a");
+    SetLines(lines);
+    LexerState state;
+    engine.GetLexerStateBefore(199, state);
+    const int nScanned = document.GetFirstUnscannedLine();
+    host.invalidated.clear();
+    document.UpdateAllViews(hintModifiedChanged, -1, nullptr);
+    EXPECT_TRUE(host.invalidated.empty());
+    EXPECT_EQ(nScanned, document.GetFirstUnscannedLine());
+}
+
 TEST_F(TextViewModelTest, MarkerBitsChooseOneIcon) {
     struct Row {
         uint32_t nBits;

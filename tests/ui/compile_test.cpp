@@ -196,7 +196,9 @@ TEST(Compile, ChoosingTheSameMenuLevelTwiceChangesNothing) {
 }
 
 // F7 on an open program with an error: the faulty line shows its mark and keeps its colours at
-// once, as Open and Compile shows them, and again once the line is mended.
+// once, as Open and Compile shows them, on the screen as the user sees it after the command (no
+// repaint asked for), and again once the line is mended; a double-click on the message leaves one
+// caret, on the faulty line.
 TEST(Compile, F7MarksTheFaultyLineAtOnceAndKeepsItsColours) {
     CAppDriver app;
     ASSERT_TRUE(app.InstallBuiltSystemInclude());
@@ -217,14 +219,89 @@ TEST(Compile, F7MarksTheFaultyLineAtOnceAndKeepsItsColours) {
                 runs.emplace_back(op.strText, op.nFore);
         return runs;
     };
+    // The row of a line as the screen shows it: its pixels, and whether its marker cell holds red.
+    const int nHeight = pView->Model().GetLineHeight();
+    auto Row = [&](const wxImage& image, int nLine, int x0, int x1) {
+        std::vector<uint32_t> pixels;
+        const int y0 = (nLine - pView->Model().GetTopLine()) * nHeight;
+        for (int y = y0; y < y0 + nHeight; ++y)
+            for (int x = x0; x < x1 && x < image.GetWidth(); ++x)
+                pixels.push_back(uint32_t(image.GetRed(x, y)) << 16 | uint32_t(image.GetGreen(x, y)) << 8 |
+                                 image.GetBlue(x, y));
+        return pixels;
+    };
+    auto HasRed = [](const std::vector<uint32_t>& pixels) {
+        return std::any_of(pixels.begin(), pixels.end(), [](uint32_t n) {
+            return (n >> 16) > 150 && ((n >> 8) & 0xFF) < 60 && (n & 0xFF) < 60;
+        });
+    };
+    const int nMarkerLeft = pView->Model().GetMarginWidth() + pView->Model().GetTextGap();
+    const int nTextLeft = pView->Model().GetTextLeft();
+    const int nRight = nTextLeft + 30 * pView->Model().GetCharWidth();
+    auto Shown = [&](const std::string& strName) {
+        wxImage image;
+        image.LoadFile(wxString::FromUTF8(app.ScreenAsShown(strName, pView)), wxBITMAP_TYPE_PNG);
+        return image;
+    };
     app.Pump();
     app.Screenshot("after_open");
+    const wxImage open = Shown("after_open_view");
+    ASSERT_TRUE(open.IsOk());
     const uint32_t nOpenMarkers = pText->GetLineMarkers(3);
     const auto openColours = Colours(3);
+    const auto openText = Row(open, 3, nTextLeft + 2, nRight);
+    EXPECT_TRUE(HasRed(Row(open, 3, nMarkerLeft - 8, nTextLeft))) << "Open and Compile marks line 4";
+
     app.Modal().Clear();
     ASSERT_TRUE(app.Command(ID_COMPILE_PROGRAM));
-    app.Pump();
-    app.Screenshot("after_f7");
+    const wxImage f7 = Shown("after_f7_view");
     EXPECT_EQ(nOpenMarkers, pText->GetLineMarkers(3));
     EXPECT_EQ(openColours, Colours(3));
+    EXPECT_TRUE(HasRed(Row(f7, 3, nMarkerLeft - 8, nTextLeft))) << "F7 shows the mark at once";
+    EXPECT_EQ(openText, Row(f7, 3, nTextLeft + 2, nRight)) << "and the line's colours";
+    app.Screenshot("after_f7");
+
+    // A double-click on the message: the caret goes to line 4, and the screen shows it there only
+    // (a caret is a column of the line's full height in the caret's black).
+    CSourceReferencesPane* pErrors = GetErrorListPane();
+    ASSERT_NE(nullptr, pErrors);
+    CTextView* pList = pErrors->GetListView();
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_LEFT_UP}) {
+        wxMouseEvent click(type);
+        click.m_x = pList->Model().GetTextLeft() + 20;
+        click.m_y = pList->Model().GetLineHeight() / 2;
+        click.m_leftDown = type != wxEVT_LEFT_UP;
+        click.SetEventObject(pList);
+        pList->GetEventHandler()->ProcessEvent(click);
+    }
+    app.Pump();
+    EXPECT_EQ(3, pView->Model().GetCaret().nLine);
+    auto CaretRows = [&](const wxImage& image) {
+        std::vector<int> rows;
+        for (int nRow = 0; nRow < 8; ++nRow)
+            for (int x = nTextLeft - 2; x < nRight; ++x) {
+                bool bColumn = true;
+                for (int y = nRow * nHeight; y < (nRow + 1) * nHeight && bColumn; ++y)
+                    bColumn = image.GetRed(x, y) == 0 && image.GetGreen(x, y) == 0 && image.GetBlue(x, y) == 0;
+                if (bColumn) {
+                    rows.push_back(nRow);
+                    break;
+                }
+            }
+        return rows;
+    };
+    const wxImage clicked = Shown("after_double_click_view");
+    const std::vector<int> carets = CaretRows(clicked);
+    EXPECT_LE(carets.size(), 1u);
+    EXPECT_TRUE(carets.empty() || carets[0] == 3) << carets[0];
+
+    // The line mended and compiled again: line 4 keeps its colours, without the mark.
+    pView->Model().MoveCaretTo(TextPosition{pText->GetLineLength(2), 2});
+    app.TypeText(";");
+    ASSERT_EQ("  motor[motorA] = 100;", pText->GetLineString(2));
+    app.Modal().Clear();
+    ASSERT_TRUE(app.Command(ID_COMPILE_PROGRAM));
+    const wxImage mended = Shown("after_mend_view");
+    EXPECT_FALSE(HasRed(Row(mended, 3, nMarkerLeft - 8, nTextLeft)));
+    EXPECT_EQ(openText, Row(mended, 3, nTextLeft + 2, nRight)) << "line 4 keeps its colours";
 }

@@ -4,6 +4,7 @@
 #include "core/colour_scanner.h"
 #include "core/settings.h"
 #include "core/veltra_doc.h"
+#include "editor/text_view_model.h"
 #include "editor/wx/text_view.h"
 #include "wx_test_app.h"
 
@@ -181,6 +182,59 @@ TEST_F(TextViewWindowTest, AColouredSourceWithMarkersPaints) {
     EXPECT_EQ(255, image.GetRed(x + 200, y + 2));
     EXPECT_EQ(255, image.GetGreen(x + 200, y + 2));
     EXPECT_EQ(0, image.GetBlue(x + 200, y + 2));
+}
+
+// A UTF-8 text through the window: "é" typed is one character in one cell, a click on the cell
+// after it lands on the next character, and Col counts characters; the document holds the bytes.
+TEST_F(TextViewWindowTest, AUtf8CharacterTakesOneCell) {
+    Key('A', 0, wxChar('a'));
+    Key(0, 0, wxChar(0xE9));
+    Type("b = 1;");
+    EXPECT_EQ((std::vector<std::string>{"a\xC3\xA9" "b = 1;"}), Lines());
+    EXPECT_EQ("Ln 1, Col 9", PaneText(ID_PANE_LINE_COLUMN));
+    // A click just inside the third cell, as the mouse gives it.
+    TextViewModel& model = pView->Model();
+    const int cw = model.GetCharWidth();
+    int x = 0, y = 0;
+    model.PositionToPoint(TextPosition{0, 0}, x, y);
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+        wxMouseEvent click(type);
+        click.m_x = x + 2 * cw + 1;
+        click.m_y = y + model.GetLineHeight() / 2;
+        click.m_leftDown = type == wxEVT_LEFT_DOWN;
+        click.SetEventObject(pView);
+        pView->GetEventHandler()->ProcessEvent(click);
+    }
+    EXPECT_EQ((TextPosition{3, 0}), model.GetCaret()) << "on the 'b', after the two bytes of the 'é'";
+    EXPECT_EQ("Ln 1, Col 3", PaneText(ID_PANE_LINE_COLUMN));
+    pView->Refresh();
+    Pump();
+
+    wxBitmap shot = pView->RenderToBitmap();
+    ASSERT_TRUE(shot.IsOk());
+    std::filesystem::create_directories("screenshots");
+    ASSERT_TRUE(shot.SaveFile("screenshots/editor_utf8_cells.png", wxBITMAP_TYPE_PNG));
+    // Ink in every cell of "aéb = 1;" and none after it: no blank cell behind the "é".
+    wxImage image = shot.ConvertToImage();
+    const int xPaper = x + 30 * cw, yPaper = y + 1;
+    auto Inked = [&](int nCell) {
+        // The caret's two columns at the left of a cell are not the character's.
+        for (int dx = 2; dx < cw; ++dx)
+            for (int dy = 0; dy < model.GetLineHeight(); ++dy) {
+                const int px = x + nCell * cw + dx, py = y + dy;
+                if (image.GetRed(px, py) != image.GetRed(xPaper, yPaper) ||
+                    image.GetGreen(px, py) != image.GetGreen(xPaper, yPaper) ||
+                    image.GetBlue(px, py) != image.GetBlue(xPaper, yPaper))
+                    return true;
+            }
+        return false;
+    };
+    // "a", "é", "b", " ", "=", " ", "1", ";", and the paper after it.
+    const std::vector<bool> expected = {true, true, true, false, true, false, true, true, false};
+    std::vector<bool> inked;
+    for (int nCell = 0; nCell < 9; ++nCell)
+        inked.push_back(Inked(nCell));
+    EXPECT_EQ(expected, inked);
 }
 
 TEST_F(TextViewWindowTest, ReadOnlyViewsBeepAndKeepTheirText) {

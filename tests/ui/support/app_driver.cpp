@@ -465,6 +465,29 @@ std::string CAppDriver::Screenshot(const std::string& strName, wxWindow* pWindow
     return strPath;
 }
 
+std::string CAppDriver::ScreenAsShown(const std::string& strName, wxWindow* pWindow) {
+    wxWeakRef<wxWindow> window(pWindow);
+    Pump();
+    for (int i = 0; window && i < 10; ++i) {
+        m_pLoop->DispatchTimeout(10);
+        bool bMore = false;
+        PumpRound(bMore);
+    }
+    if (!window)
+        return std::string();
+    const wxRect rect = window->GetScreenRect();
+    wxBitmap bitmap(rect.GetWidth(), rect.GetHeight());
+    {
+        wxMemoryDC memory(bitmap);
+        wxScreenDC screen;
+        ForgetScreenSnapshot(screen);
+        memory.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &screen, rect.GetX(), rect.GetY());
+    }
+    const std::string strPath = OutputFolder() + "/" + strName + ".png";
+    bitmap.SaveFile(wxString::FromUTF8(strPath), wxBITMAP_TYPE_PNG);
+    return strPath;
+}
+
 bool CAppDriver::ImageHasContent(const std::string& strPath) {
     wxImage image;
     if (!image.LoadFile(wxString::FromUTF8(strPath), wxBITMAP_TYPE_PNG))

@@ -82,6 +82,10 @@ class CAppDriver {
     // the window was gone before it could be taken.
     std::string Screenshot(const std::string& strName, wxWindow* pWindow = nullptr,
                            wxWindow* pPainted = nullptr);
+    // Saves, as PNG into the test's output folder, what the screen shows of the window once the
+    // pending events and paints have run, without asking anything to repaint: what the user sees
+    // after a command. Answers the path ("" when the window went).
+    std::string ScreenAsShown(const std::string& strName, wxWindow* pWindow);
     // Runs events until the window or one of its children paints (at most 10 s); false when none
     // did or the window went meanwhile.
     bool WaitUntilPainted(wxWindow* pWindow);
