@@ -51,6 +51,14 @@ void MoveIntoTemporary(const CSyntaxObject* pNode, COperand& operand, int nDataT
     operand = temporary;
 }
 
+// A byte-wide operation reads a word reached through an address at the address itself: on a
+// big-endian robot that is the word's high half, not the low one that C's conversion keeps.
+bool IsWordReachedThroughAddress(const COperand& op) {
+    const int t = op.GetSourceType();
+    return GetPlatformDescriptor().bBigEndian && op.GetDataType() == dtShort &&
+           (t == 58 || t == 59 || t == 61 || t == 62);
+}
+
 } // namespace
 
 COperand PlainCopy(const COperand& op) {
@@ -132,6 +140,12 @@ void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOpera
         ReleaseUnlessSameTemporary(destination, source, pNode);
         return;
     }
+    // An address is taken of the place as it stands: its value is never read, so never converted.
+    if (nOperation == opcAddressOf) {
+        EmitAssignment(pNode, opcAddressOf, destination, source, strComment);
+        ReleaseUnlessSameTemporary(destination, source, pNode);
+        return;
+    }
     const int g =
         CArithInstruction::IsAssignmentOperation(nOperation) ? gopAssign : GetGenericOperation(nOperation);
     // Operations that change nothing.
@@ -164,6 +178,8 @@ void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOpera
             if (t == dtLong || t == dtFloat) {
                 ConvertOperandToShort(pNode, source);
             }
+            if (IsWordReachedThroughAddress(source))
+                MoveIntoTemporary(pNode, source, dtShort, gopAssign, "");
             nPassed = gopAssign;
             break;
         case dtShort:
@@ -227,6 +243,8 @@ void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOpera
             if (t == dtLong || t == dtFloat || IsWordAddressedByte(source)) {
                 ConvertOperandToShort(pNode, source);
             }
+            if (nType == dtByte && IsWordReachedThroughAddress(source))
+                MoveIntoTemporary(pNode, source, dtShort, gopAssign, "");
             break;
         case dtLong:
             if (((t == dtByte || t == dtShort) && IsMemoryOperand(source)) || t == dtFloat) {
@@ -409,18 +427,12 @@ bool EmitConvertToShort(const CSyntaxObject* pNode, COperand& operand) {
     if (operand.GetDataType() == dtShort) {
         return false;
     }
+    // A value reached through an address is read there and converted: the word that holds the
+    // address is no part of it.
     const int t = operand.GetSourceType();
     if (t == 58 || t == 59 || t == 61 || t == 62) {
-        if (operand.HasRoomFor(dtShort)) {
-            operand.SetSourceType(srcSignedByte);
-            operand.SetValue(operand.GetValue() * 2);
-        } else {
-            COperand byteView(operand);
-            byteView.SetSourceType(srcSignedByte);
-            byteView.SetValue(operand.GetValue() * 2);
-            MoveIntoTemporary(pNode, byteView, dtByte, gopAssign, "");
-            operand = byteView;
-        }
+        ConvertOperandToShort(pNode, operand);
+        return true;
     }
     if (operand.HasRoomFor(dtShort)) {
         const COperand copy(operand);
