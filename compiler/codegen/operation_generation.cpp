@@ -59,6 +59,13 @@ bool IsWordReachedThroughAddress(const COperand& op) {
            (t == 58 || t == 59 || t == 61 || t == 62);
 }
 
+bool IsSignedByteReadUnsigned(const COperand& op) {
+    const int t = op.GetSourceType();
+    return op.GetDataType() == dtByte && op.GetSignedFlag() &&
+           (t == srcGlobalWord || t == srcIndirectWord || t == srcWordArray || t == srcLongArray || t == 58 ||
+            t == 59 || t == 61 || t == 62);
+}
+
 } // namespace
 
 COperand PlainCopy(const COperand& op) {
@@ -148,6 +155,16 @@ void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOpera
     }
     const int g =
         CArithInstruction::IsAssignmentOperation(nOperation) ? gopAssign : GetGenericOperation(nOperation);
+    // A byte in a word's or long's cell or reached through an address is operated on as unsigned:
+    // a signed one is shifted right, divided or taken a remainder of as a word, whose low byte
+    // goes back.
+    if ((g == gopShiftRight || g == gopDivide || g == gopModulo) && IsSignedByteReadUnsigned(destination)) {
+        COperand word = PlainCopy(destination);
+        MoveIntoTemporary(pNode, word, dtShort, 0xAB, "");
+        EmitOperation(pNode, word, nOperation, source);
+        EmitOperation(pNode, destination, gopAssign, word);
+        return;
+    }
     // Operations that change nothing.
     if (source.GetSourceType() == srcImmediate) {
         const int32_t v = source.GetValue();
