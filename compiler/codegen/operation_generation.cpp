@@ -24,6 +24,15 @@ bool IsWordAddressedByte(const COperand& op) {
     const int t = op.GetSourceType();
     return op.GetDataType() == dtByte && (t == 58 || t == 59 || t == 61 || t == 62);
 }
+// A byte member in a word's or a long's cell: a wider operation would read the whole cell.
+bool IsByteInCell(const COperand& op) {
+    const int t = op.GetSourceType();
+    return op.GetDataType() == dtByte && (t == srcWordArray || t == srcLongArray);
+}
+// A byte that a wider operation reads as more than its byte: it is read as its byte first.
+bool IsByteReadAsWord(const COperand& op) {
+    return IsWordAddressedByte(op) || IsByteInCell(op);
+}
 bool IsMemoryOperand(const COperand& op) {
     return IsMemorySourceType(op.GetSourceType());
 }
@@ -204,7 +213,7 @@ void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOpera
             break;
         case dtLong:
             if ((t == dtByte || t == dtShort) && !source.IsConstant()) {
-                if (IsWordAddressedByte(source)) {
+                if (IsByteReadAsWord(source)) {
                     ConvertOperandToShort(pNode, source);
                 }
                 nPassed = 0x8D;
@@ -257,7 +266,7 @@ void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOpera
             break;
         case dtByte:
         case dtShort:
-            if (t == dtLong || t == dtFloat || IsWordAddressedByte(source)) {
+            if (t == dtLong || t == dtFloat || IsByteReadAsWord(source)) {
                 ConvertOperandToShort(pNode, source);
             }
             if (nType == dtByte && IsWordReachedThroughAddress(source))
@@ -323,6 +332,11 @@ bool ConvertOperandToShort(const CSyntaxObject* pNode, COperand& operand) {
         nOpcode = opcFloatToShort;
         break;
     case dtByte:
+        if (IsByteInCell(operand)) {
+            // Never in place: the cell is the variable's own.
+            MoveIntoTemporary(pNode, operand, dtShort, operand.GetSignedFlag() ? 0xAB : 0xA7, "");
+            return true;
+        }
         if (!IsWordAddressedByte(operand)) {
             return false;
         }
@@ -355,8 +369,9 @@ bool ConvertOperandToLong(const CSyntaxObject* pNode, COperand& operand) {
     switch (operand.GetDataType()) {
     case dtByte:
     case dtShort:
-        // A byte reached through a word address is read as its byte first, not as the word.
-        if (IsWordAddressedByte(operand))
+        // A byte reached through a word address or in a cell is read as its byte first, not as
+        // the word.
+        if (IsByteReadAsWord(operand))
             ConvertOperandToShort(pNode, operand);
         MoveIntoTemporary(pNode, operand, dtLong, 0x8D, "");
         return true;
@@ -379,7 +394,7 @@ bool ConvertOperandToFloat(const CSyntaxObject* pNode, COperand& operand) {
     if (PlatformHasConstantPool() && operand.IsConstant() && operand.GetSourceType() == srcImmediate) {
         return MoveFloatConstant(pNode, operand);
     }
-    if (IsWordAddressedByte(operand)) {
+    if (IsByteReadAsWord(operand)) {
         ConvertOperandToShort(pNode, operand);
     }
     switch (operand.GetDataType()) {
@@ -468,7 +483,7 @@ bool MakeShortOperand(const CSyntaxObject* pNode, COperand& operand) {
     }
     switch (operand.GetDataType()) {
     case dtByte:
-        if (!IsWordAddressedByte(operand)) {
+        if (!IsByteReadAsWord(operand)) {
             return false;
         }
         if (CanConvertInPlace(dtShort, operand)) {
@@ -569,7 +584,9 @@ void EmitTestAndBranch(const CSyntaxObject* pNode, COperand& first, int nRelatio
     auto isUnsignedByteKind = [](const COperand& op) { return !(op.IsSigned() && op.GetSignedFlag()); };
     switch (nCommon) {
     case dtByte:
-        if (isUnsignedByteKind(first) != isUnsignedByteKind(second)) {
+        // The robot compares a signed byte in a cell or reached through an address as unsigned.
+        if (isUnsignedByteKind(first) != isUnsignedByteKind(second) || IsSignedByteReadUnsigned(first) ||
+            IsSignedByteReadUnsigned(second)) {
             EmitConvertToShort(pNode, first);
             EmitConvertToShort(pNode, second);
         }
