@@ -49,7 +49,6 @@ int32_t ConstantAsInteger(const COperand& op) {
     return copy.GetValue();
 }
 
-
 // source into a new temporary of the type with the opcode; the temporary replaces the source.
 void MoveIntoTemporary(const CSyntaxObject* pNode, COperand& operand, int nDataType, int nOpcode,
                        std::string_view strComment) {
@@ -141,6 +140,34 @@ void EmitStringOperation(const CSyntaxObject* pNode, COperand& destination, int 
     EmitAssignment(pNode, nOperation, destination, source, strComment);
 }
 
+namespace {
+
+// The operations that take another form first; true when the operation is emitted.
+bool EmitInAnotherForm(const CSyntaxObject* pNode, COperand& destination, int nOperation, COperand& source,
+                       std::string_view strComment) {
+    // An address is taken of the place as it stands: its value is never read, so never converted.
+    if (nOperation == opcAddressOf) {
+        EmitAssignment(pNode, opcAddressOf, destination, source, strComment);
+        ReleaseUnlessSameTemporary(destination, source, pNode);
+        return true;
+    }
+    // A byte in a word's or long's cell or reached through an address is operated on as unsigned:
+    // a signed one is shifted right, divided or taken a remainder of as a word, whose low byte
+    // goes back.
+    const int g =
+        CArithInstruction::IsAssignmentOperation(nOperation) ? gopAssign : GetGenericOperation(nOperation);
+    if ((g == gopShiftRight || g == gopDivide || g == gopModulo) && IsSignedByteReadUnsigned(destination)) {
+        COperand word = PlainCopy(destination);
+        MoveIntoTemporary(pNode, word, dtShort, 0xAB, "");
+        EmitOperation(pNode, word, nOperation, source);
+        EmitOperation(pNode, destination, gopAssign, word);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOperation, COperand& source,
                    std::string_view strComment) {
     if (destination.IsUndefined() || source.IsUndefined()) {
@@ -156,24 +183,10 @@ void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOpera
         ReleaseUnlessSameTemporary(destination, source, pNode);
         return;
     }
-    // An address is taken of the place as it stands: its value is never read, so never converted.
-    if (nOperation == opcAddressOf) {
-        EmitAssignment(pNode, opcAddressOf, destination, source, strComment);
-        ReleaseUnlessSameTemporary(destination, source, pNode);
+    if (EmitInAnotherForm(pNode, destination, nOperation, source, strComment))
         return;
-    }
     const int g =
         CArithInstruction::IsAssignmentOperation(nOperation) ? gopAssign : GetGenericOperation(nOperation);
-    // A byte in a word's or long's cell or reached through an address is operated on as unsigned:
-    // a signed one is shifted right, divided or taken a remainder of as a word, whose low byte
-    // goes back.
-    if ((g == gopShiftRight || g == gopDivide || g == gopModulo) && IsSignedByteReadUnsigned(destination)) {
-        COperand word = PlainCopy(destination);
-        MoveIntoTemporary(pNode, word, dtShort, 0xAB, "");
-        EmitOperation(pNode, word, nOperation, source);
-        EmitOperation(pNode, destination, gopAssign, word);
-        return;
-    }
     // Operations that change nothing.
     if (source.GetSourceType() == srcImmediate) {
         const int32_t v = source.GetValue();
@@ -333,14 +346,40 @@ bool ConvertOperandToShort(const CSyntaxObject* pNode, COperand& operand) {
         break;
     case dtByte:
         if (IsByteInCell(operand)) {
-            // Never in place: the cell is the variable's own.
-            MoveIntoTemporary(pNode, operand, dtShort, operand.GetSignedFlag() ? 0xAB : 0xA7, "");
+            // Never into the cell, which is the variable's own: into the word holding its index
+            // where that is a temporary (as an address is taken), or else a new one.
+            const int nWiden = operand.GetSignedFlag() ? 0xAB : 0xA7;
+            if (operand.IsTemporary()) {
+                COperand holding(operand);
+                holding.ToHoldingWord();
+                holding.ForceDataType(dtShort, true);
+                EmitAssignment(pNode, nWiden, holding, operand, "");
+                operand.CopyFrom(holding);
+                return false;
+            }
+            MoveIntoTemporary(pNode, operand, dtShort, nWiden, "");
             return true;
         }
         if (!IsWordAddressedByte(operand)) {
             return false;
         }
         nOpcode = operand.GetSignedFlag() ? 0xAB : 0xA7;
+        if (operand.IsTemporary()) {
+            // The word holding the address is a temporary of this expression's own: the byte is
+            // read into it. The first pass, whose form of the place may differ from the last
+            // one's, counts the temporary a copy would take, so that the last never needs more.
+            if (!InEmitPassForOperations()) {
+                COperand spare;
+                AllocateTemporary(spare, pNode, dtShort);
+                ReleaseTemporary(spare, pNode, true);
+            }
+            COperand holding(operand);
+            holding.ToHoldingWord();
+            holding.ForceDataType(dtShort, true);
+            EmitAssignment(pNode, nOpcode, holding, operand, "");
+            operand.CopyFrom(holding);
+            return false;
+        }
         break;
     default:
         return false;
