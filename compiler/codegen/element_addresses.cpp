@@ -384,7 +384,8 @@ void ConvertToRamAddress(COperand& operand, const CSyntaxObject* pNode) {
 }
 
 void FixUpReferenceOperand(COperand& operand, int nDataType, const CSyntaxObject* pNode) {
-    if (nDataType != dtShort && nDataType != dtLong)
+    // Every number is reached through the address the parameter holds, a byte as much as a long.
+    if (nDataType != dtByte && nDataType != dtShort && nDataType != dtLong && nDataType != dtFloat)
         return;
     switch (operand.GetSourceType()) {
     case srcGlobalWord:
@@ -662,6 +663,11 @@ void GenerateArrayIndex(CVariableSymbol& variable, CExpression* pNode, CExpressi
             continue;
         }
         EmitConvertToShort(pNode, value);
+        // Where the check names its operand in one byte, a member reached through a pointer (its
+        // word and its offset, two bytes) is checked in a copy.
+        if (CompileOptions().RunTimeArrayBoundsCheck && GetPlatformDescriptor().nVariableMemory <= 512 &&
+            value.GetSourceType() == srcIndirectOffset)
+            CopyIntoShortTemporary(value, pNode);
         if (CompileOptions().RunTimeArrayBoundsCheck)
             NewBoundsCheck(ElementPositionOf(pNode), value, n);
         if (isZero()) {
@@ -779,6 +785,11 @@ void CMemberAccessExpr::GenerateLocation(COperand& opResult) {
     opIndex.SetComment("");
     CTypeDescriptor structType;
     pStructSide->GetResultType(structType);
+    // A reference parameter of an expanded procedure is its argument's own place, not an address.
+    if (auto* pReference = dynamic_cast<CVariableRefExpr*>(pStructSide);
+        structType.nIndirection == indReference && pReference && pReference->pSymbol &&
+        IsBoundParameter(*pReference->pSymbol))
+        structType.nIndirection = indNone;
     auto finish = [&]() {
         // A word or long element is read and written as its cell, and the robot's narrower access
         // to a cell takes its low part: on a big-endian robot that is not the member at the

@@ -24,6 +24,15 @@ bool IsWordAddressedByte(const COperand& op) {
     const int t = op.GetSourceType();
     return op.GetDataType() == dtByte && (t == 58 || t == 59 || t == 61 || t == 62);
 }
+// A byte member in a word's or a long's cell: a wider operation would read the whole cell.
+bool IsByteInCell(const COperand& op) {
+    const int t = op.GetSourceType();
+    return op.GetDataType() == dtByte && (t == srcWordArray || t == srcLongArray);
+}
+// A byte that a wider operation reads as more than its byte: it is read as its byte first.
+bool IsByteReadAsWord(const COperand& op) {
+    return IsWordAddressedByte(op) || IsByteInCell(op);
+}
 bool IsMemoryOperand(const COperand& op) {
     return IsMemorySourceType(op.GetSourceType());
 }
@@ -39,7 +48,6 @@ int32_t ConstantAsInteger(const COperand& op) {
     copy.ConvertConstant(dtLong, dtLong);
     return copy.GetValue();
 }
-
 
 // source into a new temporary of the type with the opcode; the temporary replaces the source.
 void MoveIntoTemporary(const CSyntaxObject* pNode, COperand& operand, int nDataType, int nOpcode,
@@ -65,6 +73,21 @@ void WidenWordAddressedByte(const CSyntaxObject* pNode, COperand& operand, int n
     ReleaseUnlessSameTemporary(temporary, operand, pNode);
     EmitAssignment(pNode, nOpcode, temporary, word, "");
     operand = temporary;
+}
+
+// A byte-wide operation reads a word reached through an address at the address itself: on a
+// big-endian robot that is the word's high half, not the low one that C's conversion keeps.
+bool IsWordReachedThroughAddress(const COperand& op) {
+    const int t = op.GetSourceType();
+    return GetPlatformDescriptor().bBigEndian && op.GetDataType() == dtShort &&
+           (t == 58 || t == 59 || t == 61 || t == 62);
+}
+
+bool IsSignedByteReadUnsigned(const COperand& op) {
+    const int t = op.GetSourceType();
+    return op.GetDataType() == dtByte && op.GetSignedFlag() &&
+           (t == srcGlobalWord || t == srcIndirectWord || t == srcWordArray || t == srcLongArray || t == 58 ||
+            t == 59 || t == 61 || t == 62);
 }
 
 } // namespace
@@ -133,6 +156,34 @@ void EmitStringOperation(const CSyntaxObject* pNode, COperand& destination, int 
     EmitAssignment(pNode, nOperation, destination, source, strComment);
 }
 
+namespace {
+
+// The operations that take another form first; true when the operation is emitted.
+bool EmitInAnotherForm(const CSyntaxObject* pNode, COperand& destination, int nOperation, COperand& source,
+                       std::string_view strComment) {
+    // An address is taken of the place as it stands: its value is never read, so never converted.
+    if (nOperation == opcAddressOf) {
+        EmitAssignment(pNode, opcAddressOf, destination, source, strComment);
+        ReleaseUnlessSameTemporary(destination, source, pNode);
+        return true;
+    }
+    // A byte in a word's or long's cell or reached through an address is operated on as unsigned:
+    // a signed one is shifted right, divided or taken a remainder of as a word, whose low byte
+    // goes back.
+    const int g =
+        CArithInstruction::IsAssignmentOperation(nOperation) ? gopAssign : GetGenericOperation(nOperation);
+    if ((g == gopShiftRight || g == gopDivide || g == gopModulo) && IsSignedByteReadUnsigned(destination)) {
+        COperand word = PlainCopy(destination);
+        MoveIntoTemporary(pNode, word, dtShort, 0xAB, "");
+        EmitOperation(pNode, word, nOperation, source);
+        EmitOperation(pNode, destination, gopAssign, word);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOperation, COperand& source,
                    std::string_view strComment) {
     if (destination.IsUndefined() || source.IsUndefined()) {
@@ -148,6 +199,8 @@ void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOpera
         ReleaseUnlessSameTemporary(destination, source, pNode);
         return;
     }
+    if (EmitInAnotherForm(pNode, destination, nOperation, source, strComment))
+        return;
     const int g =
         CArithInstruction::IsAssignmentOperation(nOperation) ? gopAssign : GetGenericOperation(nOperation);
     // Operations that change nothing.
@@ -180,6 +233,8 @@ void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOpera
             if (t == dtLong || t == dtFloat) {
                 ConvertOperandToShort(pNode, source);
             }
+            if (IsWordReachedThroughAddress(source))
+                MoveIntoTemporary(pNode, source, dtShort, gopAssign, "");
             nPassed = gopAssign;
             break;
         case dtShort:
@@ -187,7 +242,7 @@ void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOpera
             break;
         case dtLong:
             if ((t == dtByte || t == dtShort) && !source.IsConstant()) {
-                if (IsWordAddressedByte(source)) {
+                if (IsByteReadAsWord(source)) {
                     ConvertOperandToShort(pNode, source);
                 }
                 nPassed = 0x8D;
@@ -240,9 +295,11 @@ void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOpera
             break;
         case dtByte:
         case dtShort:
-            if (t == dtLong || t == dtFloat || IsWordAddressedByte(source)) {
+            if (t == dtLong || t == dtFloat || IsByteReadAsWord(source)) {
                 ConvertOperandToShort(pNode, source);
             }
+            if (nType == dtByte && IsWordReachedThroughAddress(source))
+                MoveIntoTemporary(pNode, source, dtShort, gopAssign, "");
             break;
         case dtLong:
             if (((t == dtByte || t == dtShort) && IsMemoryOperand(source)) || t == dtFloat) {
@@ -304,10 +361,41 @@ bool ConvertOperandToShort(const CSyntaxObject* pNode, COperand& operand) {
         nOpcode = opcFloatToShort;
         break;
     case dtByte:
+        if (IsByteInCell(operand)) {
+            // Never into the cell, which is the variable's own: into the word holding its index
+            // where that is a temporary (as an address is taken), or else a new one.
+            const int nWiden = operand.GetSignedFlag() ? 0xAB : 0xA7;
+            if (operand.IsTemporary()) {
+                COperand holding(operand);
+                holding.ToHoldingWord();
+                holding.ForceDataType(dtShort, true);
+                EmitAssignment(pNode, nWiden, holding, operand, "");
+                operand.CopyFrom(holding);
+                return false;
+            }
+            MoveIntoTemporary(pNode, operand, dtShort, nWiden, "");
+            return true;
+        }
         if (!IsWordAddressedByte(operand)) {
             return false;
         }
         nOpcode = operand.GetSignedFlag() ? 0xAB : 0xA7;
+        if (operand.IsTemporary()) {
+            // The word holding the address is a temporary of this expression's own: the byte is
+            // read into it. The first pass, whose form of the place may differ from the last
+            // one's, counts the temporary a copy would take, so that the last never needs more.
+            if (!InEmitPassForOperations()) {
+                COperand spare;
+                AllocateTemporary(spare, pNode, dtShort);
+                ReleaseTemporary(spare, pNode, true);
+            }
+            COperand holding(operand);
+            holding.ToHoldingWord();
+            holding.ForceDataType(dtShort, true);
+            EmitAssignment(pNode, nOpcode, holding, operand, "");
+            operand.CopyFrom(holding);
+            return false;
+        }
         break;
     default:
         return false;
@@ -336,11 +424,15 @@ bool ConvertOperandToLong(const CSyntaxObject* pNode, COperand& operand) {
     switch (operand.GetDataType()) {
     case dtByte:
     case dtShort:
-        // A byte reached through a word address is read as its byte first, not as the word.
-        if (IsWordAddressedByte(operand))
+        // A byte reached through a word address or in a cell is read as its byte first, not as
+        // the word.
+        if (IsWordAddressedByte(operand)) {
             WidenWordAddressedByte(pNode, operand, dtLong, 0x8D);
-        else
+        } else {
+            if (IsByteInCell(operand))
+                ConvertOperandToShort(pNode, operand);
             MoveIntoTemporary(pNode, operand, dtLong, 0x8D, "");
+        }
         return true;
     case dtFloat:
         if (operand.HasRoomFor(dtLong)) {
@@ -364,6 +456,9 @@ bool ConvertOperandToFloat(const CSyntaxObject* pNode, COperand& operand) {
     if (IsWordAddressedByte(operand)) {
         WidenWordAddressedByte(pNode, operand, dtFloat, 0xAC);
         return true;
+    }
+    if (IsByteInCell(operand)) {
+        ConvertOperandToShort(pNode, operand);
     }
     switch (operand.GetDataType()) {
     case dtByte:
@@ -427,18 +522,12 @@ bool EmitConvertToShort(const CSyntaxObject* pNode, COperand& operand) {
     if (operand.GetDataType() == dtShort) {
         return false;
     }
+    // A value reached through an address is read there and converted: the word that holds the
+    // address is no part of it.
     const int t = operand.GetSourceType();
     if (t == 58 || t == 59 || t == 61 || t == 62) {
-        if (operand.HasRoomFor(dtShort)) {
-            operand.SetSourceType(srcSignedByte);
-            operand.SetValue(operand.GetValue() * 2);
-        } else {
-            COperand byteView(operand);
-            byteView.SetSourceType(srcSignedByte);
-            byteView.SetValue(operand.GetValue() * 2);
-            MoveIntoTemporary(pNode, byteView, dtByte, gopAssign, "");
-            operand = byteView;
-        }
+        ConvertOperandToShort(pNode, operand);
+        return true;
     }
     if (operand.HasRoomFor(dtShort)) {
         const COperand copy(operand);
@@ -457,7 +546,7 @@ bool MakeShortOperand(const CSyntaxObject* pNode, COperand& operand) {
     }
     switch (operand.GetDataType()) {
     case dtByte:
-        if (!IsWordAddressedByte(operand)) {
+        if (!IsByteReadAsWord(operand)) {
             return false;
         }
         if (CanConvertInPlace(dtShort, operand)) {
@@ -558,7 +647,9 @@ void EmitTestAndBranch(const CSyntaxObject* pNode, COperand& first, int nRelatio
     auto isUnsignedByteKind = [](const COperand& op) { return !(op.IsSigned() && op.GetSignedFlag()); };
     switch (nCommon) {
     case dtByte:
-        if (isUnsignedByteKind(first) != isUnsignedByteKind(second)) {
+        // The robot compares a signed byte in a cell or reached through an address as unsigned.
+        if (isUnsignedByteKind(first) != isUnsignedByteKind(second) || IsSignedByteReadUnsigned(first) ||
+            IsSignedByteReadUnsigned(second)) {
             EmitConvertToShort(pNode, first);
             EmitConvertToShort(pNode, second);
         }

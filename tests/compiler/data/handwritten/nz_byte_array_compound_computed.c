@@ -1,0 +1,2 @@
+byte a[4] = {-10, -100, 0, 5}; short i = 1; short r;
+task main() { a[i] /= 3; a[i + 1]--; a[i - 1] >>= 1; a[3] %= -3; r = a[i] + a[i + 1]; }
