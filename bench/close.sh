@@ -144,7 +144,9 @@ for ((i = 1; i <= runs; i++)); do
         "$work/config/veltra/registry" "$mode" "$tree/bin/veltra" /nosplash "$sample")"
     exec 5>&-
     wait "$sim_pid" 2>/dev/null || true
-    grep -q "ZContext::Debugging" "$work/config/veltra/registry" || figure="failed: the debugger did not open"
+    if [ "$mode" = F5 ] && ! grep -q "ZContext::Debugging" "$work/config/veltra/registry"; then
+        figure="failed: the debugger did not open"
+    fi
     echo "run $i: close to the end of the process: $figure ms"
     case "$figure" in failed*) ;; *) echo "$figure" >>"$work/figures" ;; esac
 done
