@@ -755,12 +755,16 @@ bool CMainFrame::CloseFrame() {
     struct EndBatchOnReturn {
         ~EndBatchOnReturn() { TheProfileStore().EndBatch(); }
     } endBatch;
+    // The frame's place is kept first, then it leaves the screen: what the close still does to
+    // its panes and documents (the debugger hands back the frame's usual layout, each document's
+    // tab goes) is then neither laid out nor painted, which took most of the close's time.
+    CFramePlacement placement(*this);
+    SaveWindowPlacement(placement, "CMainFrame", 0);
+    Hide();
     CloseHelpWindows();
     CloseActiveCommWindow();
     theApp->SaveOpenDocuments();
     theApp->SaveDockingState();
-    CFramePlacement placement(*this);
-    SaveWindowPlacement(placement, "CMainFrame", 0);
     theApp->RefreshDynamicMenus(false);
     // Closing the documents clears "LastProject"; the project of this run is the one to keep.
     std::string strLastProject = theSettings.LastProject;

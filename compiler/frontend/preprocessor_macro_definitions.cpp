@@ -20,7 +20,7 @@ void CPreprocessor::WarnMacroRedefinition(const std::string& strName, const CSou
                          "Preprocessor Symbol '%s' definition is subsequently redefined later.", strName));
     if (!bAllowed)
         ReportPreprocessorMessage(
-            sevInfo, "Use 'Compiler' tab in 'Properties' on 'View' menu to disable this error message.");
+            sevInfo, "Use 'Compiler' tab in 'Preferences' on 'View' menu to disable this error message.");
 }
 
 void CPreprocessor::DoDefine() {

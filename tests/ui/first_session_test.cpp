@@ -17,6 +17,7 @@
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/prntbase.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 #include <cstdlib>
@@ -224,6 +225,122 @@ TEST(FirstSession, F5OnTheNxtWithNoBrickShowsTheOneFailureBoxAlone) {
         EXPECT_EQ("", witness.besides[0]) << "the box shares the screen with " << witness.besides[0];
     }
     EXPECT_EQ(nullptr, GetActiveCommWindowDlg());
+    EXPECT_TRUE(app.Close());
+}
+
+} // namespace
+
+namespace {
+
+// Where a window of a first hour opens, each time it opens: its screen rectangle while it is up.
+struct Opening {
+    std::string strName;
+    std::vector<wxRect> places;
+};
+
+std::string DescribeRect(const wxRect& rect) {
+    return std::to_string(rect.x) + "," + std::to_string(rect.y) + " " + std::to_string(rect.width) + "x" +
+           std::to_string(rect.height);
+}
+
+// The windows a first hour opens (Preferences, Find, About, the help book, Print Preview), each
+// opened twice: each time centred on the window it belongs to, and the second time where and as
+// large as the first, not at a corner or at another size.
+TEST(FirstSession, EachDialogOpensCentredOnItsParentAndAtTheSamePlaceTheSecondTime) {
+    CAppDriver app;
+    InstallSessionDataFiles(app);
+    app.SetSetting("Settings", "PlatformType", 0);
+    ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
+    const std::string strSample = FirstSessionSample(app);
+    ASSERT_FALSE(strSample.empty());
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(strSample));
+    app.Pump();
+
+    std::vector<Opening> openings;
+    // A modal dialog, shown while its box is asked and read there, then cancelled.
+    auto openModal = [&](const std::string& strName, int nCommand, int nTime) {
+        Opening* pOpening = nullptr;
+        for (Opening& opening : openings)
+            if (opening.strName == strName)
+                pOpening = &opening;
+        if (!pOpening)
+            pOpening = &openings.emplace_back(Opening{strName, {}});
+        bool bSeen = false;
+        const std::set<wxWindow*> before(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+        auto newDialog = [&before]() -> wxDialog* {
+            wxDialog* pDialog = nullptr;
+            for (wxWindow* pWindow : wxTopLevelWindows)
+                if (auto* p = dynamic_cast<wxDialog*>(pWindow); p && !p->IsBeingDeleted() && !before.count(p))
+                    pDialog = p;
+            return pDialog;
+        };
+        const std::string strShot = "place_" + strName + "_" + std::to_string(nTime);
+        auto read = [&](wxDialog* pDialog) {
+            bSeen = true;
+            pOpening->places.push_back(pDialog->GetScreenRect());
+            ExpectSessionWindowCentred(pDialog, strName);
+        };
+        app.Modal().Clear();
+        app.Modal().SetDialogHandler([&](const platform::ModalRequest& request) -> int {
+            if (wxDialog* pDialog = newDialog()) { // made before it is asked for
+                pDialog->Show();
+                app.Pump();
+                read(pDialog);
+                app.Screenshot(strShot, pDialog);
+                pDialog->Hide();
+                return IDCANCEL;
+            }
+            if (!request.fnRun)
+                return IDCANCEL;
+            // Made as it runs (the About box): read once its modal loop runs, then ended as a
+            // Cancel ends it. Its picture is the About test's (the loop does not paint here).
+            wxTimer timer;
+            timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+                if (wxDialog* pDialog = newDialog()) {
+                    read(pDialog);
+                    pDialog->EndModal(wxID_CANCEL);
+                }
+            });
+            timer.StartOnce(500);
+            return request.fnRun();
+        });
+        EXPECT_TRUE(app.Command(nCommand)) << strName;
+        app.Modal().SetDialogHandler(nullptr);
+        EXPECT_TRUE(bSeen) << strName << " opened no dialog";
+    };
+    // A window of its own (the help book, Print Preview), read once shown, then closed as the
+    // user closes it.
+    auto openWindow = [&](const std::string& strName, int nCommand, int nTime) {
+        Opening* pOpening = nullptr;
+        for (Opening& opening : openings)
+            if (opening.strName == strName)
+                pOpening = &opening;
+        if (!pOpening)
+            pOpening = &openings.emplace_back(Opening{strName, {}});
+        const std::set<wxWindow*> before = SessionShown();
+        EXPECT_TRUE(app.Command(nCommand)) << strName;
+        const std::set<wxWindow*> opened = SessionNewWindows(before);
+        ASSERT_EQ(1u, opened.size()) << strName;
+        wxWindow* pWindow = *opened.begin();
+        pOpening->places.push_back(pWindow->GetScreenRect());
+        ExpectSessionWindowCentred(pWindow, strName);
+        app.Screenshot("place_" + strName + "_" + std::to_string(nTime), pWindow);
+        pWindow->Close();
+        app.Pump();
+    };
+    for (int nTime = 1; nTime <= 2; ++nTime) {
+        openModal("Preferences", 33315, nTime);
+        openModal("Find", ID_EDIT_FIND, nTime);
+        openModal("About", ID_APP_ABOUT, nTime);
+        openWindow("Help", ID_HELP_INDEX, nTime);
+        openWindow("Print Preview", ID_FILE_PRINT_PREVIEW, nTime);
+    }
+    for (const Opening& opening : openings) {
+        ASSERT_EQ(2u, opening.places.size()) << opening.strName;
+        EXPECT_EQ(opening.places[0], opening.places[1])
+            << opening.strName << " opened at " << DescribeRect(opening.places[0]) << ", then at "
+            << DescribeRect(opening.places[1]);
+    }
     EXPECT_TRUE(app.Close());
 }
 

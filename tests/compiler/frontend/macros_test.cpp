@@ -105,7 +105,7 @@ TEST_F(MacrosTest, RedefinitionIsAnErrorUnlessAllowed) {
     std::vector<MessageRow> expected = {
         MacroRow(1, 4, "Preprocessor Symbol 'A' definition is subsequently redefined later."),
         MacroRow(2, 4, "Overwriting Existing Preprocessor Symbol 'A' definition"),
-        MacroRow(2, 2, "Use 'Compiler' tab in 'Properties' on 'View' menu to disable this error message."),
+        MacroRow(2, 2, "Use 'Compiler' tab in 'Preferences' on 'View' menu to disable this error message."),
     };
     EXPECT_EQ(result.messages, expected) << DescribeMessages(result.messages);
 
@@ -204,7 +204,7 @@ TEST_F(MacrosTest, NumberListMacro) {
     std::vector<MessageRow> messages = Messages();
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back().strText,
-              "Use 'Compiler' tab in 'Properties' on 'View' menu to disable this error message.");
+              "Use 'Compiler' tab in 'Preferences' on 'View' menu to disable this error message.");
 }
 
 // Redefining a macro while its own arguments are being read replaces it; the expansion that
