@@ -575,6 +575,18 @@ void CUnaryExpr::GenerateValue(COperand& R0) {
     }
 }
 
+namespace {
+// Whether a cast makes an unsigned byte: "unsigned" written, or a typedef of one.
+bool CastIsUnsigned(const CDeclarationType& declType) {
+    const auto* pAlias = dynamic_cast<const CVariableSymbol*>(declType.type.pTypedef);
+    return declType.bUnsigned || (pAlias && !pAlias->IsSigned());
+}
+// Whether a byte operand's signedness is not the one a cast (bUnsigned) gives.
+bool CastChangesSignedness(const COperand& V, bool bUnsigned) {
+    return (V.IsSigned() && V.GetSignedFlag()) == bUnsigned;
+}
+} // namespace
+
 void CCastExpr::GenerateValue(COperand& R0) {
     R0.Clear();
     if (!pOperand)
@@ -589,12 +601,14 @@ void CCastExpr::GenerateValue(COperand& R0) {
         // A constant takes the type's width as the folded cast gives it: "g < (short) 100000".
         CTypeDescriptor type;
         Evaluate(R0, type);
-    } else if (t == dtByte && s >= dtShort && s <= dtFloat) {
+    } else if (t == dtByte && ((s >= dtShort && s <= dtFloat) ||
+                               (s == dtByte && CastChangesSignedness(R0, CastIsUnsigned(declType))))) {
         // The value is cut to its byte, of the cast's signedness: "if ((byte) h)" with h = 256
-        // is false, as every use of the cast's value sees it.
+        // is false, as every use of the cast's value sees it; "(unsigned byte) b" of b = -56
+        // is 200.
         COperand B;
         AllocateTemporary(B, this, dtByte);
-        if (declType.bUnsigned)
+        if (CastIsUnsigned(declType))
             B.Retype(dtByte, false);
         EmitOperation(this, B, gopAssign, R0);
         R0 = B;
@@ -633,9 +647,15 @@ void CCastExpr::GenerateStore(COperand& target, int nOperator, CSymbol* pTypedef
         codegen::GenerateValue(*pOperand, V);
     if (V.IsShortImmediate() && (t == dtByte || t == dtShort || t == dtLong)) {
         V.ForceDataType(t, V.GetSignedFlag());
-    } else if (!V.IsUndefined() && V.GetDataType() != t && t >= dtByte && t <= dtString) {
+    } else if (!V.IsUndefined() &&
+               (V.GetDataType() != t ||
+                (t == dtByte && CastChangesSignedness(V, CastIsUnsigned(declType)))) &&
+               t >= dtByte && t <= dtString) {
+        // A byte of the cast's signedness: the target widens it as the cast says.
         COperand converted;
         AllocateTemporary(converted, this, t);
+        if (t == dtByte && CastIsUnsigned(declType))
+            converted.Retype(dtByte, false);
         EmitOperation(this, converted, gopAssign, V);
         V = converted;
     }

@@ -532,7 +532,9 @@ void EmitTestAndBranch(const CSyntaxObject* pNode, COperand& first, int nRelatio
         nCommon = dtFloat;
     } else if (a == dtLong || b == dtLong) {
         nCommon = dtLong;
-    } else if (a == dtByte && b == dtByte) {
+    } else if (a == dtByte && b == dtByte && !IsWordAddressedByte(first) && !IsWordAddressedByte(second)) {
+        // A byte test reads a byte reached through its address as the word there: such a byte is
+        // compared widened, as with a short.
         nCommon = dtByte;
     }
     // By the signed flag as well: an unsigned byte element reached through its address is one
