@@ -1,4 +1,5 @@
 #include "compiler/codegen/operation_generation.h"
+#include "compiler/codegen/expression_generation.h"
 
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/temporaries.h"
@@ -323,6 +324,20 @@ bool ConvertOperandToLong(const CSyntaxObject* pNode, COperand& operand) {
         // A byte reached through a word address is read as its byte first, not as the word.
         if (IsWordAddressedByte(operand))
             ConvertOperandToShort(pNode, operand);
+        // An element whose index lies in a long temporary of its own is widened into that
+        // temporary: the first pass, which reaches the element through an address, has freed the
+        // index by then, so a temporary more would outgrow what it counted.
+        if (ReuseTemporaryForResult(dtLong, operand, pNode))
+            return true;
+        // A byte element (or a struct element's byte member) whose index word is a temporary of
+        // one word goes through a short first:
+        // the first pass, which packs no element off the RCX, read it so and freed the index
+        // before it took the long.
+        if (CompileOptions().PlatformType != PLATFORM_RCX && operand.IsTemporary() &&
+            operand.GetDataType() == dtByte &&
+            (operand.GetSourceType() == srcSignedByteArray || operand.GetSourceType() == srcUnsignedByteArray ||
+             operand.GetSourceType() == srcWordArray))
+            MoveIntoTemporary(pNode, operand, dtShort, gopAssign, "");
         MoveIntoTemporary(pNode, operand, dtLong, 0x8D, "");
         return true;
     case dtFloat:

@@ -843,7 +843,10 @@ void CGenerator::WideSwitch(int nLevel, bool bInLoop) {
     while (IsByte(v.nType) || (!Has(rfSelfAssignment) && Mentions(v.r, t.r)))
         v = NonConstant();
     const std::string strBase = nBase < 0 ? "(" + std::to_string(nBase) + ")" : std::to_string(nBase);
-    Line(t.r + " = " + strBase + " + (" + v.r + " & 3);", t.c + " = " + strBase + " + (" + v.c + " & 3);");
+    // At the robot's width: a short base and a short value add as shorts, into a long too.
+    const int nSum = nBase < -32768 || nBase > 32767 ? int(tLong) : Computed(v.nType);
+    Line(t.r + " = " + strBase + " + (" + v.r + " & 3);",
+         t.c + " = (" + kCType[nSum] + ")(" + strBase + " + (" + v.c + " & 3));");
     std::vector<int64_t> values;
     for (int64_t d : {0, 1, 2, 3, -1, 4})
         values.push_back(nBase + d);
