@@ -156,6 +156,19 @@ void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOpera
         const int nTarget = (g == gopShiftLeft || g == gopShiftRight) ? dtShort : nType;
         source.ConvertConstant(nTarget, nTarget);
     }
+    if (IsWordAddressedByte(destination) && destination.IsSigned() && destination.GetSignedFlag() &&
+        (g == gopShiftRight || g == gopDivide || g == gopModulo)) {
+        // An operation on a byte reached through its address reads it unsigned: a signed one is
+        // shifted or divided as its short, then stored back.
+        COperand value;
+        AllocateTemporary(value, pNode, dtShort);
+        EmitAssignment(pNode, 0xAB, value, destination, "");
+        EmitOperation(pNode, value, nOperation, source, strComment);
+        EmitAssignment(pNode, gopAssign, destination, value, "");
+        ReleaseTemporary(value, pNode);
+        ReleaseUnlessSameTemporary(destination, source, pNode);
+        return;
+    }
     int nPassed = nOperation;
     bool bDone = false;
     if (g == gopAssign && IsMemoryOperand(destination)) {
@@ -335,8 +348,8 @@ bool ConvertOperandToLong(const CSyntaxObject* pNode, COperand& operand) {
         // before it took the long.
         if (CompileOptions().PlatformType != PLATFORM_RCX && operand.IsTemporary() &&
             operand.GetDataType() == dtByte &&
-            (operand.GetSourceType() == srcSignedByteArray || operand.GetSourceType() == srcUnsignedByteArray ||
-             operand.GetSourceType() == srcWordArray))
+            (operand.GetSourceType() == srcSignedByteArray ||
+             operand.GetSourceType() == srcUnsignedByteArray || operand.GetSourceType() == srcWordArray))
             MoveIntoTemporary(pNode, operand, dtShort, gopAssign, "");
         MoveIntoTemporary(pNode, operand, dtLong, 0x8D, "");
         return true;
