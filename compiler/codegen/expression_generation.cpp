@@ -489,6 +489,18 @@ void CBinaryExpr::GenerateValue(COperand& R0) {
     }
 }
 
+namespace {
+// The type a negation or complement is computed in: its operand's, but an unsigned byte's is a
+// short (C widens it first; in a byte the result would read back signed).
+int NegationType(const COperand& V) {
+    if (V.IsUndefined())
+        return dtShort;
+    if (V.GetDataType() == dtByte && !(V.IsSigned() && V.GetSignedFlag()))
+        return dtShort;
+    return V.GetDataType();
+}
+} // namespace
+
 void CUnaryExpr::GenerateValue(COperand& R0) {
     R0.Clear();
     if (!pOperand)
@@ -505,7 +517,7 @@ void CUnaryExpr::GenerateValue(COperand& R0) {
     case tokMinus: {
         COperand V;
         codegen::GenerateValue(*pOperand, V);
-        AllocateTemporary(R0, this, V.IsUndefined() ? dtShort : V.GetDataType());
+        AllocateTemporary(R0, this, NegationType(V));
         EmitOperationFromCopy(ConstantZero(), this, R0, gopAssign);
         EmitOperation(this, R0, gopSubtract, V);
         break;
@@ -513,11 +525,11 @@ void CUnaryExpr::GenerateValue(COperand& R0) {
     case tokTilde: {
         COperand V;
         codegen::GenerateValue(*pOperand, V);
-        if (ReuseTemporaryForResult(V.GetDataType(), V, this)) {
+        if (ReuseTemporaryForResult(NegationType(V), V, this)) {
             R0 = V;
             EmitOperationFromCopy(V, this, R0, gopComplement);
         } else {
-            AllocateTemporary(R0, this, V.IsUndefined() ? dtShort : V.GetDataType());
+            AllocateTemporary(R0, this, NegationType(V));
             EmitOperation(this, R0, gopComplement, V);
         }
         break;
@@ -705,8 +717,8 @@ void CUnaryExpr::GenerateStore(COperand& target, int nOperator, CSymbol* pTypede
             return;
         }
         COperand T;
-        AllocateTemporary(T, this, V.IsUndefined() ? dtShort : V.GetDataType());
-        EmitOperationFromCopy(ZeroOfType(V.GetDataType()), this, T, gopAssign);
+        AllocateTemporary(T, this, NegationType(V));
+        EmitOperationFromCopy(ZeroOfType(NegationType(V)), this, T, gopAssign);
         EmitOperation(this, T, gopSubtract, V);
         EmitOperation(this, target, gopAssign, T);
         return;
@@ -716,7 +728,7 @@ void CUnaryExpr::GenerateStore(COperand& target, int nOperator, CSymbol* pTypede
         return;
     }
     COperand T;
-    AllocateTemporary(T, this, V.IsUndefined() ? dtShort : V.GetDataType());
+    AllocateTemporary(T, this, NegationType(V));
     EmitOperation(this, T, gopComplement, V);
     EmitOperation(this, target, gopAssign, T);
 }

@@ -184,10 +184,12 @@ void CConditionalExpr::GetResultType(CTypeDescriptor& type) {
         pRight->GetResultType(elseType);
     type =
         TypesCompatible(elseType, thenType) ? elseType : CombineOperandTypes(thenType, elseType, tokQuestion);
-    // Whichever branch runs, its value must fit: of two numbers the wider type holds both.
+    // Whichever branch runs, its value must fit: of two numbers the wider type holds both. A
+    // typedef of a number is that number: "c ? -2147483647 : TS" was cut to the short.
     auto isNumber = [](const CTypeDescriptor& t) {
-        return (t.nBaseType == btNumeric || t.nBaseType == btBool) && t.nIndirection == indNone &&
-               t.nDataType >= dtByte && t.nDataType <= dtFloat;
+        const bool bNumeric = t.nBaseType == btNumeric || t.nBaseType == btBool ||
+                              (t.nBaseType == btTypedef && IsNumericOrBoolType(ResolveBaseType(t)));
+        return bNumeric && t.nIndirection == indNone && t.nDataType >= dtByte && t.nDataType <= dtFloat;
     };
     if (isNumber(thenType) && isNumber(elseType) && isNumber(type) && thenType.nDataType > type.nDataType)
         type = thenType;
