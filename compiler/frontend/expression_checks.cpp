@@ -160,7 +160,10 @@ void CBinaryExpr::GetResultType(CTypeDescriptor& type) {
             // A truth value is a byte on this platform: shifted as one, a value stored into a
             // byte would be built there at eight bits ((x < 7) << 12 >> 9 giving 0), so it is
             // shifted as a short, as a byte is.
-            if (left == g_typeNumericByte || (left.nBaseType == btBool && left.nDataType == dtByte))
+            // A typedef of a byte is a byte: "(TB) b << 10" was shifted within the byte.
+            if (left == g_typeNumericByte || (left.nBaseType == btBool && left.nDataType == dtByte) ||
+                (left.nBaseType == btTypedef && left.nDataType == dtByte &&
+                 IsNumericOrBoolType(ResolveBaseType(left))))
                 type = g_typeInt;
         }
         return;
