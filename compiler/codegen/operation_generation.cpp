@@ -118,6 +118,27 @@ void EmitStringOperation(const CSyntaxObject* pNode, COperand& destination, int 
     EmitAssignment(pNode, nOperation, destination, source, strComment);
 }
 
+namespace {
+
+// An operation on a byte reached through its address reads it unsigned: a signed one is shifted
+// or divided as its short, then stored back. Whether it was.
+bool EmitThroughSignedShort(const CSyntaxObject* pNode, COperand& destination, int nOperation, int g,
+                            COperand& source, std::string_view strComment) {
+    if (!IsWordAddressedByte(destination) || !destination.IsSigned() || !destination.GetSignedFlag() ||
+        (g != gopShiftRight && g != gopDivide && g != gopModulo))
+        return false;
+    COperand value;
+    AllocateTemporary(value, pNode, dtShort);
+    EmitAssignment(pNode, 0xAB, value, destination, "");
+    EmitOperation(pNode, value, nOperation, source, strComment);
+    EmitAssignment(pNode, gopAssign, destination, value, "");
+    ReleaseTemporary(value, pNode);
+    ReleaseUnlessSameTemporary(destination, source, pNode);
+    return true;
+}
+
+} // namespace
+
 void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOperation, COperand& source,
                    std::string_view strComment) {
     if (destination.IsUndefined() || source.IsUndefined()) {
@@ -156,19 +177,8 @@ void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOpera
         const int nTarget = (g == gopShiftLeft || g == gopShiftRight) ? dtShort : nType;
         source.ConvertConstant(nTarget, nTarget);
     }
-    if (IsWordAddressedByte(destination) && destination.IsSigned() && destination.GetSignedFlag() &&
-        (g == gopShiftRight || g == gopDivide || g == gopModulo)) {
-        // An operation on a byte reached through its address reads it unsigned: a signed one is
-        // shifted or divided as its short, then stored back.
-        COperand value;
-        AllocateTemporary(value, pNode, dtShort);
-        EmitAssignment(pNode, 0xAB, value, destination, "");
-        EmitOperation(pNode, value, nOperation, source, strComment);
-        EmitAssignment(pNode, gopAssign, destination, value, "");
-        ReleaseTemporary(value, pNode);
-        ReleaseUnlessSameTemporary(destination, source, pNode);
+    if (EmitThroughSignedShort(pNode, destination, nOperation, g, source, strComment))
         return;
-    }
     int nPassed = nOperation;
     bool bDone = false;
     if (g == gopAssign && IsMemoryOperand(destination)) {
