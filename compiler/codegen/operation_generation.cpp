@@ -570,19 +570,26 @@ void EmitTestAndBranch(const CSyntaxObject* pNode, COperand& first, int nRelatio
         nCommon = dtFloat;
     } else if (a == dtLong || b == dtLong) {
         nCommon = dtLong;
-    } else if (a == dtByte && b == dtByte && !IsWordAddressedByte(first) && !IsWordAddressedByte(second)) {
-        // A byte test reads a byte reached through its address as the word there: such a byte is
-        // compared widened, as with a short.
+    } else if (a == dtByte && b == dtByte) {
         nCommon = dtByte;
     }
     // By the signed flag as well: an unsigned byte element reached through its address is one
     // too, and the first pass (which reaches it so) must convert as the last one does.
     auto isUnsignedByteKind = [](const COperand& op) { return !(op.IsSigned() && op.GetSignedFlag()); };
+    // A byte test reads a byte of the same signedness reached through its address as the word
+    // there: such a byte is compared widened, as with a short.
+    if (nCommon == dtByte && isUnsignedByteKind(first) == isUnsignedByteKind(second) &&
+        (IsWordAddressedByte(first) || IsWordAddressedByte(second)))
+        nCommon = dtShort;
     switch (nCommon) {
     case dtByte:
         if (isUnsignedByteKind(first) != isUnsignedByteKind(second)) {
-            EmitConvertToShort(pNode, first);
-            EmitConvertToShort(pNode, second);
+            // A byte reached through its address is read as its byte, of its signedness.
+            for (COperand* p : {&first, &second})
+                if (IsWordAddressedByte(*p))
+                    ConvertOperandToShort(pNode, *p);
+                else
+                    EmitConvertToShort(pNode, *p);
         }
         break;
     case dtShort:
