@@ -489,6 +489,18 @@ void CBinaryExpr::GenerateValue(COperand& R0) {
     }
 }
 
+namespace {
+// The type a negation or complement is computed in: its operand's, but an unsigned byte's is a
+// short (C widens it first; in a byte the result would read back signed).
+int NegationType(const COperand& V) {
+    if (V.IsUndefined())
+        return dtShort;
+    if (V.GetDataType() == dtByte && !(V.IsSigned() && V.GetSignedFlag()))
+        return dtShort;
+    return V.GetDataType();
+}
+} // namespace
+
 void CUnaryExpr::GenerateValue(COperand& R0) {
     R0.Clear();
     if (!pOperand)
@@ -505,7 +517,7 @@ void CUnaryExpr::GenerateValue(COperand& R0) {
     case tokMinus: {
         COperand V;
         codegen::GenerateValue(*pOperand, V);
-        AllocateTemporary(R0, this, V.IsUndefined() ? dtShort : V.GetDataType());
+        AllocateTemporary(R0, this, NegationType(V));
         EmitOperationFromCopy(ConstantZero(), this, R0, gopAssign);
         EmitOperation(this, R0, gopSubtract, V);
         break;
@@ -513,11 +525,11 @@ void CUnaryExpr::GenerateValue(COperand& R0) {
     case tokTilde: {
         COperand V;
         codegen::GenerateValue(*pOperand, V);
-        if (ReuseTemporaryForResult(V.GetDataType(), V, this)) {
+        if (ReuseTemporaryForResult(NegationType(V), V, this)) {
             R0 = V;
             EmitOperationFromCopy(V, this, R0, gopComplement);
         } else {
-            AllocateTemporary(R0, this, V.IsUndefined() ? dtShort : V.GetDataType());
+            AllocateTemporary(R0, this, NegationType(V));
             EmitOperation(this, R0, gopComplement, V);
         }
         break;
@@ -575,6 +587,18 @@ void CUnaryExpr::GenerateValue(COperand& R0) {
     }
 }
 
+namespace {
+// Whether a cast makes an unsigned byte: "unsigned" written, or a typedef of one.
+bool CastIsUnsigned(const CDeclarationType& declType) {
+    const auto* pAlias = dynamic_cast<const CVariableSymbol*>(declType.type.pTypedef);
+    return declType.bUnsigned || (pAlias && !pAlias->IsSigned());
+}
+// Whether a byte operand's signedness is not the one a cast (bUnsigned) gives.
+bool CastChangesSignedness(const COperand& V, bool bUnsigned) {
+    return (V.IsSigned() && V.GetSignedFlag()) == bUnsigned;
+}
+} // namespace
+
 void CCastExpr::GenerateValue(COperand& R0) {
     R0.Clear();
     if (!pOperand)
@@ -589,12 +613,14 @@ void CCastExpr::GenerateValue(COperand& R0) {
         // A constant takes the type's width as the folded cast gives it: "g < (short) 100000".
         CTypeDescriptor type;
         Evaluate(R0, type);
-    } else if (t == dtByte && s >= dtShort && s <= dtFloat) {
+    } else if (t == dtByte && ((s >= dtShort && s <= dtFloat) ||
+                               (s == dtByte && CastChangesSignedness(R0, CastIsUnsigned(declType))))) {
         // The value is cut to its byte, of the cast's signedness: "if ((byte) h)" with h = 256
-        // is false, as every use of the cast's value sees it.
+        // is false, as every use of the cast's value sees it; "(unsigned byte) b" of b = -56
+        // is 200.
         COperand B;
         AllocateTemporary(B, this, dtByte);
-        if (declType.bUnsigned)
+        if (CastIsUnsigned(declType))
             B.Retype(dtByte, false);
         EmitOperation(this, B, gopAssign, R0);
         R0 = B;
@@ -633,9 +659,15 @@ void CCastExpr::GenerateStore(COperand& target, int nOperator, CSymbol* pTypedef
         codegen::GenerateValue(*pOperand, V);
     if (V.IsShortImmediate() && (t == dtByte || t == dtShort || t == dtLong)) {
         V.ForceDataType(t, V.GetSignedFlag());
-    } else if (!V.IsUndefined() && V.GetDataType() != t && t >= dtByte && t <= dtString) {
+    } else if (!V.IsUndefined() &&
+               (V.GetDataType() != t ||
+                (t == dtByte && CastChangesSignedness(V, CastIsUnsigned(declType)))) &&
+               t >= dtByte && t <= dtString) {
+        // A byte of the cast's signedness: the target widens it as the cast says.
         COperand converted;
         AllocateTemporary(converted, this, t);
+        if (t == dtByte && CastIsUnsigned(declType))
+            converted.Retype(dtByte, false);
         EmitOperation(this, converted, gopAssign, V);
         V = converted;
     }
@@ -685,8 +717,8 @@ void CUnaryExpr::GenerateStore(COperand& target, int nOperator, CSymbol* pTypede
             return;
         }
         COperand T;
-        AllocateTemporary(T, this, V.IsUndefined() ? dtShort : V.GetDataType());
-        EmitOperationFromCopy(ZeroOfType(V.GetDataType()), this, T, gopAssign);
+        AllocateTemporary(T, this, NegationType(V));
+        EmitOperationFromCopy(ZeroOfType(NegationType(V)), this, T, gopAssign);
         EmitOperation(this, T, gopSubtract, V);
         EmitOperation(this, target, gopAssign, T);
         return;
@@ -696,7 +728,7 @@ void CUnaryExpr::GenerateStore(COperand& target, int nOperator, CSymbol* pTypede
         return;
     }
     COperand T;
-    AllocateTemporary(T, this, V.IsUndefined() ? dtShort : V.GetDataType());
+    AllocateTemporary(T, this, NegationType(V));
     EmitOperation(this, T, gopComplement, V);
     EmitOperation(this, target, gopAssign, T);
 }

@@ -1,4 +1,5 @@
 #include "compiler/codegen/operation_generation.h"
+#include "compiler/codegen/expression_generation.h"
 
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/temporaries.h"
@@ -645,6 +646,11 @@ void EmitTestAndBranch(const CSyntaxObject* pNode, COperand& first, int nRelatio
     // By the signed flag as well: an unsigned byte element reached through its address is one
     // too, and the first pass (which reaches it so) must convert as the last one does.
     auto isUnsignedByteKind = [](const COperand& op) { return !(op.IsSigned() && op.GetSignedFlag()); };
+    // A byte test reads a byte of the same signedness reached through its address as the word
+    // there: such a byte is compared widened, as with a short.
+    if (nCommon == dtByte && isUnsignedByteKind(first) == isUnsignedByteKind(second) &&
+        (IsWordAddressedByte(first) || IsWordAddressedByte(second)))
+        nCommon = dtShort;
     switch (nCommon) {
     case dtByte:
         // The robot compares a signed byte in a cell or reached through an address as unsigned.

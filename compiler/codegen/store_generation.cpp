@@ -70,6 +70,15 @@ const SplitRow* FindSplit(int nStore, int nOperator) {
 // A value that is the storage it is stored into, seen through brackets, a unary plus and casts
 // to the type it has already: "x = (x)", "x = +x", "x = (int)x", or an inline parameter bound to
 // the call's own target ("x = f(x)"). Such a store changes nothing.
+// Whether a cast is between integer types (or to its operand's own type): asked of a value that
+// turned out to be its target itself, as "b = (byte) ((short) b)" of a byte is, which converted
+// nothing on the way.
+bool IntegerCastOfInteger(CCastExpr& cast) {
+    const int t = cast.declType.type.nDataType;
+    const int s = cast.pOperand->GetResultDataType();
+    return t == s || (t >= dtByte && t <= dtLong && s >= dtByte && s <= dtLong);
+}
+
 bool IsStoreOfItself(CExpression* pExpression) {
     for (;;) {
         if (auto* pUnary = ExpressionAs<CUnaryExpr>(pExpression); pUnary && pUnary->nOperator == tokPlus)
@@ -77,8 +86,7 @@ bool IsStoreOfItself(CExpression* pExpression) {
         else if (auto* pParen = ExpressionAs<CParenExpr>(pExpression))
             pExpression = pParen->pOperand;
         else if (auto* pCast = ExpressionAs<CCastExpr>(pExpression);
-                 pCast && pCast->pOperand &&
-                 pCast->declType.type.nDataType == pCast->pOperand->GetResultDataType())
+                 pCast && pCast->pOperand && IntegerCastOfInteger(*pCast))
             pExpression = pCast->pOperand;
         else
             break;

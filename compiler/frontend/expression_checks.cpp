@@ -160,7 +160,10 @@ void CBinaryExpr::GetResultType(CTypeDescriptor& type) {
             // A truth value is a byte on this platform: shifted as one, a value stored into a
             // byte would be built there at eight bits ((x < 7) << 12 >> 9 giving 0), so it is
             // shifted as a short, as a byte is.
-            if (left == g_typeNumericByte || (left.nBaseType == btBool && left.nDataType == dtByte))
+            // A typedef of a byte is a byte: "(TB) b << 10" was shifted within the byte.
+            if (left == g_typeNumericByte || (left.nBaseType == btBool && left.nDataType == dtByte) ||
+                (left.nBaseType == btTypedef && left.nDataType == dtByte &&
+                 IsNumericOrBoolType(ResolveBaseType(left))))
                 type = g_typeInt;
         }
         return;
@@ -184,10 +187,12 @@ void CConditionalExpr::GetResultType(CTypeDescriptor& type) {
         pRight->GetResultType(elseType);
     type =
         TypesCompatible(elseType, thenType) ? elseType : CombineOperandTypes(thenType, elseType, tokQuestion);
-    // Whichever branch runs, its value must fit: of two numbers the wider type holds both.
+    // Whichever branch runs, its value must fit: of two numbers the wider type holds both. A
+    // typedef of a number is that number: "c ? -2147483647 : TS" was cut to the short.
     auto isNumber = [](const CTypeDescriptor& t) {
-        return (t.nBaseType == btNumeric || t.nBaseType == btBool) && t.nIndirection == indNone &&
-               t.nDataType >= dtByte && t.nDataType <= dtFloat;
+        const bool bNumeric = t.nBaseType == btNumeric || t.nBaseType == btBool ||
+                              (t.nBaseType == btTypedef && IsNumericOrBoolType(ResolveBaseType(t)));
+        return bNumeric && t.nIndirection == indNone && t.nDataType >= dtByte && t.nDataType <= dtFloat;
     };
     if (isNumber(thenType) && isNumber(elseType) && isNumber(type) && thenType.nDataType > type.nDataType)
         type = thenType;

@@ -140,6 +140,7 @@ class CGenerator {
     void Block(int nLevel, bool bInLoop);
     void Assignment();
     void Switch(int nLevel, bool bInLoop);
+    void WideSwitch(int nLevel, bool bInLoop);
     void DeclareLocals(int nCount);
     void DefineFunction(int nIndex);
 
@@ -756,6 +757,10 @@ void CGenerator::Assignment() {
 
 void CGenerator::Switch(int nLevel, bool bInLoop) {
     bSideEffectTaken = true; // the value is read once; keep it plain
+    if (Has(rfWideSwitches) && Chance(50)) {
+        WideSwitch(nLevel, bInLoop);
+        return;
+    }
     std::string r, c;
     if (Has(rfSwitchOnComputedValue) && Chance(50)) {
         const Expr v = Value(1);
@@ -783,6 +788,81 @@ void CGenerator::Switch(int nLevel, bool bInLoop) {
     const int nCases = 1 + Pick(4);
     for (int i = 0; i < nCases; ++i) {
         Both("case " + std::to_string(values[static_cast<size_t>(i)]) + ":");
+        ++nIndent;
+        Statements(1 + Pick(2), nLevel + 1, bInLoop);
+        if (Chance(70))
+            Both("break;");
+        --nIndent;
+    }
+    if (Chance(50)) {
+        Both("default:");
+        ++nIndent;
+        Statements(1, nLevel + 1, bInLoop);
+        --nIndent;
+    }
+    Both("}");
+}
+
+// A switch on a variable of any width, given one of four values from a base near the ends of the
+// type's range (for a long, across a word's bounds); the cases are among those values, others
+// just outside them and, on a long, values 65536 away, which differ from a value in the high word
+// only.
+void CGenerator::WideSwitch(int nLevel, bool bInLoop) {
+    int nType = 0;
+    Expr t = Reference(true, nType);
+    while (!Has(rfSwitchOnComputedValue) && t.r.find('(') != std::string::npos)
+        t = Reference(true, nType);
+    static const int32_t kByteBases[] = {-128, -4, -2, 0, 5, 124};
+    static const int32_t kUByteBases[] = {0, 100, 126, 200, 252};
+    static const int32_t kShortBases[] = {-32768, -300, -2, 0, 253, 1000, 32764};
+    static const int32_t kLongBases[] = {-2147483647, -100000, -65536, -32770, -2,
+                                         32766,       65534,   65536,  100000, 2147483644};
+    const int32_t* pBases = kShortBases;
+    int nBases = sizeof kShortBases / sizeof kShortBases[0];
+    int64_t nLow = -32768, nHigh = 32767;
+    if (nType == tByte) {
+        pBases = kByteBases;
+        nBases = sizeof kByteBases / sizeof kByteBases[0];
+        nLow = -128;
+        nHigh = 127;
+    } else if (nType == tUByte) {
+        pBases = kUByteBases;
+        nBases = sizeof kUByteBases / sizeof kUByteBases[0];
+        nLow = 0;
+        nHigh = 255;
+    } else if (nType == tLong) {
+        pBases = kLongBases;
+        nBases = sizeof kLongBases / sizeof kLongBases[0];
+        nLow = -2147483647;
+        nHigh = 2147483647;
+    }
+    const int32_t nBase = pBases[Pick(nBases)];
+    // The value: the base and a value masked to 0..3, at the base's width or the long's.
+    // A byte's "& 3" would stay a byte, which cuts the base to eight bits.
+    Expr v = NonConstant();
+    while (IsByte(v.nType) || (!Has(rfSelfAssignment) && Mentions(v.r, t.r)))
+        v = NonConstant();
+    const std::string strBase = nBase < 0 ? "(" + std::to_string(nBase) + ")" : std::to_string(nBase);
+    // At the robot's width: a short base and a short value add as shorts, into a long too.
+    const int nSum = nBase < -32768 || nBase > 32767 ? int(tLong) : Computed(v.nType);
+    Line(t.r + " = " + strBase + " + (" + v.r + " & 3);",
+         t.c + " = (" + kCType[nSum] + ")(" + strBase + " + (" + v.c + " & 3));");
+    std::vector<int64_t> values;
+    for (int64_t d : {0, 1, 2, 3, -1, 4})
+        values.push_back(nBase + d);
+    if (nType == tLong)
+        for (int64_t d : {65536, -65536, 65537, 131072})
+            values.push_back(nBase + d);
+    values.erase(
+        std::remove_if(values.begin(), values.end(), [&](int64_t n) { return n < nLow || n > nHigh; }),
+        values.end());
+    std::shuffle(values.begin(), values.end(), random);
+    Line("switch (" + t.r + ")", "switch (" + t.c + ")");
+    Both("{");
+    const int nCases = 1 + Pick(std::min<int>(5, static_cast<int>(values.size())));
+    for (int i = 0; i < nCases; ++i) {
+        const int64_t n = values[static_cast<size_t>(i)];
+        Both("case " + std::to_string(n) + ":");
         ++nIndent;
         Statements(1 + Pick(2), nLevel + 1, bInLoop);
         if (Chance(70))

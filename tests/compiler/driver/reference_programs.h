@@ -45,6 +45,9 @@ enum eReferenceFeature : unsigned {
                                    // local)
     rfByteReturns = 1u << 15,      // functions that return a byte or (with rfUnsignedBytes) an
                                    // unsigned byte
+    rfWideSwitches = 1u << 16,     // switches on a variable of every width, cases at the ends of its
+                                   // range and (on a long) beyond a word: 65536 apart, equal in
+                                   // the low word
     rfFirstFamilies = (1u << 6) - 1,
     rfAll = ~0u,
 };

@@ -37,11 +37,8 @@ const char* CompilerTestDataFolder();
 
 namespace {
 
-// The families the always-on run takes: all but those whose known faults are still open (unsigned
-// bytes, typedefs, structs and their copies, byte return values: each differs within the first
-// seeds).
-constexpr unsigned kSettledFeatures =
-    rfAll & ~(rfUnsignedBytes | rfTypedefs | rfStructs | rfStructCopies | rfByteReturns);
+// The families the always-on run takes: every one.
+constexpr unsigned kSettledFeatures = rfAll;
 
 long EnvNumber(const char* pszName, long nDefault) {
     const char* psz = std::getenv(pszName);
