@@ -303,8 +303,11 @@ void CSwitchStatement::GenerateOwnCode(COperand& opResult) {
     COperand value;
     if (pSwitchExpression)
         codegen::GenerateValue(*pSwitchExpression, value);
-    // A byte reached through a word address is read as its byte.
-    if (value.GetSourceType() >= 58 && IsWordSourceType(value.GetSourceType()) && value.GetDataType() == dtByte)
+    // A byte reached through a word address, or lying in a word's or long's cell, is read as its
+    // byte: the dispatch would read the whole word.
+    const int nValueSource = value.GetSourceType();
+    if (value.GetDataType() == dtByte && ((nValueSource >= 58 && IsWordSourceType(nValueSource)) ||
+                                          nValueSource == srcWordArray || nValueSource == srcLongArray))
         ConvertOperandToShort(this, value);
     // The temporary is free for the body, which runs only after the dispatch has read it; the
     // dispatch itself still needs the operand, so a copy is released.
