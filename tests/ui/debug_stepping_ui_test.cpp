@@ -28,6 +28,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,8 +50,13 @@ constexpr int kFirstLine = 4, kLoopLine = 5, kBodyLine = 7, kAfterLine = 9, kEnd
 
 class DebugSteppingUi : public ::testing::TestWithParam<int> {
   protected:
-    template <typename Fn> bool PumpUntil(Fn done, int nPasses = 2000) {
-        for (int n = 0; n < nPasses && !done(); ++n) {
+    // The robot's exchanges run on the real clock: on a loaded machine a pass can take a tenth of a
+    // second, so a wait gives up only after its passes and a time both ran out.
+    template <typename Fn> bool PumpUntil(Fn done, int nPasses = 2000, int nMinSeconds = 120) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int n = 0; !done(); ++n) {
+            if (n >= nPasses && std::chrono::steady_clock::now() - start >= std::chrono::seconds(nMinSeconds))
+                break;
             app.Pump();
             wxMilliSleep(2);
         }
@@ -122,7 +128,7 @@ TEST_P(DebugSteppingUi, ABreakpointOnTheFirstStatementStopsThereAndAWhileLoopSte
                     DebugStatusBlock.anTaskStates[0] == TASK_STATE_STOPPED);
         })) << "step "
             << nStep;
-        PumpUntil([&] { return pWindow->nPollState == POLL_DELAY; }, 200);
+        PumpUntil([&] { return pWindow->nPollState == POLL_DELAY; }, 200, 0);
         lines.push_back(DebugStatusBlock.anTaskStates[0] == TASK_STATE_STOPPED ? -1 : MarkedLine());
         if (nStep == 2) {
             EXPECT_FALSE(app.Screenshot("debug_stepping_" + strPlatform + "_2_loop_again").empty());
