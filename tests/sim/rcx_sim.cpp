@@ -137,6 +137,7 @@ void CSimulatedRcx::RunOnClock(CVirtualClock* pClock, std::function<PcLine()> fn
         m_nInOffset = pc.nSent - m_nBytesIn;
         m_nOutOffset = m_nBytesOut - pc.nTaken;
         m_lastMove = std::chrono::steady_clock::now();
+        std::lock_guard<std::mutex> clockGuard(m_clockMutex);
         m_pClock = pClock ? static_cast<IClock*>(pClock) : &SystemClock();
     }
     m_pVirtualClock = pClock;
@@ -147,8 +148,22 @@ void CSimulatedRcx::RunOnClock(CVirtualClock* pClock, std::function<PcLine()> fn
 
 void CSimulatedRcx::ClockGone() {
     m_pVirtualClock = nullptr;
-    m_pClock = &SystemClock();
+    {
+        // The robot's thread may be reading the clock that is going: it is done before it goes.
+        std::lock_guard<std::mutex> clockGuard(m_clockMutex);
+        m_pClock = &SystemClock();
+    }
     TimeMoved();
+}
+
+int64_t CSimulatedRcx::ClockMsec() {
+    std::lock_guard<std::mutex> clockGuard(m_clockMutex);
+    return m_pClock.load()->NowMsec();
+}
+
+int64_t CSimulatedRcx::ClockTicks() {
+    std::lock_guard<std::mutex> clockGuard(m_clockMutex);
+    return m_pClock.load()->NowTicks();
 }
 
 CSimulatedRcx::~CSimulatedRcx() {
@@ -232,7 +247,7 @@ void CSimulatedRcx::WriteLocked(const std::vector<uint8_t>& bytes) {
 }
 
 void CSimulatedRcx::WriteDueOutput() {
-    const int64_t nNow = m_pClock.load()->NowTicks();
+    const int64_t nNow = ClockTicks();
     while (!m_output.empty() && m_output.front().nDue <= nNow) {
         WriteLocked(m_output.front().bytes);
         m_output.pop_front();
@@ -240,7 +255,7 @@ void CSimulatedRcx::WriteDueOutput() {
 }
 
 void CSimulatedRcx::Run() {
-    int64_t nLastByte = m_pClock.load()->NowMsec();
+    int64_t nLastByte = ClockMsec();
     int64_t nLastTick = nLastByte;
     while (!m_bStop) {
         int nTimeout = kTickMsec;
@@ -259,7 +274,7 @@ void CSimulatedRcx::Run() {
             // On the system's clock the wait ends when the next byte is due; a virtual clock
             // wakes the robot when it moves on.
             if (bOutputWaiting && !m_pVirtualClock.load()) {
-                int64_t nLeft = m_output.front().nDue - m_pClock.load()->NowTicks();
+                int64_t nLeft = m_output.front().nDue - ClockTicks();
                 nTimeout = int(std::clamp<int64_t>((nLeft + 999) / 1000, 0, kTickMsec));
             }
         }
@@ -270,7 +285,7 @@ void CSimulatedRcx::Run() {
             // The program runs a few instructions per tick, between the link's messages; on a
             // virtual clock once per tick of its time.
             std::lock_guard<std::mutex> guard(m_mutex);
-            int64_t nNow = m_pClock.load()->NowMsec();
+            int64_t nNow = ClockMsec();
             if (!m_pVirtualClock.load() || nNow - nLastTick >= kTickMsec) {
                 nLastTick = nNow;
                 m_runner.Tick(kInstructionsPerTick);
@@ -301,7 +316,7 @@ void CSimulatedRcx::Run() {
             m_bBusy = false;
             continue;
         }
-        int64_t nNow = m_pClock.load()->NowMsec();
+        int64_t nNow = ClockMsec();
         if (nNow - nLastByte > kFrameGapMsec)
             m_frame.clear();
         nLastByte = nNow;
@@ -410,7 +425,7 @@ void CSimulatedRcx::Dispatch(const std::vector<uint8_t>& message) {
     // The reply as bytes due at their times: at once, or a late byte after its delay, or each
     // byte its delay after the one before.
     std::deque<DueBytes> output;
-    int64_t nDue = m_pClock.load()->NowTicks();
+    int64_t nDue = ClockTicks();
     if (eFault == EReplyFault::None && !bByteByByte && lost.empty()) {
         output.push_back({nDue, frame});
     } else {

@@ -155,6 +155,10 @@ class CSimulatedRcx : private CVirtualClock::IPeer {
     // The Nth-byte fault when it falls into this frame (under m_mutex).
     void TakeNthByteFault(int nOpcode, size_t nFrameBytes, EReplyFault& eFault, int& nFaultByte);
 
+    // The clock's time, read while the clock cannot go (a virtual clock's end swaps it).
+    int64_t ClockMsec();
+    int64_t ClockTicks();
+    std::mutex m_clockMutex;
     std::atomic<IClock*> m_pClock;
     std::atomic<CVirtualClock*> m_pVirtualClock{nullptr};
     std::function<PcLine()> m_fnPcLine;
