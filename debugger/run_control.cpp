@@ -29,6 +29,7 @@
 #include "platform/named_lock.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -480,7 +481,7 @@ bool CProgramDebugDlg::StepCommand(int nCommand) {
                         ? 0
                         : g_debugger.nSelectedTask;
             SetSelectedTask(t);
-            const int nState = b.anTaskStates[t];
+            const int nState = t < int(std::size(b.anTaskStates)) ? b.anTaskStates[t] : TASK_STATE_UNDEFINED;
             if (nState == TASK_STATE_STOPPED) {
                 if (!StartSelectedTask())
                     return true;
