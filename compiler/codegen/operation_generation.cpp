@@ -76,6 +76,16 @@ void WidenWordAddressedByte(const CSyntaxObject* pNode, COperand& operand, int n
     operand = temporary;
 }
 
+// A byte read into the word of this expression's own that holds its index or address, which
+// the operand then names as a short.
+void ReadIntoHoldingWord(const CSyntaxObject* pNode, COperand& operand, int nOpcode) {
+    COperand holding(operand);
+    holding.ToHoldingWord();
+    holding.ForceDataType(dtShort, true);
+    EmitAssignment(pNode, nOpcode, holding, operand, "");
+    operand.CopyFrom(holding);
+}
+
 // A byte-wide operation reads a word reached through an address at the address itself: on a
 // big-endian robot that is the word's high half, not the low one that C's conversion keeps.
 bool IsWordReachedThroughAddress(const COperand& op) {
@@ -367,11 +377,7 @@ bool ConvertOperandToShort(const CSyntaxObject* pNode, COperand& operand) {
             // where that is a temporary (as an address is taken), or else a new one.
             const int nWiden = operand.GetSignedFlag() ? 0xAB : 0xA7;
             if (operand.IsTemporary()) {
-                COperand holding(operand);
-                holding.ToHoldingWord();
-                holding.ForceDataType(dtShort, true);
-                EmitAssignment(pNode, nWiden, holding, operand, "");
-                operand.CopyFrom(holding);
+                ReadIntoHoldingWord(pNode, operand, nWiden);
                 return false;
             }
             MoveIntoTemporary(pNode, operand, dtShort, nWiden, "");
@@ -390,11 +396,7 @@ bool ConvertOperandToShort(const CSyntaxObject* pNode, COperand& operand) {
                 AllocateTemporary(spare, pNode, dtShort);
                 ReleaseTemporary(spare, pNode, true);
             }
-            COperand holding(operand);
-            holding.ToHoldingWord();
-            holding.ForceDataType(dtShort, true);
-            EmitAssignment(pNode, nOpcode, holding, operand, "");
-            operand.CopyFrom(holding);
+            ReadIntoHoldingWord(pNode, operand, nOpcode);
             return false;
         }
         break;
