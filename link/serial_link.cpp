@@ -144,14 +144,15 @@ bool ReadQueuedBytes(CSerialWatch& watch, platform::ISerialPort* pPort) {
     return true;
 }
 
-// Once per loss, whatever the trace level: the user sees why the robot stopped answering.
+// Once per loss, whatever the trace level: the user sees why the robot stopped answering. The
+// report is written before the link says it is lost, so whoever sees the loss finds its report.
 void ReportPortLost(CSerialWatch& watch, const std::string& strPortName) {
-    WithLink(watch, [](CCommLinkSerial& link) { link.bPortLost = true; });
     LogMessageChars(LinkFormat("Communication link lost on '%s'. Check the cable; the link opens again "
                                "when the robot window connects.",
                                strPortName.c_str())
                         .c_str(),
                     20);
+    WithLink(watch, [](CCommLinkSerial& link) { link.bPortLost = true; });
 }
 
 void WatchThreadProc(std::shared_ptr<CSerialWatch> pWatch, platform::ISerialPort* pPort,
