@@ -561,7 +561,9 @@ Expr CGenerator::Value(int nDepth) {
         if (IsByte(a.nType) || a.bConstant)
             return a;
         const std::string op = Chance(50) ? "-" : "~";
-        return Cut("(" + op + a.r + ")", op + a.c, a.nType);
+        // The host's minus is a call: gcc turns -(a / b) into a / -b, which traps at the
+        // long's lowest value over 1 where the robot (and C with wrapping) gives that value.
+        return Cut("(" + op + a.r + ")", op == "-" ? "negate(" + a.c + ")" : op + a.c, a.nType);
     }
     if (n < 21) {
         const Expr c = Condition(nDepth + 1);
@@ -1058,7 +1060,8 @@ void CGenerator::DefineFunction(int nIndex) {
 }
 
 ReferenceProgram CGenerator::Build(const std::string& strEntry) {
-    strC = "#include <stdint.h>\n#include <stdio.h>\n";
+    strC = "#include <stdint.h>\n#include <stdio.h>\n"
+           "static int32_t negate(int32_t v) { return -v; }\n";
     // Globals: h0 first (changed only inside expressions), then a few of each width.
     globals.push_back({"h0", tShort, false});
     const int nGlobals = 4 + Pick(4);
@@ -1165,7 +1168,7 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
                 strC += "  printf(\"" + e + " = %ld\\n\", (long)" + e + ");\n";
             }
     strC += "}\n";
-    std::vector<std::string> names = {"s0", "sa", "TRecord", "robot_main"};
+    std::vector<std::string> names = {"s0", "sa", "TRecord", "robot_main", "negate"};
     for (const Variable& v : globals)
         names.push_back(v.strName);
     for (const Array& a : arrays)
