@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -28,10 +29,17 @@ int Wider(int nA, int nB) {
 }
 
 struct Variable {
+    Variable(std::string strNameIn, int nTypeIn, bool bWritableIn = true, std::string strCIn = {})
+        : strName(std::move(strNameIn)), nType(nTypeIn), bWritable(bWritableIn), strC(std::move(strCIn)) {}
     std::string strName;
     int nType;
-    bool bWritable = true;
+    bool bWritable;
+    std::string strC; // the C spelling where it is not the name: a reference parameter's (*p0)
 };
+
+const std::string& CName(const Variable& v) {
+    return v.strC.empty() ? v.strName : v.strC;
+}
 
 struct Expr {
     std::string r, c; // robot and C spellings
@@ -71,6 +79,7 @@ struct Function {
     std::string strName;
     int nReturn; // -1 void
     std::vector<int> parameters;
+    std::vector<bool> references; // which parameters are passed by reference
     bool bInline;
     size_t nExpanded = 0; // the text its body stands for, inline calls expanded
 };
@@ -128,6 +137,7 @@ class CGenerator {
         return e;
     }
     Expr Reference(bool bForWrite, int& nType);
+    Expr Referent(int nType);
     Expr Index(int nSize);
     Expr Value(int nDepth);
     Expr Condition(int nDepth);
@@ -296,13 +306,11 @@ Expr CGenerator::Index(int nSize) {
         candidates.push_back({"c" + std::to_string(i), tShort, false});
     const Variable& v = candidates[static_cast<size_t>(Pick(static_cast<int>(candidates.size())))];
     const std::string strMask = std::to_string(nSize - 1);
-    if (Chance(50)) {
-        const std::string s = "(" + v.strName + " & " + strMask + ")";
-        return {s, s, tShort, false};
-    }
+    if (Chance(50))
+        return {"(" + v.strName + " & " + strMask + ")", "(" + CName(v) + " & " + strMask + ")", tShort, false};
     const std::string strAdd = std::to_string(1 + Pick(5));
     const std::string r = "((" + v.strName + " + " + strAdd + ") & " + strMask + ")";
-    const std::string c = "((int16_t)(" + v.strName + " + " + strAdd + ") & " + strMask + ")";
+    const std::string c = "((int16_t)(" + CName(v) + " + " + strAdd + ") & " + strMask + ")";
     return {r, c, tShort, false};
 }
 
@@ -321,7 +329,7 @@ Expr CGenerator::Reference(bool bForWrite, int& nType) {
             if (bForWrite && !v.bWritable)
                 continue;
             nType = v.nType;
-            return {v.strName, v.strName, v.nType, false};
+            return {v.strName, CName(v), v.nType, false};
         }
         if (bForWrite && bPure)
             continue;
@@ -344,6 +352,23 @@ Expr CGenerator::Reference(bool bForWrite, int& nType) {
         }
         return {r, c, m.nType, false};
     }
+}
+
+// What a reference parameter of the type is given: a variable, element or member of that type,
+// whatever spelling of the type declared it.
+Expr CGenerator::Referent(int nType) {
+    for (int k = 0; k < 30; ++k) {
+        int n = 0;
+        Expr e = Reference(true, n);
+        if (n == nType)
+            return e;
+    }
+    for (const Array& a : arrays)
+        if (a.nType == nType) {
+            const Expr i = Index(a.nSize);
+            return {a.strName + "[" + i.r + "]", a.strName + "[" + i.c + "]", nType, false};
+        }
+    return {"h0", "h0", tShort, false}; // every type has an array: not reached
 }
 
 Expr CGenerator::Leaf(bool bAllowSideEffect) {
@@ -591,19 +616,28 @@ Expr CGenerator::Cast(int nDepth) {
     const Expr a = Value(nDepth + 1);
     nLongTargetDepth = nOuterLongTarget;
     bShortTarget = bOuterShortTarget;
-    // A constant's cast folds at 32 bits.
-    if (a.bConstant)
+    if (a.bConstant && !Has(rfConstantCasts))
         return a;
     static const int kTypes[] = {tByte, tShort, tLong, tUByte};
     const int nType = kTypes[Pick(Has(rfUnsignedBytes) ? 4 : 3)];
-    return Cut("((" + RobotType(nType) + ") " + a.r + ")", a.c, nType);
+    Expr e = Cut("((" + RobotType(nType) + ") " + a.r + ")", a.c, nType);
+    if (a.bConstant) {
+        // Still a constant, now the type's value: it folds at 32 bits with what it meets.
+        e.bConstant = true;
+        e.nValue = nType == tByte    ? int32_t(int8_t(a.nValue))
+                   : nType == tUByte ? int32_t(uint8_t(a.nValue))
+                   : nType == tShort ? int32_t(int16_t(a.nValue))
+                                     : a.nValue;
+        e.nType = e.nValue >= -32768 && e.nValue <= 32767 ? tShort : tLong;
+    }
+    return e;
 }
 
 // One of the function's parameters, to be written.
 Expr CGenerator::Parameter(int& nType) {
     const Variable& v = locals[static_cast<size_t>(Pick(nParameters))];
     nType = v.nType;
-    return {v.strName, v.strName, v.nType, false};
+    return {v.strName, CName(v), v.nType, false};
 }
 
 // A struct: the global one or an element of the array of them.
@@ -966,6 +1000,12 @@ void CGenerator::Statement(int nLevel, bool bInLoop) {
             std::string r = f.strName + "(", c = f.strName + "(";
             ++nArgumentDepth;
             for (size_t i = 0; i < f.parameters.size(); ++i) {
+                if (i < f.references.size() && f.references[i]) {
+                    const Expr a = Referent(f.parameters[i]);
+                    r += (i ? ", " : "") + a.r;
+                    c += (i ? ", " : "") + ("&" + a.c);
+                    continue;
+                }
                 nLongTargetDepth = f.parameters[i] == tLong ? 1 : -1;
                 const Expr a = Value(1);
                 r += (i ? ", " : "") + a.r;
@@ -1028,6 +1068,13 @@ void CGenerator::DefineFunction(int nIndex) {
     for (size_t i = 0; i < f.parameters.size(); ++i) {
         const std::string strName = "p" + std::to_string(i);
         const int t = f.parameters[i];
+        if (i < f.references.size() && f.references[i]) {
+            // The caller's variable itself, which the body reads and writes.
+            r += (i ? ", " : "") + RobotType(t) + " &" + strName;
+            c += (i ? ", " : "") + std::string(kCType[t]) + " *" + strName;
+            locals.push_back({strName, t, true, "(*" + strName + ")"});
+            continue;
+        }
         r += (i ? ", " : "") + RobotType(t) + " " + strName;
         c += (i ? ", " : "") + std::string(kCType[t]) + " " + strName;
         // An inline function's parameters stand for the caller's values, which a parameter that
@@ -1130,6 +1177,13 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
         const int nParameters = Pick(3);
         for (int k = 0; k < nParameters; ++k)
             f.parameters.push_back(RandomType());
+        // Only a function called as a statement: one used as a value writes no variable.
+        if (Has(rfReferenceParameters) && f.nReturn < 0 && Chance(60)) {
+            f.references.assign(f.parameters.size(), false);
+            const int nAt = Pick(static_cast<int>(f.parameters.size()) + 1);
+            f.parameters.insert(f.parameters.begin() + nAt, RandomType());
+            f.references.insert(f.references.begin() + nAt, true);
+        }
         functions.push_back(f);
     }
     for (int i = 0; i < nFunctions; ++i)
