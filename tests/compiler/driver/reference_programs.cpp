@@ -562,7 +562,8 @@ Expr CGenerator::Value(int nDepth) {
         if ((IsByte(a.nType) && !Has(rfByteNegation)) || a.bConstant)
             return a;
         const std::string op = Chance(50) ? "-" : "~";
-        const int nType = IsByte(a.nType) ? (op == "-" || a.nType == tUByte ? int(tShort) : int(tByte)) : a.nType;
+        const int nType =
+            IsByte(a.nType) ? (op == "-" || a.nType == tUByte ? int(tShort) : int(tByte)) : a.nType;
         // The host's minus is a call: gcc turns -(a / b) into a / -b, which traps at the
         // long's lowest value over 1 where the robot (and C with wrapping) gives that value.
         return Cut("(" + op + a.r + ")", op == "-" ? "negate(" + a.c + ")" : op + a.c, nType);
