@@ -490,14 +490,23 @@ void CBinaryExpr::GenerateValue(COperand& R0) {
 }
 
 namespace {
-// The type a negation or complement is computed in: its operand's, but an unsigned byte's is a
-// short (C widens it first; in a byte the result would read back signed).
+// The type a complement is computed in: its operand's, but an unsigned byte's is a short (C
+// widens it first; in a byte the result would read back signed).
 int NegationType(const COperand& V) {
     if (V.IsUndefined())
         return dtShort;
     if (V.GetDataType() == dtByte && !(V.IsSigned() && V.GetSignedFlag()))
         return dtShort;
     return V.GetDataType();
+}
+
+// The type a minus is computed in: a byte of either signedness is negated as a short, as C
+// widens it first: within a signed byte -(-128) would wrap back to -128. Only a byte target takes
+// nothing but the low byte, which is the same either way.
+int MinusType(const COperand& V, int nTargetType = dtNone) {
+    if (!V.IsUndefined() && V.GetDataType() == dtByte && nTargetType != dtByte)
+        return dtShort;
+    return NegationType(V);
 }
 } // namespace
 
@@ -517,7 +526,7 @@ void CUnaryExpr::GenerateValue(COperand& R0) {
     case tokMinus: {
         COperand V;
         codegen::GenerateValue(*pOperand, V);
-        AllocateTemporary(R0, this, NegationType(V));
+        AllocateTemporary(R0, this, MinusType(V));
         EmitOperationFromCopy(ConstantZero(), this, R0, gopAssign);
         EmitOperation(this, R0, gopSubtract, V);
         break;
@@ -717,8 +726,9 @@ void CUnaryExpr::GenerateStore(COperand& target, int nOperator, CSymbol* pTypede
             return;
         }
         COperand T;
-        AllocateTemporary(T, this, NegationType(V));
-        EmitOperationFromCopy(ZeroOfType(NegationType(V)), this, T, gopAssign);
+        const int nType = MinusType(V, target.GetDataType());
+        AllocateTemporary(T, this, nType);
+        EmitOperationFromCopy(ZeroOfType(nType), this, T, gopAssign);
         EmitOperation(this, T, gopSubtract, V);
         EmitOperation(this, target, gopAssign, T);
         return;

@@ -62,7 +62,11 @@ CTypeDescriptor CombineOperandTypes(const CTypeDescriptor& left, const CTypeDesc
         result.nIndirection =
             (left.nIndirection == indPointer || right.nIndirection == indPointer) ? indPointer : indNone;
     } else if (nOperator == tokPercent) {
-        result = left;
+        // A remainder is computed at the wider operand's width, as every other operator: typed
+        // as its left operand, a short's remainder by a long made "c ? 7 : s % l" a short and
+        // cut the sum it stood in to 16 bits, though "s % l" alone is a long.
+        if (!(numeric(left) && numeric(right)))
+            result = left;
         result.nIndirection = indNone;
     } else {
         result.nIndirection = indNone;

@@ -352,6 +352,12 @@ const ResultCase kCases[] = {
     {"typedef short TS; typedef long TL; TS g = -7; short s = 30000; TL t = 100000; long r, q;\n"
      "task main() { r = g + 2147483647; q = s + t; }",
      {{"r", 2147483640}, {"q", 130000}}},
+    // A remainder by a wider divisor is of the wider type, in a conditional's arm as alone; a
+    // byte's remainder by a long too.
+    {"long g2, l6 = 32767, d1, d2, d3; short g3; byte b = -100;\n"
+     "task main() { d1 = (32767 + g3) + ((1 >= g2) ? 7 : (g3 % ((l6 & 15) + 1)));\n"
+     "  d2 = 30000 + ((g2 != 0) ? 7 : (g3 + 30000) % l6); d3 = 32767 + (g2 ? 0 : b % l6 + 1); }",
+     {{"d1", 32774}, {"d2", 60000}, {"d3", 32668}}},
 };
 
 void PrintTo(const ResultCase& c, std::ostream* pStream) {

@@ -573,22 +573,25 @@ Expr CGenerator::Value(int nDepth) {
     if (n < 19) {
         // A condition is a truth value, or now and then a plain value of its own width.
         const Expr a = Condition(nDepth + 1);
-        // A plain value keeps its own width: the robot's "(b)" of a byte is still a byte, so its
-        // negation wraps at eight bits where C's would not.
+        // A plain value keeps its own width: the robot's "(b)" of a byte is still a byte.
         Expr e = Cut("(" + a.r + ")", a.c, a.nType);
         e.bConstant = a.bConstant;
         e.nValue = a.nValue;
         return e;
     }
     if (n < 20) {
-        // Unary minus and complement of a short or long value.
+        // Unary minus and complement of a short or long value, and of a byte of either
+        // signedness: negated it is a short, as C widens it (-(-128) is 128), and so is an
+        // unsigned byte's complement; a signed byte's complement stays within the byte.
         Expr a = Value(nDepth + 1);
-        if (IsByte(a.nType) || a.bConstant)
+        if ((IsByte(a.nType) && !Has(rfByteNegation)) || a.bConstant)
             return a;
         const std::string op = Chance(50) ? "-" : "~";
+        const int nType =
+            IsByte(a.nType) ? (op == "-" || a.nType == tUByte ? int(tShort) : int(tByte)) : a.nType;
         // The host's minus is a call: gcc turns -(a / b) into a / -b, which traps at the
         // long's lowest value over 1 where the robot (and C with wrapping) gives that value.
-        return Cut("(" + op + a.r + ")", op == "-" ? "negate(" + a.c + ")" : op + a.c, a.nType);
+        return Cut("(" + op + a.r + ")", op == "-" ? "negate(" + a.c + ")" : op + a.c, nType);
     }
     if (n < 21) {
         const Expr c = Condition(nDepth + 1);

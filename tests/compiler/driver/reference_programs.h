@@ -48,9 +48,11 @@ enum eReferenceFeature : unsigned {
     rfWideSwitches = 1u << 16,     // switches on a variable of every width, cases at the ends of its
                                    // range and (on a long) beyond a word: 65536 apart, equal in
                                    // the low word
-    rfConstantCasts = 1u << 17,       // with rfCasts: casts of constants too, (byte) 200,
+    rfByteNegation = 1u << 17,        // bytes of either signedness negated and complemented (a
+                                      // byte's lowest value negated)
+    rfConstantCasts = 1u << 18,       // with rfCasts: casts of constants too, (byte) 200,
                                       // (unsigned byte) (-1), to each type and its typedefs
-    rfReferenceParameters = 1u << 18, // void functions (inline ones too) with a reference
+    rfReferenceParameters = 1u << 19, // void functions (inline ones too) with a reference
                                       // parameter of any width, given variables, elements and
                                       // members declared with another spelling of the type
     rfFirstFamilies = (1u << 6) - 1,
