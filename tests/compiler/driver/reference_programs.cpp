@@ -640,7 +640,7 @@ Expr CGenerator::Cast(int nDepth) {
                    : nType == tUByte ? int32_t(uint8_t(a.nValue))
                    : nType == tShort ? int32_t(int16_t(a.nValue))
                                      : a.nValue;
-        e.nType = e.nValue >= -32768 && e.nValue <= 32767 ? tShort : tLong;
+        e.nType = nType == tLong ? int(tLong) : int(tShort);
     }
     return e;
 }
