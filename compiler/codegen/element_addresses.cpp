@@ -790,6 +790,10 @@ void CMemberAccessExpr::GenerateLocation(COperand& opResult) {
         structType.nIndirection == indReference && pReference && pReference->pSymbol &&
         IsBoundParameter(*pReference->pSymbol))
         structType.nIndirection = indNone;
+    // An element of an array of structs passed by reference is reached through the array's
+    // address already: the element is the struct, not an address of one.
+    if (pStructSide->IsIndexed())
+        structType.nIndirection = indNone;
     auto finish = [&]() {
         // A word or long element is read and written as its cell, and the robot's narrower access
         // to a cell takes its low part: on a big-endian robot that is not the member at the

@@ -527,6 +527,115 @@ TEST_P(WidthResultsTest, GivesTheValuesOfC) {
 
 INSTANTIATE_TEST_SUITE_P(Widths, WidthResultsTest, ::testing::ValuesIn(kWidthCases));
 
+// A typedef names the same type as the type it stands for, as in C: a reference takes a variable,
+// an element or a member declared through a typedef of its type, and the other way round, for
+// every width, in inline and ordinary procedures, through typedefs of typedefs; a byte reference
+// sees the caller's byte with its own signedness; an array parameter takes an array of its shape
+// declared either way, an array of structs too; a pointer parameter takes a typedef's address.
+const ResultCase kTypedefCases[] = {
+    {"typedef short I16; typedef struct { I16 m; } S; I16 g, a[4]; short h; S s; short r1, r2;\n"
+     "void f(short &r) { r += 1; } void k(I16 &r) { r += 2; }\n"
+     "inline void fi(short &r) { r += 4; } inline void ki(I16 &r) { r += 8; }\n"
+     "task main() { f(g); k(h); fi(g); ki(h); f(a[1]); fi(a[2]); k(s.m); fi(s.m); r1 = a[1] + a[2]; r2 = s.m; }",
+     {{"g", 5}, {"h", 10}, {"r1", 5}, {"r2", 6}}},
+    {"typedef byte I8; typedef unsigned byte U8; typedef short I16; typedef long I32;\n"
+     "typedef I16 J16; typedef U8 V8;\n"
+     "I8 b1 = -5; U8 u1 = 250; I16 s1 = 1000; I32 l1 = 100000; J16 j1 = 7; V8 v1 = 200;\n"
+     "byte b2 = -6; unsigned byte u2 = 251; short s2 = 2000; long l2 = 200000;\n"
+     "void fb(byte &r) { r += 1; } void fu(unsigned byte &r) { r += 3; } void fs(short &r) { r += 1; }\n"
+     "void fl(long &r) { r += 70000; } inline void ib(byte &r) { r -= 2; }\n"
+     "inline void iu(unsigned byte &r) { r += 2; } inline void is(short &r) { r *= 3; }\n"
+     "inline void il(long &r) { r <<= 1; } void tb(I8 &r) { r += 1; } void tu(U8 &r) { r += 3; }\n"
+     "void ts(J16 &r) { r += 1; } void tl(I32 &r) { r += 70000; } inline void jb(I8 &r) { r -= 2; }\n"
+     "inline void ju(V8 &r) { r += 2; } inline void js(I16 &r) { r *= 3; } inline void jl(I32 &r) { r <<= 1; }\n"
+     "task main() { fb(b1); fu(u1); fs(s1); fl(l1); fs(j1); fu(v1); ib(b1); iu(u1); is(s1); il(l1); is(j1);\n"
+     "  iu(v1); tb(b2); tu(u2); ts(s2); tl(l2); jb(b2); ju(u2); js(s2); jl(l2); }",
+     {{"b1", -6},
+      {"u1", 255},
+      {"s1", 3003},
+      {"l1", 340000},
+      {"j1", 24},
+      {"v1", 205},
+      {"b2", -7},
+      {"u2", 0},
+      {"s2", 6003},
+      {"l2", 540000}}},
+    {"typedef unsigned byte U8; typedef short I16; typedef long I32; typedef byte I8;\n"
+     "typedef struct { I16 x; U8 u; I32 y; I8 w[2]; } T; typedef T T2;\n"
+     "I16 a[4]; U8 ua[3] = {10, 200, 30}; I32 la[2]; T t; T2 ta[2]; short i = 1;\n"
+     "short r1, r2, r3, r4, r5, r6, r7, r8; long q1, q2;\n"
+     "void fs(short &r) { r += 5; } inline void is(short &r) { r -= 9; }\n"
+     "void fu(unsigned byte &r) { r += 60; } inline void iu(unsigned byte &r) { r += 70; }\n"
+     "void fl(long &r) { r += 100000; } inline void il(long &r) { r -= 100000; }\n"
+     "void fb(byte &r) { r -= 1; r1 = r; } inline void ib(byte &r) { r -= 1; r2 = r; }\n"
+     "void gu(U8 &r) { r3 = r; } inline void hu(U8 &r) { r4 = r; }\n"
+     "void pt(T &p) { p.x = 11; p.y = 123456; p.w[1] = -3; }\n"
+     "inline void qt(T2 &p) { p.u = 255; p.w[0] = p.w[1] - 1; }\n"
+     "task main() { fs(a[1]); is(a[i + 1]); fu(ua[1]); iu(ua[i]); fl(la[1]); il(la[0]);\n"
+     "  fs(t.x); is(ta[1].x); fu(t.u); iu(ta[i].u); fl(t.y); il(ta[i & 1].y); fb(t.w[1]); ib(ta[1].w[0]);\n"
+     "  fb(ua[0]); ib(ua[2]); gu(t.w[1]); hu(ta[1].w[0]); pt(ta[0]); qt(ta[0]); pt(t); qt(t);\n"
+     "  r5 = a[1] + a[2]; r6 = ua[1]; r7 = ta[0].w[0]; q1 = la[0] + la[1]; q2 = ta[0].y + t.y;\n"
+     "  r8 = t.w[0] + t.u; }",
+     {{"r1", 9},
+      {"r2", 29},
+      {"r3", 255},
+      {"r4", 255},
+      {"r5", -4},
+      {"r6", 74},
+      {"r7", -4},
+      {"r8", 251},
+      {"q1", 0},
+      {"q2", 246912}}},
+    {"byte b = -1; unsigned byte u = 200; short r1, r2, r3, r4, r5, r6;\n"
+     "inline void hu(unsigned byte &r) { r1 = r; r3 = r / 2; } inline void hb(byte &r) { r2 = r; r4 = r >> 1; }\n"
+     "void gu(unsigned byte &r) { r5 = r; } void gb(byte &r) { r6 = r; }\n"
+     "task main() { hu(b); hb(u); gu(b); gb(u); }",
+     {{"r1", 255}, {"r2", -56}, {"r3", 127}, {"r4", -28}, {"r5", 255}, {"r6", -56}}},
+    {"typedef unsigned byte U8; typedef byte I8; typedef U8 V8; typedef struct { short x; I8 c; U8 d; } S;\n"
+     "I8 ab[4] = {1, -2, -3, 4}; U8 au[4] = {250, 2, 3, 240}; S sa[2]; short i = 1, j = 2;\n"
+     "short r1, r2, r3, r4, r5, r6, r7, r8, r9, a1, a3, s0, s1;\n"
+     "inline void ru(V8 &r, short &o) { o = r; r += 1; } inline void rb(I8 &r, short &o) { o = r >> 1; r -= 1; }\n"
+     "inline void pu(U8 &r, short &o) { ru(r, o); }\n"
+     "void qu(unsigned byte &r) { r5 = r; } void qq(U8 &r) { qu(r); }\n"
+     "task main() { U8 lu = 200; I8 lb = -100; sa[1].c = -10; sa[0].d = 230;\n"
+     "  ru(ab[i], r1); rb(au[j + 1], r2); ru(lb, r3); rb(lu, r4); qq(ab[j]); pu(sa[i].c, r6);\n"
+     "  rb(sa[i - 1].d, r7); r8 = lu; r9 = lb; a1 = ab[1]; a3 = au[3]; s0 = sa[0].d; s1 = sa[1].c; }",
+     {{"r1", 254},
+      {"r2", -8},
+      {"r3", 156},
+      {"r4", -28},
+      {"r5", 253},
+      {"r6", 246},
+      {"r7", -13},
+      {"r8", 199},
+      {"r9", -99},
+      {"a1", -1},
+      {"a3", 239},
+      {"s0", 229},
+      {"s1", -9}}},
+    {"typedef short I16; typedef I16 J16; typedef short A4[4]; typedef J16 B4[4]; typedef long L2[2];\n"
+     "typedef struct { I16 x; byte c; } S; typedef S S2; typedef S SA[2];\n"
+     "short x[4]; I16 z[4]; A4 y; B4 w; long lx[2]; S sa[2]; S2 sb[2]; short r1, r2, r3, r4, r5, r6, r7;\n"
+     "long q; void f(A4 a) { a[3] += 7; } inline void g(B4 a) { a[2] += a[3] - 2; }\n"
+     "void h(L2 a) { a[1] = a[0] * 3; } void k(SA a) { a[1].x = a[0].x + 1; a[1].c = -2; }\n"
+     "task main() { x[0] = 1; z[0] = 2; y[0] = 3; w[0] = 4; lx[0] = 50000; sa[0].x = 10; sb[0].x = 20;\n"
+     "  f(x); f(z); f(y); f(w); g(x); g(z); g(y); g(w); h(lx); k(sa); k(sb);\n"
+     "  r1 = x[3] + x[2]; r2 = z[3] + z[2]; r3 = y[3] + y[2]; r4 = w[3] + w[2]; r5 = sa[1].x + sb[1].x;\n"
+     "  r6 = sa[1].c + sb[1].c; r7 = x[0] + x[1] + sa[0].x; q = lx[1]; }",
+     {{"r1", 12}, {"r2", 12}, {"r3", 12}, {"r4", 12}, {"r5", 32}, {"r6", -4}, {"r7", 11}, {"q", 150000}}},
+    {"typedef struct { short x; byte c; long y; } S; typedef S SA[3]; S sa[3]; SA sb; short i = 2, r1, r2, r3;\n"
+     "long q; void k(SA a) { a[i].x = a[i - 2].x + 1; a[i].c = a[1].c - 1; a[i - 1].y = 70000 + a[i].x; }\n"
+     "inline void m(SA a) { a[i].x += 5; a[1].c = -9; a[i].y = a[i - 1].y * 2; }\n"
+     "task main() { sa[0].x = 4; sa[1].c = 3; sb[0].x = 40; k(sa); k(sb); m(sa); m(sb);\n"
+     "  r1 = sa[2].x + sb[2].x; r2 = sa[2].c + sb[1].c; r3 = sb[2].c; q = sa[1].y + sb[2].y; }",
+     {{"r1", 56}, {"r2", -7}, {"r3", -1}, {"q", 210087}}},
+    {"typedef short I16; short h = 3; I16 g = 4; short r;\n"
+     "void n(I16 *p) { r = 1; } void m(short *p) { r += 2; } task main() { n(&h); m(&g); }",
+     {{"r", 3}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Typedefs, WidthResultsTest, ::testing::ValuesIn(kTypedefCases));
+
 // A reference parameter used only through a compound assignment is referenced, in an inline
 // procedure and in an ordinary one; a task started by name is listed with its name.
 TEST_F(ProgramRunnerFixture, ACompoundAssignmentReferencesItsParameter) {
@@ -564,6 +673,16 @@ TEST_F(RefusedProgramsTest, GetAMessageForTheUser) {
          "Invalid function type ('<<' or '>>') for float variables"},
         {"float f; task main() { f = 2; f <<= 1; }",
          "Invalid function type ('<<' or '>>') for float variables"},
+        // A reference takes no constant, whatever typedef it is declared through, nor an array
+        // parameter a scalar or an array of another shape.
+        {"typedef short I16; const I16 c = 5; short r; void k(I16 &p) { p += 2; } task main() { k(c); r = c; }",
+         "Procedure call Parameters don't match declaration for 'k(I16 & p)'"},
+        {"typedef enum { A, B } E; E e; void k(E &p) { p = B; } task main() { k(e); k(A); }",
+         "Procedure call Parameters don't match declaration for 'k(E & p)'"},
+        {"typedef short A4[4]; short s; void k(A4 p) { p[3] = 1; } task main() { k(s); }",
+         "Procedure call Parameters don't match declaration for 'k(A4 & p[4])'"},
+        {"typedef short A4[4]; short s[3]; void k(A4 p) { p[3] = 1; } task main() { k(s); }",
+         "Procedure call Parameters don't match declaration for 'k(A4 & p[4])'"},
     };
     for (const auto& c : kCases)
         for (int nPlatform : {0, 1}) {
