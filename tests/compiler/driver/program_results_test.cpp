@@ -632,6 +632,16 @@ const ResultCase kTypedefCases[] = {
     {"typedef short I16; short h = 3; I16 g = 4; short r;\n"
      "void n(I16 *p) { r = 1; } void m(short *p) { r += 2; } task main() { n(&h); m(&g); }",
      {{"r", 3}}},
+    // A constant declared through a typedef has its value, global or local, as an array bound,
+    // a case label and an argument.
+    {"typedef short I16; typedef unsigned byte U8; typedef long I32; typedef I16 J16; typedef byte I8;\n"
+     "const I16 c = 5; const U8 d = 250; const I32 e = 100000; const J16 f = -7; const I8 h = -100;\n"
+     "short a[c]; short r, q, w, z, y, x, v; long l;\n"
+     "short g(J16 p) { return p * 2; } inline short gi(U8 p) { return p + 1; }\n"
+     "task main() { const U8 k = 200; const J16 m = 300;\n"
+     "  r = c + 1; q = d + 1; l = e * 2; w = f; z = k + m; y = g(f) + gi(d) + gi(h);\n"
+     "  switch (q) { case d + 1: x = 1; break; default: x = 2; } a[c - 1] = 3; v = sizeof(a) + h + a[4]; }",
+     {{"r", 6}, {"q", 251}, {"l", 200000}, {"w", -7}, {"z", 500}, {"y", 394}, {"x", 1}, {"v", -87}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Typedefs, WidthResultsTest, ::testing::ValuesIn(kTypedefCases));
