@@ -632,6 +632,52 @@ const ResultCase kTypedefCases[] = {
     {"typedef short I16; short h = 3; I16 g = 4; short r;\n"
      "void n(I16 *p) { r = 1; } void m(short *p) { r += 2; } task main() { n(&h); m(&g); }",
      {{"r", 3}}},
+    // Value parameters, return values, assignments and comparisons of a typedef and its type.
+    {"typedef unsigned byte U8; typedef byte I8; typedef short I16; typedef long I32; typedef U8 V8;\n"
+     "typedef I16 J16; U8 u = 250; I8 b = -6; I16 s = -300; I32 l = 100000; V8 v = 129; J16 j = 1234;\n"
+     "byte pb = -7; unsigned byte pu = 251; short ps = 31000; long pl = -70000;\n"
+     "short r1, r2, r3, r4, r5, r6; long q1, q2;\n"
+     "short vs(short p) { return p + 1; } long vl(long p) { return p * 2; }\n"
+     "short vu(unsigned byte p) { return p + 1; } short vb(byte p) { return p - 1; }\n"
+     "inline short is(J16 p) { return p - 1; } inline long il(I32 p) { return p + 3; }\n"
+     "inline short iu(V8 p) { p += 10; return p; } inline short ib(I8 p) { return p >> 1; }\n"
+     "task main() { r1 = vs(s) + vs(j); q1 = vl(l); r2 = vu(v) + vu(u); r3 = vb(b) + vb(u);\n"
+     "  r4 = is(ps) + is(s); q2 = il(pl) + il(l); r5 = iu(pu) + iu(b); r6 = ib(pb) + ib(u); }",
+     {{"r1", 936}, {"r2", 381}, {"r3", -14}, {"r4", 30698}, {"r5", 9}, {"r6", -7}, {"q1", 200000}, {"q2", 30006}}},
+    {"typedef unsigned byte U8; typedef byte I8; typedef short I16; typedef long I32; typedef U8 V8;\n"
+     "typedef I16 J16; U8 u = 250; I8 b = -6; I16 s = -300; I32 l = 100000; V8 v = 129; J16 j = 1234;\n"
+     "byte pb = -7; unsigned byte pu = 251; short ps = 31000; long pl = -70000;\n"
+     "short r7, r8, r9, r10, r11, r12; long q3, q4;\n"
+     "U8 fu(short p) { return p; } I8 fb(short p) { return p; } J16 fs(long p) { return p; }\n"
+     "I32 fl(I16 p) { return p * 100000; } inline V8 gu(short p) { return p + 1; } inline I8 gb(U8 p) { return p; }\n"
+     "short hs() { I16 t = s; return t; } unsigned byte hu() { U8 t = u; return t + 10; }\n"
+     "task main() { r7 = fu(300) + fb(200); r8 = fs(100000); q3 = fl(-33);\n"
+     "  r9 = gu(255) + gb(200) + gb(u); r10 = hs(); r11 = hu(); pb = u; pu = b; ps = l; pl = s; q4 = pl;\n"
+     "  r12 = (u == pu) + 2 * (b < pb) + 4 * (v > 128) + 8 * (j != ps) + 16 * (u > b) + 32 * (l >= pl) +\n"
+     "    64 * (v == 129) + 128 * (pu > u);\n"
+     "  s = pu; u = pb; b = ps; l = pl * v; j = u + b; v = j; }",
+     {{"u", 250},
+      {"b", -96},
+      {"s", 250},
+      {"l", -38700},
+      {"v", 154},
+      {"j", 154},
+      {"pb", -6},
+      {"pu", 250},
+      {"ps", -31072},
+      {"r7", -12},
+      {"r8", -31072},
+      {"r9", -62},
+      {"r10", -300},
+      {"r11", 4},
+      {"r12", 125},
+      {"q3", -3300000},
+      {"q4", -300}}},
+    {"typedef float F; typedef F G; F x = 2.5; float y = 1.25; G z = 0.5; short r1, r2, r3;\n"
+     "void f(float &r) { r *= 2; } inline void g(F &r) { r += 1; } void h(G &r) { r = r * 4; }\n"
+     "F m(float p) { return p / 2; } inline float n(G p) { return p - 0.25; }\n"
+     "task main() { f(x); g(x); h(y); f(z); g(z); h(x); r1 = x * 10; r2 = y * 100; r3 = (m(z) + n(y)) * 100; }",
+     {{"r1", 240}, {"r2", 500}, {"r3", 575}}},
     // A constant declared through a typedef has its value, global or local, as an array bound,
     // a case label and an argument.
     {"typedef short I16; typedef unsigned byte U8; typedef long I32; typedef I16 J16; typedef byte I8;\n"
