@@ -739,6 +739,10 @@ TEST_F(RefusedProgramsTest, GetAMessageForTheUser) {
          "Procedure call Parameters don't match declaration for 'k(A4 & p[4])'"},
         {"typedef short A4[4]; short s[3]; void k(A4 p) { p[3] = 1; } task main() { k(s); }",
          "Procedure call Parameters don't match declaration for 'k(A4 & p[4])'"},
+        // A typedef of an unsigned byte names its signedness itself.
+        {"typedef unsigned byte U8; typedef byte I8; short h; void k(U8 &p2, unsigned I8 p4) { p2 += p4; }\n"
+         "task main() { h = 1; k(h, 2); }",
+         "Procedure call Parameters don't match declaration for 'k(U8 & p2, unsigned I8 p4)'"},
     };
     for (const auto& c : kCases)
         for (int nPlatform : {0, 1}) {
