@@ -230,7 +230,9 @@ void CVariableSymbol::SetMemoryLocation(int nStorageClassIn, int32_t nAddressIn,
     switch (nStorageClassIn) {
     case 1:
         if (nAlignmentClass == 1) {
-            opValue.ForceDataType(nBaseType == btString ? dtString : dtByte, bSignedFlag);
+            // A string declared through a typedef is a string too.
+            const bool bString = ResolveBaseType(GetTypeDescriptor()) == btString;
+            opValue.ForceDataType(bString ? dtString : dtByte, bSignedFlag);
             opValue.SetSourceType(bSignedFlag ? srcSignedByte : srcUnsignedByte);
             opValue.SetValue(nAddressIn);
         } else {

@@ -692,6 +692,42 @@ const ResultCase kTypedefCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Typedefs, WidthResultsTest, ::testing::ValuesIn(kTypedefCases));
 
+// A string declared through a typedef is a string, as a global, a local, an element, a member and a
+// parameter: it was laid out as a byte, and its initial value stopped the program.
+TEST_F(ProgramRunnerFixture, AStringDeclaredThroughATypedefIsAString) {
+    const char* const kProgram =
+        "typedef string Str; typedef Str Str2; typedef struct { short a; Str n; } S;\n"
+        "Str g1 = \"ab\"; Str2 g2; Str ga[2]; S s; string r1, r2, r3, r4, r5;\n"
+        "inline void gs(Str2 &p) { p = \"q\"; } void vs(Str p) { r4 = p; } inline void ws(string p) { r5 = p; }\n"
+        "task main() { Str l = \"lo\"; g2 = g1; ga[1] = \"x1\"; s.n = \"mem\"; gs(ga[0]); gs(s.n);\n"
+        "  r1 = l; r2 = ga[1]; r3 = s.n; vs(g2); ws(ga[0]); }";
+    const auto text = [&](const char* pszName) {
+        auto* pSymbol =
+            dynamic_cast<CVariableSymbol*>(FindSymbolByName(TheCompilation().pGlobalSymbolTable, pszName));
+        if (!pSymbol)
+            return std::string("(none)");
+        COperand op;
+        MakeVariableOperand(*pSymbol, op);
+        return pVm->ReadStringAt(op.GetValue());
+    };
+    for (int nPlatform : {1, 15}) {
+        theSettings.PlatformType = nPlatform;
+        for (int nOptimisations : {optNone, optAll}) {
+            ASSERT_TRUE(CompileAndRun(kProgram, nOptimisations)) << DescribeMessages();
+            for (const MessageRow& row : Messages())
+                EXPECT_LT(row.nSeverity, 4) << row;
+            ASSERT_EQ(strFault, "") << nPlatform;
+            EXPECT_EQ(text("g1"), "ab");
+            EXPECT_EQ(text("g2"), "ab");
+            EXPECT_EQ(text("r1"), "lo");
+            EXPECT_EQ(text("r2"), "x1");
+            EXPECT_EQ(text("r3"), "q");
+            EXPECT_EQ(text("r4"), "ab");
+            EXPECT_EQ(text("r5"), "q");
+        }
+    }
+}
+
 // A reference parameter used only through a compound assignment is referenced, in an inline
 // procedure and in an ordinary one; a task started by name is listed with its name.
 TEST_F(ProgramRunnerFixture, ACompoundAssignmentReferencesItsParameter) {
