@@ -385,7 +385,8 @@ void ConvertToRamAddress(COperand& operand, const CSyntaxObject* pNode) {
 
 void FixUpReferenceOperand(COperand& operand, int nDataType, const CSyntaxObject* pNode) {
     // Every number is reached through the address the parameter holds, a byte as much as a long.
-    if (nDataType != dtByte && nDataType != dtShort && nDataType != dtLong && nDataType != dtFloat)
+    if (nDataType != dtByte && nDataType != dtShort && nDataType != dtLong && nDataType != dtFloat &&
+        nDataType != dtString)
         return;
     switch (operand.GetSourceType()) {
     case srcGlobalWord:

@@ -693,14 +693,17 @@ const ResultCase kTypedefCases[] = {
 INSTANTIATE_TEST_SUITE_P(Typedefs, WidthResultsTest, ::testing::ValuesIn(kTypedefCases));
 
 // A string declared through a typedef is a string, as a global, a local, an element, a member and a
-// parameter: it was laid out as a byte, and its initial value stopped the program.
+// parameter: it was laid out as a byte, and its initial value stopped the program. A subroutine's
+// string reference reaches the caller's string through its address, not its own word.
 TEST_F(ProgramRunnerFixture, AStringDeclaredThroughATypedefIsAString) {
     const char* const kProgram =
         "typedef string Str; typedef Str Str2; typedef struct { short a; Str n; } S;\n"
         "Str g1 = \"ab\"; Str2 g2; Str ga[2]; S s; string r1, r2, r3, r4, r5;\n"
         "inline void gs(Str2 &p) { p = \"q\"; } void vs(Str p) { r4 = p; } inline void ws(string p) { r5 = p; }\n"
+        "Str g3 = \"c3\"; string g4 = \"d4\", r6; void fs(string &p) { p = \"xyz\"; }\n"
+        "void ft(Str &p) { r6 = p; p = \"t\"; }\n"
         "task main() { Str l = \"lo\"; g2 = g1; ga[1] = \"x1\"; s.n = \"mem\"; gs(ga[0]); gs(s.n);\n"
-        "  r1 = l; r2 = ga[1]; r3 = s.n; vs(g2); ws(ga[0]); }";
+        "  r1 = l; r2 = ga[1]; r3 = s.n; vs(g2); ws(ga[0]); fs(g3); ft(g4); }";
     const auto text = [&](const char* pszName) {
         auto* pSymbol =
             dynamic_cast<CVariableSymbol*>(FindSymbolByName(TheCompilation().pGlobalSymbolTable, pszName));
@@ -724,6 +727,9 @@ TEST_F(ProgramRunnerFixture, AStringDeclaredThroughATypedefIsAString) {
             EXPECT_EQ(text("r3"), "q");
             EXPECT_EQ(text("r4"), "ab");
             EXPECT_EQ(text("r5"), "q");
+            EXPECT_EQ(text("g3"), "xyz");
+            EXPECT_EQ(text("r6"), "d4");
+            EXPECT_EQ(text("g4"), "t");
         }
     }
 }
