@@ -629,6 +629,20 @@ const ResultCase kTypedefCases[] = {
      "task main() { sa[0].x = 4; sa[1].c = 3; sb[0].x = 40; k(sa); k(sb); m(sa); m(sb);\n"
      "  r1 = sa[2].x + sb[2].x; r2 = sa[2].c + sb[1].c; r3 = sb[2].c; q = sa[1].y + sb[2].y; }",
      {{"r1", 56}, {"r2", -7}, {"r3", -1}, {"q", 210087}}},
+    {"typedef short I16; typedef short A4[4]; typedef I16 M23[2][3]; typedef unsigned byte U8; typedef U8 B3[3];\n"
+     "typedef struct { A4 v; B3 b; short k; } W; W w; W wa[2]; short m[2][3]; M23 n; U8 bb[3];\n"
+     "short i = 1, r1, r2, r3, r4, r5, r6, r7;\n"
+     "void f(A4 a) { a[i + 2] += 7; } inline void g(M23 a) { a[1][i + 1] = 9; a[0][0] += a[1][2]; }\n"
+     "void h(B3 a) { a[i] = a[i] + 250; } inline void hb(B3 a) { a[2] = a[i] + 1; r7 = a[2] / 2; }\n"
+     "task main() { f(w.v); f(wa[i].v); g(m); g(n); bb[1] = 10; h(bb); h(w.b); hb(bb); hb(wa[1].b);\n"
+     "  r1 = w.v[3] + wa[1].v[3]; r2 = m[1][2] + m[0][0]; r3 = n[1][2] + n[0][0]; r4 = bb[1] + bb[2];\n"
+     "  r5 = w.b[1]; r6 = wa[1].b[2] + sizeof(I16) * 10 + sizeof(w) * 100; }",
+     {{"r1", 14}, {"r2", 18}, {"r3", 18}, {"r4", 9}, {"r5", 250}, {"r6", 1421}, {"r7", 0}}},
+    // An overload by width takes a typedef's argument as its type's.
+    {"typedef short I16; typedef long I32; typedef unsigned byte U8; I16 a; I32 b; short c; long d; U8 e;\n"
+     "short r1; void p(short &r) { r1 += 1; r += 1; } void p(long &r) { r1 += 10; r += 2; }\n"
+     "void p(unsigned byte &r) { r1 += 100; r += 3; } task main() { r1 = 0; p(a); p(b); p(c); p(d); p(e); }",
+     {{"r1", 122}, {"a", 1}, {"b", 2}, {"c", 1}, {"d", 2}, {"e", 3}}},
     {"typedef short I16; short h = 3; I16 g = 4; short r;\n"
      "void n(I16 *p) { r = 1; } void m(short *p) { r += 2; } task main() { n(&h); m(&g); }",
      {{"r", 3}}},
