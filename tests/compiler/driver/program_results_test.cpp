@@ -638,6 +638,15 @@ const ResultCase kTypedefCases[] = {
      "  r1 = w.v[3] + wa[1].v[3]; r2 = m[1][2] + m[0][0]; r3 = n[1][2] + n[0][0]; r4 = bb[1] + bb[2];\n"
      "  r5 = w.b[1]; r6 = wa[1].b[2] + sizeof(I16) * 10 + sizeof(w) * 100; }",
      {{"r1", 14}, {"r2", 18}, {"r3", 18}, {"r4", 9}, {"r5", 250}, {"r6", 1421}, {"r7", 0}}},
+    // A struct and its aliases, and aliases of aliases, are assigned to each other and passed by
+    // reference.
+    {"typedef struct { short x; long y; byte c; } S; typedef S S2; typedef S2 S3;\n"
+     "S a; S2 b; S3 c3; S sa[2]; S2 sb[2]; short i = 1, r1, r2; long q;\n"
+     "void cp(S2 &d, S3 &s) { d = s; } inline void ci(S &d, S2 &s) { d = s; }\n"
+     "task main() { b.x = 3; b.y = 90000; b.c = -4; a = b; c3 = a; sa[i] = c3; sb[0] = sa[1]; cp(sb[1], a);\n"
+     "  ci(sa[0], sb[i]); r1 = a.x + c3.x + sa[1].x + sb[0].x + sb[1].x + sa[0].x; q = sa[0].y + sb[1].y;\n"
+     "  r2 = sa[0].c + sb[0].c; }",
+     {{"r1", 18}, {"r2", -8}, {"q", 180000}}},
     // An overload by width takes a typedef's argument as its type's.
     {"typedef short I16; typedef long I32; typedef unsigned byte U8; I16 a; I32 b; short c; long d; U8 e;\n"
      "short r1; void p(short &r) { r1 += 1; r += 1; } void p(long &r) { r1 += 10; r += 2; }\n"
