@@ -229,6 +229,11 @@ void CExpansion::Bind(CVariableSymbol& Q, CExpression* E) {
     if (bDirect && bByValue && !bImmediate)
         bDirect =
             V.GetDataType() == nQType && (nQType != dtByte || (V.IsSigned() && V.GetSignedFlag()) == bSigned);
+    // A byte reference is the caller's byte seen with the parameter's signedness, as a subroutine
+    // reads it through its address.
+    if (!bByValue && !bImmediate && nQType == dtByte && V.GetDataType() == dtByte &&
+        (V.IsSigned() && V.GetSignedFlag()) != bSigned)
+        V.Retype(dtByte, bSigned);
     // A body that changes its by-value parameter gets a copy: bound to the argument's own variable
     // (or device) it would change the caller's value, bound to a constant it could not be
     // written at all. A temporary of this call is a copy already; an element reached through a

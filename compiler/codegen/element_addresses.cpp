@@ -385,7 +385,8 @@ void ConvertToRamAddress(COperand& operand, const CSyntaxObject* pNode) {
 
 void FixUpReferenceOperand(COperand& operand, int nDataType, const CSyntaxObject* pNode) {
     // Every number is reached through the address the parameter holds, a byte as much as a long.
-    if (nDataType != dtByte && nDataType != dtShort && nDataType != dtLong && nDataType != dtFloat)
+    if (nDataType != dtByte && nDataType != dtShort && nDataType != dtLong && nDataType != dtFloat &&
+        nDataType != dtString)
         return;
     switch (operand.GetSourceType()) {
     case srcGlobalWord:
@@ -789,6 +790,10 @@ void CMemberAccessExpr::GenerateLocation(COperand& opResult) {
     if (auto* pReference = dynamic_cast<CVariableRefExpr*>(pStructSide);
         structType.nIndirection == indReference && pReference && pReference->pSymbol &&
         IsBoundParameter(*pReference->pSymbol))
+        structType.nIndirection = indNone;
+    // An element of an array of structs passed by reference is reached through the array's
+    // address already: the element is the struct, not an address of one.
+    if (pStructSide->IsIndexed())
         structType.nIndirection = indNone;
     auto finish = [&]() {
         // A word or long element is read and written as its cell, and the robot's narrower access

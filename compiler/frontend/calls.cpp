@@ -216,6 +216,47 @@ int ByWidth(int a, int nPd, int nEqual, int nWider, int nNarrower) {
     return a < nPd ? nWider : nNarrower;
 }
 
+// The type a declared type stands for: a typedef alias is the type it names, to the end of its
+// chain; a struct or an enum is itself.
+CTypeDescriptor StoodForType(const CTypeDescriptor& type) {
+    return type.pTypedef ? type.pTypedef->GetResolvedTypeDescriptor() : type;
+}
+
+// Whether an argument of the type can be bound to the reference or pointer parameter: a typedef
+// names the same type as the type it stands for, so both sides are compared by what they stand
+// for, a struct or an enum by its identity and a number by its data type.
+bool SameReferredType(CIntrinsicParameterSymbol* pParameter, const CTypeDescriptor& argumentType) {
+    const CTypeDescriptor parameter = StoodForType(pParameter->GetTypeDescriptor());
+    const CTypeDescriptor argument = StoodForType(argumentType);
+    if (parameter.pTypedef || argument.pTypedef)
+        return parameter.pTypedef == argument.pTypedef;
+    return parameter.nDataType == argument.nDataType;
+}
+
+// The array an argument names whole (an array variable or member without its index), else null.
+const CVariableSymbol* WholeArrayArgument(CExpression* pExpression) {
+    while (pExpression && pExpression->GetMemberExpression())
+        pExpression = pExpression->GetMemberExpression();
+    if (!pExpression || pExpression->IsIndexed())
+        return nullptr;
+    const CVariableSymbol* pSymbol = pExpression->GetSymbol();
+    return pSymbol && pSymbol->IsArray() ? pSymbol : nullptr;
+}
+
+// An array parameter takes a whole array of its shape, whatever typedef either is declared
+// through: the procedure reaches every element it declares.
+bool SameArrayShape(CIntrinsicParameterSymbol* pParameter, CExpression* pExpression) {
+    if (!pParameter->IsArray())
+        return true;
+    const CVariableSymbol* pArray = WholeArrayArgument(pExpression);
+    if (!pArray)
+        return false;
+    const CArrayBounds& parameter = pParameter->GetDimensions();
+    const CArrayBounds& argument = pArray->GetDimensions();
+    return parameter.dims[0].nElementCount == argument.dims[0].nElementCount &&
+           parameter.dims[1].nElementCount == argument.dims[1].nElementCount;
+}
+
 // The qualifier score of the parameter against the argument; false when the argument cannot be
 // passed at all.
 bool AddQualifierScore(CIntrinsicParameterSymbol* pParameter, const CallArgument* pArgument, int& nScore) {
@@ -229,13 +270,9 @@ bool AddQualifierScore(CIntrinsicParameterSymbol* pParameter, const CallArgument
     const bool bReadOnly = pValue->IsReadOnly();
     if ((pParameter->nIndirection == indPointer || pParameter->nIndirection == indReference) &&
         !pParameter->bConst && !bDefault && !pParameter->bVoidSeen) {
-        CSymbol* pArgumentTypedef = pArgument->type.pTypedef;
-        if (!pParameter->pTypedef && !pArgumentTypedef) {
-            if (pArgument->type.nDataType != pParameter->GetDataType() || pValue->IsConstant() || bReadOnly)
-                return false;
-        } else if (pParameter->pTypedef != pArgumentTypedef) {
+        if (!SameReferredType(pParameter, pArgument->type) || !SameArrayShape(pParameter, pValue) ||
+            pValue->IsConstant() || bReadOnly)
             return false;
-        }
     }
     if (pParameter->IsCompileConst()) {
         if (!bReadOnly && !bDefault)
@@ -282,7 +319,9 @@ Conversion ClassifyArgument(CIntrinsicParameterSymbol* pParameter, const CallArg
             }
             return result;
         }
-        if (pAt == pPt || ResolvedTypedef(pAt) == pPt) {
+        // A struct or an enum named through an alias on either side is the same type.
+        CSymbol* pStoodFor = ResolvedTypedef(pAt);
+        if (pAt == pPt || pStoodFor == pPt || (pStoodFor && pStoodFor == ResolvedTypedef(pPt))) {
             result.nClass = 8;
             return result;
         }

@@ -185,13 +185,6 @@ CIntrinsicParameterSymbol::CIntrinsicParameterSymbol(CProcedureSymbol* pProcedur
                                                      const CSourcePosition& position, CBlockStatement* pBlock)
     : CVariableSymbol(strNameIn, decl, position, pBlock, true, false), pProcedure(pProcedureIn) {
     bCompileConst = decl.bCompileConst;
-    // A typedef alias's operand is an immediate; a parameter of that type is no constant until a
-    // call binds it (an inline body folded "p & 7" to 0 with it).
-    if (pTypedef && !IsStruct() && opValue.GetSourceType() == srcImmediate &&
-        decl.nOperandSourceType != srcImmediate) {
-        opValue.SetSourceType(decl.nOperandSourceType);
-        opValue.SetValue(decl.nOperandSourceType == srcUndefined ? kUndefinedConstantMarker : nOperandIndex);
-    }
 }
 
 // Parameters of built-in procedures are not entered in any scope: their names are not visible.

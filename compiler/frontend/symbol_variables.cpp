@@ -54,7 +54,9 @@ CVariableSymbol::CVariableSymbol(const std::string& strNameIn, const CTypeDescri
 }
 
 // A variable of a typedef takes the typedef's data type and, unless it is a struct, its operand
-// source type.
+// source type. A typedef alias's operand is an immediate that names no value: a variable of the
+// alias keeps its own, or a constant of it could not take its value (it read 0) and a parameter
+// of it would be a constant 0 until a call bound it.
 void CVariableSymbol::InitFromType(const CTypeDescriptor& type, int nSourceType) {
     pTypedef = type.pTypedef;
     nBaseType = type.nBaseType;
@@ -63,7 +65,9 @@ void CVariableSymbol::InitFromType(const CTypeDescriptor& type, int nSourceType)
     bool bUnsigned = bUnsignedDeclared;
     if (pTypedefVariable && pTypedefVariable != this) {
         if (!pTypedefVariable->IsStruct() && nBaseType != btStruct) {
-            nSourceType = pTypedefVariable->opValue.GetSourceType();
+            const int nTypedefSource = pTypedefVariable->opValue.GetSourceType();
+            if (!(pTypedefVariable->IsTypedefAlias() && nTypedefSource == srcImmediate))
+                nSourceType = nTypedefSource;
             // An alias of "unsigned byte" makes unsigned bytes.
             bUnsigned = bUnsigned || !pTypedefVariable->IsSigned();
         }
@@ -226,7 +230,9 @@ void CVariableSymbol::SetMemoryLocation(int nStorageClassIn, int32_t nAddressIn,
     switch (nStorageClassIn) {
     case 1:
         if (nAlignmentClass == 1) {
-            opValue.ForceDataType(nBaseType == btString ? dtString : dtByte, bSignedFlag);
+            // A string declared through a typedef is a string too.
+            const bool bString = ResolveBaseType(GetTypeDescriptor()) == btString;
+            opValue.ForceDataType(bString ? dtString : dtByte, bSignedFlag);
             opValue.SetSourceType(bSignedFlag ? srcSignedByte : srcUnsignedByte);
             opValue.SetValue(nAddressIn);
         } else {

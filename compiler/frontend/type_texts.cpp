@@ -77,7 +77,12 @@ std::string CVariableSymbol::GetTypeText() const {
             const auto* pDeclared = dynamic_cast<const CStructMemberSymbol*>(this);
             if (pDeclared && pDeclared->IsStatic())
                 strQualifiers += "static ";
-            if (!opValue.GetSignedFlag())
+            // A typedef of an unsigned byte carries its signedness in its name ("U8 p", not
+            // "unsigned U8 p"); "unsigned" written with a signed typedef still shows.
+            const auto* pTypedefVariable = dynamic_cast<const CVariableSymbol*>(pTypedef);
+            const bool bUnsignedTypedef =
+                pTypedefVariable && pTypedefVariable != this && !pTypedefVariable->IsSigned();
+            if (!opValue.GetSignedFlag() && !bUnsignedTypedef)
                 strQualifiers += "unsigned ";
             if (bConst && strText != "void" && !IsProcedure())
                 strQualifiers += IsCompileConst() ? "compileConst " : "const ";

@@ -533,6 +533,236 @@ TEST_P(WidthResultsTest, GivesTheValuesOfC) {
 
 INSTANTIATE_TEST_SUITE_P(Widths, WidthResultsTest, ::testing::ValuesIn(kWidthCases));
 
+// A typedef names the same type as the type it stands for, as in C: a reference takes a variable,
+// an element or a member declared through a typedef of its type, and the other way round, for
+// every width, in inline and ordinary procedures, through typedefs of typedefs; a byte reference
+// sees the caller's byte with its own signedness; an array parameter takes an array of its shape
+// declared either way, an array of structs too; a pointer parameter takes a typedef's address.
+const ResultCase kTypedefCases[] = {
+    {"typedef short I16; typedef struct { I16 m; } S; I16 g, a[4]; short h; S s; short r1, r2;\n"
+     "void f(short &r) { r += 1; } void k(I16 &r) { r += 2; }\n"
+     "inline void fi(short &r) { r += 4; } inline void ki(I16 &r) { r += 8; }\n"
+     "task main() { f(g); k(h); fi(g); ki(h); f(a[1]); fi(a[2]); k(s.m); fi(s.m); r1 = a[1] + a[2]; r2 = s.m; }",
+     {{"g", 5}, {"h", 10}, {"r1", 5}, {"r2", 6}}},
+    {"typedef byte I8; typedef unsigned byte U8; typedef short I16; typedef long I32;\n"
+     "typedef I16 J16; typedef U8 V8;\n"
+     "I8 b1 = -5; U8 u1 = 250; I16 s1 = 1000; I32 l1 = 100000; J16 j1 = 7; V8 v1 = 200;\n"
+     "byte b2 = -6; unsigned byte u2 = 251; short s2 = 2000; long l2 = 200000;\n"
+     "void fb(byte &r) { r += 1; } void fu(unsigned byte &r) { r += 3; } void fs(short &r) { r += 1; }\n"
+     "void fl(long &r) { r += 70000; } inline void ib(byte &r) { r -= 2; }\n"
+     "inline void iu(unsigned byte &r) { r += 2; } inline void is(short &r) { r *= 3; }\n"
+     "inline void il(long &r) { r <<= 1; } void tb(I8 &r) { r += 1; } void tu(U8 &r) { r += 3; }\n"
+     "void ts(J16 &r) { r += 1; } void tl(I32 &r) { r += 70000; } inline void jb(I8 &r) { r -= 2; }\n"
+     "inline void ju(V8 &r) { r += 2; } inline void js(I16 &r) { r *= 3; } inline void jl(I32 &r) { r <<= 1; }\n"
+     "task main() { fb(b1); fu(u1); fs(s1); fl(l1); fs(j1); fu(v1); ib(b1); iu(u1); is(s1); il(l1); is(j1);\n"
+     "  iu(v1); tb(b2); tu(u2); ts(s2); tl(l2); jb(b2); ju(u2); js(s2); jl(l2); }",
+     {{"b1", -6},
+      {"u1", 255},
+      {"s1", 3003},
+      {"l1", 340000},
+      {"j1", 24},
+      {"v1", 205},
+      {"b2", -7},
+      {"u2", 0},
+      {"s2", 6003},
+      {"l2", 540000}}},
+    {"typedef unsigned byte U8; typedef short I16; typedef long I32; typedef byte I8;\n"
+     "typedef struct { I16 x; U8 u; I32 y; I8 w[2]; } T; typedef T T2;\n"
+     "I16 a[4]; U8 ua[3] = {10, 200, 30}; I32 la[2]; T t; T2 ta[2]; short i = 1;\n"
+     "short r1, r2, r3, r4, r5, r6, r7, r8; long q1, q2;\n"
+     "void fs(short &r) { r += 5; } inline void is(short &r) { r -= 9; }\n"
+     "void fu(unsigned byte &r) { r += 60; } inline void iu(unsigned byte &r) { r += 70; }\n"
+     "void fl(long &r) { r += 100000; } inline void il(long &r) { r -= 100000; }\n"
+     "void fb(byte &r) { r -= 1; r1 = r; } inline void ib(byte &r) { r -= 1; r2 = r; }\n"
+     "void gu(U8 &r) { r3 = r; } inline void hu(U8 &r) { r4 = r; }\n"
+     "void pt(T &p) { p.x = 11; p.y = 123456; p.w[1] = -3; }\n"
+     "inline void qt(T2 &p) { p.u = 255; p.w[0] = p.w[1] - 1; }\n"
+     "task main() { fs(a[1]); is(a[i + 1]); fu(ua[1]); iu(ua[i]); fl(la[1]); il(la[0]);\n"
+     "  fs(t.x); is(ta[1].x); fu(t.u); iu(ta[i].u); fl(t.y); il(ta[i & 1].y); fb(t.w[1]); ib(ta[1].w[0]);\n"
+     "  fb(ua[0]); ib(ua[2]); gu(t.w[1]); hu(ta[1].w[0]); pt(ta[0]); qt(ta[0]); pt(t); qt(t);\n"
+     "  r5 = a[1] + a[2]; r6 = ua[1]; r7 = ta[0].w[0]; q1 = la[0] + la[1]; q2 = ta[0].y + t.y;\n"
+     "  r8 = t.w[0] + t.u; }",
+     {{"r1", 9},
+      {"r2", 29},
+      {"r3", 255},
+      {"r4", 255},
+      {"r5", -4},
+      {"r6", 74},
+      {"r7", -4},
+      {"r8", 251},
+      {"q1", 0},
+      {"q2", 246912}}},
+    {"byte b = -1; unsigned byte u = 200; short r1, r2, r3, r4, r5, r6;\n"
+     "inline void hu(unsigned byte &r) { r1 = r; r3 = r / 2; } inline void hb(byte &r) { r2 = r; r4 = r >> 1; }\n"
+     "void gu(unsigned byte &r) { r5 = r; } void gb(byte &r) { r6 = r; }\n"
+     "task main() { hu(b); hb(u); gu(b); gb(u); }",
+     {{"r1", 255}, {"r2", -56}, {"r3", 127}, {"r4", -28}, {"r5", 255}, {"r6", -56}}},
+    {"typedef unsigned byte U8; typedef byte I8; typedef U8 V8; typedef struct { short x; I8 c; U8 d; } S;\n"
+     "I8 ab[4] = {1, -2, -3, 4}; U8 au[4] = {250, 2, 3, 240}; S sa[2]; short i = 1, j = 2;\n"
+     "short r1, r2, r3, r4, r5, r6, r7, r8, r9, a1, a3, s0, s1;\n"
+     "inline void ru(V8 &r, short &o) { o = r; r += 1; } inline void rb(I8 &r, short &o) { o = r >> 1; r -= 1; }\n"
+     "inline void pu(U8 &r, short &o) { ru(r, o); }\n"
+     "void qu(unsigned byte &r) { r5 = r; } void qq(U8 &r) { qu(r); }\n"
+     "task main() { U8 lu = 200; I8 lb = -100; sa[1].c = -10; sa[0].d = 230;\n"
+     "  ru(ab[i], r1); rb(au[j + 1], r2); ru(lb, r3); rb(lu, r4); qq(ab[j]); pu(sa[i].c, r6);\n"
+     "  rb(sa[i - 1].d, r7); r8 = lu; r9 = lb; a1 = ab[1]; a3 = au[3]; s0 = sa[0].d; s1 = sa[1].c; }",
+     {{"r1", 254},
+      {"r2", -8},
+      {"r3", 156},
+      {"r4", -28},
+      {"r5", 253},
+      {"r6", 246},
+      {"r7", -13},
+      {"r8", 199},
+      {"r9", -99},
+      {"a1", -1},
+      {"a3", 239},
+      {"s0", 229},
+      {"s1", -9}}},
+    {"typedef short I16; typedef I16 J16; typedef short A4[4]; typedef J16 B4[4]; typedef long L2[2];\n"
+     "typedef struct { I16 x; byte c; } S; typedef S S2; typedef S SA[2];\n"
+     "short x[4]; I16 z[4]; A4 y; B4 w; long lx[2]; S sa[2]; S2 sb[2]; short r1, r2, r3, r4, r5, r6, r7;\n"
+     "long q; void f(A4 a) { a[3] += 7; } inline void g(B4 a) { a[2] += a[3] - 2; }\n"
+     "void h(L2 a) { a[1] = a[0] * 3; } void k(SA a) { a[1].x = a[0].x + 1; a[1].c = -2; }\n"
+     "task main() { x[0] = 1; z[0] = 2; y[0] = 3; w[0] = 4; lx[0] = 50000; sa[0].x = 10; sb[0].x = 20;\n"
+     "  f(x); f(z); f(y); f(w); g(x); g(z); g(y); g(w); h(lx); k(sa); k(sb);\n"
+     "  r1 = x[3] + x[2]; r2 = z[3] + z[2]; r3 = y[3] + y[2]; r4 = w[3] + w[2]; r5 = sa[1].x + sb[1].x;\n"
+     "  r6 = sa[1].c + sb[1].c; r7 = x[0] + x[1] + sa[0].x; q = lx[1]; }",
+     {{"r1", 12}, {"r2", 12}, {"r3", 12}, {"r4", 12}, {"r5", 32}, {"r6", -4}, {"r7", 11}, {"q", 150000}}},
+    {"typedef struct { short x; byte c; long y; } S; typedef S SA[3]; S sa[3]; SA sb; short i = 2, r1, r2, r3;\n"
+     "long q; void k(SA a) { a[i].x = a[i - 2].x + 1; a[i].c = a[1].c - 1; a[i - 1].y = 70000 + a[i].x; }\n"
+     "inline void m(SA a) { a[i].x += 5; a[1].c = -9; a[i].y = a[i - 1].y * 2; }\n"
+     "task main() { sa[0].x = 4; sa[1].c = 3; sb[0].x = 40; k(sa); k(sb); m(sa); m(sb);\n"
+     "  r1 = sa[2].x + sb[2].x; r2 = sa[2].c + sb[1].c; r3 = sb[2].c; q = sa[1].y + sb[2].y; }",
+     {{"r1", 56}, {"r2", -7}, {"r3", -1}, {"q", 210087}}},
+    {"typedef short I16; typedef short A4[4]; typedef I16 M23[2][3]; typedef unsigned byte U8; typedef U8 B3[3];\n"
+     "typedef struct { A4 v; B3 b; short k; } W; W w; W wa[2]; short m[2][3]; M23 n; U8 bb[3];\n"
+     "short i = 1, r1, r2, r3, r4, r5, r6, r7;\n"
+     "void f(A4 a) { a[i + 2] += 7; } inline void g(M23 a) { a[1][i + 1] = 9; a[0][0] += a[1][2]; }\n"
+     "void h(B3 a) { a[i] = a[i] + 250; } inline void hb(B3 a) { a[2] = a[i] + 1; r7 = a[2] / 2; }\n"
+     "task main() { f(w.v); f(wa[i].v); g(m); g(n); bb[1] = 10; h(bb); h(w.b); hb(bb); hb(wa[1].b);\n"
+     "  r1 = w.v[3] + wa[1].v[3]; r2 = m[1][2] + m[0][0]; r3 = n[1][2] + n[0][0]; r4 = bb[1] + bb[2];\n"
+     "  r5 = w.b[1]; r6 = wa[1].b[2] + sizeof(I16) * 10 + sizeof(w) * 100; }",
+     {{"r1", 14}, {"r2", 18}, {"r3", 18}, {"r4", 9}, {"r5", 250}, {"r6", 1421}, {"r7", 0}}},
+    // A struct and its aliases, and aliases of aliases, are assigned to each other and passed by
+    // reference.
+    {"typedef struct { short x; long y; byte c; } S; typedef S S2; typedef S2 S3;\n"
+     "S a; S2 b; S3 c3; S sa[2]; S2 sb[2]; short i = 1, r1, r2; long q;\n"
+     "void cp(S2 &d, S3 &s) { d = s; } inline void ci(S &d, S2 &s) { d = s; }\n"
+     "task main() { b.x = 3; b.y = 90000; b.c = -4; a = b; c3 = a; sa[i] = c3; sb[0] = sa[1]; cp(sb[1], a);\n"
+     "  ci(sa[0], sb[i]); r1 = a.x + c3.x + sa[1].x + sb[0].x + sb[1].x + sa[0].x; q = sa[0].y + sb[1].y;\n"
+     "  r2 = sa[0].c + sb[0].c; }",
+     {{"r1", 18}, {"r2", -8}, {"q", 180000}}},
+    // An overload by width takes a typedef's argument as its type's.
+    {"typedef short I16; typedef long I32; typedef unsigned byte U8; I16 a; I32 b; short c; long d; U8 e;\n"
+     "short r1; void p(short &r) { r1 += 1; r += 1; } void p(long &r) { r1 += 10; r += 2; }\n"
+     "void p(unsigned byte &r) { r1 += 100; r += 3; } task main() { r1 = 0; p(a); p(b); p(c); p(d); p(e); }",
+     {{"r1", 122}, {"a", 1}, {"b", 2}, {"c", 1}, {"d", 2}, {"e", 3}}},
+    {"typedef short I16; short h = 3; I16 g = 4; short r;\n"
+     "void n(I16 *p) { r = 1; } void m(short *p) { r += 2; } task main() { n(&h); m(&g); }",
+     {{"r", 3}}},
+    // Value parameters, return values, assignments and comparisons of a typedef and its type.
+    {"typedef unsigned byte U8; typedef byte I8; typedef short I16; typedef long I32; typedef U8 V8;\n"
+     "typedef I16 J16; U8 u = 250; I8 b = -6; I16 s = -300; I32 l = 100000; V8 v = 129; J16 j = 1234;\n"
+     "byte pb = -7; unsigned byte pu = 251; short ps = 31000; long pl = -70000;\n"
+     "short r1, r2, r3, r4, r5, r6; long q1, q2;\n"
+     "short vs(short p) { return p + 1; } long vl(long p) { return p * 2; }\n"
+     "short vu(unsigned byte p) { return p + 1; } short vb(byte p) { return p - 1; }\n"
+     "inline short is(J16 p) { return p - 1; } inline long il(I32 p) { return p + 3; }\n"
+     "inline short iu(V8 p) { p += 10; return p; } inline short ib(I8 p) { return p >> 1; }\n"
+     "task main() { r1 = vs(s) + vs(j); q1 = vl(l); r2 = vu(v) + vu(u); r3 = vb(b) + vb(u);\n"
+     "  r4 = is(ps) + is(s); q2 = il(pl) + il(l); r5 = iu(pu) + iu(b); r6 = ib(pb) + ib(u); }",
+     {{"r1", 936}, {"r2", 381}, {"r3", -14}, {"r4", 30698}, {"r5", 9}, {"r6", -7}, {"q1", 200000}, {"q2", 30006}}},
+    {"typedef unsigned byte U8; typedef byte I8; typedef short I16; typedef long I32; typedef U8 V8;\n"
+     "typedef I16 J16; U8 u = 250; I8 b = -6; I16 s = -300; I32 l = 100000; V8 v = 129; J16 j = 1234;\n"
+     "byte pb = -7; unsigned byte pu = 251; short ps = 31000; long pl = -70000;\n"
+     "short r7, r8, r9, r10, r11, r12; long q3, q4;\n"
+     "U8 fu(short p) { return p; } I8 fb(short p) { return p; } J16 fs(long p) { return p; }\n"
+     "I32 fl(I16 p) { return p * 100000; } inline V8 gu(short p) { return p + 1; } inline I8 gb(U8 p) { return p; }\n"
+     "short hs() { I16 t = s; return t; } unsigned byte hu() { U8 t = u; return t + 10; }\n"
+     "task main() { r7 = fu(300) + fb(200); r8 = fs(100000); q3 = fl(-33);\n"
+     "  r9 = gu(255) + gb(200) + gb(u); r10 = hs(); r11 = hu(); pb = u; pu = b; ps = l; pl = s; q4 = pl;\n"
+     "  r12 = (u == pu) + 2 * (b < pb) + 4 * (v > 128) + 8 * (j != ps) + 16 * (u > b) + 32 * (l >= pl) +\n"
+     "    64 * (v == 129) + 128 * (pu > u);\n"
+     "  s = pu; u = pb; b = ps; l = pl * v; j = u + b; v = j; }",
+     {{"u", 250},
+      {"b", -96},
+      {"s", 250},
+      {"l", -38700},
+      {"v", 154},
+      {"j", 154},
+      {"pb", -6},
+      {"pu", 250},
+      {"ps", -31072},
+      {"r7", -12},
+      {"r8", -31072},
+      {"r9", -62},
+      {"r10", -300},
+      {"r11", 4},
+      {"r12", 125},
+      {"q3", -3300000},
+      {"q4", -300}}},
+    {"typedef float F; typedef F G; F x = 2.5; float y = 1.25; G z = 0.5; short r1, r2, r3;\n"
+     "void f(float &r) { r *= 2; } inline void g(F &r) { r += 1; } void h(G &r) { r = r * 4; }\n"
+     "F m(float p) { return p / 2; } inline float n(G p) { return p - 0.25; }\n"
+     "task main() { f(x); g(x); h(y); f(z); g(z); h(x); r1 = x * 10; r2 = y * 100; r3 = (m(z) + n(y)) * 100; }",
+     {{"r1", 240}, {"r2", 500}, {"r3", 575}}},
+    // A constant declared through a typedef has its value, global or local, as an array bound,
+    // a case label and an argument.
+    {"typedef short I16; typedef unsigned byte U8; typedef long I32; typedef I16 J16; typedef byte I8;\n"
+     "const I16 c = 5; const U8 d = 250; const I32 e = 100000; const J16 f = -7; const I8 h = -100;\n"
+     "short a[c]; short r, q, w, z, y, x, v; long l;\n"
+     "short g(J16 p) { return p * 2; } inline short gi(U8 p) { return p + 1; }\n"
+     "task main() { const U8 k = 200; const J16 m = 300;\n"
+     "  r = c + 1; q = d + 1; l = e * 2; w = f; z = k + m; y = g(f) + gi(d) + gi(h);\n"
+     "  switch (q) { case d + 1: x = 1; break; default: x = 2; } a[c - 1] = 3; v = sizeof(a) + h + a[4]; }",
+     {{"r", 6}, {"q", 251}, {"l", 200000}, {"w", -7}, {"z", 500}, {"y", 394}, {"x", 1}, {"v", -87}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Typedefs, WidthResultsTest, ::testing::ValuesIn(kTypedefCases));
+
+// A string declared through a typedef is a string, as a global, a local, an element, a member and a
+// parameter: it was laid out as a byte, and its initial value stopped the program. A subroutine's
+// string reference reaches the caller's string through its address, not its own word.
+TEST_F(ProgramRunnerFixture, AStringDeclaredThroughATypedefIsAString) {
+    const char* const kProgram =
+        "typedef string Str; typedef Str Str2; typedef struct { short a; Str n; } S;\n"
+        "Str g1 = \"ab\"; Str2 g2; Str ga[2]; S s; string r1, r2, r3, r4, r5;\n"
+        "inline void gs(Str2 &p) { p = \"q\"; } void vs(Str p) { r4 = p; } inline void ws(string p) { r5 = p; }\n"
+        "Str g3 = \"c3\"; string g4 = \"d4\", r6; void fs(string &p) { p = \"xyz\"; }\n"
+        "void ft(Str &p) { r6 = p; p = \"t\"; }\n"
+        "task main() { Str l = \"lo\"; g2 = g1; ga[1] = \"x1\"; s.n = \"mem\"; gs(ga[0]); gs(s.n);\n"
+        "  r1 = l; r2 = ga[1]; r3 = s.n; vs(g2); ws(ga[0]); fs(g3); ft(g4); }";
+    const auto text = [&](const char* pszName) {
+        auto* pSymbol =
+            dynamic_cast<CVariableSymbol*>(FindSymbolByName(TheCompilation().pGlobalSymbolTable, pszName));
+        if (!pSymbol)
+            return std::string("(none)");
+        COperand op;
+        MakeVariableOperand(*pSymbol, op);
+        return pVm->ReadStringAt(op.GetValue());
+    };
+    for (int nPlatform : {1, 15}) {
+        theSettings.PlatformType = nPlatform;
+        for (int nOptimisations : {optNone, optAll}) {
+            ASSERT_TRUE(CompileAndRun(kProgram, nOptimisations)) << DescribeMessages();
+            for (const MessageRow& row : Messages())
+                EXPECT_LT(row.nSeverity, 4) << row;
+            ASSERT_EQ(strFault, "") << nPlatform;
+            EXPECT_EQ(text("g1"), "ab");
+            EXPECT_EQ(text("g2"), "ab");
+            EXPECT_EQ(text("r1"), "lo");
+            EXPECT_EQ(text("r2"), "x1");
+            EXPECT_EQ(text("r3"), "q");
+            EXPECT_EQ(text("r4"), "ab");
+            EXPECT_EQ(text("r5"), "q");
+            EXPECT_EQ(text("g3"), "xyz");
+            EXPECT_EQ(text("r6"), "d4");
+            EXPECT_EQ(text("g4"), "t");
+        }
+    }
+}
+
 // A reference parameter used only through a compound assignment is referenced, in an inline
 // procedure and in an ordinary one; a task started by name is listed with its name.
 TEST_F(ProgramRunnerFixture, ACompoundAssignmentReferencesItsParameter) {
@@ -570,6 +800,20 @@ TEST_F(RefusedProgramsTest, GetAMessageForTheUser) {
          "Invalid function type ('<<' or '>>') for float variables"},
         {"float f; task main() { f = 2; f <<= 1; }",
          "Invalid function type ('<<' or '>>') for float variables"},
+        // A reference takes no constant, whatever typedef it is declared through, nor an array
+        // parameter a scalar or an array of another shape.
+        {"typedef short I16; const I16 c = 5; short r; void k(I16 &p) { p += 2; } task main() { k(c); r = c; }",
+         "Procedure call Parameters don't match declaration for 'k(I16 & p)'"},
+        {"typedef enum { A, B } E; E e; void k(E &p) { p = B; } task main() { k(e); k(A); }",
+         "Procedure call Parameters don't match declaration for 'k(E & p)'"},
+        {"typedef short A4[4]; short s; void k(A4 p) { p[3] = 1; } task main() { k(s); }",
+         "Procedure call Parameters don't match declaration for 'k(A4 & p[4])'"},
+        {"typedef short A4[4]; short s[3]; void k(A4 p) { p[3] = 1; } task main() { k(s); }",
+         "Procedure call Parameters don't match declaration for 'k(A4 & p[4])'"},
+        // A typedef of an unsigned byte names its signedness itself.
+        {"typedef unsigned byte U8; typedef byte I8; short h; void k(U8 &p2, unsigned I8 p4) { p2 += p4; }\n"
+         "task main() { h = 1; k(h, 2); }",
+         "Procedure call Parameters don't match declaration for 'k(U8 & p2, unsigned I8 p4)'"},
     };
     for (const auto& c : kCases)
         for (int nPlatform : {0, 1}) {
