@@ -456,6 +456,13 @@ bool CThreeOperandInstruction::IsResultUnused() const {
 
 // ---- test-and-branch ------------------------------------------------------------------------------
 
+// An element at a computed index or a variable reached through an address may be any memory,
+// not only its index word or its base: a store before the test stays live.
+bool CTestAndBranchInstruction::ReadsOperand(const COperand& operand) const {
+    return opFirst.Overlaps(operand) || opSecond.Overlaps(operand) || OperandsMayOverlap(opFirst, operand) ||
+           OperandsMayOverlap(opSecond, operand);
+}
+
 bool CTestAndBranchInstruction::AllPathsEstablish(const COperand& operand, int nLimit, CInstruction* pStart,
                                                   int nDepth, CInstruction* pFrom) {
     const bool bVisited = GetVisitStamp() == g_nFlowStamp || (this == pStart && nDepth > 0);

@@ -374,10 +374,6 @@ const char* GetRelationText(int nRelation) {
     return nRelation >= 0 && nRelation < 4 ? kTexts[nRelation] : "error";
 }
 
-bool CTestAndBranchInstruction::ReadsOperand(const COperand& operand) const {
-    return opFirst.Overlaps(operand) || opSecond.Overlaps(operand);
-}
-
 void CTestAndBranchInstruction::GetListingText(std::string& strText) const {
     std::string strLabel;
     if (pTarget) {

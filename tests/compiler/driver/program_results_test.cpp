@@ -510,6 +510,28 @@ const ResultCase kWidthCases[] = {
      "task main() { if ((byte) h0) r = 1; q = ((byte) l5) / ((a0[3] & 15) + 1); w = ((byte) h0) + 1;\n"
      "  v = ((unsigned byte) -1) + 1; u = ((byte) h1) / 3; if ((unsigned byte) h1 > 100) u += 1000; }",
      {{"r", 0}, {"q", 3}, {"w", 1}, {"v", 256}, {"u", 982}}},
+    // A store stays live when a comparison after it reads the array at a computed index, or the
+    // variable through a reference parameter: either may be the element just stored.
+    {"short i = 1, r1, r2, r3, r4, r5, r6, r7, r8; long g1 = 9; long a[4]; short s[4]; byte b[4];\n"
+     "unsigned byte u[4]; long l[8];\n"
+     "task main() { a[1] = 5; a[1] = (a[(i + 4) & 3] >= 5) ? g1 : 2; r1 = a[1];\n"
+     "  s[1] = 5; s[1] = (s[(i + 4) & 3] <= 3) ? 7 : 9; r2 = s[1];\n"
+     "  b[1] = -5; b[1] = (b[(i + 4) & 3] < 0) ? 7 : 9; r3 = b[1];\n"
+     "  u[1] = 200; u[1] = (u[(i + 4) & 3] > 100) ? 7 : 9; r4 = u[1];\n"
+     "  a[2] = 5; if (a[(i + 5) & 3] == 5) r5 = 1; a[2] = 0;\n"
+     "  a[3] = 5; switch (a[(i + 6) & 3]) { case 5: r6 = 1; } a[3] = 0;\n"
+     "  l[1] = 5; r7 = l[(i + 8) & 7] && 1; l[1] = 0;\n"
+     "  l[2] = 70000; l[2] = (l[(i + 9) & 7] == 70000) || (i > 5); r8 = l[2]; }",
+     {{"r1", 9}, {"r2", 9}, {"r3", 7}, {"r4", 7}, {"r5", 1}, {"r6", 1}, {"r7", 1}, {"r8", 1}}},
+    {"short x, q1, q2, q3, q4, q5, i = 1; long y; byte z; short s[4];\n"
+     "typedef struct { short a; long b; } S; S t;\n"
+     "void f(short &p) { x = 5; if (p == 5) q1 = 1; x = 0; }\n"
+     "void g(long &q) { y = 70000; if (q == 70000) q2 = 1; y = 0; }\n"
+     "void h(byte &q) { z = -3; if (q < 0) q3 = 1; z = 0; }\n"
+     "void m(S &p) { t.b = 70000; if (p.b == 70000) q4 = 1; t.b = 0; }\n"
+     "inline void n(short &p) { s[1] = 5; if (p == 5) q5 = 1; s[1] = 0; }\n"
+     "task main() { f(x); g(y); h(z); m(t); n(s[i]); }",
+     {{"q1", 1}, {"q2", 1}, {"q3", 1}, {"q4", 1}, {"q5", 1}}},
 };
 
 using WidthResultsTest = ProgramResultsTest;
