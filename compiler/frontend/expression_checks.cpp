@@ -61,10 +61,10 @@ CTypeDescriptor CombineOperandTypes(const CTypeDescriptor& left, const CTypeDesc
     if (nOperator == tokPlus || nOperator == tokMinus) {
         result.nIndirection =
             (left.nIndirection == indPointer || right.nIndirection == indPointer) ? indPointer : indNone;
-    } else if (nOperator == tokPercent) {
-        result = left;
-        result.nIndirection = indNone;
     } else {
+        // A remainder too takes the wider operand's type: typed as its left operand, "s % l" was
+        // computed with the long divisor cut to a short (30000 % 65538 gave 0), and a shift or
+        // conditional above it ran at the short's width where the value is a long's.
         result.nIndirection = indNone;
     }
     return result;

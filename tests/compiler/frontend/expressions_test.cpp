@@ -198,7 +198,7 @@ TEST_F(ExpressionsTest, ResultTypesByPlatform) {
         {"x + s", "string", "string"},     {"s + x", "string", "string"},
         {"b8 = l", "byte", "byte"},        {"b8 += l", "byte", "byte"},
         {"x %= 3", "short", "short"},      {"x ^= 3", "short", "short"},
-        {"x % l", "short", "short"},       {"c ? 1 : 100000", "long", "long"},
+        {"x % l", "long", "long"},         {"c ? 1 : 100000", "long", "long"},
         {"c ? 1.5 : x", "float", "float"}, {"(long) x", "long", "long"},
         {"(x)", "short", "short"},         {"\"t\"", "string", "string"},
         {"3", "short", "short"},           {"k", "short", "short"},
