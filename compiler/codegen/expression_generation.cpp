@@ -491,10 +491,15 @@ void CBinaryExpr::GenerateValue(COperand& R0) {
 
 namespace {
 // The type a negation or complement is computed in: its operand's, but an unsigned byte's is a
-// short (C widens it first; in a byte the result would read back signed).
-int NegationType(const COperand& V) {
+// short (C widens it first; in a byte the result would read back signed). An operand typed
+// wider than the value it hands on ("(short) b" is the byte itself) is negated at its type's
+// width: at the byte's, -((short) b) of -128 gave -128.
+int NegationType(const COperand& V, CExpression& operand) {
     if (V.IsUndefined())
         return dtShort;
+    const int nTyped = operand.GetResultDataType();
+    if (nTyped > V.GetDataType() && nTyped >= dtShort && nTyped <= dtLong && V.GetDataType() <= dtLong)
+        return nTyped;
     if (V.GetDataType() == dtByte && !(V.IsSigned() && V.GetSignedFlag()))
         return dtShort;
     return V.GetDataType();
@@ -517,7 +522,7 @@ void CUnaryExpr::GenerateValue(COperand& R0) {
     case tokMinus: {
         COperand V;
         codegen::GenerateValue(*pOperand, V);
-        AllocateTemporary(R0, this, NegationType(V));
+        AllocateTemporary(R0, this, NegationType(V, *pOperand));
         EmitOperationFromCopy(ConstantZero(), this, R0, gopAssign);
         EmitOperation(this, R0, gopSubtract, V);
         break;
@@ -525,11 +530,11 @@ void CUnaryExpr::GenerateValue(COperand& R0) {
     case tokTilde: {
         COperand V;
         codegen::GenerateValue(*pOperand, V);
-        if (ReuseTemporaryForResult(NegationType(V), V, this)) {
+        if (ReuseTemporaryForResult(NegationType(V, *pOperand), V, this)) {
             R0 = V;
             EmitOperationFromCopy(V, this, R0, gopComplement);
         } else {
-            AllocateTemporary(R0, this, NegationType(V));
+            AllocateTemporary(R0, this, NegationType(V, *pOperand));
             EmitOperation(this, R0, gopComplement, V);
         }
         break;
@@ -717,8 +722,8 @@ void CUnaryExpr::GenerateStore(COperand& target, int nOperator, CSymbol* pTypede
             return;
         }
         COperand T;
-        AllocateTemporary(T, this, NegationType(V));
-        EmitOperationFromCopy(ZeroOfType(NegationType(V)), this, T, gopAssign);
+        AllocateTemporary(T, this, NegationType(V, *pOperand));
+        EmitOperationFromCopy(ZeroOfType(NegationType(V, *pOperand)), this, T, gopAssign);
         EmitOperation(this, T, gopSubtract, V);
         EmitOperation(this, target, gopAssign, T);
         return;
@@ -728,7 +733,7 @@ void CUnaryExpr::GenerateStore(COperand& target, int nOperator, CSymbol* pTypede
         return;
     }
     COperand T;
-    AllocateTemporary(T, this, NegationType(V));
+    AllocateTemporary(T, this, NegationType(V, *pOperand));
     EmitOperation(this, T, gopComplement, V);
     EmitOperation(this, target, gopAssign, T);
 }
