@@ -491,10 +491,15 @@ void CBinaryExpr::GenerateValue(COperand& R0) {
 
 namespace {
 // The type a complement is computed in: its operand's, but an unsigned byte's is a short (C
-// widens it first; in a byte the result would read back signed).
-int NegationType(const COperand& V) {
+// widens it first; in a byte the result would read back signed). An operand typed wider than the
+// value it hands on ("(short) b" is the byte itself) is taken at its type's width: at the byte's,
+// -((short) b) of -128 gave -128.
+int NegationType(const COperand& V, CExpression& operand) {
     if (V.IsUndefined())
         return dtShort;
+    const int nTyped = operand.GetResultDataType();
+    if (nTyped > V.GetDataType() && nTyped >= dtShort && nTyped <= dtLong && V.GetDataType() <= dtLong)
+        return nTyped;
     if (V.GetDataType() == dtByte && !(V.IsSigned() && V.GetSignedFlag()))
         return dtShort;
     return V.GetDataType();
@@ -503,10 +508,9 @@ int NegationType(const COperand& V) {
 // The type a minus is computed in: a byte of either signedness is negated as a short, as C
 // widens it first: within a signed byte -(-128) would wrap back to -128. Only a byte target takes
 // nothing but the low byte, which is the same either way.
-int MinusType(const COperand& V, int nTargetType = dtNone) {
-    if (!V.IsUndefined() && V.GetDataType() == dtByte && nTargetType != dtByte)
-        return dtShort;
-    return NegationType(V);
+int MinusType(const COperand& V, CExpression& operand, int nTargetType = dtNone) {
+    const int nType = NegationType(V, operand);
+    return nType == dtByte && nTargetType != dtByte ? int(dtShort) : nType;
 }
 } // namespace
 
@@ -526,7 +530,7 @@ void CUnaryExpr::GenerateValue(COperand& R0) {
     case tokMinus: {
         COperand V;
         codegen::GenerateValue(*pOperand, V);
-        AllocateTemporary(R0, this, MinusType(V));
+        AllocateTemporary(R0, this, MinusType(V, *pOperand));
         EmitOperationFromCopy(ConstantZero(), this, R0, gopAssign);
         EmitOperation(this, R0, gopSubtract, V);
         break;
@@ -534,11 +538,11 @@ void CUnaryExpr::GenerateValue(COperand& R0) {
     case tokTilde: {
         COperand V;
         codegen::GenerateValue(*pOperand, V);
-        if (ReuseTemporaryForResult(NegationType(V), V, this)) {
+        if (ReuseTemporaryForResult(NegationType(V, *pOperand), V, this)) {
             R0 = V;
             EmitOperationFromCopy(V, this, R0, gopComplement);
         } else {
-            AllocateTemporary(R0, this, NegationType(V));
+            AllocateTemporary(R0, this, NegationType(V, *pOperand));
             EmitOperation(this, R0, gopComplement, V);
         }
         break;
@@ -726,7 +730,7 @@ void CUnaryExpr::GenerateStore(COperand& target, int nOperator, CSymbol* pTypede
             return;
         }
         COperand T;
-        const int nType = MinusType(V, target.GetDataType());
+        const int nType = MinusType(V, *pOperand, target.GetDataType());
         AllocateTemporary(T, this, nType);
         EmitOperationFromCopy(ZeroOfType(nType), this, T, gopAssign);
         EmitOperation(this, T, gopSubtract, V);
@@ -738,7 +742,7 @@ void CUnaryExpr::GenerateStore(COperand& target, int nOperator, CSymbol* pTypede
         return;
     }
     COperand T;
-    AllocateTemporary(T, this, NegationType(V));
+    AllocateTemporary(T, this, NegationType(V, *pOperand));
     EmitOperation(this, T, gopComplement, V);
     EmitOperation(this, target, gopAssign, T);
 }

@@ -601,12 +601,24 @@ void EmitIntoLocation(const CSyntaxObject* pNode, COperand& destination, int nOp
     const int g = GetGenericOperation(nOpcode);
     const bool bAnyDestination = (g >= gopAssign && g <= gopOr) || nOpcode == 0x8C || nOpcode == 0x8D ||
                                  nOpcode == 0xA0 || nOpcode == 0xA7 || (nOpcode >= 0xAB && nOpcode <= 0xAF);
-    if (bAnyDestination) {
+    // A quotient or remainder by a wider integer is computed at the divisor's width, as C widens
+    // the target first: the divisor cut to the target's width gave 15000 for "s /= l" of 30000 by
+    // 65538, and divided by nothing for a short 256 into a byte.
+    const int d = destination.GetDataType(), t = source.GetDataType();
+    const auto fitsTarget = [&] {
+        if (!source.IsConstant() || source.GetSourceType() != srcImmediate)
+            return false;
+        const int32_t v = source.GetValue();
+        return d == dtByte ? v >= -128 && v <= 127 : v >= -32768 && v <= 32767;
+    };
+    const bool bWiderDivisor =
+        (g == gopDivide || g == gopModulo) && d >= dtByte && t <= dtLong && t > d && !fitsTarget();
+    if (bAnyDestination && !bWiderDivisor) {
         EmitOperation(pNode, destination, nOpcode, source);
         return;
     }
     COperand temporary;
-    AllocateTemporary(temporary, pNode, destination.GetDataType());
+    AllocateTemporary(temporary, pNode, bWiderDivisor ? t : d);
     EmitOperationFromCopy(destination, pNode, temporary, gopAssign);
     EmitOperation(pNode, temporary, nOpcode, source);
     EmitOperation(pNode, destination, gopAssign, temporary);

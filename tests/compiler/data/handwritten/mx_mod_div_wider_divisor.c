@@ -1,0 +1,44 @@
+long l = 65538;
+long m = 65539;
+short s = 30000;
+short t = 100;
+short w = 256;
+byte b = -100;
+unsigned byte u = 200;
+short c;
+short r1;
+short r2;
+short r3;
+short r4;
+short r5;
+short r6;
+byte b1;
+byte b2;
+unsigned byte u1;
+unsigned byte u2;
+long r7;
+long r8;
+long r9;
+task main()
+{
+  r1 = s % l;
+  r2 = s / l;
+  r3 = s;
+  r3 /= l;
+  r4 = s;
+  r4 %= l;
+  r5 = ((c > 0) ? 7 : (t % m)) * 2;
+  r6 = s;
+  r6 /= 65538;
+  b1 = b;
+  b1 /= w;
+  b2 = b;
+  b2 %= w;
+  u1 = u;
+  u1 /= w;
+  u2 = u;
+  u2 %= w;
+  r7 = ((c > 0) ? (t % l) : t) << 24;
+  r8 = (t % m) << 20;
+  r9 = ((c > 0) ? t : (u % l)) << 23;
+}
