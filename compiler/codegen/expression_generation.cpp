@@ -490,12 +490,19 @@ void CBinaryExpr::GenerateValue(COperand& R0) {
 }
 
 namespace {
-// The type a negation or complement is computed in: its operand's, but an unsigned byte's is a
-// short (C widens it first; in a byte the result would read back signed).
-int NegationType(const COperand& V) {
+// The type a complement is computed in: its operand's, but an unsigned byte's is a short (C
+// widens it first; in a byte the result would read back signed).
+int ComplementType(const COperand& V) {
     if (V.IsUndefined())
         return dtShort;
     if (V.GetDataType() == dtByte && !(V.IsSigned() && V.GetSignedFlag()))
+        return dtShort;
+    return V.GetDataType();
+}
+// The type a negation is computed in: a byte of either signedness is negated as a short, since
+// C widens it first and -(-128) is 128, which no signed byte holds.
+int NegationType(const COperand& V) {
+    if (V.IsUndefined() || V.GetDataType() == dtByte)
         return dtShort;
     return V.GetDataType();
 }
@@ -525,11 +532,11 @@ void CUnaryExpr::GenerateValue(COperand& R0) {
     case tokTilde: {
         COperand V;
         codegen::GenerateValue(*pOperand, V);
-        if (ReuseTemporaryForResult(NegationType(V), V, this)) {
+        if (ReuseTemporaryForResult(ComplementType(V), V, this)) {
             R0 = V;
             EmitOperationFromCopy(V, this, R0, gopComplement);
         } else {
-            AllocateTemporary(R0, this, NegationType(V));
+            AllocateTemporary(R0, this, ComplementType(V));
             EmitOperation(this, R0, gopComplement, V);
         }
         break;
@@ -728,7 +735,7 @@ void CUnaryExpr::GenerateStore(COperand& target, int nOperator, CSymbol* pTypede
         return;
     }
     COperand T;
-    AllocateTemporary(T, this, NegationType(V));
+    AllocateTemporary(T, this, ComplementType(V));
     EmitOperation(this, T, gopComplement, V);
     EmitOperation(this, target, gopAssign, T);
 }
