@@ -556,14 +556,16 @@ Expr CGenerator::Value(int nDepth) {
         return e;
     }
     if (n < 20) {
-        // Unary minus and complement of a short or long value.
+        // Unary minus and complement of a short or long value, and with its family of a byte,
+        // which both widen to a short first (-(-128) is 128).
         Expr a = Value(nDepth + 1);
-        if (IsByte(a.nType) || a.bConstant)
+        if ((IsByte(a.nType) && !Has(rfByteNegations)) || a.bConstant)
             return a;
         const std::string op = Chance(50) ? "-" : "~";
         // The host's minus is a call: gcc turns -(a / b) into a / -b, which traps at the
         // long's lowest value over 1 where the robot (and C with wrapping) gives that value.
-        return Cut("(" + op + a.r + ")", op == "-" ? "negate(" + a.c + ")" : op + a.c, a.nType);
+        return Cut("(" + op + a.r + ")", op == "-" ? "negate(" + a.c + ")" : op + a.c,
+                   IsByte(a.nType) ? int(tShort) : a.nType);
     }
     if (n < 21) {
         const Expr c = Condition(nDepth + 1);

@@ -48,6 +48,8 @@ enum eReferenceFeature : unsigned {
     rfWideSwitches = 1u << 16,     // switches on a variable of every width, cases at the ends of its
                                    // range and (on a long) beyond a word: 65536 apart, equal in
                                    // the low word
+    rfByteNegations = 1u << 17,    // the negation and complement of a byte of either signedness,
+                                   // which C widens first
     rfFirstFamilies = (1u << 6) - 1,
     rfAll = ~0u,
 };
