@@ -11,6 +11,7 @@
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/token.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -97,6 +98,50 @@ CNumericConstExpr* MakeIntegerConstant(const CSyntaxObject* pAt, int32_t nValue,
     auto* pConstant = new CNumericConstExpr(nValue, type);
     pConstant->pos = pAt->pos;
     return pConstant;
+}
+
+int ResultDataType(CExpression* pExpr) {
+    CTypeDescriptor type;
+    pExpr->GetResultType(type);
+    return type.nDataType;
+}
+
+// A long or a float operation keeps its width when a constant 0 drops out of it: the side left
+// must be of its type. "(40000 & 15) + 1" is a long 1; the short 1 made the sum around it a short.
+bool MayStandFor(CExpression* pNode, CExpression* pSide) {
+    const int nNode = ResultDataType(pNode);
+    return (nNode != dtLong && nNode != dtFloat) || ResultDataType(pSide) == nNode;
+}
+
+// Whether a sum or product of A, B and R computes at one width however it is bracketed: "L + s + s"
+// of a long L adds each short as a long, and regrouped as "L + (s + s)" the shorts' own sum
+// overflowed. A bitwise chain gives the same bits at either width.
+bool RegroupsAtOneWidth(int nOperator, CExpression* pA, CExpression* pB, CExpression* pR) {
+    if (OperatorClassOf(nOperator) != opArithmetic)
+        return true;
+    const auto width = [](CExpression* p) {
+        const int n = ResultDataType(p);
+        return n == dtByte ? dtShort : n;
+    };
+    const int a = width(pA);
+    const int b = width(pB);
+    const int r = width(pR);
+    for (int n : {a, b, r})
+        if (n < dtShort || n > dtFloat)
+            return true;
+    const int nWhole = std::max({a, b, r});
+    return std::max(a, b) == nWhole && std::max(b, r) == nWhole;
+}
+
+// The 0 a product or quotient becomes, of the operation's type: a long 0 times a short is a long.
+CNumericConstExpr* MakeZeroOfType(CExpression* pNode) {
+    const int nNode = ResultDataType(pNode);
+    if (nNode == dtFloat) {
+        auto* pConstant = new CNumericConstExpr(0.0f, g_typeFloat);
+        pConstant->pos = pNode->pos;
+        return pConstant;
+    }
+    return MakeIntegerConstant(pNode, 0, nNode == dtLong ? g_typeLong : g_typeInt);
 }
 
 } // namespace
@@ -356,8 +401,14 @@ void CBinaryExpr::Evaluate(COperand& opResult, CTypeDescriptor& type) {
         return;
     }
     if (nOperator == tokStar && (IsZeroConstant(pLeft) || IsZeroConstant(pRight))) {
-        opResult.SetIntegerConstant(0, dtShort, nullptr);
-        type = g_typeInt;
+        const int nDataType = ResultDataType(this);
+        if (nDataType == dtFloat) {
+            opResult.SetFloatConstant(0.0f, nullptr);
+            type = g_typeFloat;
+        } else {
+            type = nDataType == dtLong ? g_typeLong : g_typeInt;
+            opResult.SetIntegerConstant(0, type.nDataType, nullptr);
+        }
         return;
     }
     if (IsAssignmentOperator(nOperator)) {
@@ -424,7 +475,9 @@ void CUnaryExpr::Evaluate(COperand& opResult, CTypeDescriptor& type) {
                                     ("!(" + strOperand + ")").c_str());
         return;
     case tokTilde:
-        opResult.SetIntegerConstant(~v, dtShort, ("~(" + strOperand + ")").c_str());
+        // The complement of a long is a long, whatever its value: "~(40000 - 40001)" is a long 0.
+        type = nDataType == dtLong ? g_typeLong : g_typeInt;
+        opResult.SetIntegerConstant(~v, type.nDataType, ("~(" + strOperand + ")").c_str());
         return;
     default:
         opResult.Clear(); // unary + among them
@@ -592,7 +645,9 @@ bool CUnaryExpr::Simplify(CExpression*& pReplacement) {
         default:
             return false;
         }
-        pReplacement = MakeIntegerConstant(this, r, g_typeInt);
+        // Of a long, the value is a long though it fits a short: "-(40000 - 39999)".
+        pReplacement =
+            MakeIntegerConstant(this, r, nDataType == dtLong && nOperator != tokNot ? g_typeLong : g_typeInt);
         return true;
     }
     if (nDataType == dtFloat) {
@@ -644,28 +699,31 @@ bool CBinaryExpr::Simplify(CExpression*& pReplacement) {
     // that ask it again.
     const bool bLeftConstant = pLeft->IsConstant();
     if (bLeftConstant && pLeft->GetIntegerValue() == 0) {
-        if (nOperator == tokPlus) {
+        if (nOperator == tokPlus && MayStandFor(this, pRight)) {
             pReplacement = pRight;
             ReleaseRight();
             return true;
         }
-        if ((nOperator == tokStar || nOperator == tokSlash || nOperator == tokShiftLeft ||
-             nOperator == tokShiftRight) &&
-            !HasSideEffects(pRight)) {
+        if ((nOperator == tokStar || nOperator == tokSlash) && !HasSideEffects(pRight)) {
+            pReplacement = MakeZeroOfType(this);
+            return true;
+        }
+        if ((nOperator == tokShiftLeft || nOperator == tokShiftRight) && !HasSideEffects(pRight)) {
             pReplacement = MakeIntegerConstant(this, 0, g_typeInt);
             return true;
         }
     }
     const bool bRightConstant = pRight->IsConstant();
     if (bRightConstant && pRight->GetIntegerValue() == 0) {
-        if (nOperator == tokPlus || nOperator == tokMinus || nOperator == tokShiftLeft ||
-            nOperator == tokShiftRight) {
+        if ((nOperator == tokPlus || nOperator == tokMinus || nOperator == tokShiftLeft ||
+             nOperator == tokShiftRight) &&
+            MayStandFor(this, pLeft)) {
             pReplacement = pLeft;
             ReleaseLeft();
             return true;
         }
         if (nOperator == tokStar && !HasSideEffects(pLeft)) {
-            pReplacement = MakeIntegerConstant(this, 0, g_typeInt);
+            pReplacement = MakeZeroOfType(this);
             return true;
         }
     }
@@ -801,7 +859,7 @@ void CBinaryExpr::StandardizeExpression() {
             return;
         auto* pInner = static_cast<CBinaryExpr*>(pLeft);
         CExpression* pA = pInner->pLeft;
-        if (!pA)
+        if (!pA || !pInner->pRight || !pRight || !RegroupsAtOneWidth(nOperator, pA, pInner->pRight, pRight))
             return;
         pInner->pLeft = pInner->pRight;
         pInner->pRight = pRight;

@@ -352,6 +352,12 @@ const ResultCase kCases[] = {
     {"typedef short TS; typedef long TL; TS g = -7; short s = 30000; TL t = 100000; long r, q;\n"
      "task main() { r = g + 2147483647; q = s + t; }",
      {{"r", 2147483640}, {"q", 130000}}},
+    // A float 0 dropping out of a sum, or making a product 0, leaves a float.
+    {"short h = 7, r0, r1, r2; task main() { r0 = ((h + 0.0) / 2) * 2; r1 = ((h - 0.0) / 2) * 2;\n"
+     "  r2 = (((h * 0.0) + 7) / 2) * 2; }",
+     {{"r0", 7}, {"r1", 7}, {"r2", 7}},
+     true},
+    {"short u = 30000; float f; long r; task main() { r = f + u + u; }", {{"r", 60000}}, true},
 };
 
 void PrintTo(const ResultCase& c, std::ostream* pStream) {
@@ -504,6 +510,25 @@ const ResultCase kWidthCases[] = {
      "task main() { if ((byte) h0) r = 1; q = ((byte) l5) / ((a0[3] & 15) + 1); w = ((byte) h0) + 1;\n"
      "  v = ((unsigned byte) -1) + 1; u = ((byte) h1) / 3; if ((unsigned byte) h1 > 100) u += 1000; }",
      {{"r", 0}, {"q", 3}, {"w", 1}, {"v", 256}, {"u", 982}}},
+    // A long constant that folds to a small value is still a long where a 0 drops out of a sum or
+    // makes a product 0, and under a unary operator.
+    {"short g0 = -32768; unsigned byte u; long r0, r1, r2, r3, r4, r5;\n"
+     "task main() { r0 = (g0 + (u % ((40000 & 15) + 1))) + g0; r1 = g0 + (40000 & 15) + g0;\n"
+     "  r2 = g0 + (-(40000 - 39999)) + g0; r3 = g0 + (~(40000 - 40001)) + g0;\n"
+     "  r4 = (g0 * (40000 - 40000)) + g0 + g0; r5 = ((40000 - 40000) / (g0 | 1)) + g0 + g0; }",
+     {{"r0", -65536}, {"r1", -65536}, {"r2", -65537}, {"r3", -65536}, {"r4", -65536}, {"r5", -65536}}},
+    // A cast of a constant stored straight into its target cuts it: a named constant, and an
+    // inline function's parameter bound to a constant argument.
+    {"const long K = 300; const short S = 300; long r0, r1, r2, r3, r4, r5, r6;\n"
+     "inline void f(long p) { r2 = (byte) p; r3 = (unsigned byte) p; r4 = (short) p; }\n"
+     "inline void h(long p) { r5 = (short) p; r6 = (byte) p; }\n"
+     "task main() { r0 = (byte) K; r1 = (byte) S; f(456); h(100000); }",
+     {{"r0", 44}, {"r1", 44}, {"r2", -56}, {"r3", 200}, {"r4", 456}, {"r5", -31072}, {"r6", -96}}},
+    // A chain of sums or products is computed at the width its own order gives: a long first
+    // makes every step long, shorts first are summed as shorts.
+    {"short s = -32768, t = 20000; long L, M = 1, r0, r1, r2, r3, r4;\n"
+     "task main() { r0 = L + s + s; r1 = M * t * t; r2 = 65536 + s + s; r3 = t + t + L; r4 = 3 * t * M; }",
+     {{"r0", -65536}, {"r1", 400000000}, {"r2", 0}, {"r3", -25536}, {"r4", -5536}}},
 };
 
 using WidthResultsTest = ProgramResultsTest;
