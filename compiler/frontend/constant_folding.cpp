@@ -390,8 +390,22 @@ void CConditionalExpr::Evaluate(COperand& opResult, CTypeDescriptor& type) {
     if (!pCondition)
         return;
     CExpression* pSelected = pCondition->GetIntegerValue() != 0 ? pLeft : pRight;
-    if (pSelected)
-        pSelected->Evaluate(opResult, type);
+    if (!pSelected)
+        return;
+    pSelected->Evaluate(opResult, type);
+    // The value has the conditional's type whichever arm gives it: "(1 ? 2 : 40000) + 5" is a
+    // long 7, and as the short 7 it made the sum around it a short.
+    const int nValueType = opResult.GetDataType();
+    if (nValueType < dtByte || nValueType > dtLong)
+        return;
+    const int nWhole = ResultDataType(this);
+    if (nWhole == dtLong && nValueType != dtLong) {
+        opResult.ForceDataType(dtLong, true);
+        type = g_typeLong;
+    } else if (nWhole == dtFloat) {
+        opResult.SetFloatConstant(float(opResult.GetValue()), nullptr);
+        type = g_typeFloat;
+    }
 }
 
 void CBinaryExpr::Evaluate(COperand& opResult, CTypeDescriptor& type) {

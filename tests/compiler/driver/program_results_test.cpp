@@ -358,6 +358,7 @@ const ResultCase kCases[] = {
      {{"r0", 7}, {"r1", 7}, {"r2", 7}},
      true},
     {"short u = 30000; float f; long r; task main() { r = f + u + u; }", {{"r", 60000}}, true},
+    {"short r; task main() { r = ((1 ? 7 : 0.5) / 2) * 2; }", {{"r", 7}}, true},
 };
 
 void PrintTo(const ResultCase& c, std::ostream* pStream) {
@@ -529,6 +530,11 @@ const ResultCase kWidthCases[] = {
     {"short s = -32768, t = 20000; long L, M = 1, r0, r1, r2, r3, r4;\n"
      "task main() { r0 = L + s + s; r1 = M * t * t; r2 = 65536 + s + s; r3 = t + t + L; r4 = 3 * t * M; }",
      {{"r0", -65536}, {"r1", 400000000}, {"r2", 0}, {"r3", -25536}, {"r4", -5536}}},
+    // A conditional folded to one arm has the type of both: its long arm makes a short arm long.
+    {"short s = -32768; long r0, r1, r2;\n"
+     "task main() { r0 = ((1 ? 2 : 40000) + 5) + s + s; r1 = ((0 ? 65536 : 0) + s) + s;\n"
+     "  r2 = (1 ? 3 : 40000) * s * 2; }",
+     {{"r0", -65529}, {"r1", -65536}, {"r2", -196608}}},
 };
 
 using WidthResultsTest = ProgramResultsTest;
