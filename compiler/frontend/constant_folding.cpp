@@ -723,7 +723,9 @@ bool CBinaryExpr::Simplify(CExpression*& pReplacement) {
             return true;
         }
         if ((nOperator == tokShiftLeft || nOperator == tokShiftRight) && !HasSideEffects(pRight)) {
-            pReplacement = MakeIntegerConstant(this, 0, g_typeInt);
+            // A shift has the width of what is shifted: a long 0 stays a long.
+            pReplacement =
+                MakeIntegerConstant(this, 0, ResultDataType(pLeft) == dtLong ? g_typeLong : g_typeInt);
             return true;
         }
     }

@@ -512,12 +512,19 @@ const ResultCase kWidthCases[] = {
      "  v = ((unsigned byte) -1) + 1; u = ((byte) h1) / 3; if ((unsigned byte) h1 > 100) u += 1000; }",
      {{"r", 0}, {"q", 3}, {"w", 1}, {"v", 256}, {"u", 982}}},
     // A long constant that folds to a small value is still a long where a 0 drops out of a sum or
-    // makes a product 0, and under a unary operator.
-    {"short g0 = -32768; unsigned byte u; long r0, r1, r2, r3, r4, r5;\n"
+    // makes a product, quotient or shift 0, and under a unary operator.
+    {"short g0 = -32768, k = 2; unsigned byte u; long r0, r1, r2, r3, r4, r5, r6;\n"
      "task main() { r0 = (g0 + (u % ((40000 & 15) + 1))) + g0; r1 = g0 + (40000 & 15) + g0;\n"
      "  r2 = g0 + (-(40000 - 39999)) + g0; r3 = g0 + (~(40000 - 40001)) + g0;\n"
-     "  r4 = (g0 * (40000 - 40000)) + g0 + g0; r5 = ((40000 - 40000) / (g0 | 1)) + g0 + g0; }",
-     {{"r0", -65536}, {"r1", -65536}, {"r2", -65537}, {"r3", -65536}, {"r4", -65536}, {"r5", -65536}}},
+     "  r4 = (g0 * (40000 - 40000)) + g0 + g0; r5 = ((40000 - 40000) / (g0 | 1)) + g0 + g0;\n"
+     "  r6 = (((40000 - 40000) << k) + g0) + g0; }",
+     {{"r0", -65536},
+      {"r1", -65536},
+      {"r2", -65537},
+      {"r3", -65536},
+      {"r4", -65536},
+      {"r5", -65536},
+      {"r6", -65536}}},
     // A cast of a constant stored straight into its target cuts it: a named constant, and an
     // inline function's parameter bound to a constant argument.
     {"const long K = 300; const short S = 300; long r0, r1, r2, r3, r4, r5, r6;\n"
