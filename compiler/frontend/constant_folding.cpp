@@ -129,8 +129,22 @@ bool RegroupsAtOneWidth(int nOperator, CExpression* pA, CExpression* pB, CExpres
     for (int n : {a, b, r})
         if (n < dtShort || n > dtFloat)
             return true;
+    // Two constants regrouped together fold at once, to a long where their value leaves a short's
+    // range: "s + 30000 + 30000" is a short sum of shorts, and 60000 would make it long.
+    int nInner = std::max(b, r);
+    if (pB->IsConstant() && pR->IsConstant()) {
+        COperand opB, opR, opFolded;
+        CTypeDescriptor typeB, typeR, typeFolded;
+        pB->Evaluate(opB, typeB);
+        pR->Evaluate(opR, typeR);
+        FoldBinaryConstants(pB, opB, nOperator, opR, opFolded, typeFolded);
+        int nFolded = typeFolded.nDataType == dtByte ? int(dtShort) : typeFolded.nDataType;
+        if (nFolded == dtShort && (opFolded.GetValue() < -32768 || opFolded.GetValue() > 32767))
+            nFolded = dtLong;
+        nInner = std::max(nInner, nFolded);
+    }
     const int nWhole = std::max({a, b, r});
-    return std::max(a, b) == nWhole && std::max(b, r) == nWhole;
+    return std::max(a, b) == nWhole && nInner == nWhole;
 }
 
 // The 0 a product or quotient becomes, of the operation's type: a long 0 times a short is a long.

@@ -534,9 +534,10 @@ const ResultCase kWidthCases[] = {
      {{"r0", 44}, {"r1", 44}, {"r2", -56}, {"r3", 200}, {"r4", 456}, {"r5", -31072}, {"r6", -96}}},
     // A chain of sums or products is computed at the width its own order gives: a long first
     // makes every step long, shorts first are summed as shorts.
-    {"short s = -32768, t = 20000; long L, M = 1, r0, r1, r2, r3, r4;\n"
-     "task main() { r0 = L + s + s; r1 = M * t * t; r2 = 65536 + s + s; r3 = t + t + L; r4 = 3 * t * M; }",
-     {{"r0", -65536}, {"r1", 400000000}, {"r2", 0}, {"r3", -25536}, {"r4", -5536}}},
+    {"short s = -32768, t = 20000, z; long L, M = 1, r0, r1, r2, r3, r4, r5;\n"
+     "task main() { r0 = L + s + s; r1 = M * t * t; r2 = 65536 + s + s; r3 = t + t + L; r4 = 3 * t * M;\n"
+     "  r5 = z + 30000 + 30000; }",
+     {{"r0", -65536}, {"r1", 400000000}, {"r2", 0}, {"r3", -25536}, {"r4", -5536}, {"r5", -5536}}},
     // A conditional folded to one arm has the type of both: its long arm makes a short arm long.
     {"short s = -32768; long r0, r1, r2;\n"
      "task main() { r0 = ((1 ? 2 : 40000) + 5) + s + s; r1 = ((0 ? 65536 : 0) + s) + s;\n"

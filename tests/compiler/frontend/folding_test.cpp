@@ -306,6 +306,8 @@ TEST_F(FoldingTest, ChainsAreReassociatedOnlyWhereEachStepKeepsItsWidth) {
     EXPECT_EQ(Parse("l * x * y")->GetText(), "((l * x) * y)");
     EXPECT_EQ(Parse("x + l + y")->GetText(), "(x + (l + y))");
     EXPECT_EQ(Parse("l | x | y")->GetText(), "(l | (x | y))"); // the same bits at either width
+    EXPECT_EQ(Parse("x + 30000 + 30000")->GetText(), "((x + 30000) + 30000)");
+    EXPECT_EQ(Parse("x + 3 + 4")->GetText(), "(x + 7)");
     EXPECT_EQ(MessageText(), "");
 }
 
