@@ -606,6 +606,15 @@ bool CastIsUnsigned(const CDeclarationType& declType) {
     const auto* pAlias = dynamic_cast<const CVariableSymbol*>(declType.type.pTypedef);
     return declType.bUnsigned || (pAlias && !pAlias->IsSigned());
 }
+// A constant's value under a cast to an integer type t: cut to a short, or to a byte of the
+// cast's signedness.
+int32_t CastConstantValue(int32_t nValue, int t, bool bUnsigned) {
+    if (t == dtShort)
+        return static_cast<int16_t>(nValue);
+    if (t == dtByte)
+        return bUnsigned ? static_cast<int32_t>(static_cast<uint8_t>(nValue)) : static_cast<int8_t>(nValue);
+    return nValue;
+}
 // Whether a byte operand's signedness is not the one a cast (bUnsigned) gives.
 bool CastChangesSignedness(const COperand& V, bool bUnsigned) {
     return (V.IsSigned() && V.GetSignedFlag()) == bUnsigned;
@@ -671,7 +680,11 @@ void CCastExpr::GenerateStore(COperand& target, int nOperator, CSymbol* pTypedef
     if (pOperand)
         codegen::GenerateValue(*pOperand, V);
     if (V.IsShortImmediate() && (t == dtByte || t == dtShort || t == dtLong)) {
-        V.ForceDataType(t, V.GetSignedFlag());
+        // Cut as where the cast is folded: an inline function's parameter bound to 456 is -56 as
+        // "(byte) p", and a named constant 300 is 44 as "(byte) K".
+        const bool bUnsigned = t == dtByte && CastIsUnsigned(declType);
+        V.SetValue(CastConstantValue(V.GetValue(), t, bUnsigned));
+        V.ForceDataType(t, t == dtByte ? !bUnsigned : V.GetSignedFlag());
     } else if (!V.IsUndefined() &&
                (V.GetDataType() != t ||
                 (t == dtByte && CastChangesSignedness(V, CastIsUnsigned(declType)))) &&

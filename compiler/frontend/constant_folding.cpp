@@ -11,6 +11,7 @@
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/token.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -97,6 +98,64 @@ CNumericConstExpr* MakeIntegerConstant(const CSyntaxObject* pAt, int32_t nValue,
     auto* pConstant = new CNumericConstExpr(nValue, type);
     pConstant->pos = pAt->pos;
     return pConstant;
+}
+
+int ResultDataType(CExpression* pExpr) {
+    CTypeDescriptor type;
+    pExpr->GetResultType(type);
+    return type.nDataType;
+}
+
+// A long or a float operation keeps its width when a constant 0 drops out of it: the side left
+// must be of its type. "(40000 & 15) + 1" is a long 1; the short 1 made the sum around it a short.
+bool MayStandFor(CExpression* pNode, CExpression* pSide) {
+    const int nNode = ResultDataType(pNode);
+    return (nNode != dtLong && nNode != dtFloat) || ResultDataType(pSide) == nNode;
+}
+
+// Whether a sum or product of A, B and R computes at one width however it is bracketed: "L + s + s"
+// of a long L adds each short as a long, and regrouped as "L + (s + s)" the shorts' own sum
+// overflowed. A bitwise chain gives the same bits at either width.
+bool RegroupsAtOneWidth(int nOperator, CExpression* pA, CExpression* pB, CExpression* pR) {
+    if (OperatorClassOf(nOperator) != opArithmetic)
+        return true;
+    const auto width = [](CExpression* p) {
+        const int n = ResultDataType(p);
+        return n == dtByte ? dtShort : n;
+    };
+    const int a = width(pA);
+    const int b = width(pB);
+    const int r = width(pR);
+    for (int n : {a, b, r})
+        if (n < dtShort || n > dtFloat)
+            return true;
+    // Two constants regrouped together fold at once, to a long where their value leaves a short's
+    // range: "s + 30000 + 30000" is a short sum of shorts, and 60000 would make it long.
+    int nInner = std::max(b, r);
+    if (pB->IsConstant() && pR->IsConstant()) {
+        COperand opB, opR, opFolded;
+        CTypeDescriptor typeB, typeR, typeFolded;
+        pB->Evaluate(opB, typeB);
+        pR->Evaluate(opR, typeR);
+        FoldBinaryConstants(pB, opB, nOperator, opR, opFolded, typeFolded);
+        int nFolded = typeFolded.nDataType == dtByte ? int(dtShort) : typeFolded.nDataType;
+        if (nFolded == dtShort && (opFolded.GetValue() < -32768 || opFolded.GetValue() > 32767))
+            nFolded = dtLong;
+        nInner = std::max(nInner, nFolded);
+    }
+    const int nWhole = std::max({a, b, r});
+    return std::max(a, b) == nWhole && nInner == nWhole;
+}
+
+// The 0 a product or quotient becomes, of the operation's type: a long 0 times a short is a long.
+CNumericConstExpr* MakeZeroOfType(CExpression* pNode) {
+    const int nNode = ResultDataType(pNode);
+    if (nNode == dtFloat) {
+        auto* pConstant = new CNumericConstExpr(0.0f, g_typeFloat);
+        pConstant->pos = pNode->pos;
+        return pConstant;
+    }
+    return MakeIntegerConstant(pNode, 0, nNode == dtLong ? g_typeLong : g_typeInt);
 }
 
 } // namespace
@@ -345,8 +404,22 @@ void CConditionalExpr::Evaluate(COperand& opResult, CTypeDescriptor& type) {
     if (!pCondition)
         return;
     CExpression* pSelected = pCondition->GetIntegerValue() != 0 ? pLeft : pRight;
-    if (pSelected)
-        pSelected->Evaluate(opResult, type);
+    if (!pSelected)
+        return;
+    pSelected->Evaluate(opResult, type);
+    // The value has the conditional's type whichever arm gives it: "(1 ? 2 : 40000) + 5" is a
+    // long 7, and as the short 7 it made the sum around it a short.
+    const int nValueType = opResult.GetDataType();
+    if (nValueType < dtByte || nValueType > dtLong)
+        return;
+    const int nWhole = ResultDataType(this);
+    if (nWhole == dtLong && nValueType != dtLong) {
+        opResult.ForceDataType(dtLong, true);
+        type = g_typeLong;
+    } else if (nWhole == dtFloat) {
+        opResult.SetFloatConstant(float(opResult.GetValue()), nullptr);
+        type = g_typeFloat;
+    }
 }
 
 void CBinaryExpr::Evaluate(COperand& opResult, CTypeDescriptor& type) {
@@ -356,8 +429,14 @@ void CBinaryExpr::Evaluate(COperand& opResult, CTypeDescriptor& type) {
         return;
     }
     if (nOperator == tokStar && (IsZeroConstant(pLeft) || IsZeroConstant(pRight))) {
-        opResult.SetIntegerConstant(0, dtShort, nullptr);
-        type = g_typeInt;
+        const int nDataType = ResultDataType(this);
+        if (nDataType == dtFloat) {
+            opResult.SetFloatConstant(0.0f, nullptr);
+            type = g_typeFloat;
+        } else {
+            type = nDataType == dtLong ? g_typeLong : g_typeInt;
+            opResult.SetIntegerConstant(0, type.nDataType, nullptr);
+        }
         return;
     }
     if (IsAssignmentOperator(nOperator)) {
@@ -424,7 +503,9 @@ void CUnaryExpr::Evaluate(COperand& opResult, CTypeDescriptor& type) {
                                     ("!(" + strOperand + ")").c_str());
         return;
     case tokTilde:
-        opResult.SetIntegerConstant(~v, dtShort, ("~(" + strOperand + ")").c_str());
+        // The complement of a long is a long, whatever its value: "~(40000 - 40001)" is a long 0.
+        type = nDataType == dtLong ? g_typeLong : g_typeInt;
+        opResult.SetIntegerConstant(~v, type.nDataType, ("~(" + strOperand + ")").c_str());
         return;
     default:
         opResult.Clear(); // unary + among them
@@ -592,7 +673,9 @@ bool CUnaryExpr::Simplify(CExpression*& pReplacement) {
         default:
             return false;
         }
-        pReplacement = MakeIntegerConstant(this, r, g_typeInt);
+        // Of a long, the value is a long though it fits a short: "-(40000 - 39999)".
+        pReplacement =
+            MakeIntegerConstant(this, r, nDataType == dtLong && nOperator != tokNot ? g_typeLong : g_typeInt);
         return true;
     }
     if (nDataType == dtFloat) {
@@ -644,28 +727,33 @@ bool CBinaryExpr::Simplify(CExpression*& pReplacement) {
     // that ask it again.
     const bool bLeftConstant = pLeft->IsConstant();
     if (bLeftConstant && pLeft->GetIntegerValue() == 0) {
-        if (nOperator == tokPlus) {
+        if (nOperator == tokPlus && MayStandFor(this, pRight)) {
             pReplacement = pRight;
             ReleaseRight();
             return true;
         }
-        if ((nOperator == tokStar || nOperator == tokSlash || nOperator == tokShiftLeft ||
-             nOperator == tokShiftRight) &&
-            !HasSideEffects(pRight)) {
-            pReplacement = MakeIntegerConstant(this, 0, g_typeInt);
+        if ((nOperator == tokStar || nOperator == tokSlash) && !HasSideEffects(pRight)) {
+            pReplacement = MakeZeroOfType(this);
+            return true;
+        }
+        if ((nOperator == tokShiftLeft || nOperator == tokShiftRight) && !HasSideEffects(pRight)) {
+            // A shift has the width of what is shifted: a long 0 stays a long.
+            pReplacement =
+                MakeIntegerConstant(this, 0, ResultDataType(pLeft) == dtLong ? g_typeLong : g_typeInt);
             return true;
         }
     }
     const bool bRightConstant = pRight->IsConstant();
     if (bRightConstant && pRight->GetIntegerValue() == 0) {
-        if (nOperator == tokPlus || nOperator == tokMinus || nOperator == tokShiftLeft ||
-            nOperator == tokShiftRight) {
+        if ((nOperator == tokPlus || nOperator == tokMinus || nOperator == tokShiftLeft ||
+             nOperator == tokShiftRight) &&
+            MayStandFor(this, pLeft)) {
             pReplacement = pLeft;
             ReleaseLeft();
             return true;
         }
         if (nOperator == tokStar && !HasSideEffects(pLeft)) {
-            pReplacement = MakeIntegerConstant(this, 0, g_typeInt);
+            pReplacement = MakeZeroOfType(this);
             return true;
         }
     }
@@ -801,7 +889,7 @@ void CBinaryExpr::StandardizeExpression() {
             return;
         auto* pInner = static_cast<CBinaryExpr*>(pLeft);
         CExpression* pA = pInner->pLeft;
-        if (!pA)
+        if (!pA || !pInner->pRight || !pRight || !RegroupsAtOneWidth(nOperator, pA, pInner->pRight, pRight))
             return;
         pInner->pLeft = pInner->pRight;
         pInner->pRight = pRight;

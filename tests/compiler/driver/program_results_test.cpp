@@ -358,6 +358,13 @@ const ResultCase kCases[] = {
      "task main() { d1 = (32767 + g3) + ((1 >= g2) ? 7 : (g3 % ((l6 & 15) + 1)));\n"
      "  d2 = 30000 + ((g2 != 0) ? 7 : (g3 + 30000) % l6); d3 = 32767 + (g2 ? 0 : b % l6 + 1); }",
      {{"d1", 32774}, {"d2", 60000}, {"d3", 32668}}},
+    // A float 0 dropping out of a sum, or making a product 0, leaves a float.
+    {"short h = 7, r0, r1, r2; task main() { r0 = ((h + 0.0) / 2) * 2; r1 = ((h - 0.0) / 2) * 2;\n"
+     "  r2 = (((h * 0.0) + 7) / 2) * 2; }",
+     {{"r0", 7}, {"r1", 7}, {"r2", 7}},
+     true},
+    {"short u = 30000; float f; long r; task main() { r = f + u + u; }", {{"r", 60000}}, true},
+    {"short r; task main() { r = ((1 ? 7 : 0.5) / 2) * 2; }", {{"r", 7}}, true},
 };
 
 void PrintTo(const ResultCase& c, std::ostream* pStream) {
@@ -532,6 +539,38 @@ const ResultCase kWidthCases[] = {
      "inline void n(short &p) { s[1] = 5; if (p == 5) q5 = 1; s[1] = 0; }\n"
      "task main() { f(x); g(y); h(z); m(t); n(s[i]); }",
      {{"q1", 1}, {"q2", 1}, {"q3", 1}, {"q4", 1}, {"q5", 1}}},
+    // A long constant that folds to a small value is still a long where a 0 drops out of a sum or
+    // makes a product, quotient or shift 0, and under a unary operator.
+    {"short g0 = -32768, k = 2; unsigned byte u; long r0, r1, r2, r3, r4, r5, r6;\n"
+     "task main() { r0 = (g0 + (u % ((40000 & 15) + 1))) + g0; r1 = g0 + (40000 & 15) + g0;\n"
+     "  r2 = g0 + (-(40000 - 39999)) + g0; r3 = g0 + (~(40000 - 40001)) + g0;\n"
+     "  r4 = (g0 * (40000 - 40000)) + g0 + g0; r5 = ((40000 - 40000) / (g0 | 1)) + g0 + g0;\n"
+     "  r6 = (((40000 - 40000) << k) + g0) + g0; }",
+     {{"r0", -65536},
+      {"r1", -65536},
+      {"r2", -65537},
+      {"r3", -65536},
+      {"r4", -65536},
+      {"r5", -65536},
+      {"r6", -65536}}},
+    // A cast of a constant stored straight into its target cuts it: a named constant, and an
+    // inline function's parameter bound to a constant argument.
+    {"const long K = 300; const short S = 300; long r0, r1, r2, r3, r4, r5, r6;\n"
+     "inline void f(long p) { r2 = (byte) p; r3 = (unsigned byte) p; r4 = (short) p; }\n"
+     "inline void h(long p) { r5 = (short) p; r6 = (byte) p; }\n"
+     "task main() { r0 = (byte) K; r1 = (byte) S; f(456); h(100000); }",
+     {{"r0", 44}, {"r1", 44}, {"r2", -56}, {"r3", 200}, {"r4", 456}, {"r5", -31072}, {"r6", -96}}},
+    // A chain of sums or products is computed at the width its own order gives: a long first
+    // makes every step long, shorts first are summed as shorts.
+    {"short s = -32768, t = 20000, z; long L, M = 1, r0, r1, r2, r3, r4, r5;\n"
+     "task main() { r0 = L + s + s; r1 = M * t * t; r2 = 65536 + s + s; r3 = t + t + L; r4 = 3 * t * M;\n"
+     "  r5 = z + 30000 + 30000; }",
+     {{"r0", -65536}, {"r1", 400000000}, {"r2", 0}, {"r3", -25536}, {"r4", -5536}, {"r5", -5536}}},
+    // A conditional folded to one arm has the type of both: its long arm makes a short arm long.
+    {"short s = -32768; long r0, r1, r2;\n"
+     "task main() { r0 = ((1 ? 2 : 40000) + 5) + s + s; r1 = ((0 ? 65536 : 0) + s) + s;\n"
+     "  r2 = (1 ? 3 : 40000) * s * 2; }",
+     {{"r0", -65529}, {"r1", -65536}, {"r2", -196608}}},
 };
 
 using WidthResultsTest = ProgramResultsTest;

@@ -48,10 +48,6 @@ struct Expr {
     // out of a sum or makes a product a constant.
     bool bConstant = false;
     int32_t nValue = 0; // when constant
-    // When constant, the type it folds with if that is not its own: a constant conditional is
-    // the branch it selects.
-    int nFoldType = -1;
-    int FoldType() const { return nFoldType >= 0 ? nFoldType : nType; }
 };
 
 // Whether the two values compare as the relation says.
@@ -539,12 +535,8 @@ Expr CGenerator::Value(int nDepth) {
         }
         Expr b = Value(nDepth + 1);
         if (Has(rfMixedDivisors)) {
-            // A divisor of any width: a long one makes the whole operation long. A constant k is
-            // folded: (k & 15) + 1 has k's type, but when k & 15 is 0 the sum drops the zero and
-            // is the short constant 1, so the operation keeps the dividend's width.
-            const int nType = !b.bConstant           ? Computed(b.nType)
-                              : (b.nValue & 15) == 0 ? int(tShort)
-                                                     : Computed(b.FoldType());
+            // A divisor of any width: a long one makes the whole operation long.
+            const int nType = Computed(b.nType);
             const Expr d = Cut("((" + b.r + " & 15) + 1)",
                                "(" + std::string(kCType[nType]) + ")(" + b.c + " & 15) + 1", nType);
             return Cut("(" + a.r + " " + op + " " + d.r + ")", a.c + " " + op + " " + d.c,
@@ -612,7 +604,6 @@ Expr CGenerator::Value(int nDepth) {
         const Expr& chosen = c.nValue ? a : b;
         e.bConstant = c.bConstant && chosen.bConstant;
         e.nValue = chosen.nValue;
-        e.nFoldType = chosen.FoldType();
         return e;
     }
     return Call(nDepth);

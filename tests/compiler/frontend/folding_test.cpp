@@ -73,6 +73,16 @@ TEST_F(FoldingTest, ExpressionsFoldToTheirValueTypeAndMessage) {
         {"x * 0", "0", "short", ""},
         {"0 / x", "0", "short", ""},
         {"x / 0", "(x / 0)", "short", ""},
+        // A long 0 leaves a long: the short left alone, or a short 0, would narrow what follows.
+        {"{40000 & 15} + 1", "1", "long", ""},
+        {"l + 0", "l", "long", ""},
+        {"x + {40000 - 40000}", "(x + 0)", "long", ""},
+        {"x * {40000 - 40000}", "0", "long", ""},
+        {"{40000 - 40000} / x", "0", "long", ""},
+        {"{40000 - 40000} << x", "0", "long", ""},
+        {"0 << x", "0", "short", ""},
+        {"-{40000 - 39999}", "-1", "long", ""},
+        {"~{40000 - 40001}", "0", "long", ""},
         {"5 || x", "1", "short", ""},
         {"0 && x", "(0 && x)", "bool", ""},
         {"!{x < y}", "(x >= y)", "bool", ""},
@@ -283,8 +293,21 @@ TEST_F(FoldingTest, ConstantAssignmentOfALoopInitialiser) {
 }
 
 TEST_F(FoldingTest, LongChainsAreReassociatedToTheRight) {
-    CExpression* pExpr = Parse("x + y + l + 4");
-    EXPECT_EQ(pExpr->GetText(), "(x + (y + (l + 4)))");
+    CExpression* pExpr = Parse("x + y + x + 4");
+    EXPECT_EQ(pExpr->GetText(), "(x + (y + (x + 4)))");
+    EXPECT_EQ(MessageText(), "");
+}
+
+// Only as far as every step keeps its width: the shorts before a long are summed as shorts, and
+// the steps after a long are long.
+TEST_F(FoldingTest, ChainsAreReassociatedOnlyWhereEachStepKeepsItsWidth) {
+    EXPECT_EQ(Parse("x + y + l + 4")->GetText(), "((x + y) + (l + 4))");
+    EXPECT_EQ(Parse("l + x + y")->GetText(), "((l + x) + y)");
+    EXPECT_EQ(Parse("l * x * y")->GetText(), "((l * x) * y)");
+    EXPECT_EQ(Parse("x + l + y")->GetText(), "(x + (l + y))");
+    EXPECT_EQ(Parse("l | x | y")->GetText(), "(l | (x | y))"); // the same bits at either width
+    EXPECT_EQ(Parse("x + 30000 + 30000")->GetText(), "((x + 30000) + 30000)");
+    EXPECT_EQ(Parse("x + 3 + 4")->GetText(), "(x + 7)");
     EXPECT_EQ(MessageText(), "");
 }
 
