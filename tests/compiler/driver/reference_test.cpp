@@ -37,8 +37,8 @@ const char* CompilerTestDataFolder();
 
 namespace {
 
-// The families the always-on run takes: every one but the two newest, which still find faults.
-constexpr unsigned kSettledFeatures = rfAll & ~(rfConstantCasts | rfReferenceParameters);
+// The families the always-on run takes: every one but the newest, which still finds faults.
+constexpr unsigned kSettledFeatures = rfAll & ~rfConstantCasts;
 
 long EnvNumber(const char* pszName, long nDefault) {
     const char* psz = std::getenv(pszName);
