@@ -18,7 +18,8 @@
 # compared global by global with the host C compiler's build of the same program. It starts from
 # a seed of the clock (DIFF_FIRST_SEED chooses), takes every construct family in, and keeps each
 # differing program with both outputs in build/fuzz/differential, which it names at the end with
-# the programs run. DIFF_PLATFORMS names the platforms (default RCX,NXT,TETRIX). One job runs the compiler tests of build/test (sanitizers on); DIFF_JOBS=N
+# the programs run. DIFF_PLATFORMS names the platforms (default RCX,NXT,TETRIX). DIFF_FEATURES
+# the families (a number of bits, default every one). One job runs the compiler tests of build/test (sanitizers on); DIFF_JOBS=N
 # runs N processes of a release build without sanitizers (build/release) on neighbouring seed
 # ranges, for long runs. DIFF_SEEDS=N stops after N seeds in all (both platforms each); without
 # SECONDS it then runs until they are done.
@@ -52,7 +53,7 @@ if [ "${1:-}" = "--differential" ]; then
     for (( j = 0; j < jobs; j++ )); do
         count=$share
         [ -n "$seeds" ] && [ "$j" -eq $(( jobs - 1 )) ] && count=$(( seeds - share * (jobs - 1) ))
-        env VELTRA_TESTS=1 VELTRA_REFERENCE_SECONDS="$seconds" VELTRA_REFERENCE_FEATURES=0xFFFFFFFF \
+        env VELTRA_TESTS=1 VELTRA_REFERENCE_SECONDS="$seconds" VELTRA_REFERENCE_FEATURES="${DIFF_FEATURES:-0xFFFFFFFF}" \
             VELTRA_REFERENCE_PLATFORMS="${DIFF_PLATFORMS:-RCX,NXT,TETRIX}" \
             VELTRA_REFERENCE_FIRST_SEED=$(( first + j * share )) VELTRA_REFERENCE_OUT="$out" \
             ${seeds:+VELTRA_REFERENCE_PROGRAMS=$count} \
