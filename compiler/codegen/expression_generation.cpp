@@ -597,6 +597,21 @@ bool CastIsUnsigned(const CDeclarationType& declType) {
 bool CastChangesSignedness(const COperand& V, bool bUnsigned) {
     return (V.IsSigned() && V.GetSignedFlag()) == bUnsigned;
 }
+// Whether V, the operand's value, is an integer constant cast to an integer type.
+bool IsCastOfConstant(CCastExpr& cast, const COperand& V) {
+    const int t = cast.declType.type.nDataType;
+    const int s = V.GetDataType();
+    return t >= dtByte && t <= dtLong && s >= dtByte && s <= dtLong && V.GetSourceType() == srcImmediate &&
+           cast.IsConstant();
+}
+// Such a constant becomes the value the cast gives it, cut to the type's width and signedness:
+// "(byte) 200" is -56 wherever it goes, stored, passed, returned or folded with what follows.
+void TakeCastOfConstant(CCastExpr& cast, COperand& V) {
+    if (!IsCastOfConstant(cast, V))
+        return;
+    CTypeDescriptor type;
+    cast.Evaluate(V, type);
+}
 } // namespace
 
 void CCastExpr::GenerateValue(COperand& R0) {
@@ -608,11 +623,9 @@ void CCastExpr::GenerateValue(COperand& R0) {
         return;
     const int t = declType.type.nDataType;
     const int s = R0.GetDataType();
-    if (t >= dtByte && t <= dtLong && s >= dtByte && s <= dtLong && R0.GetSourceType() == srcImmediate &&
-        IsConstant()) {
-        // A constant takes the type's width as the folded cast gives it: "g < (short) 100000".
-        CTypeDescriptor type;
-        Evaluate(R0, type);
+    if (IsCastOfConstant(*this, R0)) {
+        // "g < (short) 100000" compares with -31072.
+        TakeCastOfConstant(*this, R0);
     } else if (t == dtByte && ((s >= dtShort && s <= dtFloat) ||
                                (s == dtByte && CastChangesSignedness(R0, CastIsUnsigned(declType))))) {
         // The value is cut to its byte, of the cast's signedness: "if ((byte) h)" with h = 256
@@ -657,6 +670,7 @@ void CCastExpr::GenerateStore(COperand& target, int nOperator, CSymbol* pTypedef
     COperand V;
     if (pOperand)
         codegen::GenerateValue(*pOperand, V);
+    TakeCastOfConstant(*this, V);
     if (V.IsShortImmediate() && (t == dtByte || t == dtShort || t == dtLong)) {
         V.ForceDataType(t, V.GetSignedFlag());
     } else if (!V.IsUndefined() &&
