@@ -635,6 +635,20 @@ const ResultCase kConstantCastCases[] = {
      "  r1 = st.m; r2 = st.n; r3 = st.l; a[1] = (unsigned byte)-1; a[i + 1] = (byte)200;\n"
      "  ba[i] = (unsigned byte)300; ua[i + 1] = (byte)-2; r4 = a[1] + a[2]; r5 = ba[1] + ua[2]; }",
      {{"r1", -56}, {"r2", 255}, {"r3", -56}, {"r4", 199}, {"r5", 298}}},
+    // A byte enum holds every member, 128 to 255 too: its variables and casts to it are unsigned.
+    {"typedef enum { GA = 1, GB = 200, GC = 255 } TG; typedef TG TG2; TG w; TG2 w2; long r1, r2, r3, r4, r5, "
+     "r6, r7;\n"
+     "task main() { short k = 255; w = GB; w2 = GC; r1 = w; r2 = w == GB; r3 = (TG)GB; r4 = (TG2)GC + 1;\n"
+     "  switch (w) { case GB: r5 = 1; break; default: r5 = 2; } if (w2 == k) r6 = 1; r7 = w2 > w; }",
+     {{"w", 200},
+      {"w2", 255},
+      {"r1", 200},
+      {"r2", 1},
+      {"r3", 200},
+      {"r4", 256},
+      {"r5", 1},
+      {"r6", 1},
+      {"r7", 1}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(ConstantCasts, WidthResultsTest, ::testing::ValuesIn(kConstantCastCases));
