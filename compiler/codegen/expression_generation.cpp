@@ -588,29 +588,22 @@ void CUnaryExpr::GenerateValue(COperand& R0) {
 }
 
 namespace {
-// Whether a cast makes an unsigned byte: "unsigned" written, or a typedef of one.
-bool CastIsUnsigned(const CDeclarationType& declType) {
-    const auto* pAlias = dynamic_cast<const CVariableSymbol*>(declType.type.pTypedef);
-    return declType.bUnsigned || (pAlias && !pAlias->IsSigned());
-}
 // Whether a byte operand's signedness is not the one a cast (bUnsigned) gives.
 bool CastChangesSignedness(const COperand& V, bool bUnsigned) {
     return (V.IsSigned() && V.GetSignedFlag()) == bUnsigned;
 }
-// Whether V, the operand's value, is an integer constant cast to an integer type.
-bool IsCastOfConstant(CCastExpr& cast, const COperand& V) {
+// Whether V, the operand's value, is an integer constant cast to an integer type: a constant
+// written, or an inline function's parameter bound to one.
+bool IsCastOfConstant(const CCastExpr& cast, const COperand& V) {
     const int t = cast.declType.type.nDataType;
     const int s = V.GetDataType();
-    return t >= dtByte && t <= dtLong && s >= dtByte && s <= dtLong && V.GetSourceType() == srcImmediate &&
-           cast.IsConstant();
+    return t >= dtByte && t <= dtLong && s >= dtByte && s <= dtLong && V.GetSourceType() == srcImmediate;
 }
 // Such a constant becomes the value the cast gives it, cut to the type's width and signedness:
 // "(byte) 200" is -56 wherever it goes, stored, passed, returned or folded with what follows.
-void TakeCastOfConstant(CCastExpr& cast, COperand& V) {
-    if (!IsCastOfConstant(cast, V))
-        return;
-    CTypeDescriptor type;
-    cast.Evaluate(V, type);
+void TakeCastOfConstant(const CCastExpr& cast, COperand& V) {
+    if (IsCastOfConstant(cast, V))
+        V.SetIntegerConstant(cast.CastValue(V.GetValue()), cast.declType.type.nDataType, nullptr);
 }
 } // namespace
 
@@ -627,13 +620,13 @@ void CCastExpr::GenerateValue(COperand& R0) {
         // "g < (short) 100000" compares with -31072.
         TakeCastOfConstant(*this, R0);
     } else if (t == dtByte && ((s >= dtShort && s <= dtFloat) ||
-                               (s == dtByte && CastChangesSignedness(R0, CastIsUnsigned(declType))))) {
+                               (s == dtByte && CastChangesSignedness(R0, MakesUnsigned())))) {
         // The value is cut to its byte, of the cast's signedness: "if ((byte) h)" with h = 256
         // is false, as every use of the cast's value sees it; "(unsigned byte) b" of b = -56
         // is 200.
         COperand B;
         AllocateTemporary(B, this, dtByte);
-        if (CastIsUnsigned(declType))
+        if (MakesUnsigned())
             B.Retype(dtByte, false);
         EmitOperation(this, B, gopAssign, R0);
         R0 = B;
@@ -674,13 +667,12 @@ void CCastExpr::GenerateStore(COperand& target, int nOperator, CSymbol* pTypedef
     if (V.IsShortImmediate() && (t == dtByte || t == dtShort || t == dtLong)) {
         V.ForceDataType(t, V.GetSignedFlag());
     } else if (!V.IsUndefined() &&
-               (V.GetDataType() != t ||
-                (t == dtByte && CastChangesSignedness(V, CastIsUnsigned(declType)))) &&
+               (V.GetDataType() != t || (t == dtByte && CastChangesSignedness(V, MakesUnsigned()))) &&
                t >= dtByte && t <= dtString) {
         // A byte of the cast's signedness: the target widens it as the cast says.
         COperand converted;
         AllocateTemporary(converted, this, t);
-        if (t == dtByte && CastIsUnsigned(declType))
+        if (t == dtByte && MakesUnsigned())
             converted.Retype(dtByte, false);
         EmitOperation(this, converted, gopAssign, V);
         V = converted;

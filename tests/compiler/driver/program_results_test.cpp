@@ -635,6 +635,24 @@ const ResultCase kConstantCastCases[] = {
      "  r1 = st.m; r2 = st.n; r3 = st.l; a[1] = (unsigned byte)-1; a[i + 1] = (byte)200;\n"
      "  ba[i] = (unsigned byte)300; ua[i + 1] = (byte)-2; r4 = a[1] + a[2]; r5 = ba[1] + ua[2]; }",
      {{"r1", -56}, {"r2", 255}, {"r3", -56}, {"r4", 199}, {"r5", 298}}},
+    // An inline function's parameter bound to a constant argument is cut by a cast in the body.
+    {"long r1, r2, r3, r4, r5, r6, r7, r8; inline long f1(short p) { long r; r = (byte)p; return r; }\n"
+     "inline long f2(long p) { long r; r = (unsigned byte)p; return r; } inline long f3(short p) { return "
+     "(byte)p; }\n"
+     "inline long f4(byte p) { long r; r = (unsigned byte)p; return r; }\n"
+     "inline short f5(short p) { short r = 1; r += (byte)p; return r; }\n"
+     "inline long f6(unsigned byte p) { long r; r = (byte)p; return r; } inline long f7(long p) { return "
+     "(short)p; }\n"
+     "task main() { r1 = f1(200); r2 = f2(-1); r3 = f3(300); r4 = f4(-56); r5 = f5(200); r6 = f6(200);\n"
+     "  r7 = f7(70000); r8 = f1(-129) + f7(-32769); }",
+     {{"r1", -56},
+      {"r2", 255},
+      {"r3", 44},
+      {"r4", 200},
+      {"r5", -55},
+      {"r6", -56},
+      {"r7", 4464},
+      {"r8", 32894}}},
     // A byte enum holds every member, 128 to 255 too: its variables and casts to it are unsigned.
     {"typedef enum { GA = 1, GB = 200, GC = 255 } TG; typedef TG TG2; TG w; TG2 w2; long r1, r2, r3, r4, r5, "
      "r6, r7;\n"
