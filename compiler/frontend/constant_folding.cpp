@@ -438,6 +438,9 @@ bool CCastExpr::MakesUnsigned() const {
 }
 
 int32_t CCastExpr::CastValue(int32_t nValue) const {
+    // A pointer keeps its address whatever it points at.
+    if (declType.type.nIndirection != indNone)
+        return nValue;
     switch (declType.type.nDataType) {
     case dtShort:
         return static_cast<int16_t>(nValue);

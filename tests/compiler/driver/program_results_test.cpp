@@ -653,6 +653,9 @@ const ResultCase kConstantCastCases[] = {
       {"r6", -56},
       {"r7", 4464},
       {"r8", 32894}}},
+    // A cast to a pointer keeps the address, whatever it points at.
+    {"long r1, r2; task main() { r1 = (long)(byte*)300; r2 = (long)(short*)70000 + 1; }",
+     {{"r1", 300}, {"r2", 70001}}},
     // A byte enum holds every member, 128 to 255 too: its variables and casts to it are unsigned.
     {"typedef enum { GA = 1, GB = 200, GC = 255 } TG; typedef TG TG2; TG w; TG2 w2; long r1, r2, r3, r4, r5, "
      "r6, r7;\n"
