@@ -601,23 +601,22 @@ void CUnaryExpr::GenerateValue(COperand& R0) {
 }
 
 namespace {
-// Whether a cast makes an unsigned byte: "unsigned" written, or a typedef of one.
-bool CastIsUnsigned(const CDeclarationType& declType) {
-    const auto* pAlias = dynamic_cast<const CVariableSymbol*>(declType.type.pTypedef);
-    return declType.bUnsigned || (pAlias && !pAlias->IsSigned());
-}
-// A constant's value under a cast to an integer type t: cut to a short, or to a byte of the
-// cast's signedness.
-int32_t CastConstantValue(int32_t nValue, int t, bool bUnsigned) {
-    if (t == dtShort)
-        return static_cast<int16_t>(nValue);
-    if (t == dtByte)
-        return bUnsigned ? static_cast<int32_t>(static_cast<uint8_t>(nValue)) : static_cast<int8_t>(nValue);
-    return nValue;
-}
 // Whether a byte operand's signedness is not the one a cast (bUnsigned) gives.
 bool CastChangesSignedness(const COperand& V, bool bUnsigned) {
     return (V.IsSigned() && V.GetSignedFlag()) == bUnsigned;
+}
+// Whether V, the operand's value, is an integer constant cast to an integer type: a constant
+// written, or an inline function's parameter bound to one.
+bool IsCastOfConstant(const CCastExpr& cast, const COperand& V) {
+    const int t = cast.declType.type.nDataType;
+    const int s = V.GetDataType();
+    return t >= dtByte && t <= dtLong && s >= dtByte && s <= dtLong && V.GetSourceType() == srcImmediate;
+}
+// Such a constant becomes the value the cast gives it, cut to the type's width and signedness:
+// "(byte) 200" is -56 wherever it goes, stored, passed, returned or folded with what follows.
+void TakeCastOfConstant(const CCastExpr& cast, COperand& V) {
+    if (IsCastOfConstant(cast, V))
+        V.SetIntegerConstant(cast.CastValue(V.GetValue()), cast.declType.type.nDataType, nullptr);
 }
 } // namespace
 
@@ -630,19 +629,17 @@ void CCastExpr::GenerateValue(COperand& R0) {
         return;
     const int t = declType.type.nDataType;
     const int s = R0.GetDataType();
-    if (t >= dtByte && t <= dtLong && s >= dtByte && s <= dtLong && R0.GetSourceType() == srcImmediate &&
-        IsConstant()) {
-        // A constant takes the type's width as the folded cast gives it: "g < (short) 100000".
-        CTypeDescriptor type;
-        Evaluate(R0, type);
+    if (IsCastOfConstant(*this, R0)) {
+        // "g < (short) 100000" compares with -31072.
+        TakeCastOfConstant(*this, R0);
     } else if (t == dtByte && ((s >= dtShort && s <= dtFloat) ||
-                               (s == dtByte && CastChangesSignedness(R0, CastIsUnsigned(declType))))) {
+                               (s == dtByte && CastChangesSignedness(R0, MakesUnsigned())))) {
         // The value is cut to its byte, of the cast's signedness: "if ((byte) h)" with h = 256
         // is false, as every use of the cast's value sees it; "(unsigned byte) b" of b = -56
         // is 200.
         COperand B;
         AllocateTemporary(B, this, dtByte);
-        if (CastIsUnsigned(declType))
+        if (MakesUnsigned())
             B.Retype(dtByte, false);
         EmitOperation(this, B, gopAssign, R0);
         R0 = B;
@@ -679,20 +676,16 @@ void CCastExpr::GenerateStore(COperand& target, int nOperator, CSymbol* pTypedef
     COperand V;
     if (pOperand)
         codegen::GenerateValue(*pOperand, V);
+    TakeCastOfConstant(*this, V);
     if (V.IsShortImmediate() && (t == dtByte || t == dtShort || t == dtLong)) {
-        // Cut as where the cast is folded: an inline function's parameter bound to 456 is -56 as
-        // "(byte) p", and a named constant 300 is 44 as "(byte) K".
-        const bool bUnsigned = t == dtByte && CastIsUnsigned(declType);
-        V.SetValue(CastConstantValue(V.GetValue(), t, bUnsigned));
-        V.ForceDataType(t, t == dtByte ? !bUnsigned : V.GetSignedFlag());
+        V.ForceDataType(t, V.GetSignedFlag());
     } else if (!V.IsUndefined() &&
-               (V.GetDataType() != t ||
-                (t == dtByte && CastChangesSignedness(V, CastIsUnsigned(declType)))) &&
+               (V.GetDataType() != t || (t == dtByte && CastChangesSignedness(V, MakesUnsigned()))) &&
                t >= dtByte && t <= dtString) {
         // A byte of the cast's signedness: the target widens it as the cast says.
         COperand converted;
         AllocateTemporary(converted, this, t);
-        if (t == dtByte && CastIsUnsigned(declType))
+        if (t == dtByte && MakesUnsigned())
             converted.Retype(dtByte, false);
         EmitOperation(this, converted, gopAssign, V);
         V = converted;

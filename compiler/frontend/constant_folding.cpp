@@ -513,6 +513,26 @@ void CUnaryExpr::Evaluate(COperand& opResult, CTypeDescriptor& type) {
     }
 }
 
+bool CCastExpr::MakesUnsigned() const {
+    const auto* pAlias = dynamic_cast<const CVariableSymbol*>(declType.type.pTypedef);
+    return declType.bUnsigned || (pAlias && !pAlias->IsSigned());
+}
+
+int32_t CCastExpr::CastValue(int32_t nValue) const {
+    // A pointer keeps its address whatever it points at.
+    if (declType.type.nIndirection != indNone)
+        return nValue;
+    switch (declType.type.nDataType) {
+    case dtShort:
+        return static_cast<int16_t>(nValue);
+    case dtByte:
+        return MakesUnsigned() ? static_cast<int32_t>(static_cast<uint8_t>(nValue))
+                               : static_cast<int8_t>(nValue);
+    default:
+        return nValue;
+    }
+}
+
 void CCastExpr::Evaluate(COperand& opResult, CTypeDescriptor& type) {
     if (!pOperand)
         return;
@@ -527,17 +547,10 @@ void CCastExpr::Evaluate(COperand& opResult, CTypeDescriptor& type) {
         if (!bFloat)
             opResult.SetFloatConstant(float(opResult.GetValue()), nullptr);
     } else if (nTarget >= dtByte && nTarget <= dtLong) {
-        int32_t nValue = bFloat ? TruncateTowardZero(opResult.GetFloatValue()) : opResult.GetValue();
         // The constant takes the type's width, as the cast of a variable does: "(short) 100000" is
         // -31072 in what is folded with it, not only where it is stored.
-        if (nTarget == dtShort) {
-            nValue = static_cast<int16_t>(nValue);
-        } else if (nTarget == dtByte) {
-            const auto* pAlias = dynamic_cast<const CVariableSymbol*>(target.pTypedef);
-            const bool bUnsigned = declType.bUnsigned || (pAlias && !pAlias->IsSigned());
-            nValue =
-                bUnsigned ? static_cast<int32_t>(static_cast<uint8_t>(nValue)) : static_cast<int8_t>(nValue);
-        }
+        const int32_t nValue =
+            CastValue(bFloat ? TruncateTowardZero(opResult.GetFloatValue()) : opResult.GetValue());
         opResult.SetIntegerConstant(nValue, nTarget, nullptr);
     }
     if (!bFloat && target.pTypedef)

@@ -364,6 +364,11 @@ class CCastExpr : public CUnaryBaseExpr {
     CVariableSymbol* GetSymbol() override;
     void GenerateValue(COperand& opResult);
     void GenerateStore(COperand& opResult, int nOperator, CSymbol* pTypedef);
+    // Whether the target is an unsigned byte: "unsigned" written, or a typedef of one.
+    bool MakesUnsigned() const;
+    // An integer value as the cast gives it: cut to the target's width and signedness (a pointer
+    // target keeps it).
+    int32_t CastValue(int32_t nValue) const;
 
     CDeclarationType declType;
 };

@@ -92,9 +92,12 @@ void CEnumTypedefSymbol::ChooseDataType(bool bHasExplicitType, int nDataTypeIn) 
     int nData = nDataTypeIn;
     if (!bHasExplicitType)
         nData = (nLargest <= 255 && PlatformHasByteVariables()) ? dtByte : dtShort;
+    // A byte holds members up to 255 only unsigned (a negative member made the enum a short): the
+    // members, the variables and the casts to it then keep 200 as 200.
+    const bool bUnsignedByte = nData == dtByte && nLargest > 127;
     for (CVariableSymbol* pMember = pMembers; pMember; pMember = pMember->pNextMember)
-        pMember->opValue.SetDataType(nData, pMember->opValue.GetSignedFlag());
-    opValue.SetDataType(nData, opValue.GetSignedFlag());
+        pMember->opValue.SetDataType(nData, pMember->opValue.GetSignedFlag() && !bUnsignedByte);
+    opValue.SetDataType(nData, opValue.GetSignedFlag() && !bUnsignedByte);
 }
 
 CStructTypedefSymbol::CStructTypedefSymbol(const std::string& strNameIn, const CSourcePosition& position,

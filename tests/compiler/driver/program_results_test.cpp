@@ -824,6 +824,153 @@ TEST_F(ProgramRunnerFixture, AStringDeclaredThroughATypedefIsAString) {
     }
 }
 
+// A cast of a constant gives the value the cast of a variable gives, cut to the type's width and
+// signedness (typedefs of the types too), wherever the constant is used: stored, in a compound
+// assignment, folded with other constants or not, in an initialiser, an argument, a returned value,
+// a case label, an array's size or index, a comparison, a conditional's arm, a member or element.
+const ResultCase kConstantCastCases[] = {
+    {"typedef unsigned byte U8; long a, c, d, f, h, g1;\n"
+     "task main() { long k = 0; a = (byte)(200); c = (unsigned byte)(300); d = (byte)(-129);\n"
+     "  f = (unsigned byte)(-1); h = (byte)(0x80); g1 = k + (U8)(-104); }",
+     {{"a", -56}, {"c", 44}, {"d", 127}, {"f", 255}, {"h", -128}, {"g1", 152}}},
+    {"typedef unsigned byte U8; typedef byte S8; typedef U8 U8b; typedef short S16;\n"
+     "long a1, a2, a3, a4, a5, a6, a7, a8; short s1, s2, s3, s4; byte b1, b2; unsigned byte u1, u2;\n"
+     "task main() { a1 = (byte)200; a2 = (U8b)0x1FF; a3 = (S8)255; a4 = (S16)(-32769); a5 = (short)70000;\n"
+     "  a6 = (long)(short)40000; a7 = (unsigned byte)(byte)-1; a8 = (byte)(unsigned byte)200;\n"
+     "  s1 = (byte)200; s2 = (unsigned byte)-1; s3 = (U8)(-104); s4 = (unsigned byte)(-256);\n"
+     "  b1 = (unsigned byte)200; b2 = (U8)300; u1 = (byte)-56; u2 = (S8)200; }",
+     {{"a1", -56},
+      {"a2", 255},
+      {"a3", -1},
+      {"a4", 32767},
+      {"a5", 4464},
+      {"a6", -25536},
+      {"a7", 255},
+      {"a8", -56},
+      {"s1", -56},
+      {"s2", 255},
+      {"s3", 152},
+      {"s4", 0},
+      {"b1", -56},
+      {"b2", 44},
+      {"u1", 200},
+      {"u2", 200}}},
+    {"typedef unsigned byte U8; typedef byte S8; long a1, a2, a3, a4, a5, a6, a7, a8, a9, a10; short s1, s2, "
+     "s3;\n"
+     "task main() { long k = 0; short z = 0; a1 = (byte)(100 + 100); a2 = (unsigned byte)(-1) + 1;\n"
+     "  a3 = -(unsigned byte)200; a4 = ~(byte)200; a5 = (byte)200 >> 1; a6 = (U8)(-104) + k;\n"
+     "  a7 = k - (byte)200; a8 = (byte)200 - k; a9 = (S8)0x80 | k; a10 = k ^ (U8)0x1FF;\n"
+     "  s1 = z - (U8)-1; s2 = (byte)200 / (z + 1); s3 = (unsigned byte)300 + z; }",
+     {{"a1", -56},
+      {"a2", 256},
+      {"a3", -200},
+      {"a4", 55},
+      {"a5", -28},
+      {"a6", 152},
+      {"a7", 56},
+      {"a8", -56},
+      {"a9", -128},
+      {"a10", 255},
+      {"s1", -255},
+      {"s2", -56},
+      {"s3", 44}}},
+    {"typedef unsigned byte U8; typedef byte S8;\n"
+     "long a1 = 5, a2 = 5, a3 = 5, a4 = 5; short s1 = 5, s2 = 5; byte b1 = 5; unsigned byte u1 = 5;\n"
+     "task main() { a1 += (byte)200; a2 -= (unsigned byte)-1; a3 *= (U8)(-104); a4 |= (S8)0x80;\n"
+     "  s1 += (byte)200; s2 -= (U8)300; b1 += (unsigned byte)250; u1 += (byte)-2; }",
+     {{"a1", -51}, {"a2", -250}, {"a3", 760}, {"a4", -123}, {"s1", -51}, {"s2", -39}, {"b1", -1}, {"u1", 3}}},
+    {"typedef unsigned byte U8; typedef byte S8;\n"
+     "long g1 = (byte)200, g2 = (unsigned byte)-1, g3 = (U8)(-104); short h1 = (byte)200, h2 = (U8)300;\n"
+     "long ga[3] = {(byte)200, (unsigned byte)-1, (S8)0x80}; long l1, l2, l3, l4, l5, l6;\n"
+     "task main() { long x1 = (byte)200; short x2 = (unsigned byte)300; long x3 = (U8)-1;\n"
+     "  l1 = x1; l2 = x2; l3 = x3; l4 = ga[0]; l5 = ga[1]; l6 = ga[2]; }",
+     {{"g1", -56},
+      {"g2", 255},
+      {"g3", 152},
+      {"h1", -56},
+      {"h2", 44},
+      {"l1", -56},
+      {"l2", 44},
+      {"l3", 255},
+      {"l4", -56},
+      {"l5", 255},
+      {"l6", -128}}},
+    {"#define K200 200\n"
+     "enum { E200 = 200, EM1 = -1 };\n"
+     "typedef enum { EA = 200, EB = 300 } TE;\n"
+     "long d1, d2, d3, d4, e1, e2, e3;\n"
+     "task main() { d1 = (byte)K200; d2 = (unsigned byte)EM1; d3 = (byte)E200 + 0;\n"
+     "  d4 = (unsigned byte)(K200 + 100); e1 = (byte)(K200) < 0; e2 = (byte)EA; e3 = (unsigned byte)EB; }",
+     {{"d1", -56}, {"d2", 255}, {"d3", -56}, {"d4", 44}, {"e1", 1}, {"e2", -56}, {"e3", 44}}},
+    {"typedef unsigned byte U8; typedef byte S8; long r1, r2, r3, r4, r5, r6, r7, r8;\n"
+     "long fl(long p) { return p; } short fs(short p) { return p + 0; } inline long il(long p) { return p; "
+     "}\n"
+     "long rl() { return (byte)200; } short rs() { return (unsigned byte)-1; }\n"
+     "inline long ril() { return (U8)(-104); } unsigned byte fu() { return (byte)-1; }\n"
+     "task main() { r1 = fl((byte)200); r2 = fs((unsigned byte)300); r3 = il((S8)0x80); r4 = il((U8)-1);\n"
+     "  r5 = rl(); r6 = rs(); r7 = ril(); r8 = fu() + 0; }",
+     {{"r1", -56},
+      {"r2", 44},
+      {"r3", -128},
+      {"r4", 255},
+      {"r5", -56},
+      {"r6", 255},
+      {"r7", 152},
+      {"r8", 255}}},
+    {"long r1, r2, r3, r4, r5, r6, r7, r8; short arr[4] = {1, 2, 3, 4}; short az[(unsigned byte)258];\n"
+     "task main() { long v = -56; short w = 255;\n"
+     "  switch (v) { case (byte)200: r1 = 1; break; case 200: r1 = 2; break; default: r1 = 3; }\n"
+     "  switch (w) { case (unsigned byte)-1: r2 = 1; break; default: r2 = 3; }\n"
+     "  r3 = arr[(unsigned byte)257]; arr[(byte)258] = 9; r4 = arr[2]; r8 = sizeof(az);\n"
+     "  r5 = v ? (byte)200 : (unsigned byte)-1; r6 = v == (byte)200; if ((unsigned byte)-1 == v + 311) r7 = "
+     "1; }",
+     {{"r1", 1}, {"r2", 1}, {"r3", 2}, {"r4", 9}, {"r5", -56}, {"r6", 1}, {"r7", 1}, {"r8", 4}}},
+    {"typedef struct { byte m; unsigned byte n; long l; } ST; ST st; long a[4]; byte ba[4]; unsigned byte "
+     "ua[4];\n"
+     "long r1, r2, r3, r4, r5;\n"
+     "task main() { short i = 1; st.m = (unsigned byte)200; st.n = (byte)-1; st.l = (byte)200;\n"
+     "  r1 = st.m; r2 = st.n; r3 = st.l; a[1] = (unsigned byte)-1; a[i + 1] = (byte)200;\n"
+     "  ba[i] = (unsigned byte)300; ua[i + 1] = (byte)-2; r4 = a[1] + a[2]; r5 = ba[1] + ua[2]; }",
+     {{"r1", -56}, {"r2", 255}, {"r3", -56}, {"r4", 199}, {"r5", 298}}},
+    // An inline function's parameter bound to a constant argument is cut by a cast in the body.
+    {"long r1, r2, r3, r4, r5, r6, r7, r8; inline long f1(short p) { long r; r = (byte)p; return r; }\n"
+     "inline long f2(long p) { long r; r = (unsigned byte)p; return r; } inline long f3(short p) { return "
+     "(byte)p; }\n"
+     "inline long f4(byte p) { long r; r = (unsigned byte)p; return r; }\n"
+     "inline short f5(short p) { short r = 1; r += (byte)p; return r; }\n"
+     "inline long f6(unsigned byte p) { long r; r = (byte)p; return r; } inline long f7(long p) { return "
+     "(short)p; }\n"
+     "task main() { r1 = f1(200); r2 = f2(-1); r3 = f3(300); r4 = f4(-56); r5 = f5(200); r6 = f6(200);\n"
+     "  r7 = f7(70000); r8 = f1(-129) + f7(-32769); }",
+     {{"r1", -56},
+      {"r2", 255},
+      {"r3", 44},
+      {"r4", 200},
+      {"r5", -55},
+      {"r6", -56},
+      {"r7", 4464},
+      {"r8", 32894}}},
+    // A cast to a pointer keeps the address, whatever it points at.
+    {"long r1, r2; task main() { r1 = (long)(byte*)300; r2 = (long)(short*)70000 + 1; }",
+     {{"r1", 300}, {"r2", 70001}}},
+    // A byte enum holds every member, 128 to 255 too: its variables and casts to it are unsigned.
+    {"typedef enum { GA = 1, GB = 200, GC = 255 } TG; typedef TG TG2; TG w; TG2 w2; long r1, r2, r3, r4, r5, "
+     "r6, r7;\n"
+     "task main() { short k = 255; w = GB; w2 = GC; r1 = w; r2 = w == GB; r3 = (TG)GB; r4 = (TG2)GC + 1;\n"
+     "  switch (w) { case GB: r5 = 1; break; default: r5 = 2; } if (w2 == k) r6 = 1; r7 = w2 > w; }",
+     {{"w", 200},
+      {"w2", 255},
+      {"r1", 200},
+      {"r2", 1},
+      {"r3", 200},
+      {"r4", 256},
+      {"r5", 1},
+      {"r6", 1},
+      {"r7", 1}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(ConstantCasts, WidthResultsTest, ::testing::ValuesIn(kConstantCastCases));
+
 // A reference parameter used only through a compound assignment is referenced, in an inline
 // procedure and in an ordinary one; a task started by name is listed with its name.
 TEST_F(ProgramRunnerFixture, ACompoundAssignmentReferencesItsParameter) {
