@@ -526,12 +526,17 @@ Expr CGenerator::Value(int nDepth) {
         if (a.bConstant)
             a = NonConstant();
         const std::string op = Chance(50) ? "/" : "%";
+        // The host's quotient is a call: gcc turns x - a / d into x + a / -d, which traps at a
+        // long's lowest value over 1 (the robot, and C with wrapping, give that value).
+        const auto host = [&](const std::string& x, const std::string& y) {
+            return op == "/" ? "quotient(" + x + ", " + y + ")" : x + " % " + y;
+        };
         if (Chance(50)) {
             static const int kDivisors[] = {1, 2, 3, 4, 7, 10, 16, 100, 1000};
             static const int kMore[] = {127, 128, 255, 13, 5, 200};
             const std::string d =
                 std::to_string(Has(rfMixedDivisors) && Chance(30) ? kMore[Pick(6)] : kDivisors[Pick(9)]);
-            return Cut("(" + a.r + " " + op + " " + d + ")", a.c + " " + op + " " + d, Computed(a.nType));
+            return Cut("(" + a.r + " " + op + " " + d + ")", host(a.c, d), Computed(a.nType));
         }
         Expr b = Value(nDepth + 1);
         if (Has(rfMixedDivisors)) {
@@ -539,15 +544,14 @@ Expr CGenerator::Value(int nDepth) {
             const int nType = Computed(b.nType);
             const Expr d = Cut("((" + b.r + " & 15) + 1)",
                                "(" + std::string(kCType[nType]) + ")(" + b.c + " & 15) + 1", nType);
-            return Cut("(" + a.r + " " + op + " " + d.r + ")", a.c + " " + op + " " + d.c,
-                       Wider(a.nType, nType));
+            return Cut("(" + a.r + " " + op + " " + d.r + ")", host(a.c, d.c), Wider(a.nType, nType));
         }
         if (b.nType == tLong)
             b = NonConstant();
         if (b.nType == tLong || b.bConstant)
             b = Constant(tShort);
         const Expr d = Cut("((" + b.r + " & 15) + 1)", "(int16_t)(" + b.c + " & 15) + 1", tShort);
-        return Cut("(" + a.r + " " + op + " " + d.r + ")", a.c + " " + op + " " + d.c, Computed(a.nType));
+        return Cut("(" + a.r + " " + op + " " + d.r + ")", host(a.c, d.c), Computed(a.nType));
     }
     if (n < 17) {
         // Shifts by less than the width.
@@ -1111,7 +1115,8 @@ void CGenerator::DefineFunction(int nIndex) {
 
 ReferenceProgram CGenerator::Build(const std::string& strEntry) {
     strC = "#include <stdint.h>\n#include <stdio.h>\n"
-           "static int32_t negate(int32_t v) { return -v; }\n";
+           "static int32_t negate(int32_t v) { return -v; }\n"
+           "static int32_t quotient(int32_t a, int32_t b) { return a / b; }\n";
     // Globals: h0 first (changed only inside expressions), then a few of each width.
     globals.push_back({"h0", tShort, false});
     const int nGlobals = 4 + Pick(4);
@@ -1225,7 +1230,7 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
                 strC += "  printf(\"" + e + " = %ld\\n\", (long)" + e + ");\n";
             }
     strC += "}\n";
-    std::vector<std::string> names = {"s0", "sa", "TRecord", "robot_main", "negate"};
+    std::vector<std::string> names = {"s0", "sa", "TRecord", "robot_main", "negate", "quotient"};
     for (const Variable& v : globals)
         names.push_back(v.strName);
     for (const Array& a : arrays)

@@ -37,8 +37,8 @@ const char* CompilerTestDataFolder();
 
 namespace {
 
-// The families the always-on run takes: every one but the newest, which still finds faults.
-constexpr unsigned kSettledFeatures = rfAll & ~rfConstantCasts;
+// The families the always-on run takes: every one.
+constexpr unsigned kSettledFeatures = rfAll;
 
 long EnvNumber(const char* pszName, long nDefault) {
     const char* psz = std::getenv(pszName);
