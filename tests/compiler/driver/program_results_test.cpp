@@ -510,6 +510,13 @@ const ResultCase kWidthCases[] = {
      "task main() { if ((byte) h0) r = 1; q = ((byte) l5) / ((a0[3] & 15) + 1); w = ((byte) h0) + 1;\n"
      "  v = ((unsigned byte) -1) + 1; u = ((byte) h1) / 3; if ((unsigned byte) h1 > 100) u += 1000; }",
      {{"r", 0}, {"q", 3}, {"w", 1}, {"v", 256}, {"u", 982}}},
+    // An "or" whose left side is a true constant, and an "and" of two constants, are the constant 1:
+    // beside another constant they fold at 32 bits, and the long constant makes the sum it stands
+    // in long. A logical value that is no constant keeps a short sum short.
+    {"short a0[4] = {0, 6, 0, 0}; long r1, r3; short r2, r4;\n"
+     "task main() { r1 = 0x7FFF + (-124 || a0[0]); r2 = 0x7FFF + (-95 && 3);\n"
+     "  r3 = (a0[1] | 1) + (0x7FFF + (-124 || a0[0])); r4 = (a0[1] || a0[0]) + 0x7FFF; }",
+     {{"r1", 32768}, {"r2", -32768}, {"r3", 32775}, {"r4", -32768}}},
 };
 
 using WidthResultsTest = ProgramResultsTest;
