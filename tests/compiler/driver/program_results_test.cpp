@@ -571,6 +571,13 @@ const ResultCase kWidthCases[] = {
      "task main() { r0 = ((1 ? 2 : 40000) + 5) + s + s; r1 = ((0 ? 65536 : 0) + s) + s;\n"
      "  r2 = (1 ? 3 : 40000) * s * 2; }",
      {{"r0", -65529}, {"r1", -65536}, {"r2", -196608}}},
+    // An "or" whose left side is a true constant, and an "and" of two constants, are the constant 1:
+    // beside another constant they fold at 32 bits, and the long constant makes the sum it stands
+    // in long. A logical value that is no constant keeps a short sum short.
+    {"short a0[4] = {0, 6, 0, 0}; long r1, r3; short r2, r4;\n"
+     "task main() { r1 = 0x7FFF + (-124 || a0[0]); r2 = 0x7FFF + (-95 && 3);\n"
+     "  r3 = (a0[1] | 1) + (0x7FFF + (-124 || a0[0])); r4 = (a0[1] || a0[0]) + 0x7FFF; }",
+     {{"r1", 32768}, {"r2", -32768}, {"r3", 32775}, {"r4", -32768}}},
 };
 
 using WidthResultsTest = ProgramResultsTest;
