@@ -168,9 +168,20 @@ void CheckCallParameterCount(CProcedureCallExpr* pCall) {
         }
         pParameter->AddReference(pArgument->pos);
         pParameter->bAssigned = 1;
-        if (pParameter->nIndirection == indReference && pArgument->pExpression)
-            if (CVariableSymbol* pPassed = pArgument->pExpression->GetSymbol())
+        if (pParameter->nIndirection == indReference && pArgument->pExpression) {
+            CExpression* pPassedExpression = pArgument->pExpression;
+            while (auto* pParen = ExpressionAs<CParenExpr>(pPassedExpression))
+                pPassedExpression = pParen->pOperand;
+            CVariableSymbol* pPassed = pPassedExpression ? pPassedExpression->GetSymbol() : nullptr;
+            if (pPassed) {
                 pPassed->bAssigned = 1;
+                // The callee may write through the reference, and it needs an address: an
+                // expanded procedure's parameter passed on so gets a copy of its argument, not
+                // the caller's variable nor a constant.
+                if (pPassed->IsParameter())
+                    static_cast<CIntrinsicParameterSymbol*>(pPassed)->bWrittenByBody = 1;
+            }
+        }
         pArgument = pArgument->pNextArgument;
     }
     if (pArgument && !pProcedure->bOpenArguments)

@@ -430,6 +430,13 @@ const ResultCase kWidthCases[] = {
     {"short h = 7; short r; inline short f(short p) { p ^= 5; return p; } task main() { r = f(h); }",
      {{"h", 7}, {"r", 2}}},
     {"short r; inline short f(short p) { p ^= 5; return p; } task main() { r = f(3); }", {{"r", 6}}},
+    // Passed on to a reference parameter, an inline function's parameter may be written through
+    // it: it holds a copy of a variable argument and a place for a constant one.
+    {"short h = 7, r, q, s; void g(short &p) { p = 1; } inline void ig(short &p) { p = 2; }\n"
+     "void rd(short &p) { s = p + 1; } inline void f(short p0) { g(p0); r = p0; }\n"
+     "inline void f2(short p0) { ig((p0)); q = p0; } inline void f3(short p0) { rd(p0); }\n"
+     "task main() { f(h); f2(h); f3(-300); }",
+     {{"h", 7}, {"r", 1}, {"q", 2}, {"s", -299}}},
     {"short h = 7, r1, r2, r3, r4, r5, r6, r7;\n"
      "inline short a1(short p) { p++; return p; } inline short a2(short p) { --p; return p; }\n"
      "inline short a3(short p) { short t; t = ((p) += 2); return p; } inline short a4(short p) { p %= 4; "
