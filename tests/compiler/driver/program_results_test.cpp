@@ -437,6 +437,13 @@ const ResultCase kWidthCases[] = {
      "inline void f2(short p0) { ig((p0)); q = p0; } inline void f3(short p0) { rd(p0); }\n"
      "task main() { f(h); f2(h); f3(-300); }",
      {{"h", 7}, {"r", 1}, {"q", 2}, {"s", -299}}},
+    {"long h = 70000, r1; byte hb = -5; unsigned byte hu = 200; short r2, r3, r5;\n"
+     "void gl(long &p) { p += 1; } void gb(byte &p) { p = p / 2; } void gu(unsigned byte &p) { p = p / 2; }\n"
+     "void cs(const short &p) { r5 = p * 2; } inline void fl(long p) { gl(p); r1 += p; }\n"
+     "inline void fb(byte p) { gb(p); r2 += p; } inline void fu(unsigned byte p) { gu(p); r3 = p; }\n"
+     "inline void fc(short p) { cs(p); }\n"
+     "task main() { fl(h); fl(100000); fb(hb); fu(hu); fb(hu); fc(-7); }",
+     {{"h", 70000}, {"r1", 170002}, {"hb", -5}, {"hu", 200}, {"r2", -30}, {"r3", 100}, {"r5", -14}}},
     {"short h = 7, r1, r2, r3, r4, r5, r6, r7;\n"
      "inline short a1(short p) { p++; return p; } inline short a2(short p) { --p; return p; }\n"
      "inline short a3(short p) { short t; t = ((p) += 2); return p; } inline short a4(short p) { p %= 4; "
