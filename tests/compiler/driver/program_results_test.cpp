@@ -826,7 +826,7 @@ TEST_F(ProgramRunnerFixture, AStringDeclaredThroughATypedefIsAString) {
 
 // Strings compare by their texts, in the order of C's strcmp (characters unsigned, a prefix
 // first): stored as a value, in conditions, against a constant on either side and against another
-// string variable, a local, an element and a member, on the NXT and TETRIX.
+// string variable, a local, an element, a member and a reference parameter, on the NXT and TETRIX.
 const ResultCase kStringComparisonCases[] = {
     {"string s = \"lo\"; short r0, r1, r2, r3, r4, r5;\n"
      "task main() { r0 = (s == \"lo\"); r1 = (s != \"lo\"); r2 = (s < \"lo\"); r3 = (s > \"lo\");\n"
@@ -848,6 +848,10 @@ const ResultCase kStringComparisonCases[] = {
      "task main() { string l = \"lo\"; arr[2] = \"q\"; st.n = \"mem\"; r0 = (arr[2] == \"q\");\n"
      "  r1 = (st.n > l); r2 = (l >= arr[2]); }",
      {{"r0", 1}, {"r1", 1}, {"r2", 0}}},
+    // A string reached through a reference parameter, of an ordinary and of an inline function.
+    {"string a = \"ab\"; short r0, r1; void f(string &p) { r0 = (p == \"ab\"); }\n"
+     "inline void g(string &p) { r1 = (p < \"b\"); } task main() { f(a); g(a); }",
+     {{"r0", 1}, {"r1", 1}}},
 };
 
 using StringResultsTest = ProgramResultsTest;
