@@ -852,6 +852,11 @@ const ResultCase kStringComparisonCases[] = {
     {"string a = \"ab\"; short r0, r1; void f(string &p) { r0 = (p == \"ab\"); }\n"
      "inline void g(string &p) { r1 = (p < \"b\"); } task main() { f(a); g(a); }",
      {{"r0", 1}, {"r1", 1}}},
+    // An element at a computed index is a string: written, read and compared by its text.
+    {"string arr[3], w; short i = 2, r0, r1, r2;\n"
+     "task main() { arr[i] = \"q\"; w = arr[2]; r0 = (w == \"q\"); arr[2] = \"z\"; w = arr[i];\n"
+     "  r1 = (w == \"z\"); r2 = (arr[i] > \"y\"); }",
+     {{"r0", 1}, {"r1", 1}, {"r2", 1}}},
 };
 
 using StringResultsTest = ProgramResultsTest;
