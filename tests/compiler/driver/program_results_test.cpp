@@ -857,6 +857,11 @@ const ResultCase kStringComparisonCases[] = {
      "task main() { arr[i] = \"q\"; w = arr[2]; r0 = (w == \"q\"); arr[2] = \"z\"; w = arr[i];\n"
      "  r1 = (w == \"z\"); r2 = (arr[i] > \"y\"); }",
      {{"r0", 1}, {"r1", 1}, {"r2", 1}}},
+    {"typedef struct { short x; string n; } S; S sa[2]; string arr[3]; short i = 1, r0, r1, r2, r3;\n"
+     "task main() { string la[3]; sa[i].n = \"ab\"; r0 = (sa[1].n == \"ab\") + 2 * (sa[i].n < \"b\");\n"
+     "  arr[i + 1] = \"k\"; r1 = (arr[2] == \"k\") + 2 * (arr[i + 1] < \"l\"); la[i] = \"zz\";\n"
+     "  r2 = (la[1] == \"zz\") + 2 * (la[i] != \"zz\"); r3 = sa[0].x + sa[1].x; }",
+     {{"r0", 3}, {"r1", 3}, {"r2", 1}, {"r3", 0}}},
 };
 
 using StringResultsTest = ProgramResultsTest;
