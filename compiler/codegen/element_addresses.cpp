@@ -158,8 +158,8 @@ void PlacePackedForm(COperand& opIndex, const CSyntaxObject* pNode, COperand& op
     if (opIndex.IsTemporary()) {
         opIndex.SetSourceType(nSourceType);
         opIndex.SetValue(nValue);
-        if (nSourceType == srcLongArray)
-            opIndex.ForceDataType(nBaseType, bBaseSigned);
+        // The element has the array's type, not the index's: a long, a float or a string.
+        opIndex.ForceDataType(nBaseType, bBaseSigned);
         ReleaseTemporary(opBase, pNode, true);
         opBase.CopyFrom(opIndex);
         opIndex.Clear();

@@ -776,6 +776,24 @@ bool CBytecodeVm::Execute(int nTask, const std::vector<uint8_t>& code) {
         t.frame.nPc = bTaken ? pc + 8 + Signed16(b(8), b(9)) : pc + 10;
         return nRelation >= 0 && nRelation <= 3;
     }
+    case 0x9B: { // test and branch on two strings: their texts in the order of C's strcmp
+        if (!need(10)) {
+            return false;
+        }
+        const int nRelation = b(1);
+        std::string strFirst, strSecond;
+        if (!ReadString({b(2), b(3) | (b(4) << 8)}, strFirst) ||
+            !ReadString({b(5), b(6) | (b(7) << 8)}, strSecond) || nRelation < 0 || nRelation > 3) {
+            return false;
+        }
+        const int nCompare = std::strcmp(strFirst.c_str(), strSecond.c_str());
+        const bool bTaken = nRelation == 0   ? nCompare <= 0
+                            : nRelation == 1 ? nCompare >= 0
+                            : nRelation == 2 ? nCompare != 0
+                                             : nCompare == 0;
+        t.frame.nPc = bTaken ? pc + 8 + Signed16(b(8), b(9)) : pc + 10;
+        return true;
+    }
     case 0xA8:
     case 0xA9:
     case 0xAA: {

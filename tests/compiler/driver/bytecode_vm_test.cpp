@@ -154,6 +154,12 @@ TEST(BytecodeVm, CodeItCannotRunFaultsTheTask) {
         {"an unknown string operation", {0xEF, 5, 45, 0, 0, 45, 20, 0}, "unknown string operation 5"},
         {"a cut concatenation", {0xEF, 7, 45, 0, 0, 45, 20, 0}, "bad instruction"},
         {"a string outside variable memory", {0xEF, 0, 45, 0x40, 0x75, 45, 0, 0}, "bad instruction"},
+        {"a cut string comparison", {0x9B, 3, 45, 0, 0, 45, 20, 0}, "bad instruction"},
+        {"a compared string outside variable memory", {0x9B, 3, 45, 0x40, 0x75, 45, 0, 0, 0, 0},
+         "bad instruction"},
+        {"a compared string past the constants", {0x9B, 2, 50, 0x10, 0, 45, 0, 0, 0, 0}, "bad instruction"},
+        {"a string compared with a number", {0x9B, 2, 2, 5, 0, 45, 0, 0, 0, 0}, "bad instruction"},
+        {"an unknown string relation", {0x9B, 4, 45, 0, 0, 45, 20, 0, 0, 0}, "bad instruction"},
     };
     for (const Row& row : rows) {
         CBytecodeVm vm;

@@ -845,6 +845,67 @@ TEST_F(ProgramRunnerFixture, AStringDeclaredThroughATypedefIsAString) {
     }
 }
 
+// Strings compare by their texts, in the order of C's strcmp (characters unsigned, a prefix
+// first): stored as a value, in conditions, against a constant on either side and against another
+// string variable, a local, an element, a member and a reference parameter, on the NXT and TETRIX.
+const ResultCase kStringComparisonCases[] = {
+    {"string s = \"lo\"; short r0, r1, r2, r3, r4, r5;\n"
+     "task main() { r0 = (s == \"lo\"); r1 = (s != \"lo\"); r2 = (s < \"lo\"); r3 = (s > \"lo\");\n"
+     "  r4 = (s <= \"lo\"); r5 = (s >= \"lo\"); }",
+     {{"r0", 1}, {"r1", 0}, {"r2", 0}, {"r3", 0}, {"r4", 1}, {"r5", 1}}},
+    {"string s = \"lo\", t = \"lp\"; short r0, r1, r2, r3, r4, r5;\n"
+     "task main() { r0 = (s == t); r1 = (s != t); r2 = (s < t); r3 = (s > t); r4 = (s <= t); r5 = (s >= t); }",
+     {{"r0", 0}, {"r1", 1}, {"r2", 1}, {"r3", 0}, {"r4", 1}, {"r5", 0}}},
+    {"string a = \"ab\", b = \"abc\", e = \"\", hi = \"\xC8\", z = \"Z\", la = \"a\";\n"
+     "short r0, r1, r2, r3, r4, r5, r6, r7;\n"
+     "task main() { r0 = (a < b); r1 = (b < a); r2 = (e < a); r3 = (e == \"\"); r4 = (hi > la);\n"
+     "  r5 = (z < la); r6 = (\"lp\" > a) + 2 * (\"ab\" == a); r7 = (\"b\" <= a); }",
+     {{"r0", 1}, {"r1", 0}, {"r2", 1}, {"r3", 1}, {"r4", 1}, {"r5", 1}, {"r6", 3}, {"r7", 0}}},
+    {"string s = \"lo\", t = \"lp\", w; short r0, r1, r2, n;\n"
+     "task main() { if (s == t) r0 = 1; else r0 = 2; if (!(s == t)) r1 = 1; if (s < t && t > \"a\") r2 = 1;\n"
+     "  while (w != \"aaa\") { w += \"a\"; n++; } }",
+     {{"r0", 2}, {"r1", 1}, {"r2", 1}, {"n", 3}}},
+    {"typedef struct { short x; string n; } S; S st; string arr[3]; short r0, r1, r2;\n"
+     "task main() { string l = \"lo\"; arr[2] = \"q\"; st.n = \"mem\"; r0 = (arr[2] == \"q\");\n"
+     "  r1 = (st.n > l); r2 = (l >= arr[2]); }",
+     {{"r0", 1}, {"r1", 1}, {"r2", 0}}},
+    // A string reached through a reference parameter, of an ordinary and of an inline function.
+    {"string a = \"ab\"; short r0, r1; void f(string &p) { r0 = (p == \"ab\"); }\n"
+     "inline void g(string &p) { r1 = (p < \"b\"); } task main() { f(a); g(a); }",
+     {{"r0", 1}, {"r1", 1}}},
+    // An element at a computed index is a string: written, read and compared by its text.
+    {"string arr[3], w; short i = 2, r0, r1, r2;\n"
+     "task main() { arr[i] = \"q\"; w = arr[2]; r0 = (w == \"q\"); arr[2] = \"z\"; w = arr[i];\n"
+     "  r1 = (w == \"z\"); r2 = (arr[i] > \"y\"); }",
+     {{"r0", 1}, {"r1", 1}, {"r2", 1}}},
+    {"typedef struct { short x; string n; } S; S sa[2]; string arr[3]; short i = 1, r0, r1, r2, r3;\n"
+     "task main() { string la[3]; sa[i].n = \"ab\"; r0 = (sa[1].n == \"ab\") + 2 * (sa[i].n < \"b\");\n"
+     "  arr[i + 1] = \"k\"; r1 = (arr[2] == \"k\") + 2 * (arr[i + 1] < \"l\"); la[i] = \"zz\";\n"
+     "  r2 = (la[1] == \"zz\") + 2 * (la[i] != \"zz\"); r3 = sa[0].x + sa[1].x; }",
+     {{"r0", 3}, {"r1", 3}, {"r2", 1}, {"r3", 0}}},
+};
+
+using StringResultsTest = ProgramResultsTest;
+
+TEST_P(StringResultsTest, GivesTheValuesOfC) {
+    const ResultCase& c = GetParam();
+    for (int nPlatform : {1, 15}) {
+        theSettings.PlatformType = nPlatform;
+        for (int nOptimisations : {optNone, optAll}) {
+            const std::string strWhere = "platform " + std::to_string(nPlatform) + " switches " +
+                                         std::to_string(nOptimisations) + "\n" + c.pszProgram;
+            ASSERT_TRUE(CompileAndRun(c.pszProgram, nOptimisations)) << strWhere << DescribeMessages();
+            for (const MessageRow& row : Messages())
+                EXPECT_LT(row.nSeverity, 4) << row << " on " << strWhere;
+            ASSERT_EQ(strFault, "") << strWhere;
+            for (const auto& [pszName, nValue] : c.expected)
+                EXPECT_EQ(nValue, Global(pszName)) << pszName << " on " << strWhere << Code();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Strings, StringResultsTest, ::testing::ValuesIn(kStringComparisonCases));
+
 // A cast of a constant gives the value the cast of a variable gives, cut to the type's width and
 // signedness (typedefs of the types too), wherever the constant is used: stored, in a compound
 // assignment, folded with other constants or not, in an initialiser, an argument, a returned value,
