@@ -134,9 +134,10 @@ bool TargetMayChangeValue(const COperand& value, const COperand& target) {
     return a < b + OperandBytes(target) && b < a + OperandBytes(value);
 }
 
-// Whether the body names a variable that the argument's place is made of: the variable, the
-// array and the variables of an element's index, the sides of a member access.
-bool BodyMayChangePlace(CBlockStatement& body, CExpression* E) {
+// Whether the body (or another argument) names a variable that the argument's place is made of:
+// the variable, the array and the variables of an element's index, the sides of a member access.
+template <class TWhere>
+bool BodyMayChangePlace(TWhere& body, CExpression* E) {
     if (!E || E->IsConstant())
         return false;
     if (auto* pReference = dynamic_cast<CVariableRefExpr*>(E))
@@ -175,6 +176,7 @@ class CExpansion {
 
   private:
     void Bind(CVariableSymbol& parameter, CExpression* pExpression);
+    bool ReferenceArgumentMayChangePlace(CVariableSymbol& parameter, CExpression* pExpression);
     std::string BindArguments();
     bool ReserveRecordedFrame(CExpandableProcedureCodeSegment& B, const std::string& strPassSeq, int32_t& k);
     bool RecordFrame(CExpandableProcedureCodeSegment& B, CBlockStatement* C, int nDepth, int32_t M,
@@ -251,6 +253,12 @@ void CExpansion::Bind(CVariableSymbol& Q, CExpression* E) {
     if (bDirect && bByValue && !bImmediate && !bCopy && V.GetStorageClass() != scHandedOver &&
         pProcedure->pCodeSegment && BodyMayChangePlace(*pProcedure->pCodeSegment, E))
         bDirect = false;
+    // Nor when another argument passed by reference or address names that place: the body
+    // changes the caller's variable through that parameter without naming it ("f(g, g)" with
+    // "short &r, short v" and "r++; r += v").
+    if (bDirect && bByValue && !bImmediate && !bCopy && V.GetStorageClass() != scHandedOver &&
+        ReferenceArgumentMayChangePlace(Q, E))
+        bDirect = false;
     if (bDirect && bImmediate) {
         const int nStorage = V.GetStorageDataType();
         const bool bChecked = !bIntrinsic || bByValue;
@@ -274,6 +282,21 @@ void CExpansion::Bind(CVariableSymbol& Q, CExpression* E) {
     }
     bound.back().bOwnTemporary = Q.opValue.GetStorageClass() == scTemporary;
     HoldOperandForProcedure(pProcedure, Q.opValue);
+}
+
+bool CExpansion::ReferenceArgumentMayChangePlace(CVariableSymbol& Q, CExpression* E) {
+    CCallArgument* pArgument = call.pFirstArgument;
+    for (CSymbol* p = pProcedure->GetFirstParameter(); p;) {
+        auto* R = dynamic_cast<CIntrinsicParameterSymbol*>(p);
+        if (!R)
+            break;
+        CExpression* A = ArgumentOrDefault(pArgument, *R);
+        if (R != &Q && R->nIndirection != indNone && A && BodyMayChangePlace(*A, E))
+            return true;
+        pArgument = pArgument ? pArgument->pNextArgument : nullptr;
+        p = R->GetNextParameter();
+    }
+    return false;
 }
 
 void CExpansion::UnbindAll() {
