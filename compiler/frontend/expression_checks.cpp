@@ -189,6 +189,11 @@ void CConditionalExpr::GetResultType(CTypeDescriptor& type) {
         pLeft->GetResultType(thenType);
     if (pRight)
         pRight->GetResultType(elseType);
+    // A reference parameter's arm is the value it refers to: typed as a reference it was not
+    // taken for a number, and "c ? p : s" with a long p was computed at the short's width.
+    for (CTypeDescriptor* pArm : {&thenType, &elseType})
+        if (pArm->nIndirection == indReference)
+            pArm->nIndirection = indNone;
     type =
         TypesCompatible(elseType, thenType) ? elseType : CombineOperandTypes(thenType, elseType, tokQuestion);
     // Whichever branch runs, its value must fit: of two numbers the wider type holds both. A

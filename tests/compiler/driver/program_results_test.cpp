@@ -571,6 +571,15 @@ const ResultCase kWidthCases[] = {
      "task main() { r0 = ((1 ? 2 : 40000) + 5) + s + s; r1 = ((0 ? 65536 : 0) + s) + s;\n"
      "  r2 = (1 ? 3 : 40000) * s * 2; }",
      {{"r0", -65529}, {"r1", -65536}, {"r2", -196608}}},
+    // A reference parameter's arm of a conditional is the number it refers to: its long makes the
+    // other arm's short or byte long, and a long arm makes a byte reference's arm long.
+    {"long a, e, b, c; short g0 = 0; byte gb = -100; unsigned byte gu = 200;\n"
+     "void f0(long &p) { short l = 2; p = 0; p -= (-32768) * (g0 ? p : l); }\n"
+     "void f4(long &p) { long l = 2; p = 0; p -= (-32768) * (g0 ? p : l); }\n"
+     "void f2(byte &q) { long l = 70000; b = (g0 ? q : l) * 2; }\n"
+     "inline void f3(unsigned byte &u) { long l = 100000; c = (g0 ? l : u) + (g0 ? u : l); }\n"
+     "task main() { f0(a); f4(e); f2(gb); f3(gu); }",
+     {{"a", 65536}, {"e", 65536}, {"b", 140000}, {"c", 100200}}},
     // An "or" whose left side is a true constant, and an "and" of two constants, are the constant 1:
     // beside another constant they fold at 32 bits, and the long constant makes the sum it stands
     // in long. A logical value that is no constant keeps a short sum short.
