@@ -147,10 +147,12 @@ void CBinaryExpr::GetResultType(CTypeDescriptor& type) {
             // from above sixteen were lost ("s = l >> 3" gave -3884 for 100000).
             type = pLeft->IsConstant() ? g_typeLong : left;
             type.nIndirection = indNone;
-        } else if (bRcx && pLeft && left.nDataType == dtFloat && left.nIndirection == indNone) {
+        } else if (bRcx && pLeft && left.nDataType == dtFloat && left.nIndirection != indPointer) {
             // A float stays a float, so that its shift is refused as on every platform: typed as
-            // a short it was converted first and shifted without a word.
+            // a short it was converted first and shifted without a word. A float reference
+            // parameter is such a float.
             type = left;
+            type.nIndirection = indNone;
         } else if (pLeft && pLeft->IsConstant()) {
             type = bRcx ? g_typeInt : g_typeLong;
         } else if (bRcx) {

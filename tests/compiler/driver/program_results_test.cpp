@@ -1070,6 +1070,11 @@ TEST_F(RefusedProgramsTest, AShiftOnTheRcxTakesTheWidthOfItsDestination) {
          "Invalid function type ('<<' or '>>') for float variables", 0},
         {15, "float f = 7; short g; task main() { g = f >> 1; }",
          "Invalid function type ('<<' or '>>') for float variables", 0},
+        // A float reference parameter is a float: its shift is refused too.
+        {0, "float gf = 7; short g; void h(float &f) { g = f >> 1; } task main() { h(gf); }",
+         "Invalid function type ('<<' or '>>') for float variables", 0},
+        {1, "float gf = 7; short g; inline void h(float &f) { g = f << 1; } task main() { h(gf); }",
+         "Invalid function type ('<<' or '>>') for float variables", 0},
         // A truth value is shifted as a short, as a byte is, whatever takes the result.
         {1, "byte g1, b; short g; task main() { b = ((g1 < 7) << 12) >> 9; g = b; }", nullptr, 8},
         {1, "byte g1; short g; task main() { g = ((g1 < 7) << 12) >> 9; }", nullptr, 8},
