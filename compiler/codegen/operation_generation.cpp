@@ -305,13 +305,25 @@ void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOpera
             }
             break;
         case dtByte:
-        case dtShort:
+        case dtShort: {
+            const bool bOtherSignedByte = t == dtByte && nType == dtByte && IsByteReadAsWord(source) &&
+                                          source.GetSignedFlag() != destination.GetSignedFlag();
             if (t == dtLong || t == dtFloat || IsByteReadAsWord(source)) {
                 ConvertOperandToShort(pNode, source);
             }
             if (nType == dtByte && IsWordReachedThroughAddress(source))
                 MoveIntoTemporary(pNode, source, dtShort, gopAssign, "");
+            // A byte of the other signedness widened to a word divides at the word's width: cut
+            // back to the target's byte it changed ("u %= p" of 250 by a byte -100 gave 94).
+            if (bOtherSignedByte && (g == gopDivide || g == gopModulo)) {
+                COperand word = PlainCopy(destination);
+                MoveIntoTemporary(pNode, word, dtShort, destination.GetSignedFlag() ? 0xAB : 0xA7, "");
+                EmitOperation(pNode, word, nOperation, source);
+                EmitOperation(pNode, destination, gopAssign, word);
+                return;
+            }
             break;
+        }
         case dtLong:
             if (((t == dtByte || t == dtShort) && IsMemoryOperand(source)) || t == dtFloat) {
                 ConvertOperandToLong(pNode, source);
