@@ -580,15 +580,26 @@ const ResultCase kWidthCases[] = {
      "inline void f3(unsigned byte &u) { long l = 100000; c = (g0 ? l : u) + (g0 ? u : l); }\n"
      "task main() { f0(a); f4(e); f2(gb); f3(gu); }",
      {{"a", 65536}, {"e", 65536}, {"b", 140000}, {"c", 100200}}},
-    // A byte's quotient or remainder by a byte of the other signedness reached through a
-    // reference or lying in a struct's cell takes the divisor's value, not its bits.
+    // A byte's quotient or remainder by a byte reached through a reference or lying in a
+    // struct's cell takes the divisor's value, not its bits, whatever the two signednesses.
     {"typedef struct { short a; byte m; unsigned byte n; long b; } S; S gs;\n"
-     "byte gb = -100; unsigned byte gu = 200; byte m1, m3, m5, m7; unsigned byte u1, u3, u5, u7; short s3;\n"
-     "void f(byte &p) { u1 = 250; u1 %= p; u3 = 250; u3 /= p; s3 = 250; s3 %= p; m1 = -7; m1 %= p; }\n"
+     "byte gb = -100; unsigned byte gu = 200; byte m1, m2, m3, m4, m5, m7; unsigned byte u1, u3, u5, u7;\n"
+     "short s3;\n"
+     "void f(byte &p) { u1 = 250; u1 %= p; u3 = 250; u3 /= p; s3 = 250; s3 %= p; m1 = -7; m1 %= p;\n"
+     "  p = -2; m2 = -7; m2 %= p; m4 = -7; m4 /= p; }\n"
      "void h(unsigned byte &q) { m3 = -100; m3 %= q; m5 = -100; m5 /= q; u5 = 250; u5 %= q; }\n"
      "inline void k(S &r) { u7 = 250; u7 %= r.m; m7 = -100; m7 %= r.n; }\n"
      "task main() { gs.m = -100; gs.n = 200; f(gb); h(gu); k(gs); }",
-     {{"m1", -7}, {"m3", -100}, {"m5", 0}, {"m7", -100}, {"s3", 50}, {"u1", 50}, {"u3", 254}, {"u5", 50},
+     {{"m1", -7},
+      {"m2", -1},
+      {"m3", -100},
+      {"m4", 3},
+      {"m5", 0},
+      {"m7", -100},
+      {"s3", 50},
+      {"u1", 50},
+      {"u3", 254},
+      {"u5", 50},
       {"u7", 50}}},
     // An "or" whose left side is a true constant, and an "and" of two constants, are the constant 1:
     // beside another constant they fold at 32 bits, and the long constant makes the sum it stands
