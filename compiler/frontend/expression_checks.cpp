@@ -147,10 +147,12 @@ void CBinaryExpr::GetResultType(CTypeDescriptor& type) {
             // from above sixteen were lost ("s = l >> 3" gave -3884 for 100000).
             type = pLeft->IsConstant() ? g_typeLong : left;
             type.nIndirection = indNone;
-        } else if (bRcx && pLeft && left.nDataType == dtFloat && left.nIndirection == indNone) {
+        } else if (bRcx && pLeft && left.nDataType == dtFloat && left.nIndirection != indPointer) {
             // A float stays a float, so that its shift is refused as on every platform: typed as
-            // a short it was converted first and shifted without a word.
+            // a short it was converted first and shifted without a word. A float reference
+            // parameter is such a float.
             type = left;
+            type.nIndirection = indNone;
         } else if (pLeft && pLeft->IsConstant()) {
             type = bRcx ? g_typeInt : g_typeLong;
         } else if (bRcx) {
@@ -189,6 +191,11 @@ void CConditionalExpr::GetResultType(CTypeDescriptor& type) {
         pLeft->GetResultType(thenType);
     if (pRight)
         pRight->GetResultType(elseType);
+    // A reference parameter's arm is the value it refers to: typed as a reference it was not
+    // taken for a number, and "c ? p : s" with a long p was computed at the short's width.
+    for (CTypeDescriptor* pArm : {&thenType, &elseType})
+        if (pArm->nIndirection == indReference)
+            pArm->nIndirection = indNone;
     type =
         TypesCompatible(elseType, thenType) ? elseType : CombineOperandTypes(thenType, elseType, tokQuestion);
     // Whichever branch runs, its value must fit: of two numbers the wider type holds both. A

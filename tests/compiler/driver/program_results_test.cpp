@@ -585,6 +585,36 @@ const ResultCase kWidthCases[] = {
      "task main() { r0 = ((1 ? 2 : 40000) + 5) + s + s; r1 = ((0 ? 65536 : 0) + s) + s;\n"
      "  r2 = (1 ? 3 : 40000) * s * 2; }",
      {{"r0", -65529}, {"r1", -65536}, {"r2", -196608}}},
+    // A reference parameter's arm of a conditional is the number it refers to: its long makes the
+    // other arm's short or byte long, and a long arm makes a byte reference's arm long.
+    {"long a, e, b, c; short g0 = 0; byte gb = -100; unsigned byte gu = 200;\n"
+     "void f0(long &p) { short l = 2; p = 0; p -= (-32768) * (g0 ? p : l); }\n"
+     "void f4(long &p) { long l = 2; p = 0; p -= (-32768) * (g0 ? p : l); }\n"
+     "void f2(byte &q) { long l = 70000; b = (g0 ? q : l) * 2; }\n"
+     "inline void f3(unsigned byte &u) { long l = 100000; c = (g0 ? l : u) + (g0 ? u : l); }\n"
+     "task main() { f0(a); f4(e); f2(gb); f3(gu); }",
+     {{"a", 65536}, {"e", 65536}, {"b", 140000}, {"c", 100200}}},
+    // A byte's quotient or remainder by a byte reached through a reference or lying in a
+    // struct's cell takes the divisor's value, not its bits, whatever the two signednesses.
+    {"typedef struct { short a; byte m; unsigned byte n; long b; } S; S gs;\n"
+     "byte gb = -100; unsigned byte gu = 200; byte m1, m2, m3, m4, m5, m7; unsigned byte u1, u3, u5, u7;\n"
+     "short s3;\n"
+     "void f(byte &p) { u1 = 250; u1 %= p; u3 = 250; u3 /= p; s3 = 250; s3 %= p; m1 = -7; m1 %= p;\n"
+     "  p = -2; m2 = -7; m2 %= p; m4 = -7; m4 /= p; }\n"
+     "void h(unsigned byte &q) { m3 = -100; m3 %= q; m5 = -100; m5 /= q; u5 = 250; u5 %= q; }\n"
+     "inline void k(S &r) { u7 = 250; u7 %= r.m; m7 = -100; m7 %= r.n; }\n"
+     "task main() { gs.m = -100; gs.n = 200; f(gb); h(gu); k(gs); }",
+     {{"m1", -7},
+      {"m2", -1},
+      {"m3", -100},
+      {"m4", 3},
+      {"m5", 0},
+      {"m7", -100},
+      {"s3", 50},
+      {"u1", 50},
+      {"u3", 254},
+      {"u5", 50},
+      {"u7", 50}}},
     // An "or" whose left side is a true constant, and an "and" of two constants, are the constant 1:
     // beside another constant they fold at 32 bits, and the long constant makes the sum it stands
     // in long. A logical value that is no constant keeps a short sum short.
@@ -1135,6 +1165,11 @@ TEST_F(RefusedProgramsTest, AShiftOnTheRcxTakesTheWidthOfItsDestination) {
         {0, "float f = 7; long l; task main() { l = f << 2; }",
          "Invalid function type ('<<' or '>>') for float variables", 0},
         {15, "float f = 7; short g; task main() { g = f >> 1; }",
+         "Invalid function type ('<<' or '>>') for float variables", 0},
+        // A float reference parameter is a float: its shift is refused too.
+        {0, "float gf = 7; short g; void h(float &f) { g = f >> 1; } task main() { h(gf); }",
+         "Invalid function type ('<<' or '>>') for float variables", 0},
+        {1, "float gf = 7; short g; inline void h(float &f) { g = f << 1; } task main() { h(gf); }",
          "Invalid function type ('<<' or '>>') for float variables", 0},
         // A truth value is shifted as a short, as a byte is, whatever takes the result.
         {1, "byte g1, b; short g; task main() { b = ((g1 < 7) << 12) >> 9; g = b; }", nullptr, 8},
