@@ -183,14 +183,19 @@ bool EmitInAnotherForm(const CSyntaxObject* pNode, COperand& destination, int nO
     // goes back.
     const int g =
         CArithInstruction::IsAssignmentOperation(nOperation) ? gopAssign : GetGenericOperation(nOperation);
-    if ((g == gopShiftRight || g == gopDivide || g == gopModulo) && IsSignedByteReadUnsigned(destination)) {
-        COperand word = PlainCopy(destination);
-        MoveIntoTemporary(pNode, word, dtShort, 0xAB, "");
-        EmitOperation(pNode, word, nOperation, source);
-        EmitOperation(pNode, destination, gopAssign, word);
-        return true;
-    }
-    return false;
+    const bool bSignedByte =
+        (g == gopShiftRight || g == gopDivide || g == gopModulo) && IsSignedByteReadUnsigned(destination);
+    // A byte read as a word divides a byte at the word's width: a byte target takes a word's
+    // divisor by its bits ("u %= p" of 250 by a byte -100 gave 94, "b %= p" of -7 by -2 gave -7).
+    const bool bWordDivisor = (g == gopDivide || g == gopModulo) && destination.GetDataType() == dtByte &&
+                              source.GetDataType() == dtByte && IsByteReadAsWord(source);
+    if (!bSignedByte && !bWordDivisor)
+        return false;
+    COperand word = PlainCopy(destination);
+    MoveIntoTemporary(pNode, word, dtShort, bSignedByte || destination.GetSignedFlag() ? 0xAB : 0xA7, "");
+    EmitOperation(pNode, word, nOperation, source);
+    EmitOperation(pNode, destination, gopAssign, word);
+    return true;
 }
 
 } // namespace
@@ -305,25 +310,13 @@ void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOpera
             }
             break;
         case dtByte:
-        case dtShort: {
-            const bool bByteWidened = t == dtByte && nType == dtByte && IsByteReadAsWord(source);
+        case dtShort:
             if (t == dtLong || t == dtFloat || IsByteReadAsWord(source)) {
                 ConvertOperandToShort(pNode, source);
             }
             if (nType == dtByte && IsWordReachedThroughAddress(source))
                 MoveIntoTemporary(pNode, source, dtShort, gopAssign, "");
-            // A byte widened to a word divides at the word's width: a byte target takes a word's
-            // divisor by its bits ("u %= p" of 250 by a byte -100 gave 94, "b %= p" of -7 by -2
-            // gave -7).
-            if (bByteWidened && (g == gopDivide || g == gopModulo)) {
-                COperand word = PlainCopy(destination);
-                MoveIntoTemporary(pNode, word, dtShort, destination.GetSignedFlag() ? 0xAB : 0xA7, "");
-                EmitOperation(pNode, word, nOperation, source);
-                EmitOperation(pNode, destination, gopAssign, word);
-                return;
-            }
             break;
-        }
         case dtLong:
             if (((t == dtByte || t == dtShort) && IsMemoryOperand(source)) || t == dtFloat) {
                 ConvertOperandToLong(pNode, source);
