@@ -494,8 +494,9 @@ Expr CGenerator::Value(int nDepth) {
             while (a.bConstant && b.bConstant)
                 b = Index(8); // a short value that is no element
         }
-        // The compiler drops a zero from a sum (0 + x, x + 0, x - 0 are x, with x's type) and
-        // makes a product with a zero the constant 0.
+        // The compiler drops a zero from a sum (0 + x, x + 0, x - 0 are x, with x's type, or the
+        // long's when the zero is a long) and makes a product with a zero the constant 0 of the
+        // product's width.
         const bool bZeroA = a.bConstant && a.nValue == 0, bZeroB = b.bConstant && b.nValue == 0;
         const std::string r = "(" + a.r + " " + op + " " + b.r + ")", c = a.c + " " + op + " " + b.c;
         // A product that changes h0 or calls a function is kept.
@@ -507,13 +508,14 @@ Expr CGenerator::Value(int nDepth) {
             return Mentions(e.r, "h0");
         };
         if (op == "*" && ((bZeroA && !hasEffect(b)) || (bZeroB && !hasEffect(a)))) {
-            Expr e = Cut(r, c, tShort);
+            Expr e = Cut(r, c, Wider(a.nType, b.nType));
             e.bConstant = true;
             return e;
         }
         if ((op == "+" && bZeroA) || ((op == "+" || op == "-") && bZeroB)) {
             const Expr& x = bZeroA ? b : a;
-            Expr e = Cut(r, c, x.nType);
+            const Expr& zero = bZeroA ? a : b;
+            Expr e = Cut(r, c, zero.nType == tLong && x.nType != tLong ? int(tLong) : x.nType);
             e.bConstant = x.bConstant;
             e.nValue = x.nValue;
             return e;
