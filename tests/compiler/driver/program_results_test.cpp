@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -387,6 +388,24 @@ class ProgramResultsTest : public ProgramRunnerFixture, public ::testing::WithPa
                     }
         return strCode;
     }
+    // The case's program, on each platform with the optimiser off and fully on, compiles without an
+    // error, runs to its end and leaves the values C gives.
+    void ExpectTheValuesOfC(std::initializer_list<int> platforms) {
+        const ResultCase& c = GetParam();
+        for (int nPlatform : platforms) {
+            theSettings.PlatformType = nPlatform;
+            for (int nOptimisations : {optNone, optAll}) {
+                const std::string strWhere = "platform " + std::to_string(nPlatform) + " switches " +
+                                             std::to_string(nOptimisations) + "\n" + c.pszProgram;
+                ASSERT_TRUE(CompileAndRun(c.pszProgram, nOptimisations)) << strWhere << DescribeMessages();
+                for (const MessageRow& row : Messages())
+                    EXPECT_LT(row.nSeverity, 4) << row << " on " << strWhere;
+                ASSERT_EQ(strFault, "") << strWhere;
+                for (const auto& [pszName, nValue] : c.expected)
+                    EXPECT_EQ(nValue, Global(pszName)) << pszName << " on " << strWhere << Code();
+            }
+        }
+    }
 };
 
 TEST_P(ProgramResultsTest, GivesTheValuesOfC) {
@@ -627,20 +646,7 @@ const ResultCase kWidthCases[] = {
 using WidthResultsTest = ProgramResultsTest;
 
 TEST_P(WidthResultsTest, GivesTheValuesOfC) {
-    const ResultCase& c = GetParam();
-    for (int nPlatform : {0, 1, 15}) {
-        theSettings.PlatformType = nPlatform;
-        for (int nOptimisations : {optNone, optAll}) {
-            const std::string strWhere = "platform " + std::to_string(nPlatform) + " switches " +
-                                         std::to_string(nOptimisations) + "\n" + c.pszProgram;
-            ASSERT_TRUE(CompileAndRun(c.pszProgram, nOptimisations)) << strWhere << DescribeMessages();
-            for (const MessageRow& row : Messages())
-                EXPECT_LT(row.nSeverity, 4) << row << " on " << strWhere;
-            ASSERT_EQ(strFault, "") << strWhere;
-            for (const auto& [pszName, nValue] : c.expected)
-                EXPECT_EQ(nValue, Global(pszName)) << pszName << " on " << strWhere << Code();
-        }
-    }
+    ExpectTheValuesOfC({0, 1, 15});
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, WidthResultsTest, ::testing::ValuesIn(kWidthCases));
@@ -918,20 +924,7 @@ const ResultCase kStringComparisonCases[] = {
 using StringResultsTest = ProgramResultsTest;
 
 TEST_P(StringResultsTest, GivesTheValuesOfC) {
-    const ResultCase& c = GetParam();
-    for (int nPlatform : {1, 15}) {
-        theSettings.PlatformType = nPlatform;
-        for (int nOptimisations : {optNone, optAll}) {
-            const std::string strWhere = "platform " + std::to_string(nPlatform) + " switches " +
-                                         std::to_string(nOptimisations) + "\n" + c.pszProgram;
-            ASSERT_TRUE(CompileAndRun(c.pszProgram, nOptimisations)) << strWhere << DescribeMessages();
-            for (const MessageRow& row : Messages())
-                EXPECT_LT(row.nSeverity, 4) << row << " on " << strWhere;
-            ASSERT_EQ(strFault, "") << strWhere;
-            for (const auto& [pszName, nValue] : c.expected)
-                EXPECT_EQ(nValue, Global(pszName)) << pszName << " on " << strWhere << Code();
-        }
-    }
+    ExpectTheValuesOfC({1, 15});
 }
 
 INSTANTIATE_TEST_SUITE_P(Strings, StringResultsTest, ::testing::ValuesIn(kStringComparisonCases));
