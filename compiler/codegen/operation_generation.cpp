@@ -530,6 +530,12 @@ bool EmitConvertToShort(const CSyntaxObject* pNode, COperand& operand) {
     if (operand.GetDataType() == dtShort) {
         return false;
     }
+    // A constant is retyped with its value: no instruction, and no temporary that the first pass
+    // (which may reach the other operand in another form) would not have counted.
+    if (operand.IsConstant() && operand.GetSourceType() == srcImmediate && operand.GetDataType() != dtFloat) {
+        operand.ConvertConstant(dtShort, dtShort);
+        return false;
+    }
     // A value reached through an address is read there and converted: the word that holds the
     // address is no part of it.
     const int t = operand.GetSourceType();

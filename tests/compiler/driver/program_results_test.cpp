@@ -1055,6 +1055,12 @@ const ResultCase kConstantCastCases[] = {
       {"r6", -56},
       {"r7", 4464},
       {"r8", 32894}}},
+    // A cast constant compared with a byte member of an element at a computed index, the struct
+    // wider than its bytes.
+    {"typedef struct { byte z; short v; } R; R sa[2]; short i = 1; long r1, r2, r3, r4;\n"
+     "task main() { sa[1].z = -3; r1 = sa[i].z == (byte)-3; r2 = ((unsigned byte)(-1000)) < sa[i].z;\n"
+     "  r3 = sa[i].z < (byte)200; if (sa[i].z > (byte)24) r4 = 1; else r4 = 2; }",
+     {{"r1", 1}, {"r2", 0}, {"r3", 0}, {"r4", 2}}},
     // A cast to a pointer keeps the address, whatever it points at.
     {"long r1, r2; task main() { r1 = (long)(byte*)300; r2 = (long)(short*)70000 + 1; }",
      {{"r1", 300}, {"r2", 70001}}},
