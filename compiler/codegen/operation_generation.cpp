@@ -683,6 +683,12 @@ void EmitTestAndBranch(const CSyntaxObject* pNode, COperand& first, int nRelatio
             IsSignedByteReadUnsigned(second)) {
             EmitConvertToShort(pNode, first);
             EmitConvertToShort(pNode, second);
+        } else {
+            // The test reads a byte in a word's or a long's cell as the cell's word, the byte beside
+            // it too: that byte is read as its own value first; the other compares as it stands.
+            for (COperand* p : {&first, &second})
+                if (IsByteInCell(*p))
+                    EmitConvertToShort(pNode, *p);
         }
         break;
     case dtShort:

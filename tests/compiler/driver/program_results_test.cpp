@@ -634,6 +634,16 @@ const ResultCase kWidthCases[] = {
       {"u3", 254},
       {"u5", 50},
       {"u7", 50}}},
+    // An unsigned byte member at the start of its element's cell, at a computed index, compared
+    // with another unsigned byte is its own value, whatever the byte beside it holds.
+    {"typedef struct { unsigned byte x; byte w[2]; long y; short z; } T; T sa[2];\n"
+     "typedef struct { long v; unsigned byte n; byte m; } V; V sv[2];\n"
+     "unsigned byte a2[4], ub; short k = 1, r1, r2, r3, r4, r5, r6, r7, r8;\n"
+     "task main() { sa[1].w[0] = 3; sv[1].m = 9; sv[0].n = 4; sv[0].m = 5;\n"
+     "  r1 = sa[k].x != a2[1]; r2 = sa[k].x == ub; r3 = ub < sa[k].x; r4 = a2[1] < sa[k].x;\n"
+     "  if (sa[k].x == ub) r5 = 1; else r5 = 2; while (sa[k].x != ub) { r6 = 1; break; }\n"
+     "  r7 = sv[k].n == ub; r8 = sv[k - 1].n > sv[k].n; }",
+     {{"r1", 0}, {"r2", 1}, {"r3", 0}, {"r4", 0}, {"r5", 1}, {"r6", 0}, {"r7", 1}, {"r8", 1}}},
     // An "or" whose left side is a true constant, and an "and" of two constants, are the constant 1:
     // beside another constant they fold at 32 bits, and the long constant makes the sum it stands
     // in long. A logical value that is no constant keeps a short sum short.

@@ -138,6 +138,7 @@ class CGenerator {
     }
     Expr Reference(bool bForWrite, int& nType);
     Expr Referent(int nType);
+    Expr Reader(int nType);
     Expr Index(int nSize);
     Expr Value(int nDepth);
     Expr Condition(int nDepth);
@@ -371,6 +372,39 @@ Expr CGenerator::Referent(int nType) {
     return {"h0", "h0", tShort, false}; // every type has an array: not reached
 }
 
+// A variable, element or member of the type to read, in a function that writes nothing too.
+Expr CGenerator::Reader(int nType) {
+    // A member of an element half the time: the byte beside it in its cell is what a test must
+    // leave out.
+    std::vector<const Member*> candidates;
+    for (const Member& m : members)
+        if (m.nType == nType)
+            candidates.push_back(&m);
+    if (Has(rfStructs) && !candidates.empty() && Chance(50)) {
+        const Member& m = *candidates[static_cast<size_t>(Pick(static_cast<int>(candidates.size())))];
+        const auto instance = StructInstance();
+        std::string r = instance.first + "." + m.strName, c = instance.second + "." + m.strName;
+        if (m.nSize > 0) {
+            const Expr i = Index(m.nSize);
+            r += "[" + i.r + "]";
+            c += "[" + i.c + "]";
+        }
+        return {r, c, nType, false};
+    }
+    for (int k = 0; k < 30; ++k) {
+        int n = 0;
+        Expr e = Reference(false, n);
+        if (n == nType)
+            return e;
+    }
+    for (const Array& a : arrays)
+        if (a.nType == nType) {
+            const Expr i = Index(a.nSize);
+            return {a.strName + "[" + i.r + "]", a.strName + "[" + i.c + "]", nType, false};
+        }
+    return {"h0", "h0", tShort, false}; // every byte type has an array: not reached
+}
+
 Expr CGenerator::Leaf(bool bAllowSideEffect) {
     const int n = Pick(20);
     if (n < 5)
@@ -428,6 +462,13 @@ Expr CGenerator::Condition(int nDepth) {
     static const char* const kRelations[] = {"<", "<=", ">", ">=", "==", "!="};
     const int n = Pick(10);
     if (n < 5 || nDepth > 2) {
+        if (Has(rfByteComparisons) && Chance(25)) {
+            // Both bytes as they stand: a byte test, where a byte beside one may not take part.
+            const int nType = Has(rfUnsignedBytes) && Chance(60) ? int(tUByte) : int(tByte);
+            const Expr a = Reader(nType), b = Reader(nType);
+            const std::string op = kRelations[Pick(6)];
+            return {a.r + " " + op + " " + b.r, a.c + " " + op + " " + b.c, tShort, false};
+        }
         Expr a = Value(nDepth + 1), b = Value(nDepth + 1);
         Fit(a, b);
         const std::string op = kRelations[Pick(6)];

@@ -55,6 +55,8 @@ enum eReferenceFeature : unsigned {
     rfReferenceParameters = 1u << 19, // void functions (inline ones too) with a reference
                                       // parameter of any width, given variables, elements and
                                       // members declared with another spelling of the type
+    rfByteComparisons = 1u << 20,     // two bytes of one signedness compared as they stand
+                                      // (variables, elements, members), not widened by arithmetic
     rfFirstFamilies = (1u << 6) - 1,
     rfAll = ~0u,
 };
