@@ -137,8 +137,9 @@ class CGenerator {
         return e;
     }
     Expr Reference(bool bForWrite, int& nType);
-    Expr Referent(int nType);
-    Expr Reader(int nType);
+    Expr MemberOf(const Member& m);
+    Expr OfType(int nType, bool bForWrite);
+    Expr ByteToCompare(int nType);
     Expr Index(int nSize);
     Expr Value(int nDepth);
     Expr Condition(int nDepth);
@@ -344,23 +345,28 @@ Expr CGenerator::Reference(bool bForWrite, int& nType) {
         nType = m.nType;
         if (!Has(rfStructs))
             return {"s0." + m.strName, "s0." + m.strName, m.nType, false};
-        const auto instance = StructInstance();
-        std::string r = instance.first + "." + m.strName, c = instance.second + "." + m.strName;
-        if (m.nSize > 0) {
-            const Expr i = Index(m.nSize);
-            r += "[" + i.r + "]";
-            c += "[" + i.c + "]";
-        }
-        return {r, c, m.nType, false};
+        return MemberOf(m);
     }
 }
 
-// What a reference parameter of the type is given: a variable, element or member of that type,
-// whatever spelling of the type declared it.
-Expr CGenerator::Referent(int nType) {
+// The member of s0 or of an element of sa (at an index of its own when it is an array).
+Expr CGenerator::MemberOf(const Member& m) {
+    const auto instance = StructInstance();
+    std::string r = instance.first + "." + m.strName, c = instance.second + "." + m.strName;
+    if (m.nSize > 0) {
+        const Expr i = Index(m.nSize);
+        r += "[" + i.r + "]";
+        c += "[" + i.c + "]";
+    }
+    return {r, c, m.nType, false};
+}
+
+// A variable, element or member of the type, whatever spelling of the type declared it: to write
+// (what a reference parameter is given) or to read (in a function that writes nothing too).
+Expr CGenerator::OfType(int nType, bool bForWrite) {
     for (int k = 0; k < 30; ++k) {
         int n = 0;
-        Expr e = Reference(true, n);
+        Expr e = Reference(bForWrite, n);
         if (n == nType)
             return e;
     }
@@ -372,37 +378,16 @@ Expr CGenerator::Referent(int nType) {
     return {"h0", "h0", tShort, false}; // every type has an array: not reached
 }
 
-// A variable, element or member of the type to read, in a function that writes nothing too.
-Expr CGenerator::Reader(int nType) {
-    // A member of an element half the time: the byte beside it in its cell is what a test must
-    // leave out.
+// A byte to compare as it stands: a member of an element half the time, as the byte beside it in
+// its cell is what a test must leave out.
+Expr CGenerator::ByteToCompare(int nType) {
     std::vector<const Member*> candidates;
     for (const Member& m : members)
         if (m.nType == nType)
             candidates.push_back(&m);
-    if (Has(rfStructs) && !candidates.empty() && Chance(50)) {
-        const Member& m = *candidates[static_cast<size_t>(Pick(static_cast<int>(candidates.size())))];
-        const auto instance = StructInstance();
-        std::string r = instance.first + "." + m.strName, c = instance.second + "." + m.strName;
-        if (m.nSize > 0) {
-            const Expr i = Index(m.nSize);
-            r += "[" + i.r + "]";
-            c += "[" + i.c + "]";
-        }
-        return {r, c, nType, false};
-    }
-    for (int k = 0; k < 30; ++k) {
-        int n = 0;
-        Expr e = Reference(false, n);
-        if (n == nType)
-            return e;
-    }
-    for (const Array& a : arrays)
-        if (a.nType == nType) {
-            const Expr i = Index(a.nSize);
-            return {a.strName + "[" + i.r + "]", a.strName + "[" + i.c + "]", nType, false};
-        }
-    return {"h0", "h0", tShort, false}; // every byte type has an array: not reached
+    if (Has(rfStructs) && !candidates.empty() && Chance(50))
+        return MemberOf(*candidates[static_cast<size_t>(Pick(static_cast<int>(candidates.size())))]);
+    return OfType(nType, false);
 }
 
 Expr CGenerator::Leaf(bool bAllowSideEffect) {
@@ -465,7 +450,7 @@ Expr CGenerator::Condition(int nDepth) {
         if (Has(rfByteComparisons) && Chance(25)) {
             // Both bytes as they stand: a byte test, where a byte beside one may not take part.
             const int nType = Has(rfUnsignedBytes) && Chance(60) ? int(tUByte) : int(tByte);
-            const Expr a = Reader(nType), b = Reader(nType);
+            const Expr a = ByteToCompare(nType), b = ByteToCompare(nType);
             const std::string op = kRelations[Pick(6)];
             return {a.r + " " + op + " " + b.r, a.c + " " + op + " " + b.c, tShort, false};
         }
@@ -1051,7 +1036,7 @@ void CGenerator::Statement(int nLevel, bool bInLoop) {
             ++nArgumentDepth;
             for (size_t i = 0; i < f.parameters.size(); ++i) {
                 if (i < f.references.size() && f.references[i]) {
-                    const Expr a = Referent(f.parameters[i]);
+                    const Expr a = OfType(f.parameters[i], true);
                     r += (i ? ", " : "") + a.r;
                     c += (i ? ", " : "") + ("&" + a.c);
                     continue;
