@@ -312,21 +312,29 @@ std::string CNxtFileManager::HeaderLine(const std::string& strName, const std::v
 }
 
 bool CNxtFileManager::ReadSizedFile(const std::string& strName, int nSize, std::vector<uint8_t>& data,
-                                    std::string& strWhy) {
+                                    std::string& strWhy, const char* pszDeclared) {
     data.clear();
     strWhy.clear();
     CKestrafon* pTransport = Transport();
+    const std::string strShown = PrintableBrickName(strName);
     if (nSize < 0 || nSize > kMaxBrickFileSize) {
         strWhy = FormatFileText("The NXT gives '%s' a size of %u bytes, more than it can hold",
-                                PrintableBrickName(strName).c_str(), unsigned(nSize));
+                                strShown.c_str(), unsigned(nSize));
         return false;
     }
-    if (!pTransport || (nSize > 0 && !pTransport->readFile(strName, data, nSize))) {
-        strWhy = pTransport ? pTransport->lastErrorText() : std::string();
-        data.clear();
+    if (!pTransport)
         return false;
-    }
-    return true;
+    // Read by the size the brick opens the file with: a size declared elsewhere that differs would
+    // cut the file or pad it.
+    int nOpened = -1;
+    const bool bRead = pTransport->readWholeFile(strName, data, kMaxBrickFileSize, nOpened);
+    if (nOpened >= 0 && nOpened != nSize)
+        strWhy = FormatFileText("The NXT gives '%s' a size of %d bytes %s but %d bytes when it opens it",
+                                strShown.c_str(), nSize, pszDeclared, nOpened);
+    if (bRead && strWhy.empty())
+        return true;
+    data.clear();
+    return false;
 }
 
 bool CNxtFileManager::ReadBrickFile(const std::string& strName, std::vector<uint8_t>& data) {
@@ -338,9 +346,7 @@ bool CNxtFileManager::ReadBrickFile(const std::string& strName, std::vector<uint
     }
     std::string strWhy;
     if (!ReadSizedFile(strName, nSize, data, strWhy)) {
-        Log(nSize < 0 || nSize > kMaxBrickFileSize ? strWhy
-                                                   : std::string("Failed to read file data form NXT"),
-            20);
+        Log(!strWhy.empty() ? strWhy : std::string("Failed to read file data form NXT"), 20);
         return false;
     }
     const std::string strLine = HeaderLine(strName, data, nSize, nSecond, false);
@@ -360,7 +366,7 @@ void CNxtFileManager::OnInfo() {
         std::vector<uint8_t> data;
         std::string strWhy;
         if (!ReadSizedFile(strName, nSize, data, strWhy)) {
-            if (nSize < 0 || nSize > kMaxBrickFileSize)
+            if (!strWhy.empty())
                 Log(strWhy, 20);
             continue;
         }
@@ -414,7 +420,7 @@ void CNxtFileManager::OnUpload() {
         std::vector<uint8_t> data;
         std::string strWhy;
         if (!ReadSizedFile(strName, nSize, data, strWhy)) {
-            Status(nSize < 0 || nSize > kMaxBrickFileSize
+            Status(!strWhy.empty()
                        ? strWhy + "; it was not uploaded"
                        : FormatFileText("Failed to upload all data from file '%s'", strShown.c_str()));
             continue;
@@ -501,14 +507,13 @@ bool CNxtFileManager::WriteBrickFileChecked(const std::string& strName, const st
     CKestrafon* pTransport = Transport();
     if (!pTransport || !pTransport->writeFile(strName, data.data(), int(data.size()), true))
         return false;
-    // The write is only trusted once the brick gives the same bytes back.
+    // The write is only trusted once the brick gives the same bytes back, the whole file.
     int nSize = 0, nSecond = 0;
     if (!pTransport->getFileSize(strName, nSize, nSecond) || nSize != int(data.size()))
         return false;
-    std::vector<uint8_t> back(data.size(), 0);
-    if (nSize > 0 && !pTransport->readFile(strName, back.data(), nSize))
-        return false;
-    return back == data;
+    std::vector<uint8_t> back;
+    int nOpened = -1;
+    return pTransport->readWholeFile(strName, back, kMaxBrickFileSize, nOpened) && back == data;
 }
 
 void CNxtFileManager::OnDefragment() {
@@ -562,8 +567,9 @@ void CNxtFileManager::OnDefragment() {
         // Reading happens after the search so that no search handle is open while files are read.
         for (auto& file : held) {
             std::string strWhy;
-            if (!ReadSizedFile(file.strName, file.nSize, file.data, strWhy)) {
-                ErrorBox("I/O failure reading file from NXT");
+            if (!ReadSizedFile(file.strName, file.nSize, file.data, strWhy, "in its file list")) {
+                ErrorBox(strWhy.empty() ? std::string("I/O failure reading file from NXT")
+                                        : strWhy + ". Nothing on the NXT was erased.");
                 return;
             }
         }

@@ -128,10 +128,12 @@ class CNxtFileManager {
                            int nSecondSize, bool bSamples) const;
     bool WriteDatalogCsv(const std::string& strName, const std::string& strPath);
     bool WriteBrickFileChecked(const std::string& strName, const std::vector<uint8_t>& data);
-    // The declared size checked against what a brick can hold, then the bytes read; false with the
-    // reason in strWhy.
-    bool ReadSizedFile(const std::string& strName, int nSize, std::vector<uint8_t>& data,
-                       std::string& strWhy);
+    // The size declared (by the file list, or the brick when asked) checked against what a brick
+    // can hold, then the whole file read as long as the brick opens it: false when the two sizes
+    // differ or the read fails. strWhy says what was wrong with the sizes (empty for a failed read);
+    // pszDeclared says where the declared size came from.
+    bool ReadSizedFile(const std::string& strName, int nSize, std::vector<uint8_t>& data, std::string& strWhy,
+                       const char* pszDeclared = "when asked its size");
     // Drops an image not yet complete; the chosen file keeps what it held.
     void CloseImageFile();
 

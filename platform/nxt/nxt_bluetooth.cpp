@@ -121,6 +121,25 @@ class CSocketPipe : public INxtPipe {
         return true;
     }
 
+    // What the socket holds now, without waiting; a telegram begun but not whole is kept, its
+    // rest is on its way.
+    size_t DiscardWaiting() override {
+        for (;;) {
+            pollfd pfd{m_nSocket, POLLIN, 0};
+            const int n = ::poll(&pfd, 1, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            uint8_t aby[256];
+            const ssize_t nRead = n > 0 ? ::recv(m_nSocket, aby, sizeof aby, MSG_DONTWAIT) : -1;
+            if (nRead <= 0)
+                break; // nothing more now; a lost connection shows on the next transfer
+            m_deframer.Add(aby, size_t(nRead));
+        }
+        size_t nDropped = 0;
+        for (std::vector<uint8_t> telegram; m_deframer.Take(telegram);)
+            ++nDropped;
+        return nDropped;
+    }
     EPipeError LastError() const override { return m_eError; }
     bool IsBluetooth() const override { return true; }
     bool IsBootLoader() const override { return false; }

@@ -21,6 +21,10 @@ class INxtPipe {
     // Up to nMax bytes of the next transfer; an empty read is a time-out.
     virtual bool Read(std::vector<uint8_t>& data, size_t nMax, int nTimeoutMsec, std::string& strError) = 0;
     virtual EPipeError LastError() const = 0;
+    // Drops every whole transfer that has arrived unread, without waiting for more; the count
+    // dropped. A reply carries nothing that ties it to its request, so one that came late or
+    // twice must be gone before the next request is sent.
+    virtual size_t DiscardWaiting() = 0;
     virtual bool IsBluetooth() const = 0;
     // A brick in boot mode speaks the boot loader's text commands, not telegrams.
     virtual bool IsBootLoader() const = 0;

@@ -126,9 +126,10 @@ struct NxtResult {
     bool Ok() const { return bReplied && nStatus == STATUS_SUCCESS; }
 };
 
-// Sends a telegram and, unless it asks for none, reads and checks its reply. A reply of the
-// right opcode but the wrong length is refused; a stale reply to an earlier telegram is skipped
-// once. nReplyLength 0 takes the length from the command table.
+// Sends a telegram and, unless it asks for none, reads and checks its reply. Replies waiting
+// before the telegram goes are dropped; a reply of the right opcode but the wrong length is
+// refused; a stale reply to an earlier telegram is skipped once. nReplyLength 0 takes the length
+// from the command table.
 NxtResult NxtExchange(INxtPipe& pipe, CTelegram& telegram, std::vector<uint8_t>& reply, int nTimeoutMsec,
                       size_t nReplyLength = 0);
 

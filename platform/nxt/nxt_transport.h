@@ -97,6 +97,9 @@ class CKestrafon {
     // The first nLength bytes of the file into data, which grows only as the pieces arrive, so a
     // size the brick misstates costs no more memory than the bytes it sends.
     bool readFile(const std::string& strName, std::vector<uint8_t>& data, int nLength);
+    // The whole file, as long as the brick says it is when it opens it (nFileSize; -1 when it did
+    // not say); a file it gives more than nMaxSize bytes is not read.
+    bool readWholeFile(const std::string& strName, std::vector<uint8_t>& data, int nMaxSize, int& nFileSize);
     bool deleteFile(const std::string& strName, bool bReport);
     bool downloadPcFile(const std::string& strPath, bool bReplace);
     bool getFileSize(const std::string& strName, int& nSize, int& nSecondSize);
@@ -158,9 +161,12 @@ class CKestrafon {
     // the connection); the fields of a good reply go to fnFields.
     bool Call(CTelegram telegram, const ReplyFields& fnFields = {});
     static ReplyFields ReadFoundFile(FileSearch& search);
-    // The read loop of both readFile forms: each piece goes to fnPiece as it arrives.
+    // The read loop of the readFile forms: each piece goes to fnPiece as it arrives. nLength -1
+    // reads the whole file, when it is no longer than nMaxSize; the size the brick opened it with
+    // goes to pnFileSize.
     bool ReadFilePieces(const std::string& strName, int nLength,
-                        const std::function<void(const uint8_t*, size_t)>& fnPiece);
+                        const std::function<void(const uint8_t*, size_t)>& fnPiece, int nMaxSize = 0,
+                        int* pnFileSize = nullptr);
     bool BlockRead(uint8_t nBlock, uint32_t nOffset, uint8_t* pBuffer, size_t nLength);
     bool ReadWholeBlock(uint8_t nBlock, uint8_t* pBuffer, int nLength, size_t nSize, const char* pszWhat);
     bool BlockWrite(uint8_t nBlock, uint32_t nOffset, const uint8_t* pData, size_t nLength);

@@ -5,6 +5,7 @@
 #include "platform/nxt/nxt_protocol.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 
@@ -87,17 +88,41 @@ bool CKestrafon::readFile(const std::string& strName, std::vector<uint8_t>& data
     return bRead;
 }
 
+bool CKestrafon::readWholeFile(const std::string& strName, std::vector<uint8_t>& data, int nMaxSize,
+                               int& nFileSize) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    data.clear();
+    nFileSize = -1;
+    const bool bRead = ReadFilePieces(
+        strName, -1,
+        [&](const uint8_t* pPiece, size_t nPiece) { data.insert(data.end(), pPiece, pPiece + nPiece); },
+        nMaxSize, &nFileSize);
+    if (!bRead)
+        data.clear();
+    return bRead;
+}
+
 bool CKestrafon::ReadFilePieces(const std::string& strName, int nLength,
-                                const std::function<void(const uint8_t*, size_t)>& fnPiece) {
+                                const std::function<void(const uint8_t*, size_t)>& fnPiece, int nMaxSize,
+                                int* pnFileSize) {
     if (!ValidFileName(strName))
         return false;
     uint8_t nHandle = 0;
-    size_t nFileSize = 0;
+    uint32_t nFileSize = 0;
     if (!Call(CTelegram(kSystemCommand, OP_OPEN_READ).Text(strName, kFileNameLength), [&](CReplyReader& r) {
             nHandle = uint8_t(r.U8());
             nFileSize = r.U32();
         }))
         return false;
+    if (pnFileSize)
+        *pnFileSize = nFileSize > uint32_t(INT32_MAX) ? INT32_MAX : int(nFileSize);
+    if (nLength < 0 && nFileSize > uint32_t(std::max(nMaxSize, 0))) {
+        CloseHandle(nHandle);
+        return Fail(NXT_ERROR_ARGUMENT, "NXT file '" + strName + "' is " + std::to_string(nFileSize) +
+                                            " bytes by the brick's word, more than it can hold");
+    }
+    if (nLength < 0)
+        nLength = int(nFileSize);
     if (size_t(nLength) > nFileSize) {
         CloseHandle(nHandle);
         return Fail(NXT_ERROR_ARGUMENT, "NXT file '" + strName + "' is shorter than asked for");
@@ -105,6 +130,8 @@ bool CKestrafon::ReadFilePieces(const std::string& strName, int nLength,
     std::vector<uint8_t> reply;
     uint8_t piece[kReadChunk];
     size_t nDone = 0;
+    // A reply says neither where its bytes lie nor which request it answers: each must be for this
+    // handle and hold what was asked, and together they are the length asked, no more.
     while (nDone < size_t(nLength)) {
         size_t nPiece = std::min(kReadChunk, size_t(nLength) - nDone);
         CTelegram rd(kSystemCommand, OP_READ);
@@ -115,8 +142,7 @@ bool CKestrafon::ReadFilePieces(const std::string& strName, int nLength,
             return false;
         }
         CReplyReader rr(reply);
-        rr.U8();
-        if (rr.U16() != nPiece) {
+        if (rr.U8() != nHandle || rr.U16() != nPiece) {
             CloseHandle(nHandle);
             return Fail(NXT_ERROR_BAD_REPLY, "Short read from NXT file '" + strName + "'");
         }

@@ -17,6 +17,8 @@ constexpr unsigned char kEndpointIn = 0x82;
 constexpr int kBrickInterface = 0;
 constexpr int kBootInterface = 1;
 constexpr int kWriteTimeoutMsec = 1000;
+// A brick that keeps sending is not drained for ever before a request.
+constexpr size_t kMaxWaitingTransfers = 16;
 
 libusb_context* NxtUsbContext() {
     return SharedUsbContext();
@@ -90,6 +92,19 @@ class CUsbPipe : public INxtPipe {
         m_eError = n == 0 ? EPipeError::Timeout : ErrorKind(n);
         strError = std::string("USB read from NXT brick failed: ") + (n ? libusb_strerror(n) : "no data");
         return false;
+    }
+    // The brick keeps a reply until it is read: each is asked for with the shortest wait libusb
+    // has (0 would wait for ever), until none comes.
+    size_t DiscardWaiting() override {
+        size_t nDropped = 0;
+        for (; nDropped < kMaxWaitingTransfers; ++nDropped) {
+            uint8_t aby[64];
+            int nDone = 0;
+            if (libusb_bulk_transfer(m_pHandle, kEndpointIn, aby, int(sizeof aby), &nDone, 1) != 0 ||
+                nDone == 0)
+                break;
+        }
+        return nDropped;
     }
     EPipeError LastError() const override { return m_eError; }
     bool IsBluetooth() const override { return false; }

@@ -102,6 +102,16 @@ TEST(NxtFramingTest, TheSocketPipeFramesWritesAndCollectsReplies) {
     EXPECT_EQ((std::vector<uint8_t>{0x02, 0x0B, 0x00, 0x10, 0x20}), reply);
     EXPECT_FALSE(pipe->Read(reply, 64, 0, strError));
     EXPECT_EQ(EPipeError::Timeout, pipe->LastError());
+    // Two whole replies and the start of a third arrived unread: the whole ones are dropped, the
+    // rest of the third still makes it whole.
+    const uint8_t abyWaiting[] = {3, 0, 0x02, 0x0B, 0x00, 3, 0, 0x02, 0x0C, 0x00, 3, 0, 0x02};
+    ASSERT_EQ(13, write(fds[1], abyWaiting, sizeof abyWaiting));
+    EXPECT_EQ(2u, pipe->DiscardWaiting());
+    EXPECT_EQ(0u, pipe->DiscardWaiting());
+    const uint8_t abyRest[] = {0x0D, 0x00};
+    ASSERT_EQ(2, write(fds[1], abyRest, 2));
+    ASSERT_TRUE(pipe->Read(reply, 64, 1000, strError)) << strError;
+    EXPECT_EQ((std::vector<uint8_t>{0x02, 0x0D, 0x00}), reply);
     close(fds[1]);
     EXPECT_FALSE(pipe->Read(reply, 64, 1000, strError));
     EXPECT_EQ(EPipeError::Disconnected, pipe->LastError());
@@ -110,13 +120,24 @@ TEST(NxtFramingTest, TheSocketPipeFramesWritesAndCollectsReplies) {
 // A pipe that answers from a script.
 class CScriptPipe : public INxtPipe {
   public:
-    std::deque<std::vector<uint8_t>> replies;
+    std::deque<std::vector<uint8_t>> waiting; // arrived before the request was written
+    std::deque<std::vector<uint8_t>> replies; // arrive after it
     std::vector<std::vector<uint8_t>> written;
     bool Write(const uint8_t* p, size_t n, std::string&) override {
         written.emplace_back(p, p + n);
         return true;
     }
+    size_t DiscardWaiting() override {
+        const size_t n = waiting.size();
+        waiting.clear();
+        return n;
+    }
     bool Read(std::vector<uint8_t>& data, size_t, int, std::string& strError) override {
+        if (!waiting.empty()) {
+            data = waiting.front();
+            waiting.pop_front();
+            return true;
+        }
         if (replies.empty()) {
             strError = "time-out";
             return false;
@@ -151,12 +172,16 @@ TEST(NxtExchangeTest, RepliesAreCheckedBeforeTheyAreBelieved) {
         CScriptPipe pipe;
         for (auto& r : kRows[i].replies)
             pipe.replies.push_back(r);
+        // A reply of the same command waiting before the request (late, or sent twice) is no answer
+        // to it.
+        pipe.waiting.push_back({0x02, 0x0B, 0x00, 0x77, 0x77});
         CTelegram t(kDirectCommand, OP_GET_BATTERY_LEVEL);
         std::vector<uint8_t> reply;
         NxtResult result = NxtExchange(pipe, t, reply, 100);
         EXPECT_EQ(kRows[i].bReplied, result.bReplied) << result.strError;
         if (result.bReplied) {
             EXPECT_EQ(kRows[i].nStatus, result.nStatus);
+            EXPECT_EQ(kRows[i].replies.back(), reply);
         }
         if (!result.Ok()) {
             EXPECT_FALSE(result.strError.empty());

@@ -771,3 +771,94 @@ TEST_F(NxtFileManagerTest, TwoBrickNamesOfOnePcNameUploadToTwoFilesAndFailuresNa
     EXPECT_EQ("noext(2)", UniquePcFileName("noext", used));
     EXPECT_EQ("bad\\x01\\x7F\\xFF", PrintableBrickName("bad\x01\x7F\xFF"));
 }
+
+// A file search that misstates every file's size (the brick opens each with its true size):
+// Defragment leaves every file as it was, on the brick and in its copy, or refuses before it
+// erases anything, with a box that names the file.
+TEST_F(NxtFileManagerTest, DefragmentTrustsNoSizeTheFileSearchMisstates) {
+    Bytes big(300);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = uint8_t(i * 7 + 1);
+    brick->AddFile("big.txt", big);
+    brick->AddFile("empty.txt", {});
+    brick->filesOpenedForWrite.clear();
+    const auto before = brick->files;
+    const struct {
+        const char* pszWhat;
+        std::function<uint32_t(const std::string&, uint32_t)> fnSize;
+    } kRows[] = {
+        {"0 for each", [](const std::string&, uint32_t) { return 0u; }},
+        {"10 for each", [](const std::string&, uint32_t) { return 10u; }},
+        {"one short", [](const std::string&, uint32_t n) { return n ? n - 1 : 0u; }},
+        {"half", [](const std::string&, uint32_t n) { return n / 2; }},
+        {"one over", [](const std::string&, uint32_t n) { return n + 1; }},
+        {"only the last cut", [](const std::string& s, uint32_t n) { return s == "song.rso" ? 10u : n; }},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.pszWhat);
+        brick->files = before;
+        brick->filesOpenedForWrite.clear();
+        brick->fnSearchSize = row.fnSize;
+        hook.Clear();
+        manager->OnDefragment();
+        brick->fnSearchSize = nullptr;
+        for (const auto& [strName, file] : before)
+            EXPECT_TRUE(brick->HasWholeFile(strName, file.data)) << strName;
+        const std::vector<std::string> boxes = BoxTexts();
+        if (brick->filesOpenedForWrite.empty()) {
+            ASSERT_EQ(1u, boxes.size()) << Boxes();
+            bool bNamed = false;
+            for (const auto& [strName, file] : before)
+                bNamed = bNamed || (row.fnSize(strName, uint32_t(file.data.size())) != file.data.size() &&
+                                    boxes[0].find("'" + strName + "'") != std::string::npos);
+            EXPECT_TRUE(bNamed) << "the box names a misstated file: " << boxes[0];
+            EXPECT_NE(std::string::npos, boxes[0].find("Nothing on the NXT was erased.")) << boxes[0];
+        } else {
+            EXPECT_TRUE(boxes.empty()) << Boxes();
+        }
+    }
+}
+
+// A brick that sends one reply twice, at every transfer of an upload in turn: the PC copy of a file
+// whose length is a whole number of pieces is the brick's file whenever "Uploaded file" is said,
+// and a defragment leaves every file whole or names the one it could not keep.
+TEST_F(NxtFileManagerTest, AReplySentTwiceIsNeverTakenForTheNextPiece) {
+    Bytes pieces(4 * 58);
+    for (size_t i = 0; i < pieces.size(); ++i)
+        pieces[i] = uint8_t(i);
+    brick->AddFile("pieces.txt", pieces);
+    const auto before = brick->files;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(testing::Message() << "reply twice at transfer " << n);
+        brick->Revive();
+        brick->files = before;
+        ASSERT_TRUE(transport->openBrick(brick->UsbResource(), true)) << transport->lastErrorText();
+        manager->RefreshFileList();
+        SelectNamed({"pieces.txt"});
+        fs::remove(pc / "pieces.txt");
+        status.clear();
+        hook.Clear();
+        hook.Push(Chosen(pc.string()));
+        brick->InjectFault(sim::ENxtFault::DuplicateReply, n);
+        manager->OnUpload();
+        const bool bUploadFault = brick->faults.bTriggered;
+        if (HasStatus("Uploaded file 'pieces.txt'")) {
+            const std::string strCopy = ReadText(pc / "pieces.txt");
+            EXPECT_EQ(pieces, Bytes(strCopy.begin(), strCopy.end()));
+        }
+        hook.Clear();
+        brick->Revive();
+        ASSERT_TRUE(transport->openBrick(brick->UsbResource(), true)) << transport->lastErrorText();
+        brick->InjectFault(sim::ENxtFault::DuplicateReply, n);
+        manager->OnDefragment();
+        const bool bDefragmentFault = brick->faults.bTriggered;
+        const std::string strBoxes = Boxes();
+        for (const auto& [strName, file] : before)
+            if (!brick->HasWholeFile(strName, file.data)) {
+                EXPECT_NE(std::string::npos, strBoxes.find(strName))
+                    << strName << " lost unsaid: " << strBoxes;
+            }
+        if (!bUploadFault && !bDefragmentFault)
+            break;
+    }
+}

@@ -204,7 +204,8 @@ bool CSimNxtBrick::FindFrom(Handle& h, std::vector<uint8_t>& r) {
             continue;
         h.nPos = nIndex;
         PutText(r, name, kFileNameLength);
-        Put32(r, uint32_t(file.nDeclaredSize));
+        const uint32_t nSize = uint32_t(file.nDeclaredSize);
+        Put32(r, fnSearchSize ? fnSearchSize(name, nSize) : nSize);
         return true;
     }
     if (bEndlessFileSearch) {
@@ -829,6 +830,8 @@ class CSimNxtPipe : public INxtPipe {
             if (eFault == ENxtFault::CorruptReply)
                 Corrupt(reply);
             m_replies.push_back(reply);
+            if (eFault == ENxtFault::DuplicateReply)
+                m_replies.push_back(reply);
         }
         m_eError = EPipeError::None;
         return true;
@@ -865,8 +868,17 @@ class CSimNxtPipe : public INxtPipe {
         }
         if (eFault == ENxtFault::CorruptReply)
             Corrupt(data);
+        if (eFault == ENxtFault::DuplicateReply && !m_bBoot)
+            m_replies.push_front(data);
         m_eError = EPipeError::None;
         return true;
+    }
+    // What waits unread is dropped; a look that finds nothing is no transfer the faults count.
+    size_t DiscardWaiting() override {
+        const size_t n = m_bBoot ? m_stream.size() : m_replies.size();
+        m_stream.clear();
+        m_replies.clear();
+        return n;
     }
 
     EPipeError LastError() const override { return m_eError; }

@@ -21,11 +21,12 @@ namespace sim {
 
 enum class ENxtFault {
     None,
-    FailTransfer,  // the Nth transfer fails (a write is not delivered, a read loses its reply)
-    DropReply,     // the reply to the Nth transfer never comes
-    CorruptReply,  // one byte of the next reply after the Nth transfer is changed
-    StopAnswering, // from the Nth transfer on, the brick takes commands and answers none
-    PullCable,     // from the Nth transfer on, the connection is gone
+    FailTransfer,   // the Nth transfer fails (a write is not delivered, a read loses its reply)
+    DropReply,      // the reply to the Nth transfer never comes
+    CorruptReply,   // one byte of the next reply after the Nth transfer is changed
+    StopAnswering,  // from the Nth transfer on, the brick takes commands and answers none
+    PullCable,      // from the Nth transfer on, the connection is gone
+    DuplicateReply, // the reply to (or read by) the Nth transfer comes twice, the copy next
 };
 
 struct CSimNxtFaults {
@@ -108,6 +109,9 @@ class CSimNxtBrick {
     CSimNxtFaults faults;
     // A brick whose file search never ends: after its files, every next search finds another.
     bool bEndlessFileSearch = false;
+    // A brick whose file search misstates sizes: each found file's size as this gives it from the
+    // name and the true size (null: the true size). Opening the file still gives the true one.
+    std::function<uint32_t(const std::string& strFile, uint32_t nSize)> fnSearchSize;
     // A firmware that does not start: after the boot the brick takes commands and answers none.
     bool bFlashedFirmwareHangs = false;
     // Every file opened for writing, in order (tests of what is written back when).

@@ -50,6 +50,8 @@ class CFaultyNxtPipe : public INxtPipe {
         }
         return true;
     }
+    // A reply held back arrives after this look, so it still comes ahead of the next one.
+    size_t DiscardWaiting() override { return m_pInner->DiscardWaiting(); }
     EPipeError LastError() const override {
         return m_eError != EPipeError::None ? m_eError : m_pInner->LastError();
     }
