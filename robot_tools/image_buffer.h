@@ -73,3 +73,8 @@ bool WriteSRecordFile(const std::string& strPath, const CImageBuffer& image, int
 bool ApplyFirmwarePatches(CImageBuffer& image);
 // The firmware's code occupies 0x8000 up to this (inclusive) for its checksum.
 constexpr int kFirmwareChecksumLimit = 0xCBFF;
+// No firmware holds fewer bytes from 0x8000 than this: the firmware gives the robot everything
+// its ROM lacks (the byte-code interpreter, the program slots, the messages beyond the ROM's) in
+// the 19 KB up to kFirmwareChecksumLimit, and fills most of it; a boot loader, sent the same way,
+// is a few hundred bytes.
+constexpr int kMinimumFirmwareBytes = 0x1000;

@@ -71,15 +71,19 @@ bool LinkSupportsBaudIndex(int nIndex) {
     return pLink && pLink->IsBaudIndexSupported(nIndex);
 }
 
-// Why the image cannot be firmware (empty when it can): the RCX runs firmware from 0x8000 up, so
-// an image with no bytes there, or whose start address is not one of its bytes, would leave the
-// robot with none once the old firmware is deleted.
-std::string FirmwareImageProblem(const CImageBuffer& image) {
+// Why the image cannot be firmware, or the boot loader sent the same way (empty when it can): the
+// RCX runs it from 0x8000 up, so an image with no bytes there, or whose start address is not one
+// of its bytes, or a firmware smaller than any firmware, would leave the robot with none once the
+// old firmware is deleted.
+std::string FirmwareImageProblem(const CImageBuffer& image, bool bFirmware = true) {
     int nFirmwareBytes = 0;
     for (int a = 0x8000; a < image.nEndMark; ++a)
         nFirmwareBytes += image.IsWritten(a) ? 1 : 0;
     if (nFirmwareBytes == 0)
         return "it holds no bytes from 0x8000 upwards, where the firmware goes";
+    if (bFirmware && nFirmwareBytes < kMinimumFirmwareBytes)
+        return LinkFormat("it holds %d bytes from 0x8000 upwards, and no firmware is smaller than %d",
+                          nFirmwareBytes, kMinimumFirmwareBytes);
     const int nStart = image.nStartAddress;
     if (nStart < 0x8000 || nStart >= image.nEndMark || !image.IsWritten(nStart))
         return LinkFormat("its start address 0x%04X is not one of its firmware bytes", nStart & 0xFFFF);
@@ -126,7 +130,7 @@ bool CRcxFirmwareDownloadDlg::DownloadBootLoader() {
     LoadFileLocation(strPath, pLoader->nLocation);
     CImageBuffer loader;
     // A loader file without a loader in it is as good as none.
-    if (!ReadSRecordFile(loader, strPath, strError, false) || !FirmwareImageProblem(loader).empty()) {
+    if (!ReadSRecordFile(loader, strPath, strError, false) || !FirmwareImageProblem(loader, false).empty()) {
         ReportError(
             LinkFormat("Couldn't load fast loader file '%s' from disk. Standard loading will be used.",
                        strPath.c_str()));

@@ -21,6 +21,8 @@ printf 'int g;\ntask main()\n{\n  g = 3;\n}\n' > "$work/prog.c"
 printf 'S0030000FC\nS90380007C\n' > "$work/records.mot"
 printf 'S107100001020304DE\nS90380007C\n' > "$work/low.mot"
 printf 'S107800001020304DE\nS9030000FC\n' > "$work/nostart.mot"
+# One byte at 0x8000 and its start: no firmware is that small.
+printf 'S10480005526\nS90380007C\n' > "$work/one.mot"
 # Each checksum: the ones' complement of the byte sum.
 python3 - "$work" <<'PY'
 import sys
@@ -33,7 +35,7 @@ for name in ("low.mot", "nostart.mot"):
     open(path, "w").write("\n".join(out) + "\n")
 PY
 
-for file in empty records low nostart; do
+for file in empty records low nostart one; do
     if "$probe" firmware "$work/$file.mot" --platform RCX --port "$port" > "$work/$file.out"; then
         fail "the firmware download of $file.mot succeeded" "$work/$file.out"
     fi
@@ -55,7 +57,7 @@ def rec(t, addr, data):
     return "S%d%s%02X\n" % (t, "".join("%02X" % b for b in body), ~sum(body) & 0xFF)
 with open(sys.argv[1], "w") as f:
     f.write(rec(0, 0, list(b"fw.mot")))
-    for a in range(0x8000, 0x8400, 16):
+    for a in range(0x8000, 0x9000, 16):
         f.write(rec(1, a, [(a + i) * 7 & 0xFF for i in range(16)]))
     f.write(rec(9, 0x8000, []))
 PY

@@ -26,7 +26,7 @@ fi
 grep -q "^message: RCX 'brick' is not responding to expanded RAM firmware" "$work/nofw" || fail "no refusal" "$work/nofw"
 grep -qx "result: failed" "$work/nofw" || fail "no failed result" "$work/nofw"
 
-# Firmware from an S-record file: 0x8000 .. 0x87FF and the start record.
+# Firmware from an S-record file: 0x8000 .. 0x8FFF and the start record.
 python3 - "$work/fw.mot" <<'PY'
 import sys
 def rec(t, addr, data):
@@ -34,7 +34,7 @@ def rec(t, addr, data):
     return "S%d%s%02X\n" % (t, "".join("%02X" % b for b in body), ~sum(body) & 0xFF)
 with open(sys.argv[1], "w") as f:
     f.write(rec(0, 0, list(b"fw.mot")))
-    for a in range(0x8000, 0x8800, 16):
+    for a in range(0x8000, 0x9000, 16):
         f.write(rec(1, a, [(a + i) * 7 & 0xFF for i in range(16)]))
     f.write(rec(9, 0x8000, []))
 PY

@@ -71,13 +71,85 @@ TEST_F(FirmwareTransferTest, FirmwareGoesToARomOnlyRobotWithTheChecksumAndThePat
 
 TEST_F(FirmwareTransferTest, ARobotWithFirmwareHasItDeletedFirst) {
     UseSimulatedRcx();
-    ASSERT_TRUE(Transfer(4, WriteFirmware(600))) << AllBoxes();
+    ASSERT_TRUE(Transfer(4, WriteFirmware(kMinimumFirmwareBytes))) << AllBoxes();
     ASSERT_EQ(1u, MessagesWithOpcode(0x65).size());
     std::vector<int> ops = Opcodes();
     auto del = std::find(ops.begin(), ops.end(), 0x65);
     auto begin = std::find(ops.begin(), ops.end(), 0x75);
     EXPECT_LT(del, begin);
     EXPECT_TRUE(robot.HasFirmware());
+}
+
+// Images too small to be any firmware are refused before the robot's firmware is deleted: it
+// answers as before and takes programs. The smallest image taken is sent.
+TEST_F(FirmwareTransferTest, AnImageSmallerThanAFirmwareLeavesTheRobotsFirmwareAlone) {
+    UseSimulatedRcx();
+    const struct {
+        const char* pszWhat;
+        std::string strText; // empty: WriteFirmware of nBytes
+        int nBytes;
+        bool bTaken;
+    } kRows[] = {
+        {"one byte", "S10480005526\nS90380007C\n", 0, false},
+        {"a loader's size", "", 600, false},
+        {"one byte short", "", kMinimumFirmwareBytes - 1, false},
+        {"the least", "", kMinimumFirmwareBytes, true},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.pszWhat);
+        hook.Clear();
+        robot.SetFirmware(true);
+        robot.ClearHistory();
+        const std::string strPath =
+            row.strText.empty() ? WriteFirmware(row.nBytes) : compiler.AddFile("one.mot", row.strText);
+        EXPECT_EQ(row.bTaken, Transfer(4, strPath)) << AllBoxes();
+        EXPECT_TRUE(robot.HasFirmware());
+        if (row.bTaken)
+            continue;
+        EXPECT_TRUE(MessagesWithOpcode(0x65).empty()) << "the firmware was deleted";
+        EXPECT_TRUE(MessagesWithOpcode(0x75).empty());
+        ASSERT_EQ(1u, Boxes().size()) << AllBoxes();
+        EXPECT_EQ(0u, Boxes()[0].find("'" + strPath + "' is no firmware file: ")) << Boxes()[0];
+        EXPECT_NE(std::string::npos, Boxes()[0].find("The robot's firmware was left as it is."))
+            << Boxes()[0];
+    }
+}
+
+// The simulated robot runs an unlocked image only when it can be a firmware: after one byte it
+// answers as its ROM alone, as a robot whose firmware does not work.
+TEST_F(FirmwareTransferTest, ARobotGivenAnImageThatIsNoFirmwareAnswersWithItsRomAlone) {
+    UseSimulatedRcx();
+    robot.SetFirmware(false);
+    CTestCommWindow* pWindow = Open(4, false);
+    ASSERT_TRUE(pWindow);
+    ASSERT_TRUE(Connect(pWindow)) << AllBoxes();
+    const struct {
+        const char* pszWhat;
+        int nBytes;
+        bool bRuns;
+    } kRows[] = {{"one byte", 1, false}, {"a firmware's least", kMinimumFirmwareBytes, true}};
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.pszWhat);
+        robot.SetFirmware(false);
+        Bytes image(size_t(row.nBytes), 0x55);
+        const int nSum = std::accumulate(image.begin(), image.end(), 0) & 0xFFFF;
+        const uint8_t begin[] = {0x75, 0x00, 0x80, uint8_t(nSum), uint8_t(nSum >> 8), 0x00};
+        ASSERT_TRUE(pWindow->SendMessageAndGetReply(begin, 6, 2, 1));
+        for (size_t nAt = 0; nAt < image.size(); nAt += 200) {
+            const size_t n = std::min<size_t>(200, image.size() - nAt);
+            Bytes block = {0x45, uint8_t(nAt + n == image.size() ? 0 : nAt / 200 + 1), 0, uint8_t(n),
+                           uint8_t(n >> 8)};
+            block.insert(block.end(), image.begin() + long(nAt), image.begin() + long(nAt + n));
+            block.push_back(uint8_t(std::accumulate(block.begin() + 5, block.end(), 0)));
+            ASSERT_TRUE(pWindow->SendMessageAndGetReply(block.data(), int(block.size()), 2, 1));
+            EXPECT_EQ(0, uint8_t(pWindow->LinkReply()[1]));
+        }
+        const uint8_t unlock[] = {0xA5, 0x4C, 0x45, 0x47, 0x4F, 0xAE};
+        ASSERT_TRUE(pWindow->SendMessageAndGetReply(unlock, 6, 26, 1));
+        EXPECT_EQ(row.bRuns, robot.HasFirmware());
+        EXPECT_EQ(row.bRuns, pWindow->RobotHasFirmware());
+    }
+    CloseActiveCommWindow();
 }
 
 TEST_F(FirmwareTransferTest, ABadFirmwareFileIsReportedWithItsLineAndNothingIsSent) {
@@ -128,7 +200,7 @@ TEST_F(FirmwareTransferTest, TheRomUploadReadsSixteenKilobytesIntoAnSRecordFile)
 // firmware on the robot and answering; otherwise it fails with boxes that say why.
 TEST_F(FirmwareTransferTest, ANoisyLineDownloadsTheWholeFirmwareOrSaysWhyItFailed) {
     UseSimulatedRcx();
-    const int nBytes = 0x900;
+    const int nBytes = kMinimumFirmwareBytes;
     const std::string strPath = WriteFirmware(nBytes);
     int nDone = 0;
     for (uint32_t nSeed = 1; nSeed <= 8; ++nSeed) {

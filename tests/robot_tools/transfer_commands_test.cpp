@@ -96,7 +96,7 @@ TEST_F(TransferCommandsTest, AMissingBootLoaderFallsBackToTheStandardLoading) {
     robot.SetFirmware(false);
     theSettings.FastDownloading = 1;
     SaveFileLocation(compiler.PathOf("no-such-2400.mot"), FLOC_FastLoadFW2400FileName);
-    ASSERT_TRUE(Transfer(4, WriteImage("fw.lgo", 0x8000, 900, 0x8000))) << AllBoxes();
+    ASSERT_TRUE(Transfer(4, WriteImage("fw.lgo", 0x8000, kMinimumFirmwareBytes, 0x8000))) << AllBoxes();
     ASSERT_EQ(1u, Boxes().size()) << AllBoxes();
     EXPECT_EQ(0u, Boxes()[0].find("Couldn't load fast loader file '")) << Boxes()[0];
     EXPECT_EQ(1, robot.GoodFirmwareDownloads());
@@ -106,7 +106,7 @@ TEST_F(TransferCommandsTest, AMissingBootLoaderFallsBackToTheStandardLoading) {
     hook.Clear();
     robot.ClearHistory();
     SaveFileLocation(WriteImage("low-2400.mot", 0x1000, 16, 0x1000), FLOC_FastLoadFW2400FileName);
-    ASSERT_TRUE(Transfer(4, WriteImage("fw.lgo", 0x8000, 900, 0x8000))) << AllBoxes();
+    ASSERT_TRUE(Transfer(4, WriteImage("fw.lgo", 0x8000, kMinimumFirmwareBytes, 0x8000))) << AllBoxes();
     ASSERT_EQ(1u, Boxes().size()) << AllBoxes();
     EXPECT_EQ(0u, Boxes()[0].find("Couldn't load fast loader file '")) << Boxes()[0];
     int nBegins = 0;

@@ -624,6 +624,7 @@ void CSimulatedRcx::SetFirmware(bool bInstalled) {
     std::lock_guard<std::mutex> guard(m_mutex);
     m_bFirmware = bInstalled;
     m_bFirmwareIncomplete = !bInstalled; // a robot with its ROM only has nothing to unlock
+    m_bFirmwareRuns = bInstalled;
 }
 
 bool CSimulatedRcx::HasFirmware() const {

@@ -214,6 +214,7 @@ class CSimulatedRcx : private CVirtualClock::IPeer {
     int m_nGoodFirmwareDownloads = 0;
     int m_nFirmwareStart = 0;
     bool m_bFirmwareIncomplete = false;
+    bool m_bFirmwareRuns = true; // the image in memory (the robot's own, or the last sent) is a firmware
     EReplyFault m_eNthFault = EReplyFault::None;
     int64_t m_nNthFaultByte = 0; // bytes left before the faulty one; 0 none armed
     bool m_bNthFaultApplied = false;

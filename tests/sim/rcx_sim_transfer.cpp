@@ -11,6 +11,10 @@ namespace sim {
 namespace {
 constexpr int kFirmwareBase = 0x8000;
 constexpr int kFirmwareChecksumEnd = 0xCBFF;
+// The robot's firmware gives it all its ROM lacks; an image smaller than this, run from its start
+// address, is some other code: the robot is left without a working firmware, answering from its
+// ROM alone.
+constexpr int kSmallestRunnableFirmware = 0x1000;
 } // namespace
 
 bool CSimulatedRcx::AnswerTransfer(const std::vector<uint8_t>& m, std::vector<uint8_t>& reply) {
@@ -117,6 +121,10 @@ bool CSimulatedRcx::AnswerTransfer(const std::vector<uint8_t>& m, std::vector<ui
                 } else {
                     m_bFirmwareIncomplete = false;
                     m_nFirmwareStart = m_transfer.nFirmwareStart;
+                    const int nSize = int(m_transfer.code.size());
+                    m_bFirmwareRuns = nSize >= kSmallestRunnableFirmware &&
+                                      m_nFirmwareStart >= kFirmwareBase &&
+                                      m_nFirmwareStart < kFirmwareBase + nSize;
                     ++m_nGoodFirmwareDownloads;
                 }
             } else if (m_download.nReceived != m_download.nSize) {
@@ -142,8 +150,8 @@ bool CSimulatedRcx::AnswerTransfer(const std::vector<uint8_t>& m, std::vector<ui
     case 0xA5: {
         static const char kText[] = "Just a bit off the block!";
         reply.insert(reply.end(), kText, kText + 25);
-        // Firmware whose download did not complete does not start.
-        m_bFirmware = !m_bFirmwareIncomplete;
+        // Firmware whose download did not complete does not start, nor does code that is no firmware.
+        m_bFirmware = !m_bFirmwareIncomplete && m_bFirmwareRuns;
         return true;
     }
     default:

@@ -59,11 +59,11 @@ TEST(TransferWindowUiTest, TheDialogShowsTheFirmwareDownloadAsItGoes) {
 
     CImageBuffer firmware;
     firmware.Init(0x10000, 0);
-    for (int a = 0x8000; a < 0x8C00; ++a)
+    for (int a = 0x8000; a < 0x9000; ++a)
         firmware.SetByte(a, uint8_t(a * 3));
     firmware.nStartAddress = 0x8000;
     std::string strPath = std::string(P_tmpdir) + "/veltra-ui-firmware.lgo";
-    ASSERT_TRUE(WriteSRecordFile(strPath, firmware, 0x8000, 0x8BFF));
+    ASSERT_TRUE(WriteSRecordFile(strPath, firmware, 0x8000, 0x8FFF));
 
     auto* pWindow = new CWxFirmwareWindow;
     pWindow->strFilePath = strPath;
