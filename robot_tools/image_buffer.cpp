@@ -30,6 +30,67 @@ std::string FileNamePart(const std::string& strPath) {
     return n == std::string::npos ? strPath : strPath.substr(n + 1);
 }
 
+// No record is longer than this: a byte count of at most 37 makes 78 characters.
+constexpr size_t kMaxRecordText = 80;
+
+bool IsBlank(int c) {
+    return c == ' ' || c == '\t';
+}
+
+// The lines of a record file, as a text file has them: CR LF, LF and a lone CR each end one.
+// Blanks and tabs before the text are passed over and those after it dropped; of the text no more
+// than one character past kMaxRecordText is kept, and a line with more is marked too long, its
+// rest left unread.
+class CRecordLines {
+  public:
+    explicit CRecordLines(std::istream& in) : m_pBuffer(in.rdbuf()) {}
+    // False at the end of the file.
+    bool Next(std::string& strText, bool& bTooLong) {
+        strText.clear();
+        bTooLong = false;
+        int c = m_pBuffer->sbumpc();
+        if (c == std::char_traits<char>::eof())
+            return false;
+        size_t nTextEnd = 0; // the text without the blanks after it
+        for (; c != std::char_traits<char>::eof(); c = m_pBuffer->sbumpc()) {
+            if (c == '\n')
+                break;
+            if (c == '\r') {
+                if (m_pBuffer->sgetc() == '\n')
+                    m_pBuffer->sbumpc();
+                break;
+            }
+            if (IsBlank(c) && nTextEnd == 0)
+                continue;
+            if (IsBlank(c)) {
+                if (strText.size() <= kMaxRecordText)
+                    strText.push_back(char(c));
+                continue;
+            }
+            strText.push_back(char(c));
+            nTextEnd = strText.size();
+            if (nTextEnd > kMaxRecordText) {
+                bTooLong = true;
+                return true;
+            }
+        }
+        strText.resize(nTextEnd);
+        return true;
+    }
+
+  private:
+    std::streambuf* m_pBuffer;
+};
+
+// The code of a line longer than any record: its start may already say more.
+int OverlongLineResult(const std::string& strText) {
+    CSRecord record;
+    const int nHead = DecodeSRecordLine(strText.substr(0, 4), record);
+    return nHead == SREC_INVALID_HEADER || nHead == SREC_BAD_DIGIT || nHead == SREC_INVALID_TYPE
+               ? nHead
+               : SREC_TOO_LONG;
+}
+
 std::string FormatImageText(const char* pszFormat, const std::string& a, const std::string& b, int n) {
     char buffer[1024];
     std::snprintf(buffer, sizeof buffer, pszFormat, a.c_str(), b.c_str(), n);
@@ -236,17 +297,16 @@ bool ReadSRecordFile(CImageBuffer& image, const std::string& strPath, std::strin
     std::ifstream file(strPath, std::ios::binary);
     if (!file)
         return false;
-    std::string strLine;
+    CRecordLines lines(file);
+    std::string strRecord;
+    bool bTooLong = false;
     int nLine = 0;
-    while (std::getline(file, strLine)) {
+    while (lines.Next(strRecord, bTooLong)) {
         ++nLine;
-        size_t nStart = strLine.find_first_not_of(" \t\r\n");
-        if (nStart == std::string::npos)
+        if (strRecord.empty())
             continue;
-        size_t nEnd = strLine.find_last_not_of(" \t\r\n");
-        std::string strRecord = strLine.substr(nStart, nEnd - nStart + 1);
         CSRecord record;
-        int nResult = DecodeSRecordLine(strRecord, record);
+        int nResult = bTooLong ? OverlongLineResult(strRecord) : DecodeSRecordLine(strRecord, record);
         if (nResult != SREC_OK) {
             strError = FormatImageText("%s: %s on line %d", strPath, SRecordResultText(nResult), nLine);
             return false;

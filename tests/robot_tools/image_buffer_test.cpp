@@ -8,8 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -223,3 +228,80 @@ TEST(TransferPercentTest, TheNearestWholePercentAndNoDivisionByAnEmptyRange) {
 }
 
 } // namespace
+
+namespace {
+
+// The text with each "\n" replaced by the given line end.
+std::string WithLineEnds(std::string strText, const std::string& strEnd) {
+    std::string s;
+    for (char c : strText)
+        s += c == '\n' ? strEnd : std::string(1, c);
+    return s;
+}
+
+} // namespace
+
+// CR LF, LF and a lone CR each end a line, as in the settings files: the records read the same,
+// and a fault is reported on the line the user counts.
+TEST_F(ImageBufferTest, EveryLineEndOfATextFileEndsARecord) {
+    const std::string strText = Record(0, 0, {'f', 'w'}) + Record(1, 0x8000, {1, 2, 3, 4}) +
+                                Record(1, 0x8004, {5, 6}) + "\n" + Record(9, 0x8000, {});
+    for (const char* pszEnd : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(testing::Message()
+                     << "line end " << int(pszEnd[0]) << " " << std::string(pszEnd).size());
+        CImageBuffer image;
+        std::string strError;
+        ASSERT_TRUE(ReadSRecordFile(image, Write("fw.mot", WithLineEnds(strText, pszEnd)), strError, true))
+            << strError;
+        EXPECT_EQ(0x8006, image.nEndMark);
+        EXPECT_EQ(0x8000, image.nStartAddress);
+        EXPECT_EQ(6, image.GetByte(0x8005));
+        const std::string strBad =
+            Record(0, 0, {'f', 'w'}) + "\n" + WithChecksum(Record(1, 0x8000, {1}), 1) + "\n";
+        const std::string strPath = Write("bad.mot", WithLineEnds(strBad, pszEnd));
+        EXPECT_FALSE(ReadSRecordFile(image, strPath, strError, true));
+        EXPECT_EQ(strPath + ": invalid checksum on line 3", strError);
+    }
+}
+
+// A file of one endless line is refused as soon as the line is longer than any record can be:
+// the reader takes no more of it than a buffer's worth. The line comes through a pipe, whose
+// writer learns how much was taken.
+TEST_F(ImageBufferTest, AnOverlongLineIsRefusedWithoutReadingItWhole) {
+    struct Row {
+        std::string strStart; // then 'F' without end
+        std::string strExpected;
+    } rows[] = {
+        {"S1FF8000", "line too long on line 1"},
+        {Record(0, 0, {'f', 'w'}) + "  S113", "line too long on line 2"},
+        {"\r\r\rX", "invalid header on line 4"},
+    };
+    const std::string strFifo = strFolder + "/line.mot";
+    ASSERT_EQ(0, mkfifo(strFifo.c_str(), 0600));
+    void (*pfnOld)(int) = std::signal(SIGPIPE, SIG_IGN);
+    constexpr size_t kLine = size_t(100) << 20;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.strExpected);
+        size_t nWritten = 0;
+        std::thread writer([&] {
+            const int fd = open(strFifo.c_str(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            std::string strChunk = row.strStart + std::string(65536 - row.strStart.size(), 'F');
+            while (nWritten < kLine) {
+                const ssize_t n = write(fd, strChunk.data(), strChunk.size());
+                if (n <= 0)
+                    break; // the reader has closed its end
+                nWritten += size_t(n);
+                strChunk.assign(65536, 'F');
+            }
+            close(fd);
+        });
+        CImageBuffer image;
+        std::string strError;
+        EXPECT_FALSE(ReadSRecordFile(image, strFifo, strError, true));
+        writer.join();
+        EXPECT_EQ(strFifo + ": " + row.strExpected, strError);
+        EXPECT_LT(nWritten, size_t(4) << 20) << "the line was read on after it could be no record";
+    }
+    std::signal(SIGPIPE, pfnOld);
+}
