@@ -69,7 +69,7 @@ std::string NxtHistoryEntryResource(const std::string& strEntry) {
 }
 
 bool IsStorableBrickName(const std::string& strName) {
-    return strName.find_first_of(";/") == std::string::npos;
+    return strName.find_first_of(";/\r\n") == std::string::npos;
 }
 
 void AddToNxtConnectionHistory(const std::string& strName, const std::string& strResource,
@@ -77,7 +77,7 @@ void AddToNxtConnectionHistory(const std::string& strName, const std::string& st
     if (strName == "SAMBA")
         return;
     // An entry that would not read back as itself is not stored at all.
-    if (!IsStorableBrickName(strName) || strResource.find(';') != std::string::npos)
+    if (!IsStorableBrickName(strName) || strResource.find_first_of(";\r\n") != std::string::npos)
         return;
     {
         CSettingsWriteGuard guard;

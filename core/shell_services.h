@@ -33,8 +33,8 @@ class INxtBrickList {
 
 // The resource of an entry: everything after the first '/', the whole entry without one.
 std::string NxtHistoryEntryResource(const std::string& strEntry);
-// A brick name that a stored history reads back as it was: no ';' (ends an entry) and no '/'
-// (ends the name).
+// A brick name that a stored history reads back as it was: no ';' (ends an entry), no '/' (ends
+// the name) and no line break (the stored value is one line).
 bool IsStorableBrickName(const std::string& strName);
 // Puts the brick first (a boot-mode brick, "SAMBA", is never recorded) and saves; the list,
 // when given, shows the history afterwards.

@@ -64,6 +64,8 @@ bool CheckNewBrickName(const std::string& strName, std::string& strWhy) {
         strWhy = "A brick name can have at most 15 characters";
     else if (strName.find_first_of(";/") != std::string::npos)
         strWhy = "A brick name cannot contain ';' or '/'";
+    else if (strName.find_first_of("\r\n") != std::string::npos)
+        strWhy = "A brick name cannot contain a line break";
     else
         return true;
     return false;

@@ -159,8 +159,8 @@ class CNxtBrickDlg : public CCommWindowDlg, public INxtBrickSearchWindow {
     std::set<std::string> usbBeforeDownload;
 };
 
-// A brick name that can be given to a brick: 1 to 15 characters, and none of ';' and '/' (they
-// break the stored connection history). False with the reason.
+// A brick name that can be given to a brick: 1 to 15 characters, and none of ';', '/', CR and LF
+// (they break the stored connection history). False with the reason.
 bool CheckNewBrickName(const std::string& strName, std::string& strWhy);
 // The firmware image of a file: 262,144 bytes with the file at the start and 0xFF after it.
 // False with the message when the file cannot be read or does not fit.

@@ -78,6 +78,33 @@ class NxtLinkTest : public LinkTest {
     bool bCancelled = false;
 };
 
+// A brick whose name holds a line break opens, but is kept out of the stored history, which holds
+// one entry a line and would give the name back changed; a history that is stored reads back as
+// it was.
+TEST_F(NxtLinkTest, ABrickNameWithALineBreakIsNotStoredInTheHistory) {
+    SetProfileStoreForTests(MakeIniProfileStore(""));
+    for (const char* pszName : {"a\nb", "a\rb", "a\r\nb", "ab\n"}) {
+        SCOPED_TRACE(testing::Message() << "name " << testing::PrintToString(std::string(pszName)));
+        SetLast("Old/USB0::0x0694::0x0002::00165300AAAA::RAW");
+        SerializeNxtConnectionHistory(PROFILE_SAVE);
+        brick->strName = pszName;
+        pLink.reset(CreateNxtLink(&window));
+        ASSERT_TRUE(Connect()) << strError;
+        const std::vector<std::string> before(std::begin(g_nxtConnectionHistory.astrEntries),
+                                              std::end(g_nxtConnectionHistory.astrEntries));
+        SerializeNxtConnectionHistory(PROFILE_LOAD);
+        const std::vector<std::string> after(std::begin(g_nxtConnectionHistory.astrEntries),
+                                             std::end(g_nxtConnectionHistory.astrEntries));
+        EXPECT_EQ(before, after) << "the history reads back as it was stored";
+        EXPECT_EQ("Old/USB0::0x0694::0x0002::00165300AAAA::RAW", after[0]);
+        for (const std::string& strEntry : after)
+            EXPECT_EQ(std::string::npos, strEntry.find(brick->UsbResource())) << strEntry;
+        EXPECT_FALSE(IsStorableBrickName(pszName));
+    }
+    AddToNxtConnectionHistory("ok", "BTH::a\nb::001653000011", nullptr);
+    EXPECT_EQ("Old/USB0::0x0694::0x0002::00165300AAAA::RAW", g_nxtConnectionHistory.astrEntries[0]);
+}
+
 TEST_F(NxtLinkTest, ANewLinkIsClosedAndCurrent) {
     EXPECT_EQ(pLink.get(), g_pCurrentLink);
     EXPECT_FALSE(pLink->IsOpen());

@@ -94,6 +94,29 @@ TEST_F(NxtBrickWindowTest, RenamesTheSelectedBrickWithACheckedName) {
     EXPECT_EQ("FifteenCharsLo", pWindow->usbList.GetRowText(0, 0)) << "the list is searched again";
 }
 
+// A name with a line break would not read back from the stored connection history: refused.
+TEST_F(NxtBrickWindowTest, ANameWithALineBreakIsNotGivenToTheBrick) {
+    auto brick = world.AddBrick("Alpha", "001653000001");
+    CNxtBrickDlg* pWindow = Open();
+    ASSERT_TRUE(pWindow);
+    ASSERT_TRUE(Searched(pWindow));
+    for (const char* pszName : {"A\nB", "A\rB", "AB\r\n"}) {
+        hook.Clear();
+        platform::ModalAnswer answer;
+        answer.nResult = IDOK;
+        answer.strPath = pszName;
+        hook.Push(answer);
+        hook.PushResult(IDOK); // the refusal's box; the dialog then comes again, cancelled
+        pWindow->OnCommand(IDC_RENAME_NXT);
+        ASSERT_TRUE(RunOperation(pWindow));
+        EXPECT_EQ("Alpha", brick->strName);
+        EXPECT_NE(std::string::npos, AllBoxes().find("A brick name cannot contain a line break"))
+            << AllBoxes();
+    }
+    for (const std::string& strEntry : g_nxtConnectionHistory.astrEntries)
+        EXPECT_EQ(std::string::npos, strEntry.find_first_of("\r\n")) << strEntry;
+}
+
 TEST_F(NxtBrickWindowTest, DownloadsFirmwareOfTheSizesThatFit) {
     // The brick flashed is the second one listed: after its restart it is found by its address,
     // not as the first brick on USB.
