@@ -326,11 +326,11 @@ bool CNxtFileManager::ReadSizedFile(const std::string& strName, int nSize, std::
         return false;
     // Read by the size the brick opens the file with: a size declared elsewhere that differs would
     // cut the file or pad it.
-    int nOpened = -1;
+    int64_t nOpened = -1;
     const bool bRead = pTransport->readWholeFile(strName, data, kMaxBrickFileSize, nOpened);
     if (nOpened >= 0 && nOpened != nSize)
-        strWhy = FormatFileText("The NXT gives '%s' a size of %d bytes %s but %d bytes when it opens it",
-                                strShown.c_str(), nSize, pszDeclared, nOpened);
+        strWhy = FormatFileText("The NXT gives '%s' a size of %d bytes %s but %lld bytes when it opens it",
+                                strShown.c_str(), nSize, pszDeclared, static_cast<long long>(nOpened));
     if (bRead && strWhy.empty())
         return true;
     data.clear();
@@ -512,7 +512,7 @@ bool CNxtFileManager::WriteBrickFileChecked(const std::string& strName, const st
     if (!pTransport->getFileSize(strName, nSize, nSecond) || nSize != int(data.size()))
         return false;
     std::vector<uint8_t> back;
-    int nOpened = -1;
+    int64_t nOpened = -1;
     return pTransport->readWholeFile(strName, back, kMaxBrickFileSize, nOpened) && back == data;
 }
 

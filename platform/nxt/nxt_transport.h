@@ -99,7 +99,8 @@ class CKestrafon {
     bool readFile(const std::string& strName, std::vector<uint8_t>& data, int nLength);
     // The whole file, as long as the brick says it is when it opens it (nFileSize; -1 when it did
     // not say); a file it gives more than nMaxSize bytes is not read.
-    bool readWholeFile(const std::string& strName, std::vector<uint8_t>& data, int nMaxSize, int& nFileSize);
+    bool readWholeFile(const std::string& strName, std::vector<uint8_t>& data, int nMaxSize,
+                       int64_t& nFileSize);
     bool deleteFile(const std::string& strName, bool bReport);
     bool downloadPcFile(const std::string& strPath, bool bReplace);
     bool getFileSize(const std::string& strName, int& nSize, int& nSecondSize);
@@ -166,7 +167,7 @@ class CKestrafon {
     // goes to pnFileSize.
     bool ReadFilePieces(const std::string& strName, int nLength,
                         const std::function<void(const uint8_t*, size_t)>& fnPiece, int nMaxSize = 0,
-                        int* pnFileSize = nullptr);
+                        int64_t* pnFileSize = nullptr);
     bool BlockRead(uint8_t nBlock, uint32_t nOffset, uint8_t* pBuffer, size_t nLength);
     bool ReadWholeBlock(uint8_t nBlock, uint8_t* pBuffer, int nLength, size_t nSize, const char* pszWhat);
     bool BlockWrite(uint8_t nBlock, uint32_t nOffset, const uint8_t* pData, size_t nLength);

@@ -89,7 +89,7 @@ bool CKestrafon::readFile(const std::string& strName, std::vector<uint8_t>& data
 }
 
 bool CKestrafon::readWholeFile(const std::string& strName, std::vector<uint8_t>& data, int nMaxSize,
-                               int& nFileSize) {
+                               int64_t& nFileSize) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     data.clear();
     nFileSize = -1;
@@ -104,7 +104,7 @@ bool CKestrafon::readWholeFile(const std::string& strName, std::vector<uint8_t>&
 
 bool CKestrafon::ReadFilePieces(const std::string& strName, int nLength,
                                 const std::function<void(const uint8_t*, size_t)>& fnPiece, int nMaxSize,
-                                int* pnFileSize) {
+                                int64_t* pnFileSize) {
     if (!ValidFileName(strName))
         return false;
     uint8_t nHandle = 0;
@@ -115,7 +115,7 @@ bool CKestrafon::ReadFilePieces(const std::string& strName, int nLength,
         }))
         return false;
     if (pnFileSize)
-        *pnFileSize = nFileSize > uint32_t(INT32_MAX) ? INT32_MAX : int(nFileSize);
+        *pnFileSize = nFileSize;
     if (nLength < 0 && nFileSize > uint32_t(std::max(nMaxSize, 0))) {
         CloseHandle(nHandle);
         return Fail(NXT_ERROR_ARGUMENT, "NXT file '" + strName + "' is " + std::to_string(nFileSize) +

@@ -817,6 +817,19 @@ TEST_F(NxtFileManagerTest, DefragmentTrustsNoSizeTheFileSearchMisstates) {
             EXPECT_TRUE(boxes.empty()) << Boxes();
         }
     }
+    // A brick that opens a file as far larger than its list said.
+    brick->files = before;
+    brick->filesOpenedForWrite.clear();
+    brick->fnSearchSize = [](const std::string& s, uint32_t n) { return s == "big.txt" ? 300u : n; };
+    brick->files["big.txt"].nDeclaredSize = 0xFFFFFFFFu;
+    hook.Clear();
+    manager->OnDefragment();
+    brick->fnSearchSize = nullptr;
+    ASSERT_EQ(1u, BoxTexts().size()) << Boxes();
+    EXPECT_EQ("The NXT gives 'big.txt' a size of 300 bytes in its file list but 4294967295 bytes when it "
+              "opens it. Nothing on the NXT was erased.",
+              BoxTexts()[0]);
+    EXPECT_TRUE(brick->filesOpenedForWrite.empty());
 }
 
 // A brick that sends one reply twice, at every transfer of an upload in turn: the PC copy of a file
