@@ -182,7 +182,7 @@ NxtResult NxtExchange(INxtPipe& pipe, CTelegram& telegram, std::vector<uint8_t>&
     }
     // Whatever came before this request (a reply late after a time-out, or one sent twice) is no
     // answer to it, and a reply of the same command could not be told from the right one.
-    pipe.DiscardWaiting();
+    result.nDropped = pipe.DiscardWaiting();
     if (!pipe.Write(bytes.data(), bytes.size(), result.strError))
         return result;
     if (telegram.Type() & kNoReplyFlag) {

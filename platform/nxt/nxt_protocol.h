@@ -123,6 +123,7 @@ struct NxtResult {
     bool bReplied = false;
     uint8_t nStatus = 0xFF;
     std::string strError;
+    size_t nDropped = 0; // replies that were waiting before the telegram went
     bool Ok() const { return bReplied && nStatus == STATUS_SUCCESS; }
 };
 

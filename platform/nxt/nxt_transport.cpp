@@ -78,6 +78,9 @@ bool CKestrafon::Exchange(CTelegram& telegram, std::vector<uint8_t>& reply, size
     Trace(2, "NXT send: " + HexBytes(telegram.Data().data(), telegram.Data().size()));
     int nTimeout = m_pPipe->IsBluetooth() ? kBluetoothReplyTimeoutMsec : kReplyTimeoutMsec;
     NxtResult result = NxtExchange(*m_pPipe, telegram, reply, nTimeout, nReplyLength);
+    if (result.nDropped)
+        Trace(1,
+              "NXT: dropped " + std::to_string(result.nDropped) + " reply(s) that came before the request");
     if (!reply.empty())
         Trace(2, "NXT reply: " + HexBytes(reply.data(), reply.size()));
     if (!result.bReplied) {

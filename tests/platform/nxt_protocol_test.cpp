@@ -179,6 +179,7 @@ TEST(NxtExchangeTest, RepliesAreCheckedBeforeTheyAreBelieved) {
         std::vector<uint8_t> reply;
         NxtResult result = NxtExchange(pipe, t, reply, 100);
         EXPECT_EQ(kRows[i].bReplied, result.bReplied) << result.strError;
+        EXPECT_EQ(1u, result.nDropped);
         if (result.bReplied) {
             EXPECT_EQ(kRows[i].nStatus, result.nStatus);
             EXPECT_EQ(kRows[i].replies.back(), reply);
