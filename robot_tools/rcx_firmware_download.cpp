@@ -82,7 +82,7 @@ std::string FirmwareImageProblem(const CImageBuffer& image, bool bFirmware = tru
     if (nFirmwareBytes == 0)
         return "it holds no bytes from 0x8000 upwards, where the firmware goes";
     if (bFirmware && nFirmwareBytes < kMinimumFirmwareBytes)
-        return LinkFormat("it holds %d bytes from 0x8000 upwards, and no firmware is smaller than %d",
+        return LinkFormat("it holds %d of the at least %d bytes a firmware holds from 0x8000 upwards",
                           nFirmwareBytes, kMinimumFirmwareBytes);
     const int nStart = image.nStartAddress;
     if (nStart < 0x8000 || nStart >= image.nEndMark || !image.IsWritten(nStart))

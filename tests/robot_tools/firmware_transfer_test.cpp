@@ -112,6 +112,13 @@ TEST_F(FirmwareTransferTest, AnImageSmallerThanAFirmwareLeavesTheRobotsFirmwareA
         EXPECT_EQ(0u, Boxes()[0].find("'" + strPath + "' is no firmware file: ")) << Boxes()[0];
         EXPECT_NE(std::string::npos, Boxes()[0].find("The robot's firmware was left as it is."))
             << Boxes()[0];
+        if (row.nBytes == 0) {
+            EXPECT_EQ(
+                "'" + strPath +
+                    "' is no firmware file: it holds 1 of the at least 4096 bytes a firmware holds from "
+                    "0x8000 upwards. The robot's firmware was left as it is.",
+                Boxes()[0]);
+        }
     }
 }
 
