@@ -1,23 +1,250 @@
 #!/usr/bin/env python3
-"""Every robot message the program builds starts from its named opcode (core/opcodes.h), so that a
-search for the message's name finds where it is built: no message array, list or first-byte
-assignment in the program's folders opens with a bare number. Argument: the source tree's root."""
+"""Every robot message and every instruction the program builds starts from its named opcode
+(core/opcodes.h), so that a search for the name finds where it is built: no braced byte list in the
+program's folders opens with a bare number, and no byte array has its first byte set to one. The
+sources are read as C++ tokens (comments, strings and character literals apart), so a list counts
+whatever its variable is called, over any number of lines: a list given to a byte array, vector or
+initializer list, assigned to a variable declared as one, or passed straight to a call. Argument:
+the source tree's root."""
+import json
 import os
 import re
+import shutil
+import subprocess
 import sys
+import tempfile
 
-root = sys.argv[1]
-FOLDERS = ('robot_tools', 'debugger', 'link', 'app')
-# A byte array or vector named as a message, built from a list whose first element is a number, or
-# its first byte set to a number.
-LIST = re.compile(r'\b(?:msg|message|command|k[A-Z]\w*)\s*(?:\[[^\]]*\])?\s*=?\s*\{\s*(?:0[xX][0-9A-Fa-f]+|\d+)\s*[,}]')
-FIRST = re.compile(r'\b(?:msg|message|command)\[0\]\s*=\s*(?:0[xX][0-9A-Fa-f]+|\d+)\b')
-BYTES = re.compile(r'\buint8_t\b|std::vector<uint8_t>')
-# Byte tables that are not messages: value indices, a firmware code pattern, the line's fill.
-NOT_MESSAGES = re.compile(r'\b(?:kGetErrorsCodes|kPattern|kFill)\s*\[\d*\]\s*=')
+FOLDERS = ('robot_tools', 'debugger', 'link', 'app', os.path.join('compiler', 'codegen'))
+# Byte lists that are not messages, by file and the name they are given to: value indices, a
+# firmware code pattern, the line's fill and a frame's preamble, a sound file's format code.
+NOT_MESSAGES = {('robot_tools/link_test_windows.cpp', 'kGetErrorsCodes'),
+                ('robot_tools/rcx_firmware_download.cpp', 'kPattern'), ('link/byte_protocol.cpp', 'kFill'),
+                ('link/byte_protocol.cpp', 'frame'), ('robot_tools/nxt_file_manager.cpp', 'image')}
+# The folders whose functions a list may be passed to.
+DECLARING = ('platform', 'core', 'compiler', 'link', 'robot_tools', 'debugger', 'editor', 'app')
+BYTE_TYPES = {'uint8_t', 'int8_t', 'byte', 'BYTE', 'UBYTE'}
+
+TOKEN = re.compile(r"""
+    (?P<directive>^[ \t]*\#(?:\\\n|[^\n])*)
+  | (?P<space>[ \t\r\f\v]+|\n|//[^\n]*|/\*.*?\*/)
+  | (?P<string>R"(?P<delim>[^(\s]*)\(.*?\)(?P=delim)"|"(?:\\.|[^"\\\n])*"|'(?:\\.|[^'\\\n])*')
+  | (?P<number>(?:0[xX][0-9A-Fa-f']+|\d[\d']*)[uUlL]*\b)
+  | (?P<name>[A-Za-z_]\w*)
+  | (?P<punct>::|->|.)
+""", re.VERBOSE | re.DOTALL | re.MULTILINE)
+CASTS = {'static_cast', 'uint8_t', 'int8_t', 'char', 'unsigned', 'int', 'uint16_t', 'int16_t', 'BYTE', 'UBYTE'}
+OPENERS = {'(': ')', '[': ']', '{': '}'}
+NOT_A_LIST = {'struct', 'class', 'enum', 'union', 'namespace'}
 
 
-def sources():
+def tokens(text):
+    """(kind, text, line) of every token, comments and preprocessor lines left out."""
+    out = []
+    line = 1
+    for m in TOKEN.finditer(text):
+        kind = m.lastgroup if m.lastgroup != 'delim' else 'string'
+        if kind not in ('space', 'directive'):
+            out.append((kind, m.group(), line))
+        line += m.group().count('\n')
+    return out
+
+
+def enclosing(toks, i):
+    """The index of the innermost bracket left open before token i; -1 at file level."""
+    depth = 0
+    for j in range(i - 1, -1, -1):
+        t = toks[j][1]
+        if t in (')', ']', '}'):
+            depth += 1
+        elif t in OPENERS:
+            if depth == 0:
+                return j
+            depth -= 1
+    return -1
+
+
+def statement_head(toks, i):
+    """The tokens of the statement before token i: from the last ";", "{" or "}" at its level."""
+    depth = 0
+    for j in range(i - 1, -1, -1):
+        t = toks[j][1]
+        if t in (')', ']'):
+            depth += 1
+        elif t in ('(', '['):
+            if depth == 0:
+                return toks[j + 1:i]
+            depth -= 1
+        elif depth == 0 and t in (';', '{', '}'):
+            return toks[j + 1:i]
+    return toks[:i]
+
+
+def first_element(toks, i):
+    """The tokens of the first element of the braced list opened at i."""
+    depth = 0
+    element = []
+    for j in range(i + 1, len(toks)):
+        t = toks[j][1]
+        if t in OPENERS:
+            depth += 1
+        elif t in (')', ']', '}'):
+            if depth == 0:
+                break
+            depth -= 1
+        elif t == ',' and depth == 0:
+            break
+        element.append(toks[j])
+    return element
+
+
+def is_bare_number(element):
+    """A literal, perhaps cast or signed: 0x12, uint8_t(0x12), static_cast<uint8_t>(18), -1."""
+    numbers = [t for k, t, _ in element if k == 'number']
+    return (len(numbers) == 1 and all(t in CASTS for k, t, _ in element if k == 'name') and
+            all(t in '()<>-+' for k, t, _ in element if k not in ('name', 'number')))
+
+
+def byte_names(toks):
+    """Every name the file declares with a byte type: uint8_t x, const uint8_t* x, std::vector<uint8_t>& x."""
+    found = set()
+    for n, (kind, text, _) in enumerate(toks):
+        if kind != 'name' or text not in BYTE_TYPES:
+            continue
+        j = n + 1
+        if j < len(toks) and toks[j][1] in (',', '>'):
+            # A template argument: the name follows the template's closing ">".
+            depth = 1
+            while j < len(toks) and depth > 0 and toks[j][1] not in (';', '(', '{'):
+                depth += {'<': 1, '>': -1}.get(toks[j][1], 0)
+                j += 1
+        while j < len(toks) and toks[j][1] in ('*', '&', 'const'):
+            j += 1
+        if j < len(toks) and toks[j][0] == 'name' and toks[j][1] not in CASTS:
+            found.add(toks[j][1])
+    return found
+
+
+def declared_name(head):
+    """The name a declaration or assignment before "=" or "{" gives: the last name not in brackets."""
+    depth = 0
+    for k, t, _ in reversed(head):
+        if t in (']', ')', '>'):
+            depth += 1
+        elif t in ('[', '(', '<'):
+            depth -= 1
+        elif depth == 0 and k == 'name' and t not in ('const', 'constexpr', 'static'):
+            return t
+    return ''
+
+
+def byte_parameters(paths):
+    """The parameter positions of byte type, by function name, of every function the parser finds in
+    paths (their declarations and definitions, all overloads together)."""
+    out = subprocess.run(['ctags', '--languages=C++', '--langmap=C++:.h.cpp', '--kinds-C++=fp', '--fields=+S',
+                          '--output-format=json', '-f', '-'] + paths,
+                         check=True, capture_output=True, text=True).stdout
+    positions = {}
+    for text in out.splitlines():
+        tag = json.loads(text)
+        signature = tag.get('signature', '')
+        if tag.get('_type') != 'tag' or not signature.startswith('('):
+            continue
+        depth, k, start = 0, 0, 1
+        for n, c in enumerate(signature):
+            if c in '(<[{':
+                depth += 1
+            elif c in ')>]}':
+                depth -= 1
+            if (c == ',' and depth == 1) or (c == ')' and depth == 0):
+                if set(re.findall(r'\w+', signature[start:n])) & BYTE_TYPES:
+                    positions.setdefault(tag['name'], set()).add(k)
+                k, start = k + 1, n + 1
+    return positions
+
+
+def call_of(toks, opener):
+    """The called name of the call whose "(" is at opener, and its receiver: the object before "." or
+    "->", or the template argument text before a "(" that follows ">"."""
+    if opener < 1:
+        return '', ''
+    before = toks[opener - 1]
+    if before[1] == '>':
+        depth, j = 0, opener - 1
+        while j >= 0:
+            depth += {'>': 1, '<': -1}.get(toks[j][1], 0)
+            if depth == 0:
+                break
+            j -= 1
+        return 'template', ' '.join(t for _, t, _ in toks[j:opener])
+    if before[0] != 'name':
+        return '', ''
+    receiver = toks[opener - 3][1] if opener >= 3 and toks[opener - 2][1] in ('.', '->') else ''
+    return before[1], receiver
+
+
+def byte_list_context(toks, i, context):
+    """(why, name) when the braced list opened at i is a list of bytes: why it is, and the name it is
+    given to (a variable, or a call's receiver or function); None when it is not one (or no list)."""
+    bytes_declared, byte_lists, byte_parameters_ = context
+    prev_kind, prev, _ = toks[i - 1] if i else ('', '', 0)
+    if prev in ('(', ',', '{'):
+        opener = enclosing(toks, i)
+        if opener in byte_lists:
+            return 'a row of a byte table', byte_lists[opener]
+        if opener < 0 or toks[opener][1] != '(':
+            return None
+        name, receiver = call_of(toks, opener)
+        argument = sum(1 for j in range(opener + 1, i) if toks[j][1] == ',' and enclosing(toks, j) == opener)
+        if name == 'template':
+            if set(re.findall(r'\w+', receiver)) & BYTE_TYPES:
+                return 'a list passed to a byte container', receiver
+        elif receiver in bytes_declared:
+            return 'a list passed to a byte container', receiver
+        elif argument in byte_parameters_.get(name, ()):
+            return 'a list passed to a call', name
+        return None
+    head = statement_head(toks, i)
+    words = {t for _, t, _ in head}
+    if words & NOT_A_LIST:
+        return None
+    if prev == '=':
+        assigned = head[:-1]
+        name = declared_name(assigned)
+        if any(t in BYTE_TYPES for _, t, _ in assigned):
+            return 'a byte list', name
+        if name in bytes_declared:
+            return 'a list assigned to a byte variable', name
+        return None
+    if (prev_kind == 'name' and prev not in CASTS) or prev in (']', '>'):
+        # A braced initialiser: T name{...}, T name[N]{...}, std::vector<uint8_t>{...}; not a body.
+        if words & BYTE_TYPES and '(' not in words and prev not in ('const', 'override', 'noexcept', 'else', 'do',
+                                                                     'try'):
+            return 'a byte list', declared_name(head)
+    return None
+
+
+def violations(text, path='', byte_parameters_=None):
+    """(line, what) of every byte list or first byte in text that opens with a bare number."""
+    toks = tokens(text)
+    bytes_declared = byte_names(toks)
+    byte_lists = {}
+    context = (bytes_declared, byte_lists, byte_parameters_ or {})
+    found = []
+    for i, (kind, t, at) in enumerate(toks):
+        if t == '{':
+            given = byte_list_context(toks, i, context)
+            if given and (path, given[1]) not in NOT_MESSAGES:
+                byte_lists[i] = given[1]
+                if is_bare_number(first_element(toks, i)):
+                    found.append((at, given[0] + ' opens with a bare number'))
+        elif kind == 'name' and t in bytes_declared and (path, t) not in NOT_MESSAGES and \
+                [x for _, x, _ in toks[i + 1:i + 5]] == ['[', '0', ']', '='] and i + 5 < len(toks) and \
+                toks[i + 5][0] == 'number':
+            found.append((at, 'its first byte is set to a bare number'))
+    return found
+
+
+def sources(root):
     for top in FOLDERS:
         for d, _, names in os.walk(os.path.join(root, top)):
             for n in sorted(names):
@@ -25,30 +252,64 @@ def sources():
                     yield os.path.relpath(os.path.join(d, n), root)
 
 
-failures = []
-for path in sources():
-    with open(os.path.join(root, path), encoding='utf-8') as f:
-        lines = f.read().split('\n')
-        for number, line in enumerate(lines, 1):
-            code = line.split('//')[0]
-            # A list opened at the end of the line starts on the next.
-            if re.search(r'=\s*\{\s*$', code) and number < len(lines):
-                code = code.rstrip() + lines[number].split('//')[0]
-            if NOT_MESSAGES.search(code):
-                continue
-            if (BYTES.search(code) and LIST.search(code)) or FIRST.search(code):
-                failures.append(f'{path}:{number}: {line.strip()}')
+def self_check():
+    """The check still sees the shapes it is for, whatever their names, and passes the named forms and
+    the lists that are no bytes."""
+    declarations = '\n'.join([
+        'void Send(const char* pszName, std::initializer_list<uint8_t> bytes);',
+        'struct CLink { bool Write(const std::vector<uint8_t>& request, int nRetries); };',
+        'void MoveTo(CPoint where);', 'bool Contains(std::initializer_list<int> set, int n);'])
+    caught = ['uint8_t msg[] = {0x12, uint8_t(nSource)};', 'const uint8_t request[6] = {\n    0xE6,\n    1};',
+              'std::vector<uint8_t> bytes = {69, 1};', 'std::array<uint8_t, 2> reply{0x12, 3};',
+              'std::vector<uint8_t> v;\nvoid F() { v = {0x63, 1}; }', 'void F() { Send("x", {0x71, n}); }',
+              'void F() { link.Write({static_cast<uint8_t>(0x12), 3}, 2); }',
+              'void F(std::vector<uint8_t>& out) { out.insert(out.end(), {0x12, 3}); }',
+              'void F() { G(std::vector<uint8_t>{0x12, 3}); }', 'const uint8_t kRows[][2] = {{0x12, 3}, {0x63, 1}};',
+              'uint8_t b[3];\nvoid F() { b[0] = 0x63; }']
+    passed = ['uint8_t msg[] = {opcGetValue, uint8_t(nSource)};', 'void F() { Send("x", {opcBStartTask, n}); }',
+              'const uint8_t kRows[][2] = {{opcGetValue, 3}, {opcUploadMemoryContents, 1}};',
+              'int F() { if (x) { return 0; } }', 'std::vector<std::string> names = {"a"};',
+              'void F() { for (int i : {1, 2}) G(i); }', 'void F() { MoveTo({0, nLine}); }',
+              'bool F(int a) { return Contains({0, 45}, a); }', 'void F() { std::fill(p, q, uint8_t{1}); }',
+              'enum eKind : uint8_t { kindA = 1 };', 'struct CBytes { uint8_t a = 1; };']
+    with tempfile.TemporaryDirectory() as folder:
+        header = os.path.join(folder, 'declarations.h')
+        with open(header, 'w', encoding='utf-8') as f:
+            f.write(declarations + '\n')
+        parameters = byte_parameters([header])
+    missed = []
+    for sample in caught:
+        if not violations(sample, '', parameters):
+            missed.append('the check misses: ' + sample.replace('\n', ' '))
+    for sample in passed:
+        if violations(sample, '', parameters):
+            missed.append('the check takes for a bare message: ' + sample.replace('\n', ' '))
+    return missed
 
-# The check itself still sees the forms it is for.
-for sample in ('uint8_t msg[] = {0x12, uint8_t(nSource)};', 'const uint8_t message[6] = {0xE6,',
-               'std::vector<uint8_t> msg = {69, 1};', 'msg[0] = 0x63;',
-               'const uint8_t msg[] = {0x12, 0x18, kGetErrorsCodes[n]};'):
-    line = sample.split('//')[0]
-    if not ((BYTES.search(line) and LIST.search(line)) or FIRST.search(line)):
-        failures.append(f'the check misses: {sample}')
 
-if failures:
-    print('robot messages that open with a bare number instead of their opcode\'s name:')
-    print('\n'.join(failures))
-    sys.exit(1)
-print('every robot message opens with its named opcode')
+def main():
+    root = sys.argv[1]
+    if not shutil.which('ctags') or 'Universal Ctags' not in subprocess.run(['ctags', '--version'],
+                                                                           capture_output=True, text=True).stdout:
+        print('robot_message_names_test needs universal-ctags (scripts/setup.sh installs it)')
+        sys.exit(1)
+    failures = self_check()
+    declaring = [os.path.join(d, n) for top in DECLARING for d, _, names in os.walk(os.path.join(root, top))
+                 for n in sorted(names) if n.endswith(('.h', '.cpp'))]
+    parameters = byte_parameters(declaring)
+    for path in sources(root):
+        with open(os.path.join(root, path), encoding='utf-8') as f:
+            text = f.read()
+        lines = text.split('\n')
+        for at, what in violations(text, path, parameters):
+            failures.append(f'{path}:{at}: {what}: {lines[at - 1].strip()}')
+
+    if failures:
+        print('robot messages and instructions that open with a bare number instead of their opcode\'s name:')
+        print('\n'.join(failures))
+        sys.exit(1)
+    print('every robot message and instruction opens with its named opcode')
+
+
+if __name__ == '__main__':
+    main()
