@@ -69,13 +69,14 @@ enum eLayout {
     layString
 };
 
-eLayout LayoutOf(int op) {
-    if (InBlock(op, opcShortArithmetic) || InBlock(op, opcLongArithmetic) || op == opcAssignLong ||
-        InBlock(op, opcUnsignedByteArithmetic, 4) || InBlock(op, opcFloatArithmetic, 4) ||
-        InBlock(op, opcByteArithmetic) || op == opcAddressOf || op == opcAssignByte ||
-        IsConversionOpcode(op) || op == opcSetSourceValueLong || InBlock(op, opcShortDeviceArithmetic))
+eLayout LayoutOf(int nOpcode) {
+    if (InBlock(nOpcode, opcShortArithmetic) || InBlock(nOpcode, opcLongArithmetic) ||
+        nOpcode == opcAssignLong || InBlock(nOpcode, opcUnsignedByteArithmetic, 4) ||
+        InBlock(nOpcode, opcFloatArithmetic, 4) || InBlock(nOpcode, opcByteArithmetic) ||
+        nOpcode == opcAddressOf || nOpcode == opcAssignByte || IsConversionOpcode(nOpcode) ||
+        nOpcode == opcSetSourceValueLong || InBlock(nOpcode, opcShortDeviceArithmetic))
         return layDSw; // Dt, Dv lo, Dv hi, St, Sv lo, Sv hi
-    switch (op) {
+    switch (nOpcode) {
     case opcSetSourceValue:
         return layDbSw; // Dt, Dv lo, St, Sv lo, Sv hi
     case opcSetSourceValueByteConstant:
@@ -101,35 +102,54 @@ eLayout LayoutOf(int op) {
     default:
         break;
     }
-    if (InBlock(op, opcLongConstantArithmetic))
+    if (InBlock(nOpcode, opcLongConstantArithmetic))
         return layDwC4;
-    if (InBlock(op, opcShortByByteConstantArithmetic))
+    if (InBlock(nOpcode, opcShortByByteConstantArithmetic))
         return layDbShl;
-    if (InBlock(op, opcShortByByteArithmetic))
+    if (InBlock(nOpcode, opcShortByByteArithmetic))
         return layDbStSb;
-    if (InBlock(op, opcShortByteIndexArithmetic))
+    if (InBlock(nOpcode, opcShortByteIndexArithmetic))
         return layDStSb;
-    if (InBlock(op, opcShortByteIndexConstantArithmetic))
+    if (InBlock(nOpcode, opcShortByteIndexConstantArithmetic))
         return layDStShl; // Dt, Dv lo, Sv hi, Sv lo
     return layNone;
 }
+
+// The Special Math sub-operations the generator makes, each its byte form followed by the short
+// and long forms.
+enum eSpecialMathSubOperation {
+    kSpecialShiftLeft = 0x0F,
+    kSpecialShiftRight = 0x12,
+    kSpecialXor = 0x15,
+    kSpecialNegate = 0x18,
+};
 
 // Special Math sub-operations by destination type byte / short / long.
 int SpecialMathSubOperation(int g, int nDataType) {
     const int nColumn = nDataType == dtByte ? 0 : nDataType == dtShort ? 1 : 2;
     switch (g) {
     case gopXorAssign:
-        return 0x15 + nColumn;
+        return kSpecialXor + nColumn;
     case gopNegate:
-        return 0x18 + nColumn;
+        return kSpecialNegate + nColumn;
     case gopShiftLeft:
-        return 0x0F + nColumn;
+        return kSpecialShiftLeft + nColumn;
     case gopShiftRight:
-        return 0x12 + nColumn;
+        return kSpecialShiftRight + nColumn;
     default:
         return 0;
     }
 }
+
+// The string operation's sub-operations (the byte after its opcode): the assignment, a number
+// converted to a string by its data type (byte, short, long, float in order), and the two
+// concatenations. Below kStringConcatenateString the instruction is eight bytes long.
+enum eStringSubOperation {
+    kStringAssign = 0,
+    kStringConvertByte = 1,
+    kStringConcatenateString = 7,
+    kStringConcatenateChar = 8,
+};
 
 } // namespace
 
@@ -689,19 +709,18 @@ void CArithInstruction::ChooseStringOpcode() {
         WriteNothing();
         return;
     }
-    int nSub = 0;
+    int nSub = kStringAssign;
     const char* pszComment = "String assignment";
     if (g == gopAssign) {
-        static const int kConvert[4] = {1, 2, 3, 4};
         static const char* const kTexts[4] = {"Convert 'byte' to string", "Convert 'short' to string",
                                               "Convert 'long' to string", "Convert 'float' to string"};
         const int t = opSource.GetDataType();
         if (t >= dtByte && t <= dtFloat) {
-            nSub = kConvert[t];
+            nSub = kStringConvertByte + t;
             pszComment = kTexts[t];
         }
     } else {
-        nSub = opSource.GetDataType() == dtByte ? 8 : 7;
+        nSub = opSource.GetDataType() == dtByte ? kStringConcatenateChar : kStringConcatenateString;
         pszComment = "String concatenation";
     }
     nSubOperation = nSub;
@@ -742,7 +761,7 @@ void CArithInstruction::EncodeOpcodeOperands(int nOpcode) {
         ReportError(sevSevere, "Invalid/undefined opcode [Bad]");
         return;
     }
-    if (nOpcode > 0xFF) {
+    if (nOpcode > UINT8_MAX) { // a generic operation left unresolved
         WriteNothing();
         return;
     }
@@ -812,26 +831,28 @@ void CArithInstruction::EncodeOpcodeOperands(int nOpcode) {
     }
 }
 
-int CArithInstruction::GetOpcodeDataType(int op) const {
-    if (InBlock(op, opcUnsignedByteArithmetic, 4) || InBlock(op, opcByteArithmetic) || op == opcAssignByte ||
-        op == opcAssignByteDirect)
+int CArithInstruction::GetOpcodeDataType(int nOpcode) const {
+    if (InBlock(nOpcode, opcUnsignedByteArithmetic, 4) || InBlock(nOpcode, opcByteArithmetic) ||
+        nOpcode == opcAssignByte || nOpcode == opcAssignByteDirect)
         return dtByte;
-    if (op == opcSetSourceValue || InBlock(op, opcShortArithmetic) || op == opcSetSourceValueByteConstant ||
-        op == opcAssignByByteConstant || op == opcAssignByWordConstant || op == opcAssignByByte ||
-        op == opcSetSourceValueByteIndex || InBlock(op, opcShortByByteConstantArithmetic) ||
-        op == opcAddressOf || op == opcUnsignedByteToShort || op == opcSignedByteToShort ||
-        op == opcFloatToShort || op == opcLongToShort || InBlock(op, opcShortByteIndexArithmetic) ||
-        InBlock(op, opcShortByByteArithmetic) || op == opcSetSourceValueLong ||
-        InBlock(op, opcShortByteIndexConstantArithmetic) || InBlock(op, opcShortDeviceArithmetic) ||
-        (op >= gopAssign && op <= gopOr))
+    if (nOpcode == opcSetSourceValue || InBlock(nOpcode, opcShortArithmetic) ||
+        nOpcode == opcSetSourceValueByteConstant || nOpcode == opcAssignByByteConstant ||
+        nOpcode == opcAssignByWordConstant || nOpcode == opcAssignByByte ||
+        nOpcode == opcSetSourceValueByteIndex || InBlock(nOpcode, opcShortByByteConstantArithmetic) ||
+        nOpcode == opcAddressOf || nOpcode == opcUnsignedByteToShort || nOpcode == opcSignedByteToShort ||
+        nOpcode == opcFloatToShort || nOpcode == opcLongToShort ||
+        InBlock(nOpcode, opcShortByteIndexArithmetic) || InBlock(nOpcode, opcShortByByteArithmetic) ||
+        nOpcode == opcSetSourceValueLong || InBlock(nOpcode, opcShortByteIndexConstantArithmetic) ||
+        InBlock(nOpcode, opcShortDeviceArithmetic) || (nOpcode >= gopAssign && nOpcode <= gopOr))
         return dtShort;
-    if (InBlock(op, opcLongArithmetic) || op == opcAssignLong || op == opcAssignLongWordConstant ||
-        op == opcAssignLongConstant || InBlock(op, opcLongConstantArithmetic) ||
-        op == opcAssignLongByteConstant || op == opcFloatToLong || op == opcShortToLong)
+    if (InBlock(nOpcode, opcLongArithmetic) || nOpcode == opcAssignLong ||
+        nOpcode == opcAssignLongWordConstant || nOpcode == opcAssignLongConstant ||
+        InBlock(nOpcode, opcLongConstantArithmetic) || nOpcode == opcAssignLongByteConstant ||
+        nOpcode == opcFloatToLong || nOpcode == opcShortToLong)
         return dtLong;
-    if (InBlock(op, opcFloatArithmetic, 4) || op == opcShortToFloat || op == opcLongToFloat)
+    if (InBlock(nOpcode, opcFloatArithmetic, 4) || nOpcode == opcShortToFloat || nOpcode == opcLongToFloat)
         return dtFloat;
-    if (op == opcSpecialMath) {
+    if (nOpcode == opcSpecialMath) {
         const int s = GetByte(7);
         if ((s >= 0 && s <= 4) || s == 7 || s == 10 || s == 13 || s == 14 || (s >= 28 && s <= 31))
             return dtFloat;
@@ -850,8 +871,8 @@ int CArithInstruction::GetOpcodeDataType(int op) const {
 }
 
 const char* CArithInstruction::GetNote() const {
-    const int op = GetOpcode();
-    switch (op) {
+    const int nOpcode = GetOpcode();
+    switch (nOpcode) {
     case opcUnsignedByteToShort:
         return "Convert 'ubyte'  to 'short'";
     case opcSignedByteToShort:
@@ -890,10 +911,10 @@ const char* CArithInstruction::GetNote() const {
     default:
         break;
     }
-    if (LayoutOf(op) == layNone && op != opcSpecialMath) {
+    if (LayoutOf(nOpcode) == layNone && nOpcode != opcSpecialMath) {
         return "";
     }
-    switch (GetOpcodeDataType(op)) {
+    switch (GetOpcodeDataType(nOpcode)) {
     case dtLong:
         return IsAssignmentOperation(nOperation) ? "long/float" : "long";
     case dtFloat:
@@ -922,7 +943,7 @@ void CArithInstruction::GetListingText(std::string& strText) const {
 }
 
 int CStringInstruction::GetSize() const {
-    return GetByte(1) < 7 ? 8 : GetOpcodeLength(static_cast<int16_t>(GetOpcode()));
+    return GetByte(1) < kStringConcatenateString ? 8 : GetOpcodeLength(static_cast<int16_t>(GetOpcode()));
 }
 
 void CStringInstruction::GetListingText(std::string& strText) const {
