@@ -14,7 +14,8 @@ import subprocess
 import sys
 import tempfile
 
-FOLDERS = ('robot_tools', 'debugger', 'link', 'app', os.path.join('compiler', 'codegen'))
+CODE_GENERATOR = os.path.join('compiler', 'codegen') + os.sep
+FOLDERS = ('robot_tools', 'debugger', 'link', 'app', CODE_GENERATOR.rstrip(os.sep))
 # Byte lists that are not messages, by file and the name they are given to: value indices, a
 # firmware code pattern, the line's fill and a frame's preamble, a sound file's format code.
 NOT_MESSAGES = {('robot_tools/link_test_windows.cpp', 'kGetErrorsCodes'),
@@ -30,11 +31,15 @@ TOKEN = re.compile(r"""
   | (?P<string>R"(?P<delim>[^(\s]*)\(.*?\)(?P=delim)"|"(?:\\.|[^"\\\n])*"|'(?:\\.|[^'\\\n])*')
   | (?P<number>(?:0[xX][0-9A-Fa-f']+|\d[\d']*)[uUlL]*\b)
   | (?P<name>[A-Za-z_]\w*)
-  | (?P<punct>::|->|.)
+  | (?P<punct>::|->|==|!=|<=|>=|.)
 """, re.VERBOSE | re.DOTALL | re.MULTILINE)
 CASTS = {'static_cast', 'uint8_t', 'int8_t', 'char', 'unsigned', 'int', 'uint16_t', 'int16_t', 'BYTE', 'UBYTE'}
 OPENERS = {'(': ')', '[': ']', '{': '}'}
 NOT_A_LIST = {'struct', 'class', 'enum', 'union', 'namespace'}
+# What names an opcode in the code generator: a parameter or variable named for one, or its getter.
+OPCODE_NAME = re.compile(r'(?i)opcode|operation')
+# The operators whose right-hand number is a mask, shift or bound of a value, not an opcode.
+NOT_AN_OPCODE_AFTER = {'&', '|', '^', '<<', '>>', '%', '*', '/'}
 
 
 def tokens(text):
@@ -47,6 +52,19 @@ def tokens(text):
             out.append((kind, m.group(), line))
         line += m.group().count('\n')
     return out
+
+
+def matching(toks, i):
+    """The index of the bracket that closes the one at i (the last token when none does)."""
+    depth = 0
+    for j in range(i, len(toks)):
+        if toks[j][1] == toks[i][1]:
+            depth += 1
+        elif toks[j][1] == OPENERS[toks[i][1]]:
+            depth -= 1
+            if depth == 0:
+                return j
+    return len(toks) - 1
 
 
 def enclosing(toks, i):
@@ -137,29 +155,35 @@ def declared_name(head):
     return ''
 
 
-def byte_parameters(paths):
-    """The parameter positions of byte type, by function name, of every function the parser finds in
-    paths (their declarations and definitions, all overloads together)."""
+def parameters(paths):
+    """Two maps of the functions the parser finds in paths (declarations and definitions, all
+    overloads together), by name: the positions of their byte parameters, and of their opcode
+    parameters (a parameter named for an opcode or operation, or the one of a function so named)."""
     out = subprocess.run(['ctags', '--languages=C++', '--langmap=C++:.h.cpp', '--kinds-C++=fp', '--fields=+S',
                           '--output-format=json', '-f', '-'] + paths,
                          check=True, capture_output=True, text=True).stdout
-    positions = {}
+    byte_positions, opcode_positions = {}, {}
     for text in out.splitlines():
         tag = json.loads(text)
         signature = tag.get('signature', '')
         if tag.get('_type') != 'tag' or not signature.startswith('('):
             continue
-        depth, k, start = 0, 0, 1
+        depth, k, start, names = 0, 0, 1, []
         for n, c in enumerate(signature):
             if c in '(<[{':
                 depth += 1
             elif c in ')>]}':
                 depth -= 1
             if (c == ',' and depth == 1) or (c == ')' and depth == 0):
-                if set(re.findall(r'\w+', signature[start:n])) & BYTE_TYPES:
-                    positions.setdefault(tag['name'], set()).add(k)
+                words = re.findall(r'\w+', signature[start:n].split('=')[0])
+                if set(words) & BYTE_TYPES:
+                    byte_positions.setdefault(tag['name'], set()).add(k)
+                names.append(words[-1] if words else '')
                 k, start = k + 1, n + 1
-    return positions
+        for k, name in enumerate(names):
+            if OPCODE_NAME.search(name) or (len(names) == 1 and tag['name'].endswith('Opcode') and name):
+                opcode_positions.setdefault(tag['name'], set()).add(k)
+    return byte_positions, opcode_positions
 
 
 def call_of(toks, opener):
@@ -244,6 +268,77 @@ def violations(text, path='', byte_parameters_=None):
     return found
 
 
+def names_an_opcode(toks, end):
+    """Whether the operand that ends at token end is an opcode: GetOpcode(), or a name for one."""
+    if end >= 2 and [t for _, t, _ in toks[end - 2:end + 1]] == ['GetOpcode', '(', ')']:
+        return True
+    return end >= 0 and toks[end][0] == 'name' and bool(OPCODE_NAME.search(toks[end][1]))
+
+
+def bare_opcodes(text, opcode_positions):
+    """(line, what) of every bare number the code generator uses as an opcode: an argument of an
+    opcode parameter, a number an opcode is compared with, a case of a switch on an opcode."""
+    toks = tokens(text)
+    found = []
+    braces = []  # per open "{": whether it is the body of a switch on an opcode (None: no switch)
+    switch_on = None
+    for i, (kind, t, at) in enumerate(toks):
+        if t == 'switch' and i + 1 < len(toks) and toks[i + 1][1] == '(':
+            switch_on = names_an_opcode(toks, matching(toks, i + 1) - 1)
+        elif t == '{':
+            braces.append(switch_on)
+            switch_on = None
+        elif t == '}' and braces:
+            braces.pop()
+        elif t == 'case' and i + 1 < len(toks) and toks[i + 1][0] == 'number':
+            inner = next((b for b in reversed(braces) if b is not None), False)
+            if inner:
+                found.append((at, 'a case of a switch on an opcode is a bare number'))
+        elif kind == 'number' and i >= 2 and toks[i - 1][1] in ('==', '!=', '<', '>', '<=', '>=') and \
+                toks[i - 2][1] not in ('<', '>') and names_an_opcode(toks, i - 2):
+            found.append((at, 'an opcode is compared with a bare number'))
+        elif t == '(' and i > 0 and toks[i - 1][0] == 'name' and toks[i - 1][1] in opcode_positions:
+            close = matching(toks, i)
+            argument, depth, start = 0, 0, i + 1
+            for j in range(i + 1, close + 1):
+                c = toks[j][1]
+                if c in ('(', '[', '{'):
+                    depth += 1
+                elif c in (')', ']', '}') and j < close:
+                    depth -= 1
+                if (c == ',' and depth == 0) or j == close:
+                    if argument in opcode_positions[toks[i - 1][1]] and bare_in_argument(toks, start, j):
+                        found.append((at, 'an opcode argument is a bare number'))
+                    argument, start = argument + 1, j + 1
+    return found
+
+
+def bare_in_argument(toks, start, end):
+    """Whether the argument tokens [start, end) give a bare number as their value (a number not
+    compared, masked or shifted, and not inside an index or a call of its own)."""
+    depth = 0
+    for j in range(start, end):
+        kind, t, _ = toks[j]
+        if t in ('(', '['):
+            inner_call = t == '[' or (j > start and toks[j - 1][0] == 'name' and toks[j - 1][1] not in CASTS)
+            depth += 1 if inner_call or depth else 0
+        elif t in (')', ']') and depth:
+            depth -= 1
+        elif kind == 'number' and depth == 0:
+            # A sign belongs to its number: "v >= -128" compares.
+            k = j - 1 if j > start and toks[j - 1][1] in ('-', '+') and (
+                j - 1 == start or toks[j - 2][0] == 'punct' and toks[j - 2][1] not in (')', ']')) else j
+            before = toks[k - 1][1] if k > start else ''
+            after = toks[j + 1][1] if j + 1 < end else ''
+            if before in NOT_AN_OPCODE_AFTER or before in ('==', '!=', '<=', '>=') or \
+                    after in ('==', '!=', '<=', '>=', '<', '>') or (before in ('<', '>') and toks[j - 2][1] == before):
+                continue
+            if before in ('<', '>'):
+                continue
+            return True
+    return False
+
+
 def sources(root):
     for top in FOLDERS:
         for d, _, names in os.walk(os.path.join(root, top)):
@@ -258,7 +353,10 @@ def self_check():
     declarations = '\n'.join([
         'void Send(const char* pszName, std::initializer_list<uint8_t> bytes);',
         'struct CLink { bool Write(const std::vector<uint8_t>& request, int nRetries); };',
-        'void MoveTo(CPoint where);', 'bool Contains(std::initializer_list<int> set, int n);'])
+        'void MoveTo(CPoint where);', 'bool Contains(std::initializer_list<int> set, int n);',
+        'void EncodeOpcodeOperands(int nOpcode);', 'void SetOpcode(int nCode);', 'void SetOwnOpcode(int nCode);',
+        'void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOperation, COperand& source,',
+        '                   std::string_view strComment = {});'])
     caught = ['uint8_t msg[] = {0x12, uint8_t(nSource)};', 'const uint8_t request[6] = {\n    0xE6,\n    1};',
               'std::vector<uint8_t> bytes = {69, 1};', 'std::array<uint8_t, 2> reply{0x12, 3};',
               'std::vector<uint8_t> v;\nvoid F() { v = {0x63, 1}; }', 'void F() { Send("x", {0x71, n}); }',
@@ -276,14 +374,31 @@ def self_check():
         header = os.path.join(folder, 'declarations.h')
         with open(header, 'w', encoding='utf-8') as f:
             f.write(declarations + '\n')
-        parameters = byte_parameters([header])
+        byte_positions, opcode_positions = parameters([header])
     missed = []
     for sample in caught:
-        if not violations(sample, '', parameters):
+        if not violations(sample, '', byte_positions):
             missed.append('the check misses: ' + sample.replace('\n', ' '))
     for sample in passed:
-        if violations(sample, '', parameters):
+        if violations(sample, '', byte_positions):
             missed.append('the check takes for a bare message: ' + sample.replace('\n', ' '))
+    # The code generator's opcodes: arguments, comparisons and cases.
+    caught = ['void F() { EncodeOpcodeOperands(0x76); }', 'void F() { EmitOperation(p, d, 0x7D, s); }',
+              'void F() { EncodeOpcodeOperands((bSigned ? 0x48 : 0x30) + k); }', 'void F() { SetOpcode(0x27); }',
+              'bool F() { return p->GetOpcode() != 0xA8; }', 'bool F(int nOperation) { return nOperation == 0xA0; }',
+              'int F(int nOpcode) { switch (nOpcode) { case 0xA7: return 1; default: return 0; } }']
+    passed = ['void F() { EncodeOpcodeOperands(opcAssignByte + k); }', 'void F() { SetOwnOpcode(n == 0 && m ? m : f); }',
+              'void F() { SetOpcode(nCode & 0xFF); }', 'void F() { EmitOperation(p, d, gopAssign, s, "x"); }',
+              'void F() { EncodeOpcodeOperands(kForms[2]); }', 'int F(int nType) { switch (nType) { case 2: return 1; } }',
+              'bool F(int nCount) { return nCount == 3; }',
+              'int F(int nOpcode) { switch (nOpcode) { case opcReturn: { switch (n) { case 1: return 1; } } } }',
+              'void F() { EncodeOpcodeOperands(v >= -128 && v <= 127 ? opcAssignLong : opcAssignByte); }']
+    for sample in caught:
+        if not bare_opcodes(sample, opcode_positions):
+            missed.append('the check misses: ' + sample)
+    for sample in passed:
+        if bare_opcodes(sample, opcode_positions):
+            missed.append('the check takes for a bare opcode: ' + sample)
     return missed
 
 
@@ -296,12 +411,15 @@ def main():
     failures = self_check()
     declaring = [os.path.join(d, n) for top in DECLARING for d, _, names in os.walk(os.path.join(root, top))
                  for n in sorted(names) if n.endswith(('.h', '.cpp'))]
-    parameters = byte_parameters(declaring)
+    byte_positions, opcode_positions = parameters(declaring)
     for path in sources(root):
         with open(os.path.join(root, path), encoding='utf-8') as f:
             text = f.read()
         lines = text.split('\n')
-        for at, what in violations(text, path, parameters):
+        found = violations(text, path, byte_positions)
+        if path.startswith(CODE_GENERATOR):
+            found += bare_opcodes(text, opcode_positions)
+        for at, what in found:
             failures.append(f'{path}:{at}: {what}: {lines[at - 1].strip()}')
 
     if failures:
