@@ -78,7 +78,6 @@ enum eOpcode : uint8_t {
     opcLongToFloat = 0xAD,
     opcSpecialMath = 0xE7, // xor, negation and shifts: a sub-operation byte after the operands
 
-    opcExitEventMonitor = 0xB0,
     opcCallSub = 0x17,
     opcBranchNear = 0x27,
     opcBoundsCheckByte = 0x2A,
@@ -110,6 +109,7 @@ enum eOpcode : uint8_t {
     opcLongToShort = 0xAF,
     opcStartEventMonitorShort = 0xB4,
     opcStartEventMonitorLong = 0xB5,
+    opcExitEventMonitor = 0xB0,
     opcSendRCXMessageWithParm = 0xC3,
     opcStringOp = 0xEF,
     opcReturn = 0xF6,
