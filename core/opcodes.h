@@ -161,8 +161,9 @@ enum eOpcode : uint8_t {
 // The system functions message opcSystemFunction carries in its byte 1, by the names the
 // firmware's system-defines source gives them.
 enum eSystemFunction : uint8_t {
-    sysFuncCameraFunctions = 18, // the camera: set-up, start and stop by the byte after it
-    sysFuncBulkSysParms = 25,    // system values by {source type, index}, several to a message
+    sysFuncCameraFunctions = 18,      // the camera: set-up, start and stop by the byte after it
+    sysFuncDefineSensorPortHubs = 24, // the sensor multiplexers' types, one byte a hub
+    sysFuncBulkSysParms = 25,         // system values by {source type, index}, several to a message
 };
 
 // The order of the operations within each arithmetic block of eight (opcShortArithmetic ...):

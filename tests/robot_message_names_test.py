@@ -15,12 +15,16 @@ import sys
 import tempfile
 
 CODE_GENERATOR = os.path.join('compiler', 'codegen') + os.sep
-FOLDERS = ('robot_tools', 'debugger', 'link', 'app', CODE_GENERATOR.rstrip(os.sep))
+# The folders that build robot messages or instructions (the compiler's front end emits the
+# configuration's instruction).
+FOLDERS = ('robot_tools', 'debugger', 'link', 'app', 'compiler')
 # Byte lists that are not messages, by file and the name they are given to: value indices, a
-# firmware code pattern, the line's fill and a frame's preamble, a sound file's format code.
+# firmware code pattern, the line's fill and a frame's preamble, a sound file's format code, the
+# type rules of the operators.
 NOT_MESSAGES = {('robot_tools/link_test_windows.cpp', 'kGetErrorsCodes'),
                 ('robot_tools/rcx_firmware_download.cpp', 'kPattern'), ('link/byte_protocol.cpp', 'kFill'),
-                ('link/byte_protocol.cpp', 'frame'), ('robot_tools/nxt_file_manager.cpp', 'image')}
+                ('link/byte_protocol.cpp', 'frame'), ('robot_tools/nxt_file_manager.cpp', 'image'),
+                ('compiler/frontend/types.cpp', 'g_operatorRules')}
 # The folders whose functions a list may be passed to.
 DECLARING = ('platform', 'core', 'compiler', 'link', 'robot_tools', 'debugger', 'editor', 'app')
 BYTE_TYPES = {'uint8_t', 'int8_t', 'byte', 'BYTE', 'UBYTE'}
