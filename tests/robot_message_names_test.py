@@ -210,11 +210,33 @@ def call_of(toks, opener):
     return before[1], receiver
 
 
+def byte_returning_lines(text):
+    """The line ranges of the functions in text that return bytes (a byte vector, array or list),
+    as the parser reads their return types."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, 'source.cpp')
+        with open(path, 'w', encoding='utf-8') as f:
+            f.write(text)
+        out = subprocess.run(['ctags', '--languages=C++', '--kinds-C++=f', '--fields=+ne', '--output-format=json',
+                              '-f', '-', path], check=True, capture_output=True, text=True).stdout
+    ranges = []
+    for line in out.splitlines():
+        tag = json.loads(line)
+        if tag.get('_type') == 'tag' and 'end' in tag and set(re.findall(r'\w+', tag.get('typeref', ''))) & BYTE_TYPES:
+            ranges.append((tag['line'], tag['end']))
+    return ranges
+
+
 def byte_list_context(toks, i, context):
     """(why, name) when the braced list opened at i is a list of bytes: why it is, and the name it is
     given to (a variable, or a call's receiver or function); None when it is not one (or no list)."""
-    bytes_declared, byte_lists, byte_parameters_ = context
+    bytes_declared, byte_lists, byte_parameters_, returning = context
     prev_kind, prev, _ = toks[i - 1] if i else ('', '', 0)
+    if prev == 'return':
+        # The innermost function around the list says what it returns.
+        at = toks[i][2]
+        around = [r for r in returning() if r[0] <= at <= r[1]]
+        return ('a list returned as bytes', 'return') if around else None
     if prev in ('(', ',', '{'):
         opener = enclosing(toks, i)
         if opener in byte_lists:
@@ -256,7 +278,15 @@ def violations(text, path='', byte_parameters_=None):
     toks = tokens(text)
     bytes_declared = byte_names(toks)
     byte_lists = {}
-    context = (bytes_declared, byte_lists, byte_parameters_ or {})
+    # The parser reads the return types only of a file that returns a braced list at all, once.
+    read = {}
+
+    def returning():
+        if 'ranges' not in read:
+            read['ranges'] = byte_returning_lines(text)
+        return read['ranges']
+
+    context = (bytes_declared, byte_lists, byte_parameters_ or {}, returning)
     found = []
     for i, (kind, t, at) in enumerate(toks):
         if t == '{':
@@ -367,13 +397,16 @@ def self_check():
               'void F() { link.Write({static_cast<uint8_t>(0x12), 3}, 2); }',
               'void F(std::vector<uint8_t>& out) { out.insert(out.end(), {0x12, 3}); }',
               'void F() { G(std::vector<uint8_t>{0x12, 3}); }', 'const uint8_t kRows[][2] = {{0x12, 3}, {0x63, 1}};',
-              'uint8_t b[3];\nvoid F() { b[0] = 0x63; }']
+              'uint8_t b[3];\nvoid F() { b[0] = 0x63; }',
+              'std::vector<uint8_t> F(int n) {\n    if (n)\n        return {0x12, 3};\n    return {};\n}']
     passed = ['uint8_t msg[] = {opcGetValue, uint8_t(nSource)};', 'void F() { Send("x", {opcBStartTask, n}); }',
               'const uint8_t kRows[][2] = {{opcGetValue, 3}, {opcUploadMemoryContents, 1}};',
               'int F() { if (x) { return 0; } }', 'std::vector<std::string> names = {"a"};',
               'void F() { for (int i : {1, 2}) G(i); }', 'void F() { MoveTo({0, nLine}); }',
               'bool F(int a) { return Contains({0, 45}, a); }', 'void F() { std::fill(p, q, uint8_t{1}); }',
-              'enum eKind : uint8_t { kindA = 1 };', 'struct CBytes { uint8_t a = 1; };']
+              'enum eKind : uint8_t { kindA = 1 };', 'struct CBytes { uint8_t a = 1; };',
+              'std::vector<uint8_t> F() {\n    return {opcGetValue, 3};\n}',
+              'std::pair<int, int> F() {\n    return {0, 1};\n}']
     with tempfile.TemporaryDirectory() as folder:
         header = os.path.join(folder, 'declarations.h')
         with open(header, 'w', encoding='utf-8') as f:
