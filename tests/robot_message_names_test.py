@@ -2,10 +2,13 @@
 """Every robot message and every instruction the program builds starts from its named opcode
 (core/opcodes.h), so that a search for the name finds where it is built: no braced byte list in the
 program's folders opens with a bare number, and no byte array has its first byte set to one. The
-sources are read as C++ tokens (comments, strings and character literals apart), so a list counts
-whatever its variable is called, over any number of lines: a list given to a byte array, vector or
-initializer list, assigned to a variable declared as one, or passed straight to a call. Argument:
-the source tree's root."""
+sources are read as C++ tokens (comments, strings and character literals apart), and functions'
+parameter and return types from universal-ctags, so a list counts whatever its variable is called,
+over any number of lines: a list given to a byte array, vector or initializer list, assigned to a
+variable declared as one, passed straight to a byte parameter or container, or returned as bytes.
+In the code generator no opcode is a bare number either: not as an argument of an opcode
+parameter, not compared with an opcode, not as a case of a switch on one. Argument: the source
+tree's root."""
 import json
 import os
 import re
