@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """The program's sizes stay readable: no function over 150 lines and no source file over 1,000 lines
 in the program's folders. A function's lines are the extent a C++ parser gives it (universal-ctags'
-"end" field, from the line of its name to its closing brace), so member functions defined inside
-their class, lambdas and functions of any layout count alike. Argument: the source tree's root."""
-import json
+"end" field, from the line of its name to its closing brace; tests/parsed_sources.py), so member
+functions defined inside their class, lambdas, templates and functions of any layout count alike.
+Argument: the source tree's root."""
 import os
-import shutil
-import subprocess
 import sys
 import tempfile
+
+import parsed_sources
 
 root = sys.argv[1]
 PROGRAM = ('platform', 'core', 'compiler', 'link', 'robot_tools', 'debugger', 'editor', 'app')
@@ -33,14 +33,8 @@ def too_long(paths, base):
         if count > MAX_FILE:
             failures.append('%s: %d lines (at most %d a file)' % (os.path.relpath(path, base), count, MAX_FILE))
     # One run of the parser over every file: each function definition (lambdas too) with its extent.
-    out = subprocess.run(['ctags', '--languages=C++', '--langmap=C++:.h.cpp', '--kinds-C++=f', '--fields=+ne',
-                          '--output-format=json', '-f', '-'] + paths,
-                         check=True, capture_output=True, text=True).stdout
-    for text in out.splitlines():
-        tag = json.loads(text)
-        if tag.get('_type') != 'tag':
-            continue
-        where = '%s:%d' % (os.path.relpath(tag['path'], base), tag['line'])
+    for tag in parsed_sources.tags(paths, 'f', '+ne', base):
+        where = '%s:%d' % (tag['path'], tag['line'])
         if 'end' not in tag:
             failures.append('%s: the parser found no end of %s' % (where, tag['name']))
             continue
@@ -60,6 +54,8 @@ def self_check():
         # At namespace scope, so that no enclosing function's length stands in for the lambda's.
         'lambda.cpp': ['const auto f = [](int x) {'] + body + ['    return x;', '};'],
         'plain.cpp': ['int G(int x,', '      int y) {'] + body + ['    return x;', '}'],
+        'template.h': ['template <class T, class... Args> T* Make(Args&&... args) {'] + body + ['    return 0;',
+                                                                                            '}'],
         'file.cpp': ['int v%d = 0;' % i for i in range(MAX_FILE + 1)],
         'short.cpp': ['int H(int x) {'] + body[:MAX_FUNCTION - 3] + ['    return x;', '}'],
     }
@@ -69,15 +65,14 @@ def self_check():
             with open(os.path.join(folder, name), 'w', encoding='utf-8') as fh:
                 fh.write('\n'.join(lines) + '\n')
         found = too_long([os.path.join(folder, n) for n in sorted(shapes)], folder)
-    for name in ('member.h', 'lambda.cpp', 'plain.cpp', 'file.cpp'):
+    for name in ('member.h', 'lambda.cpp', 'plain.cpp', 'template.h', 'file.cpp'):
         if not any(f.startswith(name + ':') for f in found):
             missed.append('the check misses the long %s' % name)
     missed += ['the check takes a short function for a long one: %s' % f for f in found if f.startswith('short.cpp')]
     return missed
 
 
-if not shutil.which('ctags') or 'Universal Ctags' not in subprocess.run(['ctags', '--version'],
-                                                                       capture_output=True, text=True).stdout:
+if not parsed_sources.have_ctags():
     print('code_size_test needs universal-ctags (scripts/setup.sh installs it)')
     sys.exit(1)
 failures = self_check()

@@ -9,13 +9,12 @@ variable declared as one, passed straight to a byte parameter or container, or r
 In the code generator no opcode is a bare number either: not as an argument of an opcode
 parameter, not compared with an opcode, not as a case of a switch on one. Argument: the source
 tree's root."""
-import json
 import os
 import re
-import shutil
-import subprocess
 import sys
 import tempfile
+
+import parsed_sources
 
 CODE_GENERATOR = os.path.join('compiler', 'codegen') + os.sep
 # The folders that build robot messages or instructions (the compiler's front end emits the
@@ -166,14 +165,10 @@ def parameters(paths):
     """Two maps of the functions the parser finds in paths (declarations and definitions, all
     overloads together), by name: the positions of their byte parameters, and of their opcode
     parameters (a parameter named for an opcode or operation, or the one of a function so named)."""
-    out = subprocess.run(['ctags', '--languages=C++', '--langmap=C++:.h.cpp', '--kinds-C++=fp', '--fields=+S',
-                          '--output-format=json', '-f', '-'] + paths,
-                         check=True, capture_output=True, text=True).stdout
     byte_positions, opcode_positions = {}, {}
-    for text in out.splitlines():
-        tag = json.loads(text)
+    for tag in parsed_sources.tags(paths, 'fp', '+S'):
         signature = tag.get('signature', '')
-        if tag.get('_type') != 'tag' or not signature.startswith('('):
+        if not signature.startswith('('):
             continue
         depth, k, start, names = 0, 0, 1, []
         for n, c in enumerate(signature):
@@ -220,14 +215,9 @@ def byte_returning_lines(text):
         path = os.path.join(folder, 'source.cpp')
         with open(path, 'w', encoding='utf-8') as f:
             f.write(text)
-        out = subprocess.run(['ctags', '--languages=C++', '--kinds-C++=f', '--fields=+ne', '--output-format=json',
-                              '-f', '-', path], check=True, capture_output=True, text=True).stdout
-    ranges = []
-    for line in out.splitlines():
-        tag = json.loads(line)
-        if tag.get('_type') == 'tag' and 'end' in tag and set(re.findall(r'\w+', tag.get('typeref', ''))) & BYTE_TYPES:
-            ranges.append((tag['line'], tag['end']))
-    return ranges
+        found = parsed_sources.tags([path], 'f', '+ne')
+    return [(tag['line'], tag['end']) for tag in found
+            if 'end' in tag and set(re.findall(r'\w+', tag.get('typeref', ''))) & BYTE_TYPES]
 
 
 def byte_list_context(toks, i, context):
@@ -444,8 +434,7 @@ def self_check():
 
 def main():
     root = sys.argv[1]
-    if not shutil.which('ctags') or 'Universal Ctags' not in subprocess.run(['ctags', '--version'],
-                                                                           capture_output=True, text=True).stdout:
+    if not parsed_sources.have_ctags():
         print('robot_message_names_test needs universal-ctags (scripts/setup.sh installs it)')
         sys.exit(1)
     failures = self_check()
