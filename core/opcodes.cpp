@@ -314,6 +314,33 @@ static_assert(kOpcodeTable[opcBoundsCheckByte].nLength == 4 && kOpcodeTable[opcB
 static_assert(kOpcodeTable[opcAdd3].nLength == 10 && kOpcodeTable[opcCallSub].nLength == 2);
 static_assert(kOpcodeTable[opcSwitchByteCases].nFlags & opfVariableLength);
 
+// Each arithmetic block holds its operations in the order the code generator counts them.
+constexpr bool BlockInOrder(int nFirst, int nCount) {
+    for (int k = 0; k < nCount; ++k) {
+        if (kOpcodeTable[nFirst + k].nGeneric != kArithmeticBlockOrder[k]) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(BlockInOrder(opcShortArithmetic, 8) && BlockInOrder(opcLongArithmetic, 8) &&
+              BlockInOrder(opcUnsignedByteArithmetic, 4) && BlockInOrder(opcFloatArithmetic, 4) &&
+              BlockInOrder(opcByteArithmetic, 8) && BlockInOrder(opcShortByByteConstantArithmetic, 8) &&
+              BlockInOrder(opcLongConstantArithmetic, 8) && BlockInOrder(opcShortByteIndexArithmetic, 8) &&
+              BlockInOrder(opcShortByByteArithmetic, 8) &&
+              BlockInOrder(opcShortByteIndexConstantArithmetic, 8) &&
+              BlockInOrder(opcShortDeviceArithmetic, 8));
+// The named assignments are the table's "=" rows of their lengths.
+constexpr bool AssignmentIs(uint8_t nCode, int nLength) {
+    return kOpcodeTable[nCode].nGeneric == gopAssign && kOpcodeTable[nCode].nLength == nLength;
+}
+static_assert(AssignmentIs(opcSetSourceValueByteConstant, 4) && AssignmentIs(opcAssignLong, 7) &&
+              AssignmentIs(opcAssignLongWordConstant, 6) && AssignmentIs(opcAssignLongConstant, 8) &&
+              AssignmentIs(opcAssignByByteConstant, 3) && AssignmentIs(opcAssignByWordConstant, 4) &&
+              AssignmentIs(opcAssignByByte, 4) && AssignmentIs(opcSetSourceValueByteIndex, 5) &&
+              AssignmentIs(opcAssignLongByteConstant, 5) && AssignmentIs(opcAssignByte, 7) &&
+              AssignmentIs(opcSetSourceValue, 6) && AssignmentIs(opcSetSourceValueLong, 7));
+
 // Each named message is the row of that name, and a message.
 constexpr bool RowIs(uint8_t nCode, std::string_view strName) {
     return kOpcodeTable[nCode].pszName && std::string_view(kOpcodeTable[nCode].pszName) == strName &&
@@ -353,7 +380,9 @@ constexpr bool InstructionIs(uint8_t nCode, std::string_view strName) {
 static_assert(InstructionIs(opcSetDatalogNextEnhanced, "SetDatalogNextEnhanced") &&
               InstructionIs(opcDrawOnGraphicsLCDDisplay, "DrawOnGraphicsLCDDisplay") &&
               InstructionIs(opcSendMessage, "SendMessage") &&
-              InstructionIs(opcSendRCXMessageWithParm, "SendRCXMessageWithParm"));
+              InstructionIs(opcSendRCXMessageWithParm, "SendRCXMessageWithParm") &&
+              InstructionIs(opcSpecialMath, "Special Math") &&
+              InstructionIs(opcExitEventMonitor, "ExitEventMonitor"));
 
 constexpr std::array<uint8_t, 256> BuildLengths() {
     std::array<uint8_t, 256> a{};
@@ -457,6 +486,11 @@ bool IsAssignmentOpcode(int nCode) {
     return GetGenericOperation(nCode) == gopAssign;
 }
 
+bool IsDirectAssignmentOpcode(int nCode) {
+    return nCode == opcFloatToLong || nCode == opcShortToLong || nCode == opcAssignByteDirect ||
+           nCode == opcUnsignedByteToShort || (nCode >= opcSignedByteToShort && nCode <= opcLongToShort);
+}
+
 bool IsSetSourceValueOpcode(int nCode) {
     return nCode >= 0 && nCode < 256 && (kOpcodeTable[nCode].nFlags & opfSetSourceValue);
 }
@@ -488,10 +522,10 @@ std::string GetOpcodeName(int nCode) {
 }
 
 std::string GetMessageName(int nOpcode) {
-    if (nOpcode == 0x04) {
+    if (nOpcode == opcGet4ByteValue) {
         return "Get4ByteValue";
     }
-    if (nOpcode == 0x12) {
+    if (nOpcode == opcGetValue) {
         return "GetValue";
     }
     if (IsSetSourceValueOpcode(nOpcode)) {
@@ -507,7 +541,7 @@ std::string GetReplyName(int nOpcode) {
     if (nOpcode == gopAssign) {
         return "Reply to 'Assign'";
     }
-    if (nOpcode == 0x05) {
+    if (nOpcode == opcSetSourceValue) {
         return "Reply to 'SetSourceValue'";
     }
     if (const char* p = LookUpName(nOpcode)) {

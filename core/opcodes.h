@@ -42,6 +42,42 @@ enum eMessageOpcodeType : uint8_t {
 // here after the message it is, as the link's log names it).
 enum eOpcode : uint8_t {
     opcNoop = 0x00,
+
+    // The arithmetic forms, in blocks ordered + - * / & | ~ % (the blocks of four hold + - * /
+    // only), each named by its first opcode. D: the destination, S: the source; "by type and
+    // word" is a source-type byte and a two-byte index, "by byte" a one-byte index of a global.
+    opcShortArithmetic = 0x08,                  // short, D and S by type and word
+    opcLongArithmetic = 0x18,                   // long, D and S by type and word
+    opcUnsignedByteArithmetic = 0x30,           // unsigned byte, four: + - * /
+    opcFloatArithmetic = 0x38,                  // float, four: + - * /
+    opcByteArithmetic = 0x48,                   // signed byte; its & | ~ % serve either signedness
+    opcShortByByteConstantArithmetic = 0x58,    // short, D by byte, a two-byte constant
+    opcLongConstantArithmetic = 0x68,           // long, D by type and word, a four-byte constant
+    opcShortByteIndexArithmetic = 0xB8,         // short, D and S by type and one-byte index
+    opcShortByByteArithmetic = 0xC8,            // short, D by byte, S by type and one-byte index
+    opcShortByteIndexConstantArithmetic = 0xD8, // short, D by type and one-byte index, a two-byte constant
+    opcShortDeviceArithmetic = 0xF8,            // short, a destination outside the variable memory
+
+    // The assignments and conversions ("=" in the listing).
+    opcSetSourceValueByteConstant = 0x11, // D by type and one-byte index, a one-byte constant
+    opcAssignLong = 0x26,                 // long or float copy, D and S by type and word
+    opcAssignLongWordConstant = 0x28,     // long or float, a two-byte constant
+    opcAssignLongConstant = 0x29,         // long or float, a four-byte constant
+    opcAssignByByteConstant = 0x2B,       // short, D by byte, a one-byte constant
+    opcAssignByWordConstant = 0x2C,       // short, D by byte, a two-byte constant
+    opcAssignByByte = 0x2D,               // short, D by byte, S by type and one-byte index
+    opcSetSourceValueByteIndex = 0x36,    // short, D and S by type and one-byte index
+    opcAssignLongByteConstant = 0x76,     // long or float, a one-byte constant
+    opcFloatToLong = 0x8C,
+    opcShortToLong = 0x8D,
+    opcAssignByte = 0x9A,       // byte, D and S by type and word
+    opcAssignByteDirect = 0xA0, // byte, taken by any destination
+    opcUnsignedByteToShort = 0xA7,
+    opcSignedByteToShort = 0xAB,
+    opcShortToFloat = 0xAC,
+    opcLongToFloat = 0xAD,
+    opcSpecialMath = 0xE7, // xor, negation and shifts: a sub-operation byte after the operands
+
     opcCallSub = 0x17,
     opcBranchNear = 0x27,
     opcBoundsCheckByte = 0x2A,
@@ -73,6 +109,7 @@ enum eOpcode : uint8_t {
     opcLongToShort = 0xAF,
     opcStartEventMonitorShort = 0xB4,
     opcStartEventMonitorLong = 0xB5,
+    opcExitEventMonitor = 0xB0,
     opcSendRCXMessageWithParm = 0xC3,
     opcStringOp = 0xEF,
     opcReturn = 0xF6,
@@ -124,7 +161,20 @@ enum eOpcode : uint8_t {
 // The system functions message opcSystemFunction carries in its byte 1, by the names the
 // firmware's system-defines source gives them.
 enum eSystemFunction : uint8_t {
-    sysFuncBulkSysParms = 25, // system values by {source type, index}, several to a message
+    sysFuncCameraFunctions = 18,      // the camera: set-up, start and stop by the byte after it
+    sysFuncDefineSensorPortHubs = 24, // the sensor multiplexers' types, one byte a hub
+    sysFuncBulkSysParms = 25,         // system values by {source type, index}, several to a message
+};
+
+// The order of the operations within each arithmetic block of eight (opcShortArithmetic ...):
+// an operation's form is its block's first opcode plus its position here.
+inline constexpr eGenericOperation kArithmeticBlockOrder[8] = {gopAdd, gopSubtract, gopMultiply,   gopDivide,
+                                                               gopAnd, gopOr,       gopComplement, gopModulo};
+
+// What message opcClearAllItems clears: a mask of two bytes, low byte first (the one the compiler
+// sends is named).
+enum eClearItems : uint16_t {
+    clearMotors = 0x40, // stops every motor
 };
 
 enum eOpcodeFlags : uint8_t {
@@ -167,6 +217,9 @@ bool IsArithmeticOpcode(int nCode);
 // The generic operation of an assignment or arithmetic opcode; anything else unchanged.
 int GetGenericOperation(int nCode);
 bool IsAssignmentOpcode(int nCode);
+// The assignments and conversions any destination takes as they stand (opcFloatToLong,
+// opcShortToLong, opcAssignByteDirect, opcUnsignedByteToShort, opcSignedByteToShort to opcLongToShort).
+bool IsDirectAssignmentOpcode(int nCode);
 bool IsSetSourceValueOpcode(int nCode);
 bool IsVariableLengthOpcode(int nCode);
 

@@ -10,7 +10,7 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config git
           libwxgtk3.2-dev libusb-1.0-0-dev libbluetooth-dev libglib2.0-dev
           libgtest-dev libgmock-dev googletest libbenchmark-dev
-          xvfb xauth clang-format python3 libasound2-dev libsdl2-dev lld
+          xvfb xauth clang-format python3 universal-ctags libasound2-dev libsdl2-dev lld
           fonts-dejavu-core fonts-noto-mono fonts-urw-base35)
 if [ "${1:-}" = fuzz ]; then
     packages+=(clang libclang-rt-14-dev)

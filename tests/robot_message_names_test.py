@@ -1,23 +1,372 @@
 #!/usr/bin/env python3
-"""Every robot message the program builds starts from its named opcode (core/opcodes.h), so that a
-search for the message's name finds where it is built: no message array, list or first-byte
-assignment in the program's folders opens with a bare number. Argument: the source tree's root."""
+"""Every robot message and every instruction the program builds starts from its named opcode
+(core/opcodes.h), so that a search for the name finds where it is built: no braced byte list in the
+program's folders opens with a bare number, and no byte array has its first byte set to one. The
+sources are read as C++ tokens (comments, strings and character literals apart), and functions'
+parameter and return types from universal-ctags, so a list counts whatever its variable is called,
+over any number of lines: a list given to a byte array, vector or initializer list, assigned to a
+variable declared as one, passed straight to a byte parameter or container, or returned as bytes.
+In the code generator no opcode is a bare number either: not as an argument of an opcode
+parameter, not compared with an opcode, not as a case of a switch on one. Argument: the source
+tree's root."""
 import os
 import re
 import sys
+import tempfile
 
-root = sys.argv[1]
-FOLDERS = ('robot_tools', 'debugger', 'link', 'app')
-# A byte array or vector named as a message, built from a list whose first element is a number, or
-# its first byte set to a number.
-LIST = re.compile(r'\b(?:msg|message|command|k[A-Z]\w*)\s*(?:\[[^\]]*\])?\s*=?\s*\{\s*(?:0[xX][0-9A-Fa-f]+|\d+)\s*[,}]')
-FIRST = re.compile(r'\b(?:msg|message|command)\[0\]\s*=\s*(?:0[xX][0-9A-Fa-f]+|\d+)\b')
-BYTES = re.compile(r'\buint8_t\b|std::vector<uint8_t>')
-# Byte tables that are not messages: value indices, a firmware code pattern, the line's fill.
-NOT_MESSAGES = re.compile(r'\b(?:kGetErrorsCodes|kPattern|kFill)\s*\[\d*\]\s*=')
+import parsed_sources
+
+CODE_GENERATOR = os.path.join('compiler', 'codegen') + os.sep
+# The folders that build robot messages or instructions (the compiler's front end emits the
+# configuration's instruction).
+FOLDERS = ('robot_tools', 'debugger', 'link', 'app', 'compiler')
+# Byte lists that are not messages, by file and the name they are given to: value indices, a
+# firmware code pattern, the line's fill and a frame's preamble, a sound file's format code, the
+# type rules of the operators.
+NOT_MESSAGES = {('robot_tools/link_test_windows.cpp', 'kGetErrorsCodes'),
+                ('robot_tools/rcx_firmware_download.cpp', 'kPattern'), ('link/byte_protocol.cpp', 'kFill'),
+                ('link/byte_protocol.cpp', 'frame'), ('robot_tools/nxt_file_manager.cpp', 'image'),
+                ('compiler/frontend/types.cpp', 'g_operatorRules')}
+# The folders whose functions a list may be passed to.
+DECLARING = ('platform', 'core', 'compiler', 'link', 'robot_tools', 'debugger', 'editor', 'app')
+BYTE_TYPES = {'uint8_t', 'int8_t', 'byte', 'BYTE', 'UBYTE'}
+
+TOKEN = re.compile(r"""
+    (?P<directive>^[ \t]*\#(?:\\\n|[^\n])*)
+  | (?P<space>[ \t\r\f\v]+|\n|//[^\n]*|/\*.*?\*/)
+  | (?P<string>R"(?P<delim>[^(\s]*)\(.*?\)(?P=delim)"|"(?:\\.|[^"\\\n])*"|'(?:\\.|[^'\\\n])*')
+  | (?P<number>(?:0[xX][0-9A-Fa-f']+|\d[\d']*)[uUlL]*\b)
+  | (?P<name>[A-Za-z_]\w*)
+  | (?P<punct>::|->|==|!=|<=|>=|.)
+""", re.VERBOSE | re.DOTALL | re.MULTILINE)
+CASTS = {'static_cast', 'uint8_t', 'int8_t', 'char', 'unsigned', 'int', 'uint16_t', 'int16_t', 'BYTE', 'UBYTE'}
+OPENERS = {'(': ')', '[': ']', '{': '}'}
+NOT_A_LIST = {'struct', 'class', 'enum', 'union', 'namespace'}
+# What names an opcode in the code generator: a parameter or variable named for one, or its getter.
+OPCODE_NAME = re.compile(r'(?i)opcode|operation')
+# The operators whose right-hand number is a mask, shift or bound of a value, not an opcode.
+NOT_AN_OPCODE_AFTER = {'&', '|', '^', '<<', '>>', '%', '*', '/'}
 
 
-def sources():
+def tokens(text):
+    """(kind, text, line) of every token, comments and preprocessor lines left out."""
+    out = []
+    line = 1
+    for m in TOKEN.finditer(text):
+        kind = m.lastgroup if m.lastgroup != 'delim' else 'string'
+        if kind not in ('space', 'directive'):
+            out.append((kind, m.group(), line))
+        line += m.group().count('\n')
+    return out
+
+
+def matching(toks, i):
+    """The index of the bracket that closes the one at i (the last token when none does)."""
+    depth = 0
+    for j in range(i, len(toks)):
+        if toks[j][1] == toks[i][1]:
+            depth += 1
+        elif toks[j][1] == OPENERS[toks[i][1]]:
+            depth -= 1
+            if depth == 0:
+                return j
+    return len(toks) - 1
+
+
+def enclosing(toks, i):
+    """The index of the innermost bracket left open before token i; -1 at file level."""
+    depth = 0
+    for j in range(i - 1, -1, -1):
+        t = toks[j][1]
+        if t in (')', ']', '}'):
+            depth += 1
+        elif t in OPENERS:
+            if depth == 0:
+                return j
+            depth -= 1
+    return -1
+
+
+def statement_head(toks, i):
+    """The tokens of the statement before token i: from the last ";", "{" or "}" at its level."""
+    depth = 0
+    for j in range(i - 1, -1, -1):
+        t = toks[j][1]
+        if t in (')', ']'):
+            depth += 1
+        elif t in ('(', '['):
+            if depth == 0:
+                return toks[j + 1:i]
+            depth -= 1
+        elif depth == 0 and t in (';', '{', '}'):
+            return toks[j + 1:i]
+    return toks[:i]
+
+
+def first_element(toks, i):
+    """The tokens of the first element of the braced list opened at i."""
+    depth = 0
+    element = []
+    for j in range(i + 1, len(toks)):
+        t = toks[j][1]
+        if t in OPENERS:
+            depth += 1
+        elif t in (')', ']', '}'):
+            if depth == 0:
+                break
+            depth -= 1
+        elif t == ',' and depth == 0:
+            break
+        element.append(toks[j])
+    return element
+
+
+def is_bare_number(element):
+    """A literal, perhaps cast or signed: 0x12, uint8_t(0x12), static_cast<uint8_t>(18), -1."""
+    numbers = [t for k, t, _ in element if k == 'number']
+    return (len(numbers) == 1 and all(t in CASTS for k, t, _ in element if k == 'name') and
+            all(t in '()<>-+' for k, t, _ in element if k not in ('name', 'number')))
+
+
+def byte_names(toks):
+    """Every name the file declares with a byte type: uint8_t x, const uint8_t* x, std::vector<uint8_t>& x."""
+    found = set()
+    for n, (kind, text, _) in enumerate(toks):
+        if kind != 'name' or text not in BYTE_TYPES:
+            continue
+        j = n + 1
+        if j < len(toks) and toks[j][1] in (',', '>'):
+            # A template argument: the name follows the template's closing ">".
+            depth = 1
+            while j < len(toks) and depth > 0 and toks[j][1] not in (';', '(', '{'):
+                depth += {'<': 1, '>': -1}.get(toks[j][1], 0)
+                j += 1
+        while j < len(toks) and toks[j][1] in ('*', '&', 'const'):
+            j += 1
+        if j < len(toks) and toks[j][0] == 'name' and toks[j][1] not in CASTS:
+            found.add(toks[j][1])
+    return found
+
+
+def declared_name(head):
+    """The name a declaration or assignment before "=" or "{" gives: the last name not in brackets."""
+    depth = 0
+    for k, t, _ in reversed(head):
+        if t in (']', ')', '>'):
+            depth += 1
+        elif t in ('[', '(', '<'):
+            depth -= 1
+        elif depth == 0 and k == 'name' and t not in ('const', 'constexpr', 'static'):
+            return t
+    return ''
+
+
+def parameters(paths):
+    """Two maps of the functions the parser finds in paths (declarations and definitions, all
+    overloads together), by name: the positions of their byte parameters, and of their opcode
+    parameters (a parameter named for an opcode or operation, or the one of a function so named)."""
+    byte_positions, opcode_positions = {}, {}
+    for tag in parsed_sources.tags(paths, 'fp', '+S'):
+        signature = tag.get('signature', '')
+        if not signature.startswith('('):
+            continue
+        depth, k, start, names = 0, 0, 1, []
+        for n, c in enumerate(signature):
+            if c in '(<[{':
+                depth += 1
+            elif c in ')>]}':
+                depth -= 1
+            if (c == ',' and depth == 1) or (c == ')' and depth == 0):
+                words = re.findall(r'\w+', signature[start:n].split('=')[0])
+                if set(words) & BYTE_TYPES:
+                    byte_positions.setdefault(tag['name'], set()).add(k)
+                names.append(words[-1] if words else '')
+                k, start = k + 1, n + 1
+        for k, name in enumerate(names):
+            if OPCODE_NAME.search(name) or (len(names) == 1 and tag['name'].endswith('Opcode') and name):
+                opcode_positions.setdefault(tag['name'], set()).add(k)
+    return byte_positions, opcode_positions
+
+
+def call_of(toks, opener):
+    """The called name of the call whose "(" is at opener, and its receiver: the object before "." or
+    "->", or the template argument text before a "(" that follows ">"."""
+    if opener < 1:
+        return '', ''
+    before = toks[opener - 1]
+    if before[1] == '>':
+        depth, j = 0, opener - 1
+        while j >= 0:
+            depth += {'>': 1, '<': -1}.get(toks[j][1], 0)
+            if depth == 0:
+                break
+            j -= 1
+        return 'template', ' '.join(t for _, t, _ in toks[j:opener])
+    if before[0] != 'name':
+        return '', ''
+    receiver = toks[opener - 3][1] if opener >= 3 and toks[opener - 2][1] in ('.', '->') else ''
+    return before[1], receiver
+
+
+def byte_returning_lines(text):
+    """The line ranges of the functions in text that return bytes (a byte vector, array or list),
+    as the parser reads their return types."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, 'source.cpp')
+        with open(path, 'w', encoding='utf-8') as f:
+            f.write(text)
+        found = parsed_sources.tags([path], 'f', '+ne')
+    return [(tag['line'], tag['end']) for tag in found
+            if 'end' in tag and set(re.findall(r'\w+', tag.get('typeref', ''))) & BYTE_TYPES]
+
+
+def byte_list_context(toks, i, context):
+    """(why, name) when the braced list opened at i is a list of bytes: why it is, and the name it is
+    given to (a variable, or a call's receiver or function); None when it is not one (or no list)."""
+    bytes_declared, byte_lists, byte_parameters_, returning = context
+    prev_kind, prev, _ = toks[i - 1] if i else ('', '', 0)
+    if prev == 'return':
+        # The innermost function around the list says what it returns.
+        at = toks[i][2]
+        around = [r for r in returning() if r[0] <= at <= r[1]]
+        return ('a list returned as bytes', 'return') if around else None
+    if prev in ('(', ',', '{'):
+        opener = enclosing(toks, i)
+        if opener in byte_lists:
+            return 'a row of a byte table', byte_lists[opener]
+        if opener < 0 or toks[opener][1] != '(':
+            return None
+        name, receiver = call_of(toks, opener)
+        argument = sum(1 for j in range(opener + 1, i) if toks[j][1] == ',' and enclosing(toks, j) == opener)
+        if name == 'template':
+            if set(re.findall(r'\w+', receiver)) & BYTE_TYPES:
+                return 'a list passed to a byte container', receiver
+        elif receiver in bytes_declared:
+            return 'a list passed to a byte container', receiver
+        elif argument in byte_parameters_.get(name, ()):
+            return 'a list passed to a call', name
+        return None
+    head = statement_head(toks, i)
+    words = {t for _, t, _ in head}
+    if words & NOT_A_LIST:
+        return None
+    if prev == '=':
+        assigned = head[:-1]
+        name = declared_name(assigned)
+        if any(t in BYTE_TYPES for _, t, _ in assigned):
+            return 'a byte list', name
+        if name in bytes_declared:
+            return 'a list assigned to a byte variable', name
+        return None
+    if (prev_kind == 'name' and prev not in CASTS) or prev in (']', '>'):
+        # A braced initialiser: T name{...}, T name[N]{...}, std::vector<uint8_t>{...}; not a body.
+        if words & BYTE_TYPES and '(' not in words and prev not in ('const', 'override', 'noexcept', 'else', 'do',
+                                                                     'try'):
+            return 'a byte list', declared_name(head)
+    return None
+
+
+def violations(text, path='', byte_parameters_=None):
+    """(line, what) of every byte list or first byte in text that opens with a bare number."""
+    toks = tokens(text)
+    bytes_declared = byte_names(toks)
+    byte_lists = {}
+    # The parser reads the return types only of a file that returns a braced list at all, once.
+    read = {}
+
+    def returning():
+        if 'ranges' not in read:
+            read['ranges'] = byte_returning_lines(text)
+        return read['ranges']
+
+    context = (bytes_declared, byte_lists, byte_parameters_ or {}, returning)
+    found = []
+    for i, (kind, t, at) in enumerate(toks):
+        if t == '{':
+            given = byte_list_context(toks, i, context)
+            if given and (path, given[1]) not in NOT_MESSAGES:
+                byte_lists[i] = given[1]
+                if is_bare_number(first_element(toks, i)):
+                    found.append((at, given[0] + ' opens with a bare number'))
+        elif kind == 'name' and t in bytes_declared and (path, t) not in NOT_MESSAGES and \
+                [x for _, x, _ in toks[i + 1:i + 5]] == ['[', '0', ']', '='] and i + 5 < len(toks) and \
+                toks[i + 5][0] == 'number':
+            found.append((at, 'its first byte is set to a bare number'))
+    return found
+
+
+def names_an_opcode(toks, end):
+    """Whether the operand that ends at token end is an opcode: GetOpcode(), or a name for one."""
+    if end >= 2 and [t for _, t, _ in toks[end - 2:end + 1]] == ['GetOpcode', '(', ')']:
+        return True
+    return end >= 0 and toks[end][0] == 'name' and bool(OPCODE_NAME.search(toks[end][1]))
+
+
+def bare_opcodes(text, opcode_positions):
+    """(line, what) of every bare number the code generator uses as an opcode: an argument of an
+    opcode parameter, a number an opcode is compared with, a case of a switch on an opcode."""
+    toks = tokens(text)
+    found = []
+    braces = []  # per open "{": whether it is the body of a switch on an opcode (None: no switch)
+    switch_on = None
+    for i, (kind, t, at) in enumerate(toks):
+        if t == 'switch' and i + 1 < len(toks) and toks[i + 1][1] == '(':
+            switch_on = names_an_opcode(toks, matching(toks, i + 1) - 1)
+        elif t == '{':
+            braces.append(switch_on)
+            switch_on = None
+        elif t == '}' and braces:
+            braces.pop()
+        elif t == 'case' and i + 1 < len(toks) and toks[i + 1][0] == 'number':
+            inner = next((b for b in reversed(braces) if b is not None), False)
+            if inner:
+                found.append((at, 'a case of a switch on an opcode is a bare number'))
+        elif kind == 'number' and i >= 2 and toks[i - 1][1] in ('==', '!=', '<', '>', '<=', '>=') and \
+                toks[i - 2][1] not in ('<', '>') and names_an_opcode(toks, i - 2):
+            found.append((at, 'an opcode is compared with a bare number'))
+        elif t == '(' and i > 0 and toks[i - 1][0] == 'name' and toks[i - 1][1] in opcode_positions:
+            close = matching(toks, i)
+            argument, depth, start = 0, 0, i + 1
+            for j in range(i + 1, close + 1):
+                c = toks[j][1]
+                if c in ('(', '[', '{'):
+                    depth += 1
+                elif c in (')', ']', '}') and j < close:
+                    depth -= 1
+                if (c == ',' and depth == 0) or j == close:
+                    if argument in opcode_positions[toks[i - 1][1]] and bare_in_argument(toks, start, j):
+                        found.append((at, 'an opcode argument is a bare number'))
+                    argument, start = argument + 1, j + 1
+    return found
+
+
+def bare_in_argument(toks, start, end):
+    """Whether the argument tokens [start, end) give a bare number as their value (a number not
+    compared, masked or shifted, and not inside an index or a call of its own)."""
+    depth = 0
+    for j in range(start, end):
+        kind, t, _ = toks[j]
+        if t in ('(', '['):
+            inner_call = t == '[' or (j > start and toks[j - 1][0] == 'name' and toks[j - 1][1] not in CASTS)
+            depth += 1 if inner_call or depth else 0
+        elif t in (')', ']') and depth:
+            depth -= 1
+        elif kind == 'number' and depth == 0:
+            # A sign belongs to its number: "v >= -128" compares.
+            k = j - 1 if j > start and toks[j - 1][1] in ('-', '+') and (
+                j - 1 == start or toks[j - 2][0] == 'punct' and toks[j - 2][1] not in (')', ']')) else j
+            before = toks[k - 1][1] if k > start else ''
+            after = toks[j + 1][1] if j + 1 < end else ''
+            if before in NOT_AN_OPCODE_AFTER or before in ('==', '!=', '<=', '>=') or \
+                    after in ('==', '!=', '<=', '>=', '<', '>') or (before in ('<', '>') and toks[j - 2][1] == before):
+                continue
+            if before in ('<', '>'):
+                continue
+            return True
+    return False
+
+
+def sources(root):
     for top in FOLDERS:
         for d, _, names in os.walk(os.path.join(root, top)):
             for n in sorted(names):
@@ -25,30 +374,89 @@ def sources():
                     yield os.path.relpath(os.path.join(d, n), root)
 
 
-failures = []
-for path in sources():
-    with open(os.path.join(root, path), encoding='utf-8') as f:
-        lines = f.read().split('\n')
-        for number, line in enumerate(lines, 1):
-            code = line.split('//')[0]
-            # A list opened at the end of the line starts on the next.
-            if re.search(r'=\s*\{\s*$', code) and number < len(lines):
-                code = code.rstrip() + lines[number].split('//')[0]
-            if NOT_MESSAGES.search(code):
-                continue
-            if (BYTES.search(code) and LIST.search(code)) or FIRST.search(code):
-                failures.append(f'{path}:{number}: {line.strip()}')
+def self_check():
+    """The check still sees the shapes it is for, whatever their names, and passes the named forms and
+    the lists that are no bytes."""
+    declarations = '\n'.join([
+        'void Send(const char* pszName, std::initializer_list<uint8_t> bytes);',
+        'struct CLink { bool Write(const std::vector<uint8_t>& request, int nRetries); };',
+        'void MoveTo(CPoint where);', 'bool Contains(std::initializer_list<int> set, int n);',
+        'void EncodeOpcodeOperands(int nOpcode);', 'void SetOpcode(int nCode);', 'void SetOwnOpcode(int nCode);',
+        'void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOperation, COperand& source,',
+        '                   std::string_view strComment = {});'])
+    caught = ['uint8_t msg[] = {0x12, uint8_t(nSource)};', 'const uint8_t request[6] = {\n    0xE6,\n    1};',
+              'std::vector<uint8_t> bytes = {69, 1};', 'std::array<uint8_t, 2> reply{0x12, 3};',
+              'std::vector<uint8_t> v;\nvoid F() { v = {0x63, 1}; }', 'void F() { Send("x", {0x71, n}); }',
+              'void F() { link.Write({static_cast<uint8_t>(0x12), 3}, 2); }',
+              'void F(std::vector<uint8_t>& out) { out.insert(out.end(), {0x12, 3}); }',
+              'void F() { G(std::vector<uint8_t>{0x12, 3}); }', 'const uint8_t kRows[][2] = {{0x12, 3}, {0x63, 1}};',
+              'uint8_t b[3];\nvoid F() { b[0] = 0x63; }',
+              'std::vector<uint8_t> F(int n) {\n    if (n)\n        return {0x12, 3};\n    return {};\n}']
+    passed = ['uint8_t msg[] = {opcGetValue, uint8_t(nSource)};', 'void F() { Send("x", {opcBStartTask, n}); }',
+              'const uint8_t kRows[][2] = {{opcGetValue, 3}, {opcUploadMemoryContents, 1}};',
+              'int F() { if (x) { return 0; } }', 'std::vector<std::string> names = {"a"};',
+              'void F() { for (int i : {1, 2}) G(i); }', 'void F() { MoveTo({0, nLine}); }',
+              'bool F(int a) { return Contains({0, 45}, a); }', 'void F() { std::fill(p, q, uint8_t{1}); }',
+              'enum eKind : uint8_t { kindA = 1 };', 'struct CBytes { uint8_t a = 1; };',
+              'std::vector<uint8_t> F() {\n    return {opcGetValue, 3};\n}',
+              'std::pair<int, int> F() {\n    return {0, 1};\n}']
+    with tempfile.TemporaryDirectory() as folder:
+        header = os.path.join(folder, 'declarations.h')
+        with open(header, 'w', encoding='utf-8') as f:
+            f.write(declarations + '\n')
+        byte_positions, opcode_positions = parameters([header])
+    missed = []
+    for sample in caught:
+        if not violations(sample, '', byte_positions):
+            missed.append('the check misses: ' + sample.replace('\n', ' '))
+    for sample in passed:
+        if violations(sample, '', byte_positions):
+            missed.append('the check takes for a bare message: ' + sample.replace('\n', ' '))
+    # The code generator's opcodes: arguments, comparisons and cases.
+    caught = ['void F() { EncodeOpcodeOperands(0x76); }', 'void F() { EmitOperation(p, d, 0x7D, s); }',
+              'void F() { EncodeOpcodeOperands((bSigned ? 0x48 : 0x30) + k); }', 'void F() { SetOpcode(0x27); }',
+              'bool F() { return p->GetOpcode() != 0xA8; }', 'bool F(int nOperation) { return nOperation == 0xA0; }',
+              'int F(int nOpcode) { switch (nOpcode) { case 0xA7: return 1; default: return 0; } }']
+    passed = ['void F() { EncodeOpcodeOperands(opcAssignByte + k); }', 'void F() { SetOwnOpcode(n == 0 && m ? m : f); }',
+              'void F() { SetOpcode(nCode & 0xFF); }', 'void F() { EmitOperation(p, d, gopAssign, s, "x"); }',
+              'void F() { EncodeOpcodeOperands(kForms[2]); }', 'int F(int nType) { switch (nType) { case 2: return 1; } }',
+              'bool F(int nCount) { return nCount == 3; }',
+              'int F(int nOpcode) { switch (nOpcode) { case opcReturn: { switch (n) { case 1: return 1; } } } }',
+              'void F() { EncodeOpcodeOperands(v >= -128 && v <= 127 ? opcAssignLong : opcAssignByte); }']
+    for sample in caught:
+        if not bare_opcodes(sample, opcode_positions):
+            missed.append('the check misses: ' + sample)
+    for sample in passed:
+        if bare_opcodes(sample, opcode_positions):
+            missed.append('the check takes for a bare opcode: ' + sample)
+    return missed
 
-# The check itself still sees the forms it is for.
-for sample in ('uint8_t msg[] = {0x12, uint8_t(nSource)};', 'const uint8_t message[6] = {0xE6,',
-               'std::vector<uint8_t> msg = {69, 1};', 'msg[0] = 0x63;',
-               'const uint8_t msg[] = {0x12, 0x18, kGetErrorsCodes[n]};'):
-    line = sample.split('//')[0]
-    if not ((BYTES.search(line) and LIST.search(line)) or FIRST.search(line)):
-        failures.append(f'the check misses: {sample}')
 
-if failures:
-    print('robot messages that open with a bare number instead of their opcode\'s name:')
-    print('\n'.join(failures))
-    sys.exit(1)
-print('every robot message opens with its named opcode')
+def main():
+    root = sys.argv[1]
+    if not parsed_sources.have_ctags():
+        print('robot_message_names_test needs universal-ctags (scripts/setup.sh installs it)')
+        sys.exit(1)
+    failures = self_check()
+    declaring = [os.path.join(d, n) for top in DECLARING for d, _, names in os.walk(os.path.join(root, top))
+                 for n in sorted(names) if n.endswith(('.h', '.cpp'))]
+    byte_positions, opcode_positions = parameters(declaring)
+    for path in sources(root):
+        with open(os.path.join(root, path), encoding='utf-8') as f:
+            text = f.read()
+        lines = text.split('\n')
+        found = violations(text, path, byte_positions)
+        if path.startswith(CODE_GENERATOR):
+            found += bare_opcodes(text, opcode_positions)
+        for at, what in found:
+            failures.append(f'{path}:{at}: {what}: {lines[at - 1].strip()}')
+
+    if failures:
+        print('robot messages and instructions that open with a bare number instead of their opcode\'s name:')
+        print('\n'.join(failures))
+        sys.exit(1)
+    print('every robot message and instruction opens with its named opcode')
+
+
+if __name__ == '__main__':
+    main()

@@ -31,7 +31,7 @@ class IPreferencesHost {
 };
 
 // The platform change the sheet makes when no application is around (the window test and the
-// tests): the settings side of CVeltraApp::SetPlatformAndFeatures.
+// tests): the settings side of the shell's SetPlatformAndFeaturesAndFlush (app/wx/shell_commands.h).
 void SetPlatformAndFeaturesInSettings(int nPlatformType, uint32_t nFeatureMask);
 
 class IPreferencesSheetView {

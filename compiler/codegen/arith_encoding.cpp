@@ -32,31 +32,22 @@ bool IsSpecialMath(int g) {
     return g == gopXorAssign || g == gopNegate || g == gopShiftLeft || g == gopShiftRight;
 }
 bool IsConversionOpcode(int n) {
-    return n == 0x8C || n == 0x8D || n == 0xA0 || n == 0xA7 || (n >= 0xAB && n <= 0xAF);
+    return IsDirectAssignmentOpcode(n);
 }
 
 // Position of an arithmetic operation within its block of eight; -1 for others.
 int BlockPosition(int g) {
-    switch (g) {
-    case gopAdd:
-        return 0;
-    case gopSubtract:
-        return 1;
-    case gopMultiply:
-        return 2;
-    case gopDivide:
-        return 3;
-    case gopAnd:
-        return 4;
-    case gopOr:
-        return 5;
-    case gopComplement:
-        return 6;
-    case gopModulo:
-        return 7;
-    default:
-        return -1;
+    for (int k = 0; k < 8; ++k) {
+        if (kArithmeticBlockOrder[k] == g) {
+            return k;
+        }
     }
+    return -1;
+}
+
+// Whether op is one of the nCount forms of the block that opens with nFirst.
+bool InBlock(int op, int nFirst, int nCount = 8) {
+    return op >= nFirst && op < nFirst + nCount;
 }
 
 // Operand layouts after the opcode byte. D/S: source type and value; lo/hi of 16 bits; C4 the
@@ -78,67 +69,87 @@ enum eLayout {
     layString
 };
 
-eLayout LayoutOf(int op) {
-    if ((op >= 0x08 && op <= 0x0F) || (op >= 0x18 && op <= 0x1F) || op == 0x26 ||
-        (op >= 0x30 && op <= 0x33) || (op >= 0x38 && op <= 0x3B) || (op >= 0x48 && op <= 0x4F) ||
-        op == 0x7D || op == 0x8C || op == 0x8D || op == 0x9A || op == 0xA0 || op == 0xA7 ||
-        (op >= 0xAB && op <= 0xAF) || op == 0xD3 || (op >= 0xF8 && op <= 0xFF))
+eLayout LayoutOf(int nOpcode) {
+    if (InBlock(nOpcode, opcShortArithmetic) || InBlock(nOpcode, opcLongArithmetic) ||
+        nOpcode == opcAssignLong || InBlock(nOpcode, opcUnsignedByteArithmetic, 4) ||
+        InBlock(nOpcode, opcFloatArithmetic, 4) || InBlock(nOpcode, opcByteArithmetic) ||
+        nOpcode == opcAddressOf || nOpcode == opcAssignByte || IsConversionOpcode(nOpcode) ||
+        nOpcode == opcSetSourceValueLong || InBlock(nOpcode, opcShortDeviceArithmetic))
         return layDSw; // Dt, Dv lo, Dv hi, St, Sv lo, Sv hi
-    switch (op) {
-    case 0x05:
+    switch (nOpcode) {
+    case opcSetSourceValue:
         return layDbSw; // Dt, Dv lo, St, Sv lo, Sv hi
-    case 0x11:
+    case opcSetSourceValueByteConstant:
         return layDbSb; // Dt, Dv lo, Sv lo
-    case 0x28:
+    case opcAssignLongWordConstant:
         return layDwShl; // Dt, Dv lo, Dv hi, Sv hi, Sv lo
-    case 0x29:
+    case opcAssignLongConstant:
         return layDwC4;
-    case 0x2B:
+    case opcAssignByByteConstant:
         return layDbSbOnly; // Dv lo, Sv lo
-    case 0x2C:
+    case opcAssignByWordConstant:
         return layDbShl; // Dv lo, Sv hi, Sv lo
-    case 0x2D:
+    case opcAssignByByte:
         return layDbStSb; // Dv lo, St, Sv lo
-    case 0x36:
+    case opcSetSourceValueByteIndex:
         return layDStSb; // Dt, Dv lo, St, Sv lo
-    case 0x76:
+    case opcAssignLongByteConstant:
         return layDwSb; // Dt, Dv lo, Dv hi, Sv lo
-    case 0xE7:
+    case opcSpecialMath:
         return laySpecial;
-    case 0xEF:
+    case opcStringOp:
         return layString;
     default:
         break;
     }
-    if (op >= 0x68 && op <= 0x6F)
+    if (InBlock(nOpcode, opcLongConstantArithmetic))
         return layDwC4;
-    if (op >= 0x58 && op <= 0x5F)
+    if (InBlock(nOpcode, opcShortByByteConstantArithmetic))
         return layDbShl;
-    if (op >= 0xC8 && op <= 0xCF)
+    if (InBlock(nOpcode, opcShortByByteArithmetic))
         return layDbStSb;
-    if (op >= 0xB8 && op <= 0xBF)
+    if (InBlock(nOpcode, opcShortByteIndexArithmetic))
         return layDStSb;
-    if (op >= 0xD8 && op <= 0xDF)
+    if (InBlock(nOpcode, opcShortByteIndexConstantArithmetic))
         return layDStShl; // Dt, Dv lo, Sv hi, Sv lo
     return layNone;
 }
+
+// The Special Math sub-operations the generator makes, each its byte form followed by the short
+// and long forms.
+enum eSpecialMathSubOperation {
+    kSpecialShiftLeft = 0x0F,
+    kSpecialShiftRight = 0x12,
+    kSpecialXor = 0x15,
+    kSpecialNegate = 0x18,
+};
 
 // Special Math sub-operations by destination type byte / short / long.
 int SpecialMathSubOperation(int g, int nDataType) {
     const int nColumn = nDataType == dtByte ? 0 : nDataType == dtShort ? 1 : 2;
     switch (g) {
     case gopXorAssign:
-        return 0x15 + nColumn;
+        return kSpecialXor + nColumn;
     case gopNegate:
-        return 0x18 + nColumn;
+        return kSpecialNegate + nColumn;
     case gopShiftLeft:
-        return 0x0F + nColumn;
+        return kSpecialShiftLeft + nColumn;
     case gopShiftRight:
-        return 0x12 + nColumn;
+        return kSpecialShiftRight + nColumn;
     default:
         return 0;
     }
 }
+
+// The string operation's sub-operations (the byte after its opcode): the assignment, a number
+// converted to a string by its data type (byte, short, long, float in order), and the two
+// concatenations. Below kStringConcatenateString the instruction is eight bytes long.
+enum eStringSubOperation {
+    kStringAssign = 0,
+    kStringConvertByte = 1,
+    kStringConcatenateString = 7,
+    kStringConcatenateChar = 8,
+};
 
 } // namespace
 
@@ -187,37 +198,25 @@ void CArithInstruction::SetOperation(int nCode) {
     int nByte;
     switch (nCode) {
     case gopAssign:
-        nByte = 0x2D;
+        nByte = opcAssignByByte;
         break;
     case gopXorAssign:
     case gopNegate:
     case gopShiftLeft:
     case gopShiftRight:
-        nByte = 0xE7;
+        nByte = opcSpecialMath;
         break;
     case gopComplement:
-        nByte = 0x0E;
+        nByte = opcShortArithmetic + BlockPosition(gopComplement);
         break;
     case gopAdd:
-        nByte = 0xC8;
-        break;
     case gopSubtract:
-        nByte = 0xC9;
-        break;
     case gopMultiply:
-        nByte = 0xCA;
-        break;
     case gopDivide:
-        nByte = 0xCB;
-        break;
     case gopModulo:
-        nByte = 0xCF;
-        break;
     case gopAnd:
-        nByte = 0xCC;
-        break;
     case gopOr:
-        nByte = 0xCD;
+        nByte = opcShortByByteArithmetic + BlockPosition(nCode);
         break;
     default:
         nByte = nCode & 0xFF;
@@ -346,22 +345,25 @@ void CArithInstruction::ChooseSpecialMath() {
 
 void CArithInstruction::ChooseConstantAssignment() {
     const int32_t v = opSource.GetValue();
-    EncodeOpcodeOperands(v >= -128 && v <= 127 ? 0x76 : (v >= -32768 && v <= 32767 ? 0x28 : 0x29));
+    EncodeOpcodeOperands(v >= -128 && v <= 127       ? opcAssignLongByteConstant
+                         : v >= -32768 && v <= 32767 ? opcAssignLongWordConstant
+                                                     : opcAssignLongConstant);
 }
 
 void CArithInstruction::ChooseWordAssignment() {
     if (!opDestination.HasByteValueForm()) {
-        EncodeOpcodeOperands(0xD3);
+        EncodeOpcodeOperands(opcSetSourceValueLong);
     } else if (opDestination.GetSourceType() == srcGlobalWord && IsImmediate(opSource)) {
-        EncodeOpcodeOperands(FitsByte(opSource.GetValue()) ? 0x2B : 0x2C);
+        EncodeOpcodeOperands(FitsByte(opSource.GetValue()) ? opcAssignByByteConstant
+                                                           : opcAssignByWordConstant);
     } else if (opDestination.GetSourceType() == srcGlobalWord && opSource.HasByteValueForm()) {
-        EncodeOpcodeOperands(0x2D);
+        EncodeOpcodeOperands(opcAssignByByte);
     } else if (IsImmediate(opSource) && FitsByte(opSource.GetValue())) {
-        EncodeOpcodeOperands(0x11);
+        EncodeOpcodeOperands(opcSetSourceValueByteConstant);
     } else if (opSource.HasByteValueForm()) {
-        EncodeOpcodeOperands(0x36);
+        EncodeOpcodeOperands(opcSetSourceValueByteIndex);
     } else {
-        EncodeOpcodeOperands(0x05);
+        EncodeOpcodeOperands(opcSetSourceValue);
     }
 }
 
@@ -419,7 +421,8 @@ void CArithInstruction::ChooseShortOpcode() {
     if (g == gopAssign && opSource.GetDataType() != dtShort) {
         switch (opSource.GetDataType()) {
         case dtByte:
-            EncodeOpcodeOperands(opSource.IsSigned() && opSource.GetSignedFlag() ? 0xAB : 0xA7);
+            EncodeOpcodeOperands(opSource.IsSigned() && opSource.GetSignedFlag() ? opcSignedByteToShort
+                                                                                 : opcUnsignedByteToShort);
             return;
         case dtLong:
             if (!IsImmediate(opSource)) {
@@ -439,9 +442,10 @@ void CArithInstruction::ChooseShortOpcode() {
         const int32_t Sv = opSource.GetValue();
         const int32_t Dv = opDestination.GetValue();
         if (FitsByte(Sv) && FitsByte(Dv)) {
-            EncodeOpcodeOperands(IsImmediate(opSource) ? 0x11 : 0x36);
+            EncodeOpcodeOperands(IsImmediate(opSource) ? opcSetSourceValueByteConstant
+                                                       : opcSetSourceValueByteIndex);
         } else {
-            EncodeOpcodeOperands(FitsByte(Dv) ? 0x05 : 0xD3);
+            EncodeOpcodeOperands(FitsByte(Dv) ? opcSetSourceValue : opcSetSourceValueLong);
         }
         return;
     }
@@ -457,7 +461,8 @@ void CArithInstruction::ChooseShortOpcode() {
         } else if (nOperation == opcAddressOf) {
             EncodeOpcodeOperands(opcAddressOf);
         } else if (k >= 0) {
-            ChooseByteValueForm(0xB8 + k, 0xD8 + k, 0x08 + k);
+            ChooseByteValueForm(opcShortByteIndexArithmetic + k, opcShortByteIndexConstantArithmetic + k,
+                                opcShortArithmetic + k);
         } else {
             WriteNothing();
         }
@@ -465,7 +470,8 @@ void CArithInstruction::ChooseShortOpcode() {
     case srcSignedByte:
     case srcUnsignedByte:
         if (g == gopAssign) {
-            EncodeOpcodeOperands(FitsByte(opDestination.GetValue()) ? 0x05 : 0xD3);
+            EncodeOpcodeOperands(FitsByte(opDestination.GetValue()) ? opcSetSourceValue
+                                                                    : opcSetSourceValueLong);
         } else {
             ReportError(sevError, "'byte' addressed specified for 'word' operation opcode");
         }
@@ -487,7 +493,9 @@ void CArithInstruction::ChooseShortOpcode() {
     } else if (nOperation == opcAddressOf) {
         EncodeOpcodeOperands(opcAddressOf);
     } else if (k >= 0) {
-        ChooseWordForm(0xC8 + k, 0x58 + k, 0x58 + k, 0x08 + k, 0xF8 + k);
+        ChooseWordForm(opcShortByByteArithmetic + k, opcShortByByteConstantArithmetic + k,
+                       opcShortByByteConstantArithmetic + k, opcShortArithmetic + k,
+                       opcShortDeviceArithmetic + k);
     } else if (IsSpecialMath(g)) {
         ChooseWordForm(gopNone, gopNone, gopNone, gopNone, g);
     } else {
@@ -497,7 +505,7 @@ void CArithInstruction::ChooseShortOpcode() {
 
 void CArithInstruction::ChooseByteOpcode() {
     const int g = GetNormalisedOperation();
-    if (nOperation == opcAddressOf || nOperation == 0xA0) {
+    if (nOperation == opcAddressOf || nOperation == opcAssignByteDirect) {
         EncodeOpcodeOperands(nOperation);
         return;
     }
@@ -506,7 +514,7 @@ void CArithInstruction::ChooseByteOpcode() {
         return;
     }
     if (g == gopComplement) {
-        EncodeOpcodeOperands(0x4E);
+        EncodeOpcodeOperands(opcByteArithmetic + BlockPosition(gopComplement));
         return;
     }
     const bool bSigned = opDestination.IsSigned() && opDestination.GetSignedFlag();
@@ -520,7 +528,7 @@ void CArithInstruction::ChooseByteOpcode() {
         case 59:
         case 61:
         case 62:
-            EncodeOpcodeOperands(0x9A);
+            EncodeOpcodeOperands(opcAssignByte);
             return;
         case 24:
             opDestination.SetDataType(dtShort, true);
@@ -533,7 +541,7 @@ void CArithInstruction::ChooseByteOpcode() {
             break;
         default:
             ReportError(sevError, "Invalid source type for opcodes on byte arithmetic");
-            EncodeOpcodeOperands(0x9A);
+            EncodeOpcodeOperands(opcAssignByte);
             return;
         }
         if (opSource.GetDataType() == dtFloat) {
@@ -541,7 +549,7 @@ void CArithInstruction::ChooseByteOpcode() {
             return;
         }
         if (opSource.GetDataType() == dtByte && (St == 58 || St == 59 || St == 61 || St == 62)) {
-            EncodeOpcodeOperands(0x9A);
+            EncodeOpcodeOperands(opcAssignByte);
             return;
         }
         const int32_t Sv = opSource.GetValue();
@@ -557,26 +565,22 @@ void CArithInstruction::ChooseByteOpcode() {
                                static_cast<int>(Sv), bSigned ? "signed char" : "unsigned char"));
             }
             if (FitsByte(Dv)) {
-                EncodeOpcodeOperands(0x11);
+                EncodeOpcodeOperands(opcSetSourceValueByteConstant);
                 return;
             }
         }
         if (opSource.HasByteValueForm()) {
-            EncodeOpcodeOperands(0x9A);
+            EncodeOpcodeOperands(opcAssignByte);
         } else {
-            EncodeOpcodeOperands(FitsByte(Dv) ? 0x05 : 0x9A);
+            EncodeOpcodeOperands(FitsByte(Dv) ? opcSetSourceValue : opcAssignByte);
         }
         return;
     }
     const int k = BlockPosition(g);
     if (k >= 0 && k <= 3) {
-        EncodeOpcodeOperands((bSigned ? 0x48 : 0x30) + k);
-    } else if (g == gopModulo) {
-        EncodeOpcodeOperands(0x4F);
-    } else if (g == gopAnd) {
-        EncodeOpcodeOperands(0x4C);
-    } else if (g == gopOr) {
-        EncodeOpcodeOperands(0x4D);
+        EncodeOpcodeOperands((bSigned ? opcByteArithmetic : opcUnsignedByteArithmetic) + k);
+    } else if (g == gopModulo || g == gopAnd || g == gopOr) {
+        EncodeOpcodeOperands(opcByteArithmetic + k);
     } else {
         WriteNothing();
     }
@@ -589,8 +593,6 @@ void CArithInstruction::ChooseLongOpcode() {
         ChooseShortOpcode();
         return;
     }
-    static const int kLongForms[8] = {0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F};
-    static const int kLongConstantForms[8] = {0x68, 0x69, 0x6A, 0x6B, 0x6C, 0x6D, 0x6E, 0x6F};
     const int k = BlockPosition(g);
     // A pool entry is a memory source: its source-type byte travels with it.
     const bool bImmediate = IsImmediate(opSource);
@@ -603,17 +605,17 @@ void CArithInstruction::ChooseLongOpcode() {
             switch (opSource.GetDataType()) {
             case dtByte:
             case dtShort:
-                EncodeOpcodeOperands(opSource.IsConstant() ? 0x26 : 0x8D);
+                EncodeOpcodeOperands(opSource.IsConstant() ? opcAssignLong : opcShortToLong);
                 break;
             case dtFloat:
-                EncodeOpcodeOperands(0x8C);
+                EncodeOpcodeOperands(opcFloatToLong);
                 break;
             default:
-                EncodeOpcodeOperands(0x26);
+                EncodeOpcodeOperands(opcAssignLong);
                 break;
             }
         } else if (k >= 0) {
-            EncodeOpcodeOperands(kLongForms[k]);
+            EncodeOpcodeOperands(opcLongArithmetic + k);
         } else {
             WriteNothing();
         }
@@ -622,7 +624,7 @@ void CArithInstruction::ChooseLongOpcode() {
     if (g == gopAssign) {
         ChooseConstantAssignment();
     } else if (k >= 0) {
-        EncodeOpcodeOperands(kLongConstantForms[k]);
+        EncodeOpcodeOperands(opcLongConstantArithmetic + k);
     } else {
         WriteNothing();
     }
@@ -634,14 +636,14 @@ void CArithInstruction::ChooseFloatOpcode() {
         return;
     }
     const int g = GetNormalisedOperation();
-    const bool bConvert = nOperation == 0xAC || nOperation == 0xAD;
+    const bool bConvert = nOperation == opcShortToFloat || nOperation == opcLongToFloat;
     if (IsArithMemoryOperand(opSource) || !opSource.IsConstant()) {
         switch (g) {
         case gopAdd:
         case gopSubtract:
         case gopMultiply:
         case gopDivide:
-            EncodeOpcodeOperands(0x38 + BlockPosition(g));
+            EncodeOpcodeOperands(opcFloatArithmetic + BlockPosition(g));
             return;
         case gopModulo:
         case gopAnd:
@@ -672,13 +674,13 @@ void CArithInstruction::ChooseFloatOpcode() {
         switch (opSource.GetDataType()) {
         case dtByte:
         case dtShort:
-            EncodeOpcodeOperands(0xAC);
+            EncodeOpcodeOperands(opcShortToFloat);
             break;
         case dtLong:
-            EncodeOpcodeOperands(0xAD);
+            EncodeOpcodeOperands(opcLongToFloat);
             break;
         default:
-            EncodeOpcodeOperands(0x26);
+            EncodeOpcodeOperands(opcAssignLong);
             break;
         }
         return;
@@ -707,19 +709,18 @@ void CArithInstruction::ChooseStringOpcode() {
         WriteNothing();
         return;
     }
-    int nSub = 0;
+    int nSub = kStringAssign;
     const char* pszComment = "String assignment";
     if (g == gopAssign) {
-        static const int kConvert[4] = {1, 2, 3, 4};
         static const char* const kTexts[4] = {"Convert 'byte' to string", "Convert 'short' to string",
                                               "Convert 'long' to string", "Convert 'float' to string"};
         const int t = opSource.GetDataType();
         if (t >= dtByte && t <= dtFloat) {
-            nSub = kConvert[t];
+            nSub = kStringConvertByte + t;
             pszComment = kTexts[t];
         }
     } else {
-        nSub = opSource.GetDataType() == dtByte ? 8 : 7;
+        nSub = opSource.GetDataType() == dtByte ? kStringConcatenateChar : kStringConcatenateString;
         pszComment = "String concatenation";
     }
     nSubOperation = nSub;
@@ -753,14 +754,14 @@ void CArithInstruction::EncodeOpcodeOperands(int nOpcode) {
             nType = dtLong;
         }
         nSub = SpecialMathSubOperation(nOpcode, nType);
-        nOpcode = 0xE7;
+        nOpcode = opcSpecialMath;
     }
     if (nOpcode == gopNone) {
         SetOwnOpcode(nOpcode);
         ReportError(sevSevere, "Invalid/undefined opcode [Bad]");
         return;
     }
-    if (nOpcode > 0xFF) {
+    if (nOpcode > UINT8_MAX) { // a generic operation left unresolved
         WriteNothing();
         return;
     }
@@ -830,20 +831,28 @@ void CArithInstruction::EncodeOpcodeOperands(int nOpcode) {
     }
 }
 
-int CArithInstruction::GetOpcodeDataType(int op) const {
-    if ((op >= 0x30 && op <= 0x33) || (op >= 0x48 && op <= 0x4F) || op == 0x9A || op == 0xA0)
+int CArithInstruction::GetOpcodeDataType(int nOpcode) const {
+    if (InBlock(nOpcode, opcUnsignedByteArithmetic, 4) || InBlock(nOpcode, opcByteArithmetic) ||
+        nOpcode == opcAssignByte || nOpcode == opcAssignByteDirect)
         return dtByte;
-    if (op == 0x05 || (op >= 0x08 && op <= 0x0F) || op == 0x11 || (op >= 0x2B && op <= 0x2D) || op == 0x36 ||
-        (op >= 0x58 && op <= 0x5F) || op == 0x7D || op == 0xA7 || op == 0xAB || op == 0xAE || op == 0xAF ||
-        (op >= 0xB8 && op <= 0xBF) || (op >= 0xC8 && op <= 0xCF) || op == 0xD3 ||
-        (op >= 0xD8 && op <= 0xDF) || (op >= 0xF8 && op <= 0xFF) || (op >= gopAssign && op <= gopOr))
+    if (nOpcode == opcSetSourceValue || InBlock(nOpcode, opcShortArithmetic) ||
+        nOpcode == opcSetSourceValueByteConstant || nOpcode == opcAssignByByteConstant ||
+        nOpcode == opcAssignByWordConstant || nOpcode == opcAssignByByte ||
+        nOpcode == opcSetSourceValueByteIndex || InBlock(nOpcode, opcShortByByteConstantArithmetic) ||
+        nOpcode == opcAddressOf || nOpcode == opcUnsignedByteToShort || nOpcode == opcSignedByteToShort ||
+        nOpcode == opcFloatToShort || nOpcode == opcLongToShort ||
+        InBlock(nOpcode, opcShortByteIndexArithmetic) || InBlock(nOpcode, opcShortByByteArithmetic) ||
+        nOpcode == opcSetSourceValueLong || InBlock(nOpcode, opcShortByteIndexConstantArithmetic) ||
+        InBlock(nOpcode, opcShortDeviceArithmetic) || (nOpcode >= gopAssign && nOpcode <= gopOr))
         return dtShort;
-    if ((op >= 0x18 && op <= 0x1F) || op == 0x26 || op == 0x28 || op == 0x29 || (op >= 0x68 && op <= 0x6F) ||
-        op == 0x76 || op == 0x8C || op == 0x8D)
+    if (InBlock(nOpcode, opcLongArithmetic) || nOpcode == opcAssignLong ||
+        nOpcode == opcAssignLongWordConstant || nOpcode == opcAssignLongConstant ||
+        InBlock(nOpcode, opcLongConstantArithmetic) || nOpcode == opcAssignLongByteConstant ||
+        nOpcode == opcFloatToLong || nOpcode == opcShortToLong)
         return dtLong;
-    if ((op >= 0x38 && op <= 0x3B) || op == 0xAC || op == 0xAD)
+    if (InBlock(nOpcode, opcFloatArithmetic, 4) || nOpcode == opcShortToFloat || nOpcode == opcLongToFloat)
         return dtFloat;
-    if (op == 0xE7) {
+    if (nOpcode == opcSpecialMath) {
         const int s = GetByte(7);
         if ((s >= 0 && s <= 4) || s == 7 || s == 10 || s == 13 || s == 14 || (s >= 28 && s <= 31))
             return dtFloat;
@@ -862,29 +871,29 @@ int CArithInstruction::GetOpcodeDataType(int op) const {
 }
 
 const char* CArithInstruction::GetNote() const {
-    const int op = GetOpcode();
-    switch (op) {
-    case 0xA7:
+    const int nOpcode = GetOpcode();
+    switch (nOpcode) {
+    case opcUnsignedByteToShort:
         return "Convert 'ubyte'  to 'short'";
-    case 0xAB:
+    case opcSignedByteToShort:
         return "Convert 'sbyte'  to 'short'";
-    case 0xAC:
+    case opcShortToFloat:
         return "Convert 'short' to 'float'";
-    case 0xAD:
+    case opcLongToFloat:
         return "Convert 'long'  to 'float'";
-    case 0xAE:
+    case opcFloatToShort:
         return "Convert 'float' to 'short'";
-    case 0xAF:
+    case opcLongToShort:
         return "Convert 'long'  to 'short'";
-    case 0x8C:
+    case opcFloatToLong:
         return "Convert 'float' to 'long'";
-    case 0x8D:
+    case opcShortToLong:
         return "Convert 'short' to 'long'";
-    case 0x28:
+    case opcAssignLongWordConstant:
         return "Assign 2-byte constant to 'long/float'";
-    case 0x29:
+    case opcAssignLongConstant:
         return "Assign 4-byte constant to 'long/float'";
-    case 0x76:
+    case opcAssignLongByteConstant:
         return "Assign 1-byte constant to 'long/float'";
     case opcStringOp: {
         static const char* const kNotes[9] = {"String Assignment",
@@ -902,10 +911,10 @@ const char* CArithInstruction::GetNote() const {
     default:
         break;
     }
-    if (LayoutOf(op) == layNone && op != 0xE7) {
+    if (LayoutOf(nOpcode) == layNone && nOpcode != opcSpecialMath) {
         return "";
     }
-    switch (GetOpcodeDataType(op)) {
+    switch (GetOpcodeDataType(nOpcode)) {
     case dtLong:
         return IsAssignmentOperation(nOperation) ? "long/float" : "long";
     case dtFloat:
@@ -934,7 +943,7 @@ void CArithInstruction::GetListingText(std::string& strText) const {
 }
 
 int CStringInstruction::GetSize() const {
-    return GetByte(1) < 7 ? 8 : GetOpcodeLength(static_cast<int16_t>(GetOpcode()));
+    return GetByte(1) < kStringConcatenateString ? 8 : GetOpcodeLength(static_cast<int16_t>(GetOpcode()));
 }
 
 void CStringInstruction::GetListingText(std::string& strText) const {

@@ -22,26 +22,35 @@ struct TestCell {
     int nOpcode;
     const char* pszMixed;
 };
-constexpr int kSignedByte = -1; // 0x34 or 0x37 by the second operand's signedness
+// The signed or unsigned byte test, by the second operand's signedness.
+constexpr int kSignedByte = -1;
 constexpr TestCell kTestOpcodes[5][5] = {
     // first: byte, short, long, float, string
     {{kSignedByte, nullptr},
-     {0x3E, nullptr},
-     {0x3E, "byte/long"},
-     {0x3E, "byte/float"},
-     {0x3E, "byte/string"}},
-    {{0x3E, nullptr}, {0x3E, nullptr}, {0x3E, "short/long"}, {0x3E, "short/float"}, {0x3E, "short/string"}},
-    {{0x3E, "long/byte"}, {0x3D, nullptr}, {0x3D, nullptr}, {0x3D, "long/float"}, {0x3E, "long/string"}},
-    {{0x3F, "float/byte"},
-     {0x3F, "float/short"},
-     {0x3F, "float/long"},
-     {0x3F, nullptr},
-     {0x3E, "float/string"}},
-    {{0x3F, "string/byte"},
-     {0x3F, "string/short"},
-     {0x3F, "string/long"},
-     {0x3E, "string/float"},
-     {0x9B, nullptr}},
+     {opcTestAndBranchIntFar, nullptr},
+     {opcTestAndBranchIntFar, "byte/long"},
+     {opcTestAndBranchIntFar, "byte/float"},
+     {opcTestAndBranchIntFar, "byte/string"}},
+    {{opcTestAndBranchIntFar, nullptr},
+     {opcTestAndBranchIntFar, nullptr},
+     {opcTestAndBranchIntFar, "short/long"},
+     {opcTestAndBranchIntFar, "short/float"},
+     {opcTestAndBranchIntFar, "short/string"}},
+    {{opcTestAndBranchIntFar, "long/byte"},
+     {opcTestAndBranchLongFar, nullptr},
+     {opcTestAndBranchLongFar, nullptr},
+     {opcTestAndBranchLongFar, "long/float"},
+     {opcTestAndBranchIntFar, "long/string"}},
+    {{opcTestAndBranchFloatFar, "float/byte"},
+     {opcTestAndBranchFloatFar, "float/short"},
+     {opcTestAndBranchFloatFar, "float/long"},
+     {opcTestAndBranchFloatFar, nullptr},
+     {opcTestAndBranchIntFar, "float/string"}},
+    {{opcTestAndBranchFloatFar, "string/byte"},
+     {opcTestAndBranchFloatFar, "string/short"},
+     {opcTestAndBranchFloatFar, "string/long"},
+     {opcTestAndBranchIntFar, "string/float"},
+     {opcTestAndBranchStringFar, nullptr}},
 };
 
 bool IsWordAddressedKind(int nSourceType) {

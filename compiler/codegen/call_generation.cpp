@@ -839,7 +839,7 @@ void GenerateSubroutineCall(CProcedureCallExpr& call) {
                     // The parameter holds the argument's RAM address.
                     COperand place;
                     codegen::GenerateLocation(*pValue, place);
-                    EmitOperation(pValue, destination, 0x7D, place);
+                    EmitOperation(pValue, destination, opcAddressOf, place);
                 } else if (nDataType >= dtByte && nDataType <= dtFloat &&
                            (LaterArgumentTouches(*pProcedure, pArgument, *pParameter) ||
                             ArgumentTouchesItsParameter(*pProcedure, *pValue, *pParameter))) {

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr uint8_t kSystemFunction = 0x67;
-constexpr uint8_t kCameraFunctions = 0x12;
 constexpr uint8_t kWriteCameraConfig = 3;
 constexpr uint8_t kStopCamera = 0;
 constexpr uint8_t kStartCamera = 1;
@@ -68,8 +66,8 @@ void EmitCameraProlog(CCodeSegment& segment) {
         }
         auto* pSetUp = new CGenericOpcodeInstruction(segment.pos, row.pszIntrinsic);
         const uint8_t* pbyValues = camera.GetKindValues(row.nKindIndex);
-        pSetUp->SetInstructionByte(0, kSystemFunction);
-        pSetUp->SetInstructionByte(1, kCameraFunctions);
+        pSetUp->SetInstructionByte(0, opcSystemFunction);
+        pSetUp->SetInstructionByte(1, sysFuncCameraFunctions);
         pSetUp->SetInstructionByte(2, kWriteCameraConfig);
         pSetUp->SetInstructionByte(3, static_cast<uint8_t>(nOffset));
         pSetUp->SetInstructionByte(4, static_cast<uint8_t>(row.nValueCount));
@@ -80,14 +78,14 @@ void EmitCameraProlog(CCodeSegment& segment) {
             pSetUp->SetOperandText(i, FormatText("%d", static_cast<int>(pbyValues[i])));
         }
         pSetUp->SetByteCount(5 + row.nValueCount);
-        if (!IsVariableLengthOpcode(kSystemFunction))
+        if (!IsVariableLengthOpcode(opcSystemFunction))
             pSetUp->CheckIntrinsicOpcodeLength();
         nOffset += row.nValueCount;
     }
-    segment.EmitBuiltInCall("StartCamera", {kSystemFunction, kCameraFunctions, kStartCamera});
+    segment.EmitBuiltInCall("StartCamera", {opcSystemFunction, sysFuncCameraFunctions, kStartCamera});
 }
 
 void EmitCameraEpilog(CCodeSegment& segment) {
     if (RunsCameraCode(segment))
-        segment.EmitBuiltInCall("StopCamera", {kSystemFunction, kCameraFunctions, kStopCamera});
+        segment.EmitBuiltInCall("StopCamera", {opcSystemFunction, sysFuncCameraFunctions, kStopCamera});
 }

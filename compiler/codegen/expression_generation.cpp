@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr int kAddressOf = 0x7D; // "= addrOf"
-
 bool InEmitExpressions() {
     return TheCompilation().nCompilePass == passEmitCode;
 }
@@ -558,11 +556,11 @@ void CUnaryExpr::GenerateValue(COperand& R0) {
         if (ReuseTemporaryForResult(dtShort, R0, this)) {
             const COperand copy(R0);
             R0.MakePlainWord();
-            EmitOperationFromCopy(copy, this, R0, kAddressOf);
+            EmitOperationFromCopy(copy, this, R0, opcAddressOf);
         } else {
             COperand T;
             AllocateTemporary(T, this, dtShort);
-            EmitOperation(this, T, kAddressOf, R0);
+            EmitOperation(this, T, opcAddressOf, R0);
             R0 = T;
         }
         break;
@@ -710,7 +708,7 @@ void CUnaryExpr::GenerateStore(COperand& target, int nOperator, CSymbol* pTypede
                 "Use of invalid pointer values can produce difficult to debug memory overwrite errors.");
         COperand V;
         codegen::GenerateValue(*pOperand, V);
-        EmitOperation(this, target, kAddressOf, V);
+        EmitOperation(this, target, opcAddressOf, V);
         return;
     }
     if (!bAssign ||

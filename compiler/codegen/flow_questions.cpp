@@ -354,7 +354,7 @@ bool CArithInstruction::SimplifyHook() {
     int32_t c = 0;
     bool bThreeOperand = false;
     if (auto* pThree = pAdd->As<CThreeOperandInstruction>()) {
-        if (pThree->GetOpcode() != 0xA8)
+        if (pThree->GetOpcode() != opcAdd3)
             return false;
         const COperand& a = pThree->GetFirstSource();
         const COperand& b = pThree->GetSecondSource();

@@ -485,7 +485,7 @@ int CSwitchInstruction::GetSize() const {
     case opcSwitchByteCases:
         return 3 * n + 7;
     case opcSwitchWordCases:
-    case 0:
+    case opcNoop: // no form chosen yet
         return 4 * n + 7;
     case opcSwitchDenseByte:
         return GetByte(1) + 8;

@@ -263,7 +263,7 @@ class CStringInstruction : public CArithInstruction {
     void GetListingText(std::string& strText) const override;
 };
 
-// destination = first op second, with 0xA8 add, 0xA9 subtract, 0xAA multiply.
+// destination = first op second: opcAdd3, opcSubtract3 or opcMultiply3.
 class CThreeOperandInstruction : public COpcodeInstruction {
   public:
     VELTRA_INSTRUCTION_CLASS(CThreeOperandInstruction, icThreeOperand, icThreeOperand);
@@ -389,7 +389,8 @@ class CTestAndBranchInstruction : public CBranchBaseInstruction {
     bool IsSameAs(const CInstruction& /*other*/) const override { return false; }
     void GetListingText(std::string& strText) const override;
     void Reencode() override { SetTestOpcode(GetOpcode()); }
-    // The far test opcodes stay, the near twin 0x57 becomes 0x3E; then the bytes are written.
+    // The far test opcodes stay, the near twin opcTestAndBranchIntNear becomes opcTestAndBranchIntFar;
+    // then the bytes are written.
     void SetTestOpcode(int nOpcode);
     int GetRelation() const { return nRelation; }
     const COperand& GetFirst() const { return opFirst; }

@@ -228,7 +228,7 @@ void PreparePointer(CAsmExpansion& expansion, const AsmItemRow&, CExpression* pE
     COperand T;
     AllocateTemporary(T, pExpression, dtShort);
     const std::string strText = FormatOperandText(operand);
-    EmitOperation(pExpression, T, 0x7D, operand);
+    EmitOperation(pExpression, T, opcAddressOf, operand);
     T.SetComment(strText);
     operand = T;
 }

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kExitEventMonitor = 0xB0;
-
 bool InEmitMonitors() {
     return TheCompilation().nCompilePass == passEmitCode;
 }
@@ -109,7 +107,7 @@ void CMonitorStatement::GenerateOwnCode(COperand& opResult) {
     GenerateChildStatements();
     ReleaseTemporary(opResult, this);
     if (InEmitMonitors())
-        new CCallInstruction(pos, kExitEventMonitor, "ExitEventMonitor");
+        new CCallInstruction(pos, opcExitEventMonitor, "ExitEventMonitor");
     BranchToEnd(pEnd);
 
     for (int i = 0; i < nClauses; ++i) {

@@ -70,7 +70,8 @@ void WidenWordAddressedByte(const CSyntaxObject* pNode, COperand& operand, int n
     AllocateTemporary(temporary, pNode, nDataType);
     COperand word(temporary);
     word.ForceDataType(dtShort, true);
-    EmitAssignment(pNode, operand.GetSignedFlag() ? 0xAB : 0xA7, word, operand, "");
+    EmitAssignment(pNode, operand.GetSignedFlag() ? opcSignedByteToShort : opcUnsignedByteToShort, word,
+                   operand, "");
     ReleaseUnlessSameTemporary(temporary, operand, pNode);
     EmitAssignment(pNode, nOpcode, temporary, word, "");
     operand = temporary;
@@ -192,7 +193,9 @@ bool EmitInAnotherForm(const CSyntaxObject* pNode, COperand& destination, int nO
     if (!bSignedByte && !bWordDivisor)
         return false;
     COperand word = PlainCopy(destination);
-    MoveIntoTemporary(pNode, word, dtShort, bSignedByte || destination.GetSignedFlag() ? 0xAB : 0xA7, "");
+    MoveIntoTemporary(
+        pNode, word, dtShort,
+        bSignedByte || destination.GetSignedFlag() ? opcSignedByteToShort : opcUnsignedByteToShort, "");
     EmitOperation(pNode, word, nOperation, source);
     EmitOperation(pNode, destination, gopAssign, word);
     return true;
@@ -261,9 +264,9 @@ void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOpera
                 if (IsByteReadAsWord(source)) {
                     ConvertOperandToShort(pNode, source);
                 }
-                nPassed = 0x8D;
+                nPassed = opcShortToLong;
             } else if (t == dtFloat) {
-                nPassed = 0x8C;
+                nPassed = opcFloatToLong;
             } else {
                 nPassed = gopAssign;
             }
@@ -279,10 +282,10 @@ void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOpera
             switch (source.GetDataType()) {
             case dtByte:
             case dtShort:
-                nPassed = 0xAC;
+                nPassed = opcShortToFloat;
                 break;
             case dtLong:
-                nPassed = 0xAD;
+                nPassed = opcLongToFloat;
                 break;
             default:
                 nPassed = gopAssign;
@@ -380,7 +383,7 @@ bool ConvertOperandToShort(const CSyntaxObject* pNode, COperand& operand) {
         if (IsByteInCell(operand)) {
             // Never into the cell, which is the variable's own: into the word holding its index
             // where that is a temporary (as an address is taken), or else a new one.
-            const int nWiden = operand.GetSignedFlag() ? 0xAB : 0xA7;
+            const int nWiden = operand.GetSignedFlag() ? opcSignedByteToShort : opcUnsignedByteToShort;
             if (operand.IsTemporary()) {
                 ReadIntoHoldingWord(pNode, operand, nWiden);
                 return false;
@@ -391,7 +394,7 @@ bool ConvertOperandToShort(const CSyntaxObject* pNode, COperand& operand) {
         if (!IsWordAddressedByte(operand)) {
             return false;
         }
-        nOpcode = operand.GetSignedFlag() ? 0xAB : 0xA7;
+        nOpcode = operand.GetSignedFlag() ? opcSignedByteToShort : opcUnsignedByteToShort;
         if (operand.IsTemporary()) {
             // The word holding the address is a temporary of this expression's own: the byte is
             // read into it. The first pass, whose form of the place may differ from the last
@@ -435,22 +438,22 @@ bool ConvertOperandToLong(const CSyntaxObject* pNode, COperand& operand) {
         // A byte reached through a word address or in a cell is read as its byte first, not as
         // the word.
         if (IsWordAddressedByte(operand)) {
-            WidenWordAddressedByte(pNode, operand, dtLong, 0x8D);
+            WidenWordAddressedByte(pNode, operand, dtLong, opcShortToLong);
         } else {
             if (IsByteInCell(operand))
                 ConvertOperandToShort(pNode, operand);
-            MoveIntoTemporary(pNode, operand, dtLong, 0x8D, "");
+            MoveIntoTemporary(pNode, operand, dtLong, opcShortToLong, "");
         }
         return true;
     case dtFloat:
         if (operand.HasRoomFor(dtLong)) {
             COperand target(operand);
             target.ForceDataType(dtLong, true);
-            EmitAssignment(pNode, 0x8C, target, operand, "");
+            EmitAssignment(pNode, opcFloatToLong, target, operand, "");
             operand = target;
             return false;
         }
-        MoveIntoTemporary(pNode, operand, dtLong, 0x8C, "");
+        MoveIntoTemporary(pNode, operand, dtLong, opcFloatToLong, "");
         return true;
     default:
         return false;
@@ -462,7 +465,7 @@ bool ConvertOperandToFloat(const CSyntaxObject* pNode, COperand& operand) {
         return MoveFloatConstant(pNode, operand);
     }
     if (IsWordAddressedByte(operand)) {
-        WidenWordAddressedByte(pNode, operand, dtFloat, 0xAC);
+        WidenWordAddressedByte(pNode, operand, dtFloat, opcShortToFloat);
         return true;
     }
     if (IsByteInCell(operand)) {
@@ -471,17 +474,17 @@ bool ConvertOperandToFloat(const CSyntaxObject* pNode, COperand& operand) {
     switch (operand.GetDataType()) {
     case dtByte:
     case dtShort:
-        MoveIntoTemporary(pNode, operand, dtFloat, 0xAC, "");
+        MoveIntoTemporary(pNode, operand, dtFloat, opcShortToFloat, "");
         return true;
     case dtLong:
         if (operand.HasRoomFor(dtFloat)) {
             COperand target(operand);
             target.ForceDataType(dtFloat, true);
-            EmitAssignment(pNode, 0xAD, target, operand, "");
+            EmitAssignment(pNode, opcLongToFloat, target, operand, "");
             operand = target;
             return false;
         }
-        MoveIntoTemporary(pNode, operand, dtFloat, 0xAD, "");
+        MoveIntoTemporary(pNode, operand, dtFloat, opcLongToFloat, "");
         return true;
     default:
         return false;
@@ -495,7 +498,9 @@ bool MoveFloatConstant(const CSyntaxObject* pNode, COperand& operand) {
     const float f = ConstantAsFloat(operand);
     if (!PlatformHasConstantPool()) {
         const int t = operand.GetDataType();
-        const int nOpcode = t == dtByte || t == dtShort ? 0xAC : t == dtLong ? 0xAD : gopAssign;
+        const int nOpcode = t == dtByte || t == dtShort ? int(opcShortToFloat)
+                            : t == dtLong               ? int(opcLongToFloat)
+                                                        : int(gopAssign);
         MoveIntoTemporary(pNode, operand, dtFloat, nOpcode, "convert 'float' constant to temp");
         return true;
     }
@@ -515,7 +520,7 @@ bool MoveLongConstant(const CSyntaxObject* pNode, COperand& operand) {
         return false;
     }
     if (!PlatformHasConstantPool()) {
-        const int nOpcode = operand.GetDataType() == dtFloat ? 0x8C : gopAssign;
+        const int nOpcode = operand.GetDataType() == dtFloat ? int(opcFloatToLong) : int(gopAssign);
         MoveIntoTemporary(pNode, operand, dtLong, nOpcode, "convert 'long' constant to temp");
         return true;
     }
@@ -566,7 +571,8 @@ bool MakeShortOperand(const CSyntaxObject* pNode, COperand& operand) {
         if (CanConvertInPlace(dtShort, operand)) {
             return true;
         }
-        MoveIntoTemporary(pNode, operand, dtShort, operand.GetSignedFlag() ? 0xAB : 0xA7, "");
+        MoveIntoTemporary(pNode, operand, dtShort,
+                          operand.GetSignedFlag() ? opcSignedByteToShort : opcUnsignedByteToShort, "");
         return true;
     case dtLong:
         if (CanConvertInPlace(dtShort, operand)) {
@@ -610,8 +616,7 @@ void EmitIntoLocation(const CSyntaxObject* pNode, COperand& destination, int nOp
         return;
     }
     const int g = GetGenericOperation(nOpcode);
-    const bool bAnyDestination = (g >= gopAssign && g <= gopOr) || nOpcode == 0x8C || nOpcode == 0x8D ||
-                                 nOpcode == 0xA0 || nOpcode == 0xA7 || (nOpcode >= 0xAB && nOpcode <= 0xAF);
+    const bool bAnyDestination = (g >= gopAssign && g <= gopOr) || IsDirectAssignmentOpcode(nOpcode);
     // A quotient or remainder by a wider integer is computed at the divisor's width, as C widens
     // the target first: the divisor cut to the target's width gave 15000 for "s /= l" of 30000 by
     // 65538, and divided by nothing for a short 256 into a byte.

@@ -17,10 +17,6 @@ using optimiser::ReportUnsettled;
 
 namespace {
 
-bool IsDirectAssignmentOpcode(int n) {
-    return n == 0x8C || n == 0x8D || n == 0xA0 || n == 0xA7 || (n >= 0xAB && n <= 0xAF);
-}
-
 bool IsThreeOperandSource(const COperand& op) {
     return !op.IsUndefined() && !op.IsIndirectAccess() &&
            (op.IsShortImmediate() || op.GetDataType() == dtShort) && op.GetDataType() != dtFloat &&

@@ -329,7 +329,7 @@ void CCodeSegment::GenerateStartCode() {
     pProcedureSymbol->bRead = 1;
     auto* pMain = TheCompilation().pMainTaskSegment ? TheCompilation().pMainTaskSegment : this;
     if (auto* pStart = dynamic_cast<CGenericOpcodeInstruction*>(pMain->EmitBuiltInCall(
-            "StartTask", {0x71, static_cast<uint8_t>(pProcedureSymbol->nProcedureIndex)}))) {
+            "StartTask", {opcBStartTask, static_cast<uint8_t>(pProcedureSymbol->nProcedureIndex)}))) {
         pStart->SetOperandCount(1);
         pStart->SetOperandText(0, GetSegmentName());
     }
@@ -372,7 +372,7 @@ void CCodeSegment::GenerateProlog() {
             EmitAssignConstant(24, 14, CompileOptions().FloatDuringInactiveMotorPwmNxt, g_posNone);
         if (nPlatform == PLATFORM_RCX && CompileOptions().CreateMotorSetupProlog &&
             TheCompilation().compileFields.bCreateMotorSetupProlog)
-            EmitBuiltInCall("StopAllMotors", {0xC7, 0x40, 0x00});
+            EmitBuiltInCall("StopAllMotors", {opcClearAllItems, clearMotors & 0xFF, clearMotors >> 8});
         ReadConfigForCompile(pos);
         if (TheCompilation().pProgramNodeBlock) {
             TheCompilation().pProgramNodeBlock->InitialiseBlockVariables();
@@ -392,11 +392,11 @@ void CCodeSegment::GenerateEpilog() {
     if (!InEmitSegments() || !IsMainTask(*this))
         return;
     if (ProgramTaskCounter() > 1 && CompileOptions().CreateStopAllTasksMainEpilog)
-        EmitBuiltInCall("StopAllTasks", {0x50}, "Task \"main\" epilog");
+        EmitBuiltInCall("StopAllTasks", {opcStopAllTasks}, "Task \"main\" epilog");
     if (!TheCompilation().compileFields.bCreateMotorSetupProlog)
         return;
     if (CompileOptions().CreateMotorSetupProlog && CompileOptions().PlatformType != PLATFORM_NXT)
-        EmitBuiltInCall("StopAllMotors", {0xC7, 0x40, 0x00});
+        EmitBuiltInCall("StopAllMotors", {opcClearAllItems, clearMotors & 0xFF, clearMotors >> 8});
     EmitCameraEpilog(*this);
 }
 

@@ -256,7 +256,7 @@ void CExpression::StoreIntoSymbolIndirect(CVariableSymbol* pSymbol, int nOperato
     pSymbol->AddReference(pos);
     COperand V;
     codegen::GenerateValue(*this, V);
-    EmitOperation(this, L, 0x7D, V);
+    EmitOperation(this, L, opcAddressOf, V);
     ReleaseTemporary(L, this, true);
 }
 

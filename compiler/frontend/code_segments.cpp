@@ -1,6 +1,6 @@
 // Code segments as the parser makes them: tasks, procedures, inline and intrinsic procedures. A
 // segment defines its procedure symbol when it is constructed; the subroutine numbering and the
-// main-task search run over the finished tree (the compile driver's whole-program walks).
+// main-task search run over the finished tree (the program node's whole-program walks).
 #include "compiler/frontend/code_segments.h"
 
 #include "compiler/frontend/calls.h"

@@ -1,5 +1,5 @@
 // Code segments: the blocks that own generated code — each task, each subroutine and each inline
-// or intrinsic procedure (and the program as a whole, whose node the compile driver derives from
+// or intrinsic procedure (and the program as a whole, whose node, CProgramNode, derives from
 // CCodeSegment). The parser creates them: a task or procedure segment defines its procedure
 // symbol when it is made, and the statements inside find their procedure through the segment.
 // What the front end needs is here: construction, the kind names and statement types, the
@@ -175,7 +175,7 @@ class CIntrinsicProcedureCodeSegment : public CExpandableProcedureCodeSegment {
 };
 
 // The program node's numbering: the number of tasks besides main, the last subroutine number
-// given and the program slot to download into. The compile driver's program node resets them
+// given and the program slot to download into. The program node resets them
 // with the program (CProgramNode::Reset).
 struct CProgramCounters {
     int32_t nTaskCounter = 0;

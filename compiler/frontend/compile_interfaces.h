@@ -1,7 +1,8 @@
-// The two interfaces the compile driver calls outward: code generation (passes 1 and 2, the
-// constant pool, the code sizes), which registers itself when it exists, and the application
-// shell (status bar, robot window, wait cursor, error list), which the application registers and
-// tests replace. Both default to doing nothing, so the front end compiles on its own.
+// The two interfaces the compile calls outward, from the driver and from the program node:
+// code generation (passes 1 and 2, the constant pool, the code sizes, the listing and the dump),
+// which registers itself when it exists, and the application shell (status bar, robot window,
+// wait cursor, error list), which the application registers and tests replace. Both default to
+// doing nothing, so the front end compiles on its own.
 #pragma once
 #include "core/syntax_object.h"
 

@@ -77,7 +77,7 @@ int GetInlineExpansionDepth();
 // then the main file (user include files inside their includers), each pass from the last file to
 // the first; then the compile statistics and the main file's remaining lines.
 void WriteCompileMessageListing(CDocumentWithText* pDocument, bool bListSourceLines);
-// The compiled program's statistics in the listing (the compile driver's; nothing without a
+// The compiled program's statistics in the listing (the program node's; nothing without a
 // program).
 void WriteProgramStatistics(CDocumentWithText* pDocument);
 

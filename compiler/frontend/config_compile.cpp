@@ -13,6 +13,7 @@
 #include "compiler/ir/compile_options.h"
 #include "core/config_pragma.h"
 #include "core/device_types.h"
+#include "core/opcodes.h"
 #include "core/slot.h"
 
 namespace {
@@ -189,8 +190,8 @@ void DefineMuxTable(const MotorSensorConfig& config, const CSourcePosition& posi
     if (TheCompilation().nCompilePass != passEmitCode || !pServices)
         return;
     std::vector<uint8_t> bytes(18, 0);
-    bytes[0] = 0x67;
-    bytes[1] = 24;
+    bytes[0] = opcSystemFunction;
+    bytes[1] = sysFuncDefineSensorPortHubs;
     std::vector<std::string> operandTexts(kConfigHubs);
     for (int k = 0; k < kConfigHubs; ++k) {
         const int32_t nType = config.hubType[k];

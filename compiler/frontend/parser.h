@@ -244,7 +244,7 @@ class CMacroReferenceExpr : public CExpression {
 // ---- statements (statement_parser.cpp) -----------------------------------------------------------
 
 // The statement at the current token, checked; null when the form yields none. bMainBody is set
-// only by the compile driver's top-level loop (a "{" there opens the body of task main).
+// only by the program node's top-level loop (a "{" there opens the body of task main).
 CStatement* ParseStatement(CBlockStatement* pEnclosing, bool bMainBody);
 CBlockStatement* ParseBlock(const char* pszKindName, CBlockStatement* pEnclosing);
 void ParseBlockBody(CBlockStatement* pBlock, bool bEnterScope, bool bConsumeCloseBrace,

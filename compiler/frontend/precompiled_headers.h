@@ -1,8 +1,9 @@
 // Precompiled system headers. Each source document's reader records the tokens it scans, and the
-// registry keeps the list of files that took part in the last full build. A recording stays
-// valid until its document is modified or the cache is cleared; the compile command clears the
-// cache before every compile, so every compile scans every file afresh and records it again.
-// The list is saved after each full build and emptied before the next; it is not reused.
+// registry keeps the list of files that took part in the last full build (saved at its end). A
+// compile that keeps the system symbols of the one before registers the listed system include
+// files again instead of reading them (RestorePrecompiledHeaders); any other compile clears the
+// cache when it opens its sources, so every file is scanned afresh and recorded again. A recording
+// stays valid until its document is modified or the cache is cleared.
 #pragma once
 
 // Empties the file list and marks every source document's recording out of date.

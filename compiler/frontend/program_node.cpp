@@ -1,7 +1,9 @@
-// The compile driver: one compile of a main file from the reset of the program-wide state to the
-// unreferenced-symbol pass, and the statistics it leaves behind. The one trick is the order of
-// the input files: the preprocessor's frames form a stack, so the driver opens the main file
-// first and the system include file last, and the preprocessor reads them the other way round.
+// The program node's half of each phase the compile driver runs (compiler/driver/compile_driver.cpp):
+// the reset of the program-wide state, the opening of the sources, the parse of the top level and
+// the whole-program walks, and after code generation the unreferenced-symbol pass; and the
+// statistics a compile leaves behind. The one trick is the order of the input files: the
+// preprocessor's frames form a stack, so the main file is opened first and the system include
+// file last, and the preprocessor reads them the other way round.
 #include "compiler/frontend/program_node.h"
 
 #include "compiler/frontend/calls.h"

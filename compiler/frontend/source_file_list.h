@@ -150,7 +150,7 @@ void ListCompiledSourceFiles(CDocumentWithText* pDocument);
 constexpr uint32_t kSerialRestartThreshold = 0x00C00000;
 void RenumberSourceLineSerials();
 
-// The compiled program's answer for serials of its code (the compile driver's; false without a
+// The compiled program's answer for serials of its code (the program node's; false without a
 // program).
 bool FindCompiledProgramSerial(uint32_t nSerial, CSourcePosition& posOut);
 

@@ -1,10 +1,12 @@
 // The opcode set against the tables as the firmware documents them.
 #include "compiler/codegen/operation_generation.h"
+#include "compiler/frontend/operator_table.h"
 #include "compiler/frontend/token.h"
 #include "core/opcodes.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace {
@@ -162,40 +164,40 @@ TEST_F(OpcodeTest, MessageAndReplyNames) {
     }
 }
 
+// An operator token's operation follows from its spelling: an assignment ("=", "+=", ...) has the
+// operation of that name, a binary operator the one its compound assignment names ("+" that of
+// "+="), a prefix operator the one "= op" names ("~" that of "= ~"); every other token has none.
+// Every operation but the negation (made from a unary minus) is some token's.
 TEST_F(OpcodeTest, OperatorTokensMapToGenericOperations) {
-    struct Row {
-        int nToken;
-        int nOperation;
-    } rows[] = {
-        {tokAssign, gopAssign},
-        {tokPlus, gopAdd},
-        {tokPlusAssign, gopAdd},
-        {tokMinus, gopSubtract},
-        {tokMinusAssign, gopSubtract},
-        {tokStar, gopMultiply},
-        {tokTimesAssign, gopMultiply},
-        {tokSlash, gopDivide},
-        {tokDivideAssign, gopDivide},
-        {tokPercent, gopModulo},
-        {tokModAssign, gopModulo},
-        {tokShiftLeft, gopShiftLeft},
-        {tokShiftLeftAssign, gopShiftLeft},
-        {tokShiftRight, gopShiftRight},
-        {tokShiftRightAssign, gopShiftRight},
-        {tokAmpersand, gopAnd},
-        {tokAndAssign, gopAnd},
-        {tokBar, gopOr},
-        {tokOrAssign, gopOr},
-        {tokTilde, gopComplement},
-        {tokCaret, gopXorAssign},
-        {tokXorAssign, gopXorAssign},
-        {tokLogicalAnd, gopNone},
-        {tokIncrement, gopNone},
-        {tokSemicolon, gopNone},
-        {0, gopNone},
+    auto operationNamed = [](const std::string& strName) {
+        for (const GenericOperationRow& row : kGenericOperationTable) {
+            if (strName == row.pszName) {
+                return int(row.nCode);
+            }
+        }
+        return int(gopNone);
     };
-    for (const Row& row : rows) {
-        EXPECT_EQ(GetOperationForToken(row.nToken), row.nOperation) << row.nToken;
+    std::set<int> reached;
+    for (const OperatorRow& row : kOperatorTable) {
+        const std::string strSpelling = row.pszSpelling;
+        const int nOperation = GetOperationForToken(row.nToken);
+        if (row.nClass == opAssignment) {
+            EXPECT_NE(nOperation, gopNone) << strSpelling;
+            EXPECT_EQ(nOperation, operationNamed(strSpelling)) << strSpelling;
+        } else if (row.nPrecedence > 0) {
+            EXPECT_EQ(nOperation, operationNamed(strSpelling + "=")) << strSpelling;
+        } else {
+            EXPECT_EQ(nOperation, operationNamed("= " + strSpelling)) << strSpelling;
+        }
+        reached.insert(nOperation);
+    }
+    for (const GenericOperationRow& row : kGenericOperationTable) {
+        EXPECT_EQ(reached.count(row.nCode), row.nCode == gopNegate ? 0u : 1u) << row.pszName;
+    }
+    for (int nToken = 0; nToken < kTokenCodeCount; ++nToken) {
+        if (nToken < kFirstOperatorToken || nToken > kLastOperatorToken) {
+            EXPECT_EQ(GetOperationForToken(nToken), gopNone) << nToken;
+        }
     }
 }
 
