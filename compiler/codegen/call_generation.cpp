@@ -466,6 +466,7 @@ bool CExpansion::RecordFrame(CExpandableProcedureCodeSegment& B, CBlockStatement
                        static_cast<int>(call.nExpansionSize), strPassSeq.c_str()));
     call.nExpansionStart = nStart;
     call.nExpansionSize = M - nStart;
+    CodeGenState().recordedFrames.push_back(&call);
     const bool bTrace = CompileOptions().bTraceRegisterAllocation != 0;
     if (bTrace) {
         ReportTextAtNode(&call, sevDebug,

@@ -1516,6 +1516,42 @@ const StudentCase kStudentCases[] = {
      "2; }\n"
      "task main() { twoRefs(a[k], a[k + 1]); }",
      {"a[1] = 1", "a[2] = 2", "a[3] = 40"}},
+
+    // An inline body with initialised locals of two widths, called with a short plus a long
+    // element: both passes lay out the calling block's temporaries alike.
+    {"long a[4]; short r; short b = 34; short i;\n"
+     "inline short f(short q) { long v = 0; short w = 0; return 1; } task main() { r = f(b + a[i]); }",
+     {"r = 1"}},
+    {"long a[4] = {1, 2, 3, 4}; short r; short b = 34; short i = 2;\n"
+     "inline short f(short q) { long v = q; byte c = 1; short w = q + c; return w + v; } task main() { r = "
+     "f(b + a[i]); }",
+     {"r = 75"}},
+    // ... and without an inline function: a function returning a long made of short elements and
+    // long members of struct elements at computed indexes.
+    {"typedef struct { long l; byte c; } S; S st[4]; short g0 = 6, g1 = 2; short a[4] = {3, 1, 2, 0}; long "
+     "r;\n"
+     "long f3(short n) { return ((a[g1] ^ st[(g0 & 3)].c) - (a[a[g1] & 3] & st[a[g1] & 3].l)) + n; }\n"
+     "task main() { st[2].c = 5; st[2].l = 70007; r = f3(1); }",
+     {"r = 6"}},
+    {"typedef struct { long l; byte c; short s; byte b; } S;\n"
+     "S st[4]; short g0 = 4, g1 = 2; long g2 = 42582; byte g3 = 2; short a[4]; long la[4]; short r0; long "
+     "r1; byte r2;\n"
+     "void f1(byte &x, short v) { x = x + v; }\n"
+     "void f2(byte &x, byte &y) { x += y; y = x - 1; }\n"
+     "long f3(short n) { switch (n) { case 0: return ((st[g1].c ^ st[a[g1] & 3].c) - (a[1] ^ st[(g0 & "
+     "3)].b));\n"
+     "  case 1: return g3; } return ((a[g1] ^ st[(g0 & 3)].c) - (a[a[g1] & 3] & st[a[g1] & 3].l)); }\n"
+     "task main() {\n"
+     "  f1(st[(g0 & 3)].b, ((st[g1].l * st[a[g1] & 3].l) ^ (g2 & g0)));\n"
+     "  st[(g1 + 1) % 4].b = (g2 ^ ((st[a[g1] & 3].s + a[g1]) - (st[(g0 & 3)].l * -287)));\n"
+     "  f2(st[1].b, g3);\n"
+     "  r0 = (((st[st[g1].b & 3].b | g2) & (-131 + st[(g1 + 1) % 4].l)) & ((st[1].b * g0) * (g0 | "
+     "st[1].b)));\n"
+     "  if ((g0 + (-299 + g2)) > ((37 ^ la[1]) * (g0 + g0))) la[a[g1] & 3] = ((st[(g0 & 3)].l & g2) - g0);\n"
+     "  else la[a[g1] & 3] = a[g1];\n"
+     "  la[st[g1].b & 3] = f3(1);\n"
+     "}",
+     {"st[0].b = 4", "st[1].b = 2", "st[3].b = 86", "g3 = 1", "la[0] = 1", "r0 = 16"}},
 };
 
 void PrintTo(const StudentCase& c, std::ostream* pStream) {
