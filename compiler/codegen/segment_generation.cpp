@@ -660,6 +660,7 @@ class CCodeGenerator : public ICodeGeneration {
         state.bTemporariesAboveMark = false;
     }
     bool TemporariesAboveMarks() override { return CodeGenState().bTemporariesAboveMark; }
+    void EndLayoutRounds() override { CodeGenState().bAnotherLayoutRound = false; }
     bool PlaceConstantPoolListing(CProgramNode& program) override {
         return codegen::PlaceConstantPoolListing(program);
     }

@@ -70,9 +70,9 @@ constexpr int kLayoutRounds = 4;
 // keeps within them; the last round allowed reports the overrun.
 bool AssignAddressesAndEmit(CProgramNode& program, ICodeGeneration& generation) {
     const int64_t nStart = ElapsedTime();
+    program.nOptimisationTime = 0;
     for (int nRound = 0;; ++nRound) {
         generation.BeginLayoutRound(program, nRound + 1 < kLayoutRounds, nRound > 0);
-        program.nOptimisationTime = 0;
         program.nVariableMemorySize = generation.ComputeProgramMemorySize(program);
 
         BeginPass(generation, passAssignAddresses);
@@ -83,12 +83,14 @@ bool AssignAddressesAndEmit(CProgramNode& program, ICodeGeneration& generation) 
         BeginPass(generation, passEmitCode);
         if (program.nVariableMemorySize > GetPlatformDescriptor().nVariableMemory) {
             ReportAt(CSourcePosition(0, 59999), sevSevere, "%s", "Not enough space for variables");
+            generation.EndLayoutRounds();
             return false;
         }
         generation.RunCodeGenerationPass(program);
         if (!generation.TemporariesAboveMarks())
             break;
     }
+    generation.EndLayoutRounds();
     program.nCodeGenerationTime = ElapsedTime() - nStart - program.nOptimisationTime;
     // An Error found while the code was made (an index out of bounds, a recursive call) keeps the
     // program from being downloaded as much as one found while parsing.

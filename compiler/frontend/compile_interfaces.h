@@ -43,6 +43,8 @@ class ICodeGeneration {
     virtual void BeginLayoutRound(CProgramNode& /*program*/, bool /*bAnotherMayFollow*/, bool /*bAgain*/) {}
     // Whether the round's pass 2 found a block's temporaries above the mark pass 1 left.
     virtual bool TemporariesAboveMarks() { return false; }
+    // The last round ran: a temporary above its mark is a fault again for the rest of the compile.
+    virtual void EndLayoutRounds() {}
     // The constant pool's listing placed in the task that lists it (task main); false when none does.
     virtual bool PlaceConstantPoolListing(CProgramNode& /*program*/) { return false; }
     // The constant pool listed at the program when no task took it.

@@ -1468,6 +1468,16 @@ const StudentCase kStudentCases[] = {
      "task main() { g(1); }",
      {"r = 40"}},
 
+    {"short r, s; short big[100];\n"
+     "void g(short i) { short a[4]; short idx[2]; a[0] = 1; a[1] = 2; a[2] = 3; a[3] = 4; idx[0] = 2; idx[1] "
+     "= 3;\n"
+     "  r = a[idx[i]]; }\n"
+     "inline void h(short i) { short a[4]; short idx[2]; a[0] = 5; a[1] = 6; a[2] = 7; a[3] = 8; idx[0] = "
+     "1;\n"
+     "  idx[1] = 0; s = a[idx[i]] + big[idx[i]]; }\n"
+     "task main() { big[1] = 100; g(1); h(0); }",
+     {"r = 4", "s = 106"}},
+
     // A reference bound to an element whose index changes while the body runs.
     {"short a[4] = {10,20,30,40}; short k = 1; inline void bumpAt(short &r) { k++; r += 1; }\n"
      "task main() { bumpAt(a[k]); }",
