@@ -1421,7 +1421,9 @@ TEST_F(ElementReadsTest, AnExpressionThatReadsAnElementDoesNotStoreIntoIt) {
 // check cannot name such an index on the RCX and checks a copy), a reference parameter of an
 // inline function bound to an element whose index the body, a function it calls or another
 // argument changes (the reference names the element of the call), and inline bodies with
-// initialised locals of several widths called with an element in their argument.
+// initialised locals of several widths called with an element in their argument, or a function
+// returning a long made of struct members at computed indexes (the second pass must find the
+// temporaries no higher than the first left them).
 struct StudentCase {
     const char* pszProgram;
     std::vector<const char*> expected; // lines of the globals as "name = value"
