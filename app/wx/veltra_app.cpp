@@ -109,6 +109,9 @@ class CAppCompileShell : public ICompileShell {
     void ShowCompileFailure(const std::string& strText) override {
         VeltraMessageBox(strText, MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
     }
+    // The robot window goes before a compile: the debugger's windows point at the program's
+    // symbols, which the compile replaces.
+    void CloseRobotWindow() override { CloseCommWindow(true); }
     void BeginWaitCursor() override { wxBeginBusyCursor(); }
     void EndWaitCursor() override { wxEndBusyCursor(); }
     const CDocumentWithText* GetCurrentProgramDocument() override {
