@@ -127,7 +127,7 @@ void EscapeStringForDisplay(std::string& strText) {
     bool bNeeded = false;
     for (size_t i = 0; i < nLen && strText[i] != '\0'; ++i) {
         signed char c = static_cast<signed char>(strText[i]);
-        if (c < 0x20 || c == '\'' || (c == '"' && i != 0 && i != nLen - 1)) {
+        if (c < 0x20 || c == 0x7F || c == '\'' || (c == '"' && i != 0 && i != nLen - 1)) {
             bNeeded = true;
             break;
         }
@@ -154,7 +154,8 @@ void EscapeStringForDisplay(std::string& strText) {
             strOut += (i == 0 || i == nLen - 1) ? "\"" : "\\\"";
             break;
         default:
-            strOut += c < 0x20 ? '.' : char(c);
+            // DEL is a control character as those below the space are.
+            strOut += c < 0x20 || c == 0x7F ? '.' : char(c);
             break;
         }
     }

@@ -80,8 +80,9 @@ static bool IsVariablePart(const CSymbol* pSymbol) {
 void CGlobalVariablesWnd::RebuildRows() {
     for (CGlobalEntry& e : m_table)
         e = CGlobalEntry{};
-    CDebugListWnd::RebuildRows(); // the row count is 0: the list is cleared
+    // The row count is 0 first, so that the list is cleared of the earlier program's rows.
     m_nRows = 0;
+    CDebugListWnd::RebuildRows();
     // The address names come with the debugger's start; a window made before it builds them.
     if (TheCompilation().pGlobalSymbolTable && TheCompilation().globalNameMaps.nAddressNamesWritten == 0)
         WriteAllDeclarations(TheCompilation().pGlobalSymbolTable);

@@ -10,6 +10,7 @@
 #include "link/link_format.h"
 #include "link/link_window.h"
 #include "link/message_log.h"
+#include "platform/nxt/nxt_protocol.h"
 #include "platform/nxt/nxt_transport.h"
 
 #include <mutex>
@@ -411,11 +412,12 @@ bool CCommLinkNxt::StartProgram(const char* pszName, bool bFlag) {
     }
     if (!m_pTransport->startProgram(strProgram, bFlag ? 1 : 0))
         return false;
-    // A start counts once the brick reports the program running.
+    // A start counts once the brick reports the program running, or running no program: a short
+    // program can be over before the first question.
     for (int nPoll = 0; nPoll < 100; ++nPoll) {
         std::string strRunning;
         if (!GetCurrentProgramName(strRunning))
-            return false;
+            return m_pTransport->lastErrorCode() == platform::nxt::STATUS_NO_PROGRAM;
         if (strRunning == strProgram)
             return true;
     }

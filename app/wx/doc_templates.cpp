@@ -219,6 +219,10 @@ void ShowSourceLine(const CSourcePosition& position) {
     ActivateViewFrame(pView);
 }
 
+void ForgetLastShownSourceLine() {
+    g_posLastShown = g_posNone;
+}
+
 wxView* GetFirstView(wxDocument* pDocument) {
     return pDocument ? pDocument->GetFirstView() : nullptr;
 }

@@ -70,6 +70,8 @@ CVeltraView* OpenSourceDocumentWindow(const std::string& strPath);
 CVeltraView* OpenSourceFileByIndex(int nFileIndex);
 // Marks and shows the line of a compiler position (current-line marker 0x20000000).
 void ShowSourceLine(const CSourcePosition& position);
+// A run starts with no source line shown yet.
+void ForgetLastShownSourceLine();
 
 CVeltraView* GetFirstVeltraView(wxDocument* pDocument);
 wxView* GetFirstView(wxDocument* pDocument);

@@ -42,6 +42,7 @@
 #include "debugger/wx/debug_list_pane.h"
 #include "debugger/wx/exception_report_box.h"
 #include "debugger/wx/joystick_panel.h"
+#include "editor/templates/template_store.h"
 #include "link/usb_tower_link.h"
 #include "platform/wx/wx_modal_hook.h"
 #include "robot_tools/comm_window.h"
@@ -109,6 +110,9 @@ class CAppCompileShell : public ICompileShell {
     void ShowCompileFailure(const std::string& strText) override {
         VeltraMessageBox(strText, MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
     }
+    // The robot window goes before a compile: the debugger's windows point at the program's
+    // symbols, which the compile replaces.
+    void CloseRobotWindow() override { CloseCommWindow(true); }
     void BeginWaitCursor() override { wxBeginBusyCursor(); }
     void EndWaitCursor() override { wxEndBusyCursor(); }
     const CDocumentWithText* GetCurrentProgramDocument() override {
@@ -268,6 +272,10 @@ bool CVeltraApp::InitInstance() {
     });
     SetCurrentProgramDocument(nullptr);
 
+    // The code templates and their help index are read afresh in every run, from this run's
+    // program folder.
+    ResetCodeTemplates();
+    ForgetLastShownSourceLine();
     m_bTemplatesNeedRebuild = true;
     m_pDocManager = std::make_unique<wxDocManager>();
     RegisterDocTemplates(m_pDocManager.get(), m_pDocTemplates);
@@ -277,6 +285,9 @@ bool CVeltraApp::InitInstance() {
     SetCompileShell(&g_compileShell);
     SetShellSettingsHooks(&g_appSettingsHooks);
     SetDebuggerShell(&g_debuggerShell);
+    // The debugger's program-wide state starts as a run's: its first window applies the default
+    // layout.
+    g_debugger = CDebuggerState();
     RegisterProgramMemoryMapFactory();
     RegisterBreakpointListFactory();
     RegisterDebugWindowKinds();

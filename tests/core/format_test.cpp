@@ -123,6 +123,7 @@ TEST(Format, EscapeStringForDisplay) {
         {"tab\there", "tab\\there"},
         {"it's\n", "it\\'s\\n"},
         {std::string("a\x01\x80z\r", 5), "a..z\\r"},
+        {std::string("del\x7f", 4), "del."},
         {"\"quoted\"", "\"quoted\""},
     };
     for (const auto& r : rows) {

@@ -44,6 +44,7 @@ TEST(DebugValueText, FormsByTypeAndHexadecimalSwitch) {
         {-15, 1, 0, true, false, "-15 ('.')"},
         {128, 1, 0, false, false, "128 ('.')"},
         {7, 1, 0, true, false, "7 ('.')"},
+        {127, 1, 0, true, false, "127 ('.')"},
         {9, 1, 0, true, false, "9 ('\\t')"},
         {39, 1, 0, true, false, "39 ('\\'')"},
         {65, 1, 0, true, false, "65 ('A')"},

@@ -273,4 +273,39 @@ TEST_F(ListWindowsRcxTest, ASilentRobotLeavesTheValuesAndMovesThePollOn) {
     robot.SetSilent(false);
 }
 
+// The window's rows after another program: the new program's only, each labelled by its place,
+// whether it has fewer globals than the one before or more.
+TEST_F(ListWindowsRcxTest, AnotherProgramsRowsReplaceTheEarlierOnesWhateverTheirCount) {
+    theSettings.IncludeSystemDefinitions = 0;
+    const struct {
+        const char* pszFile;
+        const char* pszText;
+        std::vector<std::string> rows; // "index name"
+    } kPrograms[] = {
+        {"first.c",
+         "int nA;\nint nB;\nint nC;\nbyte cD;\ntask main()\n{\n  nA = nB + nC + cD;\n}\n",
+         {"0 nA", "1 nB", "2 nC", "3H cD"}},
+        {"second.c", "int nX;\ntask main()\n{\n  nX = 1;\n}\n", {"0 nX"}},
+        {"third.c",
+         "int nP;\nlong nQ;\nint nR;\ntask main()\n{\n  nP = nQ + nR;\n}\n",
+         {"0 nP", "2 nQ", "4 nR"}},
+    };
+    CGlobalVariablesWnd* pGlobals = nullptr;
+    for (const auto& program : kPrograms) {
+        SCOPED_TRACE(program.pszFile);
+        helper->AddFile(program.pszFile, program.pszText);
+        CompileResult result = helper->Compile(program.pszFile);
+        ASSERT_EQ(0, result.nErrors) << DescribeMessages(result.messages);
+        if (!pGlobals)
+            ASSERT_TRUE(pGlobals = OpenWindow<CGlobalVariablesWnd>(2));
+        else
+            pGlobals->RebuildRows(); // as the debugger does when it opens on the new program
+        std::vector<std::string> shown;
+        for (int r = 0; r < pGlobals->GetListRowCount(); ++r)
+            shown.push_back(pGlobals->GetCellText(r, 0) + " " + pGlobals->GetCellText(r, 1));
+        EXPECT_EQ(program.rows, shown);
+        EXPECT_EQ(int(program.rows.size()), pGlobals->GetRowCount());
+    }
+}
+
 } // namespace

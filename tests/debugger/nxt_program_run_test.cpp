@@ -70,6 +70,14 @@ class NxtProgramRunTest : public NxtBrickDebuggerTest {
         EXPECT_TRUE(p) << "line " << nLine;
         return p ? p->GetAddress() : 0;
     }
+    // Task main held at its first instruction, the program suspended, as a suspended start leaves it.
+    void ExpectSuspendedAtItsStart() {
+        EXPECT_EQ(sim::SIM_MODE_SUSPENDED, brick->program.nDebugMode);
+        EXPECT_EQ(sim::SIM_TASK_SUSPENDED, brick->program.tasks[0].nState);
+        // The brick counts program counters from four bytes past the image's map.
+        const int nMainAt = image[200 + 4] | (image[200 + 5] << 8);
+        EXPECT_EQ(nMainAt - 4, brick->program.tasks[0].nProgramCounter) << "at main's first instruction";
+    }
     std::vector<uint8_t> image;
 };
 
@@ -159,10 +167,42 @@ TEST_F(NxtProgramRunTest, ABreakpointOnTheFirstStatementStopsThereAndAStepStarts
         clock.nNow += 100;
         PollUntil(pWindow, [&] { return pWindow->nPollState == POLL_DELAY; });
     }
-    EXPECT_NE(sim::SIM_TASK_RUNNING, brick->program.tasks[0].nState);
-    EXPECT_NE(sim::SIM_MODE_NORMAL, brick->program.nDebugMode);
+    ExpectSuspendedAtItsStart();
     EXPECT_EQ(0, Global("nCount")) << "the stepped program did not run on";
     EXPECT_EQ(0, Global("nResult"));
+}
+
+// A program that ended by itself is no longer the brick's running program: a step starts it again
+// suspended at its first instruction, and nothing of it runs.
+TEST_F(NxtProgramRunTest, AStepAfterTheProgramEndedByItselfStartsItSuspendedAtItsFirstInstruction) {
+    helper->AddFile("ends.c", "int b;\ntask main()\n{\n  while (b < 117)\n    b = b + 1;\n}\n");
+    CompileResult result = helper->Compile("ends.c");
+    ASSERT_EQ(0, result.nErrors) << DescribeMessages(result.messages);
+    RegisterCodeSegments(*TheCompilation().pProgramNode);
+    std::string strError;
+    ASSERT_TRUE(MakeNxtProgramImage(image, strError)) << strError;
+    CProgramDebugDlg* pWindow = OpenAndDownload(image);
+    ASSERT_TRUE(pWindow) << AllBoxes();
+    pWindow->OnButton(IDC_DEBUG_START);
+    ASSERT_TRUE(PollUntil(
+        pWindow, [&] { return brick->program.nDebugMode == sim::SIM_MODE_ALL_STOPPED && Global("b") == 117; },
+        4000))
+        << "it ran to its end by itself";
+    EXPECT_TRUE(brick->strRunningProgram.empty()) << "an ended program is not running";
+    ASSERT_TRUE(PollUntil(
+        pWindow, [&] { return DebugStatusBlock.nState == DEBUG_STATE_ALL_STOPPED; }, 4000));
+    ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPendingCommand == DEBUG_COMMAND_NONE; }));
+
+    pWindow->OnButton(IDC_DEBUG_STEP);
+    ASSERT_TRUE(PollUntil(
+        pWindow, [&] { return pWindow->nPendingCommand == DEBUG_COMMAND_NONE; }, 4000));
+    for (int i = 0; i < 20; ++i) { // the brick has time to run, were it running
+        clock.nNow += 100;
+        PollUntil(pWindow, [&] { return pWindow->nPollState == POLL_DELAY; });
+    }
+    ExpectSuspendedAtItsStart();
+    EXPECT_EQ(0, Global("b")) << "started again, the program has not run";
+    EXPECT_EQ("run.rxe", brick->strRunningProgram);
 }
 
 TEST_F(NxtProgramRunTest, AStartedFileThatIsNoImageOrIsDamagedRunsNothing) {

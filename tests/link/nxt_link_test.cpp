@@ -316,7 +316,7 @@ TEST_F(NxtLinkTest, EachTransportKeepsTheMessageItSentLast) {
         platform::nxt::destroyKestrafon(pTransport, 0);
 }
 
-TEST_F(NxtLinkTest, StartProgramNeedsANameAndTheBrickToReportItRunning) {
+TEST_F(NxtLinkTest, StartProgramNeedsANameAndTheBrickToReportItRunningOrEnded) {
     ASSERT_TRUE(Connect());
     EXPECT_FALSE(pLink->StartProgram(nullptr, false)) << "no default program yet";
     EXPECT_EQ("No filename to use to start program", Boxes().back());
@@ -327,7 +327,9 @@ TEST_F(NxtLinkTest, StartProgramNeedsANameAndTheBrickToReportItRunning) {
     EXPECT_EQ("prog.rxe", brick->strRunningProgram);
     brick->strRunningProgram.clear();
     brick->bProgramEndsAtOnce = true;
-    EXPECT_FALSE(pLink->StartProgram("prog.rxe", false)) << "the brick never reported it running";
+    EXPECT_TRUE(pLink->StartProgram("prog.rxe", false)) << "over before the first question: it ran";
+    brick->strRunningProgram = "other.rxe";
+    EXPECT_FALSE(pLink->StartProgram("prog.rxe", false)) << "the brick reports another program running";
 }
 
 TEST_F(NxtLinkTest, TraceLevelReachesTheOpenTransportOnly) {

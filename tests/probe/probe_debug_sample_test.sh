@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The debugger against the interpreter over programs written for other tests: every hand-written
-# program of the compiler's tests and generated ones (the generator of the reference test), each
+# program of the compiler's tests (or the programs of tasks of tests/probe/data/tasks) and generated ones (the generator of the reference test), each
 # on the simulated RCX (a pseudo-terminal) and the simulated NXT brick. A program that `veltra-probe
 # run` ends within the step budget is run to its end by `veltra-probe debug --until-end`, and every
 # global the run prints (array elements and struct members one a line, every width) must be shown

@@ -143,6 +143,7 @@ task main()
 {
   q[1].y = 5;
   q[1].z[1] = 65;
+  q[1].z[0] = 127;
   q[0].x = 3;
   while (1)
     nSum = 55;
@@ -150,7 +151,7 @@ task main()
 PROGRAM
 "$probe" debug "$work/records.c" --platform NXT --transport sim --polls 4 > "$work/out" ||
     fail "records: the debug run failed" "$work/out"
-for line in "nSum = 55" "q[0].x = 3" "q[0].y = 0" "q[1].x = 0" "q[1].y = 5" "q[1].z[1] = 65 ('A')"; do
+for line in "nSum = 55" "q[0].x = 3" "q[0].y = 0" "q[1].x = 0" "q[1].y = 5" "q[1].z[1] = 65 ('A')" "q[1].z[0] = 127 ('.')"; do
     grep -Fqx "$line" "$work/out" || fail "records: missing '$line'" "$work/out"
 done
 

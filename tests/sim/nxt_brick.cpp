@@ -132,6 +132,7 @@ void CSimNxtBrick::Restart() {
     ++nGeneration;
     m_handles.clear();
     strRunningProgram.clear();
+    m_bImageRunning = false;
 }
 
 uint8_t CSimNxtBrick::MemoryByte(uint32_t nAddress) const {
@@ -187,6 +188,11 @@ bool CSimNxtBrick::HandleTelegram(const std::vector<uint8_t>& t, std::vector<uin
         return false;
     ++nCommandsSeen;
     runner.Tick(kInstructionsPerTelegram);
+    // A program whose last task ended is over: the brick names no program as running.
+    if (m_bImageRunning && program.nDebugMode == SIM_MODE_ALL_STOPPED) {
+        m_bImageRunning = false;
+        strRunningProgram.clear();
+    }
     uint8_t nType = t[0] & ~kNoReplyFlag, nOpcode = t[1];
     r = {kReplyTelegram, nOpcode, STATUS_SUCCESS};
     bool bKnown = nType == kSystemCommand   ? SystemCommand(nOpcode, t, r)
@@ -383,7 +389,8 @@ bool CSimNxtBrick::DirectCommand(uint8_t nOpcode, const std::vector<uint8_t>& t,
         // An armed suspended start holds task 0 at its first instruction; otherwise it runs.
         const bool bSuspended = bStartSuspended;
         bStartSuspended = false;
-        if (!bProgramEndsAtOnce && LoadProgramImage(it->second.data)) {
+        m_bImageRunning = !bProgramEndsAtOnce && LoadProgramImage(it->second.data);
+        if (m_bImageRunning) {
             std::vector<uint8_t> ignored;
             program.AnswerDebugRequest(bSuspended ? std::vector<uint8_t>{0xE2, 0x04, 0x00}
                                                   : std::vector<uint8_t>{0x71, 0x00},
@@ -395,6 +402,7 @@ bool CSimNxtBrick::DirectCommand(uint8_t nOpcode, const std::vector<uint8_t>& t,
         if (strRunningProgram.empty())
             return fail(STATUS_NO_PROGRAM, 3);
         strRunningProgram.clear();
+        m_bImageRunning = false;
         std::vector<uint8_t> ignored;
         if (runner.IsLoaded())
             program.AnswerDebugRequest({0x50}, ignored);
@@ -612,6 +620,7 @@ std::vector<uint8_t> CSimNxtBrick::RobotMessage(const std::vector<uint8_t>& m, s
         break;
     case 0x50: // StopAllTasks
         strRunningProgram.clear();
+        m_bImageRunning = false;
         program.AnswerDebugRequest(m, reply);
         break;
     case 0xE2: // DebugSuspendResume

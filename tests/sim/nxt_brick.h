@@ -174,6 +174,7 @@ class CSimNxtBrick {
     std::string m_strBootInput;
     bool m_bCablePulled = false;
     bool m_bSilent = false;
+    bool m_bImageRunning = false; // the running program is a started image, which can end by itself
 };
 
 // The bricks of a test, reachable as a USB or a Bluetooth bus.

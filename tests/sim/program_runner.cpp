@@ -117,6 +117,7 @@ bool CSimProgramRunner::RunOne(int nTask, bool bCheckBreakpoint) {
     CSimTask& task = m_state.tasks[size_t(nTask)];
     switch (m_vm.GetTaskState(nTask)) {
     case CBytecodeVm::tsRunning:
+        FollowTaskStates(); // the instruction may have started or stopped another task
         return true;
     case CBytecodeVm::tsFaulted:
         for (CSimTask& other : m_state.tasks)
@@ -129,14 +130,15 @@ bool CSimProgramRunner::RunOne(int nTask, bool bCheckBreakpoint) {
         m_state.nExceptionPc = uint16_t(nAt);
         m_stepping[size_t(nTask)] = Stepping{};
         return false;
-    default: { // ran to its end
-        task.nState = SIM_TASK_STOPPED;
+    default: { // ran to its end (or stopped every task)
+        const bool bStepping = m_stepping[size_t(nTask)].bActive;
         m_stepping[size_t(nTask)] = Stepping{};
-        bool bAnyActive = false;
-        for (const CSimTask& other : m_state.tasks)
-            bAnyActive = bAnyActive || other.nState >= SIM_TASK_RUNNING;
-        if (!bAnyActive)
+        task.nState = SIM_TASK_STOPPED;
+        // The tasks it started run on: the program ends only with its last task.
+        if (!FollowTaskStates())
             m_state.nDebugMode = SIM_MODE_ALL_STOPPED;
+        else if (bStepping)
+            m_state.nDebugMode = SIM_MODE_SUSPENDED; // the step ended with the task
         return false;
     }
     }
@@ -204,25 +206,35 @@ void CSimProgramRunner::Sync() {
     devices.motorPowers.clear();
     for (int m = 0; m < m_nMotors; ++m)
         devices.motorPowers.push_back(int8_t(robot.anMotorPower[m]));
+    const bool bAnyActive = FollowTaskStates();
     for (size_t i = 0; i < m_state.tasks.size() && i < size_t(CBytecodeVm::kMaxTasks); ++i) {
         CSimTask& task = m_state.tasks[i];
-        // A task the program started or stopped itself shows so to the debugger and gets its turns.
-        const int nVmState = m_vm.GetTaskState(int(i));
-        if (nVmState == CBytecodeVm::tsRunning && task.nState == SIM_TASK_STOPPED)
-            task.nState = SIM_TASK_RUNNING;
-        else if (nVmState == CBytecodeVm::tsStopped &&
-                 (task.nState == SIM_TASK_RUNNING || task.nState == SIM_TASK_WAIT))
-            task.nState = SIM_TASK_STOPPED;
         if (task.nState < SIM_TASK_RUNNING && m_vm.GetTaskState(int(i)) != CBytecodeVm::tsRunning)
             continue;
         task.nProgramCounter = uint16_t(AddressOf(int(i)));
         task.nStackDepth = uint8_t(m_vm.GetCallDepth(int(i)));
     }
-    bool bAnyActive = false;
-    for (const CSimTask& task : m_state.tasks)
-        bAnyActive = bAnyActive || task.nState >= SIM_TASK_RUNNING;
     if (!bAnyActive && m_state.nDebugMode == SIM_MODE_NORMAL)
         m_state.nDebugMode = SIM_MODE_ALL_STOPPED;
+}
+
+bool CSimProgramRunner::FollowTaskStates() {
+    bool bAnyActive = false;
+    for (size_t i = 0; i < m_state.tasks.size(); ++i) {
+        CSimTask& task = m_state.tasks[i];
+        const int nVmState =
+            i < size_t(CBytecodeVm::kMaxTasks) ? m_vm.GetTaskState(int(i)) : CBytecodeVm::tsIdle;
+        // A task the program started runs from its next turn; one the program stopped, or that
+        // ended, is stopped, whatever the debugger had made of it. A faulted task stays as the
+        // exception left it.
+        if (nVmState == CBytecodeVm::tsRunning && task.nState == SIM_TASK_STOPPED)
+            task.nState = SIM_TASK_RUNNING;
+        else if ((nVmState == CBytecodeVm::tsStopped || nVmState == CBytecodeVm::tsIdle) &&
+                 task.nState >= SIM_TASK_RUNNING)
+            task.nState = SIM_TASK_STOPPED;
+        bAnyActive = bAnyActive || task.nState >= SIM_TASK_RUNNING;
+    }
+    return bAnyActive;
 }
 
 void CSimProgramRunner::OnDebugMode(int nMode, int nTask, int nCount) {
@@ -259,6 +271,18 @@ void CSimProgramRunner::OnTaskStarted(int nTask) {
     m_vm.StartTask(nTask);
     m_passBreakpoint[size_t(nTask)] = false;
     m_stepping[size_t(nTask)] = Stepping{};
+    Sync();
+}
+
+void CSimProgramRunner::OnTaskStopped(int nTask) {
+    if (!m_bLoaded || nTask < 0 || nTask >= CBytecodeVm::kMaxTasks)
+        return;
+    m_vm.StopTask(nTask);
+    m_stepping[size_t(nTask)] = Stepping{};
+    m_passBreakpoint[size_t(nTask)] = false;
+    // The last task stopped ends the program.
+    if (!FollowTaskStates())
+        m_state.nDebugMode = SIM_MODE_ALL_STOPPED;
     Sync();
 }
 

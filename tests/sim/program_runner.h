@@ -50,6 +50,7 @@ class CSimProgramRunner : public IDebugRequestListener {
     // IDebugRequestListener
     void OnDebugMode(int nMode, int nTask, int nCount) override;
     void OnTaskStarted(int nTask) override;
+    void OnTaskStopped(int nTask) override;
     void OnTasksStopped() override;
     void OnProgramCounterSet(int nTask, int nAddress) override;
 
@@ -68,6 +69,8 @@ class CSimProgramRunner : public IDebugRequestListener {
     // One instruction of the task; false when it stopped, faulted or reached a breakpoint.
     bool RunOne(int nTask, bool bCheckBreakpoint);
     void Sync();
+    // The debugger's task states brought in line with the interpreter's; whether a task is active.
+    bool FollowTaskStates();
     void StopAtBreakpoint(int nTask);
 
     CSimProgramState& m_state;

@@ -143,8 +143,11 @@ bool CSimProgramState::AnswerDebugRequest(const std::vector<uint8_t>& m, std::ve
             pListener->OnTasksStopped();
         return true;
     case 0x81: // StopTask
-        if (definedTask(at(1)))
+        if (definedTask(at(1))) {
             tasks[size_t(at(1))].nState = SIM_TASK_STOPPED;
+            if (pListener)
+                pListener->OnTaskStopped(at(1));
+        }
         return true;
     case 0xC7: // clear items: bit 0x20 forgets every breakpoint
         if ((at(1) | (at(2) << 8)) & 0x20)

@@ -55,6 +55,7 @@ class IDebugRequestListener {
     virtual ~IDebugRequestListener() = default;
     virtual void OnDebugMode(int /*nMode*/, int /*nTask*/, int /*nCount*/) {}
     virtual void OnTaskStarted(int /*nTask*/) {}
+    virtual void OnTaskStopped(int /*nTask*/) {}
     virtual void OnTasksStopped() {}
     virtual void OnProgramCounterSet(int /*nTask*/, int /*nAddress*/) {}
 };

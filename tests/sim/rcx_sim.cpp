@@ -494,7 +494,9 @@ std::vector<uint8_t> CSimulatedRcx::Answer(const std::vector<uint8_t>& m, bool& 
     case 0x16:
         break;
     case 0x12:
-        put16(int(m_values[{at(1), at(2)}]));
+        // A loaded program's variables are the interpreter's.
+        put16(m_runner.IsLoaded() && at(1) == 0 ? m_runner.Vm().ReadInteger(43, at(2), 1)
+                                                : int(m_values[{at(1), at(2)}]));
         break;
     case 0x04: {
         uint32_t v = uint32_t(m_values[{at(1), word(2)}]);

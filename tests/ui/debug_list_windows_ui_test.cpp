@@ -434,4 +434,72 @@ TEST(DebugListWindows, AChangedValueIsRedInItsOwnCell) {
     ASSERT_TRUE(app.Close());
 }
 
+// F5 replaces the program while the debugger is open: the globals pane then holds the new
+// program's rows only, each labelled by its own place, as a fresh start shows them; then again
+// with a program of more globals than the one before it.
+TEST(DebugListWindows, F5WithAnotherProgramShowsItsGlobalsAsAFreshStartDoes) {
+    sim::CSimulatedRcx robot;
+    ASSERT_FALSE(robot.GetPortPath().empty());
+    CAppDriver app;
+    app.SetSetting("Settings", "PlatformType", 0);
+    app.SetSetting("Communications", "RCXCommPort", robot.GetPortPath());
+    app.SetSetting("Communications", "FirstCommunication", 0);
+    app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
+    app.SetSetting("Debug", "AutostartContinuousPolling", 1);
+    ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
+    struct Program {
+        const char* pszFile;
+        const char* pszText;
+        std::vector<std::string> rows; // "index name" as the pane shows them
+    };
+    const Program kPrograms[] = {
+        {"first.c",
+         "int nA;\r\nint nB;\r\nint nC;\r\nbyte cD;\r\n"
+         "task main()\r\n{\r\n  nA = 1; nB = 2; nC = 3; cD = 4;\r\n  while (1)\r\n    nA = nA + 1;\r\n}\r\n",
+         {"0 nA", "1 nB", "2 nC", "3H cD"}},
+        {"second.c", "int nX;\r\ntask main()\r\n{\r\n  while (1)\r\n    nX = nX + 1;\r\n}\r\n", {"0 nX"}},
+        {"third.c",
+         "int nP;\r\nlong nQ;\r\nint nR;\r\ntask main()\r\n{\r\n  nQ = 70000;\r\n  while (1)\r\n"
+         "    nP = nP + nR;\r\n}\r\n",
+         {"0 nP", "2 nQ", "4 nR"}},
+    };
+    for (const Program& program : kPrograms) {
+        SCOPED_TRACE(program.pszFile);
+        ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile(program.pszFile, program.pszText)));
+        app.Pump();
+        app.Modal().Clear();
+        // F5: compiled, downloaded, and the debugger opens on the new program.
+        const std::vector<uint8_t> before = robot.GetTaskCode(0, 0);
+        ASSERT_TRUE(app.Command(ID_COMPILE_AND_DOWNLOAD));
+        CProgramDebugWindow* pWindow = nullptr;
+        for (int n = 0; n < 2000; ++n) {
+            pWindow = dynamic_cast<CProgramDebugWindow*>(GetActiveCommWindowDlg());
+            if (pWindow && robot.GetTaskCode(0, 0) != before && g_debugger.bStatusShown &&
+                pWindow->IsControlEnabled(IDC_DEBUG_START))
+                break;
+            pWindow = nullptr;
+            app.Pump();
+            wxMilliSleep(5);
+        }
+        ASSERT_TRUE(pWindow) << "the download and the debugger";
+        for (const platform::ModalRequest& request : app.Modal().Requests())
+            if (request.eKind == platform::EModalKind::MessageBox)
+                ADD_FAILURE() << "unexpected box: " << request.strText;
+        auto* pGlobals = dynamic_cast<CGlobalVariablesWnd*>(GetDebugWindow(2));
+        ASSERT_TRUE(pGlobals && pGlobals->GetView()) << "the frame made the list window";
+        pGlobals->ShowPane(1);
+        app.Pump();
+        std::vector<std::string> shown;
+        for (int r = 0; r < pGlobals->GetListRowCount(); ++r)
+            shown.push_back(pGlobals->GetCellText(r, 0) + " " + pGlobals->GetCellText(r, 1));
+        EXPECT_EQ(program.rows, shown);
+        EXPECT_EQ(int(program.rows.size()), pGlobals->GetRowCount());
+        const std::string strShot = app.Screenshot(std::string("globals_after_f5_") + program.pszFile);
+        EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
+    }
+    CloseCommWindow(true);
+    app.Pump();
+    ASSERT_TRUE(app.Close());
+}
+
 } // namespace

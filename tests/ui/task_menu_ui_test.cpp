@@ -7,7 +7,11 @@
 #include "app/wx/veltra_app.h"
 #include "compiler/codegen/segment_code.h"
 #include "compiler/frontend/code_segments.h"
+#include "compiler/frontend/compile_state.h"
+#include "compiler/frontend/symbol_table.h"
+#include "compiler/frontend/symbols.h"
 #include "compiler/ir/instruction_list.h"
+#include "core/platform_model.h"
 #include "debugger/call_stack_window.h"
 #include "debugger/global_variables_window.h"
 #include "debugger/program_debug.h"
@@ -15,6 +19,7 @@
 #include "debugger/wx/debug_list_pane.h"
 #include "debugger/wx/program_debug_pane.h"
 #include "robot_tools/comm_window.h"
+#include "sim/nxt_brick.h"
 #include "sim/program_state.h"
 #include "sim/rcx_sim.h"
 #include "ui/support/app_driver.h"
@@ -30,6 +35,9 @@
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include <chrono>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -343,5 +351,127 @@ TEST(TaskMenu, TheCellEditorFollowsTheCtrlKeysAndPanesKeepTheirPlace) {
     app.Pump();
     ASSERT_TRUE(app.Close());
 }
+
+// main starts a counter task and counts on its own; both run until stopped.
+const char kTwoCounters[] = "int nCount;\r\nint nOther;\r\n"
+                            "task counter()\r\n{\r\n  while (1)\r\n    nCount = nCount + 1;\r\n}\r\n"
+                            "task main()\r\n{\r\n  StartTask(counter);\r\n  while (1)\r\n"
+                            "    nOther = nOther + 1;\r\n}\r\n";
+
+// The task menu's "Stop Task" on a program downloaded with F5 and started from the debugger: the
+// stopped task's counter stays where it was while the other task counts on, on both robots.
+class TaskMenuStop : public ::testing::TestWithParam<int> {
+  protected:
+    // The robot answers on the real clock: a wait gives up only after its passes and a time.
+    template <typename Fn> bool PumpUntil(Fn done, int nPasses = 2000, int nMinSeconds = 60) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int n = 0; !done(); ++n) {
+            if (n >= nPasses && std::chrono::steady_clock::now() - start >= std::chrono::seconds(nMinSeconds))
+                break;
+            app.Pump();
+            wxMilliSleep(2);
+        }
+        return done();
+    }
+    // A global's word as the robot holds it.
+    int Global(const char* pszName) {
+        auto* pSymbol =
+            dynamic_cast<CVariableSymbol*>(FindSymbolByName(TheCompilation().pGlobalSymbolTable, pszName));
+        if (!pSymbol)
+            return -1;
+        return brick ? brick->runner.Vm().ReadInteger(43, pSymbol->GetWordAddress(), 1)
+                     : pRcx->GetGlobalWord(pSymbol->GetWordAddress());
+    }
+    int RobotTaskState(int nTask) {
+        return brick ? brick->program.tasks[size_t(nTask)].nState
+                     : pRcx->GetProgram().tasks[size_t(nTask)].nState;
+    }
+    CAppDriver app;
+    std::unique_ptr<sim::CSimulatedRcx> pRcx;
+    sim::CSimNxtWorld world;
+    std::shared_ptr<sim::CSimNxtBrick> brick;
+};
+
+TEST_P(TaskMenuStop, StopTaskStopsTheTaskOnTheRobotAndItsCounterStays) {
+    const bool bNxt = GetParam() == PLATFORM_NXT;
+    app.SetSetting("Settings", "PlatformType", GetParam());
+    if (bNxt) {
+        brick = world.AddBrick("Veltra", "001653001122");
+        brick->bInBluetoothReach = false;
+        app.SetSetting("Communications", "CheckAnyUSBConnection", 1);
+        app.SetSetting("Communications", "UseLastSelectedNxt", 2);
+        app.SetSetting("Communications", "NxtLinkSelection", 0);
+    } else {
+        pRcx = std::make_unique<sim::CSimulatedRcx>();
+        ASSERT_FALSE(pRcx->GetPortPath().empty());
+        app.SetSetting("Communications", "RCXCommPort", pRcx->GetPortPath());
+    }
+    app.SetSetting("Communications", "FirstCommunication", 0);
+    // StartTask is the system's: the installed system include, as a user's installation has it.
+    const std::filesystem::path installed =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "Includes" / "VeltraIncludes.h";
+    app.InstallFile("Includes/VeltraIncludes.h", app.ReadFile(installed.string()));
+    app.SetSetting("Compiler", "IncludeSystemDefinitions", 1);
+    app.SetSetting("Debug", "AutostartContinuousPolling", 1);
+    ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("counters.c", kTwoCounters)));
+    app.Pump();
+    app.Modal().Clear();
+
+    // F5 downloads and opens the debugger; Start runs both tasks.
+    ASSERT_TRUE(app.Command(ID_COMPILE_AND_DOWNLOAD));
+    auto debugger = [] { return dynamic_cast<CProgramDebugDlg*>(GetActiveCommWindowDlg()); };
+    ASSERT_TRUE(PumpUntil([&] {
+        return debugger() && g_debugger.bStatusShown &&
+               debugger()->GetControlText(IDC_DEBUG_START) == "Start" &&
+               debugger()->IsControlEnabled(IDC_DEBUG_START);
+    })) << "the download and the debugger"
+        << [&] {
+               std::string strBoxes;
+               for (const std::string& strText : app.Modal().Texts())
+                   strBoxes += " | " + strText;
+               return strBoxes;
+           }();
+    CProgramDebugDlg* pWindow = debugger();
+    const int nKind = bNxt ? 1 : 0; // the task status window of the platform
+    ASSERT_TRUE(app.Command(ID_DEBUG_WINDOW_FIRST + nKind));
+    auto* pTasks = dynamic_cast<CTaskStatusWnd*>(GetDebugWindow(nKind));
+    ASSERT_TRUE(pTasks);
+    pWindow->OnButton(IDC_DEBUG_START);
+    constexpr int kCounterTask = 1, kCounterRow = 3 + kCounterTask;
+    ASSERT_TRUE(PumpUntil([&] {
+        return Global("nCount") > 10 && Global("nOther") > 10 &&
+               pTasks->GetCellText(kCounterRow, 1) == "counter" &&
+               pTasks->GetCellText(kCounterRow, 2) == "Running";
+    })) << "both tasks count: "
+        << Global("nCount") << " " << Global("nOther") << " '" << pTasks->GetCellText(kCounterRow, 2) << "'";
+
+    // "Stop Task" on counter's row: it stops on the robot, its count stays, main counts on.
+    std::vector<CListMenuEntry> entries;
+    ASSERT_TRUE(pTasks->GetRowMenu(kCounterRow, entries));
+    ASSERT_EQ("Stop Task", TaskMenuRows(entries).front());
+    pTasks->RunRowMenuCommand(kCounterRow, IDM_TASK_STOP);
+    ASSERT_TRUE(PumpUntil([&] { return RobotTaskState(kCounterTask) == sim::SIM_TASK_STOPPED; }, 200, 10))
+        << "state " << RobotTaskState(kCounterTask);
+    const int nStoppedAt = Global("nCount"), nOtherAt = Global("nOther");
+    ASSERT_TRUE(PumpUntil([&] { return Global("nOther") > nOtherAt + 20; })) << "main runs on";
+    EXPECT_EQ(nStoppedAt, Global("nCount")) << "the stopped task counts no more";
+    EXPECT_EQ(sim::SIM_TASK_STOPPED, RobotTaskState(kCounterTask));
+    EXPECT_EQ(sim::SIM_TASK_RUNNING, RobotTaskState(0));
+    const int nPcColumn = bNxt ? 4 : 3;
+    ASSERT_TRUE(PumpUntil([&] { return pTasks->GetCellText(kCounterRow, nPcColumn) == "Stopped"; }))
+        << "'" << pTasks->GetCellText(kCounterRow, nPcColumn) << "'";
+    ASSERT_TRUE(pTasks->GetRowMenu(kCounterRow, entries));
+    EXPECT_EQ("Start Task", TaskMenuRows(entries).front());
+    app.Pump();
+    const std::string strShot = app.Screenshot(std::string("task_menu_stop_task_") + (bNxt ? "nxt" : "rcx"));
+    EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
+
+    CloseCommWindow(true);
+    app.Pump();
+    ASSERT_TRUE(app.Close());
+}
+
+INSTANTIATE_TEST_SUITE_P(Robots, TaskMenuStop, ::testing::Values(int(PLATFORM_RCX), int(PLATFORM_NXT)));
 
 } // namespace
