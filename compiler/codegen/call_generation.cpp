@@ -326,7 +326,7 @@ void CExpansion::BindToAddress(COperand& V, CExpression* E) {
         return;
     const int nDataType = V.GetDataType();
     const bool bSigned = V.GetSignedFlag();
-    EmitOperation(E, address, 0x7D, V);
+    EmitOperation(E, address, opcAddressOf, V);
     V.CopyFrom(address);
     V.SetSourceType(srcWordAddressed);
     V.ForceDataType(nDataType, bSigned);
