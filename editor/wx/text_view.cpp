@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "editor/print_layout.h"
 #include "editor/search_engine.h"
+#include "editor/wx/clipboard_watch.h"
 #include "editor/wx/find_dialogs.h"
 #include "editor/wx/text_printout.h"
 #include "editor/wx/wx_text.h"
@@ -784,6 +785,8 @@ bool CTextView::PutClipboardText(const std::string& strText) {
         return false;
     bool bOk = wxTheClipboard->SetData(new wxTextDataObject(FromUtf8OrLatin1(strText)));
     wxTheClipboard->Close();
+    if (bOk)
+        NoteClipboardText();
     return bOk;
 }
 
@@ -801,12 +804,10 @@ bool CTextView::GetClipboardText(std::string& strText) {
     return bOk;
 }
 
+// Asked by the Paste update handlers in every idle pass: answered from the clipboard watch,
+// never by asking the clipboard and waiting.
 bool CTextView::ClipboardHasText() {
-    if (!wxTheClipboard->Open())
-        return false;
-    bool bHas = wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT);
-    wxTheClipboard->Close();
-    return bHas;
+    return ClipboardHoldsText();
 }
 
 int CTextView::RunDragLoop(const std::string& strText, int nEffects) {
