@@ -22,6 +22,7 @@
 #include <wx/utils.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <thread>
 
 namespace {
@@ -200,6 +201,23 @@ class CTextViewDropTarget : public wxDropTarget {
     CTextView* m_pView;
 };
 
+// The toolkit's overlay scroll bars lie over the text and fade in and out after every scroll; each
+// step of the fade redraws the text under them, a storm of paints after a jump through a long
+// file. The view keeps plain scroll bars beside its text instead.
+void UsePlainScrollBars(wxWindow* pWindow) {
+    using PfnGetType = unsigned long (*)();
+    using PfnIsA = int (*)(void*, unsigned long);
+    using PfnSetOverlay = void (*)(void*, int);
+    static auto pfnGetType =
+        reinterpret_cast<PfnGetType>(::dlsym(RTLD_DEFAULT, "gtk_scrolled_window_get_type"));
+    static auto pfnIsA = reinterpret_cast<PfnIsA>(::dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+    static auto pfnSetOverlay =
+        reinterpret_cast<PfnSetOverlay>(::dlsym(RTLD_DEFAULT, "gtk_scrolled_window_set_overlay_scrolling"));
+    void* pWidget = pWindow->GetHandle();
+    if (pWidget && pfnGetType && pfnIsA && pfnSetOverlay && pfnIsA(pWidget, pfnGetType()))
+        pfnSetOverlay(pWidget, 0);
+}
+
 platform::CNamedMutex& DcUpdateLock() {
     static platform::CNamedMutex s_lock("DC Update");
     return s_lock;
@@ -217,6 +235,7 @@ CTextView::CTextView(wxWindow* pParent, CDocumentWithText* pDocument, std::uniqu
     SetBackgroundStyle(wxBG_STYLE_PAINT); // the background is never erased separately
     Create(pParent, nId, wxDefaultPosition, wxDefaultSize,
            wxWANTS_CHARS | wxVSCROLL | wxHSCROLL | wxBORDER_NONE);
+    UsePlainScrollBars(this);
     RecreateFont();
     if (auto* pSource = dynamic_cast<CSourceFileEditModel*>(m_pModel.get())) {
         m_pCompletionMetrics = std::make_unique<CCompletionListMetrics>(this);
