@@ -129,9 +129,9 @@ std::string WriteProgram(const Scenario& s) {
     for (int i = 0; i < s.nLines; ++i) {
         if (s.strMode == "replace")
             strText += "  motor[motorA] = 100;\r\n";
-        else if (s.strMode == "open")
-            strText += i % 10 < 7 ? "  x" + std::to_string(i) + " = y;\r\n"
-                                  : "  x" + std::to_string(i) + " = 1;\r\n";
+        else if (s.strMode == "open") // undeclared names of every initial, and 'y' on most lines
+            strText += "  " + std::string(1, char('a' + i % 26)) + "v" + std::to_string(i) +
+                       (i % 10 < 7 ? " = y;\r\n" : " = 1;\r\n");
         else
             strText += "  int nValue" + std::to_string(i % 50) + " = 1; // a comment\r\n";
     }
