@@ -241,25 +241,32 @@ TEST_F(UndoTest, AnActionOfManyRecordsStaysUndoableBehindLaterActions) {
 // The memory the history takes is bounded: older actions go once the records hold more than the
 // budget, but never the action just finished.
 TEST_F(UndoTest, TheOldestActionsGoWhenTheHistoryHoldsTooMuchMemory) {
-    document.ResetContents();
-    TextPosition end;
     std::string strLong; // 1 MiB a record, in lines of 1 KiB
     for (int i = 0; i < 1024; ++i)
         strLong += std::string(1022, 'L') + "\r\n";
+    // Each record goes at the end of the text, which then only grows.
+    auto Append = [&] {
+        const int nLast = document.GetLineCount() - 1;
+        TextPosition end;
+        document.InsertText(TextPosition{document.GetLineLength(nLast), nLast}, end, strLong, undoPaste);
+    };
+    document.ResetContents();
     for (int i = 0; i < 100; ++i)
-        document.InsertText(TextPosition{0, 0}, end, strLong, undoPaste);
+        Append();
     EXPECT_LT(document.GetUndoActionCount(), 100);
     EXPECT_GT(document.GetUndoActionCount(), 32);
     document.ResetContents();
     document.PrepareUndoRecord(false);
     for (int i = 0; i < 80; ++i)
-        document.InsertText(TextPosition{0, 0}, end, strLong, undoReplace);
+        Append();
     document.BeginEndUndoGroup();
+    TextPosition end;
     document.InsertText(TextPosition{0, 0}, end, "t", undoTyping);
     EXPECT_EQ(2, document.GetUndoActionCount()) << "the large action just finished stays";
     Undo();
     Undo();
-    EXPECT_EQ("", Text());
+    EXPECT_EQ(1, document.GetLineCount());
+    EXPECT_EQ(0, document.GetLineLength(0));
 }
 
 TEST_F(UndoTest, ActionNames) {
