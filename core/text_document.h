@@ -213,6 +213,7 @@ class CDocumentTextFile : public CDocumentWithText {
 
     int GetUndoPosition() const { return m_nUndoPosition; }
     int GetUndoRecordCount() const { return int(m_undoRecords.size()); }
+    int GetUndoActionCount() const { return m_nUndoActions; }
     int GetSavedPosition() const { return m_nSavedPosition; }
     bool CanUndo() const { return m_nUndoPosition > 0; }
     bool CanRedo() const { return m_nUndoPosition < GetUndoRecordCount(); }
@@ -223,6 +224,9 @@ class CDocumentTextFile : public CDocumentWithText {
     void AddUndoRecord(bool bInsertion, const TextPosition& start, const TextPosition& end,
                        const std::string& strText, int nKind);
     void SetModifiedFromUndoPosition();
+    void CountRecord(const CUndoRecord& record, int nSign);
+    void EraseUndoRecords(int nFrom, int nTo);
+    void DropOldestAction();
 
     std::vector<std::unique_ptr<CUndoRecord>> m_undoRecords;
     bool m_bActionOpen = false;
@@ -231,5 +235,6 @@ class CDocumentTextFile : public CDocumentWithText {
     // reaches the saved text any more.
     int m_nSavedPosition = 0;
     bool m_bNextStartsAction = false;
-    int m_nLastActionStart = -1; // the newest record that starts an action, -1 for none
+    int m_nUndoActions = 0;   // records that start an action
+    int64_t m_nUndoBytes = 0; // what the records take in memory
 };

@@ -10,7 +10,10 @@
 #include <string_view>
 
 namespace {
-constexpr int kMaxUndoRecords = 1024;
+// At most this many actions are kept, and the actions before the last one together at most
+// this much memory.
+constexpr int kMaxUndoActions = 1024;
+constexpr int64_t kMaxUndoBytes = int64_t(64) << 20;
 
 struct UndoNameRow {
     int nKind;
@@ -125,50 +128,70 @@ void CDocumentTextFile::BeginEndUndoGroup() {
     m_bNextStartsAction = true;
 }
 
+namespace {
+// What a record holds in memory: the record, its slot in the list and a text too long to stay
+// inline.
+int64_t RecordBytes(const CUndoRecord& record) {
+    const size_t nInline = std::string().capacity();
+    return int64_t(sizeof(CUndoRecord) + sizeof(void*) + 16 +
+                   (record.strText.size() > nInline ? record.strText.capacity() + 1 : 0));
+}
+} // namespace
+
+void CDocumentTextFile::CountRecord(const CUndoRecord& record, int nSign) {
+    m_nUndoBytes += nSign * RecordBytes(record);
+    if (record.StartsAction())
+        m_nUndoActions += nSign;
+}
+
+void CDocumentTextFile::EraseUndoRecords(int nFrom, int nTo) {
+    for (int i = nFrom; i < nTo; ++i)
+        CountRecord(*m_undoRecords[size_t(i)], -1);
+    m_undoRecords.erase(m_undoRecords.begin() + nFrom, m_undoRecords.begin() + nTo);
+}
+
+// The oldest action goes whole: its records up to the next one that starts an action.
+void CDocumentTextFile::DropOldestAction() {
+    int nDrop = GetUndoRecordCount();
+    for (int i = 1; i < GetUndoRecordCount(); ++i) {
+        if (m_undoRecords[size_t(i)]->StartsAction()) {
+            nDrop = i;
+            break;
+        }
+    }
+    EraseUndoRecords(0, nDrop);
+    m_nUndoPosition = std::max(m_nUndoPosition - nDrop, 0);
+    // States before the new first record can no longer be reached.
+    if (m_nSavedPosition >= 0)
+        m_nSavedPosition = m_nSavedPosition >= nDrop ? m_nSavedPosition - nDrop : -1;
+}
+
 void CDocumentTextFile::AddUndoRecord(bool bInsertion, const TextPosition& start, const TextPosition& end,
                                       const std::string& strText, int nKind) {
     if (nKind == undoNotRecorded)
         return;
     // The redo part goes; when the saved text lay in it, no undo position reaches it any more.
     if (m_nUndoPosition < GetUndoRecordCount()) {
-        m_undoRecords.erase(m_undoRecords.begin() + m_nUndoPosition, m_undoRecords.end());
+        EraseUndoRecords(m_nUndoPosition, GetUndoRecordCount());
         if (m_nSavedPosition > m_nUndoPosition)
             m_nSavedPosition = -1;
-        while (m_nLastActionStart >= GetUndoRecordCount() ||
-               (m_nLastActionStart >= 0 && !m_undoRecords[size_t(m_nLastActionStart)]->StartsAction()))
-            --m_nLastActionStart;
     }
-    // While one action fills the whole list there is nothing to drop, and nothing to search.
-    const bool bOneOpenAction = m_bActionOpen && !m_bNextStartsAction && m_nLastActionStart == 0;
-    if (GetUndoRecordCount() >= kMaxUndoRecords && !bOneOpenAction) {
-        int nDrop = GetUndoRecordCount();
-        for (int i = 1; i < GetUndoRecordCount(); ++i) {
-            if (m_undoRecords[size_t(i)]->StartsAction()) {
-                nDrop = i;
-                break;
-            }
-        }
-        // The open action is never cut: its records stay until it is closed, however many it
-        // makes (a Replace All of thousands of matches undoes whole), and a later action then
-        // drops it whole.
-        const bool bJoinsOpenAction = m_bActionOpen && !m_bNextStartsAction;
-        if (bJoinsOpenAction && nDrop == GetUndoRecordCount())
-            nDrop = 0;
-        if (nDrop > 0 && m_nLastActionStart >= 0)
-            m_nLastActionStart = std::max(m_nLastActionStart - nDrop, -1);
-        m_undoRecords.erase(m_undoRecords.begin(), m_undoRecords.begin() + nDrop);
-        m_nUndoPosition = std::max(m_nUndoPosition - nDrop, 0);
-        // States before the new first record can no longer be reached.
-        if (m_nSavedPosition >= 0)
-            m_nSavedPosition = m_nSavedPosition >= nDrop ? m_nSavedPosition - nDrop : -1;
+    const bool bStartsAction = m_bNextStartsAction || m_undoRecords.empty();
+    // The history is bounded in actions, and in memory for the actions before the last: an
+    // action, however many records it made (a Replace All of many thousand matches), is never
+    // cut, and the action just finished always stays undoable. Records joining the open action
+    // drop nothing.
+    if (bStartsAction) {
+        while (m_nUndoActions >= 2 && (m_nUndoActions >= kMaxUndoActions || m_nUndoBytes > kMaxUndoBytes))
+            DropOldestAction();
     }
     uint32_t nFlags = bInsertion ? uint32_t(undoFlagInsertion) : 0u;
-    if (m_bNextStartsAction || m_undoRecords.empty()) {
+    if (bStartsAction) {
         nFlags |= undoFlagStartsAction;
         m_bNextStartsAction = false;
-        m_nLastActionStart = GetUndoRecordCount();
     }
     m_undoRecords.push_back(std::make_unique<CUndoRecord>(nFlags, start, end, nKind, strText));
+    CountRecord(*m_undoRecords.back(), 1);
     m_nUndoPosition = GetUndoRecordCount();
 }
 
@@ -248,7 +271,8 @@ void CDocumentTextFile::ClearUndoRecords() {
     // The current text is the saved one only when it was before.
     m_nSavedPosition = m_nSavedPosition == m_nUndoPosition ? 0 : -1;
     m_undoRecords.clear();
-    m_nLastActionStart = -1;
+    m_nUndoActions = 0;
+    m_nUndoBytes = 0;
     m_nUndoPosition = 0;
     m_bActionOpen = false;
     m_bNextStartsAction = false;

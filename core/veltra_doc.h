@@ -12,7 +12,6 @@ class CVeltraDoc : public CDocumentTextFile {
     // Only source files save; other program documents refuse.
     bool OnSaveDocument(const std::string& strPath) override;
 
-    virtual bool TrimTrailingEmptyLines() { return false; }
     virtual bool IsUserProgram() const { return false; }
     virtual bool IsSourceFile() const { return false; }
     virtual bool IsSourceListing() const { return false; }

@@ -777,6 +777,10 @@ void CViewEditTarget::DeleteSelection() {
 void CViewEditTarget::GoToPosition(const TextPosition& pos) {
     m_engine.GoToPosition(pos);
 }
+void CViewEditTarget::HoldScrolling(bool bHold) {
+    m_engine.HoldScrolling(bHold);
+}
+
 void CViewEditTarget::BeginUndoAction() {
     m_engine.BeginUndoAction();
 }

@@ -30,6 +30,7 @@ class CViewEditTarget : public IEditTarget {
     bool IsInCommentOrString(const TextPosition& pos) const override;
     void SetReplaceInSelection(bool bOn, const TextPosition& start, const TextPosition& end) override;
     void SetHasBookmarks(bool bHas) override;
+    void HoldScrolling(bool bHold) override;
 
   private:
     EditEngine& m_engine;

@@ -37,6 +37,9 @@ class IEditTarget {
     // again afterwards (bOn false clears the record).
     virtual void SetReplaceInSelection(bool /*bOn*/, const TextPosition& /*start*/,
                                        const TextPosition& /*end*/) {}
+    // Many changes in a row: while held the view does not scroll to each one; the end of the hold
+    // brings the caret into view once.
+    virtual void HoldScrolling(bool /*bHold*/) {}
     // Mark All tells the view whether any line now carries a bookmark.
     virtual void SetHasBookmarks(bool /*bHas*/) {}
 };

@@ -397,6 +397,9 @@ void CReplaceModel::OnReplaceAll() {
     if (!IsCurrentMatchSelected())
         currentPos = searchPos;
     TextPosition stop = currentPos;
+    // The view follows the matches without scrolling to each: it selects and scrolls once, at the
+    // end, and paints once.
+    pView->HoldScrolling(true);
     bFound = FindNextMatch(false, false);
     pDocument->PrepareUndoRecord(false);
     const int nFindLength = int(pDocument->FromUtf8(GetFindText()).size());
@@ -428,6 +431,7 @@ void CReplaceModel::OnReplaceAll() {
     pView->BeginUndoAction();
     if (nReplaceIn == 0)
         pView->SetSelection(rangeStart, rangeEnd);
+    pView->HoldScrolling(false);
     bFound = 0;
     SaveOptions();
 }

@@ -245,7 +245,8 @@ void TextViewModel::ScrollToLine(int nLine, bool bImmediate, bool bUpdateBar) {
         int nOld = nTopLine;
         nTopLine = nNewTop;
         m_pHost->ScrollContents(0, (nOld - nNewTop) * nHeight, 0);
-        m_pHost->UpdateWindow();
+        if (!m_bScrollAtOnce) // the end of a hold leaves the one paint to the window's next
+            m_pHost->UpdateWindow();
         if (bUpdateBar)
             UpdateVertScrollBar(true);
     };
@@ -275,7 +276,24 @@ void TextViewModel::ScrollToColumn(int nColumn, bool, bool bUpdateBar) {
     UpdateCaretPos();
 }
 
+void TextViewModel::HoldScrolling(bool bHold) {
+    if (bHold) {
+        ++m_nScrollHolds;
+        return;
+    }
+    if (m_nScrollHolds > 0 && --m_nScrollHolds == 0 && m_bScrollHeld) {
+        m_bScrollHeld = false;
+        m_bScrollAtOnce = true; // one jump, not smooth steps that each paint
+        EnsureLineVisible(m_caret, false);
+        m_bScrollAtOnce = false;
+    }
+}
+
 void TextViewModel::EnsureLineVisible(const TextPosition& pos, bool bStep) {
+    if (m_nScrollHolds > 0) {
+        m_bScrollHeld = true; // the caret is brought into view once the hold ends
+        return;
+    }
     const int nVisible = GetVisibleLineCount();
     int nTop = nTopLine;
     if (nVisible < 2) {
@@ -287,7 +305,7 @@ void TextViewModel::EnsureLineVisible(const TextPosition& pos, bool bStep) {
     }
     nTop = std::clamp(nTop, 0, std::max(GetLineCount() - 1, 0));
     if (nTop != nTopLine) {
-        ScrollToLine(nTop, false, true);
+        ScrollToLine(nTop, m_bScrollAtOnce, true);
         SyncSplitterPanes(true);
     }
     const int c = CharToColumn(pos.nLine, pos.nColumn);

@@ -263,6 +263,10 @@ class TextViewModel : public IDocumentView {
     TextPosition PointToPosition(int x, int y, bool bAllowPastEnd);
     void PositionToPoint(const TextPosition& pos, int& x, int& y);
     void EnsureLineVisible(const TextPosition& pos, bool bStep);
+    // While held (holds nest), nothing scrolls to bring a position into view; the last hold's end
+    // brings the caret into view once, when anything asked for it meanwhile. Replace All holds
+    // the view, so that it scrolls and paints once instead of once a match.
+    void HoldScrolling(bool bHold);
     void InvalidateLines(int a, int b);
     void InvalidateSelection();
     void UpdateCaretPos();
@@ -403,4 +407,7 @@ class TextViewModel : public IDocumentView {
     CSplitterPaneGroup* m_pSplitter = nullptr;
     int m_nClientWidth = 0;
     int m_nClientHeight = 0;
+    int m_nScrollHolds = 0;
+    bool m_bScrollHeld = false;
+    bool m_bScrollAtOnce = false;
 };

@@ -25,6 +25,7 @@
 #include "debugger/debugger_commands.h"
 #include "debugger/program_debug.h"
 #include "editor/text_view_model.h"
+#include "editor/wx/clipboard_watch.h"
 #include "editor/wx/text_view.h"
 
 #include <wx/clipbrd.h>
@@ -46,15 +47,6 @@ void FillMenu(wxMenu& menu, const std::vector<CContextMenuItem>& items) {
             menu.Enable(ToItemId(item.nId), item.bEnabled);
         }
     }
-}
-
-bool ClipboardHasText() {
-    bool bText = false;
-    if (wxTheClipboard->Open()) {
-        bText = wxTheClipboard->IsSupported(wxDF_TEXT) || wxTheClipboard->IsSupported(wxDF_UNICODETEXT);
-        wxTheClipboard->Close();
-    }
-    return bText;
 }
 
 // The view's lines and selection as the identifier lookups read them.
@@ -123,7 +115,8 @@ void AddSymbolsToQuery(CContextMenuQuery& query, CSymbolMatchList& symbols, cons
 
 void PasteText(CVeltraView& view, const std::string& strText) {
     if (wxTheClipboard->Open()) {
-        wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(strText)));
+        if (wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(strText))))
+            NoteClipboardText();
         wxTheClipboard->Close();
     }
     view.ForwardCommand(ID_MENU_PASTE);
@@ -289,7 +282,7 @@ bool BuildProgramViewContextMenu(CVeltraView& view, const CTextViewPoint& click,
     query.bLineHasBreakpoint = (pDocument->GetLineMarkers(nLine) & 0x3FFFC) != 0;
     query.bDebuggerOpen = GetProgramDebugWindow() != nullptr;
     query.bSelectionEmpty = !model.HasSelection();
-    query.bClipboardHasText = !click.bMargin && ClipboardHasText();
+    query.bClipboardHasText = !click.bMargin && ClipboardHoldsText();
 
     const CViewLines lines(*pDocument, model);
     std::string strName;

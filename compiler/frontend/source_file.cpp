@@ -68,8 +68,9 @@ CSourceFile::~CSourceFile() {
 
 int g_nSourceReloads = 0;
 
+// The write leaves the trailing empty lines out; the lines shown and the undo history stay as the
+// user left them, so a save is no step of Undo and a refused save changes nothing.
 bool CSourceFile::OnSaveDocument(const std::string& strPath) {
-    TrimTrailingEmptyLines();
     bool bSaved = CDocumentTextFile::OnSaveDocument(strPath);
     reader.ClearRecordedTokens();
     return bSaved;
@@ -82,23 +83,6 @@ void CSourceFile::SetModifiedFlag(bool bModified) {
         reader.bRescanNeeded = true;
     if (bChanged)
         UpdateAllViews(hintModifiedChanged, -1, nullptr);
-}
-
-// The trim is an undo step of its own, so undo and the modified flag keep matching the file: Undo
-// brings the lines back (and the text differs from the disk), Redo trims them again.
-bool CSourceFile::TrimTrailingEmptyLines() {
-    int nLast = GetLineCount() - 1;
-    int nKeep = nLast;
-    while (nKeep > 0 && GetLineLength(nKeep) == 0)
-        --nKeep;
-    if (nKeep == nLast)
-        return false;
-    TextPosition start{GetLineLength(nKeep), nKeep};
-    TextPosition end{0, nLast};
-    PrepareUndoRecord(false);
-    DeleteTextRange(undoDelete, start, end);
-    BeginEndUndoGroup();
-    return true;
 }
 
 bool CSourceFile::IsUserProgram() const {

@@ -41,13 +41,12 @@ class CSourceFile : public CVeltraDoc {
     ~CSourceFile() override;
 
     bool IsSourceFile() const override { return true; }
-    // Trailing empty lines go, the text is saved, the recorded tokens are dropped.
+    // The text is saved (without its trailing empty lines, which the file never holds), the
+    // recorded tokens are dropped.
     bool OnSaveDocument(const std::string& strPath) override;
     // A modification makes the recorded tokens out of date; a change of the flag tells the views
     // (hintModifiedChanged), whose window titles show "*" while modified.
     void SetModifiedFlag(bool bModified = true) override;
-    // While there is more than one line and the last one is empty, the last line goes.
-    bool TrimTrailingEmptyLines() override;
     // A main file or user include with a C source extension; never the system include header.
     bool IsUserProgram() const override;
 

@@ -68,7 +68,34 @@ void ReplaceAllInHelp(std::string& str, const std::string& strFrom, const std::s
 
 // ---- the tree -----------------------------------------------------------------------------------
 
+void ITemplateTree::StartChildIndex() {
+    m_childIndex.clear();
+    m_bIndexing = true;
+}
+
+void ITemplateTree::StopChildIndex() {
+    m_childIndex.clear();
+    m_bIndexing = false;
+}
+
+// A parent's children are walked once, the first time it is asked about; the first of equal names
+// is the one found, as the walk finds it.
+const ITemplateTree::ChildNames& ITemplateTree::IndexedChildren(TemplateTreeItem parent) const {
+    auto it = m_childIndex.find(parent);
+    if (it != m_childIndex.end())
+        return it->second;
+    ChildNames& names = m_childIndex[parent];
+    for (TemplateTreeItem item = GetFirstChild(parent); item; item = GetNextSibling(item))
+        names.emplace(GetItemText(item), item);
+    return names;
+}
+
 TemplateTreeItem ITemplateTree::FindChild(TemplateTreeItem parent, const std::string& strText) const {
+    if (m_bIndexing) {
+        const ChildNames& names = IndexedChildren(parent);
+        auto it = names.find(strText);
+        return it == names.end() ? 0 : it->second;
+    }
     for (TemplateTreeItem item = GetFirstChild(parent); item; item = GetNextSibling(item)) {
         if (GetItemText(item) == strText)
             return item;
@@ -81,6 +108,8 @@ TemplateTreeItem ITemplateTree::FindOrAddChild(TemplateTreeItem parent, const st
     if (item)
         return item;
     item = AppendItem(parent, strText);
+    if (m_bIndexing)
+        m_childIndex[parent].emplace(strText, item);
     if (parent == 0)
         SortTopLevel();
     return item;
@@ -291,6 +320,7 @@ void RebuildFunctionLibrary(IFunctionLibraryHost& app) {
         bUserOnly = true;
     }
     RegisterFunctionLibrarySymbols();
+    tree.StartChildIndex();
     g_pRebuildTree = &tree;
     bool bOffered = false;
     if (TheCompilation().pGlobalSymbolTable)
@@ -298,18 +328,21 @@ void RebuildFunctionLibrary(IFunctionLibraryHost& app) {
     if (TheCompilation().pMacroSymbolTable)
         bOffered |= TheCompilation().pMacroSymbolTable->AddToFunctionLibrary(bUserOnly);
     g_pRebuildTree = nullptr;
+    tree.StopChildIndex();
     if (!bOffered) {
         app.ForgetTemplateWindowItem();
         if (TemplateTreeItem user = tree.FindChild(0, g_pszUserDefinedCategory))
             tree.DeleteItem(user);
     }
     if (bNeedRebuild && (GetFeatureMask() & 1) != 0) {
+        tree.StartChildIndex();
         const TemplateTreeItem group = tree.FindOrAddChild(0, g_pszCConstructsGroup);
         for (const CConstructTemplateGroup& constructs : CConstructTemplates) {
             const TemplateTreeItem subcategory = tree.FindOrAddChild(group, constructs.pszSubcategory);
             for (const char* pszText : constructs.texts)
                 tree.FindOrAddChild(subcategory, pszText);
         }
+        tree.StopChildIndex();
     }
     bNeedRebuild = false;
     tree.bRebuilding = false;

@@ -5,7 +5,9 @@
 // changed only under the named lock "Templates".
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct TemplateRecord;
@@ -38,6 +40,17 @@ class ITemplateTree {
     bool IsEmpty() const { return GetFirstChild(0) == 0; }
     TemplateTreeItem FindChild(TemplateTreeItem parent, const std::string& strText) const;
     TemplateTreeItem FindOrAddChild(TemplateTreeItem parent, const std::string& strText);
+    // While a rebuild adds items, children are found by name through an index instead of a walk
+    // over their siblings (a compile can add many thousand entries to one group). Nothing may be
+    // deleted while the index is on.
+    void StartChildIndex();
+    void StopChildIndex();
+
+  private:
+    using ChildNames = std::unordered_map<std::string, TemplateTreeItem>;
+    const ChildNames& IndexedChildren(TemplateTreeItem parent) const;
+    bool m_bIndexing = false;
+    mutable std::map<TemplateTreeItem, ChildNames> m_childIndex;
 };
 
 // The plain tree: the model the tests read and the pane's control mirrors.

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <unordered_map>
 
 const char* const g_pszUserDefinedCategory = "User Defined";
 const char* const g_pszUndefinedEntriesCategory = "Undefined Entries";
@@ -22,6 +23,10 @@ const char* const g_pszNoInformationAvailable = "No information available";
 namespace {
 
 std::vector<std::unique_ptr<TemplateRecord>> g_records;
+// How many records answer each name as FindTemplateRecord compares names (letter case ignored, a
+// trailing semicolon left out): a name no record has is known at once, without a walk over them
+// all (a compile offers every user symbol, many thousand of them).
+std::unordered_map<std::string, int> g_recordNames;
 std::string g_astrCategories[kMaxTemplateCategories];
 int g_nCategoryCount = 0;
 std::string g_astrSubcategories[kMaxTemplateSubcategories];
@@ -62,6 +67,13 @@ int CompareNoCase(const std::string& a, const std::string& b) {
 
 std::string WithoutTrailingSemicolon(const std::string& str) {
     return !str.empty() && str.back() == ';' ? str.substr(0, str.size() - 1) : str;
+}
+
+std::string NameKey(const std::string& strText) {
+    std::string strKey = WithoutTrailingSemicolon(strText);
+    for (char& c : strKey)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return strKey;
 }
 
 void ReplaceAllInTemplate(std::string& str, const std::string& strFrom, const std::string& strTo) {
@@ -143,6 +155,7 @@ void FreeTemplateRecords() {
             pRecord->pSymbol->m_pTemplateRecord = nullptr;
     }
     g_records.clear();
+    g_recordNames.clear();
     g_nCategoryCount = 0;
     for (std::string& str : g_astrCategories)
         str.clear();
@@ -191,25 +204,23 @@ TemplateRecord* AddTemplateRecord(const std::string& strCategory, int nSubcatego
     const int nCategory = FindOrAddCategory(strCategory);
     if (nCategory < 0 || nSubcategory < 0)
         return nullptr;
-    size_t nStop = 0;
-    for (; nStop < g_records.size(); ++nStop) {
-        const TemplateRecord& other = *g_records[nStop];
-        if (other.nCategory != nCategory) {
-            if (other.nCategory > nCategory)
-                break;
-            continue;
-        }
-        if (other.nSubcategory != nSubcategory) {
-            if (other.nSubcategory > nSubcategory)
-                break;
-            continue;
-        }
-        const int nCompare = CompareNoCase(other.strText, strText);
-        if (nCompare > 0)
-            break;
-        if (nCompare == 0 && other.nPlatformMask == nPlatformMask)
+    // The records stay in order of category, subcategory and text (letter case ignored): the new
+    // one goes after its equals, found by halving (a compile adds many thousand user symbols),
+    // unless an equal one has its platforms already.
+    auto Compare = [&](const TemplateRecord& other) {
+        if (other.nCategory != nCategory)
+            return other.nCategory < nCategory ? -1 : 1;
+        if (other.nSubcategory != nSubcategory)
+            return other.nSubcategory < nSubcategory ? -1 : 1;
+        return CompareNoCase(other.strText, strText);
+    };
+    const auto stop =
+        std::partition_point(g_records.begin(), g_records.end(),
+                             [&](const std::unique_ptr<TemplateRecord>& p) { return Compare(*p) <= 0; });
+    for (auto it = stop; it != g_records.begin() && Compare(**(it - 1)) == 0; --it)
+        if ((*(it - 1))->nPlatformMask == nPlatformMask)
             return nullptr;
-    }
+    const size_t nStop = size_t(stop - g_records.begin());
     auto pRecord = std::make_unique<TemplateRecord>();
     pRecord->strText = strText;
     pRecord->nSubcategory = nSubcategory;
@@ -220,12 +231,15 @@ TemplateRecord* AddTemplateRecord(const std::string& strCategory, int nSubcatego
     pRecord->strHelp = strHelp;
     TemplateRecord* pAdded = pRecord.get();
     g_records.insert(g_records.begin() + std::ptrdiff_t(nStop), std::move(pRecord));
+    ++g_recordNames[NameKey(strText)];
     LinkTemplateSymbol(pAdded, pSymbol);
     return pAdded;
 }
 
 bool FindTemplateRecord(const std::string& strName, TemplateRecord*& pRecord) {
     pRecord = nullptr;
+    if (g_recordNames.find(NameKey(strName)) == g_recordNames.end())
+        return false;
     const std::string strKey = WithoutTrailingSemicolon(strName);
     const uint32_t nPlatformBit = PlatformFeatureBit(GetPlatformType());
     for (size_t n = 0; n < g_records.size(); ++n) {

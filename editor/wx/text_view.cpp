@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "editor/print_layout.h"
 #include "editor/search_engine.h"
+#include "editor/wx/clipboard_watch.h"
 #include "editor/wx/find_dialogs.h"
 #include "editor/wx/text_printout.h"
 #include "editor/wx/wx_text.h"
@@ -21,6 +22,7 @@
 #include <wx/utils.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <thread>
 
 namespace {
@@ -199,6 +201,23 @@ class CTextViewDropTarget : public wxDropTarget {
     CTextView* m_pView;
 };
 
+// The toolkit's overlay scroll bars lie over the text and fade in and out after every scroll; each
+// step of the fade redraws the text under them, a storm of paints after a jump through a long
+// file. The view keeps plain scroll bars beside its text instead.
+void UsePlainScrollBars(wxWindow* pWindow) {
+    using PfnGetType = unsigned long (*)();
+    using PfnIsA = int (*)(void*, unsigned long);
+    using PfnSetOverlay = void (*)(void*, int);
+    static auto pfnGetType =
+        reinterpret_cast<PfnGetType>(::dlsym(RTLD_DEFAULT, "gtk_scrolled_window_get_type"));
+    static auto pfnIsA = reinterpret_cast<PfnIsA>(::dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+    static auto pfnSetOverlay =
+        reinterpret_cast<PfnSetOverlay>(::dlsym(RTLD_DEFAULT, "gtk_scrolled_window_set_overlay_scrolling"));
+    void* pWidget = pWindow->GetHandle();
+    if (pWidget && pfnGetType && pfnIsA && pfnSetOverlay && pfnIsA(pWidget, pfnGetType()))
+        pfnSetOverlay(pWidget, 0);
+}
+
 platform::CNamedMutex& DcUpdateLock() {
     static platform::CNamedMutex s_lock("DC Update");
     return s_lock;
@@ -216,6 +235,7 @@ CTextView::CTextView(wxWindow* pParent, CDocumentWithText* pDocument, std::uniqu
     SetBackgroundStyle(wxBG_STYLE_PAINT); // the background is never erased separately
     Create(pParent, nId, wxDefaultPosition, wxDefaultSize,
            wxWANTS_CHARS | wxVSCROLL | wxHSCROLL | wxBORDER_NONE);
+    UsePlainScrollBars(this);
     RecreateFont();
     if (auto* pSource = dynamic_cast<CSourceFileEditModel*>(m_pModel.get())) {
         m_pCompletionMetrics = std::make_unique<CCompletionListMetrics>(this);
@@ -784,6 +804,8 @@ bool CTextView::PutClipboardText(const std::string& strText) {
         return false;
     bool bOk = wxTheClipboard->SetData(new wxTextDataObject(FromUtf8OrLatin1(strText)));
     wxTheClipboard->Close();
+    if (bOk)
+        NoteClipboardText();
     return bOk;
 }
 
@@ -801,12 +823,10 @@ bool CTextView::GetClipboardText(std::string& strText) {
     return bOk;
 }
 
+// Asked by the Paste update handlers in every idle pass: answered from the clipboard watch,
+// never by asking the clipboard and waiting.
 bool CTextView::ClipboardHasText() {
-    if (!wxTheClipboard->Open())
-        return false;
-    bool bHas = wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT);
-    wxTheClipboard->Close();
-    return bHas;
+    return ClipboardHoldsText();
 }
 
 int CTextView::RunDragLoop(const std::string& strText, int nEffects) {

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include <gtest/gtest.h>
 #include <mutex>
@@ -273,49 +274,64 @@ TEST(DocumentRules, SamePathAcrossSlashesAndCase) {
     std::system(("rm -rf '" + strFolder + "'").c_str());
 }
 
-TEST(SourceFileInTheShell, TrailingEmptyLinesAreTrimmedButOneLineStays) {
+// The file is written without its trailing empty lines (one line always stays); the document keeps
+// the lines the user sees and its undo history, so a save is no step of Undo.
+TEST(SourceFileInTheShell, TrailingEmptyLinesStayOutOfTheFileAndOutOfTheHistory) {
+    char szFolder[] = "/tmp/veltra-app-XXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(szFolder));
+    const std::string strPath = std::string(szFolder) + "/trim.c";
     struct Row {
         std::vector<std::string> lines;
-        bool bTrimmed;
-        int nLinesAfter;
+        std::string strFile;
     };
-    for (const Row& row : {Row{{"a", "", ""}, true, 1}, Row{{"a", "b"}, false, 2}, Row{{""}, false, 1},
-                           Row{{"", ""}, true, 1}, Row{{"a", " ", ""}, true, 2}}) {
+    for (const Row& row : {Row{{"a", "", ""}, "a\r\n"}, Row{{"a", "b"}, "a\r\nb\r\n"}, Row{{""}, "\r\n"},
+                           Row{{"", ""}, "\r\n"}, Row{{"a", " ", ""}, "a\r\n\r\n"}}) {
         CSourceFile file;
         for (size_t i = 0; i < row.lines.size(); ++i)
             file.AddLine(g_posNone, 0, row.lines[i].c_str());
-        EXPECT_EQ(row.bTrimmed, file.TrimTrailingEmptyLines()) << row.lines.size();
-        EXPECT_EQ(row.nLinesAfter, file.GetLineCount()) << row.lines.size();
+        ASSERT_TRUE(file.OnSaveDocument(strPath));
+        std::ifstream in(strPath, std::ios::binary);
+        EXPECT_EQ(row.strFile, std::string(std::istreambuf_iterator<char>(in), {})) << row.lines.size();
+        EXPECT_EQ(int(row.lines.size()), file.GetLineCount()) << row.lines.size();
+        EXPECT_EQ(0, file.GetUndoRecordCount()) << row.lines.size();
     }
+    std::system(("rm -rf '" + std::string(szFolder) + "'").c_str());
 }
 
-// The save's trim is one undo step: Undo brings the lines back as a change, Redo trims again.
-TEST(SourceFileInTheShell, UndoAfterATrimmingSaveMatchesTheFile) {
+// After a save of a text ending in empty lines, Undo and Redo are those of the user's own
+// actions: the first Undo takes back the last typing, and a Redo kept from before the save stays.
+TEST(SourceFileInTheShell, UndoAndRedoAfterASaveAreTheUsersOwn) {
     char szFolder[] = "/tmp/veltra-app-XXXXXX";
     ASSERT_NE(nullptr, ::mkdtemp(szFolder));
     const std::string strPath = std::string(szFolder) + "/trim.c";
     std::ofstream(strPath) << "a\r\n";
     CSourceFile file;
     ASSERT_TRUE(file.OnOpenDocument(strPath));
-    TextPosition end;
-    file.InsertText(TextPosition{1, 0}, end, "\r\n\r\n", undoTyping);
-    ASSERT_TRUE(file.OnSaveDocument(strPath));
     auto Lines = [&]() {
         std::vector<std::string> lines;
         for (int n = 0; n < file.GetLineCount(); ++n)
             lines.push_back(file.GetLineString(n));
         return lines;
     };
-    EXPECT_EQ(std::vector<std::string>{"a"}, Lines());
-    EXPECT_FALSE(file.IsModified());
-    TextPosition start;
+    TextPosition end, start;
+    file.InsertText(TextPosition{1, 0}, end, "b", undoTyping);
+    file.InsertText(TextPosition{2, 0}, end, "\r\n\r\n", undoTyping);
     ASSERT_TRUE(file.Undo(start, end));
-    EXPECT_EQ((std::vector<std::string>{"a", "", "", ""}), Lines())
-        << "Undo brings back what the save trimmed";
-    EXPECT_TRUE(file.IsModified()) << "and the text now differs from the file";
+    ASSERT_TRUE(file.CanRedo());
+    ASSERT_TRUE(file.OnSaveDocument(strPath));
+    EXPECT_EQ((std::vector<std::string>{"ab", ""}), Lines());
+    EXPECT_FALSE(file.IsModified());
+    EXPECT_TRUE(file.CanRedo()) << "the save keeps the Redo";
     ASSERT_TRUE(file.Redo(end));
-    EXPECT_EQ(std::vector<std::string>{"a"}, Lines());
-    EXPECT_FALSE(file.IsModified()) << "Redo gives the saved text again";
+    EXPECT_EQ((std::vector<std::string>{"ab", "", "", ""}), Lines());
+    EXPECT_TRUE(file.IsModified());
+    ASSERT_TRUE(file.OnSaveDocument(strPath));
+    std::ifstream in(strPath, std::ios::binary);
+    EXPECT_EQ("ab\r\n", std::string(std::istreambuf_iterator<char>(in), {}));
+    EXPECT_EQ("Typing", file.GetUndoName());
+    ASSERT_TRUE(file.Undo(start, end));
+    EXPECT_EQ((std::vector<std::string>{"ab", ""}), Lines()) << "the first Undo takes back the line breaks";
+    EXPECT_TRUE(file.IsModified());
     std::system(("rm -rf '" + std::string(szFolder) + "'").c_str());
 }
 
@@ -346,10 +362,10 @@ TEST(SourceFileInTheShell, AReloadFromTheDiskCanBeUndone) {
     EXPECT_FALSE(file.IsModified()) << "the window shows the file";
     ASSERT_TRUE(file.CanUndo());
     ASSERT_TRUE(file.Undo(start, end));
-    EXPECT_EQ(std::vector<std::string>{"ab"}, Lines()) << "one Undo brings back the text before the reload";
+    EXPECT_EQ((std::vector<std::string>{"ab", ""}), Lines()) << "one Undo brings back the text before the reload";
     EXPECT_TRUE(file.IsModified());
     ASSERT_TRUE(file.Undo(start, end));
-    EXPECT_EQ((std::vector<std::string>{"ab", ""}), Lines()) << "and the history before it stays";
+    EXPECT_EQ((std::vector<std::string>{"a", ""}), Lines()) << "and the history before it stays";
     std::system(("rm -rf '" + std::string(szFolder) + "'").c_str());
 }
 

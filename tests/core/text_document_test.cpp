@@ -644,7 +644,6 @@ TEST_F(TextDocumentTest, ProgramDocumentsAnswerTheirPredicates) {
     EXPECT_FALSE(document.IsAssemblyListing());
     EXPECT_FALSE(document.IsUserProgram());
     EXPECT_FALSE(document.IsSourceFile());
-    EXPECT_FALSE(document.TrimTrailingEmptyLines());
     EXPECT_FALSE(document.OnSaveDocument(folder.File("x.c")));
     EXPECT_TRUE(folder.Entries().empty());
 }

@@ -169,21 +169,23 @@ TEST_F(UndoTest, NothingJoinsAnAutomaticIndent) {
 
 TEST_F(UndoTest, AtTheCapTheOldestActionIsDroppedWhole) {
     document.ResetContents();
-    // One action of three records, then single-record actions up to 1023 records.
+    // One action of three records, then single-record actions up to 1023 actions.
     document.PrepareUndoRecord(false);
     TextPosition end;
     for (int i = 0; i < 3; ++i)
         document.InsertText(TextPosition{0, 0}, end, "a", undoPaste);
     document.BeginEndUndoGroup();
-    for (int i = 0; i < 1020; ++i)
+    for (int i = 0; i < 1022; ++i)
         document.InsertText(TextPosition{0, 0}, end, "b", undoPaste);
-    EXPECT_EQ(1023, document.GetUndoRecordCount());
+    EXPECT_EQ(1023, document.GetUndoActionCount());
+    EXPECT_EQ(1025, document.GetUndoRecordCount());
     document.InsertText(TextPosition{0, 0}, end, "c", undoDelete);
-    EXPECT_EQ(1024, document.GetUndoRecordCount()) << "1023 records simply grow";
+    EXPECT_EQ(1024, document.GetUndoActionCount()) << "1023 actions simply grow";
     EXPECT_EQ(0, document.GetSavedPosition());
     document.InsertText(TextPosition{0, 0}, end, "d", undoIndent);
-    EXPECT_EQ(1022, document.GetUndoRecordCount());
-    EXPECT_EQ(1022, document.GetUndoPosition());
+    EXPECT_EQ(1024, document.GetUndoActionCount());
+    EXPECT_EQ(1024, document.GetUndoRecordCount());
+    EXPECT_EQ(1024, document.GetUndoPosition());
     EXPECT_EQ("b", document.GetUndoRecord(0)->strText);
     EXPECT_TRUE(document.GetUndoRecord(0)->StartsAction());
     EXPECT_EQ(-1, document.GetSavedPosition()) << "the empty text can no longer be reached";
@@ -191,6 +193,80 @@ TEST_F(UndoTest, AtTheCapTheOldestActionIsDroppedWhole) {
         Undo();
     EXPECT_EQ("aaa", Text());
     EXPECT_TRUE(document.IsModified());
+}
+
+// An action of more records than the old record cap (a Replace All of many matches, up to
+// 140,000 of them) stays whole and undoable behind the actions that follow it, and so do the
+// actions before it.
+TEST_F(UndoTest, AnActionOfManyRecordsStaysUndoableBehindLaterActions) {
+    document.ResetContents();
+    Type("x"); // an earlier action
+    std::vector<std::string> texts = {Text()};
+    for (int nRecords : {600, 5000, 140000}) {
+        document.PrepareUndoRecord(false);
+        for (int i = 0; i < nRecords; ++i) { // one line each: the text grows at its end
+            TextPosition end;
+            document.InsertText(caret, end, "r\r\n", undoReplace);
+            caret = end;
+        }
+        document.BeginEndUndoGroup();
+        EXPECT_EQ("Replace", document.GetUndoName()) << nRecords;
+        const std::string strReplaced = Text();
+        TextPosition end;
+        document.InsertText(caret, end, "k", undoTyping); // typing afterwards: an action of its own
+        caret = end;
+        for (int i = 0; i < 19; ++i)
+            Type("k");
+        EXPECT_EQ("Typing", document.GetUndoName()) << nRecords;
+        Undo();
+        EXPECT_EQ(strReplaced, Text()) << nRecords << ": one Undo takes back the typing";
+        Undo();
+        EXPECT_EQ(texts.back(), Text()) << nRecords << ": one Undo takes back the whole action";
+        Redo();
+        Redo();
+        texts.push_back(Text());
+        caret =
+            TextPosition{document.GetLineLength(document.GetLineCount() - 1), document.GetLineCount() - 1};
+    }
+    for (size_t n = texts.size() - 1; n-- > 0;) {
+        Undo();
+        Undo();
+        EXPECT_EQ(texts[n], Text()) << n;
+    }
+    Undo();
+    EXPECT_EQ("", Text()) << "the action before the large ones is still there";
+    EXPECT_FALSE(document.CanUndo());
+}
+
+// The memory the history takes is bounded: older actions go once the records hold more than the
+// budget, but never the action just finished.
+TEST_F(UndoTest, TheOldestActionsGoWhenTheHistoryHoldsTooMuchMemory) {
+    std::string strLong; // 1 MiB a record, in lines of 1 KiB
+    for (int i = 0; i < 1024; ++i)
+        strLong += std::string(1022, 'L') + "\r\n";
+    // Each record goes at the end of the text, which then only grows.
+    auto Append = [&] {
+        const int nLast = document.GetLineCount() - 1;
+        TextPosition end;
+        document.InsertText(TextPosition{document.GetLineLength(nLast), nLast}, end, strLong, undoPaste);
+    };
+    document.ResetContents();
+    for (int i = 0; i < 100; ++i)
+        Append();
+    EXPECT_LT(document.GetUndoActionCount(), 100);
+    EXPECT_GT(document.GetUndoActionCount(), 32);
+    document.ResetContents();
+    document.PrepareUndoRecord(false);
+    for (int i = 0; i < 80; ++i)
+        Append();
+    document.BeginEndUndoGroup();
+    TextPosition end;
+    document.InsertText(TextPosition{0, 0}, end, "t", undoTyping);
+    EXPECT_EQ(2, document.GetUndoActionCount()) << "the large action just finished stays";
+    Undo();
+    Undo();
+    EXPECT_EQ(1, document.GetLineCount());
+    EXPECT_EQ(0, document.GetLineLength(0));
 }
 
 TEST_F(UndoTest, ActionNames) {

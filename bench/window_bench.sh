@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# What the user waits for in the whole IDE, through its real window and dialogs under a virtual X
+# server (bench/window_bench.cpp), from an optimised tree with the benchmarks (build/bench, or the
+# folder in VELTRA_BENCH_BUILD):
+#   - Replace All of 10,000 and 100,000 matches through the Find and Replace dialog's button, its
+#     one Undo and a save: the time until the window answers input again and the paints made,
+#     beside the model-only time of the same Replace All and Undo (bench/editor_key_cost.cpp);
+#   - the first Ctrl+End in a 20,000-line program and the paints within 3 s after it;
+#   - opening a 10,000 and a 100,000-line program with about 1.7 compile messages a line;
+#   - the instructions of one idle pass with a focused editor (callgrind, from the pass's start to
+#     its end, over 100 passes).
+#   bench/window_bench.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tree="${VELTRA_BENCH_BUILD:-build/bench}"
+cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTRA_BENCH=ON -DVELTRA_TESTS=OFF >/dev/null
+cmake --build "$tree" --target veltra_window_bench veltra_editor_key_cost veltra_data -j "${VELTRA_BUILD_JOBS:-$(nproc)}"
+run() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@" 2>/dev/null; }
+for n in 10000 100000; do
+    run "$tree/bin/veltra_window_bench" replace "$n"
+    echo -n "  model only: " && run "$tree/bin/veltra_editor_key_cost" replace "$n"
+done
+run "$tree/bin/veltra_window_bench" end 20000
+for n in 10000 100000; do
+    run "$tree/bin/veltra_window_bench" open "$n"
+done
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+# Instructions are counted over 100 idle passes of the running IDE, started and stopped by the bench.
+passes=$(run valgrind --tool=callgrind --instr-atstart=no \
+    --callgrind-out-file="$out/idle.%p" "$tree/bin/veltra_window_bench" idle | awk '/^idle:/ { print $2 }')
+total=$(cat "$out"/idle.* | awk '/^totals:/ { n += $2 } END { print n + 0 }')
+awk -v t="$total" -v p="${passes:-0}" 'BEGIN {
+    if (p > 0) printf "idle with a focused editor: %.0f instructions a pass (%d passes counted)\n", t / p, p }'

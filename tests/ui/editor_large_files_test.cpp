@@ -1,0 +1,187 @@
+// Large texts in the running IDE, as the window meets them: Replace All of many matches through
+// the Find and Replace dialog paints and scrolls once; the first Ctrl+End in a long program paints
+// what changed and no more; opening a program with many thousand compile errors leaves the
+// window answering, and keys typed meanwhile reach the text.
+#include "app/command_ids.h"
+#include "app/wx/error_list.h"
+#include "app/wx/main_frame.h"
+#include "app/wx/shell_documents.h"
+#include "app/wx/shell_views.h"
+#include "app/wx/veltra_app.h"
+#include "core/text_document.h"
+#include "editor/wx/find_dialogs.h"
+#include "editor/wx/text_view.h"
+#include "ui/support/app_driver.h"
+#include "ui/support/x_user.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/dialog.h>
+#include <wx/eventfilter.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+CShellDocument* StartWithLargeProgram(CAppDriver& app, const std::string& strName,
+                                      const std::string& strText) {
+    app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
+    if (!app.Start())
+        return nullptr;
+    CShellDocument* pDocument = theApp ? theApp->OpenDocumentFile(app.WriteFile(strName, strText)) : nullptr;
+    app.Pump();
+    app.Modal().Clear();
+    return pDocument;
+}
+
+CTextView* ViewOfTheActiveTab(CAppDriver& app) {
+    CChildFrame* pChild = app.Frame() ? app.Frame()->GetActiveChild() : nullptr;
+    return pChild ? dynamic_cast<CTextView*>(pChild->GetContent()) : nullptr;
+}
+
+// Counts the paints the window gets and how often its first shown line changes.
+class CPaintCounter : public wxEventFilter {
+  public:
+    explicit CPaintCounter(CTextView* pView) : m_pView(pView) { wxEvtHandler::AddFilter(this); }
+    ~CPaintCounter() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() == wxEVT_PAINT && event.GetEventObject() == m_pView)
+            ++nPaints;
+        return Event_Skip;
+    }
+    int nPaints = 0;
+
+  private:
+    CTextView* m_pView;
+};
+
+std::string ManyLines(const std::string& strLine, int nLines) {
+    std::string strText = "task main()\r\n{\r\n";
+    for (int i = 0; i < nLines; ++i)
+        strText += strLine;
+    return strText + "}\r\n";
+}
+
+} // namespace
+
+// 3,000 matches, smooth scrolling on: the window paints once for the whole Replace All (and once
+// more for the dialog's own area at most), not once or more per match.
+TEST(EditorLargeTexts, ReplaceAllPaintsAndScrollsOnce) {
+    CAppDriver app;
+    app.SetSetting("Editor", "SmoothScrolling", 1);
+    CShellDocument* pDocument =
+        StartWithLargeProgram(app, "many.c", ManyLines("  motor[motorA] = 100;\r\n", 3000));
+    ASSERT_NE(nullptr, pDocument) << "no display: run under xvfb-run";
+    CTextView* pView = ViewOfTheActiveTab(app);
+    ASSERT_NE(nullptr, pView);
+    pView->Model().SetSmoothScroll(true);
+    pView->SetFocus();
+    pView->Editor()->GoToPosition(TextPosition{0, 0});
+    ASSERT_TRUE(app.WaitUntilPainted(pView));
+    app.Pump();
+    int nPaints = -1, nTopLines = 0;
+    app.Modal().SetDialogHandler([&](const platform::ModalRequest& request) {
+        wxDialog* pDialog = CAppDriver::FindOpenDialog(request.strDialogName);
+        if (!pDialog)
+            return IDCANCEL;
+        dynamic_cast<wxComboBox*>(pDialog->FindWindow(IDC_FIND_TEXT))->SetValue("motorA");
+        dynamic_cast<wxComboBox*>(pDialog->FindWindow(IDC_REPLACE_TEXT))->SetValue("motorB");
+        auto* pButton = dynamic_cast<wxButton*>(pDialog->FindWindow(ToControlWindowId(IDC_REPLACE_ALL)));
+        CPaintCounter paints(pView);
+        const int nTopBefore = pView->Model().GetTopLine();
+        wxCommandEvent event(wxEVT_BUTTON, pButton->GetId());
+        event.SetEventObject(pButton);
+        pButton->GetEventHandler()->ProcessEvent(event);
+        nTopLines = pView->Model().GetTopLine() != nTopBefore ? 1 : 0;
+        app.Pump();
+        nPaints = paints.nPaints;
+        return IDOK;
+    });
+    app.Command(ID_EDIT_REPLACE);
+    app.Modal().SetDialogHandler(nullptr);
+    CDocumentTextFile& text = *pDocument->GetTextDocument();
+    EXPECT_EQ("  motor[motorB] = 100;", text.GetLineString(2));
+    EXPECT_EQ("  motor[motorB] = 100;", text.GetLineString(3001));
+    EXPECT_LE(nPaints, 2) << "the window painted per match";
+    EXPECT_GE(nPaints, 0);
+    EXPECT_LE(nTopLines, 1);
+    const int nLast = pView->Model().GetTopLine() + pView->Model().GetVisibleLineCount();
+    EXPECT_GE(nLast, 3001) << "the last replacement is in view";
+    EXPECT_TRUE(CAppDriver::ImageHasContent(app.Screenshot("replace_all_3000", nullptr, pView)));
+}
+
+// The first Ctrl+End in a 20,000-line program, pressed through the X server: a handful of paints
+// for the one screen that changed, then none while nothing changes.
+TEST(EditorLargeTexts, TheFirstCtrlEndPaintsWhatChangedOnly) {
+    CAppDriver app;
+    CShellDocument* pDocument =
+        StartWithLargeProgram(app, "long.c", ManyLines("  int nValue = 1; // a comment\r\n", 20000));
+    ASSERT_NE(nullptr, pDocument) << "no display: run under xvfb-run";
+    CTextView* pView = ViewOfTheActiveTab(app);
+    ASSERT_NE(nullptr, pView);
+    pView->SetFocus();
+    ASSERT_TRUE(app.WaitUntilPainted(pView));
+    app.Pump();
+    veltra_test::CXUser user;
+    ASSERT_TRUE(user.IsOk()) << "no XTest on the virtual screen";
+    const wxRect rect = pView->GetScreenRect();
+    user.MoveTo(rect.x + rect.width / 2, rect.y + rect.height / 2);
+    app.Pump();
+    CPaintCounter paints(pView);
+    user.Key(veltra_test::XK_End, true);
+    wxStopWatch watch;
+    while (watch.Time() < 3000) {
+        app.Pump();
+        wxMilliSleep(10);
+    }
+    EXPECT_EQ(pView->Model().GetLineCount() - 1, pView->Model().GetCaret().nLine)
+        << "Ctrl+End reached the end";
+    EXPECT_LE(paints.nPaints, 3) << "a repaint storm after Ctrl+End";
+    EXPECT_TRUE(CAppDriver::ImageHasContent(app.Screenshot("ctrl_end_20000", nullptr, pView)));
+}
+
+// A program of 10,000 lines with about 20,000 compile messages: keys typed while it opens and
+// compiles reach the text, and the error list shows the messages' count.
+TEST(EditorLargeTexts, KeysTypedWhileAProgramWithManyErrorsOpensAreKept) {
+    CAppDriver app;
+    app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
+    ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
+    std::string strText = "task main()\r\n{\r\n";
+    for (int i = 0; i < 10000; ++i)
+        strText += "  x" + std::to_string(i) + " = y;\r\n";
+    strText += "}\r\n";
+    const std::string strPath = app.WriteFile("errors.c", strText);
+    veltra_test::CXUser user;
+    ASSERT_TRUE(user.IsOk()) << "no XTest on the virtual screen";
+    const wxRect frame = app.Frame()->GetScreenRect();
+    std::atomic<bool> bTyped{false};
+    std::thread person([&] {
+        user.Pause(1500); // the program is opening
+        user.MoveTo(frame.x + frame.width / 2, frame.y + frame.height / 2);
+        user.Type("qqq");
+        bTyped = true;
+    });
+    CShellDocument* pDocument = theApp->OpenDocumentFile(strPath);
+    person.join();
+    ASSERT_NE(nullptr, pDocument);
+    CDocumentTextFile& document = *pDocument->GetTextDocument();
+    auto HasTyped = [&] {
+        for (int n = 0; n < document.GetLineCount(); ++n)
+            if (document.GetLineString(n).find("qqq") != std::string::npos)
+                return true;
+        return false;
+    };
+    wxStopWatch watch;
+    while (!HasTyped() && watch.Time() < 20000) {
+        app.Pump();
+        wxMilliSleep(10);
+    }
+    EXPECT_TRUE(HasTyped()) << "the keys typed while the program opened were lost";
+    EXPECT_NE(std::string::npos, app.StatusPane(ID_INDICATOR_COMPILE).find("Errors"))
+        << app.StatusPane(ID_INDICATOR_COMPILE);
+    EXPECT_TRUE(CAppDriver::ImageHasContent(app.Screenshot("opened_with_many_errors")));
+}
