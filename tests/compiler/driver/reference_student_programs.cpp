@@ -46,6 +46,9 @@ class CStudentWriter {
                 chosen.push_back(p);
         if (chosen.empty())
             chosen.push_back(pieces[static_cast<size_t>(Pick(static_cast<int>(pieces.size())))]);
+        // More than three leave the RCX without memory for the rest of the program.
+        if (bRcx && chosen.size() > 3)
+            chosen.resize(3);
         Global(wShort, "si"); // the loops' counter
         for (Piece p : chosen)
             (this->*p)();
