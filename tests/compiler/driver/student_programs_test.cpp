@@ -54,6 +54,16 @@ const StudentCase kGuardCases[] = {
     {"short a[4] = {3, 8, 1, 4}; short i, found;\n"
      "task main() { i = 0; while (i <= 3 && a[i] != 6) i++; found = i; }",
      {{"found", 4}}},
+    // The same guards in every place a condition stands.
+    {"short a[4] = {3, 8, 1, 4}; short i, found;\n"
+     "task main() { for (i = 0; i <= 3 && a[i] != 6; i++) found++; }",
+     {{"found", 4}, {"i", 4}}},
+    {"short a[4] = {3, 8, 1, 4}; short j = 3, n;\n"
+     "task main() { do { j--; n++; } while (j >= 0 && a[j] > 0); }",
+     {{"n", 4}, {"j", -1}}},
+    {"short a[4] = {3, 8, 1, 4}; short j = -1, r1, r2;\n"
+     "task main() { r1 = (j >= 0 && a[j] > 0) ? 5 : 6; r2 = !(j >= 0 && a[j] > 0); }",
+     {{"r1", 6}, {"r2", 1}}},
     // A call on the right runs only when the left side lets it.
     {"short x = -1, calls, r; short bump() { calls++; return 1; }\n"
      "task main() { if (x >= 0 && bump() > 0) r = 1; else r = 2; }",
