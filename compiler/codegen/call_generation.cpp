@@ -136,8 +136,7 @@ bool TargetMayChangeValue(const COperand& value, const COperand& target) {
 
 // Whether the body (or another argument) names a variable that the argument's place is made of:
 // the variable, the array and the variables of an element's index, the sides of a member access.
-template <class TWhere>
-bool BodyMayChangePlace(TWhere& body, CExpression* E) {
+template <class TWhere> bool BodyMayChangePlace(TWhere& body, CExpression* E) {
     if (!E || E->IsConstant())
         return false;
     if (auto* pReference = dynamic_cast<CVariableRefExpr*>(E))
@@ -156,6 +155,17 @@ bool BodyMayChangePlace(TWhere& body, CExpression* E) {
         return BodyMayChangePlace(body, pUnary->pOperand);
     CSymbol* pSymbol = E->GetSymbol();
     return !pSymbol || body.MayReferenceSymbol(pSymbol);
+}
+
+// Whether the body (or another argument) names a variable that an element's index is made of:
+// the variables of its indexes, of the indexes of a struct element whose member it is.
+template <class TWhere> bool IndexMayChange(TWhere& body, CExpression* E) {
+    if (auto* pReference = dynamic_cast<CVariableRefExpr*>(E))
+        return BodyMayChangePlace(body, pReference->pIndices[0]) ||
+               BodyMayChangePlace(body, pReference->pIndices[1]);
+    if (auto* pMember = dynamic_cast<CMemberAccessExpr*>(E))
+        return IndexMayChange(body, pMember->pStructSide) || IndexMayChange(body, pMember->pMemberSide);
+    return false;
 }
 
 // One parameter's binding for the length of an expansion: its declared operand comes back after.
@@ -177,6 +187,8 @@ class CExpansion {
   private:
     void Bind(CVariableSymbol& parameter, CExpression* pExpression);
     bool ReferenceArgumentMayChangePlace(CVariableSymbol& parameter, CExpression* pExpression);
+    bool ReferenceArgumentMayChangeIndex(CVariableSymbol& parameter, CExpression* pExpression);
+    void BindToAddress(COperand& value, CExpression* pExpression);
     std::string BindArguments();
     bool ReserveRecordedFrame(CExpandableProcedureCodeSegment& B, const std::string& strPassSeq, int32_t& k);
     bool RecordFrame(CExpandableProcedureCodeSegment& B, CBlockStatement* C, int nDepth, int32_t M,
@@ -221,6 +233,13 @@ void CExpansion::Bind(CVariableSymbol& Q, CExpression* E) {
     GenerateValueFor(E, nQType, V);
     const bool bImmediate = V.GetSourceType() == srcImmediate;
     const bool bByValue = Q.nIndirection == indNone;
+    // A reference names the element of the call: where the body, a function it calls or another
+    // reference argument may change what the element's index is made of, the parameter is bound
+    // to the element's address, taken once here, as a subroutine's parameter holds it.
+    if (!bIntrinsic && !bByValue && !bImmediate && (V.IsIndexed() || V.IsIndirectAccess()) &&
+        ((pProcedure->pCodeSegment && IndexMayChange(*pProcedure->pCodeSegment, E)) ||
+         ReferenceArgumentMayChangeIndex(Q, E)))
+        BindToAddress(V, E);
     bool bDirect = !(bImmediate && (nQType == dtFloat || V.GetValue() > 32767 ||
                                     (nQType == dtLong && V.GetValue() < -32768)));
     // A constant wider than the parameter is cut to it, as a subroutine's parameter store cuts it.
@@ -282,6 +301,35 @@ void CExpansion::Bind(CVariableSymbol& Q, CExpression* E) {
     }
     bound.back().bOwnTemporary = Q.opValue.GetStorageClass() == scTemporary;
     HoldOperandForProcedure(pProcedure, Q.opValue);
+}
+
+bool CExpansion::ReferenceArgumentMayChangeIndex(CVariableSymbol& Q, CExpression* E) {
+    CCallArgument* pArgument = call.pFirstArgument;
+    for (CSymbol* p = pProcedure->GetFirstParameter(); p;) {
+        auto* R = dynamic_cast<CIntrinsicParameterSymbol*>(p);
+        if (!R)
+            break;
+        CExpression* A = ArgumentOrDefault(pArgument, *R);
+        if (R != &Q && R->nIndirection != indNone && A && IndexMayChange(*A, E))
+            return true;
+        pArgument = pArgument ? pArgument->pNextArgument : nullptr;
+        p = R->GetNextParameter();
+    }
+    return false;
+}
+
+// V := the address of the element V names, in a word of this call; V reads and writes through it.
+void CExpansion::BindToAddress(COperand& V, CExpression* E) {
+    COperand address;
+    AllocateTemporary(address, E, dtShort);
+    if (address.IsUndefined())
+        return;
+    const int nDataType = V.GetDataType();
+    const bool bSigned = V.GetSignedFlag();
+    EmitOperation(E, address, 0x7D, V);
+    V.CopyFrom(address);
+    V.SetSourceType(srcWordAddressed);
+    V.ForceDataType(nDataType, bSigned);
 }
 
 bool CExpansion::ReferenceArgumentMayChangePlace(CVariableSymbol& Q, CExpression* E) {
@@ -418,6 +466,7 @@ bool CExpansion::RecordFrame(CExpandableProcedureCodeSegment& B, CBlockStatement
                        static_cast<int>(call.nExpansionSize), strPassSeq.c_str()));
     call.nExpansionStart = nStart;
     call.nExpansionSize = M - nStart;
+    CodeGenState().recordedFrames.push_back(&call);
     const bool bTrace = CompileOptions().bTraceRegisterAllocation != 0;
     if (bTrace) {
         ReportTextAtNode(&call, sevDebug,

@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class CCodeSegment;
+class CProcedureCallExpr;
 class CBlockStatement;
 class CProcedureSymbol;
 
@@ -43,6 +45,13 @@ struct CCodeGenState : CCompilationPart {
     CListingState listing;
     // Text after each memory-map line's 80 columns.
     std::string strMemoryMapLineSuffix;
+    // The layout rounds of passes 1 and 2 (AssignAddressesAndEmit): while another round may
+    // follow, pass 2 finding a block's temporaries above pass 1's mark notes it here instead of
+    // failing, and the marks it reached stand as the next pass 1's floor. The inline calls whose
+    // frames a pass 1 recorded are recorded afresh by the next.
+    bool bAnotherLayoutRound = false;
+    bool bTemporariesAboveMark = false;
+    std::vector<CProcedureCallExpr*> recordedFrames;
 
     void Reset();
 };

@@ -66,6 +66,16 @@ void CopyIntoShortTemporary(COperand& operand, const CSyntaxObject* pNode) {
     operand.CopyFrom(temporary);
 }
 
+// Whether the run-time bounds check encodes the operand as it stands: where the check names it in
+// one byte (small variable memory) its value must lie in 0..255 and be no word-and-offset pair; the
+// word form takes any 16-bit value.
+bool BoundsCheckCanName(const COperand& operand) {
+    const int32_t nValue = operand.GetValue();
+    if (GetPlatformDescriptor().nVariableMemory <= 512)
+        return nValue >= 0 && nValue <= 255 && operand.GetSourceType() != srcIndirectOffset;
+    return nValue >= 0 && nValue <= 0xFFFF;
+}
+
 bool IsWordVariable(const COperand& operand) {
     return operand.GetSourceType() == srcGlobalWord;
 }
@@ -664,13 +674,13 @@ void GenerateArrayIndex(CVariableSymbol& variable, CExpression* pNode, CExpressi
             continue;
         }
         EmitConvertToShort(pNode, value);
-        // Where the check names its operand in one byte, a member reached through a pointer (its
-        // word and its offset, two bytes) is checked in a copy.
-        if (CompileOptions().RunTimeArrayBoundsCheck && GetPlatformDescriptor().nVariableMemory <= 512 &&
-            value.GetSourceType() == srcIndirectOffset)
-            CopyIntoShortTemporary(value, pNode);
-        if (CompileOptions().RunTimeArrayBoundsCheck)
+        if (CompileOptions().RunTimeArrayBoundsCheck) {
+            // An index the check cannot name (an element or member, an address beyond its
+            // bytes) is checked, and then used, in a copy.
+            if (!BoundsCheckCanName(value))
+                CopyIntoShortTemporary(value, pNode);
             NewBoundsCheck(ElementPositionOf(pNode), value, n);
+        }
         if (isZero()) {
             opIndex.CopyFrom(value);
             continue;

@@ -625,6 +625,8 @@ void EmitConfigGenericOpcode(const std::string& strMnemonic, const std::vector<u
 namespace {
 
 class CCodeGenerator : public ICodeGeneration {
+    int32_t nBreakCounterAtFirstRound = 0;
+
   public:
     bool CanGenerateCode() const override { return true; }
     void ReleaseCode(CProgramNode& program) override { codegen::ReleaseGeneratedCode(program); }
@@ -641,6 +643,24 @@ class CCodeGenerator : public ICodeGeneration {
         if (TheCompilation().nCompilePass == passEmitCode)
             RegisterCodeSegments(program);
     }
+    void BeginLayoutRound(CProgramNode& program, bool bAnotherMayFollow, bool bAgain) override {
+        CCodeGenState& state = CodeGenState();
+        if (bAgain) {
+            codegen::ReleaseGeneratedCode(program);
+            for (CProcedureCallExpr* pCall : state.recordedFrames) {
+                pCall->nExpansionStart = -1;
+                pCall->nExpansionSize = -1;
+            }
+            state.nBreakCounter = nBreakCounterAtFirstRound;
+        } else {
+            nBreakCounterAtFirstRound = state.nBreakCounter;
+        }
+        state.recordedFrames.clear();
+        state.bAnotherLayoutRound = bAnotherMayFollow;
+        state.bTemporariesAboveMark = false;
+    }
+    bool TemporariesAboveMarks() override { return CodeGenState().bTemporariesAboveMark; }
+    void EndLayoutRounds() override { CodeGenState().bAnotherLayoutRound = false; }
     bool PlaceConstantPoolListing(CProgramNode& program) override {
         return codegen::PlaceConstantPoolListing(program);
     }

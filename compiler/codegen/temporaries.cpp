@@ -92,7 +92,10 @@ void AllocateTemporarySlot(CBlockStatement& block, const CSyntaxObject* pNode, i
     if (nEnd <= block.nTempHighWaterMark) {
         return;
     }
-    if (TheCompilation().nCompilePass == passEmitCode) {
+    if (TheCompilation().nCompilePass == passEmitCode && CodeGenState().bAnotherLayoutRound) {
+        // The mark is raised below: the next round's pass 1 starts from it.
+        CodeGenState().bTemporariesAboveMark = true;
+    } else if (TheCompilation().nCompilePass == passEmitCode) {
         Report(
             pNode, sevFatal,
             FormatText("Compiler error allocating new temporary (HWM mismatch %d (temp) vs %d (pass 1 max)). "

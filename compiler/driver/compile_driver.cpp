@@ -58,24 +58,39 @@ void BeginPass(ICodeGeneration& generation, eCompilePass ePass) {
     generation.ResetPassCounters();
 }
 
+// Rounds of passes 1 and 2 at most: the marks rise only where pass 2 needed more, so a program
+// needs a second round rarely and a third hardly ever.
+constexpr int kLayoutRounds = 4;
+
 // Pass 1 sizes locals and temporaries, pass 2 emits the code and registers the segments; false
-// when pass 2 did not run (too little variable memory) or found an error.
+// when pass 2 did not run (too little variable memory) or found an error. Pass 1's temporaries
+// are an upper bound of pass 2's by construction: where pass 2 finds a block's temporaries above
+// the mark pass 1 left (a decision of the code that reads addresses pass 1 did not know yet),
+// the marks pass 2 reached stay as the floor of a new pass 1, and both run again, until pass 2
+// keeps within them; the last round allowed reports the overrun.
 bool AssignAddressesAndEmit(CProgramNode& program, ICodeGeneration& generation) {
     const int64_t nStart = ElapsedTime();
     program.nOptimisationTime = 0;
-    program.nVariableMemorySize = generation.ComputeProgramMemorySize(program);
+    for (int nRound = 0;; ++nRound) {
+        generation.BeginLayoutRound(program, nRound + 1 < kLayoutRounds, nRound > 0);
+        program.nVariableMemorySize = generation.ComputeProgramMemorySize(program);
 
-    BeginPass(generation, passAssignAddresses);
-    generation.RunCodeGenerationPass(program);
-    generation.ReleaseCode(program); // pass 1 only sized locals and temporaries
+        BeginPass(generation, passAssignAddresses);
+        generation.RunCodeGenerationPass(program);
+        generation.ReleaseCode(program); // pass 1 only sized locals and temporaries
 
-    program.nVariableMemorySize = generation.ComputeProgramMemorySize(program);
-    BeginPass(generation, passEmitCode);
-    if (program.nVariableMemorySize > GetPlatformDescriptor().nVariableMemory) {
-        ReportAt(CSourcePosition(0, 59999), sevSevere, "%s", "Not enough space for variables");
-        return false;
+        program.nVariableMemorySize = generation.ComputeProgramMemorySize(program);
+        BeginPass(generation, passEmitCode);
+        if (program.nVariableMemorySize > GetPlatformDescriptor().nVariableMemory) {
+            ReportAt(CSourcePosition(0, 59999), sevSevere, "%s", "Not enough space for variables");
+            generation.EndLayoutRounds();
+            return false;
+        }
+        generation.RunCodeGenerationPass(program);
+        if (!generation.TemporariesAboveMarks())
+            break;
     }
-    generation.RunCodeGenerationPass(program);
+    generation.EndLayoutRounds();
     program.nCodeGenerationTime = ElapsedTime() - nStart - program.nOptimisationTime;
     // An Error found while the code was made (an index out of bounds, a recursive call) keeps the
     // program from being downloaded as much as one found while parsing.

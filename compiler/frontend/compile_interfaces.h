@@ -38,6 +38,13 @@ class ICodeGeneration {
     virtual int32_t ComputeProgramMemorySize(CProgramNode& /*program*/) { return 0; }
     // One code-generation walk over every code segment in the current pass (nCompilePass).
     virtual void RunCodeGenerationPass(CProgramNode& /*program*/) {}
+    // A round of passes 1 and 2 begins: whether another may follow it, and whether one went
+    // before (whose code goes and whose recorded inline frames are recorded again).
+    virtual void BeginLayoutRound(CProgramNode& /*program*/, bool /*bAnotherMayFollow*/, bool /*bAgain*/) {}
+    // Whether the round's pass 2 found a block's temporaries above the mark pass 1 left.
+    virtual bool TemporariesAboveMarks() { return false; }
+    // The last round ran: a temporary above its mark is a fault again for the rest of the compile.
+    virtual void EndLayoutRounds() {}
     // The constant pool's listing placed in the task that lists it (task main); false when none does.
     virtual bool PlaceConstantPoolListing(CProgramNode& /*program*/) { return false; }
     // The constant pool listed at the program when no task took it.

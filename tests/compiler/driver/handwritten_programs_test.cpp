@@ -8,8 +8,8 @@
 // parameters of every width written by every assignment operator, reference parameters,
 // computed indexes, mixed widths and signedness, casts, loops, switches and initialised globals.
 #include "core/platform_model.h"
-#include "tests/compiler/driver/program_runner.h"
 #include "support/program_globals.h"
+#include "tests/compiler/driver/program_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +62,13 @@ TEST_F(HandwrittenProgramsTest, LeaveTheGlobalsAsTheHostCompilerDoes) {
         for (const auto& platform : kPlatforms)
             for (int nOptimisations : {optNone, optDefaults, optAll}) {
                 theSettings.PlatformType = platform.nType;
+                // The defaults are the switches of the Debug preset, the run-time bounds check on
+                // among them: the run before left its own switches in the settings.
+                if (nOptimisations == optDefaults) {
+                    COptimizationFlags flags = GetOptimizationFlags(theSettings);
+                    ApplyOptimizationPreset(flags, 0);
+                    PutOptimizationFlags(theSettings, flags);
+                }
                 const std::string strWhere = program.filename().string() + " on " + platform.pszName +
                                              ", switches " + std::to_string(nOptimisations);
                 if (!CompileAndRun(strText, nOptimisations)) {

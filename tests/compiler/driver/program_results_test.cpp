@@ -8,10 +8,12 @@
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/segment_code.h"
 #include "core/platform_model.h"
+#include "support/program_globals.h"
 #include "tests/compiler/driver/program_runner.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -670,7 +672,8 @@ const ResultCase kTypedefCases[] = {
     {"typedef short I16; typedef struct { I16 m; } S; I16 g, a[4]; short h; S s; short r1, r2;\n"
      "void f(short &r) { r += 1; } void k(I16 &r) { r += 2; }\n"
      "inline void fi(short &r) { r += 4; } inline void ki(I16 &r) { r += 8; }\n"
-     "task main() { f(g); k(h); fi(g); ki(h); f(a[1]); fi(a[2]); k(s.m); fi(s.m); r1 = a[1] + a[2]; r2 = s.m; }",
+     "task main() { f(g); k(h); fi(g); ki(h); f(a[1]); fi(a[2]); k(s.m); fi(s.m); r1 = a[1] + a[2]; r2 = "
+     "s.m; }",
      {{"g", 5}, {"h", 10}, {"r1", 5}, {"r2", 6}}},
     {"typedef byte I8; typedef unsigned byte U8; typedef short I16; typedef long I32;\n"
      "typedef I16 J16; typedef U8 V8;\n"
@@ -681,7 +684,8 @@ const ResultCase kTypedefCases[] = {
      "inline void iu(unsigned byte &r) { r += 2; } inline void is(short &r) { r *= 3; }\n"
      "inline void il(long &r) { r <<= 1; } void tb(I8 &r) { r += 1; } void tu(U8 &r) { r += 3; }\n"
      "void ts(J16 &r) { r += 1; } void tl(I32 &r) { r += 70000; } inline void jb(I8 &r) { r -= 2; }\n"
-     "inline void ju(V8 &r) { r += 2; } inline void js(I16 &r) { r *= 3; } inline void jl(I32 &r) { r <<= 1; }\n"
+     "inline void ju(V8 &r) { r += 2; } inline void js(I16 &r) { r *= 3; } inline void jl(I32 &r) { r <<= 1; "
+     "}\n"
      "task main() { fb(b1); fu(u1); fs(s1); fl(l1); fs(j1); fu(v1); ib(b1); iu(u1); is(s1); il(l1); is(j1);\n"
      "  iu(v1); tb(b2); tu(u2); ts(s2); tl(l2); jb(b2); ju(u2); js(s2); jl(l2); }",
      {{"b1", -6},
@@ -721,14 +725,16 @@ const ResultCase kTypedefCases[] = {
       {"q1", 0},
       {"q2", 246912}}},
     {"byte b = -1; unsigned byte u = 200; short r1, r2, r3, r4, r5, r6;\n"
-     "inline void hu(unsigned byte &r) { r1 = r; r3 = r / 2; } inline void hb(byte &r) { r2 = r; r4 = r >> 1; }\n"
+     "inline void hu(unsigned byte &r) { r1 = r; r3 = r / 2; } inline void hb(byte &r) { r2 = r; r4 = r >> "
+     "1; }\n"
      "void gu(unsigned byte &r) { r5 = r; } void gb(byte &r) { r6 = r; }\n"
      "task main() { hu(b); hb(u); gu(b); gb(u); }",
      {{"r1", 255}, {"r2", -56}, {"r3", 127}, {"r4", -28}, {"r5", 255}, {"r6", -56}}},
     {"typedef unsigned byte U8; typedef byte I8; typedef U8 V8; typedef struct { short x; I8 c; U8 d; } S;\n"
      "I8 ab[4] = {1, -2, -3, 4}; U8 au[4] = {250, 2, 3, 240}; S sa[2]; short i = 1, j = 2;\n"
      "short r1, r2, r3, r4, r5, r6, r7, r8, r9, a1, a3, s0, s1;\n"
-     "inline void ru(V8 &r, short &o) { o = r; r += 1; } inline void rb(I8 &r, short &o) { o = r >> 1; r -= 1; }\n"
+     "inline void ru(V8 &r, short &o) { o = r; r += 1; } inline void rb(I8 &r, short &o) { o = r >> 1; r -= "
+     "1; }\n"
      "inline void pu(U8 &r, short &o) { ru(r, o); }\n"
      "void qu(unsigned byte &r) { r5 = r; } void qq(U8 &r) { qu(r); }\n"
      "task main() { U8 lu = 200; I8 lb = -100; sa[1].c = -10; sa[0].d = 230;\n"
@@ -757,13 +763,15 @@ const ResultCase kTypedefCases[] = {
      "  r1 = x[3] + x[2]; r2 = z[3] + z[2]; r3 = y[3] + y[2]; r4 = w[3] + w[2]; r5 = sa[1].x + sb[1].x;\n"
      "  r6 = sa[1].c + sb[1].c; r7 = x[0] + x[1] + sa[0].x; q = lx[1]; }",
      {{"r1", 12}, {"r2", 12}, {"r3", 12}, {"r4", 12}, {"r5", 32}, {"r6", -4}, {"r7", 11}, {"q", 150000}}},
-    {"typedef struct { short x; byte c; long y; } S; typedef S SA[3]; S sa[3]; SA sb; short i = 2, r1, r2, r3;\n"
+    {"typedef struct { short x; byte c; long y; } S; typedef S SA[3]; S sa[3]; SA sb; short i = 2, r1, r2, "
+     "r3;\n"
      "long q; void k(SA a) { a[i].x = a[i - 2].x + 1; a[i].c = a[1].c - 1; a[i - 1].y = 70000 + a[i].x; }\n"
      "inline void m(SA a) { a[i].x += 5; a[1].c = -9; a[i].y = a[i - 1].y * 2; }\n"
      "task main() { sa[0].x = 4; sa[1].c = 3; sb[0].x = 40; k(sa); k(sb); m(sa); m(sb);\n"
      "  r1 = sa[2].x + sb[2].x; r2 = sa[2].c + sb[1].c; r3 = sb[2].c; q = sa[1].y + sb[2].y; }",
      {{"r1", 56}, {"r2", -7}, {"r3", -1}, {"q", 210087}}},
-    {"typedef short I16; typedef short A4[4]; typedef I16 M23[2][3]; typedef unsigned byte U8; typedef U8 B3[3];\n"
+    {"typedef short I16; typedef short A4[4]; typedef I16 M23[2][3]; typedef unsigned byte U8; typedef U8 "
+     "B3[3];\n"
      "typedef struct { A4 v; B3 b; short k; } W; W w; W wa[2]; short m[2][3]; M23 n; U8 bb[3];\n"
      "short i = 1, r1, r2, r3, r4, r5, r6, r7;\n"
      "void f(A4 a) { a[i + 2] += 7; } inline void g(M23 a) { a[1][i + 1] = 9; a[0][0] += a[1][2]; }\n"
@@ -800,13 +808,21 @@ const ResultCase kTypedefCases[] = {
      "inline short iu(V8 p) { p += 10; return p; } inline short ib(I8 p) { return p >> 1; }\n"
      "task main() { r1 = vs(s) + vs(j); q1 = vl(l); r2 = vu(v) + vu(u); r3 = vb(b) + vb(u);\n"
      "  r4 = is(ps) + is(s); q2 = il(pl) + il(l); r5 = iu(pu) + iu(b); r6 = ib(pb) + ib(u); }",
-     {{"r1", 936}, {"r2", 381}, {"r3", -14}, {"r4", 30698}, {"r5", 9}, {"r6", -7}, {"q1", 200000}, {"q2", 30006}}},
+     {{"r1", 936},
+      {"r2", 381},
+      {"r3", -14},
+      {"r4", 30698},
+      {"r5", 9},
+      {"r6", -7},
+      {"q1", 200000},
+      {"q2", 30006}}},
     {"typedef unsigned byte U8; typedef byte I8; typedef short I16; typedef long I32; typedef U8 V8;\n"
      "typedef I16 J16; U8 u = 250; I8 b = -6; I16 s = -300; I32 l = 100000; V8 v = 129; J16 j = 1234;\n"
      "byte pb = -7; unsigned byte pu = 251; short ps = 31000; long pl = -70000;\n"
      "short r7, r8, r9, r10, r11, r12; long q3, q4;\n"
      "U8 fu(short p) { return p; } I8 fb(short p) { return p; } J16 fs(long p) { return p; }\n"
-     "I32 fl(I16 p) { return p * 100000; } inline V8 gu(short p) { return p + 1; } inline I8 gb(U8 p) { return p; }\n"
+     "I32 fl(I16 p) { return p * 100000; } inline V8 gu(short p) { return p + 1; } inline I8 gb(U8 p) { "
+     "return p; }\n"
      "short hs() { I16 t = s; return t; } unsigned byte hu() { U8 t = u; return t + 10; }\n"
      "task main() { r7 = fu(300) + fb(200); r8 = fs(100000); q3 = fl(-33);\n"
      "  r9 = gu(255) + gb(200) + gb(u); r10 = hs(); r11 = hu(); pb = u; pu = b; ps = l; pl = s; q4 = pl;\n"
@@ -833,7 +849,8 @@ const ResultCase kTypedefCases[] = {
     {"typedef float F; typedef F G; F x = 2.5; float y = 1.25; G z = 0.5; short r1, r2, r3;\n"
      "void f(float &r) { r *= 2; } inline void g(F &r) { r += 1; } void h(G &r) { r = r * 4; }\n"
      "F m(float p) { return p / 2; } inline float n(G p) { return p - 0.25; }\n"
-     "task main() { f(x); g(x); h(y); f(z); g(z); h(x); r1 = x * 10; r2 = y * 100; r3 = (m(z) + n(y)) * 100; }",
+     "task main() { f(x); g(x); h(y); f(z); g(z); h(x); r1 = x * 10; r2 = y * 100; r3 = (m(z) + n(y)) * 100; "
+     "}",
      {{"r1", 240}, {"r2", 500}, {"r3", 575}}},
     // A constant declared through a typedef has its value, global or local, as an array bound,
     // a case label and an argument.
@@ -856,7 +873,8 @@ TEST_F(ProgramRunnerFixture, AStringDeclaredThroughATypedefIsAString) {
     const char* const kProgram =
         "typedef string Str; typedef Str Str2; typedef struct { short a; Str n; } S;\n"
         "Str g1 = \"ab\"; Str2 g2; Str ga[2]; S s; string r1, r2, r3, r4, r5;\n"
-        "inline void gs(Str2 &p) { p = \"q\"; } void vs(Str p) { r4 = p; } inline void ws(string p) { r5 = p; }\n"
+        "inline void gs(Str2 &p) { p = \"q\"; } void vs(Str p) { r4 = p; } inline void ws(string p) { r5 = "
+        "p; }\n"
         "Str g3 = \"c3\"; string g4 = \"d4\", r6; void fs(string &p) { p = \"xyz\"; }\n"
         "void ft(Str &p) { r6 = p; p = \"t\"; }\n"
         "task main() { Str l = \"lo\"; g2 = g1; ga[1] = \"x1\"; s.n = \"mem\"; gs(ga[0]); gs(s.n);\n"
@@ -900,7 +918,8 @@ const ResultCase kStringComparisonCases[] = {
      "  r4 = (s <= \"lo\"); r5 = (s >= \"lo\"); }",
      {{"r0", 1}, {"r1", 0}, {"r2", 0}, {"r3", 0}, {"r4", 1}, {"r5", 1}}},
     {"string s = \"lo\", t = \"lp\"; short r0, r1, r2, r3, r4, r5;\n"
-     "task main() { r0 = (s == t); r1 = (s != t); r2 = (s < t); r3 = (s > t); r4 = (s <= t); r5 = (s >= t); }",
+     "task main() { r0 = (s == t); r1 = (s != t); r2 = (s < t); r3 = (s > t); r4 = (s <= t); r5 = (s >= t); "
+     "}",
      {{"r0", 0}, {"r1", 1}, {"r2", 1}, {"r3", 0}, {"r4", 1}, {"r5", 0}}},
     {"string a = \"ab\", b = \"abc\", e = \"\", hi = \"\xC8\", z = \"Z\", la = \"a\";\n"
      "short r0, r1, r2, r3, r4, r5, r6, r7;\n"
@@ -1131,7 +1150,8 @@ TEST_F(RefusedProgramsTest, GetAMessageForTheUser) {
          "Invalid function type ('<<' or '>>') for float variables"},
         // A reference takes no constant, whatever typedef it is declared through, nor an array
         // parameter a scalar or an array of another shape.
-        {"typedef short I16; const I16 c = 5; short r; void k(I16 &p) { p += 2; } task main() { k(c); r = c; }",
+        {"typedef short I16; const I16 c = 5; short r; void k(I16 &p) { p += 2; } task main() { k(c); r = c; "
+         "}",
          "Procedure call Parameters don't match declaration for 'k(I16 & p)'"},
         {"typedef enum { A, B } E; E e; void k(E &p) { p = B; } task main() { k(e); k(A); }",
          "Procedure call Parameters don't match declaration for 'k(E & p)'"},
@@ -1394,5 +1414,189 @@ TEST_F(ElementReadsTest, AnExpressionThatReadsAnElementDoesNotStoreIntoIt) {
                 }
             }
 }
+
+// Programs as students write them, at the default settings (the run-time bounds check on) with
+// every optimisation off and all on, on the RCX, the NXT and TETRIX, each with the globals the host
+// C compiler leaves (g++ -fwrapv, exact widths): an element used as another array's index (the
+// check cannot name such an index on the RCX and checks a copy), a reference parameter of an
+// inline function bound to an element whose index the body, a function it calls or another
+// argument changes (the reference names the element of the call), and inline bodies with
+// initialised locals of several widths called with an element in their argument, or a function
+// returning a long made of struct members at computed indexes (the second pass must find the
+// temporaries no higher than the first left them).
+struct StudentCase {
+    const char* pszProgram;
+    std::vector<const char*> expected; // lines of the globals as "name = value"
+};
+
+const StudentCase kStudentCases[] = {
+    // An element as an index.
+    {"short a[4] = {10,20,30,40}; short idx[2] = {1, 3}; short i = 1; short r; task main() { r = a[idx[i]]; "
+     "}",
+     {"r = 40"}},
+    {"typedef struct { short x; short y; } P; P sa[2]; short a[4] = {10,20,30,40}; short i = 1; short r;\n"
+     "task main() { sa[1].x = 2; r = a[sa[i].x]; }",
+     {"r = 30"}},
+    {"long la[4] = {100000, 200000, 300000, 400000}; short idx[2] = {1, 3}; short i = 1; long r;\n"
+     "task main() { r = la[idx[i]]; }",
+     {"r = 400000"}},
+    {"short m[3][2] = {{1,2},{3,4},{5,6}}; short idx[2] = {2, 0}; short i; short r;\n"
+     "task main() { r = m[idx[i]][1]; }",
+     {"r = 6"}},
+    {"short r, s; task main() { short a[4]; short idx[2]; short i = 1; a[0] = 1; a[1] = 2; a[2] = 3; a[3] = "
+     "4;\n"
+     "  idx[0] = 2; idx[1] = 3; r = a[idx[i]]; a[idx[0]] += 5; s = a[2]; }",
+     {"r = 4", "s = 8"}},
+    {"short a[4] = {10,20,30,40}; short idx[2] = {1, 3}; short i = 1;\n"
+     "task main() { a[idx[i]] = 7; a[idx[0]] += 5; a[idx[i - 1]]++; }",
+     {"a[0] = 10", "a[1] = 26", "a[2] = 30", "a[3] = 7"}},
+    {"short a[4] = {10,20,30,40}; byte bi[3] = {2, 0, 1}; unsigned byte ub[2] = {3, 1}; short i = 1; short "
+     "r, s;\n"
+     "task main() { r = a[bi[i + 1]]; s = a[ub[i - 1]]; }",
+     {"r = 20", "s = 40"}},
+    {"short a[4] = {10,20,30,40}; short idx[2] = {1, 3}; short i = 1; short r, s;\n"
+     "inline short get(short n) { return a[n]; } inline short at(short &n) { return a[n]; }\n"
+     "task main() { r = get(idx[i]); s = at(idx[i - 1]); }",
+     {"r = 40", "s = 20"}},
+    {"short a[4] = {10,20,30,40}; short idx[4] = {1, 3, 0, 2}; short i = 1; short r; task main() { r = "
+     "a[idx[idx[i]]]; }",
+     {"r = 30"}},
+    {"typedef struct { long l; short s; byte b; } S; S q[2]; short a[4] = {10,20,30,40}; long la[3] = {5, 6, "
+     "7};\n"
+     "short i = 1; short r; long t;\n"
+     "task main() { q[1].b = 2; q[1].s = 3; q[1].l = 1; r = a[q[i].b] + a[q[i].s]; t = la[q[i].l]; }",
+     {"r = 70", "t = 6"}},
+    {"short a[4] = {10,20,30,40}; short idx[2] = {1, 3}; short r; void g(short i) { r = a[idx[i]]; }\n"
+     "task main() { g(1); }",
+     {"r = 40"}},
+
+    {"short r, s; short big[100];\n"
+     "void g(short i) { short a[4]; short idx[2]; a[0] = 1; a[1] = 2; a[2] = 3; a[3] = 4; idx[0] = 2; idx[1] "
+     "= 3;\n"
+     "  r = a[idx[i]]; }\n"
+     "inline void h(short i) { short a[4]; short idx[2]; a[0] = 5; a[1] = 6; a[2] = 7; a[3] = 8; idx[0] = "
+     "1;\n"
+     "  idx[1] = 0; s = a[idx[i]] + big[idx[i]]; }\n"
+     "task main() { big[1] = 100; g(1); h(0); }",
+     {"r = 4", "s = 106"}},
+
+    // A reference bound to an element whose index changes while the body runs.
+    {"short a[4] = {10,20,30,40}; short k = 1; inline void bumpAt(short &r) { k++; r += 1; }\n"
+     "task main() { bumpAt(a[k]); }",
+     {"a[1] = 21", "a[2] = 30", "k = 2"}},
+    {"short buf[4]; short head; short i; inline void push(short &slot, short v) { head = (head + 1) % 4; "
+     "slot = v; }\n"
+     "task main() { for (i = 0; i < 6; i++) push(buf[head], i * 10 + 1); }",
+     {"buf[0] = 41", "buf[1] = 51", "buf[2] = 21", "buf[3] = 31", "head = 2"}},
+    {"short big[5] = {1, 2, 3, 4, 5}; short n = 1; inline void take(short &slot, short &m) { m = m + 2; slot "
+     "= slot * 10; }\n"
+     "task main() { take(big[n], n); }",
+     {"big[1] = 20", "big[3] = 4", "n = 3"}},
+    {"short a[4] = {10,20,30,40}; short k = 1; void step() { k++; } inline void bumpAt(short &r) { step(); r "
+     "+= 1; }\n"
+     "task main() { bumpAt(a[k]); }",
+     {"a[1] = 21", "a[2] = 30", "k = 2"}},
+    {"long la[4] = {100000, 200000, 300000, 400000}; short k = 2; inline void addAt(long &r, long d) { k = "
+     "0; r += d; }\n"
+     "task main() { addAt(la[k], 5); }",
+     {"la[0] = 100000", "la[2] = 300005"}},
+    {"typedef struct { short x; short y; } P; P sa[3]; short k = 1;\n"
+     "inline void mark(P &p) { k = 2; p.x = 7; p.y = p.x + 1; } task main() { mark(sa[k]); }",
+     {"sa[1].x = 7", "sa[1].y = 8", "sa[2].x = 0", "sa[2].y = 0"}},
+    {"typedef struct { short x; long l; } P; P sa[3]; short k = 1; inline void mark(short &v) { k++; v = 9; "
+     "}\n"
+     "task main() { mark(sa[k].x); }",
+     {"sa[1].x = 9", "sa[2].x = 0"}},
+    {"byte ba[4] = {1, 2, 3, 4}; short k = 0; inline void incb(byte &b) { k = 3; b++; } task main() { "
+     "incb(ba[k]); }",
+     {"ba[0] = 2", "ba[3] = 4"}},
+    {"short m[3][2]; short k = 1; short j; inline void put(short &r, short v) { k = 0; j = 1; r = v; }\n"
+     "task main() { put(m[k][j], 5); }",
+     {"m[2] = 5", "m[1] = 0", "m[3] = 0"}},
+    {"short buf[4]; short head; short r; inline short push(short &slot, short v) { head = (head + 1) % 4; "
+     "slot = v;\n"
+     "  return head; } task main() { short i; for (i = 0; i < 3; i++) r = push(buf[head], i + 1); }",
+     {"buf[0] = 1", "buf[1] = 2", "buf[2] = 3", "buf[3] = 0", "r = 3"}},
+    {"short a[4] = {10,20,30,40}; short k = 1; inline void inner(short &r) { k = 3; r = 5; }\n"
+     "inline void outer(short &s) { inner(s); s += 1; } task main() { outer(a[k]); }",
+     {"a[1] = 6", "a[3] = 40"}},
+    {"short a[4] = {10,20,30,40}; short idx[2] = {1, 2}; short k; inline void bumpAt(short &r) { idx[0] = 3; "
+     "r += 1; }\n"
+     "task main() { bumpAt(a[idx[k]]); }",
+     {"a[1] = 21", "a[3] = 40"}},
+    {"short a[4] = {10,20,30,40}; short k = 1; inline void twoRefs(short &p, short &q) { k = 3; p = 1; q = "
+     "2; }\n"
+     "task main() { twoRefs(a[k], a[k + 1]); }",
+     {"a[1] = 1", "a[2] = 2", "a[3] = 40"}},
+
+    // An inline body with initialised locals of two widths, called with a short plus a long
+    // element: both passes lay out the calling block's temporaries alike.
+    {"long a[4]; short r; short b = 34; short i;\n"
+     "inline short f(short q) { long v = 0; short w = 0; return 1; } task main() { r = f(b + a[i]); }",
+     {"r = 1"}},
+    {"long a[4] = {1, 2, 3, 4}; short r; short b = 34; short i = 2;\n"
+     "inline short f(short q) { long v = q; byte c = 1; short w = q + c; return w + v; } task main() { r = "
+     "f(b + a[i]); }",
+     {"r = 75"}},
+    // ... and without an inline function: a function returning a long made of short elements and
+    // long members of struct elements at computed indexes.
+    {"typedef struct { long l; byte c; } S; S st[4]; short g0 = 6, g1 = 2; short a[4] = {3, 1, 2, 0}; long "
+     "r;\n"
+     "long f3(short n) { return ((a[g1] ^ st[(g0 & 3)].c) - (a[a[g1] & 3] & st[a[g1] & 3].l)) + n; }\n"
+     "task main() { st[2].c = 5; st[2].l = 70007; r = f3(1); }",
+     {"r = 6"}},
+    {"typedef struct { long l; byte c; short s; byte b; } S;\n"
+     "S st[4]; short g0 = 4, g1 = 2; long g2 = 42582; byte g3 = 2; short a[4]; long la[4]; short r0; long "
+     "r1; byte r2;\n"
+     "void f1(byte &x, short v) { x = x + v; }\n"
+     "void f2(byte &x, byte &y) { x += y; y = x - 1; }\n"
+     "long f3(short n) { switch (n) { case 0: return ((st[g1].c ^ st[a[g1] & 3].c) - (a[1] ^ st[(g0 & "
+     "3)].b));\n"
+     "  case 1: return g3; } return ((a[g1] ^ st[(g0 & 3)].c) - (a[a[g1] & 3] & st[a[g1] & 3].l)); }\n"
+     "task main() {\n"
+     "  f1(st[(g0 & 3)].b, ((st[g1].l * st[a[g1] & 3].l) ^ (g2 & g0)));\n"
+     "  st[(g1 + 1) % 4].b = (g2 ^ ((st[a[g1] & 3].s + a[g1]) - (st[(g0 & 3)].l * -287)));\n"
+     "  f2(st[1].b, g3);\n"
+     "  r0 = (((st[st[g1].b & 3].b | g2) & (-131 + st[(g1 + 1) % 4].l)) & ((st[1].b * g0) * (g0 | "
+     "st[1].b)));\n"
+     "  if ((g0 + (-299 + g2)) > ((37 ^ la[1]) * (g0 + g0))) la[a[g1] & 3] = ((st[(g0 & 3)].l & g2) - g0);\n"
+     "  else la[a[g1] & 3] = a[g1];\n"
+     "  la[st[g1].b & 3] = f3(1);\n"
+     "}",
+     {"st[0].b = 4", "st[1].b = 2", "st[3].b = 86", "g3 = 1", "la[0] = 1", "r0 = 16"}},
+};
+
+void PrintTo(const StudentCase& c, std::ostream* pStream) {
+    *pStream << c.pszProgram;
+}
+
+class StudentProgramsTest : public ProgramRunnerFixture, public ::testing::WithParamInterface<StudentCase> {};
+
+TEST_P(StudentProgramsTest, GiveTheValuesOfCAtTheDefaultSettings) {
+    const StudentCase& c = GetParam();
+    const struct {
+        const char* pszName;
+        int nType;
+    } kPlatforms[] = {{"RCX", PLATFORM_RCX}, {"NXT", PLATFORM_NXT}, {"TETRIX", PLATFORM_TETRIX}};
+    for (const auto& platform : kPlatforms)
+        for (int nAll : {0, 1}) {
+            theSettings.PlatformType = platform.nType;
+            // The optimisations off or all on; the bounds check stays as the defaults have it.
+            COptimizationFlags flags = {nAll, nAll, nAll, nAll, nAll, nAll, nAll, nAll, 1};
+            PutOptimizationFlags(theSettings, flags);
+            const std::string strWhere =
+                std::string(platform.pszName) + (nAll ? ", all on\n" : ", all off\n") + c.pszProgram;
+            ASSERT_TRUE(CompileAndRun(c.pszProgram, optDefaults)) << strWhere << DescribeMessages();
+            for (const MessageRow& row : Messages())
+                EXPECT_LT(row.nSeverity, 4) << row << " on " << strWhere;
+            ASSERT_EQ(strFault, "") << strWhere;
+            const std::vector<std::string> globals = DescribeGlobals(*pVm);
+            for (const char* pszLine : c.expected)
+                EXPECT_NE(std::find(globals.begin(), globals.end(), pszLine), globals.end())
+                    << pszLine << " on " << strWhere;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Students, StudentProgramsTest, ::testing::ValuesIn(kStudentCases));
 
 } // namespace
