@@ -19,16 +19,16 @@
 
 namespace {
 
-struct StudentCase {
+struct GuardCase {
     const char* pszProgram;
     std::vector<std::pair<const char*, int32_t>> expected; // global name, final value
 };
 
-void PrintTo(const StudentCase& c, std::ostream* pStream) {
+void PrintTo(const GuardCase& c, std::ostream* pStream) {
     *pStream << c.pszProgram;
 }
 
-const StudentCase kGuardCases[] = {
+const GuardCase kGuardCases[] = {
     // An element read only where its index is in range.
     {"short a[4] = {5, 9, 2, 7}; short j = -1; short r1;\n"
      "task main() { if (j >= 0 && a[j] > 0) r1 = 1; else r1 = 2; }",
@@ -98,7 +98,7 @@ const StudentCase kGuardCases[] = {
      {{"r", 2}}},
 };
 
-class StudentProgramsTest : public ProgramRunnerFixture, public ::testing::WithParamInterface<StudentCase> {
+class GuardedProgramsTest : public ProgramRunnerFixture, public ::testing::WithParamInterface<GuardCase> {
   protected:
     void SetUp() override {
         ProgramRunnerFixture::SetUp();
@@ -106,8 +106,8 @@ class StudentProgramsTest : public ProgramRunnerFixture, public ::testing::WithP
     }
 };
 
-TEST_P(StudentProgramsTest, GiveTheValuesOfC) {
-    const StudentCase& c = GetParam();
+TEST_P(GuardedProgramsTest, GiveTheValuesOfC) {
+    const GuardCase& c = GetParam();
     for (int nPlatform : {0, 1, 15}) {
         theSettings.PlatformType = nPlatform;
         for (int nOptimisations : {optNone, optAll}) {
@@ -123,13 +123,13 @@ TEST_P(StudentProgramsTest, GiveTheValuesOfC) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Guards, StudentProgramsTest, ::testing::ValuesIn(kGuardCases));
+INSTANTIATE_TEST_SUITE_P(Guards, GuardedProgramsTest, ::testing::ValuesIn(kGuardCases));
 
 // An include of a device or a named pipe is refused before it is read, as a missing file is: a
 // device that never ends ran the compiler out of memory, and a pipe nobody writes held it for ever.
-using NotRegularFilesTest = ProgramRunnerFixture;
+using NotRegularSourcesTest = ProgramRunnerFixture;
 
-TEST_F(NotRegularFilesTest, AreRefusedAsMissingFilesAre) {
+TEST_F(NotRegularSourcesTest, AreRefusedAsMissingFilesAre) {
     const std::string strPipe = helper.PathOf("pipe.h");
     ASSERT_EQ(::mkfifo(strPipe.c_str(), 0600), 0);
     // A writer that keeps the pipe open would let a blocked read go on; none is there, so an open
