@@ -37,10 +37,8 @@ const char* CompilerTestDataFolder();
 
 namespace {
 
-// The families the always-on run takes: every one but the student places, whose references bound
-// to an element whose index moves, elements used as indexes on the RCX and inline locals beside a
-// long element the compiler does not yet take as C does (scripts/fuzz.sh takes them all).
-constexpr unsigned kSettledFeatures = rfAll & ~rfStudentPlaces;
+// The families the always-on run takes: every one.
+constexpr unsigned kSettledFeatures = rfAll;
 
 long EnvNumber(const char* pszName, long nDefault) {
     const char* psz = std::getenv(pszName);
