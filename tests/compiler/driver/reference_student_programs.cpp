@@ -327,14 +327,18 @@ void CStudentWriter::RingBuffer() {
 void CStudentWriter::ElementIndexes() {
     std::vector<int> perm = {0, 1, 2, 3};
     std::shuffle(perm.begin(), perm.end(), random);
-    const int w = Width(), wl = Chance(50) ? wLong : Width();
+    // A short destination on the RCX, whose variable memory a long one can fill beside the rest.
+    const int w = bRcx ? int(wShort) : Width();
+    const int wl = Chance(50) ? int(wLong) : Width();
     Global(Chance(25) ? wByte : wShort, "perm", 4, perm);
     Global(w, "dst", 4);
     Global(wl, "la", 4, Values(4, -9, 9));
     Global(wShort, "mm", 4, {}, 2);
-    strDeclR += "typedef struct\n{\n  short x;\n  long y;\n  byte k;\n} TPoint;\nTPoint pts[4];\n";
-    strDeclC +=
-        "typedef struct\n{\n  int16_t x;\n  int32_t y;\n  int8_t k;\n} TPoint;\nstatic TPoint pts[4];\n";
+    // The RCX's struct takes a short where the others take a long, for the same reason.
+    const std::string strY = bRcx ? "short" : "long", strYC = bRcx ? "int16_t" : "int32_t";
+    strDeclR += "typedef struct\n{\n  short x;\n  " + strY + " y;\n  byte k;\n} TPoint;\nTPoint pts[4];\n";
+    strDeclC += "typedef struct\n{\n  int16_t x;\n  " + strYC +
+                " y;\n  int8_t k;\n} TPoint;\nstatic TPoint pts[4];\n";
     names.insert(names.end(), {"TPoint", "pts"});
     for (int i = 0; i < 4; ++i)
         for (const char* pszMember : {"x", "y", "k"})
