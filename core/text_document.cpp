@@ -236,7 +236,8 @@ void CDocumentWithText::GetLineColourSpans(int n, const LexerState& stateStart, 
 void CDocumentWithText::ResetContents() {
     DeleteContents();
     ResetFileState();
-    bEightBit = false; // a new text is UTF-8
+    bEightBit = false; // a new text is UTF-8, without a byte-order mark
+    bByteOrderMark = false;
     AddLine(g_posNone, 0, "", 0, -1, false, 15);
 }
 
@@ -529,8 +530,10 @@ bool CDocumentWithText::ReadTextFile(const std::string& strPath) {
     ResetFileState();
     SetModifiedFlag(false);
 
+    // Only a regular file is read: a device may never end and a named pipe may never be written,
+    // so either is refused as a missing file is, before any byte is read.
     struct stat st {};
-    if (::stat(strPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    if (::stat(strPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     bReadOnly = IsFileReadOnly(strPath);
     nFileTime = int64_t(st.st_mtime);
@@ -545,8 +548,12 @@ bool CDocumentWithText::ReadTextFile(const std::string& strPath) {
         ::close(fd);
         return false;
     }
+    // A UTF-8 byte-order mark (as Windows editors write) is no text: it is skipped here and written
+    // back in front of the text when the file is saved.
+    bByteOrderMark = nRead >= 3 && std::memcmp(pBlock.get(), kByteOrderMark, 3) == 0;
+    size_t nSkip = bByteOrderMark ? 3 : 0;
     // Only a file with a byte above 127 has lines to check for UTF-8 once it is read.
-    bool bNonAscii = HasNonAsciiByte(pBlock.get(), size_t(nRead));
+    bool bNonAscii = HasNonAsciiByte(pBlock.get() + nSkip, size_t(nRead) - nSkip);
     m_lines.reserve(1024);
 
     // A line that lies within one block goes to its text line straight from the block; only a line
@@ -570,8 +577,9 @@ bool CDocumentWithText::ReadTextFile(const std::string& strPath) {
     bool bReadError = false;
     int nError = 0;
     for (;;) {
-        const char* p = pBlock.get();
-        const char* const pBlockEnd = p + nRead;
+        const char* p = pBlock.get() + nSkip;
+        nSkip = 0;
+        const char* const pBlockEnd = pBlock.get() + nRead;
         while (p < pBlockEnd) {
             const char* pBreak = FindLineBreak(p, pBlockEnd);
             if (pBreak > p)
@@ -667,6 +675,8 @@ bool CDocumentWithText::SaveTextFile(const std::string& strPath) {
     bool bOk = true;
     std::string strBuffer;
     strBuffer.reserve(kReadBlockSize + 512);
+    if (bByteOrderMark)
+        strBuffer.assign(kByteOrderMark, 3);
     for (int n = 0; n < nLinesToWrite && bOk; ++n) {
         const CTextLine* pLine = GetLine(n);
         if (pLine)

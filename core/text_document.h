@@ -147,6 +147,9 @@ class CDocumentWithText {
     // The file was not valid UTF-8 when it was read: its bytes are 8-bit characters (Latin-1 on
     // screen). Every edit keeps to the encoding the file came in.
     bool bEightBit = false;
+    // The file began with a UTF-8 byte-order mark: not part of the text, written back on save.
+    bool bByteOrderMark = false;
+    static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
     // Character steps on a line, and text converted between UTF-8 and the document's bytes.
     int NextCharIndex(int n, int nIndex) const;
     int PrevCharIndex(int n, int nIndex) const;

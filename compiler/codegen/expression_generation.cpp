@@ -797,6 +797,51 @@ void CUnaryExpr::GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction*
     CExpression::GenerateConditionalJump(pTrueLabel, pFalseLabel);
 }
 
+namespace {
+// Whether running the expression, or running it before the other operand, can be told from the
+// outside: a call, a store, ++ or --, an element at a computed index (the bounds check may stop
+// the robot), a division or remainder by a variable (by zero), a read through a reference or a
+// pointer. A guard such as "j >= 0 && a[j] > 0" relies on its left side going first.
+bool RunCanBeSeen(CExpression* pExpr) {
+    if (!pExpr || pExpr->IsConstant())
+        return false;
+    if (pExpr->IsProcedureCall())
+        return true;
+    if (auto* pConditional = ExpressionAs<CConditionalExpr>(pExpr))
+        return RunCanBeSeen(pConditional->pCondition) || RunCanBeSeen(pConditional->pLeft) ||
+               RunCanBeSeen(pConditional->pRight);
+    if (auto* pOperator = ExpressionAs<COperatorExpr>(pExpr)) {
+        const int op = pOperator->nOperator;
+        if (IsAssignmentOperator(op) || op == tokModAssign || op == tokXorAssign)
+            return true;
+        if ((op == tokSlash || op == tokPercent) && pOperator->pRight && !pOperator->pRight->IsConstant())
+            return true;
+        return RunCanBeSeen(pOperator->pLeft) || RunCanBeSeen(pOperator->pRight);
+    }
+    if (auto* pUnary = ExpressionAs<CUnaryExpr>(pExpr)) {
+        if (pUnary->nOperator == tokSizeof)
+            return false;
+        if (pUnary->nOperator == tokIncrement || pUnary->nOperator == tokDecrement ||
+            pUnary->nOperator == tokStar)
+            return true;
+        return RunCanBeSeen(pUnary->pOperand);
+    }
+    if (auto* pOne = ExpressionAs<CUnaryBaseExpr>(pExpr))
+        return RunCanBeSeen(pOne->pOperand);
+    if (auto* pAccess = ExpressionAs<CMemberAccessExpr>(pExpr))
+        return !pAccess->IsDotAccess() || RunCanBeSeen(pAccess->pStructSide) ||
+               RunCanBeSeen(pAccess->pMemberSide);
+    if (auto* pReference = ExpressionAs<CVariableRefExpr>(pExpr)) {
+        if (pReference->pSymbol && pReference->pSymbol->nIndirection == indReference)
+            return true;
+        for (CExpression* pIndex : pReference->pIndices)
+            if (pIndex && !pIndex->IsConstant())
+                return true;
+    }
+    return false;
+}
+} // namespace
+
 void CBinaryExpr::GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction* pFalseLabel) {
     const int op = nOperator;
     if (!pLeft || !pRight || IsConstant() ||
@@ -807,11 +852,11 @@ void CBinaryExpr::GenerateConditionalJump(CInstruction* pTrueLabel, CInstruction
     if (op == tokLogicalAnd || op == tokLogicalOr) {
         const int a = pLeft->GetComparisonKind();
         const int b = pRight->GetComparisonKind();
-        bool bRightFirst;
-        if (op == tokLogicalAnd)
-            bRightFirst = (a == 0 && b == 1) || (a == 2 && b != 2);
-        else
-            bRightFirst = (a == 0 && b == 1) || (a == 1 && b != 1);
+        bool bRightFirst = op == tokLogicalAnd ? (a == 0 && b == 1) || (a == 2 && b != 2)
+                                               : (a == 0 && b == 1) || (a == 1 && b != 1);
+        // The right side goes first only where no one can tell.
+        if (bRightFirst && (RunCanBeSeen(pLeft) || RunCanBeSeen(pRight)))
+            bRightFirst = false;
         CExpression* pFirst = bRightFirst ? pRight : pLeft;
         CExpression* pSecond = bRightFirst ? pLeft : pRight;
         CInstruction* pStart = NewLabelAt("Condition start");

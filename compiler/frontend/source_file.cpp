@@ -166,6 +166,7 @@ bool CSourceFile::ReadAgainFromDisk() {
     InsertText(TextPosition{0, 0}, end, strText, undoReplace);
     BeginEndUndoGroup();
     bEightBit = disk.bEightBit;
+    bByteOrderMark = disk.bByteOrderMark;
     bReadOnly = disk.bReadOnly;
     nFileTime = disk.nFileTime;
     m_nSavedPosition = m_nUndoPosition; // the text is the file's again

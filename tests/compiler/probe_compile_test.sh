@@ -88,6 +88,23 @@ CASE=probe-failures
 "$PROBE" compile clean.c --program-folder "$ROOT/folder" --messages "$ROOT/no/such/folder/out" > /dev/null 2>&1
 [ $? = 2 ] || fail "an unwritable messages file should give 2"
 
+# A device or a named pipe is refused as a missing file is, as the main file and as an include,
+# before it is read: a device without an end ran the compiler out of memory, a pipe held it.
+CASE=not-regular-files
+mkfifo "$ROOT/pipe.c"
+for file in pipe.c /dev/zero; do
+    out=$(timeout 60 "$PROBE" compile "$file" --program-folder "$ROOT/folder" 2>&1)
+    status=$?
+    [ "$status" = 2 ] || fail "$file: exit status $status, expected 2 as for a missing file"
+    [ "$out" = "cannot read $file" ] || fail "$file: '$out'"
+done
+printf '#include "/dev/zero"\n#include "pipe.c"\n#include "missing.h"\ntask main() {}\n' > includes.c
+timeout 60 "$PROBE" compile includes.c --program-folder "$ROOT/folder" --messages "$ROOT/includes.messages" > /dev/null
+status=$?
+[ "$status" = 1 ] || fail "includes: exit status $status, expected 1"
+printf "includes.c:%d: Severe: Couldn't open '#include' file '%s'\n" 1 /dev/zero 2 pipe.c 3 missing.h |
+    diff -u - "$ROOT/includes.messages" || fail "includes: messages differ"
+
 if [ $FAILS -ne 0 ]; then
     echo "$FAILS failure(s)"
     exit 1

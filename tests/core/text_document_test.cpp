@@ -648,4 +648,59 @@ TEST_F(TextDocumentTest, ProgramDocumentsAnswerTheirPredicates) {
     EXPECT_TRUE(folder.Entries().empty());
 }
 
+// A UTF-8 byte-order mark at the start of a file is no text: the lines are read without it, and a
+// save writes it back in front of them, so an unchanged file keeps its bytes.
+TEST_F(TextDocumentTest, AByteOrderMarkIsSkippedAndWrittenBack) {
+    const struct {
+        const char* pszName;
+        std::string bytes;
+        std::vector<std::string> lines;
+        std::string saved;
+    } rows[] = {
+        {"mark",
+         "\xEF\xBB\xBFint x;\r\nint y;\r\n",
+         {"int x;", "int y;", ""},
+         "\xEF\xBB\xBFint x;\r\nint y;\r\n"},
+        {"mark and a line break", "\xEF\xBB\xBF\r\nx", {"", "x"}, "\xEF\xBB\xBF\r\nx\r\n"},
+        {"mark alone", "\xEF\xBB\xBF", {""}, "\xEF\xBB\xBF\r\n"},
+        {"mark before a UTF-8 letter",
+         "\xEF\xBB\xBF// \xC3\xA9\n",
+         {"// \xC3\xA9", ""},
+         "\xEF\xBB\xBF// \xC3\xA9\r\n"},
+        {"mark elsewhere is text", "x\xEF\xBB\xBF\n", {"x\xEF\xBB\xBF", ""}, "x\xEF\xBB\xBF\r\n"},
+        {"part of a mark is text", "\xEF\xBBx\n", {"\xEF\xBBx", ""}, "\xEF\xBBx\r\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszName);
+        const std::string strPath = folder.File("bom.c");
+        WriteBytes(strPath, row.bytes);
+        CDocumentTextFile document;
+        ASSERT_TRUE(document.OnOpenDocument(strPath));
+        EXPECT_EQ(row.lines, DocumentLines(document));
+        ASSERT_TRUE(document.SaveToFile(strPath));
+        EXPECT_EQ(row.saved, ReadBytes(strPath));
+    }
+    // A new text has no mark, though the text before it came with one.
+    WriteBytes(folder.File("bom.c"), "\xEF\xBB\xBFx\r\n");
+    CDocumentTextFile document;
+    ASSERT_TRUE(document.OnOpenDocument(folder.File("bom.c")));
+    document.ResetContents();
+    ASSERT_TRUE(document.SaveToFile(folder.File("new.c")));
+    EXPECT_EQ("\r\n", ReadBytes(folder.File("new.c")));
+}
+
+// Only a regular file is opened: a device or a named pipe fails as a missing file does, quietly
+// and before it is read (a device without an end ran out of memory, a pipe held the open for ever).
+TEST_F(TextDocumentTest, AFileThatIsNotARegularFileIsNotRead) {
+    const std::string strPipe = folder.File("pipe.c");
+    ASSERT_EQ(0, ::mkfifo(strPipe.c_str(), 0600));
+    platform::CScriptedModalHook hook;
+    for (const std::string& strPath : {std::string("/dev/zero"), std::string("/dev/null"), strPipe}) {
+        SCOPED_TRACE(strPath);
+        CDocumentTextFile document;
+        EXPECT_FALSE(document.OnOpenDocument(strPath));
+    }
+    EXPECT_EQ(0u, hook.Texts().size());
+}
+
 } // namespace

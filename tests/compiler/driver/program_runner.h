@@ -30,9 +30,9 @@ class ProgramRunnerFixture : public DriverFixture {
         theSettings.CreateMotorSetupProlog = 0;
         COptimizationFlags flags = GetOptimizationFlags(theSettings);
         if (nOptimisations == optNone) {
-            flags = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+            flags = {0, 0, 0, 0, 0, 0, 0, 0, nBoundsCheck};
         } else if (nOptimisations == optAll) {
-            flags = {1, 1, 1, 1, 1, 1, 1, 1, 0};
+            flags = {1, 1, 1, 1, 1, 1, 1, 1, nBoundsCheck};
         }
         PutOptimizationFlags(theSettings, flags);
         strFault.clear();
@@ -71,6 +71,9 @@ class ProgramRunnerFixture : public DriverFixture {
     // programs that must never end keep this small; generated programs always end, however long
     // their counted loops run.
     int nStepLimit = 2000000;
+    // The run-time bounds check under both sets of switches: off, or on as the default settings
+    // have it.
+    int nBoundsCheck = 0;
 
     // A global's final value; -99999 when there is no such variable.
     int32_t Global(const std::string& strName) const {

@@ -309,7 +309,8 @@ Expr CGenerator::Index(int nSize) {
     const Variable& v = candidates[static_cast<size_t>(Pick(static_cast<int>(candidates.size())))];
     const std::string strMask = std::to_string(nSize - 1);
     if (Chance(50))
-        return {"(" + v.strName + " & " + strMask + ")", "(" + CName(v) + " & " + strMask + ")", tShort, false};
+        return {"(" + v.strName + " & " + strMask + ")", "(" + CName(v) + " & " + strMask + ")", tShort,
+                false};
     const std::string strAdd = std::to_string(1 + Pick(5));
     const std::string r = "((" + v.strName + " + " + strAdd + ") & " + strMask + ")";
     const std::string c = "((int16_t)(" + CName(v) + " + " + strAdd + ") & " + strMask + ")";
@@ -1225,6 +1226,7 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
     for (int i = 0; i < nFunctions; ++i)
         DefineFunction(i);
 
+    const size_t nMainRobot = strRobot.size(), nMainC = strC.size();
     strRobot += "task main()\n";
     strC += "static void robot_main(void)\n";
     StartSegment();
@@ -1234,9 +1236,18 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
     nCounters = 0;
     DeclareLocals(Pick(3));
     Statements(4 + Pick(8), 0, false);
+    if (Has(rfStudentPrograms))
+        Both("student();");
     --nIndent;
     Both("}");
     locals.clear();
+    // The student pieces come from a seed drawn last, so the rest stays as the seed made it.
+    StudentPart student;
+    if (Has(rfStudentPrograms)) {
+        student = GenerateStudentPart(static_cast<uint32_t>(random()), bRcx, nFeatures);
+        strRobot.insert(nMainRobot, student.strRobot);
+        strC.insert(nMainC, student.strC);
+    }
 
     // The C side prints what the robot side reads back.
     strC += "void " + strEntry + "(void)\n{\n  robot_main();\n";
@@ -1257,8 +1268,9 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
                     strInstance + "." + m.strName + (m.nSize > 0 ? "[" + std::to_string(i) + "]" : "");
                 strC += "  printf(\"" + e + " = %ld\\n\", (long)" + e + ");\n";
             }
-    strC += "}\n";
+    strC += student.strPrints + "}\n";
     std::vector<std::string> names = {"s0", "sa", "TRecord", "robot_main", "negate", "quotient"};
+    names.insert(names.end(), student.names.begin(), student.names.end());
     for (const Variable& v : globals)
         names.push_back(v.strName);
     for (const Array& a : arrays)

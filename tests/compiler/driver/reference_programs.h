@@ -27,27 +27,27 @@ enum eReferenceFeature : unsigned {
     rfWideValues = 1u << 5,            // short arithmetic into a long target, a short value
                                        // with a long constant
     // The families below came later; with them all off a seed makes the program it made before.
-    rfUnsignedBytes = 1u << 6,     // unsigned byte variables, elements, members and parameters
-    rfTypedefs = 1u << 7,          // typedef names (and a typedef of a typedef) of every type
-    rfStructs = 1u << 8,           // an array of structs, members of every width and a byte-array
-                                   // member
-    rfWrittenParameters = 1u << 9, // parameters (inline ones too) written by every assignment
-                                   // operator
-    rfComputedIndexes = 1u << 10,  // indexes from longs, members and elements (an element used as
-                                   // an index of another)
-    rfCasts = 1u << 11,            // casts of sub-expressions to every type, narrower and wider
-    rfOptimiserShapes = 1u << 12,  // statements the optimiser changes: stores made dead, constant
-                                   // conditions, arithmetic that changes nothing, values through
-                                   // a local
-    rfMixedDivisors = 1u << 13,    // divisors of every width, remainders into bytes of either
-                                   // signedness
-    rfStructCopies = 1u << 14,     // with rfStructs: whole structs assigned (globals, elements, a
-                                   // local)
-    rfByteReturns = 1u << 15,      // functions that return a byte or (with rfUnsignedBytes) an
-                                   // unsigned byte
-    rfWideSwitches = 1u << 16,     // switches on a variable of every width, cases at the ends of its
-                                   // range and (on a long) beyond a word: 65536 apart, equal in
-                                   // the low word
+    rfUnsignedBytes = 1u << 6,        // unsigned byte variables, elements, members and parameters
+    rfTypedefs = 1u << 7,             // typedef names (and a typedef of a typedef) of every type
+    rfStructs = 1u << 8,              // an array of structs, members of every width and a byte-array
+                                      // member
+    rfWrittenParameters = 1u << 9,    // parameters (inline ones too) written by every assignment
+                                      // operator
+    rfComputedIndexes = 1u << 10,     // indexes from longs, members and elements (an element used as
+                                      // an index of another)
+    rfCasts = 1u << 11,               // casts of sub-expressions to every type, narrower and wider
+    rfOptimiserShapes = 1u << 12,     // statements the optimiser changes: stores made dead, constant
+                                      // conditions, arithmetic that changes nothing, values through
+                                      // a local
+    rfMixedDivisors = 1u << 13,       // divisors of every width, remainders into bytes of either
+                                      // signedness
+    rfStructCopies = 1u << 14,        // with rfStructs: whole structs assigned (globals, elements, a
+                                      // local)
+    rfByteReturns = 1u << 15,         // functions that return a byte or (with rfUnsignedBytes) an
+                                      // unsigned byte
+    rfWideSwitches = 1u << 16,        // switches on a variable of every width, cases at the ends of its
+                                      // range and (on a long) beyond a word: 65536 apart, equal in
+                                      // the low word
     rfByteNegation = 1u << 17,        // bytes of either signedness negated and complemented (a
                                       // byte's lowest value negated)
     rfConstantCasts = 1u << 18,       // with rfCasts: casts of constants too, (byte) 200,
@@ -57,6 +57,15 @@ enum eReferenceFeature : unsigned {
                                       // members declared with another spelling of the type
     rfByteComparisons = 1u << 20,     // two bytes of one signedness compared as they stand
                                       // (variables, elements, members), not widened by arithmetic
+    // With either of the two below, pieces as students write them (student(), run last by task
+    // main), compiled with the bounds check on as the default settings have it:
+    rfStudentGuards = 1u << 21, // guards before an element or a division, calls and changes on
+                                // the right of && and ||: an insertion sort, a linear search
+    rfStudentPlaces = 1u << 22, // a ring buffer through reference parameters whose index the
+                                // body, a callee or another argument moves; an element used
+                                // unmasked as another's index; inline bodies with initialised
+                                // locals of several widths given a long element
+    rfStudentPrograms = rfStudentGuards | rfStudentPlaces,
     rfFirstFamilies = (1u << 6) - 1,
     rfAll = ~0u,
 };
@@ -71,3 +80,13 @@ struct ReferenceProgram {
 // The program of a seed for the RCX (bRcx) or the NXT and TETRIX. strEntry names the C function.
 ReferenceProgram GenerateReferenceProgram(uint32_t nSeed, bool bRcx, unsigned nFeatures,
                                           const std::string& strEntry);
+
+// The student pieces of a program (rfStudentGuards, rfStudentPlaces as nFeatures has them), both
+// spellings: globals, helpers and a
+// function student() that runs them, to stand before task main (which calls student() last);
+// the C lines that print the globals, in declaration order; the C text's file-scope names.
+struct StudentPart {
+    std::string strRobot, strC, strPrints;
+    std::vector<std::string> names;
+};
+StudentPart GenerateStudentPart(uint32_t nSeed, bool bRcx, unsigned nFeatures);

@@ -15,10 +15,10 @@
 //   VELTRA_REFERENCE_OUT       a folder that receives each differing program and both outputs
 //   VELTRA_REFERENCE_WRITE     a folder that receives every generated robot program, as
 //                              PLATFORM-SEED.c (for the debugger's run against the probe's)
-#include "tests/compiler/driver/program_runner.h"
-#include "tests/compiler/driver/reference_programs.h"
 #include "support/compile_helper.h"
 #include "support/program_globals.h"
+#include "tests/compiler/driver/program_runner.h"
+#include "tests/compiler/driver/reference_programs.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +141,8 @@ class ReferenceTest : public ProgramRunnerFixture {
         int nDifferences = 0;
         for (const Sample& s : samples) {
             theSettings.PlatformType = s.pPlatform->nType;
+            // The student pieces run at the default settings: the bounds check on.
+            nBoundsCheck = (s.nFeatures & rfStudentPrograms) != 0 ? 1 : 0;
             const auto it = host.find(s.strEntry);
             const std::vector<std::string> expected =
                 it == host.end() ? std::vector<std::string>() : it->second;
