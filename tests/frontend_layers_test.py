@@ -30,7 +30,7 @@ FLOORS = [
 PARTS = {
     'preprocessor': re.compile(r'preprocessor_(helpers|conditionals|directives|macro_definitions|pragmas|'
                                r'predefined_symbols)$'),
-    'symbols': re.compile(r'symbol_(factories|library_items|procedures|typedefs|variables)$'),
+    'symbols': re.compile(r'symbol_(factories|library_items|operand_names|procedures|typedefs|variables)$'),
     'parser': re.compile(r'(declaration|expression|statement|type)_parser$'),
 }
 
@@ -42,8 +42,7 @@ STILL_UPWARD = {
     ('expressions.cpp', 'statements'), ('initializers.cpp', 'parser'), ('macros.cpp', 'symbol_report'),
     ('macros.h', 'preprocessor'), ('preprocessor_helpers.h', 'parser'), ('source_file.cpp', 'source_file_list'),
     ('source_file_list.cpp', 'precompiled_headers'), ('statements.cpp', 'code_segments'),
-    ('statements.cpp', 'parser'), ('symbol_table.cpp', 'symbol_report'), ('symbol_table.cpp', 'symbols'),
-    ('symbol_variables.cpp', 'symbol_report'), ('symbols.cpp', 'symbol_report'),
+    ('statements.cpp', 'parser'), ('symbol_table.cpp', 'symbols'),
     ('tokenizer.cpp', 'source_file_list'), ('types.cpp', 'symbol_table'), ('types.cpp', 'symbols'),
     ('types.cpp', 'syntax_node'), ('types.cpp', 'type_texts'),
 }

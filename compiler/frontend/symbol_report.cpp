@@ -403,6 +403,12 @@ void AppendSymbolReferenceColumns(CSymbol* pSymbol, CDocumentWithText* pDocument
     }
 }
 
+void CSymbol::WriteListingLine(CDocumentWithText* pDocument) {
+    // The macro classes write their own line; the guard keeps one that does not from looping.
+    if (!IsMacro())
+        WriteSymbolListingLine(this, pDocument);
+}
+
 void WriteSymbolListingLine(CSymbol* pSymbol, CDocumentWithText* pDocument) {
     if (!pSymbol || !pDocument)
         return;
@@ -697,43 +703,4 @@ void WriteAllDeclarations(CSymbolTable* pTable) {
             continue;
         NameParts(pVariable, nAddress, "", 0);
     }
-}
-
-// ---- the operand name map ------------------------------------------------------------------------
-
-void ClearOperandNameMap() {
-    for (CSymbol** pEntry : TheCompilation().filledOperandNames)
-        *pEntry = nullptr;
-    TheCompilation().filledOperandNames.clear();
-}
-
-void RegisterOperandName(CVariableSymbol* pVariable) {
-    if (!pVariable || !pVariable->IsDeclaredVariable() || !pVariable->GetConstructorFlag())
-        return;
-    const int nSourceType = pVariable->opValue.GetSourceType();
-    const int32_t nValue = pVariable->opValue.GetValue();
-    const bool bDirect = nSourceType != 2 && nSourceType != 4 && nSourceType != 6 && nSourceType != 7 &&
-                         nSourceType != 43 && nSourceType != 45 && nSourceType != 52 && nSourceType != 63;
-    if (!bDirect || nSourceType < 0 || nSourceType >= kOperandNameSourceTypes || nValue < 0 ||
-        nValue >= kOperandNameValues)
-        return;
-    CSymbol*& pEntry = TheCompilation().apOperandNames[nSourceType][nValue];
-    if (!pEntry)
-        TheCompilation().filledOperandNames.push_back(&pEntry);
-    pEntry = pVariable;
-}
-
-void ForgetOperandName(const CSymbol* pSymbol) {
-    if (!pSymbol)
-        return;
-    for (CSymbol** pEntry : TheCompilation().filledOperandNames)
-        if (*pEntry == pSymbol)
-            *pEntry = nullptr; // stays listed: the next clear finds it empty
-}
-
-CSymbol* GetOperandName(int nSourceType, int nValue) {
-    if (nSourceType < 0 || nSourceType >= kOperandNameSourceTypes || nValue < 0 ||
-        nValue >= kOperandNameValues)
-        return nullptr;
-    return TheCompilation().apOperandNames[nSourceType][nValue];
 }
