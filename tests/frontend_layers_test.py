@@ -13,12 +13,13 @@ FRONTEND = 'compiler/frontend'
 
 # The floors from the lowest up, each module in its order: a module includes only those before it.
 FLOORS = [
-    ('state and reporting', ['compile_state', 'compile_interfaces', 'compile_fields', 'compile_messages']),
+    ('state and reporting', ['compile_state', 'compile_interfaces', 'compile_fields', 'compile_messages',
+                             'parser_state']),
     ('characters, tokens and files', ['token', 'operator_table', 'token_tables', 'tokenizer', 'source_file',
                                       'source_file_list', 'precompiled_headers']),
     ('symbols and types', ['types', 'symbol_table', 'symbols', 'type_texts']),
     ('preprocessor and macros', ['macros', 'preprocessor', 'config_compile', 'symbol_match_list']),
-    ('syntax nodes', ['syntax_node', 'initializer_queries', 'expressions', 'statements', 'code_segments',
+    ('syntax nodes', ['syntax_node', 'initializer_queries', 'expressions', 'statements', 'call_expressions', 'code_segments',
                       'initializers', 'calls']),
     ('the compiler\'s tables', ['compiler_tables']),
     ('parsers', ['parser']),
@@ -37,14 +38,10 @@ PARTS = {
 # The includes that still run up, each to be undone by an interface the higher module installs or
 # by moving what the lower one needs down: none may be added, and one that is gone leaves the list.
 STILL_UPWARD = {
-    ('code_segments.cpp', 'calls'), ('code_segments.cpp', 'initializers'), ('code_segments.cpp', 'parser'),
-    ('compile_messages.cpp', 'source_file_list'), ('compile_messages.cpp', 'tokenizer'),
-    ('expressions.cpp', 'statements'), ('initializers.cpp', 'parser'), ('macros.cpp', 'symbol_report'),
-    ('macros.h', 'preprocessor'), ('preprocessor_helpers.h', 'parser'), ('source_file.cpp', 'source_file_list'),
-    ('source_file_list.cpp', 'precompiled_headers'), ('statements.cpp', 'code_segments'),
-    ('statements.cpp', 'parser'), ('symbol_table.cpp', 'symbols'),
-    ('tokenizer.cpp', 'source_file_list'), ('types.cpp', 'symbol_table'), ('types.cpp', 'symbols'),
-    ('types.cpp', 'syntax_node'), ('types.cpp', 'type_texts'),
+    ('compile_messages.cpp', 'source_file_list'), ('source_file.cpp', 'source_file_list'),
+    ('symbol_table.cpp', 'symbols'), ('types.cpp', 'symbol_table'), ('types.cpp', 'symbols'),
+    ('types.cpp', 'syntax_node'), ('types.cpp', 'type_texts'), ('macros.h', 'preprocessor'),
+    ('macros.cpp', 'symbol_report'), ('initializers.cpp', 'parser'), ('preprocessor_helpers.h', 'parser'),
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"compiler/frontend/([A-Za-z0-9_]+)\.h"', re.M)

@@ -11,6 +11,7 @@
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/initializers.h"
 #include "compiler/frontend/preprocessor.h"
+#include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/tokenizer.h"
 #include "compiler/ir/compile_options.h"
@@ -18,16 +19,6 @@
 #include "core/slot.h"
 
 #include <cstdio>
-
-void CParserState::Reset() {
-    bUnsignedNoteGiven = false;
-    bDoubleNoteGiven = false;
-    nTokensConsumed = 0;
-    nNestingDepth = 0;
-    nExpressionDepth = 0;
-    nExpressionOperators = 0;
-    bParseAbandoned = false;
-}
 
 void ResetParserState() {
     TheCompilation().parserState.Reset();
@@ -63,17 +54,6 @@ bool CountExpressionOperator() {
     return false;
 }
 
-void AbandonParse() {
-    if (TheCompilation().parserState.bParseAbandoned)
-        return;
-    TheCompilation().parserState.bParseAbandoned = true;
-    HoldCompileMessages(true);
-}
-
-bool IsParseAbandoned() {
-    return TheCompilation().parserState.bParseAbandoned;
-}
-
 void FinishAbandonedParse() {
     if (!TheCompilation().parserState.bParseAbandoned)
         return;
@@ -93,6 +73,64 @@ void FinishAbandonedParse() {
 }
 
 CTypeDescriptor g_defaultDeclarationType = g_typeVoid;
+
+// ---- the symbols' services -----------------------------------------------------------------------
+
+namespace {
+
+class CFrontEndSymbolServices : public ISymbolServices {
+  public:
+    std::string GetCodeSegmentName(CBlockStatement* pBlock) override {
+        CCodeSegment* pSegment = pBlock ? pBlock->GetEnclosingCodeSegment() : nullptr;
+        if (!pSegment || pSegment == TheCompilation().pProgramNodeBlock)
+            return std::string();
+        return pSegment->GetSegmentName();
+    }
+    CBlockStatement* GetEnclosingCodeSegment(CBlockStatement* pBlock) override {
+        if (!pBlock)
+            return nullptr;
+        CCodeSegment* pSegment = pBlock->GetEnclosingCodeSegment();
+        return pSegment ? pSegment : pBlock;
+    }
+    int32_t GetBlockBaseAddress(CBlockStatement* pBlock) override {
+        if (!pBlock)
+            return 0;
+        if (pBlock == pBlock->GetEnclosingCodeSegment())
+            return std::max<int32_t>(pBlock->GetSegmentValue(), 0);
+        return pBlock->nBlockBaseAddress;
+    }
+    bool IsRegisteredFile(int nFileIndex) override {
+        return nFileIndex >= 0 && nFileIndex < TheCompilation().sourceFiles.GetCount() &&
+               TheCompilation().sourceFiles.GetFile(nFileIndex);
+    }
+    bool IsSystemIncludeFile(int nFileIndex) override { return ::IsSystemIncludeFile(nFileIndex); }
+    bool IsFeatureIncludeFile(int nFileIndex) override {
+        CSourceFile* pFile = (nFileIndex >= 0 && nFileIndex < TheCompilation().sourceFiles.GetCount())
+                                 ? TheCompilation().sourceFiles.GetFile(nFileIndex)
+                                 : nullptr;
+        return pFile && pFile->GetKind() == sfFeatureInclude;
+    }
+    bool IsFlaggedSystemFile(int nFileIndex) override {
+        return nFileIndex != 0 && IsMarkedSourceFile(nFileIndex);
+    }
+    bool IsInitializerConstant(CInitializer* pInitializer) override {
+        return pInitializer && pInitializer->IsConstant();
+    }
+    void DeleteInitializer(CInitializer* pInitializer) override { DeleteInitializerTree(pInitializer); }
+    CBlockStatement* GetCurrentScope() override {
+        return TheCompilation().pCurrentScope ? TheCompilation().pCurrentScope
+                                              : TheCompilation().pProgramNodeBlock;
+    }
+    int GetCompilePass() override { return TheCompilation().nCompilePass; }
+};
+
+CFrontEndSymbolServices g_frontEndSymbolServices;
+
+} // namespace
+
+void InstallFrontEndSymbolServices() {
+    SetSymbolServices(&g_frontEndSymbolServices);
+}
 
 // ---- operator precedence -----------------------------------------------------------------------
 
