@@ -13,14 +13,13 @@ FRONTEND = 'compiler/frontend'
 
 # The floors from the lowest up, each module in its order: a module includes only those before it.
 FLOORS = [
-    ('state and reporting', ['compile_state', 'compile_interfaces', 'compile_fields', 'compile_messages',
-                             'parser_state']),
+    ('state and reporting', ['compile_state', 'compile_interfaces', 'compile_fields', 'compile_messages']),
     ('characters, tokens and files', ['token', 'operator_table', 'token_tables', 'tokenizer', 'source_file',
-                                      'source_file_list', 'precompiled_headers']),
+                                      'source_file_list', 'precompiled_headers', 'parser_state']),
     ('symbols and types', ['types', 'symbol_table', 'symbols', 'type_texts']),
     ('preprocessor and macros', ['macros', 'preprocessor', 'config_compile', 'symbol_match_list']),
-    ('syntax nodes', ['syntax_node', 'initializer_queries', 'expressions', 'statements', 'call_expressions', 'code_segments',
-                      'initializers', 'calls']),
+    ('syntax nodes', ['syntax_node', 'initializer_queries', 'expressions', 'statements', 'call_expressions',
+                      'code_segments', 'initializers', 'calls']),
     ('the compiler\'s tables', ['compiler_tables']),
     ('parsers', ['parser']),
     ('checks and folding', ['expression_checks', 'statement_checks', 'constant_folding', 'symbol_report']),
@@ -32,7 +31,7 @@ PARTS = {
     'preprocessor': re.compile(r'preprocessor_(helpers|conditionals|directives|macro_definitions|pragmas|'
                                r'predefined_symbols)$'),
     'symbols': re.compile(r'symbol_(factories|library_items|operand_names|procedures|typedefs|variables)$'),
-    'parser': re.compile(r'(declaration|expression|statement|type)_parser$'),
+    'parser': re.compile(r'(declaration|expression|initializer|statement|type)_parser$'),
 }
 
 # The includes that still run up, each to be undone by an interface the higher module installs or
@@ -41,7 +40,7 @@ STILL_UPWARD = {
     ('compile_messages.cpp', 'source_file_list'), ('source_file.cpp', 'source_file_list'),
     ('symbol_table.cpp', 'symbols'), ('types.cpp', 'symbol_table'), ('types.cpp', 'symbols'),
     ('types.cpp', 'syntax_node'), ('types.cpp', 'type_texts'), ('macros.h', 'preprocessor'),
-    ('macros.cpp', 'symbol_report'), ('initializers.cpp', 'parser'), ('preprocessor_helpers.h', 'parser'),
+   
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"compiler/frontend/([A-Za-z0-9_]+)\.h"', re.M)

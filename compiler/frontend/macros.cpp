@@ -5,7 +5,6 @@
 #include "compiler/frontend/macros.h"
 
 #include "compiler/frontend/compile_messages.h"
-#include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/ir/compile_options.h"
 #include "core/info_output.h"
@@ -40,22 +39,6 @@ CPreprocessorSymbol::~CPreprocessorSymbol() {
     // A frame still replaying this symbol must not reach it any more.
     if (bInUse && TheCompilation().pPreprocessor)
         TheCompilation().pPreprocessor->ForgetSymbol(this);
-}
-
-void CPreprocessorSymbol::WriteListingLine(CDocumentWithText* pDocument) {
-    if (!pDocument || bSuperseded || dynamic_cast<const CMacroParameterSymbol*>(this))
-        return;
-    if ((bInSystemFile || posDeclared.nFileIndex < 0) && CompileOptions().ViewIncludeSymbols <= 1)
-        return;
-    std::string strColumn = GetDisplayName();
-    if (strColumn.size() < 28)
-        strColumn.append(28 - strColumn.size(), ' ');
-    AppendTextLines(pDocument, sevNone, 20, strColumn, posDeclared);
-    if (auto* pTextFile = dynamic_cast<CDocumentTextFile*>(pDocument)) {
-        const std::string strBody = GetBodyText() + " ";
-        AppendRawTextToDocument(pTextFile, strBody, 27, true);
-        AppendSymbolReferenceColumns(this, pDocument, int(strColumn.size() + strBody.size()));
-    }
 }
 
 void CPreprocessorSymbol::Release() {

@@ -147,18 +147,6 @@ void InitParser() {
 
 // ---- the token source --------------------------------------------------------------------------
 
-namespace {
-const CToken g_endOfInput = [] {
-    CToken token;
-    token.nCode = tokEOF;
-    return token;
-}();
-} // namespace
-
-const CToken& EndOfInputToken() {
-    return g_endOfInput;
-}
-
 bool IsProgramTableCurrent() {
     return TheCompilation().pCurrentSymbolTable &&
            TheCompilation().pCurrentSymbolTable->OnResetSymbol(nullptr);

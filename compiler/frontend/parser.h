@@ -97,22 +97,6 @@ int GetOperatorPrecedence(int nCode);
 
 // ---- the token source --------------------------------------------------------------------------
 
-// The current token (the look-ahead) and the token consumed last; a default token (end of input)
-// when no token source is active or the parse was abandoned. Inline: the parser asks for the
-// look-ahead several times for every token it reads.
-const CToken& EndOfInputToken();
-inline const CToken& CurrentToken() {
-    const CCompilation& compilation = TheCompilation();
-    if (!compilation.pCurrentTokenSource || compilation.parserState.bParseAbandoned)
-        return EndOfInputToken();
-    return compilation.pCurrentTokenSource->currentToken;
-}
-inline const CToken& PreviousToken() {
-    const CCompilation& compilation = TheCompilation();
-    if (!compilation.pCurrentTokenSource || compilation.parserState.bParseAbandoned)
-        return EndOfInputToken();
-    return compilation.pCurrentTokenSource->previousToken;
-}
 inline int CurrentCode() {
     return CurrentToken().nCode;
 }
@@ -223,6 +207,15 @@ class CMacroReferenceExpr : public CExpression {
 
 // The statement at the current token, checked; null when the form yields none. bMainBody is set
 // only by the program node's top-level loop (a "{" there opens the body of task main).
+// The initialisers after "=" (initializer_parser.cpp); an initialiser takes the current token's
+// place as it is made.
+class CInitializer;
+class CInitializerList;
+// initializer = "{" initializer-list "}" | expression
+CInitializer* ParseInitializer();
+// initializer-list = initializer { "," initializer } [","]   (after the "{")
+CInitializerList* ParseInitializerList();
+
 CStatement* ParseStatement(CBlockStatement* pEnclosing, bool bMainBody);
 CBlockStatement* ParseBlock(const char* pszKindName, CBlockStatement* pEnclosing);
 void ParseBlockBody(CBlockStatement* pBlock, bool bEnterScope, bool bConsumeCloseBrace,

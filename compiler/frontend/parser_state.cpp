@@ -23,3 +23,15 @@ void AbandonParse() {
 bool IsParseAbandoned() {
     return TheCompilation().parserState.bParseAbandoned;
 }
+
+namespace {
+const CToken g_endOfInput = [] {
+    CToken token;
+    token.nCode = tokEOF;
+    return token;
+}();
+} // namespace
+
+const CToken& EndOfInputToken() {
+    return g_endOfInput;
+}

@@ -1,8 +1,9 @@
-// The parser's per-compile state and the abandoned parse, below the modules that give a parse up
-// (the preprocessor past its expansion limit, a block past the scope levels) and the parser
-// that reads them.
+// The parser's per-compile state, the abandoned parse and the token the parse stands at, below the modules
+// that give a parse up (the preprocessor past its expansion limit, a block past the scope levels), the nodes
+// that take the current token's place, and the parser that reads them.
 #pragma once
 #include "compiler/frontend/compile_state.h"
+#include "compiler/frontend/tokenizer.h"
 
 #include <cstdint>
 
@@ -33,3 +34,22 @@ struct CParserState {
 // the messages of the levels that unwind are held back.
 void AbandonParse();
 bool IsParseAbandoned();
+
+// ---- the token source --------------------------------------------------------------------------
+
+// The current token (the look-ahead) and the token consumed last; a default token (end of input)
+// when no token source is active or the parse was abandoned. Inline: the parser asks for the
+// look-ahead several times for every token it reads.
+const CToken& EndOfInputToken();
+inline const CToken& CurrentToken() {
+    const CCompilation& compilation = TheCompilation();
+    if (!compilation.pCurrentTokenSource || compilation.parserState.bParseAbandoned)
+        return EndOfInputToken();
+    return compilation.pCurrentTokenSource->currentToken;
+}
+inline const CToken& PreviousToken() {
+    const CCompilation& compilation = TheCompilation();
+    if (!compilation.pCurrentTokenSource || compilation.parserState.bParseAbandoned)
+        return EndOfInputToken();
+    return compilation.pCurrentTokenSource->previousToken;
+}

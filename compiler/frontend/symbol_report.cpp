@@ -7,6 +7,7 @@
 
 #include "compiler/frontend/compile_interfaces.h"
 #include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/macros.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/symbol_table.h"
@@ -400,6 +401,23 @@ void AppendSymbolReferenceColumns(CSymbol* pSymbol, CDocumentWithText* pDocument
             else
                 AppendRawTextToDocument(pTextFile, piece.strText, piece.nColour, true);
         }
+    }
+}
+
+// A macro's line: its name, its body and the reference columns.
+void CPreprocessorSymbol::WriteListingLine(CDocumentWithText* pDocument) {
+    if (!pDocument || bSuperseded || dynamic_cast<const CMacroParameterSymbol*>(this))
+        return;
+    if ((bInSystemFile || posDeclared.nFileIndex < 0) && CompileOptions().ViewIncludeSymbols <= 1)
+        return;
+    std::string strColumn = GetDisplayName();
+    if (strColumn.size() < 28)
+        strColumn.append(28 - strColumn.size(), ' ');
+    AppendTextLines(pDocument, sevNone, 20, strColumn, posDeclared);
+    if (auto* pTextFile = dynamic_cast<CDocumentTextFile*>(pDocument)) {
+        const std::string strBody = GetBodyText() + " ";
+        AppendRawTextToDocument(pTextFile, strBody, 27, true);
+        AppendSymbolReferenceColumns(this, pDocument, int(strColumn.size() + strBody.size()));
     }
 }
 
