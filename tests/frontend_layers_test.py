@@ -22,7 +22,7 @@ FLOORS = [
                       'code_segments', 'initializers', 'calls']),
     ('the compiler\'s tables', ['compiler_tables']),
     ('parsers', ['parser']),
-    ('checks and folding', ['expression_checks', 'statement_checks', 'constant_folding', 'symbol_report']),
+    ('checks and folding', ['expression_checks', 'operand_type_checks', 'statement_checks', 'constant_folding', 'symbol_report']),
     ('the program', ['program_node', 'compile_reset']),
 ]
 
@@ -38,9 +38,7 @@ PARTS = {
 # by moving what the lower one needs down: none may be added, and one that is gone leaves the list.
 STILL_UPWARD = {
     ('compile_messages.cpp', 'source_file_list'), ('source_file.cpp', 'source_file_list'),
-    ('symbol_table.cpp', 'symbols'), ('types.cpp', 'symbol_table'), ('types.cpp', 'symbols'),
-    ('types.cpp', 'syntax_node'), ('types.cpp', 'type_texts'), ('macros.h', 'preprocessor'),
-   
+    ('types.cpp', 'symbols'), ('symbol_table.cpp', 'symbols'), ('macros.h', 'preprocessor'),
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"compiler/frontend/([A-Za-z0-9_]+)\.h"', re.M)
