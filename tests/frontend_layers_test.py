@@ -17,7 +17,7 @@ FLOORS = [
     ('characters, tokens and files', ['token', 'operator_table', 'token_tables', 'tokenizer', 'source_file',
                                       'source_file_list', 'precompiled_headers', 'parser_state']),
     ('symbols and types', ['types', 'symbol_table', 'symbols', 'type_texts']),
-    ('preprocessor and macros', ['macros', 'preprocessor', 'config_compile', 'symbol_match_list']),
+    ('preprocessor and macros', ['input_frame', 'macros', 'preprocessor', 'config_compile', 'symbol_match_list']),
     ('syntax nodes', ['syntax_node', 'initializer_queries', 'expressions', 'statements', 'call_expressions',
                       'code_segments', 'initializers', 'calls']),
     ('the compiler\'s tables', ['compiler_tables']),
@@ -28,7 +28,7 @@ FLOORS = [
 
 # Files that are parts of one module.
 PARTS = {
-    'preprocessor': re.compile(r'preprocessor_(helpers|conditionals|directives|macro_definitions|pragmas|'
+    'preprocessor': re.compile(r'preprocessor_(helpers|conditionals|directives|macro_definitions|macro_expansion|pragmas|'
                                r'predefined_symbols)$'),
     'symbols': re.compile(r'symbol_(factories|library_items|operand_names|procedures|typedefs|variables)$'),
     'parser': re.compile(r'(declaration|expression|initializer|statement|type)_parser$'),
@@ -38,7 +38,7 @@ PARTS = {
 # by moving what the lower one needs down: none may be added, and one that is gone leaves the list.
 STILL_UPWARD = {
     ('compile_messages.cpp', 'source_file_list'), ('source_file.cpp', 'source_file_list'),
-    ('types.cpp', 'symbols'), ('symbol_table.cpp', 'symbols'), ('macros.h', 'preprocessor'),
+    ('types.cpp', 'symbols'), ('symbol_table.cpp', 'symbols'),
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"compiler/frontend/([A-Za-z0-9_]+)\.h"', re.M)
