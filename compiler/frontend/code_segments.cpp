@@ -1,6 +1,8 @@
 // Code segments as the parser makes them: tasks, procedures, inline and intrinsic procedures. A
-// segment defines its procedure symbol when it is constructed; the subroutine numbering and the
-// main-task search run over the finished tree (the program node's whole-program walks).
+// segment defines its procedure symbol when it is constructed (those constructors stand with the
+// parsers, statement_parser.cpp and declaration_parser.cpp, which call the procedure definition
+// above this file); the subroutine numbering and the main-task search run over the finished tree
+// (the program node's whole-program walks).
 #include "compiler/frontend/code_segments.h"
 
 #include "compiler/frontend/compile_messages.h"

@@ -3,9 +3,9 @@
 // storage place. Result types and checks live in expression_checks.cpp, evaluation and
 // simplification in constant_folding.cpp.
 //
-// The walks through calls answer from the called procedure's body; a procedure whose body the
-// current walk has already entered is not entered again, so recursion cannot loop and each body
-// is walked at most once per question.
+// The walks through calls (call_expressions.cpp, above the statements) answer from the called
+// procedure's body; a procedure whose body the current walk has already entered is not entered
+// again, so recursion cannot loop and each body is walked at most once per question.
 #include "compiler/frontend/expressions.h"
 #include "compiler/frontend/operator_table.h"
 

@@ -1,7 +1,9 @@
-// Macros: definitions, expansion frames, argument collection and the display texts. A use of a
-// function-like macro makes its frame first (which opens the expansion and marks the macro in
-// use), then collects each argument into its parameter's body; the body's reference tokens open
-// the arguments again when the frame replays them. A macro met while it is in use is circular.
+// Macros: definitions, expansion frames and the display texts (the expansion and the argument
+// collection, which read the preprocessor's tokens, are preprocessor_macro_expansion.cpp; a
+// macro's listing line is the symbol report's). A use of a function-like macro makes its frame
+// first (which opens the expansion and marks the macro in use), then collects each argument into
+// its parameter's body; the body's reference tokens open the arguments again when the frame
+// replays them. A macro met while it is in use is circular.
 #include "compiler/frontend/macros.h"
 
 #include "compiler/frontend/compile_messages.h"

@@ -1,5 +1,6 @@
 // Parser support: the token expectations with their automatic repairs, the plain accept and skip
-// operations, the declaration record and its array-bound reader, and the operator precedence.
+// operations, the declaration record and its array-bound reader, the operator precedence, and the
+// symbols' services the parser installs.
 //
 // The repairs decide how many follow-on errors one typing error produces: a missing ';' before a
 // statement keyword or a '}', a ':' typed for ';' (and the other way round), a '}' typed for ']'
