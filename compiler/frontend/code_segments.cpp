@@ -1,14 +1,11 @@
 // Code segments as the parser makes them: tasks, procedures, inline and intrinsic procedures. A
-// segment defines its procedure symbol when it is constructed; the subroutine numbering and the
-// main-task search run over the finished tree (the program node's whole-program walks).
+// segment defines its procedure symbol when it is constructed (those constructors stand with the
+// parsers, statement_parser.cpp and declaration_parser.cpp, which call the procedure definition
+// above this file); the subroutine numbering and the main-task search run over the finished tree
+// (the program node's whole-program walks).
 #include "compiler/frontend/code_segments.h"
 
-#include "compiler/frontend/calls.h"
 #include "compiler/frontend/compile_messages.h"
-#include "compiler/frontend/initializers.h"
-#include "compiler/frontend/parser.h"
-#include "compiler/frontend/preprocessor.h"
-#include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/ir/compile_options.h"
 #include "core/compile_message.h"
@@ -84,29 +81,15 @@ void CCodeSegment::DetachFromSymbol() {
     pProcedureSymbol = nullptr;
 }
 
+CCodeSegment* GetCurrentCodeSegment() {
+    CCodeSegment* pSegment =
+        TheCompilation().pCurrentScope ? TheCompilation().pCurrentScope->GetEnclosingCodeSegment() : nullptr;
+    return pSegment ? pSegment->GetCodeListSegment() : nullptr;
+}
+
 // ---- tasks ---------------------------------------------------------------------------------------
 
-CTaskCodeSegment::CTaskCodeSegment(const CSourcePosition& position, const std::string& strName) {
-    pos = position;
-    posEnd = position;
-    pParentBlock =
-        TheCompilation().pCurrentScope ? TheCompilation().pCurrentScope->GetEnclosingCodeSegment() : nullptr;
-    CDeclarationType record;
-    InitDeclarationType(record);
-    pProcedureSymbol = DefineProcedure(this, procTask, strName, record, position, this);
-    if (pProcedureSymbol && pProcedureSymbol->nScopeLevel > 1)
-        pProcedureSymbol->ReportMessage(sevError, "Tasks must be defined at main scope level");
-    bAutoStart = TheCompilation().pPreprocessor && TheCompilation().pPreprocessor->GetAutoStartTasks();
-}
-
 // ---- procedures ----------------------------------------------------------------------------------
-
-CProcedureCodeSegment::CProcedureCodeSegment(const CDeclarationType& declaration, int nKind,
-                                             const std::string& strName) {
-    pProcedureSymbol = DefineProcedure(this, nKind, strName, declaration, PreviousToken().pos, this);
-    if (pProcedureSymbol && pProcedureSymbol->nScopeLevel > 1)
-        pProcedureSymbol->ReportMessage(sevError, "Functions must be defined at main scope level");
-}
 
 CProcedureCodeSegment::~CProcedureCodeSegment() {
     delete pParameterDeclarations;
@@ -160,62 +143,4 @@ CIntrinsicProcedureCodeSegment::CIntrinsicProcedureCodeSegment(const CDeclaratio
 CIntrinsicProcedureCodeSegment::~CIntrinsicProcedureCodeSegment() {
     delete pAsmList;
     pAsmList = nullptr;
-}
-
-// ---- the symbols' services -----------------------------------------------------------------------
-
-namespace {
-
-class CFrontEndSymbolServices : public ISymbolServices {
-  public:
-    std::string GetCodeSegmentName(CBlockStatement* pBlock) override {
-        CCodeSegment* pSegment = pBlock ? pBlock->GetEnclosingCodeSegment() : nullptr;
-        if (!pSegment || pSegment == TheCompilation().pProgramNodeBlock)
-            return std::string();
-        return pSegment->GetSegmentName();
-    }
-    CBlockStatement* GetEnclosingCodeSegment(CBlockStatement* pBlock) override {
-        if (!pBlock)
-            return nullptr;
-        CCodeSegment* pSegment = pBlock->GetEnclosingCodeSegment();
-        return pSegment ? pSegment : pBlock;
-    }
-    int32_t GetBlockBaseAddress(CBlockStatement* pBlock) override {
-        if (!pBlock)
-            return 0;
-        if (pBlock == pBlock->GetEnclosingCodeSegment())
-            return std::max<int32_t>(pBlock->GetSegmentValue(), 0);
-        return pBlock->nBlockBaseAddress;
-    }
-    bool IsRegisteredFile(int nFileIndex) override {
-        return nFileIndex >= 0 && nFileIndex < TheCompilation().sourceFiles.GetCount() &&
-               TheCompilation().sourceFiles.GetFile(nFileIndex);
-    }
-    bool IsSystemIncludeFile(int nFileIndex) override { return ::IsSystemIncludeFile(nFileIndex); }
-    bool IsFeatureIncludeFile(int nFileIndex) override {
-        CSourceFile* pFile = (nFileIndex >= 0 && nFileIndex < TheCompilation().sourceFiles.GetCount())
-                                 ? TheCompilation().sourceFiles.GetFile(nFileIndex)
-                                 : nullptr;
-        return pFile && pFile->GetKind() == sfFeatureInclude;
-    }
-    bool IsFlaggedSystemFile(int nFileIndex) override {
-        return nFileIndex != 0 && IsMarkedSourceFile(nFileIndex);
-    }
-    bool IsInitializerConstant(CInitializer* pInitializer) override {
-        return pInitializer && pInitializer->IsConstant();
-    }
-    void DeleteInitializer(CInitializer* pInitializer) override { DeleteInitializerTree(pInitializer); }
-    CBlockStatement* GetCurrentScope() override {
-        return TheCompilation().pCurrentScope ? TheCompilation().pCurrentScope
-                                              : TheCompilation().pProgramNodeBlock;
-    }
-    int GetCompilePass() override { return TheCompilation().nCompilePass; }
-};
-
-CFrontEndSymbolServices g_frontEndSymbolServices;
-
-} // namespace
-
-void InstallFrontEndSymbolServices() {
-    SetSymbolServices(&g_frontEndSymbolServices);
 }

@@ -185,6 +185,5 @@ struct CProgramCounters {
     void Reset();
 };
 
-// The symbols' services as the front end answers them: code-segment names and blocks, the file
-// kinds of the source-file registry, the initialisers, the current scope and the compile pass.
-void InstallFrontEndSymbolServices();
+// The current scope's enclosing code segment.
+CCodeSegment* GetCurrentCodeSegment();

@@ -1,7 +1,6 @@
 #include "compiler/frontend/compile_messages.h"
 
 #include "compiler/frontend/source_file_list.h"
-#include "compiler/frontend/tokenizer.h"
 #include "compiler/ir/compile_options.h"
 #include "core/slot.h"
 #include "core/text_line.h"

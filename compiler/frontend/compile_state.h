@@ -4,7 +4,8 @@
 // files declared (CCompilation::KeepSystemSymbols, also between compiles that reuse them), and the
 // exit deletes what the compiler made, and the compilation (eCompileReset::ShutDown). Tests use the
 // same reset, so that one process compiles many times with the same result. State added to the
-// compiler later is a member here too.
+// compiler later is a member here too. The object is made and reset in compile_reset.cpp, on the
+// front end's top floor, since it holds and resets the state of every module above this one.
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -7,7 +7,6 @@
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/config_compile.h"
 #include "compiler/frontend/preprocessor.h"
-#include "compiler/frontend/program_node.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/types.h"
@@ -95,14 +94,6 @@ void DefineParameterIntrinsics() {
         return;
     DefineOneParameterIntrinsic("parameterType", 2);
     DefineOneParameterIntrinsic("parameterIndex", 1);
-}
-
-void ShutdownCompiler() {
-    CompileShell().DropCurrentProgram();
-    DeleteKeptSystemNodes(); // while the symbols they name exist
-    DeleteCompilerTables();
-    SetColourNameLookup(nullptr);
-    RemoveConfigCompileHooks();
 }
 
 void DeleteCompilerTables() {

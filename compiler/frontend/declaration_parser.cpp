@@ -533,6 +533,14 @@ void FinishVariableDeclaration(CVariableDeclaration* pDeclaration) {
 
 // ---- procedures ----------------------------------------------------------------------------------
 
+// A procedure's code segment defines its procedure as it is made, at the name just read.
+CProcedureCodeSegment::CProcedureCodeSegment(const CDeclarationType& declaration, int nKind,
+                                             const std::string& strName) {
+    pProcedureSymbol = DefineProcedure(this, nKind, strName, declaration, PreviousToken().pos, this);
+    if (pProcedureSymbol && pProcedureSymbol->nScopeLevel > 1)
+        pProcedureSymbol->ReportMessage(sevError, "Functions must be defined at main scope level");
+}
+
 // procedure = "(" [parameter { "," parameter } ["," "..."]] ")" (";" | block | "asm" asm-list ";")
 // parameter = declaration-specifiers identifier ["=" initializer]
 CProcedureCodeSegment* ParseProcedure(CBlockStatement* pEnclosing, const std::string& strName,

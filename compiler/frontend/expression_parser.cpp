@@ -151,6 +151,11 @@ bool ParseConstantExpression(int32_t& nValue, CTypeDescriptor& type) {
     return true;
 }
 
+// The preprocessor's conditions and duration pragmas read their constant expressions here.
+// Installed at start-up, since the preprocessor stands below the parser.
+[[maybe_unused]] const bool g_bConstantExpressionReaderInstalled =
+    (SetConstantExpressionReader(&ParseConstantExpression), true);
+
 // ---- operands ------------------------------------------------------------------------------------
 
 // unary = string | number | postfix-operand | "sizeof" "(" expression ")" | signed-number

@@ -1,4 +1,4 @@
-// Initialisers: reading them after "=", checking their shape against the variable, and the
+// Initialisers: checking their shape against the variable, and the
 // deferred list of initial-value assignments of a code segment.
 //
 // The array check fills in a bound written "[]" from the values and flattens a list of lists into
@@ -9,12 +9,10 @@
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/expressions.h"
 #include "compiler/frontend/initializer_queries.h"
-#include "compiler/frontend/parser.h"
+#include "compiler/frontend/parser_state.h"
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/symbols.h"
 #include "core/compile_message.h"
-
-CInitializer::CInitializer() : pos(CurrentToken().pos) {}
 
 // ---- items ---------------------------------------------------------------------------------------
 
@@ -227,39 +225,6 @@ CExpression* GetInitializerFirstExpression(CInitializer* pInitializer) {
 
 int GetInitializerCount(const CInitializer* pInitializer) {
     return pInitializer ? pInitializer->GetCount() : 0;
-}
-
-// ---- reading -------------------------------------------------------------------------------------
-
-// initializer = "{" initializer-list "}" | expression
-CInitializer* ParseInitializer() {
-    CNestingLevel level;
-    if (!level.IsAllowed())
-        return nullptr;
-    if (AcceptToken(tokLeftBrace))
-        return ParseInitializerList();
-    CExpression* pValue = ParseExpressionAfterToken(false);
-    if (!pValue)
-        return nullptr;
-    return new CInitializerItem(pValue);
-}
-
-// initializer-list = initializer { "," initializer } [","]   (after the "{")
-CInitializerList* ParseInitializerList() {
-    auto* pList = new CInitializerList;
-    for (;;) {
-        CInitializer* pChild = ParseInitializer();
-        if (!pChild) {
-            ReportAtCurrentToken(sevError, "%s", "Invalid declaration list initialization");
-            DeleteInitializerTree(pList);
-            return nullptr;
-        }
-        pList->Append(pChild);
-        if (!AcceptToken(tokComma) || CurrentCode() == tokRightBrace)
-            break;
-    }
-    ExpectToken(tokRightBrace);
-    return pList;
 }
 
 // ---- string lengths ------------------------------------------------------------------------------

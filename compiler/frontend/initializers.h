@@ -104,11 +104,6 @@ CExpression* GetInitializerFirstExpression(CInitializer* pInitializer);
 // The number of items at the top of the tree (0 without an initialiser).
 int GetInitializerCount(const CInitializer* pInitializer);
 
-// initializer = "{" initializer-list "}" | expression
-CInitializer* ParseInitializer();
-// initializer-list = initializer { "," initializer } [","]   (after the "{")
-CInitializerList* ParseInitializerList();
-
 // A string constant holds at most 19 characters and its terminating zero; a longer one is
 // reported with one text wherever it is met, so that the copies of the report on one line merge.
 void ReportLongStringConstant(const std::string& strText, const CSourcePosition& position);

@@ -1,14 +1,16 @@
-// Macros: definitions, expansion frames, argument collection and the display texts. A use of a
-// function-like macro makes its frame first (which opens the expansion and marks the macro in
-// use), then collects each argument into its parameter's body; the body's reference tokens open
-// the arguments again when the frame replays them. A macro met while it is in use is circular.
+// Macros: definitions, expansion frames and the display texts (the expansion and the argument
+// collection, which read the preprocessor's tokens, are preprocessor_macro_expansion.cpp; a
+// macro's listing line is the symbol report's). A use of a function-like macro makes its frame
+// first (which opens the expansion and marks the macro in use), then collects each argument into
+// its parameter's body; the body's reference tokens open the arguments again when the frame
+// replays them. A macro met while it is in use is circular.
 #include "compiler/frontend/macros.h"
 
 #include "compiler/frontend/compile_messages.h"
-#include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/ir/compile_options.h"
 #include "core/info_output.h"
+#include "core/slot.h"
 #include "core/text_document.h"
 
 #include <algorithm>
@@ -36,39 +38,23 @@ CPreprocessorSymbol::CPreprocessorSymbol(const CToken& name, bool bEnter)
         g_macroNameKeys.set(MacroNameKey(GetName()));
 }
 
-CPreprocessorSymbol::~CPreprocessorSymbol() {
-    // A frame still replaying this symbol must not reach it any more.
-    if (bInUse && TheCompilation().pPreprocessor)
-        TheCompilation().pPreprocessor->ForgetSymbol(this);
+namespace {
+PfnForgetMacroSymbol g_pfnForgetMacroSymbol = nullptr;
+} // namespace
+
+PfnForgetMacroSymbol SetMacroSymbolForgetter(PfnForgetMacroSymbol pfnForget) {
+    return ReplaceSlot(g_pfnForgetMacroSymbol, pfnForget);
 }
 
-void CPreprocessorSymbol::WriteListingLine(CDocumentWithText* pDocument) {
-    if (!pDocument || bSuperseded || dynamic_cast<const CMacroParameterSymbol*>(this))
-        return;
-    if ((bInSystemFile || posDeclared.nFileIndex < 0) && CompileOptions().ViewIncludeSymbols <= 1)
-        return;
-    std::string strColumn = GetDisplayName();
-    if (strColumn.size() < 28)
-        strColumn.append(28 - strColumn.size(), ' ');
-    AppendTextLines(pDocument, sevNone, 20, strColumn, posDeclared);
-    if (auto* pTextFile = dynamic_cast<CDocumentTextFile*>(pDocument)) {
-        const std::string strBody = GetBodyText() + " ";
-        AppendRawTextToDocument(pTextFile, strBody, 27, true);
-        AppendSymbolReferenceColumns(this, pDocument, int(strColumn.size() + strBody.size()));
-    }
+CPreprocessorSymbol::~CPreprocessorSymbol() {
+    // A frame still replaying this symbol must not reach it any more.
+    if (bInUse && g_pfnForgetMacroSymbol)
+        g_pfnForgetMacroSymbol(this);
 }
 
 void CPreprocessorSymbol::Release() {
     EmptyBody();
     TakeSymbolOutOfTable(this);
-}
-
-void CPreprocessorSymbol::Expand(CPreprocessor& preprocessor) {
-    if (bInUse) {
-        ReportPreprocessorMessageFormatted(sevFatal, "Circular Definition of '%s'", strName);
-        return;
-    }
-    preprocessor.PushFrame(new CMacroInputFrame(this, preprocessor.currentToken.pos));
 }
 
 namespace {
@@ -219,81 +205,6 @@ void CFunctionMacroSymbol::EndExpansion() {
     bScopePushed = false;
 }
 
-// ExpandMacro.
-void CFunctionMacroSymbol::Expand(CPreprocessor& preprocessor) {
-    if (bInUse) {
-        ReportPreprocessorMessageFormatted(sevFatal, "Circular Definition of '%s'", strName);
-        return;
-    }
-    auto* pFrame = new CMacroInputFrame(this, preprocessor.currentToken.pos);
-    bool bCollected = true;
-    if (!parameters.empty() || bFunctionLike) {
-        preprocessor.NextRawToken();
-        if (preprocessor.currentToken.nCode != tokLeftParen) {
-            // The token that should have been '(' is not lost: it is read again after the message.
-            preprocessor.PushBackCurrentToken();
-            bCollected = false;
-        } else if (parameters.empty()) {
-            preprocessor.NextRawToken();
-            if (preprocessor.currentToken.nCode != tokRightParen) {
-                preprocessor.PushBackCurrentToken();
-                bCollected = false;
-            }
-        } else {
-            int nCount = int(parameters.size());
-            for (int i = 0; i < nCount && bCollected; ++i)
-                bCollected =
-                    CollectMacroArguments(preprocessor, i, i + 1 < nCount ? tokComma : tokRightParen);
-        }
-    }
-    if (bCollected) {
-        preprocessor.PushFrame(pFrame);
-        return;
-    }
-    delete pFrame;
-    // Reported also when the arguments ran into the end of input, where no file is current any more.
-    ReportPreprocessorMessage(sevFatal, "Wrong argument count for macro '" + strName + "'");
-}
-
-bool CFunctionMacroSymbol::CollectMacroArguments(CPreprocessor& preprocessor, int nIndex, int nTerminator) {
-    if (preprocessor.currentToken.nCode == tokRightParen)
-        return true; // fewer arguments than parameters: the rest stay empty
-    CMacroParameterSymbol* pParameter = parameters[size_t(nIndex)];
-    CSourcePosition posStart = preprocessor.currentToken.pos;
-    int nDepth = 0;
-    for (;;) {
-        preprocessor.NextRawToken();
-        const CToken& token = preprocessor.currentToken;
-        switch (token.nCode) {
-        case tokEOF:
-            ReportAt(posStart, sevSevere, "End of file found while collecting parameters for macro '%s'",
-                     strName.c_str());
-            return false;
-        case tokWhitespace:
-            continue;
-        case tokNewLine:
-            // Line ends come only from a directive line (a condition); its arguments end with it.
-            preprocessor.PushBackCurrentToken();
-            return false;
-        case tokLeftParen:
-            ++nDepth;
-            break;
-        case tokRightParen:
-            if (nDepth == 0)
-                return true;
-            --nDepth;
-            break;
-        case tokComma:
-            if (nDepth == 0)
-                return nTerminator == tokComma;
-            break;
-        default:
-            break;
-        }
-        pParameter->AppendBodyToken(token);
-    }
-}
-
 // ---- the expansion frame -----------------------------------------------------------------------
 
 CMacroInputFrame::CMacroInputFrame(CPreprocessorSymbol* pSymbolIn, const CSourcePosition& position)
@@ -357,34 +268,6 @@ CFunctionMacroSymbol* DefineMacro(const std::string& strName, const char* pszVal
         value.SetText(pszValue);
         value.pos = name.pos;
         pMacro->AppendBodyToken(value);
-    }
-    return pMacro;
-}
-
-CFunctionMacroSymbol* DefineNumberListMacro(const std::string& strName, const CSourcePosition& position,
-                                            const uint8_t abyValues[8]) {
-    if (CPreprocessorSymbol* pOld = IsMacroDefined(strName); pOld && TheCompilation().pPreprocessor)
-        TheCompilation().pPreprocessor->WarnMacroRedefinition(strName, pOld->posDeclared);
-    CToken name;
-    name.nCode = tokIdentifier;
-    name.SetText(strName);
-    name.pos = position;
-    CFunctionMacroSymbol* pMacro = DefineMacro(name);
-    if (!pMacro)
-        return nullptr;
-    for (int i = 0; i < 8; ++i) {
-        if (i > 0) {
-            CToken comma;
-            comma.nCode = tokComma;
-            comma.pos = position;
-            pMacro->AppendBodyToken(comma);
-        }
-        CToken number;
-        number.nCode = tokNumeric;
-        number.SetText(std::to_string(int(abyValues[i])));
-        number.SetInt(abyValues[i]);
-        number.pos = position;
-        pMacro->AppendBodyToken(number);
     }
     return pMacro;
 }

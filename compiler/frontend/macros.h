@@ -6,7 +6,7 @@
 // the macro's name; the tokens it hands out are examined again by the preprocessor, so macros in
 // a body, and the arguments behind its references, are expanded in turn.
 #pragma once
-#include "compiler/frontend/preprocessor.h"
+#include "compiler/frontend/input_frame.h"
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/token.h"
 
@@ -15,6 +15,11 @@
 #include <vector>
 
 class CPreprocessor;
+
+// A symbol going while a frame replays it: the preprocessor, which installs this, lets its frames
+// forget it.
+using PfnForgetMacroSymbol = void (*)(CPreprocessorSymbol* pSymbol);
+PfnForgetMacroSymbol SetMacroSymbolForgetter(PfnForgetMacroSymbol pfnForget);
 class CFunctionMacroSymbol;
 
 class CPreprocessorSymbol : public CSymbol {
@@ -135,10 +140,6 @@ CFunctionMacroSymbol* DefineMacro(const CToken& name);
 CFunctionMacroSymbol* DefineMacro(const std::string& strName, const char* pszValue);
 // Releases and deletes every macro of the name.
 void UndefineMacro(const std::string& strName);
-// A macro whose body is the 8 numbers separated by commas (the servo-position rows of
-// "#pragma config"); an existing macro of the name is warned about as a redefinition.
-CFunctionMacroSymbol* DefineNumberListMacro(const std::string& strName, const CSourcePosition& position,
-                                            const uint8_t abyValues[8]);
 CMacroParameterSymbol* AddMacroParameter(CFunctionMacroSymbol* pMacro, const CToken& name);
 // Compares from the last parameter to the first.
 CMacroParameterSymbol* FindMacroParameter(CFunctionMacroSymbol* pMacro, const std::string& strName);

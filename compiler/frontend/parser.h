@@ -14,6 +14,7 @@
 #pragma once
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/expressions.h"
+#include "compiler/frontend/parser_state.h"
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/token.h"
 #include "compiler/frontend/tokenizer.h"
@@ -30,28 +31,6 @@ class CStructTypedefSymbol;
 class CVariableSymbol;
 class CProcedureSymbol;
 
-// ---- per-compile state -------------------------------------------------------------------------
-
-// What the parser keeps from one declaration to the next within a compile. The compile driver
-// resets it before every compile (ResetParserState).
-struct CParserState {
-    bool bUnsignedNoteGiven = false; // "VELTRA only supports 'unsigned' qualifier ..." once per compile
-    bool bDoubleNoteGiven = false;   // "VELTRA converted 'double' to 'float' ..." once per compile
-    // Tokens consumed through the parser's own calls; lets the statement list notice a statement
-    // that consumed nothing, so a malformed input can never make it loop.
-    uint32_t nTokensConsumed = 0;
-    // The limits below: the parse functions open at the moment (CNestingLevel), the expression
-    // parses open (the outermost starts a new operator count) and the operators of the current
-    // expression so far.
-    int nNestingDepth = 0;
-    int nExpressionDepth = 0;
-    int nExpressionOperators = 0;
-    // A limit was passed and reported: the parser sees the end of the input from then on, so every
-    // open level unwinds, and the follow-on messages of those levels are held back.
-    bool bParseAbandoned = false;
-
-    void Reset();
-};
 // Also ends a hold of the compile messages left by an abandoned parse.
 void ResetParserState();
 
@@ -98,10 +77,6 @@ class CExpressionParseScope {
 // Counts one operator node about to be made; false (and the parse abandoned) past the limit, when
 // the node must not be made.
 bool CountExpressionOperator();
-// Gives the parse up after a Fatal message: from now on the parser reads the end of the input and
-// the messages of the levels that unwind are held back.
-void AbandonParse();
-bool IsParseAbandoned();
 // The end of an abandoned parse: the rest of the input is read (as after the error limit) and the
 // messages are let through again.
 void FinishAbandonedParse();
@@ -110,6 +85,9 @@ void FinishAbandonedParse();
 // interfaces of other subsystems (the initialiser queries of the statement walks, the symbols'
 // services). Called once, at start-up.
 void InitParser();
+// The symbols' services as the front end answers them: code-segment names and blocks, the file
+// kinds of the source-file registry, the initialisers, the current scope and the compile pass.
+void InstallFrontEndSymbolServices();
 
 // ---- operator precedence -----------------------------------------------------------------------
 
@@ -119,22 +97,6 @@ int GetOperatorPrecedence(int nCode);
 
 // ---- the token source --------------------------------------------------------------------------
 
-// The current token (the look-ahead) and the token consumed last; a default token (end of input)
-// when no token source is active or the parse was abandoned. Inline: the parser asks for the
-// look-ahead several times for every token it reads.
-const CToken& EndOfInputToken();
-inline const CToken& CurrentToken() {
-    const CCompilation& compilation = TheCompilation();
-    if (!compilation.pCurrentTokenSource || compilation.parserState.bParseAbandoned)
-        return EndOfInputToken();
-    return compilation.pCurrentTokenSource->currentToken;
-}
-inline const CToken& PreviousToken() {
-    const CCompilation& compilation = TheCompilation();
-    if (!compilation.pCurrentTokenSource || compilation.parserState.bParseAbandoned)
-        return EndOfInputToken();
-    return compilation.pCurrentTokenSource->previousToken;
-}
 inline int CurrentCode() {
     return CurrentToken().nCode;
 }
@@ -245,6 +207,15 @@ class CMacroReferenceExpr : public CExpression {
 
 // The statement at the current token, checked; null when the form yields none. bMainBody is set
 // only by the program node's top-level loop (a "{" there opens the body of task main).
+// The initialisers after "=" (initializer_parser.cpp); an initialiser takes the current token's
+// place as it is made.
+class CInitializer;
+class CInitializerList;
+// initializer = "{" initializer-list "}" | expression
+CInitializer* ParseInitializer();
+// initializer-list = initializer { "," initializer } [","]   (after the "{")
+CInitializerList* ParseInitializerList();
+
 CStatement* ParseStatement(CBlockStatement* pEnclosing, bool bMainBody);
 CBlockStatement* ParseBlock(const char* pszKindName, CBlockStatement* pEnclosing);
 void ParseBlockBody(CBlockStatement* pBlock, bool bEnterScope, bool bConsumeCloseBrace,

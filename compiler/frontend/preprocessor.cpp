@@ -18,6 +18,15 @@
 #include <algorithm>
 #include <cstdio>
 
+// A macro symbol that goes while a frame replays it is forgotten by the preprocessor's frames.
+// Installed at start-up, since the macros stand below the preprocessor.
+[[maybe_unused]] const bool g_bMacroSymbolForgetterInstalled =
+    (SetMacroSymbolForgetter([](CPreprocessorSymbol* pSymbol) {
+         if (TheCompilation().pPreprocessor)
+             TheCompilation().pPreprocessor->ForgetSymbol(pSymbol);
+     }),
+     true);
+
 std::string FormatPreprocessorText(const char* pszFormat, const std::string& strArgument) {
     char szText[512];
     std::snprintf(szText, sizeof szText, pszFormat, strArgument.c_str());

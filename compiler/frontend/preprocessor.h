@@ -5,6 +5,7 @@
 // the target platform and hand "#pragma config" lines to the configuration reader.
 #pragma once
 #include "compiler/frontend/compile_state.h"
+#include "compiler/frontend/input_frame.h"
 #include "compiler/frontend/token.h"
 #include "compiler/frontend/tokenizer.h"
 #include "core/syntax_object.h"
@@ -52,35 +53,6 @@ class CConditionalStack {
     std::vector<Entry> entries;
 };
 
-// One source of raw tokens on the preprocessor's stack.
-class CInputFrame {
-  public:
-    CInputFrame() = default;
-    virtual ~CInputFrame() = default;
-    CInputFrame(const CInputFrame&) = delete;
-    CInputFrame& operator=(const CInputFrame&) = delete;
-
-    // The whitespace mode: 0 skip blanks and line ends, 1 skip blanks only, 2 return everything.
-    virtual void SetMode(int nMode) { nWhitespaceMode = nMode; }
-    virtual int GetMode() const { return nWhitespaceMode; }
-    virtual void SkipLine() {}
-    // The next token into token; false when the frame has none left.
-    virtual bool NextToken(CToken& token) = 0;
-    // The file a file frame reads; null for a macro frame.
-    virtual CSourceFile* GetFile() const { return nullptr; }
-    // The symbol a macro frame replays; null for a file frame.
-    virtual CPreprocessorSymbol* GetSymbol() const { return nullptr; }
-    virtual void ForgetSymbol() {}
-
-    // A file frame's reader, null for a macro frame: the preprocessor reads the mode of a file
-    // frame, the one it reads most, without a virtual call.
-    CSourceReader* pFileReader = nullptr;
-    bool bDeviceDriver = false; // set by "#pragma deviceDriver()", read nowhere else
-    bool bSavedAutoStart = false;
-    bool bSavedLocalScope = false;
-    int32_t nWhitespaceMode = 0;
-};
-
 class CFileInputFrame : public CInputFrame {
   public:
     CFileInputFrame(CPreprocessor& owner, CSourceFile* pFileIn, CSourceFile* pIncludingFileIn);
@@ -114,6 +86,13 @@ class IPragmaConfigHandler {
     virtual void DefineControllerAliases() = 0;
 };
 IPragmaConfigHandler* SetPragmaConfigHandler(IPragmaConfigHandler* pHandler); // answers the one replaced
+
+// The reader of a constant expression that #if, #elif and the duration pragmas evaluate: the
+// parser's, which the parser installs, since it stands above the preprocessor. Answers the one
+// replaced.
+struct CTypeDescriptor;
+using PfnReadConstantExpression = bool (*)(int32_t& nValue, CTypeDescriptor& type);
+PfnReadConstantExpression SetConstantExpressionReader(PfnReadConstantExpression pfnReader);
 
 // A macro use that expands to more tokens than this before the next token of a file, or whose
 // expansion opens more macro frames inside each other than this, cannot be compiled (a macro
@@ -232,3 +211,8 @@ void ReportPreprocessorMessage(int nSeverity, const std::string& strText);
 void ReportPreprocessorMessageFormatted(int nSeverity, const char* pszFormat, const std::string& strArgument);
 // The position ReportPreprocessorMessage reports at.
 CSourcePosition GetPreprocessorMessagePosition();
+
+// A macro whose body is the 8 numbers separated by commas (the servo-position rows of
+// "#pragma config"); an existing macro of the name is warned about as a redefinition.
+CFunctionMacroSymbol* DefineNumberListMacro(const std::string& strName, const CSourcePosition& position,
+                                            const uint8_t abyValues[8]);

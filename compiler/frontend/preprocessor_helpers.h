@@ -2,7 +2,7 @@
 // whitespace mode for a while, the constant expressions of conditions and duration pragmas, and the
 // registered reader of "#pragma config" lines.
 #pragma once
-#include "compiler/frontend/parser.h"
+#include "compiler/frontend/parser_state.h"
 #include "compiler/frontend/preprocessor.h"
 #include "compiler/frontend/types.h"
 
@@ -11,12 +11,14 @@
 
 std::string FormatPreprocessorText(const char* pszFormat, const std::string& strArgument);
 
-// The constant expression of a #if or #elif line and of the duration pragmas: the parser's own.
+// The constant expression of a #if or #elif line and of the duration pragmas: the parser's own,
+// through the reader the parser installs (SetConstantExpressionReader).
+bool ReadConstantExpression(int32_t& nValue, CTypeDescriptor& type);
 class CConditionEvaluator {
   public:
     bool ParseConstantExpression(int32_t& nValue) {
         CTypeDescriptor type;
-        return ::ParseConstantExpression(nValue, type);
+        return ReadConstantExpression(nValue, type);
     }
 };
 

@@ -1,7 +1,6 @@
 #include "compiler/frontend/source_file_list.h"
 
 #include "compiler/frontend/compile_messages.h"
-#include "compiler/frontend/precompiled_headers.h"
 #include "compiler/ir/compile_options.h"
 #include "core/file_locations.h"
 #include "core/info_output.h"

@@ -3,6 +3,7 @@
 // binary-operation checks on which they and the expression checks rest.
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/expressions.h"
+#include "compiler/frontend/operand_type_checks.h"
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"

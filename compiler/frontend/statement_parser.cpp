@@ -7,6 +7,7 @@
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/parser.h"
+#include "compiler/frontend/preprocessor.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
 #include "core/compile_message.h"
@@ -267,6 +268,20 @@ CStatement* ParseExpressionStatement(CBlockStatement* /*pEnclosing*/) {
 }
 
 // task = "task" identifier ["(" ")"] (";" | task-body)
+// A task's code segment defines its task as it is made.
+CTaskCodeSegment::CTaskCodeSegment(const CSourcePosition& position, const std::string& strName) {
+    pos = position;
+    posEnd = position;
+    pParentBlock =
+        TheCompilation().pCurrentScope ? TheCompilation().pCurrentScope->GetEnclosingCodeSegment() : nullptr;
+    CDeclarationType record;
+    InitDeclarationType(record);
+    pProcedureSymbol = DefineProcedure(this, procTask, strName, record, position, this);
+    if (pProcedureSymbol && pProcedureSymbol->nScopeLevel > 1)
+        pProcedureSymbol->ReportMessage(sevError, "Tasks must be defined at main scope level");
+    bAutoStart = TheCompilation().pPreprocessor && TheCompilation().pPreprocessor->GetAutoStartTasks();
+}
+
 CStatement* ParseTask(CBlockStatement* pEnclosing) {
     ExpectToken(tokTask);
     const std::string strName = CurrentToken().GetText();

@@ -4,12 +4,11 @@
 // The semantic checks of the statements are in statement_checks.cpp.
 #include "compiler/frontend/statements.h"
 
-#include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_interfaces.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/expressions.h"
 #include "compiler/frontend/initializer_queries.h"
-#include "compiler/frontend/parser.h"
+#include "compiler/frontend/parser_state.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
@@ -657,12 +656,6 @@ bool CMonitorStatement::AddCatch(int32_t nEventMask, CBlockStatement* pBlock,
 }
 
 // ---- tree functions ----------------------------------------------------------------------------
-
-CCodeSegment* GetCurrentCodeSegment() {
-    CCodeSegment* pSegment =
-        TheCompilation().pCurrentScope ? TheCompilation().pCurrentScope->GetEnclosingCodeSegment() : nullptr;
-    return pSegment ? pSegment->GetCodeListSegment() : nullptr;
-}
 
 CInstruction* GetEnclosingBreakLabel(CStatement* pStatement) {
     CBlockStatement* pTarget = pStatement ? pStatement->GetEnclosingBreakTarget() : nullptr;

@@ -669,8 +669,6 @@ class CMonitorStatement : public CBlockStatement {
     CSourcePosition posCatches[nMaxCatches];
 };
 
-// The current scope's enclosing code segment.
-CCodeSegment* GetCurrentCodeSegment();
 // The end label of the statement's break target, null without one.
 CInstruction* GetEnclosingBreakLabel(CStatement* pStatement);
 // The continue label of the nearest loop around the statement, null without one.

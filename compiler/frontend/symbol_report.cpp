@@ -7,6 +7,7 @@
 
 #include "compiler/frontend/compile_interfaces.h"
 #include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/macros.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/symbol_table.h"
@@ -403,6 +404,29 @@ void AppendSymbolReferenceColumns(CSymbol* pSymbol, CDocumentWithText* pDocument
     }
 }
 
+// A macro's line: its name, its body and the reference columns.
+void CPreprocessorSymbol::WriteListingLine(CDocumentWithText* pDocument) {
+    if (!pDocument || bSuperseded || dynamic_cast<const CMacroParameterSymbol*>(this))
+        return;
+    if ((bInSystemFile || posDeclared.nFileIndex < 0) && CompileOptions().ViewIncludeSymbols <= 1)
+        return;
+    std::string strColumn = GetDisplayName();
+    if (strColumn.size() < 28)
+        strColumn.append(28 - strColumn.size(), ' ');
+    AppendTextLines(pDocument, sevNone, 20, strColumn, posDeclared);
+    if (auto* pTextFile = dynamic_cast<CDocumentTextFile*>(pDocument)) {
+        const std::string strBody = GetBodyText() + " ";
+        AppendRawTextToDocument(pTextFile, strBody, 27, true);
+        AppendSymbolReferenceColumns(this, pDocument, int(strColumn.size() + strBody.size()));
+    }
+}
+
+void CSymbol::WriteListingLine(CDocumentWithText* pDocument) {
+    // The macro classes write their own line; the guard keeps one that does not from looping.
+    if (!IsMacro())
+        WriteSymbolListingLine(this, pDocument);
+}
+
 void WriteSymbolListingLine(CSymbol* pSymbol, CDocumentWithText* pDocument) {
     if (!pSymbol || !pDocument)
         return;
@@ -697,43 +721,4 @@ void WriteAllDeclarations(CSymbolTable* pTable) {
             continue;
         NameParts(pVariable, nAddress, "", 0);
     }
-}
-
-// ---- the operand name map ------------------------------------------------------------------------
-
-void ClearOperandNameMap() {
-    for (CSymbol** pEntry : TheCompilation().filledOperandNames)
-        *pEntry = nullptr;
-    TheCompilation().filledOperandNames.clear();
-}
-
-void RegisterOperandName(CVariableSymbol* pVariable) {
-    if (!pVariable || !pVariable->IsDeclaredVariable() || !pVariable->GetConstructorFlag())
-        return;
-    const int nSourceType = pVariable->opValue.GetSourceType();
-    const int32_t nValue = pVariable->opValue.GetValue();
-    const bool bDirect = nSourceType != 2 && nSourceType != 4 && nSourceType != 6 && nSourceType != 7 &&
-                         nSourceType != 43 && nSourceType != 45 && nSourceType != 52 && nSourceType != 63;
-    if (!bDirect || nSourceType < 0 || nSourceType >= kOperandNameSourceTypes || nValue < 0 ||
-        nValue >= kOperandNameValues)
-        return;
-    CSymbol*& pEntry = TheCompilation().apOperandNames[nSourceType][nValue];
-    if (!pEntry)
-        TheCompilation().filledOperandNames.push_back(&pEntry);
-    pEntry = pVariable;
-}
-
-void ForgetOperandName(const CSymbol* pSymbol) {
-    if (!pSymbol)
-        return;
-    for (CSymbol** pEntry : TheCompilation().filledOperandNames)
-        if (*pEntry == pSymbol)
-            *pEntry = nullptr; // stays listed: the next clear finds it empty
-}
-
-CSymbol* GetOperandName(int nSourceType, int nValue) {
-    if (nSourceType < 0 || nSourceType >= kOperandNameSourceTypes || nValue < 0 ||
-        nValue >= kOperandNameValues)
-        return nullptr;
-    return TheCompilation().apOperandNames[nSourceType][nValue];
 }

@@ -5,6 +5,7 @@
 // sensors, motors and procedure numbers. Nothing here changes a symbol.
 #pragma once
 #include "compiler/frontend/compile_state.h"
+#include "compiler/frontend/symbols.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -78,16 +79,7 @@ void WriteAllDeclarations(CSymbolTable* pTable);
 void RegisterNames(CSymbol* pSymbol);
 void RegisterMemoryName(CSymbol* pSymbol);
 
-// The operand name map g_apOperandNames: by operand source type (64) and value (105), the
-// declared variable that stands for that operand. Filled after memory allocation; the operand
-// naming of code generation reads it.
-void ClearOperandNameMap();
-// Registers the variable when its operand has a direct source type, a value below 105 and the
-// variable its constructor flag set.
-void RegisterOperandName(CVariableSymbol* pVariable);
-// A symbol going away leaves every entry that names it.
-void ForgetOperandName(const CSymbol* pSymbol);
-CSymbol* GetOperandName(int nSourceType, int nValue);
+// The operand name map is the symbols' own (symbols.h): a table clears it, a variable leaves it.
 
 // The storage tests the pass and the maps ask: the symbol lives in the frame of a task or
 // procedure (not at program level), or in the code segment of an expanded procedure (inline and

@@ -6,7 +6,6 @@
 #include "compiler/frontend/symbol_table.h"
 
 #include "compiler/frontend/compile_messages.h"
-#include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbols.h"
 #include "compiler/ir/compile_options.h"
 #include "platform/named_lock.h"

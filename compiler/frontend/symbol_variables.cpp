@@ -4,7 +4,6 @@
 #include "compiler/frontend/symbols.h"
 
 #include "compiler/frontend/compile_messages.h"
-#include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
 
 #include <algorithm>

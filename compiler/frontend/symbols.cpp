@@ -7,7 +7,6 @@
 
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/source_file_list.h"
-#include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
 #include "core/slot.h"
 
@@ -86,12 +85,6 @@ CSymbol::~CSymbol() {
     SymbolServices().UnlinkFromFunctionLibrary(this);
     TakeSymbolOutOfTable(this);
     ClearReferences();
-}
-
-void CSymbol::WriteListingLine(CDocumentWithText* pDocument) {
-    // The macro classes write their own line; the guard keeps one that does not from looping.
-    if (!IsMacro())
-        WriteSymbolListingLine(this, pDocument);
 }
 
 std::string CSymbol::GetText() const {

@@ -582,3 +582,14 @@ CVariableSymbol* DeclarePragmaConfigSymbol(CSymbolTable* pTable, const std::stri
                                            const std::string& strAlias, const CSourcePosition& position);
 // A declaration record of a type, with every qualifier clear.
 CDeclarationType MakeDeclarationOfType(const CTypeDescriptor& type);
+
+// The operand name map g_apOperandNames: by operand source type (64) and value (105), the
+// declared variable that stands for that operand. Filled after memory allocation; the operand
+// naming of code generation reads it.
+void ClearOperandNameMap();
+// Registers the variable when its operand has a direct source type, a value below 105 and the
+// variable its constructor flag set.
+void RegisterOperandName(CVariableSymbol* pVariable);
+// A symbol going away leaves every entry that names it.
+void ForgetOperandName(const CSymbol* pSymbol);
+CSymbol* GetOperandName(int nSourceType, int nValue);

@@ -7,7 +7,6 @@
 #include "compiler/ir/compile_options.h"
 
 #include "compiler/frontend/compile_messages.h"
-#include "compiler/frontend/source_file_list.h"
 
 #include <algorithm>
 #include <array>

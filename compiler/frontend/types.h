@@ -1,7 +1,8 @@
 // Types of the robot language: the type descriptor that every declaration, expression and symbol
 // carries, the fixed type values, the compatibility test and the operator rules. The rules are
 // data: one table of (operator class, left base type, right base type) -> result base type, where
-// 0 means the operation is invalid and draws the "Invalid '%s' operation" warning.
+// 0 means the operation is invalid and draws the "Invalid '%s' operation" warning
+// (operand_type_checks.h).
 #pragma once
 #include "compiler/frontend/operator_table.h"
 #include <cstdint>
@@ -95,13 +96,6 @@ CTypeDescriptor GetTypedefEffectiveType(const CTypeDescriptor& type);
 inline CTypeDescriptor GetEffectiveType(const CTypeDescriptor& type) {
     return type.pTypedef ? GetTypedefEffectiveType(type) : type;
 }
-
-// Validates one binary operation and reports at the node what is wrong with it: the invalid
-// operation as a Warning, typedef conversions once per compile. rightConstant holds the value of
-// the right expression when there is one and it is constant. Answers whether the operation is
-// valid (a typedef conversion makes it valid).
-bool CheckOperandTypes(const CSyntaxNode* pNode, int nOperatorToken, const CTypeDescriptor& left,
-                       const CTypeDescriptor& right, const std::optional<int32_t>& rightConstant);
 
 // One dimension of an array bound: the element count (0 no dimension, -1 written as "[]") and
 // the type of its index.

@@ -1,3 +1,4 @@
+#include "compiler/frontend/operand_type_checks.h"
 #include "compiler/frontend/token.h"
 #include "compiler/frontend/type_texts.h"
 #include "tests/compiler/frontend/symbols_fixture.h"
