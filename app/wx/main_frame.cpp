@@ -40,17 +40,19 @@
 namespace {
 CMainFrame* g_pMainFrame = nullptr;
 
-// Status bar fields: the message pane, then the four indicator panes with the widths of their
-// strings of "=" characters.
+// Status bar fields: the message pane, then the four indicator panes, each as wide as its string
+// of "=" characters or its widest text, whichever is wider in the desktop's font ("R/W" is wider
+// than "===" in many fonts).
 struct StatusPane {
     int nID;
     int nChars;
+    const char* apszWidest[2]; // the widest texts the pane shows
 };
 const StatusPane kStatusPanes[] = {
-    {ID_INDICATOR_PROGRAM, 23},
-    {ID_INDICATOR_READ_ONLY, 3},
-    {ID_INDICATOR_COMPILE, 18},
-    {ID_INDICATOR_POSITION, 12},
+    {ID_INDICATOR_PROGRAM, 23, {nullptr, nullptr}},
+    {ID_INDICATOR_READ_ONLY, 3, {"R/W", "R/O"}},
+    {ID_INDICATOR_COMPILE, 18, {"No compile errors", "99 Errors, 99 Warnings"}},
+    {ID_INDICATOR_POSITION, 12, {"Ln 99999, Col 999", nullptr}},
 };
 
 struct DockingPane {
@@ -369,8 +371,15 @@ void CMainFrame::CreateStatusPanes() {
     wxStatusBar* pStatus = CreateStatusBar(1 + int(std::size(kStatusPanes)));
     int anWidths[1 + std::size(kStatusPanes)];
     anWidths[0] = -1;
-    for (size_t i = 0; i < std::size(kStatusPanes); ++i)
-        anWidths[i + 1] = pStatus->GetTextExtent(wxString(kStatusPanes[i].nChars, '=')).GetWidth() + 8;
+    // The field's border and the text's margins on both sides, besides the text.
+    const int nFrame = 2 * pStatus->GetBorderX() + 4 + 8;
+    for (size_t i = 0; i < std::size(kStatusPanes); ++i) {
+        int nWidth = pStatus->GetTextExtent(wxString(kStatusPanes[i].nChars, '=')).GetWidth();
+        for (const char* pszText : kStatusPanes[i].apszWidest)
+            if (pszText)
+                nWidth = std::max(nWidth, pStatus->GetTextExtent(pszText).GetWidth());
+        anWidths[i + 1] = nWidth + nFrame;
+    }
     pStatus->SetStatusWidths(int(std::size(anWidths)), anWidths);
     SetCompileStatusPane("");
 }
