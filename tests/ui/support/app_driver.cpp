@@ -10,6 +10,7 @@
 #include "core/paths.h"
 #include "core/profile_store.h"
 #include "core/settings.h"
+#include "editor/templates/template_store.h"
 #include "ui/support/own_display.h"
 #include "ui/support/wx_process.h"
 
@@ -87,6 +88,9 @@ CAppDriver::CAppDriver() {
     SetProfileStoreForTests(nullptr);
     ResetProgramFolderForTests(m_strProgramFolder);
     ResetSourceDialogFolderForTests();
+    // The code templates and the samples their help lists are read from this test's program
+    // folder, not kept from the test before.
+    ResetCodeTemplates();
     m_pModal = std::make_unique<platform::CScriptedModalHook>();
     wxSetAssertHandler(&FailOnAssert);
     veltra_test::EnsureOwnDisplay();
