@@ -105,7 +105,9 @@ TEST(ProgramDebug, DockedInTheIdeWhileTheRobotRuns) {
     EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
 
     // At the frame's default size the pane shows its longest texts whole: the longest debug state
-    // and a task stopped at a breakpoint.
+    // and a task stopped at a breakpoint (the polling paused, so that they stay for the picture).
+    pWindow->OnButton(IDC_DEBUG_CONTINUOUS);
+    app.Pump();
     pWindow->taskRows.strDebugState = "ContinuePastBreakpoint";
     pWindow->taskRows.aTasks[0].strState = "BrkPtSuspend";
     pWindow->taskRows.aTasks[0].strPc = "Task: main+0x004";
