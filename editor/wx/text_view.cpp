@@ -21,7 +21,9 @@
 #include <wx/utils.h>
 
 #include <cstdlib>
+#include <map>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -318,12 +320,19 @@ void CTextView::MakeFont() {
     RecreateFont();
 }
 
-void CTextView::MeasureFont(int& nCharWidth, int& nLineHeight) {
-    // Measured where the rows are drawn: in a bitmap of the row's kind.
-    wxBitmap row(8, 8, 24);
-    wxMemoryDC rows(row);
-    wxDC& dc = m_pMeasureDC ? *m_pMeasureDC : static_cast<wxDC&>(rows);
-    dc.SetFont(m_font);
+namespace {
+
+// What the view measures of its font: the cell, the line, and the printable pairs that a run drawn
+// whole puts off their cells.
+struct CellMetrics {
+    int nCharWidth = 1;
+    int nLineHeight = 1;
+    bool bRunsFitCells = true;
+    std::vector<bool> strayPairs;
+};
+
+CellMetrics MeasureCells(wxDC& dc, int nPrintables) {
+    CellMetrics cells;
     // The cell is what the font advances over the characters the view draws: the font's average
     // character width differs from it in some fixed-pitch fonts (Nimbus Mono PS), and an advance
     // of a fraction of a pixel adds up along a run.
@@ -336,25 +345,51 @@ void CTextView::MeasureFont(int& nCharWidth, int& nLineHeight) {
     wxCoord w = 0, h = 0, descent = 0, leading = 0;
     dc.GetTextExtent(kSample, &w, &h, &descent, &leading);
     const int nCount = int(kSample.length());
-    nCharWidth = std::max<int>((w + nCount / 2) / nCount, 1);
-    nLineHeight = std::max<int>(h + leading, 1);
+    cells.nCharWidth = std::max<int>((w + nCount / 2) / nCount, 1);
+    cells.nLineHeight = std::max<int>(h + leading, 1);
     // Runs drawn whole land on their cells only when every character ends on its cell's edge, also
     // next to any other character: a font may join two characters into one glyph (Nimbus Mono PS
     // draws "fi" in one cell) or kern them. The pairs of each first character are measured apart
     // (a blank between pairs joins nothing), and those of a character whose pairs stray one by one;
     // a run holding a pair that strays is drawn a character at a time.
-    m_strayPairs.assign(size_t(kPrintables * kPrintables), false);
-    m_bRunsFitCells = w == nCount * nCharWidth;
-    for (wxChar a = '!'; m_bRunsFitCells && a <= '~'; ++a) {
+    cells.strayPairs.assign(size_t(nPrintables * nPrintables), false);
+    cells.bRunsFitCells = w == nCount * cells.nCharWidth;
+    for (wxChar a = '!'; cells.bRunsFitCells && a <= '~'; ++a) {
         wxString strPairs;
         for (wxChar b = '!'; b <= '~'; ++b)
             strPairs << a << b << ' ';
-        if (dc.GetTextExtent(strPairs).GetWidth() == 3 * kPrintables * nCharWidth)
+        if (dc.GetTextExtent(strPairs).GetWidth() == 3 * nPrintables * cells.nCharWidth)
             continue;
         for (wxChar b = '!'; b <= '~'; ++b)
-            if (dc.GetTextExtent(wxString() << a << b).GetWidth() != 2 * nCharWidth)
-                m_strayPairs[size_t((a - '!') * kPrintables + (b - '!'))] = true;
+            if (dc.GetTextExtent(wxString() << a << b).GetWidth() != 2 * cells.nCharWidth)
+                cells.strayPairs[size_t((a - '!') * nPrintables + (b - '!'))] = true;
     }
+    return cells;
+}
+
+} // namespace
+
+void CTextView::MeasureFont(int& nCharWidth, int& nLineHeight) {
+    // Measured where the rows are drawn: in a bitmap of the row's kind. The screen's measures of a
+    // font are kept for the next view with it (every document opens one).
+    static std::map<wxString, CellMetrics> s_screenCells;
+    CellMetrics cells;
+    const wxString strFont = m_font.GetNativeFontInfoDesc();
+    if (auto it = s_screenCells.find(strFont); !m_pMeasureDC && it != s_screenCells.end()) {
+        cells = it->second;
+    } else {
+        wxBitmap row(8, 8, 24);
+        wxMemoryDC rows(row);
+        wxDC& dc = m_pMeasureDC ? *m_pMeasureDC : static_cast<wxDC&>(rows);
+        dc.SetFont(m_font);
+        cells = MeasureCells(dc, kPrintables);
+        if (!m_pMeasureDC)
+            s_screenCells[strFont] = cells;
+    }
+    nCharWidth = cells.nCharWidth;
+    nLineHeight = cells.nLineHeight;
+    m_bRunsFitCells = cells.bRunsFitCells;
+    m_strayPairs = std::move(cells.strayPairs);
 }
 
 // Whether the font draws the run's characters on their cells when the run is drawn whole.
