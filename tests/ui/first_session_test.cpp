@@ -322,15 +322,6 @@ TEST(FirstSession, EachDialogOpensCentredOnItsParentAndAtTheSamePlaceTheSecondTi
         const std::set<wxWindow*> opened = SessionNewWindows(before);
         ASSERT_EQ(1u, opened.size()) << strName;
         wxWindow* pWindow = *opened.begin();
-        // Under a window manager the window's frame is added once the manager has told its size.
-        wxRect settled = pWindow->GetScreenRect();
-        for (int n = 0; n < 20; ++n) {
-            app.Pump();
-            wxMilliSleep(20);
-            if (pWindow->GetScreenRect() == settled && n >= 2)
-                break;
-            settled = pWindow->GetScreenRect();
-        }
         pOpening->places.push_back(pWindow->GetScreenRect());
         ExpectSessionWindowCentred(pWindow, strName);
         app.Screenshot("place_" + strName + "_" + std::to_string(nTime), pWindow);
