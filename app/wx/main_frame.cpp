@@ -22,6 +22,7 @@
 #include "core/window_placement.h"
 #include "debugger/debug_window_manager.h"
 #include "editor/wx/find_dialogs.h"
+#include "platform/wx/show_at_once.h"
 #include "robot_tools/comm_window.h"
 #include "robot_tools/transfer_window.h"
 
@@ -746,12 +747,9 @@ void CMainFrame::RestorePlacementOrShow() {
     // The panes and the documents' tabs get their places before the frame shows: a source view
     // still at its first few pixels would be given less than its scroll bar needs.
     m_mgr.Update();
-    // The toolkit would hold the first show back until the window manager has told it the size
-    // of its decorations, and meanwhile lay the frame out at a pixel or two and then at its
-    // minimum size: a menu bar given less than its items need (a GTK critical) and regions of
-    // no size (the drawing library's complaints). Shown at once, the frame is laid out at its
-    // size; the decorations are added to it when they are known.
-    m_deferShow = false;
+    // Laid out at its size at once, not at a pixel or two while the window manager is asked
+    // for its decorations (a menu bar given less than its items need).
+    ShowWithoutWaitingForDecorations(*this);
     CFramePlacement placement(*this);
     if (!RestoreWindowPlacement(placement, "CMainFrame", true, false) || !IsShown())
         Show();

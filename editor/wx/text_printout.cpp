@@ -7,6 +7,7 @@
 #include "editor/wx/text_view.h"
 #include "editor/wx/wx_text.h"
 #include "platform/modal.h"
+#include "platform/wx/show_at_once.h"
 
 #include <wx/printdlg.h>
 
@@ -203,20 +204,6 @@ void PrintTextView(CTextView& view) {
                              [&] { return printer.Print(&view, &printout, true) ? IDOK : IDCANCEL; });
 }
 
-namespace {
-// The preview window shown at once: the toolkit would hold the show back until the window manager
-// has told it its decorations' size, laying the window out at a pixel or two meanwhile (regions of
-// no size, buttons with no room for their content) and placing it at the screen's corner.
-class CWxPrintPreviewWindow : public wxPreviewFrame {
-  public:
-    using wxPreviewFrame::wxPreviewFrame;
-    void ShowAtOnce() {
-        m_deferShow = false;
-        Show();
-    }
-};
-} // namespace
-
 void PreviewTextView(CTextView& view) {
     GetTextPrintData().SetOrientation(LoadPageSetup().IsPortrait() ? wxPORTRAIT : wxLANDSCAPE);
     auto* pPreview =
@@ -225,11 +212,12 @@ void PreviewTextView(CTextView& view) {
         delete pPreview;
         return;
     }
-    auto* pFrame = new CWxPrintPreviewWindow(pPreview, wxGetTopLevelParent(&view), "Print Preview",
-                                             wxDefaultPosition, wxSize(800, 700));
+    auto* pFrame = new wxPreviewFrame(pPreview, wxGetTopLevelParent(&view), "Print Preview",
+                                      wxDefaultPosition, wxSize(800, 700));
+    ShowWithoutWaitingForDecorations(*pFrame);
     pFrame->Initialize();
     pFrame->CentreOnParent();
-    pFrame->ShowAtOnce();
+    pFrame->Show();
     if (view.m_pPreviewFrame)
         view.m_pPreviewFrame->Destroy();
     view.m_pPreviewFrame = pFrame;
