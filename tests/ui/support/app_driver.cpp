@@ -10,6 +10,8 @@
 #include "core/paths.h"
 #include "core/profile_store.h"
 #include "core/settings.h"
+#include "debugger/program_debug.h"
+#include "editor/templates/template_store.h"
 #include "ui/support/own_display.h"
 #include "ui/support/wx_process.h"
 
@@ -87,6 +89,11 @@ CAppDriver::CAppDriver() {
     SetProfileStoreForTests(nullptr);
     ResetProgramFolderForTests(m_strProgramFolder);
     ResetSourceDialogFolderForTests();
+    // The code templates and the samples their help lists are read from this test's program
+    // folder, not kept from the test before.
+    ResetCodeTemplates();
+    // Each test is a run of the application of its own: the debugger's first layout included.
+    ResetDebuggerStateForTests();
     m_pModal = std::make_unique<platform::CScriptedModalHook>();
     wxSetAssertHandler(&FailOnAssert);
     veltra_test::EnsureOwnDisplay();
