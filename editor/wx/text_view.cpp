@@ -5,10 +5,7 @@
 #include "core/colour_scanner.h"
 #include "core/settings.h"
 #include "editor/print_layout.h"
-#include "editor/search_engine.h"
 #include "editor/wx/clipboard_watch.h"
-#include "editor/wx/find_dialogs.h"
-#include "editor/wx/text_printout.h"
 #include "editor/wx/wx_text.h"
 #include "platform/named_lock.h"
 
@@ -934,75 +931,6 @@ int CTextView::RunDragLoop(const std::string& strText, int nEffects) {
     wxDropSource source(data, this);
     wxDragResult result = source.DoDragDrop((nEffects & dropEffectMove) ? wxDrag_AllowMove : wxDrag_CopyOnly);
     return result == wxDragCopy ? dropEffectCopy : result == wxDragMove ? dropEffectMove : dropEffectNone;
-}
-
-// ---- search and print commands ----
-
-bool CTextView::RunSearchOrPrintCommand(int nId) {
-    EditEngine* pEngine = Editor();
-    switch (nId) {
-    case ID_EDIT_REPEAT:
-    case ID_EDIT_FIND_PREVIOUS:
-        if (pEngine && RepeatLastFind(pEngine->GetEditTarget(), nId == ID_EDIT_FIND_PREVIOUS))
-            m_pModel->bFoundByFindNext = 1;
-        return true;
-    case ID_EDIT_FIND:
-    case ID_FIND_IN_ALL_FILES: {
-        if (!pEngine)
-            return true;
-        // The selection stays drawn while the dialog has the focus.
-        m_pModel->bKeepSelectionVisible = 1;
-        if (nId == ID_EDIT_FIND)
-            RunFindDialog(this, pEngine->GetEditTarget());
-        else
-            RunFindInFilesDialog(this, pEngine->GetEditTarget());
-        m_pModel->bKeepSelectionVisible = 1;
-        if (nId == ID_EDIT_FIND && !IsBeingDeleted())
-            SetFocus();
-        return true;
-    }
-    case ID_FILE_PRINT:
-    case ID_FILE_PRINT_DIRECT:
-        PrintTextView(*this);
-        return true;
-    case ID_FILE_PRINT_PREVIEW:
-        PreviewTextView(*this);
-        return true;
-    case ID_FILE_PAGE_SETUP:
-        RunPageSetup(this);
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool CTextView::UpdateSearchOrPrintCommand(int nId, bool& bEnabled, std::string& strText) {
-    switch (nId) {
-    case ID_EDIT_REPEAT:
-        bEnabled = IsRepeatFindEnabled();
-        strText = GetRepeatFindMenuText();
-        return true;
-    case ID_EDIT_FIND_PREVIOUS:
-        bEnabled = IsRepeatFindEnabled();
-        return true;
-    case ID_EDIT_FIND:
-    case ID_FIND_IN_ALL_FILES:
-        bEnabled = Editor() != nullptr;
-        return true;
-    case ID_FILE_PRINT:
-    case ID_FILE_PRINT_DIRECT:
-    case ID_FILE_PRINT_PREVIEW:
-    case ID_FILE_PAGE_SETUP:
-        bEnabled = true;
-        return true;
-    default:
-        return false;
-    }
-}
-
-void CTextView::RunReplaceDialog() {
-    if (EditEngine* pEngine = Editor())
-        ::RunReplaceDialog(this, pEngine->GetEditTarget());
 }
 
 void CTextView::Beep() {
