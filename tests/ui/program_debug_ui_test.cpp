@@ -66,11 +66,7 @@ TEST(ProgramDebug, DockedInTheIdeWhileTheRobotRuns) {
     sim::CSimulatedRcx robot;
     ASSERT_FALSE(robot.GetPortPath().empty());
     CAppDriver app;
-    app.SetSetting("Settings", "PlatformType", 0);
-    app.SetSetting("Communications", "RCXCommPort", robot.GetPortPath());
-    app.SetSetting("Communications", "FirstCommunication", 0);
-    app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
-    app.SetSetting("Debug", "AutostartContinuousPolling", 1);
+    app.UseSimulatedRcxForDebugging(robot.GetPortPath());
     ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
     ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("spin.c", kProgramDebugProgram)));
     app.Pump();

@@ -126,6 +126,14 @@ void CAppDriver::SetSetting(const std::string& strSection, const std::string& st
     SetSetting(strSection, strKey, std::to_string(nValue));
 }
 
+void CAppDriver::UseSimulatedRcxForDebugging(const std::string& strPort) {
+    SetSetting("Settings", "PlatformType", 0);
+    SetSetting("Communications", "RCXCommPort", strPort);
+    SetSetting("Communications", "FirstCommunication", 0);
+    SetSetting("Compiler", "IncludeSystemDefinitions", 0);
+    SetSetting("Debug", "AutostartContinuousPolling", 1);
+}
+
 std::string CAppDriver::WriteFile(const std::string& strName, const std::string& strBytes) {
     std::string strPath = m_strTempFolder + "/work/" + strName;
     std::ofstream(strPath, std::ios::binary) << strBytes;
