@@ -86,7 +86,23 @@ check() {
         fi
     done
     # A character's printable form after its number is the window's own.
-    sed -E "s/ \('([^']|\\\\.|NULL)*'\)$//" "$work/out" > "$work/shown"
+    sed -E "s/ \('([^']|\\\\.|NULL)*'\)$//" "$work/out" > "$work/shown.raw"
+    # The window names an element of an array of two or more dimensions by each index
+    # (m[1][0]); the run counts the elements in their order in memory (m[2]): the window's rows
+    # come in that order, so the n-th row of one array is its element n.
+    python3 -c '
+import re, sys
+counts = {}
+for line in sys.stdin:
+    line = line.rstrip("\n")
+    m = re.match(r"^([^[]*)((?:\[[0-9]+\]){2,})(.*? = .*)$", line)
+    if m:
+        key = (m.group(1), re.sub(r"= .*", "", m.group(3)))
+        n = counts.get(key, 0)
+        counts[key] = n + 1
+        line = "%s[%d]%s" % (m.group(1), n, m.group(3))
+    print(line)
+' < "$work/shown.raw" > "$work/shown"
     compared=$((compared + 1))
     while IFS= read -r line; do
         globals=$((globals + 1))
