@@ -31,7 +31,7 @@ PARTS = {
     'preprocessor': re.compile(r'preprocessor_(helpers|conditionals|directives|macro_definitions|macro_expansion|pragmas|'
                                r'predefined_symbols)$'),
     'symbols': re.compile(r'symbol_(factories|library_items|operand_names|procedures|typedefs|variables)$'),
-    'parser': re.compile(r'(declaration|expression|initializer|statement|type)_parser$'),
+    'parser': re.compile(r'(declaration|expression|initializer|procedure|statement|type)_parser$'),
     'constant_folding': re.compile(r'constant_(evaluation|folding_helpers)$'),
 }
 
