@@ -33,6 +33,7 @@ PARTS = {
     'symbols': re.compile(r'symbol_(factories|library_items|operand_names|procedures|typedefs|variables)$'),
     'parser': re.compile(r'(declaration|expression|initializer|procedure|statement|type)_parser$'),
     'constant_folding': re.compile(r'constant_(evaluation|folding_helpers)$'),
+    'expressions': re.compile(r'reference_expressions$'),
 }
 
 # The includes that still run up, each to be undone by an interface the higher module installs or
