@@ -34,6 +34,7 @@ PARTS = {
     'parser': re.compile(r'(declaration|expression|initializer|procedure|statement|type)_parser$'),
     'constant_folding': re.compile(r'constant_(evaluation|folding_helpers)$'),
     'expressions': re.compile(r'reference_expressions$'),
+    'tokenizer': re.compile(r'token_recording$'),
 }
 
 # The includes that still run up, each to be undone by an interface the higher module installs or
