@@ -4,6 +4,7 @@
 #include "core/paths.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace {
@@ -43,4 +44,25 @@ void RememberSourceDialogFolder(const std::string& strPath) {
 
 void ResetSourceDialogFolderForTests() {
     LastFolder().clear();
+}
+
+bool IsShippedSampleProgram(const std::string& strPath) {
+    std::string strSamples;
+    LoadFileLocation(strSamples, FLOC_SampleProgramDirectory);
+    if (strPath.empty() || strSamples.empty())
+        return false;
+    // Compared as the files they name, so another spelling of the same folder counts too.
+    std::error_code error;
+    const std::filesystem::path samples = std::filesystem::weakly_canonical(strSamples, error);
+    const std::filesystem::path file = std::filesystem::weakly_canonical(strPath, error);
+    if (error || samples.empty())
+        return false;
+    auto itFile = file.begin();
+    for (auto itSamples = samples.begin(); itSamples != samples.end(); ++itSamples, ++itFile) {
+        if (itSamples->empty())
+            continue; // the trailing separator of a folder
+        if (itFile == file.end() || *itFile != *itSamples)
+            return false;
+    }
+    return itFile != file.end();
 }

@@ -9,3 +9,6 @@ std::string SourceDialogFolder();
 // A program was opened from or saved at the path: its folder is where the dialogs start next.
 void RememberSourceDialogFolder(const std::string& strPath);
 void ResetSourceDialogFolderForTests();
+// The path lies in the installed sample programs' folder: a shipped sample, which saving keeps as
+// shipped for every later user.
+bool IsShippedSampleProgram(const std::string& strPath);

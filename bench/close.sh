@@ -7,7 +7,10 @@
 # sends (WM_DELETE_WINDOW). The figure is from that close to the end of the process: the robot
 # link's goodbye, the debugger handing the frame back, the documents' tabs, the settings written
 # (made durable on disk), the toolkit's clean-up and the process's exit.
-#   bench/close.sh BUILD_TREE TEST_TREE [RUNS] [F5|nof5]
+# With F7 it compiles instead of downloading. With WINDOW_MANAGER=openbox the screen has a window
+# manager, as a user's desktop has, and the close is its own (Alt+F4); the figures are then from the
+# key to the window gone from the screen and to the end of the process.
+#   [WINDOW_MANAGER=openbox] bench/close.sh BUILD_TREE TEST_TREE [RUNS] [F5|F7|nof5]
 set -euo pipefail
 tree="$(realpath "$1")"
 test_tree="$(realpath "$2")"
@@ -18,6 +21,7 @@ cmake --build "$test_tree" --target veltra-rcx-sim -j "$(nproc)" >/dev/null
 work="$(mktemp -d)"
 xvfb_pid=""
 cleanup() {
+    if [ -n "${wm_pid:-}" ]; then kill "$wm_pid" 2>/dev/null || true; fi
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
     rm -rf "$work"
 }
@@ -30,6 +34,12 @@ for _ in $(seq 100); do
 done
 [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
+wm_pid=""
+if [ "${WINDOW_MANAGER:-}" = openbox ]; then
+    openbox --sm-disable >/dev/null 2>&1 &
+    wm_pid=$!
+    sleep 1
+fi
 sample="$tree/bin/Sample Programs/RCX/Drive and Stop.c"
 
 cat >"$work/drive.py" <<'PY'
@@ -64,16 +74,40 @@ X.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c
 d = X.XOpenDisplay(None)
 root = X.XDefaultRootWindow(d)
 
-def main_window():
+class XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+X.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(XWindowAttributes)]
+X.XFree.argtypes = [ctypes.c_void_p]
+
+def find_named(window, depth):
+    # The main window, at the top or (under a window manager) inside its frame.
     r, p, n = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_uint()
     children = ctypes.POINTER(ctypes.c_ulong)()
-    X.XQueryTree(d, root, ctypes.byref(r), ctypes.byref(p), ctypes.byref(children), ctypes.byref(n))
+    if not X.XQueryTree(d, window, ctypes.byref(r), ctypes.byref(p), ctypes.byref(children), ctypes.byref(n)):
+        return None
+    found = None
     for i in range(n.value):
         name = ctypes.c_char_p()
         X.XFetchName(d, children[i], ctypes.byref(name))
         if name.value and name.value.startswith(b"VELTRA"):
-            return children[i]
-    return None
+            found = children[i]
+            break
+    if found is None and depth > 0:
+        for i in range(n.value):
+            found = find_named(children[i], depth - 1)
+            if found:
+                break
+    return found
+
+def main_window():
+    return find_named(root, 2)
 
 def wait_for(test, seconds):
     end = time.monotonic() + seconds
@@ -83,7 +117,24 @@ def wait_for(test, seconds):
         time.sleep(0.05)
     return False
 
-registry, f5 = sys.argv[1], sys.argv[2] == "F5"
+registry, mode = sys.argv[1], sys.argv[2]
+f5 = mode == "F5"
+managed = os.environ.get("WINDOW_MANAGER") == "openbox"
+
+def shown(window):
+    # The window is still mapped (a window manager's frame holds it as a child of its own).
+    attrs = XWindowAttributes()
+    return X.XGetWindowAttributes(d, window, ctypes.byref(attrs)) != 0 and attrs.map_state == 2
+
+def press(keysym, modifier=None):
+    code = X.XKeysymToKeycode(d, keysym)
+    if modifier:
+        T.XTestFakeKeyEvent(d, X.XKeysymToKeycode(d, modifier), 1, 0)
+    T.XTestFakeKeyEvent(d, code, 1, 0)
+    T.XTestFakeKeyEvent(d, code, 0, 0)
+    if modifier:
+        T.XTestFakeKeyEvent(d, X.XKeysymToKeycode(d, modifier), 0, 0)
+    X.XFlush(d)
 ide = subprocess.Popen(sys.argv[3:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 if not wait_for(lambda: main_window() is not None, 60):
     print("failed: no main window"); ide.kill(); sys.exit(0)
@@ -91,32 +142,46 @@ time.sleep(3.0)  # the start's own compile and first paints
 T.XTestFakeMotionEvent(d, -1, 500, 350, 0)  # without a window manager keys go under the pointer
 X.XFlush(d)
 time.sleep(0.3)
+if mode == "F7":
+    press(0xFFC4)  # F7
+    time.sleep(2.0)
 if f5:
-    code = X.XKeysymToKeycode(d, 0xFFC2)  # F5
-    T.XTestFakeKeyEvent(d, code, 1, 0)
-    T.XTestFakeKeyEvent(d, code, 0, 0)
-    X.XFlush(d)
+    press(0xFFC2)  # F5
     # The download's window keeps its place as it closes and hands over to the debugger; then a
     # moment for the debugger's first reads.
     if not wait_for(lambda: "DownloadDisplay" in open(registry, errors="replace").read(), 30):
         print("failed: no download"); ide.kill(); sys.exit(0)
     time.sleep(1.5)
-event = XEvent()
-event.xclient.type = 33  # ClientMessage
-event.xclient.window = main_window()
-event.xclient.message_type = X.XInternAtom(d, b"WM_PROTOCOLS", 0)
-event.xclient.format = 32
-event.xclient.l[0] = X.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
-X.XSendEvent(d, event.xclient.window, 0, 0, ctypes.byref(event))
-X.XSync(d, 0)
+window = main_window()
+if managed:
+    press(0xFFC1, 0xFFE9)  # Alt+F4: the window manager closes its active window
+else:
+    event = XEvent()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = window
+    event.xclient.message_type = X.XInternAtom(d, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.l[0] = X.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+    X.XSendEvent(d, event.xclient.window, 0, 0, ctypes.byref(event))
+    X.XSync(d, 0)
 start = time.monotonic()
+gone = None
+if managed:
+    # Until the window leaves the screen (at most 30 s), then until the process ends.
+    end_wait = start + 30
+    while time.monotonic() < end_wait and ide.poll() is None and shown(window):
+        time.sleep(0.005)
+    gone = time.monotonic()
 # A blocking wait, which returns as the process ends (a wait with a time-out polls).
 signal.signal(signal.SIGALRM, lambda *_: (print("failed: still running 30 s after the close"), ide.kill(), sys.exit(0)))
 signal.alarm(30)
 os.waitpid(ide.pid, 0)
 end = time.monotonic()
 signal.alarm(0)
-print("%.1f" % ((end - start) * 1000))
+if gone is not None:
+    print("%.1f %.1f" % ((gone - start) * 1000, (end - start) * 1000))
+else:
+    print("%.1f" % ((end - start) * 1000))
 PY
 
 echo "load before: $(uptime)"
@@ -147,9 +212,19 @@ for ((i = 1; i <= runs; i++)); do
     if [ "$mode" = F5 ] && ! grep -q "ZContext::Debugging" "$work/config/veltra/registry"; then
         figure="failed: the debugger did not open"
     fi
-    echo "run $i: close to the end of the process: $figure ms"
+    if [ "${WINDOW_MANAGER:-}" = openbox ]; then
+        echo "run $i: close to the window gone, and to the end of the process: $figure ms"
+    else
+        echo "run $i: close to the end of the process: $figure ms"
+    fi
     case "$figure" in failed*) ;; *) echo "$figure" >>"$work/figures" ;; esac
 done
 echo "load after: $(uptime)"
 [ -s "$work/figures" ] || { echo "no figures" >&2; exit 1; }
-sort -n "$work/figures" | awk '{a[NR]=$1} END {printf "median of %d runs: %.1f ms (target 300 ms)\n", NR, (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'
+median() { sort -n | awk '{a[NR]=$1} END {printf "%.1f ms (median of %d runs)", (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2, NR}'; }
+if [ "${WINDOW_MANAGER:-}" = openbox ]; then
+    echo "close to the window gone: $(awk '{print $1}' "$work/figures" | median) (target 300 ms)"
+    echo "close to the end of the process: $(awk '{print $2}' "$work/figures" | median) (target 1000 ms)"
+else
+    echo "close to the end of the process: $(median <"$work/figures") (target 300 ms)"
+fi

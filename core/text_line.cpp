@@ -249,12 +249,9 @@ void CSourceTextLine::GetColourSpans(const LexerState& stateStart, ColourSpanTab
     g_pfnScanSourceLine(*this, stateStart, spans, stateEnd, bBracesOnly);
 }
 
-bool CSourceTextLine::EndsInCommentOrDirective(const LexerState& stateStart, int nColumn) const {
-    if (nLength <= 0)
-        return (stateStart.nFlags & lexBlockComment) != 0;
-    uint32_t nFlags = stateStart.nFlags;
+uint32_t ScanLineLexerFlags(const char* pszText, int nLength, int nEnd, uint32_t nStartFlags) {
+    uint32_t nFlags = nStartFlags;
     bool bStartOfLine = (nFlags & ~lexBlockComment) == 0;
-    int nEnd = std::max(nColumn, nLength);
     char p = 0;
     for (int i = 0; i < nEnd; ++i) {
         char c = i < nLength ? pszText[size_t(i)] : '\0';
@@ -304,6 +301,14 @@ bool CSourceTextLine::EndsInCommentOrDirective(const LexerState& stateStart, int
         }
         p = c;
     }
+    return nFlags;
+}
+
+bool CSourceTextLine::EndsInCommentOrDirective(const LexerState& stateStart, int nColumn) const {
+    if (nLength <= 0)
+        return (stateStart.nFlags & lexBlockComment) != 0;
+    const uint32_t nFlags =
+        ScanLineLexerFlags(pszText, nLength, std::max(nColumn, nLength), stateStart.nFlags);
     return (nFlags & (lexLineComment | lexPreprocessor)) != 0;
 }
 

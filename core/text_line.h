@@ -179,6 +179,12 @@ template <class T, class... Args> T* NewLineWithText(int nTextLength, Args&&... 
     return pLine;
 }
 
+// The line lexer's walk over the first nEnd characters of a line (positions past its nLength
+// characters read as NUL) from the start state's flags: the comment, string, character-constant,
+// escape and directive flags it ends with. Both the per-line comment test and completion's test at
+// the caret read a line through it, so they cannot drift apart.
+uint32_t ScanLineLexerFlags(const char* pszText, int nLength, int nEnd, uint32_t nStartFlags);
+
 // The default line of a document: coloured by the colour scanner.
 class CSourceTextLine : public CTextLine {
   public:

@@ -167,54 +167,11 @@ bool TextViewModel::IsPositionInCommentOrString(const TextPosition& posIn) {
     GetLexerStateBefore(pos.nLine - 1, state);
     if (state.nFlags == lexNotScanned)
         state = LexerState{};
-    uint32_t nFlags = state.nFlags & (lexBlockComment | lexString | lexCharConstant);
-    bool bStartOfLine = (nFlags & ~lexBlockComment) == 0;
     const std::string strText = GetLineText(pos.nLine);
     const int nEnd = std::min(pos.nColumn, int(strText.size()));
-    char p = 0;
-    for (int i = 0; i < nEnd && !(nFlags & lexLineComment); ++i) {
-        const char c = strText[size_t(i)];
-        if (nFlags & lexEscape) {
-            nFlags &= ~lexEscape;
-            p = c;
-            continue;
-        }
-        if (c == '\\' && (nFlags & (lexString | lexCharConstant))) {
-            nFlags |= lexEscape;
-            continue;
-        }
-        if (nFlags & lexString) {
-            if (c == '"')
-                nFlags &= ~lexString;
-        } else if (nFlags & lexCharConstant) {
-            if (c == '\'')
-                nFlags &= ~lexCharConstant;
-        } else if (nFlags & lexBlockComment) {
-            if (p == '*' && c == '/') {
-                nFlags &= ~lexBlockComment;
-                p = 0; // the closing '/' opens nothing
-                continue;
-            }
-        } else if (p == '/' && c == '/') {
-            nFlags |= lexLineComment;
-        } else if (c == '"') {
-            nFlags |= lexString;
-            bStartOfLine = false;
-        } else if (c == '\'') {
-            nFlags |= lexCharConstant;
-            bStartOfLine = false;
-        } else if (p == '/' && c == '*') {
-            nFlags |= lexBlockComment;
-            p = 0; // "/*/" does not close the comment
-            continue;
-        } else if (bStartOfLine) {
-            if (c == '#')
-                nFlags |= lexPreprocessor;
-            if (c != ' ' && c != '\t')
-                bStartOfLine = false;
-        }
-        p = c;
-    }
+    const uint32_t nFlags =
+        ScanLineLexerFlags(strText.data(), int(strText.size()), nEnd,
+                           state.nFlags & (lexBlockComment | lexString | lexCharConstant));
     return (nFlags & (lexLineComment | lexPreprocessor | lexBlockComment | lexString | lexCharConstant)) != 0;
 }
 

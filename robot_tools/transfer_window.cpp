@@ -184,8 +184,18 @@ void CDownloadStatusDlg::PostProgressAdvance(int nCount) {
 }
 
 // Every idle pass and every block asks for a refresh: one waiting in the queue is enough, so the
-// progress behind it is not held up.
+// progress behind it is not held up. The worker asks right after each block, while it holds the
+// link: the counters are read there and kept for the window, which by the time it looks finds the
+// link taken by the next block.
 void CDownloadStatusDlg::PostStatisticsRefresh() {
+    {
+        platform::CNamedLockGuard lock(g_commLinkLock, 0);
+        if (CCommLinkHandler* pLink = g_pCurrentLink; lock.IsLocked() && pLink) {
+            std::string strText = FormatTransferStatistics(*pLink, pLink->IsSerialPort());
+            std::lock_guard<std::mutex> guard(m_statisticsMutex);
+            m_strStatistics = std::move(strText);
+        }
+    }
     if (!HasPostedMessage(WM_COMM_STATISTICS))
         PostWindowMessage(WM_COMM_STATISTICS);
 }
@@ -197,13 +207,20 @@ void CDownloadStatusDlg::PostLinkStatusRefresh() {
 
 void CDownloadStatusDlg::ShowStatisticsText() {
     // The worker holds the link for each exchange; the window does not wait for it (the bar would
-    // stand still meanwhile): the next idle pass asks again.
-    platform::CNamedLockGuard lock(g_commLinkLock, 0);
-    CCommLinkHandler* pLink = g_pCurrentLink;
-    if (!lock.IsLocked() || !pLink)
-        return;
-    SetDlgItemTextIfChanged(IDC_TRANSFER_MESSAGE_STATUS,
-                            FormatTransferStatistics(*pLink, pLink->IsSerialPort()));
+    // stand still meanwhile): it shows the counters the worker read after its last block.
+    std::string strText;
+    {
+        platform::CNamedLockGuard lock(g_commLinkLock, 0);
+        if (CCommLinkHandler* pLink = g_pCurrentLink; lock.IsLocked() && pLink)
+            strText = FormatTransferStatistics(*pLink, pLink->IsSerialPort());
+    }
+    std::lock_guard<std::mutex> guard(m_statisticsMutex);
+    if (strText.empty())
+        strText = m_strStatistics;
+    else
+        m_strStatistics = strText;
+    if (!strText.empty())
+        SetDlgItemTextIfChanged(IDC_TRANSFER_MESSAGE_STATUS, strText);
 }
 
 void CDownloadStatusDlg::ShowLinkStatusText(const std::string& strText) {

@@ -107,6 +107,9 @@ class CDownloadStatusDlg : public CCommWindowDlg {
     std::condition_variable m_boxAnswered;
     std::deque<std::shared_ptr<QueuedBox>> m_boxes;
     std::mutex m_progressMutex;
+    // The message statistics as last read by whichever thread held the link.
+    std::mutex m_statisticsMutex;
+    std::string m_strStatistics;
     int m_nProgressPos = 0;
 };
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on Debian 12, using sudo when not root. The window
-# tests lay the dialogs out under three font sets (tests/ui/fonts), so their fonts are installed.
+# tests lay the dialogs out under three font sets (tests/ui/fonts), so their fonts are installed,
+# and some run again under a window manager (openbox), as a user's desktop has one.
 # Only missing packages are installed, so a machine that has them all asks for nothing. Also
 # installs the udev rules for the robot devices.
 #   setup.sh        what the build and the tests need
@@ -11,7 +12,7 @@ packages=(build-essential cmake ninja-build pkg-config git
           libwxgtk3.2-dev libusb-1.0-0-dev libbluetooth-dev libglib2.0-dev
           libgtest-dev libgmock-dev googletest libbenchmark-dev
           xvfb xauth clang-format python3 universal-ctags libasound2-dev libsdl2-dev lld
-          fonts-dejavu-core fonts-noto-mono fonts-urw-base35)
+          fonts-dejavu-core fonts-noto-mono fonts-urw-base35 openbox)
 if [ "${1:-}" = fuzz ]; then
     packages+=(clang libclang-rt-14-dev)
 fi

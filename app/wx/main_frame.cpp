@@ -22,6 +22,7 @@
 #include "core/window_placement.h"
 #include "debugger/debug_window_manager.h"
 #include "editor/wx/find_dialogs.h"
+#include "platform/wx/show_at_once.h"
 #include "robot_tools/comm_window.h"
 #include "robot_tools/transfer_window.h"
 
@@ -40,17 +41,19 @@
 namespace {
 CMainFrame* g_pMainFrame = nullptr;
 
-// Status bar fields: the message pane, then the four indicator panes with the widths of their
-// strings of "=" characters.
+// Status bar fields: the message pane, then the four indicator panes, each as wide as its string
+// of "=" characters or its widest text, whichever is wider in the desktop's font ("R/W" is wider
+// than "===" in many fonts).
 struct StatusPane {
     int nID;
     int nChars;
+    const char* apszWidest[2]; // the widest texts the pane shows
 };
 const StatusPane kStatusPanes[] = {
-    {ID_INDICATOR_PROGRAM, 23},
-    {ID_INDICATOR_READ_ONLY, 3},
-    {ID_INDICATOR_COMPILE, 18},
-    {ID_INDICATOR_POSITION, 12},
+    {ID_INDICATOR_PROGRAM, 23, {nullptr, nullptr}},
+    {ID_INDICATOR_READ_ONLY, 3, {"R/W", "R/O"}},
+    {ID_INDICATOR_COMPILE, 18, {"No compile errors", "99 Errors, 99 Warnings"}},
+    {ID_INDICATOR_POSITION, 12, {"Ln 99999, Col 999", nullptr}},
 };
 
 struct DockingPane {
@@ -369,8 +372,15 @@ void CMainFrame::CreateStatusPanes() {
     wxStatusBar* pStatus = CreateStatusBar(1 + int(std::size(kStatusPanes)));
     int anWidths[1 + std::size(kStatusPanes)];
     anWidths[0] = -1;
-    for (size_t i = 0; i < std::size(kStatusPanes); ++i)
-        anWidths[i + 1] = pStatus->GetTextExtent(wxString(kStatusPanes[i].nChars, '=')).GetWidth() + 8;
+    // The field's border and the text's margins on both sides, besides the text.
+    const int nFrame = 2 * pStatus->GetBorderX() + 4 + 8;
+    for (size_t i = 0; i < std::size(kStatusPanes); ++i) {
+        int nWidth = pStatus->GetTextExtent(wxString(kStatusPanes[i].nChars, '=')).GetWidth();
+        for (const char* pszText : kStatusPanes[i].apszWidest)
+            if (pszText)
+                nWidth = std::max(nWidth, pStatus->GetTextExtent(pszText).GetWidth());
+        anWidths[i + 1] = nWidth + nFrame;
+    }
     pStatus->SetStatusWidths(int(std::size(anWidths)), anWidths);
     SetCompileStatusPane("");
 }
@@ -737,6 +747,9 @@ void CMainFrame::RestorePlacementOrShow() {
     // The panes and the documents' tabs get their places before the frame shows: a source view
     // still at its first few pixels would be given less than its scroll bar needs.
     m_mgr.Update();
+    // Laid out at its size at once, not at a pixel or two while the window manager is asked
+    // for its decorations (a menu bar given less than its items need).
+    ShowWithoutWaitingForDecorations(*this);
     CFramePlacement placement(*this);
     if (!RestoreWindowPlacement(placement, "CMainFrame", true, false) || !IsShown())
         Show();

@@ -181,7 +181,6 @@ bool RunCompileCommand(CVeltraApp& app, CShellDocument* pDocument) {
 
     ResetCompiler(eCompileReset::NewCompile);
     SetCurrentProgramDocument(pDocument);
-    ClearErrorList();
     bool bResult = false;
     if (theSettings.UseRCXInstructionSet != 0)
         VeltraMessageBox(kRcxInstructionSetRefused, kProgramStopBoxFlags);

@@ -29,8 +29,8 @@ void AddAppCommandRows(CVeltraApp& app, CCommandTable& table);
 bool CompileShellDocument(CVeltraApp& app, bool bDownload, CShellDocument* pDocument);
 // CompileShellDocument with the download taken from "downloadCode".
 bool CompileDocumentPerSettings(CVeltraApp& app, CShellDocument* pDocument);
-// The document's compile: an untitled program is saved first (asking for a name); true only when
-// code was generated.
+// The document's compile, its error list already emptied by the caller: an untitled program is
+// saved first (asking for a name); true only when code was generated.
 bool RunCompileCommand(CVeltraApp& app, CShellDocument* pDocument);
 
 // The program a command acts on: the active user program, the only one open, or the current

@@ -278,6 +278,9 @@ void OnOpenSampleProgram(CVeltraApp& app, int) {
     GetPlatformFamilyName(strFamily);
     LoadFileLocation(request.strFolder, FLOC_SampleProgramDirectory);
     request.strFolder += strFamily + "/";
+    // The TETRIX samples are a folder of the NXT family's own.
+    if (GetPlatformType() == PLATFORM_TETRIX)
+        request.strFolder += "TETRIX/";
     request.strFilter =
         "C Files (*.c;*.cpp;*.nqc;*.h)|*.c;*.cpp;*.h|C Files (*.c;*.cpp)|*.c;*.cpp|Header Files "
         "(*.h)|*.h|All Files (*.*)|*.*";

@@ -139,6 +139,9 @@ bool CShellDocument::OnSaveModified() {
 bool CShellDocument::Save() {
     if (!CanSave())
         return false;
+    // A shipped sample stays as shipped: the changed program becomes the user's own file.
+    if (IsShippedSampleProgram(GetPath()))
+        return DoSave("", true);
     return DoSave(GetPath(), true);
 }
 
@@ -159,7 +162,9 @@ bool CShellDocument::DoSave(const std::string& strPathIn, bool bReplace) {
         request.strCaption = "Save As";
         request.strFileName = strCurrent.empty() ? MakeDefaultSaveName(MakeTitle(), GetDefaultExtension())
                                                  : PathFileName(strCurrent);
-        request.strFolder = strCurrent.empty() ? SourceDialogFolder() : PathDriveDir(strCurrent);
+        request.strFolder = strCurrent.empty() || IsShippedSampleProgram(strCurrent)
+                                ? SourceDialogFolder()
+                                : PathDriveDir(strCurrent);
         request.strFilter = "Source Files (*.c)|*.c|Header Files (*.h)|*.h|All Files (*.*)|*.*";
         platform::ModalAnswer answer = platform::AskModal(request);
         if (answer.nResult != IDOK || answer.strPath.empty())

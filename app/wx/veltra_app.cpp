@@ -375,17 +375,29 @@ bool CVeltraApp::ParseCommandLine(std::string& strFile) {
 
 // ---- Idle ----
 
+// The enable states of the bars' buttons and the status bar's panes depend on the document, the
+// view, the focus, the clipboard and the robot link, which only change by an event (a key, a
+// click, a timer, a message of another thread, the clipboard's notice) or by work done in an idle
+// pass. A pass after neither leaves them as they are instead of asking every command again; the
+// first pass after one updates them before the user can see or use them.
 bool CVeltraApp::ProcessIdle() {
+    const bool bRefresh = m_bCommandStatesStale;
+    m_bCommandStatesStale = false;
+    wxUpdateUIEvent::SetUpdateInterval(bRefresh ? 0 : -1);
     bool bBase = wxApp::ProcessIdle();
-    bool bMore = OnIdle(m_nIdleCount, bBase);
+    wxUpdateUIEvent::SetUpdateInterval(0);
+    bool bMore = OnIdle(m_nIdleCount, bBase, bRefresh);
+    // A window still at work in idle time, or the robot window's step, may change a state.
+    if (bBase || GetActiveCommWindow())
+        m_bCommandStatesStale = true;
     m_nIdleCount = bMore ? m_nIdleCount + 1 : 0;
     return bMore;
 }
 
-bool CVeltraApp::OnIdle(int nIdleCount, bool bBaseResult) {
+bool CVeltraApp::OnIdle(int nIdleCount, bool bBaseResult, bool bRefresh) {
     if (!m_bShownReported && m_pMainFrame && m_pMainFrame->IsShown())
         OnFirstShown();
-    if (m_pMainFrame && nIdleCount == 0)
+    if (m_pMainFrame && bRefresh)
         m_pMainFrame->UpdateStatusPanesFromView();
     return RunIdlePass(nIdleCount, bBaseResult, GetActiveCommWindow());
 }
@@ -414,8 +426,13 @@ int CVeltraApp::FilterEvent(wxEvent& event) {
             return Event_Processed;
     if (type != wxEVT_IDLE && type != wxEVT_UPDATE_UI && type != wxEVT_PAINT &&
         type != wxEVT_ERASE_BACKGROUND && type != wxEVT_MOTION && type != wxEVT_AUI_FIND_MANAGER &&
-        type != wxEVT_AUI_RENDER)
+        type != wxEVT_AUI_RENDER) {
         m_nIdleCount = 0;
+        m_bCommandStatesStale = true;
+    }
+    // A drag with a button held moves the selection.
+    if (type == wxEVT_MOTION && static_cast<wxMouseEvent&>(event).ButtonIsDown(wxMOUSE_BTN_ANY))
+        m_bCommandStatesStale = true;
     return Event_Skip;
 }
 
@@ -623,6 +640,7 @@ void CVeltraApp::OnUpdateDebugWindow(CCmdUI& cmdUI) {
 }
 
 bool CVeltraApp::RouteCommand(int nID) {
+    m_bCommandStatesStale = true; // whatever called it, a command may change what others enable
     CChildFrame* pChild = m_pMainFrame ? m_pMainFrame->GetActiveChild() : nullptr;
     auto* pView = pChild ? dynamic_cast<CVeltraView*>(pChild->GetView()) : nullptr;
     static CCommandTable s_none;

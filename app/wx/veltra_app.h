@@ -33,8 +33,9 @@ class CVeltraApp : public wxApp, public ITimerHost {
 
     bool InitInstance();
     int ExitInstance();
-    // One idle pass with the framework's idle count; true asks for more.
-    bool OnIdle(int nIdleCount, bool bBaseResult);
+    // One idle pass with the framework's idle count; true asks for more. bRefresh: the status
+    // bar's panes follow the view (something may have changed since they last did).
+    bool OnIdle(int nIdleCount, bool bBaseResult, bool bRefresh = true);
 
     // Opens a document of any template; the program document, null otherwise (a picture or web
     // page still opens in its window).
@@ -101,6 +102,9 @@ class CVeltraApp : public wxApp, public ITimerHost {
     std::unique_ptr<CPostedMessages> m_pPosted;
     std::map<int, std::unique_ptr<wxTimer>> m_timers;
     int m_nIdleCount = 0;
+    // An event or idle work may have changed what the bars' and status bar's states depend on
+    // since their last update.
+    bool m_bCommandStatesStale = true;
     bool m_bShowSplash = true;
     bool m_bInitialised = false;
     bool m_bShownReported = false;

@@ -112,6 +112,7 @@ bool CompileProgram(CProgramNode& program, CSourceFile* pMainFile, eCompileReset
     if (!program.OpenSources(pMainFile, bKeptSystem))
         return program.EndCompile(false);
     // Pass 0 "BuildSyntax": the parse and the whole-program walks.
+    BeginPass(generation, passBuildSyntax);
     program.BeginParse();
     generation.ResetAllocation(program);
     program.ParseProgram(bKeptSystem);
@@ -119,6 +120,7 @@ bool CompileProgram(CProgramNode& program, CSourceFile* pMainFile, eCompileReset
     bool bResult = true;
     if (program.HasErrors()) {
         program.SkipCodeGeneration();
+        BeginPass(generation, passEmitCode);
         program.nVariableMemorySize = generation.ComputeProgramMemorySize(program);
         bResult = false;
     } else if (generation.CanGenerateCode()) {

@@ -67,10 +67,6 @@ bool IsUnknownStatementType(int nType) {
     return nType == stmtAsm || nType == 11 || nType > stmtUntil;
 }
 
-void ClearPassState() {
-    CodeGeneration().ResetPassCounters();
-}
-
 void ReleaseSystemMarks(CStatement* pChain);
 
 // A statement list only skips its system include statements so that the kept top-level ones
@@ -338,8 +334,6 @@ bool CProgramNode::OpenSources(CSourceFile* pMainFile, bool bKeptSystem) {
 
 void CProgramNode::BeginParse() {
     nIncludesDoneTime = ElapsedTime();
-    TheCompilation().nCompilePass = passBuildSyntax;
-    ClearPassState();
 }
 
 void CProgramNode::ParseProgram(bool bKeptSystem) {
@@ -371,8 +365,6 @@ void CProgramNode::SkipCodeGeneration() {
     nOptimisationTime = 0;
     nCodeGenerationTime = 0;
     TheCompilation().pCurrentScope = this;
-    TheCompilation().nCompilePass = passEmitCode;
-    ClearPassState();
 }
 
 void CProgramNode::FinishCompile(bool bKeptSystem) {

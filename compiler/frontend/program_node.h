@@ -56,12 +56,13 @@ class CProgramNode : public CCodeSegment {
     // The main file, the feature include files and the system include file (or the kept symbols
     // that stand for it); false when one could not be opened (reported).
     bool OpenSources(CSourceFile* pMainFile, bool bKeptSystem);
-    // Pass 0 begins; then, once code generation reset the allocation, the parse and the
-    // whole-program walks.
+    // The parse's clock starts (the driver has begun pass 0); then, once code generation reset
+    // the allocation, the parse and the whole-program walks.
     void BeginParse();
     void ParseProgram(bool bKeptSystem);
     bool HasErrors() const;
-    // A compile with errors makes no code: pass 2's state without its walk, for the statistics.
+    // A compile with errors makes no code: no code times, the program as the scope (the driver
+    // then begins pass 2 without its walk, for the statistics).
     void SkipCodeGeneration();
     // The unreferenced-symbol pass, the precompiled-header list and the end-of-compile checks.
     void FinishCompile(bool bKeptSystem);

@@ -510,6 +510,30 @@ CSymbol* LookupSymbol(CSymbolTable* pTable, const std::string& strName, bool bAl
     const int nMaxLevel = TheCompilation().pGlobalSymbolTable
                               ? TheCompilation().pGlobalSymbolTable->nScopeLevel
                               : pTable->nScopeLevel;
+    auto Substitute = [&](CSymbol* pSymbol) {
+        char szText[600];
+        std::snprintf(szText, sizeof szText,
+                      "Substituting similar variable '%.200s' for '%.200s'. Check spelling and letter case.",
+                      pSymbol->strName.c_str(), strName.c_str());
+        ReportAtCurrentToken(sevWarning, "%s", szText);
+        return pSymbol;
+    };
+    // A list sorted without case with its index: the walk below would pass every name that
+    // folds smaller and stop at the first visible one that folds equal or greater, so the
+    // index's run of the folded name answers at once (names as long as the comparison's limit
+    // compare by their stems only and take the walk).
+    if (SortNoCase() && pTable->nAlphaIndexOrder == 1 && pTable->bAlphaIndexValid && strName.size() < 200) {
+        auto itRun = pTable->alphaIndex.find(AlphaKey(pTable, strName));
+        if (itRun == pTable->alphaIndex.end())
+            return nullptr;
+        for (CSymbol* pSymbol = itRun->second.pFirst; pSymbol; pSymbol = pSymbol->pAlphaNext) {
+            if (pSymbol->bInLevelList && pSymbol->nScopeLevel <= nMaxLevel)
+                return Substitute(pSymbol);
+            if (pSymbol == itRun->second.pLast)
+                break;
+        }
+        return nullptr;
+    }
     const unsigned char runs[2] = {c, UpperByte(c)};
     for (int nRun = 0; nRun < 2; ++nRun) {
         if (nRun == 1 && runs[1] == runs[0])
@@ -522,15 +546,8 @@ CSymbol* LookupSymbol(CSymbolTable* pTable, const std::string& strName, bool bAl
             const int nCompare = CompareNoCase(pSymbol->strName, strName, 200);
             if (nCompare > 0)
                 break;
-            if (nCompare == 0) {
-                char szText[600];
-                std::snprintf(
-                    szText, sizeof szText,
-                    "Substituting similar variable '%.200s' for '%.200s'. Check spelling and letter case.",
-                    pSymbol->strName.c_str(), strName.c_str());
-                ReportAtCurrentToken(sevWarning, "%s", szText);
-                return pSymbol;
-            }
+            if (nCompare == 0)
+                return Substitute(pSymbol);
         }
     }
     return nullptr;

@@ -2,6 +2,7 @@
 
 #include "robot_tools/wx/comm_window_view.h"
 
+#include <algorithm>
 #include <iterator>
 #include <wx/accel.h>
 #include <wx/app.h>
@@ -32,8 +33,17 @@ CWxProgramDebugPaneWindow::CWxProgramDebugPaneWindow(wxWindow* pParent, CProgram
 
     auto* pStatusBox = new wxStaticBoxSizer(wxVERTICAL, this, "Debug Status");
     m_pDebugState = new wxStaticText(pStatusBox->GetStaticBox(), wxID_ANY, wxEmptyString);
+    // Wide enough for the longest debug state and a usual task row in the desktop's font; a longer
+    // row (a long task name, a wait text) wraps rather than running past the edge.
+    int nWidest = 0;
+    for (int nState = 0; nState <= 10; ++nState)
+        nWidest = std::max(nWidest, m_pDebugState->GetTextExtent(GetDebugModeName(nState)).GetWidth());
+    m_pDebugState->SetMinSize(wxSize(nWidest, -1));
     m_pTasks = new wxTextCtrl(pStatusBox->GetStaticBox(), wxID_ANY, wxEmptyString, wxDefaultPosition,
-                              wxSize(240, 90), wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
+                              wxDefaultSize, wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP);
+    const int nRow = m_pTasks->GetTextExtent("main  BrkPtSuspend  Task: main+0x0004").GetWidth();
+    // The row, the box's frame and padding, and room for its scroll bar.
+    m_pTasks->SetMinSize(wxSize(std::max(240, nRow + 40), TextLinesHeight(*m_pTasks, 5)));
     pStatusBox->Add(m_pDebugState, 0, wxEXPAND | wxALL, 4);
     pStatusBox->Add(m_pTasks, 1, wxEXPAND | wxALL, 4);
     pSizer->Add(pStatusBox, 1, wxEXPAND | wxLEFT | wxRIGHT, 6);
@@ -128,8 +138,8 @@ bool CProgramDebugWindow::CreateDialogWindow() {
                                    .Caption("Program Debug")
                                    .Right()
                                    .Layer(1)
-                                   .BestSize(280, 420)
-                                   .MinSize(220, 300)
+                                   .BestSize(std::max(280, m_pPane->GetBestSize().GetWidth()), 420)
+                                   .MinSize(std::max(220, m_pPane->GetBestSize().GetWidth()), 300)
                                    .CloseButton(false)
                                    .Show());
     pManager->Update();

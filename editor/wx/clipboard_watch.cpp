@@ -3,6 +3,8 @@
 // in the toolkit the program already runs on.
 #include "editor/wx/clipboard_watch.h"
 
+#include <wx/app.h>
+
 #include <dlfcn.h>
 
 namespace {
@@ -39,7 +41,12 @@ GdkAtom ClipboardAtom() {
 }
 
 void OnTargets(GtkClipboard*, GdkAtom* pTargets, int nTargets, void*) {
-    g_bHoldsText = pTargets && nTargets > 0 && g_gtk.pfnTargetsIncludeText(pTargets, nTargets);
+    const bool bHoldsText = pTargets && nTargets > 0 && g_gtk.pfnTargetsIncludeText(pTargets, nTargets);
+    // The answer comes as no event of the program's own: one is posted, after which the idle
+    // pass updates Paste's state.
+    if (bHoldsText != g_bHoldsText && wxTheApp)
+        wxTheApp->CallAfter([] {});
+    g_bHoldsText = bHoldsText;
 }
 
 void OnOwnerChange(GtkClipboard* pClipboard, void*, void*) {

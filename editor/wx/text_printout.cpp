@@ -7,6 +7,7 @@
 #include "editor/wx/text_view.h"
 #include "editor/wx/wx_text.h"
 #include "platform/modal.h"
+#include "platform/wx/show_at_once.h"
 
 #include <wx/printdlg.h>
 
@@ -213,6 +214,7 @@ void PreviewTextView(CTextView& view) {
     }
     auto* pFrame = new wxPreviewFrame(pPreview, wxGetTopLevelParent(&view), "Print Preview",
                                       wxDefaultPosition, wxSize(800, 700));
+    ShowWithoutWaitingForDecorations(*pFrame);
     pFrame->Initialize();
     pFrame->CentreOnParent();
     pFrame->Show();

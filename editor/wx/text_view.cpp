@@ -5,10 +5,7 @@
 #include "core/colour_scanner.h"
 #include "core/settings.h"
 #include "editor/print_layout.h"
-#include "editor/search_engine.h"
 #include "editor/wx/clipboard_watch.h"
-#include "editor/wx/find_dialogs.h"
-#include "editor/wx/text_printout.h"
 #include "editor/wx/wx_text.h"
 #include "platform/named_lock.h"
 
@@ -23,7 +20,9 @@
 
 #include <cstdlib>
 #include <dlfcn.h>
+#include <map>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -338,14 +337,89 @@ void CTextView::MakeFont() {
     RecreateFont();
 }
 
-void CTextView::MeasureFont(int& nCharWidth, int& nLineHeight) {
-    wxClientDC screen(this);
-    wxDC& dc = m_pMeasureDC ? *m_pMeasureDC : static_cast<wxDC&>(screen);
-    dc.SetFont(m_font);
+namespace {
+
+// What the view measures of its font: the cell, the line, and the printable pairs that a run drawn
+// whole puts off their cells.
+struct CellMetrics {
+    int nCharWidth = 1;
+    int nLineHeight = 1;
+    bool bRunsFitCells = true;
+    std::vector<bool> strayPairs;
+};
+
+CellMetrics MeasureCells(wxDC& dc, int nPrintables) {
+    CellMetrics cells;
+    // The cell is what the font advances over the characters the view draws: the font's average
+    // character width differs from it in some fixed-pitch fonts (Nimbus Mono PS), and an advance
+    // of a fraction of a pixel adds up along a run.
+    static const wxString kSample = [] {
+        wxString strSample;
+        for (wxChar c = '!'; c <= '~'; ++c)
+            strSample += c;
+        return strSample;
+    }();
     wxCoord w = 0, h = 0, descent = 0, leading = 0;
-    dc.GetTextExtent("M", &w, &h, &descent, &leading);
-    nCharWidth = std::max<int>(dc.GetCharWidth(), 1);
-    nLineHeight = std::max<int>(h + leading, 1);
+    dc.GetTextExtent(kSample, &w, &h, &descent, &leading);
+    const int nCount = int(kSample.length());
+    cells.nCharWidth = std::max<int>((w + nCount / 2) / nCount, 1);
+    cells.nLineHeight = std::max<int>(h + leading, 1);
+    // Runs drawn whole land on their cells only when every character ends on its cell's edge, also
+    // next to any other character: a font may join two characters into one glyph (Nimbus Mono PS
+    // draws "fi" in one cell) or kern them. The pairs of each first character are measured apart
+    // (a blank between pairs joins nothing), and those of a character whose pairs stray one by one;
+    // a run holding a pair that strays is drawn a character at a time.
+    cells.strayPairs.assign(size_t(nPrintables * nPrintables), false);
+    cells.bRunsFitCells = w == nCount * cells.nCharWidth;
+    for (wxChar a = '!'; cells.bRunsFitCells && a <= '~'; ++a) {
+        wxString strPairs;
+        for (wxChar b = '!'; b <= '~'; ++b)
+            strPairs << a << b << ' ';
+        if (dc.GetTextExtent(strPairs).GetWidth() == 3 * nPrintables * cells.nCharWidth)
+            continue;
+        for (wxChar b = '!'; b <= '~'; ++b)
+            if (dc.GetTextExtent(wxString() << a << b).GetWidth() != 2 * cells.nCharWidth)
+                cells.strayPairs[size_t((a - '!') * nPrintables + (b - '!'))] = true;
+    }
+    return cells;
+}
+
+} // namespace
+
+void CTextView::MeasureFont(int& nCharWidth, int& nLineHeight) {
+    // Measured where the rows are drawn: in a bitmap of the row's kind. The screen's measures of a
+    // font are kept for the next view with it (every document opens one).
+    static std::map<wxString, CellMetrics> s_screenCells;
+    CellMetrics cells;
+    const wxString strFont = m_font.GetNativeFontInfoDesc();
+    if (auto it = s_screenCells.find(strFont); !m_pMeasureDC && it != s_screenCells.end()) {
+        cells = it->second;
+    } else {
+        wxBitmap row(8, 8, 24);
+        wxMemoryDC rows(row);
+        wxDC& dc = m_pMeasureDC ? *m_pMeasureDC : static_cast<wxDC&>(rows);
+        dc.SetFont(m_font);
+        cells = MeasureCells(dc, kPrintables);
+        if (!m_pMeasureDC)
+            s_screenCells[strFont] = cells;
+    }
+    nCharWidth = cells.nCharWidth;
+    nLineHeight = cells.nLineHeight;
+    m_bRunsFitCells = cells.bRunsFitCells;
+    m_strayPairs = std::move(cells.strayPairs);
+}
+
+// Whether the font draws the run's characters on their cells when the run is drawn whole.
+bool CTextView::RunFitsCells(const wxString& strText) const {
+    if (!m_bRunsFitCells || !strText.IsAscii())
+        return false;
+    for (size_t i = 1; i < strText.length(); ++i) {
+        const int a = int(strText[i - 1]) - '!', b = int(strText[i]) - '!';
+        if (a >= 0 && a < kPrintables && b >= 0 && b < kPrintables &&
+            m_strayPairs[size_t(a * kPrintables + b)])
+            return false;
+    }
+    return true;
 }
 
 // ---- painting ----
@@ -412,10 +486,10 @@ void CTextView::DrawRow(wxDC& dc, int nLine, int nHeight) {
             const bool bInside = op.nCells > 0 && op.x >= op.nClipLeft &&
                                  op.x + op.nCells * nCharWidth <= op.nClipLeft + op.nWidth;
             if (bInside) {
-                dc.DrawText(FromUtf8OrLatin1(op.strText), op.x, 0);
+                DrawRunAtCells(dc, op, nCharWidth, nHeight);
             } else {
                 wxDCClipper clip(dc, op.nClipLeft, 0, op.nWidth, nHeight);
-                dc.DrawText(FromUtf8OrLatin1(op.strText), op.x, 0);
+                DrawRunAtCells(dc, op, nCharWidth, nHeight);
             }
             break;
         }
@@ -424,6 +498,29 @@ void CTextView::DrawRow(wxDC& dc, int nLine, int nHeight) {
             break;
         }
     }
+}
+
+// A run covers its cells with its background first: the text's own background covers only what
+// the font measures the text to be, which leaves the ends of some cells showing what the row
+// bitmap held before. A run whose characters the font places on their cells is then drawn whole;
+// otherwise (an advance of a fraction of a pixel, a character from another font) every character
+// is drawn at its own cell, so that nothing drifts off its cell or over its neighbour's.
+void CTextView::DrawRunAtCells(wxDC& dc, const RowPaintOp& op, int nCharWidth, int nHeight) {
+    const wxString strText = FromUtf8OrLatin1(op.strText);
+    dc.SetBrush(wxBrush(ToColour(op.nBack)));
+    dc.DrawRectangle(op.x, 0, op.nCells * nCharWidth, nHeight);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    if (RunFitsCells(strText)) {
+        dc.DrawText(strText, op.x, 0);
+    } else {
+        int x = op.x;
+        for (wxUniChar c : strText) {
+            if (c != ' ')
+                dc.DrawText(wxString(c), x, 0);
+            x += nCharWidth;
+        }
+    }
+    dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
 }
 
 wxImageList& CTextView::MarkerImages() {
@@ -834,75 +931,6 @@ int CTextView::RunDragLoop(const std::string& strText, int nEffects) {
     wxDropSource source(data, this);
     wxDragResult result = source.DoDragDrop((nEffects & dropEffectMove) ? wxDrag_AllowMove : wxDrag_CopyOnly);
     return result == wxDragCopy ? dropEffectCopy : result == wxDragMove ? dropEffectMove : dropEffectNone;
-}
-
-// ---- search and print commands ----
-
-bool CTextView::RunSearchOrPrintCommand(int nId) {
-    EditEngine* pEngine = Editor();
-    switch (nId) {
-    case ID_EDIT_REPEAT:
-    case ID_EDIT_FIND_PREVIOUS:
-        if (pEngine && RepeatLastFind(pEngine->GetEditTarget(), nId == ID_EDIT_FIND_PREVIOUS))
-            m_pModel->bFoundByFindNext = 1;
-        return true;
-    case ID_EDIT_FIND:
-    case ID_FIND_IN_ALL_FILES: {
-        if (!pEngine)
-            return true;
-        // The selection stays drawn while the dialog has the focus.
-        m_pModel->bKeepSelectionVisible = 1;
-        if (nId == ID_EDIT_FIND)
-            RunFindDialog(this, pEngine->GetEditTarget());
-        else
-            RunFindInFilesDialog(this, pEngine->GetEditTarget());
-        m_pModel->bKeepSelectionVisible = 1;
-        if (nId == ID_EDIT_FIND && !IsBeingDeleted())
-            SetFocus();
-        return true;
-    }
-    case ID_FILE_PRINT:
-    case ID_FILE_PRINT_DIRECT:
-        PrintTextView(*this);
-        return true;
-    case ID_FILE_PRINT_PREVIEW:
-        PreviewTextView(*this);
-        return true;
-    case ID_FILE_PAGE_SETUP:
-        RunPageSetup(this);
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool CTextView::UpdateSearchOrPrintCommand(int nId, bool& bEnabled, std::string& strText) {
-    switch (nId) {
-    case ID_EDIT_REPEAT:
-        bEnabled = IsRepeatFindEnabled();
-        strText = GetRepeatFindMenuText();
-        return true;
-    case ID_EDIT_FIND_PREVIOUS:
-        bEnabled = IsRepeatFindEnabled();
-        return true;
-    case ID_EDIT_FIND:
-    case ID_FIND_IN_ALL_FILES:
-        bEnabled = Editor() != nullptr;
-        return true;
-    case ID_FILE_PRINT:
-    case ID_FILE_PRINT_DIRECT:
-    case ID_FILE_PRINT_PREVIEW:
-    case ID_FILE_PAGE_SETUP:
-        bEnabled = true;
-        return true;
-    default:
-        return false;
-    }
-}
-
-void CTextView::RunReplaceDialog() {
-    if (EditEngine* pEngine = Editor())
-        ::RunReplaceDialog(this, pEngine->GetEditTarget());
 }
 
 void CTextView::Beep() {

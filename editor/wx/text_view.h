@@ -113,11 +113,16 @@ class CTextView : public wxWindow, public ITextViewHost {
     void OnUpdateCommand(wxUpdateUIEvent& event);
     void PaintRows(wxDC& dc, int nFirstRow, int nLastRow);
     void DrawRow(wxDC& dc, int nLine, int nHeight);
+    void DrawRunAtCells(wxDC& dc, const RowPaintOp& op, int nCharWidth, int nHeight);
+    bool RunFitsCells(const wxString& strText) const;
     wxImageList& MarkerImages();
 
     std::unique_ptr<TextViewModel> m_pModel;
     wxFont m_font;
     wxDC* m_pMeasureDC = nullptr; // while printing: the printer's, with the printer font
+    bool m_bRunsFitCells = true;  // the font's characters end on the cells' edges
+    static constexpr int kPrintables = '~' - '!' + 1;
+    std::vector<bool> m_strayPairs; // printable pairs the font draws off their cells (joined, kerned)
     wxWeakRef<wxFrame> m_pPreviewFrame;
     std::unique_ptr<CCompletionListMetrics> m_pCompletionMetrics;
     CCodeCompletionListBox* m_pCompletionList = nullptr;

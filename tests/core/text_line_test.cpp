@@ -173,6 +173,36 @@ TEST_F(TextLineTest, EndsInCommentOrDirective) {
     }
 }
 
+// The walk the per-line test and completion's test at the caret share, stopped at a column.
+TEST_F(TextLineTest, TheLineLexerStopsAtTheColumnItIsGiven) {
+    const struct {
+        const char* pszText;
+        uint32_t nStartFlags;
+        int nEnd;
+        uint32_t nExpected;
+    } rows[] = {
+        {"x /* a */ y", 0, 6, lexBlockComment},
+        {"x /* a */ y", 0, 11, 0},
+        {"s = \"ab", 0, 7, lexString},
+        {"s = \"ab\" x", 0, 10, 0},
+        {"c = 'a", 0, 6, lexCharConstant},
+        {"a \\\" b", 0, 6, 0}, // a backslash escapes outside strings as well
+        {"#define", 0, 3, lexPreprocessor},
+        {"x; // c", 0, 4, 0},
+        {"x; // c", 0, 6, lexLineComment},
+        {"*/ x", lexBlockComment, 1, lexBlockComment},
+        {"*/ x", lexBlockComment, 4, 0},
+        {"ab", lexString, 2, lexString},
+    };
+    const uint32_t nShown = lexLineComment | lexPreprocessor | lexBlockComment | lexString | lexCharConstant;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.pszText << " up to " << row.nEnd);
+        EXPECT_EQ(row.nExpected,
+                  ScanLineLexerFlags(row.pszText, int(strlen(row.pszText)), row.nEnd, row.nStartFlags) &
+                      nShown);
+    }
+}
+
 TEST_F(TextLineTest, ColourSpansMerge) {
     ColourSpanTable table;
     table.Reset(15);

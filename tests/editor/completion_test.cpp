@@ -182,7 +182,7 @@ TEST_F(CompletionTest, KeysEscapeAndPlacesWhereNoListOpens) {
     view.PlaceCaret({3, 0});
     completion.TriggerCompletion(0);
     EXPECT_FALSE(Visible());
-    for (const char* pszLine : {"// mot", "s = \"mot"}) {
+    for (const char* pszLine : {"// mot", "s = \"mot", "/* mot", "c = 'mot", "s = \"a\\\"mot"}) {
         view.SetLines({pszLine});
         view.PlaceCaret({int(std::string(pszLine).size()), 0});
         completion.TriggerCompletion(0);

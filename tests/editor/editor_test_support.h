@@ -5,12 +5,14 @@
 #include "core/profile_store.h"
 #include "core/settings.h"
 #include "core/text_document.h"
+#include "core/text_line.h"
 #include "editor/edit_target.h"
 #include "editor/search_engine.h"
 #include "platform/modal.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -101,15 +103,12 @@ class CFakeEditTarget : public IEditTarget {
     }
     void SetHasBookmarks(bool bHas) override { bHasBookmarks = bHas; }
     bool IsInCommentOrString(const TextPosition& pos) const override {
-        // Enough of the lexer for these tests: after "//" or inside a double-quoted string.
-        std::string strLine = document.GetLineString(pos.nLine).substr(0, size_t(pos.nColumn));
-        size_t nComment = strLine.find("//");
-        if (nComment != std::string::npos)
-            return true;
-        size_t nQuotes = 0;
-        for (char c : strLine)
-            nQuotes += c == '"';
-        return nQuotes % 2 == 1;
+        // The line lexer the editable view uses, over the caret's line alone.
+        const std::string strLine = document.GetLineString(pos.nLine);
+        const uint32_t nFlags = ScanLineLexerFlags(strLine.data(), int(strLine.size()),
+                                                   std::min(pos.nColumn, int(strLine.size())), 0);
+        return (nFlags &
+                (lexLineComment | lexPreprocessor | lexBlockComment | lexString | lexCharConstant)) != 0;
     }
 
     CDocumentTextFile document;

@@ -83,11 +83,7 @@ void LoadListsIntoRobot(sim::CSimulatedRcx& robot) {
 // loaded, and the debugger open with the program running; null (with the failure) otherwise.
 CProgramDebugWindow* StartDebugging(CAppDriver& app, sim::CSimulatedRcx& robot,
                                     const std::vector<std::pair<std::string, std::string>>& widths) {
-    app.SetSetting("Settings", "PlatformType", 0);
-    app.SetSetting("Communications", "RCXCommPort", robot.GetPortPath());
-    app.SetSetting("Communications", "FirstCommunication", 0);
-    app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
-    app.SetSetting("Debug", "AutostartContinuousPolling", 1);
+    app.UseSimulatedRcxForDebugging(robot.GetPortPath());
     for (const auto& [strKey, strWidths] : widths)
         app.SetSetting("ListColumnWidths", strKey, strWidths);
     if (!app.Start()) {
@@ -441,11 +437,7 @@ TEST(DebugListWindows, F5WithAnotherProgramShowsItsGlobalsAsAFreshStartDoes) {
     sim::CSimulatedRcx robot;
     ASSERT_FALSE(robot.GetPortPath().empty());
     CAppDriver app;
-    app.SetSetting("Settings", "PlatformType", 0);
-    app.SetSetting("Communications", "RCXCommPort", robot.GetPortPath());
-    app.SetSetting("Communications", "FirstCommunication", 0);
-    app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
-    app.SetSetting("Debug", "AutostartContinuousPolling", 1);
+    app.UseSimulatedRcxForDebugging(robot.GetPortPath());
     ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
     struct Program {
         const char* pszFile;

@@ -51,11 +51,7 @@ template <typename Fn> bool PumpUntilRun(CAppDriver& app, Fn done, int nMaxPumps
 // The IDE on the simulated RCX with the "Debug" quick set-up a student debugs with (no
 // optimisation moves a line's code away).
 bool StartOnTheRobot(CAppDriver& app, const sim::CSimulatedRcx& robot) {
-    app.SetSetting("Settings", "PlatformType", 0);
-    app.SetSetting("Communications", "RCXCommPort", robot.GetPortPath());
-    app.SetSetting("Communications", "FirstCommunication", 0);
-    app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
-    app.SetSetting("Debug", "AutostartContinuousPolling", 1);
+    app.UseSimulatedRcxForDebugging(robot.GetPortPath());
     return !robot.GetPortPath().empty() && app.Start() && app.Command(33044);
 }
 

@@ -14,11 +14,13 @@
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/gauge.h>
+#include <wx/textctrl.h>
 #include <wx/utils.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,6 +44,7 @@ bool InstallProgressInclude(CAppDriver& app) {
 struct Shown {
     std::string strPercent;
     int nBar = -1;
+    int nMessages = -1; // the message statistics' total
     bool operator==(const Shown& other) const = default;
 };
 
@@ -57,13 +60,20 @@ Shown ReadShown(wxWindow* pDialog) {
     Shown shown;
     shown.strPercent = pDialog->FindWindow(IDC_TRANSFER_PERCENT)->GetLabel().utf8_string();
     shown.nBar = pGauge->GetRange() > 0 ? pGauge->GetValue() * 100 / pGauge->GetRange() : -1;
+    if (auto* pMessages = dynamic_cast<wxTextCtrl*>(pDialog->FindWindow(IDC_TRANSFER_MESSAGE_STATUS))) {
+        const std::string strMessages = pMessages->GetValue().utf8_string();
+        const size_t nAt = strMessages.find(" Total");
+        if (nAt != std::string::npos && nAt >= 5)
+            shown.nMessages = std::atoi(strMessages.substr(nAt - 5, 5).c_str());
+    }
     return shown;
 }
 
 std::string Describe(const std::vector<Shown>& steps) {
     std::string strText;
     for (const Shown& shown : steps)
-        strText += shown.strPercent + "/" + std::to_string(shown.nBar) + " ";
+        strText +=
+            shown.strPercent + "/" + std::to_string(shown.nBar) + "/" + std::to_string(shown.nMessages) + " ";
     return strText;
 }
 
@@ -133,7 +143,8 @@ TEST(DownloadProgress, TheBarAndPercentMoveWithTheBlocksAndEndAtOneHundred) {
     for (size_t i = 1; i < steps.size(); ++i)
         EXPECT_LE(steps[i - 1].nBar, steps[i].nBar) << "the bar goes back: " << Describe(steps);
     if (!steps.empty()) {
-        EXPECT_EQ((Shown{"100%", 100}), steps.back()) << Describe(steps);
+        EXPECT_EQ("100%", steps.back().strPercent) << Describe(steps);
+        EXPECT_EQ(100, steps.back().nBar) << Describe(steps);
     }
     EXPECT_FALSE(robot.GetTaskCode(0, 0).empty());
 
@@ -153,8 +164,10 @@ TEST(DownloadProgress, TheBarAndPercentMoveWithTheBlocksAndEndAtOneHundred) {
         }
     }
     EXPECT_GE(nBetween, 3) << Describe(brisk);
+
     ASSERT_FALSE(brisk.empty());
-    EXPECT_EQ((Shown{"100%", 100}), brisk.back()) << Describe(brisk);
+    EXPECT_EQ("100%", brisk.back().strPercent) << Describe(brisk);
+    EXPECT_EQ(100, brisk.back().nBar) << Describe(brisk);
 
     // At the pace of infra-red, for a look at the window half-way.
     robot.SetMessageHook([](const std::vector<uint8_t>& message) {
@@ -163,7 +176,17 @@ TEST(DownloadProgress, TheBarAndPercentMoveWithTheBlocksAndEndAtOneHundred) {
     });
     const std::vector<Shown> slow = DownloadWatchingTheBar(app, "download_progress_midway");
     ASSERT_FALSE(slow.empty());
-    EXPECT_EQ((Shown{"100%", 100}), slow.back()) << Describe(slow);
+    // The message statistics count the blocks as they go, though the worker holds the link for
+    // nearly all of each block: the total moves with the bar, not once in a while.
+    std::set<int> bars, totals;
+    for (const Shown& shown : slow)
+        if (shown.nBar > 0 && shown.nBar < 100) {
+            bars.insert(shown.nBar);
+            totals.insert(shown.nMessages);
+        }
+    EXPECT_GE(2 * totals.size(), bars.size()) << Describe(slow);
+    EXPECT_EQ("100%", slow.back().strPercent) << Describe(slow);
+    EXPECT_EQ(100, slow.back().nBar) << Describe(slow);
     for (const platform::ModalRequest& request : app.Modal().Requests())
         ADD_FAILURE() << "unexpected box: " << request.strText;
     robot.SetMessageHook(nullptr);

@@ -12,6 +12,7 @@
 #include "editor/wx/find_dialogs.h"
 #include "editor/wx/text_view.h"
 #include "ui/support/app_driver.h"
+#include "ui/support/editor_windows.h"
 #include "ui/support/x_user.h"
 
 #include <gtest/gtest.h>
@@ -26,22 +27,6 @@
 #include <thread>
 
 namespace {
-
-CShellDocument* StartWithLargeProgram(CAppDriver& app, const std::string& strName,
-                                      const std::string& strText) {
-    app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
-    if (!app.Start())
-        return nullptr;
-    CShellDocument* pDocument = theApp ? theApp->OpenDocumentFile(app.WriteFile(strName, strText)) : nullptr;
-    app.Pump();
-    app.Modal().Clear();
-    return pDocument;
-}
-
-CTextView* ViewOfTheActiveTab(CAppDriver& app) {
-    CChildFrame* pChild = app.Frame() ? app.Frame()->GetActiveChild() : nullptr;
-    return pChild ? dynamic_cast<CTextView*>(pChild->GetContent()) : nullptr;
-}
 
 // Counts the paints the window gets and how often its first shown line changes.
 class CPaintCounter : public wxEventFilter {
@@ -74,9 +59,9 @@ TEST(EditorLargeTexts, ReplaceAllPaintsAndScrollsOnce) {
     CAppDriver app;
     app.SetSetting("Editor", "SmoothScrolling", 1);
     CShellDocument* pDocument =
-        StartWithLargeProgram(app, "many.c", ManyLines("  motor[motorA] = 100;\r\n", 3000));
+        StartWithProgram(app, "many.c", ManyLines("  motor[motorA] = 100;\r\n", 3000));
     ASSERT_NE(nullptr, pDocument) << "no display: run under xvfb-run";
-    CTextView* pView = ViewOfTheActiveTab(app);
+    CTextView* pView = ActiveTextView(app);
     ASSERT_NE(nullptr, pView);
     pView->Model().SetSmoothScroll(true);
     pView->SetFocus();
@@ -119,9 +104,9 @@ TEST(EditorLargeTexts, ReplaceAllPaintsAndScrollsOnce) {
 TEST(EditorLargeTexts, TheFirstCtrlEndPaintsWhatChangedOnly) {
     CAppDriver app;
     CShellDocument* pDocument =
-        StartWithLargeProgram(app, "long.c", ManyLines("  int nValue = 1; // a comment\r\n", 20000));
+        StartWithProgram(app, "long.c", ManyLines("  int nValue = 1; // a comment\r\n", 20000));
     ASSERT_NE(nullptr, pDocument) << "no display: run under xvfb-run";
-    CTextView* pView = ViewOfTheActiveTab(app);
+    CTextView* pView = ActiveTextView(app);
     ASSERT_NE(nullptr, pView);
     pView->SetFocus();
     ASSERT_TRUE(app.WaitUntilPainted(pView));

@@ -12,6 +12,7 @@
 #include "editor/wx/text_view.h"
 #include "platform/wx/wx_modal_hook.h"
 #include "ui/support/app_driver.h"
+#include "ui/support/editor_windows.h"
 #include "ui/support/x_user.h"
 
 #include <gtest/gtest.h>
@@ -25,28 +26,6 @@
 #include <thread>
 
 namespace {
-
-CShellDocument* StartWithProgram(CAppDriver& app, const std::string& strName, const std::string& strText) {
-    app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
-    if (!app.Start())
-        return nullptr;
-    CShellDocument* pDocument = theApp ? theApp->OpenDocumentFile(app.WriteFile(strName, strText)) : nullptr;
-    app.Pump();
-    app.Modal().Clear();
-    return pDocument;
-}
-
-CTextView* ViewOfActiveTab(CAppDriver& app) {
-    CChildFrame* pChild = app.Frame() ? app.Frame()->GetActiveChild() : nullptr;
-    return pChild ? dynamic_cast<CTextView*>(pChild->GetContent()) : nullptr;
-}
-
-std::vector<std::string> DocumentLines(const CDocumentWithText& document) {
-    std::vector<std::string> lines;
-    for (int n = 0; n < document.GetLineCount(); ++n)
-        lines.push_back(document.GetLineString(n));
-    return lines;
-}
 
 // Replace All through the Find and Replace dialog's own controls.
 void ReplaceAllInDialog(CAppDriver& app, const std::string& strFind, const std::string& strReplace) {
@@ -85,7 +64,7 @@ TEST(EditorSaveAndUndo, SaveAsOntoAnExistingFileWithAQuickReturnSaves) {
         StartWithProgram(app, "first.c", "task main()\r\n{\r\n  int nNew = 1;\r\n}\r\n");
     ASSERT_NE(nullptr, pDocument) << "no display: run under xvfb-run";
     const std::string strExisting = app.WriteFile("existing.c", "old text\r\n");
-    CTextView* pView = ViewOfActiveTab(app);
+    CTextView* pView = ActiveTextView(app);
     ASSERT_NE(nullptr, pView);
     pView->SetFocus();
     app.TypeText("// ");
@@ -149,7 +128,7 @@ TEST(EditorSaveAndUndo, AReplaceAllOfManyMatchesStaysUndoableAfterASaveAndTyping
         "task main()\r\n{\r\n" + RepeatLine("  motor[motorA] = 100;\r\n", 600) + "}\r\n";
     CShellDocument* pDocument = StartWithProgram(app, "motors.c", strText);
     ASSERT_NE(nullptr, pDocument) << "no display: run under xvfb-run";
-    CTextView* pView = ViewOfActiveTab(app);
+    CTextView* pView = ActiveTextView(app);
     ASSERT_NE(nullptr, pView);
     CDocumentTextFile& text = *pDocument->GetTextDocument();
     pView->SetFocus();
@@ -181,7 +160,7 @@ TEST(EditorSaveAndUndo, ASaveIsNoStepOfUndo) {
     CAppDriver app;
     CShellDocument* pDocument = StartWithProgram(app, "trim.c", "task main()\r\n{\r\n}\r\n");
     ASSERT_NE(nullptr, pDocument) << "no display: run under xvfb-run";
-    CTextView* pView = ViewOfActiveTab(app);
+    CTextView* pView = ActiveTextView(app);
     ASSERT_NE(nullptr, pView);
     CDocumentTextFile& text = *pDocument->GetTextDocument();
     pView->SetFocus();
@@ -214,7 +193,7 @@ TEST(EditorSaveAndUndo, SaveOnAReadOnlyFileThenCancelChangesNothing) {
     ASSERT_NE(nullptr, pDocument) << "no display: run under xvfb-run";
     const std::string strPath = pDocument->GetPath();
     ASSERT_EQ(0, ::chmod(strPath.c_str(), 0444));
-    CTextView* pView = ViewOfActiveTab(app);
+    CTextView* pView = ActiveTextView(app);
     ASSERT_NE(nullptr, pView);
     CDocumentTextFile& text = *pDocument->GetTextDocument();
     pView->SetFocus();

@@ -15,6 +15,7 @@
 #include "editor/wx/find_dialogs.h"
 #include "editor/wx/text_view.h"
 #include "ui/support/app_driver.h"
+#include "ui/support/editor_windows.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -32,28 +33,6 @@ const char kSixLines[] = "// ab one\r\n"
                          "// ab four\r\n"
                          "// ab five\r\n"
                          "task main() {} // ab six\r\n";
-
-CShellDocument* StartAndOpen(CAppDriver& app, const std::string& strName, const std::string& strText) {
-    app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
-    if (!app.Start())
-        return nullptr;
-    CShellDocument* pDocument = theApp ? theApp->OpenDocumentFile(app.WriteFile(strName, strText)) : nullptr;
-    app.Pump();
-    app.Modal().Clear();
-    return pDocument;
-}
-
-CTextView* ActiveTextView(CAppDriver& app) {
-    CChildFrame* pChild = app.Frame() ? app.Frame()->GetActiveChild() : nullptr;
-    return pChild ? dynamic_cast<CTextView*>(pChild->GetContent()) : nullptr;
-}
-
-std::vector<std::string> Lines(const CDocumentWithText& document) {
-    std::vector<std::string> lines;
-    for (int n = 0; n < document.GetLineCount(); ++n)
-        lines.push_back(document.GetLineString(n));
-    return lines;
-}
 
 // What a user does in an open dialog: type into a combo, tick a box, press a button.
 void TypeInto(wxDialog& dialog, int nId, const std::string& strText) {
@@ -84,13 +63,13 @@ int CountText(const std::vector<std::string>& texts, const std::string& strText)
 
 TEST(EditorSearch, ReplaceAllThroughTheDialogThenUndoTheHistoryAndF3) {
     CAppDriver app;
-    CShellDocument* pDocument = StartAndOpen(app, "six.c", kSixLines);
+    CShellDocument* pDocument = StartWithProgram(app, "six.c", kSixLines);
     ASSERT_NE(nullptr, pDocument) << "no display: run under xvfb-run";
     CTextView* pView = ActiveTextView(app);
     ASSERT_NE(nullptr, pView);
     ASSERT_NE(nullptr, pView->Editor());
     CDocumentWithText& text = *pDocument->GetTextDocument();
-    const std::vector<std::string> before = Lines(text);
+    const std::vector<std::string> before = DocumentLines(text);
     pView->SetFocus();
     pView->Editor()->GoToPosition(TextPosition{0, 2}); // the caret on line 3
 
@@ -108,7 +87,7 @@ TEST(EditorSearch, ReplaceAllThroughTheDialogThenUndoTheHistoryAndF3) {
     ASSERT_EQ(1u, app.Modal().Requests().size());
     EXPECT_EQ("Find and Replace Dialog", app.Modal().Requests()[0].strDialogName);
 
-    std::vector<std::string> after = Lines(text);
+    std::vector<std::string> after = DocumentLines(text);
     ASSERT_EQ(before.size(), after.size());
     int nReplaced = 0;
     for (size_t n = 0; n < after.size(); ++n) {
@@ -135,7 +114,7 @@ TEST(EditorSearch, ReplaceAllThroughTheDialogThenUndoTheHistoryAndF3) {
 
     // One Undo takes back all six replacements.
     ASSERT_TRUE(app.Command(ID_EDIT_UNDO));
-    EXPECT_EQ(before, Lines(text));
+    EXPECT_EQ(before, DocumentLines(text));
 }
 
 TEST(EditorSearch, ANewRunProposesTheStoredSearchAndFindNextSelectsIt) {
@@ -144,7 +123,7 @@ TEST(EditorSearch, ANewRunProposesTheStoredSearchAndFindNextSelectsIt) {
     app.SetSetting("TextView::Find", "FindHistory0", "ab");
     app.SetSetting("TextView::Find", "FindHistory1", "older");
     app.SetSetting("TextView::Find", "ReplaceHistory0", "xyz");
-    CShellDocument* pDocument = StartAndOpen(app, "six.c", kSixLines);
+    CShellDocument* pDocument = StartWithProgram(app, "six.c", kSixLines);
     ASSERT_NE(nullptr, pDocument) << "no display: run under xvfb-run";
     ResetLastFind();
     EXPECT_EQ("Repeat", app.Query(ID_EDIT_REPEAT).strText) << "no search ran in this run";
@@ -190,13 +169,13 @@ TEST(EditorSearch, ANewRunProposesTheStoredSearchAndFindNextSelectsIt) {
 TEST(EditorSearch, FindInAllFilesListsTheHitsOfBothFilesInItsPane) {
     CAppDriver app;
     app.WriteFile("parts.h", "int zeta;\r\nint other;\r\n");
-    CShellDocument* pDocument = StartAndOpen(app, "main.c",
-                                             "#include \"parts.h\"\r\n"
-                                             "task main()\r\n"
-                                             "{\r\n"
-                                             "  zeta = 1; // zeta twice on one line\r\n"
-                                             "  other = zeta;\r\n"
-                                             "}\r\n");
+    CShellDocument* pDocument = StartWithProgram(app, "main.c",
+                                                 "#include \"parts.h\"\r\n"
+                                                 "task main()\r\n"
+                                                 "{\r\n"
+                                                 "  zeta = 1; // zeta twice on one line\r\n"
+                                                 "  other = zeta;\r\n"
+                                                 "}\r\n");
     ASSERT_NE(nullptr, pDocument) << "no display: run under xvfb-run";
     app.Modal().SetDialogHandler([&](const platform::ModalRequest& request) {
         wxDialog* pDialog = CAppDriver::FindOpenDialog(request.strDialogName);
@@ -213,7 +192,7 @@ TEST(EditorSearch, FindInAllFilesListsTheHitsOfBothFilesInItsPane) {
 
     CSourceReferencesPane* pPane = GetFindInFilesPane();
     ASSERT_NE(nullptr, pPane);
-    std::vector<std::string> rows = Lines(pPane->GetDocument());
+    std::vector<std::string> rows = DocumentLines(pPane->GetDocument());
     ASSERT_EQ(5u, rows.size()) << "two file lines and three hits";
     EXPECT_EQ(0u, rows[0].find("File: ")) << rows[0];
     EXPECT_NE(std::string::npos, rows[0].find("main.c")) << rows[0];
@@ -262,7 +241,7 @@ std::vector<std::string> ShownEntries(CTextView& view) {
 
 TEST(EditorSearch, CompletionOffersTheCompiledNamesWhileTyping) {
     CAppDriver app;
-    CShellDocument* pDocument = StartAndOpen(app, "robot.c", kCompletionProgram);
+    CShellDocument* pDocument = StartWithProgram(app, "robot.c", kCompletionProgram);
     ASSERT_NE(nullptr, pDocument) << "no display: run under xvfb-run";
     CTextView* pView = ActiveTextView(app);
     ASSERT_NE(nullptr, pView);
@@ -272,7 +251,7 @@ TEST(EditorSearch, CompletionOffersTheCompiledNamesWhileTyping) {
     pView->Editor()->GoToPosition(TextPosition{int(text.GetLineString(11).size()), 11});
     app.PressKey(WXK_RETURN);
     app.Pump();
-    const std::vector<std::string> beforeTyping = Lines(text);
+    const std::vector<std::string> beforeTyping = DocumentLines(text);
 
     app.TypeText("mot");
     EXPECT_EQ((std::vector<std::string>{"motor", "MOTOR_X", "motorA"}), ShownEntries(*pView));
@@ -292,7 +271,7 @@ TEST(EditorSearch, CompletionOffersTheCompiledNamesWhileTyping) {
     // Choosing an entry replaces the fragment; one Undo takes back the typing and the insertion.
     for (int i = 0; i < 6; ++i)
         app.PressKey(WXK_BACK);
-    EXPECT_EQ(beforeTyping, Lines(text));
+    EXPECT_EQ(beforeTyping, DocumentLines(text));
     pView->Editor()->BeginUndoAction();
     app.TypeText("mot");
     app.PressKey(WXK_DOWN);
@@ -300,7 +279,7 @@ TEST(EditorSearch, CompletionOffersTheCompiledNamesWhileTyping) {
     EXPECT_EQ(beforeTyping[12] + "MOTOR_X", text.GetLineString(12));
     EXPECT_TRUE(ShownEntries(*pView).empty());
     ASSERT_TRUE(app.Command(ID_EDIT_UNDO));
-    EXPECT_EQ(beforeTyping, Lines(text));
+    EXPECT_EQ(beforeTyping, DocumentLines(text));
 
     // After "(" of a procedure whose parameter is an enumerated type: its values and variables.
     app.TypeText("f(");
@@ -312,13 +291,13 @@ TEST(EditorSearch, CompletionOffersTheCompiledNamesWhileTyping) {
 // No list inside a comment of either kind or a string, as the lexer reads the text.
 TEST(EditorSearch, CompletionStaysAwayFromCommentsAndStrings) {
     CAppDriver app;
-    CShellDocument* pDocument = StartAndOpen(app, "robot.c", kCompletionProgram);
+    CShellDocument* pDocument = StartWithProgram(app, "robot.c", kCompletionProgram);
     ASSERT_NE(nullptr, pDocument) << "no display: run under xvfb-run";
     CTextView* pView = ActiveTextView(app);
     ASSERT_NE(nullptr, pView);
     CDocumentWithText& text = *pDocument->GetTextDocument();
     pView->SetFocus();
-    const std::vector<std::string> before = Lines(text);
+    const std::vector<std::string> before = DocumentLines(text);
     const struct {
         const char* pszBefore; // typed on a new line before " mot"
         bool bList;
@@ -342,9 +321,9 @@ TEST(EditorSearch, CompletionStaysAwayFromCommentsAndStrings) {
         EXPECT_EQ(row.bList, !ShownEntries(*pView).empty()) << row.pszBefore;
         app.Screenshot("completion_" + std::to_string(&row - rows));
         app.PressKey(WXK_ESCAPE);
-        for (int i = 0; i < 40 && Lines(text) != before; ++i)
+        for (int i = 0; i < 40 && DocumentLines(text) != before; ++i)
             app.Command(ID_EDIT_UNDO);
-        ASSERT_EQ(before, Lines(text)) << row.pszBefore;
+        ASSERT_EQ(before, DocumentLines(text)) << row.pszBefore;
     }
 }
 
@@ -354,7 +333,7 @@ TEST(EditorSearch, PrintPreviewShowsTheFirstPage) {
     for (int n = 1; n <= 120; ++n)
         strProgram += "  // line " + std::to_string(n) + " of the listing for the classroom wall\r\n";
     strProgram += "}\r\n";
-    ASSERT_NE(nullptr, StartAndOpen(app, "wall.c", strProgram)) << "no display: run under xvfb-run";
+    ASSERT_NE(nullptr, StartWithProgram(app, "wall.c", strProgram)) << "no display: run under xvfb-run";
     // Selected text prints as the document holds it, not in the selection's white.
     CTextView* pView = ActiveTextView(app);
     ASSERT_NE(nullptr, pView);
@@ -377,7 +356,8 @@ TEST(EditorSearch, PageSetupStoresItsValuesOnlyWhenConfirmed) {
     CAppDriver app;
     app.SetSetting("TextView::PageSetup", "LeftMargin", 1500);
     app.SetSetting("TextView::PageSetup", "PageOrientation", 2);
-    ASSERT_NE(nullptr, StartAndOpen(app, "page.c", "task main() {}\r\n")) << "no display: run under xvfb-run";
+    ASSERT_NE(nullptr, StartWithProgram(app, "page.c", "task main() {}\r\n"))
+        << "no display: run under xvfb-run";
 
     // Cancel stores nothing; OK stores the four margins and the orientation. A margin the user
     // left alone keeps its value (the dialog's millimetres would round 1000 to 984).
@@ -410,12 +390,12 @@ TEST(EditorSearch, PageSetupStoresItsValuesOnlyWhenConfirmed) {
 
 TEST(EditorSearch, MarkAllBookmarksTheMatchingLinesAndReplaceInASelectionKeepsIt) {
     CAppDriver app;
-    CShellDocument* pDocument = StartAndOpen(app, "six.c", kSixLines);
+    CShellDocument* pDocument = StartWithProgram(app, "six.c", kSixLines);
     ASSERT_NE(nullptr, pDocument) << "no display: run under xvfb-run";
     CTextView* pView = ActiveTextView(app);
     ASSERT_NE(nullptr, pView);
     CDocumentWithText& text = *pDocument->GetTextDocument();
-    const std::vector<std::string> before = Lines(text);
+    const std::vector<std::string> before = DocumentLines(text);
 
     app.Modal().SetDialogHandler([&](const platform::ModalRequest& request) {
         wxDialog* pDialog = CAppDriver::FindOpenDialog(request.strDialogName);
@@ -450,7 +430,7 @@ TEST(EditorSearch, MarkAllBookmarksTheMatchingLinesAndReplaceInASelectionKeepsIt
     ASSERT_TRUE(app.Command(ID_EDIT_REPLACE));
     app.Modal().SetDialogHandler(nullptr);
     EXPECT_TRUE(bSelectionOffered);
-    const std::vector<std::string> after = Lines(text);
+    const std::vector<std::string> after = DocumentLines(text);
     for (size_t n = 0; n < before.size(); ++n) {
         std::string strExpected = before[n];
         if (n >= 1 && n <= 3)

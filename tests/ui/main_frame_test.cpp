@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <wx/image.h>
+#include <wx/statusbr.h>
 
 TEST(MainFrame, StartsWithPanesAndToolbarsInTheirStartStates) {
     CAppDriver app;
@@ -317,6 +318,23 @@ TEST(MainFrame, StatusPanesShowPositionAndCompileSummary) {
     EXPECT_EQ("2 Errors, 1 Warnings", app.StatusPane(ID_INDICATOR_COMPILE));
     app.Frame()->SetCompileSummary(0, 0);
     EXPECT_EQ("No compile errors", app.StatusPane(ID_INDICATOR_COMPILE));
+    // Each pane shows its widest text whole in the desktop's font: inside its field, with the
+    // margin the status bar keeps on each side of a text.
+    const struct {
+        int nField; // after the message pane: program, read-only, compile, position
+        std::vector<std::string> texts;
+    } kPanes[] = {
+        {2, {"R/W", "R/O"}}, {3, {"No compile errors", "99 Errors, 99 Warnings"}}, {4, {"Ln 9999, Col 999"}}};
+    wxStatusBar* pStatus = app.Frame()->GetStatusBar();
+    ASSERT_NE(nullptr, pStatus);
+    for (const auto& pane : kPanes) {
+        wxRect rect;
+        ASSERT_TRUE(pStatus->GetFieldRect(pane.nField, rect));
+        for (const std::string& strText : pane.texts)
+            EXPECT_LE(pStatus->GetTextExtent(strText).GetWidth() + 2 * 2, rect.GetWidth())
+                << strText << " in a field " << rect.GetWidth() << " wide";
+    }
+    app.Screenshot("status_panes");
 }
 
 TEST(MainFrame, FontCommandsFollowTheSizeRuleAndSaveTheSetting) {

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/aui/aui.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/utils.h>
 
 namespace {
@@ -49,15 +51,22 @@ void LoadDebugIntoRobot(sim::CSimulatedRcx& robot) {
     });
 }
 
+// The pane's debug-state label (the one showing strState) and its task box.
+void FindPaneTexts(wxWindow* pWindow, const wxString& strState, wxStaticText*& pState, wxTextCtrl*& pTasks) {
+    for (wxWindow* pChild : pWindow->GetChildren()) {
+        if (auto* pText = dynamic_cast<wxStaticText*>(pChild); pText && pText->GetLabel() == strState)
+            pState = pText;
+        if (auto* pEdit = dynamic_cast<wxTextCtrl*>(pChild); pEdit && pEdit->GetValue().Contains("Task: "))
+            pTasks = pEdit;
+        FindPaneTexts(pChild, strState, pState, pTasks);
+    }
+}
+
 TEST(ProgramDebug, DockedInTheIdeWhileTheRobotRuns) {
     sim::CSimulatedRcx robot;
     ASSERT_FALSE(robot.GetPortPath().empty());
     CAppDriver app;
-    app.SetSetting("Settings", "PlatformType", 0);
-    app.SetSetting("Communications", "RCXCommPort", robot.GetPortPath());
-    app.SetSetting("Communications", "FirstCommunication", 0);
-    app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
-    app.SetSetting("Debug", "AutostartContinuousPolling", 1);
+    app.UseSimulatedRcxForDebugging(robot.GetPortPath());
     ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
     ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("spin.c", kProgramDebugProgram)));
     app.Pump();
@@ -90,6 +99,29 @@ TEST(ProgramDebug, DockedInTheIdeWhileTheRobotRuns) {
     EXPECT_FALSE(app.Query(ID_DEBUG_WINDOW_FIRST + 4).bChecked);
     std::string strShot = app.Screenshot("program_debug_docked", nullptr, pWindow->GetPane());
     EXPECT_TRUE(CAppDriver::ImageHasContent(strShot)) << strShot;
+
+    // At the frame's default size the pane shows its longest texts whole: the longest debug state
+    // and a task stopped at a breakpoint (the polling paused, so that they stay for the picture).
+    pWindow->OnButton(IDC_DEBUG_CONTINUOUS);
+    app.Pump();
+    pWindow->taskRows.strDebugState = "ContinuePastBreakpoint";
+    pWindow->taskRows.aTasks[0].strState = "BrkPtSuspend";
+    pWindow->taskRows.aTasks[0].strPc = "Task: main+0x004";
+    pWindow->GetPane()->ShowTaskRows();
+    pWindow->GetPane()->Layout();
+    wxStaticText* pState = nullptr;
+    wxTextCtrl* pTasks = nullptr;
+    FindPaneTexts(pWindow->GetPane(), "ContinuePastBreakpoint", pState, pTasks);
+    ASSERT_NE(nullptr, pState);
+    ASSERT_NE(nullptr, pTasks);
+    EXPECT_GE(pState->GetSize().GetWidth(), pState->GetTextExtent("ContinuePastBreakpoint").GetWidth());
+    const wxString strRow = pTasks->GetValue().BeforeFirst('\n');
+    EXPECT_EQ("main  BrkPtSuspend  Task: main+0x004", strRow.utf8_string());
+    // The row fits the box's text area (its frame and scroll bar take some 30 pixels), or wraps.
+    EXPECT_TRUE(pTasks->GetClientSize().GetWidth() - 30 >= pTasks->GetTextExtent(strRow).GetWidth() ||
+                !pTasks->HasFlag(wxTE_DONTWRAP))
+        << pTasks->GetClientSize().GetWidth() << " for " << pTasks->GetTextExtent(strRow).GetWidth();
+    app.Screenshot("program_debug_long_texts", nullptr, pWindow->GetPane());
 
     CloseCommWindow(true);
     app.Pump();

@@ -13,6 +13,7 @@
 #include "app/wx/shell_views.h"
 #include "app/wx/veltra_app.h"
 #include "core/info_output.h"
+#include "core/paths.h"
 #include "core/settings.h"
 #include "core/view_services.h"
 #include "ui/shell_test_start.h"
@@ -595,6 +596,49 @@ TEST(ShellWindows, OpenSampleProgramStartsInThePlatformsSampleFolder) {
     EXPECT_NE(std::string::npos, requests[0].strFolder.find("RCX/")) << requests[0].strFolder;
     EXPECT_EQ("sample.c", app.ActiveTabTitle());
     EXPECT_EQ("No compile errors", app.StatusPane(ID_INDICATOR_COMPILE));
+}
+
+// A shipped sample changed and saved (Ctrl+S, or Yes when closing) stays as shipped for every
+// later user: the changed program is saved as the user's own file, asked for in the source folder.
+TEST(ShellWindows, SavingAChangedShippedSampleKeepsTheShippedCopyAndAsksWhereToSave) {
+    for (const bool bAtClose : {false, true}) {
+        SCOPED_TRACE(bAtClose ? "Yes when closing" : "Ctrl+S");
+        CAppDriver app;
+        const std::string strSample = app.InstallFile("Sample Programs/RCX/Shipped.c", kWindowsCleanProgram);
+        // The user's own folder for programs.
+        app.SetSetting("FileDirectories", "SourceFileDirectory", PathDriveDir(app.WriteFile("first.c", "")));
+        StartOnPlatform(app, 0, 9, 0);
+        platform::ModalAnswer open;
+        open.nResult = IDOK;
+        open.strPath = strSample;
+        app.Modal().Push(open);
+        ASSERT_TRUE(app.Command(32835));
+        app.Pump();
+        ASSERT_EQ("Shipped.c", app.ActiveTabTitle());
+        app.TypeText("// mine\n");
+        app.Modal().Clear();
+        platform::ModalAnswer saveAs;
+        saveAs.nResult = IDOK;
+        saveAs.strPath = app.WriteFile("Shipped.c", "");
+        if (bAtClose)
+            app.Modal().PushResult(IDYES);
+        app.Modal().Push(saveAs);
+        if (bAtClose)
+            EXPECT_TRUE(app.Close());
+        else
+            ASSERT_TRUE(app.Command(ID_FILE_SAVE));
+        app.Pump();
+        std::vector<platform::ModalRequest> requests = app.Modal().Requests();
+        ASSERT_EQ(bAtClose ? 2u : 1u, requests.size());
+        const platform::ModalRequest& ask = requests.back();
+        EXPECT_EQ(platform::EModalKind::FileSave, ask.eKind);
+        EXPECT_EQ(PathDriveDir(saveAs.strPath), ask.strFolder) << "the Save As starts in the source folder";
+        EXPECT_EQ(kWindowsCleanProgram, app.ReadFile(strSample)) << "the shipped copy stays as shipped";
+        EXPECT_NE(std::string::npos, app.ReadFile(saveAs.strPath).find("// mine")) << "the user's own file";
+        if (!bAtClose) {
+            EXPECT_EQ("Shipped.c", app.ActiveTabTitle());
+        }
+    }
 }
 
 // Go to Listing shows the compiled program's lines in the Listing window, one window however often.

@@ -97,8 +97,9 @@ struct PlatformRow {
 const PlatformRow kPlatforms[] = {
     {PLATFORM_RCX, "RCX", "Sample Programs/RCX/", "Sample Programs/RCX/Two Tasks.c", "RCX/", 70, false},
     {PLATFORM_NXT, "NXT", "Sample Programs/NXT/", "Sample Programs/NXT/Two Tasks.c", "NXT/", 90, false},
-    {PLATFORM_TETRIX, "TETRIX", "Sample Programs/NXT/", "Sample Programs/NXT/TETRIX/Claw and Tune.c", "NXT/",
-     90, true},
+    // The TETRIX samples are a folder of the NXT's: the chooser opens there.
+    {PLATFORM_TETRIX, "TETRIX", "Sample Programs/NXT/TETRIX/", "Sample Programs/NXT/TETRIX/Claw and Tune.c",
+     "NXT/", 90, true},
 };
 
 TEST(ShippedLibrary, EachPlatformsSampleFillsTheLibraryWithItsBuiltInsAndTheirHelp) {

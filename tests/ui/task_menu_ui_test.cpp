@@ -120,11 +120,7 @@ TEST(TaskMenu, AClickOnATaskRowPopsItsMenuAndSelectTaskMovesTheCallStack) {
     sim::CSimulatedRcx robot;
     ASSERT_FALSE(robot.GetPortPath().empty());
     CAppDriver app;
-    app.SetSetting("Settings", "PlatformType", 0);
-    app.SetSetting("Communications", "RCXCommPort", robot.GetPortPath());
-    app.SetSetting("Communications", "FirstCommunication", 0);
-    app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
-    app.SetSetting("Debug", "AutostartContinuousPolling", 1);
+    app.UseSimulatedRcxForDebugging(robot.GetPortPath());
     ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
     ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("tasks.c", kTaskMenuProgram)));
     app.Pump();
@@ -261,11 +257,7 @@ TEST(TaskMenu, TheCellEditorFollowsTheCtrlKeysAndPanesKeepTheirPlace) {
     sim::CSimulatedRcx robot;
     ASSERT_FALSE(robot.GetPortPath().empty());
     CAppDriver app;
-    app.SetSetting("Settings", "PlatformType", 0);
-    app.SetSetting("Communications", "RCXCommPort", robot.GetPortPath());
-    app.SetSetting("Communications", "FirstCommunication", 0);
-    app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
-    app.SetSetting("Debug", "AutostartContinuousPolling", 1);
+    app.UseSimulatedRcxForDebugging(robot.GetPortPath());
     ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
     ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("tasks.c", kTaskMenuProgram)));
     app.Pump();

@@ -103,6 +103,52 @@ TEST_F(SymbolTableTest, SimilarNameSearchAlsoWithByteOrderSorting) {
     EXPECT_EQ(Messages().size(), 1u);
 }
 
+// Which name of other letter case stands in, and its warning, among many names of one letter:
+// the first visible one in the list's order, none when only longer, shorter or closed ones are
+// there; names as long as the comparison's limit compare by their first 200 letters.
+TEST_F(SymbolTableTest, SimilarNameTakesTheFirstVisibleOfEqualFolding) {
+    const std::string strLong(205, 'q');
+    const std::string strLongUpper = std::string(200, 'Q') + "qqqqqq";
+    struct Row {
+        std::vector<std::string> open;   // declared in the row's own scope, in this order
+        std::vector<std::string> closed; // declared in a scope closed before the look-up
+        std::string strAsked;
+        std::string strFound; // "" for none
+    };
+    const Row rows[] = {
+        {{"MotorA"}, {}, "motorA", "MotorA"},
+        {{"aa", "AB", "ab", "Ab", "ac"}, {}, "aB", "AB"},
+        {{"SpeedLeft", "speedleftX", "speedlef"}, {}, "SPEEDLEFT", "SpeedLeft"},
+        {{"gearX", "gearY"}, {}, "GEAR", ""},
+        {{"tailB"}, {"TailA", "taila"}, "TAILA", ""},
+        {{"headA"}, {"HeadA"}, "HEADA", "headA"},
+        {{strLongUpper}, {}, strLong, strLongUpper},
+    };
+    for (const Row& row : rows) {
+        Push();
+        for (const std::string& strName : row.closed)
+            Variable(strName, g_typeInt);
+        PopScope(TheCompilation().pGlobalSymbolTable);
+        Push();
+        std::map<std::string, CSymbol*> declared;
+        for (const std::string& strName : row.open)
+            declared[strName] = Variable(strName, g_typeInt);
+        const std::string strBefore = MessageText();
+        CSymbol* pFound = LookupSymbol(TheCompilation().pGlobalSymbolTable, row.strAsked, true);
+        const std::string strMessage = MessageText().substr(strBefore.size());
+        if (row.strFound.empty()) {
+            EXPECT_EQ(nullptr, pFound) << row.strAsked;
+            EXPECT_EQ("", strMessage) << row.strAsked;
+        } else {
+            EXPECT_EQ(declared[row.strFound], pFound) << row.strAsked;
+            EXPECT_EQ("main.c:6: Warning: Substituting similar variable '" + row.strFound.substr(0, 200) +
+                          "' for '" + row.strAsked.substr(0, 200) + "'. Check spelling and letter case.\n",
+                      strMessage);
+        }
+        PopScope(TheCompilation().pGlobalSymbolTable);
+    }
+}
+
 TEST_F(SymbolTableTest, NoSubstitutionWhenOffClosedOrTooDeep) {
     CSymbol* pMotor = Variable("MotorA", g_typeInt);
     theSettings.UseSymbolsNoCase = 0;

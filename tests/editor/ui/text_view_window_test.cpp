@@ -190,7 +190,9 @@ TEST_F(TextViewWindowTest, AUtf8CharacterTakesOneCell) {
     Key('A', 0, wxChar('a'));
     Key(0, 0, wxChar(0xE9));
     Type("b = 1;");
-    EXPECT_EQ((std::vector<std::string>{"a\xC3\xA9" "b = 1;"}), Lines());
+    EXPECT_EQ((std::vector<std::string>{"a\xC3\xA9"
+                                        "b = 1;"}),
+              Lines());
     EXPECT_EQ("Ln 1, Col 9", PaneText(ID_PANE_LINE_COLUMN));
     // A click just inside the third cell, as the mouse gives it.
     TextViewModel& model = pView->Model();
@@ -235,6 +237,114 @@ TEST_F(TextViewWindowTest, AUtf8CharacterTakesOneCell) {
     for (int nCell = 0; nCell < 9; ++nCell)
         inked.push_back(Inked(nCell));
     EXPECT_EQ(expected, inked);
+}
+
+// Every character lies in its cell at every common size of the view font, whatever font the
+// desktop gives the face (ctest runs this under each font set of tests/ui/fonts): a run of bars is
+// one bar a cell, and a bar after runs of other colours (a word, brackets, a comment) is in its
+// own cell. The rendering with code is saved for a look.
+TEST_F(TextViewWindowTest, EveryCharacterIsDrawnInItsCell) {
+    const std::string strBars(60, '|');
+    const std::string strMixed = "| config (|!!*//| x = a+b; // done |";
+    const char* pszCode[] = {"#pragma config(Motor, motorA, left, tmotorNormal)",
+                             "task main()",
+                             "{",
+                             "  if (!!*//x",
+                             "  motor[motorA] = 75; /* config ( */",
+                             "  string s = \"done\";",
+                             "}"};
+    theSettings.SourceLineNumbersInMargin = 0;
+    document.DeleteContents();
+    document.AddLine(g_posNone, 0, strBars.c_str());
+    document.AddLine(g_posNone, 0, strMixed.c_str());
+    for (const char* psz : pszCode)
+        document.AddLine(g_posNone, 0, psz);
+    document.UpdateViewsFromLine(0, hintTextChanged, nullptr);
+    TextViewModel& model = pView->Model();
+    for (int nSize : {8, 9, 10, 11, 12, 14, 16}) {
+        SCOPED_TRACE("font size " + std::to_string(nSize));
+        theSettings.FontSize = nSize;
+        pView->RecreateFont();
+        Pump();
+        const int cw = model.GetCharWidth(), nHeight = model.GetLineHeight();
+        wxImage image = pView->RenderToBitmap().ConvertToImage();
+        if (nSize == 10) { // into the font set's own folder when ctest names one
+            const char* pszRoot = std::getenv("VELTRA_TEST_OUTPUT");
+            const std::filesystem::path folder =
+                std::filesystem::path(pszRoot ? pszRoot : ".") / "screenshots";
+            std::filesystem::create_directories(folder);
+            image.SaveFile((folder / "editor_cells.png").string(), wxBITMAP_TYPE_PNG);
+        }
+        // The ink of a row: for each pixel column, whether any pixel differs from the row's paper.
+        auto InkColumns = [&](int nLine) {
+            int x = 0, y = 0;
+            model.PositionToPoint(TextPosition{0, nLine}, x, y);
+            const int xPaper = image.GetWidth() - 4;
+            std::vector<bool> ink(size_t(image.GetWidth()), false);
+            for (int px = x; px < xPaper; ++px)
+                for (int py = y; py < y + nHeight && !ink[size_t(px)]; ++py)
+                    ink[size_t(px)] = image.GetRed(px, py) != image.GetRed(xPaper, py + 0) ||
+                                      image.GetGreen(px, py) != image.GetGreen(xPaper, py) ||
+                                      image.GetBlue(px, py) != image.GetBlue(xPaper, py);
+            return std::pair(x, ink);
+        };
+        // The bars of the line (at the columns given), each one an inked stretch inside its cell
+        // with no ink in the blank pixels around it.
+        auto ExpectBarsInCells = [&](int nLine, const std::vector<int>& columns) {
+            const auto [x, ink] = InkColumns(nLine);
+            for (int nColumn : columns) {
+                const int nLeft = x + nColumn * cw, nRight = nLeft + cw; // the cell: [left, right)
+                if (nRight >= image.GetWidth() - 4)
+                    break; // past the window's right edge at this size
+                int nFirst = -1, nLast = -1;
+                for (int px = nLeft; px < nRight; ++px)
+                    if (ink[size_t(px)]) {
+                        nFirst = nFirst < 0 ? px : nFirst;
+                        nLast = px;
+                    }
+                EXPECT_GE(nFirst, 0) << "line " << nLine << ": no ink in the cell of column " << nColumn;
+                // A bar is thin and centred: ink at both edges of its cell is a neighbour's or its own
+                // spilling over.
+                EXPECT_FALSE(ink[size_t(nLeft)] && ink[size_t(nRight - 1)])
+                    << "line " << nLine << " column " << nColumn << ": ink across the whole cell";
+                if (nFirst >= 0) {
+                    EXPECT_LE(std::abs((nFirst + nLast) / 2 - (nLeft + nRight) / 2), cw / 4 + 1)
+                        << "line " << nLine << " column " << nColumn << ": the bar is off its cell's middle ("
+                        << nFirst << ".." << nLast << " in " << nLeft << ".." << nRight - 1 << ")";
+                }
+            }
+        };
+        // A blank's cell shows no ink: nothing of a neighbour drifted into it, and nothing of what
+        // the row showed before was left uncovered.
+        auto ExpectBlanksBlank = [&](int nLine, const std::string& strLine) {
+            const auto [x, ink] = InkColumns(nLine);
+            for (int nColumn = 0; nColumn < int(strLine.size()); ++nColumn) {
+                if (x + (nColumn + 1) * cw >= image.GetWidth() - 4)
+                    break;
+                if (strLine[size_t(nColumn)] != ' ')
+                    continue;
+                // The outermost pixel of each side may take a neighbour's smoothing.
+                for (int px = x + nColumn * cw + 1; px < x + (nColumn + 1) * cw - 1; ++px)
+                    if (ink[size_t(px)]) {
+                        ADD_FAILURE() << "line " << nLine << ": ink in the blank cell of column " << nColumn
+                                      << " at x " << px << ": " << strLine;
+                        break;
+                    }
+            }
+        };
+        ExpectBlanksBlank(1, strMixed);
+        for (int n = 0; n < int(std::size(pszCode)); ++n)
+            ExpectBlanksBlank(n + 2, pszCode[n]);
+        std::vector<int> columns;
+        for (int i = 0; i < int(strBars.size()); ++i)
+            columns.push_back(i);
+        ExpectBarsInCells(0, columns);
+        columns.clear();
+        for (int i = 0; i < int(strMixed.size()); ++i)
+            if (strMixed[size_t(i)] == '|')
+                columns.push_back(i);
+        ExpectBarsInCells(1, columns);
+    }
 }
 
 TEST_F(TextViewWindowTest, ReadOnlyViewsBeepAndKeepTheirText) {

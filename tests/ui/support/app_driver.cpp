@@ -10,6 +10,8 @@
 #include "core/paths.h"
 #include "core/profile_store.h"
 #include "core/settings.h"
+#include "debugger/program_debug.h"
+#include "editor/templates/template_store.h"
 #include "ui/support/own_display.h"
 #include "ui/support/wx_process.h"
 
@@ -87,6 +89,11 @@ CAppDriver::CAppDriver() {
     SetProfileStoreForTests(nullptr);
     ResetProgramFolderForTests(m_strProgramFolder);
     ResetSourceDialogFolderForTests();
+    // The code templates and the samples their help lists are read from this test's program
+    // folder, not kept from the test before.
+    ResetCodeTemplates();
+    // Each test is a run of the application of its own: the debugger's first layout included.
+    ResetDebuggerStateForTests();
     m_pModal = std::make_unique<platform::CScriptedModalHook>();
     wxSetAssertHandler(&FailOnAssert);
     veltra_test::EnsureOwnDisplay();
@@ -117,6 +124,14 @@ void CAppDriver::SetSetting(const std::string& strSection, const std::string& st
 
 void CAppDriver::SetSetting(const std::string& strSection, const std::string& strKey, int nValue) {
     SetSetting(strSection, strKey, std::to_string(nValue));
+}
+
+void CAppDriver::UseSimulatedRcxForDebugging(const std::string& strPort) {
+    SetSetting("Settings", "PlatformType", 0);
+    SetSetting("Communications", "RCXCommPort", strPort);
+    SetSetting("Communications", "FirstCommunication", 0);
+    SetSetting("Compiler", "IncludeSystemDefinitions", 0);
+    SetSetting("Debug", "AutostartContinuousPolling", 1);
 }
 
 std::string CAppDriver::WriteFile(const std::string& strName, const std::string& strBytes) {

@@ -30,6 +30,9 @@ class CAppDriver {
     // Before Start: settings written into the program folder's "VELTRA.ini".
     void SetSetting(const std::string& strSection, const std::string& strKey, const std::string& strValue);
     void SetSetting(const std::string& strSection, const std::string& strKey, int nValue);
+    // Before Start: an RCX on the simulated robot's port, met before, programs compiled without
+    // the system include, and the debugger polling as soon as it opens.
+    void UseSimulatedRcxForDebugging(const std::string& strPort);
     // A file under the temporary folder; answers its full path.
     std::string WriteFile(const std::string& strName, const std::string& strBytes);
     std::string ReadFile(const std::string& strPath) const;
