@@ -152,6 +152,7 @@ class CExpansion {
     void Bind(CVariableSymbol& parameter, CExpression* pExpression);
     bool ReferenceArgumentMayChangePlace(CVariableSymbol& parameter, CExpression* pExpression);
     bool ReferenceArgumentMayChangeIndex(CVariableSymbol& parameter, CExpression* pExpression);
+    template <class TMay> bool AnotherReferenceArgument(CVariableSymbol& parameter, TMay fnMay);
     void BindToAddress(COperand& value, CExpression* pExpression);
     std::string BindArguments();
     bool ReserveRecordedFrame(CExpandableProcedureCodeSegment& B, const std::string& strPassSeq, int32_t& k);
@@ -267,19 +268,24 @@ void CExpansion::Bind(CVariableSymbol& Q, CExpression* E) {
     HoldOperandForProcedure(pProcedure, Q.opValue);
 }
 
-bool CExpansion::ReferenceArgumentMayChangeIndex(CVariableSymbol& Q, CExpression* E) {
+// Whether the argument of another reference parameter of the call answers fnMay.
+template <class TMay> bool CExpansion::AnotherReferenceArgument(CVariableSymbol& Q, TMay fnMay) {
     CCallArgument* pArgument = call.pFirstArgument;
     for (CSymbol* p = pProcedure->GetFirstParameter(); p;) {
         auto* R = dynamic_cast<CIntrinsicParameterSymbol*>(p);
         if (!R)
             break;
         CExpression* A = ArgumentOrDefault(pArgument, *R);
-        if (R != &Q && R->nIndirection != indNone && A && IndexMayChange(*A, E))
+        if (R != &Q && R->nIndirection != indNone && A && fnMay(*A))
             return true;
         pArgument = pArgument ? pArgument->pNextArgument : nullptr;
         p = R->GetNextParameter();
     }
     return false;
+}
+
+bool CExpansion::ReferenceArgumentMayChangeIndex(CVariableSymbol& Q, CExpression* E) {
+    return AnotherReferenceArgument(Q, [E](CExpression& A) { return IndexMayChange(A, E); });
 }
 
 // V := the address of the element V names, in a word of this call; V reads and writes through it.
@@ -297,18 +303,7 @@ void CExpansion::BindToAddress(COperand& V, CExpression* E) {
 }
 
 bool CExpansion::ReferenceArgumentMayChangePlace(CVariableSymbol& Q, CExpression* E) {
-    CCallArgument* pArgument = call.pFirstArgument;
-    for (CSymbol* p = pProcedure->GetFirstParameter(); p;) {
-        auto* R = dynamic_cast<CIntrinsicParameterSymbol*>(p);
-        if (!R)
-            break;
-        CExpression* A = ArgumentOrDefault(pArgument, *R);
-        if (R != &Q && R->nIndirection != indNone && A && BodyMayChangePlace(*A, E))
-            return true;
-        pArgument = pArgument ? pArgument->pNextArgument : nullptr;
-        p = R->GetNextParameter();
-    }
-    return false;
+    return AnotherReferenceArgument(Q, [E](CExpression& A) { return BodyMayChangePlace(A, E); });
 }
 
 void CExpansion::UnbindAll() {
