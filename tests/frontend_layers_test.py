@@ -3,7 +3,7 @@
 only modules of its own floor that stand before it in the table below, or of a lower floor, so no
 include runs back up and no two modules include each other. A module is a file's name without
 its extension (a header and its sources); the sources of one phase split over several files
-(preprocessor_*.cpp, symbol_*.cpp) belong to the phase's module. Argument: the source tree's root."""
+(preprocessor_*.cpp, symbol_*.cpp, constant_*.cpp) belong to the phase's module. Argument: the source tree's root."""
 import os
 import re
 import sys
@@ -31,7 +31,10 @@ PARTS = {
     'preprocessor': re.compile(r'preprocessor_(helpers|conditionals|directives|macro_definitions|macro_expansion|pragmas|'
                                r'predefined_symbols)$'),
     'symbols': re.compile(r'symbol_(factories|library_items|operand_names|procedures|typedefs|variables)$'),
-    'parser': re.compile(r'(declaration|expression|initializer|statement|type)_parser$'),
+    'parser': re.compile(r'(declaration|expression|initializer|procedure|statement|type)_parser$'),
+    'constant_folding': re.compile(r'constant_(evaluation|folding_helpers)$'),
+    'expressions': re.compile(r'reference_expressions$'),
+    'tokenizer': re.compile(r'token_recording$'),
 }
 
 # The includes that still run up, each to be undone by an interface the higher module installs or

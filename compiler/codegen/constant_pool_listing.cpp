@@ -2,6 +2,7 @@
 
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/frontend/code_segments.h"
+#include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/ir/constant_pool.h"
 #include "compiler/ir/instruction_list.h"

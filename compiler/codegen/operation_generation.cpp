@@ -201,6 +201,146 @@ bool EmitInAnotherForm(const CSyntaxObject* pNode, COperand& destination, int nO
     return true;
 }
 
+// Whether the operation changes nothing: 0 added, subtracted, or-ed or xor-ed, a multiplication or
+// division by 1, a value assigned to itself.
+bool OperationChangesNothing(const COperand& destination, int g, const COperand& source) {
+    if (source.GetSourceType() == srcImmediate) {
+        const int32_t v = source.GetValue();
+        const bool bZero = source.GetDataType() == dtFloat ? source.GetFloatValue() == 0.0f : v == 0;
+        const bool bOne = source.GetDataType() == dtFloat ? source.GetFloatValue() == 1.0f : v == 1;
+        if ((bZero && (g == gopXorAssign || g == gopAdd || g == gopSubtract || g == gopOr)) ||
+            (bOne && (g == gopMultiply || g == gopDivide))) {
+            return true;
+        }
+    }
+    if (InEmitPassForOperations() && g == gopAssign && destination.IsSameAs(source) &&
+        destination.GetDataType() == source.GetDataType()) {
+        return true;
+    }
+    return false;
+}
+
+// An assignment into memory: the source converted as the destination's type needs, and the opcode
+// (or generic operation) that assigns it.
+int PrepareAssignmentToMemory(const CSyntaxObject* pNode, int nType, int nOperation, COperand& source) {
+    int nPassed = nOperation;
+    const int t = source.GetDataType();
+    switch (nType) {
+    case dtByte:
+        if (t == dtLong || t == dtFloat) {
+            ConvertOperandToShort(pNode, source);
+        }
+        if (IsWordReachedThroughAddress(source))
+            MoveIntoTemporary(pNode, source, dtShort, gopAssign, "");
+        nPassed = gopAssign;
+        break;
+    case dtShort:
+        nPassed = gopAssign;
+        break;
+    case dtLong:
+        if ((t == dtByte || t == dtShort) && !source.IsConstant()) {
+            if (IsByteReadAsWord(source)) {
+                ConvertOperandToShort(pNode, source);
+            }
+            nPassed = opcShortToLong;
+        } else if (t == dtFloat) {
+            nPassed = opcFloatToLong;
+        } else {
+            nPassed = gopAssign;
+        }
+        break;
+    case dtFloat:
+        // Into the pool, or on the RCX into a temporary first.
+        if (source.IsConstant() && source.GetSourceType() == srcImmediate) {
+            MoveFloatConstant(pNode, source);
+        }
+        if (source.GetDataType() == dtByte) {
+            ConvertOperandToShort(pNode, source);
+        }
+        switch (source.GetDataType()) {
+        case dtByte:
+        case dtShort:
+            nPassed = opcShortToFloat;
+            break;
+        case dtLong:
+            nPassed = opcLongToFloat;
+            break;
+        default:
+            nPassed = gopAssign;
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+    return nPassed;
+}
+
+// Any other operation: the source converted to the destination's type; true when a float constant
+// was already assigned through the pool.
+bool PrepareOperationSource(const CSyntaxObject* pNode, COperand& destination, int g, int nPassed, int nType,
+                            COperand& source, std::string_view strComment) {
+    bool bDone = false;
+    if ((g == gopShiftLeft || g == gopShiftRight) && source.GetDataType() != dtShort) {
+        MoveIntoTemporary(pNode, source, dtShort, gopAssign, "");
+    }
+    const int t = source.GetDataType();
+    switch (nType) {
+    case dtFloat:
+        if (source.IsConstant() && source.GetSourceType() == srcImmediate) {
+            COperand copy = PlainCopy(source);
+            MoveFloatConstant(pNode, copy);
+            EmitAssignment(pNode, nPassed, destination, copy, strComment);
+            ReleaseTemporary(copy, pNode);
+            bDone = true;
+        } else if (t == dtByte || t == dtShort || t == dtLong) {
+            ConvertOperandToFloat(pNode, source);
+        }
+        break;
+    case dtByte:
+    case dtShort:
+        if (t == dtLong || t == dtFloat || IsByteReadAsWord(source)) {
+            ConvertOperandToShort(pNode, source);
+        }
+        if (nType == dtByte && IsWordReachedThroughAddress(source))
+            MoveIntoTemporary(pNode, source, dtShort, gopAssign, "");
+        break;
+    case dtLong:
+        if (((t == dtByte || t == dtShort) && IsMemoryOperand(source)) || t == dtFloat) {
+            ConvertOperandToLong(pNode, source);
+        } else if ((t == dtByte || t == dtShort) && source.IsConstant()) {
+            source.ConvertConstant(dtLong, dtLong);
+        }
+        // Special Math holds a 16-bit source: a wider constant would lose its high bits.
+        if (GetGenericOperation(nPassed) == gopXorAssign || GetGenericOperation(nPassed) == gopNegate)
+            MoveLongConstant(pNode, source);
+        break;
+    default:
+        break;
+    }
+    return bDone;
+}
+
+// The instruction for the prepared operands; a byte or short destination takes the generic
+// operation.
+void EmitPreparedOperation(const CSyntaxObject* pNode, COperand& destination, int nPassed, int nType,
+                           COperand& source, std::string_view strComment) {
+    if (nType == dtByte || nType == dtShort) {
+        const int gPassed =
+            CArithInstruction::IsAssignmentOperation(nPassed) ? gopAssign : GetGenericOperation(nPassed);
+        if (nPassed == opcAddressOf) {
+            EmitAssignment(pNode, opcAddressOf, destination, source, strComment);
+        } else if (gPassed >= gopAssign && gPassed <= gopOr) {
+            EmitAssignment(pNode, gPassed, destination, source, strComment);
+        } else {
+            // No opcode serves it: an internal error rather than silently missing code.
+            ReportTextAtNode(pNode, sevSevere, "Bad code generation for opcode");
+        }
+    } else {
+        EmitAssignment(pNode, nPassed, destination, source, strComment);
+    }
+}
+
 } // namespace
 
 void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOperation, COperand& source,
@@ -222,19 +362,7 @@ void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOpera
         return;
     const int g =
         CArithInstruction::IsAssignmentOperation(nOperation) ? gopAssign : GetGenericOperation(nOperation);
-    // Operations that change nothing.
-    if (source.GetSourceType() == srcImmediate) {
-        const int32_t v = source.GetValue();
-        const bool bZero = source.GetDataType() == dtFloat ? source.GetFloatValue() == 0.0f : v == 0;
-        const bool bOne = source.GetDataType() == dtFloat ? source.GetFloatValue() == 1.0f : v == 1;
-        if ((bZero && (g == gopXorAssign || g == gopAdd || g == gopSubtract || g == gopOr)) ||
-            (bOne && (g == gopMultiply || g == gopDivide))) {
-            ReleaseUnlessSameTemporary(destination, source, pNode);
-            return;
-        }
-    }
-    if (InEmitPassForOperations() && g == gopAssign && destination.IsSameAs(source) &&
-        destination.GetDataType() == source.GetDataType()) {
+    if (OperationChangesNothing(destination, g, source)) {
         ReleaseUnlessSameTemporary(destination, source, pNode);
         return;
     }
@@ -246,110 +374,12 @@ void EmitOperation(const CSyntaxObject* pNode, COperand& destination, int nOpera
     int nPassed = nOperation;
     bool bDone = false;
     if (g == gopAssign && IsMemoryOperand(destination)) {
-        const int t = source.GetDataType();
-        switch (nType) {
-        case dtByte:
-            if (t == dtLong || t == dtFloat) {
-                ConvertOperandToShort(pNode, source);
-            }
-            if (IsWordReachedThroughAddress(source))
-                MoveIntoTemporary(pNode, source, dtShort, gopAssign, "");
-            nPassed = gopAssign;
-            break;
-        case dtShort:
-            nPassed = gopAssign;
-            break;
-        case dtLong:
-            if ((t == dtByte || t == dtShort) && !source.IsConstant()) {
-                if (IsByteReadAsWord(source)) {
-                    ConvertOperandToShort(pNode, source);
-                }
-                nPassed = opcShortToLong;
-            } else if (t == dtFloat) {
-                nPassed = opcFloatToLong;
-            } else {
-                nPassed = gopAssign;
-            }
-            break;
-        case dtFloat:
-            // Into the pool, or on the RCX into a temporary first.
-            if (source.IsConstant() && source.GetSourceType() == srcImmediate) {
-                MoveFloatConstant(pNode, source);
-            }
-            if (source.GetDataType() == dtByte) {
-                ConvertOperandToShort(pNode, source);
-            }
-            switch (source.GetDataType()) {
-            case dtByte:
-            case dtShort:
-                nPassed = opcShortToFloat;
-                break;
-            case dtLong:
-                nPassed = opcLongToFloat;
-                break;
-            default:
-                nPassed = gopAssign;
-                break;
-            }
-            break;
-        default:
-            break;
-        }
+        nPassed = PrepareAssignmentToMemory(pNode, nType, nOperation, source);
     } else {
-        if ((g == gopShiftLeft || g == gopShiftRight) && source.GetDataType() != dtShort) {
-            MoveIntoTemporary(pNode, source, dtShort, gopAssign, "");
-        }
-        const int t = source.GetDataType();
-        switch (nType) {
-        case dtFloat:
-            if (source.IsConstant() && source.GetSourceType() == srcImmediate) {
-                COperand copy = PlainCopy(source);
-                MoveFloatConstant(pNode, copy);
-                EmitAssignment(pNode, nPassed, destination, copy, strComment);
-                ReleaseTemporary(copy, pNode);
-                bDone = true;
-            } else if (t == dtByte || t == dtShort || t == dtLong) {
-                ConvertOperandToFloat(pNode, source);
-            }
-            break;
-        case dtByte:
-        case dtShort:
-            if (t == dtLong || t == dtFloat || IsByteReadAsWord(source)) {
-                ConvertOperandToShort(pNode, source);
-            }
-            if (nType == dtByte && IsWordReachedThroughAddress(source))
-                MoveIntoTemporary(pNode, source, dtShort, gopAssign, "");
-            break;
-        case dtLong:
-            if (((t == dtByte || t == dtShort) && IsMemoryOperand(source)) || t == dtFloat) {
-                ConvertOperandToLong(pNode, source);
-            } else if ((t == dtByte || t == dtShort) && source.IsConstant()) {
-                source.ConvertConstant(dtLong, dtLong);
-            }
-            // Special Math holds a 16-bit source: a wider constant would lose its high bits.
-            if (GetGenericOperation(nPassed) == gopXorAssign || GetGenericOperation(nPassed) == gopNegate)
-                MoveLongConstant(pNode, source);
-            break;
-        default:
-            break;
-        }
+        bDone = PrepareOperationSource(pNode, destination, g, nPassed, nType, source, strComment);
     }
-    if (!bDone) {
-        if (nType == dtByte || nType == dtShort) {
-            const int gPassed =
-                CArithInstruction::IsAssignmentOperation(nPassed) ? gopAssign : GetGenericOperation(nPassed);
-            if (nPassed == opcAddressOf) {
-                EmitAssignment(pNode, opcAddressOf, destination, source, strComment);
-            } else if (gPassed >= gopAssign && gPassed <= gopOr) {
-                EmitAssignment(pNode, gPassed, destination, source, strComment);
-            } else {
-                // No opcode serves it: an internal error rather than silently missing code.
-                ReportTextAtNode(pNode, sevSevere, "Bad code generation for opcode");
-            }
-        } else {
-            EmitAssignment(pNode, nPassed, destination, source, strComment);
-        }
-    }
+    if (!bDone)
+        EmitPreparedOperation(pNode, destination, nPassed, nType, source, strComment);
     ReleaseUnlessSameTemporary(destination, source, pNode);
 }
 
