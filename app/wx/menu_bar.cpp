@@ -57,7 +57,7 @@ void AppendRecentFiles(BuiltMenu& menu, const std::string& strText) {
     }
 }
 
-// The keys the source view takes itself (editor/wx/text_view.cpp), shown beside their menu items.
+// The keys the source view takes itself (editor/wx/text_view_mouse_keys.cpp), shown beside their menu items.
 const struct {
     const char* pszKey;
     int nCommand;
