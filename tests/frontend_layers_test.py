@@ -16,7 +16,7 @@ FLOORS = [
     ('state and reporting', ['compile_state', 'compile_interfaces', 'compile_fields', 'compile_messages']),
     ('characters, tokens and files', ['token', 'operator_table', 'token_tables', 'tokenizer', 'source_file',
                                       'source_file_list', 'precompiled_headers', 'parser_state']),
-    ('symbols and types', ['types', 'symbol_table', 'symbols', 'type_texts']),
+    ('symbols and types', ['symbol_base', 'types', 'symbol_table', 'symbols', 'type_texts']),
     ('preprocessor and macros', ['input_frame', 'macros', 'preprocessor', 'config_compile', 'symbol_match_list']),
     ('syntax nodes', ['syntax_node', 'initializer_queries', 'expressions', 'statements', 'call_expressions',
                       'code_segments', 'initializers', 'calls']),
@@ -41,7 +41,6 @@ PARTS = {
 # by moving what the lower one needs down: none may be added, and one that is gone leaves the list.
 STILL_UPWARD = {
     ('compile_messages.cpp', 'source_file_list'), ('source_file.cpp', 'source_file_list'),
-    ('types.cpp', 'symbols'), ('symbol_table.cpp', 'symbols'),
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"compiler/frontend/([A-Za-z0-9_]+)\.h"', re.M)
