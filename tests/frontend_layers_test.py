@@ -3,7 +3,8 @@
 only modules of its own floor that stand before it in the table below, or of a lower floor, so no
 include runs back up and no two modules include each other. A module is a file's name without
 its extension (a header and its sources); the sources of one phase split over several files
-(preprocessor_*.cpp, symbol_*.cpp, constant_*.cpp) belong to the phase's module. Argument: the source tree's root."""
+(preprocessor_*.cpp, symbol_*.cpp, constant_*.cpp, source_file_messages.cpp) belong to the
+phase's module. Argument: the source tree's root."""
 import os
 import re
 import sys
@@ -35,13 +36,13 @@ PARTS = {
     'constant_folding': re.compile(r'constant_(evaluation|folding_helpers)$'),
     'expressions': re.compile(r'reference_expressions$'),
     'tokenizer': re.compile(r'token_recording$'),
+    'source_file_list': re.compile(r'source_file_messages$'),
 }
 
 # The includes that still run up, each to be undone by an interface the higher module installs or
-# by moving what the lower one needs down: none may be added, and one that is gone leaves the list.
-STILL_UPWARD = {
-    ('compile_messages.cpp', 'source_file_list'), ('source_file.cpp', 'source_file_list'),
-}
+# by moving what the lower one needs down: none is left, none may be added, and one that is gone
+# leaves the list.
+STILL_UPWARD = set()
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"compiler/frontend/([A-Za-z0-9_]+)\.h"', re.M)
 

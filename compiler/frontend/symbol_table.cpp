@@ -7,6 +7,7 @@
 
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/symbol_base.h"
+#include "compiler/frontend/tokenizer.h"
 #include "compiler/ir/compile_options.h"
 #include "platform/named_lock.h"
 
