@@ -3,7 +3,8 @@
 only modules of its own floor that stand before it in the table below, or of a lower floor, so no
 include runs back up and no two modules include each other. A module is a file's name without
 its extension (a header and its sources); the sources of one phase split over several files
-(preprocessor_*.cpp, symbol_*.cpp, constant_*.cpp) belong to the phase's module. Argument: the source tree's root."""
+(preprocessor_*.cpp, symbol_*.cpp, constant_*.cpp, source_file_messages.cpp) belong to the
+phase's module. Argument: the source tree's root."""
 import os
 import re
 import sys
@@ -16,7 +17,7 @@ FLOORS = [
     ('state and reporting', ['compile_state', 'compile_interfaces', 'compile_fields', 'compile_messages']),
     ('characters, tokens and files', ['token', 'operator_table', 'token_tables', 'tokenizer', 'source_file',
                                       'source_file_list', 'precompiled_headers', 'parser_state']),
-    ('symbols and types', ['types', 'symbol_table', 'symbols', 'type_texts']),
+    ('symbols and types', ['symbol_base', 'types', 'symbol_table', 'symbols', 'type_texts']),
     ('preprocessor and macros', ['input_frame', 'macros', 'preprocessor', 'config_compile', 'symbol_match_list']),
     ('syntax nodes', ['syntax_node', 'initializer_queries', 'expressions', 'statements', 'call_expressions',
                       'code_segments', 'initializers', 'calls']),
@@ -35,14 +36,13 @@ PARTS = {
     'constant_folding': re.compile(r'constant_(evaluation|folding_helpers)$'),
     'expressions': re.compile(r'reference_expressions$'),
     'tokenizer': re.compile(r'token_recording$'),
+    'source_file_list': re.compile(r'source_file_messages$'),
 }
 
 # The includes that still run up, each to be undone by an interface the higher module installs or
-# by moving what the lower one needs down: none may be added, and one that is gone leaves the list.
-STILL_UPWARD = {
-    ('compile_messages.cpp', 'source_file_list'), ('source_file.cpp', 'source_file_list'),
-    ('types.cpp', 'symbols'), ('symbol_table.cpp', 'symbols'),
-}
+# by moving what the lower one needs down: none is left, none may be added, and one that is gone
+# leaves the list.
+STILL_UPWARD = set()
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"compiler/frontend/([A-Za-z0-9_]+)\.h"', re.M)
 

@@ -1,19 +1,19 @@
 #include "compiler/frontend/compile_messages.h"
 
-#include "compiler/frontend/source_file_list.h"
 #include "compiler/ir/compile_options.h"
 #include "core/slot.h"
-#include "core/text_line.h"
 
-#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
 namespace {
 
 ICodeMessageSink* s_pCodeMessageSink = nullptr;
+PfnLandCompileMessage s_pfnLandCompileMessage = nullptr;
 
-std::string FormatV(const char* pszFormat, va_list args) {
+} // namespace
+
+std::string FormatReportText(const char* pszFormat, va_list args) {
     if (!pszFormat)
         return std::string();
     va_list copy;
@@ -31,22 +31,6 @@ std::string FormatV(const char* pszFormat, va_list args) {
     return strText;
 }
 
-std::string FormatMessageText(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
-std::string FormatMessageText(const char* pszFormat, ...) {
-    va_list args;
-    va_start(args, pszFormat);
-    std::string strText = FormatV(pszFormat, args);
-    va_end(args);
-    return strText;
-}
-
-CSourcePosition CurrentTokenPosition() {
-    return TheCompilation().pCurrentTokenSource ? TheCompilation().pCurrentTokenSource->currentToken.pos
-                                                : g_posNone;
-}
-
-} // namespace
-
 const char* GetCompilePassName(int nPass) {
     static const char* const s_apszPassNames[3] = {"BuildSyntax", "Assign Addresses", "Emit Code"};
     return nPass >= 0 && nPass < 3 ? s_apszPassNames[nPass] : "";
@@ -60,34 +44,16 @@ bool AreCompileMessagesHeld() {
     return TheCompilation().bMessagesHeld;
 }
 
+PfnLandCompileMessage SetCompileMessageLanding(PfnLandCompileMessage pfnLand) {
+    return ReplaceSlot(s_pfnLandCompileMessage, pfnLand);
+}
+
 bool AddCompileMessage(const CSourcePosition& position, CSourceFileList& registry, int nSeverity,
                        const std::string& strText, bool bAttachedToCode, bool bAlwaysDeduplicate) {
-    if (TheCompilation().bMessagesHeld)
+    if (TheCompilation().bMessagesHeld || !s_pfnLandCompileMessage)
         return false;
-    CSourceFile* pFile = registry.GetFile(position.nFileIndex);
-    if (!pFile)
-        return false;
-    bool bKept = pFile->AddFileMessage(registry, position.nLine, nSeverity, strText, bAttachedToCode,
-                                       bAlwaysDeduplicate);
-    // Inside nested inline expansions each call site gets a line that says what was expanded.
-    const int nDepth = registry.nInlineExpansionDepth;
-    for (int i = 1; i < nDepth && i + 1 <= kMaxInlineExpansionLevels; ++i) {
-        const CSourcePosition& posCall = registry.aInlineExpansionPositions[i];
-        const std::string& strName = registry.astrInlineExpansionNames[i + 1];
-        std::string strContext =
-            nDepth == 2
-                ? FormatMessageText("Expansion of inline procedure call '%s'. Pass '%s'\n          %s",
-                                    strName.c_str(), GetCompilePassName(TheCompilation().nCompilePass),
-                                    strText.c_str())
-                : FormatMessageText(
-                      "Expansion (nesting %d of %d) of inline procedure call '%s'. Pass '%s'\n          %s",
-                      i, nDepth - 1, strName.c_str(), GetCompilePassName(TheCompilation().nCompilePass),
-                      strText.c_str());
-        if (CSourceFile* pCallFile = registry.GetFile(posCall.nFileIndex))
-            pCallFile->AddFileMessage(registry, posCall.nLine, nSeverity, strContext, false,
-                                      bAlwaysDeduplicate);
-    }
-    return bKept;
+    return s_pfnLandCompileMessage(position, registry, nSeverity, strText, bAttachedToCode,
+                                   bAlwaysDeduplicate);
 }
 
 void ReportTextAt(const CSourcePosition& position, int nSeverity, const std::string& strText) {
@@ -101,23 +67,9 @@ void ReportAt(const CSourcePosition& position, int nSeverity, const char* pszFor
         return;
     va_list args;
     va_start(args, pszFormat);
-    std::string strText = FormatV(pszFormat, args);
+    std::string strText = FormatReportText(pszFormat, args);
     va_end(args);
     ReportTextAt(position, nSeverity, strText);
-}
-
-void ReportTextAtCurrentToken(int nSeverity, const std::string& strText) {
-    ReportTextAt(CurrentTokenPosition(), nSeverity, strText);
-}
-
-void ReportAtCurrentToken(int nSeverity, const char* pszFormat, ...) {
-    if (nSeverity == sevNone)
-        return;
-    va_list args;
-    va_start(args, pszFormat);
-    std::string strText = FormatV(pszFormat, args);
-    va_end(args);
-    ReportTextAtCurrentToken(nSeverity, strText);
 }
 
 void ReportAtNode(const CSyntaxObject* pNode, int nSeverity, const char* pszFormat,
@@ -148,35 +100,6 @@ void ReportTextAtNode(const CSyntaxObject* pNode, int nSeverity, const std::stri
     ReportTextAt(pNode ? pNode->pos : g_posNone, nSeverity, strText);
 }
 
-void ReportOnce(const CSourcePosition& position, int nSeverity, const std::string& strText) {
-    CSourceFileList& registry = TheCompilation().sourceFiles;
-    if (CompileOptions().SingleTypedefConversionError)
-        for (int i = 1; i <= registry.nOnceOnlyCount && i <= kMaxOnceOnlyTexts; ++i)
-            if (registry.astrOnceOnlyTexts[i] == strText)
-                return;
-    ReportTextAt(position, nSeverity, strText);
-    if (registry.nOnceOnlyCount < kMaxOnceOnlyTexts)
-        registry.astrOnceOnlyTexts[++registry.nOnceOnlyCount] = strText;
-}
-
-void ReportUnexpectedToken() {
-    if (!TheCompilation().pCurrentTokenSource)
-        return;
-    ReportAtCurrentToken(sevError, "Unexpected scanner token-> '%s'",
-                         TheCompilation().pCurrentTokenSource->previousToken.GetText().c_str());
-    if (TheCompilation().pCurrentTokenSource->currentToken.nCode != tokNewLine)
-        TheCompilation().pCurrentTokenSource->NextToken();
-}
-
-void ReportUnexpectedCurrentToken() {
-    if (!TheCompilation().pCurrentTokenSource)
-        return;
-    ReportAtCurrentToken(sevError, "Unexpected scanner token-> '%s'",
-                         TheCompilation().pCurrentTokenSource->currentToken.GetText().c_str());
-    if (TheCompilation().pCurrentTokenSource->currentToken.nCode != tokNewLine)
-        TheCompilation().pCurrentTokenSource->NextToken();
-}
-
 void ReportConstantOutOfRange(int64_t nValue, const std::string& strTypeName,
                               const CSourcePosition& position) {
     int nSeverity = CompileOptions().TreatOutOfRangeConstantInitializationsAsWarning ? sevWarning : sevError;
@@ -187,75 +110,4 @@ void ReportConstantOutOfRange(int64_t nValue, const std::string& strTypeName,
 
 ICodeMessageSink* SetCodeMessageSink(ICodeMessageSink* pSink) {
     return ReplaceSlot(s_pCodeMessageSink, pSink);
-}
-
-// ---- inline-expansion context ----
-
-void PushInlineExpansion(const CSourcePosition& position, const std::string& strName) {
-    CSourceFileList& registry = TheCompilation().sourceFiles;
-    int nLevel = registry.nInlineExpansionDepth + 1;
-    if (nLevel <= kMaxInlineExpansionLevels) {
-        registry.aInlineExpansionPositions[nLevel] = position;
-        registry.astrInlineExpansionNames[nLevel] = strName;
-    }
-    registry.nInlineExpansionDepth = nLevel;
-}
-
-void PopInlineExpansion() {
-    if (TheCompilation().sourceFiles.nInlineExpansionDepth > 0)
-        --TheCompilation().sourceFiles.nInlineExpansionDepth;
-}
-
-CSourcePosition GetInlineExpansionPosition() {
-    int nLevel = TheCompilation().sourceFiles.nInlineExpansionDepth;
-    if (nLevel < 1 || nLevel > kMaxInlineExpansionLevels)
-        return g_posNone;
-    return TheCompilation().sourceFiles.aInlineExpansionPositions[nLevel];
-}
-
-void SetInlineExpansionName(const std::string& strName) {
-    int nLevel = TheCompilation().sourceFiles.nInlineExpansionDepth;
-    if (nLevel >= 1 && nLevel <= kMaxInlineExpansionLevels)
-        TheCompilation().sourceFiles.astrInlineExpansionNames[nLevel] = strName;
-}
-
-int GetInlineExpansionDepth() {
-    return TheCompilation().sourceFiles.nInlineExpansionDepth;
-}
-
-// ---- the message listing ----
-
-void WriteCompileMessageListing(CDocumentWithText* pDocument, bool bListSourceLines) {
-    CSourceFileList& registry = TheCompilation().sourceFiles;
-    registry.ResetListingPositions();
-    for (int nKind : {int(sfSystemInclude), int(sfFeatureInclude), int(sfMain)})
-        for (int i = registry.GetCount() - 1; i >= 0; --i) {
-            CSourceFile* pFile = registry.GetFile(i);
-            if (pFile && pFile->nKind == nKind)
-                registry.WriteFileListing(pFile, pDocument, bListSourceLines);
-        }
-    WriteProgramStatistics(pDocument);
-    ListRemainingMainFileLines(pDocument);
-}
-
-void CollectCompileMessages(const CSourceFileList& registry, std::vector<CompileMessageRow>& rows) {
-    rows.clear();
-    for (int nFile = 0; nFile < registry.GetCount(); ++nFile) {
-        const CSourceFile* pFile = registry.GetFile(nFile);
-        if (!pFile)
-            continue;
-        auto addAll = [&](const CCompileMessageList* pList, int nLine) {
-            for (const CCompileMessage* p = pList ? pList->GetHead() : nullptr; p; p = p->pNext)
-                rows.push_back(
-                    CompileMessageRow{nFile, pFile->GetPathName(), nLine, p->nSeverity, p->strText});
-        };
-        for (int nLine = 0; nLine < pFile->GetLineCount(); ++nLine)
-            if (const CMessageSourceLine* pLine = pFile->GetMessageLine(nLine))
-                addAll(pLine->GetMessages(), nLine);
-        addAll(pFile->GetFileMessages(), -1);
-    }
-}
-
-void CollectCompileMessages(std::vector<CompileMessageRow>& rows) {
-    CollectCompileMessages(TheCompilation().sourceFiles, rows);
 }

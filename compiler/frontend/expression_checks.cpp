@@ -8,6 +8,7 @@
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/token.h"
+#include "compiler/frontend/tokenizer.h"
 #include "compiler/ir/compile_options.h"
 
 namespace {

@@ -2,6 +2,7 @@
 #include "compiler/frontend/operand_type_checks.h"
 
 #include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/syntax_node.h"

@@ -1,7 +1,6 @@
 #include "compiler/frontend/source_file.h"
 
 #include "compiler/frontend/compile_messages.h"
-#include "compiler/frontend/source_file_list.h"
 #include "compiler/ir/compile_options.h"
 #include "core/format.h"
 #include "core/message_box.h"
@@ -14,6 +13,8 @@
 namespace {
 
 PfnMakeBreakpointList s_pfnMakeBreakpointList = nullptr;
+PfnForgetSourceFile s_pfnForgetSourceFile = nullptr;
+PfnKeepLoadedSourceFile s_pfnKeepLoadedSourceFile = nullptr;
 
 constexpr int kNoLineObjectFrom = 59999; // lines at or above this never carry messages
 
@@ -32,6 +33,14 @@ const char* GetSourceFileKindName(int nKind) {
 
 PfnMakeBreakpointList SetBreakpointListFactory(PfnMakeBreakpointList pfnFactory) {
     return ReplaceSlot(s_pfnMakeBreakpointList, pfnFactory);
+}
+
+PfnForgetSourceFile SetSourceFileForgetter(PfnForgetSourceFile pfnForget) {
+    return ReplaceSlot(s_pfnForgetSourceFile, pfnForget);
+}
+
+PfnKeepLoadedSourceFile SetLoadedSourceFileKeeper(PfnKeepLoadedSourceFile pfnKeep) {
+    return ReplaceSlot(s_pfnKeepLoadedSourceFile, pfnKeep);
 }
 
 bool CSourceFile::CFileReader::ReadNextLine(const char*& pszText, int& nLength) {
@@ -60,7 +69,8 @@ CSourceFile::CSourceFile() : reader(*this) {
 
 CSourceFile::~CSourceFile() {
     // Out of the registry and the compiler's lists before the lines go.
-    ForgetSourceFile(this);
+    if (s_pfnForgetSourceFile)
+        s_pfnForgetSourceFile(this);
     DropMessages();
     delete pBreakpoints;
     pBreakpoints = nullptr;
@@ -201,10 +211,8 @@ bool CSourceFile::IsUnchangedSinceCompile() {
     return !ReloadIfNewerOnDisk();
 }
 
-bool CSourceFile::AddFileMessage(CSourceFileList& registry, int nLine, int nSeverity,
-                                 const std::string& strText, bool bAttachedToCode, bool bAlwaysDeduplicate) {
-    if (nSeverity > registry.nHighestSeverity)
-        registry.nHighestSeverity = nSeverity;
+bool CSourceFile::AddFileMessage(int nLine, int nSeverity, const std::string& strText, bool bAttachedToCode,
+                                 bool bAlwaysDeduplicate) {
     if (nLine == -1)
         nLine = 0;
     CMessageSourceLine* pLine = nullptr;
@@ -223,14 +231,6 @@ bool CSourceFile::AddFileMessage(CSourceFileList& registry, int nLine, int nSeve
             pFileMessages = new CCompileMessageList;
         bKept =
             AddCompileMessageRecord(*pFileMessages, nSeverity, g_posNone, strText, false, true) != nullptr;
-    }
-    if (bKept) {
-        if (nSeverity == sevDebug || nSeverity == sevInfo)
-            ++registry.nInformationCount;
-        else if (nSeverity == sevWarning)
-            ++registry.nWarningCount;
-        else
-            ++registry.nErrorCount;
     }
     return bKept;
 }
@@ -269,68 +269,6 @@ bool CSourceFile::HasCSourceExtension() const {
     return strExtension.empty() || strExtension == ".c" || strExtension == ".cpp";
 }
 
-void CSourceFile::ListLinesUpTo(CDocumentWithText* pDocument, int nLine) {
-    if (nLine <= GetCurrentLine())
-        return;
-    if ((nKind == sfUserInclude || nKind == sfSystemInclude) && nIncluderFileIndex >= 0 &&
-        nIncluderFileIndex < nFileIndex)
-        if (CSourceFile* pIncluder = TheCompilation().sourceFiles.GetFile(nIncluderFileIndex))
-            pIncluder->ListLinesUpTo(pDocument, nIncluderLine);
-    const bool bViewIncludes = CompileOptions().ViewIncludeFiles != 0;
-    const int nColour = nKind == sfSystemInclude ? 33 : 15;
-    int nLast = nLine < GetLineCount() ? nLine : GetLineCount() - 1;
-    for (int i = GetCurrentLine() + 1; i <= nLast; ++i) {
-        if (bDescendPending) {
-            bDescendPending = false;
-            const CMessageSourceLine* pPrevious = GetMessageLine(i - 1);
-            int nIncluded = pPrevious ? pPrevious->nIncludedFileIndex : -1;
-            if (nIncluded > nFileIndex)
-                if (CSourceFile* pIncluded = TheCompilation().sourceFiles.GetFile(nIncluded))
-                    pIncluded->ListRemainingLines(pDocument);
-        }
-        SetCurrentLine(i);
-        CMessageSourceLine* pLine = GetMessageLine(i);
-        if (!pLine)
-            continue;
-        bool bHidden = nKind == sfSystemInclude && !bViewIncludes && pLine->GetHighestSeverity() <= sevInfo;
-        if (!bHidden)
-            pLine->AddMessageIfShown(pDocument, 0, nColour);
-        if (pLine->nIncludedFileIndex >= 0)
-            bDescendPending = true;
-    }
-}
-
-void CSourceFile::ListRemainingLines(CDocumentWithText* pDocument) {
-    const bool bViewIncludes = CompileOptions().ViewIncludeFiles != 0;
-    const auto* pVeltraDoc = dynamic_cast<const CVeltraDoc*>(pDocument);
-    const bool bListing = pVeltraDoc && (pVeltraDoc->IsSourceListing() || pVeltraDoc->IsAssemblyListing());
-    int nMinimum;
-    int nColour;
-    if (nKind == sfSystemInclude) {
-        nMinimum = bListing ? (bViewIncludes ? 0 : 2) : (bViewIncludes ? 2 : 3);
-        nColour = 33;
-    } else {
-        nMinimum = bListing ? 0 : 1;
-        nColour = 15;
-    }
-    bDescendPending = false;
-    for (int i = GetCurrentLine() + 1; i < GetLineCount(); ++i) {
-        SetCurrentLine(i);
-        CMessageSourceLine* pLine = GetMessageLine(i);
-        if (!pLine)
-            continue;
-        int nHighest = pLine->GetHighestSeverity();
-        bool bWrite =
-            nMinimum == 0 || (nHighest >= nMinimum && !(IsSystemOrFeatureInclude() && nHighest <= sevInfo));
-        if (bWrite)
-            pLine->AddMessageIfShown(pDocument, nMinimum, nColour);
-        // Included files always stand after their includer, so this never loops.
-        if (pLine->nIncludedFileIndex > nFileIndex)
-            if (CSourceFile* pIncluded = TheCompilation().sourceFiles.GetFile(pLine->nIncludedFileIndex))
-                pIncluded->ListRemainingLines(pDocument);
-    }
-}
-
 bool CSourceFile::OnCloseDocument() {
     if (nKind == sfMain) {
         DeleteContents();
@@ -345,6 +283,7 @@ bool CSourceFile::OnCloseDocument() {
         reader.bRescanNeeded = true;
         CVeltraDoc::SetModifiedFlag(false);
     }
-    KeepLoadedSourceFile(this);
+    if (s_pfnKeepLoadedSourceFile)
+        s_pfnKeepLoadedSourceFile(this);
     return false;
 }

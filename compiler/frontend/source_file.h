@@ -14,7 +14,6 @@
 // messages it lists refer to lines that are gone.
 extern int g_nSourceReloads;
 
-class CSourceFileList;
 class CMessageSourceLine;
 
 enum eSourceFileKind : int32_t {
@@ -78,9 +77,10 @@ class CSourceFile : public CVeltraDoc {
     bool CheckNewerOnDisk();
 
     // Records a message at the line (-1: the first line); a line outside the file puts it in the
-    // file's own list. Answers whether the message was kept.
-    bool AddFileMessage(CSourceFileList& registry, int nLine, int nSeverity, const std::string& strText,
-                        bool bAttachedToCode, bool bAlwaysDeduplicate);
+    // file's own list. Answers whether the message was kept (the registry counts it,
+    // CSourceFileList::AddFileMessage).
+    bool AddFileMessage(int nLine, int nSeverity, const std::string& strText, bool bAttachedToCode,
+                        bool bAlwaysDeduplicate);
     CCompileMessageList* GetFileMessages() const { return pFileMessages; }
 
     CMessageSourceLine* GetMessageLine(int nLine) const; // null outside the lines
@@ -93,10 +93,6 @@ class CSourceFile : public CVeltraDoc {
     // The extension is empty, ".c" or ".cpp" (any case) and the file is not the system header.
     bool HasCSourceExtension() const;
     bool IsSystemOrFeatureInclude() const { return nKind == sfSystemInclude || nKind == sfFeatureInclude; }
-
-    // Listing walkers.
-    void ListLinesUpTo(CDocumentWithText* pDocument, int nLine);
-    void ListRemainingLines(CDocumentWithText* pDocument);
 
     // The editor closes the document. Answers true when the caller deletes it (the main file);
     // otherwise the compiler keeps it loaded, with any unsaved edits the user discarded dropped.
@@ -128,3 +124,12 @@ class CSourceFile : public CVeltraDoc {
     CCompileMessageList* pFileMessages = nullptr;
     CBreakpointListBase* pBreakpoints = nullptr;
 };
+
+// A file that goes asks the registry, which stands above it, to let it go: one being destroyed
+// leaves the registry and the compiler's lists (ForgetSourceFile), and an include file the editor
+// closes stays loaded for the compiler (KeepLoadedSourceFile). The registry installs both
+// (InstallSourceFileServices); each setter answers the one replaced.
+using PfnForgetSourceFile = void (*)(const CSourceFile* pFile);
+using PfnKeepLoadedSourceFile = void (*)(CSourceFile* pFile);
+PfnForgetSourceFile SetSourceFileForgetter(PfnForgetSourceFile pfnForget);
+PfnKeepLoadedSourceFile SetLoadedSourceFileKeeper(PfnKeepLoadedSourceFile pfnKeep);

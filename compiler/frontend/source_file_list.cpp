@@ -121,6 +121,12 @@ void ReportRefusedInclude(const char* pszFormat, const std::string& strPath) {
 
 void InstallSourceFileServices() {
     SetSyntaxObjectServices(&s_sourceFileServices);
+    SetCompileMessageLanding([](const CSourcePosition& position, CSourceFileList& registry, int nSeverity,
+                                const std::string& strText, bool bAttachedToCode, bool bAlwaysDeduplicate) {
+        return registry.AddCompileMessage(position, nSeverity, strText, bAttachedToCode, bAlwaysDeduplicate);
+    });
+    SetSourceFileForgetter(&ForgetSourceFile);
+    SetLoadedSourceFileKeeper(&KeepLoadedSourceFile);
 }
 
 // The registry's answers stand from start-up, as they did when the registry was a global object.
@@ -477,8 +483,8 @@ CSourceFile* OpenIncludeFile(const std::string& strName, CSourceFile* pIncluder)
     if (!pFile) {
         char szText[4096];
         std::snprintf(szText, sizeof szText, "Couldn't open '#include' file '%s'", strName.c_str());
-        pIncluder->AddFileMessage(TheCompilation().sourceFiles, pIncluder->GetCurrentLine(), sevSevere,
-                                  szText, false, true);
+        TheCompilation().sourceFiles.AddFileMessage(*pIncluder, pIncluder->GetCurrentLine(), sevSevere,
+                                                    szText, false, true);
         return nullptr;
     }
     if (CMessageSourceLine* pLine = pIncluder->GetMessageLine(pIncluder->GetCurrentLine()))
@@ -588,16 +594,88 @@ void ForgetSourceFile(const CSourceFile* pFile) {
 
 // ---- listing walkers ----
 
+namespace {
+
+void ListRemainingLines(CSourceFile& file, CDocumentWithText* pDocument);
+
+// The file's lines up to the line, after its includer's lines up to its include and the lines of
+// the files it included before.
+void ListLinesUpTo(CSourceFile& file, CDocumentWithText* pDocument, int nLine) {
+    if (nLine <= file.GetCurrentLine())
+        return;
+    if ((file.nKind == sfUserInclude || file.nKind == sfSystemInclude) && file.nIncluderFileIndex >= 0 &&
+        file.nIncluderFileIndex < file.nFileIndex)
+        if (CSourceFile* pIncluder = TheCompilation().sourceFiles.GetFile(file.nIncluderFileIndex))
+            ListLinesUpTo(*pIncluder, pDocument, file.nIncluderLine);
+    const bool bViewIncludes = CompileOptions().ViewIncludeFiles != 0;
+    const int nColour = file.nKind == sfSystemInclude ? 33 : 15;
+    int nLast = nLine < file.GetLineCount() ? nLine : file.GetLineCount() - 1;
+    for (int i = file.GetCurrentLine() + 1; i <= nLast; ++i) {
+        if (file.bDescendPending) {
+            file.bDescendPending = false;
+            const CMessageSourceLine* pPrevious = file.GetMessageLine(i - 1);
+            int nIncluded = pPrevious ? pPrevious->nIncludedFileIndex : -1;
+            if (nIncluded > file.nFileIndex)
+                if (CSourceFile* pIncluded = TheCompilation().sourceFiles.GetFile(nIncluded))
+                    ListRemainingLines(*pIncluded, pDocument);
+        }
+        file.SetCurrentLine(i);
+        CMessageSourceLine* pLine = file.GetMessageLine(i);
+        if (!pLine)
+            continue;
+        bool bHidden =
+            file.nKind == sfSystemInclude && !bViewIncludes && pLine->GetHighestSeverity() <= sevInfo;
+        if (!bHidden)
+            pLine->AddMessageIfShown(pDocument, 0, nColour);
+        if (pLine->nIncludedFileIndex >= 0)
+            file.bDescendPending = true;
+    }
+}
+
+// The file's lines after the last one listed, each included file's lines after its include.
+void ListRemainingLines(CSourceFile& file, CDocumentWithText* pDocument) {
+    const bool bViewIncludes = CompileOptions().ViewIncludeFiles != 0;
+    const auto* pVeltraDoc = dynamic_cast<const CVeltraDoc*>(pDocument);
+    const bool bListing = pVeltraDoc && (pVeltraDoc->IsSourceListing() || pVeltraDoc->IsAssemblyListing());
+    int nMinimum;
+    int nColour;
+    if (file.nKind == sfSystemInclude) {
+        nMinimum = bListing ? (bViewIncludes ? 0 : 2) : (bViewIncludes ? 2 : 3);
+        nColour = 33;
+    } else {
+        nMinimum = bListing ? 0 : 1;
+        nColour = 15;
+    }
+    file.bDescendPending = false;
+    for (int i = file.GetCurrentLine() + 1; i < file.GetLineCount(); ++i) {
+        file.SetCurrentLine(i);
+        CMessageSourceLine* pLine = file.GetMessageLine(i);
+        if (!pLine)
+            continue;
+        int nHighest = pLine->GetHighestSeverity();
+        bool bWrite = nMinimum == 0 ||
+                      (nHighest >= nMinimum && !(file.IsSystemOrFeatureInclude() && nHighest <= sevInfo));
+        if (bWrite)
+            pLine->AddMessageIfShown(pDocument, nMinimum, nColour);
+        // Included files always stand after their includer, so this never loops.
+        if (pLine->nIncludedFileIndex > file.nFileIndex)
+            if (CSourceFile* pIncluded = TheCompilation().sourceFiles.GetFile(pLine->nIncludedFileIndex))
+                ListRemainingLines(*pIncluded, pDocument);
+    }
+}
+
+} // namespace
+
 void ListSourceLinesUpTo(CDocumentWithText* pDocument, const CSourcePosition& position) {
     if (CSourceFile* pFile = TheCompilation().sourceFiles.GetFile(position.nFileIndex))
-        pFile->ListLinesUpTo(pDocument, position.nLine);
+        ListLinesUpTo(*pFile, pDocument, position.nLine);
 }
 
 void ListRemainingMainFileLines(CDocumentWithText* pDocument) {
     for (int i = TheCompilation().sourceFiles.GetCount() - 1; i >= 0; --i) {
         CSourceFile* pFile = TheCompilation().sourceFiles.GetFile(i);
         if (pFile && pFile->nKind == sfMain) {
-            pFile->ListRemainingLines(pDocument);
+            ListRemainingLines(*pFile, pDocument);
             return;
         }
     }

@@ -1,7 +1,8 @@
 // The source-file registry: every file of one compile, the main file at index 0, then the files
 // in the order they were opened; a file's index is the nFileIndex of every source position. The
-// registry also keeps the message counters of the compile, the once-only texts and the context
-// of inline expansions. Here too: the search for a named file through the configured folders,
+// registry also lands the compile's messages in their files (through the landing it installs for
+// compile_messages.h) and keeps their counters, the once-only texts and the context of inline
+// expansions. Here too: the search for a named file through the configured folders,
 // the openers with their checks, and the walkers that list source lines into listings.
 //
 // Documents: the compiler reads a file from the editor's open document when one has its path
@@ -57,6 +58,15 @@ class CSourceFileList {
     // Lists the file's lines and messages into a message listing (see WriteCompileMessageListing).
     void WriteFileListing(CSourceFile* pFile, CDocumentWithText* pDocument, bool bListSourceLines);
 
+    // The landing of a message (AddCompileMessage, compile_messages.h): recorded at the position's
+    // file and line, with one context line per enclosing inline expansion. A position outside
+    // the registry records nothing. Answers whether the message itself was kept.
+    bool AddCompileMessage(const CSourcePosition& position, int nSeverity, const std::string& strText,
+                           bool bAttachedToCode, bool bAlwaysDeduplicate);
+    // A message recorded in the file (CSourceFile::AddFileMessage) and counted when it was kept.
+    bool AddFileMessage(CSourceFile& file, int nLine, int nSeverity, const std::string& strText,
+                        bool bAttachedToCode, bool bAlwaysDeduplicate);
+
     // Message counters of the compile; they count the messages that were kept.
     int32_t nHighestSeverity = 2;
     int32_t nInformationCount = 0; // severities 1 and 2
@@ -93,6 +103,36 @@ bool FindSourceLineBySerial(uint32_t nSerialWanted, CSourcePosition& posOut);
 CBreakpointListBase* GetMainFileBreakpointList();
 bool MainFileIsCSource();
 bool CheckUserFilesUnchanged();
+
+// ---- The compile's messages in the registry (source_file_messages.cpp) ----
+// Once per compile for each of the first nine texts while "SingleTypedefConversionError" is on.
+void ReportOnce(const CSourcePosition& position, int nSeverity, const std::string& strText);
+// Inline-expansion context (the code segments fill it while they expand inline procedures).
+void PushInlineExpansion(const CSourcePosition& position, const std::string& strName);
+void PopInlineExpansion();
+CSourcePosition GetInlineExpansionPosition();
+void SetInlineExpansionName(const std::string& strName);
+int GetInlineExpansionDepth();
+
+// The message listing of all registered files: system include files, then feature include files,
+// then the main file (user include files inside their includers), each pass from the last file to
+// the first; then the compile statistics and the main file's remaining lines.
+void WriteCompileMessageListing(CDocumentWithText* pDocument, bool bListSourceLines);
+// The compiled program's statistics in the listing (the program node's; nothing without a
+// program).
+void WriteProgramStatistics(CDocumentWithText* pDocument);
+
+// Every kept message of the compile, file by file in registry order, each file's lines in order
+// and its own list last. For tools and tests that want the messages as data.
+struct CompileMessageRow {
+    int32_t nFileIndex;
+    std::string strFilePath;
+    int32_t nLine; // 0-based; -1 for a message of the file's own list
+    int32_t nSeverity;
+    std::string strText;
+};
+void CollectCompileMessages(const CSourceFileList& registry, std::vector<CompileMessageRow>& rows);
+void CollectCompileMessages(std::vector<CompileMessageRow>& rows); // of g_sourceFiles
 
 // ---- Finding and opening files ----
 // Looks for the file in the folders of the search in turn; on success the name becomes the path

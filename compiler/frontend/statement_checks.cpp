@@ -8,6 +8,7 @@
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/token.h"
+#include "compiler/frontend/tokenizer.h"
 
 #include <optional>
 

@@ -6,7 +6,8 @@
 #include "compiler/frontend/symbol_table.h"
 
 #include "compiler/frontend/compile_messages.h"
-#include "compiler/frontend/symbols.h"
+#include "compiler/frontend/symbol_base.h"
+#include "compiler/frontend/tokenizer.h"
 #include "compiler/ir/compile_options.h"
 #include "platform/named_lock.h"
 
@@ -592,29 +593,6 @@ bool CheckSymbolRedefinition(CSymbolTable* pTable, const std::string& strName,
         return false;
     }
     return true;
-}
-
-CSymbol* DefineVariableSymbol(CSymbol* pNewSymbol, const std::string& strName) {
-    CSymbol* pFound = LookupSymbol(TheCompilation().pGlobalSymbolTable, strName, false);
-    if (!pFound || pFound->nScopeLevel != TheCompilation().pGlobalSymbolTable->nScopeLevel) {
-        RenameSymbol(pNewSymbol, strName);
-        return nullptr;
-    }
-    auto* pEarlier = dynamic_cast<CTypedefSymbol*>(pFound);
-    auto* pNew = dynamic_cast<CTypedefSymbol*>(pNewSymbol);
-    if (pEarlier && pNew && pEarlier->IsStruct() && !pEarlier->pMembers) {
-        pEarlier->nWord1 = pNew->nWord1;
-        pEarlier->nWord2 = pNew->nWord2;
-        pEarlier->pMembers = pNew->pMembers;
-        pEarlier->pMembersTail = pNew->pMembersTail;
-        pNew->pMembers = nullptr;
-        pNew->pMembersTail = nullptr;
-        for (CVariableSymbol* pMember = pEarlier->pMembers; pMember; pMember = pMember->pNextMember)
-            pMember->pOwner = pEarlier;
-        return pEarlier;
-    }
-    ReportAt(pNewSymbol->posDeclared, sevError, "Variable '%s' redefinition.", strName.c_str());
-    return nullptr;
 }
 
 // ---- scopes -----------------------------------------------------------------------------------

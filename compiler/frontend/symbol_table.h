@@ -138,9 +138,6 @@ CSymbol* FindNextOverload(CSymbol* pSymbol);
 // False, with "Variable '%s' redefinition.", when the name is visible at the current level.
 bool CheckSymbolRedefinition(CSymbolTable* pTable, const std::string& strName,
                              const CSourcePosition& position);
-// The struct definition parser's rename of a new struct: answers the earlier forward declaration
-// that the definition completes, or null when the new symbol stands.
-CSymbol* DefineVariableSymbol(CSymbol* pNewSymbol, const std::string& strName);
 
 // ---- scopes -----------------------------------------------------------------------------------
 void PushScope(CSymbolTable* pTable, int32_t& nScopeId);

@@ -1,6 +1,9 @@
 // The typedef symbols: a struct's and an enum's type with its members, the type an alias names,
-// and the enum members with their values.
+// and the enum members with their values; a struct definition completing its forward declaration.
 #include "compiler/frontend/symbols.h"
+
+#include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/symbol_table.h"
 
 // ---- typedefs ---------------------------------------------------------------------------------
 
@@ -138,6 +141,29 @@ void CTypedefAliasSymbol::GetResolvedType(CTypeDescriptor& type) const {
 
 void CTypedefAliasSymbol::FormatTypeAndName(std::string& strText) const {
     CVariableSymbol::FormatTypeAndName(strText);
+}
+
+CSymbol* DefineVariableSymbol(CSymbol* pNewSymbol, const std::string& strName) {
+    CSymbol* pFound = LookupSymbol(TheCompilation().pGlobalSymbolTable, strName, false);
+    if (!pFound || pFound->nScopeLevel != TheCompilation().pGlobalSymbolTable->nScopeLevel) {
+        RenameSymbol(pNewSymbol, strName);
+        return nullptr;
+    }
+    auto* pEarlier = dynamic_cast<CTypedefSymbol*>(pFound);
+    auto* pNew = dynamic_cast<CTypedefSymbol*>(pNewSymbol);
+    if (pEarlier && pNew && pEarlier->IsStruct() && !pEarlier->pMembers) {
+        pEarlier->nWord1 = pNew->nWord1;
+        pEarlier->nWord2 = pNew->nWord2;
+        pEarlier->pMembers = pNew->pMembers;
+        pEarlier->pMembersTail = pNew->pMembersTail;
+        pNew->pMembers = nullptr;
+        pNew->pMembersTail = nullptr;
+        for (CVariableSymbol* pMember = pEarlier->pMembers; pMember; pMember = pMember->pNextMember)
+            pMember->pOwner = pEarlier;
+        return pEarlier;
+    }
+    ReportAt(pNewSymbol->posDeclared, sevError, "Variable '%s' redefinition.", strName.c_str());
+    return nullptr;
 }
 
 // ---- enum members -----------------------------------------------------------------------------

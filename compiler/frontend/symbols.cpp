@@ -1,8 +1,8 @@
-// The symbol base class and the services it reaches the compile through: construction and filing
-// into the current table, references, qualified names, superseding and retiring. A symbol files
-// itself into the current table when it is made and takes itself out of every list that still
-// holds it when it is deleted, so no table is ever left pointing at a dead one. The typed kinds
-// are in symbol_variables.cpp, symbol_typedefs.cpp and symbol_procedures.cpp.
+// The symbol base class (symbol_base.h) and the services it reaches the compile through:
+// construction and filing into the current table, references, qualified names, superseding and
+// retiring. A symbol files itself into the current table when it is made and takes itself out of
+// every list that still holds it when it is deleted, so no table is ever left pointing at a dead
+// one. The typed kinds are in symbol_variables.cpp, symbol_typedefs.cpp and symbol_procedures.cpp.
 #include "compiler/frontend/symbols.h"
 
 #include "compiler/frontend/compile_messages.h"
@@ -131,6 +131,13 @@ CTypeDescriptor CSymbol::GetResolvedTypeDescriptor() const {
     CTypeDescriptor type;
     GetResolvedType(type);
     return type;
+}
+
+int CSymbol::GetDataType() const {
+    return GetTypeDescriptor().nDataType;
+}
+int CSymbol::GetBaseType() const {
+    return GetTypeDescriptor().nBaseType;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // The tokenizer: characters of the current line in, one CToken per call out, every scanned
 // token recorded (token_recording.cpp keeps and replays them). Numbers accumulate in 64 bits; a
-// literal that does not fit is reported rather than wrapped.
+// literal that does not fit is reported rather than wrapped. Also here: the reports at the current
+// token of the current token source.
 #include "compiler/frontend/tokenizer.h"
 
 #include "compiler/frontend/operator_table.h"
@@ -709,4 +710,47 @@ void CSourceReader::SkipRestOfLine() {
             break;
     }
     nWhitespaceMode = nSavedMode;
+}
+
+// ---- reports at the current token ----
+
+namespace {
+
+CSourcePosition CurrentTokenPosition() {
+    return TheCompilation().pCurrentTokenSource ? TheCompilation().pCurrentTokenSource->currentToken.pos
+                                                : g_posNone;
+}
+
+} // namespace
+
+void ReportTextAtCurrentToken(int nSeverity, const std::string& strText) {
+    ReportTextAt(CurrentTokenPosition(), nSeverity, strText);
+}
+
+void ReportAtCurrentToken(int nSeverity, const char* pszFormat, ...) {
+    if (nSeverity == sevNone)
+        return;
+    va_list args;
+    va_start(args, pszFormat);
+    std::string strText = FormatReportText(pszFormat, args);
+    va_end(args);
+    ReportTextAtCurrentToken(nSeverity, strText);
+}
+
+void ReportUnexpectedToken() {
+    if (!TheCompilation().pCurrentTokenSource)
+        return;
+    ReportAtCurrentToken(sevError, "Unexpected scanner token-> '%s'",
+                         TheCompilation().pCurrentTokenSource->previousToken.GetText().c_str());
+    if (TheCompilation().pCurrentTokenSource->currentToken.nCode != tokNewLine)
+        TheCompilation().pCurrentTokenSource->NextToken();
+}
+
+void ReportUnexpectedCurrentToken() {
+    if (!TheCompilation().pCurrentTokenSource)
+        return;
+    ReportAtCurrentToken(sevError, "Unexpected scanner token-> '%s'",
+                         TheCompilation().pCurrentTokenSource->currentToken.GetText().c_str());
+    if (TheCompilation().pCurrentTokenSource->currentToken.nCode != tokNewLine)
+        TheCompilation().pCurrentTokenSource->NextToken();
 }

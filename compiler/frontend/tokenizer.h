@@ -145,3 +145,14 @@ class CSourceReader : public CTokenSource {
     int32_t nRecordedCount = 0;
     bool bRecordingReleased = false; // the count stays, the tokens are gone
 };
+
+// ---- reports at the current token ----
+// At the position of the current token of the current token source (compile_messages.h: severity
+// 0 reports nothing).
+void ReportAtCurrentToken(int nSeverity, const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
+void ReportTextAtCurrentToken(int nSeverity, const std::string& strText);
+// "Unexpected scanner token-> '%s'" naming the token last consumed; then, unless the current token
+// is a line end, the token source advances.
+void ReportUnexpectedToken();
+// The same naming the current token.
+void ReportUnexpectedCurrentToken();

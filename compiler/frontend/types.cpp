@@ -6,7 +6,7 @@
 #include "compiler/frontend/types.h"
 
 #include "compiler/frontend/compile_messages.h"
-#include "compiler/frontend/symbols.h"
+#include "compiler/frontend/symbol_base.h"
 #include "compiler/frontend/token.h"
 #include "core/platform_model.h"
 #include "core/slot.h"
