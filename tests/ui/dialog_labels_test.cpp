@@ -1,6 +1,7 @@
 // Every dialog the menus open, on a large and on a small screen: each label, check box, radio
 // button and button it shows is at least as wide and as tall as its text, and lies inside the
-// window that holds it. Each dialog (each page of a sheet or wizard) is saved as a screenshot.
+// window that holds it, and the window with its frame lies inside the screen. Each dialog (each
+// page of a sheet or wizard) is saved as a screenshot.
 #include "app/command_ids.h"
 #include "app/dialogs/wx/wizard_dialog.h"
 #include "app/wx/about_dialog.h"
@@ -26,6 +27,7 @@
 #include <wx/tglbtn.h>
 #include <wx/tokenzr.h>
 
+#include <dlfcn.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,6 +51,42 @@ wxSize TextExtent(wxWindow* pControl, const wxString& strText) {
         ++nLines;
     }
     return wxSize(nWidth, nLines * nLineHeight);
+}
+
+// The window's place on the screen with the frame a window manager draws around it. wx counts the
+// frame in only once it has learnt the frame's size; the window manager's own frame sizes (read
+// through the toolkit: the frame's rectangle less the window's, at one moment) are added to the
+// place and client size wx gives the window, which the window manager may not have carried out
+// yet. The toolkit's calls are looked up in the process, whose wx loaded them.
+wxRect FramedScreenRect(wxWindow* pWindow) {
+    struct Rectangle {
+        int x, y, width, height;
+    };
+    using WidgetWindow = void* (*)(void*);
+    using FrameExtents = void (*)(void*, Rectangle*);
+    using Origin = int (*)(void*, int*, int*);
+    using Length = int (*)(void*);
+    static auto pfnWindow = reinterpret_cast<WidgetWindow>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    static auto pfnFrame = reinterpret_cast<FrameExtents>(::dlsym(RTLD_DEFAULT, "gdk_window_get_frame_extents"));
+    static auto pfnOrigin = reinterpret_cast<Origin>(::dlsym(RTLD_DEFAULT, "gdk_window_get_origin"));
+    static auto pfnWidth = reinterpret_cast<Length>(::dlsym(RTLD_DEFAULT, "gdk_window_get_width"));
+    static auto pfnHeight = reinterpret_cast<Length>(::dlsym(RTLD_DEFAULT, "gdk_window_get_height"));
+    wxRect rect = pWindow->GetScreenRect();
+    void* pGdkWindow = pfnWindow && pfnFrame && pfnOrigin && pfnWidth && pfnHeight
+                           ? pfnWindow(pWindow->GetHandle())
+                           : nullptr;
+    if (!pGdkWindow)
+        return rect;
+    Rectangle frame{};
+    int nX = 0, nY = 0;
+    pfnFrame(pGdkWindow, &frame);
+    pfnOrigin(pGdkWindow, &nX, &nY);
+    const int nFrameWidth = frame.width - pfnWidth(pGdkWindow);
+    const int nFrameHeight = frame.height - pfnHeight(pGdkWindow);
+    if (nX >= frame.x && nY >= frame.y && nFrameWidth >= 0 && nFrameHeight >= 0)
+        rect.Union(wxRect(pWindow->GetPosition(),
+                          pWindow->GetClientSize() + wxSize(nFrameWidth, nFrameHeight)));
+    return rect;
 }
 
 // A control's label as shown, and the room beside the text its kind takes (indicator, padding).
@@ -115,7 +153,7 @@ class DialogLabels : public ::testing::TestWithParam<Screen> {
         FindClipped(pWindow, strName, clipped);
         const int nDisplay = wxDisplay::GetFromWindow(pWindow);
         const wxRect area = wxDisplay(nDisplay == wxNOT_FOUND ? 0u : unsigned(nDisplay)).GetClientArea();
-        const wxRect rect = pWindow->GetScreenRect();
+        const wxRect rect = FramedScreenRect(pWindow);
         if (!area.Contains(rect))
             clipped.push_back(strName + ": the window runs off the screen (" + std::to_string(rect.x) + "," +
                               std::to_string(rect.y) + " " + std::to_string(rect.width) + "x" +
