@@ -131,8 +131,8 @@ template <class TModel> void TWxBrickWindow<TModel>::OnListsChanged() {
 
 template <class TModel>
 CWxBrickList* TWxBrickWindow<TModel>::AddList(CWxCommViewWindow& view, wxSizer* pSizer, const char* pszTitle,
-                                              int nId, CBrickListCtrl& model,
-                                              std::function<void()> fnClicked, int nLines) {
+                                              int nId, CBrickListCtrl& model, std::function<void()> fnClicked,
+                                              int nLines) {
     pSizer->Add(new wxStaticText(&view, wxID_ANY, pszTitle), 0, wxBOTTOM, 2);
     m_lists.push_back(std::make_unique<CWxBrickList>(&view, nId, model, std::move(fnClicked), nLines));
     pSizer->Add(m_lists.back()->GetControl(), 0, wxEXPAND | wxBOTTOM, 6);
@@ -160,8 +160,8 @@ void CWxNxtLinkSelectionWindow::AddOwnControls(CWxCommViewWindow& view) {
     const int nLines = 4;
     AddList(view, pSizer, "NXT Brick Connection History (May No Longer Available)", IDC_HISTORY_LIST,
             historyList, fnClicked(historyList), nLines);
-    AddList(view, pSizer, "NXT Bricks Currently Connected via USB", IDC_USB_LIST, usbList,
-            fnClicked(usbList), nLines);
+    AddList(view, pSizer, "NXT Bricks Currently Connected via USB", IDC_USB_LIST, usbList, fnClicked(usbList),
+            nLines);
     AddList(view, pSizer, "NXT Bricks Reachable via Bluetooth Wireless", IDC_BLUETOOTH_LIST, bluetoothList,
             fnClicked(bluetoothList), nLines);
     auto* pRow1 = new wxBoxSizer(wxHORIZONTAL);

@@ -15,7 +15,8 @@ class wxListEvent;
 class CWxBrickList {
   public:
     // nLines: how many lines of the window's font the list shows (its header among them).
-    CWxBrickList(wxWindow* pParent, int nId, CBrickListCtrl& model, std::function<void()> fnClicked, int nLines);
+    CWxBrickList(wxWindow* pParent, int nId, CBrickListCtrl& model, std::function<void()> fnClicked,
+                 int nLines);
     void Refill();
     wxListCtrl* GetControl() const { return m_pList; }
 
