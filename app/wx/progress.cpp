@@ -2,6 +2,7 @@
 
 #include "app/wx/main_frame.h"
 #include "app/wx/veltra_app.h"
+#include "platform/wx/frame_report.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -109,5 +110,5 @@ CProgressWindowScope::~CProgressWindowScope() {
     if (theApp && theApp->m_pProgressDlg == m_pDialog)
         theApp->m_pProgressDlg = m_pSavedApp;
     m_pDisabler.reset();
-    m_pDialog->Destroy();
+    DestroyWithoutFrameReport(*m_pDialog);
 }

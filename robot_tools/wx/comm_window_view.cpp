@@ -208,5 +208,5 @@ void CWxCommViewWindow::OnClose(wxCloseEvent& event) {
         });
         return;
     }
-    Destroy();
+    DestroyWithoutFrameReport(*this);
 }

@@ -5,6 +5,7 @@
 // TWxCommWindow<TModel> puts the dialog under any window model.
 #pragma once
 #include "core/window_placement.h"
+#include "platform/wx/frame_report.h"
 #include "robot_tools/comm_window.h"
 
 #include <wx/app.h>
@@ -114,7 +115,7 @@ template <class TModel> class TWxCommWindow : public TModel {
             return;
         m_pView->SavePlacement(this->GetWindowName());
         m_pView->Detach();
-        m_pView->Destroy();
+        DestroyWithoutFrameReport(*m_pView);
         m_pView = nullptr;
     }
     void HideDialogWindow() override {

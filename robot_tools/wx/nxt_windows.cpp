@@ -49,8 +49,9 @@ wxRadioButton* AddRadio(CWxCommViewWindow& view, wxSizer* pSizer, int nId, const
 
 // ---- Brick lists ----
 
-CWxBrickList::CWxBrickList(wxWindow* pParent, int nId, CBrickListCtrl& model, std::function<void()> fnClicked)
-    : m_pList(new wxListCtrl(pParent, nId, wxDefaultPosition, wxSize(460, TextLinesHeight(*pParent, 5)),
+CWxBrickList::CWxBrickList(wxWindow* pParent, int nId, CBrickListCtrl& model, std::function<void()> fnClicked,
+                           int nLines)
+    : m_pList(new wxListCtrl(pParent, nId, wxDefaultPosition, wxSize(460, TextLinesHeight(*pParent, nLines)),
                              wxLC_REPORT | wxLC_SINGLE_SEL)),
       m_model(model), m_fnClicked(std::move(fnClicked)) {
     m_pList->Bind(wxEVT_LIST_ITEM_SELECTED, &CWxBrickList::OnSelected, this);
@@ -130,10 +131,10 @@ template <class TModel> void TWxBrickWindow<TModel>::OnListsChanged() {
 
 template <class TModel>
 CWxBrickList* TWxBrickWindow<TModel>::AddList(CWxCommViewWindow& view, wxSizer* pSizer, const char* pszTitle,
-                                              int nId, CBrickListCtrl& model,
-                                              std::function<void()> fnClicked) {
+                                              int nId, CBrickListCtrl& model, std::function<void()> fnClicked,
+                                              int nLines) {
     pSizer->Add(new wxStaticText(&view, wxID_ANY, pszTitle), 0, wxBOTTOM, 2);
-    m_lists.push_back(std::make_unique<CWxBrickList>(&view, nId, model, std::move(fnClicked)));
+    m_lists.push_back(std::make_unique<CWxBrickList>(&view, nId, model, std::move(fnClicked), nLines));
     pSizer->Add(m_lists.back()->GetControl(), 0, wxEXPAND | wxBOTTOM, 6);
     return m_lists.back().get();
 }
@@ -143,7 +144,7 @@ template class TWxBrickWindow<CNxtLinkSelectionDlg>;
 
 void CWxNxtBrickWindow::AddOwnControls(CWxCommViewWindow& view) {
     wxSizer* pSizer = view.GetOwnControlsSizer();
-    AddList(view, pSizer, "NXT Bricks Currently Connected via USB", IDC_USB_LIST, usbList, nullptr);
+    AddList(view, pSizer, "NXT Bricks Currently Connected via USB", IDC_USB_LIST, usbList, nullptr, 5);
     auto* pButtons = new wxBoxSizer(wxHORIZONTAL);
     AddButton(view, pButtons, IDC_FIRMWARE_DOWNLOAD, "F/W Download");
     AddButton(view, pButtons, IDC_REFRESH_LISTS, "Refresh Lists");
@@ -154,12 +155,15 @@ void CWxNxtBrickWindow::AddOwnControls(CWxCommViewWindow& view) {
 void CWxNxtLinkSelectionWindow::AddOwnControls(CWxCommViewWindow& view) {
     wxSizer* pSizer = view.GetOwnControlsSizer();
     auto fnClicked = [this](CBrickListCtrl& list) { return [this, &list] { OnListClick(list); }; };
+    // Three lists above each other, with the rows of buttons and the status lines below them: at
+    // four lines each (the header and three bricks) the window and its frame fit a 700-pixel screen.
+    const int nLines = 4;
     AddList(view, pSizer, "NXT Brick Connection History (May No Longer Available)", IDC_HISTORY_LIST,
-            historyList, fnClicked(historyList));
-    AddList(view, pSizer, "NXT Bricks Currently Connected via USB", IDC_USB_LIST, usbList,
-            fnClicked(usbList));
+            historyList, fnClicked(historyList), nLines);
+    AddList(view, pSizer, "NXT Bricks Currently Connected via USB", IDC_USB_LIST, usbList, fnClicked(usbList),
+            nLines);
     AddList(view, pSizer, "NXT Bricks Reachable via Bluetooth Wireless", IDC_BLUETOOTH_LIST, bluetoothList,
-            fnClicked(bluetoothList));
+            fnClicked(bluetoothList), nLines);
     auto* pRow1 = new wxBoxSizer(wxHORIZONTAL);
     AddButton(view, pRow1, IDC_SELECT, "Select");
     AddButton(view, pRow1, IDC_SELECT_VIA_BT, "Select via BT");

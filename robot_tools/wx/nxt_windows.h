@@ -14,7 +14,9 @@ class wxListEvent;
 // A list control that shows a brick list model and passes the user's selection back.
 class CWxBrickList {
   public:
-    CWxBrickList(wxWindow* pParent, int nId, CBrickListCtrl& model, std::function<void()> fnClicked);
+    // nLines: how many lines of the window's font the list shows (its header among them).
+    CWxBrickList(wxWindow* pParent, int nId, CBrickListCtrl& model, std::function<void()> fnClicked,
+                 int nLines);
     void Refill();
     wxListCtrl* GetControl() const { return m_pList; }
 
@@ -41,7 +43,7 @@ template <class TModel> class TWxBrickWindow : public TWxCommWindow<TModel> {
         TWxCommWindow<TModel>::DestroyDialogWindow();
     }
     CWxBrickList* AddList(CWxCommViewWindow& view, wxSizer* pSizer, const char* pszTitle, int nId,
-                          CBrickListCtrl& model, std::function<void()> fnClicked);
+                          CBrickListCtrl& model, std::function<void()> fnClicked, int nLines);
     std::vector<std::unique_ptr<CWxBrickList>> m_lists;
     bool m_bRefillPending = false;
 };

@@ -1,6 +1,7 @@
 #include "robot_tools/wx/wait_popup.h"
 
 #include "link/nxt_link.h"
+#include "platform/wx/frame_report.h"
 #include "robot_tools/comm_window.h"
 #include "robot_tools/wx/comm_window_view.h"
 
@@ -51,7 +52,7 @@ bool RunWithWaitPopup(const std::string& strCaption, const std::string& strText,
             wxTheApp->SafeYieldFor(nullptr, wxEVT_CATEGORY_UI);
     worker.join();
     LeaveBlockingCall();
-    pPopup->Destroy();
+    DestroyWithoutFrameReport(*pPopup);
     return result.get();
 }
 

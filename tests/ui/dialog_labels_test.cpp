@@ -1,6 +1,7 @@
 // Every dialog the menus open, on a large and on a small screen: each label, check box, radio
 // button and button it shows is at least as wide and as tall as its text, and lies inside the
-// window that holds it. Each dialog (each page of a sheet or wizard) is saved as a screenshot.
+// window that holds it, and the window with its frame lies inside the screen. Each dialog (each
+// page of a sheet or wizard) is saved as a screenshot.
 #include "app/command_ids.h"
 #include "app/dialogs/wx/wizard_dialog.h"
 #include "app/wx/about_dialog.h"
@@ -10,6 +11,7 @@
 #include "sim/rcx_sim.h"
 #include "ui/shell_test_start.h"
 #include "ui/support/app_driver.h"
+#include "ui/support/own_display.h"
 
 #include <gtest/gtest.h>
 #include <wx/bookctrl.h>
@@ -26,6 +28,7 @@
 #include <wx/tglbtn.h>
 #include <wx/tokenzr.h>
 
+#include <dlfcn.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,6 +52,37 @@ wxSize TextExtent(wxWindow* pControl, const wxString& strText) {
         ++nLines;
     }
     return wxSize(nWidth, nLines * nLineHeight);
+}
+
+// The window's size on the screen with the frame a window manager draws around it. wx counts the
+// frame in only once it has learnt the frame's size; the window manager's own frame sizes (read
+// through the toolkit: the frame's rectangle less the window's, at one moment) are added to the
+// client size wx gives the window. The toolkit's calls are looked up in the process, whose wx
+// loaded them.
+wxSize FramedSize(wxWindow* pWindow) {
+    struct Rectangle {
+        int x, y, width, height;
+    };
+    using WidgetWindow = void* (*)(void*);
+    using FrameExtents = void (*)(void*, Rectangle*);
+    using Length = int (*)(void*);
+    static auto pfnWindow = reinterpret_cast<WidgetWindow>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    static auto pfnFrame =
+        reinterpret_cast<FrameExtents>(::dlsym(RTLD_DEFAULT, "gdk_window_get_frame_extents"));
+    static auto pfnWidth = reinterpret_cast<Length>(::dlsym(RTLD_DEFAULT, "gdk_window_get_width"));
+    static auto pfnHeight = reinterpret_cast<Length>(::dlsym(RTLD_DEFAULT, "gdk_window_get_height"));
+    wxSize size = pWindow->GetSize();
+    void* pGdkWindow =
+        pfnWindow && pfnFrame && pfnWidth && pfnHeight ? pfnWindow(pWindow->GetHandle()) : nullptr;
+    if (!pGdkWindow)
+        return size;
+    Rectangle frame{};
+    pfnFrame(pGdkWindow, &frame);
+    const int nFrameWidth = frame.width - pfnWidth(pGdkWindow);
+    const int nFrameHeight = frame.height - pfnHeight(pGdkWindow);
+    if (nFrameWidth >= 0 && nFrameHeight >= 0)
+        size.IncTo(pWindow->GetClientSize() + wxSize(nFrameWidth, nFrameHeight));
+    return size;
 }
 
 // A control's label as shown, and the room beside the text its kind takes (indicator, padding).
@@ -115,16 +149,28 @@ class DialogLabels : public ::testing::TestWithParam<Screen> {
         FindClipped(pWindow, strName, clipped);
         const int nDisplay = wxDisplay::GetFromWindow(pWindow);
         const wxRect area = wxDisplay(nDisplay == wxNOT_FOUND ? 0u : unsigned(nDisplay)).GetClientArea();
+        // With its frame the window fits the screen; where it stands a window manager settles after
+        // the window shows (it keeps windows on the screen), a bare screen at once.
+        const wxSize framed = FramedSize(pWindow);
         const wxRect rect = pWindow->GetScreenRect();
-        if (!area.Contains(rect))
+        if (framed.GetWidth() > area.GetWidth() || framed.GetHeight() > area.GetHeight() ||
+            (!veltra_test::UnderWindowManager() && !area.Contains(rect)))
             clipped.push_back(strName + ": the window runs off the screen (" + std::to_string(rect.x) + "," +
-                              std::to_string(rect.y) + " " + std::to_string(rect.width) + "x" +
-                              std::to_string(rect.height) + ")");
+                              std::to_string(rect.y) + " " + std::to_string(framed.GetWidth()) + "x" +
+                              std::to_string(framed.GetHeight()) + ")");
         pApp->Screenshot(strName, pWindow);
         seen.insert(strName);
     }
     // A sheet page by page, a wizard page by page, any other dialog as it is.
     void InspectDialog(wxDialog* pDialog, const std::string& strName) {
+        // Under a window manager a dialog of a kind (its frame's parts) shown before knows the size
+        // of its frame before it shows: it is placed and laid out with room for it.
+        const long nKind = pDialog->GetWindowStyleFlag() & (wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU |
+                                                            wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX);
+        if (veltra_test::UnderWindowManager() && framedKinds.count(nKind))
+            EXPECT_NE(pDialog->GetSize(), pDialog->GetClientSize())
+                << strName << " does not know its frame before it shows";
+        framedKinds.insert(nKind);
         if (auto* pWizard = dynamic_cast<ConfigWizardSheet*>(pDialog)) {
             for (int nPage = 0; nPage < 8; ++nPage) {
                 pWizard->ShowPageIndex(nPage);
@@ -178,6 +224,7 @@ class DialogLabels : public ::testing::TestWithParam<Screen> {
     CAppDriver* pApp = nullptr;
     std::vector<std::string> clipped;
     std::set<std::string> seen;
+    std::set<long> framedKinds;
 };
 
 TEST_P(DialogLabels, NoLabelIsCutInAnyDialogTheMenusOpen) {
