@@ -496,11 +496,12 @@ wxBitmap CTextView::RenderToBitmap() {
 void CTextView::InvalidateRect(int x0, int y0, int x1, int y1) {
     const wxRect rect(x0, y0, x1 - x0, y1 - y0);
     // A Replace All asks for the same rows thousands of times before the next paint; the toolkit
-    // is told once.
+    // is told once. What it is told is the whole box the rows asked for so far span, so every row
+    // inside the box is one it repaints, also a row asked for after the box grew past it.
     if (!m_invalid.IsEmpty() && m_invalid.Contains(rect))
         return;
     m_invalid = m_invalid.IsEmpty() ? rect : m_invalid.Union(rect);
-    RefreshRect(rect, false);
+    RefreshRect(m_invalid, false);
 }
 
 void CTextView::InvalidateAll() {

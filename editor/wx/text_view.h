@@ -130,7 +130,7 @@ class CTextView : public wxWindow, public ITextViewHost {
     std::unique_ptr<wxImageList> m_pMarkerImages;
     wxTimer m_scrollTimer;
     std::vector<RowPaintOp> m_ops;
-    wxRect m_invalid; // what was invalidated since the last paint
+    wxRect m_invalid; // the box the toolkit was asked to repaint since the last paint
     int m_nBeeps = 0;
 };
 

@@ -24,6 +24,7 @@
 #include <wx/utils.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -97,6 +98,64 @@ TEST(EditorLargeTexts, ReplaceAllPaintsAndScrollsOnce) {
     const int nLast = pView->Model().GetTopLine() + pView->Model().GetVisibleLineCount();
     EXPECT_GE(nLast, 3001) << "the last replacement is in view";
     EXPECT_TRUE(CAppDriver::ImageHasContent(app.Screenshot("replace_all_3000", nullptr, pView)));
+}
+
+// A Replace All begun in the middle of the screen replaces below the caret first, then from the
+// top: the screen the user sees afterwards shows every replaced line, as a repaint of the whole
+// view does, and no line of the old text.
+TEST(EditorLargeTexts, ReplaceAllFromTheMiddleLeavesNoOldTextOnTheScreen) {
+    CAppDriver app;
+    std::string strLines;
+    for (int i = 0; i < 2000; ++i)
+        strLines += "  // foo foo foo foo foo line " + std::to_string(i) + "\r\n";
+    CShellDocument* pDocument =
+        StartWithProgram(app, "middle.c", "task main()\r\n{\r\n" + strLines + "}\r\n");
+    ASSERT_NE(nullptr, pDocument) << "no display: run under xvfb-run";
+    CTextView* pView = ActiveTextView(app);
+    ASSERT_NE(nullptr, pView);
+    pView->SetFocus();
+    pView->Editor()->GoToPosition(TextPosition{0, 21});
+    ASSERT_TRUE(app.WaitUntilPainted(pView));
+    app.Pump();
+    app.Modal().SetDialogHandler([&](const platform::ModalRequest& request) {
+        wxDialog* pDialog = CAppDriver::FindOpenDialog(request.strDialogName);
+        if (!pDialog)
+            return IDCANCEL;
+        dynamic_cast<wxComboBox*>(pDialog->FindWindow(IDC_FIND_TEXT))->SetValue("foo");
+        dynamic_cast<wxComboBox*>(pDialog->FindWindow(IDC_REPLACE_TEXT))->SetValue("barbaz");
+        auto* pButton = dynamic_cast<wxButton*>(pDialog->FindWindow(ToControlWindowId(IDC_REPLACE_ALL)));
+        wxCommandEvent event(wxEVT_BUTTON, pButton->GetId());
+        event.SetEventObject(pButton);
+        pButton->GetEventHandler()->ProcessEvent(event);
+        app.Pump();
+        return IDOK;
+    });
+    app.Command(ID_EDIT_REPLACE);
+    app.Modal().SetDialogHandler(nullptr);
+    ASSERT_EQ("  // barbaz barbaz barbaz barbaz barbaz line 5",
+              pDocument->GetTextDocument()->GetLineString(7));
+    wxImage shown, repainted;
+    ASSERT_TRUE(shown.LoadFile(wxString::FromUTF8(app.ScreenAsShown("replace_all_middle_shown", pView)),
+                               wxBITMAP_TYPE_PNG));
+    pView->Refresh();
+    pView->Update();
+    ASSERT_TRUE(repainted.LoadFile(
+        wxString::FromUTF8(app.ScreenAsShown("replace_all_middle_repainted", pView)), wxBITMAP_TYPE_PNG));
+    ASSERT_EQ(shown.GetSize(), repainted.GetSize());
+    // The rows that differ from a full repaint, as line numbers of the view.
+    std::string strStale;
+    const int nHeight = pView->Model().GetLineHeight();
+    for (int y = 0; y < shown.GetHeight(); y += 1) {
+        const size_t nRow = size_t(y) * size_t(shown.GetWidth()) * 3;
+        if (std::memcmp(shown.GetData() + nRow, repainted.GetData() + nRow, size_t(shown.GetWidth()) * 3) !=
+            0) {
+            const std::string strLine = " " + std::to_string(pView->Model().GetTopLine() + y / nHeight);
+            if (strStale.size() < strLine.size() ||
+                strStale.compare(strStale.size() - strLine.size(), strLine.size(), strLine) != 0)
+                strStale += strLine;
+        }
+    }
+    EXPECT_EQ("", strStale) << "lines shown as before the Replace All";
 }
 
 // The first Ctrl+End in a 20,000-line program, pressed through the X server: a handful of paints
