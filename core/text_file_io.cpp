@@ -114,15 +114,13 @@ bool CDocumentWithText::ReadTextFile(const std::string& strPath) {
 
     // Only a regular file is read: a device may never end and a named pipe may never be written,
     // so either is refused as a missing file is, before any byte is read.
-    struct stat st {};
-    if (::stat(strPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    bReadOnly = IsFileReadOnly(strPath);
-    nFileTime = int64_t(st.st_mtime);
-
-    int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = platform::OpenFileToRead(strPath);
     if (fd < 0)
         return false;
+    struct stat st {};
+    ::fstat(fd, &st);
+    bReadOnly = IsFileReadOnly(strPath);
+    nFileTime = int64_t(st.st_mtime);
     std::unique_ptr<char[]> pBlock(new char[kReadBlockSize]);
     int nBlockNumber = 0;
     ssize_t nRead = 0;

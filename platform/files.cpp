@@ -25,13 +25,55 @@ void SetError(std::string* pError, const std::string& strWhat, int nErr) {
     if (pError)
         *pError = strWhat + ": " + std::strerror(nErr);
 }
+
+bool RefuseUnlessRegular(const struct stat& st) {
+    if (S_ISREG(st.st_mode))
+        return false;
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return true;
+}
 } // namespace
+
+int OpenFileToRead(const std::string& strPath) {
+    struct stat st {};
+    if (strPath.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (::stat(strPath.c_str(), &st) != 0 || RefuseUnlessRegular(st))
+        return -1;
+    // Should the name have become a pipe since the look, the open does not wait for a writer.
+    const int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &st) != 0 || RefuseUnlessRegular(st)) {
+        const int nErr = errno;
+        ::close(fd);
+        errno = nErr;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+bool IsReadableFile(const std::string& strPath) {
+    const int fd = OpenFileToRead(strPath);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
 
 bool ReadWholeFile(const std::string& strPath, std::string& bytes, std::string* pError) {
     bytes.clear();
-    int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenFileToRead(strPath);
     if (fd < 0) {
-        SetError(pError, "Cannot open '" + strPath + "'", errno);
+        const int nErr = errno;
+        if (nErr == EINVAL && pError)
+            *pError = "Cannot read '" + strPath + "': it is no regular file";
+        else
+            SetError(pError, (nErr == EISDIR ? "Cannot read '" : "Cannot open '") + strPath + "'", nErr);
+        errno = nErr;
         return false;
     }
     char buffer[32768];

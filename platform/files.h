@@ -7,6 +7,15 @@
 
 namespace platform {
 
+// Opens a file a user or a setting names for reading, only when it is a regular file: a folder,
+// a device (which may never end) or a named pipe (whose open waits for a writer) is refused as a
+// file that is not there, before any byte is read. -1 when refused, errno saying why (EISDIR for a
+// folder, EINVAL for anything else that is no regular file).
+int OpenFileToRead(const std::string& strPath);
+// Whether OpenFileToRead opens it: for the readers that open the file their own way.
+bool IsReadableFile(const std::string& strPath);
+
+// The whole of a file OpenFileToRead opens.
 bool ReadWholeFile(const std::string& strPath, std::string& bytes, std::string* pError = nullptr);
 // Writes bytes to strPath so that a reader sees either the old file or the whole new one.
 // On failure the old file is left as it was and pError says why.

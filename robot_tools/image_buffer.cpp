@@ -294,6 +294,9 @@ std::string FormatSRecordLine(int nType, uint32_t nAddress, const uint8_t* pData
 bool ReadSRecordFile(CImageBuffer& image, const std::string& strPath, std::string& strError, bool bRelocate) {
     image.Init(65535, 0);
     strError.clear();
+    // What is no file to read (a folder, a device, a pipe) is refused as a missing file is.
+    if (!platform::IsReadableFile(strPath))
+        return false;
     std::ifstream file(strPath, std::ios::binary);
     if (!file)
         return false;
@@ -301,7 +304,17 @@ bool ReadSRecordFile(CImageBuffer& image, const std::string& strPath, std::strin
     std::string strRecord;
     bool bTooLong = false;
     int nLine = 0;
-    while (lines.Next(strRecord, bTooLong)) {
+    // The lines are taken from the file's buffer, which throws when the file cannot be read on.
+    auto nextLine = [&] {
+        try {
+            return lines.Next(strRecord, bTooLong) ? 1 : 0;
+        } catch (const std::exception&) {
+            return -1;
+        }
+    };
+    for (int nNext; (nNext = nextLine()) != 0;) {
+        if (nNext < 0)
+            return false; // as a file that cannot be opened: the callers name it
         ++nLine;
         if (strRecord.empty())
             continue;

@@ -10,6 +10,7 @@
 #include "core/view_services.h"
 #include "link/comm_link.h"
 #include "link/nxt_link.h"
+#include "platform/files.h"
 #include "platform/modal.h"
 #include "platform/nxt/nxt_resource.h"
 #include "platform/nxt/nxt_transport.h"
@@ -72,8 +73,11 @@ bool CheckNewBrickName(const std::string& strName, std::string& strWhy) {
 }
 
 bool LoadFirmwareImage(const std::string& strPath, std::vector<uint8_t>& image, std::string& strError) {
-    std::ifstream file(strPath, std::ios::binary);
-    if (!file) {
+    // What is no file to read (a folder, a device, a pipe) cannot be opened as a firmware file either.
+    std::ifstream file;
+    if (platform::IsReadableFile(strPath))
+        file.open(strPath, std::ios::binary);
+    if (!file.is_open()) {
         strError = FormatText("Unexpectedly failed to open firmware file '%s'", strPath.c_str());
         return false;
     }

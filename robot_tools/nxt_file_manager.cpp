@@ -12,6 +12,7 @@
 #include "core/paths.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
+#include "platform/files.h"
 #include "platform/modal.h"
 #include "platform/nxt/nxt_transport.h"
 #include "robot_tools/ima_adpcm.h"
@@ -58,17 +59,11 @@ bool WritePcFile(const std::string& strPath, const uint8_t* pData, size_t nSize)
 }
 
 bool ReadPcFile(const std::string& strPath, std::vector<uint8_t>& data) {
-    std::FILE* pFile = std::fopen(strPath.c_str(), "rb");
-    if (!pFile)
+    std::string bytes;
+    if (!platform::ReadWholeFile(strPath, bytes)) // no folder, device or pipe read as a file
         return false;
-    data.clear();
-    uint8_t buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pFile)) > 0)
-        data.insert(data.end(), buffer, buffer + n);
-    bool bOk = !std::ferror(pFile);
-    std::fclose(pFile);
-    return bOk;
+    data.assign(bytes.begin(), bytes.end());
+    return true;
 }
 
 } // namespace

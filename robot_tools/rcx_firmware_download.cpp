@@ -90,12 +90,6 @@ std::string FirmwareImageProblem(const CImageBuffer& image, bool bFirmware = tru
     return std::string();
 }
 
-struct BootLoader {
-    FileLocationId nLocation;
-    bool bComplement;
-    const char* pszStatus;
-};
-
 } // namespace
 
 void ApplyFirmwareDownloadPatch(CImageBuffer& image) {
@@ -108,7 +102,13 @@ void ApplyFirmwareDownloadPatch(CImageBuffer& image) {
 
 // ---- Firmware download ----
 
-bool CRcxFirmwareDownloadDlg::DownloadBootLoader() {
+struct CRcxFirmwareDownloadDlg::BootLoader {
+    FileLocationId nLocation;
+    bool bComplement;
+    const char* pszStatus;
+};
+
+const CRcxFirmwareDownloadDlg::BootLoader* CRcxFirmwareDownloadDlg::ReadBootLoader(CImageBuffer& loader) {
     const int nFast = ReadSetting(&CVeltraSettingsData::FastDownloading);
     const bool bBaud1 = LinkSupportsBaudIndex(1);
     static const BootLoader k2400 = {FLOC_FastLoadFW2400FileName, false,
@@ -125,18 +125,23 @@ bool CRcxFirmwareDownloadDlg::DownloadBootLoader() {
     else if (nFast == 3)
         pLoader = bBaud1 ? &k4800 : &k2400;
     if (!pLoader)
-        return true;
+        return nullptr;
     std::string strPath, strError;
     LoadFileLocation(strPath, pLoader->nLocation);
-    CImageBuffer loader;
     // A loader file without a loader in it is as good as none.
     if (!ReadSRecordFile(loader, strPath, strError, false) || !FirmwareImageProblem(loader, false).empty()) {
         ReportError(
             LinkFormat("Couldn't load fast loader file '%s' from disk. Standard loading will be used.",
                        strPath.c_str()));
-        return true;
+        return nullptr;
     }
-    SetTransferStatus(pLoader->pszStatus);
+    return pLoader;
+}
+
+bool CRcxFirmwareDownloadDlg::DownloadBootLoader(const BootLoader& chosen, CImageBuffer& loader) {
+    const bool bBaud1 = LinkSupportsBaudIndex(1);
+    std::string strError;
+    SetTransferStatus(chosen.pszStatus);
     loader.TrimEnd();
     loader.Checksum(0x8000, FirmwareChecksumEnd(loader));
     if (!StartFirmwareDownload(*this, loader)) {
@@ -155,10 +160,10 @@ bool CRcxFirmwareDownloadDlg::DownloadBootLoader() {
         ReportError(LinkFormat("Failure '%s' during fast loader bootstrap unlock", LastCommError().c_str()));
         return false;
     }
-    SetLinkComplementMode(pLoader->bComplement);
+    SetLinkComplementMode(chosen.bComplement);
     ApplyPortSettings(bBaud1 ? 1 : 0, 2, strError, false, true);
     for (int n = 0; n < 2; ++n)
-        if (ProbeRcxComplementState(pLoader->bComplement ? 1 : 0) != 0)
+        if (ProbeRcxComplementState(chosen.bComplement ? 1 : 0) != 0)
             return true;
     ReportError("Firmware failed to respond after downloading fast bootstrap loader");
     return false;
@@ -184,6 +189,8 @@ void CRcxFirmwareDownloadDlg::RunWorker() {
                     ". The robot's firmware was left as it is.");
         return;
     }
+    CImageBuffer loader;
+    const BootLoader* pLoader = ReadBootLoader(loader);
     if (RobotHasFirmware()) {
         SetTransferStatus("Deleting existing firmware");
         {
@@ -203,7 +210,7 @@ void CRcxFirmwareDownloadDlg::RunWorker() {
             return;
         }
     }
-    if (!DownloadBootLoader())
+    if (pLoader && !DownloadBootLoader(*pLoader, loader))
         return;
     SetTransferStatus("Loading firmware SREC image from disk");
     // The bar follows the address the blocks reach, so it starts at the range's low end.

@@ -58,7 +58,11 @@ class CRcxFirmwareDownloadDlg : public CDownloadStatusDlg {
     void RunWorker() override;
 
   private:
-    bool DownloadBootLoader();
+    struct BootLoader;
+    // The boot loader the settings choose, its file read into loader before anything on the robot
+    // changes; null when there is none to send.
+    const BootLoader* ReadBootLoader(CImageBuffer& loader);
+    bool DownloadBootLoader(const BootLoader& chosen, CImageBuffer& loader);
 };
 
 class CRcxRomUploadDlg : public CDownloadStatusDlg {

@@ -2,12 +2,11 @@
 // file search, deleting and erasing. A file is written whole or not left behind.
 #include "platform/nxt/nxt_transport.h"
 
+#include "platform/files.h"
 #include "platform/nxt/nxt_protocol.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 
 namespace platform::nxt {
 
@@ -216,12 +215,13 @@ bool CKestrafon::deleteFile(const std::string& strName, bool) {
 
 bool CKestrafon::downloadPcFile(const std::string& strPath, bool bReplace) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    std::ifstream in(strPath, std::ios::binary);
-    if (!in)
+    // What is no file to read (a folder, a device, a pipe) is refused as a missing file is.
+    if (!IsReadableFile(strPath))
         return Fail(NXT_ERROR_NOT_FOUND, "Can't open PC file '" + strPath + "'");
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    std::string bytes;
+    if (!ReadWholeFile(strPath, bytes))
         return Fail(NXT_ERROR_NOT_FOUND, "Can't read PC file '" + strPath + "'");
+    const std::vector<uint8_t> data(bytes.begin(), bytes.end());
     return writeFile(BaseName(strPath), data.data(), int(data.size()), bReplace);
 }
 

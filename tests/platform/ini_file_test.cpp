@@ -2,6 +2,7 @@
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "store_fault_loop.h"
+#include "support/unreadable_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,28 @@ TEST(IniFile, AFileThatCannotBeReadIsNeverReplaced) {
     ini.SetValue("A", "x", "2");
     EXPECT_NE(std::string::npos, ini.GetSaveError().find("could not be read")) << ini.GetSaveError();
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("folder.ini")));
+}
+
+// Whatever is there but is no file to read (a pipe's open would wait for a writer, a device may
+// never end) is read by no one and replaced by no settings.
+TEST(IniFile, WhatIsNoFileToReadIsRefusedAndNeverReplaced) {
+    IniTempDir dir;
+    for (const UnreadablePath& row : MakeUnreadablePaths(dir.strPath)) {
+        SCOPED_TRACE(row.pszWhat);
+        std::string bytes, strError;
+        errno = 0;
+        EXPECT_FALSE(platform::ReadWholeFile(row.strPath, bytes, &strError));
+        EXPECT_NE(ENOENT, errno) << "it is there";
+        EXPECT_NE(std::string::npos, strError.find("'" + row.strPath + "'")) << strError;
+        EXPECT_TRUE(bytes.empty());
+        if (row.strPath.rfind("/dev/", 0) == 0)
+            continue; // the ini file is not written into the system's devices
+        platform::CIniFile ini(row.strPath);
+        EXPECT_FALSE(ini.Load());
+        ini.SetValue("A", "x", "2");
+        EXPECT_NE(std::string::npos, ini.GetSaveError().find("could not be read")) << ini.GetSaveError();
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.File("a-pipe.mot")));
 }
 
 TEST(IniFile, ZeroBytesAreReported) {

@@ -3,6 +3,7 @@
 #include "nxt_test_support.h"
 #include "platform/nxt/nxt_resource.h"
 #include "platform/nxt/samba.h"
+#include "support/unreadable_paths.h"
 
 #include <cstring>
 #include <fstream>
@@ -194,6 +195,22 @@ TEST_F(NxtTransportTest, PcFilesAreCopiedUnderTheirOwnName) {
     EXPECT_TRUE(brick->HasWholeFile("beep.rso", {'s', 'o', 'u', 'n', 'd'}));
     EXPECT_FALSE(transport->downloadPcFile(::testing::TempDir() + "/missing.rso", false));
     EXPECT_NE(std::string::npos, transport->lastErrorText().find("missing.rso"));
+}
+
+// What cannot be read is refused as a missing file is, before anything goes to the brick.
+TEST_F(NxtTransportTest, APcFileThatCannotBeReadIsRefusedAsAMissingOne) {
+    OpenUsb();
+    const std::string strFolder = ::testing::TempDir() + "/unreadable-pc-files";
+    std::vector<UnreadablePath> rows = MakeUnreadablePaths(strFolder);
+    rows.push_back({"a missing file", strFolder + "/missing.rso"});
+    for (const UnreadablePath& row : rows) {
+        SCOPED_TRACE(row.pszWhat);
+        const int nSeen = brick->nCommandsSeen;
+        EXPECT_FALSE(transport->downloadPcFile(row.strPath, true));
+        EXPECT_EQ("Can't open PC file '" + row.strPath + "'", transport->lastErrorText());
+        EXPECT_EQ(nSeen, brick->nCommandsSeen);
+    }
+    std::filesystem::remove_all(strFolder);
 }
 
 TEST_F(NxtTransportTest, ProgramsStartReportThemselvesAndStop) {

@@ -69,6 +69,31 @@ if grep -q "^message: " "$work/fw"; then
     fail "a good firmware download showed a box" "$work/fw"
 fi
 "$probe" download "$work/prog.c" --platform RCX --port "$port" > "$work/dl" || fail "no program after the firmware" "$work/dl"
+# What cannot be read, as the firmware or as the boot loader the settings name, is refused as a
+# missing file is, before the robot's firmware is deleted; the program ends without a crash.
+mkdir "$work/folder.mot" "$work/settings"
+mkfifo "$work/pipe.mot"
+for file in "$work/folder.mot" "$work/pipe.mot" "$work/missing.mot"; do
+    out="$work/unreadable.out"
+    if "$probe" firmware "$file" --platform RCX --port "$port" > "$out" 2>&1; then
+        fail "the firmware download of $file succeeded" "$out"
+    fi
+    grep -qx "result: failed" "$out" || fail "$file: no failed result" "$out"
+    grep -qxF "message: Failed to build image from SREC file. '$file' could not be read." "$out" ||
+        fail "$file: not the missing file's message" "$out"
+    if grep -q "Deleting existing firmware" "$out"; then
+        fail "$file: the firmware was deleted" "$out"
+    fi
+    printf '[Communications]\nFastDownloading=1\n[FileDirectories]\nFastLoadFW2400FileName=%s\n' "$file" \
+        > "$work/settings/VELTRA.ini"
+    "$probe" firmware "$work/fw.mot" --platform RCX --port "$port" --program-folder "$work/settings" > "$out" 2>&1 ||
+        fail "with the loader $file the firmware download failed" "$out"
+    grep -q "^message: Couldn't load fast loader file '$file' from disk. Standard loading will be used.$" "$out" ||
+        fail "loader $file: not the missing loader's message" "$out"
+    grep -qx "result: done" "$out" || fail "loader $file: not done" "$out"
+    "$probe" download "$work/prog.c" --platform RCX --port "$port" > "$work/dl" ||
+        fail "after the loader $file the robot took no program" "$work/dl"
+done
 # A line that loses one byte in a hundred, either way: each transfer ends done, or failed with a
 # box that names the reason (no empty "''" where the reason goes).
 for seed in 1 2; do

@@ -1,5 +1,7 @@
 // Firmware download to a simulated RCX that answers with its ROM only, from an S-record file, and
 // the ROM upload into an S-record file, on a pseudo-terminal.
+#include "core/file_locations.h"
+#include "support/unreadable_paths.h"
 #include "transfer_fixture.h"
 
 #include <fstream>
@@ -169,6 +171,50 @@ TEST_F(FirmwareTransferTest, ABadFirmwareFileIsReportedWithItsLineAndNothingIsSe
     EXPECT_NE(std::string::npos, Boxes()[0].find(": invalid checksum on line 2")) << Boxes()[0];
     EXPECT_TRUE(MessagesWithOpcode(0x75).empty());
     EXPECT_TRUE(MessagesWithOpcode(0x45).empty());
+}
+
+// A firmware file that cannot be read is refused as a missing one is, before the robot's firmware
+// is deleted; so is a boot loader that cannot be read, which leaves the standard loading.
+TEST_F(FirmwareTransferTest, AFileThatCannotBeReadIsRefusedBeforeTheFirmwareIsDeleted) {
+    UseSimulatedRcx();
+    const std::string strFirmware = WriteFirmware(kMinimumFirmwareBytes);
+    std::vector<UnreadablePath> rows = MakeUnreadablePaths(compiler.PathOf("unreadable"));
+    rows.push_back({"a missing file", compiler.PathOf("no-such.mot")});
+    for (const UnreadablePath& row : rows) {
+        SCOPED_TRACE(row.pszWhat);
+        hook.Clear();
+        robot.SetFirmware(true);
+        robot.ClearHistory();
+        theSettings.FastDownloading = 0;
+        EXPECT_FALSE(Transfer(4, row.strPath));
+        ASSERT_EQ(1u, Boxes().size()) << AllBoxes();
+        EXPECT_EQ("Failed to build image from SREC file. '" + row.strPath + "' could not be read.",
+                  Boxes()[0]);
+        EXPECT_TRUE(MessagesWithOpcode(0x65).empty()) << "the firmware was deleted";
+        EXPECT_TRUE(robot.HasFirmware());
+
+        // The same path as the boot loader's file.
+        hook.Clear();
+        robot.ClearHistory();
+        theSettings.FastDownloading = 1;
+        SaveFileLocation(row.strPath, FLOC_FastLoadFW2400FileName);
+        transferShell.log.DeleteContents();
+        EXPECT_TRUE(Transfer(4, strFirmware)) << AllBoxes();
+        ASSERT_EQ(1u, Boxes().size()) << AllBoxes();
+        EXPECT_EQ("Couldn't load fast loader file '" + row.strPath +
+                      "' from disk. Standard loading will be used.",
+                  Boxes()[0]);
+        const std::vector<std::string> log = MessageLogLines(transferShell.log);
+        auto lineWith = [&](const std::string& strText) {
+            return std::find_if(log.begin(), log.end(),
+                                [&](const std::string& s) { return s.find(strText) != std::string::npos; });
+        };
+        EXPECT_LT(lineWith("Couldn't load fast loader file"), lineWith("Deleting existing firmware"))
+            << "the loader was read before the firmware was deleted";
+        EXPECT_EQ(1u, MessagesWithOpcode(0x75).size()) << "only the firmware's download began";
+        EXPECT_TRUE(robot.HasFirmware());
+    }
+    theSettings.FastDownloading = 0;
 }
 
 TEST_F(FirmwareTransferTest, TheRomUploadReadsSixteenKilobytesIntoAnSRecordFile) {

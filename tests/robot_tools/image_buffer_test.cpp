@@ -8,13 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -264,44 +259,39 @@ TEST_F(ImageBufferTest, EveryLineEndOfATextFileEndsARecord) {
     }
 }
 
-// A file of one endless line is refused as soon as the line is longer than any record can be:
-// the reader takes no more of it than a buffer's worth. The line comes through a pipe, whose
-// writer learns how much was taken.
+// The bytes this process has read from files so far.
+size_t BytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string strKey;
+    size_t nValue = 0;
+    while (io >> strKey >> nValue)
+        if (strKey == "rchar:")
+            return nValue;
+    return 0;
+}
+
+// A file of one very long line is refused as soon as the line is longer than any record can be:
+// the reader takes no more of it than a buffer's worth, as the bytes the process read tell.
 TEST_F(ImageBufferTest, AnOverlongLineIsRefusedWithoutReadingItWhole) {
     struct Row {
-        std::string strStart; // then 'F' without end
+        std::string strStart; // then 'F' to the end of the file
         std::string strExpected;
     } rows[] = {
         {"S1FF8000", "line too long on line 1"},
         {Record(0, 0, {'f', 'w'}) + "  S113", "line too long on line 2"},
         {"\r\r\rX", "invalid header on line 4"},
     };
-    const std::string strFifo = strFolder + "/line.mot";
-    ASSERT_EQ(0, mkfifo(strFifo.c_str(), 0600));
-    void (*pfnOld)(int) = std::signal(SIGPIPE, SIG_IGN);
-    constexpr size_t kLine = size_t(100) << 20;
+    constexpr size_t kLine = size_t(32) << 20;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.strExpected);
-        size_t nWritten = 0;
-        std::thread writer([&] {
-            const int fd = open(strFifo.c_str(), O_WRONLY);
-            ASSERT_GE(fd, 0);
-            std::string strChunk = row.strStart + std::string(65536 - row.strStart.size(), 'F');
-            while (nWritten < kLine) {
-                const ssize_t n = write(fd, strChunk.data(), strChunk.size());
-                if (n <= 0)
-                    break; // the reader has closed its end
-                nWritten += size_t(n);
-                strChunk.assign(65536, 'F');
-            }
-            close(fd);
-        });
+        const std::string strPath = Write("line.mot", row.strStart + std::string(kLine, 'F'));
         CImageBuffer image;
         std::string strError;
-        EXPECT_FALSE(ReadSRecordFile(image, strFifo, strError, true));
-        writer.join();
-        EXPECT_EQ(strFifo + ": " + row.strExpected, strError);
-        EXPECT_LT(nWritten, size_t(4) << 20) << "the line was read on after it could be no record";
+        const size_t nBefore = BytesReadSoFar();
+        EXPECT_FALSE(ReadSRecordFile(image, strPath, strError, true));
+        const size_t nRead = BytesReadSoFar() - nBefore;
+        EXPECT_EQ(strPath + ": " + row.strExpected, strError);
+        EXPECT_GT(nRead, 0u) << "the bytes read are counted";
+        EXPECT_LT(nRead, size_t(4) << 20) << "the line was read on after it could be no record";
     }
-    std::signal(SIGPIPE, pfnOld);
 }

@@ -3,6 +3,7 @@
 #include "nxt_brick_window_fixture.h"
 
 #include "platform/nxt/nxt_transport.h"
+#include "support/unreadable_paths.h"
 
 #include <algorithm>
 
@@ -213,6 +214,29 @@ TEST_F(NxtBrickWindowTest, RefusesFilesAndBricksItCannotFlash) {
         EXPECT_EQ(row.strMessage, Boxes()[0]);
         EXPECT_EQ(nCommands, brick->nCommandsSeen) << "nothing was sent to the brick";
         EXPECT_TRUE(brick->files.count("Keep.rxe")) << "nothing erased";
+        EXPECT_FALSE(brick->bBootMode);
+    }
+}
+
+// A firmware file that cannot be read is refused as one that cannot be opened, before the brick
+// is touched.
+TEST_F(NxtBrickWindowTest, RefusesAFirmwareFileThatCannotBeRead) {
+    auto brick = world.AddBrick("Alpha", "001653000001");
+    CNxtBrickDlg* pWindow = Open();
+    ASSERT_TRUE(pWindow);
+    ASSERT_TRUE(Searched(pWindow));
+    for (const UnreadablePath& row : MakeUnreadablePaths(m_strFolder)) {
+        SCOPED_TRACE(row.pszWhat);
+        hook.Clear();
+        const int nCommands = brick->nCommandsSeen;
+        ChooseFile(row.strPath);
+        pWindow->usbList.SelectRow(0);
+        pWindow->OnCommand(IDC_FIRMWARE_DOWNLOAD);
+        ASSERT_TRUE(RunOperation(pWindow));
+        EXPECT_EQ(
+            (std::vector<std::string>{"Unexpectedly failed to open firmware file '" + row.strPath + "'"}),
+            Boxes());
+        EXPECT_EQ(nCommands, brick->nCommandsSeen) << "nothing was sent to the brick";
         EXPECT_FALSE(brick->bBootMode);
     }
 }
