@@ -167,9 +167,10 @@ class DialogLabels : public ::testing::TestWithParam<Screen> {
         // of its frame before it shows: it is placed and laid out with room for it.
         const long nKind = pDialog->GetWindowStyleFlag() & (wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU |
                                                             wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX);
-        if (veltra_test::UnderWindowManager() && framedKinds.count(nKind))
+        if (veltra_test::UnderWindowManager() && framedKinds.count(nKind)) {
             EXPECT_NE(pDialog->GetSize(), pDialog->GetClientSize())
                 << strName << " does not know its frame before it shows";
+        }
         framedKinds.insert(nKind);
         if (auto* pWizard = dynamic_cast<ConfigWizardSheet*>(pDialog)) {
             for (int nPage = 0; nPage < 8; ++nPage) {
