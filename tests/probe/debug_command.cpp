@@ -1,14 +1,19 @@
 // veltra-probe debug FILE --platform RCX|NXT (--port PATH | --transport sim|usb|bluetooth)
-//                         [--polls N] [--until-end] [--program-folder DIR]
+//                         [--polls N] [--until-end] [--max-failures N] [--program-folder DIR]
 // The debugger without a screen: the program is compiled and downloaded as `download` does, then
 // the program-debug window opens on the robot with the global variables window, its Start button
 // starts the program, its own poll machine runs N cycles (each the status read, then the globals
 // window's reads), every global is printed as "name = value" from what the window shows, and its
 // Stop button stops the program. With --until-end the cycles go on until a status read finds every
-// task ended, and the N cycles are counted from there, so the globals shown are those the program
-// left (as `run` prints them). The requests on the link are the IDE's, byte for byte. Message
-// boxes are printed ("message: ") and answered with their default button. Exit 0 when the globals
-// were read, 1 when the download or the debugger failed, 2 for bad arguments or an unreadable file.
+// task ended or the program stopped on a fault, and the N cycles are counted from there, so the
+// globals shown are those the program left (as `run` prints them). A global whose value no read of
+// the counted cycles brought (the window shows none, or one from before) is not printed: a line
+// "message: globals not read: " names them. The debugger retries a request that failed as it is
+// designed to; after --max-failures of them in a row (default 100) the probe gives up on the robot.
+// The requests on the link are the IDE's, byte for byte. Message boxes are printed ("message: ")
+// and answered with their default button. Exit 0 when every global was read, 1 when the download
+// or the debugger failed or a global could not be read, 2 for bad arguments or an unreadable file,
+// 4 when the program stopped on a fault (its globals are printed as for 0, "result: exception").
 #include "compiler/driver/compile_driver.h"
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/source_file_list.h"
@@ -46,8 +51,9 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: veltra-probe debug FILE --platform RCX|NXT (--port PATH | --transport "
-                         "sim|usb|bluetooth) [--polls N] [--until-end] [--program-folder DIR]\n");
+    std::fprintf(stderr,
+                 "usage: veltra-probe debug FILE --platform RCX|NXT (--port PATH | --transport "
+                 "sim|usb|bluetooth) [--polls N] [--until-end] [--max-failures N] [--program-folder DIR]\n");
     return 2;
 }
 
@@ -60,8 +66,19 @@ class CProbeDebuggerShell : public IDebuggerShell {
 struct Options {
     std::string strFile, strPlatform = "RCX", strPort, strTransport, strFolder;
     int nPolls = 3;
+    int nMaxFailures = 100;
     bool bUntilEnd = false;
 };
+
+// A count between 1 and nMax, or false.
+bool ParseCount(const std::string& strText, int nMax, int& nCount) {
+    char* pEnd = nullptr;
+    long n = std::strtol(strText.c_str(), &pEnd, 10);
+    if (strText.empty() || *pEnd || n < 1 || n > nMax)
+        return false;
+    nCount = int(n);
+    return true;
+}
 
 bool ParseOptions(const std::vector<std::string>& args, Options& options) {
     for (size_t i = 0; i < args.size(); ++i) {
@@ -77,11 +94,11 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options) {
         else if (args[i] == "--program-folder" && bHasValue)
             options.strFolder = args[++i];
         else if (args[i] == "--polls" && bHasValue) {
-            char* pEnd = nullptr;
-            long n = std::strtol(args[++i].c_str(), &pEnd, 10);
-            if (*pEnd || n < 1 || n > 1000)
+            if (!ParseCount(args[++i], 1000, options.nPolls))
                 return false;
-            options.nPolls = int(n);
+        } else if (args[i] == "--max-failures" && bHasValue) {
+            if (!ParseCount(args[++i], 100000, options.nMaxFailures))
+                return false;
         } else if (args[i].rfind("--", 0) != 0 && options.strFile.empty())
             options.strFile = args[i];
         else
@@ -97,11 +114,54 @@ bool ValidLinkOptions(const Options& options, int nPlatform) {
                                          options.strTransport == "bluetooth");
 }
 
+// What the probe keeps of its debugger window, which may go at any idle pass (a connect that
+// failed closes it from inside its own step, and it is deleted there): whether it has gone, its
+// status lines as its closing began, and how many of its requests failed in a row.
+struct CDebuggerWatch {
+    bool bGone = false;
+    bool bClosing = false;
+    std::vector<std::string> closingStatusHistory;
+    int nFailuresInARow = 0;
+    bool bGaveUp = false; // the probe gave up on the robot after those
+};
+
+// The program-debug window as the IDE opens it, watched by the probe.
+class CProbeDebugDlg : public CProgramDebugDlg {
+  public:
+    explicit CProbeDebugDlg(CDebuggerWatch& watch) : m_watch(watch) {}
+    ~CProbeDebugDlg() override {
+        KeepStatusHistory();
+        m_watch.bGone = true;
+    }
+    void Close(bool bShowErrors) override {
+        KeepStatusHistory();
+        CProgramDebugDlg::Close(bShowErrors);
+    }
+    bool SendMessageAndGetReply(const uint8_t* pMsg, int nLength, int nReplyLength, int nRetries) override {
+        const bool bOk = CProgramDebugDlg::SendMessageAndGetReply(pMsg, nLength, nReplyLength, nRetries);
+        // The connect machine gives up by itself; once connected the poll retries for ever.
+        if (nLinkState == LINK_CONNECTED)
+            m_watch.nFailuresInARow = bOk ? 0 : m_watch.nFailuresInARow + 1;
+        return bOk;
+    }
+
+  private:
+    // Closing adds the link's own lines: the ones before tell why the window went.
+    void KeepStatusHistory() {
+        if (m_watch.bClosing)
+            return;
+        m_watch.bClosing = true;
+        m_watch.closingStatusHistory = GetStatusHistory();
+    }
+
+    CDebuggerWatch& m_watch;
+};
+
 // The settings, the log, the boxes, the robot and the debugger's windows of one run; undone when
 // it goes.
 class CDebugRun {
   public:
-    CDebugRun(const Options& options, int nPlatform) {
+    CDebugRun(const Options& options, int nPlatform) : m_nMaxFailures(options.nMaxFailures) {
         LoadProbeSettings(options.strFolder, nPlatform);
         theSettings.FirstCommunication = 0;
         if (theSettings.bTraceTowerMessages < 1)
@@ -146,25 +206,37 @@ class CDebugRun {
         platform::nxt::SetNxtBuses({});
     }
     // Idle passes as the application runs them, with the window's posted messages, until the
-    // condition holds; false when the window went or the passes ran out.
-    template <typename Fn> bool IdleUntil(CCommWindowDlg* pWindow, Fn done, int nMaxPasses) {
+    // condition holds; false when the window went, the robot stopped answering (said here) or the
+    // passes ran out. The condition is asked only while the window is there.
+    template <typename Fn>
+    bool IdleUntil(CProbeDebugDlg* pWindow, CDebuggerWatch& watch, Fn done, int nMaxPasses) {
+        auto there = [&] { return !watch.bGone && GetActiveCommWindowDlg() == pWindow; };
         for (int nPass = 0; nPass < nMaxPasses; ++nPass) {
-            if (GetActiveCommWindowDlg() != pWindow)
+            if (!there())
                 return false;
             if (done())
                 return true;
+            if (watch.nFailuresInARow >= m_nMaxFailures) {
+                std::printf("message: the robot stopped answering: %d requests in a row failed\n",
+                            watch.nFailuresInARow);
+                watch.bGaveUp = true;
+                return false;
+            }
             RunCommWindowIdle(2 + nPass);
-            if (GetActiveCommWindowDlg() == pWindow)
+            if (there())
                 pWindow->DispatchPostedMessages();
         }
-        return done();
+        return there() && done();
     }
 
     CProbeShell shell;
     CPrintingModalHook hook;
     CProbeDebuggerShell debuggerShell;
+    // The debugger window's watch lives as long as the window can.
+    CDebuggerWatch watch;
 
   private:
+    int m_nMaxFailures;
     platform::IModalHook* m_pPreviousHook = nullptr;
     std::unique_ptr<sim::CSimNxtWorld> m_pWorld;
 };
@@ -196,60 +268,102 @@ bool Download(CDebugRun& run, CSourceFile* pMain) {
 
 constexpr int kMaxPasses = 200000;
 
-// Start, N poll cycles, the globals, stop; false when the debugger did not get through.
-bool Debug(CDebugRun& run, int nPolls, bool bUntilEnd) {
-    auto* pDebugger = new CProgramDebugDlg;
+enum class EDebugResult { Failed, Done, Exception };
+
+// The value cells of the globals window emptied: a value shown later is one read since.
+void ForgetShownValues(CGlobalVariablesWnd& globals) {
+    for (int r = 0; r < globals.GetListRowCount(); ++r)
+        if (!globals.GetCellText(r, 2).empty())
+            globals.UpdateColumn2(r, std::string());
+}
+
+// Each global with its value as "name = value"; those no read brought are named on one line
+// instead (a row whose kind has no value text at all is printed as it shows). False when one
+// could not be read.
+bool PrintGlobals(CGlobalVariablesWnd& globals) {
+    std::string strNotRead;
+    for (int r = 0; r < globals.GetListRowCount(); ++r) {
+        const std::string strName = globals.GetCellText(r, 1), strValue = globals.GetCellText(r, 2);
+        if (strValue.empty() && !globals.FormatGlobalValue(r).empty())
+            strNotRead += (strNotRead.empty() ? "" : ", ") + strName;
+        else
+            std::printf("%s = %s\n", strName.c_str(), strValue.c_str());
+    }
+    if (!strNotRead.empty())
+        std::printf("message: globals not read: %s\n", strNotRead.c_str());
+    std::fflush(stdout);
+    return strNotRead.empty();
+}
+
+// Start, N poll cycles, the globals, stop.
+EDebugResult Debug(CDebugRun& run, int nPolls, bool bUntilEnd) {
+    CDebuggerWatch& watch = run.watch;
+    auto* pDebugger = new CProbeDebugDlg(watch);
     if (!pDebugger->CreateAndShow()) {
         pDebugger->Close(true);
         std::printf("message: the debugger could not open\n");
-        return false;
+        return EDebugResult::Failed;
     }
     CreateDebugWindow(2);
     auto* pGlobals = dynamic_cast<CGlobalVariablesWnd*>(GetDebugWindow(2));
     if (!pGlobals)
-        return false;
+        return EDebugResult::Failed;
     pGlobals->ShowPane(1);
     // The first cycle shows the robot's state; Start is enabled from then on.
     if (!run.IdleUntil(
-            pDebugger, [&] { return g_debugger.bStatusShown && pDebugger->nPollState >= POLL_BEGIN_DELAY; },
+            pDebugger, watch,
+            [&] { return g_debugger.bStatusShown && pDebugger->nPollState >= POLL_BEGIN_DELAY; },
             kMaxPasses)) {
-        std::vector<std::string> history = pDebugger->GetStatusHistory();
+        std::vector<std::string> history =
+            watch.bClosing ? watch.closingStatusHistory : pDebugger->GetStatusHistory();
         std::printf("message: %s\n", history.empty() ? "the robot did not answer" : history.back().c_str());
-        return false;
+        return EDebugResult::Failed;
     }
     pDebugger->OnButton(IDC_DEBUG_START);
     if (!run.IdleUntil(
-            pDebugger, [&] { return pDebugger->nPendingCommand == 0; }, kMaxPasses))
-        return false;
-    // A cycle ends when the refresh pass is done and the delay begins; with bUntilEnd the cycles
-    // count from the first that found every task ended.
+            pDebugger, watch, [&] { return pDebugger->nPendingCommand == 0; }, kMaxPasses))
+        return EDebugResult::Failed;
+    // A cycle is counted when the refresh pass that followed a status read the probe saw begin is
+    // done and the delay begins; with bUntilEnd the cycles count from the first whose status
+    // found every task ended or the program stopped on a fault. Until the first counted cycle the
+    // values shown are forgotten as each status read begins, so that every value printed was read
+    // in a counted cycle.
     int nCycles = 0;
-    bool bEnded = !bUntilEnd;
-    bool bInPass = pDebugger->nPollState < 9;
+    bool bEnded = !bUntilEnd, bFaulted = false, bSawStatusRead = false;
+    bool bInPass = pDebugger->nPollState < POLL_BEGIN_DELAY;
     auto counted = [&] {
-        const bool bNow = pDebugger->nPollState < 9;
-        if (bInPass && !bNow) {
-            bEnded = bEnded || DebugStatusBlock.nState == DEBUG_STATE_ALL_STOPPED;
+        const int nState = pDebugger->nPollState;
+        if (nState <= POLL_READ_STATUS) {
+            bSawStatusRead = true;
+            if (nCycles == 0)
+                ForgetShownValues(*pGlobals);
+        }
+        const bool bNow = nState < POLL_BEGIN_DELAY;
+        if (bInPass && !bNow && bSawStatusRead) {
+            const int nRobotState = DebugStatusBlock.nState;
+            bFaulted = bFaulted || nRobotState == DEBUG_STATE_EXCEPTION;
+            bEnded = bEnded || nRobotState == DEBUG_STATE_ALL_STOPPED || nRobotState == DEBUG_STATE_EXCEPTION;
             if (bEnded)
                 ++nCycles;
+            bSawStatusRead = false;
         }
         bInPass = bNow;
         return nCycles >= nPolls;
     };
-    if (!run.IdleUntil(pDebugger, counted, bUntilEnd ? 50 * kMaxPasses : kMaxPasses)) {
-        if (!bEnded)
+    if (!run.IdleUntil(pDebugger, watch, counted, bUntilEnd ? 50 * kMaxPasses : kMaxPasses)) {
+        if (!bEnded && !watch.bGone && !watch.bGaveUp)
             std::printf("message: the program did not end\n");
-        return false;
+        return EDebugResult::Failed;
     }
-    for (int r = 0; r < pGlobals->GetListRowCount(); ++r)
-        std::printf("%s = %s\n", pGlobals->GetCellText(r, 1).c_str(), pGlobals->GetCellText(r, 2).c_str());
-    std::fflush(stdout);
+    const bool bAllRead = PrintGlobals(*pGlobals);
     if (pDebugger->GetControlText(IDC_DEBUG_START) == "Stop") {
         pDebugger->OnButton(IDC_DEBUG_START);
         run.IdleUntil(
-            pDebugger, [&] { return pDebugger->nPendingCommand == 0; }, kMaxPasses);
+            pDebugger, watch, [&] { return pDebugger->nPendingCommand == 0; }, kMaxPasses);
     }
-    return true;
+    if (!bAllRead)
+        return EDebugResult::Failed;
+    return bFaulted ? EDebugResult::Exception : EDebugResult::Done;
 }
 
 } // namespace
@@ -268,9 +382,12 @@ int RunDebugCommand(const std::vector<std::string>& args) {
     int nResult = 2;
     if (CSourceFile* pMain = OpenSourceDocument(options.strFile)) {
         compileShell.pProgram = pMain;
-        bool bDone = Download(run, pMain) && Debug(run, options.nPolls, options.bUntilEnd);
-        std::printf("result: %s\n", bDone ? "done" : "failed");
-        nResult = bDone ? 0 : 1;
+        const EDebugResult eResult =
+            Download(run, pMain) ? Debug(run, options.nPolls, options.bUntilEnd) : EDebugResult::Failed;
+        std::printf("result: %s\n", eResult == EDebugResult::Done        ? "done"
+                                    : eResult == EDebugResult::Exception ? "exception"
+                                                                         : "failed");
+        nResult = eResult == EDebugResult::Done ? 0 : eResult == EDebugResult::Exception ? 4 : 1;
     } else {
         std::fprintf(stderr, "cannot read %s\n", options.strFile.c_str());
     }

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # veltra-probe debug against veltra-rcx-sim on a pseudo-terminal and against the simulated NXT
 # brick: the program is downloaded, started and polled by the debugger, and the globals it
-# computed are printed; a bad count of polls is refused.
+# computed are printed; a program that faults, a robot whose replies to the globals read are
+# garbled, one that falls silent and a noisy line end with what the probe could tell and the exit
+# status that says so; a bad count of polls is refused.
 set -euo pipefail
 probe="$1"
 sim="$2"
 work="$(mktemp -d)"
-trap 'exec 3>&-; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'exec 3>&- 4>&-; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 mkfifo "$work/in"
 "$sim" < "$work/in" > "$work/port" &
 exec 3> "$work/in"
@@ -15,6 +17,23 @@ port="$(head -1 "$work/port")"
 [ -n "$port" ] || { echo "the simulated robot gave no port"; exit 1; }
 
 fail() { echo "$1"; cat "$2"; exit 1; }
+
+# A robot of its own for one case, with the faults its options name: its port in $robot_port until
+# stop_robot. The runs against it are bounded, so that a probe that hangs fails the case.
+start_robot() {
+    rm -f "$work/in2" "$work/port2"
+    mkfifo "$work/in2"
+    "$sim" "$@" < "$work/in2" > "$work/port2" &
+    robot_pid=$!
+    exec 4> "$work/in2"
+    for _ in $(seq 100); do [ -s "$work/port2" ] && break; sleep 0.05; done
+    robot_port="$(head -1 "$work/port2")"
+    [ -n "$robot_port" ] || { echo "the simulated robot ($*) gave no port"; exit 1; }
+}
+stop_robot() {
+    exec 4>&-
+    wait "$robot_pid" || true
+}
 
 cat > "$work/sum.c" <<'PROGRAM'
 int nSum;
@@ -155,7 +174,94 @@ for line in "nSum = 55" "q[0].x = 3" "q[0].y = 0" "q[1].x = 0" "q[1].y = 5" "q[1
     grep -Fqx "$line" "$work/out" || fail "records: missing '$line'" "$work/out"
 done
 
+# A program that faults: the run to the end stops at the exception the robot reports, shows the
+# globals the interpreter run shows, and ends with the interpreter run's exit status for a fault.
+cat > "$work/fault.c" <<'PROGRAM'
+int a[3];
+int i;
+int b;
+task main()
+{
+  b = 1;
+  for (i = 0; i < 10; i++)
+    a[i] = i;
+  b = 2;
+}
+PROGRAM
+for robot in "RCX --port $port" "NXT --transport sim"; do
+    platform="${robot%% *}"
+    status=0
+    "$probe" run "$work/fault.c" --platform "$platform" > "$work/run" 2> /dev/null || status=$?
+    [ "$status" -eq 4 ] || fail "$platform: the run of the faulting program ended with $status" "$work/run"
+    status=0
+    # shellcheck disable=SC2086
+    timeout 300 "$probe" debug "$work/fault.c" --platform $robot --until-end --polls 1 > "$work/out" || status=$?
+    [ "$status" -eq 4 ] || fail "$platform: the debug run of the faulting program ended with $status" "$work/out"
+    grep -q "^message: Byte Code Interpreter Exception" "$work/out" || fail "$platform: no exception shown" "$work/out"
+    grep -qx "result: exception" "$work/out" || fail "$platform: no exception result" "$work/out"
+    while IFS= read -r line; do
+        grep -qxF "$line" "$work/out" || fail "$platform, faulted: the debugger does not show '$line'" "$work/out"
+    done < "$work/run"
+done
+
+# Robots with faults, each a case: the sim's options, the probe's arguments after the file and the
+# platform, the exit status, then the lines the output must have (patterns for grep -x). None of
+# them shows a global's value.
+robot_case() {
+    local name="$1" faults="$2" arguments="$3" expected="$4"
+    shift 4
+    # shellcheck disable=SC2086
+    start_robot $faults
+    local status=0
+    # shellcheck disable=SC2086
+    timeout 300 "$probe" debug $arguments --platform RCX --port "$robot_port" > "$work/out" 2>&1 || status=$?
+    stop_robot
+    [ "$status" -eq "$expected" ] || fail "$name: the debug run ended with $status" "$work/out"
+    for line in "$@"; do
+        grep -qx "$line" "$work/out" || fail "$name: missing '$line'" "$work/out"
+    done
+    ! grep -q "^n[A-Z][a-z]* = " "$work/out" || fail "$name: a value shown" "$work/out"
+}
+# Every reply to the globals read garbled, or all after the first (read before the start, so that
+# the values it brought are stale): the globals that no read after the program's end brought are
+# named, and the run fails.
+robot_case "garbled globals" "--garble-replies-to D4" "$work/ends.c --until-end --polls 1" 1 \
+    "message: globals not read: nSum, nCount, nProduct.*" "result: failed"
+robot_case "stale globals" "--garble-replies-to D4:2" "$work/ends.c --until-end --polls 1" 1 \
+    "message: globals not read: nSum, nCount, nProduct.*" "result: failed"
+# A robot that falls silent at the debugger's first status read: the probe gives up after the
+# failures it was given, and says so.
+robot_case "silent robot" "--silent-from 01" "$work/sum.c --max-failures 3" 1 \
+    "message: the robot stopped answering: 3 requests in a row failed" "result: failed"
+# The debugger window that closes itself because its connect failed (the robot falls silent once
+# the download's window has gone, at the debugger's first message) is deleted by its own step: the
+# probe tells what it kept of the window (no status line here) and fails.
+robot_case "debugger connect failed" "--silent-from 15:3" "$work/ends.c --polls 1" 1 \
+    "message: the robot did not answer" "result: failed"
+
+# A noisy line (a seed on which the debugger's connect fails): whatever gets through is true, and a
+# run that could not read everything fails.
+start_robot --lose-one-in 40 --seed 9
+status=0
+timeout 300 "$probe" debug "$work/ends.c" --platform RCX --port "$robot_port" --until-end --polls 1 \
+    --max-failures 10 > "$work/out" 2>&1 || status=$?
+stop_robot
+! grep -q AddressSanitizer "$work/out" || fail "noisy line: a memory fault" "$work/out"
+case "$status" in
+0) for line in "nSum = 55" "nCount = 11" "nProduct = 117" "result: done"; do
+       grep -qx "$line" "$work/out" || fail "noisy line: missing '$line'" "$work/out"
+   done ;;
+1) grep -qx "result: failed" "$work/out" || fail "noisy line: no failed result" "$work/out"
+   if grep "^n[A-Z][a-z]* = " "$work/out" | grep -vqxE "nSum = 55|nCount = 11|nProduct = 117"; then
+       fail "noisy line: a wrong value shown" "$work/out"
+   fi ;;
+*) fail "noisy line: the debug run ended with $status" "$work/out" ;;
+esac
+
 if "$probe" debug "$work/sum.c" --platform RCX --port "$port" --polls 0 > /dev/null 2>&1; then
     echo "a count of 0 polls was taken"; exit 1
+fi
+if "$probe" debug "$work/sum.c" --platform RCX --port "$port" --max-failures 0 > /dev/null 2>&1; then
+    echo "a count of 0 failures was taken"; exit 1
 fi
 echo "probe debug: ok"
