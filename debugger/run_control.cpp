@@ -343,6 +343,10 @@ bool CProgramDebugDlg::StopProgram() {
 }
 
 bool CProgramDebugDlg::StartOnLink(bool bSuspended) {
+    // The brick's tasks exist only once it runs the program, and the status read sizes itself
+    // from the tasks it last saw: the first read after a start fetches every task's record, so a
+    // fault before it is reported with the place the task stands, not an unread one.
+    bReadAllTaskRecords = true;
     platform::CNamedLockGuard lock(g_commLinkLock);
     return g_pCurrentLink && g_pCurrentLink->StartProgram(nullptr, bSuspended);
 }

@@ -205,6 +205,36 @@ TEST_F(NxtProgramRunTest, AStepAfterTheProgramEndedByItselfStartsItSuspendedAtIt
     EXPECT_EQ("run.rxe", brick->strRunningProgram);
 }
 
+// A program that faults before the debugger's first status read after Start: the exception's box
+// names where the task stands, as the brick reports it, not an unread place of 0.
+TEST_F(NxtProgramRunTest, AnExceptionAtOnceAfterStartNamesTheTasksProgramCounter) {
+    helper->AddFile("fault.c",
+                    "int a[3];\nint i;\ntask main()\n{\n  for (i = 0; i < 10; i++)\n    a[i] = i;\n}\n");
+    theSettings.RunTimeArrayBoundsCheck = 1;
+    CompileResult result = helper->Compile("fault.c");
+    ASSERT_EQ(0, result.nErrors) << DescribeMessages(result.messages);
+    RegisterCodeSegments(*TheCompilation().pProgramNode);
+    std::string strError;
+    ASSERT_TRUE(MakeNxtProgramImage(image, strError)) << strError;
+    CProgramDebugDlg* pWindow = OpenAndDownload(image);
+    ASSERT_TRUE(pWindow) << AllBoxes();
+    pWindow->OnButton(IDC_DEBUG_START);
+    // The report the exception's box shows.
+    auto report = [&] {
+        for (const platform::ModalRequest& request : hook.Requests())
+            if (request.strText.find("Task PC:") != std::string::npos)
+                return request.strText;
+        return std::string();
+    };
+    for (int nCycle = 0; nCycle < 20 && report().empty(); ++nCycle) {
+        clock.nNow += 100;
+        PollUntil(pWindow, [&] { return !report().empty(); });
+    }
+    ASSERT_FALSE(report().empty()) << AllBoxes();
+    EXPECT_NE(std::string::npos, report().find("Task PC: Task: main+0x")) << report();
+    EXPECT_EQ(std::string::npos, report().find("Task offset start")) << report();
+}
+
 TEST_F(NxtProgramRunTest, AStartedFileThatIsNoImageOrIsDamagedRunsNothing) {
     struct Row {
         const char* pszName;
