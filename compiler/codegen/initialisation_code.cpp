@@ -171,7 +171,8 @@ void QueueElementInitializers(CCodeSegment* pStart, CVariableSymbol& variable) {
             QueueAssignment(pStart, variable, i, pValue, false);
             continue;
         }
-        QueueAssignment(pStart, variable, i, new CStringConstExpr(variable.posDeclared, "", g_typeString), true);
+        QueueAssignment(pStart, variable, i, new CStringConstExpr(variable.posDeclared, "", g_typeString),
+                        true);
     }
 }
 

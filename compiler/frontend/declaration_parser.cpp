@@ -15,8 +15,8 @@
 #include "core/view_services.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -364,7 +364,8 @@ CStatement* ParseDeclaration(CBlockStatement* pEnclosing, CStructTypedefSymbol* 
         FinishVariableDeclaration(pDeclaration);
         // A static local's values are given once, when the program starts: filed here, as no
         // later walk reaches every block that may declare one.
-        if (record.bStatic && !record.bExtern && !pStruct && std::abs(pDeclaration->pVariable->nScopeLevel) > 1)
+        if (record.bStatic && !record.bExtern && !pStruct &&
+            std::abs(pDeclaration->pVariable->nScopeLevel) > 1)
             CodeGeneration().GenerateInitializer(*pDeclaration->pVariable);
         if (pStruct && GetInitializerCount(pDeclaration->pVariable->pInitializer) >= 1)
             ReportTextAt(pDeclaration->pos, sevError,

@@ -34,14 +34,14 @@ const StaticCase kCases[] = {
     {"short r0, r1, r2; short counter() { static short n = 2 * 3 + 1, m = -4; n += m; return n; }\n"
      "task main() { r0 = counter(); r1 = counter(); r2 = counter(); }",
      {{"r0", 3}, {"r1", -1}, {"r2", -5}}},
-    {"byte r0, r1; byte next() { static byte b = 100; b += 10; return b; } task main() { r0 = next(); r1 = "
-     "next(); }",
+    {"byte r0, r1; byte next() { static byte b = 100; b += 10; return b; }\n"
+     "task main() { r0 = next(); r1 = next(); }",
      {{"r0", 110}, {"r1", 120}}},
     {"long r0, r1; long next() { static long l = 70000; l += 70000; return l; }\n"
      "task main() { r0 = next(); r1 = next(); }",
      {{"r0", 140000}, {"r1", 210000}}},
-    {"float r0; short r1; void next() { static float f = 1.5; f *= 2; r0 = f; } task main() { next(); next(); "
-     "r1 = r0 == 6.0; }",
+    {"float r0; short r1; void next() { static float f = 1.5; f *= 2; r0 = f; }\n"
+     "task main() { next(); next(); r1 = r0 == 6.0; }",
      {{"r1", 1}},
      {},
      true},
@@ -61,9 +61,8 @@ const StaticCase kCases[] = {
     {"short r0, r1, i = 1; short arr() { static short a[] = {4, 5}; a[i] += a[0]; return a[i]; }\n"
      "task main() { r0 = arr(); r1 = arr(); }",
      {{"r0", 9}, {"r1", 13}}},
-    {"short r0, r1; short m2() { static short m[2][2] = {{1, 2}, {3, 4}}; m[1][0] += m[0][1]; return m[1][0]; "
-     "}\n"
-     "task main() { r0 = m2(); r1 = m2(); }",
+    {"short r0, r1; short m2() { static short m[2][2] = {{1, 2}, {3, 4}}; m[1][0] += m[0][1];\n"
+     "  return m[1][0]; } task main() { r0 = m2(); r1 = m2(); }",
      {{"r0", 5}, {"r1", 7}}},
     {"long r0, r1; long la() { static long a[2] = {70000, 1}; a[0] += a[1]; a[1] *= 2; return a[0]; }\n"
      "task main() { r0 = la(); r1 = la(); }",
@@ -86,9 +85,8 @@ const StaticCase kCases[] = {
     // A task's static, in a loop's body: given its value before the loop, not at each pass.
     {"short r0; task main() { short i; for (i = 0; i < 3; i++) { static short n = 3; n++; r0 = n; } }",
      {{"r0", 6}}},
-    {"short r0, r1; task main() { static short n = 3; short i = 0; n++; r0 = n; while (i < 2) { static short k "
-     "= 1; "
-     "k *= 5; r1 = k; i++; } }",
+    {"short r0, r1; task main() { static short n = 3; short i = 0; n++; r0 = n;\n"
+     "  while (i < 2) { static short k = 1; k *= 5; r1 = k; i++; } }",
      {{"r0", 4}, {"r1", 25}}},
     // A static in a nested block has storage of its own, apart from the block's other locals.
     {"short r0, r1, r2;\n"
@@ -101,6 +99,22 @@ const StaticCase kCases[] = {
      "  return n + c + d + a - 1; } return -1; }\n"
      "task main() { r0 = f(1); r1 = f(1); r2 = f(1); }",
      {{"r0", 5}, {"r1", 6}, {"r2", 7}}},
+    {"typedef struct { short a; short b; } S; short r0, r1;\n"
+     "short f() { short x = 1; { static S s; short c = 0, d = 0; s.a++; s.b += 2;\n"
+     "  return s.a + s.b + c + d + x - 1; } }\n"
+     "task main() { r0 = f(); r1 = f(); }",
+     {{"r0", 3}, {"r1", 6}}},
+    {"short r0, r1;\n"
+     "inline short ic(short p) { short q = p; if (p > 0) { static short m = 20; short z = 0;\n"
+     "  m += q + z; return m; } return 0; }\n"
+     "short f() { return ic(2); } task main() { r0 = ic(1); r1 = f(); }",
+     {{"r0", 21}, {"r1", 23}}},
+    {"short r0, r1; short sw(short k) { switch (k) { case 1: { static short n = 7; n++; return n; }\n"
+     "  default: return -1; } } task main() { r0 = sw(1); r1 = sw(1); }",
+     {{"r0", 8}, {"r1", 9}}},
+    {"short r0, r1; short h() { static byte ba[3] = {1, 2, 3}; ba[2] += ba[0]; return ba[2]; }\n"
+     "task main() { r0 = h(); r1 = h(); }",
+     {{"r0", 4}, {"r1", 5}}},
     // The program's globals and the statics start in the order they are written.
     {"short g = 5; short f() { static short n = 1; n += g; return n; } short h = 7;\n"
      "short r0, r1; task main() { r0 = f(); g = h; r1 = f(); }",
