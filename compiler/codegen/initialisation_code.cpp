@@ -1,15 +1,18 @@
 // Initial values of variables. A global's initialiser becomes "=" assignments, one per element,
 // that task main's prolog runs (the code segment's deferred list); a local's values are stored
-// where its declaration stands, each time the block is entered. String elements without a value
-// are set to the empty string, so a string array never starts with stale text.
+// where its declaration stands, each time the block is entered. A static local keeps its value
+// from call to call, so its constant values are given once, with the globals'. String elements
+// without a value are set to the empty string, so a string array never starts with stale text.
 #include "compiler/codegen/element_addresses.h"
 #include "compiler/codegen/expression_dispatch.h"
 #include "compiler/codegen/operation_generation.h"
 #include "compiler/codegen/segment_generation.h"
 #include "compiler/codegen/temporaries.h"
+#include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/expressions.h"
 #include "compiler/frontend/initializers.h"
+#include "compiler/frontend/program_node.h"
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/token.h"
@@ -22,6 +25,12 @@ namespace {
 
 bool IsGlobalLevel(const CVariableSymbol& variable) {
     return variable.nScopeLevel == 1 || variable.nScopeLevel == -1;
+}
+
+bool IsStaticLocal(const CVariableSymbol& variable) {
+    const auto* pDeclared = dynamic_cast<const CStructMemberSymbol*>(&variable);
+    return pDeclared && pDeclared->IsStatic() && !variable.pOwner && !variable.bExtern &&
+           !IsGlobalLevel(variable);
 }
 
 bool IsNumericDataType(int nDataType) {
@@ -124,8 +133,9 @@ void ItemStores(CVariableSymbol& variable) {
     }
 }
 
-// The assignment "element = value" in the deferred list of the code segment being parsed.
-void QueueAssignment(CVariableSymbol& variable, int32_t nElement, CExpression* pValue, bool bOwnsValue) {
+// The assignment "element = value" in the deferred list of the segment whose start gives it.
+void QueueAssignment(CCodeSegment* pStart, CVariableSymbol& variable, int32_t nElement, CExpression* pValue,
+                     bool bOwnsValue) {
     auto* pTarget = new CVariableRefExpr(&variable, variable.IsArray() ? nElement : 0);
     if (!variable.IsArray())
         pTarget->SetIndices(nullptr, nullptr);
@@ -134,10 +144,10 @@ void QueueAssignment(CVariableSymbol& variable, int32_t nElement, CExpression* p
     pTarget->pos = variable.posDeclared;
     pAssignment->pos = pValue ? pValue->pos : variable.posDeclared;
     variable.bAssigned = 1;
-    AddDeferredInitializer(pAssignment, true, bOwnsValue);
+    AddDeferredInitializerTo(pStart, pAssignment, true, bOwnsValue);
 }
 
-void QueueElementInitializers(CVariableSymbol& variable) {
+void QueueElementInitializers(CCodeSegment* pStart, CVariableSymbol& variable) {
     const int nDataType = variable.opValue.GetDataType();
     const bool bString = nDataType == dtString;
     if (nDataType < dtByte || nDataType > dtString)
@@ -154,18 +164,19 @@ void QueueElementInitializers(CVariableSymbol& variable) {
                     sevError, FormatText("Bad initializer for variable '%s'", variable.GetName().c_str()));
                 continue;
             }
-            QueueAssignment(variable, i, pValue, false);
+            QueueAssignment(pStart, variable, i, pValue, false);
             continue;
         }
         if (pValue && !(variable.IsConstant() && variable.GetElementCount() < 2)) {
-            QueueAssignment(variable, i, pValue, false);
+            QueueAssignment(pStart, variable, i, pValue, false);
             continue;
         }
-        QueueAssignment(variable, i, new CStringConstExpr(variable.posDeclared, "", g_typeString), true);
+        QueueAssignment(pStart, variable, i, new CStringConstExpr(variable.posDeclared, "", g_typeString),
+                        true);
     }
 }
 
-void QueueScalarInitializer(CVariableSymbol& variable) {
+void QueueScalarInitializer(CCodeSegment* pStart, CVariableSymbol& variable) {
     CInitializer* pInitializer = variable.pInitializer;
     if (!pInitializer || pInitializer->IsList())
         return;
@@ -179,17 +190,33 @@ void QueueScalarInitializer(CVariableSymbol& variable) {
         if ((bSigned && (nValue < -128 || nValue > 127)) || (!bSigned && (nValue < 0 || nValue > 255)))
             ReportConstantOutOfRange(nValue, bSigned ? "signed char" : "unsigned char", pValue->pos);
     }
-    QueueAssignment(variable, 0, pValue, false);
+    QueueAssignment(pStart, variable, 0, pValue, false);
+}
+
+// The values a static local can be given before its code first runs: constants (a string
+// variable without initialiser starts empty). A value read from elsewhere is still stored where
+// the declaration stands.
+bool GivenAtProgramStart(const CVariableSymbol& variable) {
+    if (IsStructTyped(variable))
+        return false;
+    if (!variable.pInitializer)
+        return variable.opValue.GetDataType() == dtString;
+    return variable.pInitializer->IsConstant();
 }
 
 } // namespace
 
 void CVariableSymbol::GenerateInitializer() {
-    if (!pInitializer)
+    const bool bStaticLocal = IsStaticLocal(*this);
+    if (bStaticLocal && (bHasInitialiserCode || !GivenAtProgramStart(*this)))
         return;
-    // Locals are set by their declaration statements.
-    if (std::abs(nScopeLevel) > 1)
+    if (!pInitializer && !bStaticLocal)
         return;
+    // Other locals are set by their declaration statements.
+    if (std::abs(nScopeLevel) > 1 && !bStaticLocal)
+        return;
+    // A static local's values go where the globals' do, whichever code segment declares it.
+    CCodeSegment* pStart = bStaticLocal ? TheCompilation().pProgramNode : GetCurrentCodeSegment();
     // An array of structs too: a value per element would land in each element's first member.
     if (IsStructTyped(*this)) {
         if (TheCompilation().nCompilePass == passBuildSyntax)
@@ -197,9 +224,9 @@ void CVariableSymbol::GenerateInitializer() {
         return;
     }
     if (IsArray() || opValue.GetDataType() == dtString || nBaseType == btString) {
-        QueueElementInitializers(*this);
+        QueueElementInitializers(pStart, *this);
     } else if (!IsConstant()) {
-        QueueScalarInitializer(*this);
+        QueueScalarInitializer(pStart, *this);
     } else {
         return;
     }
@@ -207,7 +234,7 @@ void CVariableSymbol::GenerateInitializer() {
 }
 
 void CVariableSymbol::GenerateInitialisationCode() {
-    if (pOwner || IsGlobalLevel(*this))
+    if (pOwner || IsGlobalLevel(*this) || (bHasInitialiserCode && IsStaticLocal(*this)))
         return;
     const bool bString = opValue.GetDataType() == dtString;
     if (!pInitializer && !bString)
@@ -227,7 +254,8 @@ void CVariableSymbol::GenerateInitialisationCode() {
 }
 
 void CVariableSymbol::GenerateDeclarationInitialisation() {
-    if (IsGlobalLevel(*this) || pOwner || IsStructTyped(*this) || IsArray())
+    if (IsGlobalLevel(*this) || pOwner || IsStructTyped(*this) || IsArray() ||
+        (bHasInitialiserCode && IsStaticLocal(*this)))
         return;
     if (!IsNumericDataType(opValue.GetDataType()))
         ElementStores(*this);

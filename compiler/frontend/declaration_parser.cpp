@@ -3,6 +3,7 @@
 // declaration record, checks it, makes the symbols and answers a declaration statement.
 #include "compiler/frontend/calls.h"
 #include "compiler/frontend/code_segments.h"
+#include "compiler/frontend/compile_interfaces.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/initializers.h"
 #include "compiler/frontend/parser.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -360,6 +362,11 @@ CStatement* ParseDeclaration(CBlockStatement* pEnclosing, CStructTypedefSymbol* 
         }
         pStatement->AddDeclaration(pDeclaration);
         FinishVariableDeclaration(pDeclaration);
+        // A static local's values are given once, when the program starts: filed here, as no
+        // later walk reaches every block that may declare one.
+        if (record.bStatic && !record.bExtern && !pStruct &&
+            std::abs(pDeclaration->pVariable->nScopeLevel) > 1)
+            CodeGeneration().GenerateInitializer(*pDeclaration->pVariable);
         if (pStruct && GetInitializerCount(pDeclaration->pVariable->pInitializer) >= 1)
             ReportTextAt(pDeclaration->pos, sevError,
                          "Initializing expressions not allowed within 'struct' definition.");

@@ -272,9 +272,13 @@ void CDeferredInitializerList::RemoveAll() {
 }
 
 void AddDeferredInitializer(CBinaryExpr* pAssignment, bool bOwnsLeft, bool bOwnsRight) {
+    AddDeferredInitializerTo(GetCurrentCodeSegment(), pAssignment, bOwnsLeft, bOwnsRight);
+}
+
+void AddDeferredInitializerTo(CCodeSegment* pSegment, CBinaryExpr* pAssignment, bool bOwnsLeft,
+                              bool bOwnsRight) {
     if (!pAssignment)
         return;
-    CCodeSegment* pSegment = GetCurrentCodeSegment();
     if (!pSegment) {
         // No code segment would ever run it: it goes, with the operands it owns.
         CDeferredInitializerList scratch;

@@ -16,6 +16,7 @@
 
 class CExpression;
 class CBinaryExpr;
+class CCodeSegment;
 class CSymbol;
 class CVariableSymbol;
 
@@ -131,6 +132,9 @@ class CDeferredInitializerList {
 // Files the assignment in the deferred list of the current scope's code segment (made on first
 // use); a null assignment files nothing.
 void AddDeferredInitializer(CBinaryExpr* pAssignment, bool bOwnsLeft, bool bOwnsRight);
+// The same in the given code segment's list; without one the assignment goes at once.
+void AddDeferredInitializerTo(CCodeSegment* pSegment, CBinaryExpr* pAssignment, bool bOwnsLeft,
+                              bool bOwnsRight);
 
 // Makes these initialisers answer the statement walks' questions (initializer_queries.h).
 void InstallInitializerQueries();

@@ -93,6 +93,12 @@ class CFrontEndSymbolServices : public ISymbolServices {
         CCodeSegment* pSegment = pBlock->GetEnclosingCodeSegment();
         return pSegment ? pSegment : pBlock;
     }
+    CBlockStatement* GetStaticStorageBlock(CBlockStatement* pBlock) override {
+        CBlockStatement* pSegment = GetEnclosingCodeSegment(pBlock);
+        if (pSegment && pSegment->IsInline() && TheCompilation().pProgramNodeBlock)
+            return TheCompilation().pProgramNodeBlock;
+        return pSegment;
+    }
     int32_t GetBlockBaseAddress(CBlockStatement* pBlock) override {
         if (!pBlock)
             return 0;

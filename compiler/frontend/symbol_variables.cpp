@@ -267,7 +267,9 @@ int32_t CVariableSymbol::GetByteAddress() const {
             const_cast<CVariableSymbol*>(this)->bAllocated = 1;
         return 0;
     }
-    const int32_t nBase = pDefiningBlock ? SymbolServices().GetBlockBaseAddress(pDefiningBlock) : 0;
+    // A static declared in a nested block lies in its code segment's variables, not the block's.
+    CBlockStatement* pBlock = GetDefiningBlock();
+    const int32_t nBase = pBlock ? SymbolServices().GetBlockBaseAddress(pBlock) : 0;
     switch (opValue.GetSourceType()) {
     case srcGlobalWord:
         return nBase + opValue.GetValue() * 2;
@@ -315,7 +317,7 @@ void CStructMemberSymbol::FormatQualifiedName(std::string& strText) const {
 CBlockStatement* CStructMemberSymbol::GetDefiningBlock() const {
     if (!pDefiningBlock)
         return nullptr;
-    return bStatic ? SymbolServices().GetEnclosingCodeSegment(pDefiningBlock) : pDefiningBlock;
+    return bStatic ? SymbolServices().GetStaticStorageBlock(pDefiningBlock) : pDefiningBlock;
 }
 
 CInlineVariableCopy::CInlineVariableCopy(const std::string& strNameIn, const CDeclarationType& decl,

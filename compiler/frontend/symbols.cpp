@@ -18,6 +18,9 @@ std::string ISymbolServices::GetCodeSegmentName(CBlockStatement*) {
 CBlockStatement* ISymbolServices::GetEnclosingCodeSegment(CBlockStatement* pBlock) {
     return pBlock;
 }
+CBlockStatement* ISymbolServices::GetStaticStorageBlock(CBlockStatement* pBlock) {
+    return GetEnclosingCodeSegment(pBlock);
+}
 int32_t ISymbolServices::GetBlockBaseAddress(CBlockStatement*) {
     return 0;
 }

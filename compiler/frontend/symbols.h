@@ -62,8 +62,11 @@ class ISymbolServices {
     virtual ~ISymbolServices() = default;
     // The name of the code segment that encloses the block; empty for the program itself.
     virtual std::string GetCodeSegmentName(CBlockStatement* pBlock);
-    // The code segment that encloses the block, as a block (static variables live there).
+    // The code segment that encloses the block, as a block.
     virtual CBlockStatement* GetEnclosingCodeSegment(CBlockStatement* pBlock);
+    // Where a static variable declared in the block lives: the enclosing code segment, or the
+    // program for an expanded procedure, whose frame lies anew in each caller.
+    virtual CBlockStatement* GetStaticStorageBlock(CBlockStatement* pBlock);
     // The byte address at which the block's variables start.
     virtual int32_t GetBlockBaseAddress(CBlockStatement* pBlock);
     // File kinds of the source-file registry: registered at all, a system include file, a
