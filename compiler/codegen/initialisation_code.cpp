@@ -154,7 +154,9 @@ void QueueElementInitializers(CCodeSegment* pStart, CVariableSymbol& variable) {
         return;
     if (!bString && (!variable.pInitializer || (variable.IsConstant() && !variable.IsArray())))
         return;
-    if (bString && variable.IsConstant() && variable.GetElementCount() <= 1)
+    // A const string has its value in the constant pool; a const string array, even of one
+    // element, is memory like any other.
+    if (bString && variable.IsConstant() && !variable.IsArray())
         return;
     for (int32_t i = 0; i < variable.GetElementCount(); ++i) {
         CExpression* pValue = ValueOfElement(variable, i);
@@ -167,7 +169,7 @@ void QueueElementInitializers(CCodeSegment* pStart, CVariableSymbol& variable) {
             QueueAssignment(pStart, variable, i, pValue, false);
             continue;
         }
-        if (pValue && !(variable.IsConstant() && variable.GetElementCount() < 2)) {
+        if (pValue) {
             QueueAssignment(pStart, variable, i, pValue, false);
             continue;
         }

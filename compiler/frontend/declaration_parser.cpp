@@ -493,6 +493,10 @@ void FinishVariableDeclaration(CVariableDeclaration* pDeclaration) {
                      "Variable '" + pSymbol->GetName() + "' initialization is not constant expression");
         return;
     }
+    // A const array has no single value: its elements live in memory and are set from the
+    // initialiser like those of any other initialised array.
+    if (pSymbol->IsArray())
+        return;
     CExpression* pValue = pInitializer->GetExpression();
     const int nStorage = pSymbol->GetStorageDataType();
     if (pValue) {

@@ -66,8 +66,9 @@ bool CVariableRefExpr::HasConstantIndices() {
 
 bool CVariableRefExpr::IsConstant() {
     // The symbol is asked first: most are variables, and the answer is then known without the
-    // indices (none, or a second without a first, which the parser never makes).
-    return pSymbol && !pIndices[0] && pSymbol->IsConstant() && HasConstantIndices();
+    // indices (none, or a second without a first, which the parser never makes). A const array
+    // named without an index reads its first element from memory: it has no compile-time value.
+    return pSymbol && !pIndices[0] && pSymbol->IsConstant() && !pSymbol->IsArray() && HasConstantIndices();
 }
 
 bool CVariableRefExpr::IsBooleanValue() {
