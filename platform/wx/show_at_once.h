@@ -3,18 +3,12 @@
 // window out at a pixel or two and then at its minimum size: a menu bar given less than its items
 // need (a toolkit critical), regions of no size (the drawing library's complaints), buttons with
 // no room for their content (toolkit warnings), and a window placed at the screen's corner.
-// Shown at once, a window is laid out at its size; its decorations are added when they are known.
+// Shown at once, a window is laid out at its size; when its decorations become known they are
+// taken from its inside, so that the window's size stays the one it was given, decorations
+// included, as every size read back from it is: a size read at one close and given at the next
+// start would otherwise grow by the decorations at every start.
 #pragma once
-#include <wx/toplevel.h>
 
-inline void ShowWithoutWaitingForDecorations(wxTopLevelWindow& window) {
-#ifdef __WXGTK__
-    // The toolkit keeps the choice in a member of its own; a derived class may reach it.
-    struct Access : wxTopLevelWindow {
-        static bool wxTopLevelWindowGTK::*Member() { return &Access::m_deferShow; }
-    };
-    window.*Access::Member() = false;
-#else
-    (void)window;
-#endif
-}
+class wxTopLevelWindow;
+
+void ShowWithoutWaitingForDecorations(wxTopLevelWindow& window);
