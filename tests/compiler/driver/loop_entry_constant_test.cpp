@@ -3,7 +3,9 @@
 // the constant at the variable's width and signedness (a float truncated toward zero into an
 // integer), not for the constant as written. Each program runs on the RCX, the NXT and TETRIX
 // with the optimiser off, at the defaults and all on, and must leave the globals C leaves (signed
-// char, unsigned char, 16-bit short, 32-bit long).
+// char, unsigned char, 16-bit short, 32-bit long). The optimiser's values known from such a
+// store (a switch on the variable decided at compile time, a bounds check proven) are the values
+// the variable holds too.
 #include "core/platform_model.h"
 #include "tests/compiler/driver/program_runner.h"
 
@@ -77,11 +79,12 @@ const LoopEntryCase kLoopEntryCases[] = {
      {{"n1", 1}, {"n2", 1}},
      true},
     // The other loops and branches after such a store, which always tested the stored value.
-    {"short n1, n2, n3; task main() { byte b; short s;\n"
+    {"short n1, n2, n3, r; task main() { byte b; short s;\n"
      "  s = 40000; while (s > 0) { n1++; s = 0; }\n"
      "  b = 200; do { n2++; } while (b > 100);\n"
-     "  b = 200; if (b > 100) n3 = 1; }",
-     {{"n1", 0}, {"n2", 1}, {"n3", 0}}},
+     "  b = 200; if (b > 100) n3 = 1;\n"
+     "  b = 200; switch (b) { case 200: r = 1; break; case -56: r = 2; break; default: r = 3; } }",
+     {{"n1", 0}, {"n2", 1}, {"n3", 0}, {"r", 2}}},
     {"short r1, r2; task main() { unsigned byte u; short s;\n"
      "  u = 300; switch (u) { case 44: r1 = 1; break; default: r1 = 3; }\n"
      "  s = 65537; switch (s) { case 1: r2 = 1; break; default: r2 = 3; } }",
@@ -128,5 +131,27 @@ TEST_P(LoopEntryConstantTest, GivesTheValuesOfC) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LoopEntries, LoopEntryConstantTest, ::testing::ValuesIn(kLoopEntryCases));
+
+// A run-time bounds check stays where only the constant as written, not the value the index
+// variable holds, lies within the bounds.
+TEST_F(ProgramRunnerFixture, ABoundsCheckIsProvenByTheStoredValueOfAConstant) {
+    nBoundsCheck = 1;
+    const char* kPrograms[] = {
+        "short a[210]; short s; task main() { byte b; b = 200; a[b] = 7; s = 1; }",
+        "byte a[250]; byte gb; short s; task main() { gb = 150; a[gb] = 7; s = 1; }",
+    };
+    for (const char* pszProgram : kPrograms)
+        for (int nPlatform : {PLATFORM_RCX, PLATFORM_NXT, PLATFORM_TETRIX}) {
+            theSettings.PlatformType = nPlatform;
+            for (int nOptimisations : {optNone, optDefaults, optAll}) {
+                const std::string strWhere = "platform " + std::to_string(nPlatform) + " switches " +
+                                             std::to_string(nOptimisations) + "\n" + pszProgram;
+                ASSERT_TRUE(CompileAndRun(pszProgram, nOptimisations)) << strWhere << DescribeMessages();
+                EXPECT_NE(strFault.find("out of bounds"), std::string::npos)
+                    << strFault << " on " << strWhere;
+                EXPECT_EQ(Global("s"), 0) << strWhere;
+            }
+        }
+}
 
 } // namespace
