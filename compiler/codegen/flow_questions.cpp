@@ -59,6 +59,24 @@ bool ConstantWithinBound(const COperand& source, int nLimit) {
     return v >= 0 && v <= nLimit;
 }
 
+// Whether the destination holds the integer constant as written once it is stored: the store cuts
+// a constant to the destination's width and signedness ("byte b = 200" holds -56).
+bool HoldsAsWritten(const COperand& destination, const COperand& source) {
+    if (!IsIntegerConstant(source)) {
+        return true;
+    }
+    const int32_t v = source.GetValue();
+    switch (destination.GetDataType()) {
+    case dtByte:
+        return destination.IsSigned() && destination.GetSignedFlag() ? v >= -128 && v <= 127
+                                                                     : v >= 0 && v <= 255;
+    case dtShort:
+        return v >= -32768 && v <= 32767;
+    default:
+        return true;
+    }
+}
+
 } // namespace
 
 void SetBoundQuestion(int nQuestion) {
@@ -235,7 +253,8 @@ bool CArithInstruction::Invalidates(const COperand& operand) const {
 
 bool CArithInstruction::SetsKnownValue(const COperand& operand, COperand& value) const {
     if (nOperation != gopAssign || !HasNoSideEffects() || !opDestination.IsSameAs(operand) ||
-        opDestination.GetDataType() != opSource.GetDataType() || opSource.IsUndefined()) {
+        opDestination.GetDataType() != opSource.GetDataType() || opSource.IsUndefined() ||
+        !HoldsAsWritten(opDestination, opSource)) {
         return false;
     }
     value = opSource;
@@ -266,7 +285,8 @@ bool CArithInstruction::AllPathsEstablish(const COperand& operand, int nLimit, C
     }
     if (opDestination.IsSameAs(operand)) {
         SetVisitStamp(g_nFlowStamp);
-        return nOperation == gopAssign && ConstantWithinBound(opSource, nLimit);
+        return nOperation == gopAssign && HoldsAsWritten(opDestination, opSource) &&
+               ConstantWithinBound(opSource, nLimit);
     }
     if (OperandsMayOverlap(opDestination, operand)) {
         return false;

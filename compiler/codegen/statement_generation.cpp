@@ -14,6 +14,7 @@
 #include "compiler/frontend/expressions.h"
 #include "compiler/frontend/initializers.h"
 #include "compiler/frontend/program_node.h"
+#include "compiler/frontend/symbols.h"
 #include "compiler/frontend/token.h"
 #include "compiler/ir/compile_options.h"
 #include "compiler/ir/instruction_list.h"
@@ -27,6 +28,48 @@ namespace {
 
 bool InEmitStatements() {
     return TheCompilation().nCompilePass == passEmitCode;
+}
+
+// The value a store of the constant leaves in the variable, converted as the store converts it: a
+// float truncated toward zero into an integer, then cut to the variable's width and signedness
+// ("byte b = 200" holds -56); an integer made a float in a float. False where the variable is
+// of no kind a number converts to.
+bool StoredConstant(const CVariableSymbol& variable, CExpression& constant, COperand& value) {
+    COperand written;
+    CTypeDescriptor writtenType;
+    constant.Evaluate(written, writtenType);
+    const bool bFloat = written.GetDataType() == dtFloat;
+    CTypeDescriptor type;
+    variable.GetResolvedType(type);
+    if (type.nIndirection == indNone && type.nDataType == dtFloat) {
+        value.SetFloatConstant(bFloat ? written.GetFloatValue() : float(written.GetValue()), nullptr);
+        return true;
+    }
+    if (bFloat)
+        written.ConvertConstant(dtLong, dtLong);
+    int32_t nValue = written.GetValue();
+    if (type.nIndirection == indNone && type.nDataType == dtByte)
+        nValue = variable.IsSigned() ? static_cast<int8_t>(nValue)
+                                     : static_cast<int32_t>(static_cast<uint8_t>(nValue));
+    else if (type.nIndirection == indNone && type.nDataType == dtShort)
+        nValue = static_cast<int16_t>(nValue);
+    else if (bFloat && (type.nIndirection != indNone || type.nDataType != dtLong))
+        return false;
+    value.SetIntegerConstant(nValue, dtShort, nullptr);
+    return true;
+}
+
+// Whether a for loop may go straight to its body: the initialiser stores a constant into a plain
+// variable and the condition holds for the value the variable then holds, where it reads that
+// same variable (not another element of its array or another struct's member of that name).
+bool HoldsOnEntry(CExpression& condition, CExpression* pInitialiser) {
+    CVariableSymbol* pVariable = nullptr;
+    int32_t nValue = 0;
+    auto* pAssignment = dynamic_cast<COperatorExpr*>(pInitialiser);
+    COperand value;
+    return pAssignment && pAssignment->GetConstantAssignment(pVariable, nValue) && pVariable &&
+           pAssignment->pRight && StoredConstant(*pVariable, *pAssignment->pRight, value) &&
+           condition.IsTrueWhenSymbolHolds(pVariable, value, pAssignment->pLeft);
 }
 
 void Branch(CInstruction* pTarget, std::string_view strText, const CSourcePosition& position = g_posNone) {
@@ -196,13 +239,8 @@ void CForStatement::GenerateOwnCode(COperand& opResult) {
     MoveInsertionPoint(pInitial);
     GenerateChain(pInitializer);
     bool bBypass = pCondition == nullptr;
-    if (!bBypass && pInitializer && pInitializer->GetStatementType() == stmtExpression) {
-        auto* pInit = static_cast<CExpressionStatement*>(pInitializer);
-        CVariableSymbol* pVariable = nullptr;
-        int32_t nValue = 0;
-        if (pInit->pExpression && pInit->pExpression->GetConstantAssignment(pVariable, nValue))
-            bBypass = pCondition->IsTrueWhenSymbolEquals(pVariable, nValue);
-    }
+    if (!bBypass && pInitializer && pInitializer->GetStatementType() == stmtExpression)
+        bBypass = HoldsOnEntry(*pCondition, static_cast<CExpressionStatement*>(pInitializer)->pExpression);
     if (bBypass)
         Branch(pBodyLabel, "Jump to statement code. Bypass test condition");
     else

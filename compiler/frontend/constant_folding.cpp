@@ -390,16 +390,19 @@ bool CBinaryExpr::SimplifyComparisonWithZero() {
     return false;
 }
 
-bool CBinaryExpr::IsTrueWhenSymbolEquals(CSymbol* pSymbol, int32_t nValue) {
-    const auto refersTo = [pSymbol](CExpression* pExpr) {
+bool CBinaryExpr::IsTrueWhenSymbolHolds(CSymbol* pSymbol, const COperand& value, CExpression* pTarget) {
+    const auto refersTo = [pSymbol, pTarget](CExpression* pExpr) {
         return pExpr && pExpr->IsSimpleOperand() && !pExpr->IsConstant() && pExpr->GetSymbol() &&
-               static_cast<CSymbol*>(pExpr->GetSymbol()) == pSymbol;
+               static_cast<CSymbol*>(pExpr->GetSymbol()) == pSymbol &&
+               (!pTarget || (pTarget->IsSameAs(pExpr) && pExpr->IsSameAs(pTarget)));
     };
     const bool bLeft = refersTo(pLeft);
     const bool bRight = refersTo(pRight);
     if (!bLeft && !bRight)
         return false;
-    auto* pConstant = new CNumericConstExpr(nValue, g_typeInt);
+    auto* pConstant = value.GetDataType() == dtFloat
+                          ? new CNumericConstExpr(value.GetFloatValue(), g_typeFloat)
+                          : new CNumericConstExpr(value.GetValue(), g_typeInt);
     CBinaryExpr test(bLeft ? pConstant : pLeft, nOperator, bRight ? pConstant : pRight);
     test.pos = pos;
     const bool bTrue = test.IsConstant() && test.GetIntegerValue() != 0;

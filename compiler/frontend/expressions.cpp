@@ -86,8 +86,15 @@ bool CExpression::GetConstantAssignment(CVariableSymbol*& pSymbol, int32_t& nVal
     return false;
 }
 
-bool CExpression::IsTrueWhenSymbolEquals(CSymbol* /*pSymbol*/, int32_t /*nValue*/) {
+bool CExpression::IsTrueWhenSymbolHolds(CSymbol* /*pSymbol*/, const COperand& /*value*/,
+                                        CExpression* /*pTarget*/) {
     return false;
+}
+
+bool CExpression::IsTrueWhenSymbolEquals(CSymbol* pSymbol, int32_t nValue) {
+    COperand value;
+    value.SetIntegerConstant(nValue, dtShort, nullptr);
+    return IsTrueWhenSymbolHolds(pSymbol, value);
 }
 
 int32_t CExpression::GetIntegerValue() {
@@ -399,8 +406,8 @@ void CParenExpr::GetResultType(CTypeDescriptor& type) {
         pOperand->GetResultType(type);
 }
 
-bool CParenExpr::IsTrueWhenSymbolEquals(CSymbol* pSymbol, int32_t nValue) {
-    return pOperand && pOperand->IsTrueWhenSymbolEquals(pSymbol, nValue);
+bool CParenExpr::IsTrueWhenSymbolHolds(CSymbol* pSymbol, const COperand& value, CExpression* pTarget) {
+    return pOperand && pOperand->IsTrueWhenSymbolHolds(pSymbol, value, pTarget);
 }
 
 void CParenExpr::Evaluate(COperand& opResult, CTypeDescriptor& type) {

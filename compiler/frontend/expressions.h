@@ -129,7 +129,12 @@ class CExpression : public CSyntaxNode {
     virtual bool IsReadOnly() { return IsConstant(); }
     virtual bool GetConstantAssignment(CVariableSymbol*& pSymbol, int32_t& nValue);
     virtual std::string GetStringValue() { return std::string(); }
-    virtual bool IsTrueWhenSymbolEquals(CSymbol* pSymbol, int32_t nValue);
+    // Whether the expression folds to true with the constant in place of the symbol's plain
+    // references among its direct operands; the value is an integer or a float constant. With a
+    // target, only references to the same storage count (a[0] is not a[1], p.x not q.x).
+    virtual bool IsTrueWhenSymbolHolds(CSymbol* pSymbol, const COperand& value,
+                                       CExpression* pTarget = nullptr);
+    bool IsTrueWhenSymbolEquals(CSymbol* pSymbol, int32_t nValue);
     virtual bool HasConstantAddress() { return false; }
     virtual bool IsProcedureCall() { return false; }
     virtual int32_t GetSizeof();
@@ -242,7 +247,8 @@ class CBinaryExpr : public COperatorExpr {
     int GetOrderRank(CExpression* pTarget) override;
     void GetResultType(CTypeDescriptor& type) override;
     bool GetConstantAssignment(CVariableSymbol*& pSymbol, int32_t& nValue) override;
-    bool IsTrueWhenSymbolEquals(CSymbol* pSymbol, int32_t nValue) override;
+    bool IsTrueWhenSymbolHolds(CSymbol* pSymbol, const COperand& value,
+                               CExpression* pTarget = nullptr) override;
     bool RewriteStep(int nContext) override;
     void StandardizeExpression() override;
     void FinishStandardize() override;
@@ -385,7 +391,8 @@ class CParenExpr : public CUnaryBaseExpr {
     int GetOrderRank(CExpression* /*pTarget*/) override { return 10; }
     void GetResultType(CTypeDescriptor& type) override;
     bool IsReadOnly() override { return pOperand && pOperand->IsReadOnly(); }
-    bool IsTrueWhenSymbolEquals(CSymbol* pSymbol, int32_t nValue) override;
+    bool IsTrueWhenSymbolHolds(CSymbol* pSymbol, const COperand& value,
+                               CExpression* pTarget = nullptr) override;
     void Evaluate(COperand& opResult, CTypeDescriptor& type) override;
     bool IsMeaninglessStatement(bool /*bReport*/) override { return false; }
     bool IsStorageReference() override { return pOperand && pOperand->IsStorageReference(); }
