@@ -499,8 +499,16 @@ void CMainFrame::RestorePlacementOrShow() {
 bool CMainFrame::CloseFrame() {
     if (m_bClosing)
         return true;
-    if (!theApp || !theApp->SaveAllModified())
+    if (!theApp)
         return false;
+    // A box posted for the loop waits while the questions are up: the frame may be going.
+    m_bAskingToClose = true;
+    const bool bSaved = theApp->SaveAllModified();
+    m_bAskingToClose = false;
+    if (!bSaved) {
+        theApp->ResumeCompileFailureBox();
+        return false;
+    }
     m_bClosing = true;
     // Every setting the close keeps goes to the store in one write: each write is made durable on
     // disk before it replaces the file, which on a busy disk costs a good part of a second.

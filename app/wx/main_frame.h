@@ -89,6 +89,8 @@ class CMainFrame : public wxFrame, public IAppLookTarget {
 
     // The application's shut-down step 1: false when a save was refused.
     bool CloseFrame();
+    // From the close's questions on, unless they refuse it.
+    bool IsClosing() const { return m_bClosing || m_bAskingToClose; }
 
     // The Application Look dialog's choices: the look, the tab options and the images redone.
     void ApplyLook(const CAppLookValues& values) override;
@@ -129,6 +131,7 @@ class CMainFrame : public wxFrame, public IAppLookTarget {
     FrameLook m_look;
     int m_nLogRefreshes = 0;
     bool m_bClosing = false;
+    bool m_bAskingToClose = false;
 };
 
 CMainFrame* GetMainFrame();

@@ -210,12 +210,13 @@ bool CompileShellDocument(CVeltraApp& app, bool bDownload, CShellDocument* pDocu
     if (bDownload && !CloseCommWindow(false))
         return false; // a busy robot window stays and says why
     ClearErrorList();
+    app.DropCompileFailureBox(); // this compile's outcome replaces that of one before
     const bool bResult = RunCompileCommand(app, pDocument);
     RefreshErrorListing();
     // The refused instruction set said why itself; an untitled program whose save was cancelled
-    // compiled nothing.
+    // compiled nothing. The box waits for the input that came during the compile.
     if (!bResult && !pDocument->GetPath().empty() && TheCompilation().sourceFiles.nErrorCount > 0)
-        VeltraMessageBox(kCodeGenerationNotPerformed, kProgramStopBoxFlags);
+        app.PostCompileFailureBox(kCodeGenerationNotPerformed, kProgramStopBoxFlags);
     // The download window runs the connection and the transfer from the idle processing.
     if (bResult && bDownload)
         CreateProgramDownloadWindow();

@@ -108,7 +108,8 @@ class CAppCompileShell : public ICompileShell {
             pFrame->SetCompileStatusPane(strText);
     }
     void ShowCompileFailure(const std::string& strText) override {
-        VeltraMessageBox(strText, MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
+        if (theApp)
+            theApp->PostCompileFailureBox(strText, MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
     }
     // The robot window goes before a compile: the debugger's windows point at the program's
     // symbols, which the compile replaces.
@@ -459,6 +460,41 @@ void CVeltraApp::OnFirstShown() {
         simulator.KeyDown(WXK_SHIFT);
         simulator.KeyUp(WXK_SHIFT);
     }
+}
+
+// ---- The compile's failure box ----
+
+// A compile runs on this thread, so the keys typed and the window manager's close sent meanwhile
+// wait in the queue. A box shown at once would take them: its modal loop hands every key to the
+// box (a space presses its OK) and the frame refuses a close while a modal box is up. So the box
+// comes from the loop, which hands the queued input to its windows first (the toolkit's events
+// come before the calls posted for idle time). A frame that closes takes the box along; one that
+// asks its close questions keeps it until they are answered.
+void CVeltraApp::PostCompileFailureBox(const std::string& strText, unsigned nStyle) {
+    m_pendingBox = PendingBox{strText, nStyle};
+    ResumeCompileFailureBox();
+}
+
+void CVeltraApp::DropCompileFailureBox() {
+    m_pendingBox.reset();
+}
+
+void CVeltraApp::ResumeCompileFailureBox() {
+    if (!m_pendingBox || m_bPendingBoxPosted)
+        return;
+    m_bPendingBoxPosted = true;
+    CallAfter([this] { ShowCompileFailureBox(); });
+}
+
+void CVeltraApp::ShowCompileFailureBox() {
+    m_bPendingBoxPosted = false;
+    if (!m_pendingBox || !m_pMainFrame || m_pMainFrame->IsBeingDeleted())
+        return;
+    if (m_pMainFrame->IsClosing())
+        return; // a refused close resumes it
+    const PendingBox box = *m_pendingBox;
+    m_pendingBox.reset();
+    VeltraMessageBox(box.strText, box.nStyle);
 }
 
 // ---- Documents ----

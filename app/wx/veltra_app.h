@@ -9,6 +9,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <wx/app.h>
 #include <wx/docview.h>
@@ -58,6 +59,12 @@ class CVeltraApp : public wxApp, public ITimerHost {
     bool RouteCommand(int nID);
     CCmdUI QueryCommand(int nID);
     CPostedMessages& GetPostedMessages() { return *m_pPosted; }
+    // A compile's failure box, shown from the loop once the input that came while the compile ran
+    // has reached its windows; a compile that starts meanwhile drops the one still waiting.
+    void PostCompileFailureBox(const std::string& strText, unsigned nStyle);
+    void DropCompileFailureBox();
+    // After the frame's close was refused: a box that waited for the close's questions comes.
+    void ResumeCompileFailureBox();
 
     // Timers by id.
     bool SetTimer(int nID, int nMsec, std::function<void()> fnTick) override;
@@ -93,6 +100,7 @@ class CVeltraApp : public wxApp, public ITimerHost {
     bool ParseCommandLine(std::string& strFile);
     void RestoreOpenDocuments();
     void OnFirstShown();
+    void ShowCompileFailureBox();
 
     wxDECLARE_NO_COPY_CLASS(CVeltraApp);
     std::unique_ptr<wxDocManager> m_pDocManager;
@@ -111,6 +119,12 @@ class CVeltraApp : public wxApp, public ITimerHost {
     bool m_bStartupKeySent = false; // the start-up benchmark's key is on its way
     std::chrono::steady_clock::time_point m_start;
     double m_fStartupMsec = 0;
+    struct PendingBox {
+        std::string strText;
+        unsigned nStyle = 0;
+    };
+    std::optional<PendingBox> m_pendingBox;
+    bool m_bPendingBoxPosted = false;
 
     friend class CMainFrame;
 };

@@ -305,3 +305,53 @@ TEST(Compile, F7MarksTheFaultyLineAtOnceAndKeepsItsColours) {
     EXPECT_FALSE(HasRed(Row(mended, 3, nMarkerLeft - 8, nTextLeft)));
     EXPECT_EQ(openText, Row(mended, 3, nTextLeft + 2, nRight)) << "line 4 keeps its colours";
 }
+
+namespace {
+// Answers every box as the script says, and runs the loop's posted calls while the close's
+// question is up, as the question's own loop does.
+class CQuestionLoop : public platform::IModalHook {
+  public:
+    explicit CQuestionLoop(int nAnswer) : m_nAnswer(nAnswer), m_pBefore(platform::SetModalHook(this)) {}
+    ~CQuestionLoop() override { platform::SetModalHook(m_pBefore); }
+    platform::ModalAnswer Ask(const platform::ModalRequest& request) override {
+        texts.push_back(request.strText);
+        platform::ModalAnswer answer;
+        answer.nResult = IDOK;
+        if (request.strText.rfind("Save changes", 0) == 0) {
+            wxTheApp->ProcessPendingEvents();
+            answer.nResult = m_nAnswer;
+        }
+        return answer;
+    }
+    std::vector<std::string> texts;
+
+  private:
+    int m_nAnswer;
+    platform::IModalHook* m_pBefore;
+};
+} // namespace
+
+// The frame closed after a failed compile, before its box came: the box waits while the close
+// asks to save; Cancel keeps the frame and the box comes then, No closes it and the box never does.
+TEST(Compile, TheFailureBoxWaitsForTheCloseQuestionAndComesOnlyWhenTheFrameStays) {
+    for (const int nAnswer : {IDCANCEL, IDNO}) {
+        CAppDriver app;
+        ASSERT_NE(nullptr, StartAndOpenProgram(app, kProgramWithError));
+        app.TypeText("// ");
+        CQuestionLoop question(nAnswer);
+        ASSERT_TRUE(theApp->RouteCommand(ID_COMPILE_PROGRAM)); // its box is posted for the loop
+        app.Frame()->Close();
+        app.Pump();
+        std::vector<std::string> expected = {"Save changes to prog.c?"};
+        if (nAnswer == IDCANCEL)
+            expected.push_back(kCodeGenerationNotPerformed);
+        std::vector<std::string> texts;
+        for (const std::string& strText : question.texts)
+            texts.push_back(UnwrappedMessage(strText));
+        EXPECT_EQ(expected, texts) << "answer " << nAnswer;
+        EXPECT_EQ(nAnswer == IDCANCEL, app.Frame() != nullptr) << "answer " << nAnswer;
+        if (app.Frame())
+            for (CShellDocument* pDocument : GetAllShellDocuments())
+                pDocument->Modify(false);
+    }
+}

@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace veltra_test {
 
@@ -21,8 +22,11 @@ enum : unsigned long {
     XK_Return = 0xff0d,
     XK_Escape = 0xff1b,
     XK_End = 0xff57,
+    XK_F4 = 0xffc1,
+    XK_F7 = 0xffc4,
     XK_Shift_L = 0xffe1,
     XK_Control_L = 0xffe3,
+    XK_Alt_L = 0xffe9,
 };
 
 class CXUser {
@@ -44,6 +48,8 @@ class CXUser {
             Find(pX, "XFetchName", m_x.pfnFetchName);
             Find(pX, "XGetWindowAttributes", m_x.pfnGetAttributes);
             Find(pX, "XFree", m_x.pfnFree);
+            Find(pX, "XInternAtom", m_x.pfnInternAtom);
+            Find(pX, "XSendEvent", m_x.pfnSendEvent);
         }
         m_pDisplay = m_x.pfnOpen ? m_x.pfnOpen(nullptr) : nullptr;
         if (void* pLib = ::dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL)) {
@@ -93,6 +99,14 @@ class CXUser {
             m_pfnKey(m_pDisplay, nCtrl, 0, 0);
         m_x.pfnFlush(m_pDisplay);
     }
+    // A key by its keysym with Alt held (the window manager's keys: Alt+F4 closes).
+    void AltKey(unsigned long nKeySym) {
+        const unsigned nAlt = m_x.pfnKeycode(m_pDisplay, XK_Alt_L);
+        m_pfnKey(m_pDisplay, nAlt, 1, 0);
+        Key(nKeySym);
+        m_pfnKey(m_pDisplay, nAlt, 0, 0);
+        m_x.pfnFlush(m_pDisplay);
+    }
     // Lower-case letters, digits, '.', '_' and blanks, as typed.
     void Type(const std::string& strText) {
         for (char c : strText) {
@@ -139,6 +153,52 @@ class CXUser {
             m_x.pfnFree(pChildren);
         return bFound;
     }
+    // The titles of the shown top-level windows, looked for inside a window manager's frames too.
+    std::vector<std::string> ShownTitles() {
+        std::vector<std::string> titles;
+        if (m_x.pfnQueryTree && m_x.pfnFetchName && m_x.pfnGetAttributes && m_x.pfnFree)
+            AddShownTitles(m_x.pfnRoot(m_pDisplay, m_x.pfnDefaultScreen(m_pDisplay)), 3, titles);
+        return titles;
+    }
+    bool IsShown(const std::string& strTitle) {
+        for (const std::string& strShown : ShownTitles())
+            if (strShown == strTitle)
+                return true;
+        return false;
+    }
+    // Asks the top-level window of that title to close, as a window manager does when the user
+    // closes it (without one on the screen); false when there is no such window.
+    bool SendClose(const std::string& strTitle) {
+        if (!m_x.pfnInternAtom || !m_x.pfnSendEvent || !m_x.pfnQueryTree || !m_x.pfnFetchName || !m_x.pfnFree)
+            return false;
+        unsigned long nRoot = 0, nParent = 0, *pChildren = nullptr;
+        unsigned nChildren = 0;
+        if (!m_x.pfnQueryTree(m_pDisplay, m_x.pfnRoot(m_pDisplay, m_x.pfnDefaultScreen(m_pDisplay)), &nRoot,
+                              &nParent, &pChildren, &nChildren))
+            return false;
+        unsigned long nWindow = 0;
+        for (unsigned i = 0; i < nChildren && !nWindow; ++i) {
+            char* pszName = nullptr;
+            if (!m_x.pfnFetchName(m_pDisplay, pChildren[i], &pszName) || !pszName)
+                continue;
+            if (strTitle == pszName)
+                nWindow = pChildren[i];
+            m_x.pfnFree(pszName);
+        }
+        if (pChildren)
+            m_x.pfnFree(pChildren);
+        if (!nWindow)
+            return false;
+        XEvent event{};
+        event.message.nType = 33; // ClientMessage
+        event.message.nWindow = nWindow;
+        event.message.nMessageType = m_x.pfnInternAtom(m_pDisplay, "WM_PROTOCOLS", 0);
+        event.message.nFormat = 32;
+        event.message.data[0] = long(m_x.pfnInternAtom(m_pDisplay, "WM_DELETE_WINDOW", 0));
+        const bool bSent = m_x.pfnSendEvent(m_pDisplay, nWindow, 0, 0, &event) != 0;
+        m_x.pfnFlush(m_pDisplay);
+        return bSent;
+    }
     // The whole screen as a PPM file; false when it could not be read.
     bool SaveScreen(const std::string& strPath) {
         const int nScreen = m_x.pfnDefaultScreen(m_pDisplay);
@@ -167,6 +227,22 @@ class CXUser {
 
   private:
     using Display = void;
+    // XClientMessageEvent in the XEvent union, field by field.
+    struct ClientMessage {
+        int nType;
+        unsigned long nSerial;
+        int bSendEvent;
+        Display* pDisplay;
+        unsigned long nWindow;
+        unsigned long nMessageType;
+        int nFormat;
+        long data[5];
+    };
+    union XEvent {
+        ClientMessage message;
+        long pad[24];
+    };
+    void AddShownTitles(unsigned long nWindow, int nDepth, std::vector<std::string>& titles);
     template <typename Pfn> static void Find(void* pLib, const char* pszName, Pfn& pfn) {
         pfn = reinterpret_cast<Pfn>(::dlsym(pLib, pszName));
     }
@@ -202,6 +278,8 @@ class CXUser {
         int (*pfnFetchName)(Display*, unsigned long, char**) = nullptr;
         int (*pfnGetAttributes)(Display*, unsigned long, WindowAttributes*) = nullptr;
         int (*pfnFree)(void*) = nullptr;
+        unsigned long (*pfnInternAtom)(Display*, const char*, int) = nullptr;
+        int (*pfnSendEvent)(Display*, unsigned long, int, long, XEvent*) = nullptr;
     };
     using PfnKey = int (*)(Display*, unsigned, int, unsigned long);
     using PfnButton = int (*)(Display*, unsigned, int, unsigned long);
@@ -212,5 +290,28 @@ class CXUser {
     PfnButton m_pfnButton = nullptr;
     PfnMotion m_pfnMotion = nullptr;
 };
+
+// A shown window with a title counts; one without (a window manager's frame) is looked into.
+inline void CXUser::AddShownTitles(unsigned long nWindow, int nDepth, std::vector<std::string>& titles) {
+    unsigned long nRoot = 0, nParent = 0, *pChildren = nullptr;
+    unsigned nChildren = 0;
+    if (!m_x.pfnQueryTree(m_pDisplay, nWindow, &nRoot, &nParent, &pChildren, &nChildren))
+        return;
+    for (unsigned i = 0; i < nChildren; ++i) {
+        WindowAttributes attributes{};
+        if (!m_x.pfnGetAttributes(m_pDisplay, pChildren[i], &attributes) ||
+            attributes.nMapState != 2 /* IsViewable */)
+            continue;
+        char* pszName = nullptr;
+        if (m_x.pfnFetchName(m_pDisplay, pChildren[i], &pszName) && pszName) {
+            titles.push_back(pszName);
+            m_x.pfnFree(pszName);
+        } else if (nDepth > 1) {
+            AddShownTitles(pChildren[i], nDepth - 1, titles);
+        }
+    }
+    if (pChildren)
+        m_x.pfnFree(pChildren);
+}
 
 } // namespace veltra_test
