@@ -171,7 +171,6 @@ class DialogLabels : public ::testing::TestWithParam<Screen> {
             EXPECT_NE(pDialog->GetSize(), pDialog->GetClientSize())
                 << strName << " does not know its frame before it shows";
         }
-        framedKinds.insert(nKind);
         if (auto* pWizard = dynamic_cast<ConfigWizardSheet*>(pDialog)) {
             for (int nPage = 0; nPage < 8; ++nPage) {
                 pWizard->ShowPageIndex(nPage);
@@ -186,6 +185,10 @@ class DialogLabels : public ::testing::TestWithParam<Screen> {
         } else {
             Inspect(pDialog, strName);
         }
+        // The kind counts as seen once the toolkit has learnt its frame while the dialog showed: on
+        // a loaded machine the window manager's report can come after the dialog closed.
+        if (pDialog->GetSize() != pDialog->GetClientSize())
+            framedKinds.insert(nKind);
         pDialog->Hide();
     }
     // The modal dialog a command opens, through the scripted hook; cancelled afterwards.

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/caret.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/eventfilter.h>
@@ -24,7 +25,6 @@
 #include <wx/utils.h>
 
 #include <atomic>
-#include <cstring>
 #include <thread>
 
 namespace {
@@ -142,13 +142,20 @@ TEST(EditorLargeTexts, ReplaceAllFromTheMiddleLeavesNoOldTextOnTheScreen) {
     ASSERT_TRUE(repainted.LoadFile(
         wxString::FromUTF8(app.ScreenAsShown("replace_all_middle_repainted", pView)), wxBITMAP_TYPE_PNG));
     ASSERT_EQ(shown.GetSize(), repainted.GetSize());
-    // The rows that differ from a full repaint, as line numbers of the view.
+    // The rows that differ from a full repaint, as line numbers of the view. The caret blinks on
+    // its own clock: its cell is left out.
+    wxRect caret;
+    if (wxCaret* pCaret = pView->GetCaret())
+        caret = wxRect(pCaret->GetPosition(), pCaret->GetSize()).Inflate(2);
     std::string strStale;
     const int nHeight = pView->Model().GetLineHeight();
     for (int y = 0; y < shown.GetHeight(); y += 1) {
-        const size_t nRow = size_t(y) * size_t(shown.GetWidth()) * 3;
-        if (std::memcmp(shown.GetData() + nRow, repainted.GetData() + nRow, size_t(shown.GetWidth()) * 3) !=
-            0) {
+        bool bDiffers = false;
+        for (int x = 0; x < shown.GetWidth() && !bDiffers; ++x)
+            bDiffers = !caret.Contains(x, y) && (shown.GetRed(x, y) != repainted.GetRed(x, y) ||
+                                                 shown.GetGreen(x, y) != repainted.GetGreen(x, y) ||
+                                                 shown.GetBlue(x, y) != repainted.GetBlue(x, y));
+        if (bDiffers) {
             const std::string strLine = " " + std::to_string(pView->Model().GetTopLine() + y / nHeight);
             if (strStale.size() < strLine.size() ||
                 strStale.compare(strStale.size() - strLine.size(), strLine.size(), strLine) != 0)
