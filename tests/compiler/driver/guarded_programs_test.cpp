@@ -107,20 +107,7 @@ class GuardedProgramsTest : public ProgramRunnerFixture, public ::testing::WithP
 };
 
 TEST_P(GuardedProgramsTest, GiveTheValuesOfC) {
-    const GuardCase& c = GetParam();
-    for (int nPlatform : {0, 1, 15}) {
-        theSettings.PlatformType = nPlatform;
-        for (int nOptimisations : {optNone, optAll}) {
-            const std::string strWhere = "platform " + std::to_string(nPlatform) + " switches " +
-                                         std::to_string(nOptimisations) + "\n" + c.pszProgram;
-            ASSERT_TRUE(CompileAndRun(c.pszProgram, nOptimisations)) << strWhere << DescribeMessages();
-            for (const MessageRow& row : Messages())
-                EXPECT_LT(row.nSeverity, 4) << row << " on " << strWhere;
-            ASSERT_EQ(strFault, "") << strWhere;
-            for (const auto& [pszName, nValue] : c.expected)
-                EXPECT_EQ(nValue, Global(pszName)) << pszName << " on " << strWhere;
-        }
-    }
+    ExpectValuesOfC(GetParam().pszProgram, GetParam().expected, {optNone, optAll});
 }
 
 INSTANTIATE_TEST_SUITE_P(Guards, GuardedProgramsTest, ::testing::ValuesIn(kGuardCases));

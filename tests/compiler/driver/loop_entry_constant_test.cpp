@@ -109,25 +109,7 @@ class LoopEntryConstantTest : public ProgramRunnerFixture,
 
 TEST_P(LoopEntryConstantTest, GivesTheValuesOfC) {
     const LoopEntryCase& c = GetParam();
-    const struct {
-        const char* pszName;
-        int nType;
-    } kPlatforms[] = {{"RCX", PLATFORM_RCX}, {"NXT", PLATFORM_NXT}, {"TETRIX", PLATFORM_TETRIX}};
-    for (const auto& platform : kPlatforms) {
-        if (c.bFloats && platform.nType == PLATFORM_RCX)
-            continue;
-        theSettings.PlatformType = platform.nType;
-        for (int nOptimisations : {optNone, optDefaults, optAll}) {
-            const std::string strWhere = std::string(platform.pszName) + " switches " +
-                                         std::to_string(nOptimisations) + "\n" + c.pszProgram;
-            ASSERT_TRUE(CompileAndRun(c.pszProgram, nOptimisations)) << strWhere << DescribeMessages();
-            for (const MessageRow& row : Messages())
-                EXPECT_LT(row.nSeverity, 4) << row << " on " << strWhere;
-            ASSERT_EQ(strFault, "") << strWhere;
-            for (const auto& [pszName, nValue] : c.expected)
-                EXPECT_EQ(nValue, Global(pszName)) << pszName << " on " << strWhere;
-        }
-    }
+    ExpectValuesOfC(c.pszProgram, c.expected, {optNone, optDefaults, optAll}, c.bFloats);
 }
 
 INSTANTIATE_TEST_SUITE_P(LoopEntries, LoopEntryConstantTest, ::testing::ValuesIn(kLoopEntryCases));

@@ -15,8 +15,11 @@
 #include "tests/compiler/driver/driver_fixture.h"
 #include "tests/sim/bytecode_vm.h"
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The optimisation switches of a run: all off, the defaults, or all on.
@@ -95,6 +98,33 @@ class ProgramRunnerFixture : public DriverFixture {
         COperand op;
         MakeVariableOperand(*pSymbol, op);
         return pVm->ReadInteger(op.GetSourceType(), op.GetValue() + i, op.GetDataType());
+    }
+
+    // The globals' names with the values C gives them.
+    using GlobalValues = std::vector<std::pair<const char*, int32_t>>;
+    // Runs the program on the RCX (but when bNoRcx), the NXT and TETRIX under each of the switch
+    // sets: it compiles with no error, runs to its end without a fault and leaves the globals as
+    // C does; fnMore checks what else a row holds after each run, given where it ran.
+    void ExpectValuesOfC(const char* pszProgram, const GlobalValues& expected,
+                         std::initializer_list<int> switches, bool bNoRcx = false,
+                         const std::function<void(const std::string&)>& fnMore = nullptr) {
+        for (int nPlatform : {PLATFORM_RCX, PLATFORM_NXT, PLATFORM_TETRIX}) {
+            if (bNoRcx && nPlatform == PLATFORM_RCX)
+                continue;
+            theSettings.PlatformType = nPlatform;
+            for (int nOptimisations : switches) {
+                const std::string strWhere = "platform " + std::to_string(nPlatform) + " switches " +
+                                             std::to_string(nOptimisations) + "\n" + pszProgram;
+                ASSERT_TRUE(CompileAndRun(pszProgram, nOptimisations)) << strWhere << DescribeMessages();
+                for (const MessageRow& row : Messages())
+                    EXPECT_LT(row.nSeverity, 4) << row << " on " << strWhere;
+                ASSERT_EQ(strFault, "") << strWhere;
+                for (const auto& [pszName, nValue] : expected)
+                    EXPECT_EQ(nValue, Global(pszName)) << pszName << " on " << strWhere;
+                if (fnMore)
+                    fnMore(strWhere);
+            }
+        }
     }
 
     static std::vector<uint8_t> CodeOf(CCodeSegment& segment) {

@@ -159,23 +159,11 @@ class StaticLocalsTest : public ProgramRunnerFixture, public ::testing::WithPara
 
 TEST_P(StaticLocalsTest, KeepTheirValuesFromCallToCall) {
     const StaticCase& c = GetParam();
-    for (int nPlatform : {0, 1, 15}) {
-        if (c.bNoRcx && nPlatform == 0)
-            continue;
-        theSettings.PlatformType = nPlatform;
-        for (int nOptimisations : {optNone, optDefaults, optAll}) {
-            const std::string strWhere = "platform " + std::to_string(nPlatform) + " switches " +
-                                         std::to_string(nOptimisations) + "\n" + c.pszProgram;
-            ASSERT_TRUE(CompileAndRun(c.pszProgram, nOptimisations)) << strWhere << DescribeMessages();
-            for (const MessageRow& row : Messages())
-                EXPECT_LT(row.nSeverity, 4) << row << " on " << strWhere;
-            ASSERT_EQ(strFault, "") << strWhere;
-            for (const auto& [pszName, nValue] : c.expected)
-                EXPECT_EQ(nValue, Global(pszName)) << pszName << " on " << strWhere;
-            for (const auto& [pszName, pszText] : c.texts)
-                EXPECT_EQ(pszText, Text(pszName)) << pszName << " on " << strWhere;
-        }
-    }
+    ExpectValuesOfC(c.pszProgram, c.expected, {optNone, optDefaults, optAll}, c.bNoRcx,
+                    [&](const std::string& strWhere) {
+                        for (const auto& [pszName, pszText] : c.texts)
+                            EXPECT_EQ(pszText, Text(pszName)) << pszName << " on " << strWhere;
+                    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Statics, StaticLocalsTest, ::testing::ValuesIn(kCases));
