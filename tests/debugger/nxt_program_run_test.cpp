@@ -78,6 +78,18 @@ class NxtProgramRunTest : public NxtBrickDebuggerTest {
         const int nMainAt = image[200 + 4] | (image[200 + 5] << 8);
         EXPECT_EQ(nMainAt - 4, brick->program.tasks[0].nProgramCounter) << "at main's first instruction";
     }
+    // Step pressed, then time for the brick to run, were it running.
+    bool StepAndLetTheBrickRun(CProgramDebugDlg* pWindow) {
+        pWindow->OnButton(IDC_DEBUG_STEP);
+        if (!PollUntil(
+                pWindow, [&] { return pWindow->nPendingCommand == DEBUG_COMMAND_NONE; }, 4000))
+            return false;
+        for (int i = 0; i < 20; ++i) {
+            clock.nNow += 100;
+            PollUntil(pWindow, [&] { return pWindow->nPollState == POLL_DELAY; });
+        }
+        return true;
+    }
     std::vector<uint8_t> image;
 };
 
@@ -160,13 +172,7 @@ TEST_F(NxtProgramRunTest, ABreakpointOnTheFirstStatementStopsThereAndAStepStarts
         pWindow, [&] { return brick->program.nDebugMode == sim::SIM_MODE_ALL_STOPPED; }, 4000));
     ASSERT_TRUE(PollUntil(
         pWindow, [&] { return DebugStatusBlock.nState == DEBUG_STATE_ALL_STOPPED; }, 4000));
-    pWindow->OnButton(IDC_DEBUG_STEP);
-    ASSERT_TRUE(PollUntil(
-        pWindow, [&] { return pWindow->nPendingCommand == DEBUG_COMMAND_NONE; }, 4000));
-    for (int i = 0; i < 20; ++i) { // the brick has time to run, were it running
-        clock.nNow += 100;
-        PollUntil(pWindow, [&] { return pWindow->nPollState == POLL_DELAY; });
-    }
+    ASSERT_TRUE(StepAndLetTheBrickRun(pWindow));
     ExpectSuspendedAtItsStart();
     EXPECT_EQ(0, Global("nCount")) << "the stepped program did not run on";
     EXPECT_EQ(0, Global("nResult"));
@@ -193,13 +199,7 @@ TEST_F(NxtProgramRunTest, AStepAfterTheProgramEndedByItselfStartsItSuspendedAtIt
         pWindow, [&] { return DebugStatusBlock.nState == DEBUG_STATE_ALL_STOPPED; }, 4000));
     ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPendingCommand == DEBUG_COMMAND_NONE; }));
 
-    pWindow->OnButton(IDC_DEBUG_STEP);
-    ASSERT_TRUE(PollUntil(
-        pWindow, [&] { return pWindow->nPendingCommand == DEBUG_COMMAND_NONE; }, 4000));
-    for (int i = 0; i < 20; ++i) { // the brick has time to run, were it running
-        clock.nNow += 100;
-        PollUntil(pWindow, [&] { return pWindow->nPollState == POLL_DELAY; });
-    }
+    ASSERT_TRUE(StepAndLetTheBrickRun(pWindow));
     ExpectSuspendedAtItsStart();
     EXPECT_EQ(0, Global("b")) << "started again, the program has not run";
     EXPECT_EQ("run.rxe", brick->strRunningProgram);
