@@ -737,20 +737,23 @@ void ReportAtCurrentToken(int nSeverity, const char* pszFormat, ...) {
     ReportTextAtCurrentToken(nSeverity, strText);
 }
 
-void ReportUnexpectedToken() {
-    if (!TheCompilation().pCurrentTokenSource)
-        return;
-    ReportAtCurrentToken(sevError, "Unexpected scanner token-> '%s'",
-                         TheCompilation().pCurrentTokenSource->previousToken.GetText().c_str());
+namespace {
+
+// The token's text reported at the current token, which is then passed over unless it ends the line.
+void ReportUnexpectedText(const std::string& strText) {
+    ReportAtCurrentToken(sevError, "Unexpected scanner token-> '%s'", strText.c_str());
     if (TheCompilation().pCurrentTokenSource->currentToken.nCode != tokNewLine)
         TheCompilation().pCurrentTokenSource->NextToken();
 }
 
+} // namespace
+
+void ReportUnexpectedToken() {
+    if (TheCompilation().pCurrentTokenSource)
+        ReportUnexpectedText(TheCompilation().pCurrentTokenSource->previousToken.GetText());
+}
+
 void ReportUnexpectedCurrentToken() {
-    if (!TheCompilation().pCurrentTokenSource)
-        return;
-    ReportAtCurrentToken(sevError, "Unexpected scanner token-> '%s'",
-                         TheCompilation().pCurrentTokenSource->currentToken.GetText().c_str());
-    if (TheCompilation().pCurrentTokenSource->currentToken.nCode != tokNewLine)
-        TheCompilation().pCurrentTokenSource->NextToken();
+    if (TheCompilation().pCurrentTokenSource)
+        ReportUnexpectedText(TheCompilation().pCurrentTokenSource->currentToken.GetText());
 }
