@@ -227,6 +227,7 @@ static void KeepToolkitSettingsInMemoryWithoutASessionBus() {
 }
 
 bool CVeltraApp::InitInstance() {
+    InstallCompilerServices(); // first: the compile object every document and view may ask
     KeepToolkitSettingsInMemoryWithoutASessionBus();
     ResetOncePerRunHints();
     wxInitAllImageHandlers();

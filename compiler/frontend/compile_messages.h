@@ -23,15 +23,11 @@ const char* GetCompilePassName(int nPass);
 
 // The central entry: records the message at the position's file and line and adds one context
 // line per enclosing inline expansion. A position outside the registry records nothing.
-// Answers whether the message itself was kept (not dropped as a duplicate).
+// Answers whether the message itself was kept (not dropped as a duplicate). A held message is
+// dropped. The registry, which stands above the reports since it reports too, lands it
+// (source_file_messages.cpp).
 bool AddCompileMessage(const CSourcePosition& position, CSourceFileList& registry, int nSeverity,
                        const std::string& strText, bool bAttachedToCode, bool bAlwaysDeduplicate);
-// The registry's landing of a message that is not held (CSourceFileList::AddCompileMessage),
-// installed by the registry (InstallSourceFileServices); without one nothing is recorded.
-using PfnLandCompileMessage = bool (*)(const CSourcePosition& position, CSourceFileList& registry,
-                                       int nSeverity, const std::string& strText, bool bAttachedToCode,
-                                       bool bAlwaysDeduplicate);
-PfnLandCompileMessage SetCompileMessageLanding(PfnLandCompileMessage pfnLand); // answers the one replaced
 
 // While held, every message is dropped: the parser holds them while it unwinds from a limit it
 // gave up at (its Fatal message already given), so the levels that end without their closing

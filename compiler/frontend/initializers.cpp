@@ -14,6 +14,9 @@
 #include "compiler/frontend/symbols.h"
 #include "core/compile_message.h"
 
+// An initialiser starts where the parse stands when it is made.
+CInitializer::CInitializer() : pos(CurrentToken().pos) {}
+
 // ---- items ---------------------------------------------------------------------------------------
 
 void CInitializerItem::ReleaseValues(bool bDelete) {
@@ -248,28 +251,6 @@ void CheckStringInitializerLengths(CVariableSymbol* pSymbol, CInitializer* pInit
 }
 
 // ---- the deferred list ---------------------------------------------------------------------------
-
-void CDeferredInitializerList::Add(CBinaryExpr* pAssignment, bool bOwnsLeft, bool bOwnsRight) {
-    assignments.push_back(pAssignment);
-    ownership.push_back(uint8_t((bOwnsLeft ? 1 : 0) | (bOwnsRight ? 2 : 0)));
-}
-
-void CDeferredInitializerList::RemoveAll() {
-    for (size_t i = assignments.size(); i-- > 0;) {
-        CBinaryExpr* pAssignment = assignments[i];
-        if (!pAssignment || !pAssignment->IsBinaryOperator(tokAssign))
-            continue;
-        const uint8_t nFlags = i < ownership.size() ? ownership[i] : 0;
-        if (!(nFlags & 2))
-            pAssignment->ReleaseRight();
-        if (!(nFlags & 1))
-            pAssignment->ReleaseLeft();
-        delete pAssignment;
-        assignments[i] = nullptr;
-    }
-    assignments.clear();
-    ownership.clear();
-}
 
 void AddDeferredInitializer(CBinaryExpr* pAssignment, bool bOwnsLeft, bool bOwnsRight) {
     AddDeferredInitializerTo(GetCurrentCodeSegment(), pAssignment, bOwnsLeft, bOwnsRight);

@@ -5,8 +5,8 @@
 // its variable — a scalar takes one item, an array a flat list or a list of lists that fits its
 // bounds (filling in a bound written "[]"), a struct either — and then belongs to the variable
 // symbol. Code generation reads it through IsList, GetCount, GetItem and GetExpression and files
-// the assignments it makes in the code segment's CDeferredInitializerList, which the segment's
-// start code runs.
+// the assignments it makes in the code segment's CDeferredInitializerList (code_segments.h),
+// which the segment's start code runs.
 #pragma once
 #include "core/syntax_object.h"
 
@@ -110,24 +110,6 @@ int GetInitializerCount(const CInitializer* pInitializer);
 void ReportLongStringConstant(const std::string& strText, const CSourcePosition& position);
 // The string-constant items of a string variable's initialiser, checked against that length.
 void CheckStringInitializerLengths(CVariableSymbol* pSymbol, CInitializer* pInitializer);
-
-// The "=" assignments that initialise the variables of one code segment.
-class CDeferredInitializerList {
-  public:
-    CDeferredInitializerList() = default;
-    ~CDeferredInitializerList() { RemoveAll(); }
-    CDeferredInitializerList(const CDeferredInitializerList&) = delete;
-    CDeferredInitializerList& operator=(const CDeferredInitializerList&) = delete;
-
-    void Add(CBinaryExpr* pAssignment, bool bOwnsLeft, bool bOwnsRight);
-    // Deletes the assignments, with the operands they own; the values that belong to an
-    // initialiser stay with it.
-    void RemoveAll();
-    int GetCount() const { return int(assignments.size()); }
-
-    std::vector<CBinaryExpr*> assignments;
-    std::vector<uint8_t> ownership; // bit 0 owns the left operand, bit 1 the right
-};
 
 // Files the assignment in the deferred list of the current scope's code segment (made on first
 // use); a null assignment files nothing.

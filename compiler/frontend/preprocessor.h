@@ -87,13 +87,6 @@ class IPragmaConfigHandler {
 };
 IPragmaConfigHandler* SetPragmaConfigHandler(IPragmaConfigHandler* pHandler); // answers the one replaced
 
-// The reader of a constant expression that #if, #elif and the duration pragmas evaluate: the
-// parser's, which the parser installs, since it stands above the preprocessor. Answers the one
-// replaced.
-struct CTypeDescriptor;
-using PfnReadConstantExpression = bool (*)(int32_t& nValue, CTypeDescriptor& type);
-PfnReadConstantExpression SetConstantExpressionReader(PfnReadConstantExpression pfnReader);
-
 // A macro use that expands to more tokens than this before the next token of a file, or whose
 // expansion opens more macro frames inside each other than this, cannot be compiled (a macro
 // whose body names the one before it twice doubles at each level). No real program comes near.

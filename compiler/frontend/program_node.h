@@ -144,7 +144,21 @@ void SetCompileSummary(int nErrors, int nWarnings);
 // The message listing of all files when a main file is registered, otherwise the assembly
 // listing with its error messages (code generation writes it).
 void WriteProgramListing(CDocumentWithText* pDocument);
+// The compiled program's answer for serials of its code (the program node's; false without a
+// program).
+bool FindCompiledProgramSerial(uint32_t nSerial, CSourcePosition& posOut);
+// The message listing of all registered files: system include files, then feature include files,
+// then the main file (user include files inside their includers), each pass from the last file to
+// the first; then the compiled program's statistics (none without a program) and the main file's
+// remaining lines.
+void WriteCompileMessageListing(CDocumentWithText* pDocument, bool bListSourceLines);
 
 // The first instruction of the program's code that belongs to the source object of the serial;
 // null without a program or code.
 CInstruction* FindProgramInstructionBySerial(uint32_t nSerial);
+
+// Cheap checks at the phase boundaries, firing in the checked build only. Where the parse ends:
+// every parse level closed, the symbol table back at the program's global level 1, no messages
+// held back. Where the compile ends: the same with the program's level closed too (level 0).
+void CheckParseEndInvariants();
+void CheckCompileEndInvariants();

@@ -40,26 +40,6 @@ std::vector<std::unique_ptr<CSourceFile>>& LoadedFiles() {
     return s_loaded.files;
 }
 
-// What GetPositionOfSerial and the tagged-line writer need of the registry.
-class CSourceFileServices : public ISyntaxObjectServices {
-  public:
-    int GetSourceFileCount() override { return TheCompilation().sourceFiles.GetCount(); }
-    CDocumentWithText* GetSourceFileDocument(int nFileIndex) override {
-        return TheCompilation().sourceFiles.GetFile(nFileIndex);
-    }
-    bool HasCompiledProgram() override { return TheCompilation().pProgramNode != nullptr; }
-    bool FindProgramSerialPosition(uint32_t nSerialWanted, CSourcePosition& posOut) override {
-        return FindCompiledProgramSerial(nSerialWanted, posOut);
-    }
-    void ListSourceLinesUpTo(CDocumentWithText* pDocument, const CSourcePosition& pos) override {
-        ::ListSourceLinesUpTo(pDocument, pos);
-    }
-    bool GetSourceLineSerial(const CSourcePosition& pos, uint32_t& nSerialOut) override {
-        return ::GetSourceLineSerial(pos.nFileIndex, pos.nLine, nSerialOut);
-    }
-};
-CSourceFileServices s_sourceFileServices;
-
 std::string UpperCase(std::string strText) {
     for (char& c : strText)
         c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -118,19 +98,6 @@ void ReportRefusedInclude(const char* pszFormat, const std::string& strPath) {
 }
 
 } // namespace
-
-void InstallSourceFileServices() {
-    SetSyntaxObjectServices(&s_sourceFileServices);
-    SetCompileMessageLanding([](const CSourcePosition& position, CSourceFileList& registry, int nSeverity,
-                                const std::string& strText, bool bAttachedToCode, bool bAlwaysDeduplicate) {
-        return registry.AddCompileMessage(position, nSeverity, strText, bAttachedToCode, bAlwaysDeduplicate);
-    });
-    SetSourceFileForgetter(&ForgetSourceFile);
-    SetLoadedSourceFileKeeper(&KeepLoadedSourceFile);
-}
-
-// The registry's answers stand from start-up, as they did when the registry was a global object.
-[[maybe_unused]] const bool g_bSourceFileServicesInstalled = (InstallSourceFileServices(), true);
 
 CSourceFileList::CSourceFileList() = default;
 
@@ -737,5 +704,4 @@ void ResetSourceFilesForTests() {
     TheCompilation().sourceFiles.bPrecompiledHeadersValid = true;
     DeleteLoadedSourceFiles();
     s_pSourceDocumentHost = nullptr;
-    InstallSourceFileServices();
 }

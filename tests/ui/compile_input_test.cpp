@@ -4,12 +4,13 @@
 // and the box of a program named at start comes after the main window.
 #include "app/command_ids.h"
 #include "app/wx/main_frame.h"
-#include "app/wx/shell_views.h"
 #include "app/wx/shell_documents.h"
+#include "app/wx/shell_views.h"
 #include "app/wx/veltra_app.h"
 #include "compiler/driver/compile_driver.h"
 #include "compiler/frontend/compile_interfaces.h"
 #include "core/text_document.h"
+#include "core/veltra_doc.h"
 #include "editor/wx/text_view.h"
 #include "platform/wx/wx_modal_hook.h"
 #include "ui/support/app_driver.h"
@@ -202,7 +203,8 @@ TEST(CompileInput, KeysTypedDuringACompileReachTheTextBeforeTheFailureBox) {
     PumpUntil(app, bDone);
     person.join();
     EXPECT_TRUE(bTypedWhileHeld) << "the application took keys before all were typed";
-    EXPECT_TRUE(HasLine(text, "lost1 lost2")) << "keys typed during the compile were lost: " << text.GetLineString(0);
+    EXPECT_TRUE(HasLine(text, "lost1 lost2"))
+        << "keys typed during the compile were lost: " << text.GetLineString(0);
     ASSERT_EQ(1u, boxes.Texts().size());
     EXPECT_EQ(MessageOneLine(kCodeGenerationNotPerformed), MessageOneLine(boxes.Texts()[0]));
     EXPECT_EQ("typed", boxes.Looks()[0]) << "the box came before the keys typed during the compile";
@@ -290,7 +292,8 @@ TEST(CompileInput, TheFailureBoxOfAProgramNamedAtStartComesAfterTheMainWindow) {
     ASSERT_EQ(1u, boxes.Texts().size());
     EXPECT_EQ(MessageOneLine(kCodeGenerationNotPerformed), MessageOneLine(boxes.Texts()[0]));
     const std::string strFrameTitle = app.Frame()->GetTitle().utf8_string();
-    EXPECT_NE(shownBesideTheBox.end(), std::find(shownBesideTheBox.begin(), shownBesideTheBox.end(), strFrameTitle))
+    EXPECT_NE(shownBesideTheBox.end(),
+              std::find(shownBesideTheBox.begin(), shownBesideTheBox.end(), strFrameTitle))
         << "the box showed before the main window \"" << strFrameTitle
         << "\"; shown: " << ::testing::PrintToString(shownBesideTheBox);
     EXPECT_TRUE(CAppDriver::ImageHasContent(app.Screenshot("named_at_start_after_box")));

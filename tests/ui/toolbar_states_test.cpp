@@ -5,6 +5,7 @@
 #include "app/command_ids.h"
 #include "app/wx/main_frame.h"
 #include "app/wx/shell_documents.h"
+#include "app/wx/shell_views.h"
 #include "app/wx/veltra_app.h"
 #include "editor/text_view_model.h"
 #include "ui/support/app_driver.h"
