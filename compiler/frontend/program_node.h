@@ -32,7 +32,7 @@ class CProgramNode : public CCodeSegment {
     static constexpr int kErrorLimit = 100;
 
     CProgramNode();
-    // The system include statements go to g_keptSystemNodes, the code is released, the
+    // The system include statements go to the compile object's keptSystemNodes, the code is released, the
     // source-file registry emptied.
     ~CProgramNode() override;
 
@@ -84,7 +84,8 @@ class CProgramNode : public CCodeSegment {
     void DeleteUserStatements();
     void DeleteStatementsKeepingSystem(bool bKeepSystem);
     void AppendTopLevelStatement(CStatement* pStatement);
-    // Records the top-level statements of system include files in g_keptSystemNodes.
+    // Records the top-level statements of system include files in the compile object's
+    // keptSystemNodes.
     void KeepSystemNodes();
     // The top-level statements in source order.
     CStatement* GetFirstStatement() const { return pFirstChild; }
@@ -132,8 +133,8 @@ class CProgramNode : public CCodeSegment {
     CStatement* pLastStatement = nullptr; // the tail of the top-level list while parsing
 };
 
-// g_keptSystemNodes: count 0 and the table cleared, nodes untouched; or every recorded node
-// deleted first.
+// The compile object's keptSystemNodes: count 0 and the table cleared, nodes untouched; or every recorded
+// node deleted first.
 void ClearKeptNodeTable();
 void DeleteKeptSystemNodes();
 

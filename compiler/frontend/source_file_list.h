@@ -124,7 +124,7 @@ struct CompileMessageRow {
     std::string strText;
 };
 void CollectCompileMessages(const CSourceFileList& registry, std::vector<CompileMessageRow>& rows);
-void CollectCompileMessages(std::vector<CompileMessageRow>& rows); // of g_sourceFiles
+void CollectCompileMessages(std::vector<CompileMessageRow>& rows); // of the compile object's registry
 
 // ---- Finding and opening files ----
 // Looks for the file in the folders of the search in turn; on success the name becomes the path
