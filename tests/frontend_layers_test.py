@@ -27,7 +27,7 @@ FLOORS = [
     ('characters, tokens and files', ['token', 'operator_table', 'token_tables', 'tokenizer', 'source_file',
                                       'precompiled_headers', 'parser_state']),
     ('symbols and types', ['symbol_base', 'types', 'symbols']),
-    ('preprocessor and macros', ['input_frame', 'preprocessor', 'config_compile', 'symbol_match_list']),
+    ('preprocessor and macros', ['input_frame', 'preprocessor', 'symbol_match_list']),
     # A node's checks and folding are its own methods: they stand with its class.
     ('syntax nodes', ['syntax_node', 'initializer_queries', 'operand_type_checks', 'expressions', 'statements',
                       'call_expressions', 'code_segments', 'initializers', 'calls']),
@@ -40,7 +40,7 @@ FLOORS = [
 # Files that are parts of one module.
 PARTS = {
     'source_file': re.compile(r'source_file_(list|messages)$'),
-    'preprocessor': re.compile(r'(macros|preprocessor_(helpers|conditionals|directives|macro_definitions|'
+    'preprocessor': re.compile(r'(macros|config_compile|preprocessor_(helpers|conditionals|directives|macro_definitions|'
                                r'macro_expansion|pragmas|predefined_symbols|system_include))$'),
     'symbols': re.compile(r'(symbol_(factories|library_items|operand_names|procedures|table|typedefs|variables)|type_texts)$'),
     'parser': re.compile(r'(declaration|expression|initializer|procedure|statement|type)_parser$'),

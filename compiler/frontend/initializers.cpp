@@ -219,13 +219,6 @@ void DeleteInitializerTree(CInitializer* pInitializer) {
     delete pInitializer;
 }
 
-CExpression* GetInitializerFirstExpression(CInitializer* pInitializer) {
-    if (!pInitializer || pInitializer->GetCount() < 1)
-        return nullptr;
-    CInitializer* pFirst = pInitializer->GetItem(0);
-    return pFirst ? pFirst->GetExpression() : nullptr;
-}
-
 int GetInitializerCount(const CInitializer* pInitializer) {
     return pInitializer ? pInitializer->GetCount() : 0;
 }
@@ -269,32 +262,4 @@ void AddDeferredInitializerTo(CCodeSegment* pSegment, CBinaryExpr* pAssignment, 
     if (!pSegment->pDeferredInitializers)
         pSegment->pDeferredInitializers = new CDeferredInitializerList;
     pSegment->pDeferredInitializers->Add(pAssignment, bOwnsLeft, bOwnsRight);
-}
-
-// ---- the statement walks' questions --------------------------------------------------------------
-
-namespace {
-
-class CInitializerTreeQueries : public IInitializerQueries {
-  public:
-    bool MayReferenceSymbol(CInitializer* pInitializer, CSymbol* pSymbol) override {
-        return pInitializer && pInitializer->MayReferenceSymbol(pSymbol);
-    }
-    bool MayAliasExpression(CInitializer* pInitializer, CExpression* pExpr) override {
-        return !pInitializer || pInitializer->MayAliasExpression(pExpr);
-    }
-    bool CheckValues(CInitializer* pInitializer) override {
-        return !pInitializer || pInitializer->CheckValues();
-    }
-    CExpression* GetFirstItemExpression(CInitializer* pInitializer) override {
-        return GetInitializerFirstExpression(pInitializer);
-    }
-};
-
-CInitializerTreeQueries g_initializerTreeQueries;
-
-} // namespace
-
-void InstallInitializerQueries() {
-    SetInitializerQueries(&g_initializerTreeQueries);
 }

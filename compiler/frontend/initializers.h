@@ -8,6 +8,7 @@
 // the assignments it makes in the code segment's CDeferredInitializerList (code_segments.h),
 // which the segment's start code runs.
 #pragma once
+#include "compiler/frontend/initializer_queries.h"
 #include "core/syntax_object.h"
 
 #include <cstdint>
@@ -19,35 +20,6 @@ class CBinaryExpr;
 class CCodeSegment;
 class CSymbol;
 class CVariableSymbol;
-
-class CInitializer {
-  public:
-    CInitializer(); // at the current token's position
-    virtual ~CInitializer() = default;
-    CInitializer(const CInitializer&) = delete;
-    CInitializer& operator=(const CInitializer&) = delete;
-
-    // Releases the values (deleting them with bDelete); a list also deletes its children.
-    virtual void ReleaseValues(bool bDelete) = 0;
-    virtual bool IsList() const = 0;
-    // 0 values, 1 lists, 2 a mixture, 3 an item, 4 an empty list.
-    virtual int GetShape() const = 0;
-    virtual int GetCount() const = 0;
-    virtual bool MayReferenceSymbol(CSymbol* pSymbol) = 0;
-    virtual bool IsConstant() = 0;
-    virtual bool RewriteStep(int nContext) = 0;
-    virtual CExpression* GetExpression() = 0;
-    virtual bool CheckValues() = 0;
-    virtual bool MayAliasExpression(CExpression* pExpr) = 0;
-    virtual CInitializer* GetItem(int nIndex) = 0;
-    // The shape checks answer the initialiser to keep: itself, a replacement, or null after the
-    // initialiser was reported and deleted.
-    virtual CInitializer* CheckScalarInitializer(CVariableSymbol* pSymbol) = 0;
-    virtual CInitializer* CheckArrayInitializer(CVariableSymbol* pSymbol) = 0;
-    virtual CInitializer* CheckStructInitializer(CVariableSymbol* pSymbol) = 0;
-
-    CSourcePosition pos;
-};
 
 class CInitializerItem : public CInitializer {
   public:
@@ -101,7 +73,6 @@ class CInitializerList : public CInitializer {
 // Releases the values and children and deletes the initialiser (null: nothing).
 void DeleteInitializerTree(CInitializer* pInitializer);
 // The value expression of the first item (a parameter's default value), null without one.
-CExpression* GetInitializerFirstExpression(CInitializer* pInitializer);
 // The number of items at the top of the tree (0 without an initialiser).
 int GetInitializerCount(const CInitializer* pInitializer);
 
@@ -117,6 +88,3 @@ void AddDeferredInitializer(CBinaryExpr* pAssignment, bool bOwnsLeft, bool bOwns
 // The same in the given code segment's list; without one the assignment goes at once.
 void AddDeferredInitializerTo(CCodeSegment* pSegment, CBinaryExpr* pAssignment, bool bOwnsLeft,
                               bool bOwnsRight);
-
-// Makes these initialisers answer the statement walks' questions (initializer_queries.h).
-void InstallInitializerQueries();

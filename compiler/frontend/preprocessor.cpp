@@ -8,6 +8,7 @@
 
 #include "compiler/frontend/compile_fields.h"
 #include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/config_compile.h"
 #include "compiler/frontend/macros.h"
 #include "compiler/frontend/preprocessor_helpers.h"
 #include "compiler/frontend/source_file.h"
@@ -410,6 +411,8 @@ void CPreprocessor::getToken() {
         break;
     }
     --nGetTokenDepth;
-    if (bOuter && bPragmaConfigRead && GetPragmaConfigHandler())
-        GetPragmaConfigHandler()->DefineControllerAliases();
+    // After a getToken call that carried out a "#pragma config(" line, the configured device names
+    // are declared.
+    if (bOuter && bPragmaConfigRead)
+        DefineConfiguredControllerAliases();
 }

@@ -49,6 +49,3 @@ class CFrameModeSwitch {
     CInputFrame* pFrame;
     int nSavedMode = 0;
 };
-
-// The handler SetPragmaConfigHandler registered; null when there is none.
-IPragmaConfigHandler* GetPragmaConfigHandler();

@@ -179,7 +179,6 @@ void CCompileHelper::StopCompileDriver() {
     ShutdownCompileDriver();
     // What starting the driver installed goes too, so that no later test runs with it.
     SetSymbolServices(nullptr);
-    SetInitializerQueries(nullptr);
     SetConfigProgramServices(nullptr);
     bDriverStarted = false;
 }
