@@ -190,7 +190,7 @@ bool CKestrafon::writeFile(const std::string& strName, const uint8_t* pData, int
         return NeedBrick();
     // A file that is not whole is not left behind. It is deleted by name: a close that failed may
     // have been the close of another handle, and this file's handle is then unknown.
-    auto abandon = [&](int nCode, const std::string& strText) {
+    auto abandon = [&](int nCode, std::string strText) {
         if (m_pPipe)
             deleteFile(strName, false);
         return Fail(nCode, strText);
@@ -198,13 +198,14 @@ bool CKestrafon::writeFile(const std::string& strName, const uint8_t* pData, int
     uint8_t nHandle = 0;
     if (!Call(CTelegram(kSystemCommand, OP_OPEN_WRITE).Text(strName, kFileNameLength).U32(uint32_t(nLength)),
               [&](CReplyReader& r) { nHandle = uint8_t(r.U8()); })) {
-        // Without an answer the brick may have made the file all the same; a refusal made none.
-        if (m_nLastError < 0 && bAbsent)
+        // The file was not there: whatever the brick made of the open (without an answer, or with
+        // one garbled into a refusal) is not left behind.
+        if (bAbsent)
             return abandon(m_nLastError, m_strLastError);
         return false;
     }
     const uint64_t nMark = m_nStrayReplies;
-    auto closeAndAbandon = [&](int nCode, const std::string& strText) {
+    auto closeAndAbandon = [&](int nCode, std::string strText) {
         if (m_pPipe)
             CloseHandle(nHandle);
         return abandon(nCode, strText);

@@ -69,6 +69,13 @@ class NxtFileManagerFaultTest : public NxtFileManagerTest {
         }
     }
 
+    int MessageBoxCount() const {
+        int n = 0;
+        for (const auto& request : hook.Requests())
+            n += request.eKind == platform::EModalKind::MessageBox;
+        return n;
+    }
+
     std::shared_ptr<sim::CFaultyNxtBus> pPeer;
 };
 
@@ -149,6 +156,134 @@ TEST_F(NxtFileManagerFaultTest, ADownloadWhoseOpenReplyNamesAnotherHandleLeavesN
         EXPECT_EQ(0u, BoxTexts()[1].find("The file '" + file.string() + "' was not downloaded to the NXT: "))
             << BoxTexts()[1];
         ExpectBrickWhole(before);
+    }
+}
+
+// The fault loop: reply N comes late (after the next request), in time and again late, or naming
+// another handle, for N = 1, 2, ... until a run injects nothing, in each of Upload, Download,
+// Defragment and the file list. A file said done is byte-identical; any other ends in a refusal
+// that says why; the brick holds no half-written file and loses none unsaid.
+TEST_F(NxtFileManagerFaultTest, EveryTransferAgainstRepliesOutOfStepIsExactOrRefusedWithItsReason) {
+    brick->AddFile("c.rdt", Counting(116, 3));
+    const auto before = brick->files;
+    const Bytes added = Counting(200, 11);
+    WriteText(pc / "new.rxe", std::string(added.begin(), added.end()));
+    UsePeer();
+    struct Command {
+        const char* pszName;
+        std::function<void()> fnRun;
+        std::function<void()> fnCheck;
+    };
+    const std::vector<std::string> uploaded = {"c.rdt", "song.rso"};
+    auto saidAbout = [&](const std::string& strName) {
+        for (const auto& s : status)
+            if (s.find("'" + strName + "'") != std::string::npos)
+                return true;
+        return false;
+    };
+    const Command kCommands[] = {
+        {"Upload",
+         [&] {
+             manager->RefreshFileList();
+             SelectNamed({"c.rdt", "song.rso"});
+             for (const auto& strName : uploaded)
+                 fs::remove(pc / strName);
+             status.clear();
+             hook.Clear();
+             hook.Push(Chosen(pc.string()));
+         },
+         [&] {
+             for (const auto& strName : uploaded) {
+                 if (SaidUploaded(strName)) {
+                     EXPECT_EQ(before.at(strName).data, PcFile(strName)) << strName << " said uploaded";
+                 } else {
+                     EXPECT_TRUE(saidAbout(strName)) << strName << " neither uploaded nor refused";
+                     EXPECT_FALSE(fs::exists(pc / strName)) << strName << " half uploaded";
+                 }
+             }
+             ExpectBrickWhole(before);
+         }},
+        {"Download",
+         [&] {
+             hook.Clear();
+             status.clear();
+             hook.Push(Chosen((pc / "new.rxe").string()));
+         },
+         [&] {
+             const bool bSaid = HasStatus("Download file '" + (pc / "new.rxe").string() + "'");
+             const std::string strBoxes = Boxes();
+             if (bSaid) {
+                 EXPECT_TRUE(brick->HasWholeFile("new.rxe", added)) << "said downloaded";
+             } else {
+                 EXPECT_NE(std::string::npos, strBoxes.find("was not downloaded to the NXT: ")) << strBoxes;
+                 EXPECT_EQ(0u, brick->files.count("new.rxe")) << "left after a refusal";
+             }
+             ExpectBrickWhole(before, "new.rxe", added);
+         }},
+        {"Defragment",
+         [&] {
+             hook.Clear();
+             status.clear();
+         },
+         [&] { ExpectBrickWhole(before); }},
+        {"the file list",
+         [&] {
+             hook.Clear();
+             status.clear();
+         },
+         [&] {
+             std::vector<std::pair<std::string, std::string>> rows, expected;
+             for (const auto& row : manager->list.Rows())
+                 rows.push_back({row.astrText[0], row.astrText[2]});
+             for (const auto& [strName, file] : before)
+                 expected.push_back({strName, FormatFileSizeK(int(file.data.size()))});
+             if (rows != expected) {
+                 EXPECT_FALSE(hook.Texts().empty()) << "a list not the brick's says so";
+             }
+             ExpectBrickWhole(before);
+         }},
+    };
+    const std::function<void()> kRuns[] = {[&] { manager->OnUpload(); }, [&] { manager->OnDownload(); },
+                                           [&] { manager->OnDefragment(); },
+                                           [&] { manager->RefreshFileList(); }};
+    // What the window says when the command went through.
+    const std::function<bool()> saidDone[] = {
+        [&] { return SaidUploaded("c.rdt") && SaidUploaded("song.rso"); },
+        [&] { return HasStatus("Download file '" + (pc / "new.rxe").string() + "'"); },
+        [&] { return HasStatus("Downloading files from PC to NXT"); },
+        [&] {
+            return HasStatus("Refreshed NXT file list") && manager->list.RowCount() == int(before.size());
+        }};
+    const struct {
+        sim::EPeerFault eKind;
+        const char* pszName;
+    } kFaults[] = {{sim::EPeerFault::Delay, "late"},
+                   {sim::EPeerFault::LateCopy, "in time and again late"},
+                   {sim::EPeerFault::OtherHandle, "naming another handle"}};
+    for (size_t c = 0; c < std::size(kCommands); ++c) {
+        for (const auto& fault : kFaults) {
+            int nRefused = 0, n = 1;
+            for (;; ++n) {
+                SCOPED_TRACE(testing::Message()
+                             << kCommands[c].pszName << ", reply " << n << " " << fault.pszName);
+                brick->files = before;
+                Reopen();
+                kCommands[c].fnRun();
+                pPeer->faults->Arm(fault.eKind, n);
+                kRuns[c]();
+                const bool bInjected = pPeer->faults->bTriggered;
+                pPeer->faults->Arm(sim::EPeerFault::None, 0);
+                kCommands[c].fnCheck();
+                const int nBoxes = MessageBoxCount();
+                nRefused += nBoxes > 0 || !saidDone[c]();
+                if (!bInjected) {
+                    EXPECT_EQ(0, nBoxes) << "a run without a fault: " << Boxes();
+                    EXPECT_TRUE(saidDone[c]()) << "a run without a fault is done";
+                    break;
+                }
+            }
+            EXPECT_GT(nRefused, 0) << kCommands[c].pszName << " " << fault.pszName << ": " << n << " runs";
+        }
     }
 }
 
