@@ -261,24 +261,31 @@ TEST_F(FirmwareTransferTest, TheBootLoaderMessageIsShownBeforeTheFirmwareIsDelet
       private:
         std::function<void()> m_fn;
     };
-    std::vector<size_t> deletesAtBox;
-    // While the box is up the robot takes no message: a worker that went on would be seen here.
-    CDeleteCountingHook counting([&] {
-        robot.WaitForMessages(robot.Messages().size() + 2, 300);
-        deletesAtBox.push_back(MessagesWithOpcode(0x65).size());
-    });
-    theSettings.FastDownloading = 1;
-    SaveFileLocation(compiler.PathOf("no-such-loader.mot"), FLOC_FastLoadFW2400FileName);
-    robot.SetFirmware(true);
-    robot.ClearHistory();
-    EXPECT_TRUE(Transfer(4, strFirmware));
-    theSettings.FastDownloading = 0;
-    const std::vector<std::string> boxes = Unwrapped(counting.Texts());
-    ASSERT_EQ(1u, boxes.size());
-    EXPECT_EQ(0u, boxes[0].find("Couldn't load fast loader file '")) << boxes[0];
-    EXPECT_EQ((std::vector<size_t>{0}), deletesAtBox) << "the firmware was deleted before the box showed";
-    EXPECT_EQ(1u, MessagesWithOpcode(0x65).size());
-    EXPECT_TRUE(robot.HasFirmware());
+    // The user reads the box and goes on, or cancels the transfer while it is up: then the
+    // firmware stays.
+    for (const bool bCancel : {false, true}) {
+        SCOPED_TRACE(bCancel ? "cancelled at the box" : "read and went on");
+        std::vector<size_t> deletesAtBox;
+        // While the box is up the robot takes no message: a worker that went on would be seen here.
+        CDeleteCountingHook counting([&] {
+            robot.WaitForMessages(robot.Messages().size() + 2, 300);
+            deletesAtBox.push_back(MessagesWithOpcode(0x65).size());
+            if (bCancel)
+                GetActiveCommWindowDlg()->AbortOperation();
+        });
+        theSettings.FastDownloading = 1;
+        SaveFileLocation(compiler.PathOf("no-such-loader.mot"), FLOC_FastLoadFW2400FileName);
+        robot.SetFirmware(true);
+        robot.ClearHistory();
+        EXPECT_EQ(!bCancel, Transfer(4, strFirmware));
+        theSettings.FastDownloading = 0;
+        const std::vector<std::string> boxes = Unwrapped(counting.Texts());
+        ASSERT_EQ(1u, boxes.size());
+        EXPECT_EQ(0u, boxes[0].find("Couldn't load fast loader file '")) << boxes[0];
+        EXPECT_EQ((std::vector<size_t>{0}), deletesAtBox) << "the firmware was deleted before the box showed";
+        EXPECT_EQ(bCancel ? 0u : 1u, MessagesWithOpcode(0x65).size());
+        EXPECT_TRUE(robot.HasFirmware());
+    }
 }
 
 TEST_F(FirmwareTransferTest, TheRomUploadReadsSixteenKilobytesIntoAnSRecordFile) {
