@@ -1238,6 +1238,10 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
     Statements(4 + Pick(8), 0, false);
     if (Has(rfStudentPrograms))
         Both("student();");
+    for (const auto& [nFeature, pszCall] :
+         {std::pair{rfDivisors, "divisors();"}, {rfReferenceLoops, "refloops();"}})
+        if (Has(nFeature))
+            Both(pszCall);
     --nIndent;
     Both("}");
     locals.clear();
@@ -1248,6 +1252,20 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
         strRobot.insert(nMainRobot, student.strRobot);
         strC.insert(nMainC, student.strC);
     }
+    // The later pieces follow, from seeds drawn after the student's; on the RCX they share the
+    // four subroutines the rest leaves when there is no student piece.
+    const int nOrdinary = bRcx ? (Has(rfStudentPrograms) ? 0 : 2) : 4;
+    for (const auto& [nFeature, pfnPart] :
+         {std::pair{rfDivisors, &GenerateDivisorPart}, {rfReferenceLoops, &GenerateReferenceLoopPart}})
+        if (Has(nFeature)) {
+            const StudentPart part = pfnPart(static_cast<uint32_t>(random()), nOrdinary);
+            strRobot.insert(nMainRobot + student.strRobot.size(), part.strRobot);
+            strC.insert(nMainC + student.strC.size(), part.strC);
+            student.strRobot += part.strRobot;
+            student.strC += part.strC;
+            student.strPrints += part.strPrints;
+            student.names.insert(student.names.end(), part.names.begin(), part.names.end());
+        }
 
     // The C side prints what the robot side reads back.
     strC += "void " + strEntry + "(void)\n{\n  robot_main();\n";

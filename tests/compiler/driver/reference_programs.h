@@ -67,6 +67,14 @@ enum eReferenceFeature : unsigned {
                                 // unmasked as another's index; inline bodies with initialised
                                 // locals of several widths given a long element
     rfStudentPrograms = rfStudentGuards | rfStudentPlaces,
+    // Pieces of their own, run by task main after student() (reference_divisor_programs.cpp,
+    // reference_loop_programs.cpp):
+    rfDivisors = 1u << 23,       // "/=", "%=", "x = x / d" and "x = x % d" into every width by calls
+                                 // of ordinary and inline functions of every width, casts,
+                                 // conditionals and elements, negative and positive
+    rfReferenceLoops = 1u << 24, // for, while and do-while loops over a reference parameter bound
+                                 // to a global, an element or a member, from starts that do not
+                                 // fit it too
     rfFirstFamilies = (1u << 6) - 1,
     rfAll = ~0u,
 };
@@ -101,3 +109,7 @@ struct StudentPart {
     std::vector<std::string> names;
 };
 StudentPart GenerateStudentPart(uint32_t nSeed, bool bRcx, unsigned nFeatures);
+// The pieces of rfDivisors (divisors()) and rfReferenceLoops (refloops()), each an inline
+// function, with at most nOrdinary ordinary functions of their own.
+StudentPart GenerateDivisorPart(uint32_t nSeed, int nOrdinary);
+StudentPart GenerateReferenceLoopPart(uint32_t nSeed, int nOrdinary);
