@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 // A namespace of its own: the unity build joins this file with the generators'.
@@ -216,7 +217,7 @@ std::string WithConstants(std::string s, long nSmall, long nWide, long nLong) {
 // The program of one destination width, one operator and the sign of the right operands: each
 // operand kind in the compound form and in "x = x op y", from a negative and a positive
 // destination, each result kept in an element of its own.
-ReferenceProgram OperatorProgram(int nWidth, const std::string& op, bool bNegative,
+ReferenceProgram OperatorProgram(int nWidth, const std::string& op, bool bNegative, int nDestination,
                                  const std::string& strEntry) {
     const bool bShift = op == "<<" || op == ">>";
     // Shift counts are small and positive; the other operands negative or positive, never 0.
@@ -245,6 +246,12 @@ ReferenceProgram OperatorProgram(int nWidth, const std::string& op, bool bNegati
         t.Print(pszMember);
     t.Global(nWidth, "r", 2 * kOperandCount);
     t.Global(nWidth, "x");
+    t.Global(nWidth, "xa", 4);
+    t.Both(std::string("typedef struct { short pad; ") + kRobot[nWidth] + " m; } TDst;\nTDst xd;\n",
+           std::string("typedef struct { int16_t pad; ") + kC[nWidth] + " m; } TDst;\nstatic TDst xd;\n");
+    t.names.insert(t.names.end(), {"TDst", "xd"});
+    t.Print("xd.pad");
+    t.Print("xd.m");
     const char* const kSuffix[] = {"b", "u", "s", "l"};
     for (int w = 0; w < 4; ++w) {
         t.Function(false, kRobot[w], w, std::string("o") + kSuffix[w], "", "",
@@ -259,17 +266,29 @@ ReferenceProgram OperatorProgram(int nWidth, const std::string& op, bool bNegati
         r += e + m;
         cText += e + m;
     }
+    // The destination: a global, an element at a computed index, a member, or a reference
+    // parameter (of an ordinary or an inline function) bound to the global.
+    const bool bReference = nDestination >= 3;
+    const std::string xR = nDestination == 1   ? "xa[(k + 2) & 3]"
+                           : nDestination == 2 ? "xd.m"
+                           : bReference        ? "px"
+                                               : "x";
+    const std::string xC = bReference ? "(*px)" : xR;
+    std::string strBodyR, strBodyC;
     for (int i = 0; i < kOperandCount; ++i) {
         const std::string yR = WithConstants(kOperands[i].pszRobot, nSmall, nWide, nLong);
         const std::string yC = WithConstants(kOperands[i].pszC, nSmall, nWide, nLong);
         const std::string a = Str(kFrom[nWidth][0]), b = Str(kFrom[nWidth][1]);
-        const std::string e0 = "r[" + Str(2 * i) + "] = x;\n", e1 = "r[" + Str(2 * i + 1) + "] = x;\n";
-        r += "x = " + a + "; x " + op + "= " + yR + "; " + e0 + "x = " + b + "; x = x " + op + " " + yR +
-             "; " + e1;
-        cText += "x = " + a + "; x " + op + "= " + yC + "; " + e0 + "x = " + b + "; x = x " + op + " " + yC +
-                 "; " + e1;
+        for (const auto& [x, y, pstr] : {std::tuple{xR, yR, &strBodyR}, {xC, yC, &strBodyC}})
+            *pstr += x + " = " + a + "; " + x + " " + op + "= " + y + "; r[" + Str(2 * i) + "] = " + x +
+                     ";\n" + x + " = " + b + "; " + x + " = " + x + " " + op + " " + y + "; r[" +
+                     Str(2 * i + 1) + "] = " + x + ";\n";
     }
-    return t.Finish(r, cText, strEntry);
+    if (!bReference)
+        return t.Finish(r + strBodyR, cText + strBodyC, strEntry);
+    t.Function(nDestination == 4, "void", -1, "dv", std::string(kRobot[nWidth]) + " &px",
+               std::string(kC[nWidth]) + " *px", strBodyR, strBodyC);
+    return t.Finish(r + "dv(x);\n", cText + "dv(&x);\n", strEntry);
 }
 
 TEST_F(OperandAndLoopTablesTest, EveryOperandOfEveryOperatorGivesTheValueOfC) {
@@ -282,8 +301,26 @@ TEST_F(OperandAndLoopTablesTest, EveryOperandOfEveryOperatorGivesTheValueOfC) {
                 const std::string strEntry = "row_" + Str(static_cast<long>(table.size()));
                 table.push_back({std::string(kRobot[nWidth]) + " " + pszOperator + "=, operands " +
                                      (bNegative ? "negative" : "positive"),
-                                 OperatorProgram(nWidth, pszOperator, bNegative, strEntry)});
+                                 OperatorProgram(nWidth, pszOperator, bNegative, 0, strEntry)});
             }
+    ExpectTheValuesOfC(table);
+}
+
+// The quotient and the remainder into every other kind of destination.
+TEST_F(OperandAndLoopTablesTest, EveryDivisorGivesTheValueOfCInEveryKindOfDestination) {
+    const char* const kDestinations[] = {"", "an element", "a member", "a reference", "an inline reference"};
+    std::vector<TableProgram> table;
+    for (int nDestination = 1; nDestination < 5; ++nDestination)
+        for (int nWidth = 0; nWidth < 4; ++nWidth)
+            for (const char* pszOperator : {"/", "%"})
+                for (bool bNegative : {true, false}) {
+                    const std::string strEntry = "row_" + Str(static_cast<long>(table.size()));
+                    table.push_back(
+                        {std::string(kRobot[nWidth]) + " " + pszOperator + "= into " +
+                             kDestinations[nDestination] + ", operands " +
+                             (bNegative ? "negative" : "positive"),
+                         OperatorProgram(nWidth, pszOperator, bNegative, nDestination, strEntry)});
+                }
     ExpectTheValuesOfC(table);
 }
 
