@@ -36,25 +36,30 @@ std::string Number(int64_t n) {
     return n < 0 ? "(" + std::to_string(n) + ")" : std::to_string(n);
 }
 
-// A divisor in both spellings, with the value it has and its width.
+// A divisor in both spellings, with the value it has, its width and whether it is a constant.
 struct Divisor {
     std::string r, c;
     int32_t nValue;
     int nWidth;
+    bool bConstant = false;
 };
 
 class CDivisorWriter {
   public:
-    CDivisorWriter(uint32_t nSeed, int nOrdinaryIn) : random(nSeed), nOrdinary(nOrdinaryIn) {}
+    CDivisorWriter(uint32_t nSeed, bool bSmallIn, int nOrdinaryIn)
+        : random(nSeed), bSmall(bSmallIn), nOrdinary(nOrdinaryIn) {}
 
     StudentPart Build() {
         for (int i = 0; i < 4; ++i) {
-            const int w = Width();
+            const int w = bSmall ? Pick(2) : Width();
             known.push_back({"dk" + std::to_string(i), "dk" + std::to_string(i), NonZero(w), w});
             Global(w, known.back().r, std::to_string(known.back().nValue));
         }
         Global(dwShort, "dki", "1");
-        const int nElementWidth = Width();
+        // Where the rest of the program nearly fills the variable memory (the RCX's, beside the
+        // student pieces), the piece keeps to bytes and fewer destinations: its divisors of the
+        // other widths come from calls, casts and constants.
+        const int nElementWidth = bSmall ? Pick(2) : Width();
         std::vector<int32_t> elements;
         std::string strInit = "{";
         for (int i = 0; i < 4; ++i) {
@@ -63,17 +68,19 @@ class CDivisorWriter {
         }
         Global(nElementWidth, "dka", strInit + "}", 4);
         element = {"dka[(dki + 1) & 3]", "dka[(dki + 1) & 3]", elements[2], nElementWidth};
-        const int nDestinations = 2 + Pick(3);
+        const int nDestinations = bSmall ? 2 : 2 + Pick(3);
         for (int i = 0; i < nDestinations; ++i) {
             destinations.push_back("dq" + std::to_string(i));
-            const int nWidth = Width();
+            const int nWidth = bSmall ? Pick(3) : Width();
             Global(nWidth, destinations.back(), Start(nWidth));
         }
-        const int nArrayWidth = Width();
-        const std::string a = Start(nArrayWidth), b = Start(nArrayWidth), c = Start(nArrayWidth),
-                          d = Start(nArrayWidth);
-        Global(nArrayWidth, "dqa", "{" + a + ", " + b + ", " + c + ", " + d + "}", 4);
-        destinations.push_back("dqa[(dki + 2) & 3]");
+        if (!bSmall) {
+            const int nArrayWidth = Width();
+            const std::string a = Start(nArrayWidth), b = Start(nArrayWidth), c = Start(nArrayWidth),
+                              d = Start(nArrayWidth);
+            Global(nArrayWidth, "dqa", "{" + a + ", " + b + ", " + c + ", " + d + "}", 4);
+            destinations.push_back("dqa[(dki + 2) & 3]");
+        }
         const int nFunctions = 2 + Pick(3);
         for (int i = 0; i < nFunctions; ++i)
             Function(i);
@@ -148,7 +155,7 @@ class CDivisorWriter {
         if (n == 2)
             return element;
         const int32_t v = NonZero(dwShort);
-        return {Number(v), Number(v), v, dwShort};
+        return {Number(v), Number(v), v, dwShort, true};
     }
 
     // A divisor that is not 0: a leaf, a cast of a leaf or of a difference, a conditional.
@@ -162,13 +169,15 @@ class CDivisorWriter {
                 const int nWidth = Width();
                 Divisor a = d;
                 if (Chance(50)) {
+                    // Two constants fold at 32 bits, as the compiler folds them.
                     const Divisor b = Leaf();
-                    const bool bLong = a.nWidth == dwLong || b.nWidth == dwLong;
+                    const bool bLong =
+                        a.nWidth == dwLong || b.nWidth == dwLong || (a.bConstant && b.bConstant);
                     const int32_t v = CutTo(bLong ? dwLong : dwShort, int64_t(a.nValue) - b.nValue);
                     a = {"(" + a.r + " - " + b.r + ")",
                          std::string("((") + (bLong ? "int32_t" : "int16_t") + ") (" + a.c + " - " + b.c +
                              "))",
-                         v, bLong ? dwLong : dwShort};
+                         v, bLong ? dwLong : dwShort, a.bConstant && b.bConstant};
                 }
                 d = {std::string("(") + kDivisorRobot[nWidth] + ") " + a.r,
                      std::string("((") + kDivisorC[nWidth] + ") " + a.c + ")", CutTo(nWidth, a.nValue),
@@ -207,6 +216,7 @@ class CDivisorWriter {
     }
 
     std::mt19937 random;
+    bool bSmall;
     int nOrdinary;
     std::vector<Divisor> known, calls;
     Divisor element;
@@ -216,6 +226,6 @@ class CDivisorWriter {
 
 } // namespace divisor_programs
 
-StudentPart GenerateDivisorPart(uint32_t nSeed, int nOrdinary) {
-    return divisor_programs::CDivisorWriter(nSeed, nOrdinary).Build();
+StudentPart GenerateDivisorPart(uint32_t nSeed, bool bSmall, int nOrdinary) {
+    return divisor_programs::CDivisorWriter(nSeed, bSmall, nOrdinary).Build();
 }

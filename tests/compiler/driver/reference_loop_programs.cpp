@@ -34,19 +34,22 @@ int64_t HeldAs(int nWidth, int64_t v) {
 
 class CLoopWriter {
   public:
-    CLoopWriter(uint32_t nSeed, int nOrdinaryIn) : random(nSeed), nOrdinary(nOrdinaryIn) {}
+    CLoopWriter(uint32_t nSeed, bool bSmallIn, int nOrdinaryIn)
+        : random(nSeed), bSmall(bSmallIn), nOrdinary(nOrdinaryIn) {}
 
     StudentPart Build() {
         Global(2, "lk", "1");
         Global(2, "lc", "0");
         Global(2, "lx", "0");
-        const int nGlobals = 2 + Pick(2);
+        // Where the rest of the program nearly fills the variable memory (the RCX's, beside the
+        // student pieces), the piece keeps to shorts and fewer globals.
+        const int nGlobals = bSmall ? 1 : 2 + Pick(2);
         for (int i = 0; i < nGlobals; ++i) {
-            const int w = Pick(4);
+            const int w = Pick(bSmall ? 3 : 4);
             places.push_back({"lg" + std::to_string(i), w});
             Global(w, places.back().strName, "0");
         }
-        const int nArray = Pick(4), nMember = Pick(4);
+        const int nArray = Pick(bSmall ? 2 : 4), nMember = Pick(bSmall ? 3 : 4);
         Global(nArray, "lpa", "", 3);
         places.push_back({"lpa[1]", nArray});
         places.push_back({"lpa[lk]", nArray});
@@ -143,6 +146,7 @@ class CLoopWriter {
     }
 
     std::mt19937 random;
+    bool bSmall;
     int nOrdinary;
     std::vector<Place> places;
     std::vector<std::string> names;
@@ -151,6 +155,6 @@ class CLoopWriter {
 
 } // namespace loop_programs
 
-StudentPart GenerateReferenceLoopPart(uint32_t nSeed, int nOrdinary) {
-    return loop_programs::CLoopWriter(nSeed, nOrdinary).Build();
+StudentPart GenerateReferenceLoopPart(uint32_t nSeed, bool bSmall, int nOrdinary) {
+    return loop_programs::CLoopWriter(nSeed, bSmall, nOrdinary).Build();
 }

@@ -92,7 +92,7 @@ constexpr size_t kSegmentBudget = 20000;
 class CGenerator {
   public:
     CGenerator(uint32_t nSeed, bool bRcxIn, unsigned nFeaturesIn)
-        : random(nSeed), bRcx(bRcxIn), nFeatures(nFeaturesIn) {}
+        : random(nSeed), bRcx(bRcxIn), nSeedOfProgram(nSeed), nFeatures(nFeaturesIn) {}
 
     ReferenceProgram Build(const std::string& strEntry);
 
@@ -100,6 +100,13 @@ class CGenerator {
     int Pick(int n) { return n <= 1 ? 0 : static_cast<int>(random() % static_cast<uint32_t>(n)); }
     bool Chance(int nPercent) { return Pick(100) < nPercent; }
     bool Has(unsigned nFeature) const { return (nFeatures & nFeature) != 0; }
+    // A later piece asked for: on the RCX beside the student pieces, which leave little variable
+    // memory, one of them at a time, as the seed's parity chooses.
+    bool HasPiece(unsigned nFeature) const {
+        if (!Has(nFeature) || !bRcx || !Has(rfStudentPrograms) || !Has(rfDivisors) || !Has(rfReferenceLoops))
+            return Has(nFeature);
+        return nFeature == (nSeedOfProgram % 2 ? rfDivisors : rfReferenceLoops);
+    }
     int RandomType() {
         const int n = Pick(10);
         const int nType = n < 2 ? tByte : (n < 7 || !bLongs ? tShort : tLong);
@@ -159,6 +166,7 @@ class CGenerator {
     std::mt19937 random;
     bool bRcx;
     bool bLongs = true;
+    uint32_t nSeedOfProgram;
     int nArgumentDepth = 0;    // inside the arguments of a call
     bool bShortTarget = false; // the value goes straight into a short variable
     int nLongTargetDepth = -1; // the depth of a value that goes straight into a long variable
@@ -1240,7 +1248,7 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
         Both("student();");
     for (const auto& [nFeature, pszCall] :
          {std::pair{rfDivisors, "divisors();"}, {rfReferenceLoops, "refloops();"}})
-        if (Has(nFeature))
+        if (HasPiece(nFeature))
             Both(pszCall);
     --nIndent;
     Both("}");
@@ -1253,12 +1261,13 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
         strC.insert(nMainC, student.strC);
     }
     // The later pieces follow, from seeds drawn after the student's; on the RCX they share the
-    // four subroutines the rest leaves when there is no student piece.
-    const int nOrdinary = bRcx ? (Has(rfStudentPrograms) ? 0 : 2) : 4;
+    // four subroutines and the variable memory that the rest leaves, little beside the students'.
+    const bool bSmall = bRcx && Has(rfStudentPrograms);
+    const int nOrdinary = bRcx ? (bSmall ? 0 : 2) : 4;
     for (const auto& [nFeature, pfnPart] :
          {std::pair{rfDivisors, &GenerateDivisorPart}, {rfReferenceLoops, &GenerateReferenceLoopPart}})
-        if (Has(nFeature)) {
-            const StudentPart part = pfnPart(static_cast<uint32_t>(random()), nOrdinary);
+        if (HasPiece(nFeature)) {
+            const StudentPart part = pfnPart(static_cast<uint32_t>(random()), bSmall, nOrdinary);
             strRobot.insert(nMainRobot + student.strRobot.size(), part.strRobot);
             strC.insert(nMainC + student.strC.size(), part.strC);
             student.strRobot += part.strRobot;

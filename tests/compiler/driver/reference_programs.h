@@ -110,6 +110,7 @@ struct StudentPart {
 };
 StudentPart GenerateStudentPart(uint32_t nSeed, bool bRcx, unsigned nFeatures);
 // The pieces of rfDivisors (divisors()) and rfReferenceLoops (refloops()), each an inline
-// function, with at most nOrdinary ordinary functions of their own.
-StudentPart GenerateDivisorPart(uint32_t nSeed, int nOrdinary);
-StudentPart GenerateReferenceLoopPart(uint32_t nSeed, int nOrdinary);
+// function, with at most nOrdinary ordinary functions of their own; bSmall where the rest leaves
+// little variable memory.
+StudentPart GenerateDivisorPart(uint32_t nSeed, bool bSmall, int nOrdinary);
+StudentPart GenerateReferenceLoopPart(uint32_t nSeed, bool bSmall, int nOrdinary);
