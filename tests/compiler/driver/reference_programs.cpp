@@ -162,6 +162,7 @@ class CGenerator {
     void WideSwitch(int nLevel, bool bInLoop);
     void DeclareLocals(int nCount);
     void DefineFunction(int nIndex);
+    void AddLaterPieces(size_t nMainRobot, size_t nMainC, StudentPart& student);
 
     std::mt19937 random;
     bool bRcx;
@@ -1150,6 +1151,25 @@ void CGenerator::DefineFunction(int nIndex) {
     locals.clear();
 }
 
+// The later pieces follow the student's, from seeds drawn after its one, and join its text,
+// prints and names; on the RCX they share the four subroutines and the variable memory that the
+// rest leaves, little beside the students'.
+void CGenerator::AddLaterPieces(size_t nMainRobot, size_t nMainC, StudentPart& student) {
+    const bool bSmall = bRcx && Has(rfStudentPrograms);
+    const int nOrdinary = bRcx ? (bSmall ? 0 : 2) : 4;
+    for (const auto& [nFeature, pfnPart] :
+         {std::pair{rfDivisors, &GenerateDivisorPart}, {rfReferenceLoops, &GenerateReferenceLoopPart}})
+        if (HasPiece(nFeature)) {
+            const StudentPart part = pfnPart(static_cast<uint32_t>(random()), bSmall, nOrdinary);
+            strRobot.insert(nMainRobot + student.strRobot.size(), part.strRobot);
+            strC.insert(nMainC + student.strC.size(), part.strC);
+            student.strRobot += part.strRobot;
+            student.strC += part.strC;
+            student.strPrints += part.strPrints;
+            student.names.insert(student.names.end(), part.names.begin(), part.names.end());
+        }
+}
+
 ReferenceProgram CGenerator::Build(const std::string& strEntry) {
     strC = "#include <stdint.h>\n#include <stdio.h>\n"
            "static int32_t negate(int32_t v) { return -v; }\n"
@@ -1260,21 +1280,7 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
         strRobot.insert(nMainRobot, student.strRobot);
         strC.insert(nMainC, student.strC);
     }
-    // The later pieces follow, from seeds drawn after the student's; on the RCX they share the
-    // four subroutines and the variable memory that the rest leaves, little beside the students'.
-    const bool bSmall = bRcx && Has(rfStudentPrograms);
-    const int nOrdinary = bRcx ? (bSmall ? 0 : 2) : 4;
-    for (const auto& [nFeature, pfnPart] :
-         {std::pair{rfDivisors, &GenerateDivisorPart}, {rfReferenceLoops, &GenerateReferenceLoopPart}})
-        if (HasPiece(nFeature)) {
-            const StudentPart part = pfnPart(static_cast<uint32_t>(random()), bSmall, nOrdinary);
-            strRobot.insert(nMainRobot + student.strRobot.size(), part.strRobot);
-            strC.insert(nMainC + student.strC.size(), part.strC);
-            student.strRobot += part.strRobot;
-            student.strC += part.strC;
-            student.strPrints += part.strPrints;
-            student.names.insert(student.names.end(), part.names.begin(), part.names.end());
-        }
+    AddLaterPieces(nMainRobot, nMainC, student);
 
     // The C side prints what the robot side reads back.
     strC += "void " + strEntry + "(void)\n{\n  robot_main();\n";
