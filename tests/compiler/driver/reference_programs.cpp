@@ -92,7 +92,7 @@ constexpr size_t kSegmentBudget = 20000;
 class CGenerator {
   public:
     CGenerator(uint32_t nSeed, bool bRcxIn, unsigned nFeaturesIn)
-        : random(nSeed), bRcx(bRcxIn), nFeatures(nFeaturesIn) {}
+        : random(nSeed), bRcx(bRcxIn), nSeedOfProgram(nSeed), nFeatures(nFeaturesIn) {}
 
     ReferenceProgram Build(const std::string& strEntry);
 
@@ -100,6 +100,13 @@ class CGenerator {
     int Pick(int n) { return n <= 1 ? 0 : static_cast<int>(random() % static_cast<uint32_t>(n)); }
     bool Chance(int nPercent) { return Pick(100) < nPercent; }
     bool Has(unsigned nFeature) const { return (nFeatures & nFeature) != 0; }
+    // A later piece asked for: on the RCX beside the student pieces, which leave little variable
+    // memory, one of them at a time, as the seed's parity chooses.
+    bool HasPiece(unsigned nFeature) const {
+        if (!Has(nFeature) || !bRcx || !Has(rfStudentPrograms) || !Has(rfDivisors) || !Has(rfReferenceLoops))
+            return Has(nFeature);
+        return nFeature == (nSeedOfProgram % 2 ? rfDivisors : rfReferenceLoops);
+    }
     int RandomType() {
         const int n = Pick(10);
         const int nType = n < 2 ? tByte : (n < 7 || !bLongs ? tShort : tLong);
@@ -155,10 +162,12 @@ class CGenerator {
     void WideSwitch(int nLevel, bool bInLoop);
     void DeclareLocals(int nCount);
     void DefineFunction(int nIndex);
+    void AddLaterPieces(size_t nMainRobot, size_t nMainC, StudentPart& student);
 
     std::mt19937 random;
     bool bRcx;
     bool bLongs = true;
+    uint32_t nSeedOfProgram;
     int nArgumentDepth = 0;    // inside the arguments of a call
     bool bShortTarget = false; // the value goes straight into a short variable
     int nLongTargetDepth = -1; // the depth of a value that goes straight into a long variable
@@ -1142,6 +1151,25 @@ void CGenerator::DefineFunction(int nIndex) {
     locals.clear();
 }
 
+// The later pieces follow the student's, from seeds drawn after its one, and join its text,
+// prints and names; on the RCX they share the four subroutines and the variable memory that the
+// rest leaves, little beside the students'.
+void CGenerator::AddLaterPieces(size_t nMainRobot, size_t nMainC, StudentPart& student) {
+    const bool bSmall = bRcx && Has(rfStudentPrograms);
+    const int nOrdinary = bRcx ? (bSmall ? 0 : 2) : 4;
+    for (const auto& [nFeature, pfnPart] :
+         {std::pair{rfDivisors, &GenerateDivisorPart}, {rfReferenceLoops, &GenerateReferenceLoopPart}})
+        if (HasPiece(nFeature)) {
+            const StudentPart part = pfnPart(static_cast<uint32_t>(random()), bSmall, nOrdinary);
+            strRobot.insert(nMainRobot + student.strRobot.size(), part.strRobot);
+            strC.insert(nMainC + student.strC.size(), part.strC);
+            student.strRobot += part.strRobot;
+            student.strC += part.strC;
+            student.strPrints += part.strPrints;
+            student.names.insert(student.names.end(), part.names.begin(), part.names.end());
+        }
+}
+
 ReferenceProgram CGenerator::Build(const std::string& strEntry) {
     strC = "#include <stdint.h>\n#include <stdio.h>\n"
            "static int32_t negate(int32_t v) { return -v; }\n"
@@ -1238,6 +1266,10 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
     Statements(4 + Pick(8), 0, false);
     if (Has(rfStudentPrograms))
         Both("student();");
+    for (const auto& [nFeature, pszCall] :
+         {std::pair{rfDivisors, "divisors();"}, {rfReferenceLoops, "refloops();"}})
+        if (HasPiece(nFeature))
+            Both(pszCall);
     --nIndent;
     Both("}");
     locals.clear();
@@ -1248,6 +1280,7 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
         strRobot.insert(nMainRobot, student.strRobot);
         strC.insert(nMainC, student.strC);
     }
+    AddLaterPieces(nMainRobot, nMainC, student);
 
     // The C side prints what the robot side reads back.
     strC += "void " + strEntry + "(void)\n{\n  robot_main();\n";

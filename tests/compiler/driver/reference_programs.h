@@ -12,6 +12,7 @@
 // variable changed inside expressions, h0, is read nowhere else).
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,14 @@ enum eReferenceFeature : unsigned {
                                 // unmasked as another's index; inline bodies with initialised
                                 // locals of several widths given a long element
     rfStudentPrograms = rfStudentGuards | rfStudentPlaces,
+    // Pieces of their own, run by task main after student() (reference_divisor_programs.cpp,
+    // reference_loop_programs.cpp):
+    rfDivisors = 1u << 23,       // "/=", "%=", "x = x / d" and "x = x % d" into every width by calls
+                                 // of ordinary and inline functions of every width, casts,
+                                 // conditionals and elements, negative and positive
+    rfReferenceLoops = 1u << 24, // for, while and do-while loops over a reference parameter bound
+                                 // to a global, an element or a member, from starts that do not
+                                 // fit it too
     rfFirstFamilies = (1u << 6) - 1,
     rfAll = ~0u,
 };
@@ -76,6 +85,16 @@ struct ReferenceProgram {
     // The C text's file-scope names but the entry's, which a unit of several programs renames.
     std::vector<std::string> names;
 };
+
+// Compiles the programs' C texts with the host compiler into one program and runs it: the lines
+// each program's globals print, by entry name (the C function it defines). Empty when the host
+// compiler failed (the reason in strError).
+struct HostProgram {
+    std::string strEntry;
+    const ReferenceProgram* pProgram;
+};
+std::map<std::string, std::vector<std::string>> RunOnHost(const std::vector<HostProgram>& programs,
+                                                          std::string& strError);
 
 // The program of a seed for the RCX (bRcx) or the NXT and TETRIX. strEntry names the C function.
 ReferenceProgram GenerateReferenceProgram(uint32_t nSeed, bool bRcx, unsigned nFeatures,
@@ -90,3 +109,8 @@ struct StudentPart {
     std::vector<std::string> names;
 };
 StudentPart GenerateStudentPart(uint32_t nSeed, bool bRcx, unsigned nFeatures);
+// The pieces of rfDivisors (divisors()) and rfReferenceLoops (refloops()), each an inline
+// function, with at most nOrdinary ordinary functions of their own; bSmall where the rest leaves
+// little variable memory.
+StudentPart GenerateDivisorPart(uint32_t nSeed, bool bSmall, int nOrdinary);
+StudentPart GenerateReferenceLoopPart(uint32_t nSeed, bool bSmall, int nOrdinary);

@@ -79,54 +79,6 @@ std::string ReadHostFile(const std::string& strPath) {
     return text.str();
 }
 
-// Compiles every sample's C text with the host compiler into one program and runs it: the lines
-// each sample's globals print, by entry name. Empty when the host compiler failed (the reason in
-// strError). The samples make one translation unit, each with its file-scope names prefixed by
-// its entry's: the host compiler's start-up per unit costs more than the programs themselves.
-std::map<std::string, std::vector<std::string>> RunOnHost(const std::vector<Sample>& samples,
-                                                          std::string& strError) {
-    std::map<std::string, std::vector<std::string>> out;
-    const std::string strFolder = MakeTempFolder();
-    std::string strDriver = "#include <stdint.h>\n#include <stdio.h>\n";
-    for (const Sample& s : samples) {
-        std::ofstream(strFolder + "/" + s.strEntry + ".c", std::ios::binary) << s.program.strC;
-        for (const std::string& strName : s.program.names)
-            strDriver += "#define " + strName + " " + s.strEntry + "_" + strName + "\n";
-        strDriver += "#include \"" + s.strEntry + ".c\"\n";
-        for (const std::string& strName : s.program.names)
-            strDriver += "#undef " + strName + "\n";
-    }
-    strDriver += "int main(void)\n{\n";
-    for (const Sample& s : samples)
-        strDriver += "  printf(\"@@ " + s.strEntry + "\\n\");\n  " + s.strEntry + "();\n";
-    strDriver += "  return 0;\n}\n";
-    std::ofstream(strFolder + "/driver.c", std::ios::binary) << strDriver;
-    const std::string strProgram = strFolder + "/reference";
-    const std::string strCompile = "cc -std=gnu99 -O0 -fwrapv -w -o " + strProgram + " " + strFolder +
-                                   "/driver.c > " + strFolder + "/cc.txt 2>&1";
-    if (std::system(strCompile.c_str()) != 0) {
-        strError = "the host compiler failed:\n" + ReadHostFile(strFolder + "/cc.txt");
-        RemoveFolder(strFolder);
-        return out;
-    }
-    if (FILE* pPipe = ::popen(strProgram.c_str(), "r")) {
-        char sz[256];
-        std::string strCurrent;
-        while (std::fgets(sz, sizeof sz, pPipe)) {
-            std::string strLine(sz);
-            if (!strLine.empty() && strLine.back() == '\n')
-                strLine.pop_back();
-            if (strLine.rfind("@@ ", 0) == 0)
-                strCurrent = strLine.substr(3);
-            else
-                out[strCurrent].push_back(strLine);
-        }
-        ::pclose(pPipe);
-    }
-    RemoveFolder(strFolder);
-    return out;
-}
-
 class ReferenceTest : public ProgramRunnerFixture {
   protected:
     // Runs the samples on both sides; answers the number of differences.
@@ -134,7 +86,10 @@ class ReferenceTest : public ProgramRunnerFixture {
         // The generator's loops are all counted, so a run ends: nested ones may take millions.
         nStepLimit = 50000000;
         std::string strError;
-        const auto host = RunOnHost(samples, strError);
+        std::vector<HostProgram> programs;
+        for (const Sample& s : samples)
+            programs.push_back({s.strEntry, &s.program});
+        const auto host = RunOnHost(programs, strError);
         EXPECT_EQ(strError, "");
         if (!strError.empty())
             return 1;
@@ -268,3 +223,49 @@ TEST_F(ReferenceTest, GeneratedProgramsMatchTheHostCompiler) {
 }
 
 } // namespace
+
+// The programs make one translation unit, each with its file-scope names prefixed by its entry's:
+// the host compiler's start-up per unit costs more than the programs themselves.
+std::map<std::string, std::vector<std::string>> RunOnHost(const std::vector<HostProgram>& samples,
+                                                          std::string& strError) {
+    std::map<std::string, std::vector<std::string>> out;
+    const std::string strFolder = MakeTempFolder();
+    std::string strDriver = "#include <stdint.h>\n#include <stdio.h>\n";
+    for (const HostProgram& s : samples) {
+        std::ofstream(strFolder + "/" + s.strEntry + ".c", std::ios::binary) << s.pProgram->strC;
+        for (const std::string& strName : s.pProgram->names)
+            strDriver += "#define " + strName + " " + s.strEntry + "_" + strName + "\n";
+        strDriver += "#include \"" + s.strEntry + ".c\"\n";
+        for (const std::string& strName : s.pProgram->names)
+            strDriver += "#undef " + strName + "\n";
+    }
+    strDriver += "int main(void)\n{\n";
+    for (const HostProgram& s : samples)
+        strDriver += "  printf(\"@@ " + s.strEntry + "\\n\");\n  " + s.strEntry + "();\n";
+    strDriver += "  return 0;\n}\n";
+    std::ofstream(strFolder + "/driver.c", std::ios::binary) << strDriver;
+    const std::string strProgram = strFolder + "/reference";
+    const std::string strCompile = "cc -std=gnu99 -O0 -fwrapv -w -o " + strProgram + " " + strFolder +
+                                   "/driver.c > " + strFolder + "/cc.txt 2>&1";
+    if (std::system(strCompile.c_str()) != 0) {
+        strError = "the host compiler failed:\n" + ReadHostFile(strFolder + "/cc.txt");
+        RemoveFolder(strFolder);
+        return out;
+    }
+    if (FILE* pPipe = ::popen(strProgram.c_str(), "r")) {
+        char sz[256];
+        std::string strCurrent;
+        while (std::fgets(sz, sizeof sz, pPipe)) {
+            std::string strLine(sz);
+            if (!strLine.empty() && strLine.back() == '\n')
+                strLine.pop_back();
+            if (strLine.rfind("@@ ", 0) == 0)
+                strCurrent = strLine.substr(3);
+            else
+                out[strCurrent].push_back(strLine);
+        }
+        ::pclose(pPipe);
+    }
+    RemoveFolder(strFolder);
+    return out;
+}
