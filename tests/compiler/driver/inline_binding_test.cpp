@@ -1,0 +1,96 @@
+// Inline calls inside inline calls, where an argument is the enclosing expansion's own parameter
+// (or an element indexed by one): the inner binding must stand for what the outer parameter is
+// bound to. The body of the inner call, a function it calls or another of its arguments may
+// change that variable without naming the outer parameter, and a reference bound to the element
+// still names the element its index named at the call, a by-value parameter still holds the
+// value of the call. Each program runs on the RCX, the NXT and TETRIX, with every optimisation
+// off, at the defaults, with all on and at the Release preset, and must leave the values of C.
+#include "core/settings.h"
+#include "support/program_globals.h"
+#include "tests/compiler/driver/program_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct BindingCase {
+    const char* pszProgram;
+    std::vector<std::pair<const char*, int32_t>> expected; // global name, final value
+};
+
+void PrintTo(const BindingCase& c, std::ostream* pStream) {
+    *pStream << c.pszProgram;
+}
+
+const BindingCase kBindingCases[] = {
+    // The element a reference names is the one its index named at the call.
+    {"short a[4] = {10, 20, 30, 40}; short n = 1;\n"
+     "inline void bumpN(short &r) { n++; r += 1; } inline void outer(short &k) { bumpN(a[k]); }\n"
+     "task main() { outer(n); }",
+     {{"n", 2}, {"a[0]", 10}, {"a[1]", 21}, {"a[2]", 30}, {"a[3]", 40}}},
+    // The ring buffer filled through a helper.
+    {"short buf[4]; short head;\n"
+     "inline void store(short &slot, short v) { head = (head + 1) % 4; slot = v; }\n"
+     "inline void push2(short &h, short v) { store(buf[h], v); store(buf[h], v + 1); }\n"
+     "task main() { push2(head, 5); push2(head, 7); }",
+     {{"head", 0}, {"buf[0]", 5}, {"buf[1]", 6}, {"buf[2]", 7}, {"buf[3]", 8}}},
+    // Three levels deep: the element's index is the outermost call's argument, passed on twice.
+    {"short a[4] = {10, 20, 30, 40}; short n = 1;\n"
+     "inline void bumpN(short &r) { n++; r += 1; } inline void mid(short &j) { bumpN(a[j]); }\n"
+     "inline void top(short &k) { mid(k); } task main() { top(n); }",
+     {{"n", 2}, {"a[1]", 21}, {"a[2]", 30}}},
+    {"short a[4] = {10, 20, 30, 40}; short n = 1;\n"
+     "inline void bumpN(short &r) { n++; r += 1; } inline void mid(short &r) { bumpN(r); }\n"
+     "inline void top(short &k) { mid(a[k]); } task main() { top(n); }",
+     {{"n", 2}, {"a[1]", 21}, {"a[2]", 30}}},
+    // A by-value parameter keeps the value of the call.
+    {"short n = 1, r;\n"
+     "inline short later(short v) { n++; return v; } inline short outer(short &k) { return later(k); }\n"
+     "task main() { r = outer(n); }",
+     {{"n", 2}, {"r", 1}}},
+    {"short cnt; short lg[3]; short li;\n"
+     "inline void record(short v) { cnt++; lg[li] = v; li++; } inline void tick(short &c) { record(c); }\n"
+     "task main() { tick(cnt); tick(cnt); tick(cnt); }",
+     {{"cnt", 3}, {"lg[0]", 0}, {"lg[1]", 1}, {"lg[2]", 2}}},
+    // ... where another argument, itself an outer parameter, is what changes it.
+    {"short n = 1, r;\n"
+     "inline short later(short v, short &w) { w++; return v; }\n"
+     "inline short outer(short &k, short &m) { return later(k, m); } task main() { r = outer(n, n); }",
+     {{"n", 2}, {"r", 1}}},
+};
+
+class InlineBindingTest : public ProgramRunnerFixture, public ::testing::WithParamInterface<BindingCase> {
+  protected:
+    // Each switch set, then the Release preset; the expected globals as "name = value" lines,
+    // elements among them.
+    void ExpectEverywhere(const std::string& strProgram, const std::vector<std::string>& expected) {
+        const auto fnLines = [&](const std::string& strWhere) {
+            const std::vector<std::string> actual = DescribeGlobals(*pVm);
+            for (const std::string& strLine : expected)
+                EXPECT_TRUE(std::find(actual.begin(), actual.end(), strLine) != actual.end())
+                    << strLine << " on " << strWhere << "\n"
+                    << ::testing::PrintToString(actual);
+        };
+        ExpectValuesOfC(strProgram.c_str(), {}, {optNone, optDefaults, optAll}, false, fnLines);
+        COptimizationFlags flags = GetOptimizationFlags(theSettings);
+        ApplyOptimizationPreset(flags, 1);
+        PutOptimizationFlags(theSettings, flags);
+        ExpectValuesOfC(strProgram.c_str(), {}, {optDefaults}, false, fnLines);
+    }
+};
+
+TEST_P(InlineBindingTest, GivesTheValuesOfC) {
+    std::vector<std::string> expected;
+    for (const auto& [pszName, nValue] : GetParam().expected)
+        expected.push_back(std::string(pszName) + " = " + std::to_string(nValue));
+    ExpectEverywhere(GetParam().pszProgram, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bindings, InlineBindingTest, ::testing::ValuesIn(kBindingCases));
+
+} // namespace
