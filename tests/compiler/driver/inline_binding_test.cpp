@@ -67,20 +67,26 @@ const BindingCase kBindingCases[] = {
 class InlineBindingTest : public ProgramRunnerFixture, public ::testing::WithParamInterface<BindingCase> {
   protected:
     // Each switch set, then the Release preset; the expected globals as "name = value" lines,
-    // elements among them.
-    void ExpectEverywhere(const std::string& strProgram, const std::vector<std::string>& expected) {
+    // elements among them: these lines, or (bEvery) every global's just these.
+    void ExpectEverywhere(const std::string& strProgram, const std::vector<std::string>& expected,
+                          bool bEvery = false) {
         const auto fnLines = [&](const std::string& strWhere) {
             const std::vector<std::string> actual = DescribeGlobals(*pVm);
-            for (const std::string& strLine : expected)
-                EXPECT_TRUE(std::find(actual.begin(), actual.end(), strLine) != actual.end())
-                    << strLine << " on " << strWhere << "\n"
-                    << ::testing::PrintToString(actual);
+            if (bEvery)
+                EXPECT_EQ(actual, expected) << strWhere;
+            else
+                for (const std::string& strLine : expected)
+                    EXPECT_TRUE(std::find(actual.begin(), actual.end(), strLine) != actual.end())
+                        << strLine << " on " << strWhere << "\n"
+                        << ::testing::PrintToString(actual);
         };
+        const COptimizationFlags defaults = GetOptimizationFlags(theSettings);
         ExpectValuesOfC(strProgram.c_str(), {}, {optNone, optDefaults, optAll}, false, fnLines);
-        COptimizationFlags flags = GetOptimizationFlags(theSettings);
+        COptimizationFlags flags = defaults;
         ApplyOptimizationPreset(flags, 1);
         PutOptimizationFlags(theSettings, flags);
         ExpectValuesOfC(strProgram.c_str(), {}, {optDefaults}, false, fnLines);
+        PutOptimizationFlags(theSettings, defaults);
     }
 };
 
@@ -92,5 +98,44 @@ TEST_P(InlineBindingTest, GivesTheValuesOfC) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bindings, InlineBindingTest, ::testing::ValuesIn(kBindingCases));
+
+// Every kind of parameter (by value, by reference; of an inline and of an ordinary function) x
+// every kind of place x every way the place can change (the body, a callee, another reference
+// argument), the place's index (or the place) given straight or through one, two and three
+// enclosing inline functions' reference parameters; the values are the host C compiler's.
+using InlineBindingTableTest = InlineBindingTest;
+
+TEST_F(InlineBindingTableTest, EveryBindingGivesTheValuesOfTheHostCompiler) {
+    std::vector<std::string> entries;
+    std::vector<ReferenceProgram> programs;
+    for (int nParameter = 0; nParameter < bpCount; ++nParameter)
+        for (int nPlace = 0; nPlace < BindingPlaceCount(); ++nPlace)
+            for (int nChange = 0; nChange < bcCount; ++nChange)
+                for (int nDepth = 0; nDepth <= 3; ++nDepth) {
+                    BindingShape shape;
+                    shape.nParameter = nParameter;
+                    shape.nPlace = nPlace;
+                    shape.nChange = nChange;
+                    shape.nDepth = nDepth;
+                    const StudentPart part = GenerateBindingShape(shape);
+                    const std::string strEntry = "shape_" + std::to_string(programs.size());
+                    programs.push_back({part.strRobot + "task main()\n{\n  binding();\n}\n",
+                                        part.strC + "void " + strEntry + "(void)\n{\n  binding();\n" +
+                                            part.strPrints + "}\n",
+                                        part.names});
+                    entries.push_back(strEntry);
+                }
+    std::vector<HostProgram> onHost;
+    for (size_t n = 0; n < programs.size(); ++n)
+        onHost.push_back({entries[n], &programs[n]});
+    std::string strError;
+    const auto host = RunOnHostCompiler(onHost, strError);
+    ASSERT_EQ(strError, "");
+    for (size_t n = 0; n < programs.size() && !HasFailure(); ++n) {
+        const auto it = host.find(entries[n]);
+        ASSERT_NE(it, host.end()) << programs[n].strRobot;
+        ExpectEverywhere(programs[n].strRobot, it->second, true);
+    }
+}
 
 } // namespace

@@ -1238,6 +1238,8 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
     Statements(4 + Pick(8), 0, false);
     if (Has(rfStudentPrograms))
         Both("student();");
+    if (Has(rfBindingThroughInlines))
+        Both("binding();");
     --nIndent;
     Both("}");
     locals.clear();
@@ -1247,6 +1249,13 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
         student = GenerateStudentPart(static_cast<uint32_t>(random()), bRcx, nFeatures);
         strRobot.insert(nMainRobot, student.strRobot);
         strC.insert(nMainC, student.strC);
+    }
+    if (Has(rfBindingThroughInlines)) {
+        const StudentPart binding = GenerateBindingPart(static_cast<uint32_t>(random()), bRcx);
+        strRobot.insert(nMainRobot + student.strRobot.size(), binding.strRobot);
+        strC.insert(nMainC + student.strC.size(), binding.strC);
+        student.strPrints += binding.strPrints;
+        student.names.insert(student.names.end(), binding.names.begin(), binding.names.end());
     }
 
     // The C side prints what the robot side reads back.

@@ -66,6 +66,9 @@ enum eReferenceFeature : unsigned {
                                 // unmasked as another's index; inline bodies with initialised
                                 // locals of several widths given a long element
     rfStudentPrograms = rfStudentGuards | rfStudentPlaces,
+    rfBindingThroughInlines = 1u << 25, // a place (or its index) passed on through enclosing inline
+                                        // functions' reference parameters to a function whose body,
+                                        // callee or other argument changes it (binding(), before main)
     rfFirstFamilies = (1u << 6) - 1,
     rfAll = ~0u,
 };
@@ -90,3 +93,21 @@ struct StudentPart {
     std::vector<std::string> names;
 };
 StudentPart GenerateStudentPart(uint32_t nSeed, bool bRcx, unsigned nFeatures);
+
+// The family rfBindingThroughInlines: a function (inline or ordinary, by value or by reference)
+// given a place whose variables its body, a callee or another reference argument changes, the
+// place's index reached through nDepth enclosing inline functions' reference parameters.
+enum eBindingParameter { bpValue, bpReference, bpOrdinaryValue, bpOrdinaryReference, bpCount };
+enum eBindingChange { bcBody, bcCallee, bcAnotherArgument, bcCount };
+struct BindingShape {
+    int nParameter = bpValue;
+    int nPlace = 0; // of BindingPlaceCount(): a variable, an element at a constant, a variable or an
+                    // element's index, a member, a member of an element, a two-dimensional element
+    int nChange = bcBody;
+    int nDepth = 0; // 0 to 3
+    bool bInlineCallee = false;
+};
+int BindingPlaceCount();
+// One shape, called twice from binding(); and the seed's own (random values and calls).
+StudentPart GenerateBindingShape(const BindingShape& shape);
+StudentPart GenerateBindingPart(uint32_t nSeed, bool bRcx);

@@ -17,6 +17,7 @@
 //                              PLATFORM-SEED.c (for the debugger's run against the probe's)
 #include "support/compile_helper.h"
 #include "support/program_globals.h"
+#include "tests/compiler/driver/host_reference.h"
 #include "tests/compiler/driver/program_runner.h"
 #include "tests/compiler/driver/reference_programs.h"
 
@@ -72,59 +73,13 @@ struct Sample {
     std::string strEntry;
 };
 
-std::string ReadHostFile(const std::string& strPath) {
-    std::ifstream file(strPath, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// Compiles every sample's C text with the host compiler into one program and runs it: the lines
-// each sample's globals print, by entry name. Empty when the host compiler failed (the reason in
-// strError). The samples make one translation unit, each with its file-scope names prefixed by
-// its entry's: the host compiler's start-up per unit costs more than the programs themselves.
+// The samples' C texts through the host compiler: the lines each one's globals print, by entry.
 std::map<std::string, std::vector<std::string>> RunOnHost(const std::vector<Sample>& samples,
                                                           std::string& strError) {
-    std::map<std::string, std::vector<std::string>> out;
-    const std::string strFolder = MakeTempFolder();
-    std::string strDriver = "#include <stdint.h>\n#include <stdio.h>\n";
-    for (const Sample& s : samples) {
-        std::ofstream(strFolder + "/" + s.strEntry + ".c", std::ios::binary) << s.program.strC;
-        for (const std::string& strName : s.program.names)
-            strDriver += "#define " + strName + " " + s.strEntry + "_" + strName + "\n";
-        strDriver += "#include \"" + s.strEntry + ".c\"\n";
-        for (const std::string& strName : s.program.names)
-            strDriver += "#undef " + strName + "\n";
-    }
-    strDriver += "int main(void)\n{\n";
+    std::vector<HostProgram> programs;
     for (const Sample& s : samples)
-        strDriver += "  printf(\"@@ " + s.strEntry + "\\n\");\n  " + s.strEntry + "();\n";
-    strDriver += "  return 0;\n}\n";
-    std::ofstream(strFolder + "/driver.c", std::ios::binary) << strDriver;
-    const std::string strProgram = strFolder + "/reference";
-    const std::string strCompile = "cc -std=gnu99 -O0 -fwrapv -w -o " + strProgram + " " + strFolder +
-                                   "/driver.c > " + strFolder + "/cc.txt 2>&1";
-    if (std::system(strCompile.c_str()) != 0) {
-        strError = "the host compiler failed:\n" + ReadHostFile(strFolder + "/cc.txt");
-        RemoveFolder(strFolder);
-        return out;
-    }
-    if (FILE* pPipe = ::popen(strProgram.c_str(), "r")) {
-        char sz[256];
-        std::string strCurrent;
-        while (std::fgets(sz, sizeof sz, pPipe)) {
-            std::string strLine(sz);
-            if (!strLine.empty() && strLine.back() == '\n')
-                strLine.pop_back();
-            if (strLine.rfind("@@ ", 0) == 0)
-                strCurrent = strLine.substr(3);
-            else
-                out[strCurrent].push_back(strLine);
-        }
-        ::pclose(pPipe);
-    }
-    RemoveFolder(strFolder);
-    return out;
+        programs.push_back({s.strEntry, &s.program});
+    return RunOnHostCompiler(programs, strError);
 }
 
 class ReferenceTest : public ProgramRunnerFixture {
