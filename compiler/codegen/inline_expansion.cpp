@@ -286,6 +286,9 @@ void CExpansion::Bind(CVariableSymbol& Q, CExpression* E) {
     // written at all. A temporary of this call is a copy already; an element reached through a
     // temporary index is not, the element is the caller's.
     const bool bCopy = V.GetStorageClass() == scTemporary && !V.IsIndirectAccess() && !V.IsIndexed();
+    // An enclosing expansion's temporary is its copy, but not when it holds the address of the
+    // caller's element: that element is reached through it.
+    const bool bLentCopy = V.GetStorageClass() == scHandedOver && !V.IsIndirectAccess() && !V.IsIndexed();
     auto* pParameter = dynamic_cast<CIntrinsicParameterSymbol*>(&Q);
     if (bDirect && bByValue && pParameter && pParameter->bWrittenByBody && (bImmediate || !bCopy))
         bDirect = false;
@@ -295,14 +298,13 @@ void CExpansion::Bind(CVariableSymbol& Q, CExpression* E) {
     // the value of the call even where the body changes that variable, the array of an element
     // (a constant index of the body may name the element of a computed one) or a variable of
     // the index.
-    if (bDirect && bByValue && !bImmediate && !bCopy && V.GetStorageClass() != scHandedOver &&
-        pProcedure->pCodeSegment && BodyMayChangePlace(*pProcedure->pCodeSegment, E))
+    if (bDirect && bByValue && !bImmediate && !bCopy && !bLentCopy && pProcedure->pCodeSegment &&
+        BodyMayChangePlace(*pProcedure->pCodeSegment, E))
         bDirect = false;
     // Nor when another argument passed by reference or address names that place: the body
     // changes the caller's variable through that parameter without naming it ("f(g, g)" with
     // "short &r, short v" and "r++; r += v").
-    if (bDirect && bByValue && !bImmediate && !bCopy && V.GetStorageClass() != scHandedOver &&
-        ReferenceArgumentMayChangePlace(Q, E))
+    if (bDirect && bByValue && !bImmediate && !bCopy && !bLentCopy && ReferenceArgumentMayChangePlace(Q, E))
         bDirect = false;
     if (bDirect && bImmediate) {
         const int nStorage = V.GetStorageDataType();

@@ -57,6 +57,11 @@ const BindingCase kBindingCases[] = {
      "inline void record(short v) { cnt++; lg[li] = v; li++; } inline void tick(short &c) { record(c); }\n"
      "task main() { tick(cnt); tick(cnt); tick(cnt); }",
      {{"cnt", 3}, {"lg[0]", 0}, {"lg[1]", 1}, {"lg[2]", 2}}},
+    // ... where the outer reference holds the address of an element whose index the body changes.
+    {"short a[4] = {20, 30, 40, 50}; short i = 1, r;\n"
+     "inline void p(short v) { a[i] += 100; r = v; } inline void o(short &k) { p(k); }\n"
+     "task main() { o(a[i]); o(a[i]); }",
+     {{"r", 130}, {"a[1]", 230}}},
     // ... where another argument, itself an outer parameter, is what changes it.
     {"short n = 1, r;\n"
      "inline short later(short v, short &w) { w++; return v; }\n"

@@ -16,15 +16,26 @@
 namespace {
 
 struct PlaceShape {
-    const char* pszKey;    // the variable the call's argument is made of, or the whole place
+    const char* pszKey;    // what the call's argument is made of and the enclosing calls pass on
     const char* pszBefore; // the place around its key: before and after it
     const char* pszAfter;
-    bool bIndex; // the key is an index, kept in 0..3
+    const char* pszChanged; // what the body, the callee or the other argument changes
+    bool bIndex;            // that is an index, kept in 0..3
 };
 const PlaceShape kPlaces[] = {
-    {"bdn", "", "", false},         {"bda[1]", "", "", false},     {"bdi", "bda[", "]", true},
-    {"bds.x", "", "", false},       {"bdi", "bdsa[", "].x", true}, {"bdi", "bda[bdix[", "]]", true},
-    {"bdi", "bdmm[", "][1]", true},
+    {"bdn", "", "", "bdn", false},
+    {"bda[1]", "", "", "bda[1]", false},
+    {"bdi", "bda[", "]", "bdi", true},
+    {"bds.x", "", "", "bds.x", false},
+    {"bdi", "bdsa[", "].x", "bdi", true},
+    {"bdi", "bda[bdix[", "]]", "bdi", true},
+    {"bdi", "bdmm[", "][1]", "bdi", true},
+    // The element passed on whole, changed itself or through its index.
+    {"bda[bdi]", "", "", "bda[bdi]", false},
+    {"bda[bdi]", "", "", "bdi", true},
+    {"bdsa[bdi].x", "", "", "bdi", true},
+    {"bda[bdix[bdi]]", "", "", "bdix[bdi]", true},
+    {"bdmm[bdi][1]", "", "", "bdi", true},
 };
 
 std::string Str(int n) {
@@ -49,14 +60,14 @@ class CBindingWriter {
         // The callee that changes the key.
         if (shape.nChange == bcCallee) {
             Fun(std::string(shape.bInlineCallee ? "inline " : "") + "void bdchg()\n{\n  " +
-                    Change(place.pszKey, place.bIndex) + "\n}\n",
-                "static void bdchg(void)\n{\n  " + Change(place.pszKey, place.bIndex) + "\n}\n");
+                    Change(place.pszChanged, place.bIndex) + "\n}\n",
+                "static void bdchg(void)\n{\n  " + Change(place.pszChanged, place.bIndex) + "\n}\n");
             names.push_back("bdchg");
         }
         std::string strChangeR, strChangeC;
         switch (shape.nChange) {
         case bcBody:
-            strChangeR = strChangeC = Change(place.pszKey, place.bIndex);
+            strChangeR = strChangeC = Change(place.pszChanged, place.bIndex);
             break;
         case bcCallee:
             strChangeR = strChangeC = "bdchg();";
@@ -77,26 +88,34 @@ class CBindingWriter {
                 strChangeC + "\n  " + strUseC + "\n}\n");
         names.push_back("bdp");
         // The call, with the key as the caller names it: the global itself, or the enclosing
-        // inline function's reference parameter.
+        // inline function's reference parameter k; the other argument, when it is not the key,
+        // reaches the call through a second one, c.
         const bool bNested = shape.nDepth > 0;
+        const bool bSecond = bOther && std::string(place.pszChanged) != place.pszKey;
         const std::string strKeyR = bNested ? "k" : place.pszKey;
         const std::string strKeyC = bNested ? "(*k)" : place.pszKey;
+        const std::string strChangedR = !bSecond ? strKeyR : bNested ? "c" : place.pszChanged;
+        const std::string strChangedC = !bSecond ? strKeyC : bNested ? "(*c)" : place.pszChanged;
         const std::string strPlaceR = place.pszBefore + strKeyR + place.pszAfter;
         const std::string strPlaceC = place.pszBefore + strKeyC + place.pszAfter;
-        const std::string strCallR = "bdp(" + strPlaceR + (bOther ? ", " + strKeyR : "") + ");";
-        const std::string strCallC =
-            "bdp(" + (bReference ? "&" + strPlaceC : strPlaceC) + (bOther ? ", &" + strKeyC : "") + ");";
-        std::string strOuterR = strCallR, strOuterC = strCallC;
+        std::string strOuterR = "bdp(" + strPlaceR + (bOther ? ", " + strChangedR : "") + ");";
+        std::string strOuterC =
+            "bdp(" + (bReference ? "&" + strPlaceC : strPlaceC) + (bOther ? ", &" + strChangedC : "") + ");";
         for (int nLevel = 1; nLevel <= shape.nDepth; ++nLevel) {
             const std::string strName = "bdo" + Str(nLevel);
-            Fun("inline void " + strName + "(short &k)\n{\n  " + strOuterR + "\n}\n",
-                "static void " + strName + "(int16_t *k)\n{\n  " + strOuterC + "\n}\n");
+            Fun("inline void " + strName + "(short &k" + (bSecond ? ", short &c" : "") + ")\n{\n  " +
+                    strOuterR + "\n}\n",
+                "static void " + strName + "(int16_t *k" + (bSecond ? ", int16_t *c" : "") + ")\n{\n  " +
+                    strOuterC + "\n}\n");
             names.push_back(strName);
-            strOuterR = strName + "(" + std::string(place.pszKey) + ");";
-            strOuterC = strName + "(&" + std::string(place.pszKey) + ");";
             if (nLevel < shape.nDepth) {
-                strOuterR = strName + "(k);";
-                strOuterC = strName + "(k);";
+                strOuterR = strName + (bSecond ? "(k, c);" : "(k);");
+                strOuterC = strOuterR;
+            } else {
+                strOuterR = strName + "(" + place.pszKey +
+                            (bSecond ? std::string(", ") + place.pszChanged : "") + ");";
+                strOuterC = strName + "(&" + place.pszKey +
+                            (bSecond ? std::string(", &") + place.pszChanged : "") + ");";
             }
         }
         for (int n = 0; n < nCalls; ++n)
