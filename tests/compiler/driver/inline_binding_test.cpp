@@ -7,7 +7,9 @@
 // off, at the defaults, with all on and at the Release preset, and must leave the values of C.
 #include "core/settings.h"
 #include "support/program_globals.h"
+#include "tests/compiler/driver/host_reference.h"
 #include "tests/compiler/driver/program_runner.h"
+#include "tests/compiler/driver/reference_binding_programs.h"
 
 #include <gtest/gtest.h>
 

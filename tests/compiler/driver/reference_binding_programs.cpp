@@ -6,7 +6,7 @@
 // place itself) reaches the call through one, two or three enclosing inline functions' reference
 // parameters. C's reading decides every value: a by-value parameter holds the value of the call,
 // a reference the place its index named at the call.
-#include "tests/compiler/driver/reference_programs.h"
+#include "tests/compiler/driver/reference_binding_programs.h"
 
 #include <algorithm>
 #include <random>

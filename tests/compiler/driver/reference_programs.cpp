@@ -3,6 +3,7 @@
 // that width. Loops count down (or up) a counter of their own that nothing else writes, so every
 // program ends; array indexes are masked into range; divisors are constants or masked to 1..16.
 #include "tests/compiler/driver/reference_programs.h"
+#include "tests/compiler/driver/reference_binding_programs.h"
 
 #include <algorithm>
 #include <cctype>
