@@ -38,6 +38,12 @@ const PlaceShape kPlaces[] = {
     {"bdmm[bdi][1]", "", "", "bdi", true},
 };
 
+// Whether the place's array is one of eight words (the two-dimensional one, the structs).
+bool TakesEightWords(const PlaceShape& place) {
+    const std::string strText = std::string(place.pszKey) + place.pszBefore;
+    return strText.find("bdmm") != std::string::npos || strText.find("bdsa") != std::string::npos;
+}
+
 std::string Str(int n) {
     return std::to_string(n);
 }
@@ -225,7 +231,10 @@ StudentPart GenerateBindingPart(uint32_t nSeed, bool bRcx) {
     // The RCX's eight subroutines go to the rest of the program: its shapes are inline.
     shape.nParameter = bRcx ? pick(2) : pick(bpCount);
     shape.bInlineCallee = bRcx || pick(2) == 0;
-    shape.nPlace = pick(BindingPlaceCount());
+    // The RCX's variable memory is the rest of the program's: its places take few words.
+    do
+        shape.nPlace = pick(BindingPlaceCount());
+    while (bRcx && TakesEightWords(kPlaces[shape.nPlace]));
     shape.nChange = pick(bcCount);
     // Mostly through enclosing inline calls, which the rest of the generator never makes.
     shape.nDepth = pick(4) == 0 ? 0 : 1 + pick(3);
