@@ -93,4 +93,3 @@ struct StudentPart {
     std::vector<std::string> names;
 };
 StudentPart GenerateStudentPart(uint32_t nSeed, bool bRcx, unsigned nFeatures);
-
