@@ -103,7 +103,9 @@ bool TargetMayChangeValue(const COperand& value, const COperand& target) {
 // index that is itself a parameter is taken as one that may change. A parameter of an enclosing
 // expansion bound straight to its argument is that argument's place, not a variable of its own:
 // a body that changes the argument's variables changes it without ever naming the parameter.
-// Each binding's argument names only parameters bound before it, so every walk ends.
+// Every binding is followed here (each expansion records its parameters' arguments while it
+// runs), so no index need be taken as changing for being a parameter alone. Each binding's
+// argument names only parameters bound before it, so every walk ends.
 
 constexpr size_t kEveryBinding = static_cast<size_t>(-1);
 
