@@ -103,7 +103,9 @@ class CDocumentWithText {
                                int nLength = -1, int nIndex = -1, bool bColoured = false,
                                uint32_t nColourIndex = 15, uint8_t nAttribute = 0);
 
-    // Reading and writing files.
+    // Reading and writing files. A file of more than kMaxTextFileBytes is refused before it is
+    // read (errno EFBIG), as one that is not there.
+    static constexpr int64_t kMaxTextFileBytes = 16 * 1024 * 1024;
     bool ReadTextFile(const std::string& strPath);
     bool SaveTextFile(const std::string& strPath);
 

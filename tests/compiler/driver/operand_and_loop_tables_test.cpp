@@ -9,6 +9,7 @@
 //   parameter, an inline reference parameter, an element at a constant and at a variable index, a
 //   member) of each width, from a start that fits the place and one that does not.
 #include "support/program_globals.h"
+#include "tests/compiler/driver/host_reference.h"
 #include "tests/compiler/driver/program_runner.h"
 #include "tests/compiler/driver/reference_programs.h"
 
@@ -89,7 +90,7 @@ class OperandAndLoopTablesTest : public ProgramRunnerFixture {
         for (size_t i = 0; i < table.size(); ++i)
             programs.push_back({"row_" + Str(static_cast<long>(i)), &table[i].program});
         std::string strError;
-        const auto host = RunOnHost(programs, strError);
+        const auto host = RunOnHostCompiler(programs, strError);
         ASSERT_EQ(strError, "");
         const struct {
             const char* pszName;

@@ -3,6 +3,7 @@
 // that width. Loops count down (or up) a counter of their own that nothing else writes, so every
 // program ends; array indexes are masked into range; divisors are constants or masked to 1..16.
 #include "tests/compiler/driver/reference_programs.h"
+#include "tests/compiler/driver/reference_binding_programs.h"
 
 #include <algorithm>
 #include <cctype>
@@ -1270,6 +1271,8 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
          {std::pair{rfDivisors, "divisors();"}, {rfReferenceLoops, "refloops();"}})
         if (HasPiece(nFeature))
             Both(pszCall);
+    if (Has(rfBindingThroughInlines))
+        Both("binding();");
     --nIndent;
     Both("}");
     locals.clear();
@@ -1281,6 +1284,13 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
         strC.insert(nMainC, student.strC);
     }
     AddLaterPieces(nMainRobot, nMainC, student);
+    if (Has(rfBindingThroughInlines)) {
+        const StudentPart binding = GenerateBindingPart(static_cast<uint32_t>(random()), bRcx);
+        strRobot.insert(nMainRobot + student.strRobot.size(), binding.strRobot);
+        strC.insert(nMainC + student.strC.size(), binding.strC);
+        student.strPrints += binding.strPrints;
+        student.names.insert(student.names.end(), binding.names.begin(), binding.names.end());
+    }
 
     // The C side prints what the robot side reads back.
     strC += "void " + strEntry + "(void)\n{\n  robot_main();\n";

@@ -12,7 +12,6 @@
 // variable changed inside expressions, h0, is read nowhere else).
 #pragma once
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -75,6 +74,9 @@ enum eReferenceFeature : unsigned {
     rfReferenceLoops = 1u << 24, // for, while and do-while loops over a reference parameter bound
                                  // to a global, an element or a member, from starts that do not
                                  // fit it too
+    rfBindingThroughInlines = 1u << 25, // a place (or its index) passed on through enclosing inline
+                                        // functions' reference parameters to a function whose body,
+                                        // callee or other argument changes it (binding(), before main)
     rfFirstFamilies = (1u << 6) - 1,
     rfAll = ~0u,
 };
@@ -85,16 +87,6 @@ struct ReferenceProgram {
     // The C text's file-scope names but the entry's, which a unit of several programs renames.
     std::vector<std::string> names;
 };
-
-// Compiles the programs' C texts with the host compiler into one program and runs it: the lines
-// each program's globals print, by entry name (the C function it defines). Empty when the host
-// compiler failed (the reason in strError).
-struct HostProgram {
-    std::string strEntry;
-    const ReferenceProgram* pProgram;
-};
-std::map<std::string, std::vector<std::string>> RunOnHost(const std::vector<HostProgram>& programs,
-                                                          std::string& strError);
 
 // The program of a seed for the RCX (bRcx) or the NXT and TETRIX. strEntry names the C function.
 ReferenceProgram GenerateReferenceProgram(uint32_t nSeed, bool bRcx, unsigned nFeatures,
