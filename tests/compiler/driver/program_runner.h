@@ -22,8 +22,9 @@
 #include <utility>
 #include <vector>
 
-// The optimisation switches of a run: all off, the defaults, or all on.
-enum eOptimisations { optNone = 0, optDefaults = 1, optAll = 2 };
+// The optimisation switches of a run: all off, the defaults, all on, the Release preset, or the
+// arithmetic pass alone ("EliminateUnnecessaryArithmetic", everything else off).
+enum eOptimisations { optNone = 0, optDefaults = 1, optAll = 2, optRelease = 3, optArithmeticOnly = 4 };
 
 class ProgramRunnerFixture : public DriverFixture {
   protected:
@@ -36,6 +37,10 @@ class ProgramRunnerFixture : public DriverFixture {
             flags = {0, 0, 0, 0, 0, 0, 0, 0, nBoundsCheck};
         } else if (nOptimisations == optAll) {
             flags = {1, 1, 1, 1, 1, 1, 1, 1, nBoundsCheck};
+        } else if (nOptimisations == optRelease) {
+            ApplyOptimizationPreset(flags, 1);
+        } else if (nOptimisations == optArithmeticOnly) {
+            flags = {0, 0, 0, 1, 0, 0, 0, 0, nBoundsCheck};
         }
         PutOptimizationFlags(theSettings, flags);
         strFault.clear();
