@@ -1238,6 +1238,8 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
     Statements(4 + Pick(8), 0, false);
     if (Has(rfStudentPrograms))
         Both("student();");
+    if (Has(rfGuardedDivisions))
+        Both("guards();");
     --nIndent;
     Both("}");
     locals.clear();
@@ -1247,6 +1249,12 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
         student = GenerateStudentPart(static_cast<uint32_t>(random()), bRcx, nFeatures);
         strRobot.insert(nMainRobot, student.strRobot);
         strC.insert(nMainC, student.strC);
+    }
+    StudentPart guards;
+    if (Has(rfGuardedDivisions)) {
+        guards = GenerateGuardPart(static_cast<uint32_t>(random()), bRcx);
+        strRobot.insert(nMainRobot + student.strRobot.size(), guards.strRobot);
+        strC.insert(nMainC + student.strC.size(), guards.strC);
     }
 
     // The C side prints what the robot side reads back.
@@ -1268,9 +1276,10 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
                     strInstance + "." + m.strName + (m.nSize > 0 ? "[" + std::to_string(i) + "]" : "");
                 strC += "  printf(\"" + e + " = %ld\\n\", (long)" + e + ");\n";
             }
-    strC += student.strPrints + "}\n";
+    strC += student.strPrints + guards.strPrints + "}\n";
     std::vector<std::string> names = {"s0", "sa", "TRecord", "robot_main", "negate", "quotient"};
     names.insert(names.end(), student.names.begin(), student.names.end());
+    names.insert(names.end(), guards.names.begin(), guards.names.end());
     for (const Variable& v : globals)
         names.push_back(v.strName);
     for (const Array& a : arrays)

@@ -66,6 +66,8 @@ enum eReferenceFeature : unsigned {
                                 // unmasked as another's index; inline bodies with initialised
                                 // locals of several widths given a long element
     rfStudentPrograms = rfStudentGuards | rfStudentPlaces,
+    rfGuardedDivisions = 1u << 26, // divisions guarded against a divisor whose value is known at
+                                   // the guard, often 0: guards(), run last by task main
     rfFirstFamilies = (1u << 6) - 1,
     rfAll = ~0u,
 };
@@ -90,3 +92,5 @@ struct StudentPart {
     std::vector<std::string> names;
 };
 StudentPart GenerateStudentPart(uint32_t nSeed, bool bRcx, unsigned nFeatures);
+// The guarded divisions of rfGuardedDivisions, as a StudentPart whose function is guards().
+StudentPart GenerateGuardPart(uint32_t nSeed, bool bRcx);
