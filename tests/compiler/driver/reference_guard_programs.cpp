@@ -45,10 +45,13 @@ class CGuardWriter {
         const int nPieces = bRcx ? 1 + Pick(2) : 2 + Pick(3);
         for (int i = 0; i < nPieces; ++i)
             Piece(i);
-        const std::string strRobot = strDecl + strFunctions + "void guards()\n{\n" + strBody + "}\n";
+        // The RCX's eight subroutines may all be taken: there the piece is an inline function.
+        const std::string strRobot =
+            strDecl + strFunctions + (bRcx ? "inline " : "") + "void guards()\n{\n" + strBody + "}\n";
         StudentPart part;
         part.strRobot = strRobot;
-        part.strC = ToC(Substitute(strRobot, "void guards()", "static void guards(void)"));
+        part.strC = ToC(Substitute(Substitute(strRobot, "inline void guards()", "void guards()"),
+                                   "void guards()", "static void guards(void)"));
         part.strPrints = strPrints;
         part.names = names;
         part.names.push_back("guards");
