@@ -178,7 +178,8 @@ TEST_F(GuardedDivisionTest, RunsOnlyWhereItCanAndIsRefusedOnlyThere) {
                     EXPECT_TRUE(bRefused && !bCompiled) << strWhere << DescribeMessages();
                     continue;
                 }
-                // A division by a zero the optimiser does not see runs as the robot runs it.
+                // One by a zero the optimiser need not see (in a loop's body, in a case): its
+                // message where it does see it, else a run as the robot runs it.
                 if (row.bRunsWithZero && bArithmetic && bRefused && !bCompiled)
                     continue;
                 if (!bCompiled || bRefused || !strFault.empty()) {
