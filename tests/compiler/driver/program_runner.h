@@ -22,9 +22,9 @@
 #include <utility>
 #include <vector>
 
-// The optimisation switches of a run: all off, the defaults, all on, or the Release preset (for
-// that compile only).
-enum eOptimisations { optNone = 0, optDefaults = 1, optAll = 2, optRelease = 3 };
+// The optimisation switches of a run: all off, the defaults, all on, the Release preset, or the
+// arithmetic pass alone ("EliminateUnnecessaryArithmetic", everything else off).
+enum eOptimisations { optNone = 0, optDefaults = 1, optAll = 2, optRelease = 3, optArithmeticOnly = 4 };
 
 class ProgramRunnerFixture : public DriverFixture {
   protected:
@@ -40,6 +40,8 @@ class ProgramRunnerFixture : public DriverFixture {
             flags = {1, 1, 1, 1, 1, 1, 1, 1, nBoundsCheck};
         } else if (nOptimisations == optRelease) {
             ApplyOptimizationPreset(flags, 1);
+        } else if (nOptimisations == optArithmeticOnly) {
+            flags = {0, 0, 0, 1, 0, 0, 0, 0, nBoundsCheck};
         }
         PutOptimizationFlags(theSettings, flags);
         strFault.clear();

@@ -1273,6 +1273,8 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
             Both(pszCall);
     if (Has(rfBindingThroughInlines))
         Both("binding();");
+    if (Has(rfGuardedDivisions))
+        Both("guards();");
     --nIndent;
     Both("}");
     locals.clear();
@@ -1289,7 +1291,15 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
         strRobot.insert(nMainRobot + student.strRobot.size(), binding.strRobot);
         strC.insert(nMainC + student.strC.size(), binding.strC);
         student.strPrints += binding.strPrints;
+        student.strRobot += binding.strRobot;
+        student.strC += binding.strC;
         student.names.insert(student.names.end(), binding.names.begin(), binding.names.end());
+    }
+    StudentPart guards;
+    if (Has(rfGuardedDivisions)) {
+        guards = GenerateGuardPart(static_cast<uint32_t>(random()), bRcx);
+        strRobot.insert(nMainRobot + student.strRobot.size(), guards.strRobot);
+        strC.insert(nMainC + student.strC.size(), guards.strC);
     }
 
     // The C side prints what the robot side reads back.
@@ -1311,9 +1321,10 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
                     strInstance + "." + m.strName + (m.nSize > 0 ? "[" + std::to_string(i) + "]" : "");
                 strC += "  printf(\"" + e + " = %ld\\n\", (long)" + e + ");\n";
             }
-    strC += student.strPrints + "}\n";
+    strC += student.strPrints + guards.strPrints + "}\n";
     std::vector<std::string> names = {"s0", "sa", "TRecord", "robot_main", "negate", "quotient"};
     names.insert(names.end(), student.names.begin(), student.names.end());
+    names.insert(names.end(), guards.names.begin(), guards.names.end());
     for (const Variable& v : globals)
         names.push_back(v.strName);
     for (const Array& a : arrays)

@@ -77,6 +77,8 @@ enum eReferenceFeature : unsigned {
     rfBindingThroughInlines = 1u << 25, // a place (or its index) passed on through enclosing inline
                                         // functions' reference parameters to a function whose body,
                                         // callee or other argument changes it (binding(), before main)
+    rfGuardedDivisions = 1u << 26, // divisions guarded against a divisor whose value is known at
+                                   // the guard, often 0: guards(), run last by task main
     rfFirstFamilies = (1u << 6) - 1,
     rfAll = ~0u,
 };
@@ -106,3 +108,5 @@ StudentPart GenerateStudentPart(uint32_t nSeed, bool bRcx, unsigned nFeatures);
 // little variable memory.
 StudentPart GenerateDivisorPart(uint32_t nSeed, bool bSmall, int nOrdinary);
 StudentPart GenerateReferenceLoopPart(uint32_t nSeed, bool bSmall, int nOrdinary);
+// The guarded divisions of rfGuardedDivisions, as a StudentPart whose function is guards().
+StudentPart GenerateGuardPart(uint32_t nSeed, bool bRcx);

@@ -1,13 +1,16 @@
 // Generated programs against a reference that does not share the compiler's reading: each is
-// compiled by our compiler (RCX and NXT, every optimisation off and every one on) and run in the
-// simulated robot's interpreter, and compiled by the host C compiler with exact-width types and
-// wrapping arithmetic; every global must end with the same value, and no message may speak of a
-// value of type void (a generated program has none). The seeds of programs that once
+// compiled by our compiler (RCX and NXT; every optimisation off, the defaults and every one on, or
+// the settings asked for) and run in the simulated robot's interpreter, and compiled by the host C
+// compiler with exact-width types and wrapping arithmetic; every global must end with the same value, and no
+// message may speak of a value of type void (a generated program has none). The seeds of programs that once
 // differed stay in data/reference/seeds.txt and run every time.
 //
 // The always-on run takes a few seeds; the environment asks for more:
 //   VELTRA_REFERENCE_PROGRAMS  seeds per platform (default 6; with a time, the most to take)
 //   VELTRA_REFERENCE_PLATFORMS the platforms, by name with commas between (default RCX,NXT)
+//   VELTRA_REFERENCE_SETTINGS  the optimisation settings each program is compiled at, by name
+//                              with commas between: defaults, off (every optimisation), on
+//                              (every one), release (the Release preset); default off,defaults,on
 //   VELTRA_REFERENCE_FIRST_SEED the first seed (default 1)
 //   VELTRA_REFERENCE_SECONDS   go on with further seeds for that long (scripts/fuzz.sh --differential)
 //   VELTRA_REFERENCE_FEATURES  the construct families, as a number (default: all, see
@@ -65,6 +68,24 @@ std::vector<const Platform*> ChosenPlatforms() {
     return chosen;
 }
 
+struct Setting {
+    const char* pszName;
+    int nOptimisations;
+};
+const Setting kSettings[] = {
+    {"off", optNone}, {"defaults", optDefaults}, {"on", optAll}, {"release", optRelease}};
+
+// The settings VELTRA_REFERENCE_SETTINGS names, in the order of kSettings; empty when it names none.
+std::vector<const Setting*> ChosenSettings() {
+    const char* psz = std::getenv("VELTRA_REFERENCE_SETTINGS");
+    const std::string strNames = psz && *psz ? psz : "off,defaults,on";
+    std::vector<const Setting*> chosen;
+    for (const Setting& setting : kSettings)
+        if (("," + strNames + ",").find(std::string(",") + setting.pszName + ",") != std::string::npos)
+            chosen.push_back(&setting);
+    return chosen;
+}
+
 struct Sample {
     const Platform* pPlatform;
     uint32_t nSeed;
@@ -95,15 +116,14 @@ class ReferenceTest : public ProgramRunnerFixture {
             const auto it = host.find(s.strEntry);
             const std::vector<std::string> expected =
                 it == host.end() ? std::vector<std::string>() : it->second;
-            for (int nOptimisations : {optNone, optAll}) {
-                const std::string strWhere = std::string(s.pPlatform->pszName) + " seed " +
-                                             std::to_string(s.nSeed) + " features " +
-                                             std::to_string(s.nFeatures) + " optimisations " +
-                                             (nOptimisations == optNone ? "off" : "on");
+            for (const Setting* pSetting : settings) {
+                const std::string strWhere =
+                    std::string(s.pPlatform->pszName) + " seed " + std::to_string(s.nSeed) + " features " +
+                    std::to_string(s.nFeatures) + " optimisations " + pSetting->pszName;
                 ++nRuns;
                 std::string strProblem;
                 std::vector<std::string> actual;
-                if (!CompileAndRun(s.program.strRobot, nOptimisations))
+                if (!CompileAndRun(s.program.strRobot, pSetting->nOptimisations))
                     strProblem = "the compile failed:\n" + DescribeMessages();
                 else if (NamesVoid())
                     strProblem = "a warning names type 'void':\n" + DescribeMessages();
@@ -164,6 +184,7 @@ class ReferenceTest : public ProgramRunnerFixture {
     }
 
     int nRuns = 0;
+    const std::vector<const Setting*> settings = ChosenSettings();
 };
 
 TEST_F(ReferenceTest, KeptSeedsMatchTheHostCompiler) {
@@ -194,6 +215,7 @@ TEST_F(ReferenceTest, GeneratedProgramsMatchTheHostCompiler) {
     const auto start = std::chrono::steady_clock::now();
     const std::vector<const Platform*> platforms = ChosenPlatforms();
     ASSERT_FALSE(platforms.empty()) << "VELTRA_REFERENCE_PLATFORMS names no platform";
+    ASSERT_FALSE(settings.empty()) << "VELTRA_REFERENCE_SETTINGS names no setting";
     int nDifferences = 0, nGenerated = 0;
     // With a time given, the seeds go on until it has passed, and stop earlier when a number of
     // seeds is given as well.
