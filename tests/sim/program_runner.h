@@ -68,6 +68,11 @@ class CSimProgramRunner : public IDebugRequestListener {
     bool AtBreakpoint(int nTask) const;
     // One instruction of the task; false when it stopped, faulted or reached a breakpoint.
     bool RunOne(int nTask, bool bCheckBreakpoint);
+    // Whether the task gets turns now: every running task while the program runs, else the task
+    // that a step runs.
+    bool TakesTurns(int nTask) const;
+    // One turn of a task that runs a step; the step ends when its instructions have run.
+    void RunStepTurn(int nTask);
     void Sync();
     // The debugger's task states brought in line with the interpreter's; whether a task is active.
     bool FollowTaskStates();
