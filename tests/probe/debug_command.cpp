@@ -189,7 +189,10 @@ class CDebugRun {
         });
         if (options.strTransport == "sim") {
             m_pWorld = std::make_unique<sim::CSimNxtWorld>();
-            m_pWorld->AddBrick("Brick1", "001653A1B2C3")->bInBluetoothReach = false;
+            auto pBrick = m_pWorld->AddBrick("Brick1", "001653A1B2C3");
+            pBrick->bInBluetoothReach = false;
+            pBrick->bFullSpeed = true; // nothing here measures the robot's pace
+
         } else if (options.strTransport == "usb") {
             platform::nxt::SetNxtBuses({platform::nxt::MakeUsbNxtBus()});
         } else if (options.strTransport == "bluetooth") {

@@ -21,7 +21,7 @@ shards="$6"
 seeds="$7"
 first_seed="$8"
 stepped="${9:-}"
-# The simulated robots run a few thousand instructions a second beside the link.
+# The budget of the interpreter run: a program that needs more is passed over.
 steps=6000
 work="$(mktemp -d)"
 trap 'exec 3>&-; wait 2>/dev/null || true; rm -rf "$work"' EXIT

@@ -446,10 +446,12 @@ TEST_P(RobotBehaviourTest, EachModeAndTaskStateAsTheRobotReportsIt) {
         EXPECT_EQ(row.anStates[1], TaskState(kOther)) << "the other task";
         const int nMain = Global("n"), nOther = Global("m");
         RunFor(10);
-        if (row.nMainMoves >= 0)
+        if (row.nMainMoves >= 0) {
             EXPECT_EQ(row.nMainMoves == 1, Global("n") != nMain) << "main's count";
-        if (row.nOtherMoves >= 0)
+        }
+        if (row.nOtherMoves >= 0) {
             EXPECT_EQ(row.nOtherMoves == 1, Global("m") != nOther) << "the other task's count";
+        }
         EXPECT_EQ(row.nMode, DebugMode()) << "it stays so";
     }
 }
@@ -486,8 +488,9 @@ TEST_P(RobotBehaviourTest, EveryStepOfATaskInALoopWithAWaitMovesIt) {
 TEST_P(RobotBehaviourTest, ABreakpointHoldsTheProgramAndModesNineAndTenGoPastIt) {
     ASSERT_TRUE(Download(kTwoRunning)) << AllBoxes();
     Send({0xE2, 0x04, 0x00}, 2);
-    if (Nxt())
+    if (Nxt()) {
         ASSERT_TRUE(GetCurrentNxtTransport()->startProgram(strProgram + ".rxe", 0));
+    }
     const int nStart = TaskPc(kMain);
     Send({0xE2, 0x00, 0x00}, 2);
     RunFor(20);

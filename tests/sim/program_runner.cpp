@@ -1,6 +1,7 @@
 #include "sim/program_runner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 namespace sim {
@@ -15,6 +16,9 @@ enum : int {
 // While the program is held the robot's clock runs on by the time a tick stands for, at most this
 // many instructions' worth.
 constexpr int kHeldTickInstructions = 40;
+// Running as fast as it can, the program runs in bursts of this many instructions between looks
+// at the time.
+constexpr int kRunForBurst = 500;
 } // namespace
 
 CSimProgramRunner::CSimProgramRunner(CSimProgramState& state, SegmentNumberFn fnSegmentNumber)
@@ -175,9 +179,17 @@ void CSimProgramRunner::RunStepTurn(int nTask) {
     }
 }
 
-void CSimProgramRunner::Tick(int nInstructions) {
+bool CSimProgramRunner::RunFor(int nMicros) {
+    const auto start = std::chrono::steady_clock::now();
+    while (Tick(kRunForBurst))
+        if (std::chrono::steady_clock::now() - start >= std::chrono::microseconds(nMicros))
+            return true;
+    return false;
+}
+
+bool CSimProgramRunner::Tick(int nInstructions) {
     if (!m_bLoaded)
-        return;
+        return false;
     const int nTasks = int(m_state.tasks.size());
     bool bAnyTurn = false;
     for (int n = 0; n < nInstructions;) {
@@ -208,6 +220,7 @@ void CSimProgramRunner::Tick(int nInstructions) {
         m_vm.Robot().Advance(int64_t(std::min(nInstructions, kHeldTickInstructions)) *
                              CSimRobot::kMicrosPerInstruction);
     Sync();
+    return bAnyTurn;
 }
 
 void CSimProgramRunner::Sync() {
