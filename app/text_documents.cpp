@@ -66,6 +66,11 @@ std::string WithSlashes(const std::string& strPath) {
 // stays a link), and ".." goes up from where the path before it leads, as the system goes (after
 // a link, to the parent of the link's target).
 std::string FullPath(const std::string& strPath) {
+    // A stored path is full already: it goes back as it is, without a walk over its names.
+    if (strPath.front() == '/' && (strPath.size() == 1 || strPath.back() != '/') &&
+        strPath.find("//") == std::string::npos && strPath.find("/./") == std::string::npos &&
+        strPath.find("/../") == std::string::npos && !strPath.ends_with("/.") && !strPath.ends_with("/.."))
+        return strPath;
     std::string strFull = strPath;
     if (strFull.front() != '/') {
         char szFolder[4096];
