@@ -194,6 +194,7 @@ struct Scenario {
     int nLines = 0;
     int nNames = 0;
     std::string strFolder;
+    double dOpenSeconds = 0; // the open that compiled the program first
 };
 
 // N lines of M names of the user's own: 50 variables and constants (the robot's memory holds a
@@ -340,9 +341,10 @@ void RunCompile(const Scenario& s, veltra_test::CXUser& user) {
         nCompared = GetTemplateRecordsCompared() - nComparedBefore;
         strSummary = GetMainFrame()->GetStatusPane(ID_INDICATOR_COMPILE);
     });
-    std::printf(
-        "compile %d lines, %d names: F7 answers after %.3f s (\"%s\", %lld template records compared)\n",
-        s.nLines, s.nNames, dCompile, strSummary.c_str(), static_cast<long long>(nCompared));
+    std::printf("compile %d lines, %d names: F7 answers after %.3f s (\"%s\", %lld template records "
+                "compared; the open that compiled it first took %.3f s)\n",
+                s.nLines, s.nNames, dCompile, strSummary.c_str(), static_cast<long long>(nCompared),
+                s.dOpenSeconds);
 }
 
 void RunEnd(const Scenario& s, veltra_test::CXUser& user) {
@@ -468,7 +470,9 @@ int main(int argc, char** argv) {
     std::thread person([&] {
         user.Pause(1500); // the frame is up
         if (s.strMode != "open") {
+            const Clock::time_point opening = Clock::now();
             OnUiThread([&] { theApp->OpenDocumentFile(strPath); });
+            s.dOpenSeconds = SecondsSince(opening);
             user.Pause(1500);
         }
         if (s.strMode == "replace")
