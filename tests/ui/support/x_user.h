@@ -50,6 +50,7 @@ class CXUser {
             Find(pX, "XFree", m_x.pfnFree);
             Find(pX, "XInternAtom", m_x.pfnInternAtom);
             Find(pX, "XSendEvent", m_x.pfnSendEvent);
+            Find(pX, "XSync", m_x.pfnSync);
         }
         m_pDisplay = m_x.pfnOpen ? m_x.pfnOpen(nullptr) : nullptr;
         if (void* pLib = ::dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL)) {
@@ -120,6 +121,12 @@ class CXUser {
                 Key((unsigned long)(unsigned char)c);
             Pause(15);
         }
+    }
+    // Once this returns the X server has carried out everything sent before: the keys and clicks
+    // wait in the windows' queues.
+    void Sync() {
+        if (m_x.pfnSync)
+            m_x.pfnSync(m_pDisplay, 0);
     }
     static void Pause(int nMilliseconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(nMilliseconds));
@@ -280,6 +287,7 @@ class CXUser {
         int (*pfnFree)(void*) = nullptr;
         unsigned long (*pfnInternAtom)(Display*, const char*, int) = nullptr;
         int (*pfnSendEvent)(Display*, unsigned long, int, long, XEvent*) = nullptr;
+        int (*pfnSync)(Display*, int) = nullptr;
     };
     using PfnKey = int (*)(Display*, unsigned, int, unsigned long);
     using PfnButton = int (*)(Display*, unsigned, int, unsigned long);
