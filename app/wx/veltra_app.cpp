@@ -384,9 +384,9 @@ bool CVeltraApp::ParseCommandLine(std::string& strFile) {
 // click, a timer, a message of another thread, the clipboard's notice) or by work done in an idle
 // pass. A pass after neither leaves them as they are instead of asking every command again; the
 // first pass after one updates them before the user can see or use them. A key, a click or a
-// timer reaches the states only through the documents, the focus, the view's caret and selection
-// and the clipboard (a command it runs, a tab or a pane it changes are events of their own): after
-// one that changed none of these the states stand.
+// timer reaches the states only through the documents, the focus, the view's caret, selection,
+// typing mode and bookmarks and the clipboard (a command it runs, a tab or a pane it changes are
+// events of their own): after one that changed none of these the states stand.
 bool CVeltraApp::ProcessIdle() {
     bool bRefresh = m_bCommandStatesStale;
     if (bRefresh || m_bInputSeen) {
@@ -463,6 +463,8 @@ CVeltraApp::CommandInputs CVeltraApp::ReadCommandInputs() const {
     if (auto* pView = dynamic_cast<CTextView*>(inputs.pContent)) {
         inputs.caret = pView->Model().GetCaret();
         inputs.anchor = pView->Model().GetAnchor();
+        inputs.bOverwrite = pView->Model().IsOverwrite();
+        inputs.bBookmarks = pView->Model().HasBookmarks();
     }
     inputs.nDocumentChanges = GetDocumentChangeCount();
     inputs.bClipboardText = ClipboardHoldsText();

@@ -121,6 +121,8 @@ class CVeltraApp : public wxApp, public ITimerHost {
         wxWindow* pContent = nullptr;
         unsigned nDocumentChanges = 0;
         TextPosition caret, anchor;
+        bool bOverwrite = false;
+        bool bBookmarks = false;
         bool bClipboardText = false;
         bool operator==(const CommandInputs&) const = default;
     };
