@@ -14,6 +14,7 @@
 //                                   line (it compiles as it opens), with keys typed meanwhile
 //   veltra_window_bench idle        idle passes with a focused editor (run it under callgrind:
 //                                   bench/window_bench.sh counts the instructions of a pass)
+//   veltra_window_bench idle-event  the same, each pass after a key (the key not counted)
 // bench/window_bench.sh runs them and prints the figures.
 #include "app/command_ids.h"
 #include "app/text_documents.h"
@@ -401,8 +402,10 @@ void RunOpen(const Scenario& s, veltra_test::CXUser& user, const std::string& st
 }
 
 // One hundred idle passes of the running IDE with the editor focused, counted by callgrind from
-// the first pass's start to the last one's end (the loop runs these same passes when it idles).
-void RunIdle(veltra_test::CXUser& user) {
+// the first pass's start to the last one's end (the loop runs these same passes when it idles);
+// with bAfterEvent each pass follows an event (a Shift press and release in the editor, which
+// changes nothing), the event itself not counted.
+void RunIdle(veltra_test::CXUser& user, bool bAfterEvent) {
     int x = 0, y = 0;
     OnUiThread([&] {
         CentreOf(ActiveView(), x, y);
@@ -414,12 +417,27 @@ void RunIdle(veltra_test::CXUser& user) {
     bool bFocused = false;
     OnUiThread([&] {
         bFocused = wxWindow::FindFocus() == ActiveView();
-        CALLGRIND_START_INSTRUMENTATION;
-        for (int i = 0; i < 100; ++i)
+        if (!bAfterEvent)
+            CALLGRIND_START_INSTRUMENTATION;
+        for (int i = 0; i < 100; ++i) {
+            if (bAfterEvent) {
+                for (wxEventType type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP}) {
+                    wxKeyEvent key(type);
+                    key.m_keyCode = WXK_SHIFT;
+                    key.SetEventObject(ActiveView());
+                    ActiveView()->GetEventHandler()->ProcessEvent(key);
+                }
+                CALLGRIND_START_INSTRUMENTATION;
+            }
             wxTheApp->ProcessIdle();
-        CALLGRIND_STOP_INSTRUMENTATION;
+            if (bAfterEvent)
+                CALLGRIND_STOP_INSTRUMENTATION;
+        }
+        if (!bAfterEvent)
+            CALLGRIND_STOP_INSTRUMENTATION;
     });
-    std::printf("idle: 100 passes, the editor %s\n", bFocused ? "focused" : "NOT focused");
+    std::printf("idle: 100 passes%s, the editor %s\n", bAfterEvent ? " each after a key" : "",
+                bFocused ? "focused" : "NOT focused");
 }
 
 } // namespace
@@ -484,7 +502,7 @@ int main(int argc, char** argv) {
         else if (s.strMode == "open")
             RunOpen(s, user, strPath);
         else
-            RunIdle(user);
+            RunIdle(user, s.strMode == "idle-event");
         std::fflush(stdout);
         std::system(("rm -rf '" + s.strFolder + "'").c_str());
         std::_Exit(g_bTimedOut ? 1 : 0); // the toolkit's teardown is no part of the figure

@@ -12,7 +12,7 @@
 #   - the first Ctrl+End in a 20,000-line program and the paints within 3 s after it;
 #   - opening a 10,000 and a 100,000-line program with about 1.7 compile messages a line;
 #   - the instructions of one idle pass with a focused editor (callgrind, from the pass's start to
-#     its end, over 100 passes).
+#     its end, over 100 passes), after no event and after a key.
 #   bench/window_bench.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,9 +36,14 @@ for n in 10000 100000; do
 done
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
-# Instructions are counted over 100 idle passes of the running IDE, started and stopped by the bench.
-passes=$(bench valgrind --tool=callgrind --instr-atstart=no \
-    --callgrind-out-file="$out/idle.%p" "$tree/bin/veltra_window_bench" idle | awk '/^idle:/ { print $2 }')
-total=$(cat "$out"/idle.* | awk '/^totals:/ { n += $2 } END { print n + 0 }')
-awk -v t="$total" -v p="${passes:-0}" 'BEGIN {
-    if (p > 0) printf "idle with a focused editor: %.0f instructions a pass (%d passes counted)\n", t / p, p }'
+# Instructions are counted over 100 idle passes of the running IDE, started and stopped by the bench:
+# passes after no event, and passes each after a key.
+for mode in idle idle-event; do
+    passes=$(bench valgrind --tool=callgrind --instr-atstart=no \
+        --callgrind-out-file="$out/$mode.%p" "$tree/bin/veltra_window_bench" "$mode" | awk '/^idle:/ { print $2 }')
+    total=$(cat "$out/$mode".* | awk '/^totals:/ { n += $2 } END { print n + 0 }')
+    what="idle with a focused editor"
+    [ "$mode" = idle-event ] && what="idle pass after a key with a focused editor"
+    awk -v t="$total" -v p="${passes:-0}" -v w="$what" 'BEGIN {
+        if (p > 0) printf "%s: %.0f instructions a pass (%d passes counted)\n", w, t / p, p }'
+done

@@ -53,6 +53,10 @@ class CTextDeleteHint : public CTextChangeHint {
 };
 
 // The position after inserting or deleting start..end, as views and undo records move it.
+// How many times any document has told its views of a change (text, markers, modified flag)
+// in this run: the commands' states that read documents are stale when it moved.
+unsigned GetDocumentChangeCount();
+
 void ShiftPositionForInsert(TextPosition& position, const TextPosition& start, const TextPosition& end);
 void ShiftPositionForDelete(TextPosition& position, const TextPosition& start, const TextPosition& end);
 
