@@ -44,10 +44,6 @@ bool TakesEightWords(const PlaceShape& place) {
     return strText.find("bdmm") != std::string::npos || strText.find("bdsa") != std::string::npos;
 }
 
-std::string Str(int n) {
-    return std::to_string(n);
-}
-
 // The change of the key, named as the text has it (a global, or a reference parameter in C as *p).
 std::string Change(const std::string& strKey, bool bIndex) {
     return bIndex ? strKey + " = (" + strKey + " + 1) % 4;" : strKey + " += 100;";
@@ -108,7 +104,7 @@ class CBindingWriter {
         std::string strOuterC =
             "bdp(" + (bReference ? "&" + strPlaceC : strPlaceC) + (bOther ? ", &" + strChangedC : "") + ");";
         for (int nLevel = 1; nLevel <= shape.nDepth; ++nLevel) {
-            const std::string strName = "bdo" + Str(nLevel);
+            const std::string strName = "bdo" + std::to_string(nLevel);
             Fun("inline void " + strName + "(short &k" + (bSecond ? ", short &c" : "") + ")\n{\n  " +
                     strOuterR + "\n}\n",
                 "static void " + strName + "(int16_t *k" + (bSecond ? ", int16_t *c" : "") + ")\n{\n  " +
@@ -138,7 +134,7 @@ class CBindingWriter {
   private:
     // The globals the place is made of and the two results, and the C lines that print them.
     void Declarations(const std::vector<int>& values) {
-        auto value = [&](size_t n) { return Str(n < values.size() ? values[n] : int(n) * 10); };
+        auto value = [&](size_t n) { return std::to_string(n < values.size() ? values[n] : int(n) * 10); };
         const std::string strKey = kPlaces[shape.nPlace].pszKey;
         const std::string strPlace =
             std::string(kPlaces[shape.nPlace].pszBefore) + kPlaces[shape.nPlace].pszAfter;
@@ -150,7 +146,7 @@ class CBindingWriter {
         if (uses("bdn"))
             Global("bdn", 0, value(0));
         if (uses("bdi"))
-            Global("bdi", 0, Str(values.size() > 1 ? values[1] & 3 : 1));
+            Global("bdi", 0, std::to_string(values.size() > 1 ? values[1] & 3 : 1));
         if (uses("bda"))
             Global("bda", 4, value(2) + ", " + value(3) + ", " + value(4) + ", " + value(5));
         if (uses("bdix"))
@@ -160,9 +156,10 @@ class CBindingWriter {
             strDeclC += "static int16_t bdmm[4][2];\n";
             names.push_back("bdmm");
             for (int n = 0; n < 8; ++n)
-                Print("bdmm[" + Str(n) + "]", "bdmm[" + Str(n / 2) + "][" + Str(n % 2) + "]");
+                Print("bdmm[" + std::to_string(n) + "]",
+                      "bdmm[" + std::to_string(n / 2) + "][" + std::to_string(n % 2) + "]");
             for (int n = 0; n < 4; ++n)
-                Body("bdmm[" + Str(n) + "][1] = " + Str(n * 2 + 1) + ";");
+                Body("bdmm[" + std::to_string(n) + "][1] = " + std::to_string(n * 2 + 1) + ";");
         }
         if (uses("bds")) {
             strDeclR += "typedef struct\n{\n  short x;\n  short y;\n} TBind;\n";
@@ -175,16 +172,16 @@ class CBindingWriter {
             strDeclC += "static TBind " + strName + (bArray ? "[4]" : "") + ";\n";
             names.push_back(strName);
             for (int n = 0; n < (bArray ? 4 : 1); ++n) {
-                const std::string strElement = bArray ? strName + "[" + Str(n) + "]" : strName;
+                const std::string strElement = bArray ? strName + "[" + std::to_string(n) + "]" : strName;
                 for (const char* pszMember : {".x", ".y"})
                     Print(strElement + pszMember, strElement + pszMember);
-                Body(strElement + ".x = " + (bArray ? Str(n + 1) : value(6)) + ";");
+                Body(strElement + ".x = " + (bArray ? std::to_string(n + 1) : value(6)) + ";");
             }
         }
     }
     // A short global (an array of nCount) with its initial values, printed element by element.
     void Global(const std::string& strName, int nCount, const std::string& strValues) {
-        const std::string strBounds = nCount ? "[" + Str(nCount) + "]" : "";
+        const std::string strBounds = nCount ? "[" + std::to_string(nCount) + "]" : "";
         const std::string strInit = strValues.empty() ? ""
                                     : nCount          ? " = {" + strValues + "}"
                                                       : " = " + strValues;
@@ -192,7 +189,7 @@ class CBindingWriter {
         strDeclC += "static int16_t " + strName + strBounds + strInit + ";\n";
         names.push_back(strName);
         for (int n = 0; n < std::max(nCount, 1); ++n) {
-            const std::string strElement = nCount ? strName + "[" + Str(n) + "]" : strName;
+            const std::string strElement = nCount ? strName + "[" + std::to_string(n) + "]" : strName;
             Print(strElement, strElement);
         }
     }

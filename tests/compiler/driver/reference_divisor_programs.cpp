@@ -14,24 +14,6 @@
 // A namespace of its own: the unity build joins this file with the other generators.
 namespace divisor_programs {
 
-enum eDivisorWidth { dwByte = 0, dwUByte, dwShort, dwLong };
-const char* const kDivisorRobot[] = {"byte", "unsigned byte", "short", "long"};
-const char* const kDivisorC[] = {"int8_t", "uint8_t", "int16_t", "int32_t"};
-
-// A value as a variable of the width holds it.
-int32_t CutTo(int nWidth, int64_t v) {
-    switch (nWidth) {
-    case dwByte:
-        return static_cast<int8_t>(v);
-    case dwUByte:
-        return static_cast<uint8_t>(v);
-    case dwShort:
-        return static_cast<int16_t>(v);
-    default:
-        return static_cast<int32_t>(v);
-    }
-}
-
 std::string Number(int64_t n) {
     return n < 0 ? "(" + std::to_string(n) + ")" : std::to_string(n);
 }
@@ -55,7 +37,7 @@ class CDivisorWriter {
             known.push_back({"dk" + std::to_string(i), "dk" + std::to_string(i), NonZero(w), w});
             Global(w, known.back().r, std::to_string(known.back().nValue));
         }
-        Global(dwShort, "dki", "1");
+        Global(pwShort, "dki", "1");
         // Where the rest of the program nearly fills the variable memory (the RCX's, beside the
         // student pieces), the piece keeps to bytes and fewer destinations: its divisors of the
         // other widths come from calls, casts and constants.
@@ -106,17 +88,18 @@ class CDivisorWriter {
         int32_t v = 0;
         while (v == 0)
             v = Chance(25) ? (Chance(50) ? kLow[nWidth] : kHigh[nWidth])
-                           : CutTo(nWidth, Pick(19) - 9 + (Chance(30) ? Pick(600) - 300 : 0));
+                           : HeldInWidth(nWidth, Pick(19) - 9 + (Chance(30) ? Pick(600) - 300 : 0));
         return v;
     }
     // A destination's first value, negative or positive.
-    std::string Start(int nWidth) { return std::to_string(CutTo(nWidth, Pick(2001) - 1000)); }
+    std::string Start(int nWidth) { return std::to_string(HeldInWidth(nWidth, Pick(2001) - 1000)); }
 
     void Global(int nWidth, const std::string& strName, const std::string& strInit, int nCount = 0) {
         const std::string strBounds = nCount ? "[" + std::to_string(nCount) + "]" : "";
-        strDeclR += std::string(kDivisorRobot[nWidth]) + " " + strName + strBounds + " = " + strInit + ";\n";
-        strDeclC +=
-            std::string("static ") + kDivisorC[nWidth] + " " + strName + strBounds + " = " + strInit + ";\n";
+        strDeclR +=
+            std::string(kPieceRobotTypes[nWidth]) + " " + strName + strBounds + " = " + strInit + ";\n";
+        strDeclC += std::string("static ") + kPieceCTypes[nWidth] + " " + strName + strBounds + " = " +
+                    strInit + ";\n";
         names.push_back(strName);
         for (int i = 0; i < (nCount ? nCount : 1); ++i) {
             const std::string e = nCount ? strName + "[" + std::to_string(i) + "]" : strName;
@@ -131,16 +114,16 @@ class CDivisorWriter {
             Chance(50) ? known[static_cast<size_t>(Pick(4))] : Divisor{"", "", NonZero(nWidth), nWidth};
         if (body.r.empty())
             body.r = body.c = Number(body.nValue);
-        const int32_t nValue = CutTo(nWidth, body.nValue);
+        const int32_t nValue = HeldInWidth(nWidth, body.nValue);
         const bool bInline = nOrdinary <= 0 || Chance(50);
         if (!bInline)
             --nOrdinary;
         const std::string strName = "df" + std::to_string(nIndex);
         names.push_back(strName);
-        strFunR += std::string(bInline ? "inline " : "") + kDivisorRobot[nWidth] + " " + strName +
+        strFunR += std::string(bInline ? "inline " : "") + kPieceRobotTypes[nWidth] + " " + strName +
                    "() { return " + body.r + "; }\n";
-        strFunC += std::string("static ") + (bInline ? "inline " : "") + kDivisorC[nWidth] + " " + strName +
-                   "(void) { return " + body.c + "; }\n";
+        strFunC += std::string("static ") + (bInline ? "inline " : "") + kPieceCTypes[nWidth] + " " +
+                   strName + "(void) { return " + body.c + "; }\n";
         if (nValue != 0)
             calls.push_back({strName + "()", strName + "()", nValue, nWidth});
     }
@@ -154,8 +137,8 @@ class CDivisorWriter {
             return known[static_cast<size_t>(Pick(4))];
         if (n == 2)
             return element;
-        const int32_t v = NonZero(dwShort);
-        return {Number(v), Number(v), v, dwShort, true};
+        const int32_t v = NonZero(pwShort);
+        return {Number(v), Number(v), v, pwShort, true};
     }
 
     // A divisor that is not 0: a leaf, a cast of a leaf or of a difference, a conditional.
@@ -172,27 +155,27 @@ class CDivisorWriter {
                     // Two constants fold at 32 bits, as the compiler folds them.
                     const Divisor b = Leaf();
                     const bool bLong =
-                        a.nWidth == dwLong || b.nWidth == dwLong || (a.bConstant && b.bConstant);
-                    const int32_t v = CutTo(bLong ? dwLong : dwShort, int64_t(a.nValue) - b.nValue);
+                        a.nWidth == pwLong || b.nWidth == pwLong || (a.bConstant && b.bConstant);
+                    const int32_t v = HeldInWidth(bLong ? pwLong : pwShort, int64_t(a.nValue) - b.nValue);
                     a = {"(" + a.r + " - " + b.r + ")",
                          std::string("((") + (bLong ? "int32_t" : "int16_t") + ") (" + a.c + " - " + b.c +
                              "))",
-                         v, bLong ? dwLong : dwShort, a.bConstant && b.bConstant};
+                         v, bLong ? pwLong : pwShort, a.bConstant && b.bConstant};
                 }
-                d = {std::string("(") + kDivisorRobot[nWidth] + ") " + a.r,
-                     std::string("((") + kDivisorC[nWidth] + ") " + a.c + ")", CutTo(nWidth, a.nValue),
-                     nWidth};
+                d = {std::string("(") + kPieceRobotTypes[nWidth] + ") " + a.r,
+                     std::string("((") + kPieceCTypes[nWidth] + ") " + a.c + ")",
+                     HeldInWidth(nWidth, a.nValue), nWidth};
             } else if (n == 2) {
                 // A conditional whose arms are not two bytes of either signedness.
                 const Divisor other = Make(nDepth + 1);
                 const bool bBytes =
-                    d.nWidth <= dwUByte && other.nWidth <= dwUByte && d.nWidth != other.nWidth;
+                    d.nWidth <= pwUByte && other.nWidth <= pwUByte && d.nWidth != other.nWidth;
                 if (bBytes)
                     continue;
                 const Divisor& test = known[static_cast<size_t>(Pick(4))];
                 const int32_t nLimit = Pick(21) - 10;
                 const bool bHolds = test.nValue > nLimit;
-                const int nWidth = d.nWidth == dwLong || other.nWidth == dwLong ? dwLong : dwShort;
+                const int nWidth = d.nWidth == pwLong || other.nWidth == pwLong ? pwLong : pwShort;
                 d = {"(" + test.r + " > " + Number(nLimit) + " ? " + d.r + " : " + other.r + ")",
                      "(" + test.c + " > " + Number(nLimit) + " ? " + d.c + " : " + other.c + ")",
                      bHolds ? d.nValue : other.nValue, nWidth};

@@ -14,23 +14,8 @@
 // A namespace of its own: the unity build joins this file with the other generators.
 namespace loop_programs {
 
-const char* const kLoopRobot[] = {"byte", "unsigned byte", "short", "long"};
-const char* const kLoopC[] = {"int8_t", "uint8_t", "int16_t", "int32_t"};
 const int64_t kLoopLow[] = {-128, 0, -32768, -2147483647 - 1};
 const int64_t kLoopHigh[] = {127, 255, 32767, 2147483647};
-
-int64_t HeldAs(int nWidth, int64_t v) {
-    switch (nWidth) {
-    case 0:
-        return static_cast<int8_t>(v);
-    case 1:
-        return static_cast<uint8_t>(v);
-    case 2:
-        return static_cast<int16_t>(v);
-    default:
-        return static_cast<int32_t>(v);
-    }
-}
 
 class CLoopWriter {
   public:
@@ -53,9 +38,9 @@ class CLoopWriter {
         Global(nArray, "lpa", "", 3);
         places.push_back({"lpa[1]", nArray});
         places.push_back({"lpa[lk]", nArray});
-        strDeclR +=
-            std::string("typedef struct { short x; ") + kLoopRobot[nMember] + " m; } TLoop;\nTLoop lr;\n";
-        strDeclC += std::string("typedef struct { int16_t x; ") + kLoopC[nMember] +
+        strDeclR += std::string("typedef struct { short x; ") + kPieceRobotTypes[nMember] +
+                    " m; } TLoop;\nTLoop lr;\n";
+        strDeclC += std::string("typedef struct { int16_t x; ") + kPieceCTypes[nMember] +
                     " m; } TLoop;\nstatic TLoop lr;\n";
         names.insert(names.end(), {"TLoop", "lr"});
         for (const char* pszMember : {"lr.x", "lr.m"})
@@ -86,8 +71,8 @@ class CLoopWriter {
     void Global(int nWidth, const std::string& strName, const std::string& strInit, int nCount = 0) {
         const std::string strRest = (nCount ? "[" + std::to_string(nCount) + "]" : "") +
                                     (strInit.empty() ? "" : " = " + strInit) + ";\n";
-        strDeclR += std::string(kLoopRobot[nWidth]) + " " + strName + strRest;
-        strDeclC += std::string("static ") + kLoopC[nWidth] + " " + strName + strRest;
+        strDeclR += std::string(kPieceRobotTypes[nWidth]) + " " + strName + strRest;
+        strDeclC += std::string("static ") + kPieceCTypes[nWidth] + " " + strName + strRest;
         names.push_back(strName);
         for (int i = 0; i < (nCount ? nCount : 1); ++i)
             Print(nCount ? strName + "[" + std::to_string(i) + "]" : strName);
@@ -106,7 +91,7 @@ class CLoopWriter {
     void Loop(int nIndex) {
         const Place& place = places[static_cast<size_t>(Pick(static_cast<int>(places.size())))];
         const int w = place.nWidth;
-        const int64_t nStart = StartFor(w), nHeld = HeldAs(w, nStart);
+        const int64_t nStart = StartFor(w), nHeld = HeldInWidth(w, nStart);
         // Up toward a limit above, or down toward one below: the value held decides where the
         // limit lies, a few steps from it on either side, within the range.
         const bool bUp = Chance(50);
@@ -137,10 +122,10 @@ class CLoopWriter {
         names.push_back(strName);
         const std::string strR = text("p", std::string("p") + (bUp ? "++" : "--"));
         const std::string strC = text("(*p)", std::string("(*p)") + (bUp ? "++" : "--"));
-        strFunR += std::string(bInline ? "inline " : "") + "void " + strName + "(" + kLoopRobot[w] +
+        strFunR += std::string(bInline ? "inline " : "") + "void " + strName + "(" + kPieceRobotTypes[w] +
                    " &p) { " + strR + " }\n";
-        strFunC += std::string("static ") + (bInline ? "inline " : "") + "void " + strName + "(" + kLoopC[w] +
-                   " *p) { " + strC + " }\n";
+        strFunC += std::string("static ") + (bInline ? "inline " : "") + "void " + strName + "(" +
+                   kPieceCTypes[w] + " *p) { " + strC + " }\n";
         strBodyR += "  " + strName + "(" + place.strName + ");\n";
         strBodyC += "  " + strName + "(&" + place.strName + ");\n";
     }

@@ -1336,6 +1336,22 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
 
 } // namespace
 
+const char* const kPieceRobotTypes[4] = {"byte", "unsigned byte", "short", "long"};
+const char* const kPieceCTypes[4] = {"int8_t", "uint8_t", "int16_t", "int32_t"};
+
+int32_t HeldInWidth(int nWidth, int64_t v) {
+    switch (nWidth) {
+    case pwByte:
+        return static_cast<int8_t>(v);
+    case pwUByte:
+        return static_cast<uint8_t>(v);
+    case pwShort:
+        return static_cast<int16_t>(v);
+    default:
+        return static_cast<int32_t>(v);
+    }
+}
+
 ReferenceProgram GenerateReferenceProgram(uint32_t nSeed, bool bRcx, unsigned nFeatures,
                                           const std::string& strEntry) {
     return CGenerator(nSeed, bRcx, nFeatures).Build(strEntry);
