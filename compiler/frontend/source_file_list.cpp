@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -446,12 +447,22 @@ CSourceFile* OpenIncludeFile(const std::string& strName, CSourceFile* pIncluder)
     if (!pIncluder)
         return nullptr;
     int nKind = pIncluder->nKind == sfMain ? sfUserInclude : pIncluder->nKind;
+    errno = 0;
     CSourceFile* pFile = OpenSourceFile(strName, nKind, pIncluder);
     if (!pFile) {
+        const bool bTooLarge = errno == EFBIG;
         char szText[4096];
         std::snprintf(szText, sizeof szText, "Couldn't open '#include' file '%s'", strName.c_str());
         TheCompilation().sourceFiles.AddFileMessage(*pIncluder, pIncluder->GetCurrentLine(), sevSevere,
                                                     szText, false, true);
+        // Refused for its size alone, the file is there: the user is told why.
+        if (bTooLarge) {
+            std::snprintf(szText, sizeof szText,
+                          "Include file '%s' is more than %lld bytes long and is not read", strName.c_str(),
+                          static_cast<long long>(CDocumentWithText::kMaxTextFileBytes));
+            TheCompilation().sourceFiles.AddFileMessage(*pIncluder, pIncluder->GetCurrentLine(), sevSevere,
+                                                        szText, false, true);
+        }
         return nullptr;
     }
     if (CMessageSourceLine* pLine = pIncluder->GetMessageLine(pIncluder->GetCurrentLine()))
