@@ -1,10 +1,11 @@
 // The reporter every diagnostic of the compiler goes through. A report names a severity, a text
 // and a source position; the message lands on the line object of that position in its source
 // file (or in the file's own list when the line has none), duplicates on one line are dropped,
-// and the source-file registry counts what was kept. The registry stands above the reporter and
-// installs the landing (SetCompileMessageLanding); the once-only reports, the context of inline
-// expansions and the message listing are the registry's (source_file_list.h), the reports at the
-// current token the token source's (tokenizer.h). Also here: the compile pass.
+// and the source-file registry counts what was kept: the reporter hands each message to the
+// registry's AddCompileMessage (source_file_messages.cpp: a call up the front end's floors that
+// its layer test lists with its reason); the once-only reports, the context of inline expansions
+// and the message listing are the registry's (source_file_list.h), the reports at the current
+// token the token source's (tokenizer.h). Also here: the compile pass.
 #pragma once
 #include "compiler/frontend/compile_state.h"
 #include "core/compile_message.h"
