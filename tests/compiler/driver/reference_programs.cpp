@@ -102,11 +102,15 @@ class CGenerator {
     bool Chance(int nPercent) { return Pick(100) < nPercent; }
     bool Has(unsigned nFeature) const { return (nFeatures & nFeature) != 0; }
     // A later piece asked for: on the RCX beside the student pieces, which leave little variable
-    // memory, one of them at a time, as the seed's parity chooses.
+    // memory, one of them at a time, as the seed chooses among those asked for.
     bool HasPiece(unsigned nFeature) const {
-        if (!Has(nFeature) || !bRcx || !Has(rfStudentPrograms) || !Has(rfDivisors) || !Has(rfReferenceLoops))
+        if (!Has(nFeature) || !bRcx || !Has(rfStudentPrograms))
             return Has(nFeature);
-        return nFeature == (nSeedOfProgram % 2 ? rfDivisors : rfReferenceLoops);
+        std::vector<unsigned> asked;
+        for (unsigned nPiece : {rfReferenceLoops, rfDivisors, rfBindingThroughInlines, rfGuardedDivisions})
+            if (Has(nPiece))
+                asked.push_back(nPiece);
+        return asked[nSeedOfProgram % asked.size()] == nFeature;
     }
     int RandomType() {
         const int n = Pick(10);
@@ -1271,9 +1275,9 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
          {std::pair{rfDivisors, "divisors();"}, {rfReferenceLoops, "refloops();"}})
         if (HasPiece(nFeature))
             Both(pszCall);
-    if (Has(rfBindingThroughInlines))
+    if (HasPiece(rfBindingThroughInlines))
         Both("binding();");
-    if (Has(rfGuardedDivisions))
+    if (HasPiece(rfGuardedDivisions))
         Both("guards();");
     --nIndent;
     Both("}");
@@ -1286,7 +1290,7 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
         strC.insert(nMainC, student.strC);
     }
     AddLaterPieces(nMainRobot, nMainC, student);
-    if (Has(rfBindingThroughInlines)) {
+    if (HasPiece(rfBindingThroughInlines)) {
         const StudentPart binding = GenerateBindingPart(static_cast<uint32_t>(random()), bRcx);
         strRobot.insert(nMainRobot + student.strRobot.size(), binding.strRobot);
         strC.insert(nMainC + student.strC.size(), binding.strC);
@@ -1296,7 +1300,7 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
         student.names.insert(student.names.end(), binding.names.begin(), binding.names.end());
     }
     StudentPart guards;
-    if (Has(rfGuardedDivisions)) {
+    if (HasPiece(rfGuardedDivisions)) {
         guards = GenerateGuardPart(static_cast<uint32_t>(random()), bRcx);
         strRobot.insert(nMainRobot + student.strRobot.size(), guards.strRobot);
         strC.insert(nMainC + student.strC.size(), guards.strC);
