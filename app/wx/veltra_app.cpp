@@ -60,6 +60,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <unistd.h>
 #include <wx/aui/framemanager.h>
 #include <wx/cmdline.h>
@@ -539,9 +540,19 @@ CShellDocument* CVeltraApp::OpenDocumentFile(const std::string& strPathIn) {
     int nTemplate = IsPicturePath(strPath) ? tplPicture : IsWebPagePath(strPath) ? tplWebPage : tplSourceFile;
     CShellDocument* pDocument = m_pDocTemplates[nTemplate]->OpenDocumentFile(strPath, true);
     if (!pDocument) {
+        char szText[2048];
+        std::error_code error;
+        const auto nBytes = std::filesystem::file_size(strPath, error);
         if (!FileExists(strPath)) {
-            char szText[2048];
             std::snprintf(szText, sizeof szText, "Cannot open file '%s'", strPath.c_str());
+            VeltraMessageBox(szText, MB_OK | MB_ICONERROR);
+        } else if (nTemplate == tplSourceFile && !error &&
+                   nBytes > static_cast<uintmax_t>(CDocumentWithText::kMaxTextFileBytes)) {
+            // The text refuses a file of that size before reading it; the user is told why.
+            std::snprintf(
+                szText, sizeof szText,
+                "Cannot open file '%s'\n\nIt is more than %lld bytes long, far more than a program.",
+                strPath.c_str(), static_cast<long long>(CDocumentWithText::kMaxTextFileBytes));
             VeltraMessageBox(szText, MB_OK | MB_ICONERROR);
         }
         return nullptr;
