@@ -274,6 +274,17 @@ void RunReplace(const Scenario& s, veltra_test::CXUser& user) {
         std::printf("replace %d: the dialog did not open\n", s.nLines);
         return;
     }
+    // Shown to the toolkit, the dialog may still wait for the window manager to place it (at the
+    // screen's corner until then, on a loaded machine for longer than a pause): its buttons are
+    // where a click finds them once the X server shows it.
+    std::string strTitle;
+    OnUiThread([&] { strTitle = pDialog->GetTitle().utf8_string(); });
+    for (int i = 0; i < 2000 && !user.IsShown(strTitle); ++i)
+        user.Pause(5);
+    if (!user.IsShown(strTitle)) {
+        std::printf("replace %d: the dialog did not come on the screen\n", s.nLines);
+        return;
+    }
     int bx = 0, by = 0;
     OnUiThread([&] {
         dynamic_cast<wxComboBox*>(pDialog->FindWindow(IDC_FIND_TEXT))->SetValue("motorA");
@@ -292,6 +303,13 @@ void RunReplace(const Scenario& s, veltra_test::CXUser& user) {
     for (bool bShown = true; bShown;) {
         user.Pause(5);
         OnUiThread([&] { bShown = ReplaceDialog() != nullptr; });
+    }
+    // A window manager gives the focus back to the frame in its own time: Ctrl+Z sent before
+    // would reach no window of ours.
+    bool bActive = veltra_test::OwnDisplayWindowManager().empty();
+    for (int i = 0; i < 2000 && !bActive; ++i) {
+        user.Pause(5);
+        OnUiThread([&] { bActive = GetMainFrame()->IsActive(); });
     }
     user.Pause(500);
     OnUiThread([&] { CentreOf(ActiveView(), x, y); });
