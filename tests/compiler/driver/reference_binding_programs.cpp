@@ -49,7 +49,7 @@ std::string Change(const std::string& strKey, bool bIndex) {
     return bIndex ? strKey + " = (" + strKey + " + 1) % 4;" : strKey + " += 100;";
 }
 
-class CBindingWriter {
+class CBindingWriter : CPieceText {
   public:
     explicit CBindingWriter(const BindingShape& shapeIn) : shape(shapeIn) {}
 
@@ -122,13 +122,7 @@ class CBindingWriter {
         }
         for (int n = 0; n < nCalls; ++n)
             Body(strOuterR, strOuterC);
-        StudentPart part;
-        part.strRobot = strDeclR + strFunR + "inline void binding()\n{\n" + strBodyR + "}\n";
-        part.strC = strDeclC + strFunC + "static void binding(void)\n{\n" + strBodyC + "}\n";
-        part.strPrints = strPrints;
-        part.names = names;
-        part.names.push_back("binding");
-        return part;
+        return Finish("binding", true);
     }
 
   private:
@@ -193,22 +187,8 @@ class CBindingWriter {
             Print(strElement, strElement);
         }
     }
-    void Print(const std::string& strShown, const std::string& strRead) {
-        strPrints += "  printf(\"" + strShown + " = %ld\\n\", (long)" + strRead + ");\n";
-    }
-    void Body(const std::string& r, const std::string& c) {
-        strBodyR += "  " + r + "\n";
-        strBodyC += "  " + c + "\n";
-    }
-    void Body(const std::string& s) { Body(s, s); }
-    void Fun(const std::string& r, const std::string& c) {
-        strFunR += r;
-        strFunC += c;
-    }
 
     BindingShape shape;
-    std::string strDeclR, strDeclC, strFunR, strFunC, strBodyR, strBodyC, strPrints;
-    std::vector<std::string> names;
 };
 
 } // namespace

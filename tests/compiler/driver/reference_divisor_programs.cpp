@@ -26,7 +26,7 @@ struct Divisor {
     bool bConstant = false;
 };
 
-class CDivisorWriter {
+class CDivisorWriter : CPieceText {
   public:
     CDivisorWriter(uint32_t nSeed, bool bSmallIn, int nOrdinaryIn)
         : random(nSeed), bSmall(bSmallIn), nOrdinary(nOrdinaryIn) {}
@@ -69,13 +69,7 @@ class CDivisorWriter {
         const int nStatements = 4 + Pick(6);
         for (int i = 0; i < nStatements; ++i)
             Statement();
-        StudentPart part;
-        part.strRobot = strDeclR + strFunR + "inline void divisors()\n{\n" + strBodyR + "}\n";
-        part.strC = strDeclC + strFunC + "static void divisors(void)\n{\n" + strBodyC + "}\n";
-        part.strPrints = strPrints;
-        part.names = names;
-        part.names.push_back("divisors");
-        return part;
+        return Finish("divisors", true);
     }
 
   private:
@@ -203,8 +197,7 @@ class CDivisorWriter {
     int nOrdinary;
     std::vector<Divisor> known, calls;
     Divisor element;
-    std::vector<std::string> destinations, names;
-    std::string strDeclR, strDeclC, strFunR, strFunC, strBodyR, strBodyC, strPrints;
+    std::vector<std::string> destinations;
 };
 
 } // namespace divisor_programs

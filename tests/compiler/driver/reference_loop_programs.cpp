@@ -17,7 +17,7 @@ namespace loop_programs {
 const int64_t kLoopLow[] = {-128, 0, -32768, -2147483647 - 1};
 const int64_t kLoopHigh[] = {127, 255, 32767, 2147483647};
 
-class CLoopWriter {
+class CLoopWriter : CPieceText {
   public:
     CLoopWriter(uint32_t nSeed, bool bSmallIn, int nOrdinaryIn)
         : random(nSeed), bSmall(bSmallIn), nOrdinary(nOrdinaryIn) {}
@@ -49,13 +49,7 @@ class CLoopWriter {
         const int nLoops = 2 + Pick(4);
         for (int i = 0; i < nLoops; ++i)
             Loop(i);
-        StudentPart part;
-        part.strRobot = strDeclR + strFunR + "inline void refloops()\n{\n" + strBodyR + "}\n";
-        part.strC = strDeclC + strFunC + "static void refloops(void)\n{\n" + strBodyC + "}\n";
-        part.strPrints = strPrints;
-        part.names = names;
-        part.names.push_back("refloops");
-        return part;
+        return Finish("refloops", true);
     }
 
   private:
@@ -67,7 +61,7 @@ class CLoopWriter {
     int Pick(int n) { return n <= 1 ? 0 : static_cast<int>(random() % static_cast<uint32_t>(n)); }
     bool Chance(int nPercent) { return Pick(100) < nPercent; }
 
-    void Print(const std::string& e) { strPrints += "  printf(\"" + e + " = %ld\\n\", (long)" + e + ");\n"; }
+    void Print(const std::string& e) { CPieceText::Print(e, e); }
     void Global(int nWidth, const std::string& strName, const std::string& strInit, int nCount = 0) {
         const std::string strRest = (nCount ? "[" + std::to_string(nCount) + "]" : "") +
                                     (strInit.empty() ? "" : " = " + strInit) + ";\n";
@@ -134,8 +128,6 @@ class CLoopWriter {
     bool bSmall;
     int nOrdinary;
     std::vector<Place> places;
-    std::vector<std::string> names;
-    std::string strDeclR, strDeclC, strFunR, strFunC, strBodyR, strBodyC, strPrints;
 };
 
 } // namespace loop_programs

@@ -109,6 +109,36 @@ struct StudentPart {
     std::string strRobot, strC, strPrints;
     std::vector<std::string> names;
 };
+// The text of a piece as its writer makes it, in both spellings: declarations, helpers, the
+// statements of its function and the C lines that print its globals; Finish puts them together
+// under the function's name ("inline void name()" or "void name()" on the robot's side).
+struct CPieceText {
+    void Print(const std::string& strShown, const std::string& strRead) {
+        strPrints += "  printf(\"" + strShown + " = %ld\\n\", (long)" + strRead + ");\n";
+    }
+    void Body(const std::string& r, const std::string& c) {
+        strBodyR += "  " + r + "\n";
+        strBodyC += "  " + c + "\n";
+    }
+    void Body(const std::string& s) { Body(s, s); }
+    void Fun(const std::string& r, const std::string& c) {
+        strFunR += r;
+        strFunC += c;
+    }
+    void Fun(const std::string& s) { Fun(s, s); }
+    StudentPart Finish(const std::string& strName, bool bInline) const {
+        StudentPart part;
+        part.strRobot = strDeclR + strFunR + (bInline ? "inline " : "") + "void " + strName + "()\n{\n" +
+                        strBodyR + "}\n";
+        part.strC = strDeclC + strFunC + "static void " + strName + "(void)\n{\n" + strBodyC + "}\n";
+        part.strPrints = strPrints;
+        part.names = names;
+        part.names.push_back(strName);
+        return part;
+    }
+    std::string strDeclR, strDeclC, strFunR, strFunC, strBodyR, strBodyC, strPrints;
+    std::vector<std::string> names;
+};
 StudentPart GenerateStudentPart(uint32_t nSeed, bool bRcx, unsigned nFeatures);
 // The pieces of rfDivisors (divisors()) and rfReferenceLoops (refloops()), each an inline
 // function, with at most nOrdinary ordinary functions of their own; bSmall where the rest leaves

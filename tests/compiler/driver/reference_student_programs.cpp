@@ -25,7 +25,7 @@ std::string Str(int n) {
     return std::to_string(n);
 }
 
-class CStudentWriter {
+class CStudentWriter : CPieceText {
   public:
     CStudentWriter(uint32_t nSeed, bool bRcxIn, unsigned nFeaturesIn)
         : random(nSeed), bRcx(bRcxIn), nFeatures(nFeaturesIn) {}
@@ -54,13 +54,7 @@ class CStudentWriter {
         Global(wShort, "si"); // the loops' counter
         for (Piece p : chosen)
             (this->*p)();
-        StudentPart part;
-        part.strRobot = strDeclR + strFunR + "void student()\n{\n" + strBodyR + "}\n";
-        part.strC = strDeclC + strFunC + "static void student(void)\n{\n" + strBodyC + "}\n";
-        part.strPrints = strPrints;
-        part.names = names;
-        part.names.push_back("student");
-        return part;
+        return Finish("student", false);
     }
 
   private:
@@ -100,21 +94,6 @@ class CStudentWriter {
             Print(strShown, strRead);
         }
     }
-    void Print(const std::string& strShown, const std::string& strRead) {
-        strPrints += "  printf(\"" + strShown + " = %ld\\n\", (long)" + strRead + ");\n";
-    }
-    // A statement of student(), in both spellings.
-    void Body(const std::string& r, const std::string& c) {
-        strBodyR += "  " + r + "\n";
-        strBodyC += "  " + c + "\n";
-    }
-    void Body(const std::string& s) { Body(s, s); }
-    // A helper's text, in both spellings.
-    void Fun(const std::string& r, const std::string& c) {
-        strFunR += r;
-        strFunC += c;
-    }
-    void Fun(const std::string& s) { Fun(s, s); }
     // Inline or ordinary: the RCX has eight subroutines, of which the rest of the program may take
     // four and student() one.
     bool Inline() {
@@ -156,8 +135,6 @@ class CStudentWriter {
     bool bRcx;
     unsigned nFeatures;
     int nOrdinary = 0;
-    std::string strDeclR, strDeclC, strFunR, strFunC, strBodyR, strBodyC, strPrints;
-    std::vector<std::string> names;
 };
 
 // The textbook insertion sort: the guard keeps j in range for the element beside it.
