@@ -77,7 +77,6 @@ class CommWindowTest : public ::testing::Test {
         ResetInfoOutputForTests();
         SetShellServices(&shell);
         ResetLinkLayerForTests();
-        ResetByteProtocolForTests();
         ResetSystemParametersForTests();
         CTestCommWindow::nLinkOpened = 0;
         CTestCommWindow::bauds.clear();
