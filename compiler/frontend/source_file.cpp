@@ -16,8 +16,6 @@ PfnMakeBreakpointList s_pfnMakeBreakpointList = nullptr;
 PfnForgetSourceFile s_pfnForgetSourceFile = nullptr;
 PfnKeepLoadedSourceFile s_pfnKeepLoadedSourceFile = nullptr;
 
-constexpr int kNoLineObjectFrom = 59999; // lines at or above this never carry messages
-
 std::string LowerCase(std::string strText) {
     for (char& c : strText)
         c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -216,7 +214,7 @@ bool CSourceFile::AddFileMessage(int nLine, int nSeverity, const std::string& st
     if (nLine == -1)
         nLine = 0;
     CMessageSourceLine* pLine = nullptr;
-    if (nLine >= 0 && nLine < GetLineCount() && nLine < kNoLineObjectFrom)
+    if (nLine >= 0 && nLine < GetLineCount() && nLine < kNoProgramLine)
         pLine = GetMessageLine(nLine);
     bool bKept = true;
     if (pLine) {
