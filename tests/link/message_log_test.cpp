@@ -174,4 +174,26 @@ TEST_F(MessageLogTest, ReplyLengths) {
     }
 }
 
+// The log's description of a clear-items message and a window's "Clearing" trace name the same
+// bits in orders of their own; bit 0x80 is relays and datalog together in the trace only.
+TEST_F(MessageLogTest, ClearItemsWordsInEachTextsOrder) {
+    const struct {
+        int nFlags;
+        const char* pszMessage;
+        const char* pszClearing;
+    } rows[] = {
+        {0x0000, "", ""},
+        {0x01FF, "Timers, Motors, Variables, Stack, Events, BkPts, ResetPgm, ",
+         "Timers, Variables, Stack, Events, BkPts, ResetPgm, Relays, Motors, Datalog, "},
+        {0x0041, "Timers, Motors, ", "Timers, Motors, "},
+        {0x0080, "", "Relays, Datalog, "},
+        {0x0102, "ResetPgm, ", "ResetPgm, "},
+        {0x0E00, "", ""},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.pszMessage, ClearItemsMessageWords(row.nFlags)) << row.nFlags;
+        EXPECT_EQ(row.pszClearing, ClearingItemsWords(row.nFlags)) << row.nFlags;
+    }
+}
+
 } // namespace
