@@ -1,3 +1,4 @@
+#include "core/opcodes.h"
 #include "link/link_names.h"
 #include "link/message_log.h"
 #include "link/serial_link.h"
@@ -68,12 +69,12 @@ TEST_F(MessageLogTest, MessageDescriptions) {
 
 TEST_F(MessageLogTest, FlippedOpcodeMemoryWriteAndLongMessages) {
     std::string strText;
-    const uint8_t alive[] = {0x10};
+    const uint8_t alive[] = {opcAlive};
     DescribeMessageForLog(0x18, 1, alive, strText, "H ", "S");
     EXPECT_EQ("H **<Alive>** ; length 1; S: 18(10) ", strText);
 
-    const uint8_t write[] = {0xE3, 0x00, 0x20, 0x00, 0x00, 0x03, 0x01, 0x02, 0x03};
-    DescribeMessageForLog(0xE3, 9, write, strText, "H ", "S");
+    const uint8_t write[] = {opcWriteProgramMemoryContents, 0x00, 0x20, 0x00, 0x00, 0x03, 0x01, 0x02, 0x03};
+    DescribeMessageForLog(opcWriteProgramMemoryContents, 9, write, strText, "H ", "S");
     EXPECT_EQ("**<writeProgramMemoryContents>**; Address 0x00002000 for 3(0x03) bytes. E3 00 20 00 00 03  "
               "\n            01 02 03  ",
               strText);
@@ -81,14 +82,14 @@ TEST_F(MessageLogTest, FlippedOpcodeMemoryWriteAndLongMessages) {
     std::vector<uint8_t> data(250);
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = uint8_t(i);
-    data[0] = 0x45;
-    DescribeMessageForLog(0x45, 250, data.data(), strText, "", "S");
+    data[0] = opcTransferData;
+    DescribeMessageForLog(opcTransferData, 250, data.data(), strText, "", "S");
     std::string strBytes = strText.substr(strText.find(": ") + 2);
     EXPECT_EQ(0u, strBytes.find("45  ...\n            01 02 "));
     EXPECT_NE(std::string::npos, strBytes.find("20 \n            21 22 ")) << "32 bytes a line";
     EXPECT_EQ("C7 C8 ...", strBytes.substr(strBytes.size() - 9)) << "bytes after 200 are cut";
     data.resize(17);
-    DescribeMessageForLog(0x45, 17, data.data(), strText, "", "S");
+    DescribeMessageForLog(opcTransferData, 17, data.data(), strText, "", "S");
     EXPECT_EQ("10 ", strText.substr(strText.size() - 3));
     EXPECT_NE(std::string::npos, strText.find("45  ...\n            01"));
 }
@@ -130,7 +131,7 @@ TEST_F(MessageLogTest, ReplyDescriptions) {
 TEST_F(MessageLogTest, OutgoingMessageLinePerAttempt) {
     CCommLinkSerialTower tower;
     tower.nBaudIndex = 0;
-    const uint8_t msg[] = {0x12, 0x05, 0x01};
+    const uint8_t msg[] = {opcGetValue, 0x05, 0x01};
     tower.LogOutgoingMessage(1, 3, msg, true);
     tower.LogOutgoingMessage(3, 3, msg, false);
     std::vector<std::string> lines = LogLines();
@@ -151,9 +152,9 @@ TEST_F(MessageLogTest, NamesComeFromTheRegisteredServices) {
         return nSource == 2 ? std::to_string(nValue) : "var" + std::to_string(nValue);
     };
     LinkNamingServices previous = SetLinkNamingServices(services);
-    const uint8_t msg[] = {0x12, 0x00, 0x07};
+    const uint8_t msg[] = {opcGetValue, 0x00, 0x07};
     std::string strText;
-    DescribeMessageForLog(0x12, 3, msg, strText, "", "");
+    DescribeMessageForLog(opcGetValue, 3, msg, strText, "", "");
     EXPECT_EQ("**<GetValue>** Read 'var7'; length 3; : 12 00 07 ", strText);
     SetLinkNamingServices(previous);
 }

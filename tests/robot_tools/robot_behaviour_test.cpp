@@ -5,6 +5,7 @@
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
+#include "core/opcodes.h"
 #include "link/link_names.h"
 #include "platform/nxt/nxt_protocol.h"
 #include "platform/nxt/nxt_transport.h"
@@ -79,12 +80,12 @@ class RobotBehaviourTest : public TransferTest, public ::testing::WithParamInter
         if (Nxt())
             ASSERT_TRUE(GetCurrentNxtTransport()->startProgram(strProgram + ".rxe", 0));
         else
-            Send({0x71, 0x00});
+            Send({opcBStartTask, 0x00});
     }
     // The robot runs on for a while: the NXT between telegrams, the RCX on its clock.
     void RunFor(int nExchanges) {
         for (int n = 0; n < nExchanges; ++n) {
-            Send({0x10});
+            Send({opcAlive});
             if (!Nxt())
                 pWorld->clock.SleepMsec(20);
         }
@@ -95,7 +96,7 @@ class RobotBehaviourTest : public TransferTest, public ::testing::WithParamInter
         Bytes block;
         for (int nAt = 0; nAt < nSize; nAt += 40) {
             const int n = std::min(40, nSize - nAt);
-            Bytes reply = Send({0x01, uint8_t(nAt), uint8_t(n)}, n + 1);
+            Bytes reply = Send({opcDebugGetStatus, uint8_t(nAt), uint8_t(n)}, n + 1);
             if (reply.size() != size_t(n + 1))
                 return {};
             for (int i = 1; i <= n; ++i)
@@ -131,7 +132,7 @@ class RobotBehaviourTest : public TransferTest, public ::testing::WithParamInter
         if (!pSymbol)
             return -1;
         const int nWord = pSymbol->GetWordAddress();
-        Bytes reply = Send({0x12, 0x00, uint8_t(nWord)}, 3);
+        Bytes reply = Send({opcGetValue, 0x00, uint8_t(nWord)}, 3);
         return reply.size() == 3 ? int16_t(reply[1] | (reply[2] << 8)) : -1;
     }
     void SetGlobal(const char* pszName, int nValue) {
@@ -139,7 +140,8 @@ class RobotBehaviourTest : public TransferTest, public ::testing::WithParamInter
             dynamic_cast<CVariableSymbol*>(FindSymbolByName(TheCompilation().pGlobalSymbolTable, pszName));
         ASSERT_TRUE(pSymbol) << pszName;
         const int nWord = pSymbol->GetWordAddress();
-        Send({0xD3, 0x00, uint8_t(nWord), uint8_t(nWord >> 8), 0x02, uint8_t(nValue), uint8_t(nValue >> 8)});
+        Send({opcSetSourceValueLong, 0x00, uint8_t(nWord), uint8_t(nWord >> 8), 0x02, uint8_t(nValue),
+              uint8_t(nValue >> 8)});
     }
     // Whether the NXT names a program as running (GetCurrentProgramName).
     bool NxtNamesARunningProgram() {
@@ -185,7 +187,7 @@ TEST_P(RobotBehaviourTest, StartedTasksOutliveMainAndTheLastEndingEndsTheProgram
 
     // The counter stopped with StopTask: its count stays, and as the last task its stop ends the
     // program.
-    Send({0x81, uint8_t(kCounter)});
+    Send({opcStopTask, uint8_t(kCounter)});
     const int nStopped = Global("nCount");
     RunFor(5);
     EXPECT_EQ(nStopped, Global("nCount")) << "a stopped task runs no more";
@@ -217,15 +219,15 @@ TEST_P(RobotBehaviourTest, StartTaskStopTaskAndStopAll) {
     RunFor(20);
     ASSERT_EQ(kRunning, TaskState(kCounter));
     ASSERT_EQ(1, Global("nStarts"));
-    Send({0x71, uint8_t(kCounter)});
+    Send({opcBStartTask, uint8_t(kCounter)});
     RunFor(5);
     EXPECT_EQ(2, Global("nStarts")) << "counter began again at its first instruction";
     EXPECT_EQ(kRunning, TaskState(kCounter));
-    Send({0x81, uint8_t(kMain)});
+    Send({opcStopTask, uint8_t(kMain)});
     EXPECT_EQ(kRunning, TaskState(kCounter)) << "stopping a stopped task stops nothing else";
     EXPECT_EQ(kNormal, DebugMode());
 
-    Send({0x50});
+    Send({opcStopAllTasks});
     const int nStopped = Global("nCount");
     RunFor(5);
     EXPECT_EQ(nStopped, Global("nCount"));
@@ -257,7 +259,7 @@ TEST_P(RobotBehaviourTest, StartSuspendedHoldsTaskZeroAtItsFirstInstructionAndAS
     ASSERT_EQ(7, Global("a"));
     ASSERT_EQ(300, Global("steps"));
     // The program ended by itself; started suspended, nothing of it runs.
-    Bytes reply = Send({0xE2, 0x04, 0x00}, 2);
+    Bytes reply = Send({opcDebugSuspendResume, 0x04, 0x00}, 2);
     ASSERT_EQ(2u, reply.size());
     EXPECT_EQ(0, reply[1]) << "accepted";
     if (Nxt()) {
@@ -275,7 +277,7 @@ TEST_P(RobotBehaviourTest, StartSuspendedHoldsTaskZeroAtItsFirstInstructionAndAS
     EXPECT_EQ(kStopped, TaskState(1)) << "main has not started summer";
 
     // Step into main's first statement: StartTask(summer) runs, and main stands suspended after it.
-    reply = Send({0xE2, 0x05, 0x01}, 2);
+    reply = Send({opcDebugSuspendResume, 0x05, 0x01}, 2);
     ASSERT_EQ(2u, reply.size());
     EXPECT_EQ(0, reply[1]);
     RunFor(5);
@@ -284,7 +286,7 @@ TEST_P(RobotBehaviourTest, StartSuspendedHoldsTaskZeroAtItsFirstInstructionAndAS
     EXPECT_NE(nFirstPc, TaskPc(0)) << "the step moved main on";
 
     // Resumed, the program runs to its end (the RCX keeps its variables from run to run).
-    Send({0xE2, 0x00, 0x00}, 2);
+    Send({opcDebugSuspendResume, 0x00, 0x00}, 2);
     ASSERT_TRUE(RunToEnd());
     EXPECT_EQ(7, Global("a"));
     EXPECT_EQ(Nxt() ? 300 : 600, Global("steps"));
@@ -301,10 +303,10 @@ TEST_P(RobotBehaviourTest, ANewDownloadStopsEverythingAndMovesTheProgramByteOn) 
     const int nByte = ProgramByte();
     ASSERT_TRUE(Download(kEnding)) << AllBoxes();
     if (Nxt()) { // the NXT takes the program up when it starts it: held at its start, then stopped
-        Send({0xE2, 0x04, 0x00}, 2);
+        Send({opcDebugSuspendResume, 0x04, 0x00}, 2);
         StartProgram();
         EXPECT_EQ(0, Global("steps")) << "the new program's variables start cleared";
-        Send({0x50});
+        Send({opcStopAllTasks});
     }
     EXPECT_NE(nByte, ProgramByte());
     EXPECT_EQ(kAllStopped, DebugMode());

@@ -187,7 +187,7 @@ TEST_F(OpcodesRun, EveryOpcodeTheCompilerMakesRunsOnTheSimulatedRobot) {
             pool.push_back(GetPoolByte(i));
         runner.Load(tasks, subroutines, pool);
         std::vector<uint8_t> reply;
-        state.AnswerDebugRequest({0x71, 0x00}, reply);
+        state.AnswerDebugRequest({opcBStartTask, 0x00}, reply);
         for (int n = 0; n < 20000 && state.nDebugMode == sim::SIM_MODE_NORMAL; ++n)
             runner.Tick(40);
         EXPECT_EQ("", runner.Vm().GetAnyFault());
