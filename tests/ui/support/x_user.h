@@ -21,6 +21,7 @@ enum : unsigned long {
     XK_a = 0x61,
     XK_Return = 0xff0d,
     XK_Escape = 0xff1b,
+    XK_Left = 0xff51,
     XK_End = 0xff57,
     XK_F4 = 0xffc1,
     XK_F7 = 0xffc4,
@@ -50,6 +51,7 @@ class CXUser {
             Find(pX, "XFree", m_x.pfnFree);
             Find(pX, "XInternAtom", m_x.pfnInternAtom);
             Find(pX, "XSendEvent", m_x.pfnSendEvent);
+            Find(pX, "XSync", m_x.pfnSync);
         }
         m_pDisplay = m_x.pfnOpen ? m_x.pfnOpen(nullptr) : nullptr;
         if (void* pLib = ::dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL)) {
@@ -120,6 +122,12 @@ class CXUser {
                 Key((unsigned long)(unsigned char)c);
             Pause(15);
         }
+    }
+    // Once this returns the X server has carried out everything sent before: the keys and clicks
+    // wait in the windows' queues.
+    void Sync() {
+        if (m_x.pfnSync)
+            m_x.pfnSync(m_pDisplay, 0);
     }
     static void Pause(int nMilliseconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(nMilliseconds));
@@ -280,6 +288,7 @@ class CXUser {
         int (*pfnFree)(void*) = nullptr;
         unsigned long (*pfnInternAtom)(Display*, const char*, int) = nullptr;
         int (*pfnSendEvent)(Display*, unsigned long, int, long, XEvent*) = nullptr;
+        int (*pfnSync)(Display*, int) = nullptr;
     };
     using PfnKey = int (*)(Display*, unsigned, int, unsigned long);
     using PfnButton = int (*)(Display*, unsigned, int, unsigned long);
