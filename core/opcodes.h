@@ -86,6 +86,7 @@ enum eOpcode : uint8_t {
     opcTestAndBranchLongFar = 0x3D,
     opcTestAndBranchIntFar = 0x3E,
     opcTestAndBranchFloatFar = 0x3F,
+    opcWait10Msec = 0x43,
     opcStopAllTasks = 0x50,
     opcTestAndBranchIntNear = 0x57,
     opcSystemFunction = 0x67,
@@ -111,6 +112,7 @@ enum eOpcode : uint8_t {
     opcStartEventMonitorLong = 0xB5,
     opcExitEventMonitor = 0xB0,
     opcSendRCXMessageWithParm = 0xC3,
+    opcPlayToneImmediate = 0xE9,
     opcStringOp = 0xEF,
     opcReturn = 0xF6,
 
@@ -129,6 +131,7 @@ enum eOpcode : uint8_t {
     opcTransferData = 0x45,
     opcUploadEventMap = 0x46,
     opcPlaySound = 0x51,
+    opcPowerOff = 0x60,
     opcDeleteTask = 0x61,
     opcSetDatalogNext = 0x62,
     opcUploadMemoryContents = 0x63,
@@ -136,6 +139,7 @@ enum eOpcode : uint8_t {
     opcDeleteAllSubs = 0x70,
     opcBStartTask = 0x71,
     opcStartFWDL = 0x75,
+    opcClearSound = 0x80,
     opcUploadEvent = 0x87,
     opcSetMessageWordMailbox = 0xA2,
     opcUploadDatalog = 0xA4,
@@ -144,6 +148,7 @@ enum eOpcode : uint8_t {
     opcSetMessageWordParm = 0xB3,
     opcUploadTimers = 0xB6,
     opcDeleteSubroutine = 0xC1,
+    opcPlayTone = 0xC5,
     opcClearAllItems = 0xC7,
     opcRemoteCommands = 0xD2,
     opcSetSourceValueLong = 0xD3, // a 32-bit value
@@ -171,9 +176,10 @@ enum eSystemFunction : uint8_t {
 inline constexpr eGenericOperation kArithmeticBlockOrder[8] = {gopAdd, gopSubtract, gopMultiply,   gopDivide,
                                                                gopAnd, gopOr,       gopComplement, gopModulo};
 
-// What message opcClearAllItems clears: a mask of two bytes, low byte first (the one the compiler
-// sends is named).
+// What message opcClearAllItems clears: a mask of two bytes, low byte first (the items the
+// compiler sends and the simulated robots act on are named; the link's log has words for all).
 enum eClearItems : uint16_t {
+    clearTimers = 0x01, // the four timers restart from zero
     clearMotors = 0x40, // stops every motor
 };
 

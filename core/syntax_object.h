@@ -27,6 +27,10 @@ struct CSourcePosition {
 // The no-position value {0, -1}.
 extern const CSourcePosition g_posNone;
 
+// The line of file 0 that messages about no line of the program stand at (those of the
+// preprocessor without a current file, the variables' size); no line from it on carries messages.
+constexpr int32_t kNoProgramLine = 59999;
+
 // The object kind kept in the top byte of nSerial.
 enum eSyntaxObjectKind : uint32_t {
     kindSyntaxObject = 0,   // a plain object, or a text line without a reference

@@ -58,8 +58,6 @@ void AppendByte(std::vector<uint8_t>& frame, uint8_t b, bool bComplement) {
 }
 } // namespace
 
-void ResetByteProtocolForTests() {}
-
 // One exchange: the frame is built once, then each attempt pauses, waits for a quiet line, sends
 // and takes back the echo, receives the reply and checks it field by field; the attempts and
 // every wait are bounded by the exchange policy.

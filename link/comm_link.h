@@ -56,7 +56,6 @@ IClock* SetNewLinkClock(IClock* pClock);
 
 // Puts the link layer's process-wide state back to its start (tests).
 void ResetLinkLayerForTests();
-void ResetByteProtocolForTests();
 
 class CCommLinkHandler {
   public:

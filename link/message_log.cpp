@@ -68,10 +68,21 @@ struct ClearWord {
     int nBit;
     const char* pszWord;
 };
-const ClearWord kClearWords[] = {
+const ClearWord kClearMessageWords[] = {
     {0x01, "Timers, "}, {0x40, "Motors, "}, {0x04, "Variables, "}, {0x08, "Stack, "},
     {0x10, "Events, "}, {0x20, "BkPts, "},  {0x100, "ResetPgm, "},
 };
+const ClearWord kClearingWords[] = {{0x01, "Timers, "}, {0x04, "Variables, "}, {0x08, "Stack, "},
+                                    {0x10, "Events, "}, {0x20, "BkPts, "},     {0x100, "ResetPgm, "},
+                                    {0x80, "Relays, "}, {0x40, "Motors, "},    {0x80, "Datalog, "}};
+
+template <size_t N> std::string WordsOfSetBits(int nFlags, const ClearWord (&words)[N]) {
+    std::string strWords;
+    for (const ClearWord& word : words)
+        if (nFlags & word.nBit)
+            strWords += word.pszWord;
+    return strWords;
+}
 
 constexpr const char* kSystemFunctions[69] = {
     "sysFuncHogProcessor",
@@ -196,14 +207,9 @@ std::string Describe(int nKind, const std::string& strName, const CBytes& msg) {
         return LinkFormat("**<%s>**; (Message %3d(0x%02X), Parm: %d(0x%02X))", pszName, m, m,
                           msg.SignedWord(3), msg.Word(3));
     }
-    case opcClearAllItems: {
-        int nFlags = msg.Word(1);
-        std::string strWords;
-        for (const ClearWord& word : kClearWords)
-            if (nFlags & word.nBit)
-                strWords += word.pszWord;
-        return LinkFormat("**<%s>**; Clear %s(0x%04X)", pszName, strWords.c_str(), nFlags);
-    }
+    case opcClearAllItems:
+        return LinkFormat("**<%s>**; Clear %s(0x%04X)", pszName, ClearItemsMessageWords(msg.Word(1)).c_str(),
+                          msg.Word(1));
     case opcUploadGlobals:
         return LinkFormat("**<%s>**; Global %d for %d entries", pszName, msg.At(1) * 256 + msg.At(2),
                           msg.At(3));
@@ -222,6 +228,14 @@ std::string Describe(int nKind, const std::string& strName, const CBytes& msg) {
     }
 }
 } // namespace
+
+std::string ClearItemsMessageWords(int nFlags) {
+    return WordsOfSetBits(nFlags, kClearMessageWords);
+}
+
+std::string ClearingItemsWords(int nFlags) {
+    return WordsOfSetBits(nFlags, kClearingWords);
+}
 
 const char* SystemFunctionName(int n) {
     return n >= 0 && n < 69 ? kSystemFunctions[n] : nullptr;

@@ -9,6 +9,12 @@ void DescribeMessageForLog(uint8_t nOpcode, int nLength, const uint8_t* pMsg, st
 void DescribeReplyForLog(const uint8_t* pMsg, int nLength, int nReplyLength, const uint8_t* pReply,
                          std::string& strText, const std::string& strHeader, const std::string& strSettings);
 
+// The words of the items a clear-items mask (opcClearAllItems) names, one for each set bit ("Timers,
+// Motors, "): as the log describes the message, and as a window says what it is clearing (with
+// relays and datalog, which share bit 0x80, in that message's own order).
+std::string ClearItemsMessageWords(int nFlags);
+std::string ClearingItemsWords(int nFlags);
+
 // The name of system function n of the SystemFunction message, null for a number without one.
 const char* SystemFunctionName(int n);
 

@@ -8,6 +8,7 @@
 #include "core/platform_model.h"
 #include "link/comm_link.h"
 #include "link/link_format.h"
+#include "link/message_log.h"
 #include "platform/nxt/nxt_transport.h"
 #include "robot_tools/comm_window.h"
 
@@ -64,19 +65,8 @@ bool CCommWindowDlg::PingRobot(int nRetries) {
 bool CCommWindowDlg::ClearItems(int nFlags) {
     if (nFlags == 0)
         return true;
-    if (LinkTraceLevel() >= 1) {
-        static const struct {
-            int nBit;
-            const char* pszWord;
-        } kWords[] = {{0x01, "Timers, "}, {0x04, "Variables, "}, {0x08, "Stack, "},
-                      {0x10, "Events, "}, {0x20, "BkPts, "},     {0x100, "ResetPgm, "},
-                      {0x80, "Relays, "}, {0x40, "Motors, "},    {0x80, "Datalog, "}};
-        std::string strText = "Clearing ";
-        for (const auto& word : kWords)
-            if (nFlags & word.nBit)
-                strText += word.pszWord;
-        LogMessage(strText, 15);
-    }
+    if (LinkTraceLevel() >= 1)
+        LogMessage("Clearing " + ClearingItemsWords(nFlags), 15);
     uint8_t msg[] = {opcClearAllItems, uint8_t(nFlags), uint8_t(nFlags >> 8)};
     if (SendMessageAndGetReply(msg, 3, 1, 2))
         return true;

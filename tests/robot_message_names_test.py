@@ -7,8 +7,13 @@ parameter and return types from universal-ctags, so a list counts whatever its v
 over any number of lines: a list given to a byte array, vector or initializer list, assigned to a
 variable declared as one, passed straight to a byte parameter or container, or returned as bytes.
 In the code generator no opcode is a bare number either: not as an argument of an opcode
-parameter, not compared with an opcode, not as a case of a switch on one. Argument: the source
-tree's root."""
+parameter, not compared with an opcode, not as a case of a switch on one. The tests and the
+simulated robots name the messages they send, expect and answer too: there a byte list opens
+with a bare number only as data (a message's bytes are written in hex, as the protocol's tables
+print them, so a decimal list is a value), a switch on a message's first byte or an opcode has no
+bare case, and a first byte or opcode is neither compared with nor passed as a bare number that
+names one; a test that sends an opcode the robot does not know on purpose says so on its line
+("an unknown opcode", "a malformed message"). Argument: the source tree's root."""
 import os
 import re
 import sys
@@ -27,6 +32,30 @@ NOT_MESSAGES = {('robot_tools/link_test_windows.cpp', 'kGetErrorsCodes'),
                 ('robot_tools/rcx_firmware_download.cpp', 'kPattern'), ('link/byte_protocol.cpp', 'kFill'),
                 ('link/byte_protocol.cpp', 'frame'), ('robot_tools/nxt_file_manager.cpp', 'image'),
                 ('compiler/frontend/types.cpp', 'g_operatorRules')}
+# The tests and the simulated robots, and their data that opens with a number that is also an
+# opcode's: a sensor hub's records, NXT telegrams and system commands, files and sound samples on
+# the brick, a number's bytes, a firmware record, a screen's pixels, a reply.
+TEST_FOLDERS = ('tests',)
+# The compiler's own tests hold the opcode table and the instructions' encodings against their
+# numbers, as a reference that does not share the names.
+NOT_TESTED_AS_MESSAGES = tuple(os.path.join('tests', 'compiler', d) + os.sep for d in ('codegen', 'ir', 'frontend'))
+NOT_MESSAGES |= {('tests/ui/device_windows_ui_test.cpp', 'rows'), ('tests/debugger/servo_panel_test.cpp', 'rows'),
+                 ('tests/platform/nxt_protocol_test.cpp', 'aby'),
+                 ('tests/platform/nxt_protocol_test.cpp', 'vector'),
+                 ('tests/robot_tools/ui/link_tool_views_ui_test.cpp', 'sound'),
+                 ('tests/robot_tools/nxt_file_manager_test.cpp', 'AddFile'),
+                 ('tests/robot_tools/nxt_file_manager_test.cpp', 'HasWholeFile'),
+                 ('tests/robot_tools/nxt_file_manager_test.cpp', 'out'),
+                 ('tests/core/format_test.cpp', 'bytes'), ('tests/robot_tools/image_buffer_test.cpp', 'Record'),
+                 ('tests/ui/device_windows_ui_test.cpp', 'screen'), ('tests/link/byte_protocol_test.cpp', 'Bytes')}
+# A line that sends an opcode the robot does not know, or a message out of shape, on purpose.
+MARKED = re.compile(r'//.*\b(unknown opcode|malformed message)')
+# The checks of a test that compare two values, and what a checked first byte or opcode ends in.
+CHECK_MACRO = re.compile(r'(EXPECT|ASSERT)_(EQ|NE)')
+CHECKED_FIRST_BYTE = re.compile(r'\[ 0 \]( & 0xF7)?$|(?i:opcode)$')
+# What a switch or comparison on a message's first byte reads it as: m[0], (m[0] & 0xF7), b(0),
+# or a name for an opcode.
+FIRST_BYTE = re.compile(r'\[ 0 \]|\bb \( 0 \)|(?i:opcode)|(?<![.>] )\bop\b(?! \.| ->)|\bnOp\b')
 # The folders whose functions a list may be passed to.
 DECLARING = ('platform', 'core', 'compiler', 'link', 'robot_tools', 'debugger', 'editor', 'app')
 BYTE_TYPES = {'uint8_t', 'int8_t', 'byte', 'BYTE', 'UBYTE'}
@@ -89,6 +118,11 @@ def enclosing(toks, i):
 
 def statement_head(toks, i):
     """The tokens of the statement before token i: from the last ";", "{" or "}" at its level."""
+    return toks[expression_start(toks, i, (';', '{', '}')):i]
+
+
+def expression_start(toks, i, stops):
+    """The index of the first token after the last of stops (or an open bracket) at the level of token i."""
     depth = 0
     for j in range(i - 1, -1, -1):
         t = toks[j][1]
@@ -96,11 +130,11 @@ def statement_head(toks, i):
             depth += 1
         elif t in ('(', '['):
             if depth == 0:
-                return toks[j + 1:i]
+                return j + 1
             depth -= 1
-        elif depth == 0 and t in (';', '{', '}'):
-            return toks[j + 1:i]
-    return toks[:i]
+        elif depth == 0 and t in stops:
+            return j + 1
+    return 0
 
 
 def first_element(toks, i):
@@ -268,6 +302,11 @@ def byte_list_context(toks, i, context):
 
 def violations(text, path='', byte_parameters_=None):
     """(line, what) of every byte list or first byte in text that opens with a bare number."""
+    return [(at, what) for at, what, _ in bare_first_bytes(text, path, byte_parameters_)]
+
+
+def bare_first_bytes(text, path='', byte_parameters_=None):
+    """(line, what, the number) of every byte list or first byte in text that opens with a bare number."""
     toks = tokens(text)
     bytes_declared = byte_names(toks)
     byte_lists = {}
@@ -286,12 +325,14 @@ def violations(text, path='', byte_parameters_=None):
             given = byte_list_context(toks, i, context)
             if given and (path, given[1]) not in NOT_MESSAGES:
                 byte_lists[i] = given[1]
-                if is_bare_number(first_element(toks, i)):
-                    found.append((at, given[0] + ' opens with a bare number'))
+                element = first_element(toks, i)
+                if is_bare_number(element):
+                    number = next(x for k, x, _ in element if k == 'number')
+                    found.append((at, given[0] + ' opens with a bare number', number))
         elif kind == 'name' and t in bytes_declared and (path, t) not in NOT_MESSAGES and \
                 [x for _, x, _ in toks[i + 1:i + 5]] == ['[', '0', ']', '='] and i + 5 < len(toks) and \
                 toks[i + 5][0] == 'number':
-            found.append((at, 'its first byte is set to a bare number'))
+            found.append((at, 'its first byte is set to a bare number', toks[i + 5][1]))
     return found
 
 
@@ -305,13 +346,24 @@ def names_an_opcode(toks, end):
 def bare_opcodes(text, opcode_positions):
     """(line, what) of every bare number the code generator uses as an opcode: an argument of an
     opcode parameter, a number an opcode is compared with, a case of a switch on an opcode."""
-    toks = tokens(text)
+    def compared(toks, i):
+        return i >= 2 and toks[i - 1][1] in ('==', '!=', '<', '>', '<=', '>=') and \
+            toks[i - 2][1] not in ('<', '>') and names_an_opcode(toks, i - 2)
+
+    return bare_numbers_as_opcodes(tokens(text), opcode_positions, lambda toks, a, b: names_an_opcode(toks, b - 1),
+                                   compared, bare_in_argument)
+
+
+def bare_numbers_as_opcodes(toks, opcode_positions, switch_reads_one, compared, bare_argument):
+    """(line, what) of every case of a switch whose subject (tokens a to b) switch_reads_one names
+    an opcode that is a bare number, every number that compared(toks, i) finds compared with an
+    opcode, and every argument of an opcode parameter that bare_argument(toks, start, end) finds bare."""
     found = []
     braces = []  # per open "{": whether it is the body of a switch on an opcode (None: no switch)
     switch_on = None
     for i, (kind, t, at) in enumerate(toks):
         if t == 'switch' and i + 1 < len(toks) and toks[i + 1][1] == '(':
-            switch_on = names_an_opcode(toks, matching(toks, i + 1) - 1)
+            switch_on = switch_reads_one(toks, i + 2, matching(toks, i + 1))
         elif t == '{':
             braces.append(switch_on)
             switch_on = None
@@ -321,22 +373,28 @@ def bare_opcodes(text, opcode_positions):
             inner = next((b for b in reversed(braces) if b is not None), False)
             if inner:
                 found.append((at, 'a case of a switch on an opcode is a bare number'))
-        elif kind == 'number' and i >= 2 and toks[i - 1][1] in ('==', '!=', '<', '>', '<=', '>=') and \
-                toks[i - 2][1] not in ('<', '>') and names_an_opcode(toks, i - 2):
+        elif kind == 'number' and compared(toks, i):
             found.append((at, 'an opcode is compared with a bare number'))
         elif t == '(' and i > 0 and toks[i - 1][0] == 'name' and toks[i - 1][1] in opcode_positions:
-            close = matching(toks, i)
-            argument, depth, start = 0, 0, i + 1
-            for j in range(i + 1, close + 1):
-                c = toks[j][1]
-                if c in ('(', '[', '{'):
-                    depth += 1
-                elif c in (')', ']', '}') and j < close:
-                    depth -= 1
-                if (c == ',' and depth == 0) or j == close:
-                    if argument in opcode_positions[toks[i - 1][1]] and bare_in_argument(toks, start, j):
-                        found.append((at, 'an opcode argument is a bare number'))
-                    argument, start = argument + 1, j + 1
+            for argument, (start, end) in enumerate(arguments(toks, i)):
+                if argument in opcode_positions[toks[i - 1][1]] and bare_argument(toks, start, end):
+                    found.append((at, 'an opcode argument is a bare number'))
+    return found
+
+
+def arguments(toks, opener):
+    """(start, end) of each argument of the call whose "(" is at opener: its tokens [start, end)."""
+    close = matching(toks, opener)
+    found, depth, start = [], 0, opener + 1
+    for j in range(opener + 1, close + 1):
+        c = toks[j][1]
+        if c in ('(', '[', '{'):
+            depth += 1
+        elif c in (')', ']', '}') and j < close:
+            depth -= 1
+        if (c == ',' and depth == 0) or j == close:
+            found.append((start, j))
+            start = j + 1
     return found
 
 
@@ -366,8 +424,76 @@ def bare_in_argument(toks, start, end):
     return False
 
 
-def sources(root):
-    for top in FOLDERS:
+def opcode_names(root):
+    """The named opcodes of core/opcodes.h by value (the first name of a value), and the values the
+    opcode table marks as robot messages."""
+    with open(os.path.join(root, 'core', 'opcodes.h'), encoding='utf-8') as f:
+        enum = re.search(r'enum eOpcode : uint8_t \{(.*?)\n\};', f.read(), re.S).group(1)
+    names = {}
+    for name, value in re.findall(r'\b(opc\w+)\s*=\s*(0x[0-9A-Fa-f]+|\d+)', enum):
+        names.setdefault(int(value, 0), name)
+    with open(os.path.join(root, 'core', 'opcodes.cpp'), encoding='utf-8') as f:
+        rows = re.findall(r'\{(0x[0-9A-F]{2}), (?:"[^"]*"|nullptr), \d+, \w+, (\w+)', f.read())
+    messages = {int(code, 16) for code, kind in rows if kind != 'opTypeMessageNone'} & set(names)
+    return names, messages - {0}
+
+
+def hex_value(text):
+    """The value of a hexadecimal literal, None for any other."""
+    return int(text.rstrip('uUlL').replace("'", ''), 16) if text.lower().startswith('0x') else None
+
+
+def left_operand(toks, op):
+    """The index of the first token of the operand left of the operator at op."""
+    return expression_start(toks, op, ('&', '|', ',', ';', '{', '}', '?', ':', '=', 'return', '!', '<<'))
+
+
+def first_byte_reading(toks, start, end):
+    """Whether the tokens [start, end) read a message's first byte or an opcode."""
+    return bool(FIRST_BYTE.search(' '.join(t for _, t, _ in toks[start:end])))
+
+
+def test_violations(text, path, byte_parameters_, opcode_positions, names, messages):
+    """(line, what) of every robot message in a test or simulated robot that a bare number spells:
+    a byte list or first byte in hex naming a message, a case of a switch on a first byte or an
+    opcode, a first byte or opcode compared with a named opcode's number, a named opcode's number
+    passed as an opcode. Lines marked as sending an unknown opcode on purpose pass."""
+    toks = tokens(text)
+    lines = text.split('\n')
+    found = []
+    for at, what, number in bare_first_bytes(text, path, byte_parameters_):
+        if hex_value(number) in messages:
+            found.append((at, what + ' naming ' + names[hex_value(number)]))
+    found += bare_numbers_as_opcodes(
+        toks, opcode_positions, first_byte_reading,
+        lambda toks, i: hex_value(toks[i][1]) in names and i >= 2 and toks[i - 1][1] in ('==', '!=') and
+        first_byte_reading(toks, left_operand(toks, i - 1), i - 1),
+        lambda toks, start, end: end == start + 1 and hex_value(toks[start][1]) in messages)
+    found += bare_expected_first_bytes(toks, path, messages)
+    return sorted({(at, what) for at, what in found if not MARKED.search(lines[at - 1])})
+
+
+def bare_expected_first_bytes(toks, path, messages):
+    """(line, what) of every check (EXPECT_EQ, ASSERT_NE, ...) of a message's first byte or an
+    opcode against a bare number that names a message: the other argument ends in [0] (masked with
+    & 0xF7 or not) or in a name for an opcode, and it is not data the file names in NOT_MESSAGES."""
+    found = []
+    for i, (kind, t, at) in enumerate(toks):
+        if not (kind == 'name' and CHECK_MACRO.fullmatch(t) and i + 1 < len(toks) and toks[i + 1][1] == '('):
+            continue
+        args = [toks[start:end] for start, end in arguments(toks, i + 1)]
+        if len(args) != 2:
+            continue
+        for number, other in (args, args[::-1]):
+            if len(number) == 1 and number[0][0] == 'number' and hex_value(number[0][1]) in messages and \
+                    CHECKED_FIRST_BYTE.search(' '.join(x for _, x, _ in other)) and \
+                    (path, other[0][1]) not in NOT_MESSAGES:
+                found.append((at, 'a first byte or opcode is checked against a bare number'))
+    return found
+
+
+def sources(root, folders=FOLDERS):
+    for top in folders:
         for d, _, names in os.walk(os.path.join(root, top)):
             for n in sorted(names):
                 if n.endswith(('.h', '.cpp')):
@@ -429,6 +555,41 @@ def self_check():
     for sample in passed:
         if bare_opcodes(sample, opcode_positions):
             missed.append('the check takes for a bare opcode: ' + sample)
+    # The tests' messages: a list in hex naming one, a case of a switch on a first byte or an
+    # opcode, a first byte or opcode compared with or passed as a named opcode's number; data,
+    # decimals, replies and a line marked as an unknown opcode on purpose pass.
+    with tempfile.TemporaryDirectory() as folder:
+        header = os.path.join(folder, 'fixture.h')
+        with open(header, 'w', encoding='utf-8') as f:
+            f.write('bool Exchange(std::initializer_list<uint8_t> msg, int nReply);\n'
+                    'std::vector<Bytes> Sent(uint8_t nOpcode);\n')
+        byte_positions, opcode_positions = parameters([header])
+    names = {0x10: 'opcAlive', 0x12: 'opcGetValue', 0xC5: 'opcPlayTone', 0x2B: 'opcAssignByByteConstant'}
+    messages = {0x10, 0x12, 0xC5}
+    caught = ['void F() { Exchange({0x10}, 1); }', 'void F() { uint8_t msg[] = {0x12, 0, 1}; }',
+              'void F() { const std::vector<uint8_t> m = {\n    0x12,\n    0, 1}; }',
+              'uint8_t m[3];\nvoid F() { m[0] = 0x12; }', 'void F() { Sent(0x12); }',
+              'int F(const uint8_t* m) { switch (m[0] & 0xF7) { case 0xC5: return 1; } return 0; }',
+              'int F(int nOpcode) { switch (nOpcode) { case 0x99: return 1; } return 0; }',
+              'bool F(const Bytes& m) { return !m.empty() && (m[0] & 0xF7) == 0x12; }',
+              'void F() { EXPECT_EQ(0x12, Sent()[0][0]); }', 'void F() { ASSERT_NE(m[0] & 0xF7, 0xC5) << 1; }',
+              'void F() { EXPECT_EQ(0x10, pair.nPreviousOpcode); }',
+              'bool F(int op) { return op == 0x2B; }', 'int F() { return b(0) != 0xC5 ? 1 : 2; }']
+    passed = ['void F() { Exchange({opcAlive}, 1); }', 'void F() { uint8_t msg[] = {18, 0, 1}; }',
+              'void F() { uint8_t reply[] = {0xED, 0, 1}; }', 'void F() { Sent(opcGetValue); }',
+              'int F(const uint8_t* m) { switch (m[0] & 0xF7) { case opcPlayTone: return 1; } return 0; }',
+              'int F(const uint8_t* m) {\n    switch (m[0]) {\n    case 0x99: // an unknown opcode\n        return 1;\n'
+              '    }\n    return 0;\n}',
+              'int F(const COperand& op) { switch (op.nType) { case 2: return 1; } return 0; }',
+              'bool F(const Bytes& m) { return m[1] == 0x12; }', 'bool F(int nCount) { return nCount == 0x12; }',
+              'void F() { EXPECT_EQ(0x12, sent[2][1]); }', 'void F() { EXPECT_EQ(0x12, ports[0].nMode); }',
+              'void F() { EXPECT_EQ(0x2B, m[0]); }']
+    for sample in caught:
+        if not test_violations(sample, '', byte_positions, opcode_positions, names, messages):
+            missed.append('the check misses in a test: ' + sample.replace('\n', ' '))
+    for sample in passed:
+        if test_violations(sample, '', byte_positions, opcode_positions, names, messages):
+            missed.append('the check takes for a bare message in a test: ' + sample.replace('\n', ' '))
     return missed
 
 
@@ -449,6 +610,16 @@ def main():
         if path.startswith(CODE_GENERATOR):
             found += bare_opcodes(text, opcode_positions)
         for at, what in found:
+            failures.append(f'{path}:{at}: {what}: {lines[at - 1].strip()}')
+    # The tests pass lists to their own helpers too (Send, Exchange, Sent(nOpcode)).
+    test_paths = [p for p in sources(root, TEST_FOLDERS) if not p.startswith(NOT_TESTED_AS_MESSAGES)]
+    byte_positions, opcode_positions = parameters(declaring + [os.path.join(root, p) for p in test_paths])
+    names, messages = opcode_names(root)
+    for path in test_paths:
+        with open(os.path.join(root, path), encoding='utf-8') as f:
+            text = f.read()
+        lines = text.split('\n')
+        for at, what in test_violations(text, path, byte_positions, opcode_positions, names, messages):
             failures.append(f'{path}:{at}: {what}: {lines[at - 1].strip()}')
 
     if failures:

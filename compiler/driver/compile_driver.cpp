@@ -84,7 +84,7 @@ bool AssignAddressesAndEmit(CProgramNode& program, ICodeGeneration& generation) 
         program.nVariableMemorySize = generation.ComputeProgramMemorySize(program);
         BeginPass(generation, passEmitCode);
         if (program.nVariableMemorySize > GetPlatformDescriptor().nVariableMemory) {
-            ReportAt(CSourcePosition(0, 59999), sevSevere, "%s", "Not enough space for variables");
+            ReportAt(CSourcePosition(0, kNoProgramLine), sevSevere, "%s", "Not enough space for variables");
             generation.EndLayoutRounds();
             return false;
         }

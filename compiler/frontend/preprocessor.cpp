@@ -32,7 +32,7 @@ std::string FormatPreprocessorText(const char* pszFormat, const std::string& str
 CSourcePosition GetPreprocessorMessagePosition() {
     if (TheCompilation().pPreprocessor && TheCompilation().pPreprocessor->GetCurrentFile())
         return TheCompilation().pPreprocessor->GetCurrentFile()->GetReader().currentToken.pos;
-    return CSourcePosition(0, 59999);
+    return CSourcePosition(0, kNoProgramLine);
 }
 
 void ReportPreprocessorMessage(int nSeverity, const std::string& strText) {

@@ -184,7 +184,7 @@ class CPreprocessor : public CTokenSource {
     int nExpansionTokens = 0;               // tokens of macro frames since the last token of a file
 };
 
-// A compile message at the current file's current token; at {0, 59999} without a current file.
+// A compile message at the current file's current token; at {0, kNoProgramLine} without a current file.
 void ReportPreprocessorMessage(int nSeverity, const std::string& strText);
 // The same with one argument; nothing is recorded without a current file.
 void ReportPreprocessorMessageFormatted(int nSeverity, const char* pszFormat, const std::string& strArgument);

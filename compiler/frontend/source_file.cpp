@@ -15,8 +15,6 @@ namespace {
 
 PfnMakeBreakpointList s_pfnMakeBreakpointList = nullptr;
 
-constexpr int kNoLineObjectFrom = 59999; // lines at or above this never carry messages
-
 std::string LowerCase(std::string strText) {
     for (char& c : strText)
         c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -206,7 +204,7 @@ bool CSourceFile::AddFileMessage(int nLine, int nSeverity, const std::string& st
     if (nLine == -1)
         nLine = 0;
     CMessageSourceLine* pLine = nullptr;
-    if (nLine >= 0 && nLine < GetLineCount() && nLine < kNoLineObjectFrom)
+    if (nLine >= 0 && nLine < GetLineCount() && nLine < kNoProgramLine)
         pLine = GetMessageLine(nLine);
     bool bKept = true;
     if (pLine) {

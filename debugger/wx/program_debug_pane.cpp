@@ -12,7 +12,6 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/thread.h>
 #include <wx/toplevel.h>
 
 CWxProgramDebugPaneWindow::CWxProgramDebugPaneWindow(wxWindow* pParent, CProgramDebugDlg& model)
@@ -83,13 +82,7 @@ void CWxProgramDebugPaneWindow::OnKey(wxCommandEvent& event) {
 }
 
 void CWxProgramDebugPaneWindow::SyncControl(int nId) {
-    if (!m_pModel)
-        return;
-    auto it = m_controls.find(nId);
-    if (it == m_controls.end())
-        return;
-    MirrorControl(*m_pModel, nId, it->second);
-    Layout();
+    SyncMirroredControl(m_pModel, m_controls, nId, *this);
 }
 
 void CWxProgramDebugPaneWindow::SyncAll() {
@@ -172,12 +165,7 @@ bool CProgramDebugWindow::IsWindowShown() {
 }
 
 void CProgramDebugWindow::OnControlChanged(int nId) {
-    if (!m_pPane)
-        return;
-    if (wxThread::IsMain())
-        m_pPane->SyncControl(nId);
-    else
-        m_pPane->CallAfter([pPane = m_pPane, nId] { pPane->SyncControl(nId); });
+    SyncControlFromAnyThread(m_pPane, nId);
 }
 
 void CProgramDebugWindow::OnMessagePosted() {

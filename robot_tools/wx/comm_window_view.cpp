@@ -117,13 +117,18 @@ void CWxCommViewWindow::QueueDispatch() {
 }
 
 void CWxCommViewWindow::SyncControl(int nId) {
-    if (!m_pModel)
+    SyncMirroredControl(m_pModel, m_controls, nId, *this);
+}
+
+void SyncMirroredControl(const CCommWindowDlg* pModel, const std::map<int, wxWindow*>& controls, int nId,
+                         wxWindow& window) {
+    if (!pModel)
         return;
-    auto it = m_controls.find(nId);
-    if (it == m_controls.end())
+    auto it = controls.find(nId);
+    if (it == controls.end())
         return;
-    MirrorControl(*m_pModel, nId, it->second);
-    Layout();
+    MirrorControl(*pModel, nId, it->second);
+    window.Layout();
 }
 
 void MirrorControl(const CCommWindowDlg& model, int nId, wxWindow* pControl) {

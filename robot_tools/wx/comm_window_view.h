@@ -79,6 +79,20 @@ class CWxPlacementWindow : public IPlacementWindow {
 // Copies one control's text (a label, or an edit's value scrolled to its end), visibility and
 // enabling from the model (user-interface thread).
 void MirrorControl(const CCommWindowDlg& model, int nId, wxWindow* pControl);
+// Mirrors control nId of the model onto its window among controls and lays window out again; no
+// model, or an id not among the controls, does nothing (user-interface thread).
+void SyncMirroredControl(const CCommWindowDlg* pModel, const std::map<int, wxWindow*>& controls, int nId,
+                         wxWindow& window);
+// A model's control changed on any thread: the view mirrors it now on the user-interface thread,
+// later there from any other.
+template <class TView> void SyncControlFromAnyThread(TView* pView, int nId) {
+    if (!pView)
+        return;
+    if (wxThread::IsMain())
+        pView->SyncControl(nId);
+    else
+        pView->CallAfter([pView, nId] { pView->SyncControl(nId); });
+}
 
 // The height of a text box or list that shows that many lines of the window's font, with its frame
 // and padding: a fixed height would cut the lines of a larger font.
@@ -127,14 +141,7 @@ template <class TModel> class TWxCommWindow : public TModel {
             m_pView->CallAfter([pView = m_pView] { pView->Hide(); });
     }
     bool IsForegroundWindow() override { return m_pView && m_pView->IsActive(); }
-    void OnControlChanged(int nId) override {
-        if (!m_pView)
-            return;
-        if (wxThread::IsMain())
-            m_pView->SyncControl(nId);
-        else
-            m_pView->CallAfter([pView = m_pView, nId] { pView->SyncControl(nId); });
-    }
+    void OnControlChanged(int nId) override { SyncControlFromAnyThread(m_pView, nId); }
     void OnMessagePosted() override {
         if (m_pView)
             m_pView->QueueDispatch();

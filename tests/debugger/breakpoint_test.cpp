@@ -5,6 +5,7 @@
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/ir/instruction.h"
+#include "core/opcodes.h"
 #include "core/text_document.h"
 #include "debug_fixture.h"
 #include "debugger/breakpoints.h"
@@ -179,7 +180,8 @@ class NxtBreakpointTest : public NxtBrickDebuggerTest {
     std::vector<std::vector<uint8_t>> Sent() const {
         std::vector<std::vector<uint8_t>> out;
         for (const auto& m : brick->robotMessages)
-            if (!out.empty() || (!m.empty() && m[0] == 0xC7) || m.empty() || m[0] == 0xE2 || m[0] == 0xE4)
+            if (!out.empty() || (!m.empty() && m[0] == opcClearAllItems) || m.empty() ||
+                m[0] == opcDebugSuspendResume || m[0] == opcDebugSetBreak)
                 out.push_back(m);
         return out;
     }
@@ -203,7 +205,8 @@ TEST_F(NxtBreakpointTest, ABreakpointOnALineOfMainStopsReportsOnceStepsAndIsClea
     ASSERT_TRUE(pWindow);
     ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState >= POLL_BEGIN_DELAY; })) << AllBoxes();
     const std::vector<std::vector<uint8_t>> expected = {
-        {0xC7, 0x20, 0x00}, {0xE4, 0x00, 0x00, uint8_t(nOffset), uint8_t(nOffset >> 8)}};
+        {opcClearAllItems, 0x20, 0x00},
+        {opcDebugSetBreak, 0x00, 0x00, uint8_t(nOffset), uint8_t(nOffset >> 8)}};
     ASSERT_GE(Sent().size(), 2u);
     EXPECT_EQ(expected[0], Sent()[0]);
     EXPECT_EQ(expected[1], Sent()[1]);
@@ -229,12 +232,12 @@ TEST_F(NxtBreakpointTest, ABreakpointOnALineOfMainStopsReportsOnceStepsAndIsClea
     pWindow->OnButton(IDC_DEBUG_STEP);
     ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPendingCommand == DEBUG_COMMAND_NONE; }));
     ASSERT_FALSE(Sent().empty());
-    EXPECT_EQ(0xE2, Sent()[0][0]);
+    EXPECT_EQ(opcDebugSuspendResume, Sent()[0][0]);
     EXPECT_EQ(0x09, Sent()[0][1]);
     EXPECT_EQ(pWindow->CountStatementInstructions(0) + 1, Sent()[0][2]);
     size_t nReads = 0;
     for (const auto& m : Sent())
-        nReads += m.size() == 3 && m[0] == 0x01 && m[1] == 0;
+        nReads += m.size() == 3 && m[0] == opcDebugGetStatus && m[1] == 0;
     EXPECT_EQ(3u, nReads);
     EXPECT_EQ(1u, CountBoxes("Breakpoint in task")) << "no second report";
 
@@ -242,7 +245,8 @@ TEST_F(NxtBreakpointTest, ABreakpointOnALineOfMainStopsReportsOnceStepsAndIsClea
     brick->robotMessages.clear();
     ASSERT_TRUE(ToggleBreakpointAtLine(nullptr, BKPT_SOURCE_LINE, 0, 0, kBreakpointMainCallLine));
     ASSERT_FALSE(Sent().empty());
-    EXPECT_EQ((std::vector<uint8_t>{0xE4, 0x80, 0x00, uint8_t(nOffset), uint8_t(nOffset >> 8)}), Sent()[0]);
+    EXPECT_EQ((std::vector<uint8_t>{opcDebugSetBreak, 0x80, 0x00, uint8_t(nOffset), uint8_t(nOffset >> 8)}),
+              Sent()[0]);
     EXPECT_TRUE(brick->program.breakpoints.empty());
     EXPECT_FALSE(BreakpointListHasEntries());
 }
@@ -264,7 +268,7 @@ TEST_F(NxtBreakpointTest, AStepOfATaskAbove15IsRefused) {
     pWindow->OnButton(IDC_DEBUG_STEP);
     ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPendingCommand == DEBUG_COMMAND_NONE; }));
     for (const auto& m : brick->robotMessages)
-        EXPECT_NE(0xE2, m.empty() ? 0 : m[0]) << "no step message";
+        EXPECT_NE(opcDebugSuspendResume, m.empty() ? 0 : m[0]) << "no step message";
     EXPECT_NE(std::string::npos, pWindow->GetStatusLinesText(30).find("Task 17 cannot be stepped"))
         << pWindow->GetStatusLinesText(30);
 }

@@ -2,6 +2,7 @@
 // memory (32-bit reads on the NXT, 16-bit on the RCX), each frame named through the program
 // memory map of the compiled program, and the robot's sizes held to the window's table.
 #include "compiler/codegen/segment_code.h"
+#include "core/opcodes.h"
 #include "list_window_fixture.h"
 
 #include "compiler/frontend/symbols.h"
@@ -109,15 +110,15 @@ TEST_F(CallStackNxtTest, AProgramThreeCallsDeepShowsItsFrames) {
     EXPECT_EQ("Call Stack - 'main'", pWindow->GetTitle());
 
     // The stack's address came with the system-value read; the stack itself with the 32-bit read.
-    std::vector<std::vector<uint8_t>> values = Sent(0x67);
+    std::vector<std::vector<uint8_t>> values = Sent(opcSystemFunction);
     ASSERT_FALSE(values.empty());
-    EXPECT_EQ((std::vector<uint8_t>{0x67, 0x19, 1, 24, 0, 51}), values[0]);
-    std::vector<std::vector<uint8_t>> reads = Sent(0xE6);
+    EXPECT_EQ((std::vector<uint8_t>{opcSystemFunction, sysFuncBulkSysParms, 1, 24, 0, 51}), values[0]);
+    std::vector<std::vector<uint8_t>> reads = Sent(opcUploadMemoryContentsBig);
     bool bStackRead = false;
     for (const std::vector<uint8_t>& m : reads)
-        bStackRead |= m == std::vector<uint8_t>{0xE6, 0x00, 0x10, 0x30, 0x00, 24};
+        bStackRead |= m == std::vector<uint8_t>{opcUploadMemoryContentsBig, 0x00, 0x10, 0x30, 0x00, 24};
     EXPECT_TRUE(bStackRead) << "six 4-byte entries at the 32-bit address";
-    EXPECT_TRUE(Sent(0x63).empty()) << "no 16-bit read of a 32-bit address";
+    EXPECT_TRUE(Sent(opcUploadMemoryContents).empty()) << "no 16-bit read of a 32-bit address";
 }
 
 TEST_F(CallStackNxtTest, TheWalkStopsWhereTheFramesDoNotGoDown) {
@@ -217,13 +218,13 @@ TEST_F(CallStackRcxTest, ASixtyEntryStackIsReadInChunksOfTheUploadLimit) {
     EXPECT_EQ("Task: main+0x0001", pWindow->GetCellText(1, 1));
     std::vector<std::vector<uint8_t>> reads;
     for (std::vector<uint8_t> m : robot.Messages())
-        if (!m.empty() && (m[0] & 0xF7) == 0x63 && m.size() >= 4 && m[2] == 0x20) {
+        if (!m.empty() && (m[0] & 0xF7) == opcUploadMemoryContents && m.size() >= 4 && m[2] == 0x20) {
             m[0] &= 0xF7;
             reads.push_back(m);
         }
     ASSERT_GE(reads.size(), 2u);
-    EXPECT_EQ((std::vector<uint8_t>{0x63, 0x00, 0x20, 100}), reads[0]);
-    EXPECT_EQ((std::vector<uint8_t>{0x63, 0x64, 0x20, 20}), reads[1]);
+    EXPECT_EQ((std::vector<uint8_t>{opcUploadMemoryContents, 0x00, 0x20, 100}), reads[0]);
+    EXPECT_EQ((std::vector<uint8_t>{opcUploadMemoryContents, 0x64, 0x20, 20}), reads[1]);
 }
 
 } // namespace

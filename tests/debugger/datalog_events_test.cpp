@@ -1,6 +1,7 @@
 // The datalog and event-variables windows against the simulated RCX over a pseudo-terminal: the
 // data log's counts and entries with the names of their sources, the numbered CSV file, the
 // robot's garbage counts held to the window's table, and the event map with the events read.
+#include "core/opcodes.h"
 #include "list_window_fixture.h"
 
 #include "compiler/codegen/operand_text.h"
@@ -94,10 +95,10 @@ TEST_F(TablesRcxTest, TheDatalogIsSavedAsNumberedCsvFiles) {
     EXPECT_EQ(strExpected, strText);
     EXPECT_EQ(0u, strText.find("0   , 128 , -1000  \n"));
     // 33 entries to a message on the RCX.
-    std::vector<std::vector<uint8_t>> uploads = Sent(0xA4);
+    std::vector<std::vector<uint8_t>> uploads = Sent(opcUploadDatalog);
     ASSERT_EQ(2u, uploads.size());
-    EXPECT_EQ((std::vector<uint8_t>{0xA4, 0, 0, 33, 0}), uploads[0]);
-    EXPECT_EQ((std::vector<uint8_t>{0xA4, 33, 0, 7, 0}), uploads[1]);
+    EXPECT_EQ((std::vector<uint8_t>{opcUploadDatalog, 0, 0, 33, 0}), uploads[0]);
+    EXPECT_EQ((std::vector<uint8_t>{opcUploadDatalog, 33, 0, 7, 0}), uploads[1]);
     EXPECT_NE(std::string::npos, AllBoxes().find("Saving to file '" + Folder() + "Datalog000.csv'"));
 
     ASSERT_TRUE(RunListWindowCommand(IDM_DATALOG_SNAPSHOT));
@@ -108,7 +109,7 @@ TEST_F(TablesRcxTest, TheDatalogIsSavedAsNumberedCsvFiles) {
     SetDatalog(200, {});
     robot.ClearHistory();
     ASSERT_TRUE(RunListWindowCommand(IDM_DATALOG_SNAPSHOT));
-    EXPECT_TRUE(Sent(0xA4).empty());
+    EXPECT_TRUE(Sent(opcUploadDatalog).empty());
     EXPECT_EQ("", ReadFile(Folder() + "Datalog002.csv"));
 }
 
@@ -154,7 +155,7 @@ TEST_P(DatalogCountsTest, TheRobotsCountsAreHeldToTheTable) {
     EXPECT_EQ(c.nExpectedCount, pWindow->GetCount());
     EXPECT_EQ(c.nExpectedRows, pWindow->GetRowCount());
     EXPECT_EQ(std::to_string(c.nSize), pWindow->GetCellText(0, 2));
-    for (const std::vector<uint8_t>& m : Sent(0xA4)) {
+    for (const std::vector<uint8_t>& m : Sent(opcUploadDatalog)) {
         ASSERT_EQ(5u, m.size());
         const int nFirst = m[1] | (m[2] << 8), nCount = m[3] | (m[4] << 8);
         EXPECT_LE(nCount, 33) << "one message's worth at most";
@@ -287,7 +288,7 @@ TEST_F(TablesRcxTest, SixFailedEventReadsSwitchToOneReadPerValue) {
         std::vector<std::vector<uint8_t>> sent;
         for (std::vector<uint8_t> m : robot.Messages()) {
             m[0] &= 0xF7;
-            if (m[0] == 0x87 || (m[0] == 0x12 && m.size() == 3 && m[1] == 19))
+            if (m[0] == opcUploadEvent || (m[0] == opcGetValue && m.size() == 3 && m[1] == 19))
                 sent.push_back(m);
         }
         return sent;
@@ -297,8 +298,8 @@ TEST_F(TablesRcxTest, SixFailedEventReadsSwitchToOneReadPerValue) {
     const std::vector<std::vector<uint8_t>> sent = eventReads();
     ASSERT_GE(sent.size(), 7u);
     for (size_t i = 0; i < 6; ++i)
-        EXPECT_EQ((std::vector<uint8_t>{0x87, 0}), sent[i]) << "read " << i;
-    EXPECT_EQ((std::vector<uint8_t>{0x12, 19, 0}), sent[6]) << "then the event's sensor value alone";
+        EXPECT_EQ((std::vector<uint8_t>{opcUploadEvent, 0}), sent[i]) << "read " << i;
+    EXPECT_EQ((std::vector<uint8_t>{opcGetValue, 19, 0}), sent[6]) << "then the event's sensor value alone";
     ASSERT_TRUE(PollUntil(pDebugger, [&] { return pWindow->GetCellText(0, 2) != ""; }));
     EXPECT_EQ(FormatValueByDisplayType(19, 0, 1), pWindow->GetCellText(0, 2));
 }
@@ -337,11 +338,11 @@ TEST_F(TablesNxtTest, EventsAndDatalogInTheBricksOrder) {
     EXPECT_EQ(FormatValueByDisplayType(31, 2, 7), pEvents->GetCellText(2, 9));
     std::vector<std::vector<uint8_t>> uploads;
     for (const std::vector<uint8_t>& m : brick->robotMessages)
-        if (!m.empty() && m[0] == 0xA4)
+        if (!m.empty() && m[0] == opcUploadDatalog)
             uploads.push_back(m);
     ASSERT_GE(uploads.size(), 2u);
-    EXPECT_EQ((std::vector<uint8_t>{0xA4, 1, 0, 20, 0}), uploads[0]);
-    EXPECT_EQ((std::vector<uint8_t>{0xA4, 21, 0, 9, 0}), uploads[1]);
+    EXPECT_EQ((std::vector<uint8_t>{opcUploadDatalog, 1, 0, 20, 0}), uploads[0]);
+    EXPECT_EQ((std::vector<uint8_t>{opcUploadDatalog, 21, 0, 9, 0}), uploads[1]);
     EXPECT_EQ("User29", pDatalog->GetCellText(31, 1));
 }
 

@@ -1,4 +1,5 @@
 // The debugger's value reads and writes with their retry reporting, against the simulated RCX.
+#include "core/opcodes.h"
 #include "debug_fixture.h"
 
 #include "link/comm_link.h"
@@ -21,7 +22,7 @@ class DebugAccessTest : public DebuggerTest {
     size_t GetValueMessages() const {
         size_t n = 0;
         for (const auto& m : robot.Messages())
-            n += !m.empty() && (m[0] & 0xF7) == 0x12;
+            n += !m.empty() && (m[0] & 0xF7) == opcGetValue;
         return n;
     }
 };
@@ -129,8 +130,8 @@ TEST_F(DebugAccessTest, AFailedMapChunkStaysOnItsChunk) {
     robot.ClearHistory();
     EXPECT_FALSE(pWindow->ReadMemoryMapChunk());
     EXPECT_EQ(STATUS_MEMORY_MAP_FIRST + 2, pWindow->nStatusStep);
-    EXPECT_EQ((std::vector<std::vector<uint8_t>>{{0x63, 0x64, 0x3C, 0x58}}),
-              MessagesFrom(robot.Messages(), 0x63));
+    EXPECT_EQ((std::vector<std::vector<uint8_t>>{{opcUploadMemoryContents, 0x64, 0x3C, 0x58}}),
+              MessagesFrom(robot.Messages(), opcUploadMemoryContents));
     EXPECT_TRUE(pWindow->ReadMemoryMapChunk()) << "the third chunk completes the map";
 }
 

@@ -2,6 +2,7 @@
 // screen (display memory, the "Remote Button" presses and their repetition), the controller
 // debug stream (header and continuation reads, one per poll step) and the RCX device control
 // window (motor sliders read back, message buttons).
+#include "core/opcodes.h"
 #include "core/text_document.h"
 #include "debugger/debug_stream.h"
 #include "debugger/device_access.h"
@@ -20,7 +21,7 @@ class NxtDeviceTest : public NxtBrickDebuggerTest {
     std::vector<int32_t> RemoteButtonWrites() const {
         std::vector<int32_t> out;
         for (const auto& m : brick->robotMessages)
-            if (m.size() == 7 && m[0] == 0xD3 && m[1] == 24 && m[2] == 56)
+            if (m.size() == 7 && m[0] == opcSetSourceValueLong && m[1] == 24 && m[2] == 56)
                 out.push_back(int32_t(m[5] | (m[6] << 8)));
         return out;
     }
@@ -254,10 +255,10 @@ TEST_F(RcxDeviceTest, ASliderAtTheTopSendsFullPowerAndShowsItReadBack) {
     g_debugger.tPollHoldOff = 12345;
     panel.nSliderPos[0] = -100; // the top end
     panel.OnSliderReleased(0);
-    std::vector<std::vector<uint8_t>> sent = SentFrom(0xD3);
+    std::vector<std::vector<uint8_t>> sent = SentFrom(opcSetSourceValueLong);
     ASSERT_EQ(2u, sent.size());
-    EXPECT_EQ((std::vector<uint8_t>{0xD3, 0x05, 0x00, 0x00, 0x02, 0x64, 0x00}), sent[0]);
-    EXPECT_EQ((std::vector<uint8_t>{0x12, 0x05, 0x00}), sent[1]) << "read back";
+    EXPECT_EQ((std::vector<uint8_t>{opcSetSourceValueLong, 0x05, 0x00, 0x00, 0x02, 0x64, 0x00}), sent[0]);
+    EXPECT_EQ((std::vector<uint8_t>{opcGetValue, 0x05, 0x00}), sent[1]) << "read back";
     EXPECT_EQ(0, g_debugger.tPollHoldOff);
     EXPECT_EQ(0, panel.nDirectionRadio[0]) << "Forward";
     EXPECT_EQ(0, panel.nOnOffRadio[0]) << "On";
@@ -298,7 +299,7 @@ TEST_F(RcxDeviceTest, AFailedSetValueReadsNothingBack) {
     panel.nSliderPos[2] = 40;
     panel.OnSliderReleased(2);
     robot.SetSilent(false);
-    EXPECT_TRUE(SentFrom(0x12).empty());
+    EXPECT_TRUE(SentFrom(opcGetValue).empty());
     EXPECT_EQ(-1, panel.nDirectionRadio[2]) << "the display is not refreshed";
 }
 
@@ -309,7 +310,7 @@ TEST_F(RcxDeviceTest, MessageButtonsSendTheirNumber) {
     CRcxControlPanel panel;
     Mark();
     EXPECT_TRUE(panel.OnMessageButton(3));
-    EXPECT_EQ((std::vector<std::vector<uint8_t>>{{0xF7, 0x03}}), SentFrom(0xF7));
+    EXPECT_EQ((std::vector<std::vector<uint8_t>>{{opcSetMessage, 0x03}}), SentFrom(opcSetMessage));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // pseudo-terminal, with a compiled program: the reads on the wire, the values shown, the values
 // typed into cells written back to the robot, and the global snapshot files.
 #include "compiler/codegen/segment_code.h"
+#include "core/opcodes.h"
 #include "list_window_fixture.h"
 
 #include "core/device_types.h"
@@ -29,16 +30,18 @@ TEST_F(ListWindowsRcxTest, AGlobalIsReadEditedAndWrittenBack) {
     robot.SetValue(0, w, 5);
     robot.ClearHistory();
     ASSERT_TRUE(PollUntil(pDebugger, [&] { return pWindow->GetCellText(0, 2) == "5"; }));
-    std::vector<std::vector<uint8_t>> reads = Sent(0xD4);
+    std::vector<std::vector<uint8_t>> reads = Sent(opcUploadGlobals);
     ASSERT_FALSE(reads.empty());
-    EXPECT_EQ((std::vector<uint8_t>{0xD4, uint8_t(w >> 8), uint8_t(w), 0x01}), reads[0]);
+    EXPECT_EQ((std::vector<uint8_t>{opcUploadGlobals, uint8_t(w >> 8), uint8_t(w), 0x01}), reads[0]);
     EXPECT_TRUE(LogHas("Reading global locations " + std::to_string(w) + " - " + std::to_string(w)));
 
     robot.ClearHistory();
     pWindow->OnCellEdited(0, 2, "0x10");
-    std::vector<std::vector<uint8_t>> writes = Sent(0xD3);
+    std::vector<std::vector<uint8_t>> writes = Sent(opcSetSourceValueLong);
     ASSERT_EQ(1u, writes.size());
-    EXPECT_EQ((std::vector<uint8_t>{0xD3, 0x2B, uint8_t(w), uint8_t(w >> 8), 0x02, 0x10, 0x00}), writes[0]);
+    EXPECT_EQ(
+        (std::vector<uint8_t>{opcSetSourceValueLong, 0x2B, uint8_t(w), uint8_t(w >> 8), 0x02, 0x10, 0x00}),
+        writes[0]);
     EXPECT_EQ("16", pWindow->GetCellText(0, 2));
     EXPECT_EQ(16, robot.GetValue(43, w));
     EXPECT_EQ(16, robot.GetValue(0, w)) << "the robot's variable holds the new value";
@@ -46,7 +49,7 @@ TEST_F(ListWindowsRcxTest, AGlobalIsReadEditedAndWrittenBack) {
     robot.ClearHistory();
     pWindow->OnCellEdited(0, 2, "1.5");
     pWindow->OnCellEdited(0, 2, "");
-    EXPECT_TRUE(Sent(0xD3).empty()) << "rejected texts write nothing";
+    EXPECT_TRUE(Sent(opcSetSourceValueLong).empty()) << "rejected texts write nothing";
 
     theSettings.HexadecimalVariableDisplay = 1;
     ASSERT_TRUE(PollUntil(pDebugger, [&] { return pWindow->GetCellText(0, 2) == "0x10"; }));
@@ -84,9 +87,10 @@ TEST_F(ListWindowsRcxTest, ArrayElementsAndStructMembersHaveRowsOfTheirOwn) {
 
     robot.ClearHistory();
     pWindow->OnCellEdited(nMember, 2, "300");
-    std::vector<std::vector<uint8_t>> writes = Sent(0xD3);
+    std::vector<std::vector<uint8_t>> writes = Sent(opcSetSourceValueLong);
     ASSERT_EQ(1u, writes.size()) << "one word for a short member";
-    EXPECT_EQ((std::vector<uint8_t>{0xD3, 0x2B, uint8_t(wMember), uint8_t(wMember >> 8), 0x02, 0x2C, 0x01}),
+    EXPECT_EQ((std::vector<uint8_t>{opcSetSourceValueLong, 0x2B, uint8_t(wMember), uint8_t(wMember >> 8),
+                                    0x02, 0x2C, 0x01}),
               writes[0]);
     EXPECT_EQ(300, robot.GetValue(0, wMember));
 }
@@ -104,10 +108,13 @@ TEST_F(ListWindowsRcxTest, ValuesFollowTheBigEndianWordOrder) {
         << pWindow->GetCellText(nLongRow, 2);
     robot.ClearHistory();
     pWindow->OnCellEdited(nLongRow, 2, "-2");
-    std::vector<std::vector<uint8_t>> writes = Sent(0xD3);
+    std::vector<std::vector<uint8_t>> writes = Sent(opcSetSourceValueLong);
     ASSERT_EQ(2u, writes.size()) << "two words, high first";
-    EXPECT_EQ((std::vector<uint8_t>{0xD3, 0x2B, uint8_t(w), uint8_t(w >> 8), 0x02, 0xFF, 0xFF}), writes[0]);
-    EXPECT_EQ((std::vector<uint8_t>{0xD3, 0x2B, uint8_t(w + 1), uint8_t((w + 1) >> 8), 0x02, 0xFE, 0xFF}),
+    EXPECT_EQ(
+        (std::vector<uint8_t>{opcSetSourceValueLong, 0x2B, uint8_t(w), uint8_t(w >> 8), 0x02, 0xFF, 0xFF}),
+        writes[0]);
+    EXPECT_EQ((std::vector<uint8_t>{opcSetSourceValueLong, 0x2B, uint8_t(w + 1), uint8_t((w + 1) >> 8), 0x02,
+                                    0xFE, 0xFF}),
               writes[1]);
     EXPECT_EQ("-2", pWindow->GetCellText(nLongRow, 2));
 }
@@ -160,13 +167,13 @@ TEST_F(ListWindowsRcxTest, TimersShowTheTimeSinceEachWasReset) {
 
     robot.ClearHistory();
     pWindow->OnCellEdited(3, 2, "0");
-    std::vector<std::vector<uint8_t>> writes = Sent(0xD3);
+    std::vector<std::vector<uint8_t>> writes = Sent(opcSetSourceValueLong);
     ASSERT_EQ(1u, writes.size());
-    EXPECT_EQ((std::vector<uint8_t>{0xD3, 26, 1, 0, 0x02, 0, 0}), writes[0])
+    EXPECT_EQ((std::vector<uint8_t>{opcSetSourceValueLong, 26, 1, 0, 0x02, 0, 0}), writes[0])
         << "timer T2: source 26, index 1";
     EXPECT_EQ("0", pWindow->GetCellText(3, 2));
     pWindow->OnCellEdited(1, 2, "5");
-    EXPECT_EQ(1u, Sent(0xD3).size()) << "the program clock is not editable";
+    EXPECT_EQ(1u, Sent(opcSetSourceValueLong).size()) << "the program clock is not editable";
 }
 
 TEST_F(ListWindowsRcxTest, SensorsAndMotorsFromTheDeviceVariables) {
@@ -196,11 +203,11 @@ TEST_F(ListWindowsRcxTest, SensorsAndMotorsFromTheDeviceVariables) {
     pMotors->OnCellEdited(1, 2, "50");
     pSensors->OnCellEdited(0, 2, "4");
     pSensors->OnCellEdited(0, 3, "0x10");
-    std::vector<std::vector<uint8_t>> writes = Sent(0xD3);
+    std::vector<std::vector<uint8_t>> writes = Sent(opcSetSourceValueLong);
     ASSERT_EQ(3u, writes.size());
-    EXPECT_EQ((std::vector<uint8_t>{0xD3, 5, 1, 0, 0x02, 50, 0}), writes[0]);
-    EXPECT_EQ((std::vector<uint8_t>{0xD3, 10, 0, 0, 0x02, 4, 0}), writes[1]);
-    EXPECT_EQ((std::vector<uint8_t>{0xD3, 9, 0, 0, 0x02, 16, 0}), writes[2]);
+    EXPECT_EQ((std::vector<uint8_t>{opcSetSourceValueLong, 5, 1, 0, 0x02, 50, 0}), writes[0]);
+    EXPECT_EQ((std::vector<uint8_t>{opcSetSourceValueLong, 10, 0, 0, 0x02, 4, 0}), writes[1]);
+    EXPECT_EQ((std::vector<uint8_t>{opcSetSourceValueLong, 9, 0, 0, 0x02, 16, 0}), writes[2]);
 }
 
 // The powers the motors window reads are passed on to the RCX device control window.

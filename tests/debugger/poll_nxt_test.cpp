@@ -1,6 +1,7 @@
 // The poll machine against the simulated NXT over the real NXT link and transport: the status
 // read in chunks of 58, 60 and 2 bytes, the flash pointer map read by 0xE6, the code base added
 // to the program counters, and the refresh modes.
+#include "core/opcodes.h"
 #include "nxt_brick_fixture.h"
 
 namespace {
@@ -26,7 +27,7 @@ class NxtDebuggerTest : public NxtBrickDebuggerTest {
     // Status reads begin at offset 0.
     size_t StatusReads() const {
         size_t n = 0;
-        for (const auto& m : Sent(0x01))
+        for (const auto& m : Sent(opcDebugGetStatus))
             n += m.size() > 1 && m[1] == 0;
         return n;
     }
@@ -38,9 +39,12 @@ TEST_F(NxtDebuggerTest, StatusInChunksAndTheFlashPointerMap) {
     ASSERT_TRUE(pWindow);
     ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState >= POLL_BEGIN_DELAY; }))
         << AllBoxes() << LogLines().size() << (LogLines().empty() ? "" : LogLines().back());
-    EXPECT_EQ((std::vector<std::vector<uint8_t>>{{0x01, 0, 58}, {0x01, 58, 60}, {0x01, 118, 2}}), Sent(0x01));
+    EXPECT_EQ((std::vector<std::vector<uint8_t>>{
+                  {opcDebugGetStatus, 0, 58}, {opcDebugGetStatus, 58, 60}, {opcDebugGetStatus, 118, 2}}),
+              Sent(opcDebugGetStatus));
     EXPECT_EQ((std::vector<int>{58, 60, 2}), pWindow->lastStatusChunks);
-    EXPECT_EQ((std::vector<std::vector<uint8_t>>{{0xE6, 0x00, 0x00, 0x20, 0x00, 60}}), Sent(0xE6))
+    EXPECT_EQ((std::vector<std::vector<uint8_t>>{{opcUploadMemoryContentsBig, 0x00, 0x00, 0x20, 0x00, 60}}),
+              Sent(opcUploadMemoryContentsBig))
         << "entry 1 of the map limits the read to one message";
     // The seams keep every byte: the frame pointers of tasks 6 and 19.
     EXPECT_EQ(0x66, DebugStatusBlock.aTaskEntries[6].byFramePointer);
@@ -66,14 +70,16 @@ TEST_F(NxtDebuggerTest, StatusInChunksAndTheFlashPointerMap) {
     brick->program.tasks[19].nState = sim::SIM_TASK_UNDEFINED;
     brick->program.tasks[6].nState = sim::SIM_TASK_UNDEFINED;
     clock.nNow += 100;
-    ASSERT_TRUE(
-        PollUntil(pWindow, [&] { return !Sent(0x01).empty() && pWindow->nPollState >= POLL_BEGIN_DELAY; }));
+    ASSERT_TRUE(PollUntil(pWindow, [&] {
+        return !Sent(opcDebugGetStatus).empty() && pWindow->nPollState >= POLL_BEGIN_DELAY;
+    }));
     EXPECT_EQ((std::vector<int>{58, 60, 2}), pWindow->lastStatusChunks) << "task 19 was running last time";
-    EXPECT_TRUE(Sent(0xE6).empty());
+    EXPECT_TRUE(Sent(opcUploadMemoryContentsBig).empty());
     brick->robotMessages.clear();
     clock.nNow += 100;
-    ASSERT_TRUE(
-        PollUntil(pWindow, [&] { return !Sent(0x01).empty() && pWindow->nPollState >= POLL_BEGIN_DELAY; }));
+    ASSERT_TRUE(PollUntil(pWindow, [&] {
+        return !Sent(opcDebugGetStatus).empty() && pWindow->nPollState >= POLL_BEGIN_DELAY;
+    }));
     EXPECT_EQ((std::vector<int>{48}), pWindow->lastStatusChunks) << "up to task 1: 20 + 24 + 4 bytes";
 }
 
@@ -90,11 +96,12 @@ TEST_F(NxtDebuggerTest, AllStoppedStillReadsEveryTaskState) {
     brick->robotMessages.clear();
     brick->program.tasks[17].nState = sim::SIM_TASK_RUNNING;
     clock.nNow += 100;
-    ASSERT_TRUE(
-        PollUntil(pWindow, [&] { return !Sent(0x01).empty() && pWindow->nPollState >= POLL_BEGIN_DELAY; }));
-    EXPECT_EQ((std::vector<std::vector<uint8_t>>{{0x01, 0, 30}}), Sent(0x01));
+    ASSERT_TRUE(PollUntil(pWindow, [&] {
+        return !Sent(opcDebugGetStatus).empty() && pWindow->nPollState >= POLL_BEGIN_DELAY;
+    }));
+    EXPECT_EQ((std::vector<std::vector<uint8_t>>{{opcDebugGetStatus, 0, 30}}), Sent(opcDebugGetStatus));
     EXPECT_EQ(TASK_STATE_RUNNING, DebugStatusBlock.anTaskStates[17]) << "the high task's start is seen";
-    EXPECT_TRUE(Sent(0xE6).empty()) << "all stopped: no map read";
+    EXPECT_TRUE(Sent(opcUploadMemoryContentsBig).empty()) << "all stopped: no map read";
     EXPECT_EQ("All Stopped", pWindow->taskRows.strDebugState);
     EXPECT_EQ("Start", pWindow->GetControlText(IDC_DEBUG_START));
     EXPECT_TRUE(pWindow->IsControlEnabled(IDC_DEBUG_START)) << "a compiled program can be started";
@@ -114,7 +121,7 @@ TEST_F(NxtDebuggerTest, RefreshModes) {
         brick->robotMessages.clear();
         for (int i = 0; i < 5; ++i)
             RunCommWindowIdle(2);
-        EXPECT_TRUE(Sent(0x01).empty()) << "parked";
+        EXPECT_TRUE(Sent(opcDebugGetStatus).empty()) << "parked";
         pWindow->OnButton(IDC_DEBUG_ONCE);
         ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == POLL_PARKED; }));
         EXPECT_EQ(1u, StatusReads()) << "one status read per Once";

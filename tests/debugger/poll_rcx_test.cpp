@@ -1,5 +1,6 @@
 // The poll machine against the simulated RCX over a pseudo-terminal: the opening sequence on the
 // wire, the memory map read from the robot's table, the refresh modes, the delay and the pause.
+#include "core/opcodes.h"
 #include "debug_fixture.h"
 
 namespace {
@@ -28,14 +29,15 @@ TEST_F(RcxDebuggerTest, OpeningTheDebuggerReadsStatusAndMapInOrder) {
     ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState >= POLL_BEGIN_DELAY; }))
         << pWindow->nPollState;
     const std::vector<std::vector<uint8_t>> expected = {
-        {0xC7, 0x20, 0x00},
-        {0x12, 0x18, 0x02},
-        {0x01, 0x00, 0x3C},
-        {0x01, 0x3C, 0x0A},
-        {0x63, uint8_t(kPollMapLocation), uint8_t(kPollMapLocation >> 8), 0x64},
-        {0x63, uint8_t(kPollMapLocation + 100), uint8_t((kPollMapLocation + 100) >> 8), 0x58},
+        {opcClearAllItems, 0x20, 0x00},
+        {opcGetValue, 0x18, 0x02},
+        {opcDebugGetStatus, 0x00, 0x3C},
+        {opcDebugGetStatus, 0x3C, 0x0A},
+        {opcUploadMemoryContents, uint8_t(kPollMapLocation), uint8_t(kPollMapLocation >> 8), 0x64},
+        {opcUploadMemoryContents, uint8_t(kPollMapLocation + 100), uint8_t((kPollMapLocation + 100) >> 8),
+         0x58},
     };
-    std::vector<std::vector<uint8_t>> sent = MessagesFrom(robot.Messages(), 0xC7);
+    std::vector<std::vector<uint8_t>> sent = MessagesFrom(robot.Messages(), opcClearAllItems);
     ASSERT_GE(sent.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(expected[i], sent[i]) << "message " << i;
@@ -86,9 +88,9 @@ TEST_F(RcxDebuggerTest, ARunningProgramIsReadEachCycleWithoutTheMap) {
     clock.nNow += 100;
     ASSERT_TRUE(PollUntil(pWindow,
                           [&] { return robot.Messages().size() >= 1 && pWindow->nPollState == POLL_DELAY; }));
-    std::vector<std::vector<uint8_t>> sent = MessagesFrom(robot.Messages(), 0x01);
+    std::vector<std::vector<uint8_t>> sent = MessagesFrom(robot.Messages(), opcDebugGetStatus);
     ASSERT_EQ(1u, sent.size());
-    EXPECT_EQ((std::vector<uint8_t>{0x01, 0x00, 38}), sent[0]);
+    EXPECT_EQ((std::vector<uint8_t>{opcDebugGetStatus, 0x00, 38}), sent[0]);
 }
 
 // The delay between cycles is slept in pieces of at most 20 ms; after the polling duration the
@@ -122,7 +124,7 @@ TEST_F(RcxDebuggerTest, RefreshModesDelayAndPause) {
     pWindow->OnButton(IDC_DEBUG_ONCE);
     EXPECT_EQ(POLL_READ_STATUS, pWindow->nPollState) << "the status read restarts at once";
     ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == POLL_PARKED; }));
-    EXPECT_EQ(1u, MessagesFrom(robot.Messages(), 0x01).size());
+    EXPECT_EQ(1u, MessagesFrom(robot.Messages(), opcDebugGetStatus).size());
     robot.ClearHistory();
     for (int i = 0; i < 5; ++i)
         RunCommWindowIdle(2);
@@ -132,7 +134,8 @@ TEST_F(RcxDebuggerTest, RefreshModesDelayAndPause) {
     pWindow->OnButton(IDC_DEBUG_CONTINUOUS);
     EXPECT_EQ(REFRESH_CONTINUOUS, g_debugger.nDebugRefreshMode);
     EXPECT_EQ("Pause Refresh", pWindow->GetControlText(IDC_DEBUG_CONTINUOUS));
-    ASSERT_TRUE(PollUntil(pWindow, [&] { return !MessagesFrom(robot.Messages(), 0x01).empty(); }));
+    ASSERT_TRUE(
+        PollUntil(pWindow, [&] { return !MessagesFrom(robot.Messages(), opcDebugGetStatus).empty(); }));
 }
 
 TEST_F(RcxDebuggerTest, PollingDurationOfOneNeverPauses) {
@@ -163,7 +166,7 @@ TEST_F(RcxDebuggerTest, AFailedStatusReadIsRetriedFromItsStart) {
     robot.SetSilent(false);
     robot.ClearHistory();
     ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPollState == POLL_DELAY; }));
-    std::vector<std::vector<uint8_t>> sent = MessagesFrom(robot.Messages(), 0x01);
+    std::vector<std::vector<uint8_t>> sent = MessagesFrom(robot.Messages(), opcDebugGetStatus);
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(0, sent[0][1]) << "from offset 0 again";
 }

@@ -1,6 +1,7 @@
 // Run control against the simulated RCX over a pseudo-terminal: start, suspend, continue past a
 // breakpoint, step over a statement, a start that fails, the breakpoint and exception reports.
 #include "compiler/codegen/segment_code.h"
+#include "core/opcodes.h"
 #include "debug_fixture.h"
 #include "debugger/breakpoints.h"
 #include "debugger/call_stack_window.h"
@@ -92,10 +93,10 @@ TEST_F(RcxRunControlTest, StartClearsTheBreakpointsStartsTaskZeroAndShowsNormal)
     const size_t nBefore = robot.Messages().size();
     pWindow->OnButton(IDC_DEBUG_START); // F5
     ASSERT_TRUE(Settle(pWindow));
-    const auto sent = Without(SentSince(nBefore), 0x01);
+    const auto sent = Without(SentSince(nBefore), opcDebugGetStatus);
     ASSERT_GE(sent.size(), 2u);
-    EXPECT_EQ((std::vector<uint8_t>{0xC7, 0x20, 0x00}), sent[0]);
-    EXPECT_EQ((std::vector<uint8_t>{0x71, 0x00}), sent[1]);
+    EXPECT_EQ((std::vector<uint8_t>{opcClearAllItems, 0x20, 0x00}), sent[0]);
+    EXPECT_EQ((std::vector<uint8_t>{opcBStartTask, 0x00}), sent[1]);
     EXPECT_EQ("Normal", pWindow->taskRows.strDebugState);
     EXPECT_EQ("Stop", pWindow->GetControlText(IDC_DEBUG_START));
     EXPECT_EQ("Suspend", pWindow->GetControlText(IDC_DEBUG_SUSPEND));
@@ -115,15 +116,15 @@ TEST_F(RcxRunControlTest, StartWithBreakpointsSendsThemFirst) {
     clock.sleeps.clear();
     pWindow->OnButton(IDC_DEBUG_START);
     ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPendingCommand == DEBUG_COMMAND_NONE; }));
-    const auto sent = Without(SentSince(nBefore), 0x01);
+    const auto sent = Without(SentSince(nBefore), opcDebugGetStatus);
     ASSERT_EQ(4u, sent.size()) << "clear, two breakpoints, start";
-    EXPECT_EQ((std::vector<uint8_t>{0xC7, 0x20, 0x00}), sent[0]);
-    EXPECT_EQ(0xE4, sent[1][0]);
+    EXPECT_EQ((std::vector<uint8_t>{opcClearAllItems, 0x20, 0x00}), sent[0]);
+    EXPECT_EQ(opcDebugSetBreak, sent[1][0]);
     EXPECT_EQ(0x00, sent[1][1]);
     EXPECT_EQ(0, sent[1][2]) << "subroutine 0 of program slot 0";
     EXPECT_EQ(0x01, sent[2][1]);
     EXPECT_EQ(2 + 2 * 20, sent[2][2]) << "task 2 of program slot 0";
-    EXPECT_EQ((std::vector<uint8_t>{0x71, 0x00}), sent[3]);
+    EXPECT_EQ((std::vector<uint8_t>{opcBStartTask, 0x00}), sent[3]);
     ASSERT_FALSE(clock.sleeps.empty());
     EXPECT_EQ(25, clock.sleeps.front()) << "the pause before the start (the poll's delay follows)";
     EXPECT_EQ(2u, robot.GetProgram().breakpoints.size());
@@ -170,9 +171,9 @@ TEST_F(RcxRunControlTest, SuspendThenContinuePastABreakpoint) {
     size_t nBefore = robot.Messages().size();
     pWindow->OnButton(IDC_DEBUG_SUSPEND); // F11
     ASSERT_TRUE(Settle(pWindow));
-    auto sent = Without(SentSince(nBefore), 0x01);
+    auto sent = Without(SentSince(nBefore), opcDebugGetStatus);
     ASSERT_FALSE(sent.empty());
-    EXPECT_EQ((std::vector<uint8_t>{0xE2, 0x01, 0x00}), sent[0]);
+    EXPECT_EQ((std::vector<uint8_t>{opcDebugSuspendResume, 0x01, 0x00}), sent[0]);
     EXPECT_EQ("Resume", pWindow->GetControlText(IDC_DEBUG_SUSPEND));
     EXPECT_EQ("Suspended", pWindow->taskRows.strDebugState);
 
@@ -188,9 +189,9 @@ TEST_F(RcxRunControlTest, SuspendThenContinuePastABreakpoint) {
     nBefore = robot.Messages().size();
     pWindow->OnButton(IDC_DEBUG_SUSPEND);
     ASSERT_TRUE(Settle(pWindow));
-    sent = Without(SentSince(nBefore), 0x01);
+    sent = Without(SentSince(nBefore), opcDebugGetStatus);
     ASSERT_FALSE(sent.empty());
-    EXPECT_EQ((std::vector<uint8_t>{0xE2, 0x0A, 0x00}), sent[0]);
+    EXPECT_EQ((std::vector<uint8_t>{opcDebugSuspendResume, 0x0A, 0x00}), sent[0]);
     EXPECT_EQ("Suspend", pWindow->GetControlText(IDC_DEBUG_SUSPEND)) << "running again";
 }
 
@@ -213,10 +214,10 @@ TEST_F(RcxRunControlTest, StepOverSendsTheTaskTheModeAndTheStatementsInstruction
     ASSERT_TRUE(PollUntil(pWindow, [&] { return pWindow->nPendingCommand == DEBUG_COMMAND_NONE; }));
     const auto sent = SentSince(nBefore);
     ASSERT_FALSE(sent.empty());
-    EXPECT_EQ((std::vector<uint8_t>{0xE2, 0x26, 0x03}), sent[0]);
+    EXPECT_EQ((std::vector<uint8_t>{opcDebugSuspendResume, 0x26, 0x03}), sent[0]);
     size_t nReads = 0;
     for (const auto& m : sent)
-        nReads += m.size() == 3 && m[0] == 0x01 && m[1] == 0;
+        nReads += m.size() == 3 && m[0] == opcDebugGetStatus && m[1] == 0;
     EXPECT_EQ(3u, nReads) << "three status reads in a row";
 }
 
@@ -281,7 +282,7 @@ TEST_F(RcxRunControlTest, AnExceptionInATaskOutsideTheTableIsReportedNotSelected
         EXPECT_LT(g_debugger.nSelectedTask, 3) << nTask;
         const size_t nBefore = robot.Messages().size();
         ASSERT_TRUE(SetNextInstructionAtLine(nullptr, 0, 16)); // bump() in main
-        const auto sent = MessagesWithOpcode(SentSince(nBefore), 0xF4, false);
+        const auto sent = MessagesWithOpcode(SentSince(nBefore), opcDebugSetProgramCounter, false);
         ASSERT_EQ(1u, sent.size());
         EXPECT_EQ(g_debugger.nSelectedTask, sent[0][2]) << "a task of the program";
         EXPECT_LT(sent[0][2], 3) << nTask;
@@ -373,9 +374,11 @@ TEST_F(RcxRunControlTest, TheTaskMenuSelectsStartsAndStopsATask) {
     pTasks->RunRowMenuCommand(4, IDM_TASK_START);
     pTasks->RunRowMenuCommand(3, IDM_TASK_STOP);
     const auto sent = SentSince(nBefore);
-    EXPECT_EQ(1u, MessagesWithOpcode(sent, 0x71, false).size());
-    EXPECT_EQ((std::vector<uint8_t>{0x71, 0x01}), MessagesWithOpcode(sent, 0x71, false).front());
-    EXPECT_EQ((std::vector<uint8_t>{0x81, 0x00}), MessagesWithOpcode(sent, 0x81, false).front());
+    EXPECT_EQ(1u, MessagesWithOpcode(sent, opcBStartTask, false).size());
+    EXPECT_EQ((std::vector<uint8_t>{opcBStartTask, 0x01}),
+              MessagesWithOpcode(sent, opcBStartTask, false).front());
+    EXPECT_EQ((std::vector<uint8_t>{opcStopTask, 0x00}),
+              MessagesWithOpcode(sent, opcStopTask, false).front());
     EXPECT_EQ(sim::SIM_TASK_STOPPED, robot.GetProgram().tasks[0].nState);
 }
 

@@ -2,6 +2,7 @@
 // +/- steps at the limits, the resets, the replay of a saved setting in frames, and the saved
 // settings list with its save into the program text.
 #include "core/config_pragma.h"
+#include "core/opcodes.h"
 #include "core/robot_config.h"
 #include "core/text_document.h"
 #include "debugger/servo_panel.h"
@@ -56,7 +57,7 @@ class ServoPanelTest : public NxtBrickDebuggerTest {
     std::vector<int> Targets(int nPort) const {
         std::vector<int> out;
         for (const auto& m : brick->robotMessages)
-            if (m.size() == 7 && m[0] == 0xD3 && m[1] == 36 && m[2] == nPort)
+            if (m.size() == 7 && m[0] == opcSetSourceValueLong && m[1] == 36 && m[2] == nPort)
                 out.push_back(m[5] | (m[6] << 8));
         return out;
     }

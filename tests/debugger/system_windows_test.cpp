@@ -3,6 +3,7 @@
 // NXT's bulk reads of the rows in view, the clearing pass that writes the program's values back,
 // the TETRIX controllers block, and the NXT's variable memory read through its transport.
 #include "compiler/codegen/segment_code.h"
+#include "core/opcodes.h"
 #include "debug_fixture.h"
 #include "nxt_brick_fixture.h"
 
@@ -145,17 +146,17 @@ TEST_F(SystemParametersRcxTest, RowsAreReadOneByOneAndEditsAreHeldToTheirRange) 
         const char* pszShown;
     };
     const Edit edits[] = {
-        {nClock, "2000", {0xD3, 0x18, 0x3C, 0x00, 0x02, 0xA0, 0x05}, "1440"},
-        {nClock, "-5", {0xD3, 0x18, 0x3C, 0x00, 0x02, 0x00, 0x00}, "0"},
-        {nShutdown, "12000", {0xD3, 0x18, 45, 0x00, 0x02, 0x28, 0x23}, " 9.00 V"},
-        {nShutdown, "100", {0xD3, 0x18, 45, 0x00, 0x02, 0x88, 0x13}, " 5.00 V"},
+        {nClock, "2000", {opcSetSourceValueLong, 0x18, 0x3C, 0x00, 0x02, 0xA0, 0x05}, "1440"},
+        {nClock, "-5", {opcSetSourceValueLong, 0x18, 0x3C, 0x00, 0x02, 0x00, 0x00}, "0"},
+        {nShutdown, "12000", {opcSetSourceValueLong, 0x18, 45, 0x00, 0x02, 0x28, 0x23}, " 9.00 V"},
+        {nShutdown, "100", {opcSetSourceValueLong, 0x18, 45, 0x00, 0x02, 0x88, 0x13}, " 5.00 V"},
         {nFirmware, "5", {}, "7.98"},
         {nClock, "12x", {}, "0"},
     };
     for (const Edit& edit : edits) {
         robot.ClearHistory();
         pWindow->OnCellEdited(edit.nRow, 2, edit.pszText);
-        std::vector<std::vector<uint8_t>> writes = Sent(0xD3);
+        std::vector<std::vector<uint8_t>> writes = Sent(opcSetSourceValueLong);
         if (edit.written.empty())
             EXPECT_TRUE(writes.empty()) << edit.pszText;
         else
@@ -219,7 +220,7 @@ class NxtSystemWindowsTest : public NxtBrickDebuggerTest {
     std::vector<std::vector<uint8_t>> BulkReads() const {
         std::vector<std::vector<uint8_t>> out;
         for (const auto& m : brick->robotMessages)
-            if (m.size() >= 3 && m[0] == 0x67 && m[1] == 0x19)
+            if (m.size() >= 3 && m[0] == opcSystemFunction && m[1] == sysFuncBulkSysParms)
                 out.push_back(m);
         return out;
     }
@@ -250,7 +251,7 @@ TEST_F(NxtSystemWindowsTest, TheRowsInViewAreReadFourteenAtATime) {
     std::vector<std::vector<uint8_t>> reads = BulkReads();
     const int anFirst[3] = {0, 14, 28}, anCount[3] = {14, 14, 3};
     for (int k = 0; k < 3; ++k) {
-        std::vector<uint8_t> expected{0x67, 0x19, uint8_t(anCount[k])};
+        std::vector<uint8_t> expected{opcSystemFunction, sysFuncBulkSysParms, uint8_t(anCount[k])};
         for (int r = anFirst[k]; r < anFirst[k] + anCount[k]; ++r) {
             const SystemParameter& p = GetSystemParameterRow(r);
             expected.insert(expected.end(),
@@ -295,7 +296,7 @@ TEST_F(NxtSystemWindowsTest, TheClearingPassWritesTheProgramsValuesBack) {
     ASSERT_TRUE(bDone);
     std::map<int, int> written;
     for (const auto& m : brick->robotMessages)
-        if (m.size() == 7 && m[0] == 0xD3 && m[1] == 24)
+        if (m.size() == 7 && m[0] == opcSetSourceValueLong && m[1] == 24)
             written[m[2] | (m[3] << 8)] = int16_t(m[5] | (m[6] << 8));
     EXPECT_EQ(3, written.at(30)) << "nVolume from \"DefaultSoundVolume\"";
     EXPECT_EQ(1, written.at(34)) << "bFloatConversionException";

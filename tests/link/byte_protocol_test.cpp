@@ -1,4 +1,5 @@
 #include "core/elapsed_time.h"
+#include "core/opcodes.h"
 #include "sim_link_fixture.h"
 
 #include <chrono>
@@ -9,11 +10,11 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 TEST_P(AnyTowerLinkTest, AliveAndItsRepeatWithTheFlip) {
-    ASSERT_TRUE(Exchange({0x10}, 1));
+    ASSERT_TRUE(Exchange({opcAlive}, 1));
     EXPECT_EQ(Bytes({0xEF}), Reply());
-    ASSERT_TRUE(Exchange({0x10}, 1));
+    ASSERT_TRUE(Exchange({opcAlive}, 1));
     EXPECT_EQ(Bytes({0xE7}), Reply()) << "the repeat is answered with the complement of 0x18";
-    ASSERT_TRUE(Exchange({0x10}, 1));
+    ASSERT_TRUE(Exchange({opcAlive}, 1));
     EXPECT_EQ(Bytes({0xEF}), Reply()) << "a third goes out unflipped";
     Bytes sent = robot.ReceivedBytes();
     Bytes expected = {0x55, 0xFF, 0x00, 0x10, 0xEF, 0x10, 0xEF, 0x55, 0xFF, 0x00, 0x18,
@@ -27,19 +28,19 @@ TEST_P(AnyTowerLinkTest, AliveAndItsRepeatWithTheFlip) {
 }
 
 TEST_P(AnyTowerLinkTest, VersionsAndValues) {
-    ASSERT_TRUE(Exchange({0x15, 0x01, 0x03, 0x05, 0x07, 0x0B}, 9));
+    ASSERT_TRUE(Exchange({opcGetVersion, 0x01, 0x03, 0x05, 0x07, 0x0B}, 9));
     EXPECT_EQ(Bytes({0xEA, 0x00, 0x03, 0x00, 0x01, 0x00, 0x07, 0x98, 0x00}), Reply());
     robot.SetFirmware(false);
-    ASSERT_TRUE(Exchange({0x15, 0x01, 0x03, 0x05, 0x07, 0x0B}, 9));
+    ASSERT_TRUE(Exchange({opcGetVersion, 0x01, 0x03, 0x05, 0x07, 0x0B}, 9));
     EXPECT_EQ(Bytes({0xE2, 0x00, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00}), Reply())
         << "ROM only, sent flipped";
     robot.SetValue(0, 5, -2);
-    ASSERT_TRUE(Exchange({0x12, 0x00, 0x05}, 3));
+    ASSERT_TRUE(Exchange({opcGetValue, 0x00, 0x05}, 3));
     EXPECT_EQ(Bytes({0xED, 0xFE, 0xFF}), Reply());
-    ASSERT_TRUE(Exchange({0xD3, 0x18, 0x3D, 0x00, 0x02, 0x02, 0x00}, 1));
+    ASSERT_TRUE(Exchange({opcSetSourceValueLong, 0x18, 0x3D, 0x00, 0x02, 0x02, 0x00}, 1));
     EXPECT_EQ(2, robot.GetValue(24, 61)) << "program number set";
     robot.SetMemory(0x8000, {1, 2, 3, 4});
-    ASSERT_TRUE(Exchange({0x63, 0x00, 0x80, 0x04}, 5));
+    ASSERT_TRUE(Exchange({opcUploadMemoryContents, 0x00, 0x80, 0x04}, 5));
     EXPECT_EQ(Bytes({0x9C, 1, 2, 3, 4}), Reply());
 }
 
@@ -48,12 +49,12 @@ TEST_P(AnyTowerLinkTest, DownloadStatuses) {
         Bytes msg;
         uint8_t nStatus;
     } rows[] = {
-        {{0x45, 0x01, 0x00, 0x01, 0x00, 0x07, 0x07}, 6}, // no download begun
-        {{0x25, 0x00, 0x0B, 0x00, 0x10, 0x00}, 2},       // no task 11
-        {{0x25, 0x00, 0x01, 0x00, 0x71, 0x17}, 1},       // 6,000 bytes of room
-        {{0x25, 0x00, 0x01, 0x00, 0x02, 0x00}, 0},
-        {{0x45, 0x00, 0x00, 0x02, 0x00, 0x07, 0x08, 0x10}, 3}, // block checksum wrong
-        {{0x45, 0x00, 0x00, 0x02, 0x00, 0x07, 0x08, 0x0F}, 0},
+        {{opcTransferData, 0x01, 0x00, 0x01, 0x00, 0x07, 0x07}, 6}, // no download begun
+        {{opcStartTaskDL, 0x00, 0x0B, 0x00, 0x10, 0x00}, 2},        // no task 11
+        {{opcStartTaskDL, 0x00, 0x01, 0x00, 0x71, 0x17}, 1},        // 6,000 bytes of room
+        {{opcStartTaskDL, 0x00, 0x01, 0x00, 0x02, 0x00}, 0},
+        {{opcTransferData, 0x00, 0x00, 0x02, 0x00, 0x07, 0x08, 0x10}, 3}, // block checksum wrong
+        {{opcTransferData, 0x00, 0x00, 0x02, 0x00, 0x07, 0x08, 0x0F}, 0},
     };
     for (const Row& row : rows) {
         ASSERT_TRUE(Exchange(row.msg, 2));
@@ -65,7 +66,7 @@ TEST_P(AnyTowerLinkTest, DownloadStatuses) {
 TEST_P(AnyTowerLinkTest, CorruptedReplyByteIsRetried) {
     robot.InjectReplyFault(sim::EReplyFault::CorruptByte, 5);
     robot.SetValue(0, 5, 300);
-    ASSERT_TRUE(Exchange({0x12, 0x00, 0x05}, 3, 3));
+    ASSERT_TRUE(Exchange({opcGetValue, 0x00, 0x05}, 3, 3));
     EXPECT_EQ(Bytes({0xED, 0x2C, 0x01}), Reply());
     EXPECT_TRUE(LogHas("Retry (1) of Message"));
     EXPECT_TRUE(LogHas("Corrupted complement data received."));
@@ -74,33 +75,33 @@ TEST_P(AnyTowerLinkTest, CorruptedReplyByteIsRetried) {
 
 TEST_P(AnyTowerLinkTest, SilenceFailsAfterTheRetries) {
     robot.SetSilent(true);
-    EXPECT_FALSE(Exchange({0x10}, 1, 2));
+    EXPECT_FALSE(Exchange({opcAlive}, 1, 2));
     EXPECT_TRUE(LogHas("No response from Robot to message <<Alive>>"));
     EXPECT_TRUE(LogHas("Retry (1) of Message"));
     EXPECT_EQ(1, pLink->anAttempts[0]);
     EXPECT_EQ(1, pLink->nTotalMessages);
     robot.SetSilent(false);
-    EXPECT_TRUE(Exchange({0x12, 0x00, 0x05}, 3)) << "the next exchange is not disturbed";
+    EXPECT_TRUE(Exchange({opcGetValue, 0x00, 0x05}, 3)) << "the next exchange is not disturbed";
 }
 
 TEST_F(SimLinkTest, EchoMismatches) {
     robot.CorruptNextEcho(2);
-    EXPECT_TRUE(Exchange({0x12, 0x00, 0x05}, 3));
+    EXPECT_TRUE(Exchange({opcGetValue, 0x00, 0x05}, 3));
     EXPECT_TRUE(LogHas("A few errors detected in echo-ed characters, but proceeding"));
     robot.CorruptNextEcho(3);
-    EXPECT_FALSE(Exchange({0x12, 0x00, 0x06}, 3));
+    EXPECT_FALSE(Exchange({opcGetValue, 0x00, 0x06}, 3));
     EXPECT_TRUE(LogHas("Too many mismatches/errors in echo characters"));
 }
 
 TEST_P(AnyTowerLinkTest, ByteByByteAndLateReplies) {
     robot.SetByteByByte(true, 3);
     robot.SetValue(0, 7, 0x1234);
-    ASSERT_TRUE(Exchange({0x12, 0x00, 0x07}, 3));
+    ASSERT_TRUE(Exchange({opcGetValue, 0x00, 0x07}, 3));
     EXPECT_EQ(Bytes({0xED, 0x34, 0x12}), Reply());
     robot.SetByteByByte(false);
     // Late beyond the wait for the rest of the reply: that attempt fails, a retry gets the value.
     robot.InjectReplyFault(sim::EReplyFault::LateByte, 6, 125);
-    ASSERT_TRUE(Exchange({0x12, 0x00, 0x07}, 3, 3));
+    ASSERT_TRUE(Exchange({opcGetValue, 0x00, 0x07}, 3, 3));
     EXPECT_EQ(Bytes({0xE5, 0x34, 0x12}), Reply()) << "the repeat went out flipped";
 }
 
@@ -161,9 +162,9 @@ TEST_P(AnyTowerLinkTest, UnsolicitedFrameIsDelivered) {
 }
 
 TEST_P(AnyTowerLinkTest, PulledCableFailsCleanly) {
-    ASSERT_TRUE(Exchange({0x10}, 1));
+    ASSERT_TRUE(Exchange({opcAlive}, 1));
     robot.PullCable();
-    EXPECT_FALSE(Exchange({0x12, 0x00, 0x05}, 3, 2));
+    EXPECT_FALSE(Exchange({opcGetValue, 0x00, 0x05}, 3, 2));
     pLink->PollUnsolicitedInput(); // nothing hangs on a line that is gone
     pLink->Close();
     EXPECT_FALSE(pLink->IsOpen());
@@ -172,29 +173,29 @@ TEST_P(AnyTowerLinkTest, PulledCableFailsCleanly) {
 // Every failed exchange leaves the link's reason for it, so a failure box can say why.
 TEST_F(SimLinkTest, EachFailureKeepsItsReasonAsTheLastError) {
     robot.SetSilent(true);
-    EXPECT_FALSE(Exchange({0x10}, 1));
+    EXPECT_FALSE(Exchange({opcAlive}, 1));
     EXPECT_EQ("No response from Robot to message <<Alive>>", pLink->strLastCommError);
     robot.SetSilent(false);
     robot.CorruptNextEcho(3);
-    EXPECT_FALSE(Exchange({0x12, 0x00, 0x06}, 3));
+    EXPECT_FALSE(Exchange({opcGetValue, 0x00, 0x06}, 3));
     EXPECT_EQ("Too many mismatches/errors in echo characters", pLink->strLastCommError);
     robot.InjectReplyFault(sim::EReplyFault::CorruptByte, 5);
-    EXPECT_FALSE(Exchange({0x12, 0x00, 0x05}, 3));
+    EXPECT_FALSE(Exchange({opcGetValue, 0x00, 0x05}, 3));
     EXPECT_EQ(0u, pLink->strLastCommError.find("Corrupted complement data received."))
         << pLink->strLastCommError;
     robot.InjectReplyFault(sim::EReplyFault::LoseByte, 6);
-    EXPECT_FALSE(Exchange({0x12, 0x00, 0x05}, 3));
+    EXPECT_FALSE(Exchange({opcGetValue, 0x00, 0x05}, 3));
     EXPECT_FALSE(pLink->strLastCommError.empty());
 }
 
 // A write the port refuses is one failed send, with the port's reason, and no reply is awaited.
 TEST_F(SimLinkTest, AFailedWriteIsOneFailedSendWithItsReason) {
-    ASSERT_TRUE(Exchange({0x10}, 1));
+    ASSERT_TRUE(Exchange({opcAlive}, 1));
     robot.PullCable();
     for (int i = 0; i < 2000 && !IsSerialPortLost(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const int nBefore = pLink->nTotalMessages;
-    EXPECT_FALSE(Exchange({0x12, 0x00, 0x05}, 3, 3));
+    EXPECT_FALSE(Exchange({opcGetValue, 0x00, 0x05}, 3, 3));
     EXPECT_EQ(0u, pLink->strLastCommError.find("Failure writing the ")) << pLink->strLastCommError;
     EXPECT_EQ(nBefore + 1, pLink->nTotalMessages) << "counted once";
     EXPECT_FALSE(LogHas("Retry (1) of Message")) << "not retried";
@@ -219,7 +220,7 @@ TEST_F(SimLinkTest, WeakTowerBatteryWarning) {
         robot.SetSilent(false);
         ASSERT_TRUE(Exchange(versions, 9));
         robot.SetSilent(true);
-        EXPECT_FALSE(Exchange({0x10}, 1));
+        EXPECT_FALSE(Exchange({opcAlive}, 1));
         ShowPendingLinkNotices(); // as the idle pass does once "Messaging" is free
         EXPECT_EQ(i < 30 ? 0u : 1u, hook.Requests().size()) << "after " << i + 1 << " failures";
     }
@@ -256,7 +257,7 @@ TEST_F(SimLinkTest, WeakBatteryBoxIsShownOnTheUserInterfaceThreadWithTheLinkFree
             robot.SetSilent(false);
             Exchange(versions, 9);
             robot.SetSilent(true);
-            Exchange({0x10}, 1);
+            Exchange({opcAlive}, 1);
         }
     });
     worker.join();
@@ -274,7 +275,7 @@ TEST_F(SimLinkTest, FillCharactersAreSentAndTheirEchoTaken) {
     pLink->SendFillCharacters();
     ASSERT_TRUE(robot.WaitForBytes(5, 1000));
     EXPECT_EQ(Bytes(5, 0x55), robot.ReceivedBytes());
-    ASSERT_TRUE(Exchange({0x10}, 1)) << "the robot ignores fill bytes";
+    ASSERT_TRUE(Exchange({opcAlive}, 1)) << "the robot ignores fill bytes";
 }
 
 TEST_P(AnyTowerLinkTest, WriteLongerThanOneBufferIsRefused) {
@@ -294,12 +295,12 @@ TEST_P(AnyTowerLinkTest, FaultLoopOverTheReplyBytes) {
             SCOPED_TRACE(::testing::Message() << "fault " << int(eFault) << " at byte " << n);
             robot.InjectReplyFault(eFault, n);
             pLink->strLinkReply.clear();
-            bool bOk = Exchange({0x12, 0x00, 0x09}, 3, 2);
+            bool bOk = Exchange({opcGetValue, 0x00, 0x09}, 3, 2);
             if (bOk)
                 EXPECT_EQ(Bytes({0xED, 0x0B, 0x0A}), Reply());
             else
                 EXPECT_TRUE(LogHas("Retry (1) of Message"));
-            ASSERT_TRUE(Exchange({0x10}, 1, 2)) << "the link recovers";
+            ASSERT_TRUE(Exchange({opcAlive}, 1, 2)) << "the link recovers";
         }
     }
 }
@@ -325,7 +326,7 @@ TEST_F(SimLinkTest, PulledCableIsReportedOnceAndTheLinkOpensAgain) {
     for (const char* pszWhen : {"idle", "exchange", "poll"}) {
         SCOPED_TRACE(pszWhen);
         const std::string strWhen = pszWhen;
-        ASSERT_TRUE(Exchange({0x10}, 1, 2));
+        ASSERT_TRUE(Exchange({opcAlive}, 1, 2));
         ClearLog();
         if (strWhen == "idle") {
             pRobot->PullCable();
@@ -335,7 +336,7 @@ TEST_F(SimLinkTest, PulledCableIsReportedOnceAndTheLinkOpensAgain) {
                 pRobot->WaitForBytes(pRobot->ReceivedBytes().size() + 1, 1000);
                 pRobot->PullCable();
             });
-            EXPECT_FALSE(Exchange({0x12, 0x00, 0x05}, 3, 5));
+            EXPECT_FALSE(Exchange({opcGetValue, 0x00, 0x05}, 3, 5));
             puller.join();
         } else {
             std::thread puller([pRobot] { pRobot->PullCable(); });
@@ -347,7 +348,7 @@ TEST_F(SimLinkTest, PulledCableIsReportedOnceAndTheLinkOpensAgain) {
         }
         ASSERT_TRUE(waitForLoss());
         long nWakes = WatchThreadWakeCount();
-        EXPECT_FALSE(Exchange({0x10}, 1, 2)) << "nothing reaches a robot that is gone";
+        EXPECT_FALSE(Exchange({opcAlive}, 1, 2)) << "nothing reaches a robot that is gone";
         pLink->PollUnsolicitedInput();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_EQ(nWakes, WatchThreadWakeCount()) << "the watch thread no longer waits on the dead port";
@@ -361,7 +362,7 @@ TEST_F(SimLinkTest, PulledCableIsReportedOnceAndTheLinkOpensAgain) {
         ASSERT_TRUE(pLink->SetupPort(0, 2, strError, true, true)) << strError;
         EXPECT_FALSE(IsSerialPortLost());
         ASSERT_TRUE(pRobot->WaitForBytes(6, 1000)) << "the warm-up reached the robot";
-        ASSERT_TRUE(Exchange({0x10}, 1, 2)) << "the link works again";
+        ASSERT_TRUE(Exchange({opcAlive}, 1, 2)) << "the link works again";
     }
 }
 

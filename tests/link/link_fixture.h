@@ -71,7 +71,6 @@ class LinkTest : public ::testing::Test {
         ResetInfoOutputForTests();
         SetShellServices(&shell);
         ResetLinkLayerForTests();
-        ResetByteProtocolForTests();
     }
     void TearDown() override {
         ResetLinkLayerForTests();

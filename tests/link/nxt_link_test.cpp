@@ -1,6 +1,7 @@
 // The NXT link against simulated bricks: connecting by each setting path, the history it keeps,
 // the battery and boot-mode refusals, the exchange and the program start.
 #include "core/link_services.h"
+#include "core/opcodes.h"
 #include "core/profile_store.h"
 #include "core/shell_services.h"
 #include "link/nxt_link.h"
@@ -262,7 +263,7 @@ TEST_F(NxtLinkTest, MessagesGoThroughTheTransportAndAreLoggedOnce) {
     brick->parameters[{0, 5}] = 0x1234;
     ASSERT_TRUE(Connect());
     ClearLog();
-    const uint8_t msg[] = {0x12, 0x00, 0x05};
+    const uint8_t msg[] = {opcGetValue, 0x00, 0x05};
     platform::CNamedLockGuard lock(g_commLinkLock);
     ASSERT_TRUE(pLink->SendMessageAndGetReply(msg, 3, 3, 1, true, true));
     ASSERT_EQ(3u, pLink->strLinkReply.size());
@@ -278,7 +279,7 @@ TEST_F(NxtLinkTest, MessagesGoThroughTheTransportAndAreLoggedOnce) {
 TEST_F(NxtLinkTest, AnUnansweredMessageKeepsItsReason) {
     ASSERT_TRUE(Connect());
     brick->InjectFault(sim::ENxtFault::StopAnswering, 1);
-    const uint8_t msg[] = {0x12, 0x00, 0x05};
+    const uint8_t msg[] = {opcGetValue, 0x00, 0x05};
     platform::CNamedLockGuard lock(g_commLinkLock);
     EXPECT_FALSE(pLink->SendMessageAndGetReply(msg, 3, 3, 1, true, true));
     EXPECT_FALSE(pLink->strLastCommError.empty());
@@ -298,7 +299,7 @@ TEST_F(NxtLinkTest, EachTransportKeepsTheMessageItSentLast) {
     ASSERT_TRUE(transports[0]->getNextBrickResource(strSecond));
     ASSERT_TRUE(transports[0]->openBrick(strFirst, false));
     ASSERT_TRUE(transports[1]->openBrick(strSecond, false));
-    const std::vector<uint8_t> first = {0x12, 0x00, 0x05}, second = {0x12, 0x00, 0x06};
+    const std::vector<uint8_t> first = {opcGetValue, 0x00, 0x05}, second = {opcGetValue, 0x00, 0x06};
     uint8_t reply[3] = {};
     ClearLog();
     ASSERT_TRUE(transports[0]->sendCommand(first.data(), 3, reply, 3));

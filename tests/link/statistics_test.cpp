@@ -1,5 +1,6 @@
 #include "core/elapsed_time.h"
 #include "core/link_services.h"
+#include "core/opcodes.h"
 #include "link/link_statistics.h"
 #include "link_fixture.h"
 
@@ -21,9 +22,9 @@ class StatisticsTest : public LinkTest {
 
 TEST_F(StatisticsTest, ResponseTimesKeepTheThreeSmallestAndLargest) {
     for (int nMsec : {5, 3, 9})
-        LinkStatistics::Record(0x12, MsecToTicks(nMsec), 3, true);
-    LinkStatistics::Record(0x12, 0, 3, true); // before the end of sending: passed, no time
-    const OpcodeStatsRecord& rec = LinkStatistics::GetRecord(0x12);
+        LinkStatistics::Record(opcGetValue, MsecToTicks(nMsec), 3, true);
+    LinkStatistics::Record(opcGetValue, 0, 3, true); // before the end of sending: passed, no time
+    const OpcodeStatsRecord& rec = LinkStatistics::GetRecord(opcGetValue);
     EXPECT_EQ(4, rec.nTotal);
     EXPECT_EQ(4, rec.nPassed);
     EXPECT_EQ(MsecToTicks(3), rec.anSmallest[0]);
@@ -59,7 +60,7 @@ TEST_F(StatisticsTest, TheAverageIsOfTheRepliesTheSmallestAndLargestAreOf) {
     for (const Row& row : rows) {
         LinkStatistics::Reset();
         for (int nMsec : row.responsesMsec)
-            LinkStatistics::Record(0x12, MsecToTicks(nMsec), 3, true);
+            LinkStatistics::Record(opcGetValue, MsecToTicks(nMsec), 3, true);
         CDocumentTextFile document;
         LinkStatistics::Report(&document);
         const std::string strRow = document.GetLineString(2);
@@ -70,16 +71,17 @@ TEST_F(StatisticsTest, TheAverageIsOfTheRepliesTheSmallestAndLargestAreOf) {
 }
 
 TEST_F(StatisticsTest, FailuresAndPairs) {
-    LinkStatistics::Record(0x10, MsecToTicks(2), 1, true);
-    LinkStatistics::Record(0x12, 0, 0, false);
-    LinkStatistics::Record(0x12, 0, 0, false);
+    LinkStatistics::Record(opcAlive, MsecToTicks(2), 1, true);
+    LinkStatistics::Record(opcGetValue, 0, 0, false);
+    LinkStatistics::Record(opcGetValue, 0, 0, false);
     ASSERT_EQ(2, LinkStatistics::GetFailedPairCount());
-    EXPECT_EQ(0x10, LinkStatistics::GetFailedPair(0).nPreviousOpcode);
+    EXPECT_EQ(opcAlive, LinkStatistics::GetFailedPair(0).nPreviousOpcode);
     EXPECT_EQ(-1, LinkStatistics::GetFailedPair(1).nPreviousOpcode);
     for (int i = 0; i < 160; ++i)
-        LinkStatistics::Record(0x50, 0, 0, false);
+        LinkStatistics::Record(opcStopAllTasks, 0, 0, false);
     EXPECT_EQ(150, LinkStatistics::GetFailedPairCount());
-    EXPECT_EQ(0x50, LinkStatistics::GetFailedPair(0).nFailedOpcode) << "the oldest were overwritten";
+    EXPECT_EQ(opcStopAllTasks, LinkStatistics::GetFailedPair(0).nFailedOpcode)
+        << "the oldest were overwritten";
     CDocumentTextFile document;
     LinkStatistics::Report(&document);
     std::vector<std::string> lines;

@@ -1,6 +1,7 @@
 // Two simulated RCX on two pseudo-terminals with a serial tower link open on each at once: each
 // link keeps its own statistics, error counts, receive state, last reply, last error and
 // complement options.
+#include "core/opcodes.h"
 #include "link/serial_link.h"
 #include "link_fixture.h"
 #include "sim/rcx_sim.h"
@@ -61,26 +62,26 @@ class TwoLinksTest : public LinkTest {
 TEST_F(TwoLinksTest, EachKeepsItsOwnStatisticsAndReceiveState) {
     robots[0].SetValue(0, 1, 111);
     robots[1].SetValue(0, 1, 222);
-    ASSERT_TRUE(Exchange(0, {0x12, 0x00, 0x01}, 3));
+    ASSERT_TRUE(Exchange(0, {opcGetValue, 0x00, 0x01}, 3));
     EXPECT_EQ(Bytes({0xED, 111, 0}), Reply(0));
-    ASSERT_TRUE(Exchange(1, {0x12, 0x00, 0x01}, 3));
+    ASSERT_TRUE(Exchange(1, {opcGetValue, 0x00, 0x01}, 3));
     EXPECT_EQ(Bytes({0xED, 222, 0}), Reply(1)) << "not flipped: link 1 sent no GetValue before";
-    ASSERT_TRUE(Exchange(0, {0x10}, 1));
-    ASSERT_TRUE(Exchange(0, {0x10}, 1));
+    ASSERT_TRUE(Exchange(0, {opcAlive}, 1));
+    ASSERT_TRUE(Exchange(0, {opcAlive}, 1));
     robots[1].SetSilent(true);
-    EXPECT_FALSE(Exchange(1, {0x10}, 1, 2));
+    EXPECT_FALSE(Exchange(1, {opcAlive}, 1, 2));
     robots[1].SetSilent(false);
 
     const CLinkStatistics& first = links[0]->statistics;
     const CLinkStatistics& second = links[1]->statistics;
-    EXPECT_EQ(2, first.GetRecord(0x10).nPassed);
-    EXPECT_EQ(1, second.GetRecord(0x10).nTotal);
-    EXPECT_EQ(0, second.GetRecord(0x10).nPassed);
-    EXPECT_EQ(1, first.GetRecord(0x12).nPassed);
-    EXPECT_EQ(1, second.GetRecord(0x12).nPassed);
+    EXPECT_EQ(2, first.GetRecord(opcAlive).nPassed);
+    EXPECT_EQ(1, second.GetRecord(opcAlive).nTotal);
+    EXPECT_EQ(0, second.GetRecord(opcAlive).nPassed);
+    EXPECT_EQ(1, first.GetRecord(opcGetValue).nPassed);
+    EXPECT_EQ(1, second.GetRecord(opcGetValue).nPassed);
     EXPECT_EQ(0, first.GetFailedPairCount());
     ASSERT_EQ(1, second.GetFailedPairCount());
-    EXPECT_EQ(0x12, second.GetFailedPair(0).nPreviousOpcode);
+    EXPECT_EQ(opcGetValue, second.GetFailedPair(0).nPreviousOpcode);
     EXPECT_EQ(3, links[0]->nSuccessfulMessages);
     EXPECT_EQ(0, links[0]->anAttempts[0]);
     EXPECT_EQ(1, links[1]->nSuccessfulMessages);
@@ -107,12 +108,12 @@ TEST_F(TwoLinksTest, EachKeepsItsOwnStatisticsAndReceiveState) {
 TEST_F(TwoLinksTest, EachKeepsItsOwnReplyErrorAndComplementOptions) {
     robots[0].SetValue(0, 1, 111);
     robots[1].SetValue(0, 1, 222);
-    ASSERT_TRUE(Exchange(0, {0x12, 0x00, 0x01}, 3));
-    ASSERT_TRUE(Exchange(1, {0x12, 0x00, 0x01}, 3));
+    ASSERT_TRUE(Exchange(0, {opcGetValue, 0x00, 0x01}, 3));
+    ASSERT_TRUE(Exchange(1, {opcGetValue, 0x00, 0x01}, 3));
     EXPECT_EQ(Bytes({0xED, 111, 0}), Reply(0)) << "the second link's reply is its own";
     EXPECT_EQ(Bytes({0xED, 222, 0}), Reply(1));
     robots[1].SetSilent(true);
-    EXPECT_FALSE(Exchange(1, {0x10}, 1));
+    EXPECT_FALSE(Exchange(1, {opcAlive}, 1));
     robots[1].SetSilent(false);
     EXPECT_EQ(Bytes({0xED, 111, 0}), Reply(0)) << "a failure on the second link leaves the first's reply";
 
@@ -128,7 +129,7 @@ TEST_F(TwoLinksTest, EachKeepsItsOwnReplyErrorAndComplementOptions) {
         << links[1]->strLastCommError;
     EXPECT_EQ(strError, links[1]->strLastCommError);
     EXPECT_TRUE(links[0]->strLastCommError.empty()) << links[0]->strLastCommError;
-    ASSERT_TRUE(Exchange(0, {0x10}, 1)) << "the first link still talks";
+    ASSERT_TRUE(Exchange(0, {opcAlive}, 1)) << "the first link still talks";
     EXPECT_EQ(Bytes({0xEF}), Reply(0));
 }
 

@@ -1,5 +1,6 @@
 // The USB tower link's own behaviour over the fake tower: speeds, range fallback, carrier duty
 // cycles, time-outs, counters, the limit on driver error boxes, and the tower report.
+#include "core/opcodes.h"
 #include "core/text_document.h"
 #include "sim_link_fixture.h"
 
@@ -58,7 +59,7 @@ TEST_F(UsbTowerTest, BaudIndexesGiveTheTowerSpeeds) {
     std::string strError;
     ASSERT_TRUE(pLink->SetupPort(1, 2, strError, false, false));
     EXPECT_EQ(16, Tower().nTransmitSpeed);
-    ASSERT_TRUE(Exchange({0x10}, 1)) << "the robot still answers";
+    ASSERT_TRUE(Exchange({opcAlive}, 1)) << "the robot still answers";
 }
 
 TEST_F(UsbTowerTest, LongRangeFallsBackToMediumWithoutAnErrorBox) {
@@ -99,7 +100,7 @@ TEST_F(UsbTowerTest, CarrierFrequenciesHaveTheirDutyCyclesAndTheTowerIsNotAsked)
     }
     pLink->ResetCounters();
     EXPECT_TRUE(hook.Texts().empty()) << hook.Texts()[0];
-    ASSERT_TRUE(Exchange({0x10}, 1)) << "the robot still answers";
+    ASSERT_TRUE(Exchange({opcAlive}, 1)) << "the robot still answers";
 }
 
 TEST_F(UsbTowerTest, OnlyTwoDriverErrorsAreShownPerLink) {
@@ -161,7 +162,7 @@ TEST_F(UsbTowerTest, TheReportChangesTheLiveTowerOnlyUnderTheLinkLockAndPutsItBa
     EXPECT_TRUE(Has(lines, "tests"));
     EXPECT_EQ(8, Tower().nTransmitSpeed) << "speed put back";
     EXPECT_EQ(1, Tower().nRange) << "range put back";
-    ASSERT_TRUE(Exchange({0x10}, 1)) << "the link goes on after the report";
+    ASSERT_TRUE(Exchange({opcAlive}, 1)) << "the link goes on after the report";
 }
 
 // The tower's bus as a host controller carries it: packets of the size the tower sent, an

@@ -203,8 +203,8 @@ TEST(NxtExchangeTest, TelegramsAreEncodedLowByteFirstWithPaddedNames) {
     t.Text("a.rxe", kFileNameLength).U32(0x01020304);
     const std::vector<uint8_t>& bytes = t.Data();
     ASSERT_EQ(26u, bytes.size());
-    EXPECT_EQ(0x01, bytes[0]);
-    EXPECT_EQ(0x81, bytes[1]);
+    EXPECT_EQ(kSystemCommand, bytes[0]);
+    EXPECT_EQ(OP_OPEN_WRITE, bytes[1]);
     EXPECT_EQ('a', bytes[2]);
     EXPECT_EQ(0, bytes[7]);
     EXPECT_EQ(0, bytes[21]) << "a name of twenty characters still ends in zero";

@@ -1,5 +1,6 @@
 // The NXT transport against simulated bricks: every operation the windows, the link and the
 // debugger call, with the protocol bytes going through the real encoders and the sim's decoders.
+#include "core/opcodes.h"
 #include "nxt_test_support.h"
 #include "platform/nxt/nxt_resource.h"
 #include "platform/nxt/samba.h"
@@ -235,7 +236,7 @@ TEST_F(NxtTransportTest, ProgramsStartReportThemselvesAndStop) {
     brick->robotMessages.clear();
     ASSERT_TRUE(transport->startProgram("robot.rxe", 1));
     ASSERT_EQ(1u, brick->robotMessages.size());
-    EXPECT_EQ((std::vector<uint8_t>{0xE2, 0x04, 0x00}), brick->robotMessages[0]);
+    EXPECT_EQ((std::vector<uint8_t>{opcDebugSuspendResume, 0x04, 0x00}), brick->robotMessages[0]);
     ASSERT_TRUE(transport->getCurrentProgramName(strName));
     EXPECT_EQ("robot.rxe", strName);
     ASSERT_TRUE(transport->stopProgram());
@@ -353,21 +354,21 @@ TEST_F(NxtTransportTest, I2CMessagesGoToTheScriptedDeviceWithTheBrickStatuses) {
 TEST_F(NxtTransportTest, RobotMessagesAreAnsweredFromTheVariableAndMemoryModel) {
     OpenUsb();
     std::string strReply;
-    const uint8_t abyAlive[] = {0x10};
+    const uint8_t abyAlive[] = {opcAlive};
     ASSERT_TRUE(transport->sendMessage(abyAlive, 1, strReply, 1));
     ASSERT_EQ(1u, strReply.size());
     EXPECT_EQ(char(~0x10), strReply[0]);
 
-    const uint8_t abySet[] = {0xD3, 24, 88, 0, 0x02, 0x01, 0x00};
+    const uint8_t abySet[] = {opcSetSourceValueLong, 24, 88, 0, 0x02, 0x01, 0x00};
     ASSERT_TRUE(transport->sendMessage(abySet, 7, strReply, 1));
-    const uint8_t abyGet[] = {0x04, 24, 88, 0};
+    const uint8_t abyGet[] = {opcGet4ByteValue, 24, 88, 0};
     ASSERT_TRUE(transport->sendMessage(abyGet, 4, strReply, 5));
     ASSERT_EQ(5u, strReply.size());
     EXPECT_EQ(1, strReply[1]);
 
     brick->memory[0x00201000] = 0x11;
     brick->memory[0x00201001] = 0x22;
-    const uint8_t abyRead[] = {0xE6, 0x00, 0x10, 0x20, 0x00, 2};
+    const uint8_t abyRead[] = {opcUploadMemoryContentsBig, 0x00, 0x10, 0x20, 0x00, 2};
     uint8_t abyReply[3] = {};
     ASSERT_TRUE(transport->sendCommand(abyRead, 6, abyReply, 3));
     EXPECT_EQ(uint8_t(~0xE6), abyReply[0]) << "reply[0] is the status";

@@ -10,6 +10,7 @@
 // opened first ("brick: <name>").
 #include "core/info_output.h"
 #include "core/link_services.h"
+#include "core/opcodes.h"
 #include "core/settings.h"
 #include "core/text_document.h"
 #include "core/view_services.h"
@@ -66,19 +67,19 @@ class CProbeLogShell : public IShellServices {
 int CatalogueReplyLength(const std::vector<uint8_t>& msg) {
     auto at = [&](size_t i) { return i < msg.size() ? int(msg[i]) : 0; };
     switch (msg[0] & 0xF7) {
-    case 0x01:
+    case opcDebugGetStatus:
         return at(2) + 1;
-    case 0x63:
+    case opcUploadMemoryContents:
         return at(3) + 1;
-    case 0xE6:
+    case opcUploadMemoryContentsBig:
         return at(5) + 1;
-    case 0xD4:
+    case opcUploadGlobals:
         return 1 + 2 * at(3);
-    case 0xA4:
+    case opcUploadDatalog:
         return 1 + 3 * (at(3) | (at(4) << 8));
-    case 0x67:
+    case opcSystemFunction:
         return at(1) == 0x19 ? 2 + 4 * at(2) : ReplyLengthForOpcode(msg[0]);
-    case 0xB6:
+    case opcUploadTimers:
         return 25;
     default:
         return ReplyLengthForOpcode(msg[0]);

@@ -3,6 +3,7 @@
 // robot window whose kind and firmware need the test chooses.
 #pragma once
 #include "core/info_output.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "core/settings.h"
 #include "core/text_document.h"
@@ -77,7 +78,6 @@ class CommWindowTest : public ::testing::Test {
         ResetInfoOutputForTests();
         SetShellServices(&shell);
         ResetLinkLayerForTests();
-        ResetByteProtocolForTests();
         ResetSystemParametersForTests();
         CTestCommWindow::nLinkOpened = 0;
         CTestCommWindow::bauds.clear();
@@ -138,11 +138,11 @@ class CommWindowTest : public ::testing::Test {
             strAll += strText + " | ";
         return strAll;
     }
-    // The indexes of the system parameters the robot was told (0xD3, source 24), in order.
+    // The indexes of the system parameters the robot was told (opcSetSourceValueLong, source 24), in order.
     std::vector<int> SystemParametersWritten() const {
         std::vector<int> indexes;
         for (const auto& msg : robot.Messages())
-            if (msg.size() == 7 && (msg[0] & 0xF7) == 0xD3 && msg[1] == 24)
+            if (msg.size() == 7 && (msg[0] & 0xF7) == opcSetSourceValueLong && msg[1] == 24)
                 indexes.push_back(msg[2] | (msg[3] << 8));
         return indexes;
     }

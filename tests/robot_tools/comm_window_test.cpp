@@ -1,5 +1,6 @@
 // The robot window and its RCX connect against the simulated RCX on a real pseudo-terminal.
 #include "comm_window_fixture.h"
+#include "core/opcodes.h"
 
 #include <algorithm>
 
@@ -88,8 +89,8 @@ TEST_F(CommWindowTest, FastMessagingTurnsComplementingOffAndFindsARobotStillInCo
     ASSERT_TRUE(Connect(pWindow));
     EXPECT_TRUE(Boxes().empty()) << "the probe tries both states without a warning";
     auto messages = robot.Messages();
-    EXPECT_NE(messages.end(),
-              std::find(messages.begin(), messages.end(), Bytes{0x05, 0x21, 0x12, 0x02, 0x05, 0x00}));
+    EXPECT_NE(messages.end(), std::find(messages.begin(), messages.end(),
+                                        Bytes{opcSetSourceValue, 0x21, 0x12, 0x02, 0x05, 0x00}));
     EXPECT_FALSE(robot.IsComplementMode());
     ASSERT_TRUE(g_pCurrentLink);
     EXPECT_FALSE(g_pCurrentLink->bComplementSend);
@@ -163,7 +164,7 @@ TEST_F(CommWindowTest, ASendAfterCancelReachesNothingAndTheWindowCloses) {
     ASSERT_TRUE(Connect(pWindow));
     robot.ClearHistory();
     pWindow->OnCancel();
-    uint8_t msg[] = {0x10};
+    uint8_t msg[] = {opcAlive};
     EXPECT_FALSE(pWindow->SendMessageAndGetReply(msg, 1, 1, 3));
     EXPECT_TRUE(robot.ReceivedBytes().empty());
     EXPECT_EQ(pWindow, GetActiveCommWindow()) << "the close request is posted";
@@ -190,7 +191,7 @@ TEST_F(CommWindowTest, LoggedCommandsAndTheRobotMessages) {
     EXPECT_TRUE(LogHas("Send: StopAllTasks()"));
     EXPECT_TRUE(pWindow->StopAllTasks(true)) << "once per window";
     EXPECT_TRUE(pWindow->ClearItems(0));
-    EXPECT_EQ((std::vector<Bytes>{{0x81, 3}, {0x50}}), robot.Messages())
+    EXPECT_EQ((std::vector<Bytes>{{opcStopTask, 3}, {opcStopAllTasks}}), robot.Messages())
         << "ClearItems(0) and the second stop sent nothing";
 
     EXPECT_TRUE(pWindow->ClearItems(0x01 | 0x80));
@@ -207,7 +208,7 @@ TEST_F(CommWindowTest, LoggedCommandsAndTheRobotMessages) {
     EXPECT_FALSE(pWindow->StopTask(4));
     EXPECT_TRUE(LogHas("Failed:")) << "a failed command is logged";
     shell.log.DeleteContents();
-    uint8_t msgF7[] = {0xF7, 1};
+    uint8_t msgF7[] = {opcSetMessage, 1};
     EXPECT_FALSE(pWindow->SendCommandLogged(msgF7, 2));
     EXPECT_FALSE(LogHas("Failed:")) << "0xF7 failures are not logged";
     EXPECT_FALSE(pWindow->SetValue(24, 5, 7));

@@ -1,6 +1,7 @@
 // Firmware download to a simulated RCX that answers with its ROM only, from an S-record file, and
 // the ROM upload into an S-record file, on a pseudo-terminal.
 #include "core/file_locations.h"
+#include "core/opcodes.h"
 #include "support/unreadable_paths.h"
 #include "transfer_fixture.h"
 
@@ -57,24 +58,24 @@ TEST_F(FirmwareTransferTest, FirmwareGoesToARomOnlyRobotWithTheChecksumAndThePat
     EXPECT_TRUE(Boxes().empty()) << AllBoxes();
     EXPECT_TRUE(robot.HasFirmware());
     EXPECT_EQ(1, robot.GoodFirmwareDownloads()) << "the robot's checksum matched";
-    EXPECT_TRUE(MessagesWithOpcode(0x65).empty()) << "a ROM-only robot has no firmware to delete";
+    EXPECT_TRUE(MessagesWithOpcode(opcDeleteFW).empty()) << "a ROM-only robot has no firmware to delete";
 
     // The begin with the start address and the checksum over the patched image.
     Bytes expected = robot.GetMemory(0x8000, size_t(nBytes));
     EXPECT_EQ(0x00, expected[0xB902 - 0x8000]) << "the byte at 0xB902 is sent as 0";
     int nSum = std::accumulate(expected.begin(), expected.end(), 0) & 0xFFFF;
-    std::vector<Bytes> begins = MessagesWithOpcode(0x75);
+    std::vector<Bytes> begins = MessagesWithOpcode(opcStartFWDL);
     ASSERT_EQ(1u, begins.size());
     EXPECT_EQ((Bytes{begins[0][0], 0x00, 0x80, uint8_t(nSum), uint8_t(nSum >> 8), 0x00}), begins[0]);
     // The blocks: 300 bytes each with complementing on, numbered 1, 2, ..., and 0 for the last.
-    std::vector<Bytes> blocks = MessagesWithOpcode(0x45);
+    std::vector<Bytes> blocks = MessagesWithOpcode(opcTransferData);
     const size_t nBlocks = size_t((nBytes + 299) / 300);
     ASSERT_EQ(nBlocks, blocks.size());
     for (size_t i = 0; i < nBlocks; ++i) {
         int nNumber = blocks[i][1] | (blocks[i][2] << 8);
         EXPECT_EQ(i + 1 == nBlocks ? 0 : int(i + 1), nNumber) << i;
     }
-    EXPECT_EQ(1u, MessagesWithOpcode(0xA5).size()) << "unlocked once";
+    EXPECT_EQ(1u, MessagesWithOpcode(opcUnlockFW).size()) << "unlocked once";
     // The firmware image otherwise as in the file.
     EXPECT_EQ(0x31, expected[0]);
     EXPECT_EQ(0x45, expected[0xB904 - 0x8000]);
@@ -86,7 +87,7 @@ TEST_F(FirmwareTransferTest, FirmwareGoesToARomOnlyRobotWithTheChecksumAndThePat
 TEST_F(FirmwareTransferTest, ARobotWithFirmwareHasItDeletedFirst) {
     UseSimulatedRcx();
     ASSERT_TRUE(Transfer(4, WriteFirmware(kMinimumFirmwareBytes))) << AllBoxes();
-    ASSERT_EQ(1u, MessagesWithOpcode(0x65).size());
+    ASSERT_EQ(1u, MessagesWithOpcode(opcDeleteFW).size());
     std::vector<int> ops = Opcodes();
     auto del = std::find(ops.begin(), ops.end(), 0x65);
     auto begin = std::find(ops.begin(), ops.end(), 0x75);
@@ -128,7 +129,7 @@ TEST_F(FirmwareTransferTest, AnImageSmallerThanAFirmwareLeavesTheRobotsFirmwareA
         if (row.nOutcome == kSent) {
             // Sent without its trailing zeros, as every firmware is: the simulated robot runs
             // only what came, so whether it runs is its own matter.
-            EXPECT_EQ(1u, MessagesWithOpcode(0x75).size()) << AllBoxes();
+            EXPECT_EQ(1u, MessagesWithOpcode(opcStartFWDL).size()) << AllBoxes();
             for (const std::string& strBox : Boxes())
                 EXPECT_EQ(std::string::npos, strBox.find("is no firmware file")) << strBox;
             continue;
@@ -137,8 +138,8 @@ TEST_F(FirmwareTransferTest, AnImageSmallerThanAFirmwareLeavesTheRobotsFirmwareA
         EXPECT_TRUE(robot.HasFirmware());
         if (row.nOutcome == kTaken)
             continue;
-        EXPECT_TRUE(MessagesWithOpcode(0x65).empty()) << "the firmware was deleted";
-        EXPECT_TRUE(MessagesWithOpcode(0x75).empty());
+        EXPECT_TRUE(MessagesWithOpcode(opcDeleteFW).empty()) << "the firmware was deleted";
+        EXPECT_TRUE(MessagesWithOpcode(opcStartFWDL).empty());
         ASSERT_EQ(1u, Boxes().size()) << AllBoxes();
         EXPECT_EQ(0u, Boxes()[0].find("'" + strPath + "' is no firmware file: ")) << Boxes()[0];
         EXPECT_NE(std::string::npos, Boxes()[0].find("The robot's firmware was left as it is."))
@@ -171,18 +172,18 @@ TEST_F(FirmwareTransferTest, ARobotGivenAnImageThatIsNoFirmwareAnswersWithItsRom
         robot.SetFirmware(false);
         Bytes image(size_t(row.nBytes), 0x55);
         const int nSum = std::accumulate(image.begin(), image.end(), 0) & 0xFFFF;
-        const uint8_t begin[] = {0x75, 0x00, 0x80, uint8_t(nSum), uint8_t(nSum >> 8), 0x00};
+        const uint8_t begin[] = {opcStartFWDL, 0x00, 0x80, uint8_t(nSum), uint8_t(nSum >> 8), 0x00};
         ASSERT_TRUE(pWindow->SendMessageAndGetReply(begin, 6, 2, 1));
         for (size_t nAt = 0; nAt < image.size(); nAt += 200) {
             const size_t n = std::min<size_t>(200, image.size() - nAt);
-            Bytes block = {0x45, uint8_t(nAt + n == image.size() ? 0 : nAt / 200 + 1), 0, uint8_t(n),
-                           uint8_t(n >> 8)};
+            Bytes block = {opcTransferData, uint8_t(nAt + n == image.size() ? 0 : nAt / 200 + 1), 0,
+                           uint8_t(n), uint8_t(n >> 8)};
             block.insert(block.end(), image.begin() + long(nAt), image.begin() + long(nAt + n));
             block.push_back(uint8_t(std::accumulate(block.begin() + 5, block.end(), 0)));
             ASSERT_TRUE(pWindow->SendMessageAndGetReply(block.data(), int(block.size()), 2, 1));
             EXPECT_EQ(0, uint8_t(pWindow->LinkReply()[1]));
         }
-        const uint8_t unlock[] = {0xA5, 0x4C, 0x45, 0x47, 0x4F, 0xAE};
+        const uint8_t unlock[] = {opcUnlockFW, 0x4C, 0x45, 0x47, 0x4F, 0xAE};
         ASSERT_TRUE(pWindow->SendMessageAndGetReply(unlock, 6, 26, 1));
         EXPECT_EQ(row.bRuns, robot.HasFirmware());
         EXPECT_EQ(row.bRuns, pWindow->RobotHasFirmware());
@@ -198,8 +199,8 @@ TEST_F(FirmwareTransferTest, ABadFirmwareFileIsReportedWithItsLineAndNothingIsSe
     ASSERT_EQ(1u, Boxes().size()) << AllBoxes();
     EXPECT_EQ(0u, Boxes()[0].find("Failed to build image from SREC file.")) << Boxes()[0];
     EXPECT_NE(std::string::npos, Boxes()[0].find(": invalid checksum on line 2")) << Boxes()[0];
-    EXPECT_TRUE(MessagesWithOpcode(0x75).empty());
-    EXPECT_TRUE(MessagesWithOpcode(0x45).empty());
+    EXPECT_TRUE(MessagesWithOpcode(opcStartFWDL).empty());
+    EXPECT_TRUE(MessagesWithOpcode(opcTransferData).empty());
 }
 
 // A firmware file that cannot be read is refused as a missing one is, before the robot's firmware
@@ -219,7 +220,7 @@ TEST_F(FirmwareTransferTest, AFileThatCannotBeReadIsRefusedBeforeTheFirmwareIsDe
         ASSERT_EQ(1u, Boxes().size()) << AllBoxes();
         EXPECT_EQ("Failed to build image from SREC file. '" + row.strPath + "' could not be read.",
                   Boxes()[0]);
-        EXPECT_TRUE(MessagesWithOpcode(0x65).empty()) << "the firmware was deleted";
+        EXPECT_TRUE(MessagesWithOpcode(opcDeleteFW).empty()) << "the firmware was deleted";
         EXPECT_TRUE(robot.HasFirmware());
 
         // The same path as the boot loader's file.
@@ -240,7 +241,7 @@ TEST_F(FirmwareTransferTest, AFileThatCannotBeReadIsRefusedBeforeTheFirmwareIsDe
         };
         EXPECT_LT(lineWith("Couldn't load fast loader file"), lineWith("Deleting existing firmware"))
             << "the loader was read before the firmware was deleted";
-        EXPECT_EQ(1u, MessagesWithOpcode(0x75).size()) << "only the firmware's download began";
+        EXPECT_EQ(1u, MessagesWithOpcode(opcStartFWDL).size()) << "only the firmware's download began";
         EXPECT_TRUE(robot.HasFirmware());
     }
     theSettings.FastDownloading = 0;
@@ -269,7 +270,7 @@ TEST_F(FirmwareTransferTest, TheBootLoaderMessageIsShownBeforeTheFirmwareIsDelet
         // While the box is up the robot takes no message: a worker that went on would be seen here.
         CDeleteCountingHook counting([&] {
             robot.WaitForMessages(robot.Messages().size() + 2, 300);
-            deletesAtBox.push_back(MessagesWithOpcode(0x65).size());
+            deletesAtBox.push_back(MessagesWithOpcode(opcDeleteFW).size());
             if (bCancel)
                 GetActiveCommWindowDlg()->AbortOperation();
         });
@@ -283,7 +284,7 @@ TEST_F(FirmwareTransferTest, TheBootLoaderMessageIsShownBeforeTheFirmwareIsDelet
         ASSERT_EQ(1u, boxes.size());
         EXPECT_EQ(0u, boxes[0].find("Couldn't load fast loader file '")) << boxes[0];
         EXPECT_EQ((std::vector<size_t>{0}), deletesAtBox) << "the firmware was deleted before the box showed";
-        EXPECT_EQ(bCancel ? 0u : 1u, MessagesWithOpcode(0x65).size());
+        EXPECT_EQ(bCancel ? 0u : 1u, MessagesWithOpcode(opcDeleteFW).size());
         EXPECT_TRUE(robot.HasFirmware());
     }
 }
@@ -297,7 +298,7 @@ TEST_F(FirmwareTransferTest, TheRomUploadReadsSixteenKilobytesIntoAnSRecordFile)
     robot.SetMemory(0, rom);
     std::string strPath = compiler.PathOf("RCXROM.h");
     ASSERT_TRUE(Transfer(3, strPath)) << AllBoxes();
-    std::vector<Bytes> reads = MessagesWithOpcode(0xE6);
+    std::vector<Bytes> reads = MessagesWithOpcode(opcUploadMemoryContentsBig);
     ASSERT_EQ(164u, reads.size());
     EXPECT_EQ(100, reads.front()[5]);
     EXPECT_EQ(84, reads.back()[5]) << "the last message reads the rest";

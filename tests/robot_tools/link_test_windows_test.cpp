@@ -4,6 +4,7 @@
 #include "comm_window_fixture.h"
 #include "core/colour_scanner.h"
 #include "core/elapsed_time.h"
+#include "core/opcodes.h"
 #include "core/settings_keys.h"
 #include "robot_tools/link_test_windows.h"
 #include "sim/nxt_brick.h"
@@ -62,7 +63,7 @@ TEST_F(LinkTestWindowTest, TheRcxWindowPingsAndCountsFailures) {
     EXPECT_EQ("Test RCX Infra-Red Messaging Performance", pWindow->GetWindowCaption());
     ASSERT_TRUE(PingUntil(pWindow, 10)) << AllBoxes();
     EXPECT_TRUE(LogHas("'Pinging' RCX"));
-    const auto counters = RobotMessagesWith(0x12);
+    const auto counters = RobotMessagesWith(opcGetValue);
     ASSERT_GE(counters.size(), 10u);
     // The first counter ping of a run sends 127, then the counter goes on from 0.
     std::vector<int> sent;
@@ -99,7 +100,7 @@ TEST_F(LinkTestWindowTest, PingTypesAndTheirSwitches) {
     ASSERT_TRUE(pWindow);
     ASSERT_TRUE(PingUntil(pWindow, 2)) << AllBoxes();
     std::vector<Bytes> asked;
-    for (const auto& m : RobotMessagesWith(0x12))
+    for (const auto& m : RobotMessagesWith(opcGetValue))
         if (m.size() >= 3 && m[1] == 0x18)
             asked.push_back(m);
     ASSERT_GE(asked.size(), 2u);
@@ -124,7 +125,7 @@ TEST_F(LinkTestWindowTest, PingTypesAndTheirSwitches) {
     EXPECT_FALSE(pWindow->IsControlEnabled(IDC_ROBOT_ERRORS));
     EXPECT_TRUE(pWindow->PingOnce());
     ASSERT_EQ(nSent + 1, robot.Messages().size());
-    EXPECT_EQ(0x51, robot.Messages().back()[0] & 0xF7);
+    EXPECT_EQ(opcPlaySound, robot.Messages().back()[0] & 0xF7);
 
     // A ping while paused counts nothing.
     pWindow->OnPause();
@@ -190,14 +191,14 @@ TEST_F(LinkTestWindowTest, ThePanelKeepsOnlyWhatSaveParmsStored) {
     ASSERT_TRUE(pWindow);
     ASSERT_TRUE(PingUntil(pWindow, 1)) << AllBoxes();
     // The carrier edit: 76 typed is "Custom", 38 is "38 KHz"; the robot is told the carrier.
-    const size_t nWrites = RobotMessagesWith(0xD3).size();
+    const size_t nWrites = RobotMessagesWith(opcSetSourceValueLong).size();
     pWindow->OnCarrierEdited(76);
     EXPECT_EQ(2, pWindow->nCarrierChoice);
     EXPECT_TRUE(pWindow->bChanged);
     EXPECT_TRUE(pWindow->IsControlEnabled(IDC_SAVE_PARMS));
     pWindow->OnCarrierEdited(38);
     EXPECT_EQ(0, pWindow->nCarrierChoice);
-    const auto writes = RobotMessagesWith(0xD3);
+    const auto writes = RobotMessagesWith(opcSetSourceValueLong);
     ASSERT_EQ(nWrites + 2, writes.size());
     EXPECT_EQ(33, writes.back()[1]);
     EXPECT_EQ(19, writes.back()[2]);
@@ -227,13 +228,14 @@ TEST_F(LinkTestWindowTest, TheBlipVolumeReachesTheRobotOnlyWhenItMoves) {
     auto* pWindow = Start<CRcxIrTestDlg>();
     ASSERT_TRUE(pWindow);
     ASSERT_TRUE(PingUntil(pWindow, 1)) << AllBoxes();
-    const size_t nBefore = RobotMessagesWith(0xD3).size();
+    const size_t nBefore = RobotMessagesWith(opcSetSourceValueLong).size();
     pWindow->OnBlipVolume(7); // a repaint at the same position
-    EXPECT_EQ(nBefore, RobotMessagesWith(0xD3).size());
+    EXPECT_EQ(nBefore, RobotMessagesWith(opcSetSourceValueLong).size());
     pWindow->OnBlipVolume(12);
-    const auto writes = RobotMessagesWith(0xD3);
+    const auto writes = RobotMessagesWith(opcSetSourceValueLong);
     ASSERT_EQ(nBefore + 1, writes.size());
-    EXPECT_EQ((Bytes{0xD3, 24, 30, 0, 2, 12, 0}), Bytes(writes.back().begin(), writes.back().begin() + 7));
+    EXPECT_EQ((Bytes{opcSetSourceValueLong, 24, 30, 0, 2, 12, 0}),
+              Bytes(writes.back().begin(), writes.back().begin() + 7));
     EXPECT_EQ(12, robot.GetValue(24, 30));
 }
 
@@ -263,7 +265,7 @@ TEST_F(NxtPingTest, TheBrickIsPingedAndGetErrorsBecomesBlip) {
     EXPECT_TRUE(LogHas("'Pinging' Robot Controller"));
     int nBlips = 0;
     for (const auto& m : brick->robotMessages)
-        nBlips += !m.empty() && m[0] == 0x51;
+        nBlips += !m.empty() && m[0] == opcPlaySound;
     EXPECT_EQ(pWindow->nTotalPings, nBlips);
     EXPECT_EQ(pWindow->nTotalPings, pWindow->nSuccessfulPings);
     EXPECT_NE(std::string::npos, pWindow->GetStatusLinesText(30).find("Failed/Total Pings: 0/"));

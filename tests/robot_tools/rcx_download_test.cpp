@@ -4,6 +4,7 @@
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/ir/instruction.h"
+#include "core/opcodes.h"
 #include "transfer_fixture.h"
 
 #include <algorithm>
@@ -98,14 +99,15 @@ class RcxDownloadTest : public TransferTest {
                 << "subroutine " << n;
         }
     }
-    // The messages of the download itself: from the first program-number read (0x12 24 61) or
+    // The messages of the download itself: from the first program-number read (opcGetValue 24 61) or
     // begin on.
     std::vector<Bytes> TransferMessages() const {
         std::vector<Bytes> all = robot.Messages(), out;
         for (const Bytes& msg : all) {
             int nOp = msg[0] & 0xF7;
-            if (nOp == 0x12 || nOp == 0x25 || nOp == 0x35 || nOp == 0x45 || nOp == 0x61 || nOp == 0xC1 ||
-                nOp == 0x40 || nOp == 0x70 || nOp == 0x50)
+            if (nOp == opcGetValue || nOp == opcStartTaskDL || nOp == opcStartProcDL ||
+                nOp == opcTransferData || nOp == opcDeleteTask || nOp == opcDeleteSubroutine ||
+                nOp == opcDeleteAllTasks || nOp == opcDeleteAllSubs || nOp == opcStopAllTasks)
                 out.push_back(msg);
         }
         return out;
@@ -129,11 +131,13 @@ TEST_F(RcxDownloadTest, CompileAndDownloadSendsEachSegmentAndTheRobotHoldsIt) {
     // download's deletion, and per segment a program-number read, the begin and the blocks.
     std::vector<int> ops = Opcodes();
     auto first = [&](int nOp) { return std::find(ops.begin(), ops.end(), nOp) - ops.begin(); };
-    EXPECT_LT(first(0x15), first(0xD3)) << "get-versions before the system parameters";
-    EXPECT_LT(first(0xD3), first(0x50)) << "the parameters before the stop";
-    std::vector<int> expected = {0x50, 0xD3 /* program number */, 0x70, 0x40};
+    EXPECT_LT(first(opcGetVersion), first(opcSetSourceValueLong))
+        << "get-versions before the system parameters";
+    EXPECT_LT(first(opcSetSourceValueLong), first(opcStopAllTasks)) << "the parameters before the stop";
+    std::vector<int> expected = {opcStopAllTasks, opcSetSourceValueLong /* program number */,
+                                 opcDeleteAllSubs, opcDeleteAllTasks};
     std::vector<int> tail;
-    for (size_t i = size_t(first(0x50)); i < ops.size(); ++i)
+    for (size_t i = size_t(first(opcStopAllTasks)); i < ops.size(); ++i)
         tail.push_back(ops[i]);
     ASSERT_GE(tail.size(), 4u);
     EXPECT_EQ(expected, std::vector<int>(tail.begin(), tail.begin() + 4));
@@ -141,9 +145,11 @@ TEST_F(RcxDownloadTest, CompileAndDownloadSendsEachSegmentAndTheRobotHoldsIt) {
     for (size_t i = 4; i < tail.size(); ++i)
         perSegment.push_back(tail[i]);
     // The subroutine comes first in the source, then task main; each fits one block (number 0).
-    EXPECT_EQ((std::vector<int>{0x12, 0x35, 0x45, 0x12, 0x25, 0x45}), perSegment);
+    EXPECT_EQ((std::vector<int>{opcGetValue, opcStartProcDL, opcTransferData, opcGetValue, opcStartTaskDL,
+                                opcTransferData}),
+              perSegment);
     for (const Bytes& msg : robot.Messages()) {
-        if ((msg[0] & 0xF7) == 0x45) {
+        if ((msg[0] & 0xF7) == opcTransferData) {
             EXPECT_EQ(0, msg[1] | (msg[2] << 8)) << "a single block is block 0";
         }
     }
@@ -159,7 +165,7 @@ TEST_F(RcxDownloadTest, CompileAndDownloadSendsEachSegmentAndTheRobotHoldsIt) {
     for (const Bytes& msg : TransferMessages())
         second.push_back(msg[0] & 0xF7);
     // The stop of the new window, then one read per segment.
-    EXPECT_EQ((std::vector<int>{0x50, 0x12, 0x12}), second);
+    EXPECT_EQ((std::vector<int>{opcStopAllTasks, opcGetValue, opcGetValue}), second);
     EXPECT_EQ(100, nLastPercent) << "skipped segments advance the bar";
     ExpectRobotHoldsExactly(segments);
 }
@@ -175,7 +181,7 @@ TEST_F(RcxDownloadTest, ATaskNoLongerInTheProgramIsDeletedFromTheRobot) {
     EXPECT_EQ(Bytes(), robot.GetTaskCode(0, 1));
     bool bDeleted = false;
     for (const Bytes& msg : robot.Messages())
-        bDeleted = bDeleted || ((msg[0] & 0xF7) == 0x61 && msg.size() == 2 && msg[1] == 1);
+        bDeleted = bDeleted || ((msg[0] & 0xF7) == opcDeleteTask && msg.size() == 2 && msg[1] == 1);
     EXPECT_TRUE(bDeleted) << "deleteTask(1) sent";
     ExpectRobotHoldsExactly(CompiledSegments());
 }
@@ -198,7 +204,7 @@ TEST_F(RcxDownloadTest, ARobotOutOfMemoryGetsItsSlotDeleted) {
     std::vector<int> ops = Opcodes();
     auto refused = std::find(ops.begin(), ops.end(), 0x25);
     ASSERT_NE(ops.end(), refused);
-    const std::vector<int> deletes = {0x70, 0x40};
+    const std::vector<int> deletes = {opcDeleteAllSubs, opcDeleteAllTasks};
     EXPECT_NE(ops.end(), std::search(refused + 1, ops.end(), deletes.begin(), deletes.end()))
         << "deleteAllSubs, deleteAllTasks after the refusal";
 }
@@ -210,7 +216,9 @@ TEST_F(RcxDownloadTest, ACancelledFirstDownloadIsNeverRecordedAsDownloaded) {
     ASSERT_TRUE(Compile(kTwoSegments));
     const std::vector<Segment> segments = CompiledSegments();
     theSettings.bTraceTowerMessages = 0;
-    const std::vector<int> kBodyOps = {0x50, 0xD3, 0x70, 0x40, 0x12, 0x35, 0x25, 0x45};
+    const std::vector<int> kBodyOps = {opcStopAllTasks,   opcSetSourceValueLong, opcDeleteAllSubs,
+                                       opcDeleteAllTasks, opcGetValue,           opcStartProcDL,
+                                       opcStartTaskDL,    opcTransferData};
     int nCancelledRuns = 0;
     for (int n = 1;; ++n) {
         SCOPED_TRACE(testing::Message() << "cancelled at message " << n << " of the download");
@@ -226,7 +234,7 @@ TEST_F(RcxDownloadTest, ACancelledFirstDownloadIsNeverRecordedAsDownloaded) {
             const int nOp = msg[0] & 0xF7;
             if (std::find(kBodyOps.begin(), kBodyOps.end(), nOp) == kBodyOps.end())
                 return;
-            if (nSeen < 0 && nOp == 0x50)
+            if (nSeen < 0 && nOp == opcStopAllTasks)
                 nSeen = 0;
             if (nSeen >= 0 && ++nSeen == n) {
                 pWindow->AbortOperation();
@@ -255,7 +263,7 @@ TEST_F(RcxDownloadTest, APulledCableDuringTheDownloadIsOneFailureAndOneReport) {
     ASSERT_TRUE(Compile(kTwoSegments));
     g_bFirstRcxDownload = true;
     robot.SetMessageHook([this](const Bytes& msg) {
-        if ((msg[0] & 0xF7) == 0x45)
+        if ((msg[0] & 0xF7) == opcTransferData)
             robot.PullCable();
     });
     EXPECT_FALSE(Transfer(8));
@@ -278,7 +286,7 @@ TEST_F(RcxDownloadTest, AFailedFirstDeletionFailsTheDownloadAndIsTriedAgain) {
     InitRcxSegmentImages();
     g_bFirstRcxDownload = true;
     ASSERT_TRUE(Compile(kTwoSegments, "changed.c"));
-    robot.SetMessageHook([this](const Bytes& msg) { robot.SetSilent((msg[0] & 0xF7) == 0x70); });
+    robot.SetMessageHook([this](const Bytes& msg) { robot.SetSilent((msg[0] & 0xF7) == opcDeleteAllSubs); });
     EXPECT_FALSE(Transfer(8));
     robot.SetMessageHook(nullptr);
     robot.SetSilent(false);
@@ -290,7 +298,7 @@ TEST_F(RcxDownloadTest, AFailedFirstDeletionFailsTheDownloadAndIsTriedAgain) {
     robot.ClearHistory();
     ASSERT_TRUE(Transfer(8)) << AllBoxes();
     std::vector<int> ops = Opcodes();
-    const std::vector<int> deletes = {0x70, 0x40};
+    const std::vector<int> deletes = {opcDeleteAllSubs, opcDeleteAllTasks};
     EXPECT_NE(ops.end(), std::search(ops.begin(), ops.end(), deletes.begin(), deletes.end()))
         << "the slot is cleared by the next download";
     ExpectRobotHoldsExactly(CompiledSegments());
@@ -309,7 +317,7 @@ TEST_F(RcxDownloadTest, ReplyBytesLostOrCorruptedNeverGiveSuccessWithWrongBytes)
             hook.Clear();
             robot.ClearPrograms(); // nothing of an earlier run is left on the robot
             // Counted from the reply to the body's first message, the stop of all tasks.
-            robot.InjectNthReplyByteFault(eFault, n, 0x50);
+            robot.InjectNthReplyByteFault(eFault, n, opcStopAllTasks);
             bool bSucceeded = Transfer(8);
             bool bInjected = robot.NthReplyByteFaultApplied();
             SCOPED_TRACE(testing::Message() << (eFault == sim::EReplyFault::LoseByte ? "lost" : "corrupted")
@@ -356,7 +364,7 @@ TEST_F(RcxDownloadTest, AProgramReplacedDuringItsDownloadIsDownloadedAsItWasComp
         std::condition_variable changed;
         bool bBlockArrived = false, bReplaced = false;
         robot.SetMessageHook([&](const Bytes& msg) {
-            if ((msg[0] & 0xF7) != 0x45)
+            if ((msg[0] & 0xF7) != opcTransferData)
                 return;
             std::unique_lock<std::mutex> lock(mutex);
             if (bBlockArrived)

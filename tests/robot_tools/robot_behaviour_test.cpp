@@ -5,6 +5,7 @@
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
+#include "core/opcodes.h"
 #include "link/link_names.h"
 #include "platform/nxt/nxt_protocol.h"
 #include "platform/nxt/nxt_transport.h"
@@ -101,12 +102,12 @@ class RobotBehaviourTest : public TransferTest, public ::testing::WithParamInter
         if (Nxt())
             ASSERT_TRUE(GetCurrentNxtTransport()->startProgram(strProgram + ".rxe", 0));
         else
-            Send({0x71, 0x00});
+            Send({opcBStartTask, 0x00});
     }
     // The robot runs on for a while: the NXT between telegrams, the RCX on its clock.
     void RunFor(int nExchanges) {
         for (int n = 0; n < nExchanges; ++n) {
-            Send({0x10});
+            Send({opcAlive});
             if (!Nxt())
                 pWorld->clock.SleepMsec(20);
         }
@@ -117,7 +118,7 @@ class RobotBehaviourTest : public TransferTest, public ::testing::WithParamInter
         Bytes block;
         for (int nAt = 0; nAt < nSize; nAt += 40) {
             const int n = std::min(40, nSize - nAt);
-            Bytes reply = Send({0x01, uint8_t(nAt), uint8_t(n)}, n + 1);
+            Bytes reply = Send({opcDebugGetStatus, uint8_t(nAt), uint8_t(n)}, n + 1);
             if (reply.size() != size_t(n + 1))
                 return {};
             for (int i = 1; i <= n; ++i)
@@ -153,7 +154,7 @@ class RobotBehaviourTest : public TransferTest, public ::testing::WithParamInter
         if (!pSymbol)
             return -1;
         const int nWord = pSymbol->GetWordAddress();
-        Bytes reply = Send({0x12, 0x00, uint8_t(nWord)}, 3);
+        Bytes reply = Send({opcGetValue, 0x00, uint8_t(nWord)}, 3);
         return reply.size() == 3 ? int16_t(reply[1] | (reply[2] << 8)) : -1;
     }
     void SetGlobal(const char* pszName, int nValue) {
@@ -161,7 +162,8 @@ class RobotBehaviourTest : public TransferTest, public ::testing::WithParamInter
             dynamic_cast<CVariableSymbol*>(FindSymbolByName(TheCompilation().pGlobalSymbolTable, pszName));
         ASSERT_TRUE(pSymbol) << pszName;
         const int nWord = pSymbol->GetWordAddress();
-        Send({0xD3, 0x00, uint8_t(nWord), uint8_t(nWord >> 8), 0x02, uint8_t(nValue), uint8_t(nValue >> 8)});
+        Send({opcSetSourceValueLong, 0x00, uint8_t(nWord), uint8_t(nWord >> 8), 0x02, uint8_t(nValue),
+              uint8_t(nValue >> 8)});
     }
     // Whether the NXT names a program as running (GetCurrentProgramName).
     bool NxtNamesARunningProgram() {
@@ -207,7 +209,7 @@ TEST_P(RobotBehaviourTest, StartedTasksOutliveMainAndTheLastEndingEndsTheProgram
 
     // The counter stopped with StopTask: its count stays, and as the last task its stop ends the
     // program.
-    Send({0x81, uint8_t(kCounter)});
+    Send({opcStopTask, uint8_t(kCounter)});
     const int nStopped = Global("nCount");
     RunFor(5);
     EXPECT_EQ(nStopped, Global("nCount")) << "a stopped task runs no more";
@@ -239,15 +241,15 @@ TEST_P(RobotBehaviourTest, StartTaskStopTaskAndStopAll) {
     RunFor(20);
     ASSERT_EQ(kRunning, TaskState(kCounter));
     ASSERT_EQ(1, Global("nStarts"));
-    Send({0x71, uint8_t(kCounter)});
+    Send({opcBStartTask, uint8_t(kCounter)});
     RunFor(5);
     EXPECT_EQ(2, Global("nStarts")) << "counter began again at its first instruction";
     EXPECT_EQ(kRunning, TaskState(kCounter));
-    Send({0x81, uint8_t(kMain)});
+    Send({opcStopTask, uint8_t(kMain)});
     EXPECT_EQ(kRunning, TaskState(kCounter)) << "stopping a stopped task stops nothing else";
     EXPECT_EQ(kNormal, DebugMode());
 
-    Send({0x50});
+    Send({opcStopAllTasks});
     const int nStopped = Global("nCount");
     RunFor(5);
     EXPECT_EQ(nStopped, Global("nCount"));
@@ -279,7 +281,7 @@ TEST_P(RobotBehaviourTest, StartSuspendedHoldsTaskZeroAtItsFirstInstructionAndAS
     ASSERT_EQ(7, Global("a"));
     ASSERT_EQ(300, Global("steps"));
     // The program ended by itself; started suspended, nothing of it runs.
-    Bytes reply = Send({0xE2, 0x04, 0x00}, 2);
+    Bytes reply = Send({opcDebugSuspendResume, 0x04, 0x00}, 2);
     ASSERT_EQ(2u, reply.size());
     EXPECT_EQ(0, reply[1]) << "accepted";
     if (Nxt()) {
@@ -297,7 +299,7 @@ TEST_P(RobotBehaviourTest, StartSuspendedHoldsTaskZeroAtItsFirstInstructionAndAS
     EXPECT_EQ(kStopped, TaskState(1)) << "main has not started summer";
 
     // Step into main's first statement: StartTask(summer) runs, and main stands suspended after it.
-    reply = Send({0xE2, 0x05, 0x01}, 2);
+    reply = Send({opcDebugSuspendResume, 0x05, 0x01}, 2);
     ASSERT_EQ(2u, reply.size());
     EXPECT_EQ(0, reply[1]);
     RunFor(5);
@@ -306,7 +308,7 @@ TEST_P(RobotBehaviourTest, StartSuspendedHoldsTaskZeroAtItsFirstInstructionAndAS
     EXPECT_NE(nFirstPc, TaskPc(0)) << "the step moved main on";
 
     // Resumed, the program runs to its end (the RCX keeps its variables from run to run).
-    Send({0xE2, 0x00, 0x00}, 2);
+    Send({opcDebugSuspendResume, 0x00, 0x00}, 2);
     ASSERT_TRUE(RunToEnd());
     EXPECT_EQ(7, Global("a"));
     EXPECT_EQ(Nxt() ? 300 : 600, Global("steps"));
@@ -332,7 +334,7 @@ const StateRow kStateRows[] = {
     {"suspend holds every task, a waiting one in its wait",
      kWaitingBeside,
      {},
-     {0xE2, 0x01, 0x00},
+     {opcDebugSuspendResume, 0x01, 0x00},
      0,
      kSuspended,
      {kTaskSuspended, kSuspendedInWait},
@@ -340,8 +342,8 @@ const StateRow kStateRows[] = {
      0},
     {"resume lets them run and wait again",
      kWaitingBeside,
-     {{0xE2, 0x01, 0x00}},
-     {0xE2, 0x00, 0x00},
+     {{opcDebugSuspendResume, 0x01, 0x00}},
+     {opcDebugSuspendResume, 0x00, 0x00},
      0,
      kNormal,
      {kRunning, kWaiting},
@@ -350,7 +352,7 @@ const StateRow kStateRows[] = {
     {"a step of one task holds the other",
      kTwoRunning,
      {},
-     {0xE2, 0x15, 0x01},
+     {opcDebugSuspendResume, 0x15, 0x01},
      0,
      kSuspended,
      {kTaskSuspended, kTaskSuspended},
@@ -358,8 +360,8 @@ const StateRow kStateRows[] = {
      0},
     {"a step of a task in a wait ends the wait and runs it",
      kWaitingBeside,
-     {{0xE2, 0x01, 0x00}},
-     {0xE2, 0x15, 0x01},
+     {{opcDebugSuspendResume, 0x01, 0x00}},
+     {opcDebugSuspendResume, 0x15, 0x01},
      0,
      kSuspended,
      {kTaskSuspended, kTaskSuspended},
@@ -367,8 +369,8 @@ const StateRow kStateRows[] = {
      -1},
     {"a step of a stopped task is refused and changes nothing",
      kTwoRunning,
-     {{0x81, 0x01}},
-     {0xE2, 0x15, 0x01},
+     {{opcStopTask, 0x01}},
+     {opcDebugSuspendResume, 0x15, 0x01},
      1,
      kNormal,
      {kRunning, kStopped},
@@ -376,8 +378,8 @@ const StateRow kStateRows[] = {
      0},
     {"a step of a stopped task in a held program changes nothing",
      kTwoRunning,
-     {{0x81, 0x01}, {0xE2, 0x01, 0x00}},
-     {0xE2, 0x15, 0x01},
+     {{opcStopTask, 0x01}, {opcDebugSuspendResume, 0x01, 0x00}},
+     {opcDebugSuspendResume, 0x15, 0x01},
      1,
      kSuspended,
      {kTaskSuspended, kStopped},
@@ -386,7 +388,7 @@ const StateRow kStateRows[] = {
     {"start and suspend while running holds every task",
      kWaitingBeside,
      {},
-     {0xE2, 0x04, 0x00},
+     {opcDebugSuspendResume, 0x04, 0x00},
      0,
      kSuspended,
      {kTaskSuspended, kSuspendedInWait},
@@ -396,7 +398,7 @@ const StateRow kStateRows[] = {
     {"clearing the exception leaves them held",
      kFaulting,
      {},
-     {0x16},
+     {opcDebugClearException},
      0,
      kSuspended,
      {kTaskSuspended, kTaskSuspended},
@@ -404,8 +406,8 @@ const StateRow kStateRows[] = {
      0},
     {"resume after a fault runs the faulted task on to its end",
      kFaulting,
-     {{0x16}},
-     {0xE2, 0x00, 0x00},
+     {{opcDebugClearException}},
+     {opcDebugSuspendResume, 0x00, 0x00},
      0,
      kNormal,
      {kRunning, kStopped},
@@ -413,8 +415,8 @@ const StateRow kStateRows[] = {
      -1},
     {"a step of the faulted task runs it on",
      kFaulting,
-     {{0x16}},
-     {0xE2, 0x15, 0x01},
+     {{opcDebugClearException}},
+     {opcDebugSuspendResume, 0x15, 0x01},
      0,
      kSuspended,
      {kTaskSuspended, kTaskSuspended},
@@ -430,12 +432,12 @@ TEST_P(RobotBehaviourTest, EachModeAndTaskStateAsTheRobotReportsIt) {
         StartProgram();
         RunFor(20);
         for (const Bytes& message : row.before) {
-            Send(message, message[0] == 0xE2 ? 2 : 1);
+            Send(message, message[0] == opcDebugSuspendResume ? 2 : 1);
             RunFor(5);
         }
         if (!row.message.empty()) {
-            Bytes reply = Send(row.message, row.message[0] == 0xE2 ? 2 : 1);
-            if (row.message[0] == 0xE2) {
+            Bytes reply = Send(row.message, row.message[0] == opcDebugSuspendResume ? 2 : 1);
+            if (row.message[0] == opcDebugSuspendResume) {
                 ASSERT_EQ(2u, reply.size());
                 EXPECT_EQ(row.nReply, reply[1]) << "the reply";
             }
@@ -466,13 +468,13 @@ TEST_P(RobotBehaviourTest, EveryStepOfATaskInALoopWithAWaitMovesIt) {
         << AllBoxes();
     StartProgram();
     RunFor(5);
-    Send({0xE2, 0x01, 0x00}, 2);
+    Send({opcDebugSuspendResume, 0x01, 0x00}, 2);
     RunFor(2);
     const int nFirst = Global("m");
     for (int nStep = 0; nStep < 40; ++nStep) {
         SCOPED_TRACE("step " + std::to_string(nStep));
         const int nPc = TaskPc(kMain);
-        Bytes reply = Send({0xE2, 0x05, 0x01}, 2);
+        Bytes reply = Send({opcDebugSuspendResume, 0x05, 0x01}, 2);
         ASSERT_EQ(2u, reply.size());
         ASSERT_EQ(0, reply[1]);
         RunFor(2);
@@ -487,25 +489,25 @@ TEST_P(RobotBehaviourTest, EveryStepOfATaskInALoopWithAWaitMovesIt) {
 // comes round to it again.
 TEST_P(RobotBehaviourTest, ABreakpointHoldsTheProgramAndModesNineAndTenGoPastIt) {
     ASSERT_TRUE(Download(kTwoRunning)) << AllBoxes();
-    Send({0xE2, 0x04, 0x00}, 2);
+    Send({opcDebugSuspendResume, 0x04, 0x00}, 2);
     if (Nxt()) {
         ASSERT_TRUE(GetCurrentNxtTransport()->startProgram(strProgram + ".rxe", 0));
     }
     const int nStart = TaskPc(kMain);
-    Send({0xE2, 0x00, 0x00}, 2);
+    Send({opcDebugSuspendResume, 0x00, 0x00}, 2);
     RunFor(20);
-    Send({0xE2, 0x01, 0x00}, 2);
+    Send({opcDebugSuspendResume, 0x01, 0x00}, 2);
     const int nAt = TaskPc(kMain), nOffset = nAt - nStart;
     const uint8_t nSegment = Nxt() ? 0 : 40;
-    Send({0xE4, 0x00, nSegment, uint8_t(nOffset), uint8_t(nOffset >> 8)}, 2);
-    Send({0xE2, 0x00, 0x00}, 2);
+    Send({opcDebugSetBreak, 0x00, nSegment, uint8_t(nOffset), uint8_t(nOffset >> 8)}, 2);
+    Send({opcDebugSuspendResume, 0x00, 0x00}, 2);
     RunFor(10);
     ASSERT_EQ(kAtBreakpoint, DebugMode());
     EXPECT_EQ(kTaskAtBreakpoint, TaskState(kMain));
     EXPECT_EQ(kTaskSuspended, TaskState(kOther));
     EXPECT_EQ(nAt, TaskPc(kMain));
 
-    Bytes reply = Send({0xE2, 0x09, 0x01}, 2);
+    Bytes reply = Send({opcDebugSuspendResume, 0x09, 0x01}, 2);
     ASSERT_EQ(2u, reply.size());
     EXPECT_EQ(0, reply[1]);
     RunFor(5);
@@ -515,7 +517,7 @@ TEST_P(RobotBehaviourTest, ABreakpointHoldsTheProgramAndModesNineAndTenGoPastIt)
     EXPECT_NE(nAt, TaskPc(kMain)) << "stepped past the breakpoint";
 
     const int nCount = Global("n");
-    Send({0xE2, 0x0A, 0x00}, 2);
+    Send({opcDebugSuspendResume, 0x0A, 0x00}, 2);
     RunFor(10);
     EXPECT_EQ(kAtBreakpoint, DebugMode()) << "round the loop to the breakpoint again";
     EXPECT_EQ(kTaskAtBreakpoint, TaskState(kMain));
@@ -535,10 +537,10 @@ TEST_P(RobotBehaviourTest, ANewDownloadStopsEverythingAndMovesTheProgramByteOn) 
     const int nByte = ProgramByte();
     ASSERT_TRUE(Download(kEnding)) << AllBoxes();
     if (Nxt()) { // the NXT takes the program up when it starts it: held at its start, then stopped
-        Send({0xE2, 0x04, 0x00}, 2);
+        Send({opcDebugSuspendResume, 0x04, 0x00}, 2);
         StartProgram();
         EXPECT_EQ(0, Global("steps")) << "the new program's variables start cleared";
-        Send({0x50});
+        Send({opcStopAllTasks});
     }
     EXPECT_NE(nByte, ProgramByte());
     EXPECT_EQ(kAllStopped, DebugMode());

@@ -2,6 +2,7 @@
 // firmware file conversion through the file choosers, the firmware download through a boot loader,
 // and the commands' refusals.
 #include "core/file_locations.h"
+#include "core/opcodes.h"
 #include "platform/modal_boxes.h"
 #include "transfer_fixture.h"
 
@@ -40,7 +41,7 @@ TEST_F(TransferCommandsTest, TheProgramUploadReadsTheSlotsMemoryMap) {
     ASSERT_TRUE(RunToEnd(dynamic_cast<CDownloadStatusDlg*>(GetActiveCommWindowDlg()))) << AllBoxes();
     std::vector<int> addresses;
     for (const Bytes& msg : robot.Messages())
-        if ((msg[0] & 0xF7) == 0x63)
+        if ((msg[0] & 0xF7) == opcUploadMemoryContents)
             addresses.push_back(msg[1] | (msg[2] << 8));
     ASSERT_EQ(28u, addresses.size()) << "20 task entries and 8 subroutine entries";
     EXPECT_EQ(0x3000 + 2 * (4 * 20), addresses.front()) << "task entry (p + 2) x 20 of slot 2";
@@ -111,7 +112,7 @@ TEST_F(TransferCommandsTest, AMissingBootLoaderFallsBackToTheStandardLoading) {
     EXPECT_EQ(0u, Boxes()[0].find("Couldn't load fast loader file '")) << Boxes()[0];
     int nBegins = 0;
     for (const Bytes& msg : robot.Messages())
-        nBegins += (msg[0] & 0xF7) == 0x75;
+        nBegins += (msg[0] & 0xF7) == opcStartFWDL;
     EXPECT_EQ(1, nBegins) << "only the firmware's download began";
     EXPECT_EQ(2, robot.GoodFirmwareDownloads());
 }

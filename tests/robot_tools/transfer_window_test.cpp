@@ -1,5 +1,6 @@
 // The transfer window's worker: one at a time, its boxes shown by the user-interface thread,
 // cancel stops it and the window waits for it, the statistics and progress controls.
+#include "core/opcodes.h"
 #include "transfer_fixture.h"
 
 #include "core/elapsed_time.h"
@@ -201,13 +202,13 @@ TEST_F(TransferWindowTest, BlocksAreCutWhereTheTowerWouldLoseTheCarrierOnlyWitho
             image.SetByte(int(i), row.image[i]);
         image.nEndMark = int(row.image.size());
         const int nSize = int(row.image.size());
-        uint8_t begin[] = {0x25, 0x00, 0x02, 0x00, uint8_t(nSize), uint8_t(nSize >> 8)};
+        uint8_t begin[] = {opcStartTaskDL, 0x00, 0x02, 0x00, uint8_t(nSize), uint8_t(nSize >> 8)};
         ASSERT_TRUE(pWindow->SendMessageAndGetReply(begin, 6, 2, 4)) << row.pszName;
         std::string strError;
         ASSERT_TRUE(TransferData(*pWindow, image, 0, strError)) << row.pszName << ": " << strError;
         std::vector<int> lengths, numbers;
         for (const auto& msg : robot.Messages())
-            if ((msg[0] & 0xF7) == 0x45) {
+            if ((msg[0] & 0xF7) == opcTransferData) {
                 lengths.push_back(msg[3] | (msg[4] << 8));
                 numbers.push_back(msg[1] | (msg[2] << 8));
             }

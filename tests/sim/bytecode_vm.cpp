@@ -4,6 +4,7 @@
 // Variable memory keeps the robot's byte order: word n at byte 2n, a long or float over two words;
 // on the RCX high byte first (its processor is big-endian), on the NXT low byte first.
 #include "tests/sim/bytecode_vm.h"
+#include "core/opcodes.h"
 
 #include <cstring>
 
@@ -62,9 +63,14 @@ bool DecodeArith(int op, ArithForm& form) {
     };
     // Blocks of eight opcodes, one operation each in block order.
     static const Block kBlocks[] = {
-        {0x08, layDSw, wShort},    {0xF8, layDSw, wShort},    {0xB8, layDStSb, wShort},
-        {0xC8, layGbStSb, wShort}, {0xD8, layDStShl, wShort}, {0x58, layGbShl, wShort},
-        {0x18, layDSw, wLong},     {0x68, layDwC4, wLong},
+        {opcShortArithmetic, layDSw, wShort},
+        {opcShortDeviceArithmetic, layDSw, wShort},
+        {opcShortByteIndexArithmetic, layDStSb, wShort},
+        {opcShortByByteArithmetic, layGbStSb, wShort},
+        {opcShortByteIndexConstantArithmetic, layDStShl, wShort},
+        {opcShortByByteConstantArithmetic, layGbShl, wShort},
+        {opcLongArithmetic, layDSw, wLong},
+        {opcLongConstantArithmetic, layDwC4, wLong},
     };
     for (const Block& b : kBlocks) {
         if (op >= b.nFirst && op < b.nFirst + 8) {
@@ -72,16 +78,16 @@ bool DecodeArith(int op, ArithForm& form) {
             return true;
         }
     }
-    if (op >= 0x30 && op <= 0x33) {
-        form = {layDSw, wByte, BlockOperation(op - 0x30)};
+    if (op >= opcUnsignedByteArithmetic && op <= opcUnsignedByteArithmetic + 3) {
+        form = {layDSw, wByte, BlockOperation(op - opcUnsignedByteArithmetic)};
         return true;
     }
-    if (op >= 0x48 && op <= 0x4F) {
-        form = {layDSw, wByte, BlockOperation(op - 0x48)};
+    if (op >= opcByteArithmetic && op <= opcByteArithmetic + 7) {
+        form = {layDSw, wByte, BlockOperation(op - opcByteArithmetic)};
         return true;
     }
-    if (op >= 0x38 && op <= 0x3B) {
-        form = {layDSw, wFloat, BlockOperation(op - 0x38)};
+    if (op >= opcFloatArithmetic && op <= opcFloatArithmetic + 3) {
+        form = {layDSw, wFloat, BlockOperation(op - opcFloatArithmetic)};
         return true;
     }
     struct Single {
@@ -91,17 +97,27 @@ bool DecodeArith(int op, ArithForm& form) {
         int nOperation;
     };
     static const Single kSingles[] = {
-        {0x05, layDbSw, wShort, opAssign},    {0x11, layDbSb, wShort, opAssign},
-        {0x2B, layGbSb, wShort, opAssign},    {0x2C, layGbShl, wShort, opAssign},
-        {0x2D, layGbStSb, wShort, opAssign},  {0x36, layDStSb, wShort, opAssign},
-        {0xD3, layDSw, wShort, opAssign},     {0xA7, layDSw, wShort, opConvert},
-        {0xAB, layDSw, wShort, opConvert},    {0xAE, layDSw, wShort, opConvert},
-        {0xAF, layDSw, wShort, opConvert},    {0x9A, layDSw, wByte, opAssign},
-        {0x26, layDSw, wLong, opAssign},      {0x28, layDwShl, wLong, opAssign},
-        {0x29, layDwC4, wLong, opAssign},     {0x76, layDwSsb, wLong, opAssign},
-        {0x8C, layDSw, wLong, opConvert},     {0x8D, layDSw, wLong, opConvert},
-        {0xAC, layDSw, wFloat, opConvert},    {0xAD, layDSw, wFloat, opConvert},
-        {0xE7, laySpecial, wShort, opAssign},
+        {opcSetSourceValue, layDbSw, wShort, opAssign},
+        {opcSetSourceValueByteConstant, layDbSb, wShort, opAssign},
+        {opcAssignByByteConstant, layGbSb, wShort, opAssign},
+        {opcAssignByWordConstant, layGbShl, wShort, opAssign},
+        {opcAssignByByte, layGbStSb, wShort, opAssign},
+        {opcSetSourceValueByteIndex, layDStSb, wShort, opAssign},
+        {opcSetSourceValueLong, layDSw, wShort, opAssign},
+        {opcUnsignedByteToShort, layDSw, wShort, opConvert},
+        {opcSignedByteToShort, layDSw, wShort, opConvert},
+        {opcFloatToShort, layDSw, wShort, opConvert},
+        {opcLongToShort, layDSw, wShort, opConvert},
+        {opcAssignByte, layDSw, wByte, opAssign},
+        {opcAssignLong, layDSw, wLong, opAssign},
+        {opcAssignLongWordConstant, layDwShl, wLong, opAssign},
+        {opcAssignLongConstant, layDwC4, wLong, opAssign},
+        {opcAssignLongByteConstant, layDwSsb, wLong, opAssign},
+        {opcFloatToLong, layDSw, wLong, opConvert},
+        {opcShortToLong, layDSw, wLong, opConvert},
+        {opcShortToFloat, layDSw, wFloat, opConvert},
+        {opcLongToFloat, layDSw, wFloat, opConvert},
+        {opcSpecialMath, laySpecial, wShort, opAssign},
     };
     for (const Single& s : kSingles) {
         if (s.nOpcode == op) {
@@ -694,7 +710,7 @@ bool CBytecodeVm::Execute(int nTask, const std::vector<uint8_t>& code) {
             }
             if (form.nOperation == opConvert) {
                 int32_t n = 0;
-                if (!ReadValue(s, op == 0xAD ? wLong : wShort, n)) {
+                if (!ReadValue(s, op == opcLongToFloat ? wLong : wShort, n)) {
                     return false;
                 }
                 return WriteFloatValue(d, static_cast<float>(n));
@@ -710,9 +726,11 @@ bool CBytecodeVm::Execute(int nTask, const std::vector<uint8_t>& code) {
         }
         int nSourceWidth = nWidth;
         if (form.nOperation == opConvert) {
-            nSourceWidth = op == 0xA7 || op == 0xAB
-                               ? wByte
-                               : (op == 0xAF || op == 0x8D ? (op == 0xAF ? wLong : wShort) : wFloat);
+            nSourceWidth =
+                op == opcUnsignedByteToShort || op == opcSignedByteToShort
+                    ? wByte
+                    : (op == opcLongToShort || op == opcShortToLong ? (op == opcLongToShort ? wLong : wShort)
+                                                                    : wFloat);
         }
         int32_t dv = 0, sv = 0;
         if (!ReadValue(d, nWidth, dv)) {
@@ -727,9 +745,9 @@ bool CBytecodeVm::Execute(int nTask, const std::vector<uint8_t>& code) {
         } else if (!ReadValue(s, nSourceWidth, sv)) {
             return false;
         }
-        if (op == 0xAB) {
+        if (op == opcSignedByteToShort) {
             sv = static_cast<int8_t>(sv & 0xFF);
-        } else if (op == 0xA7) {
+        } else if (op == opcUnsignedByteToShort) {
             sv &= 0xFF;
         }
         bool bOk = true;
@@ -738,10 +756,10 @@ bool CBytecodeVm::Execute(int nTask, const std::vector<uint8_t>& code) {
     }
 
     switch (op) {
-    case 0x00: // no operation
+    case opcNoop: // no operation
         t.frame.nPc = pc + 1;
         return true;
-    case 0x7D: { // the destination gets the RAM address (the byte address) of the source
+    case opcAddressOf: { // the destination gets the RAM address (the byte address) of the source
         if (!need(7)) {
             return false;
         }
@@ -754,19 +772,19 @@ bool CBytecodeVm::Execute(int nTask, const std::vector<uint8_t>& code) {
         t.frame.nPc = pc + 7;
         return WriteValue(d, wShort, nByte);
     }
-    case 0x27:   // branch, near
-    case 0x72: { // branch, far
+    case opcBranchNear:  // branch, near
+    case opcBranchFar: { // branch, far
         const int nLow = b(1);
-        const int nHigh = op == 0x72 ? b(2) : 0;
+        const int nHigh = op == opcBranchFar ? b(2) : 0;
         const int nMagnitude = (nLow & 0x7F) + 128 * nHigh;
         t.frame.nPc = pc + 1 + ((nLow & 0x80) ? -nMagnitude : nMagnitude);
         return true;
     }
-    case 0x34:
-    case 0x37:
-    case 0x3D:
-    case 0x3E:
-    case 0x3F: {
+    case opcTestAndBranchSignedByteFar:
+    case opcTestAndBranchUnsignedByteFar:
+    case opcTestAndBranchLongFar:
+    case opcTestAndBranchIntFar:
+    case opcTestAndBranchFloatFar: {
         if (!need(10)) {
             return false;
         }
@@ -774,14 +792,14 @@ bool CBytecodeVm::Execute(int nTask, const std::vector<uint8_t>& code) {
         const Operand a{b(2), b(2) == 2 ? Signed16(b(3), b(4)) : (b(3) | (b(4) << 8))};
         const Operand c{b(5), b(5) == 2 ? Signed16(b(6), b(7)) : (b(6) | (b(7) << 8))};
         int nCompare = 0;
-        if (op == 0x3F) {
+        if (op == opcTestAndBranchFloatFar) {
             float x = 0, y = 0;
             if (!ReadFloatValue(a, x) || !ReadFloatValue(c, y)) {
                 return false;
             }
             nCompare = x < y ? -1 : (x > y ? 1 : 0);
         } else {
-            const int nWidth = op == 0x3D ? wLong : wShort;
+            const int nWidth = op == opcTestAndBranchLongFar ? wLong : wShort;
             int32_t x = 0, y = 0;
             if (!ReadValue(a, nWidth, x) || !ReadValue(c, nWidth, y)) {
                 return false;
@@ -795,7 +813,7 @@ bool CBytecodeVm::Execute(int nTask, const std::vector<uint8_t>& code) {
         t.frame.nPc = bTaken ? pc + 8 + Signed16(b(8), b(9)) : pc + 10;
         return nRelation >= 0 && nRelation <= 3;
     }
-    case 0x9B: { // test and branch on two strings: their texts in the order of C's strcmp
+    case opcTestAndBranchStringFar: { // two strings: their texts in the order of C's strcmp
         if (!need(10)) {
             return false;
         }
@@ -813,9 +831,9 @@ bool CBytecodeVm::Execute(int nTask, const std::vector<uint8_t>& code) {
         t.frame.nPc = bTaken ? pc + 8 + Signed16(b(8), b(9)) : pc + 10;
         return true;
     }
-    case 0xA8:
-    case 0xA9:
-    case 0xAA: {
+    case opcAdd3:
+    case opcSubtract3:
+    case opcMultiply3: {
         if (!need(10)) {
             return false;
         }
@@ -826,13 +844,15 @@ bool CBytecodeVm::Execute(int nTask, const std::vector<uint8_t>& code) {
         if (!ReadValue(x, wShort, xv) || !ReadValue(y, wShort, yv)) {
             return false;
         }
-        const int64_t r = op == 0xA8 ? int64_t(xv) + yv : op == 0xA9 ? int64_t(xv) - yv : int64_t(xv) * yv;
+        const int64_t r = op == opcAdd3        ? int64_t(xv) + yv
+                          : op == opcSubtract3 ? int64_t(xv) - yv
+                                               : int64_t(xv) * yv;
         t.frame.nPc = pc + 10;
         return WriteValue(d, wShort, WrapWidth(wShort, r));
     }
-    case 0x2A:
-    case 0x7E: { // bounds check: the program stops when the index leaves 0..limit
-        const bool bWord = op == 0x7E;
+    case opcBoundsCheckByte:
+    case opcBoundsCheckWord: { // bounds check: the program stops when the index leaves 0..limit
+        const bool bWord = op == opcBoundsCheckWord;
         if (!need(bWord ? 6 : 4)) {
             return false;
         }
@@ -848,7 +868,7 @@ bool CBytecodeVm::Execute(int nTask, const std::vector<uint8_t>& code) {
         }
         return true;
     }
-    case 0x17: { // call a subroutine
+    case opcCallSub: { // call a subroutine
         const int nSubroutine = b(1);
         if (t.calls.size() >= static_cast<size_t>(kCallDepth) || nSubroutine >= kMaxSubroutines ||
             subroutines[static_cast<size_t>(nSubroutine)].empty()) {
@@ -859,7 +879,7 @@ bool CBytecodeVm::Execute(int nTask, const std::vector<uint8_t>& code) {
         t.frame = {nSubroutine, 0};
         return true;
     }
-    case 0xF6: // return
+    case opcReturn:
         if (t.calls.empty()) {
             t.nState = tsStopped;
             t.frame.nPc = pc + 1;
@@ -868,14 +888,17 @@ bool CBytecodeVm::Execute(int nTask, const std::vector<uint8_t>& code) {
             t.calls.pop_back();
         }
         return true;
-    case 0x7F:   // switch, word case values
-    case 0x88:   // switch, byte case values
-    case 0x9E:   // switch, dense table of byte offsets
-    case 0x9F: { // switch, dense table of word offsets
+    case opcSwitchWordCases:   // switch, word case values
+    case opcSwitchByteCases:   // switch, byte case values
+    case opcSwitchDenseByte:   // switch, dense table of byte offsets
+    case opcSwitchDenseWord: { // switch, dense table of word offsets
         // Offsets count from their own field; values and offsets stand high byte first.
         auto word = [&](int i) { return Signed16(b(i + 1), b(i)); };
         const int n = b(1);
-        const int nLength = op == 0x88 ? 3 * n + 7 : op == 0x7F ? 4 * n + 7 : op == 0x9E ? n + 8 : 2 * n + 9;
+        const int nLength = op == opcSwitchByteCases   ? 3 * n + 7
+                            : op == opcSwitchWordCases ? 4 * n + 7
+                            : op == opcSwitchDenseByte ? n + 8
+                                                       : 2 * n + 9;
         if (!need(nLength)) {
             return false;
         }
@@ -884,33 +907,33 @@ bool CBytecodeVm::Execute(int nTask, const std::vector<uint8_t>& code) {
             return false;
         }
         int nField = 0;
-        if (op == 0x9E || op == 0x9F) {
+        if (op == opcSwitchDenseByte || op == opcSwitchDenseWord) {
             const int32_t nMin = word(5);
             const int k = v >= nMin && v < nMin + n ? v - nMin : n; // n: the default after the table
-            nField = op == 0x9E ? 7 + k : 7 + 2 * k;
-            t.frame.nPc = pc + nField + (op == 0x9E ? b(nField) : word(nField));
+            nField = op == opcSwitchDenseByte ? 7 + k : 7 + 2 * k;
+            t.frame.nPc = pc + nField + (op == opcSwitchDenseByte ? b(nField) : word(nField));
             return true;
         }
-        const int nValueSize = op == 0x88 ? 1 : 2;
+        const int nValueSize = op == opcSwitchByteCases ? 1 : 2;
         int k = 0;
-        while (k < n && (op == 0x88 ? static_cast<int8_t>(b(5 + k)) : word(5 + 2 * k)) != v) {
+        while (k < n && (op == opcSwitchByteCases ? static_cast<int8_t>(b(5 + k)) : word(5 + 2 * k)) != v) {
             ++k;
         }
         nField = 5 + nValueSize * n + 2 * k;
         t.frame.nPc = pc + nField + word(nField);
         return true;
     }
-    case 0x67: // system function: the multiplexer table changes nothing here; the camera is the robot's
-        if (b(1) == 18) {
+    case opcSystemFunction: // the multiplexer table changes nothing here; the camera is the robot's
+        if (b(1) == sysFuncCameraFunctions) {
             return ExecuteRobotOpcode(nTask, code) == 1;
         }
-        if (b(1) != 24 || !need(18)) {
+        if (b(1) != sysFuncDefineSensorPortHubs || !need(18)) {
             Fault(nTask, "unknown system function " + std::to_string(b(1)));
             return true;
         }
         t.frame.nPc = pc + 18;
         return true;
-    case 0x50: // stop all tasks
+    case opcStopAllTasks: // stop all tasks
         for (Task& other : taskStates) {
             if (other.nState == tsRunning) {
                 other.nState = tsStopped;
@@ -918,12 +941,12 @@ bool CBytecodeVm::Execute(int nTask, const std::vector<uint8_t>& code) {
         }
         t.frame.nPc = pc + 1;
         return true;
-    case 0x71:   // start task
-    case 0x81: { // stop task
+    case opcBStartTask: // start task
+    case opcStopTask: { // stop task
         const int nOther = b(1);
         t.frame.nPc = pc + 2;
         if (nOther < kMaxTasks) {
-            if (op == 0x71) {
+            if (op == opcBStartTask) {
                 StartTask(nOther);
             } else if (taskStates[static_cast<size_t>(nOther)].nState == tsRunning) {
                 taskStates[static_cast<size_t>(nOther)].nState = tsStopped;
@@ -931,7 +954,7 @@ bool CBytecodeVm::Execute(int nTask, const std::vector<uint8_t>& code) {
         }
         return true;
     }
-    case 0xEF: // string operations
+    case opcStringOp: // string operations
         return ExecuteStringOp(nTask, code);
     default: {
         const int nDone = ExecuteRobotOpcode(nTask, code);

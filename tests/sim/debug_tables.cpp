@@ -1,4 +1,5 @@
 #include "sim/debug_tables.h"
+#include "core/opcodes.h"
 
 #include "link/link_names.h"
 
@@ -18,7 +19,7 @@ bool AnswerDebugTables(CSimDebugTables& tables, bool bBigEndian, const std::vect
         reply.push_back(uint8_t(bBigEndian ? v : v >> 8));
     };
     switch (m[0] & 0xF7) {
-    case 0xA4: { // upload datalog: first, count (16 bits each, low byte first)
+    case opcUploadDatalog: { // upload datalog: first, count (16 bits each, low byte first)
         const int nFirst = at(1) | (at(2) << 8), nCount = at(3) | (at(4) << 8);
         reply = {uint8_t(~m[0])};
         if (tables.nFailUploadsFrom >= 0 && nFirst >= tables.nFailUploadsFrom)
@@ -32,7 +33,7 @@ bool AnswerDebugTables(CSimDebugTables& tables, bool bBigEndian, const std::vect
         }
         return true;
     }
-    case 0x46: { // the event map: the number of each event in use, 0xFF for an empty place
+    case opcUploadEventMap: { // the event map: the number of each event in use, 0xFF for an empty place
         ++tables.nEventMapReads;
         reply = {uint8_t(~m[0])};
         for (int e = 0; e < 16; ++e)
@@ -42,7 +43,7 @@ bool AnswerDebugTables(CSimDebugTables& tables, bool bBigEndian, const std::vect
         mask();
         return true;
     }
-    case 0x87: { // one event's record
+    case opcUploadEvent: { // one event's record
         const int n = at(1) & 15;
         tables.eventReads.push_back(at(1));
         const CSimEvent& e = tables.events[n];

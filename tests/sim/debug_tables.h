@@ -1,7 +1,8 @@
 // The robot data that the debugger's datalog, event and system-value windows read: the data log
-// (each entry a source code and a 16-bit value) uploaded with {0xA4, first, count}, the 16 events
-// with the event map {0x46} and one event's record {0x87, event}, and system values with
-// {0x67, 0x19, count, (source, index high, index low)...}. Both simulated robots answer from it.
+// (each entry a source code and a 16-bit value) uploaded with {opcUploadDatalog, first, count},
+// the 16 events with the event map {opcUploadEventMap} and one event's record {opcUploadEvent,
+// event}, and system values with {opcSystemFunction, sysFuncBulkSysParms, count, (source, index
+// high, index low)...}. Both simulated robots answer from it.
 #pragma once
 #include <cstdint>
 #include <functional>

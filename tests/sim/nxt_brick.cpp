@@ -1,5 +1,6 @@
 // The simulated brick's command handlers, its boot loader and the pipes and buses that reach it.
 #include "sim/nxt_brick.h"
+#include "core/opcodes.h"
 
 #include "platform/nxt/nxt_protocol.h"
 #include "platform/nxt/nxt_resource.h"
@@ -395,8 +396,8 @@ bool CSimNxtBrick::DirectCommand(uint8_t nOpcode, const std::vector<uint8_t>& t,
         m_bImageRunning = !bProgramEndsAtOnce && LoadProgramImage(it->second.data);
         if (m_bImageRunning) {
             std::vector<uint8_t> ignored;
-            program.AnswerDebugRequest(bSuspended ? std::vector<uint8_t>{0xE2, 0x04, 0x00}
-                                                  : std::vector<uint8_t>{0x71, 0x00},
+            program.AnswerDebugRequest(bSuspended ? std::vector<uint8_t>{opcDebugSuspendResume, 0x04, 0x00}
+                                                  : std::vector<uint8_t>{opcBStartTask, 0x00},
                                        ignored);
         }
         return true;
@@ -408,7 +409,7 @@ bool CSimNxtBrick::DirectCommand(uint8_t nOpcode, const std::vector<uint8_t>& t,
         m_bImageRunning = false;
         std::vector<uint8_t> ignored;
         if (runner.IsLoaded())
-            program.AnswerDebugRequest({0x50}, ignored);
+            program.AnswerDebugRequest({opcStopAllTasks}, ignored);
         return true;
     }
     case OP_PLAY_SOUND_FILE: {
@@ -618,15 +619,15 @@ std::vector<uint8_t> CSimNxtBrick::RobotMessage(const std::vector<uint8_t>& m, s
         return it == parameters.end() ? 0 : it->second;
     };
     switch (m[0]) {
-    case 0x10: // Alive
-    case 0x51: // PlaySystemSound (the link test's "Blip" ping)
+    case opcAlive:
+    case opcPlaySound: // PlaySystemSound (the link test's "Blip" ping)
         break;
-    case 0x50: // StopAllTasks
+    case opcStopAllTasks:
         strRunningProgram.clear();
         m_bImageRunning = false;
         program.AnswerDebugRequest(m, reply);
         break;
-    case 0xE2: // DebugSuspendResume
+    case opcDebugSuspendResume:
         // "Start and suspend" while no program runs arms the next program start.
         if ((arg(1) & 0x0F) == 0x04 && strRunningProgram.empty()) {
             bStartSuspended = true;
@@ -635,13 +636,13 @@ std::vector<uint8_t> CSimNxtBrick::RobotMessage(const std::vector<uint8_t>& m, s
             program.AnswerDebugRequest(m, reply);
         }
         break;
-    case 0x04: // Get4ByteValue
+    case opcGet4ByteValue:
         Put32(reply, uint32_t(value(int(arg(1)), int(arg(2) | (arg(3) << 8)))));
         break;
-    case 0x12: // GetValue
+    case opcGetValue:
         Put16(reply, uint32_t(value(int(arg(1)), int(arg(2)))));
         break;
-    case 0xD3: // SetSourceValue
+    case opcSetSourceValueLong:
         if (arg(1) == 0 && runner.IsLoaded())
             runner.Vm().WriteInteger(43, int32_t(arg(2) | (arg(3) << 8)), 1, int16_t(arg(5) | (arg(6) << 8)));
         else if (runner.IsLoaded() && arg(1) != 24) // the program's devices are the interpreter's
@@ -650,16 +651,16 @@ std::vector<uint8_t> CSimNxtBrick::RobotMessage(const std::vector<uint8_t>& m, s
         else
             parameters[{int(arg(1)), int(arg(2) | (arg(3) << 8))}] = int16_t(arg(5) | (arg(6) << 8));
         break;
-    case 0x67: // SystemFunction: the bulk system-value read
+    case opcSystemFunction: // the bulk system-value read
         AnswerSystemValues(m, value, reply);
         break;
-    case 0xE6: { // uploadMemoryContentsBig
+    case opcUploadMemoryContentsBig: {
         uint32_t nAddress = arg(1) | (arg(2) << 8) | (arg(3) << 16) | (arg(4) << 24);
         for (uint32_t i = 0; i < arg(5); ++i)
             reply.push_back(MemoryByte(nAddress + i));
         break;
     }
-    case 0x63: { // uploadMemoryContents
+    case opcUploadMemoryContents: {
         uint32_t nAddress = arg(1) | (arg(2) << 8);
         for (uint32_t i = 0; i < arg(3); ++i)
             reply.push_back(MemoryByte(nAddress + i));

@@ -14,7 +14,8 @@ bool NamesHandle(const std::vector<uint8_t>& data) {
     if (data.size() < 4 || data[0] != platform::nxt::kReplyTelegram || data[2] != 0)
         return false;
     const uint8_t n = data[1];
-    return (n >= 0x80 && n <= 0x84) || n == 0x86 || n == 0x87;
+    using namespace platform::nxt;
+    return (n >= OP_OPEN_READ && n <= OP_CLOSE) || n == OP_FIND_FIRST || n == OP_FIND_NEXT;
 }
 
 class CFaultyNxtPipe : public INxtPipe {

@@ -1,4 +1,5 @@
 #include "sim/program_state.h"
+#include "core/opcodes.h"
 
 #include "link/link_names.h"
 
@@ -52,14 +53,14 @@ bool CSimProgramState::AnswerDebugRequest(const std::vector<uint8_t>& m, std::ve
             reply.push_back(uint8_t(m_bBigEndian ? v >> (8 * (3 - k)) : v >> (8 * k)));
     };
     switch (m[0] & 0xF7) {
-    case 0xB6: // the clocks: system, program, timers 1 to 4
+    case opcUploadTimers: // the clocks: system, program, timers 1 to 4
         put32(devices.nSystemTime);
         put32(devices.nProgramTime);
         for (uint32_t t : devices.anTimers)
             put32(t);
         mask();
         return true;
-    case 0xD6: // device variables
+    case opcUploadDevices: // device variables
         if (devices.sensorValues.empty())
             return false;
         for (int16_t v : devices.sensorValues)
@@ -70,7 +71,7 @@ bool CSimProgramState::AnswerDebugRequest(const std::vector<uint8_t>& m, std::ve
             reply.push_back(uint8_t(p));
         mask();
         return true;
-    case 0x01: { // DebugGetStatus: offset, count
+    case opcDebugGetStatus: { // offset, count
         std::vector<uint8_t> block = StatusBlock();
         for (int i = 0; i < at(2); ++i) {
             size_t n = size_t(at(1) + i);
@@ -79,7 +80,7 @@ bool CSimProgramState::AnswerDebugRequest(const std::vector<uint8_t>& m, std::ve
         mask();
         return true;
     }
-    case 0xE2: { // DebugSuspendResume: mode + 16 * task, count
+    case opcDebugSuspendResume: { // mode + 16 * task, count
         const int nMode = at(1) & 0x0F, nTask = at(1) >> 4;
         const bool bStep = nMode == SIM_MODE_STEP_INTO || nMode == SIM_MODE_STEP_OVER ||
                            nMode == SIM_MODE_STEP_OUT || nMode == SIM_MODE_STEP_PAST_BREAKPOINT;
@@ -106,7 +107,7 @@ bool CSimProgramState::AnswerDebugRequest(const std::vector<uint8_t>& m, std::ve
         reply.push_back(bKnown ? 0 : 1);
         return true;
     }
-    case 0xE4: { // DebugSetBreak: slot (+0x80 clears), segment, offset
+    case opcDebugSetBreak: { // slot (+0x80 clears), segment, offset
         int nSlot = at(1) & 0x7F;
         if (at(1) & 0x80)
             breakpoints.erase(nSlot);
@@ -115,7 +116,7 @@ bool CSimProgramState::AnswerDebugRequest(const std::vector<uint8_t>& m, std::ve
         reply.push_back(0);
         return true;
     }
-    case 0xF4: { // DebugSetProgramCounter: slot, task, address
+    case opcDebugSetProgramCounter: { // slot, task, address
         int nTask = at(2);
         bool bOk = definedTask(nTask);
         if (bOk) {
@@ -126,13 +127,13 @@ bool CSimProgramState::AnswerDebugRequest(const std::vector<uint8_t>& m, std::ve
         reply.push_back(bOk ? 0 : 1);
         return true;
     }
-    case 0x16: // DebugClearException
+    case opcDebugClearException:
         anException[0] = anException[1] = anException[2] = 0;
         ++nExceptionClears;
         if (nDebugMode == SIM_MODE_EXCEPTION)
             nDebugMode = SIM_MODE_SUSPENDED;
         return true;
-    case 0x71: // start a task
+    case opcBStartTask: // start a task
         if (definedTask(at(1))) {
             tasks[size_t(at(1))].nState = SIM_TASK_RUNNING;
             nDebugMode = SIM_MODE_NORMAL;
@@ -140,7 +141,7 @@ bool CSimProgramState::AnswerDebugRequest(const std::vector<uint8_t>& m, std::ve
                 pListener->OnTaskStarted(at(1));
         }
         return true;
-    case 0x50: // StopAllTasks
+    case opcStopAllTasks:
         for (CSimTask& t : tasks)
             if (t.nState != 0)
                 t.nState = SIM_TASK_STOPPED;
@@ -148,14 +149,14 @@ bool CSimProgramState::AnswerDebugRequest(const std::vector<uint8_t>& m, std::ve
         if (pListener)
             pListener->OnTasksStopped();
         return true;
-    case 0x81: // StopTask
+    case opcStopTask:
         if (definedTask(at(1))) {
             tasks[size_t(at(1))].nState = SIM_TASK_STOPPED;
             if (pListener)
                 pListener->OnTaskStopped(at(1));
         }
         return true;
-    case 0xC7: // clear items: bit 0x20 forgets every breakpoint
+    case opcClearAllItems: // clear items: bit 0x20 forgets every breakpoint
         if ((at(1) | (at(2) << 8)) & 0x20)
             breakpoints.clear();
         return true;

@@ -5,9 +5,10 @@
 // start and stop a task, a new program counter) through IDebugRequestListener.
 //
 // AnswerDebugRequest answers the debugger's messages from this state: the status block in
-// pieces {0x01, offset, count}, the mode change {0xE2, mode + 16 * task, count}, breakpoints
-// {0xE4, slot (+0x80 to clear), segment, offset}, the program counter {0xF4, slot, task, address},
-// clearing the exception, starting and stopping tasks and clearing the breakpoints (0xC7 bit 0x20).
+// pieces {opcDebugGetStatus, offset, count}, the mode change {opcDebugSuspendResume, mode + 16 *
+// task, count}, breakpoints {opcDebugSetBreak, slot (+0x80 to clear), segment, offset}, the program
+// counter {opcDebugSetProgramCounter, slot, task, address}, clearing the exception, starting and
+// stopping tasks and clearing the breakpoints (opcClearAllItems, bit 0x20).
 // Replies that the firmware masks are masked here with kReplyMask.
 #pragma once
 #include "sim/debug_tables.h"

@@ -1,4 +1,5 @@
 #include "sim/rcx_sim.h"
+#include "core/opcodes.h"
 
 #include "core/elapsed_time.h"
 #include "link/link_names.h"
@@ -46,50 +47,50 @@ int CSimulatedRcx::MessageLength(const std::vector<uint8_t>& head) {
         return 1;
     auto at = [&](size_t i) { return i < head.size() ? int(head[i]) : 0; };
     switch (head[0] & 0xF7) {
-    case 0x10:
-    case 0x40:
-    case 0x50:
-    case 0x70:
-    case 0x46:
-    case 0xB6:
-    case 0xD6:
-    case 0x16:
+    case opcAlive:
+    case opcDeleteAllTasks:
+    case opcStopAllTasks:
+    case opcDeleteAllSubs:
+    case opcUploadEventMap:
+    case opcUploadTimers:
+    case opcUploadDevices:
+    case opcDebugClearException:
         return 1;
-    case 0x81:
-    case 0x51: // play a system sound (the link test's "Blip" ping)
-    case 0x71:
-    case 0x61:
-    case 0xC1:
-    case 0x87:
-    case 0xF7:
+    case opcStopTask:
+    case opcPlaySound: // play a system sound (the link test's "Blip" ping)
+    case opcBStartTask:
+    case opcDeleteTask:
+    case opcDeleteSubroutine:
+    case opcUploadEvent:
+    case opcSetMessage:
         return 2;
-    case 0x12:
-    case 0xC7:
-    case 0x01:
-    case 0xE2:
+    case opcGetValue:
+    case opcClearAllItems:
+    case opcDebugGetStatus:
+    case opcDebugSuspendResume:
         return 3;
-    case 0x04:
-    case 0x63:
-    case 0xD4:
+    case opcGet4ByteValue:
+    case opcUploadMemoryContents:
+    case opcUploadGlobals:
         return 4;
-    case 0xA4:
-    case 0xE4:
-    case 0xF4:
+    case opcUploadDatalog:
+    case opcDebugSetBreak:
+    case opcDebugSetProgramCounter:
         return 5;
-    case 0x05:
-    case 0x15:
-    case 0x25:
-    case 0x35:
-    case 0x75:
-    case 0x65:
-    case 0xA5:
-    case 0xE6:
+    case opcSetSourceValue:
+    case opcGetVersion:
+    case opcStartTaskDL:
+    case opcStartProcDL:
+    case opcStartFWDL:
+    case opcDeleteFW:
+    case opcUnlockFW:
+    case opcUploadMemoryContentsBig:
         return 6;
-    case 0xD3:
+    case opcSetSourceValueLong:
         return 7;
-    case 0x45:
+    case opcTransferData:
         return head.size() >= 5 ? 6 + (at(3) | (at(4) << 8)) : 5;
-    case 0x67:
+    case opcSystemFunction:
         return head.size() >= 3 ? 3 + 3 * at(2) : 3;
     default:
         return 0; // not a message this robot takes
@@ -490,35 +491,35 @@ std::vector<uint8_t> CSimulatedRcx::Answer(const std::vector<uint8_t>& m, bool& 
     if (std::vector<uint8_t> debugReply; m_program.AnswerDebugRequest(m, debugReply))
         return debugReply;
     switch (m[0] & 0xF7) {
-    case 0xC7: // clear items: the program's timers and motors
+    case opcClearAllItems: // clear items: the program's timers and motors
         if (m_runner.IsLoaded())
             m_runner.Vm().Robot().ClearItems(word(1));
         break;
-    case 0x10:
-    case 0x50:
-    case 0x81:
-    case 0x16:
+    case opcAlive:
+    case opcStopAllTasks:
+    case opcStopTask:
+    case opcDebugClearException:
         break;
-    case 0x12:
+    case opcGetValue:
         // A loaded program's variables are the interpreter's.
         put16(m_runner.IsLoaded() && at(1) == 0 ? m_runner.Vm().ReadInteger(43, at(2), 1)
                                                 : int(m_values[{at(1), at(2)}]));
         break;
-    case 0x04: {
+    case opcGet4ByteValue: {
         uint32_t v = uint32_t(m_values[{at(1), word(2)}]);
         for (int i = 0; i < 4; ++i)
             reply.push_back(uint8_t(v >> (8 * i)));
         break;
     }
-    case 0xD3:
+    case opcSetSourceValueLong:
         m_values[{at(1), word(2)}] = int16_t(word(5));
-        if (at(1) == 43) // a word of variable memory is the variable that 0xD4 reads
+        if (at(1) == 43) // a word of variable memory is the variable that opcUploadGlobals reads
             m_values[{0, word(2)}] = int16_t(word(5));
         // A loaded program's variables and devices are the interpreter's.
         if (m_runner.IsLoaded() && at(1) != 0x21)
             m_runner.Vm().WriteInteger(at(1), word(2), 1, int16_t(word(5)));
         break;
-    case 0x05:
+    case opcSetSourceValue:
         m_values[{at(1), at(2)}] = word(4);
         if (m_runner.IsLoaded() && at(1) != 0x21)
             m_runner.Vm().WriteInteger(at(1), at(2), 1, int16_t(word(4)));
@@ -527,7 +528,7 @@ std::vector<uint8_t> CSimulatedRcx::Answer(const std::vector<uint8_t>& m, bool& 
         if (at(1) == 0x21 && at(2) == 0x13)
             nBaudAfter = (word(4) & 0x01) ? 1 : 0;
         break;
-    case 0x15: {
+    case opcGetVersion: {
         static const uint8_t kRom[4] = {0x00, 0x03, 0x00, 0x01};
         static const uint8_t kFirmware[4] = {0x00, 0x07, 0x98, 0x00};
         reply.insert(reply.end(), kRom, kRom + 4);
@@ -535,22 +536,22 @@ std::vector<uint8_t> CSimulatedRcx::Answer(const std::vector<uint8_t>& m, bool& 
             reply.push_back(m_bFirmware ? kFirmware[i] : 0);
         break;
     }
-    case 0x63:
+    case opcUploadMemoryContents:
         for (int i = 0; i < at(3); ++i)
             reply.push_back(m_memory[size_t((word(1) + i) & 0xFFFF)]);
         break;
-    case 0xE6: {
+    case opcUploadMemoryContentsBig: {
         uint32_t nAddress = uint32_t(word(1)) | (uint32_t(word(3)) << 16);
         for (int i = 0; i < at(5); ++i)
             reply.push_back(m_memory[(nAddress + uint32_t(i)) & 0xFFFF]);
         break;
     }
-    case 0x01:
+    case opcDebugGetStatus:
         for (int i = 0; i < at(2); ++i)
             reply.push_back(uint8_t(at(1) + i));
         mask();
         break;
-    case 0x67:
+    case opcSystemFunction:
         AnswerSystemValues(
             m,
             [&](int nSource, int nIndex) {
@@ -558,22 +559,22 @@ std::vector<uint8_t> CSimulatedRcx::Answer(const std::vector<uint8_t>& m, bool& 
             },
             reply);
         break;
-    case 0x46:
+    case opcUploadEventMap:
         reply.resize(17, 0);
         mask();
         break;
-    case 0x87:
+    case opcUploadEvent:
         reply.resize(19, 0);
         mask();
         break;
-    case 0xA4:
+    case opcUploadDatalog:
         reply.resize(1 + 3 * size_t(word(3)), 0);
         break;
-    case 0xB6:
+    case opcUploadTimers:
         reply.resize(25, 0);
         mask();
         break;
-    case 0xD4:
+    case opcUploadGlobals:
         for (int i = 0; i < at(3); ++i) { // the words of variable memory, high byte first
             const int nIndex = at(1) * 256 + at(2) + i;
             int v =
@@ -583,13 +584,13 @@ std::vector<uint8_t> CSimulatedRcx::Answer(const std::vector<uint8_t>& m, bool& 
         }
         mask();
         break;
-    case 0xD6:
+    case opcUploadDevices:
         reply.resize(19, 0);
         mask();
         break;
-    case 0xE2:
-    case 0xE4:
-    case 0xF4:
+    case opcDebugSuspendResume:
+    case opcDebugSetBreak:
+    case opcDebugSetProgramCounter:
         reply.push_back(0);
         break;
     default:

@@ -1,7 +1,8 @@
 // The simulated RCX's side of the transfers: program slots that hold the code of each task and
-// subroutine downloaded (begin message, then 0x45 blocks numbered 1, 2, ..., 0), deletes, and the
+// subroutine downloaded (begin message, then opcTransferData blocks numbered 1, 2, ..., 0), deletes, and the
 // firmware download into RAM from 0x8000 with its checksum and unlock. A block repeated because
 // its reply was lost is taken again in its place; a block out of order is an index error.
+#include "core/opcodes.h"
 #include "sim/rcx_sim.h"
 
 #include <algorithm>
@@ -22,33 +23,33 @@ bool CSimulatedRcx::AnswerTransfer(const std::vector<uint8_t>& m, std::vector<ui
     auto word = [&](size_t i) { return at(i) | (at(i + 1) << 8); };
     const int nSlot = std::clamp(int(m_values[{24, 61}]), 0, kProgramSlots - 1);
     switch (m[0] & 0xF7) {
-    case 0x40:
+    case opcDeleteAllTasks:
         for (int n = 0; n < kTasks; ++n) {
             m_anTaskSizes[nSlot][n] = 0;
             m_taskCode[nSlot][n].clear();
         }
         return true;
-    case 0x70:
+    case opcDeleteAllSubs:
         for (int n = 0; n < kSubroutines; ++n) {
             m_anSubroutineSizes[nSlot][n] = 0;
             m_subroutineCode[nSlot][n].clear();
         }
         return true;
-    case 0x61:
+    case opcDeleteTask:
         if (at(1) < kTasks) {
             m_anTaskSizes[nSlot][at(1)] = 0;
             m_taskCode[nSlot][at(1)].clear();
         }
         return true;
-    case 0xC1:
+    case opcDeleteSubroutine:
         if (at(1) < kSubroutines) {
             m_anSubroutineSizes[nSlot][at(1)] = 0;
             m_subroutineCode[nSlot][at(1)].clear();
         }
         return true;
-    case 0x25:
-    case 0x35: {
-        bool bTask = (m[0] & 0xF7) == 0x25;
+    case opcStartTaskDL:
+    case opcStartProcDL: {
+        bool bTask = (m[0] & 0xF7) == opcStartTaskDL;
         int nNumber = word(2), nSize = word(4);
         int nUsed = 0;
         for (int s = 0; s < kProgramSlots; ++s) {
@@ -69,7 +70,7 @@ bool CSimulatedRcx::AnswerTransfer(const std::vector<uint8_t>& m, std::vector<ui
         reply.push_back(nStatus);
         return true;
     }
-    case 0x75:
+    case opcStartFWDL:
         m_download = DownloadContext{true, true, -1, 0x10000 - kFirmwareBase, 0};
         m_transfer = TransferState{};
         m_transfer.bFirmware = true;
@@ -78,7 +79,7 @@ bool CSimulatedRcx::AnswerTransfer(const std::vector<uint8_t>& m, std::vector<ui
         m_bFirmwareIncomplete = true;
         reply.push_back(0);
         return true;
-    case 0x45: {
+    case opcTransferData: {
         int nBlock = word(1), nLength = word(3);
         uint8_t nSum = 0;
         for (int i = 0; i < nLength; ++i)
@@ -142,12 +143,12 @@ bool CSimulatedRcx::AnswerTransfer(const std::vector<uint8_t>& m, std::vector<ui
         reply.push_back(nStatus);
         return true;
     }
-    case 0x65:
+    case opcDeleteFW:
         // Deleted firmware is gone: an unlock starts nothing until a whole firmware comes.
         m_bFirmware = false;
         m_bFirmwareIncomplete = true;
         return true;
-    case 0xA5: {
+    case opcUnlockFW: {
         static const char kText[] = "Just a bit off the block!";
         reply.insert(reply.end(), kText, kText + 25);
         // Firmware whose download did not complete does not start, nor does code that is no firmware.

@@ -2,6 +2,7 @@
 // opcode, power off, the camera and event-monitor switches) and the operands that read and write
 // them (motors, sensors, timers, system parameters, random numbers). Everything lands in the
 // CSimRobot the interpreter owns, which the simulated robots report to the debugger.
+#include "core/opcodes.h"
 #include "tests/sim/bytecode_vm.h"
 
 #include <algorithm>
@@ -18,9 +19,9 @@ void CSimRobot::Advance(int64_t nMicros) {
 }
 
 void CSimRobot::ClearItems(int nMask) {
-    if (nMask & 0x01)
+    if (nMask & clearTimers)
         std::fill(std::begin(anTimerResetMicros), std::end(anTimerResetMicros), nClockMicros);
-    if (nMask & 0x40)
+    if (nMask & clearMotors)
         std::fill(std::begin(anMotorPower), std::end(anMotorPower), 0);
 }
 
@@ -161,7 +162,7 @@ int CBytecodeVm::ExecuteRobotOpcode(int nTask, const std::vector<uint8_t>& code)
         return 1;
     };
     switch (b(0)) {
-    case 0x43: { // wait10Msec
+    case opcWait10Msec: {
         int32_t n = 0;
         if (!length(4) || !ReadValue(operand(1), 1, n))
             return 0;
@@ -169,45 +170,45 @@ int CBytecodeVm::ExecuteRobotOpcode(int nTask, const std::vector<uint8_t>& code)
             robot.anWakeMicros[nTask] = robot.nClockMicros + std::max(0, n) * int64_t(10000);
         return 1;
     }
-    case 0x51: // PlaySound
+    case opcPlaySound:
         if (!length(2))
             return 0;
         robot.sounds.push_back({robot.ClockMsec(), b(1), 0, 0, false});
         return 1;
-    case 0xC5:   // PlayTone
-    case 0xE9: { // PlayToneImmediate
+    case opcPlayTone:
+    case opcPlayToneImmediate: {
         int32_t nFrequency = 0, nTenMsecs = 0;
         if (!length(7) || !ReadValue(operand(1), 1, nFrequency) || !ReadValue(operand(4), 1, nTenMsecs))
             return 0;
-        robot.sounds.push_back({robot.ClockMsec(), -1, nFrequency, nTenMsecs, b(0) == 0xE9});
+        robot.sounds.push_back({robot.ClockMsec(), -1, nFrequency, nTenMsecs, b(0) == opcPlayToneImmediate});
         return 1;
     }
-    case 0x80: // ClearSound: what is queued stops; what was played stays recorded
+    case opcClearSound: // what is queued stops; what was played stays recorded
         return length(1);
-    case 0x60: // powerOff: the robot stops everything
+    case opcPowerOff: // the robot stops everything
         if (!length(1))
             return 0;
         robot.bPoweredOff = true;
-        robot.ClearItems(0x40);
+        robot.ClearItems(clearMotors);
         for (Task& other : taskStates)
             if (other.nState == tsRunning)
                 other.nState = tsStopped;
         return 1;
-    case 0xC7: // clear items: timers (1), motors (64)
+    case opcClearAllItems: // clear items: timers (1), motors (64)
         if (!length(3))
             return 0;
         robot.ClearItems(b(1) | (b(2) << 8));
         return 1;
-    case 0x67: // system function: the camera on or off
-        if (b(1) != 18 || !length(3))
+    case opcSystemFunction: // system function: the camera on or off
+        if (b(1) != sysFuncCameraFunctions || !length(3))
             return 0;
         robot.bCameraOn = b(2) != 0;
         return 1;
-    case 0xB4: // start an event monitor: no events are simulated, so the block just runs
-    case 0xB5:
+    case opcStartEventMonitorShort: // start an event monitor: no events are simulated, so the block just runs
+    case opcStartEventMonitorLong:
         robot.bMonitoring = true;
-        return length(b(0) == 0xB4 ? 5 : 6);
-    case 0xB0: // leave the event monitor
+        return length(b(0) == opcStartEventMonitorShort ? 5 : 6);
+    case opcExitEventMonitor: // leave the event monitor
         robot.bMonitoring = false;
         return length(1);
     default:

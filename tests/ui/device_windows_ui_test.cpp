@@ -4,6 +4,7 @@
 #include "app/command_ids.h"
 #include "app/wx/main_frame.h"
 #include "app/wx/veltra_app.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "debugger/debug_window_manager.h"
 #include "debugger/nxt_remote_screen.h"
@@ -367,7 +368,7 @@ TEST_F(DeviceWindowsUi, TheServoWindowsSavedSettingsButtons) {
     std::vector<int> targets[2];
     for (size_t n = nFirst; n < brick->robotMessages.size(); ++n) {
         const std::vector<uint8_t>& m = brick->robotMessages[n];
-        if (m.size() == 7 && m[0] == 0xD3 && m[1] == 36 && (m[2] == 0x40 || m[2] == 0x41))
+        if (m.size() == 7 && m[0] == opcSetSourceValueLong && m[1] == 36 && (m[2] == 0x40 || m[2] == 0x41))
             targets[m[2] - 0x40].push_back(m[5] | (m[6] << 8));
     }
     for (int r = 0; r < 2; ++r) {

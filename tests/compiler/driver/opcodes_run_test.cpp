@@ -37,26 +37,27 @@ const char kOpcodeGlobals[] = "int nA;\nint nB = 3;\nlong lA = 100000;\nfloat fA
 
 const OpcodeRun kRuns[] = {
     // The intrinsics of the system include.
-    {0x43, PLATFORM_RCX, "task main() { wait10Msec(5); }"},
-    {0x51, PLATFORM_RCX, "task main() { PlaySound(1); }"},
-    {0xC5, PLATFORM_NXT, "task main() { PlayTone(440, 10); }"},
-    {0xE9, PLATFORM_NXT, "task main() { PlayImmediateTone(440, 10); }"},
-    {0x80, PLATFORM_NXT, "task main() { ClearSound(); }"},
-    {0x71, PLATFORM_RCX, "task other() { nA = 1; }\ntask main() { startTask(other); wait10Msec(1); }"},
-    {0x81, PLATFORM_RCX,
+    {opcWait10Msec, PLATFORM_RCX, "task main() { wait10Msec(5); }"},
+    {opcPlaySound, PLATFORM_RCX, "task main() { PlaySound(1); }"},
+    {opcPlayTone, PLATFORM_NXT, "task main() { PlayTone(440, 10); }"},
+    {opcPlayToneImmediate, PLATFORM_NXT, "task main() { PlayImmediateTone(440, 10); }"},
+    {opcClearSound, PLATFORM_NXT, "task main() { ClearSound(); }"},
+    {opcBStartTask, PLATFORM_RCX,
+     "task other() { nA = 1; }\ntask main() { startTask(other); wait10Msec(1); }"},
+    {opcStopTask, PLATFORM_RCX,
      "task other() { while (true) wait10Msec(1); }\n"
      "task main() { StartTask(other); wait10Msec(5); stopTask(other); }"},
-    {0x50, PLATFORM_NXT,
+    {opcStopAllTasks, PLATFORM_NXT,
      "task other() { while (true) wait10Msec(1); }\n"
      "task main() { startTask(other); StopAllTasks(); }"},
-    {0xC7, PLATFORM_RCX, "task main() { motor[motorA] = 10; StopAllMotors(); }"},
-    {0x60, PLATFORM_RCX, "task main() { powerOff(); }"},
-    {0x67, PLATFORM_NXT, "task main() { StartCamera(); StopCamera(); }"},
+    {opcClearAllItems, PLATFORM_RCX, "task main() { motor[motorA] = 10; StopAllMotors(); }"},
+    {opcPowerOff, PLATFORM_RCX, "task main() { powerOff(); }"},
+    {opcSystemFunction, PLATFORM_NXT, "task main() { StartCamera(); StopCamera(); }"},
     // What the code generator makes by number.
-    {0x17, PLATFORM_NXT, "void bump() { nA = nA + 1; }\ntask main() { bump(); bump(); }"},
-    {0xF6, PLATFORM_NXT, "void bump() { nA = nA + 1; }\ntask main() { bump(); }"},
-    {0x27, PLATFORM_NXT, "task main() { while (nA < 5) nA = nA + 1; }"},
-    {0x72, PLATFORM_NXT,
+    {opcCallSub, PLATFORM_NXT, "void bump() { nA = nA + 1; }\ntask main() { bump(); bump(); }"},
+    {opcReturn, PLATFORM_NXT, "void bump() { nA = nA + 1; }\ntask main() { bump(); }"},
+    {opcBranchNear, PLATFORM_NXT, "task main() { while (nA < 5) nA = nA + 1; }"},
+    {opcBranchFar, PLATFORM_NXT,
      "task main() { while (nA < 2) { nA = nA + 1;"
      " lA = lA + 100000; lA = lA + 100000; lA = lA + 100000; lA = lA + 100000;"
      " lA = lA + 100000; lA = lA + 100000; lA = lA + 100000; lA = lA + 100000;"
@@ -67,24 +68,27 @@ const OpcodeRun kRuns[] = {
      " lA = lA + 100000; lA = lA + 100000; lA = lA + 100000; lA = lA + 100000;"
      " lA = lA + 100000; lA = lA + 100000; lA = lA + 100000; lA = lA + 100000;"
      " } }"},
-    {0x3E, PLATFORM_NXT, "task main() { if (nA == nB) nA = 1; }"},
-    {0x3D, PLATFORM_NXT, "task main() { if (lA > 5) nA = 1; }"},
-    {0x3F, PLATFORM_NXT, "task main() { if (fA > 1.5) nA = 1; }"},
-    {0x34, PLATFORM_NXT, "task main() { if (bA > 5) nA = 1; }"},
-    {0x9B, PLATFORM_NXT, "string sA = \"ab\";\ntask main() { if (sA < \"b\") nA = 1; }"},
-    {0x9B, PLATFORM_TETRIX, "string sA = \"ab\";\ntask main() { if (sA < \"b\") nA = 1; }"},
-    {0xEF, PLATFORM_NXT, "string sA;\ntask main() { sA = \"ab\"; sA += \"c\"; }"},
-    {0x7F, PLATFORM_NXT, "task main() { switch (nB) { case 1000: nA = 1; break; case 3: nA = 2; break; } }"},
-    {0x88, PLATFORM_NXT, "task main() { switch (nB) { case 1: nA = 1; break; case 30: nA = 2; break; } }"},
-    {0x9E, PLATFORM_NXT,
+    {opcTestAndBranchIntFar, PLATFORM_NXT, "task main() { if (nA == nB) nA = 1; }"},
+    {opcTestAndBranchLongFar, PLATFORM_NXT, "task main() { if (lA > 5) nA = 1; }"},
+    {opcTestAndBranchFloatFar, PLATFORM_NXT, "task main() { if (fA > 1.5) nA = 1; }"},
+    {opcTestAndBranchSignedByteFar, PLATFORM_NXT, "task main() { if (bA > 5) nA = 1; }"},
+    {opcTestAndBranchStringFar, PLATFORM_NXT, "string sA = \"ab\";\ntask main() { if (sA < \"b\") nA = 1; }"},
+    {opcTestAndBranchStringFar, PLATFORM_TETRIX,
+     "string sA = \"ab\";\ntask main() { if (sA < \"b\") nA = 1; }"},
+    {opcStringOp, PLATFORM_NXT, "string sA;\ntask main() { sA = \"ab\"; sA += \"c\"; }"},
+    {opcSwitchWordCases, PLATFORM_NXT,
+     "task main() { switch (nB) { case 1000: nA = 1; break; case 3: nA = 2; break; } }"},
+    {opcSwitchByteCases, PLATFORM_NXT,
+     "task main() { switch (nB) { case 1: nA = 1; break; case 30: nA = 2; break; } }"},
+    {opcSwitchDenseByte, PLATFORM_NXT,
      "task main() { switch (nB) { case 1: nA = 1; break; case 2: nA = 2; break;"
      " case 3: nA = 3; break; case 4: nA = 4; break; } }"},
-    {0xB4, PLATFORM_RCX, "task main() { monitor (1) { nA = 1; } catch { nA = 2; } }"},
-    {0xB0, PLATFORM_RCX, "task main() { monitor (1) { nA = 1; } catch { nA = 2; } }"},
-    {0xAE, PLATFORM_NXT, "task main() { nA = fA; }"},
-    {0xAF, PLATFORM_NXT, "task main() { nA = lA; }"},
+    {opcStartEventMonitorShort, PLATFORM_RCX, "task main() { monitor (1) { nA = 1; } catch { nA = 2; } }"},
+    {opcExitEventMonitor, PLATFORM_RCX, "task main() { monitor (1) { nA = 1; } catch { nA = 2; } }"},
+    {opcFloatToShort, PLATFORM_NXT, "task main() { nA = fA; }"},
+    {opcLongToShort, PLATFORM_NXT, "task main() { nA = lA; }"},
     // A variable index: an "=" through the array's element address.
-    {0xD3, PLATFORM_NXT, "task main() { nB = 4; nArray[nB] = 1; }"},
+    {opcSetSourceValueLong, PLATFORM_NXT, "task main() { nB = 4; nArray[nB] = 1; }"},
 };
 
 std::filesystem::path BuiltProgramFolder() {
@@ -187,7 +191,7 @@ TEST_F(OpcodesRun, EveryOpcodeTheCompilerMakesRunsOnTheSimulatedRobot) {
             pool.push_back(GetPoolByte(i));
         runner.Load(tasks, subroutines, pool);
         std::vector<uint8_t> reply;
-        state.AnswerDebugRequest({0x71, 0x00}, reply);
+        state.AnswerDebugRequest({opcBStartTask, 0x00}, reply);
         for (int n = 0; n < 20000 && state.nDebugMode == sim::SIM_MODE_NORMAL; ++n)
             runner.Tick(40);
         EXPECT_EQ("", runner.Vm().GetAnyFault());

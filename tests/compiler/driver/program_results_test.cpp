@@ -7,6 +7,7 @@
 // a cast, brackets or unary plus, and inline calls nested, looped and mixed with other types.
 #include "compiler/codegen/instruction_kinds.h"
 #include "compiler/codegen/segment_code.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "support/program_globals.h"
 #include "tests/compiler/driver/program_runner.h"
@@ -1368,7 +1369,7 @@ TEST_F(RefusedProgramsTest, AConstantIndexAdditionGoesIntoTheElement) {
         int nAdditions = 0;
         for (CInstruction* p = GetTaskSegment(0)->code.instructions.GetFirst(); p; p = p->GetNext())
             if (auto* pThree = dynamic_cast<CThreeOperandInstruction*>(p))
-                nAdditions += pThree->GetOpcode() == 0xA8;
+                nAdditions += pThree->GetOpcode() == opcAdd3;
         EXPECT_EQ(0, nAdditions) << nPlatform;
     }
 }

@@ -11,6 +11,7 @@
 #include "compiler/ir/constant_pool.h"
 #include "compiler/ir/instruction.h"
 #include "compiler/ir/instruction_list.h"
+#include "core/opcodes.h"
 #include "core/platform_model.h"
 #include "tests/compiler/driver/driver_fixture.h"
 #include "tests/sim/program_runner.h"
@@ -94,7 +95,7 @@ class ShippedPrograms : public DriverFixture {
             pool.push_back(GetPoolByte(i));
         runner.Load(tasks, subroutines, pool);
         std::vector<uint8_t> reply;
-        state.AnswerDebugRequest({0x71, 0x00}, reply);
+        state.AnswerDebugRequest({opcBStartTask, 0x00}, reply);
         return Resume(runner, state, nUntilMsec);
     }
     static bool Resume(sim::CSimProgramRunner& runner, sim::CSimProgramState& state,
@@ -209,7 +210,7 @@ TEST_F(ShippedPrograms, MotorsAndSensorsOfARunningProgramAreWhatTheDebuggerReads
     EXPECT_EQ((std::vector<int8_t>{50, 0, -100}), state.devices.motorPowers);
     EXPECT_EQ((std::vector<int16_t>{0, 0, 0}), state.devices.sensorValues);
     std::vector<uint8_t> reply;
-    ASSERT_TRUE(state.AnswerDebugRequest({0xD6}, reply));
+    ASSERT_TRUE(state.AnswerDebugRequest({opcUploadDevices}, reply));
     EXPECT_EQ(16u, reply.size()) << "1 + 4 x 3 sensors + 3 motors";
     // At its end: the sensor it saw, and the motors stopped by the program's epilog.
     ASSERT_TRUE(Resume(runner, state)) << runner.Vm().GetAnyFault();

@@ -3,6 +3,7 @@
 // the breakpoint, suspend and resume, stop, and an array index out of its bounds as the
 // firmware's exception; the program counters the robot reports follow the interpreter.
 #include "compiler/codegen/segment_code.h"
+#include "core/opcodes.h"
 #include "tests/compiler/driver/program_runner.h"
 #include "tests/sim/program_runner.h"
 
@@ -73,7 +74,7 @@ class SimProgramRunnerTest : public ProgramRunnerFixture {
     int32_t Word(int nIndex) const { return runner.Vm().ReadInteger(43, nIndex, 1); }
     void BreakAt(uint16_t nAddress) {
         const uint16_t nOffset = uint16_t(nAddress - kTaskAt);
-        Send({0xE4, 0x00, 40, uint8_t(nOffset), uint8_t(nOffset >> 8)});
+        Send({opcDebugSetBreak, 0x00, 40, uint8_t(nOffset), uint8_t(nOffset >> 8)});
     }
 
     sim::CSimProgramState state{10, true};
@@ -87,12 +88,12 @@ TEST_F(SimProgramRunnerTest, ABreakpointStopsTheTaskAndStepsMoveItThroughTheProg
     BreakAt(LineAddress(kCallLine));
 
     // Started and at once suspended: nothing runs until it is resumed.
-    Send({0x71, 0x00});
-    Send({0xE2, 0x01, 0x00});
+    Send({opcBStartTask, 0x00});
+    Send({opcDebugSuspendResume, 0x01, 0x00});
     RunFor(20);
     EXPECT_EQ(0, Word(1)) << "suspended before its first instruction";
     EXPECT_EQ(kTaskAt, state.tasks[0].nProgramCounter);
-    Send({0xE2, 0x00, 0x00});
+    Send({opcDebugSuspendResume, 0x00, 0x00});
     RunFor(20);
     EXPECT_EQ(sim::SIM_MODE_BREAKPOINT, state.nDebugMode);
     EXPECT_EQ(sim::SIM_TASK_AT_BREAKPOINT, state.tasks[0].nState);
@@ -123,14 +124,14 @@ TEST_F(SimProgramRunnerTest, ABreakpointStopsTheTaskAndStepsMoveItThroughTheProg
     }
 
     // Stopped and started again, to the breakpoint; a step over the call's line runs it whole.
-    Send({0x50});
+    Send({opcStopAllTasks});
     EXPECT_EQ(sim::SIM_MODE_ALL_STOPPED, state.nDebugMode);
     RunFor(5);
     EXPECT_EQ(LineAddress(kAfterCallLine), state.tasks[0].nProgramCounter) << "a stopped task stays";
-    Send({0x71, 0x00});
+    Send({opcBStartTask, 0x00});
     RunFor(20);
     ASSERT_EQ(sim::SIM_MODE_BREAKPOINT, state.nDebugMode);
-    Send({0xE2, 0x06, uint8_t(LineInstructions(kCallLine))});
+    Send({opcDebugSuspendResume, 0x06, uint8_t(LineInstructions(kCallLine))});
     RunFor(5);
     EXPECT_EQ(LineAddress(kAfterCallLine), state.tasks[0].nProgramCounter);
     EXPECT_EQ(0, state.tasks[0].nStackDepth);
@@ -138,14 +139,14 @@ TEST_F(SimProgramRunnerTest, ABreakpointStopsTheTaskAndStepsMoveItThroughTheProg
     EXPECT_EQ(7, Word(1));
 
     // Running on: nValues[2 + 2] is past the array's end, the firmware's "Array out of range".
-    Send({0xE2, 0x00, 0x00});
+    Send({opcDebugSuspendResume, 0x00, 0x00});
     RunFor(20);
     EXPECT_EQ(sim::SIM_MODE_EXCEPTION, state.nDebugMode);
     EXPECT_EQ(7, state.anException[0]);
     EXPECT_EQ(0, state.nCurrentTask);
     EXPECT_GE(state.nExceptionPc, LineAddress(13));
     EXPECT_EQ(4, Word(1)) << "nOther = nCount + 2 ran";
-    Send({0x16});
+    Send({opcDebugClearException});
     EXPECT_EQ(sim::SIM_MODE_SUSPENDED, state.nDebugMode) << "the exception cleared";
 }
 

@@ -45,7 +45,6 @@ class CommWindowUiTest : public ::testing::Test {
         theSettings.bTraceTowerMessages = 0;
         theSettings.FirstCommunication = 0;
         ResetLinkLayerForTests();
-        ResetByteProtocolForTests();
     }
     void TearDown() override {
         CloseCommWindow(true);

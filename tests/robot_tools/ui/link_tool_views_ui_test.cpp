@@ -33,7 +33,6 @@ class LinkToolViewsUiTest : public ::testing::Test {
         theSettings.bTraceTowerMessages = 0;
         theSettings.FirstCommunication = 0;
         ResetLinkLayerForTests();
-        ResetByteProtocolForTests();
         ResetLinkTestForTests();
         InstallLinkToolViews();
     }

@@ -48,7 +48,6 @@ TEST(TransferWindowUiTest, TheDialogShowsTheFirmwareDownloadAsItGoes) {
     theSettings.bTraceTowerMessages = 0;
     theSettings.FirstCommunication = 0;
     ResetLinkLayerForTests();
-    ResetByteProtocolForTests();
     platform::CScriptedModalHook hook;
     CDoneShell shell;
     SetShellServices(&shell);
