@@ -23,6 +23,12 @@ CVeltraDocTemplate* g_pSourceFileTemplate = nullptr;
 namespace {
 CShellDocument* g_pCurrentProgramDocument = nullptr;
 CSourcePosition g_posLastShown = g_posNone;
+// Where the program counter was marked last.
+struct ProgramCounterShown {
+    const CSourceFile* pFile = nullptr;
+    int nLine = -1;
+    uint32_t nMarker = 0;
+} g_programCounterShown;
 
 void ReportCannotCreate() {
     VeltraMessageBox("Failed to create empty document.", MB_OK | MB_ICONERROR);
@@ -221,6 +227,39 @@ void ShowSourceLine(const CSourcePosition& position) {
 
 void ForgetLastShownSourceLine() {
     g_posLastShown = g_posNone;
+}
+
+void ClearProgramCounterMarkers(const CDocumentWithText* pKept) {
+    if (!pKept)
+        g_programCounterShown = {};
+    for (CSourceFile* pFile : TheCompilation().sourceFiles.files)
+        if (pFile && pFile != pKept)
+            for (uint32_t nMarker : {0x80000000u, 0x40000000u})
+                for (int n = pFile->FindFirstMarkedLine(nMarker); n >= 0;
+                     n = pFile->FindFirstMarkedLine(nMarker))
+                    pFile->SetLineMarker(nMarker, n, false, false);
+}
+
+void ShowProgramCounterInSource(int nFileIndex, int nLine, uint32_t nMarker) {
+    CSourceFile* pFile = TheCompilation().sourceFiles.GetFile(nFileIndex);
+    if (!pFile)
+        return;
+    ClearProgramCounterMarkers(pFile);
+    // Every poll shows the stop again: only a stop somewhere else brings its view forward, so a
+    // user who turned to another tab, or closed this one, is left there. A running task's line
+    // moves at every poll and is marked only where a view already shows its file.
+    const bool bMoved = g_programCounterShown.pFile != pFile || g_programCounterShown.nLine != nLine ||
+                        g_programCounterShown.nMarker != nMarker;
+    g_programCounterShown = {pFile, nLine, nMarker};
+    CVeltraView* pView = nullptr;
+    if (bMoved && nMarker == 0x80000000u)
+        pView = OpenSourceFileByIndex(nFileIndex);
+    else
+        pView = GetFirstVeltraView(FindShellDocument(pFile));
+    if (pView && pView->GetTextDocument() == pFile)
+        pView->ShowProgramCounterLine(nLine, nMarker);
+    else
+        pFile->SetLineMarker(nMarker, nLine, true, true);
 }
 
 wxView* GetFirstView(wxDocument* pDocument) {

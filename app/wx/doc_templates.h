@@ -72,6 +72,12 @@ CVeltraView* OpenSourceFileByIndex(int nFileIndex);
 void ShowSourceLine(const CSourcePosition& position);
 // A run starts with no source line shown yet.
 void ForgetLastShownSourceLine();
+// Marks the line of a task's program counter in its source file (marker 0x80000000 stopped,
+// 0x40000000 running) and takes the markers off every other file of the compile. A stop at a new
+// place opens the file's view (an include as any source file) and brings it forward.
+void ShowProgramCounterInSource(int nFileIndex, int nLine, uint32_t nMarker);
+// Takes the program-counter markers off every file of the compile but the one given.
+void ClearProgramCounterMarkers(const CDocumentWithText* pKept = nullptr);
 
 CVeltraView* GetFirstVeltraView(wxDocument* pDocument);
 wxView* GetFirstView(wxDocument* pDocument);
