@@ -140,11 +140,24 @@ bool CProgramDebugWindow::CreateDialogWindow() {
                                    .Layer(1)
                                    .BestSize(std::max(280, m_pPane->GetBestSize().GetWidth()), 420)
                                    .MinSize(std::max(220, m_pPane->GetBestSize().GetWidth()), 300)
-                                   .CloseButton(false)
+                                   .CloseButton(true)
                                    .Show());
+    pManager->Bind(wxEVT_AUI_PANE_CLOSE, &CProgramDebugWindow::OnPaneClose, this);
     pManager->Update();
     m_pPane->SyncAll();
     return true;
+}
+
+// The pane's close box closes the window as its own close does: the docking layout saved, the
+// normal context back, the link released; the pane goes with the window, not hidden on its own.
+void CProgramDebugWindow::OnPaneClose(wxAuiManagerEvent& event) {
+    if (!m_pPane || !event.GetPane() || event.GetPane()->window != m_pPane) {
+        event.Skip();
+        return;
+    }
+    event.Veto();
+    // After the docking manager's click: the pane may not go inside its own handler.
+    m_pPane->CallAfter([pPane = m_pPane] { pPane->CloseModel(); });
 }
 
 void CProgramDebugWindow::DestroyDialogWindow() {
@@ -154,6 +167,7 @@ void CProgramDebugWindow::DestroyDialogWindow() {
     m_pPane->Detach();
     wxWindow* pFrame = nullptr;
     if (wxAuiManager* pManager = FrameManager(pFrame)) {
+        pManager->Unbind(wxEVT_AUI_PANE_CLOSE, &CProgramDebugWindow::OnPaneClose, this);
         pManager->DetachPane(m_pPane);
         pManager->Update();
     }

@@ -7,17 +7,23 @@
 #include "compiler/frontend/code_segments.h"
 #include "compiler/ir/instruction_list.h"
 #include "core/debugger_services.h"
+#include "debugger/program_debug.h"
 #include "debugger/wx/program_debug_pane.h"
+#include "link/comm_link.h"
 #include "robot_tools/comm_window.h"
 #include "sim/program_state.h"
 #include "sim/rcx_sim.h"
 #include "ui/support/app_driver.h"
+#include "ui/support/x_user.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/aui.h>
+#include <wx/aui/dockart.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
+
+#include <chrono>
 
 namespace {
 
@@ -127,6 +133,86 @@ TEST(ProgramDebug, DockedInTheIdeWhileTheRobotRuns) {
     app.Pump();
     EXPECT_FALSE(wxAuiManager::GetManager(app.Frame())->GetPane(CProgramDebugWindow::kPaneName).IsOk());
     EXPECT_EQ("ZContext::Normal", theApp->m_strDockingContext);
+    ASSERT_TRUE(app.Close());
+}
+
+// The robot's exchanges run on the real clock: a wait gives up only after its passes and a time
+// both ran out, so a loaded machine only makes it slower.
+template <typename Fn> bool PumpUntil(CAppDriver& app, Fn done, int nPasses = 2000, int nMinSeconds = 120) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int n = 0; !done(); ++n) {
+        if (n >= nPasses && std::chrono::steady_clock::now() - start >= std::chrono::seconds(nMinSeconds))
+            break;
+        app.Pump();
+        wxMilliSleep(2);
+    }
+    return done();
+}
+
+CProgramDebugWindow* OpenDebugger() {
+    auto* pWindow = dynamic_cast<CProgramDebugWindow*>(GetActiveCommWindowDlg());
+    return pWindow && pWindow->GetPane() ? pWindow : nullptr;
+}
+
+// The user closes the docked debugger with its pane's close box while it polls the running
+// program: the pane goes as the window's own close does (the normal docking context back), the
+// link is released, the program on the robot runs on, and F5 downloads and opens the debugger
+// again. The picture before the click shows the close box.
+TEST(ProgramDebug, ItsCloseBoxClosesItWhileItPollsAndTheRobotRunsOn) {
+    sim::CSimulatedRcx robot;
+    ASSERT_FALSE(robot.GetPortPath().empty());
+    CAppDriver app;
+    app.UseSimulatedRcxForDebugging(robot.GetPortPath());
+    ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
+    const char kCounting[] = "int nCount;\ntask main()\n{\n  while (1)\n    nCount = nCount + 1;\n}\n";
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("count.c", kCounting)));
+    app.Pump();
+    ASSERT_TRUE(app.Command(ID_COMPILE_AND_DOWNLOAD));
+    ASSERT_TRUE(PumpUntil(app,
+                          [&] {
+                              return OpenDebugger() && g_debugger.bStatusShown &&
+                                     OpenDebugger()->GetControlText(IDC_DEBUG_START) == "Start";
+                          }))
+        << "the download and the debugger: "
+        << (app.Modal().Texts().empty() ? "" : app.Modal().Texts().back()) << " "
+        << (OpenDebugger() ? OpenDebugger()->GetControlText(IDC_DEBUG_START) : "none");
+    app.Modal().Clear();
+    CProgramDebugWindow* pWindow = OpenDebugger();
+    pWindow->OnButton(IDC_DEBUG_START);
+    ASSERT_TRUE(PumpUntil(app, [&] {
+        return pWindow->taskRows.strDebugState == "Normal" && robot.GetGlobalWord(0) != 0;
+    })) << "the program running, the debugger polling";
+    ASSERT_EQ(2, g_debugger.nDebugRefreshMode) << "continuous refresh";
+    EXPECT_TRUE(CAppDriver::ImageHasContent(app.Screenshot("program_debug_close_box")));
+
+    // The close box at the right of the pane's caption, above the pane's window.
+    wxAuiManager* pManager = wxAuiManager::GetManager(app.Frame());
+    ASSERT_TRUE(pManager->GetPane(CProgramDebugWindow::kPaneName).HasCloseButton());
+    wxAuiDockArt* pArt = pManager->GetArtProvider();
+    const wxRect pane = pWindow->GetPane()->GetScreenRect();
+    const int nCaption = pArt->GetMetric(wxAUI_DOCKART_CAPTION_SIZE);
+    const int nButton = pArt->GetMetric(wxAUI_DOCKART_PANE_BUTTON_SIZE);
+    veltra_test::CXUser user;
+    ASSERT_TRUE(user.IsOk());
+    user.Click(pane.GetRight() - 3 - nButton / 2, pane.GetTop() - nCaption / 2 - 1);
+    ASSERT_TRUE(PumpUntil(app, [&] { return GetActiveCommWindowDlg() == nullptr; })) << "the debugger closed";
+    EXPECT_FALSE(pManager->GetPane(CProgramDebugWindow::kPaneName).IsOk());
+    EXPECT_EQ("ZContext::Normal", theApp->m_strDockingContext);
+    EXPECT_EQ(nullptr, g_pCurrentLink) << "the link released";
+    EXPECT_TRUE(CAppDriver::ImageHasContent(app.Screenshot("program_debug_closed")));
+    const int32_t nCount = robot.GetGlobalWord(0);
+    ASSERT_TRUE(PumpUntil(app, [&] { return robot.GetGlobalWord(0) != nCount; })) << "the program runs on";
+    EXPECT_EQ(sim::SIM_TASK_RUNNING, robot.GetProgram().tasks[0].nState);
+
+    // F5, pressed as the user presses it, downloads and opens the debugger again.
+    app.Frame()->SetFocus();
+    app.Pump();
+    user.Key(veltra_test::XK_F5);
+    ASSERT_TRUE(PumpUntil(app, [&] { return OpenDebugger() && g_debugger.bStatusShown; })) << "F5 again";
+    EXPECT_TRUE(pManager->GetPane(CProgramDebugWindow::kPaneName).IsShown());
+    app.Modal().Clear();
+    CloseCommWindow(true);
+    app.Pump();
     ASSERT_TRUE(app.Close());
 }
 

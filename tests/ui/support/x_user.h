@@ -23,6 +23,7 @@ enum : unsigned long {
     XK_Escape = 0xff1b,
     XK_End = 0xff57,
     XK_F4 = 0xffc1,
+    XK_F5 = 0xffc2,
     XK_F7 = 0xffc4,
     XK_Shift_L = 0xffe1,
     XK_Control_L = 0xffe3,
