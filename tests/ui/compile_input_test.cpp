@@ -4,8 +4,8 @@
 // and the box of a program named at start comes after the main window.
 #include "app/command_ids.h"
 #include "app/wx/main_frame.h"
-#include "app/wx/shell_views.h"
 #include "app/wx/shell_documents.h"
+#include "app/wx/shell_views.h"
 #include "app/wx/veltra_app.h"
 #include "compiler/driver/compile_driver.h"
 #include "compiler/frontend/compile_interfaces.h"
@@ -31,8 +31,8 @@ namespace {
 
 const char kBoxTitle[] = "VELTRA Message";
 
-// 3,000 lines, each with an undefined name: a compile that holds the window for a few seconds
-// and ends in the box.
+// 3,000 lines, each with an undefined name: a compile that holds the window (and waits for the
+// user, CCompileWatch) and ends in the box.
 std::string ProgramWithManyErrors() {
     std::string strText = "task main()\r\n{\r\n";
     for (int i = 0; i < 3000; ++i)
@@ -56,7 +56,9 @@ CTextView* FrontTextView(CAppDriver& app) {
 }
 
 // Tells another thread while the application is held by a compile: from the compile's begin, as
-// the shell hears it, until the application next takes a key.
+// the shell hears it, until the application next takes a key. The compile, once begun, waits for
+// the user to be done (LetGo), so that what the user does meanwhile falls within it however fast
+// the compile and the user are.
 class CCompileWatch : public ICompileShell, public wxEventFilter {
   public:
     CCompileWatch() : m_pShell(SetCompileShell(this)) { wxEvtHandler::AddFilter(this); }
@@ -70,7 +72,10 @@ class CCompileWatch : public ICompileShell, public wxEventFilter {
     void BeginWaitCursor() override {
         bHeld = true;
         m_pShell->BeginWaitCursor();
+        for (int i = 0; i < 60000 && !m_bLetGo; ++i) // a user who never comes fails the test
+            veltra_test::CXUser::Pause(1);
     }
+    void LetGo() { m_bLetGo = true; }
     void EndWaitCursor() override { m_pShell->EndWaitCursor(); }
     CDocumentWithText* GetStatisticsDocument() override { return m_pShell->GetStatisticsDocument(); }
     void DropCurrentProgram() override { m_pShell->DropCurrentProgram(); }
@@ -92,6 +97,7 @@ class CCompileWatch : public ICompileShell, public wxEventFilter {
 
   private:
     ICompileShell* m_pShell;
+    std::atomic<bool> m_bLetGo{false};
 };
 
 // The real boxes on the screen, each recorded as it is asked, with what the test looks at then.
@@ -138,7 +144,8 @@ bool AnswerTheBoxWithReturn(veltra_test::CXUser& user) {
     int x = 0, y = 0;
     if (user.FindWindow(kBoxTitle, x, y))
         user.MoveTo(x, y);
-    user.Pause(200); // the box takes the focus
+    for (int i = 0; i < 6000 && !user.HasFocus(kBoxTitle); ++i)
+        user.Pause(10); // the box takes the focus (the window manager gives it)
     user.Key(veltra_test::XK_Return);
     return true;
 }
@@ -194,15 +201,18 @@ TEST(CompileInput, KeysTypedDuringACompileReachTheTextBeforeTheFailureBox) {
             user.Type("lost1");
             user.Pause(300);
             user.Type(" lost2");
+            user.Sync();
             bTypedWhileHeld = watch.bHeld.load();
         }
+        watch.LetGo();
         bBoxShown = AnswerTheBoxWithReturn(user);
         bDone = true;
     });
     PumpUntil(app, bDone);
     person.join();
     EXPECT_TRUE(bTypedWhileHeld) << "the application took keys before all were typed";
-    EXPECT_TRUE(HasLine(text, "lost1 lost2")) << "keys typed during the compile were lost: " << text.GetLineString(0);
+    EXPECT_TRUE(HasLine(text, "lost1 lost2"))
+        << "keys typed during the compile were lost: " << text.GetLineString(0);
     ASSERT_EQ(1u, boxes.Texts().size());
     EXPECT_EQ(MessageOneLine(kCodeGenerationNotPerformed), MessageOneLine(boxes.Texts()[0]));
     EXPECT_EQ("typed", boxes.Looks()[0]) << "the box came before the keys typed during the compile";
@@ -241,8 +251,10 @@ TEST(CompileInput, ACloseDuringACompileIsCarriedOutWithItsQuestionWhenTheCompile
                 user.AltKey(veltra_test::XK_F4);
             else
                 user.SendClose(strFrameTitle);
+            user.Sync();
             bClosedWhileHeld = watch.bHeld.load();
         }
+        watch.LetGo();
         bQuestionShown = AnswerTheBoxWithReturn(user);
         bDone = true;
     });
@@ -290,7 +302,8 @@ TEST(CompileInput, TheFailureBoxOfAProgramNamedAtStartComesAfterTheMainWindow) {
     ASSERT_EQ(1u, boxes.Texts().size());
     EXPECT_EQ(MessageOneLine(kCodeGenerationNotPerformed), MessageOneLine(boxes.Texts()[0]));
     const std::string strFrameTitle = app.Frame()->GetTitle().utf8_string();
-    EXPECT_NE(shownBesideTheBox.end(), std::find(shownBesideTheBox.begin(), shownBesideTheBox.end(), strFrameTitle))
+    EXPECT_NE(shownBesideTheBox.end(),
+              std::find(shownBesideTheBox.begin(), shownBesideTheBox.end(), strFrameTitle))
         << "the box showed before the main window \"" << strFrameTitle
         << "\"; shown: " << ::testing::PrintToString(shownBesideTheBox);
     EXPECT_TRUE(CAppDriver::ImageHasContent(app.Screenshot("named_at_start_after_box")));

@@ -37,6 +37,7 @@ class CXUser {
             Find(pX, "XOpenDisplay", m_x.pfnOpen);
             Find(pX, "XCloseDisplay", m_x.pfnClose);
             Find(pX, "XFlush", m_x.pfnFlush);
+            Find(pX, "XSync", m_x.pfnSync);
             Find(pX, "XKeysymToKeycode", m_x.pfnKeycode);
             Find(pX, "XDefaultScreen", m_x.pfnDefaultScreen);
             Find(pX, "XRootWindow", m_x.pfnRoot);
@@ -51,6 +52,7 @@ class CXUser {
             Find(pX, "XFree", m_x.pfnFree);
             Find(pX, "XInternAtom", m_x.pfnInternAtom);
             Find(pX, "XSendEvent", m_x.pfnSendEvent);
+            Find(pX, "XGetInputFocus", m_x.pfnGetInputFocus);
         }
         m_pDisplay = m_x.pfnOpen ? m_x.pfnOpen(nullptr) : nullptr;
         if (void* pLib = ::dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL)) {
@@ -67,8 +69,8 @@ class CXUser {
     CXUser& operator=(const CXUser&) = delete;
 
     bool IsOk() const {
-        return m_pDisplay && m_pfnKey && m_pfnButton && m_pfnMotion && m_x.pfnKeycode && m_x.pfnGetImage &&
-               m_x.pfnGetPixel && m_x.pfnDestroyImage;
+        return m_pDisplay && m_pfnKey && m_pfnButton && m_pfnMotion && m_x.pfnKeycode && m_x.pfnSync &&
+               m_x.pfnGetImage && m_x.pfnGetPixel && m_x.pfnDestroyImage;
     }
 
     // Without a window manager the keyboard follows the pointer.
@@ -122,6 +124,12 @@ class CXUser {
             Pause(15);
         }
     }
+    // Returns once the server has taken everything sent so far: the keys and clicks are then in
+    // the input of the window they went to.
+    void Sync() {
+        if (m_x.pfnSync)
+            m_x.pfnSync(m_pDisplay, 0);
+    }
     static void Pause(int nMilliseconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(nMilliseconds));
     }
@@ -166,6 +174,33 @@ class CXUser {
             if (strShown == strTitle)
                 return true;
         return false;
+    }
+    // Keys typed now go to the shown window of that title: the top-level window holding the
+    // input focus is that one, or one without a title (the keyboard then follows the pointer,
+    // which the caller put there, or the toolkit's own focus); false while another titled window
+    // (a window manager yet to give the focus) holds it.
+    bool HasFocus(const std::string& strTitle) {
+        unsigned long nFocus = 0;
+        int nRevert = 0;
+        if (!m_x.pfnGetInputFocus || !IsShown(strTitle) ||
+            !m_x.pfnGetInputFocus(m_pDisplay, &nFocus, &nRevert))
+            return false;
+        for (int nDepth = 0; nFocus > 1 /* None, PointerRoot */ && nDepth < 8; ++nDepth) {
+            char* pszName = nullptr;
+            if (m_x.pfnFetchName(m_pDisplay, nFocus, &pszName) && pszName) {
+                const bool bTitle = strTitle == pszName;
+                m_x.pfnFree(pszName);
+                return bTitle;
+            }
+            unsigned long nRoot = 0, nParent = 0, *pChildren = nullptr;
+            unsigned nChildren = 0;
+            if (!m_x.pfnQueryTree(m_pDisplay, nFocus, &nRoot, &nParent, &pChildren, &nChildren))
+                return false;
+            if (pChildren)
+                m_x.pfnFree(pChildren);
+            nFocus = nParent == nRoot ? 0 : nParent;
+        }
+        return true;
     }
     // Asks the top-level window of that title to close, as a window manager does when the user
     // closes it (without one on the screen); false when there is no such window.
@@ -265,6 +300,7 @@ class CXUser {
         Display* (*pfnOpen)(const char*) = nullptr;
         int (*pfnClose)(Display*) = nullptr;
         int (*pfnFlush)(Display*) = nullptr;
+        int (*pfnSync)(Display*, int) = nullptr;
         unsigned char (*pfnKeycode)(Display*, unsigned long) = nullptr;
         int (*pfnDefaultScreen)(Display*) = nullptr;
         unsigned long (*pfnRoot)(Display*, int) = nullptr;
@@ -281,6 +317,7 @@ class CXUser {
         int (*pfnFree)(void*) = nullptr;
         unsigned long (*pfnInternAtom)(Display*, const char*, int) = nullptr;
         int (*pfnSendEvent)(Display*, unsigned long, int, long, XEvent*) = nullptr;
+        int (*pfnGetInputFocus)(Display*, unsigned long*, int*) = nullptr;
     };
     using PfnKey = int (*)(Display*, unsigned, int, unsigned long);
     using PfnButton = int (*)(Display*, unsigned, int, unsigned long);
