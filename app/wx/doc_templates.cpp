@@ -2,6 +2,7 @@
 
 #include "app/run_time_menus.h"
 #include "app/text_documents.h"
+#include "app/wx/info_windows.h"
 #include "app/wx/main_frame.h"
 #include "app/wx/shell_documents.h"
 #include "app/wx/shell_views.h"
@@ -229,15 +230,47 @@ void ForgetLastShownSourceLine() {
     g_posLastShown = g_posNone;
 }
 
+namespace {
+// The open listings, source listing first.
+std::vector<CDocumentWithText*> OpenListings() {
+    std::vector<CDocumentWithText*> listings;
+    for (int nKind : {1, 0})
+        if (CShellDocument* pDocument = FindInfoDocument(nKind))
+            if (CDocumentWithText* pText = pDocument->GetTextDocument())
+                listings.push_back(pText);
+    return listings;
+}
+
+void ClearProgramCounterMarkersOf(CDocumentWithText& document) {
+    for (uint32_t nMarker : {0x80000000u, 0x40000000u})
+        for (int n = document.FindFirstMarkedLine(nMarker); n >= 0; n = document.FindFirstMarkedLine(nMarker))
+            document.SetLineMarker(nMarker, n, false, false);
+}
+} // namespace
+
 void ClearProgramCounterMarkers(const CDocumentWithText* pKept) {
     if (!pKept)
         g_programCounterShown = {};
     for (CSourceFile* pFile : TheCompilation().sourceFiles.files)
         if (pFile && pFile != pKept)
-            for (uint32_t nMarker : {0x80000000u, 0x40000000u})
-                for (int n = pFile->FindFirstMarkedLine(nMarker); n >= 0;
-                     n = pFile->FindFirstMarkedLine(nMarker))
-                    pFile->SetLineMarker(nMarker, n, false, false);
+            ClearProgramCounterMarkersOf(*pFile);
+    for (CDocumentWithText* pListing : OpenListings())
+        if (pListing != pKept)
+            ClearProgramCounterMarkersOf(*pListing);
+}
+
+void ShowProgramCounterInListings(uint32_t nInstructionSerial, const CSourcePosition& position,
+                                  uint32_t nMarker) {
+    for (int nKind : {1, 0}) {
+        CVeltraView* pView = GetFirstVeltraView(FindInfoDocument(nKind));
+        CDocumentWithText* pListing = pView ? pView->GetTextDocument() : nullptr;
+        const int nSourceLine = pListing ? FindLineOfSourcePosition(pListing, position) : -1;
+        if (nSourceLine < 0)
+            continue;
+        // The instruction's own line where the listing lists instructions, else its source line.
+        const int nLine = pListing->FindLineByReference(nInstructionSerial);
+        pView->ShowProgramCounterLine(nLine >= 0 ? nLine : nSourceLine, nMarker);
+    }
 }
 
 void ShowProgramCounterInSource(int nFileIndex, int nLine, uint32_t nMarker) {

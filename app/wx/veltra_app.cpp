@@ -153,6 +153,10 @@ class CAppDebuggerShell : public IDebuggerShell {
     void ShowProgramCounterLine(int nFileIndex, int nLine, uint32_t nMarker) override {
         ShowProgramCounterInSource(nFileIndex, nLine, nMarker);
     }
+    void ShowProgramCounterInListings(uint32_t nInstructionSerial, const CSourcePosition& position,
+                                      uint32_t nMarker) override {
+        ::ShowProgramCounterInListings(nInstructionSerial, position, nMarker);
+    }
     void ShowSourcePosition(const CSourcePosition& position) override { ShowSourceLine(position); }
     CDocumentWithText* GetSourceDocument(int nFileIndex) override {
         return TheCompilation().sourceFiles.GetFile(nFileIndex);

@@ -1,10 +1,12 @@
 // Stepping into and over the system include's inline built-ins in the IDE, on both simulated
 // robots: a step that stops in a built-in's body in the include opens the include's tab with the
 // line marked, and Step Over from there comes back to the user's next line. After every step
-// exactly one line of the program is marked, in the active tab, within the rows the view shows.
-// Screenshots of the stop in the include are saved.
+// exactly one line of the program is marked, in the active tab, within the rows the view shows,
+// and the open disassembly marks the stops it lists. Screenshots of the stop
+// in the include and back are saved.
 #include "app/command_ids.h"
 #include "app/wx/doc_templates.h"
+#include "app/wx/info_windows.h"
 #include "app/wx/main_frame.h"
 #include "app/wx/shell_documents.h"
 #include "app/wx/shell_views.h"
@@ -148,11 +150,31 @@ class DebugInlineSteps : public ::testing::TestWithParam<int> {
         ASSERT_NE(nullptr, pView) << strWhat;
         EXPECT_EQ(static_cast<CDocumentWithText*>(mark.pFile), pView->GetTextDocument())
             << strWhat << ": the marked file is not the active tab (" << app.ActiveTabTitle() << ")";
+        ExpectInSight(pView, mark.nLine, strWhat);
+        // A stop the listing lists is marked there, once.
+        for (int nKind : {1, 0}) {
+            CVeltraView* pListing = GetFirstVeltraView(FindInfoDocument(nKind));
+            ASSERT_NE(nullptr, pListing) << strWhat << ": listing " << nKind;
+            std::vector<int> marked;
+            for (int n = 0; n < pListing->GetTextDocument()->GetLineCount(); ++n)
+                if (pListing->GetTextDocument()->GetLineMarkers(n) & kStoppedMarker)
+                    marked.push_back(n);
+            // The disassembly lists each of the program's lines; the compile's listing holds
+            // no references to them, and the include is listed in neither.
+            if (bInclude || nKind == 1) {
+                EXPECT_LE(marked.size(), 1u) << strWhat << ": listing " << nKind;
+                continue;
+            }
+            ASSERT_EQ(1u, marked.size()) << strWhat << ": listing " << nKind;
+            ExpectInSight(pListing, marked[0], strWhat + ", listing " + std::to_string(nKind));
+        }
+    }
+    static void ExpectInSight(CVeltraView* pView, int nLine, const std::string& strWhat) {
         auto* pText = dynamic_cast<CTextView*>(pView->GetContentWindow());
         ASSERT_NE(nullptr, pText) << strWhat;
         const int nTop = pText->Model().GetTopLine();
-        EXPECT_TRUE(mark.nLine >= nTop && mark.nLine < nTop + pText->Model().GetVisibleLineCount())
-            << strWhat << ": line " << mark.nLine << " out of sight from " << nTop;
+        EXPECT_TRUE(nLine >= nTop && nLine < nTop + pText->Model().GetVisibleLineCount())
+            << strWhat << ": line " << nLine << " out of sight from " << nTop;
     }
     CAppDriver app;
 };
@@ -199,6 +221,11 @@ TEST_P(DebugInlineSteps, StepIntoAndOverEachInlineBuiltInOfTheIncludeMarkALineAf
         return Debugger() && g_debugger.bStatusShown &&
                Debugger()->GetControlText(IDC_DEBUG_START) == "Start";
     })) << "the download and the debugger";
+    // The source listing and the disassembly open beside the program: they mark the line of
+    // every stop they list.
+    ShowInfoWindow(1);
+    ShowInfoWindow(0);
+    app.Pump();
     CProgramDebugDlg* pWindow = Debugger();
     pWindow->OnButton(IDC_DEBUG_START);
     ASSERT_TRUE(PumpUntil([&] {
