@@ -1,9 +1,9 @@
-// Stepping into and over the system include's inline built-ins in the IDE, on both simulated
-// robots: a step that stops in a built-in's body in the include opens the include's tab with the
-// line marked, and Step Over from there comes back to the user's next line. After every step
-// exactly one line of the program is marked, in the active tab, within the rows the view shows,
-// and the open disassembly marks the stops it lists. Screenshots of the stop
-// in the include and back are saved.
+// Stepping into and over inline procedures in the IDE, on both simulated robots: a step that
+// stops in the body of one in an include (the system include's built-ins, a header of the user's)
+// opens the include's tab with the line marked, and Step Over from there comes back to the user's next line.
+// After every step exactly one line of the program is marked, in the active tab, within the rows the view
+// shows, and the open disassembly marks the stops it lists. Screenshots of the stop in the include and back
+// are saved.
 #include "app/command_ids.h"
 #include "app/wx/doc_templates.h"
 #include "app/wx/info_windows.h"
@@ -38,15 +38,19 @@ namespace {
 
 constexpr uint32_t kStoppedMarker = 0x80000000u;
 
-// Every inline built-in of the system include, with a call of it: the test fails when the
-// include gains one that has no row here.
-struct InlineBuiltIn {
+// The inline procedures stepped through, with a call of each and the kind of file its body is
+// in: every inline built-in of the system include (the test fails when the include gains one
+// that has no row here), and one of the user's own header, which no tab shows either.
+struct InlineCall {
     const char* pszName;
     const char* pszCall;
+    int nFileKind;
 };
-const InlineBuiltIn kInlineBuiltIns[] = {
-    {"wait1Msec", "wait1Msec(10);"},
+const InlineCall kInlineCalls[] = {
+    {"wait1Msec", "wait1Msec(10);", sfSystemInclude},
+    {"Nap", "Nap(2);", sfUserInclude},
 };
+const char kUserHeader[] = "inline void Nap(const int nTicks)\n{\n  wait10Msec(nTicks / 2);\n}\n";
 
 // The program: for each built-in, a call stepped into (and over from the include) and a call
 // stepped over. Lines from 0; the breakpoint stops on the first statement.
@@ -59,9 +63,9 @@ struct SteppedProgram {
 };
 SteppedProgram MakeProgram() {
     SteppedProgram program;
-    std::vector<std::string> text = {"int m;", "task main()", "{", "  m = 1;"};
-    program.nFirstLine = 3;
-    for (const InlineBuiltIn& builtIn : kInlineBuiltIns) {
+    std::vector<std::string> text = {"int m;", "#include \"helper.h\"", "task main()", "{", "  m = 1;"};
+    program.nFirstLine = 4;
+    for (const InlineCall& builtIn : kInlineCalls) {
         std::vector<int> lines;
         for (int nCall = 0; nCall < 2; ++nCall) {
             lines.push_back(int(text.size()));
@@ -138,11 +142,12 @@ class DebugInlineSteps : public ::testing::TestWithParam<int> {
         PumpUntil([&] { return pWindow->nPollState == POLL_DELAY; }, 200, 0);
     }
     // The marked line is the expected one, the only one marked, in the active tab and in sight.
-    void ExpectShown(bool bInclude, int nLine, const std::string& strWhat) {
+    void ExpectShown(int nFileKind, int nLine, const std::string& strWhat) {
+        const bool bInclude = nFileKind != sfMain;
         const Mark mark = FindMark();
         ASSERT_NE(nullptr, mark.pFile) << strWhat << ": no line marked";
         EXPECT_EQ(1, mark.nMarked) << strWhat;
-        EXPECT_EQ(bInclude ? sfSystemInclude : sfMain, mark.pFile->GetKind()) << strWhat;
+        EXPECT_EQ(nFileKind, mark.pFile->GetKind()) << strWhat;
         if (nLine >= 0) {
             EXPECT_EQ(nLine, mark.nLine) << strWhat;
         }
@@ -205,12 +210,14 @@ TEST_P(DebugInlineSteps, StepIntoAndOverEachInlineBuiltInOfTheIncludeMarkALineAf
     app.SetSetting("Debug", "AutostartContinuousPolling", 1);
     ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
     const SteppedProgram program = MakeProgram();
+    app.WriteFile("helper.h", kUserHeader);
     ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("inline.c", program.strText)));
     app.Pump();
     ASSERT_TRUE(app.Command(ID_COMPILE_PROGRAM));
     std::set<std::string> table;
-    for (const InlineBuiltIn& builtIn : kInlineBuiltIns)
-        table.insert(builtIn.pszName);
+    for (const InlineCall& call : kInlineCalls)
+        if (call.nFileKind == sfSystemInclude)
+            table.insert(call.pszName);
     ASSERT_EQ(IncludeInlineProcedures(), table) << "a row for each inline built-in of the include";
     ASSERT_TRUE(ToggleBreakpointAtLine(TheCompilation().sourceFiles.GetFile(0), BKPT_SOURCE_LINE, 0, 0,
                                        program.nFirstLine));
@@ -234,24 +241,25 @@ TEST_P(DebugInlineSteps, StepIntoAndOverEachInlineBuiltInOfTheIncludeMarkALineAf
                mark.nLine == program.nFirstLine;
     })) << "the breakpoint";
     app.Modal().Clear();
-    ExpectShown(false, program.nFirstLine, "at the breakpoint");
+    ExpectShown(sfMain, program.nFirstLine, "at the breakpoint");
 
     const std::string strPlatform = bNxt ? "nxt" : "rcx";
-    for (size_t i = 0; i < std::size(kInlineBuiltIns); ++i) {
+    for (size_t i = 0; i < std::size(kInlineCalls); ++i) {
         const std::vector<int>& lines = program.lines[i];
-        const std::string strName = kInlineBuiltIns[i].pszName;
+        const std::string strName = kInlineCalls[i].pszName;
+        const int nKind = kInlineCalls[i].nFileKind;
         Step(pWindow, IDC_DEBUG_STEP, strName + ": into the call's line");
-        ExpectShown(false, lines[0], strName + ": at the call");
+        ExpectShown(sfMain, lines[0], strName + ": at the call");
         Step(pWindow, IDC_DEBUG_STEP, strName + ": step into");
-        ExpectShown(true, -1, strName + ": in the include");
+        ExpectShown(nKind, -1, strName + ": in the include");
         EXPECT_FALSE(app.Screenshot("debug_inline_" + strPlatform + "_" + strName + "_include").empty());
         Step(pWindow, IDC_DEBUG_STEP_OVER, strName + ": step over in the include");
-        ExpectShown(false, lines[1], strName + ": back from the include");
+        ExpectShown(sfMain, lines[1], strName + ": back from the include");
         EXPECT_FALSE(app.Screenshot("debug_inline_" + strPlatform + "_" + strName + "_back").empty());
         // The user closes the include's tab: the next stop there opens it again.
         CShellDocument* pInclude = nullptr;
         for (CShellDocument* pDocument : GetAllShellDocuments())
-            if (pDocument->GetSourceFile() && pDocument->GetSourceFile()->GetKind() == sfSystemInclude)
+            if (pDocument->GetSourceFile() && pDocument->GetSourceFile()->GetKind() == nKind)
                 pInclude = pDocument;
         ASSERT_NE(nullptr, pInclude);
         auto* pChild = dynamic_cast<CChildFrame*>(GetFirstView(pInclude)->GetFrame());
@@ -259,13 +267,13 @@ TEST_P(DebugInlineSteps, StepIntoAndOverEachInlineBuiltInOfTheIncludeMarkALineAf
         ASSERT_TRUE(pChild->CloseChild(false));
         app.Pump();
         Step(pWindow, IDC_DEBUG_STEP_OVER, strName + ": over to the second call");
-        ExpectShown(false, lines[2], strName + ": at the second call");
+        ExpectShown(sfMain, lines[2], strName + ": at the second call");
         // Step Over runs the instructions of the line it stands on: the body expanded in line
         // after the call's own instructions is the next line run, in the include.
         Step(pWindow, IDC_DEBUG_STEP_OVER, strName + ": step over the call");
-        ExpectShown(true, -1, strName + ": over into the include");
+        ExpectShown(nKind, -1, strName + ": over into the include");
         Step(pWindow, IDC_DEBUG_STEP_OVER, strName + ": step over in the include again");
-        ExpectShown(false, lines[3], strName + ": after the call");
+        ExpectShown(sfMain, lines[3], strName + ": after the call");
         if (HasFatalFailure())
             break;
     }
