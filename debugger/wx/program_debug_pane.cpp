@@ -66,11 +66,12 @@ CWxProgramDebugPaneWindow::CWxProgramDebugPaneWindow(wxWindow* pParent, CProgram
     SetSizer(pSizer);
     Bind(wxEVT_BUTTON, &CWxProgramDebugPaneWindow::OnButton, this);
     // The window's own keys, translated before the frame's while it has the focus; each presses
-    // its button (which acts only while it is there and enabled).
+    // its button (which acts only while it is there and enabled). Escape cancels, as in any robot
+    // window: the window closes as from its close box.
     wxAcceleratorEntry keys[] = {
         {wxACCEL_NORMAL, WXK_F5, IDC_DEBUG_START},     {wxACCEL_NORMAL, WXK_F10, IDC_DEBUG_STEP},
         {wxACCEL_NORMAL, WXK_F11, IDC_DEBUG_SUSPEND},  {wxACCEL_NORMAL, WXK_F12, IDC_DEBUG_ONCE},
-        {wxACCEL_CTRL, WXK_F12, IDC_DEBUG_CONTINUOUS},
+        {wxACCEL_CTRL, WXK_F12, IDC_DEBUG_CONTINUOUS}, {wxACCEL_NORMAL, WXK_ESCAPE, wxID_CANCEL},
     };
     SetAcceleratorTable(wxAcceleratorTable(int(std::size(keys)), keys));
     for (const wxAcceleratorEntry& key : keys)
@@ -78,7 +79,11 @@ CWxProgramDebugPaneWindow::CWxProgramDebugPaneWindow(wxWindow* pParent, CProgram
 }
 
 void CWxProgramDebugPaneWindow::OnKey(wxCommandEvent& event) {
-    if (m_pModel)
+    if (!m_pModel)
+        return;
+    if (event.GetId() == wxID_CANCEL)
+        m_pModel->OnCancel();
+    else
         m_pModel->OnButton(event.GetId());
 }
 
@@ -179,6 +184,22 @@ void CProgramDebugWindow::DestroyDialogWindow() {
 bool CProgramDebugWindow::IsWindowMinimised() {
     auto* pTop = m_pPane ? dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(m_pPane)) : nullptr;
     return pTop && pTop->IsIconized();
+}
+
+void CProgramDebugWindow::ShowAndFocusWindow() {
+    if (!m_pPane)
+        return;
+    wxWindow* pFrame = nullptr;
+    if (wxAuiManager* pManager = FrameManager(pFrame); pManager && !pManager->GetPane(m_pPane).IsShown()) {
+        pManager->GetPane(m_pPane).Show();
+        pManager->Update();
+    }
+    if (auto* pTop = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(m_pPane))) {
+        if (pTop->IsIconized())
+            pTop->Iconize(false);
+        pTop->Raise();
+    }
+    m_pPane->SetFocus();
 }
 
 bool CProgramDebugWindow::IsWindowShown() {

@@ -40,6 +40,7 @@ class CProgramDebugWindow : public CProgramDebugDlg {
     CWxProgramDebugPaneWindow* GetPane() const { return m_pPane; }
     bool IsWindowShown() override;
     bool IsWindowMinimised() override;
+    void ShowAndFocusWindow() override;
     static constexpr const char* kPaneName = "ProgramDebug";
 
   protected:
