@@ -2,6 +2,7 @@
 // one typed character, one Enter, a page down, a jump to the end of a document whose lexer
 // states are all unknown (the one full scan), a jump to the end and back with known states, and
 // a repaint of the whole window. Each figure is the time of one operation including its repaint.
+#include "compiler/driver/compile_driver.h"
 #include "core/colour_scanner.h"
 #include "core/settings.h"
 #include "core/veltra_doc.h"
@@ -192,6 +193,7 @@ BENCHMARK(BM_RepaintWindow)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
+    InstallCompilerServices(); // first, as in every program that compiles
     static int wxArgc = 1;
     static char arg0[] = "veltra_editor_bench";
     static char* wxArgv[] = {arg0, nullptr};

@@ -9,6 +9,7 @@
 //                                      run it under /usr/bin/time for the whole process; it prints
 //                                      the wall-clock time of each
 // bench/editor_key_cost.sh runs them all and prints the figures.
+#include "compiler/driver/compile_driver.h"
 #include "compiler/frontend/source_file.h"
 #include "core/colour_scanner.h"
 #include "core/settings.h"
@@ -48,6 +49,7 @@ void Pump(CEditTextView* pView, wxBitmap& screen) {
 } // namespace
 
 int main(int argc, char** argv) {
+    InstallCompilerServices(); // first, as in every program that compiles
     if (argc < 3)
         return 2;
     const bool bReplace = std::strcmp(argv[1], "replace") == 0;
@@ -125,7 +127,8 @@ int main(int argc, char** argv) {
         const auto undoStart = std::chrono::steady_clock::now();
         engine.Undo();
         Pump(pView, screen);
-        const double dUndo = std::chrono::duration<double>(std::chrono::steady_clock::now() - undoStart).count();
+        const double dUndo =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - undoStart).count();
         const bool bRestored = pDocument->GetLineString(0).find("motorA") != std::string::npos &&
                                pDocument->GetLineString(nLast).find("motorA") != std::string::npos;
         std::printf("%d matches: replaced %s in %.3f s, one Undo restored %s in %.3f s\n", nLines,

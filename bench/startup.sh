@@ -18,6 +18,9 @@
 # ratio of the IDE's own work to a bare frame's.
 # With OTHER, an IDE built elsewhere (kept in the same bin folder, so that both read the same
 # data files), it takes its turn in every run too: two builds compared under the same load.
+# A user's desktop has a window manager, which decorates and places the window and gives it the
+# focus: the virtual screen gets openbox, as a user's has one (STARTUP_WINDOW_MANAGER=none: a bare
+# screen, where the key goes to the window under the pointer).
 #   bench/startup.sh BUILD_TREE [RUNS] [OTHER]
 set -euo pipefail
 tree="$1"
@@ -26,7 +29,9 @@ other="${3:-}"
 cmake --build "$tree" --target veltra veltra_bare_frame -j "$(nproc)" >/dev/null
 work="$(mktemp -d)"
 xvfb_pid=""
+wm_pid=""
 cleanup() {
+    if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
     rm -rf "$work"
 }
@@ -41,6 +46,18 @@ for _ in $(seq 100); do
 done
 [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
+manager="${STARTUP_WINDOW_MANAGER:-openbox}"
+if [ "$manager" != none ]; then
+    "$manager" --sm-disable >/dev/null 2>&1 &
+    wm_pid=$!
+    # The window manager has taken the screen once the root window names its check window.
+    for _ in $(seq 200); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+        sleep 0.05
+    done
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" ||
+        { echo "$manager did not start" >&2; exit 1; }
+fi
 
 # One run: "SHOWN READY PROCESSOR" in milliseconds, or a line that says why there are none.
 run_one() {
@@ -64,6 +81,7 @@ os.execv(sys.argv[1], sys.argv[1:])' "$@" 2>/dev/null)"; then
     fi
 }
 
+echo "window manager: $manager"
 echo "load before: $(uptime)"
 : >"$work/ours"
 : >"$work/bare"

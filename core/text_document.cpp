@@ -133,7 +133,16 @@ void CDocumentWithText::RemoveView(IDocumentView* pView) {
     m_views.erase(std::remove(m_views.begin(), m_views.end(), pView), m_views.end());
 }
 
+namespace {
+unsigned g_nDocumentChanges = 0;
+}
+
+unsigned GetDocumentChangeCount() {
+    return g_nDocumentChanges;
+}
+
 void CDocumentWithText::UpdateAllViews(uint32_t nFlags, int nLine, CTextChangeHint* pHint) {
+    ++g_nDocumentChanges;
     // A view may close itself while it is told; walk a copy.
     std::vector<IDocumentView*> views = m_views;
     for (IDocumentView* pView : views)

@@ -53,6 +53,10 @@ class CTextDeleteHint : public CTextChangeHint {
 };
 
 // The position after inserting or deleting start..end, as views and undo records move it.
+// How many times any document has told its views of a change (text, markers, modified flag)
+// in this run: the commands' states that read documents are stale when it moved.
+unsigned GetDocumentChangeCount();
+
 void ShiftPositionForInsert(TextPosition& position, const TextPosition& start, const TextPosition& end);
 void ShiftPositionForDelete(TextPosition& position, const TextPosition& start, const TextPosition& end);
 
@@ -103,7 +107,9 @@ class CDocumentWithText {
                                int nLength = -1, int nIndex = -1, bool bColoured = false,
                                uint32_t nColourIndex = 15, uint8_t nAttribute = 0);
 
-    // Reading and writing files.
+    // Reading and writing files. A file of more than kMaxTextFileBytes is refused before it is
+    // read (errno EFBIG), as one that is not there.
+    static constexpr int64_t kMaxTextFileBytes = 16 * 1024 * 1024;
     bool ReadTextFile(const std::string& strPath);
     bool SaveTextFile(const std::string& strPath);
 

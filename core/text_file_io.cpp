@@ -119,6 +119,13 @@ bool CDocumentWithText::ReadTextFile(const std::string& strPath) {
         return false;
     struct stat st {};
     ::fstat(fd, &st);
+    // A program of 100,000 lines is some 3 MB: a file far above that is no program, and read
+    // whole it would hold the compile or the editor for seconds and its memory for ever.
+    if (int64_t(st.st_size) > kMaxTextFileBytes) {
+        ::close(fd);
+        errno = EFBIG;
+        return false;
+    }
     bReadOnly = IsFileReadOnly(strPath);
     nFileTime = int64_t(st.st_mtime);
     std::unique_ptr<char[]> pBlock(new char[kReadBlockSize]);
@@ -156,6 +163,7 @@ bool CDocumentWithText::ReadTextFile(const std::string& strPath) {
     };
     bool bReadError = false;
     int nError = 0;
+    int64_t nTotal = nRead;
     for (;;) {
         const char* p = pBlock.get() + nSkip;
         nSkip = 0;
@@ -184,6 +192,14 @@ bool CDocumentWithText::ReadTextFile(const std::string& strPath) {
             bReadError = true;
             nError = errno;
             break;
+        }
+        // A file that grows while it is read stops at the same bound.
+        nTotal += nRead;
+        if (nTotal > kMaxTextFileBytes) {
+            ::close(fd);
+            DeleteContents();
+            errno = EFBIG;
+            return false;
         }
         bNonAscii = bNonAscii || HasNonAsciiByte(pBlock.get(), size_t(nRead));
     }

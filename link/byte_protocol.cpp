@@ -18,7 +18,9 @@
 #include "link/link_window.h"
 #include "link/message_log.h"
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -424,16 +426,7 @@ void CCommLinkMessaging::RecordSuccess(const ExchangeFrame& frame, const uint8_t
                             std::string());
         LogMessage(strText + "\n", 27);
     }
-    ++nTotalMessages;
-    ++nSuccessfulMessages;
-    if (nAttempt <= ExchangePolicy::kCountedAttempts)
-        ++anAttempts[nAttempt];
-    int64_t nNet = reply.nResponseTime - ByteTimeTicks();
-    if (nNet < 0)
-        nNet = 0;
-    nTotalResponseTime += nNet;
-    if (nNet > 0 && (nShortestResponseTime == 0 || nNet < nShortestResponseTime))
-        nShortestResponseTime = nNet;
+    CountSuccessfulReply(nAttempt, reply.nResponseTime, ByteTimeTicks());
     if (reply.nBytesAfterFirst > 0) {
         nTotalReplyTime += reply.nLastReplyByteTime - reply.nFirstReadNewest;
         nReplyBytesAfterFirst += reply.nBytesAfterFirst;
@@ -446,6 +439,19 @@ void CCommLinkMessaging::RecordSuccess(const ExchangeFrame& frame, const uint8_t
     if (!bCountingOff)
         statistics.Record(frame.nOriginal, reply.nResponseTime, nLastReplyLength, true);
     nLastExchangeTime = Now();
+}
+
+void CCommLinkHandler::CountSuccessfulReply(int nAttempt, int64_t nResponseTicks, int64_t nByteTicks) {
+    ++nTotalMessages;
+    ++nSuccessfulMessages;
+    if (nAttempt > 0 && nAttempt < int(std::size(anAttempts))) // [1] to [5]
+        ++anAttempts[nAttempt];
+    const int64_t nNet = std::max<int64_t>(nResponseTicks - nByteTicks, 0);
+    nTotalResponseTime += nNet;
+    // The shortest is of the same replies as the average, the ones that came within a byte's
+    // time included: skipping them showed a shortest time above the average.
+    if (nSuccessfulMessages == 1 || nNet < nShortestResponseTime)
+        nShortestResponseTime = nNet;
 }
 
 void CCommLinkMessaging::RecordFailure(const ExchangeFrame& frame) {

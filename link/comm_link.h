@@ -136,9 +136,12 @@ class CCommLinkHandler {
     int nSuccessfulMessages = 0;
     int anAttempts[6] = {0, 0, 0, 0, 0, 0}; // [0] failed, [n] succeeded on attempt n
     int64_t nTotalResponseTime = 0;
-    int64_t nShortestResponseTime = 0;
+    int64_t nShortestResponseTime = 0; // of the replies nTotalResponseTime sums; 0 while none
     int64_t nTotalReplyTime = 0;
     int nReplyBytesAfterFirst = 0;
+    // A successful exchange into the traffic block: its attempt, and its reply's response time
+    // net of one byte's time (0 when the reply came sooner) into the summed and the shortest time.
+    void CountSuccessfulReply(int nAttempt, int64_t nResponseTicks, int64_t nByteTicks);
     bool bCountingOff = false;
     std::string strPortName;
     bool bSystemParametersSent = false;

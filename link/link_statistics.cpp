@@ -61,6 +61,7 @@ void CLinkStatistics::Record(int nOpcode, int64_t nResponse, int nReplyLength, b
     ++rec.nPassed;
     if (nResponse == 0)
         return;
+    ++rec.nTimed;
     for (int i = 0; i < 3; ++i)
         if (rec.anSmallest[i] >= nResponse || rec.anSmallest[i] == 0) {
             for (int j = 2; j > i; --j)
@@ -134,11 +135,16 @@ void CLinkStatistics::Report(CDocumentWithText* pDocument) const {
                                  : LinkFormat("%d-%d", rec.nShortestReply, rec.nLongestReply);
         int nFailed = rec.nTotal - rec.nPassed;
         std::string strFailed = nFailed > 0 ? LinkFormat("%6d", nFailed) : std::string();
-        int64_t nAverage = int64_t(rec.fSum * 10000.0 / fFrequency / rec.nPassed);
-        std::string strAverage = LinkFormat("%4d.%1d", int(nAverage / 10), int(nAverage % 10));
+        // Of the replies with a time, as the smallest and largest are: a reply without one counted
+        // in the divisor put the average below the smallest time.
+        std::string strAverage = "      ";
+        if (rec.nTimed > 0) {
+            const int64_t nAverage = int64_t(rec.fSum * 10000.0 / fFrequency / rec.nTimed);
+            strAverage = LinkFormat("%4d.%1d", int(nAverage / 10), int(nAverage % 10));
+        }
         std::string strDeviation = "      ";
-        if (rec.nPassed > 1) {
-            double fVariance = (rec.fSumOfSquares - rec.fSum * rec.fSum / rec.nPassed) / (rec.nPassed - 1);
+        if (rec.nTimed > 1) {
+            double fVariance = (rec.fSumOfSquares - rec.fSum * rec.fSum / rec.nTimed) / (rec.nTimed - 1);
             strDeviation =
                 LinkFormat("%7.2f", std::sqrt(fVariance > 0 ? fVariance : 0) * 1000.0 / fFrequency);
             while (!strDeviation.empty() && strDeviation.back() == ' ')

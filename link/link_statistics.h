@@ -14,6 +14,9 @@ struct OpcodeStatsRecord {
     int nPassed = 0;
     int nShortestReply = 0;
     int nLongestReply = 0;
+    // The replies that passed with a time (one that came before the end of sending has none): the
+    // smallest and largest times, the sums and the average are all of these.
+    int nTimed = 0;
     int64_t anSmallest[3] = {0, 0, 0}; // ascending
     int64_t anLargest[3] = {0, 0, 0};  // descending
     // Ticks and ticks squared; a day of exchanges cannot overflow them.

@@ -35,6 +35,6 @@ class ILinkWindow {
 // The active robot window, null when none is open.
 ILinkWindow* GetActiveLinkWindow();
 void SetActiveLinkWindow(ILinkWindow* pWindow);
-// The window the serial read path tells of received bytes (g_hLinkNotifyWindow); null: nobody.
+// The window the serial read path tells of received bytes; null: nobody.
 ILinkWindow* GetLinkNotifyWindow();
 void SetLinkNotifyWindow(ILinkWindow* pWindow);

@@ -398,7 +398,9 @@ void CNxtFileManager::OnUpload() {
         return;
     // Two brick names that reduce to one PC name go to two PC files.
     std::set<std::string> used;
-    for (const auto& strName : list.SelectedNames()) {
+    for (int nRow : list.SelectedRows()) {
+        const std::string strName = list.Rows()[size_t(nRow)].astrText[0];
+        const int nListed = list.Rows()[size_t(nRow)].nSize;
         std::string strSafe;
         if (!SafePcFileNameOrSay(strName, strSafe))
             continue;
@@ -412,7 +414,9 @@ void CNxtFileManager::OnUpload() {
         }
         std::vector<uint8_t> data;
         std::string strWhy;
-        if (!ReadSizedFile(strName, nSize, data, strWhy)) {
+        // The size the list showed is checked too: a brick that gives two sizes for one file has
+        // given a wrong one, and the file read by the other would be cut or padded.
+        if (!ReadSizedFile(strName, nListed, data, strWhy, "in its file list")) {
             Status(!strWhy.empty()
                        ? strWhy + "; it was not uploaded"
                        : FormatFileText("Failed to upload all data from file '%s'", strShown.c_str()));
@@ -453,9 +457,13 @@ void CNxtFileManager::OnDownload() {
         return;
     CKestrafon* pTransport = Transport();
     for (const auto& strPath : paths) {
-        if (pTransport)
-            pTransport->downloadPcFile(strPath, true);
-        Status(FormatFileText("Download file '%s'", strPath.c_str()));
+        // Only a file the brick took whole is said to be downloaded.
+        if (!pTransport || !pTransport->downloadPcFile(strPath, true))
+            ErrorBox(
+                FormatFileText("The file '%s' was not downloaded to the NXT: %s", strPath.c_str(),
+                               pTransport ? pTransport->lastErrorText().c_str() : "no NXT brick is open"));
+        else
+            Status(FormatFileText("Download file '%s'", strPath.c_str()));
         RefreshFileList();
     }
     SaveFileLocation(paths.back(), FLOC_NxtDownloadFiles);

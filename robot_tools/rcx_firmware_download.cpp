@@ -72,18 +72,20 @@ bool LinkSupportsBaudIndex(int nIndex) {
 }
 
 // Why the image cannot be firmware, or the boot loader sent the same way (empty when it can): the
-// RCX runs it from 0x8000 up, so an image with no bytes there, or whose start address is not one
-// of its bytes, or a firmware smaller than any firmware, would leave the robot with none once the
-// old firmware is deleted.
+// RCX runs it from its firmware area, 0x8000 up to the checksum's limit, so an image with no bytes
+// there, or whose start address is not one of its bytes, or a firmware smaller than any firmware,
+// would leave the robot with none once the old firmware is deleted. The bytes are counted as the
+// file holds them: trimming the zeros at its end leaves them written.
 std::string FirmwareImageProblem(const CImageBuffer& image, bool bFirmware = true) {
     int nFirmwareBytes = 0;
-    for (int a = 0x8000; a < image.nEndMark; ++a)
+    for (int a = 0x8000; a <= kFirmwareChecksumLimit; ++a)
         nFirmwareBytes += image.IsWritten(a) ? 1 : 0;
     if (nFirmwareBytes == 0)
-        return "it holds no bytes from 0x8000 upwards, where the firmware goes";
+        return LinkFormat("it holds no bytes from 0x8000 to 0x%04X, where the firmware goes",
+                          kFirmwareChecksumLimit);
     if (bFirmware && nFirmwareBytes < kMinimumFirmwareBytes)
-        return LinkFormat("it holds %d of the at least %d bytes a firmware holds from 0x8000 upwards",
-                          nFirmwareBytes, kMinimumFirmwareBytes);
+        return LinkFormat("it holds %d of the at least %d bytes a firmware holds from 0x8000 to 0x%04X",
+                          nFirmwareBytes, kMinimumFirmwareBytes, kFirmwareChecksumLimit);
     const int nStart = image.nStartAddress;
     if (nStart < 0x8000 || nStart >= image.nEndMark || !image.IsWritten(nStart))
         return LinkFormat("its start address 0x%04X is not one of its firmware bytes", nStart & 0xFFFF);
@@ -128,9 +130,10 @@ const CRcxFirmwareDownloadDlg::BootLoader* CRcxFirmwareDownloadDlg::ReadBootLoad
         return nullptr;
     std::string strPath, strError;
     LoadFileLocation(strPath, pLoader->nLocation);
-    // A loader file without a loader in it is as good as none.
+    // A loader file without a loader in it is as good as none. The user reads so before the
+    // firmware is deleted.
     if (!ReadSRecordFile(loader, strPath, strError, false) || !FirmwareImageProblem(loader, false).empty()) {
-        ReportError(
+        ReportErrorAndWait(
             LinkFormat("Couldn't load fast loader file '%s' from disk. Standard loading will be used.",
                        strPath.c_str()));
         return nullptr;

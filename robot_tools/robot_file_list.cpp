@@ -30,6 +30,7 @@ void CRobotFileListCtrl::AddFileRow(const std::string& strName, const std::strin
     row.astrText[0] = strName;
     row.astrText[1] = strType;
     row.astrText[2] = FormatFileSizeK(nSize);
+    row.nSize = nSize;
     row.nItemData = m_nRowCounter;
     // The list keeps its rows in ascending order of the name as they are inserted.
     auto it = std::upper_bound(m_rows.begin(), m_rows.end(), row,

@@ -9,6 +9,7 @@ std::string FormatFileSizeK(int nSize);
 
 struct CRobotFileRow {
     std::string astrText[3]; // name, type, size text
+    int nSize = 0;           // in bytes, as the listing gave it
     int nItemData = 0;
     bool bSelected = false;
 };

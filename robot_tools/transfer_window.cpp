@@ -262,12 +262,22 @@ void CDownloadStatusDlg::ReportError(const std::string& strText) {
     ShowMessage(strText, MB_OK | MB_ICONERROR);
 }
 
+void CDownloadStatusDlg::ReportErrorAndWait(const std::string& strText) {
+    if (bCancelled) {
+        ReportError(strText);
+        return;
+    }
+    PostStatisticsRefresh();
+    LogMessage(strText, 15);
+    ShowMessage(strText, MB_OK | MB_ICONERROR, true);
+}
+
 void CDownloadStatusDlg::ShowTransferError(const std::string& strText) {
     if (!bCancelled)
         ShowMessage(strText, MB_OK | MB_ICONERROR);
 }
 
-void CDownloadStatusDlg::ShowMessage(const std::string& strText, unsigned nStyle) {
+void CDownloadStatusDlg::ShowMessage(const std::string& strText, unsigned nStyle, bool bWait) {
     if (IsUserInterfaceThread()) {
         VeltraMessageBox(strText, nStyle);
         return;
@@ -275,11 +285,15 @@ void CDownloadStatusDlg::ShowMessage(const std::string& strText, unsigned nStyle
     auto pBox = std::make_shared<QueuedBox>();
     pBox->strText = strText;
     pBox->nStyle = nStyle;
-    {
-        std::lock_guard<std::mutex> guard(m_boxMutex);
-        m_boxes.push_back(pBox);
-    }
+    pBox->bWaited = bWait;
+    std::unique_lock<std::mutex> lock(m_boxMutex);
+    m_boxes.push_back(pBox);
+    lock.unlock();
     PostWindowMessage(WM_TRANSFER_MESSAGE_BOX);
+    if (!bWait)
+        return;
+    lock.lock();
+    m_boxAnswered.wait(lock, [&] { return pBox->bAnswered; });
 }
 
 int CDownloadStatusDlg::AskDontShowAgain(const std::string& strText, std::function<void(int)> fnAnswered) {
@@ -310,6 +324,13 @@ void CDownloadStatusDlg::ShowQueuedMessages(bool bAnswerOnly) {
             if (m_boxes.empty())
                 return;
             if (bAnswerOnly) {
+                // A worker waiting for a plain box goes on; the box stays to be shown at the end.
+                bool bReleased = false;
+                for (auto& pWaited : m_boxes)
+                    if (pWaited->bWaited && !pWaited->bAnswered)
+                        pWaited->bAnswered = bReleased = true;
+                if (bReleased)
+                    m_boxAnswered.notify_all();
                 // Closing: a waiting question is answered unseen, the rest waits for the end.
                 for (auto it = m_boxes.begin(); it != m_boxes.end(); ++it)
                     if ((*it)->bDontShowAgain) {

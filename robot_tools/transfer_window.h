@@ -67,9 +67,13 @@ class CDownloadStatusDlg : public CCommWindowDlg {
     void SetTransferStatus(const std::string& strText);
     // A message box with the text unless the window is cancelled.
     void ShowTransferError(const std::string& strText);
-    // A message box shown by the user-interface thread; from the worker it is queued and not
-    // waited for.
-    void ShowMessage(const std::string& strText, unsigned nStyle);
+    // A message box shown by the user-interface thread; from the worker it is queued and, unless
+    // bWait, not waited for. A worker that waits (never holding the link lock) goes on once the box
+    // was shown, or once the window closes (the box is shown after the worker's end then).
+    void ShowMessage(const std::string& strText, unsigned nStyle, bool bWait = false);
+    // As ReportError, but the worker goes on only after the box was shown: for a report the user
+    // must read before the body changes the robot.
+    void ReportErrorAndWait(const std::string& strText);
     // The "Do Not Show Message Again" box; the worker waits for the answer (never holding the link
     // lock). Cancelled while waiting: not shown, answered 0. fnAnswered runs on the user-interface
     // thread with the answer (settings are written there only).
@@ -95,6 +99,7 @@ class CDownloadStatusDlg : public CCommWindowDlg {
         std::string strText;
         unsigned nStyle = 0;
         bool bDontShowAgain = false;
+        bool bWaited = false; // a worker waits until it is shown
         std::function<void(int)> fnAnswered;
         bool bAnswered = false;
         int nAnswer = 0;

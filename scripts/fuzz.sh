@@ -19,12 +19,15 @@
 # a seed of the clock (DIFF_FIRST_SEED chooses), takes every construct family in, and keeps each
 # differing program with both outputs in build/fuzz/differential, which it names at the end with
 # the programs run. DIFF_PLATFORMS names the platforms (default RCX,NXT,TETRIX). DIFF_FEATURES
-# the families (a number of bits, default every one). One job runs the compiler tests of build/test (sanitizers on); DIFF_JOBS=N
+# the families (a number of bits, default every one). DIFF_SETTINGS the optimisation settings
+# each program is compiled at, by name with commas between: defaults, off, on, release (the
+# Release preset); default off,on. One job runs the compiler tests of build/test (sanitizers on); DIFF_JOBS=N
 # runs N processes of a release build without sanitizers (build/release) on neighbouring seed
 # ranges, for long runs. DIFF_SEEDS=N stops after N seeds in all (both platforms each); without
 # SECONDS it then runs until they are done.
 #   scripts/fuzz.sh --differential [seconds]
 #   DIFF_JOBS=6 DIFF_SEEDS=50000 scripts/fuzz.sh --differential
+#   DIFF_JOBS=4 DIFF_SEEDS=20000 DIFF_SETTINGS=release scripts/fuzz.sh --differential
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" = "--differential" ]; then
@@ -55,6 +58,7 @@ if [ "${1:-}" = "--differential" ]; then
         [ -n "$seeds" ] && [ "$j" -eq $(( jobs - 1 )) ] && count=$(( seeds - share * (jobs - 1) ))
         env VELTRA_TESTS=1 VELTRA_REFERENCE_SECONDS="$seconds" VELTRA_REFERENCE_FEATURES="${DIFF_FEATURES:-0xFFFFFFFF}" \
             VELTRA_REFERENCE_PLATFORMS="${DIFF_PLATFORMS:-RCX,NXT,TETRIX}" \
+            VELTRA_REFERENCE_SETTINGS="${DIFF_SETTINGS:-off,on}" \
             VELTRA_REFERENCE_FIRST_SEED=$(( first + j * share )) VELTRA_REFERENCE_OUT="$out" \
             ${seeds:+VELTRA_REFERENCE_PROGRAMS=$count} \
             "$build/bin/veltra_compiler_tests" --gtest_filter=ReferenceTest.GeneratedProgramsMatchTheHostCompiler \

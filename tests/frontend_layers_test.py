@@ -4,10 +4,19 @@ only modules of its own floor that stand before it in the table below, or of a l
 include runs back up and no two modules include each other. A module is a file's name without
 its extension (a header and its sources); the sources of one phase split over several files
 (preprocessor_*.cpp, symbol_*.cpp, constant_*.cpp, source_file_messages.cpp) belong to the
-phase's module. Argument: the source tree's root."""
+phase's module.
+
+The floors hold for calls too: read from the symbols of the front end's objects built source by
+source, no object needs a function or variable that only a module above its own defines, but for
+the few upward calls listed below with their reasons (a lower phase that truly needs a higher
+one, as the preprocessor's #if needs the parser's constant-expression evaluator).
+Arguments: the source tree's root, and the folder of the front end's objects built source by source
+(the test build's; the call check is left out without it)."""
 import os
 import re
+import subprocess
 import sys
+import tempfile
 
 root = sys.argv[1]
 FRONTEND = 'compiler/frontend'
@@ -16,27 +25,29 @@ FRONTEND = 'compiler/frontend'
 FLOORS = [
     ('state and reporting', ['compile_state', 'compile_interfaces', 'compile_fields', 'compile_messages']),
     ('characters, tokens and files', ['token', 'operator_table', 'token_tables', 'tokenizer', 'source_file',
-                                      'source_file_list', 'precompiled_headers', 'parser_state']),
-    ('symbols and types', ['symbol_base', 'types', 'symbol_table', 'symbols', 'type_texts']),
-    ('preprocessor and macros', ['input_frame', 'macros', 'preprocessor', 'config_compile', 'symbol_match_list']),
-    ('syntax nodes', ['syntax_node', 'initializer_queries', 'expressions', 'statements', 'call_expressions',
-                      'code_segments', 'initializers', 'calls']),
+                                      'precompiled_headers', 'parser_state']),
+    ('symbols and types', ['symbol_base', 'types', 'symbols']),
+    ('preprocessor and macros', ['input_frame', 'preprocessor', 'symbol_match_list']),
+    # A node's checks and folding are its own methods: they stand with its class.
+    ('syntax nodes', ['syntax_node', 'initializer_queries', 'operand_type_checks', 'expressions', 'statements',
+                      'call_expressions', 'code_segments', 'initializers', 'calls']),
     ('the compiler\'s tables', ['compiler_tables']),
     ('parsers', ['parser']),
-    ('checks and folding', ['expression_checks', 'operand_type_checks', 'statement_checks', 'constant_folding', 'symbol_report']),
+    ('the symbol report', ['symbol_report']),
     ('the program', ['program_node', 'compile_reset']),
 ]
 
 # Files that are parts of one module.
 PARTS = {
-    'preprocessor': re.compile(r'preprocessor_(helpers|conditionals|directives|macro_definitions|macro_expansion|pragmas|'
-                               r'predefined_symbols)$'),
-    'symbols': re.compile(r'symbol_(factories|library_items|operand_names|procedures|typedefs|variables)$'),
+    'source_file': re.compile(r'source_file_(list|messages)$'),
+    'preprocessor': re.compile(r'(macros|config_compile|preprocessor_(helpers|conditionals|directives|macro_definitions|'
+                               r'macro_expansion|pragmas|predefined_symbols|system_include))$'),
+    'symbols': re.compile(r'(symbol_(factories|library_items|operand_names|procedures|table|typedefs|variables)|type_texts)$'),
     'parser': re.compile(r'(declaration|expression|initializer|procedure|statement|type)_parser$'),
-    'constant_folding': re.compile(r'constant_(evaluation|folding_helpers)$'),
-    'expressions': re.compile(r'reference_expressions$'),
+    'expressions': re.compile(r'(reference_expressions|expression_checks|constant_(folding|evaluation|folding_helpers))$'),
+    'statements': re.compile(r'statement_checks$'),
+    'call_expressions': re.compile(r'call_expression_checks$'),
     'tokenizer': re.compile(r'token_recording$'),
-    'source_file_list': re.compile(r'source_file_messages$'),
 }
 
 # The includes that still run up, each to be undone by an interface the higher module installs or
@@ -44,6 +55,25 @@ PARTS = {
 # leaves the list.
 STILL_UPWARD = set()
 
+# The calls that run up the floors on purpose, (calling module, module called): why.
+ALLOWED_UPWARD_CALLS = {
+    ('compile_messages', 'source_file'):
+        'a report lands in the message list of the file it names, which the registry keeps; the '
+        'registry stands above the reports since it reports too (AddCompileMessage)',
+    ('tokenizer', 'source_file'):
+        'the scanner\'s trace lines land in the registry as the reports do (AddCompileMessage)',
+    ('preprocessor', 'parser'):
+        'a condition of #if and #elif and a duration pragma is a constant expression, read with the '
+        'parser\'s own rules as a C preprocessor reads its conditions (ReadConstantExpression)',
+    ('expressions', 'call_expressions'):
+        'a call is an expression, and its own questions (is it a constant, may it read or change '
+        'this, are its arguments sound) walk the called body, whose statements stand above the '
+        'expressions',
+}
+
+# A line of nm: the address (none for an undefined name), the kind, and the name, which spaces may
+# part once demangled.
+NM_LINE = re.compile(r'^[0-9a-fA-F]*\s+([A-Za-z])\s+(.+)$')
 INCLUDE = re.compile(r'^\s*#\s*include\s+"compiler/frontend/([A-Za-z0-9_]+)\.h"', re.M)
 
 
@@ -94,6 +124,101 @@ def upward_includes(files, floors, still_upward=frozenset()):
     return failures
 
 
+def object_symbols(path):
+    """The strong definitions and the undefined names of one object file, as nm names them.
+    Weak and inline definitions (W, V, u) come from shared headers and prove nothing."""
+    out = subprocess.run(['nm', '-C', path], capture_output=True, text=True, check=True).stdout
+    defined, undefined = set(), set()
+    for line in out.splitlines():
+        match = NM_LINE.match(line)
+        if not match:
+            continue
+        kind, name = match.group(1), match.group(2)
+        if kind in ('T', 'D', 'B', 'R'):
+            defined.add(name)
+        elif kind == 'U':
+            undefined.add(name)
+    return defined, undefined
+
+
+def upward_calls(objects, floors, allowed=None):
+    """Every call of objects (module stem -> (defined, undefined)) to a name only a module above
+    it defines but for the pairs of allowed, and every allowed pair no call uses any more, as
+    failure lines."""
+    allowed = allowed or {}
+    table = ranks(floors)
+    owners = {}
+    for stem, (defined, _) in objects.items():
+        for symbol in defined:
+            owners.setdefault(symbol, set()).add(module_of(stem))
+    failures = []
+    used = set()
+    for stem in sorted(objects):
+        module = module_of(stem)
+        if module not in table:
+            failures.append('%s.o: module %s has no floor' % (stem, module))
+            continue
+        calls = {}
+        for symbol in objects[stem][1]:
+            for owner in owners.get(symbol, ()):
+                if owner != module and owner in table and table[owner][1] > table[module][1]:
+                    calls.setdefault(owner, []).append(symbol)
+        for owner, symbols in sorted(calls.items()):
+            if (module, owner) in allowed:
+                used.add((module, owner))
+                continue
+            failures.append('%s.o (floor %d) calls up into %s (floor %d): %s' %
+                            (stem, table[module][0] + 1, owner, table[owner][0] + 1,
+                             '; '.join(sorted(symbols)[:4]) + (' ...' if len(symbols) > 4 else '')))
+    for pair in sorted(set(allowed) - used):
+        failures.append('no call of %s reaches %s any more: take it off the list' % pair)
+    return failures
+
+
+def read_objects(folder):
+    objects = {}
+    for name in sorted(os.listdir(folder)):
+        if name.endswith('.o'):
+            objects[name.split('.')[0]] = object_symbols(os.path.join(folder, name))
+    return objects
+
+
+NM_LINE_ROWS = [
+    ('                 U AddMessage(CSourcePosition const&, int)', ('U', 'AddMessage(CSourcePosition const&, int)')),
+    ('00000000000000b0 T AddMessage(CSourcePosition const&, int)', ('T', 'AddMessage(CSourcePosition const&, int)')),
+    ('0000000000000000 r .LC0', ('r', '.LC0')),
+]
+
+
+def self_check_calls():
+    """The call check still sees a lower module's object calling a function only a higher one
+    defines, passes the call once it is listed, and names a listed call that is gone."""
+    floors = [('low', ['a']), ('high', ['c'])]
+    failures = []
+    for line, expected in NM_LINE_ROWS:
+        match = NM_LINE.match(line)
+        if not match or match.groups() != expected:
+            failures.append('the call check reads %r as %r' % (line, match and match.groups()))
+    with tempfile.TemporaryDirectory() as folder:
+        sources = {'a': 'int veltra_high(void);\nint veltra_low(void) { return veltra_high(); }\n',
+                   'c': 'int veltra_high(void) { return 1; }\n'}
+        # (C names: no spaces; the demangled C++ names with spaces are read by the same pattern,
+        # which the rows of NM_LINE_ROWS check.)
+        for stem, text in sources.items():
+            with open(os.path.join(folder, stem + '.c'), 'w') as fh:
+                fh.write(text)
+            subprocess.run([os.environ.get('CC', 'cc'), '-c', stem + '.c', '-o', stem + '.cpp.o'], cwd=folder,
+                           check=True)
+        objects = read_objects(folder)
+    if not upward_calls(objects, floors):
+        failures.append('the call check misses a lower object calling up')
+    if upward_calls(objects, floors, {('a', 'c'): 'listed'}):
+        failures.append('the call check refuses a listed upward call')
+    if not upward_calls({'a': (set(), set()), 'c': (set(), set())}, floors, {('a', 'c'): 'listed'}):
+        failures.append('the call check keeps a listed call that is gone')
+    return failures
+
+
 def self_check():
     """The check still sees what it is for: a lower module including a higher one, a module including
     one after it on its own floor, a file of no floor, and a listed upward include that is gone;
@@ -124,11 +249,22 @@ def main():
             with open(os.path.join(folder, name), encoding='utf-8', errors='replace') as fh:
                 files[name] = fh.read()
     failures += upward_includes(files, FLOORS, STILL_UPWARD)
+    objects = {}
+    if len(sys.argv) > 2:
+        failures += self_check_calls()
+        objects = read_objects(sys.argv[2])
+        if len(objects) < len(files) // 3:
+            failures.append('%s holds %d objects: the front end is not built source by source there' %
+                            (sys.argv[2], len(objects)))
+        failures += upward_calls(objects, FLOORS, ALLOWED_UPWARD_CALLS)
     for line in failures:
         print(line)
     if not failures:
         print('%d front-end files on %d floors, every include below its module but %d listed: ok' %
               (len(files), len(FLOORS), len(STILL_UPWARD)))
+        if objects:
+            print('%d objects, every call below its module but %d listed: ok' %
+                  (len(objects), len(ALLOWED_UPWARD_CALLS)))
     return 1 if failures else 0
 
 

@@ -122,10 +122,11 @@ CAboutDlg::CAboutDlg(wxWindow* pParent, bool bSplash)
     SetClientSize(kPictureWidth, kPictureHeight);
     Layout();
     BindCloseOnClick(this);
+    Bind(wxEVT_CHAR_HOOK, &CAboutDlg::OnCharHook, this);
     Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { CloseBox(); }, ID_ABOUT_CLOSE);
+        wxEVT_BUTTON, [this](wxCommandEvent&) { CloseBox(wxID_OK); }, ID_ABOUT_CLOSE);
     Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { CloseBox(); }, ID_ABOUT_CLOSE);
+        wxEVT_MENU, [this](wxCommandEvent&) { CloseBox(wxID_OK); }, ID_ABOUT_CLOSE);
     CentreOnParent();
 }
 
@@ -139,14 +140,29 @@ std::string CAboutDlg::GetFieldText(int nControlId) const {
 }
 
 void CAboutDlg::OnLeftUp(wxMouseEvent&) {
-    CloseBox();
+    CloseBox(wxID_OK);
 }
 
-void CAboutDlg::CloseBox() {
+// The box has no button to take the keys every dialog answers.
+void CAboutDlg::OnCharHook(wxKeyEvent& event) {
+    switch (event.GetKeyCode()) {
+    case WXK_ESCAPE:
+        CloseBox(wxID_CANCEL);
+        break;
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        CloseBox(wxID_OK);
+        break;
+    default:
+        event.Skip();
+    }
+}
+
+void CAboutDlg::CloseBox(int nEndCode) {
     if (m_pDetails)
         m_pDetails->SetSelection(0, 0);
     if (IsModal())
-        EndModal(wxID_OK);
+        EndModal(nEndCode);
     else
         Destroy();
 }

@@ -7,6 +7,7 @@
 
 class wxTextCtrl;
 class wxEvent;
+class wxKeyEvent;
 
 // The box's dialogs and its four text fields.
 enum : int {
@@ -30,7 +31,9 @@ class CAboutDlg : public wxDialog {
 
   protected:
     void OnLeftUp(wxMouseEvent& event);
-    virtual void CloseBox();
+    // Escape ends the box as a dialog's Cancel does, Return as its OK; other keys go on.
+    void OnCharHook(wxKeyEvent& event);
+    virtual void CloseBox(int nEndCode);
 
   private:
     void BindCloseOnClick(wxWindow* pWindow);
@@ -51,7 +54,7 @@ class CSplashDialog : public CAboutDlg {
     static void CloseSplash();
 
   protected:
-    void CloseBox() override { CloseSplash(); }
+    void CloseBox(int) override { CloseSplash(); }
 
   private:
     static CSplashDialog* s_pSplash;

@@ -15,6 +15,7 @@
 #include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file_list.h"
+#include "compiler/frontend/symbol_report.h"
 #include "compiler/frontend/symbol_table.h"
 #include "core/info_output.h"
 #include "core/paths.h"
@@ -104,13 +105,13 @@ void ProduceContent(int nKind, CDocumentWithText* pDocument) {
         case 5:
             if (TheCompilation().pGlobalSymbolTable) {
                 CCurrentTableScope scope(TheCompilation().pGlobalSymbolTable);
-                TheCompilation().pGlobalSymbolTable->WriteListing(pDocument);
+                WriteSymbolListing(TheCompilation().pGlobalSymbolTable, pDocument);
             }
             break;
         case 6:
             if (TheCompilation().pMacroSymbolTable) {
                 CCurrentTableScope scope(TheCompilation().pMacroSymbolTable);
-                TheCompilation().pMacroSymbolTable->WriteListing(pDocument);
+                WriteSymbolListing(TheCompilation().pMacroSymbolTable, pDocument);
             }
             break;
         case kInfoProgramMemoryMap:

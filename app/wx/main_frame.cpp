@@ -37,6 +37,8 @@
 #include <wx/treectrl.h>
 #include <wx/wupdlock.h>
 
+#include <vector>
+
 namespace {
 CMainFrame* g_pMainFrame = nullptr;
 
@@ -366,11 +368,41 @@ void CMainFrame::SaveDockingState(const std::string& strContext) {
     WriteProfileString(strContext, "Perspective", m_mgr.SavePerspective().utf8_string());
 }
 
+// A stored layout places and sizes the panes and bars; what each one is (its caption, icon,
+// buttons, the kind of bar, its least and largest size) stays as the frame made it, whatever an
+// older layout or the docking manager's own reading of it says.
 bool CMainFrame::LoadDockingState(const std::string& strContext) {
     std::string strPerspective = GetProfileString(strContext, "Perspective", "");
     if (strPerspective.empty())
         return false;
-    return m_mgr.LoadPerspective(wxString::FromUTF8(strPerspective), true);
+    const wxAuiPaneInfoArray& panes = m_mgr.GetAllPanes();
+    std::vector<wxAuiPaneInfo> made;
+    for (size_t i = 0; i < panes.GetCount(); ++i)
+        made.push_back(panes.Item(i));
+    if (!m_mgr.LoadPerspective(wxString::FromUTF8(strPerspective), false))
+        return false;
+    constexpr unsigned kPlaceStates =
+        wxAuiPaneInfo::optionHidden | wxAuiPaneInfo::optionFloating | wxAuiPaneInfo::optionMaximized;
+    for (const wxAuiPaneInfo& pane : made) {
+        wxAuiPaneInfo& loaded = m_mgr.GetPane(pane.window);
+        if (!loaded.IsOk())
+            continue;
+        wxAuiPaneInfo kept = pane;
+        kept.state = (pane.state & ~kPlaceStates) | (loaded.state & kPlaceStates);
+        kept.dock_direction = loaded.dock_direction;
+        kept.dock_layer = loaded.dock_layer;
+        kept.dock_row = loaded.dock_row;
+        kept.dock_pos = loaded.dock_pos;
+        kept.dock_proportion = loaded.dock_proportion;
+        kept.best_size = loaded.best_size;
+        kept.floating_pos = loaded.floating_pos;
+        kept.floating_size = loaded.floating_size;
+        kept.rect = loaded.rect;
+        kept.frame = loaded.frame;
+        loaded = kept;
+    }
+    m_mgr.Update();
+    return true;
 }
 
 // ---- Tabs ----

@@ -43,6 +43,9 @@
 #include "debugger/wx/exception_report_box.h"
 #include "debugger/wx/joystick_panel.h"
 #include "editor/templates/template_store.h"
+#include "editor/text_view_model.h"
+#include "editor/wx/clipboard_watch.h"
+#include "editor/wx/text_view.h"
 #include "link/usb_tower_link.h"
 #include "platform/wx/wx_modal_hook.h"
 #include "robot_tools/comm_window.h"
@@ -57,6 +60,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <unistd.h>
 #include <wx/aui/framemanager.h>
 #include <wx/cmdline.h>
@@ -222,6 +226,7 @@ static void KeepToolkitSettingsInMemoryWithoutASessionBus() {
 }
 
 bool CVeltraApp::InitInstance() {
+    InstallCompilerServices(); // first: the compile object every document and view may ask
     KeepToolkitSettingsInMemoryWithoutASessionBus();
     ResetOncePerRunHints();
     wxInitAllImageHandlers();
@@ -375,10 +380,19 @@ bool CVeltraApp::ParseCommandLine(std::string& strFile) {
 // view, the focus, the clipboard and the robot link, which only change by an event (a key, a
 // click, a timer, a message of another thread, the clipboard's notice) or by work done in an idle
 // pass. A pass after neither leaves them as they are instead of asking every command again; the
-// first pass after one updates them before the user can see or use them.
+// first pass after one updates them before the user can see or use them. A key, a click or a
+// timer reaches the states only through the documents, the focus, the view's caret, selection,
+// typing mode and bookmarks and the clipboard (a command it runs, a tab or a pane it changes are
+// events of their own): after one that changed none of these the states stand.
 bool CVeltraApp::ProcessIdle() {
-    const bool bRefresh = m_bCommandStatesStale;
+    bool bRefresh = m_bCommandStatesStale;
+    if (bRefresh || m_bInputSeen) {
+        const CommandInputs inputs = ReadCommandInputs();
+        bRefresh = bRefresh || !(inputs == m_commandInputs);
+        m_commandInputs = inputs;
+    }
     m_bCommandStatesStale = false;
+    m_bInputSeen = false;
     wxUpdateUIEvent::SetUpdateInterval(bRefresh ? 0 : -1);
     bool bBase = wxApp::ProcessIdle();
     wxUpdateUIEvent::SetUpdateInterval(0);
@@ -422,14 +436,36 @@ int CVeltraApp::FilterEvent(wxEvent& event) {
             return Event_Processed;
     if (type != wxEVT_IDLE && type != wxEVT_UPDATE_UI && type != wxEVT_PAINT &&
         type != wxEVT_ERASE_BACKGROUND && type != wxEVT_MOTION && type != wxEVT_AUI_FIND_MANAGER &&
-        type != wxEVT_AUI_RENDER) {
+        type != wxEVT_AUI_RENDER && type != wxEVT_SET_CURSOR) {
         m_nIdleCount = 0;
-        m_bCommandStatesStale = true;
+        // Keys, clicks and timers tell what they changed through the inputs the states read.
+        const wxEventCategory category = event.GetEventCategory();
+        if (!event.IsCommandEvent() &&
+            (category == wxEVT_CATEGORY_USER_INPUT || category == wxEVT_CATEGORY_TIMER))
+            m_bInputSeen = true;
+        else
+            m_bCommandStatesStale = true;
     }
     // A drag with a button held moves the selection.
     if (type == wxEVT_MOTION && static_cast<wxMouseEvent&>(event).ButtonIsDown(wxMOUSE_BTN_ANY))
-        m_bCommandStatesStale = true;
+        m_bInputSeen = true;
     return Event_Skip;
+}
+
+CVeltraApp::CommandInputs CVeltraApp::ReadCommandInputs() const {
+    CommandInputs inputs;
+    inputs.pFocus = wxWindow::FindFocus();
+    CChildFrame* pChild = m_pMainFrame ? m_pMainFrame->GetActiveChild() : nullptr;
+    inputs.pContent = pChild ? pChild->GetContent() : nullptr;
+    if (auto* pView = dynamic_cast<CTextView*>(inputs.pContent)) {
+        inputs.caret = pView->Model().GetCaret();
+        inputs.anchor = pView->Model().GetAnchor();
+        inputs.bOverwrite = pView->Model().IsOverwrite();
+        inputs.bBookmarks = pView->Model().HasBookmarks();
+    }
+    inputs.nDocumentChanges = GetDocumentChangeCount();
+    inputs.bClipboardText = ClipboardHoldsText();
+    return inputs;
 }
 
 CCommWindowStatus* CVeltraApp::GetActiveCommWindow() const {
@@ -499,9 +535,19 @@ CShellDocument* CVeltraApp::OpenDocumentFile(const std::string& strPathIn) {
     int nTemplate = IsPicturePath(strPath) ? tplPicture : IsWebPagePath(strPath) ? tplWebPage : tplSourceFile;
     CShellDocument* pDocument = m_pDocTemplates[nTemplate]->OpenDocumentFile(strPath, true);
     if (!pDocument) {
+        char szText[2048];
+        std::error_code error;
+        const auto nBytes = std::filesystem::file_size(strPath, error);
         if (!FileExists(strPath)) {
-            char szText[2048];
             std::snprintf(szText, sizeof szText, "Cannot open file '%s'", strPath.c_str());
+            VeltraMessageBox(szText, MB_OK | MB_ICONERROR);
+        } else if (nTemplate == tplSourceFile && !error &&
+                   nBytes > static_cast<uintmax_t>(CDocumentWithText::kMaxTextFileBytes)) {
+            // The text refuses a file of that size before reading it; the user is told why.
+            std::snprintf(
+                szText, sizeof szText,
+                "Cannot open file '%s'\n\nIt is more than %lld bytes long, far more than a program.",
+                strPath.c_str(), static_cast<long long>(CDocumentWithText::kMaxTextFileBytes));
             VeltraMessageBox(szText, MB_OK | MB_ICONERROR);
         }
         return nullptr;

@@ -5,6 +5,7 @@
 #include "app/app_services.h"
 #include "app/command_table.h"
 #include "app/wx/doc_templates.h"
+#include "core/text_position.h"
 
 #include <chrono>
 #include <map>
@@ -113,6 +114,21 @@ class CVeltraApp : public wxApp, public ITimerHost {
     // An event or idle work may have changed what the bars' and status bar's states depend on
     // since their last update.
     bool m_bCommandStatesStale = true;
+    // What the states read that a key, a click or a timer may change, as it stood at their last
+    // update: such an input leaves them as they are unless it changed one of these.
+    struct CommandInputs {
+        wxWindow* pFocus = nullptr;
+        wxWindow* pContent = nullptr;
+        unsigned nDocumentChanges = 0;
+        TextPosition caret, anchor;
+        bool bOverwrite = false;
+        bool bBookmarks = false;
+        bool bClipboardText = false;
+        bool operator==(const CommandInputs&) const = default;
+    };
+    CommandInputs ReadCommandInputs() const;
+    CommandInputs m_commandInputs;
+    bool m_bInputSeen = false; // a key, a click or a timer since the last pass
     bool m_bShowSplash = true;
     bool m_bInitialised = false;
     bool m_bShownReported = false;

@@ -15,7 +15,9 @@
 class CCodeSegment;
 class CProcedureCallExpr;
 class CBlockStatement;
+class CExpression;
 class CProcedureSymbol;
+class CSymbol;
 
 // Where a subroutine was first called from, for the recursion and multi-task checks.
 struct CFirstCall {
@@ -29,6 +31,16 @@ struct CListingState {
     int32_t nRunningTotal = 0;
     int32_t nTotal = 0;
     bool bShowNextLabel = false;
+};
+
+// A parameter of an inline or intrinsic expansion under way and the argument of the call it
+// stands for: bCopy when it holds a copy of its own, which only its name reaches; bIndexed when
+// it is the argument's element, indexed as the argument is.
+struct CActiveBinding {
+    CSymbol* pParameter = nullptr;
+    CExpression* pArgument = nullptr;
+    bool bCopy = false;
+    bool bIndexed = false;
 };
 
 struct CCodeGenState : CCompilationPart {
@@ -52,6 +64,8 @@ struct CCodeGenState : CCompilationPart {
     bool bAnotherLayoutRound = false;
     bool bTemporariesAboveMark = false;
     std::vector<CProcedureCallExpr*> recordedFrames;
+    // The parameters of the expansions under way, the outermost first.
+    std::vector<CActiveBinding> activeBindings;
 
     void Reset();
 };

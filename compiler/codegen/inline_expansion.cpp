@@ -27,6 +27,7 @@
 #include "core/opcodes.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -98,37 +99,98 @@ bool TargetMayChangeValue(const COperand& value, const COperand& target) {
     return a < b + OperandBytes(target) && b < a + OperandBytes(value);
 }
 
+// A binding is followed to what it is bound to, through every enclosing inline expansion, or an
+// index that is itself a parameter is taken as one that may change. A parameter of an enclosing
+// expansion bound straight to its argument is that argument's place, not a variable of its own:
+// a body that changes the argument's variables changes it without ever naming the parameter.
+// Every binding is followed here (each expansion records its parameters' arguments while it
+// runs), so no index need be taken as changing for being a parameter alone. Each binding's
+// argument names only parameters bound before it, so every walk ends.
+
+constexpr size_t kEveryBinding = static_cast<size_t>(-1);
+
+// The binding of an enclosing expansion's parameter among the first nBelow, at nAt; null when
+// the symbol is no such parameter.
+const CActiveBinding* FindBinding(const CSymbol* pSymbol, size_t nBelow, size_t& nAt) {
+    const std::vector<CActiveBinding>& bindings = CodeGenState().activeBindings;
+    for (size_t i = std::min(nBelow, bindings.size()); i-- > 0;)
+        if (bindings[i].pParameter == pSymbol) {
+            nAt = i;
+            return &bindings[i];
+        }
+    return nullptr;
+}
+
+// Whether `where` may name the symbol: itself, or through an enclosing expansion's parameter
+// that stands for an argument naming it. Only an argument can name such a parameter; a body
+// names the parameters of its own procedure alone.
+template <class TWhere> bool MayName(TWhere& where, CSymbol* pSymbol, size_t nBelow) {
+    if (where.MayReferenceSymbol(pSymbol))
+        return true;
+    if constexpr (std::is_base_of_v<CExpression, TWhere>) {
+        const std::vector<CActiveBinding>& bindings = CodeGenState().activeBindings;
+        for (size_t j = std::min(nBelow, bindings.size()); j-- > 0;) {
+            const CActiveBinding& binding = bindings[j];
+            if (!binding.bCopy && where.MayReferenceSymbol(binding.pParameter) &&
+                MayName(*binding.pArgument, pSymbol, j))
+                return true;
+        }
+    }
+    return false;
+}
+
+template <class TWhere> bool BodyMayChangePlace(TWhere& body, CExpression* E, size_t nBelow = kEveryBinding);
+
+// Whether the body may change a variable the symbol stands for: the symbol, or what an
+// enclosing expansion's parameter is bound to.
+template <class TWhere> bool BodyMayChangeSymbol(TWhere& body, CSymbol* pSymbol, size_t nBelow) {
+    if (MayName(body, pSymbol, kEveryBinding))
+        return true;
+    size_t nAt = 0;
+    const CActiveBinding* pBinding = FindBinding(pSymbol, nBelow, nAt);
+    return pBinding && !pBinding->bCopy && BodyMayChangePlace(body, pBinding->pArgument, nAt);
+}
+
 // Whether the body (or another argument) names a variable that the argument's place is made of:
 // the variable, the array and the variables of an element's index, the sides of a member access.
-template <class TWhere> bool BodyMayChangePlace(TWhere& body, CExpression* E) {
+template <class TWhere> bool BodyMayChangePlace(TWhere& body, CExpression* E, size_t nBelow) {
     if (!E || E->IsConstant())
         return false;
     if (auto* pReference = dynamic_cast<CVariableRefExpr*>(E))
-        return (pReference->pSymbol && body.MayReferenceSymbol(pReference->pSymbol)) ||
-               BodyMayChangePlace(body, pReference->pIndices[0]) ||
-               BodyMayChangePlace(body, pReference->pIndices[1]);
+        return (pReference->pSymbol && BodyMayChangeSymbol(body, pReference->pSymbol, nBelow)) ||
+               BodyMayChangePlace(body, pReference->pIndices[0], nBelow) ||
+               BodyMayChangePlace(body, pReference->pIndices[1], nBelow);
     if (auto* pMember = dynamic_cast<CMemberAccessExpr*>(E))
-        return BodyMayChangePlace(body, pMember->pStructSide) ||
-               BodyMayChangePlace(body, pMember->pMemberSide);
+        return BodyMayChangePlace(body, pMember->pStructSide, nBelow) ||
+               BodyMayChangePlace(body, pMember->pMemberSide, nBelow);
     if (auto* pConditional = dynamic_cast<CConditionalExpr*>(E))
-        if (BodyMayChangePlace(body, pConditional->pCondition))
+        if (BodyMayChangePlace(body, pConditional->pCondition, nBelow))
             return true;
     if (auto* pOperator = dynamic_cast<COperatorExpr*>(E))
-        return BodyMayChangePlace(body, pOperator->pLeft) || BodyMayChangePlace(body, pOperator->pRight);
+        return BodyMayChangePlace(body, pOperator->pLeft, nBelow) ||
+               BodyMayChangePlace(body, pOperator->pRight, nBelow);
     if (auto* pUnary = dynamic_cast<CUnaryBaseExpr*>(E))
-        return BodyMayChangePlace(body, pUnary->pOperand);
+        return BodyMayChangePlace(body, pUnary->pOperand, nBelow);
     CSymbol* pSymbol = E->GetSymbol();
-    return !pSymbol || body.MayReferenceSymbol(pSymbol);
+    return !pSymbol || BodyMayChangeSymbol(body, pSymbol, nBelow);
 }
 
 // Whether the body (or another argument) names a variable that an element's index is made of:
-// the variables of its indexes, of the indexes of a struct element whose member it is.
-template <class TWhere> bool IndexMayChange(TWhere& body, CExpression* E) {
-    if (auto* pReference = dynamic_cast<CVariableRefExpr*>(E))
-        return BodyMayChangePlace(body, pReference->pIndices[0]) ||
-               BodyMayChangePlace(body, pReference->pIndices[1]);
+// the variables of its indexes, of the indexes of a struct element whose member it is, of the
+// element an enclosing expansion's parameter is bound to.
+template <class TWhere> bool IndexMayChange(TWhere& body, CExpression* E, size_t nBelow = kEveryBinding) {
+    if (auto* pReference = dynamic_cast<CVariableRefExpr*>(E)) {
+        if (BodyMayChangePlace(body, pReference->pIndices[0], nBelow) ||
+            BodyMayChangePlace(body, pReference->pIndices[1], nBelow))
+            return true;
+        size_t nAt = 0;
+        const CActiveBinding* pBinding =
+            pReference->pSymbol ? FindBinding(pReference->pSymbol, nBelow, nAt) : nullptr;
+        return pBinding && pBinding->bIndexed && IndexMayChange(body, pBinding->pArgument, nAt);
+    }
     if (auto* pMember = dynamic_cast<CMemberAccessExpr*>(E))
-        return IndexMayChange(body, pMember->pStructSide) || IndexMayChange(body, pMember->pMemberSide);
+        return IndexMayChange(body, pMember->pStructSide, nBelow) ||
+               IndexMayChange(body, pMember->pMemberSide, nBelow);
     return false;
 }
 
@@ -167,6 +229,7 @@ class CExpansion {
     bool bIntrinsic;
     std::vector<CBoundParameter> bound;
     std::vector<COperand> extraArguments;
+    size_t nFirstBinding = 0; // this call's first in the bindings under way
 };
 
 void CExpansion::Bind(CVariableSymbol& Q, CExpression* E) {
@@ -225,6 +288,9 @@ void CExpansion::Bind(CVariableSymbol& Q, CExpression* E) {
     // written at all. A temporary of this call is a copy already; an element reached through a
     // temporary index is not, the element is the caller's.
     const bool bCopy = V.GetStorageClass() == scTemporary && !V.IsIndirectAccess() && !V.IsIndexed();
+    // An enclosing expansion's temporary is its copy, but not when it holds the address of the
+    // caller's element: that element is reached through it.
+    const bool bLentCopy = V.GetStorageClass() == scHandedOver && !V.IsIndirectAccess() && !V.IsIndexed();
     auto* pParameter = dynamic_cast<CIntrinsicParameterSymbol*>(&Q);
     if (bDirect && bByValue && pParameter && pParameter->bWrittenByBody && (bImmediate || !bCopy))
         bDirect = false;
@@ -234,14 +300,13 @@ void CExpansion::Bind(CVariableSymbol& Q, CExpression* E) {
     // the value of the call even where the body changes that variable, the array of an element
     // (a constant index of the body may name the element of a computed one) or a variable of
     // the index.
-    if (bDirect && bByValue && !bImmediate && !bCopy && V.GetStorageClass() != scHandedOver &&
-        pProcedure->pCodeSegment && BodyMayChangePlace(*pProcedure->pCodeSegment, E))
+    if (bDirect && bByValue && !bImmediate && !bCopy && !bLentCopy && pProcedure->pCodeSegment &&
+        BodyMayChangePlace(*pProcedure->pCodeSegment, E))
         bDirect = false;
     // Nor when another argument passed by reference or address names that place: the body
     // changes the caller's variable through that parameter without naming it ("f(g, g)" with
     // "short &r, short v" and "r++; r += v").
-    if (bDirect && bByValue && !bImmediate && !bCopy && V.GetStorageClass() != scHandedOver &&
-        ReferenceArgumentMayChangePlace(Q, E))
+    if (bDirect && bByValue && !bImmediate && !bCopy && !bLentCopy && ReferenceArgumentMayChangePlace(Q, E))
         bDirect = false;
     if (bDirect && bImmediate) {
         const int nStorage = V.GetStorageDataType();
@@ -266,6 +331,9 @@ void CExpansion::Bind(CVariableSymbol& Q, CExpression* E) {
     }
     bound.back().bOwnTemporary = Q.opValue.GetStorageClass() == scTemporary;
     HoldOperandForProcedure(pProcedure, Q.opValue);
+    const bool bIndexed = Q.opValue.IsIndexed();
+    CodeGenState().activeBindings.push_back(
+        {&Q, E, bound.back().bOwnTemporary && !bIndexed && !Q.opValue.IsIndirectAccess(), bIndexed});
 }
 
 // Whether the argument of another reference parameter of the call answers fnMay.
@@ -307,6 +375,8 @@ bool CExpansion::ReferenceArgumentMayChangePlace(CVariableSymbol& Q, CExpression
 }
 
 void CExpansion::UnbindAll() {
+    std::vector<CActiveBinding>& bindings = CodeGenState().activeBindings;
+    bindings.resize(std::min(bindings.size(), nFirstBinding));
     for (CBoundParameter& record : bound) {
         COperand& operand = record.pParameter->opValue;
         if (record.bOwnTemporary && IsMemoryOrIndirectIntrinsicSourceType(operand.GetSourceType())) {
@@ -342,6 +412,7 @@ bool CExpansion::Reserve(int32_t nStart, int32_t nSize, int32_t& k, const char* 
 // return operand and busy flag to this call again.
 std::string CExpansion::BindArguments() {
     const COperand savedReturn(pProcedure->opReturnValue);
+    nFirstBinding = CodeGenState().activeBindings.size();
     const std::string strName = pProcedure->GetName();
     std::string strCall = strName + "(";
     CCallArgument* pArgument = call.pFirstArgument;

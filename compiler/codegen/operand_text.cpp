@@ -500,9 +500,12 @@ class CCodeGenOperandNames : public IOperandNames {
     }
 };
 CCodeGenOperandNames g_codeGenOperandNames;
-[[maybe_unused]] const bool g_bOperandNamesInstalled = (SetDefaultOperandNames(&g_codeGenOperandNames), true);
 
 } // namespace
+
+void InstallOperandNames() {
+    SetDefaultOperandNames(&g_codeGenOperandNames);
+}
 
 std::string BatteryText(int32_t nValue) {
     return nValue == -1 ? "Not Avail" : FormatText("%5.2f V", static_cast<double>(nValue) / 1000.0);

@@ -26,3 +26,7 @@ std::string DecimalText(int32_t nValue);
 std::string UnsignedShortText(int32_t nValue);
 std::string PercentText(int32_t nValue);
 std::string TrueFalseText(int32_t nValue);
+
+// Operands named in messages and listings as code generation names them (the ir's default names
+// none); part of the compiler's start-up.
+void InstallOperandNames();

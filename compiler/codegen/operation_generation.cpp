@@ -108,6 +108,33 @@ void EmitStringOperation(const CSyntaxObject* pNode, COperand& destination, int 
 
 namespace {
 
+// The rule of a quotient and a remainder: a byte destination's "/" and "%" work on a widened copy
+// unless the divisor is a byte operand in byte form (a byte variable or element, which the byte
+// forms read at its own signedness, or a constant within the byte's range), wherever the divisor
+// comes from: a call's result, a cast, a conditional, a member, an element at a computed index
+// or a byte read as its word are read as a word's low eight bits, unsigned ("b /= m4()" of 90 by
+// -4 gave 0). A short destination's work on a widened copy when the divisor is a long that does
+// not fit it, as C widens the target first ("s /= l" of 30000 by 65538 gave 15000). The copy is a
+// short, or a long for a long divisor; -1 when the operation needs none.
+int DivisionWidth(const COperand& destination, const COperand& source) {
+    const int d = destination.GetDataType(), t = source.GetDataType();
+    if (d != dtByte && d != dtShort)
+        return -1;
+    if (t != dtByte && t != dtShort && t != dtLong)
+        return -1;
+    const bool bImmediate = source.GetSourceType() == srcImmediate;
+    const int32_t v = source.GetValue();
+    if (bImmediate && (d == dtByte ? v >= -128 && v <= 127 : v >= -32768 && v <= 32767))
+        return -1;
+    const int nWide = t == dtLong && !(bImmediate && v >= -32768 && v <= 32767) ? dtLong : dtShort;
+    if (d == dtShort)
+        return nWide == dtLong ? dtLong : -1;
+    const int s = source.GetSourceType();
+    const bool bByteForm = t == dtByte && (s == srcSignedByte || s == srcUnsignedByte ||
+                                           s == srcSignedByteArray || s == srcUnsignedByteArray);
+    return bByteForm ? -1 : nWide;
+}
+
 // The operations that take another form first; true when the operation is emitted.
 bool EmitInAnotherForm(const CSyntaxObject* pNode, COperand& destination, int nOperation, COperand& source,
                        std::string_view strComment) {
@@ -124,18 +151,18 @@ bool EmitInAnotherForm(const CSyntaxObject* pNode, COperand& destination, int nO
         CArithInstruction::IsAssignmentOperation(nOperation) ? gopAssign : GetGenericOperation(nOperation);
     const bool bSignedByte =
         (g == gopShiftRight || g == gopDivide || g == gopModulo) && IsSignedByteReadUnsigned(destination);
-    // A byte read as a word divides a byte at the word's width: a byte target takes a word's
-    // divisor by its bits ("u %= p" of 250 by a byte -100 gave 94, "b %= p" of -7 by -2 gave -7).
-    const bool bWordDivisor = (g == gopDivide || g == gopModulo) && destination.GetDataType() == dtByte &&
-                              source.GetDataType() == dtByte && IsByteReadAsWord(source);
-    if (!bSignedByte && !bWordDivisor)
+    const int nWidth = (g == gopDivide || g == gopModulo) ? DivisionWidth(destination, source) : -1;
+    if (!bSignedByte && nWidth < 0)
         return false;
-    COperand word = PlainCopy(destination);
-    MoveIntoTemporary(
-        pNode, word, dtShort,
-        bSignedByte || destination.GetSignedFlag() ? opcSignedByteToShort : opcUnsignedByteToShort, "");
-    EmitOperation(pNode, word, nOperation, source);
-    EmitOperation(pNode, destination, gopAssign, word);
+    COperand wide = PlainCopy(destination);
+    if (destination.GetDataType() == dtByte)
+        MoveIntoTemporary(
+            pNode, wide, dtShort,
+            bSignedByte || destination.GetSignedFlag() ? opcSignedByteToShort : opcUnsignedByteToShort, "");
+    if (nWidth == dtLong)
+        MoveIntoTemporary(pNode, wide, dtLong, gopAssign, "");
+    EmitOperation(pNode, wide, nOperation, source);
+    EmitOperation(pNode, destination, gopAssign, wide);
     return true;
 }
 
@@ -337,24 +364,12 @@ void EmitIntoLocation(const CSyntaxObject* pNode, COperand& destination, int nOp
     }
     const int g = GetGenericOperation(nOpcode);
     const bool bAnyDestination = (g >= gopAssign && g <= gopOr) || IsDirectAssignmentOpcode(nOpcode);
-    // A quotient or remainder by a wider integer is computed at the divisor's width, as C widens
-    // the target first: the divisor cut to the target's width gave 15000 for "s /= l" of 30000 by
-    // 65538, and divided by nothing for a short 256 into a byte.
-    const int d = destination.GetDataType(), t = source.GetDataType();
-    const auto fitsTarget = [&] {
-        if (!source.IsConstant() || source.GetSourceType() != srcImmediate)
-            return false;
-        const int32_t v = source.GetValue();
-        return d == dtByte ? v >= -128 && v <= 127 : v >= -32768 && v <= 32767;
-    };
-    const bool bWiderDivisor =
-        (g == gopDivide || g == gopModulo) && d >= dtByte && t <= dtLong && t > d && !fitsTarget();
-    if (bAnyDestination && !bWiderDivisor) {
+    if (bAnyDestination) {
         EmitOperation(pNode, destination, nOpcode, source);
         return;
     }
     COperand temporary;
-    AllocateTemporary(temporary, pNode, bWiderDivisor ? t : d);
+    AllocateTemporary(temporary, pNode, destination.GetDataType());
     EmitOperationFromCopy(destination, pNode, temporary, gopAssign);
     EmitOperation(pNode, temporary, nOpcode, source);
     EmitOperation(pNode, destination, gopAssign, temporary);

@@ -97,6 +97,10 @@ class COptimiserRun {
         RunMainLoop();
         ReplaceBranchesToReturns();
         CollapseAndSimplify();
+        if (bArith) {
+            // Every test that can be decided is: a division by a zero is folded where it can run.
+            FoldConstantArithmetic(m_segment, true);
+        }
         RewriteIdioms();
     }
 

@@ -41,11 +41,15 @@ bool RemoveRedundantBranches(CCodeSegment& segment, int nKind);
 bool RemoveRedundantBranches(CCodeSegment& segment, int nKind, bool& bMayEnableMore);
 bool EliminateDoubleJumps(CCodeSegment& segment);
 bool EliminateDeadCode(CCodeSegment& segment);
+// Marks (CInstruction::IsReferenced) every instruction a path from the segment's first reaches.
+void MarkReachableInstructions(CCodeSegment& segment);
 bool RemoveRedundantBoundsChecks(CCodeSegment& segment);
 bool RunInstructionOperandHooks(CCodeSegment& segment);
 bool RunInstructionSimplifyHooks(CCodeSegment& segment);
 bool RemoveUnusedResults(CCodeSegment& segment);
 bool FoldConstantArithmetic(CCodeSegment& segment);
+// Once the other passes settled: the same folds, and a division by a zero where one can run.
+bool FoldConstantArithmetic(CCodeSegment& segment, bool bSettled);
 bool RewriteArithmeticIdioms(CCodeSegment& segment);
 // Also answers whether a rewrite was decided by a flow question rather than by the instruction
 // alone.

@@ -212,8 +212,38 @@ bool FoldThreeOperand(CInstruction* pI, CInstruction* pP) {
     return false;
 }
 
+// A division by a zero is folded, and reported, only where it can run. The divisor's value was
+// found along one path back from the division, and that path may be one no run takes: in
+// "d == 0 || 100 % d == 1" with d known to be 0 the remainder lies on the path where d is not 0,
+// which the test, once decided, no longer lets anything take. So the division is left as it is
+// while the other passes still decide tests and remove code, and is looked at only once they
+// settled: where no path from the segment's entry reaches it, it stays, unfolded and without a
+// message (dead code takes it, or it never runs); where one does, the division by zero can run,
+// and it keeps its message.
+class CFoldRun {
+  public:
+    CFoldRun(CCodeSegment& segment, bool bSettled) : m_segment(segment), m_bSettled(bSettled) {}
+
+    bool MayFoldDivisionByZero(CInstruction* pDivision) {
+        if (!m_bSettled) {
+            return false;
+        }
+        // Folds only rewrite and remove arithmetic, so the marks of one look hold for the run.
+        if (!m_bMarked) {
+            MarkReachableInstructions(m_segment);
+            m_bMarked = true;
+        }
+        return pDivision->IsReferenced();
+    }
+
+  private:
+    CCodeSegment& m_segment;
+    const bool m_bSettled;
+    bool m_bMarked = false;
+};
+
 // One fold at instruction I; answers whether the list changed.
-bool FoldAt(CInstruction* pI) {
+bool FoldAt(CInstruction* pI, CFoldRun& run) {
     const bool bArithOn = On(CompileOptions().EliminateUnnecessaryArithmetic);
     CArithInstruction* pIA = AsArith(pI);
     // An operation that does nothing goes wherever it stands.
@@ -259,6 +289,9 @@ bool FoldAt(CInstruction* pI) {
     int nOperation = gopNone;
     int32_t nValue = 0;
     if (nFirst == gopAssign) {
+        if ((nSecond == gopDivide || nSecond == gopModulo) && b == 0 && !run.MayFoldDivisionByZero(pP)) {
+            return false;
+        }
         // The operation reads what the assignment stored: the constant at the destination's width
         // (65535 in a short is -1, and -1 % 3 is -1, not 0).
         if (!FoldAssignThenOperation(*pIA, nSecond, WrapTo(nType, a), b, nType, nValue)) {
@@ -277,13 +310,18 @@ bool FoldAt(CInstruction* pI) {
 } // namespace
 
 bool FoldConstantArithmetic(CCodeSegment& segment) {
+    return FoldConstantArithmetic(segment, false);
+}
+
+bool FoldConstantArithmetic(CCodeSegment& segment, bool bSettled) {
     bool bAny = FoldConstantTests(segment);
+    CFoldRun run(segment, bSettled);
     const int nBound = LoopBound(ListOf(segment));
     int nFolds = 0;
     for (CInstruction* p = ListOf(segment).GetFirst(); p;) {
         CInstruction* pPrevious = p->GetPrevious();
         CInstruction* pNext = p->GetNext();
-        if (FoldAt(p)) {
+        if (FoldAt(p, run)) {
             bAny = true;
             if (++nFolds > nBound) {
                 ReportUnsettled(segment, "constant folding");

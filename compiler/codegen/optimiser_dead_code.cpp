@@ -41,13 +41,13 @@ void MarkSuccessors(CInstruction* p, std::vector<CInstruction*>& work) {
 
 } // namespace
 
-bool EliminateDeadCode(CCodeSegment& segment) {
+void MarkReachableInstructions(CCodeSegment& segment) {
     CInstructionList& list = ListOf(segment);
     for (CInstruction* p = list.GetFirst(); p; p = p->GetNext()) {
         p->SetReferenced(false);
     }
     if (!list.GetFirst()) {
-        return false;
+        return;
     }
     thread_local std::vector<CInstruction*> work;
     work.clear();
@@ -58,6 +58,10 @@ bool EliminateDeadCode(CCodeSegment& segment) {
         work.pop_back();
         MarkSuccessors(p, work);
     }
+}
+
+bool EliminateDeadCode(CCodeSegment& segment) {
+    MarkReachableInstructions(segment);
     thread_local std::vector<CInstruction*> buffer;
     const std::vector<CInstruction*>& dead = Collect(
         segment, [](const CInstruction* p) { return !p->IsReferenced(); }, buffer);

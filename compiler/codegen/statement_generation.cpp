@@ -30,10 +30,13 @@ bool InEmitStatements() {
     return TheCompilation().nCompilePass == passEmitCode;
 }
 
-// The value a store of the constant leaves in the variable, converted as the store converts it: a
-// float truncated toward zero into an integer, then cut to the variable's width and signedness
-// ("byte b = 200" holds -56); an integer made a float in a float. False where the variable is
-// of no kind a number converts to.
+// The value a store of the constant leaves in the place, converted as the store converts it: a
+// float truncated toward zero into an integer, then cut to the place's width and signedness
+// ("byte b = 200" holds -56); an integer made a float in a float. A loop's first test is decided
+// on that value however the place is reached (a variable, a reference parameter, an inline
+// reference, an element, a member): a reference stores into the place it is bound to, which has
+// the reference's own type ("b = 200" through a "byte &b" holds -56 too). False where the place
+// is of no kind a number converts to.
 bool StoredConstant(const CVariableSymbol& variable, CExpression& constant, COperand& value) {
     COperand written;
     CTypeDescriptor writtenType;
@@ -41,19 +44,20 @@ bool StoredConstant(const CVariableSymbol& variable, CExpression& constant, COpe
     const bool bFloat = written.GetDataType() == dtFloat;
     CTypeDescriptor type;
     variable.GetResolvedType(type);
-    if (type.nIndirection == indNone && type.nDataType == dtFloat) {
+    const bool bPlaceOfType = type.nIndirection == indNone || type.nIndirection == indReference;
+    if (bPlaceOfType && type.nDataType == dtFloat) {
         value.SetFloatConstant(bFloat ? written.GetFloatValue() : float(written.GetValue()), nullptr);
         return true;
     }
     if (bFloat)
         written.ConvertConstant(dtLong, dtLong);
     int32_t nValue = written.GetValue();
-    if (type.nIndirection == indNone && type.nDataType == dtByte)
+    if (bPlaceOfType && type.nDataType == dtByte)
         nValue = variable.IsSigned() ? static_cast<int8_t>(nValue)
                                      : static_cast<int32_t>(static_cast<uint8_t>(nValue));
-    else if (type.nIndirection == indNone && type.nDataType == dtShort)
+    else if (bPlaceOfType && type.nDataType == dtShort)
         nValue = static_cast<int16_t>(nValue);
-    else if (bFloat && (type.nIndirection != indNone || type.nDataType != dtLong))
+    else if (bFloat && (!bPlaceOfType || type.nDataType != dtLong))
         return false;
     value.SetIntegerConstant(nValue, dtShort, nullptr);
     return true;

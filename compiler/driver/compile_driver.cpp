@@ -6,6 +6,7 @@
 #include "compiler/driver/compiled_program.h"
 
 #include "compiler/codegen/nxt_program_image.h"
+#include "compiler/codegen/operand_text.h"
 #include "compiler/codegen/segment_generation.h"
 
 #include "compiler/frontend/compile_fields.h"
@@ -16,6 +17,7 @@
 #include "compiler/frontend/parser.h"
 #include "compiler/frontend/precompiled_headers.h"
 #include "compiler/frontend/preprocessor.h"
+#include "compiler/frontend/preprocessor_system_include.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"
@@ -139,7 +141,13 @@ void InstallCompileDriverServices() {
     SetConfigProgramServices(&g_configServices);
 }
 
+void InstallCompilerServices() {
+    StartFrontEnd();
+    InstallOperandNames();
+}
+
 void InitCompileDriver() {
+    InstallCompilerServices();
     InstallCodeGeneration();
     InitCompiler();
     InitParser();
@@ -157,7 +165,7 @@ void ResetCompiler(eCompileReset kind) {
 }
 
 bool CanKeepSystemSymbols(const CSourceFile* pMainFile) {
-    if (!TheCompilation().pProgramNode || !TheCompilation().HasSystemIncludeState())
+    if (!TheCompilation().pProgramNode || !HasSystemIncludeState())
         return false;
     const std::vector<CSourceFile*>& listed = TheCompilation().sourceFiles.cachedFiles;
     bool bSystemFile = false;

@@ -36,8 +36,14 @@ extern const char kCodeGenerationNotPerformed[];
 // Registers the driver's answer with the configuration block (the compiled program's
 // configuration and emitters). RunCompiler does it; start-up may do it earlier.
 void InstallCompileDriverServices();
-// Start-up of the compiler as the application does it once: the compiler's tables, the parser's
-// tables and the driver's services.
+// The first thing a program that compiles does (the IDE, the probe, the tests' main, the
+// benchmarks): the compile object made and what the front end and code generation answer
+// across the libraries below them (the instructions' code context, the syntax objects' source
+// files, the operands' names). Nothing is installed by a static initialiser, so what a program
+// gets does not hang on which objects the linker took in. Again is harmless.
+void InstallCompilerServices();
+// Start-up of the compiler as the application does it once, after the settings are read: the
+// compiler's services, its tables, the parser's tables and the driver's services.
 void InitCompileDriver();
 // Exit: the per-compile state shut down (the program node and the tables deleted), then
 // ShutdownCompiler.

@@ -42,7 +42,7 @@ CIntrinsicParameterSymbol* NextParameter(CSymbol* pParameter) {
 CExpression* DefaultValueOf(CVariableSymbol* pParameter) {
     if (!pParameter || !pParameter->pInitializer)
         return nullptr;
-    return InitializerQueries().GetFirstItemExpression(pParameter->pInitializer);
+    return GetInitializerFirstExpression(pParameter->pInitializer);
 }
 
 // Walks a call's parameters with its arguments, then the procedure's body, asking each part.

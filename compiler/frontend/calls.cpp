@@ -8,6 +8,7 @@
 #include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/initializers.h"
+#include "compiler/frontend/parser_state.h"
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
@@ -90,6 +91,21 @@ CProcedureSymbol* DefineProcedure(CBlockStatement* pDefiningBlock, int nKind, co
     pProcedure->nDeclarationState = declBodyOnly;
     return pProcedure;
 }
+
+// ---- procedure segments --------------------------------------------------------------------------
+
+// A procedure's code segment defines its procedure as it is made, at the name just read: the
+// segments of procedures are made where procedures are defined.
+CProcedureCodeSegment::CProcedureCodeSegment(const CDeclarationType& declaration, int nKind,
+                                             const std::string& strName) {
+    pProcedureSymbol = DefineProcedure(this, nKind, strName, declaration, PreviousToken().pos, this);
+    if (pProcedureSymbol && pProcedureSymbol->nScopeLevel > 1)
+        pProcedureSymbol->ReportMessage(sevError, "Functions must be defined at main scope level");
+}
+
+CIntrinsicProcedureCodeSegment::CIntrinsicProcedureCodeSegment(const CDeclarationType& declaration,
+                                                               const std::string& strName)
+    : CExpandableProcedureCodeSegment(declaration, procBuiltIn, strName), pAsmList(new CAsmStatement) {}
 
 // ---- resolving a call ----------------------------------------------------------------------------
 

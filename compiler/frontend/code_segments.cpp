@@ -6,6 +6,7 @@
 #include "compiler/frontend/code_segments.h"
 
 #include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/expressions.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/ir/compile_options.h"
 #include "core/compile_message.h"
@@ -48,6 +49,32 @@ void CExpandableProcedureCodeSegment::EnterScope(CBlockStatement* pParent, CBloc
     TheCompilation().pCurrentScope = this;
     bScopeOpened = false;
 }
+
+// ---- the deferred initial values --------------------------------------------------------------
+
+void CDeferredInitializerList::Add(CBinaryExpr* pAssignment, bool bOwnsLeft, bool bOwnsRight) {
+    assignments.push_back(pAssignment);
+    ownership.push_back(uint8_t((bOwnsLeft ? 1 : 0) | (bOwnsRight ? 2 : 0)));
+}
+
+void CDeferredInitializerList::RemoveAll() {
+    for (size_t i = assignments.size(); i-- > 0;) {
+        CBinaryExpr* pAssignment = assignments[i];
+        if (!pAssignment || !pAssignment->IsBinaryOperator(tokAssign))
+            continue;
+        const uint8_t nFlags = i < ownership.size() ? ownership[i] : 0;
+        if (!(nFlags & 2))
+            pAssignment->ReleaseRight();
+        if (!(nFlags & 1))
+            pAssignment->ReleaseLeft();
+        delete pAssignment;
+        assignments[i] = nullptr;
+    }
+    assignments.clear();
+    ownership.clear();
+}
+
+// ---- the segment --------------------------------------------------------------------------------
 
 CCodeSegment::~CCodeSegment() {
     delete pDeferredInitializers;
@@ -135,10 +162,6 @@ void CProcedureCodeSegment::AssignSubroutineNumbers() {
     }
     CBlockStatement::AssignSubroutineNumbers();
 }
-
-CIntrinsicProcedureCodeSegment::CIntrinsicProcedureCodeSegment(const CDeclarationType& declaration,
-                                                               const std::string& strName)
-    : CExpandableProcedureCodeSegment(declaration, procBuiltIn, strName), pAsmList(new CAsmStatement) {}
 
 CIntrinsicProcedureCodeSegment::~CIntrinsicProcedureCodeSegment() {
     delete pAsmList;

@@ -15,6 +15,27 @@
 #include <string>
 #include <vector>
 
+class CBinaryExpr;
+
+// The "=" assignments that initialise the variables of one code segment, which its start code
+// runs.
+class CDeferredInitializerList {
+  public:
+    CDeferredInitializerList() = default;
+    ~CDeferredInitializerList() { RemoveAll(); }
+    CDeferredInitializerList(const CDeferredInitializerList&) = delete;
+    CDeferredInitializerList& operator=(const CDeferredInitializerList&) = delete;
+
+    void Add(CBinaryExpr* pAssignment, bool bOwnsLeft, bool bOwnsRight);
+    // Deletes the assignments, with the operands they own; the values that belong to an
+    // initialiser stay with it.
+    void RemoveAll();
+    int GetCount() const { return int(assignments.size()); }
+
+    std::vector<CBinaryExpr*> assignments;
+    std::vector<uint8_t> ownership; // bit 0 owns the left operand, bit 1 the right
+};
+
 class CVariableDeclaration;
 
 class CCodeSegment : public CBlockStatement {

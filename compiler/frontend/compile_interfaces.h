@@ -27,7 +27,8 @@ class ICodeGeneration {
     virtual bool CanGenerateCode() const { return false; }
     // The generated code of every segment of the program goes.
     virtual void ReleaseCode(CProgramNode& /*program*/) {}
-    // g_nTempSequence and the temporary-allocation counter back to 0 (at the start of each pass).
+    // The temporaries' sequence (nTempSequence) and allocation counters back to 0 (at the start of each
+    // pass).
     virtual void ResetPassCounters() {}
     // The code of an expression's value (constant folding of a parameter function in pass 2).
     virtual void GenerateValue(CExpression& /*expression*/, COperand& /*opResult*/) {}

@@ -9,7 +9,6 @@
 namespace {
 
 ICodeMessageSink* s_pCodeMessageSink = nullptr;
-PfnLandCompileMessage s_pfnLandCompileMessage = nullptr;
 
 } // namespace
 
@@ -42,18 +41,6 @@ void HoldCompileMessages(bool bHold) {
 
 bool AreCompileMessagesHeld() {
     return TheCompilation().bMessagesHeld;
-}
-
-PfnLandCompileMessage SetCompileMessageLanding(PfnLandCompileMessage pfnLand) {
-    return ReplaceSlot(s_pfnLandCompileMessage, pfnLand);
-}
-
-bool AddCompileMessage(const CSourcePosition& position, CSourceFileList& registry, int nSeverity,
-                       const std::string& strText, bool bAttachedToCode, bool bAlwaysDeduplicate) {
-    if (TheCompilation().bMessagesHeld || !s_pfnLandCompileMessage)
-        return false;
-    return s_pfnLandCompileMessage(position, registry, nSeverity, strText, bAttachedToCode,
-                                   bAlwaysDeduplicate);
 }
 
 void ReportTextAt(const CSourcePosition& position, int nSeverity, const std::string& strText) {

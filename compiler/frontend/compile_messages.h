@@ -1,10 +1,11 @@
 // The reporter every diagnostic of the compiler goes through. A report names a severity, a text
 // and a source position; the message lands on the line object of that position in its source
 // file (or in the file's own list when the line has none), duplicates on one line are dropped,
-// and the source-file registry counts what was kept. The registry stands above the reporter and
-// installs the landing (SetCompileMessageLanding); the once-only reports, the context of inline
-// expansions and the message listing are the registry's (source_file_list.h), the reports at the
-// current token the token source's (tokenizer.h). Also here: the compile pass.
+// and the source-file registry counts what was kept: the reporter hands each message to the
+// registry's AddCompileMessage (source_file_messages.cpp: a call up the front end's floors that
+// its layer test lists with its reason); the once-only reports, the context of inline expansions
+// and the message listing are the registry's (source_file_list.h), the reports at the current
+// token the token source's (tokenizer.h). Also here: the compile pass.
 #pragma once
 #include "compiler/frontend/compile_state.h"
 #include "core/compile_message.h"
@@ -23,15 +24,11 @@ const char* GetCompilePassName(int nPass);
 
 // The central entry: records the message at the position's file and line and adds one context
 // line per enclosing inline expansion. A position outside the registry records nothing.
-// Answers whether the message itself was kept (not dropped as a duplicate).
+// Answers whether the message itself was kept (not dropped as a duplicate). A held message is
+// dropped. The registry, which stands above the reports since it reports too, lands it
+// (source_file_messages.cpp).
 bool AddCompileMessage(const CSourcePosition& position, CSourceFileList& registry, int nSeverity,
                        const std::string& strText, bool bAttachedToCode, bool bAlwaysDeduplicate);
-// The registry's landing of a message that is not held (CSourceFileList::AddCompileMessage),
-// installed by the registry (InstallSourceFileServices); without one nothing is recorded.
-using PfnLandCompileMessage = bool (*)(const CSourcePosition& position, CSourceFileList& registry,
-                                       int nSeverity, const std::string& strText, bool bAttachedToCode,
-                                       bool bAlwaysDeduplicate);
-PfnLandCompileMessage SetCompileMessageLanding(PfnLandCompileMessage pfnLand); // answers the one replaced
 
 // While held, every message is dropped: the parser holds them while it unwinds from a limit it
 // gave up at (its Fatal message already given), so the levels that end without their closing

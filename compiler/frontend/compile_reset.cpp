@@ -14,6 +14,7 @@
 #include "compiler/frontend/parser.h"
 #include "compiler/frontend/precompiled_headers.h"
 #include "compiler/frontend/preprocessor.h"
+#include "compiler/frontend/preprocessor_system_include.h"
 #include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_report.h"
@@ -26,22 +27,6 @@
 #include "core/colour_scanner.h"
 
 #include <cassert>
-
-// What the system include file left behind, and the compile options it was read under.
-struct CSystemIncludeState {
-    bool bRecorded = false;
-    bool bClean = false; // the file was read without a message
-    int nTypedefNameCounter = 0;
-    int nStructNameCounter = 0;
-    int32_t nNextScopeId = kFirstScopeIdBase;
-    CParserState parser;
-    CCompileFields fields;
-    int nPlatformType = -1;
-    uint32_t nFeatureMask = 0;
-    int nOptimizationLevel = -1;
-    int nIncludeSystemDefinitions = 0;
-    int nSystemSymbols = 0; // the symbols of system include files in both tables
-};
 
 struct CCompilation::CParts {
     CKeptSystemNodes keptSystemNodes;
@@ -61,16 +46,11 @@ CCompilation::CCompilation()
 
 CCompilation::~CCompilation() = default;
 
-CCompilation& MakeFirstCompilation() {
-    g_pCompilation = new CCompilation();
-    return *g_pCompilation;
-}
-
 namespace {
 
 // What the instructions and the constant pool ask of the compile: the front end's message lists,
-// file registry, current segment and program node. Installed at start-up, since tests and tools
-// make instructions before any compile state is reset.
+// file registry, current segment and program node. Installed at start-up (StartFrontEnd), since
+// tests and tools make instructions before any compile state is reset.
 class CFrontEndCodeContext : public ICodeContext {
   public:
     bool AddMessage(const CSourcePosition& position, int nSeverity, const std::string& strText,
@@ -93,33 +73,27 @@ class CFrontEndCodeContext : public ICodeContext {
     bool IsEmittingCode() const override { return TheCompilation().nCompilePass == passEmitCode; }
 };
 CFrontEndCodeContext g_frontEndCodeContext;
-[[maybe_unused]] const bool g_bFrontEndCodeContextInstalled = (SetCodeContext(&g_frontEndCodeContext), true);
 
-int CountSystemSymbols(bool bRecordReferences = false) {
-    int nCount = 0;
-    for (CSymbolTable* pTable : {static_cast<CSymbolTable*>(TheCompilation().pGlobalSymbolTable),
-                                 static_cast<CSymbolTable*>(TheCompilation().pMacroSymbolTable)})
-        if (pTable)
-            for (CSymbol* pSymbol = pTable->pFirstSymbol; pSymbol; pSymbol = pSymbol->pAlphaNext) {
-                if (!pSymbol->bInSystemFile)
-                    continue;
-                ++nCount;
-                if (bRecordReferences)
-                    pSymbol->RecordKeptReferences();
-            }
-    return nCount;
-}
-
-void RestoreSystemIncludeState() {
-    const CSystemIncludeState& state = TheCompilation().systemIncludeState;
-    TheCompilation().nTypedefNameCounter = state.nTypedefNameCounter;
-    TheCompilation().nStructNameCounter = state.nStructNameCounter;
-    TheCompilation().nNextScopeId = state.nNextScopeId;
-    // Only the once-only notes: the file ends while a parse function reads the next token.
-    TheCompilation().parserState.bUnsignedNoteGiven = state.parser.bUnsignedNoteGiven;
-    TheCompilation().parserState.bDoubleNoteGiven = state.parser.bDoubleNoteGiven;
-    TheCompilation().compileFields = state.fields;
-}
+// What GetPositionOfSerial and the tagged-line writer need of the registry and the compiled
+// program.
+class CSourceFileServices : public ISyntaxObjectServices {
+  public:
+    int GetSourceFileCount() override { return TheCompilation().sourceFiles.GetCount(); }
+    CDocumentWithText* GetSourceFileDocument(int nFileIndex) override {
+        return TheCompilation().sourceFiles.GetFile(nFileIndex);
+    }
+    bool HasCompiledProgram() override { return TheCompilation().pProgramNode != nullptr; }
+    bool FindProgramSerialPosition(uint32_t nSerialWanted, CSourcePosition& posOut) override {
+        return ::FindCompiledProgramSerial(nSerialWanted, posOut);
+    }
+    void ListSourceLinesUpTo(CDocumentWithText* pDocument, const CSourcePosition& pos) override {
+        ::ListSourceLinesUpTo(pDocument, pos);
+    }
+    bool GetSourceLineSerial(const CSourcePosition& pos, uint32_t& nSerialOut) override {
+        return ::GetSourceLineSerial(pos.nFileIndex, pos.nLine, nSerialOut);
+    }
+};
+CSourceFileServices g_syntaxObjectServices;
 
 // Code generation's part goes with the compile's reset (its next use makes it anew), and with it
 // the ir's constant pool and flow stamp.
@@ -144,43 +118,6 @@ void EmptySymbolTables(eCompileReset kind) {
 }
 
 } // namespace
-
-void CCompilation::RecordSystemIncludeState() {
-    CSystemIncludeState& state = systemIncludeState;
-    if (state.bRecorded)
-        return; // the first end of the system include file stands for it
-    state.bRecorded = true;
-    state.bClean = sourceFiles.nErrorCount == 0 && sourceFiles.nWarningCount == 0 &&
-                   sourceFiles.nInformationCount == 0 && sourceFiles.nHighestSeverity <= sevInfo;
-    state.nTypedefNameCounter = nTypedefNameCounter;
-    state.nStructNameCounter = nStructNameCounter;
-    state.nNextScopeId = nNextScopeId;
-    state.parser = parserState;
-    state.fields = compileFields;
-    state.fields.nUserSourceStartTime = 0;
-    state.nPlatformType = CompileOptions().PlatformType;
-    state.nFeatureMask = CompileOptions().nFeatureMask;
-    state.nOptimizationLevel = CompileOptions().nOptimizationLevel;
-    state.nIncludeSystemDefinitions = CompileOptions().IncludeSystemDefinitions;
-    // The references the file made are where a compile on the kept symbols starts from.
-    state.nSystemSymbols = CountSystemSymbols(true);
-}
-
-void CCompilation::ForgetSystemIncludeState() {
-    systemIncludeState = CSystemIncludeState();
-}
-
-bool CCompilation::HasSystemIncludeState() {
-    const CSystemIncludeState& state = systemIncludeState;
-    if (!state.bRecorded || !state.bClean)
-        return false;
-    // A system symbol that the user's program deleted (#undef, a redefinition) is missing.
-    return state.nPlatformType == CompileOptions().PlatformType &&
-           state.nFeatureMask == CompileOptions().nFeatureMask &&
-           state.nOptimizationLevel == CompileOptions().nOptimizationLevel &&
-           state.nIncludeSystemDefinitions == CompileOptions().IncludeSystemDefinitions &&
-           state.nSystemSymbols == CountSystemSymbols();
-}
 
 void CCompilation::KeepSystemSymbols() {
     // The name maps point at user symbols about to go.
@@ -238,8 +175,9 @@ void EndCompilation() {
     DeleteCompilerTables();
     TheCompilation().pCurrentTokenSource = nullptr;
     TheCompilation().pSourceTypesEnum = nullptr;
+    // The next compile, or whatever a test or tool asks next, finds a new compilation.
     delete g_pCompilation;
-    g_pCompilation = nullptr;
+    g_pCompilation = new CCompilation();
 }
 
 // A new compile is a new compilation: the last one ends, and the new one makes the tables and the
@@ -267,6 +205,13 @@ void ShutdownCompiler() {
     RemoveConfigCompileHooks();
 }
 
+void StartFrontEnd() {
+    if (!g_pCompilation)
+        g_pCompilation = new CCompilation();
+    SetCodeContext(&g_frontEndCodeContext);
+    SetSyntaxObjectServices(&g_syntaxObjectServices);
+}
+
 void ResetCompileState(eCompileReset kind) {
     if (kind == eCompileReset::KeepSystemSymbols)
         TheCompilation().KeepSystemSymbols();
@@ -274,18 +219,4 @@ void ResetCompileState(eCompileReset kind) {
         StartNewCompilation();
     else
         EndCompilation();
-}
-
-void CheckParseEndInvariants() {
-    assert(TheCompilation().parserState.nNestingDepth == 0);
-    assert(TheCompilation().parserState.nExpressionDepth == 0);
-    assert(!TheCompilation().pGlobalSymbolTable || TheCompilation().pGlobalSymbolTable->GetScopeLevel() == 1);
-    assert(!AreCompileMessagesHeld());
-}
-
-void CheckCompileEndInvariants() {
-    assert(TheCompilation().parserState.nNestingDepth == 0);
-    assert(TheCompilation().parserState.nExpressionDepth == 0);
-    assert(!TheCompilation().pGlobalSymbolTable || TheCompilation().pGlobalSymbolTable->GetScopeLevel() == 0);
-    assert(!AreCompileMessagesHeld());
 }

@@ -5,8 +5,10 @@
 // exit deletes what the compiler made, and the compilation (eCompileReset::ShutDown). Tests use the
 // same reset, so that one process compiles many times with the same result. State added to the
 // compiler later is a member here too. The object is made and reset in compile_reset.cpp, on the
-// front end's top floor, since it holds and resets the state of every module above this one.
+// front end's top floor, since it holds and resets the state of every module above this one; it
+// is made at start-up and by each reset, never on first use.
 #pragma once
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -67,17 +69,6 @@ class CCompilation {
     // The start of a compile, and between two compiles that reuse the system include files (what
     // eCompileReset::KeepSystemSymbols says).
     void KeepSystemSymbols();
-
-    // The state the system include file leaves once it is read in a full build (the preprocessor
-    // records it when the file's frame ends) and the compile options it was read under. NewCompile
-    // and ShutDown forget it. True when it was recorded and the platform, the feature mask, the
-    // optimisation level and "IncludeSystemDefinitions" of the options are still those it was read
-    // under, and no symbol of the file has gone since.
-    // ForgetSystemIncludeState: a user's program changed a symbol of a system include file, so the
-    // next compile reads the file again.
-    void RecordSystemIncludeState();
-    void ForgetSystemIncludeState();
-    bool HasSystemIncludeState();
 
   private:
     struct CParts;
@@ -151,16 +142,23 @@ class CCompilation {
     // The walks behind "does this call reference / may it alias that expression".
     CBodyWalk referenceWalk;
     CBodyWalk aliasWalk;
-    // What the system include file left behind, and the settings it was read under.
+    // What the system include file left behind, and the settings it was read under
+    // (preprocessor_system_include.h).
     CSystemIncludeState& systemIncludeState;
 };
 
-// The current compile; one is made on first use.
+// The current compile: the first is made when the compiler starts (StartFrontEnd, through the
+// driver's InstallCompilerServices), the next by each reset that ends one.
 extern CCompilation* g_pCompilation;
-CCompilation& MakeFirstCompilation();
 inline CCompilation& TheCompilation() {
-    return g_pCompilation ? *g_pCompilation : MakeFirstCompilation();
+    assert(g_pCompilation && "the compiler is started by InstallCompilerServices");
+    return *g_pCompilation;
 }
+
+// The front end's start-up: the first compilation, and what the front end answers across the
+// libraries below it (the instructions' code context, the syntax objects' source files). The
+// driver's InstallCompilerServices calls it; again is harmless.
+void StartFrontEnd();
 
 // ---- the one reset ------------------------------------------------------------------------------------
 
@@ -181,9 +179,3 @@ enum class eCompileReset {
     ShutDown,
 };
 void ResetCompileState(eCompileReset kind);
-
-// Cheap checks at the phase boundaries, firing in the checked build only. Where the parse ends:
-// every parse level closed, the symbol table back at the program's global level 1, no messages
-// held back. Where the compile ends: the same with the program's level closed too (level 0).
-void CheckParseEndInvariants();
-void CheckCompileEndInvariants();

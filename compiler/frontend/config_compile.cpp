@@ -48,16 +48,7 @@ class CConfigCompileServices : public IConfigCompileServices {
     }
 };
 
-class CPragmaConfigHandler : public IPragmaConfigHandler {
-  public:
-    bool HandlePragmaConfig(CPreprocessor& preprocessor) override {
-        return ::HandlePragmaConfig(preprocessor);
-    }
-    void DefineControllerAliases() override { ::DefineControllerAliases(CompileConfig()); }
-};
-
 CConfigCompileServices g_configCompileServices;
-CPragmaConfigHandler g_pragmaConfigHandler;
 
 // Whether a slot other than the motor or servo slot given already carries the name.
 bool IsNameOfAnotherSlot(const MotorSensorConfig& config, const std::string& strName, int nMotor,
@@ -83,18 +74,18 @@ IConfigProgramServices* GetConfigProgramServices() {
     return g_pProgramServices;
 }
 
+void DefineConfiguredControllerAliases() {
+    DefineControllerAliases(CompileConfig());
+}
+
 void InstallConfigCompileHooks() {
     ScratchConfig().Reset();
     SetConfigCompileServices(&g_configCompileServices);
-    SetPragmaConfigHandler(&g_pragmaConfigHandler);
 }
 
 void RemoveConfigCompileHooks() {
     if (GetConfigCompileServices() == &g_configCompileServices)
         SetConfigCompileServices(nullptr);
-    IPragmaConfigHandler* pOld = SetPragmaConfigHandler(nullptr);
-    if (pOld != &g_pragmaConfigHandler)
-        SetPragmaConfigHandler(pOld);
 }
 
 // pragma-config = "#pragma" "config" "(" parameter { "," parameter } ")"

@@ -43,7 +43,7 @@ IConfigProgramServices*
 SetConfigProgramServices(IConfigProgramServices* pServices); // answers the one replaced
 IConfigProgramServices* GetConfigProgramServices();
 
-// Registers the hooks with the preprocessor and the configuration parser; InitCompiler calls it.
+// Registers the compile's answers with the configuration parser; InitCompiler calls it.
 void InstallConfigCompileHooks();
 void RemoveConfigCompileHooks();
 
@@ -55,6 +55,8 @@ bool DefineConfigAlias(const std::string& strPort, const std::string& strName,
                        const CSourcePosition& position);
 // The default names of controller motors and servos, as symbols of their ports (pass 0).
 void DefineControllerAliases(MotorSensorConfig& config);
+// The same for the configuration the "#pragma config(" lines fill (the compiled program's).
+void DefineConfiguredControllerAliases();
 // The set-up code of task main, at its position.
 void ReadConfigForCompile(const CSourcePosition& position);
 // The controller table instruction "defineMUXes" (pass 2).

@@ -1,15 +1,17 @@
 // Result types and semantic checks of expressions. The parser checks every expression it has
 // read (statement-level expressions with the flag set, so their value counts as unused); the if
 // statement checks its condition; the expression statement asks whether its expression does
-// anything at all. Calls check their arguments against the parameters they fill.
+// anything at all. A call checks its arguments against its parameters in call_expression_checks.cpp.
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/expressions.h"
+#include "compiler/frontend/operand_type_checks.h"
 #include "compiler/frontend/operator_table.h"
-#include "compiler/frontend/statements.h"
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/token.h"
 #include "compiler/frontend/tokenizer.h"
 #include "compiler/ir/compile_options.h"
+
+#include <optional>
 
 namespace {
 
@@ -28,15 +30,28 @@ void ReportMeaningless(CSyntaxNode* pNode, bool bReport, const char* pszText) {
         ReportAtNode(pNode, sevWarning, pszText, std::string());
 }
 
-CIntrinsicParameterSymbol* FirstParameterOf(CProcedureSymbol* pProcedure) {
-    return dynamic_cast<CIntrinsicParameterSymbol*>(pProcedure->GetFirstParameter());
-}
-
-CIntrinsicParameterSymbol* NextParameterOf(CIntrinsicParameterSymbol* pParameter) {
-    return dynamic_cast<CIntrinsicParameterSymbol*>(pParameter->GetNextParameter());
-}
-
 } // namespace
+
+// The assignment and binary-operation checks on which the expression and statement checks rest.
+bool CheckBinaryOperation(CSyntaxNode* pNode, int nOperator, const CTypeDescriptor& left,
+                          CExpression* pRight) {
+    CTypeDescriptor right;
+    std::optional<int32_t> rightConstant;
+    if (pRight) {
+        pRight->GetResultType(right);
+        if (pRight->IsConstant())
+            rightConstant = pRight->GetIntegerValue();
+    }
+    return CheckOperandTypes(pNode, nOperator, left, right, rightConstant);
+}
+
+bool CheckAssignTo(CExpression* pExpr, const CTypeDescriptor& target, bool bTopLevel) {
+    if (!pExpr)
+        return false;
+    const bool bTypesPass = CheckBinaryOperation(pExpr, tokAssign, target, pExpr);
+    const bool bExpressionPasses = CheckUsedValueSemantics(pExpr, bTopLevel);
+    return bTypesPass && bExpressionPasses;
+}
 
 void ReportMeaninglessStatement(CSyntaxNode* pNode) {
     ReportAtNode(pNode, sevWarning, kNoCodeMessage, std::string());
@@ -382,133 +397,4 @@ bool CBinaryExpr::CheckAsCondition() {
         return false;
     }
     return CheckAssignTo(this, g_typeInt, true);
-}
-
-// ---- calls -------------------------------------------------------------------------------------
-
-namespace {
-
-// The argument check of one parameter of a procedure other than an intrinsic one.
-bool CheckArgument(CProcedureCallExpr* pCall, CIntrinsicParameterSymbol* pParameter, CExpression* pArgument) {
-    if (!pArgument)
-        return true; // left out: the parameter's default stands
-    CSyntaxNode* pAt = pArgument;
-    const std::string& strName = pParameter->GetName();
-    CTypeDescriptor parameterType;
-    pParameter->GetType(parameterType);
-    switch (parameterType.nBaseType) {
-    case btNumeric:
-    case btBool:
-    case btBaseTypedef:
-    case btTypedef:
-        return CheckAssignTo(pArgument, parameterType, false);
-    case btSmallConstant: {
-        if (!pArgument->IsConstant()) {
-            ReportAtNode(pAt, sevSevere, "Parameter '%s' must have constant value", strName);
-            return false;
-        }
-        const int32_t nValue = pArgument->GetIntegerValue();
-        if (nValue < 0 || nValue > 255) {
-            ReportAtNode(pAt, sevSevere, "Parameter '%s' must have value 0..255", strName);
-            return false;
-        }
-        return true;
-    }
-    case btString:
-        if (pArgument->GetResultDataType() != dtString) {
-            ReportAtNode(pAt, sevError, "Parameter '%s' must be a string", strName);
-            return false;
-        }
-        return true;
-    case btStruct:
-        ReportAtNode(pAt, sevSevere, "Structures are not currently supported as procedure parameters.",
-                     std::string());
-        CheckAssignTo(pArgument, parameterType, false);
-        return false;
-    default:
-        (void)pCall;
-        return true;
-    }
-}
-
-} // namespace
-
-// Kind 1: the argument rules of the built-in procedures of the system headers.
-bool CheckIntrinsicParameters(CProcedureCallExpr* pCall) {
-    CProcedureSymbol* pProcedure = pCall->pProcedure;
-    CIntrinsicParameterSymbol* pParameter = FirstParameterOf(pProcedure);
-    CCallArgument* pArgument = pCall->pFirstArgument;
-    bool bSound = true;
-    for (; pParameter && pArgument;
-         pParameter = NextParameterOf(pParameter), pArgument = pArgument->pNextArgument) {
-        CExpression* pValue = pArgument->pExpression;
-        CTypeDescriptor valueType;
-        if (pValue)
-            pValue->GetResultType(valueType);
-        const bool bConstantNumeric = pValue && pValue->IsConstant() && valueType.nBaseType == btNumeric;
-        CTypeDescriptor parameterType;
-        pParameter->GetType(parameterType);
-        switch (parameterType.nBaseType) {
-        case btNumeric:
-        case btBaseTypedef:
-            break;
-        case btWord:
-            if (!bConstantNumeric) {
-                ReportAtNode(pCall, sevSevere, "Parm '%s' must be constant value", pParameter->GetName());
-                bSound = false;
-            }
-            break;
-        default:
-            ReportAtNode(pCall, sevSevere, "Parm '%s'. Compiler type checking error", pParameter->GetName());
-            bSound = false;
-            break;
-        }
-    }
-    if (pParameter) {
-        ReportAtNode(pCall, sevSevere, "Too few parameters for intrinsic procedure", std::string());
-        return false;
-    }
-    if (pArgument && !pProcedure->bOpenArguments) {
-        ReportAtNode(pCall, sevSevere, "Too many parameters for intrinsic procedure", std::string());
-        return false;
-    }
-    return bSound;
-}
-
-// A call whose arguments all pass is sound, so that its parent goes on to check it like any
-// other operand.
-bool CProcedureCallExpr::CheckSemantics(bool /*bStatementLevel*/) {
-    if (bReported)
-        return true;
-    if (!pProcedure)
-        return false;
-    switch (pProcedure->nProcedureKind) {
-    case procIntrinsic:
-        return CheckIntrinsicParameters(this);
-    case procSubroutine: {
-        CProcedureSymbol* pCaller = TheCompilation().pCurrentScope
-                                        ? TheCompilation().pCurrentScope->GetEnclosingProcedure()
-                                        : nullptr;
-        if (!pCaller || pCaller->nProcedureKind < procInline || pCaller->nProcedureKind > procMainBody)
-            return false;
-        break;
-    }
-    case procBuiltIn:
-    case procInline:
-    case procTask:
-    case procMainBody:
-        break;
-    default:
-        return false;
-    }
-    bool bSound = true;
-    CIntrinsicParameterSymbol* pParameter = FirstParameterOf(pProcedure);
-    for (CCallArgument* pArgument = pFirstArgument; pArgument; pArgument = pArgument->pNextArgument) {
-        if (!pParameter)
-            return pProcedure->bOpenArguments ? bSound : false;
-        if (!CheckArgument(this, pParameter, pArgument->pExpression))
-            bSound = false;
-        pParameter = NextParameterOf(pParameter);
-    }
-    return bSound;
 }

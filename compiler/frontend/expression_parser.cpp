@@ -15,6 +15,7 @@
 #include "compiler/frontend/macros.h"
 #include "compiler/frontend/parser.h"
 #include "compiler/frontend/preprocessor.h"
+#include "compiler/frontend/preprocessor_helpers.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
@@ -152,9 +153,9 @@ bool ParseConstantExpression(int32_t& nValue, CTypeDescriptor& type) {
 }
 
 // The preprocessor's conditions and duration pragmas read their constant expressions here.
-// Installed at start-up, since the preprocessor stands below the parser.
-[[maybe_unused]] const bool g_bConstantExpressionReaderInstalled =
-    (SetConstantExpressionReader(&ParseConstantExpression), true);
+bool ReadConstantExpression(int32_t& nValue, CTypeDescriptor& type) {
+    return ParseConstantExpression(nValue, type);
+}
 
 // ---- operands ------------------------------------------------------------------------------------
 

@@ -4,8 +4,6 @@
 #include "compiler/frontend/parser.h"
 #include "core/compile_message.h"
 
-CInitializer::CInitializer() : pos(CurrentToken().pos) {}
-
 // ---- reading -------------------------------------------------------------------------------------
 
 // initializer = "{" initializer-list "}" | expression

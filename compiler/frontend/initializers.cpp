@@ -14,6 +14,9 @@
 #include "compiler/frontend/symbols.h"
 #include "core/compile_message.h"
 
+// An initialiser starts where the parse stands when it is made.
+CInitializer::CInitializer() : pos(CurrentToken().pos) {}
+
 // ---- items ---------------------------------------------------------------------------------------
 
 void CInitializerItem::ReleaseValues(bool bDelete) {
@@ -216,13 +219,6 @@ void DeleteInitializerTree(CInitializer* pInitializer) {
     delete pInitializer;
 }
 
-CExpression* GetInitializerFirstExpression(CInitializer* pInitializer) {
-    if (!pInitializer || pInitializer->GetCount() < 1)
-        return nullptr;
-    CInitializer* pFirst = pInitializer->GetItem(0);
-    return pFirst ? pFirst->GetExpression() : nullptr;
-}
-
 int GetInitializerCount(const CInitializer* pInitializer) {
     return pInitializer ? pInitializer->GetCount() : 0;
 }
@@ -249,28 +245,6 @@ void CheckStringInitializerLengths(CVariableSymbol* pSymbol, CInitializer* pInit
 
 // ---- the deferred list ---------------------------------------------------------------------------
 
-void CDeferredInitializerList::Add(CBinaryExpr* pAssignment, bool bOwnsLeft, bool bOwnsRight) {
-    assignments.push_back(pAssignment);
-    ownership.push_back(uint8_t((bOwnsLeft ? 1 : 0) | (bOwnsRight ? 2 : 0)));
-}
-
-void CDeferredInitializerList::RemoveAll() {
-    for (size_t i = assignments.size(); i-- > 0;) {
-        CBinaryExpr* pAssignment = assignments[i];
-        if (!pAssignment || !pAssignment->IsBinaryOperator(tokAssign))
-            continue;
-        const uint8_t nFlags = i < ownership.size() ? ownership[i] : 0;
-        if (!(nFlags & 2))
-            pAssignment->ReleaseRight();
-        if (!(nFlags & 1))
-            pAssignment->ReleaseLeft();
-        delete pAssignment;
-        assignments[i] = nullptr;
-    }
-    assignments.clear();
-    ownership.clear();
-}
-
 void AddDeferredInitializer(CBinaryExpr* pAssignment, bool bOwnsLeft, bool bOwnsRight) {
     AddDeferredInitializerTo(GetCurrentCodeSegment(), pAssignment, bOwnsLeft, bOwnsRight);
 }
@@ -288,32 +262,4 @@ void AddDeferredInitializerTo(CCodeSegment* pSegment, CBinaryExpr* pAssignment, 
     if (!pSegment->pDeferredInitializers)
         pSegment->pDeferredInitializers = new CDeferredInitializerList;
     pSegment->pDeferredInitializers->Add(pAssignment, bOwnsLeft, bOwnsRight);
-}
-
-// ---- the statement walks' questions --------------------------------------------------------------
-
-namespace {
-
-class CInitializerTreeQueries : public IInitializerQueries {
-  public:
-    bool MayReferenceSymbol(CInitializer* pInitializer, CSymbol* pSymbol) override {
-        return pInitializer && pInitializer->MayReferenceSymbol(pSymbol);
-    }
-    bool MayAliasExpression(CInitializer* pInitializer, CExpression* pExpr) override {
-        return !pInitializer || pInitializer->MayAliasExpression(pExpr);
-    }
-    bool CheckValues(CInitializer* pInitializer) override {
-        return !pInitializer || pInitializer->CheckValues();
-    }
-    CExpression* GetFirstItemExpression(CInitializer* pInitializer) override {
-        return GetInitializerFirstExpression(pInitializer);
-    }
-};
-
-CInitializerTreeQueries g_initializerTreeQueries;
-
-} // namespace
-
-void InstallInitializerQueries() {
-    SetInitializerQueries(&g_initializerTreeQueries);
 }

@@ -5,9 +5,10 @@
 // its variable — a scalar takes one item, an array a flat list or a list of lists that fits its
 // bounds (filling in a bound written "[]"), a struct either — and then belongs to the variable
 // symbol. Code generation reads it through IsList, GetCount, GetItem and GetExpression and files
-// the assignments it makes in the code segment's CDeferredInitializerList, which the segment's
-// start code runs.
+// the assignments it makes in the code segment's CDeferredInitializerList (code_segments.h),
+// which the segment's start code runs.
 #pragma once
+#include "compiler/frontend/initializer_queries.h"
 #include "core/syntax_object.h"
 
 #include <cstdint>
@@ -19,35 +20,6 @@ class CBinaryExpr;
 class CCodeSegment;
 class CSymbol;
 class CVariableSymbol;
-
-class CInitializer {
-  public:
-    CInitializer(); // at the current token's position
-    virtual ~CInitializer() = default;
-    CInitializer(const CInitializer&) = delete;
-    CInitializer& operator=(const CInitializer&) = delete;
-
-    // Releases the values (deleting them with bDelete); a list also deletes its children.
-    virtual void ReleaseValues(bool bDelete) = 0;
-    virtual bool IsList() const = 0;
-    // 0 values, 1 lists, 2 a mixture, 3 an item, 4 an empty list.
-    virtual int GetShape() const = 0;
-    virtual int GetCount() const = 0;
-    virtual bool MayReferenceSymbol(CSymbol* pSymbol) = 0;
-    virtual bool IsConstant() = 0;
-    virtual bool RewriteStep(int nContext) = 0;
-    virtual CExpression* GetExpression() = 0;
-    virtual bool CheckValues() = 0;
-    virtual bool MayAliasExpression(CExpression* pExpr) = 0;
-    virtual CInitializer* GetItem(int nIndex) = 0;
-    // The shape checks answer the initialiser to keep: itself, a replacement, or null after the
-    // initialiser was reported and deleted.
-    virtual CInitializer* CheckScalarInitializer(CVariableSymbol* pSymbol) = 0;
-    virtual CInitializer* CheckArrayInitializer(CVariableSymbol* pSymbol) = 0;
-    virtual CInitializer* CheckStructInitializer(CVariableSymbol* pSymbol) = 0;
-
-    CSourcePosition pos;
-};
 
 class CInitializerItem : public CInitializer {
   public:
@@ -101,7 +73,6 @@ class CInitializerList : public CInitializer {
 // Releases the values and children and deletes the initialiser (null: nothing).
 void DeleteInitializerTree(CInitializer* pInitializer);
 // The value expression of the first item (a parameter's default value), null without one.
-CExpression* GetInitializerFirstExpression(CInitializer* pInitializer);
 // The number of items at the top of the tree (0 without an initialiser).
 int GetInitializerCount(const CInitializer* pInitializer);
 
@@ -111,30 +82,9 @@ void ReportLongStringConstant(const std::string& strText, const CSourcePosition&
 // The string-constant items of a string variable's initialiser, checked against that length.
 void CheckStringInitializerLengths(CVariableSymbol* pSymbol, CInitializer* pInitializer);
 
-// The "=" assignments that initialise the variables of one code segment.
-class CDeferredInitializerList {
-  public:
-    CDeferredInitializerList() = default;
-    ~CDeferredInitializerList() { RemoveAll(); }
-    CDeferredInitializerList(const CDeferredInitializerList&) = delete;
-    CDeferredInitializerList& operator=(const CDeferredInitializerList&) = delete;
-
-    void Add(CBinaryExpr* pAssignment, bool bOwnsLeft, bool bOwnsRight);
-    // Deletes the assignments, with the operands they own; the values that belong to an
-    // initialiser stay with it.
-    void RemoveAll();
-    int GetCount() const { return int(assignments.size()); }
-
-    std::vector<CBinaryExpr*> assignments;
-    std::vector<uint8_t> ownership; // bit 0 owns the left operand, bit 1 the right
-};
-
 // Files the assignment in the deferred list of the current scope's code segment (made on first
 // use); a null assignment files nothing.
 void AddDeferredInitializer(CBinaryExpr* pAssignment, bool bOwnsLeft, bool bOwnsRight);
 // The same in the given code segment's list; without one the assignment goes at once.
 void AddDeferredInitializerTo(CCodeSegment* pSegment, CBinaryExpr* pAssignment, bool bOwnsLeft,
                               bool bOwnsRight);
-
-// Makes these initialisers answer the statement walks' questions (initializer_queries.h).
-void InstallInitializerQueries();

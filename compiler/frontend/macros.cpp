@@ -7,10 +7,10 @@
 #include "compiler/frontend/macros.h"
 
 #include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/preprocessor.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/ir/compile_options.h"
 #include "core/info_output.h"
-#include "core/slot.h"
 #include "core/text_document.h"
 
 #include <algorithm>
@@ -38,18 +38,10 @@ CPreprocessorSymbol::CPreprocessorSymbol(const CToken& name, bool bEnter)
         g_macroNameKeys.set(MacroNameKey(GetName()));
 }
 
-namespace {
-PfnForgetMacroSymbol g_pfnForgetMacroSymbol = nullptr;
-} // namespace
-
-PfnForgetMacroSymbol SetMacroSymbolForgetter(PfnForgetMacroSymbol pfnForget) {
-    return ReplaceSlot(g_pfnForgetMacroSymbol, pfnForget);
-}
-
 CPreprocessorSymbol::~CPreprocessorSymbol() {
     // A frame still replaying this symbol must not reach it any more.
-    if (bInUse && g_pfnForgetMacroSymbol)
-        g_pfnForgetMacroSymbol(this);
+    if (bInUse && TheCompilation().pPreprocessor)
+        TheCompilation().pPreprocessor->ForgetSymbol(this);
 }
 
 void CPreprocessorSymbol::Release() {

@@ -16,10 +16,6 @@
 
 class CPreprocessor;
 
-// A symbol going while a frame replays it: the preprocessor, which installs this, lets its frames
-// forget it.
-using PfnForgetMacroSymbol = void (*)(CPreprocessorSymbol* pSymbol);
-PfnForgetMacroSymbol SetMacroSymbolForgetter(PfnForgetMacroSymbol pfnForget);
 class CFunctionMacroSymbol;
 
 class CPreprocessorSymbol : public CSymbol {
@@ -38,7 +34,6 @@ class CPreprocessorSymbol : public CSymbol {
     // The macro table listing: the display name padded to 28 characters, then the body text.
     // Parameters and superseded symbols are not listed; symbols of system include files (and
     // predefined ones) only when "ViewIncludeSymbols" is above 1.
-    void WriteListingLine(CDocumentWithText* pDocument) override;
 
     virtual std::string GetDisplayName() const { return strName; }
     // Empties the body and takes the symbol out of its table (it is not deleted).

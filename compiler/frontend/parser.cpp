@@ -148,7 +148,6 @@ int GetOperatorPrecedence(int nCode) {
 
 void InitParser() {
     g_defaultDeclarationType = g_typeVoid;
-    InstallInitializerQueries();
     InstallFrontEndSymbolServices();
 }
 

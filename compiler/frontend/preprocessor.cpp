@@ -4,9 +4,11 @@
 // getToken, so the parser never sees a '#'; a directive line is read with line ends significant
 // and ends at its own line end, whatever it holds.
 #include "compiler/frontend/preprocessor.h"
+#include "compiler/frontend/preprocessor_system_include.h"
 
 #include "compiler/frontend/compile_fields.h"
 #include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/config_compile.h"
 #include "compiler/frontend/macros.h"
 #include "compiler/frontend/preprocessor_helpers.h"
 #include "compiler/frontend/source_file.h"
@@ -19,14 +21,6 @@
 #include <cstdio>
 
 // A macro symbol that goes while a frame replays it is forgotten by the preprocessor's frames.
-// Installed at start-up, since the macros stand below the preprocessor.
-[[maybe_unused]] const bool g_bMacroSymbolForgetterInstalled =
-    (SetMacroSymbolForgetter([](CPreprocessorSymbol* pSymbol) {
-         if (TheCompilation().pPreprocessor)
-             TheCompilation().pPreprocessor->ForgetSymbol(pSymbol);
-     }),
-     true);
-
 std::string FormatPreprocessorText(const char* pszFormat, const std::string& strArgument) {
     char szText[512];
     std::snprintf(szText, sizeof szText, pszFormat, strArgument.c_str());
@@ -207,7 +201,7 @@ void CPreprocessor::PopFrame() {
     frames.pop_back();
     // A compile that keeps the system symbols starts from what the system include file left.
     if (const CSourceFile* pFile = pFrame->GetFile(); pFile && pFile->nKind == sfSystemInclude)
-        TheCompilation().RecordSystemIncludeState();
+        RecordSystemIncludeState();
     bAutoStartTasks = pFrame->bSavedAutoStart;
     bLocalScope = pFrame->bSavedLocalScope;
     delete pFrame;
@@ -417,6 +411,8 @@ void CPreprocessor::getToken() {
         break;
     }
     --nGetTokenDepth;
-    if (bOuter && bPragmaConfigRead && GetPragmaConfigHandler())
-        GetPragmaConfigHandler()->DefineControllerAliases();
+    // After a getToken call that carried out a "#pragma config(" line, the configured device names
+    // are declared.
+    if (bOuter && bPragmaConfigRead)
+        DefineConfiguredControllerAliases();
 }

@@ -73,27 +73,6 @@ class CFileInputFrame : public CInputFrame {
     bool bEnded = false;
 };
 
-// The compile-time half of the configuration block. "#pragma config(" hands the rest of the
-// line to HandlePragmaConfig; after a getToken call that carried out such a line the configured
-// device names are declared (DefineControllerAliases). The configuration code registers it.
-class IPragmaConfigHandler {
-  public:
-    virtual ~IPragmaConfigHandler() = default;
-    // Entered with '(' current: reads the parameters with CPreprocessor::NextPragmaToken and
-    // leaves the token after them (normally ')') current. Reports its own errors ("Invalid syntax:
-    // %s" through ReportPreprocessorMessage). Answers whether the line was accepted.
-    virtual bool HandlePragmaConfig(CPreprocessor& preprocessor) = 0;
-    virtual void DefineControllerAliases() = 0;
-};
-IPragmaConfigHandler* SetPragmaConfigHandler(IPragmaConfigHandler* pHandler); // answers the one replaced
-
-// The reader of a constant expression that #if, #elif and the duration pragmas evaluate: the
-// parser's, which the parser installs, since it stands above the preprocessor. Answers the one
-// replaced.
-struct CTypeDescriptor;
-using PfnReadConstantExpression = bool (*)(int32_t& nValue, CTypeDescriptor& type);
-PfnReadConstantExpression SetConstantExpressionReader(PfnReadConstantExpression pfnReader);
-
 // A macro use that expands to more tokens than this before the next token of a file, or whose
 // expansion opens more macro frames inside each other than this, cannot be compiled (a macro
 // whose body names the one before it twice doubles at each level). No real program comes near.

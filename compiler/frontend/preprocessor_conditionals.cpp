@@ -7,7 +7,6 @@
 #include "compiler/frontend/macros.h"
 #include "compiler/frontend/preprocessor_helpers.h"
 #include "compiler/frontend/symbol_table.h"
-#include "core/slot.h"
 
 void CConditionalStack::Clear() {
     entries.clear();
@@ -68,18 +67,6 @@ bool CPreprocessor::ReadDefinedTest() {
         PushBackCurrentToken();
     }
     return bDefined;
-}
-
-namespace {
-PfnReadConstantExpression g_pfnReadConstantExpression = nullptr;
-} // namespace
-
-PfnReadConstantExpression SetConstantExpressionReader(PfnReadConstantExpression pfnReader) {
-    return ReplaceSlot(g_pfnReadConstantExpression, pfnReader);
-}
-
-bool ReadConstantExpression(int32_t& nValue, CTypeDescriptor& type) {
-    return g_pfnReadConstantExpression && g_pfnReadConstantExpression(nValue, type);
 }
 
 bool CPreprocessor::EvaluateCondition(int32_t& nValue) {

@@ -11,8 +11,9 @@
 
 std::string FormatPreprocessorText(const char* pszFormat, const std::string& strArgument);
 
-// The constant expression of a #if or #elif line and of the duration pragmas: the parser's own,
-// through the reader the parser installs (SetConstantExpressionReader).
+// The constant expression of a #if or #elif line and of the duration pragmas: the parser's own
+// (expression_parser.cpp), as a C preprocessor evaluates its conditions with the compiler's
+// expression rules. The one call from the preprocessor up to the parser.
 bool ReadConstantExpression(int32_t& nValue, CTypeDescriptor& type);
 class CConditionEvaluator {
   public:
@@ -48,6 +49,3 @@ class CFrameModeSwitch {
     CInputFrame* pFrame;
     int nSavedMode = 0;
 };
-
-// The handler SetPragmaConfigHandler registered; null when there is none.
-IPragmaConfigHandler* GetPragmaConfigHandler();

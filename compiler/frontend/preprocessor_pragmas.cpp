@@ -7,18 +7,16 @@
 
 #include "compiler/frontend/compile_fields.h"
 #include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/config_compile.h"
 #include "compiler/frontend/preprocessor_helpers.h"
 #include "compiler/frontend/source_file.h"
 #include "compiler/ir/compile_options.h"
 #include "core/platform_model.h"
-#include "core/slot.h"
 
 #include <cctype>
 #include <cstdio>
 
 namespace {
-
-IPragmaConfigHandler* g_pPragmaConfigHandler = nullptr;
 
 bool EqualsNoCase(const std::string& strA, const char* pszB) {
     size_t i = 0;
@@ -66,14 +64,6 @@ bool IsValidFileExtension(const std::string& strExtension) {
 }
 
 } // namespace
-
-IPragmaConfigHandler* SetPragmaConfigHandler(IPragmaConfigHandler* pHandler) {
-    return ReplaceSlot(g_pPragmaConfigHandler, pHandler);
-}
-
-IPragmaConfigHandler* GetPragmaConfigHandler() {
-    return g_pPragmaConfigHandler;
-}
 
 // ---- the pragma table -------------------------------------------------------------------------
 
@@ -227,13 +217,7 @@ bool CPragmaHandlers::FileExtension(CPreprocessor& preprocessor, const std::stri
 
 bool CPragmaHandlers::Config(CPreprocessor& preprocessor, const std::string&) {
     preprocessor.bPragmaConfigRead = true;
-    if (g_pPragmaConfigHandler)
-        return g_pPragmaConfigHandler->HandlePragmaConfig(preprocessor);
-    // Nobody reads the configuration: the line is passed over.
-    do
-        preprocessor.NextPragmaToken();
-    while (preprocessor.currentToken.nCode != tokRightParen && !preprocessor.bDirectiveLineEnded);
-    return true;
+    return HandlePragmaConfig(preprocessor);
 }
 
 bool CPragmaHandlers::CompetitionControl(CPreprocessor& preprocessor, const std::string&) {

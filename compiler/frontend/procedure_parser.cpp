@@ -7,6 +7,7 @@
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/initializers.h"
 #include "compiler/frontend/parser.h"
+#include "compiler/frontend/preprocessor_system_include.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
@@ -17,14 +18,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-
-// A procedure's code segment defines its procedure as it is made, at the name just read.
-CProcedureCodeSegment::CProcedureCodeSegment(const CDeclarationType& declaration, int nKind,
-                                             const std::string& strName) {
-    pProcedureSymbol = DefineProcedure(this, nKind, strName, declaration, PreviousToken().pos, this);
-    if (pProcedureSymbol && pProcedureSymbol->nScopeLevel > 1)
-        pProcedureSymbol->ReportMessage(sevError, "Functions must be defined at main scope level");
-}
 
 // procedure = "(" [parameter { "," parameter } ["," "..."]] ")" (";" | block | "asm" asm-list ";")
 // parameter = declaration-specifiers identifier ["=" initializer]
@@ -181,7 +174,7 @@ void ReconcileProcedureDefinition(CProcedureCodeSegment* pSegment, int nKind) {
     }
     pSymbol->Supersede(pPrototype);
     if (pPrototype->bInSystemFile && !pSymbol->bInSystemFile)
-        TheCompilation().ForgetSystemIncludeState(); // the system prototype now holds the user's body
+        ForgetSystemIncludeState(); // the system prototype now holds the user's body
     pSegment->pProcedureSymbol = pPrototype;
     pPrototype->nDeclarationState = declBodyAndPrototype;
 }

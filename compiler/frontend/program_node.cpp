@@ -592,10 +592,19 @@ CInstruction* FindProgramInstructionBySerial(uint32_t nSerial) {
                : nullptr;
 }
 
-// The compiled program's answers that the message list and the source-file registry ask for.
-void WriteProgramStatistics(CDocumentWithText* pDocument) {
+// The message listing: every file's lines and messages, then the program's statistics.
+void WriteCompileMessageListing(CDocumentWithText* pDocument, bool bListSourceLines) {
+    CSourceFileList& registry = TheCompilation().sourceFiles;
+    registry.ResetListingPositions();
+    for (int nKind : {int(sfSystemInclude), int(sfFeatureInclude), int(sfMain)})
+        for (int i = registry.GetCount() - 1; i >= 0; --i) {
+            CSourceFile* pFile = registry.GetFile(i);
+            if (pFile && pFile->nKind == nKind)
+                registry.WriteFileListing(pFile, pDocument, bListSourceLines);
+        }
     if (TheCompilation().pProgramNode)
         TheCompilation().pProgramNode->ReportCompileStatistics(pDocument);
+    ListRemainingMainFileLines(pDocument);
 }
 
 bool FindCompiledProgramSerial(uint32_t nSerial, CSourcePosition& posOut) {
@@ -603,4 +612,18 @@ bool FindCompiledProgramSerial(uint32_t nSerial, CSourcePosition& posOut) {
         return false;
     return CodeGeneration().FindSerialPosition(*TheCompilation().pProgramNode, nSerial, posOut) ||
            TheCompilation().pProgramNode->FindSerialPosition(nSerial, posOut);
+}
+
+void CheckParseEndInvariants() {
+    assert(TheCompilation().parserState.nNestingDepth == 0);
+    assert(TheCompilation().parserState.nExpressionDepth == 0);
+    assert(!TheCompilation().pGlobalSymbolTable || TheCompilation().pGlobalSymbolTable->GetScopeLevel() == 1);
+    assert(!AreCompileMessagesHeld());
+}
+
+void CheckCompileEndInvariants() {
+    assert(TheCompilation().parserState.nNestingDepth == 0);
+    assert(TheCompilation().parserState.nExpressionDepth == 0);
+    assert(!TheCompilation().pGlobalSymbolTable || TheCompilation().pGlobalSymbolTable->GetScopeLevel() == 0);
+    assert(!AreCompileMessagesHeld());
 }

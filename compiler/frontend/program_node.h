@@ -32,7 +32,7 @@ class CProgramNode : public CCodeSegment {
     static constexpr int kErrorLimit = 100;
 
     CProgramNode();
-    // The system include statements go to g_keptSystemNodes, the code is released, the
+    // The system include statements go to the compile object's keptSystemNodes, the code is released, the
     // source-file registry emptied.
     ~CProgramNode() override;
 
@@ -84,7 +84,8 @@ class CProgramNode : public CCodeSegment {
     void DeleteUserStatements();
     void DeleteStatementsKeepingSystem(bool bKeepSystem);
     void AppendTopLevelStatement(CStatement* pStatement);
-    // Records the top-level statements of system include files in g_keptSystemNodes.
+    // Records the top-level statements of system include files in the compile object's
+    // keptSystemNodes.
     void KeepSystemNodes();
     // The top-level statements in source order.
     CStatement* GetFirstStatement() const { return pFirstChild; }
@@ -132,8 +133,8 @@ class CProgramNode : public CCodeSegment {
     CStatement* pLastStatement = nullptr; // the tail of the top-level list while parsing
 };
 
-// g_keptSystemNodes: count 0 and the table cleared, nodes untouched; or every recorded node
-// deleted first.
+// The compile object's keptSystemNodes: count 0 and the table cleared, nodes untouched; or every recorded
+// node deleted first.
 void ClearKeptNodeTable();
 void DeleteKeptSystemNodes();
 
@@ -144,7 +145,21 @@ void SetCompileSummary(int nErrors, int nWarnings);
 // The message listing of all files when a main file is registered, otherwise the assembly
 // listing with its error messages (code generation writes it).
 void WriteProgramListing(CDocumentWithText* pDocument);
+// The compiled program's answer for serials of its code (the program node's; false without a
+// program).
+bool FindCompiledProgramSerial(uint32_t nSerial, CSourcePosition& posOut);
+// The message listing of all registered files: system include files, then feature include files,
+// then the main file (user include files inside their includers), each pass from the last file to
+// the first; then the compiled program's statistics (none without a program) and the main file's
+// remaining lines.
+void WriteCompileMessageListing(CDocumentWithText* pDocument, bool bListSourceLines);
 
 // The first instruction of the program's code that belongs to the source object of the serial;
 // null without a program or code.
 CInstruction* FindProgramInstructionBySerial(uint32_t nSerial);
+
+// Cheap checks at the phase boundaries, firing in the checked build only. Where the parse ends:
+// every parse level closed, the symbol table back at the program's global level 1, no messages
+// held back. Where the compile ends: the same with the program's level closed too (level 0).
+void CheckParseEndInvariants();
+void CheckCompileEndInvariants();

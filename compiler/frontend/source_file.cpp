@@ -1,6 +1,7 @@
 #include "compiler/frontend/source_file.h"
 
 #include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/source_file_list.h"
 #include "compiler/ir/compile_options.h"
 #include "core/format.h"
 #include "core/message_box.h"
@@ -13,8 +14,6 @@
 namespace {
 
 PfnMakeBreakpointList s_pfnMakeBreakpointList = nullptr;
-PfnForgetSourceFile s_pfnForgetSourceFile = nullptr;
-PfnKeepLoadedSourceFile s_pfnKeepLoadedSourceFile = nullptr;
 
 constexpr int kNoLineObjectFrom = 59999; // lines at or above this never carry messages
 
@@ -33,14 +32,6 @@ const char* GetSourceFileKindName(int nKind) {
 
 PfnMakeBreakpointList SetBreakpointListFactory(PfnMakeBreakpointList pfnFactory) {
     return ReplaceSlot(s_pfnMakeBreakpointList, pfnFactory);
-}
-
-PfnForgetSourceFile SetSourceFileForgetter(PfnForgetSourceFile pfnForget) {
-    return ReplaceSlot(s_pfnForgetSourceFile, pfnForget);
-}
-
-PfnKeepLoadedSourceFile SetLoadedSourceFileKeeper(PfnKeepLoadedSourceFile pfnKeep) {
-    return ReplaceSlot(s_pfnKeepLoadedSourceFile, pfnKeep);
 }
 
 bool CSourceFile::CFileReader::ReadNextLine(const char*& pszText, int& nLength) {
@@ -69,8 +60,7 @@ CSourceFile::CSourceFile() : reader(*this) {
 
 CSourceFile::~CSourceFile() {
     // Out of the registry and the compiler's lists before the lines go.
-    if (s_pfnForgetSourceFile)
-        s_pfnForgetSourceFile(this);
+    ForgetSourceFile(this);
     DropMessages();
     delete pBreakpoints;
     pBreakpoints = nullptr;
@@ -283,7 +273,6 @@ bool CSourceFile::OnCloseDocument() {
         reader.bRescanNeeded = true;
         CVeltraDoc::SetModifiedFlag(false);
     }
-    if (s_pfnKeepLoadedSourceFile)
-        s_pfnKeepLoadedSourceFile(this);
+    KeepLoadedSourceFile(this);
     return false;
 }

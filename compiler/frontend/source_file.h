@@ -124,12 +124,3 @@ class CSourceFile : public CVeltraDoc {
     CCompileMessageList* pFileMessages = nullptr;
     CBreakpointListBase* pBreakpoints = nullptr;
 };
-
-// A file that goes asks the registry, which stands above it, to let it go: one being destroyed
-// leaves the registry and the compiler's lists (ForgetSourceFile), and an include file the editor
-// closes stays loaded for the compiler (KeepLoadedSourceFile). The registry installs both
-// (InstallSourceFileServices); each setter answers the one replaced.
-using PfnForgetSourceFile = void (*)(const CSourceFile* pFile);
-using PfnKeepLoadedSourceFile = void (*)(CSourceFile* pFile);
-PfnForgetSourceFile SetSourceFileForgetter(PfnForgetSourceFile pfnForget);
-PfnKeepLoadedSourceFile SetLoadedSourceFileKeeper(PfnKeepLoadedSourceFile pfnKeep);

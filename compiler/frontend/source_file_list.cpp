@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -39,26 +40,6 @@ std::vector<std::unique_ptr<CSourceFile>>& LoadedFiles() {
     static CLoadedSourceFiles s_loaded;
     return s_loaded.files;
 }
-
-// What GetPositionOfSerial and the tagged-line writer need of the registry.
-class CSourceFileServices : public ISyntaxObjectServices {
-  public:
-    int GetSourceFileCount() override { return TheCompilation().sourceFiles.GetCount(); }
-    CDocumentWithText* GetSourceFileDocument(int nFileIndex) override {
-        return TheCompilation().sourceFiles.GetFile(nFileIndex);
-    }
-    bool HasCompiledProgram() override { return TheCompilation().pProgramNode != nullptr; }
-    bool FindProgramSerialPosition(uint32_t nSerialWanted, CSourcePosition& posOut) override {
-        return FindCompiledProgramSerial(nSerialWanted, posOut);
-    }
-    void ListSourceLinesUpTo(CDocumentWithText* pDocument, const CSourcePosition& pos) override {
-        ::ListSourceLinesUpTo(pDocument, pos);
-    }
-    bool GetSourceLineSerial(const CSourcePosition& pos, uint32_t& nSerialOut) override {
-        return ::GetSourceLineSerial(pos.nFileIndex, pos.nLine, nSerialOut);
-    }
-};
-CSourceFileServices s_sourceFileServices;
 
 std::string UpperCase(std::string strText) {
     for (char& c : strText)
@@ -118,19 +99,6 @@ void ReportRefusedInclude(const char* pszFormat, const std::string& strPath) {
 }
 
 } // namespace
-
-void InstallSourceFileServices() {
-    SetSyntaxObjectServices(&s_sourceFileServices);
-    SetCompileMessageLanding([](const CSourcePosition& position, CSourceFileList& registry, int nSeverity,
-                                const std::string& strText, bool bAttachedToCode, bool bAlwaysDeduplicate) {
-        return registry.AddCompileMessage(position, nSeverity, strText, bAttachedToCode, bAlwaysDeduplicate);
-    });
-    SetSourceFileForgetter(&ForgetSourceFile);
-    SetLoadedSourceFileKeeper(&KeepLoadedSourceFile);
-}
-
-// The registry's answers stand from start-up, as they did when the registry was a global object.
-[[maybe_unused]] const bool g_bSourceFileServicesInstalled = (InstallSourceFileServices(), true);
 
 CSourceFileList::CSourceFileList() = default;
 
@@ -479,12 +447,22 @@ CSourceFile* OpenIncludeFile(const std::string& strName, CSourceFile* pIncluder)
     if (!pIncluder)
         return nullptr;
     int nKind = pIncluder->nKind == sfMain ? sfUserInclude : pIncluder->nKind;
+    errno = 0;
     CSourceFile* pFile = OpenSourceFile(strName, nKind, pIncluder);
     if (!pFile) {
+        const bool bTooLarge = errno == EFBIG;
         char szText[4096];
         std::snprintf(szText, sizeof szText, "Couldn't open '#include' file '%s'", strName.c_str());
         TheCompilation().sourceFiles.AddFileMessage(*pIncluder, pIncluder->GetCurrentLine(), sevSevere,
                                                     szText, false, true);
+        // Refused for its size alone, the file is there: the user is told why.
+        if (bTooLarge) {
+            std::snprintf(szText, sizeof szText,
+                          "Include file '%s' is more than %lld bytes long and is not read", strName.c_str(),
+                          static_cast<long long>(CDocumentWithText::kMaxTextFileBytes));
+            TheCompilation().sourceFiles.AddFileMessage(*pIncluder, pIncluder->GetCurrentLine(), sevSevere,
+                                                        szText, false, true);
+        }
         return nullptr;
     }
     if (CMessageSourceLine* pLine = pIncluder->GetMessageLine(pIncluder->GetCurrentLine()))
@@ -737,5 +715,4 @@ void ResetSourceFilesForTests() {
     TheCompilation().sourceFiles.bPrecompiledHeadersValid = true;
     DeleteLoadedSourceFiles();
     s_pSourceDocumentHost = nullptr;
-    InstallSourceFileServices();
 }

@@ -114,14 +114,6 @@ CSourcePosition GetInlineExpansionPosition();
 void SetInlineExpansionName(const std::string& strName);
 int GetInlineExpansionDepth();
 
-// The message listing of all registered files: system include files, then feature include files,
-// then the main file (user include files inside their includers), each pass from the last file to
-// the first; then the compile statistics and the main file's remaining lines.
-void WriteCompileMessageListing(CDocumentWithText* pDocument, bool bListSourceLines);
-// The compiled program's statistics in the listing (the program node's; nothing without a
-// program).
-void WriteProgramStatistics(CDocumentWithText* pDocument);
-
 // Every kept message of the compile, file by file in registry order, each file's lines in order
 // and its own list last. For tools and tests that want the messages as data.
 struct CompileMessageRow {
@@ -132,7 +124,7 @@ struct CompileMessageRow {
     std::string strText;
 };
 void CollectCompileMessages(const CSourceFileList& registry, std::vector<CompileMessageRow>& rows);
-void CollectCompileMessages(std::vector<CompileMessageRow>& rows); // of g_sourceFiles
+void CollectCompileMessages(std::vector<CompileMessageRow>& rows); // of the compile object's registry
 
 // ---- Finding and opening files ----
 // Looks for the file in the folders of the search in turn; on success the name becomes the path
@@ -190,13 +182,6 @@ void ListCompiledSourceFiles(CDocumentWithText* pDocument);
 constexpr uint32_t kSerialRestartThreshold = 0x00C00000;
 void RenumberSourceLineSerials();
 
-// The compiled program's answer for serials of its code (the program node's; false without a
-// program).
-bool FindCompiledProgramSerial(uint32_t nSerial, CSourcePosition& posOut);
-
-// Installs the registry as the root class's source of files (GetPositionOfSerial and the
-// listing walker); done on first use of the registry, and by tests after they reset services.
-void InstallSourceFileServices();
-
-// Test reset: the registry emptied, own documents deleted, the host and services back to none.
+// Test reset: the registry emptied, own documents deleted, the host back to none (StartFrontEnd
+// installs the syntax objects' services again).
 void ResetSourceFilesForTests();

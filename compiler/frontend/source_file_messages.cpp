@@ -1,9 +1,9 @@
 // The registry's side of the compile messages: a report lands on the line object of its position
 // in its file (or in the file's own list when the line has none), with a context line at the call
 // of each enclosing inline expansion, and the registry counts what was kept. Also here: the
-// once-only reports, the inline-expansion context, the message listing of all files and the
-// messages as data. The messages (compile_messages.h) stand below the registry and reach it
-// through the landing it installs (InstallSourceFileServices).
+// once-only reports, the inline-expansion context and the messages as data. The reports
+// (compile_messages.h) stand below the registry, which reports too, and land here plainly
+// (AddCompileMessage).
 #include "compiler/frontend/source_file_list.h"
 
 #include "compiler/frontend/compile_messages.h"
@@ -25,6 +25,13 @@ std::string FormatMessageText(const char* pszFormat, ...) {
 }
 
 } // namespace
+
+bool AddCompileMessage(const CSourcePosition& position, CSourceFileList& registry, int nSeverity,
+                       const std::string& strText, bool bAttachedToCode, bool bAlwaysDeduplicate) {
+    if (TheCompilation().bMessagesHeld)
+        return false;
+    return registry.AddCompileMessage(position, nSeverity, strText, bAttachedToCode, bAlwaysDeduplicate);
+}
 
 bool CSourceFileList::AddFileMessage(CSourceFile& file, int nLine, int nSeverity, const std::string& strText,
                                      bool bAttachedToCode, bool bAlwaysDeduplicate) {
@@ -115,21 +122,6 @@ void SetInlineExpansionName(const std::string& strName) {
 
 int GetInlineExpansionDepth() {
     return TheCompilation().sourceFiles.nInlineExpansionDepth;
-}
-
-// ---- the message listing ----
-
-void WriteCompileMessageListing(CDocumentWithText* pDocument, bool bListSourceLines) {
-    CSourceFileList& registry = TheCompilation().sourceFiles;
-    registry.ResetListingPositions();
-    for (int nKind : {int(sfSystemInclude), int(sfFeatureInclude), int(sfMain)})
-        for (int i = registry.GetCount() - 1; i >= 0; --i) {
-            CSourceFile* pFile = registry.GetFile(i);
-            if (pFile && pFile->nKind == nKind)
-                registry.WriteFileListing(pFile, pDocument, bListSourceLines);
-        }
-    WriteProgramStatistics(pDocument);
-    ListRemainingMainFileLines(pDocument);
 }
 
 void CollectCompileMessages(const CSourceFileList& registry, std::vector<CompileMessageRow>& rows) {

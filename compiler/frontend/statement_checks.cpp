@@ -1,36 +1,12 @@
 // Semantic checks of statements, run once each statement is parsed: case labels, switch, loop
-// conditions, return values, the declaration of a name declared before, and the assignment and
-// binary-operation checks on which they and the expression checks rest.
+// conditions, return values and the declaration of a name declared before.
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/expressions.h"
-#include "compiler/frontend/operand_type_checks.h"
 #include "compiler/frontend/statements.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/token.h"
 #include "compiler/frontend/tokenizer.h"
-
-#include <optional>
-
-bool CheckBinaryOperation(CSyntaxNode* pNode, int nOperator, const CTypeDescriptor& left,
-                          CExpression* pRight) {
-    CTypeDescriptor right;
-    std::optional<int32_t> rightConstant;
-    if (pRight) {
-        pRight->GetResultType(right);
-        if (pRight->IsConstant())
-            rightConstant = pRight->GetIntegerValue();
-    }
-    return CheckOperandTypes(pNode, nOperator, left, right, rightConstant);
-}
-
-bool CheckAssignTo(CExpression* pExpr, const CTypeDescriptor& target, bool bTopLevel) {
-    if (!pExpr)
-        return false;
-    const bool bTypesPass = CheckBinaryOperation(pExpr, tokAssign, target, pExpr);
-    const bool bExpressionPasses = CheckUsedValueSemantics(pExpr, bTopLevel);
-    return bTypesPass && bExpressionPasses;
-}
 
 // ---- case and default --------------------------------------------------------------------------
 

@@ -268,7 +268,7 @@ void CVariableDeclaration::PrepareInitialization() {
 bool CVariableDeclaration::MayReferenceSymbol(CSymbol* pSymbol) {
     if (!pVariable || !pVariable->pInitializer)
         return false;
-    return InitializerQueries().MayReferenceSymbol(pVariable->pInitializer, pSymbol);
+    return InitializerMayReferenceSymbol(pVariable->pInitializer, pSymbol);
 }
 
 bool CVariableDeclaration::MayAliasExpression(CExpression* pExpr) {
@@ -276,7 +276,7 @@ bool CVariableDeclaration::MayAliasExpression(CExpression* pExpr) {
         return false;
     if (!pVariable->pInitializer)
         return true;
-    return InitializerQueries().MayAliasExpression(pVariable->pInitializer, pExpr);
+    return InitializerMayAliasExpression(pVariable->pInitializer, pExpr);
 }
 
 CDeclarationStatement::~CDeclarationStatement() {
@@ -298,7 +298,7 @@ void CDeclarationStatement::AddDeclaration(CVariableDeclaration* pDeclaration) {
 bool CDeclarationStatement::CheckSemantics() {
     for (CVariableDeclaration* p = pFirstDeclaration; p; p = p->pNextDeclaration)
         if (p->pVariable && p->pVariable->pInitializer)
-            InitializerQueries().CheckValues(p->pVariable->pInitializer);
+            CheckInitializerValues(p->pVariable->pInitializer);
     return true;
 }
 

@@ -55,8 +55,6 @@ class CSymbol {
     // The macro classes' own test of the relink walk: a macro that answers true is not entered
     // again after a reuse of the precompiled system headers.
     virtual bool SkipsRelink() const { return false; }
-    // The symbol's line of the "Symbol Table" listing (the macro classes write their own form).
-    virtual void WriteListingLine(CDocumentWithText* pDocument);
     virtual void WriteSystemDefines(CDocumentWithText* /*pDocument*/) {}
     std::string GetText() const;
     virtual void FormatQualifiedName(std::string& strText) const;

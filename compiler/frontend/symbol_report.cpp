@@ -404,34 +404,34 @@ void AppendSymbolReferenceColumns(CSymbol* pSymbol, CDocumentWithText* pDocument
     }
 }
 
+namespace {
+
 // A macro's line: its name, its body and the reference columns.
-void CPreprocessorSymbol::WriteListingLine(CDocumentWithText* pDocument) {
-    if (!pDocument || bSuperseded || dynamic_cast<const CMacroParameterSymbol*>(this))
+void WriteMacroListingLine(CPreprocessorSymbol* pMacro, CDocumentWithText* pDocument) {
+    if (pMacro->bSuperseded || dynamic_cast<const CMacroParameterSymbol*>(pMacro))
         return;
-    if ((bInSystemFile || posDeclared.nFileIndex < 0) && CompileOptions().ViewIncludeSymbols <= 1)
+    const CSourcePosition& posDeclared = pMacro->posDeclared;
+    if ((pMacro->bInSystemFile || posDeclared.nFileIndex < 0) && CompileOptions().ViewIncludeSymbols <= 1)
         return;
-    std::string strColumn = GetDisplayName();
+    std::string strColumn = pMacro->GetDisplayName();
     if (strColumn.size() < 28)
         strColumn.append(28 - strColumn.size(), ' ');
     AppendTextLines(pDocument, sevNone, 20, strColumn, posDeclared);
     if (auto* pTextFile = dynamic_cast<CDocumentTextFile*>(pDocument)) {
-        const std::string strBody = GetBodyText() + " ";
+        const std::string strBody = pMacro->GetBodyText() + " ";
         AppendRawTextToDocument(pTextFile, strBody, 27, true);
-        AppendSymbolReferenceColumns(this, pDocument, int(strColumn.size() + strBody.size()));
+        AppendSymbolReferenceColumns(pMacro, pDocument, int(strColumn.size() + strBody.size()));
     }
 }
 
-void CSymbol::WriteListingLine(CDocumentWithText* pDocument) {
-    // The macro classes write their own line; the guard keeps one that does not from looping.
-    if (!IsMacro())
-        WriteSymbolListingLine(this, pDocument);
-}
+} // namespace
 
 void WriteSymbolListingLine(CSymbol* pSymbol, CDocumentWithText* pDocument) {
     if (!pSymbol || !pDocument)
         return;
     if (pSymbol->IsMacro()) {
-        pSymbol->WriteListingLine(pDocument);
+        if (auto* pMacro = dynamic_cast<CPreprocessorSymbol*>(pSymbol))
+            WriteMacroListingLine(pMacro, pDocument);
         return;
     }
     if (!IsListed(pSymbol))

@@ -238,11 +238,6 @@ bool CSymbolTable::IsAtOutermostLevel() const {
     return true;
 }
 
-void CSymbolTable::WriteListing(CDocumentWithText* pDocument) {
-    for (CSymbol* pSymbol = GetFirstSymbol(); pSymbol; pSymbol = GetNextSymbol())
-        pSymbol->WriteListingLine(pDocument);
-}
-
 CSymbol* CSymbolTable::GetFirstSymbol() {
     pIterCursor = pFirstSymbol ? pFirstSymbol->pAlphaNext : nullptr;
     return pFirstSymbol;

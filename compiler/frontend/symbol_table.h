@@ -45,7 +45,6 @@ class CSymbolTable {
     virtual bool AddToFunctionLibrary(bool bMainFileOnly);
     virtual bool VerifyLinks();
     virtual bool IsAtOutermostLevel() const;
-    virtual void WriteListing(CDocumentWithText* pDocument);
     virtual void DrawSystemDefines(CDocumentWithText* /*pDocument*/) {}
 
     CSymbol* GetFirstSymbol();

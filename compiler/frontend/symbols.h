@@ -434,9 +434,9 @@ CDeclarationType MakeDeclarationOfType(const CTypeDescriptor& type);
 // that the definition completes, or null when the new symbol stands.
 CSymbol* DefineVariableSymbol(CSymbol* pNewSymbol, const std::string& strName);
 
-// The operand name map g_apOperandNames: by operand source type (64) and value (105), the
-// declared variable that stands for that operand. Filled after memory allocation; the operand
-// naming of code generation reads it. ClearOperandNameMap (symbol_base.h) empties it.
+// The operand name map (the compile object's apOperandNames): by operand source type (64) and value (105),
+// the declared variable that stands for that operand. Filled after memory allocation; the operand naming of
+// code generation reads it. ClearOperandNameMap (symbol_base.h) empties it.
 //
 // Registers the variable when its operand has a direct source type, a value below 105 and the
 // variable its constructor flag set.

@@ -31,19 +31,6 @@ void CToken::Reset(const CSourcePosition& position) {
     bIsFloat = false;
 }
 
-std::string CToken::GetText() const {
-    if (TokenCarriesText(nCode))
-        return strText;
-    return GetTokenName(nCode);
-}
-
-const std::string& CToken::GetTextRef() const {
-    static const std::string s_strBadString = "Bad String";
-    if (TokenCarriesText(nCode))
-        return bHasText ? strText : s_strBadString;
-    return GetTokenNameRef(nCode);
-}
-
 void CToken::SetText(const std::string& strNewText) {
     strText = strNewText;
     bHasText = true;

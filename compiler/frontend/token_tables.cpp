@@ -208,3 +208,17 @@ bool KeywordHasClass(int nCode, uint8_t nClass) {
 int GetKeywordType(int nCode) {
     return nCode >= 0 && nCode < kTokenCodeCount ? int(kKeywordCodeRows[nCode].nType) : int(kwtNone);
 }
+
+// A token's text: its own, or the name of its code.
+std::string CToken::GetText() const {
+    if (TokenCarriesText(nCode))
+        return strText;
+    return GetTokenName(nCode);
+}
+
+const std::string& CToken::GetTextRef() const {
+    static const std::string s_strBadString = "Bad String";
+    if (TokenCarriesText(nCode))
+        return bHasText ? strText : s_strBadString;
+    return GetTokenNameRef(nCode);
+}

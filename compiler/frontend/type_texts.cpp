@@ -9,25 +9,6 @@
 
 #include <cstdio>
 
-bool CTypeDescriptor::operator==(const CTypeDescriptor& other) const {
-    if (pTypedef && pTypedef == other.pTypedef)
-        return true;
-    return nBaseType == other.nBaseType && nDataType == other.nDataType;
-}
-
-int ResolveBaseType(const CTypeDescriptor& typeIn) {
-    CTypeDescriptor type = typeIn;
-    // A typedef chain ends; the bound only guards against a malformed cycle.
-    for (int nDepth = 0; nDepth < 64 && type.nBaseType == btTypedef && type.pTypedef; ++nDepth) {
-        CTypeDescriptor next;
-        type.pTypedef->GetType(next);
-        if (next.pTypedef == type.pTypedef && next.nBaseType == type.nBaseType)
-            break;
-        type = next;
-    }
-    return type.nBaseType;
-}
-
 std::string GetBaseTypeName(int nBaseType, int nDataType) {
     switch (nBaseType) {
     case btVoid:

@@ -2,6 +2,7 @@
 
 #include "compiler/ir/code_context.h"
 #include "compiler/ir/instruction_list.h"
+#include "compiler/ir/operand.h"
 #include "core/opcodes.h"
 
 #include <algorithm>

@@ -23,14 +23,16 @@ const char* const g_pszNoInformationAvailable = "No information available";
 namespace {
 
 std::vector<std::unique_ptr<TemplateRecord>> g_records;
-// How many records answer each name as FindTemplateRecord compares names (letter case ignored, a
-// trailing semicolon left out): a name no record has is known at once, without a walk over them
-// all (a compile offers every user symbol, many thousand of them).
-std::unordered_map<std::string, int> g_recordNames;
+// The records of each name as FindTemplateRecord compares names (letter case ignored, a trailing
+// semicolon left out), in the order of the list: a look-up holds only these against the name, not
+// every record (a compile offers every user symbol, many thousand of them, and after the first
+// compile each has a record of its own).
+std::unordered_map<std::string, std::vector<TemplateRecord*>> g_recordNames;
 std::string g_astrCategories[kMaxTemplateCategories];
 int g_nCategoryCount = 0;
 std::string g_astrSubcategories[kMaxTemplateSubcategories];
 bool g_bTemplatesLoaded = false;
+int64_t g_nRecordsCompared = 0;
 const std::string g_strEmpty;
 
 void ResetSubcategories() {
@@ -156,6 +158,7 @@ void FreeTemplateRecords() {
     }
     g_records.clear();
     g_recordNames.clear();
+    g_nRecordsCompared = 0;
     g_nCategoryCount = 0;
     for (std::string& str : g_astrCategories)
         str.clear();
@@ -231,34 +234,42 @@ TemplateRecord* AddTemplateRecord(const std::string& strCategory, int nSubcatego
     pRecord->strHelp = strHelp;
     TemplateRecord* pAdded = pRecord.get();
     g_records.insert(g_records.begin() + std::ptrdiff_t(nStop), std::move(pRecord));
-    ++g_recordNames[NameKey(strText)];
+    std::vector<TemplateRecord*>& named = g_recordNames[NameKey(strText)];
+    named.insert(std::partition_point(named.begin(), named.end(),
+                                      [&](const TemplateRecord* p) { return Compare(*p) <= 0; }),
+                 pAdded);
     LinkTemplateSymbol(pAdded, pSymbol);
     return pAdded;
 }
 
 bool FindTemplateRecord(const std::string& strName, TemplateRecord*& pRecord) {
     pRecord = nullptr;
-    if (g_recordNames.find(NameKey(strName)) == g_recordNames.end())
+    const auto found = g_recordNames.find(NameKey(strName));
+    if (found == g_recordNames.end())
         return false;
-    const std::string strKey = WithoutTrailingSemicolon(strName);
+    // The variants of one entry stand together: the first for the current platform, else the
+    // entry's last. A record of this name is never the variant of one of another name.
+    const std::vector<TemplateRecord*>& named = found->second;
     const uint32_t nPlatformBit = PlatformFeatureBit(GetPlatformType());
-    for (size_t n = 0; n < g_records.size(); ++n) {
-        const TemplateRecord& record = *g_records[n];
-        const std::string strText = WithoutTrailingSemicolon(record.strText);
-        if (strText.size() != strKey.size() || CompareNoCase(strText, strKey) != 0)
-            continue;
-        bool bTake = (record.nPlatformMask & nPlatformBit) != 0 || n + 1 == g_records.size();
+    for (size_t n = 0; n < named.size(); ++n) {
+        const TemplateRecord& record = *named[n];
+        ++g_nRecordsCompared;
+        bool bTake = (record.nPlatformMask & nPlatformBit) != 0 || n + 1 == named.size();
         if (!bTake) {
-            const TemplateRecord& next = *g_records[n + 1];
+            const TemplateRecord& next = *named[n + 1];
             bTake = CompareNoCase(next.strText, record.strText) != 0 || next.nCategory != record.nCategory ||
                     next.nSubcategory != record.nSubcategory;
         }
         if (bTake) {
-            pRecord = g_records[n].get();
+            pRecord = named[n];
             return true;
         }
     }
     return false;
+}
+
+int64_t GetTemplateRecordsCompared() {
+    return g_nRecordsCompared;
 }
 
 void LinkTemplateSymbol(TemplateRecord* pRecord, CSymbol* pSymbol) {

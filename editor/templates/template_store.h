@@ -54,6 +54,9 @@ TemplateRecord* AddTemplateRecord(const std::string& strCategory, int nSubcatego
 // Looks the name up (one trailing ";" ignored on both sides, letter case ignored); among
 // consecutive variants of one entry the first for the current platform, else the last.
 bool FindTemplateRecord(const std::string& strName, TemplateRecord*& pRecord);
+// How many stored records the look-ups have held against the name asked since the store was last
+// emptied: what a compile's matching of its symbols costs, whatever the machine.
+int64_t GetTemplateRecordsCompared();
 void LinkTemplateSymbol(TemplateRecord* pRecord, CSymbol* pSymbol);
 void UnlinkSymbolFromTemplateTree(CSymbol* pSymbol);
 

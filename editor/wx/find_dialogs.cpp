@@ -14,6 +14,8 @@
 
 namespace {
 IFindInFilesOutput* g_pFindInFilesOutput = nullptr;
+// The room between a group's frame and the choices inside it.
+constexpr int kGroupRoom = 4;
 
 } // namespace
 
@@ -62,11 +64,12 @@ wxButton* CFindDialogBase::AddButton(wxSizer* pSizer, int nId, const char* pszLa
 }
 
 void CFindDialogBase::AddOptions(wxSizer* pSizer, bool bDirection) {
-    auto* pRow = new wxBoxSizer(wxHORIZONTAL);
-    pRow->Add(new wxStaticText(this, wxID_ANY, "Fi&nd what:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    m_pTextRows = new wxFlexGridSizer(2, 8, 5);
+    m_pTextRows->AddGrowableCol(1);
+    m_pTextRows->Add(new wxStaticText(this, wxID_ANY, "Fi&nd what:"), 0, wxALIGN_CENTER_VERTICAL);
     m_pFindCombo = new CHistoryComboBox(this, IDC_FIND_TEXT, m_model.findCombo);
-    pRow->Add(m_pFindCombo, 1, wxEXPAND);
-    pSizer->Add(pRow, 0, wxEXPAND | wxBOTTOM, 8);
+    m_pTextRows->Add(m_pFindCombo, 1, wxEXPAND);
+    pSizer->Add(m_pTextRows, 0, wxEXPAND | wxBOTTOM, 8);
 
     auto* pOptions = new wxBoxSizer(wxHORIZONTAL);
     auto* pChecks = new wxBoxSizer(wxVERTICAL);
@@ -80,8 +83,9 @@ void CFindDialogBase::AddOptions(wxSizer* pSizer, bool bDirection) {
         m_pUp = new wxRadioButton(pGroup->GetStaticBox(), IDC_DIRECTION_UP, "&Up", wxDefaultPosition,
                                   wxDefaultSize, wxRB_GROUP);
         m_pDown = new wxRadioButton(pGroup->GetStaticBox(), IDC_DIRECTION_DOWN, "&Down");
-        pGroup->Add(m_pUp, 0, wxRIGHT, 8);
-        pGroup->Add(m_pDown, 0);
+        // The group's frame keeps its room around the choices.
+        pGroup->Add(m_pUp, 0, wxALL, kGroupRoom);
+        pGroup->Add(m_pDown, 0, wxALL, kGroupRoom);
         pOptions->Add(pGroup, 0, wxLEFT, 8);
     }
     pSizer->Add(pOptions, 0, wxEXPAND);
@@ -211,17 +215,15 @@ CReplaceDialog::CReplaceDialog(wxWindow* pParent, IEditTarget& view)
     : CFindDialogBase(pParent, "Find and Replace Dialog", m_replace), m_replace(&view) {
     auto* pControls = new wxBoxSizer(wxVERTICAL);
     AddOptions(pControls, false);
-    auto* pRow = new wxBoxSizer(wxHORIZONTAL);
-    pRow->Add(new wxStaticText(this, wxID_ANY, "Re&place with:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    m_pTextRows->Add(new wxStaticText(this, wxID_ANY, "Re&place with:"), 0, wxALIGN_CENTER_VERTICAL);
     m_pReplaceCombo = new CHistoryComboBox(this, IDC_REPLACE_TEXT, m_replace.replaceCombo);
-    pRow->Add(m_pReplaceCombo, 1, wxEXPAND);
-    pControls->Insert(1, pRow, 0, wxEXPAND | wxBOTTOM, 8);
+    m_pTextRows->Add(m_pReplaceCombo, 1, wxEXPAND);
     auto* pGroup = new wxStaticBoxSizer(wxHORIZONTAL, this, "Replace in");
     m_pInSelection = new wxRadioButton(pGroup->GetStaticBox(), IDC_REPLACE_IN_SELECTION, "&Selection",
                                        wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     m_pInFile = new wxRadioButton(pGroup->GetStaticBox(), IDC_REPLACE_IN_FILE, "Wh&ole file");
-    pGroup->Add(m_pInSelection, 0, wxRIGHT, 8);
-    pGroup->Add(m_pInFile, 0);
+    pGroup->Add(m_pInSelection, 0, wxALL, kGroupRoom);
+    pGroup->Add(m_pInFile, 0, wxALL, kGroupRoom);
     pControls->Add(pGroup, 0, wxTOP, 8);
 
     auto* pButtons = new wxBoxSizer(wxVERTICAL);

@@ -13,6 +13,7 @@
 class wxCheckBox;
 class wxRadioButton;
 class wxButton;
+class wxFlexGridSizer;
 
 // Control ids of the three dialogs.
 enum : int {
@@ -74,6 +75,9 @@ class CFindDialogBase : public wxDialog {
 
     CFindDialogModel& m_model;
     CHistoryComboBox* m_pFindCombo = nullptr;
+    // The labelled text boxes, one row each, in two columns: the boxes line up whatever the
+    // labels' widths.
+    wxFlexGridSizer* m_pTextRows = nullptr;
     wxCheckBox* m_pMatchCase = nullptr;
     wxCheckBox* m_pWholeWord = nullptr;
     wxRadioButton* m_pUp = nullptr;

@@ -255,14 +255,22 @@ void CTextView::RecreateFont() {
     const int nPpi = std::max(wxGetDisplayPPI().y, 1);
     const FontDescription font = MakeViewFontDescription(
         theSettings.FontName, theSettings.FontSize > 0 ? theSettings.FontSize : 10, nPpi);
-    wxString strFace = wxString::FromUTF8(font.strFaceName);
-    // A face this desktop lacks would fall back to a proportional font: keep the fixed pitch.
-    if (strFace.empty() || !wxFontEnumerator::IsValidFacename(strFace))
-        strFace = "Monospace";
-    const wxSize pixels(0, std::max(std::abs(font.nHeight), 1));
-    m_font = wxFont(wxFontInfo(pixels).Family(wxFONTFAMILY_TELETYPE).FaceName(strFace));
-    if (!m_font.IsOk() || !m_font.IsFixedWidth())
-        m_font = wxFont(wxFontInfo(pixels).Family(wxFONTFAMILY_TELETYPE));
+    // A font of a pixel height is found by trying point sizes, each measured: every view of the
+    // run takes the one found for its face and height.
+    static std::map<std::pair<std::string, int>, wxFont> s_fonts;
+    const int nPixels = std::max(std::abs(font.nHeight), 1);
+    wxFont& found = s_fonts[{font.strFaceName, nPixels}];
+    if (!found.IsOk()) {
+        wxString strFace = wxString::FromUTF8(font.strFaceName);
+        // A face this desktop lacks would fall back to a proportional font: keep the fixed pitch.
+        if (strFace.empty() || !wxFontEnumerator::IsValidFacename(strFace))
+            strFace = "Monospace";
+        const wxSize pixels(0, nPixels);
+        found = wxFont(wxFontInfo(pixels).Family(wxFONTFAMILY_TELETYPE).FaceName(strFace));
+        if (!found.IsOk() || !found.IsFixedWidth())
+            found = wxFont(wxFontInfo(pixels).Family(wxFONTFAMILY_TELETYPE));
+    }
+    m_font = found;
     SetFont(m_font);
     m_rowBitmap = wxBitmap();
     m_pModel->ForgetFontMetrics();
@@ -278,18 +286,24 @@ void CTextView::MakeFont() {
 }
 
 namespace {
+constexpr int kPrintables = '~' - '!' + 1;
+} // namespace
 
 // What the view measures of its font: the cell, the line, and the printable pairs that a run drawn
-// whole puts off their cells.
-struct CellMetrics {
+// whole puts off their cells, measured for each first character when a run first holds it.
+struct CTextCellMetrics {
     int nCharWidth = 1;
     int nLineHeight = 1;
-    bool bRunsFitCells = true;
-    std::vector<bool> strayPairs;
+    bool bRunsFitCells = false;       // the font's characters end on the cells' edges
+    std::vector<bool> strayPairs;     // printable pairs the font draws off their cells (joined, kerned)
+    std::vector<bool> measuredFirsts; // the first characters whose pairs are measured
 };
 
-CellMetrics MeasureCells(wxDC& dc, int nPrintables) {
-    CellMetrics cells;
+namespace {
+
+std::shared_ptr<CTextCellMetrics> MeasureCells(wxDC& dc) {
+    auto pCells = std::make_shared<CTextCellMetrics>();
+    CTextCellMetrics& cells = *pCells;
     // The cell is what the font advances over the characters the view draws: the font's average
     // character width differs from it in some fixed-pitch fonts (Nimbus Mono PS), and an advance
     // of a fraction of a pixel adds up along a run.
@@ -304,24 +318,27 @@ CellMetrics MeasureCells(wxDC& dc, int nPrintables) {
     const int nCount = int(kSample.length());
     cells.nCharWidth = std::max<int>((w + nCount / 2) / nCount, 1);
     cells.nLineHeight = std::max<int>(h + leading, 1);
-    // Runs drawn whole land on their cells only when every character ends on its cell's edge, also
-    // next to any other character: a font may join two characters into one glyph (Nimbus Mono PS
-    // draws "fi" in one cell) or kern them. The pairs of each first character are measured apart
-    // (a blank between pairs joins nothing), and those of a character whose pairs stray one by one;
-    // a run holding a pair that strays is drawn a character at a time.
-    cells.strayPairs.assign(size_t(nPrintables * nPrintables), false);
+    cells.strayPairs.assign(size_t(kPrintables * kPrintables), false);
+    cells.measuredFirsts.assign(size_t(kPrintables), false);
     cells.bRunsFitCells = w == nCount * cells.nCharWidth;
-    for (wxChar a = '!'; cells.bRunsFitCells && a <= '~'; ++a) {
-        wxString strPairs;
-        for (wxChar b = '!'; b <= '~'; ++b)
-            strPairs << a << b << ' ';
-        if (dc.GetTextExtent(strPairs).GetWidth() == 3 * nPrintables * cells.nCharWidth)
-            continue;
-        for (wxChar b = '!'; b <= '~'; ++b)
-            if (dc.GetTextExtent(wxString() << a << b).GetWidth() != 2 * cells.nCharWidth)
-                cells.strayPairs[size_t((a - '!') * nPrintables + (b - '!'))] = true;
-    }
-    return cells;
+    return pCells;
+}
+
+// Runs drawn whole land on their cells only when every character ends on its cell's edge, also
+// next to any other character: a font may join two characters into one glyph (Nimbus Mono PS
+// draws "fi" in one cell) or kern them. The pairs of a first character are measured together (a
+// blank between pairs joins nothing), and one by one when they stray together; a run holding a
+// pair that strays is drawn a character at a time.
+void MeasurePairsOf(wxDC& dc, wxChar a, CTextCellMetrics& cells) {
+    cells.measuredFirsts[size_t(a - '!')] = true;
+    wxString strPairs;
+    for (wxChar b = '!'; b <= '~'; ++b)
+        strPairs << a << b << ' ';
+    if (dc.GetTextExtent(strPairs).GetWidth() == 3 * kPrintables * cells.nCharWidth)
+        return;
+    for (wxChar b = '!'; b <= '~'; ++b)
+        if (dc.GetTextExtent(wxString() << a << b).GetWidth() != 2 * cells.nCharWidth)
+            cells.strayPairs[size_t((a - '!') * kPrintables + (b - '!'))] = true;
 }
 
 } // namespace
@@ -329,34 +346,34 @@ CellMetrics MeasureCells(wxDC& dc, int nPrintables) {
 void CTextView::MeasureFont(int& nCharWidth, int& nLineHeight) {
     // Measured where the rows are drawn: in a bitmap of the row's kind. The screen's measures of a
     // font are kept for the next view with it (every document opens one).
-    static std::map<wxString, CellMetrics> s_screenCells;
-    CellMetrics cells;
+    static std::map<wxString, std::shared_ptr<CTextCellMetrics>> s_screenCells;
     const wxString strFont = m_font.GetNativeFontInfoDesc();
     if (auto it = s_screenCells.find(strFont); !m_pMeasureDC && it != s_screenCells.end()) {
-        cells = it->second;
+        m_pCells = it->second;
     } else {
         wxBitmap row(8, 8, 24);
         wxMemoryDC rows(row);
         wxDC& dc = m_pMeasureDC ? *m_pMeasureDC : static_cast<wxDC&>(rows);
         dc.SetFont(m_font);
-        cells = MeasureCells(dc, kPrintables);
+        m_pCells = MeasureCells(dc);
         if (!m_pMeasureDC)
-            s_screenCells[strFont] = cells;
+            s_screenCells[strFont] = m_pCells;
     }
-    nCharWidth = cells.nCharWidth;
-    nLineHeight = cells.nLineHeight;
-    m_bRunsFitCells = cells.bRunsFitCells;
-    m_strayPairs = std::move(cells.strayPairs);
+    nCharWidth = m_pCells->nCharWidth;
+    nLineHeight = m_pCells->nLineHeight;
 }
 
-// Whether the font draws the run's characters on their cells when the run is drawn whole.
-bool CTextView::RunFitsCells(const wxString& strText) const {
-    if (!m_bRunsFitCells || !strText.IsAscii())
+bool CTextView::RunFitsCells(wxDC& dc, const wxString& strText) {
+    if (!m_pCells || !m_pCells->bRunsFitCells || !strText.IsAscii())
         return false;
+    CTextCellMetrics& cells = *m_pCells;
     for (size_t i = 1; i < strText.length(); ++i) {
         const int a = int(strText[i - 1]) - '!', b = int(strText[i]) - '!';
-        if (a >= 0 && a < kPrintables && b >= 0 && b < kPrintables &&
-            m_strayPairs[size_t(a * kPrintables + b)])
+        if (a < 0 || a >= kPrintables || b < 0 || b >= kPrintables)
+            continue;
+        if (!cells.measuredFirsts[size_t(a)])
+            MeasurePairsOf(dc, wxChar('!' + a), cells);
+        if (cells.strayPairs[size_t(a * kPrintables + b)])
             return false;
     }
     return true;
@@ -450,7 +467,7 @@ void CTextView::DrawRunAtCells(wxDC& dc, const RowPaintOp& op, int nCharWidth, i
     dc.SetBrush(wxBrush(ToColour(op.nBack)));
     dc.DrawRectangle(op.x, 0, op.nCells * nCharWidth, nHeight);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    if (RunFitsCells(strText)) {
+    if (RunFitsCells(dc, strText)) {
         dc.DrawText(strText, op.x, 0);
     } else {
         int x = op.x;

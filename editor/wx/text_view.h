@@ -16,6 +16,8 @@
 
 #include <memory>
 
+struct CTextCellMetrics;
+
 class CTextView : public wxWindow, public ITextViewHost {
   public:
     // The model defaults to a read-only text view.
@@ -114,15 +116,17 @@ class CTextView : public wxWindow, public ITextViewHost {
     void PaintRows(wxDC& dc, int nFirstRow, int nLastRow);
     void DrawRow(wxDC& dc, int nLine, int nHeight);
     void DrawRunAtCells(wxDC& dc, const RowPaintOp& op, int nCharWidth, int nHeight);
-    bool RunFitsCells(const wxString& strText) const;
+    // Whether the run drawn whole in the DC (the row's, with the view's font) lands on its cells;
+    // the pairs of a character are measured there the first time a run holds one.
+    bool RunFitsCells(wxDC& dc, const wxString& strText);
     wxImageList& MarkerImages();
 
     std::unique_ptr<TextViewModel> m_pModel;
     wxFont m_font;
     wxDC* m_pMeasureDC = nullptr; // while printing: the printer's, with the printer font
-    bool m_bRunsFitCells = true;  // the font's characters end on the cells' edges
-    static constexpr int kPrintables = '~' - '!' + 1;
-    std::vector<bool> m_strayPairs; // printable pairs the font draws off their cells (joined, kerned)
+    // What the font measures (cells, and the pairs it draws off their cells): shared by the views
+    // of one font on the screen, the printer's own while printing.
+    std::shared_ptr<CTextCellMetrics> m_pCells;
     wxWeakRef<wxFrame> m_pPreviewFrame;
     std::unique_ptr<CCompletionListMetrics> m_pCompletionMetrics;
     CCodeCompletionListBox* m_pCompletionList = nullptr;

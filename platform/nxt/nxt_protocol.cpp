@@ -198,8 +198,10 @@ NxtResult NxtExchange(INxtPipe& pipe, CTelegram& telegram, std::vector<uint8_t>&
     for (int nTry = 0; nTry < 2; ++nTry) {
         if (!pipe.Read(reply, kMaxTelegram, nTimeoutMsec, result.strError))
             return result;
-        if (reply.size() >= 3 && reply[0] == kReplyTelegram && reply[1] != telegram.Opcode())
+        if (reply.size() >= 3 && reply[0] == kReplyTelegram && reply[1] != telegram.Opcode()) {
+            ++result.nSkipped;
             continue;
+        }
         if (reply.size() < 3 || reply[0] != kReplyTelegram) {
             result.strError = "Garbled reply from NXT brick";
             return result;

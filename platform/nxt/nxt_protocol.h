@@ -124,6 +124,7 @@ struct NxtResult {
     uint8_t nStatus = 0xFF;
     std::string strError;
     size_t nDropped = 0; // replies that were waiting before the telegram went
+    size_t nSkipped = 0; // replies to another command read after it went
     bool Ok() const { return bReplied && nStatus == STATUS_SUCCESS; }
 };
 

@@ -78,9 +78,12 @@ bool CKestrafon::Exchange(CTelegram& telegram, std::vector<uint8_t>& reply, size
     Trace(2, "NXT send: " + HexBytes(telegram.Data().data(), telegram.Data().size()));
     int nTimeout = m_pPipe->IsBluetooth() ? kBluetoothReplyTimeoutMsec : kReplyTimeoutMsec;
     NxtResult result = NxtExchange(*m_pPipe, telegram, reply, nTimeout, nReplyLength);
+    m_nStrayReplies += result.nDropped + result.nSkipped;
     if (result.nDropped)
         Trace(1,
               "NXT: dropped " + std::to_string(result.nDropped) + " reply(s) that came before the request");
+    if (result.nSkipped)
+        Trace(1, "NXT: passed over " + std::to_string(result.nSkipped) + " reply(s) to another command");
     if (!reply.empty())
         Trace(2, "NXT reply: " + HexBytes(reply.data(), reply.size()));
     if (!result.bReplied) {
@@ -124,7 +127,17 @@ bool CKestrafon::ValidPort(int nPort, int nPorts) {
 }
 
 bool CKestrafon::CloseHandle(uint8_t nHandle) {
-    return Call(CTelegram(kSystemCommand, OP_CLOSE).U8(nHandle));
+    uint8_t nClosed = nHandle;
+    if (!Call(CTelegram(kSystemCommand, OP_CLOSE).U8(nHandle),
+              [&](CReplyReader& r) { nClosed = uint8_t(r.U8()); }))
+        return false;
+    if (nClosed != nHandle)
+        return Fail(NXT_ERROR_BAD_REPLY, "The NXT brick answered the close of another handle");
+    return true;
+}
+
+bool CKestrafon::FailOutOfStep(const std::string& strWhile) {
+    return Fail(NXT_ERROR_BAD_REPLY, "Replies from the NXT brick came out of step " + strWhile);
 }
 
 // ---- finding and opening bricks ------------------------------------------------------------

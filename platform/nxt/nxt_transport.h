@@ -150,6 +150,7 @@ class CKestrafon {
         uint8_t nHandle = 0;
         std::string strName;
         int nSize = 0;
+        uint64_t nStrayMark = 0; // m_nStrayReplies when the search began
     };
 
     using ReplyFields = std::function<void(CReplyReader&)>;
@@ -172,7 +173,12 @@ class CKestrafon {
     bool ReadWholeBlock(uint8_t nBlock, uint8_t* pBuffer, int nLength, size_t nSize, const char* pszWhat);
     bool BlockWrite(uint8_t nBlock, uint32_t nOffset, const uint8_t* pData, size_t nLength);
     bool RobotMessage(const uint8_t* pMessage, int nLength, std::vector<uint8_t>& reply, int nReplyLength);
+    // The close's reply must name the handle closed.
     bool CloseHandle(uint8_t nHandle);
+    // A reply was dropped or passed over since the mark was taken: one came late or twice, so a
+    // reply taken for a request since may have been another's.
+    bool OutOfStep(uint64_t nMark) const { return m_nStrayReplies != nMark; }
+    bool FailOutOfStep(const std::string& strWhile);
     bool ValidFileName(const std::string& strName);
     bool ValidPort(int nPort, int nPorts);
     void Trace(int nLevel, const std::string& strText);
@@ -193,6 +199,8 @@ class CKestrafon {
     std::string m_strOpenResource;
     std::string m_strLastProgram; // the last program file written through this object
     FileSearch m_search;
+    // Every reply dropped before a request or passed over after it, since the object was made.
+    uint64_t m_nStrayReplies = 0;
     std::string m_strLastError;
     int m_nLastError = 0;
 };

@@ -143,17 +143,28 @@ bool CKestrafon::lsRead(int nPort, uint8_t* pBuffer) {
 bool CKestrafon::BlockRead(uint8_t nBlock, uint32_t nOffset, uint8_t* pBuffer, size_t nLength) {
     if (!pBuffer)
         return Fail(NXT_ERROR_ARGUMENT, "No buffer for NXT block");
+    // A piece's reply says neither where its bytes lie nor which request it answers. A reply that
+    // came again late, taken for the next piece, leaves that piece's own reply to be dropped before
+    // a further request; and the last piece is never as long as the one before it, so that a late
+    // copy taken for it is refused by its length.
     size_t nDone = 0;
+    uint64_t nMark = 0;
     while (nDone < nLength) {
         size_t nPiece = std::min(kVeltraMaxPayload, nLength - nDone);
+        if (nDone > 0 && nLength - nDone == kVeltraMaxPayload)
+            nPiece = kVeltraMaxPayload - 1;
         CTelegram t(kDirectCommand, OP_VELTRA_BLOCK_READ);
         t.U8(nBlock).U16(uint32_t(nOffset + nDone)).U8(uint32_t(nPiece));
         std::vector<uint8_t> reply;
         if (!Exchange(t, reply, 4 + nPiece))
             return false;
+        if (nDone > 0 && OutOfStep(nMark))
+            return FailOutOfStep("while reading a block");
         if (reply[3] != nPiece)
             return Fail(NXT_ERROR_BAD_REPLY, "Reply of wrong length from NXT brick");
         std::memcpy(pBuffer + nDone, reply.data() + 4, nPiece);
+        if (nDone == 0)
+            nMark = m_nStrayReplies;
         nDone += nPiece;
     }
     return true;

@@ -54,7 +54,14 @@ bool CKestrafon::getFileSize(const std::string& strName, int& nSize, int& nSecon
             nSecondSize = nSize;
         }))
         return false;
-    return CloseHandle(nHandle);
+    // The open's reply may have been a late one for another file: then the right one is dropped
+    // before the close goes.
+    const uint64_t nMark = m_nStrayReplies;
+    if (!CloseHandle(nHandle))
+        return false;
+    if (OutOfStep(nMark))
+        return FailOutOfStep("while asking the size of file '" + strName + "'");
+    return true;
 }
 
 bool CKestrafon::fileExists(const std::string& strName) {
@@ -113,6 +120,10 @@ bool CKestrafon::ReadFilePieces(const std::string& strName, int nLength,
             nFileSize = r.U32();
         }))
         return false;
+    // From here to the close every reply must answer its own request: a reply dropped or passed
+    // over means one was taken for another's, a piece or the open's size perhaps.
+    const uint64_t nMark = m_nStrayReplies;
+    auto outOfStep = [&] { return FailOutOfStep("while reading file '" + strName + "'"); };
     if (pnFileSize)
         *pnFileSize = nFileSize;
     if (nLength < 0 && nFileSize > uint32_t(std::max(nMaxSize, 0))) {
@@ -141,15 +152,22 @@ bool CKestrafon::ReadFilePieces(const std::string& strName, int nLength,
             return false;
         }
         CReplyReader rr(reply);
-        if (rr.U8() != nHandle || rr.U16() != nPiece) {
+        const bool bOtherHandle = rr.U8() != nHandle;
+        if (bOtherHandle || rr.U16() != nPiece || OutOfStep(nMark)) {
             CloseHandle(nHandle);
-            return Fail(NXT_ERROR_BAD_REPLY, "Short read from NXT file '" + strName + "'");
+            if (OutOfStep(nMark))
+                return outOfStep();
+            return Fail(NXT_ERROR_BAD_REPLY,
+                        bOtherHandle ? "The NXT brick answered for another file than '" + strName + "'"
+                                     : "Short read from NXT file '" + strName + "'");
         }
         rr.Bytes(piece, nPiece);
         fnPiece(piece, nPiece);
         nDone += nPiece;
     }
-    return CloseHandle(nHandle);
+    if (!CloseHandle(nHandle))
+        return false;
+    return OutOfStep(nMark) ? outOfStep() : true;
 }
 
 bool CKestrafon::writeFile(const std::string& strName, const uint8_t* pData, int nLength, bool bReplace) {
@@ -158,45 +176,68 @@ bool CKestrafon::writeFile(const std::string& strName, const uint8_t* pData, int
         return false;
     if (nLength < 0 || (!pData && nLength))
         return Fail(NXT_ERROR_ARGUMENT, "Bad data for NXT file");
-    if (bReplace && fileExists(strName) && !deleteFile(strName, true))
-        return false;
+    bool bAbsent = false; // known not to be on the brick before the open
+    if (bReplace) {
+        if (fileExists(strName)) {
+            if (!deleteFile(strName, true))
+                return false;
+            bAbsent = true;
+        } else {
+            bAbsent = m_nLastError == STATUS_FILE_NOT_FOUND;
+        }
+    }
     if (!m_pPipe)
         return NeedBrick();
-    uint8_t nHandle = 0;
-    if (!Call(CTelegram(kSystemCommand, OP_OPEN_WRITE).Text(strName, kFileNameLength).U32(uint32_t(nLength)),
-              [&](CReplyReader& r) { nHandle = uint8_t(r.U8()); }))
-        return false;
-    std::vector<uint8_t> reply;
-    // A file that is not whole is not left behind: close and delete it on any failure.
-    auto abandon = [&]() {
-        int nCode = m_nLastError;
-        std::string strText = m_strLastError;
-        if (m_pPipe && CloseHandle(nHandle))
+    // A file that is not whole is not left behind. It is deleted by name: a close that failed may
+    // have been the close of another handle, and this file's handle is then unknown.
+    auto abandon = [&](int nCode, std::string strText) {
+        if (m_pPipe)
             deleteFile(strName, false);
         return Fail(nCode, strText);
     };
+    uint8_t nHandle = 0;
+    if (!Call(CTelegram(kSystemCommand, OP_OPEN_WRITE).Text(strName, kFileNameLength).U32(uint32_t(nLength)),
+              [&](CReplyReader& r) { nHandle = uint8_t(r.U8()); })) {
+        // The file was not there: whatever the brick made of the open (without an answer, or with
+        // one garbled into a refusal) is not left behind.
+        if (bAbsent)
+            return abandon(m_nLastError, m_strLastError);
+        return false;
+    }
+    const uint64_t nMark = m_nStrayReplies;
+    auto closeAndAbandon = [&](int nCode, std::string strText) {
+        if (m_pPipe)
+            CloseHandle(nHandle);
+        return abandon(nCode, strText);
+    };
+    const std::string strOutOfStep =
+        "Replies from the NXT brick came out of step while writing file '" + strName + "'";
+    if (m_search.bActive && nHandle == m_search.nHandle)
+        return closeAndAbandon(NXT_ERROR_BAD_REPLY, "The NXT brick opened file '" + strName +
+                                                        "' under the handle of its file search");
+    std::vector<uint8_t> reply;
     size_t nDone = 0;
     while (nDone < size_t(nLength)) {
         size_t nPiece = std::min(kWriteChunk, size_t(nLength) - nDone);
         CTelegram wr(kSystemCommand, OP_WRITE);
         wr.U8(nHandle).Bytes(pData + nDone, nPiece);
         if (!Exchange(wr, reply))
-            return abandon();
+            return closeAndAbandon(m_nLastError, m_strLastError);
         CReplyReader rr(reply);
-        rr.U8();
-        if (rr.U16() != nPiece) {
-            Fail(NXT_ERROR_BAD_REPLY, "NXT brick did not take all of file '" + strName + "'");
-            return abandon();
-        }
+        if (OutOfStep(nMark))
+            return closeAndAbandon(NXT_ERROR_BAD_REPLY, strOutOfStep);
+        if (rr.U8() != nHandle)
+            return closeAndAbandon(NXT_ERROR_BAD_REPLY,
+                                   "The NXT brick answered for another file than '" + strName + "'");
+        if (rr.U16() != nPiece)
+            return closeAndAbandon(NXT_ERROR_BAD_REPLY,
+                                   "NXT brick did not take all of file '" + strName + "'");
         nDone += nPiece;
     }
-    if (!CloseHandle(nHandle)) {
-        int nCode = m_nLastError;
-        std::string strText = m_strLastError;
-        if (m_pPipe)
-            deleteFile(strName, false);
-        return Fail(nCode, strText);
-    }
+    if (!CloseHandle(nHandle))
+        return abandon(m_nLastError, m_strLastError);
+    if (OutOfStep(nMark))
+        return abandon(NXT_ERROR_BAD_REPLY, strOutOfStep);
     if (EndsWith(strName, ".rxe"))
         m_strLastProgram = strName;
     return true;
@@ -246,6 +287,7 @@ bool CKestrafon::findFirstFile(const std::string& strPattern) {
         return false;
     }
     m_search.bActive = true;
+    m_search.nStrayMark = m_nStrayReplies;
     return true;
 }
 
@@ -262,13 +304,22 @@ bool CKestrafon::findNextFile() {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (!m_search.bActive)
         return false;
-    if (!Call(CTelegram(kSystemCommand, OP_FIND_NEXT).U8(m_search.nHandle), ReadFoundFile(m_search))) {
+    // A late reply taken for this one would list one file twice and pass over the next.
+    FileSearch next = m_search;
+    const bool bFound =
+        Call(CTelegram(kSystemCommand, OP_FIND_NEXT).U8(m_search.nHandle), ReadFoundFile(next));
+    if (OutOfStep(m_search.nStrayMark) || (bFound && next.nHandle != m_search.nHandle)) {
+        m_search.bActive = m_pPipe != nullptr;
+        return FailOutOfStep("while listing its files");
+    }
+    if (!bFound) {
         const bool bEnd = IsEndOfSearch(m_nLastError);
         m_search.bActive = m_pPipe && !bEnd;
         if (bEnd)
             m_nLastError = 0; // the search is over: no error, as for a first search that found nothing
         return false;
     }
+    m_search = next;
     return true;
 }
 

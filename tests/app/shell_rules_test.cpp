@@ -274,6 +274,44 @@ TEST(DocumentRules, SamePathAcrossSlashesAndCase) {
     std::system(("rm -rf '" + strFolder + "'").c_str());
 }
 
+// A document's path is its full path from the moment it is named, whatever folder the program ran
+// in: each way of naming one file from the current folder (plain, "./", "..", doubled and Windows
+// separators, a symbolic link to a folder or to the file itself, ".." after a link, a folder that
+// is not there) gives the path of the file the system opens, with the names the user gave kept.
+TEST(DocumentRules, APathIsKeptFullAsTheFileTheSystemOpens) {
+    char szFolder[] = "/tmp/veltra-app-XXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(szFolder));
+    const std::string f = szFolder;
+    for (const char* pszFolder : {"/a", "/a/sub", "/b", "/b/deep"})
+        ::mkdir((f + pszFolder).c_str(), 0755);
+    std::ofstream(f + "/a/prog.c") << "a";
+    std::ofstream(f + "/b/prog.c") << "b";
+    ASSERT_EQ(0, ::symlink((f + "/b/deep").c_str(), (f + "/a/lnk").c_str()));
+    ASSERT_EQ(0, ::symlink("prog.c", (f + "/a/alias.c").c_str()));
+    char szWas[4096];
+    ASSERT_NE(nullptr, ::getcwd(szWas, sizeof szWas));
+    ASSERT_EQ(0, ::chdir((f + "/a").c_str()));
+    struct Row {
+        std::string strGiven, strFull;
+    };
+    const std::vector<Row> rows = {
+        {"prog.c", f + "/a/prog.c"},          {"./prog.c", f + "/a/prog.c"},
+        {"sub/../prog.c", f + "/a/prog.c"},   {"sub//.//../prog.c", f + "/a/prog.c"},
+        {"sub\\..\\prog.c", f + "/a/prog.c"}, {"../b/prog.c", f + "/b/prog.c"},
+        {"lnk/../prog.c", f + "/b/prog.c"}, // ".." of a link is the parent of what it points to
+        {"lnk/x.c", f + "/a/lnk/x.c"},      // the link's name kept
+        {"alias.c", f + "/a/alias.c"},      // the name of the file the user opened
+        {"gone/../prog.c", f + "/a/prog.c"},  {f + "/b//./prog.c", f + "/b/prog.c"},
+        {f + "/a/prog.c", f + "/a/prog.c"},   {"", ""},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(row.strFull, NormalizeDocumentPath(row.strGiven)) << row.strGiven;
+    EXPECT_TRUE(IsSameDocumentPath("prog.c", f + "/a/prog.c"));
+    EXPECT_FALSE(IsSameDocumentPath("prog.c", f + "/b/prog.c"));
+    ASSERT_EQ(0, ::chdir(szWas));
+    std::system(("rm -rf '" + f + "'").c_str());
+}
+
 // The file is written without its trailing empty lines (one line always stays); the document keeps
 // the lines the user sees and its undo history, so a save is no step of Undo.
 TEST(SourceFileInTheShell, TrailingEmptyLinesStayOutOfTheFileAndOutOfTheHistory) {
@@ -362,7 +400,8 @@ TEST(SourceFileInTheShell, AReloadFromTheDiskCanBeUndone) {
     EXPECT_FALSE(file.IsModified()) << "the window shows the file";
     ASSERT_TRUE(file.CanUndo());
     ASSERT_TRUE(file.Undo(start, end));
-    EXPECT_EQ((std::vector<std::string>{"ab", ""}), Lines()) << "one Undo brings back the text before the reload";
+    EXPECT_EQ((std::vector<std::string>{"ab", ""}), Lines())
+        << "one Undo brings back the text before the reload";
     EXPECT_TRUE(file.IsModified());
     ASSERT_TRUE(file.Undo(start, end));
     EXPECT_EQ((std::vector<std::string>{"a", ""}), Lines()) << "and the history before it stays";

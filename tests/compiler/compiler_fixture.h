@@ -117,7 +117,6 @@ class CompilerFixture : public ::testing::Test {
         CodeGenState().Reset(); // code generation was uninstalled above, so the reset left it
         bParserStarted = false;
         SetSymbolServices(nullptr);
-        SetInitializerQueries(nullptr);
         SetFinishAllocationHook(nullptr);
         helper.ResetSourceFiles(); // no document of an earlier row stays loaded
     }

@@ -53,9 +53,11 @@ TEST_F(NxtSampleRunTest, EachSampleRunsToItsEndFromTheDebuggersStart) {
         ASSERT_TRUE(pTransport && pTransport->writeFile(strMain.substr(0, strMain.size() - 2) + ".rxe",
                                                         image.data(), int(image.size()), true));
         brick->runner.Vm().Robot() = CSimRobot{};
+        // The brick takes the program up when it starts it: the program byte moves on.
+        const uint8_t nProgramByte = brick->program.nProgramByte;
         pWindow->OnButton(IDC_DEBUG_START);
         ASSERT_TRUE(PollUntil(
-            pWindow, [&] { return brick->runner.Vm().Robot().ClockMsec() > 0; }, 4000))
+            pWindow, [&] { return brick->program.nProgramByte != nProgramByte; }, 4000))
             << "it started " << AllBoxes();
         ASSERT_TRUE(PollUntil(
             pWindow, [&] { return brick->program.nDebugMode == sim::SIM_MODE_ALL_STOPPED; }, 4000))

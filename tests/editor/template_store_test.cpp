@@ -3,6 +3,8 @@
 #include "core/platform_model.h"
 #include "template_test_support.h"
 
+#include <map>
+
 namespace {
 
 struct RecordRow {
@@ -222,6 +224,68 @@ TEST_F(TemplateFixture, LookUpIgnoresCaseAndOneSemicolonAndPrefersTheCurrentPlat
     EXPECT_EQ(pFound->strText, "wait(t)");
     EXPECT_FALSE(FindTemplateRecord("missing", pFound));
     EXPECT_EQ(pFound, nullptr);
+}
+
+// Every way a name is asked for (letter case, a semicolon on either side, the variants of one
+// entry, the same text in two categories, names no record has) among thousands of names of the
+// user's own, as a second compile of a large program asks: each look-up answers by the record its rule
+// picks and holds only the records of that name against it.
+TEST_F(TemplateFixture, LookUpComparesOnlyTheRecordsOfTheNameAskedFor) {
+    std::map<std::string, TemplateRecord*> records;
+    auto add = [&](const char* pszLabel, const char* pszCategory, const char* pszText, uint32_t nMask) {
+        records[pszLabel] = AddTemplateRecord(pszCategory, 0, pszText, nullptr, nMask, 9, 0, "");
+        ASSERT_NE(records[pszLabel], nullptr) << pszLabel;
+    };
+    add("tone nxt", "Sound", "PlayTone(f, d);", 0x8002);
+    add("tone rcx", "Sound", "PlayTone(f, d);", 0x1);
+    add("tone music", "Music", "playtone(f, d)", 0x8002);
+    add("wait", "Sound", "wait(t)", 0x1);
+    add("sensor", "Sound", "SetSensor(s)", 0x1);
+    add("sensor lower", "Sound", "SetSensor(s)", 0x401);
+    add("beep sound", "Sound", "beep()", 0x1);
+    add("beep music", "Music", "beep()", 0x2);
+    for (int n = 0; n < 4000; ++n) {
+        const std::string strName = (n % 2 ? "nValue" : "doIt") + std::to_string(n) + (n % 2 ? "" : ";");
+        ASSERT_NE(AddTemplateRecord(g_pszUserDefinedCategory, n % 2, strName, nullptr, 0x7FFFFFFF, 0, 0, ""),
+                  nullptr);
+    }
+    records["user 1235"] = nullptr;
+    records["user 2468"] = nullptr;
+    for (int n = 0; n < GetTemplateRecordCount(); ++n) {
+        TemplateRecord* pRecord = GetTemplateRecord(n);
+        if (pRecord->strText == "nValue1235")
+            records["user 1235"] = pRecord;
+        else if (pRecord->strText == "doIt2468;")
+            records["user 2468"] = pRecord;
+    }
+    struct Row {
+        const char* pszAsked;
+        int nPlatform;        // 0 RCX, 1 NXT, 15 TETRIX
+        const char* pszFound; // null: none
+        int nRecordsOfTheName;
+    };
+    const Row rows[] = {
+        {"PLAYTONE(f, d)", 0, "tone rcx", 3},   // the variant for the platform
+        {"PlayTone(f, d);", 1, "tone nxt", 3},  // the first variant for the platform
+        {"playtone(F, D)", 15, "tone nxt", 3},  // TETRIX reads the NXT variant's bit
+        {"wait(t);", 1, "wait", 1},             // no variant for the platform: the last one
+        {"SETSENSOR(s)", 1, "sensor lower", 2}, // the last of the entry's variants
+        {"beep()", 1, "beep sound", 2},         // the first entry's, though another category has one
+        {"NVALUE1235;", 0, "user 1235", 1},     // a name of the user's
+        {"doit2468", 1, "user 2468", 1},        // stored with its semicolon
+        {"doIt2468;;", 1, nullptr, 0},          // only one semicolon is left out
+        {"missing", 0, nullptr, 0},
+        {"nValue", 0, nullptr, 0},
+    };
+    for (const Row& row : rows) {
+        theSettings.PlatformType = row.nPlatform;
+        const int64_t nBefore = GetTemplateRecordsCompared();
+        TemplateRecord* pFound = reinterpret_cast<TemplateRecord*>(1);
+        const bool bFound = FindTemplateRecord(row.pszAsked, pFound);
+        EXPECT_EQ(bFound, row.pszFound != nullptr) << row.pszAsked;
+        EXPECT_EQ(pFound, row.pszFound ? records[row.pszFound] : nullptr) << row.pszAsked;
+        EXPECT_LE(GetTemplateRecordsCompared() - nBefore, row.nRecordsOfTheName) << row.pszAsked;
+    }
 }
 
 TEST_F(TemplateFixture, ListingLinesWrapSoTheReaderJoinsThemAgain) {

@@ -2,6 +2,7 @@
 // installed samples, sample paths and the keyword search.
 #include "compiler/frontend/symbol_table.h"
 #include "core/paths.h"
+#include "core/platform_model.h"
 #include "editor/templates/function_library.h"
 #include "editor/templates/template_window_model.h"
 #include "support/compile_helper.h"

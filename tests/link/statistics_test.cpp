@@ -35,10 +35,38 @@ TEST_F(StatisticsTest, ResponseTimesKeepTheThreeSmallestAndLargest) {
     CDocumentTextFile document;
     LinkStatistics::Report(&document);
     std::string strRow = document.GetLineString(2);
-    EXPECT_EQ("                 GetValue     3       3|     4             4|    3.0    5.0    9.0    4.2    "
+    EXPECT_EQ("                 GetValue     3       3|     4             4|    3.0    5.0    9.0    5.6    "
               "3.0    5.0    "
-              "9.0    3.77",
+              "9.0    3.06",
               strRow);
+}
+
+// The report's smallest and largest times, average and deviation are of the same replies, those
+// with a time: a reply that came before the end of sending passed without one (it was counted in
+// the average's divisor only, which put the average below the smallest time).
+TEST_F(StatisticsTest, TheAverageIsOfTheRepliesTheSmallestAndLargestAreOf) {
+    struct Row {
+        std::vector<int> responsesMsec; // 0: passed without a time
+        const char* pszTimes;           // the three smallest, the average, the three largest, deviation
+    };
+    const Row rows[] = {
+        {{5, 3, 9}, "    3.0    5.0    9.0    5.6    3.0    5.0    9.0    3.06"},
+        {{5, 3, 9, 0}, "    3.0    5.0    9.0    5.6    3.0    5.0    9.0    3.06"},
+        {{0, 0, 0, 20}, "   20.0                 20.0                 20.0"},
+        {{0, 6, 0, 2, 0}, "    2.0    6.0           4.0           2.0    6.0    2.83"},
+        {{0, 0}, ""}, // none has a time
+    };
+    for (const Row& row : rows) {
+        LinkStatistics::Reset();
+        for (int nMsec : row.responsesMsec)
+            LinkStatistics::Record(0x12, MsecToTicks(nMsec), 3, true);
+        CDocumentTextFile document;
+        LinkStatistics::Report(&document);
+        const std::string strRow = document.GetLineString(2);
+        const size_t nTimes = strRow.rfind('|');
+        ASSERT_NE(std::string::npos, nTimes) << strRow;
+        EXPECT_EQ(row.pszTimes, strRow.substr(nTimes + 1)) << ::testing::PrintToString(row.responsesMsec);
+    }
 }
 
 TEST_F(StatisticsTest, FailuresAndPairs) {

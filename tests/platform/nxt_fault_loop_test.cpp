@@ -107,9 +107,9 @@ TEST_P(NxtFirmwareFaultLoopTest, FirmwareDownloadWithEveryTransferFailingInTurn)
 }
 INSTANTIATE_TEST_SUITE_P(Shards, NxtFirmwareFaultLoopTest, ::testing::Range(0, kFirmwareShards));
 
-// A peer that corrupts, drops, delays or cuts short one reply, the Nth, for every N until a run
-// meets no fault: the program download, the file manager's reads and the debugger's block reads
-// end either done with exactly the brick's bytes or failed with a reason.
+// A peer that corrupts, drops, delays, cuts short, repeats late or gives another handle in one
+// reply, the Nth, for every N until a run meets no fault: the program download, the file manager's reads and
+// the debugger's block reads end either done with exactly the brick's bytes or failed with a reason.
 TEST_F(NxtFaultLoopTest, EveryOperationAgainstAMisbehavingPeerIsExactOrFailsWithAReason) {
     auto pPeer = std::make_shared<sim::CFaultyNxtBus>(world.usb);
     SetNxtBuses({pPeer});
@@ -130,6 +130,9 @@ TEST_F(NxtFaultLoopTest, EveryOperationAgainstAMisbehavingPeerIsExactOrFailsWith
              bool bOk = transport->writeFile("prog.rxe", program.data(), int(program.size()), true);
              if (bOk && !brick->HasWholeFile("prog.rxe", program))
                  strWrong = "the brick does not hold the program";
+             auto it = brick->files.find("prog.rxe");
+             if (!bOk && it != brick->files.end() && !it->second.bComplete)
+                 strWrong = "a half-written program is left on the brick";
              return bOk;
          }},
         {"file read",
@@ -177,7 +180,9 @@ TEST_F(NxtFaultLoopTest, EveryOperationAgainstAMisbehavingPeerIsExactOrFailsWith
                              {sim::EPeerFault::Corrupt, 2, "status corrupted"},
                              {sim::EPeerFault::Drop, 0, "dropped"},
                              {sim::EPeerFault::Delay, 0, "late"},
-                             {sim::EPeerFault::Truncate, 0, "cut short"}};
+                             {sim::EPeerFault::Truncate, 0, "cut short"},
+                             {sim::EPeerFault::LateCopy, 0, "in time and again late"},
+                             {sim::EPeerFault::OtherHandle, 0, "naming another handle"}};
     for (const Operation& op : kOperations) {
         for (const Fault& fault : kFaults) {
             for (int n = 1;; ++n) {

@@ -180,6 +180,14 @@ TEST(NxtExchangeTest, RepliesAreCheckedBeforeTheyAreBelieved) {
         NxtResult result = NxtExchange(pipe, t, reply, 100);
         EXPECT_EQ(kRows[i].bReplied, result.bReplied) << result.strError;
         EXPECT_EQ(1u, result.nDropped);
+        // Replies to another command read after the request, which the transport counts too.
+        size_t nStale = 0;
+        for (const auto& r : kRows[i].replies) {
+            if (nStale == 2 || r.size() < 3 || r[0] != 0x02 || r[1] == 0x0B)
+                break;
+            ++nStale;
+        }
+        EXPECT_EQ(nStale, result.nSkipped);
         if (result.bReplied) {
             EXPECT_EQ(kRows[i].nStatus, result.nStatus);
             EXPECT_EQ(kRows[i].replies.back(), reply);

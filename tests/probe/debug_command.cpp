@@ -1,5 +1,5 @@
 // veltra-probe debug FILE --platform RCX|NXT (--port PATH | --transport sim|usb|bluetooth)
-//                         [--polls N] [--until-end] [--max-failures N] [--program-folder DIR]
+//                         [--polls N] [--until-end] [--step] [--max-failures N] [--program-folder DIR]
 // The debugger without a screen: the program is compiled and downloaded as `download` does, then
 // the program-debug window opens on the robot with the global variables window, its Start button
 // starts the program, its own poll machine runs N cycles (each the status read, then the globals
@@ -10,6 +10,10 @@
 // the counted cycles brought (the window shows none, or one from before) is not printed: a line
 // "message: globals not read: " names them. The debugger retries a request that failed as it is
 // designed to; after --max-failures of them in a row (default 100) the probe gives up on the robot.
+// With --step the program is not started but stepped to its end with the window's Step Into, each
+// step given to the next task that holds a place in the program (as a user picks its row), and a
+// step that moves its task on neither in its program counter nor in its state fails the run
+// ("message: step N of task T ran nothing"); the N cycles then count as with --until-end.
 // The requests on the link are the IDE's, byte for byte. Message boxes are printed ("message: ")
 // and answered with their default button. Exit 0 when every global was read, 1 when the download
 // or the debugger failed or a global could not be read, 2 for bad arguments or an unreadable file,
@@ -39,6 +43,7 @@
 #include "robot_tools/transfer_windows.h"
 #include "sim/nxt_brick.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -51,9 +56,9 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: veltra-probe debug FILE --platform RCX|NXT (--port PATH | --transport "
-                 "sim|usb|bluetooth) [--polls N] [--until-end] [--max-failures N] [--program-folder DIR]\n");
+    std::fprintf(stderr, "usage: veltra-probe debug FILE --platform RCX|NXT (--port PATH | --transport "
+                         "sim|usb|bluetooth) [--polls N] [--until-end] [--step] [--max-failures N] "
+                         "[--program-folder DIR]\n");
     return 2;
 }
 
@@ -68,6 +73,7 @@ struct Options {
     int nPolls = 3;
     int nMaxFailures = 100;
     bool bUntilEnd = false;
+    bool bStep = false;
 };
 
 // A count between 1 and nMax, or false.
@@ -91,6 +97,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options) {
             options.strTransport = args[++i];
         else if (args[i] == "--until-end")
             options.bUntilEnd = true;
+        else if (args[i] == "--step")
+            options.bStep = options.bUntilEnd = true;
         else if (args[i] == "--program-folder" && bHasValue)
             options.strFolder = args[++i];
         else if (args[i] == "--polls" && bHasValue) {
@@ -181,7 +189,10 @@ class CDebugRun {
         });
         if (options.strTransport == "sim") {
             m_pWorld = std::make_unique<sim::CSimNxtWorld>();
-            m_pWorld->AddBrick("Brick1", "001653A1B2C3")->bInBluetoothReach = false;
+            auto pBrick = m_pWorld->AddBrick("Brick1", "001653A1B2C3");
+            pBrick->bInBluetoothReach = false;
+            pBrick->bFullSpeed = true; // nothing here measures the robot's pace
+
         } else if (options.strTransport == "usb") {
             platform::nxt::SetNxtBuses({platform::nxt::MakeUsbNxtBus()});
         } else if (options.strTransport == "bluetooth") {
@@ -295,8 +306,47 @@ bool PrintGlobals(CGlobalVariablesWnd& globals) {
     return strNotRead.empty();
 }
 
-// Start, N poll cycles, the globals, stop.
-EDebugResult Debug(CDebugRun& run, int nPolls, bool bUntilEnd) {
+constexpr int kMaxSteps = 20000;
+
+bool IsActiveTaskState(int nState) {
+    return nState >= TASK_STATE_RUNNING && nState <= TASK_STATE_AT_BREAKPOINT;
+}
+
+// Step Into until the program is over or stopped on a fault, each step given to the next task
+// after the one stepped last that is active (the first step starts the program held at main's
+// first instruction); false when a step ran nothing or the steps ran out (said here).
+bool StepToTheEnd(CDebugRun& run, CProbeDebugDlg* pDebugger) {
+    const int nTasks = std::min<int>(GetPlatformDescriptor().nMaxTasks, 20);
+    const CDebugStatusBlock& b = DebugStatusBlock;
+    int nTask = 0;
+    for (int nStep = 0; nStep < kMaxSteps; ++nStep) {
+        if (nStep > 0) {
+            if (b.nState == DEBUG_STATE_ALL_STOPPED || b.nState == DEBUG_STATE_EXCEPTION)
+                return true;
+            for (int k = 1; k <= nTasks; ++k)
+                if (IsActiveTaskState(b.anTaskStates[(nTask + k) % nTasks])) {
+                    nTask = (nTask + k) % nTasks;
+                    break;
+                }
+        }
+        pDebugger->SetSelectedTask(nTask);
+        const int nPc = b.aTaskEntries[nTask].nAddress, nState = b.anTaskStates[nTask];
+        pDebugger->OnButton(IDC_DEBUG_STEP);
+        if (!run.IdleUntil(
+                pDebugger, run.watch, [&] { return pDebugger->nPendingCommand == 0; }, kMaxPasses))
+            return false;
+        if (nStep > 0 && b.aTaskEntries[nTask].nAddress == nPc && b.anTaskStates[nTask] == nState) {
+            std::printf("message: step %d of task %d ran nothing: it stands at 0x%04X in state %d\n", nStep,
+                        nTask, unsigned(nPc), nState);
+            return false;
+        }
+    }
+    std::printf("message: the program did not end within %d steps\n", kMaxSteps);
+    return false;
+}
+
+// Start (or the steps), N poll cycles, the globals, stop.
+EDebugResult Debug(CDebugRun& run, int nPolls, bool bUntilEnd, bool bStep) {
     CDebuggerWatch& watch = run.watch;
     auto* pDebugger = new CProbeDebugDlg(watch);
     if (!pDebugger->CreateAndShow()) {
@@ -319,10 +369,15 @@ EDebugResult Debug(CDebugRun& run, int nPolls, bool bUntilEnd) {
         std::printf("message: %s\n", history.empty() ? "the robot did not answer" : history.back().c_str());
         return EDebugResult::Failed;
     }
-    pDebugger->OnButton(IDC_DEBUG_START);
-    if (!run.IdleUntil(
-            pDebugger, watch, [&] { return pDebugger->nPendingCommand == 0; }, kMaxPasses))
-        return EDebugResult::Failed;
+    if (bStep) {
+        if (!StepToTheEnd(run, pDebugger))
+            return EDebugResult::Failed;
+    } else {
+        pDebugger->OnButton(IDC_DEBUG_START);
+        if (!run.IdleUntil(
+                pDebugger, watch, [&] { return pDebugger->nPendingCommand == 0; }, kMaxPasses))
+            return EDebugResult::Failed;
+    }
     // A cycle is counted when the refresh pass that followed a status read the probe saw begin is
     // done and the delay begins; with bUntilEnd the cycles count from the first whose status
     // found every task ended or the program stopped on a fault. Until the first counted cycle the
@@ -382,8 +437,9 @@ int RunDebugCommand(const std::vector<std::string>& args) {
     int nResult = 2;
     if (CSourceFile* pMain = OpenSourceDocument(options.strFile)) {
         compileShell.pProgram = pMain;
-        const EDebugResult eResult =
-            Download(run, pMain) ? Debug(run, options.nPolls, options.bUntilEnd) : EDebugResult::Failed;
+        const EDebugResult eResult = Download(run, pMain)
+                                         ? Debug(run, options.nPolls, options.bUntilEnd, options.bStep)
+                                         : EDebugResult::Failed;
         std::printf("result: %s\n", eResult == EDebugResult::Done        ? "done"
                                     : eResult == EDebugResult::Exception ? "exception"
                                                                          : "failed");

@@ -12,6 +12,7 @@
 // command-line compiler does (loading the toolkit cost more than compiling a small program), and
 // veltra-probe-link beside it with every command; veltra-probe hands the link and transfer
 // commands to it.
+#include "compiler/driver/compile_driver.h"
 #include "core/paths.h"
 
 #include <unistd.h>
@@ -94,6 +95,7 @@ int RunInLinkProbe(char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    InstallCompilerServices(); // first, as in every program that compiles
     if (argc < 2)
         return Usage();
 #ifdef VELTRA_PROBE_LINK_COMMANDS

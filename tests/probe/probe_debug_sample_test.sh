@@ -6,9 +6,11 @@
 # global the run prints (array elements and struct members one a line, every width) must be shown
 # by the debugger with the same value. Programs that do not end within the budget, that do not
 # compile or that do not fit in the robot's memory are passed over.
-#   probe_debug_sample_test.sh PROBE RCX_SIM COMPILER_TESTS HANDWRITTEN_FOLDER SHARD SHARDS SEEDS FIRST_SEED
+#   probe_debug_sample_test.sh PROBE RCX_SIM COMPILER_TESTS HANDWRITTEN_FOLDER SHARD SHARDS SEEDS FIRST_SEED [STEPPED]
 # The shard takes every SHARDS-th hand-written program from the SHARD-th, and SEEDS generated
-# programs per robot from seed FIRST_SEED.
+# programs per robot from seed FIRST_SEED. The hand-written programs whose names match the pattern
+# STEPPED are also stepped to their end (`debug --step`, every step moving its task on) and
+# compared in the same way.
 set -euo pipefail
 probe="$1"
 sim="$2"
@@ -18,7 +20,8 @@ shard="$5"
 shards="$6"
 seeds="$7"
 first_seed="$8"
-# The simulated robots run a few thousand instructions a second beside the link.
+stepped="${9:-}"
+# The budget of the interpreter run: a program that needs more is passed over.
 steps=6000
 work="$(mktemp -d)"
 trap 'exec 3>&-; wait 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -56,8 +59,9 @@ globals=0
 skipped=0
 retried=0
 differences=0
+stepped_runs=0
 check() {
-    local file="$1" platform="$2" name="$3"
+    local file="$1" platform="$2" name="$3" how="${4:---until-end}"
     local robot="NXT --transport sim"
     [ "$platform" = RCX ] && robot="RCX --port $port"
     local status=0
@@ -70,7 +74,7 @@ check() {
     # time-out, as on a noisy line, and the download fails. A failed run is tried again, twice.
     local tries=0
     # shellcheck disable=SC2086
-    until "$probe" debug "$file" --platform $robot --until-end --polls 2 > "$work/out" 2>&1; do
+    until "$probe" debug "$file" --platform $robot "$how" --polls 2 > "$work/out" 2>&1; do
         # A program larger than the robot's memory is refused, as the robot refuses it.
         if grep -q "is out of memory" "$work/out"; then
             skipped=$((skipped + 1))
@@ -78,8 +82,9 @@ check() {
         fi
         tries=$((tries + 1))
         retried=$((retried + 1))
-        if [ "$tries" -eq 3 ]; then
-            echo "$name on $platform: the debug run failed"
+        # A step that ran nothing is the robot's fault, not the line's.
+        if [ "$tries" -eq 3 ] || grep -q "^message: step .* ran nothing" "$work/out"; then
+            echo "$name on $platform ($how): the debug run failed"
             cat "$work/out"
             differences=$((differences + 1))
             return
@@ -109,7 +114,7 @@ for line in sys.stdin:
         if ! grep -qxF "$line" "$work/shown"; then
             local shown
             shown="$(grep -F "${line%% = *} = " "$work/shown" | head -1 || true)"
-            echo "$name on $platform: the run prints '$line', the debugger shows '${shown:-nothing}'"
+            echo "$name on $platform ($how): the run prints '$line', the debugger shows '${shown:-nothing}'"
             differences=$((differences + 1))
         fi
     done < "$work/run"
@@ -118,13 +123,22 @@ for line in sys.stdin:
 for file in "${programs[@]}"; do
     for platform in RCX NXT; do
         check "$file" "$platform" "$(basename "$file")"
+        # shellcheck disable=SC2053
+        if [ -n "$stepped" ] && [[ "$(basename "$file")" == $stepped ]]; then
+            check "$file" "$platform" "$(basename "$file")" --step
+            stepped_runs=$((stepped_runs + 1))
+        fi
     done
 done
+if [ -n "$stepped" ] && [ "$stepped_runs" -eq 0 ]; then
+    echo "no program matches '$stepped'"
+    differences=$((differences + 1))
+fi
 for file in "$work"/generated/*.c; do
     [ -e "$file" ] || continue
     base="$(basename "$file" .c)"
     check "$file" "${base%%-*}" "generated $base"
 done
 
-echo "probe debug sample: $compared runs compared, $globals globals, $skipped passed over (not compiled, not ended within $steps steps or too large for the robot), $retried runs tried again, $differences differences"
+echo "probe debug sample: $compared runs compared ($stepped_runs of them stepped), $globals globals, $skipped passed over (not compiled, not ended within $steps steps or too large for the robot), $retried runs tried again, $differences differences"
 [ "$differences" -eq 0 ] && [ "$compared" -gt 0 ]

@@ -204,6 +204,41 @@ for robot in "RCX --port $port" "NXT --transport sim"; do
     done < "$work/run"
 done
 
+# A fault in a task main started: the interpreter run and the robot name one place, the instruction
+# that faulted (the robot's "Error at PC"), not the one after it.
+cat > "$work/fault_task.c" <<'PROGRAM'
+int a[3];
+int n;
+int idx;
+task worker()
+{
+  idx = 7;
+  a[idx] = 5;
+}
+task main()
+{
+  StartTask(worker);
+  while (true)
+    n = n + 1;
+}
+PROGRAM
+for robot in "RCX --port $port" "NXT --transport sim"; do
+    platform="${robot%% *}"
+    status=0
+    "$probe" run "$work/fault_task.c" --platform "$platform" > /dev/null 2> "$work/run.err" || status=$?
+    [ "$status" -eq 4 ] || fail "$platform: the run of the faulting task ended with $status" "$work/run.err"
+    ran="$(sed -nE 's/^task 1: array index 7 out of bounds 0\.\.2 at ([0-9]+)$/\1/p' "$work/run.err")"
+    [ -n "$ran" ] || fail "$platform: no place in the run's fault" "$work/run.err"
+    status=0
+    # shellcheck disable=SC2086
+    timeout 300 "$probe" debug "$work/fault_task.c" --platform $robot --until-end --polls 1 > "$work/out" || status=$?
+    [ "$status" -eq 4 ] || fail "$platform: the debug run of the faulting task ended with $status" "$work/out"
+    shown="$(sed -nE 's/.*Error at PC: Task: worker\+0x([0-9A-Fa-f]{4}) .*/\1/p' "$work/out")"
+    [ -n "$shown" ] || fail "$platform: no place in the robot's exception" "$work/out"
+    [ "$((16#$shown))" -eq "$ran" ] ||
+        fail "$platform: the run names $ran, the robot worker+0x$shown" "$work/out"
+done
+
 # Robots with faults, each a case: the sim's options, the probe's arguments after the file and the
 # platform, the exit status, then the lines the output must have (patterns for grep -x). None of
 # them shows a global's value.

@@ -5,6 +5,7 @@
 #include "transfer_fixture.h"
 
 #include <fstream>
+#include <functional>
 #include <numeric>
 
 namespace {
@@ -25,6 +26,17 @@ class FirmwareTransferTest : public TransferTest {
         image.nStartAddress = 0x8000;
         std::string strPath = compiler.PathOf("firm0309.lgo");
         EXPECT_TRUE(WriteSRecordFile(strPath, image, 0x8000, 0x8000 + nBytes - 1));
+        return strPath;
+    }
+    // nBytes from nAt, the last nZeros of them 0, starting at nAt; no patch pattern.
+    std::string WriteImage(int nAt, int nBytes, int nZeros) {
+        CImageBuffer image;
+        image.Init(0x10000, 0);
+        for (int i = 0; i < nBytes; ++i)
+            image.SetByte(nAt + i, i < nBytes - nZeros ? uint8_t(0x31 + i % 97) : 0);
+        image.nStartAddress = nAt;
+        std::string strPath = compiler.PathOf("image.mot");
+        EXPECT_TRUE(WriteSRecordFile(strPath, image, nAt, nAt + nBytes - 1));
         return strPath;
     }
     std::vector<Bytes> MessagesWithOpcode(int nOpcode) const {
@@ -86,27 +98,44 @@ TEST_F(FirmwareTransferTest, ARobotWithFirmwareHasItDeletedFirst) {
 // answers as before and takes programs. The smallest image taken is sent.
 TEST_F(FirmwareTransferTest, AnImageSmallerThanAFirmwareLeavesTheRobotsFirmwareAlone) {
     UseSimulatedRcx();
+    // The bytes are counted in the firmware's area, 0x8000 to 0xCBFF, as the file holds them:
+    // trailing zeros count, bytes past the area do not.
+    enum { kRefused, kTaken, kSent };
     const struct {
         const char* pszWhat;
-        std::string strText; // empty: WriteFirmware of nBytes
+        std::string strText; // empty: WriteFirmware of nBytes, or WriteImage when nAt is set
         int nBytes;
-        bool bTaken;
+        int nAt, nZeros;
+        int nOutcome;
     } kRows[] = {
-        {"one byte", "S10480005526\nS90380007C\n", 0, false},
-        {"a loader's size", "", 600, false},
-        {"one byte short", "", kMinimumFirmwareBytes - 1, false},
-        {"the least", "", kMinimumFirmwareBytes, true},
+        {"one byte", "S10480005526\nS90380007C\n", 0, 0, 0, kRefused},
+        {"a loader's size", "", 600, 0, 0, kRefused},
+        {"one byte short", "", kMinimumFirmwareBytes - 1, 0, 0, kRefused},
+        {"the least", "", kMinimumFirmwareBytes, 0, 0, kTaken},
+        {"the least, its last record zeros", "", kMinimumFirmwareBytes, 0x8000, 16, kSent},
+        {"the least, past the firmware's area", "", kMinimumFirmwareBytes, 0xCC00, 0, kRefused},
+        {"the least, its last byte past the area", "", kMinimumFirmwareBytes, 0xBC01, 0, kRefused},
     };
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.pszWhat);
         hook.Clear();
         robot.SetFirmware(true);
         robot.ClearHistory();
-        const std::string strPath =
-            row.strText.empty() ? WriteFirmware(row.nBytes) : compiler.AddFile("one.mot", row.strText);
-        EXPECT_EQ(row.bTaken, Transfer(4, strPath)) << AllBoxes();
+        const std::string strPath = !row.strText.empty() ? compiler.AddFile("one.mot", row.strText)
+                                    : row.nAt            ? WriteImage(row.nAt, row.nBytes, row.nZeros)
+                                                         : WriteFirmware(row.nBytes);
+        const bool bDone = Transfer(4, strPath);
+        if (row.nOutcome == kSent) {
+            // Sent without its trailing zeros, as every firmware is: the simulated robot runs
+            // only what came, so whether it runs is its own matter.
+            EXPECT_EQ(1u, MessagesWithOpcode(0x75).size()) << AllBoxes();
+            for (const std::string& strBox : Boxes())
+                EXPECT_EQ(std::string::npos, strBox.find("is no firmware file")) << strBox;
+            continue;
+        }
+        EXPECT_EQ(row.nOutcome == kTaken, bDone) << AllBoxes();
         EXPECT_TRUE(robot.HasFirmware());
-        if (row.bTaken)
+        if (row.nOutcome == kTaken)
             continue;
         EXPECT_TRUE(MessagesWithOpcode(0x65).empty()) << "the firmware was deleted";
         EXPECT_TRUE(MessagesWithOpcode(0x75).empty());
@@ -118,7 +147,7 @@ TEST_F(FirmwareTransferTest, AnImageSmallerThanAFirmwareLeavesTheRobotsFirmwareA
             EXPECT_EQ(
                 "'" + strPath +
                     "' is no firmware file: it holds 1 of the at least 4096 bytes a firmware holds from "
-                    "0x8000 upwards. The robot's firmware was left as it is.",
+                    "0x8000 to 0xCBFF. The robot's firmware was left as it is.",
                 Boxes()[0]);
         }
     }
@@ -215,6 +244,48 @@ TEST_F(FirmwareTransferTest, AFileThatCannotBeReadIsRefusedBeforeTheFirmwareIsDe
         EXPECT_TRUE(robot.HasFirmware());
     }
     theSettings.FastDownloading = 0;
+}
+
+// The boot loader's box is shown before the firmware is deleted: the worker waits for it.
+TEST_F(FirmwareTransferTest, TheBootLoaderMessageIsShownBeforeTheFirmwareIsDeleted) {
+    UseSimulatedRcx();
+    const std::string strFirmware = WriteFirmware(kMinimumFirmwareBytes);
+    class CDeleteCountingHook : public platform::CScriptedModalHook {
+      public:
+        explicit CDeleteCountingHook(std::function<void()> fn) : m_fn(std::move(fn)) {}
+        platform::ModalAnswer Ask(const platform::ModalRequest& request) override {
+            m_fn();
+            return CScriptedModalHook::Ask(request);
+        }
+
+      private:
+        std::function<void()> m_fn;
+    };
+    // The user reads the box and goes on, or cancels the transfer while it is up: then the
+    // firmware stays.
+    for (const bool bCancel : {false, true}) {
+        SCOPED_TRACE(bCancel ? "cancelled at the box" : "read and went on");
+        std::vector<size_t> deletesAtBox;
+        // While the box is up the robot takes no message: a worker that went on would be seen here.
+        CDeleteCountingHook counting([&] {
+            robot.WaitForMessages(robot.Messages().size() + 2, 300);
+            deletesAtBox.push_back(MessagesWithOpcode(0x65).size());
+            if (bCancel)
+                GetActiveCommWindowDlg()->AbortOperation();
+        });
+        theSettings.FastDownloading = 1;
+        SaveFileLocation(compiler.PathOf("no-such-loader.mot"), FLOC_FastLoadFW2400FileName);
+        robot.SetFirmware(true);
+        robot.ClearHistory();
+        EXPECT_EQ(!bCancel, Transfer(4, strFirmware));
+        theSettings.FastDownloading = 0;
+        const std::vector<std::string> boxes = Unwrapped(counting.Texts());
+        ASSERT_EQ(1u, boxes.size());
+        EXPECT_EQ(0u, boxes[0].find("Couldn't load fast loader file '")) << boxes[0];
+        EXPECT_EQ((std::vector<size_t>{0}), deletesAtBox) << "the firmware was deleted before the box showed";
+        EXPECT_EQ(bCancel ? 0u : 1u, MessagesWithOpcode(0x65).size());
+        EXPECT_TRUE(robot.HasFirmware());
+    }
 }
 
 TEST_F(FirmwareTransferTest, TheRomUploadReadsSixteenKilobytesIntoAnSRecordFile) {

@@ -20,8 +20,16 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // The debug modes and task states as the robot reports them.
-enum : int { kNormal = 0, kSuspended = 1, kAllStopped = 3 };
-enum : int { kUndefined = 0, kStopped = 1, kRunning = 2, kTaskSuspended = 4 };
+enum : int { kNormal = 0, kSuspended = 1, kException = 2, kAllStopped = 3, kAtBreakpoint = 8 };
+enum : int {
+    kUndefined = 0,
+    kStopped = 1,
+    kRunning = 2,
+    kWaiting = 3,
+    kTaskSuspended = 4,
+    kSuspendedInWait = 5,
+    kTaskAtBreakpoint = 6
+};
 
 // main starts a counter and ends; the counter outlives it.
 const char kOutliving[] = "int a;\nint nStarts;\nint nCount;\n"
@@ -35,6 +43,20 @@ const char kEnding[] = "int a;\nlong total;\nint steps;\n"
                        "task summer()\n{\n  int i;\n  for (i = 0; i < 300; i++)\n  {\n"
                        "    total = total + i;\n    steps++;\n  }\n}\n"
                        "task main()\n{\n  StartTask(summer);\n  a = 7;\n}\n";
+
+// Two tasks that never end; the second one in a wait nearly all the time.
+const char kTwoRunning[] = "int n;\nint m;\n"
+                           "task other()\n{\n  while (true)\n    m = m + 1;\n}\n"
+                           "task main()\n{\n  StartTask(other);\n  while (true)\n    n = n + 1;\n}\n";
+const char kWaitingBeside[] =
+    "int n;\nint m;\n"
+    "task other()\n{\n  while (true)\n  {\n    m = m + 1;\n    wait1Msec(1000);\n  }\n}\n"
+    "task main()\n{\n  StartTask(other);\n  while (true)\n    n = n + 1;\n}\n";
+// The second task faults at once (an index out of its array's bounds) and would then end.
+const char kFaulting[] = "int a[3];\nint n;\nint m;\nint idx;\n"
+                         "task other()\n{\n  idx = 7;\n  a[idx] = 5;\n  m = 1;\n}\n"
+                         "task main()\n{\n  StartTask(other);\n  while (true)\n    n = n + 1;\n}\n";
+enum : int { kOther = 1 };
 
 class RobotBehaviourTest : public TransferTest, public ::testing::WithParamInterface<int> {
   protected:
@@ -288,6 +310,218 @@ TEST_P(RobotBehaviourTest, StartSuspendedHoldsTaskZeroAtItsFirstInstructionAndAS
     ASSERT_TRUE(RunToEnd());
     EXPECT_EQ(7, Global("a"));
     EXPECT_EQ(Nxt() ? 300 : 600, Global("steps"));
+}
+
+// Each debug mode a message asks for and each task state, as the robot reports them after the
+// message, in a program whose tasks run, wait or fault: a message's reply (0 taken, 1 refused),
+// the debug mode, the states of main and the other task, and whether each task's count moves on
+// (a task reported Running or Waiting runs, a held one does not).
+struct StateRow {
+    const char* pszName;
+    const char* pszProgram;
+    std::vector<Bytes> before; // sent first, the robot running on after each
+    Bytes message;             // none: the state the program reached by itself
+    int nReply;                // for a DebugSuspendResume
+    int nMode;
+    int anStates[2];
+    int nMainMoves, nOtherMoves; // 1 its count grows, 0 it stays, -1 not looked at
+};
+const StateRow kStateRows[] = {
+    {"both tasks run", kTwoRunning, {}, {}, 0, kNormal, {kRunning, kRunning}, 1, 1},
+    {"a task in a wait waits", kWaitingBeside, {}, {}, 0, kNormal, {kRunning, kWaiting}, 1, 0},
+    {"suspend holds every task, a waiting one in its wait",
+     kWaitingBeside,
+     {},
+     {0xE2, 0x01, 0x00},
+     0,
+     kSuspended,
+     {kTaskSuspended, kSuspendedInWait},
+     0,
+     0},
+    {"resume lets them run and wait again",
+     kWaitingBeside,
+     {{0xE2, 0x01, 0x00}},
+     {0xE2, 0x00, 0x00},
+     0,
+     kNormal,
+     {kRunning, kWaiting},
+     1,
+     0},
+    {"a step of one task holds the other",
+     kTwoRunning,
+     {},
+     {0xE2, 0x15, 0x01},
+     0,
+     kSuspended,
+     {kTaskSuspended, kTaskSuspended},
+     0,
+     0},
+    {"a step of a task in a wait ends the wait and runs it",
+     kWaitingBeside,
+     {{0xE2, 0x01, 0x00}},
+     {0xE2, 0x15, 0x01},
+     0,
+     kSuspended,
+     {kTaskSuspended, kTaskSuspended},
+     0,
+     -1},
+    {"a step of a stopped task is refused and changes nothing",
+     kTwoRunning,
+     {{0x81, 0x01}},
+     {0xE2, 0x15, 0x01},
+     1,
+     kNormal,
+     {kRunning, kStopped},
+     1,
+     0},
+    {"a step of a stopped task in a held program changes nothing",
+     kTwoRunning,
+     {{0x81, 0x01}, {0xE2, 0x01, 0x00}},
+     {0xE2, 0x15, 0x01},
+     1,
+     kSuspended,
+     {kTaskSuspended, kStopped},
+     0,
+     0},
+    {"start and suspend while running holds every task",
+     kWaitingBeside,
+     {},
+     {0xE2, 0x04, 0x00},
+     0,
+     kSuspended,
+     {kTaskSuspended, kSuspendedInWait},
+     0,
+     0},
+    {"a fault holds every task", kFaulting, {}, {}, 0, kException, {kTaskSuspended, kTaskSuspended}, 0, 0},
+    {"clearing the exception leaves them held",
+     kFaulting,
+     {},
+     {0x16},
+     0,
+     kSuspended,
+     {kTaskSuspended, kTaskSuspended},
+     0,
+     0},
+    {"resume after a fault runs the faulted task on to its end",
+     kFaulting,
+     {{0x16}},
+     {0xE2, 0x00, 0x00},
+     0,
+     kNormal,
+     {kRunning, kStopped},
+     1,
+     -1},
+    {"a step of the faulted task runs it on",
+     kFaulting,
+     {{0x16}},
+     {0xE2, 0x15, 0x01},
+     0,
+     kSuspended,
+     {kTaskSuspended, kTaskSuspended},
+     0,
+     -1},
+};
+
+TEST_P(RobotBehaviourTest, EachModeAndTaskStateAsTheRobotReportsIt) {
+    theSettings.RunTimeArrayBoundsCheck = 1; // the faulting program's index is checked
+    for (const StateRow& row : kStateRows) {
+        SCOPED_TRACE(row.pszName);
+        ASSERT_TRUE(Download(row.pszProgram)) << AllBoxes();
+        StartProgram();
+        RunFor(20);
+        for (const Bytes& message : row.before) {
+            Send(message, message[0] == 0xE2 ? 2 : 1);
+            RunFor(5);
+        }
+        if (!row.message.empty()) {
+            Bytes reply = Send(row.message, row.message[0] == 0xE2 ? 2 : 1);
+            if (row.message[0] == 0xE2) {
+                ASSERT_EQ(2u, reply.size());
+                EXPECT_EQ(row.nReply, reply[1]) << "the reply";
+            }
+        }
+        RunFor(5);
+        EXPECT_EQ(row.nMode, DebugMode());
+        EXPECT_EQ(row.anStates[0], TaskState(kMain)) << "main";
+        EXPECT_EQ(row.anStates[1], TaskState(kOther)) << "the other task";
+        const int nMain = Global("n"), nOther = Global("m");
+        RunFor(10);
+        if (row.nMainMoves >= 0) {
+            EXPECT_EQ(row.nMainMoves == 1, Global("n") != nMain) << "main's count";
+        }
+        if (row.nOtherMoves >= 0) {
+            EXPECT_EQ(row.nOtherMoves == 1, Global("m") != nOther) << "the other task's count";
+        }
+        EXPECT_EQ(row.nMode, DebugMode()) << "it stays so";
+    }
+}
+
+// A step of a task goes on through its waits, the other task held: every step moves its program
+// counter, and the count grows as the steps pass its statement, the robot's clock running while
+// the program is held.
+TEST_P(RobotBehaviourTest, EveryStepOfATaskInALoopWithAWaitMovesIt) {
+    ASSERT_TRUE(Download("int m;\nint k;\ntask other()\n{\n  while (true)\n    k = k + 1;\n}\n"
+                         "task main()\n{\n  StartTask(other);\n  while (true)\n  {\n    m = m + 1;\n"
+                         "    wait1Msec(10);\n  }\n}\n"))
+        << AllBoxes();
+    StartProgram();
+    RunFor(5);
+    Send({0xE2, 0x01, 0x00}, 2);
+    RunFor(2);
+    const int nFirst = Global("m");
+    for (int nStep = 0; nStep < 40; ++nStep) {
+        SCOPED_TRACE("step " + std::to_string(nStep));
+        const int nPc = TaskPc(kMain);
+        Bytes reply = Send({0xE2, 0x05, 0x01}, 2);
+        ASSERT_EQ(2u, reply.size());
+        ASSERT_EQ(0, reply[1]);
+        RunFor(2);
+        ASSERT_EQ(kSuspended, DebugMode());
+        ASSERT_NE(nPc, TaskPc(kMain)) << "the step ran nothing";
+    }
+    EXPECT_GE(Global("m"), nFirst + 5) << "40 steps went round the loop";
+}
+
+// A breakpoint holds the task that reached it and the program; a step past it (mode 9) runs the
+// task on by its count and holds it; continuing past it (mode 10) runs the program until the task
+// comes round to it again.
+TEST_P(RobotBehaviourTest, ABreakpointHoldsTheProgramAndModesNineAndTenGoPastIt) {
+    ASSERT_TRUE(Download(kTwoRunning)) << AllBoxes();
+    Send({0xE2, 0x04, 0x00}, 2);
+    if (Nxt()) {
+        ASSERT_TRUE(GetCurrentNxtTransport()->startProgram(strProgram + ".rxe", 0));
+    }
+    const int nStart = TaskPc(kMain);
+    Send({0xE2, 0x00, 0x00}, 2);
+    RunFor(20);
+    Send({0xE2, 0x01, 0x00}, 2);
+    const int nAt = TaskPc(kMain), nOffset = nAt - nStart;
+    const uint8_t nSegment = Nxt() ? 0 : 40;
+    Send({0xE4, 0x00, nSegment, uint8_t(nOffset), uint8_t(nOffset >> 8)}, 2);
+    Send({0xE2, 0x00, 0x00}, 2);
+    RunFor(10);
+    ASSERT_EQ(kAtBreakpoint, DebugMode());
+    EXPECT_EQ(kTaskAtBreakpoint, TaskState(kMain));
+    EXPECT_EQ(kTaskSuspended, TaskState(kOther));
+    EXPECT_EQ(nAt, TaskPc(kMain));
+
+    Bytes reply = Send({0xE2, 0x09, 0x01}, 2);
+    ASSERT_EQ(2u, reply.size());
+    EXPECT_EQ(0, reply[1]);
+    RunFor(5);
+    EXPECT_EQ(kSuspended, DebugMode());
+    EXPECT_EQ(kTaskSuspended, TaskState(kMain));
+    EXPECT_EQ(kTaskSuspended, TaskState(kOther));
+    EXPECT_NE(nAt, TaskPc(kMain)) << "stepped past the breakpoint";
+
+    const int nCount = Global("n");
+    Send({0xE2, 0x0A, 0x00}, 2);
+    RunFor(10);
+    EXPECT_EQ(kAtBreakpoint, DebugMode()) << "round the loop to the breakpoint again";
+    EXPECT_EQ(kTaskAtBreakpoint, TaskState(kMain));
+    EXPECT_EQ(kTaskSuspended, TaskState(kOther));
+    EXPECT_EQ(nAt, TaskPc(kMain));
+    EXPECT_NE(nCount, Global("n")) << "the program ran on";
 }
 
 // A new program stops the old one, leaves its own tasks defined and stopped, its variables

@@ -122,7 +122,7 @@ TEST_F(TransferCommandsTest, TheFirmwareFileConversionRefusesAFileWithoutFirmwar
     ConvertFirmwareFile();
     ASSERT_EQ(2u, hook.Requests().size()) << AllBoxes();
     EXPECT_EQ("'" + strIn +
-                  "' is no firmware file: it holds no bytes from 0x8000 upwards, where the firmware "
+                  "' is no firmware file: it holds no bytes from 0x8000 to 0xCBFF, where the firmware "
                   "goes.",
               Boxes().back());
 }

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -256,5 +257,43 @@ TEST(TransferStatisticsText, TimesRoundUpToATenthOfAMillisecondAndCarry) {
         EXPECT_NE(std::string::npos, strText.find(std::string("   ") + row.pszShown + " Min Reply"))
             << row.nMicro << " us in\n"
             << strText;
+    }
+}
+
+// The window's average and shortest reply time are of the same replies, whatever their times: a
+// reply that came within a byte's time counts as 0 in both (it was summed into the average and
+// skipped by the minimum, which then stood above the average: "020.5" beside "001.3").
+TEST(TransferStatisticsText, TheAverageAndTheShortestReplyTimeAreOfTheSameReplies) {
+    struct Row {
+        std::vector<int64_t> responseMicros; // from the end of sending; a byte takes 500 us
+        const char* pszAverage;
+        const char* pszShortest;
+    };
+    InitPerformanceCounter();
+    const int64_t nPerMicro = GetCounterFrequency() / 1000000;
+    ASSERT_GT(nPerMicro, 0);
+    const int64_t nByte = 500;
+    const Row rows[] = {
+        {{3500, 5500}, "004.0", "003.0"},         // none within a byte
+        {{2500, 0, 250, 4500}, "001.5", "000.0"}, // two within a byte, among others
+        {{500, 7500}, "003.5", "000.0"},          // exactly one byte: 0, first
+        {{7500, 0}, "003.5", "000.0"},            // ... and last
+        {{0, 100, 500}, "000.0", "000.0"},        // all within a byte
+        {{21000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "001.3", "000.0"}, // one in sixteen
+        {{600}, "000.1", "000.1"},
+    };
+    for (const Row& row : rows) {
+        CCountersOnlyLink link;
+        for (int64_t nMicros : row.responseMicros)
+            link.CountSuccessfulReply(1, nMicros * nPerMicro, nByte * nPerMicro);
+        const std::string strText = FormatTransferStatistics(link, false);
+        const std::string strRow = ::testing::PrintToString(row.responseMicros);
+        EXPECT_NE(std::string::npos, strText.find(std::string("   ") + row.pszAverage + " Avg Reply"))
+            << strRow << " in\n"
+            << strText;
+        EXPECT_NE(std::string::npos, strText.find(std::string("   ") + row.pszShortest + " Min Reply"))
+            << strRow << " in\n"
+            << strText;
+        EXPECT_EQ(int(row.responseMicros.size()), link.anAttempts[1]) << strRow;
     }
 }

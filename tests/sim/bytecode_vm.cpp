@@ -236,6 +236,23 @@ void CBytecodeVm::StopTask(int nTask) {
     }
 }
 
+void CBytecodeVm::ResumeFaultedTask(int nTask) {
+    if (nTask >= 0 && nTask < kMaxTasks && taskStates[static_cast<size_t>(nTask)].nState == tsFaulted) {
+        taskStates[static_cast<size_t>(nTask)].nState = tsRunning;
+        taskStates[static_cast<size_t>(nTask)].strFault.clear();
+    }
+}
+
+void CBytecodeVm::SetTaskHeld(int nTask, bool bHeld) {
+    if (nTask >= 0 && nTask < kMaxTasks) {
+        taskStates[static_cast<size_t>(nTask)].bHeld = bHeld;
+    }
+}
+
+bool CBytecodeVm::IsWaiting(int nTask) const {
+    return nTask >= 0 && nTask < CSimRobot::kTasks && robot.anWakeMicros[nTask] > robot.nClockMicros;
+}
+
 void CBytecodeVm::SetProgramCounter(int nTask, int nAddress) {
     if (nTask >= 0 && nTask < kMaxTasks) {
         taskStates[static_cast<size_t>(nTask)].frame.nPc = nAddress;
@@ -270,8 +287,9 @@ std::string CBytecodeVm::GetAnyFault() const {
 void CBytecodeVm::Fault(int nTask, const std::string& strText) {
     Task& t = taskStates[static_cast<size_t>(nTask)];
     t.nState = tsFaulted;
-    t.strFault = strText + " at " + std::to_string(t.frame.nPc) +
-                 (t.frame.nCode >= 0 ? " of subroutine " + std::to_string(t.frame.nCode) : "");
+    // The robot names the instruction that faulted, not the one it would have run next.
+    t.strFault = strText + " at " + std::to_string(t.instruction.nPc) +
+                 (t.instruction.nCode >= 0 ? " of subroutine " + std::to_string(t.instruction.nCode) : "");
 }
 
 const std::vector<uint8_t>* CBytecodeVm::CodeOf(int nTask, const Frame& frame) const {
@@ -308,6 +326,7 @@ bool CBytecodeVm::Step(int nTask) {
         return false;
     }
     Task& t = taskStates[static_cast<size_t>(nTask)];
+    t.instruction = t.frame;
     const std::vector<uint8_t>* pCode = CodeOf(nTask, t.frame);
     if (!pCode || t.frame.nPc < 0 || t.frame.nPc >= static_cast<int>(pCode->size())) {
         // Running off the end of a task ends it, as a return would.

@@ -54,6 +54,13 @@ class CBytecodeVm {
     // A running task stops where it is; the next instruction moves to the address in the code it
     // runs now.
     void StopTask(int nTask);
+    // A task stopped on a fault goes on from its program counter, its fault forgotten.
+    void ResumeFaultedTask(int nTask);
+    // A task the debugger holds takes no turns: its wait does not keep the clock from moving on
+    // to the wake-up of a task that does.
+    void SetTaskHeld(int nTask, bool bHeld);
+    // The task is in a wait whose time has not come.
+    bool IsWaiting(int nTask) const;
     void SetProgramCounter(int nTask, int nAddress);
     // The code of a task or a subroutine as loaded (empty when none).
     const std::vector<uint8_t>& GetTaskCode(int nTask) const;
@@ -84,6 +91,8 @@ class CBytecodeVm {
     struct Task {
         int nState = tsIdle;
         Frame frame{-1, 0};
+        Frame instruction{-1, 0}; // where the instruction that runs now begins
+        bool bHeld = false;
         std::vector<Frame> calls;
         std::string strFault;
     };

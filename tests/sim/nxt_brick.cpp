@@ -187,7 +187,10 @@ bool CSimNxtBrick::HandleTelegram(const std::vector<uint8_t>& t, std::vector<uin
     if (t.size() < 2)
         return false;
     ++nCommandsSeen;
-    runner.Tick(kInstructionsPerTelegram);
+    if (bFullSpeed)
+        runner.RunFor(kFullSpeedSliceMicros);
+    else
+        runner.Tick(kInstructionsPerTelegram);
     // A program whose last task ended is over: the brick names no program as running.
     if (m_bImageRunning && program.nDebugMode == SIM_MODE_ALL_STOPPED) {
         m_bImageRunning = false;

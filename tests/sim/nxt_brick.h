@@ -94,6 +94,10 @@ class CSimNxtBrick {
     // program image leaves the state to the test that sets it.
     static constexpr uint32_t kProgramImageAt = 0x00300000;
     static constexpr int kInstructionsPerTelegram = 40;
+    // Instead, the program runs as fast as the machine allows for a slice of real time per
+    // telegram (for the runs where nothing measures the robot's pace).
+    bool bFullSpeed = false;
+    static constexpr int kFullSpeedSliceMicros = 2000;
     CSimProgramRunner runner{program,
                              [this](bool bTask, int i) { return bTask ? i : i + program.GetTaskCount(); }};
     std::vector<std::vector<uint8_t>> robotMessages; // every message of our frame, as sent

@@ -1,11 +1,21 @@
 #include "sim/nxt_faulty_peer.h"
 
+#include "platform/nxt/nxt_protocol.h"
+
 namespace sim {
 
 using platform::nxt::EPipeError;
 using platform::nxt::INxtPipe;
 
 namespace {
+
+// The file replies that name a handle: opening, reading, writing, closing and the file search.
+bool NamesHandle(const std::vector<uint8_t>& data) {
+    if (data.size() < 4 || data[0] != platform::nxt::kReplyTelegram || data[2] != 0)
+        return false;
+    const uint8_t n = data[1];
+    return (n >= 0x80 && n <= 0x84) || n == 0x86 || n == 0x87;
+}
 
 class CFaultyNxtPipe : public INxtPipe {
   public:
@@ -26,7 +36,11 @@ class CFaultyNxtPipe : public INxtPipe {
         if (!m_pInner->Read(data, nMax, nTimeoutMsec, strError))
             return false;
         CPeerFaults& f = *m_pFaults;
-        if (data.empty() || f.eKind == EPeerFault::None || f.bTriggered || ++f.nReplies < f.nAtReply)
+        if (data.empty() || f.eKind == EPeerFault::None || f.bTriggered)
+            return true;
+        if (f.eKind == EPeerFault::OtherHandle && !NamesHandle(data))
+            return true;
+        if (++f.nReplies < f.nAtReply)
             return true;
         f.bTriggered = true;
         switch (f.eKind) {
@@ -36,6 +50,12 @@ class CFaultyNxtPipe : public INxtPipe {
             return true;
         case EPeerFault::Truncate:
             data.resize(data.size() / 2);
+            return true;
+        case EPeerFault::LateCopy: // nothing reads again before the next request goes
+            m_late.push_back(data);
+            return true;
+        case EPeerFault::OtherHandle:
+            data[3] = uint8_t(data[3] + 1);
             return true;
         case EPeerFault::Delay:
             m_late.push_back(data);

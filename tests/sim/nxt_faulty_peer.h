@@ -1,7 +1,8 @@
 // A misbehaving peer between the NXT transport and any bus of bricks: from the Nth read on which
 // a reply arrives, that reply comes corrupted in its header, never, late (after the read gave up,
-// ahead of the next one) or cut short. Installed in place of the buses it wraps, it leaves the
-// transport, the protocol and the bricks behind it as they are.
+// ahead of the next one), cut short, in time and once more late (after the next request, ahead of
+// its reply), or naming another handle (then N counts only the replies that name one). Installed in place of
+// the buses it wraps, it leaves the transport, the protocol and the bricks behind it as they are.
 #pragma once
 #include "platform/nxt/nxt_pipe.h"
 
@@ -12,7 +13,7 @@
 
 namespace sim {
 
-enum class EPeerFault { None, Corrupt, Drop, Delay, Truncate };
+enum class EPeerFault { None, Corrupt, Drop, Delay, Truncate, LateCopy, OtherHandle };
 
 struct CPeerFaults {
     EPeerFault eKind = EPeerFault::None;

@@ -1,17 +1,24 @@
 #include "sim/program_runner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 namespace sim {
 
 namespace {
 enum : int {
-    kModeStepOver = 6,
-    kModeStepOut = 7,
-    kModeStepPastBreakpoint = 9,
-    kModeContinuePastBreakpoint = 10,
+    kModeStepOver = SIM_MODE_STEP_OVER,
+    kModeStepOut = SIM_MODE_STEP_OUT,
+    kModeStepPastBreakpoint = SIM_MODE_STEP_PAST_BREAKPOINT,
+    kModeContinuePastBreakpoint = SIM_MODE_CONTINUE_PAST_BREAKPOINT,
 };
+// While the program is held the robot's clock runs on by the time a tick stands for, at most this
+// many instructions' worth.
+constexpr int kHeldTickInstructions = 40;
+// Running as fast as it can, the program runs in bursts of this many instructions between looks
+// at the time.
+constexpr int kRunForBurst = 500;
 } // namespace
 
 CSimProgramRunner::CSimProgramRunner(CSimProgramState& state, SegmentNumberFn fnSegmentNumber)
@@ -78,9 +85,8 @@ bool CSimProgramRunner::AtBreakpoint(int nTask) const {
 }
 
 void CSimProgramRunner::StopAtBreakpoint(int nTask) {
-    for (size_t i = 0; i < m_state.tasks.size(); ++i)
-        if (m_state.tasks[i].nState == SIM_TASK_RUNNING || m_state.tasks[i].nState == SIM_TASK_WAIT)
-            m_state.tasks[i].nState = SIM_TASK_SUSPENDED;
+    for (CSimTask& task : m_state.tasks)
+        task.nState = HeldSimTaskState(task.nState);
     m_state.tasks[size_t(nTask)].nState = SIM_TASK_AT_BREAKPOINT;
     m_state.nDebugMode = SIM_MODE_BREAKPOINT;
     m_state.nCurrentTask = uint8_t(nTask);
@@ -121,8 +127,7 @@ bool CSimProgramRunner::RunOne(int nTask, bool bCheckBreakpoint) {
         return true;
     case CBytecodeVm::tsFaulted:
         for (CSimTask& other : m_state.tasks)
-            if (other.nState == SIM_TASK_RUNNING || other.nState == SIM_TASK_WAIT)
-                other.nState = SIM_TASK_SUSPENDED;
+            other.nState = HeldSimTaskState(other.nState);
         task.nState = SIM_TASK_SUSPENDED;
         m_state.nDebugMode = SIM_MODE_EXCEPTION;
         m_state.nCurrentTask = uint8_t(nTask);
@@ -144,52 +149,78 @@ bool CSimProgramRunner::RunOne(int nTask, bool bCheckBreakpoint) {
     }
 }
 
-void CSimProgramRunner::Tick(int nInstructions) {
+bool CSimProgramRunner::TakesTurns(int nTask) const {
+    if (m_stepping[size_t(nTask)].bActive)
+        return true;
+    const int nState = m_state.tasks[size_t(nTask)].nState;
+    return m_state.nDebugMode == SIM_MODE_NORMAL && (nState == SIM_TASK_RUNNING || nState == SIM_TASK_WAIT);
+}
+
+void CSimProgramRunner::RunStepTurn(int nTask) {
+    Stepping& step = m_stepping[size_t(nTask)];
+    const int nDepthBefore = m_vm.GetCallDepth(nTask);
+    const int64_t nRunBefore = m_vm.GetStepCount();
+    if (!RunOne(nTask, true))
+        return; // it stopped, faulted or met a breakpoint: the step is over
+    if (m_vm.GetStepCount() == nRunBefore)
+        return; // a turn spent in a wait runs no instruction of the step
+    const int nDepth = m_vm.GetCallDepth(nTask);
+    bool bDone = nDepth < step.nDepth; // it returned from where the step began
+    if (step.nMode != kModeStepOut) {
+        // Stepping over, what the calls run does not count, and it ends outside them.
+        if (step.nMode != kModeStepOver || nDepthBefore <= step.nDepth)
+            --step.nLeft;
+        bDone = bDone || (step.nLeft <= 0 && (step.nMode != kModeStepOver || nDepth <= step.nDepth));
+    }
+    if (bDone) {
+        step = Stepping{};
+        m_state.tasks[size_t(nTask)].nState = SIM_TASK_SUSPENDED;
+        m_state.nDebugMode = SIM_MODE_SUSPENDED;
+    }
+}
+
+bool CSimProgramRunner::RunFor(int nMicros) {
+    const auto start = std::chrono::steady_clock::now();
+    while (Tick(kRunForBurst))
+        if (std::chrono::steady_clock::now() - start >= std::chrono::microseconds(nMicros))
+            return true;
+    return false;
+}
+
+bool CSimProgramRunner::Tick(int nInstructions) {
     if (!m_bLoaded)
-        return;
+        return false;
     const int nTasks = int(m_state.tasks.size());
+    bool bAnyTurn = false;
     for (int n = 0; n < nInstructions;) {
+        // Only the tasks that take turns keep the clock from jumping to the next wake-up.
         bool bAny = false;
-        for (int k = 0; k < nTasks && n < nInstructions; ++k) {
-            const int i = (m_nNext + k) % nTasks;
-            if (m_vm.GetTaskState(i) != CBytecodeVm::tsRunning)
-                continue;
-            Stepping& step = m_stepping[size_t(i)];
-            if (step.bActive) {
-                const int nDepthBefore = m_vm.GetCallDepth(i);
-                ++n;
-                bAny = true;
-                if (!RunOne(i, true))
-                    continue; // it stopped, faulted or met a breakpoint: the step is over
-                const int nDepth = m_vm.GetCallDepth(i);
-                bool bDone = nDepth < step.nDepth; // it returned from where the step began
-                if (step.nMode != kModeStepOut) {
-                    // Stepping over, what the calls run does not count, and it ends outside them.
-                    if (step.nMode != kModeStepOver || nDepthBefore <= step.nDepth)
-                        --step.nLeft;
-                    bDone =
-                        bDone || (step.nLeft <= 0 && (step.nMode != kModeStepOver || nDepth <= step.nDepth));
-                }
-                if (bDone) {
-                    step = Stepping{};
-                    m_state.tasks[size_t(i)].nState = SIM_TASK_SUSPENDED;
-                    m_state.nDebugMode = SIM_MODE_SUSPENDED;
-                }
-                continue;
-            }
-            const int nState = m_state.tasks[size_t(i)].nState;
-            if (m_state.nDebugMode != SIM_MODE_NORMAL ||
-                (nState != SIM_TASK_RUNNING && nState != SIM_TASK_WAIT))
-                continue;
-            RunOne(i, true);
-            ++n;
-            bAny = true;
+        for (int i = 0; i < nTasks && i < CBytecodeVm::kMaxTasks; ++i) {
+            const bool bTurns = TakesTurns(i);
+            m_vm.SetTaskHeld(i, !bTurns);
+            bAny = bAny || (bTurns && m_vm.GetTaskState(i) == CBytecodeVm::tsRunning);
         }
-        m_nNext = (m_nNext + 1) % nTasks;
         if (!bAny)
             break;
+        for (int k = 0; k < nTasks && n < nInstructions; ++k) {
+            const int i = (m_nNext + k) % nTasks;
+            if (m_vm.GetTaskState(i) != CBytecodeVm::tsRunning || !TakesTurns(i))
+                continue;
+            ++n;
+            bAnyTurn = true;
+            if (m_stepping[size_t(i)].bActive)
+                RunStepTurn(i);
+            else
+                RunOne(i, true);
+        }
+        m_nNext = (m_nNext + 1) % nTasks;
     }
+    // The robot's clock runs while the program is held or over, as a robot's does.
+    if (!bAnyTurn)
+        m_vm.Robot().Advance(int64_t(std::min(nInstructions, kHeldTickInstructions)) *
+                             CSimRobot::kMicrosPerInstruction);
     Sync();
+    return bAnyTurn;
 }
 
 void CSimProgramRunner::Sync() {
@@ -211,6 +242,14 @@ void CSimProgramRunner::Sync() {
         CSimTask& task = m_state.tasks[i];
         if (task.nState < SIM_TASK_RUNNING && m_vm.GetTaskState(int(i)) != CBytecodeVm::tsRunning)
             continue;
+        // A task in a wait says so, running or held; its wait over, it is running or held again.
+        if (m_vm.GetTaskState(int(i)) == CBytecodeVm::tsRunning) {
+            const bool bWaits = m_vm.IsWaiting(int(i));
+            if (task.nState == SIM_TASK_RUNNING || task.nState == SIM_TASK_WAIT)
+                task.nState = bWaits ? SIM_TASK_WAIT : SIM_TASK_RUNNING;
+            else if (task.nState == SIM_TASK_SUSPENDED || task.nState == SIM_TASK_SUSPENDED_IN_WAIT)
+                task.nState = bWaits ? SIM_TASK_SUSPENDED_IN_WAIT : SIM_TASK_SUSPENDED;
+        }
         task.nProgramCounter = uint16_t(AddressOf(int(i)));
         task.nStackDepth = uint8_t(m_vm.GetCallDepth(int(i)));
     }
@@ -245,16 +284,24 @@ void CSimProgramRunner::OnDebugMode(int nMode, int nTask, int nCount) {
         Sync();
         return;
     }
-    if (nMode == kModeContinuePastBreakpoint) {
-        for (size_t i = 0; i < m_passBreakpoint.size(); ++i)
-            m_passBreakpoint[i] = true;
+    if (nMode == SIM_MODE_NORMAL || nMode == kModeContinuePastBreakpoint) {
+        // A task held on a fault goes on from where it stands, as every held task does.
+        for (int i = 0; i < CBytecodeVm::kMaxTasks; ++i)
+            if (size_t(i) < m_state.tasks.size() && IsSimTaskActive(m_state.tasks[size_t(i)].nState))
+                m_vm.ResumeFaultedTask(i);
+        if (nMode == kModeContinuePastBreakpoint)
+            m_passBreakpoint.assign(m_passBreakpoint.size(), true);
         m_state.nDebugMode = SIM_MODE_NORMAL;
+        Sync();
         return;
     }
-    if (nMode < SIM_MODE_STEP_INTO || nMode > kModeStepPastBreakpoint || nTask >= int(m_stepping.size()))
+    const bool bStep = nMode == SIM_MODE_STEP_INTO || nMode == kModeStepOver || nMode == kModeStepOut ||
+                       nMode == kModeStepPastBreakpoint;
+    if (!bStep || nTask >= int(m_stepping.size()))
         return;
-    if (m_vm.GetTaskState(nTask) != CBytecodeVm::tsRunning)
-        return;
+    // The program state took the step only for a task that holds its place: it runs its step
+    // from where it stands, a fault's hold included.
+    m_vm.ResumeFaultedTask(nTask);
     Stepping& step = m_stepping[size_t(nTask)];
     step.bActive = true;
     step.nMode = nMode == kModeStepPastBreakpoint ? SIM_MODE_STEP_INTO : nMode;
@@ -262,7 +309,7 @@ void CSimProgramRunner::OnDebugMode(int nMode, int nTask, int nCount) {
     step.nDepth = m_vm.GetCallDepth(nTask);
     // The instruction the task stands on runs even when a breakpoint is set there.
     m_passBreakpoint[size_t(nTask)] = true;
-    m_state.tasks[size_t(nTask)].nState = SIM_TASK_SUSPENDED;
+    m_state.tasks[size_t(nTask)].nState = SIM_TASK_RUNNING; // it runs its step; the others are held
 }
 
 void CSimProgramRunner::OnTaskStarted(int nTask) {

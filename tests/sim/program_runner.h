@@ -35,8 +35,12 @@ class CSimProgramRunner : public IDebugRequestListener {
               const std::vector<uint8_t>& pool = {});
     bool IsLoaded() const { return m_bLoaded; }
 
-    // Runs up to nInstructions of the running tasks, one at a time in turn.
-    void Tick(int nInstructions);
+    // Runs up to nInstructions of the running tasks, one at a time in turn; whether any task took
+    // a turn (a held or ended program takes none, and the robot's clock runs on by itself).
+    bool Tick(int nInstructions);
+    // Runs the program as fast as the machine allows for about nMicros of real time, or until no
+    // task takes a turn; whether tasks still do.
+    bool RunFor(int nMicros);
 
     // The robot's sensor and motor counts, as its device-variables reply carries them.
     void SetDeviceCounts(int nSensors, int nMotors) {
@@ -68,6 +72,11 @@ class CSimProgramRunner : public IDebugRequestListener {
     bool AtBreakpoint(int nTask) const;
     // One instruction of the task; false when it stopped, faulted or reached a breakpoint.
     bool RunOne(int nTask, bool bCheckBreakpoint);
+    // Whether the task gets turns now: every running task while the program runs, else the task
+    // that a step runs.
+    bool TakesTurns(int nTask) const;
+    // One turn of a task that runs a step; the step ends when its instructions have run.
+    void RunStepTurn(int nTask);
     void Sync();
     // The debugger's task states brought in line with the interpreter's; whether a task is active.
     bool FollowTaskStates();

@@ -80,17 +80,23 @@ bool CSimProgramState::AnswerDebugRequest(const std::vector<uint8_t>& m, std::ve
         return true;
     }
     case 0xE2: { // DebugSuspendResume: mode + 16 * task, count
-        int nMode = at(1) & 0x0F, nTask = at(1) >> 4;
-        bool bKnown = nMode <= 10;
+        const int nMode = at(1) & 0x0F, nTask = at(1) >> 4;
+        const bool bStep = nMode == SIM_MODE_STEP_INTO || nMode == SIM_MODE_STEP_OVER ||
+                           nMode == SIM_MODE_STEP_OUT || nMode == SIM_MODE_STEP_PAST_BREAKPOINT;
+        // A step of a task that holds no place in the program steps nothing: the robot refuses it
+        // and stays as it was.
+        const bool bKnown =
+            nMode <= SIM_MODE_CONTINUE_PAST_BREAKPOINT &&
+            (!bStep || (nTask < GetTaskCount() && IsSimTaskActive(tasks[size_t(nTask)].nState)));
         if (bKnown) {
             nDebugMode = nMode == SIM_MODE_START_SUSPENDED ? SIM_MODE_SUSPENDED : nMode;
             for (CSimTask& t : tasks) {
-                if (t.nState == 0)
-                    continue;
-                if (nMode == SIM_MODE_NORMAL || nMode == 10)
-                    t.nState = t.nState >= SIM_TASK_SUSPENDED ? SIM_TASK_RUNNING : t.nState;
-                else if (nMode == SIM_MODE_SUSPENDED && t.nState == SIM_TASK_RUNNING)
-                    t.nState = SIM_TASK_SUSPENDED;
+                if (nMode == SIM_MODE_NORMAL || nMode == SIM_MODE_CONTINUE_PAST_BREAKPOINT)
+                    t.nState = t.nState == SIM_TASK_SUSPENDED_IN_WAIT ? SIM_TASK_WAIT
+                               : t.nState >= SIM_TASK_SUSPENDED       ? SIM_TASK_RUNNING
+                                                                      : t.nState;
+                else if (nMode == SIM_MODE_SUSPENDED || nMode == SIM_MODE_START_SUSPENDED || bStep)
+                    t.nState = HeldSimTaskState(t.nState); // a step holds every other task
             }
             if (nMode == SIM_MODE_START_SUSPENDED && definedTask(0))
                 tasks[0].nState = SIM_TASK_SUSPENDED;

@@ -25,6 +25,7 @@ enum : int {
     SIM_TASK_RUNNING = 2,
     SIM_TASK_WAIT = 3,
     SIM_TASK_SUSPENDED = 4,
+    SIM_TASK_SUSPENDED_IN_WAIT = 5, // held while its wait's time has not come
     SIM_TASK_AT_BREAKPOINT = 6,
 };
 enum : int {
@@ -34,8 +35,23 @@ enum : int {
     SIM_MODE_ALL_STOPPED = 3,
     SIM_MODE_START_SUSPENDED = 4,
     SIM_MODE_STEP_INTO = 5,
+    SIM_MODE_STEP_OVER = 6,
+    SIM_MODE_STEP_OUT = 7,
     SIM_MODE_BREAKPOINT = 8,
+    SIM_MODE_STEP_PAST_BREAKPOINT = 9,
+    SIM_MODE_CONTINUE_PAST_BREAKPOINT = 10,
 };
+// A task that holds a place in the program: running, waiting, held or at a breakpoint.
+inline bool IsSimTaskActive(int nState) {
+    return nState >= SIM_TASK_RUNNING && nState <= SIM_TASK_AT_BREAKPOINT;
+}
+// What holding a task makes of its state: a running task is Suspended, a waiting one Suspended
+// in its wait; a held one stays as it is.
+inline int HeldSimTaskState(int nState) {
+    return nState == SIM_TASK_RUNNING ? SIM_TASK_SUSPENDED
+           : nState == SIM_TASK_WAIT  ? SIM_TASK_SUSPENDED_IN_WAIT
+                                      : nState;
+}
 
 struct CSimTask {
     int nState = SIM_TASK_UNDEFINED;

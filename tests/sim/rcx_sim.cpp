@@ -18,6 +18,8 @@ namespace {
 constexpr int kFrameGapMsec = 150; // a frame that stalls this long is dropped
 constexpr int kTickMsec = 20;
 constexpr int kInstructionsPerTick = 40;
+// At full speed the program runs for this long at a time before the robot looks at its line.
+constexpr int kFullSpeedSliceMicros = 2000;
 
 bool IsPreambleByte(uint8_t b) {
     return b == 0x55 || b == 0xFF || b == 0x00;
@@ -257,7 +259,9 @@ void CSimulatedRcx::WriteDueOutput() {
 void CSimulatedRcx::Run() {
     int64_t nLastByte = ClockMsec();
     int64_t nLastTick = nLastByte;
+    bool bProgramRuns = false; // at full speed: a task took its turns in the last slice
     while (!m_bStop) {
+        const bool bFullSpeed = m_bFullSpeed.load() && !m_pVirtualClock.load();
         int nTimeout = kTickMsec;
         bool bOutputWaiting;
         {
@@ -280,13 +284,15 @@ void CSimulatedRcx::Run() {
         }
         // A reply on its way holds back the input, as a robot busy sending reads nothing.
         pollfd fds[2] = {{m_anWake[0], POLLIN, 0}, {m_nMaster, POLLIN, 0}};
-        int rc = ::poll(fds, bOutputWaiting ? 1 : 2, nTimeout);
+        int rc = ::poll(fds, bOutputWaiting ? 1 : 2, bFullSpeed && bProgramRuns ? 0 : nTimeout);
         {
             // The program runs a few instructions per tick, between the link's messages; on a
-            // virtual clock once per tick of its time.
+            // virtual clock once per tick of its time; at full speed for a slice of real time.
             std::lock_guard<std::mutex> guard(m_mutex);
             int64_t nNow = ClockMsec();
-            if (!m_pVirtualClock.load() || nNow - nLastTick >= kTickMsec) {
+            if (bFullSpeed) {
+                bProgramRuns = m_runner.RunFor(kFullSpeedSliceMicros);
+            } else if (!m_pVirtualClock.load() || nNow - nLastTick >= kTickMsec) {
                 nLastTick = nNow;
                 m_runner.Tick(kInstructionsPerTick);
             }

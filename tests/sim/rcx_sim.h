@@ -42,6 +42,9 @@ class CSimulatedRcx : private CVirtualClock::IPeer {
     static void UseVirtualClock(CVirtualClock* pClock, std::function<PcLine()> fnPcLine);
     // This robot does so from now on, with the line settled as it is.
     void RunOnClock(CVirtualClock* pClock, std::function<PcLine()> fnPcLine);
+    // On the system's clock the program runs as fast as the machine allows, between the link's
+    // messages, rather than at the robot's pace of a few thousand instructions a second.
+    void SetFullSpeed(bool bFullSpeed) { m_bFullSpeed = bFullSpeed; }
 
     static constexpr int kProgramSlots = 5;
     static constexpr int kTasks = 10;
@@ -161,6 +164,7 @@ class CSimulatedRcx : private CVirtualClock::IPeer {
     std::mutex m_clockMutex;
     std::atomic<IClock*> m_pClock;
     std::atomic<CVirtualClock*> m_pVirtualClock{nullptr};
+    std::atomic<bool> m_bFullSpeed{false};
     std::function<PcLine()> m_fnPcLine;
     std::string m_strPortPath;
     int m_nMaster = -1;

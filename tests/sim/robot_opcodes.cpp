@@ -134,7 +134,8 @@ bool CBytecodeVm::Waits(int nTask) {
     // jumps to the first wake-up instead of idling.
     int64_t nFirst = std::numeric_limits<int64_t>::max();
     for (int i = 0; i < kMaxTasks && i < CSimRobot::kTasks; ++i) {
-        if (taskStates[static_cast<size_t>(i)].nState != tsRunning)
+        if (taskStates[static_cast<size_t>(i)].nState != tsRunning ||
+            taskStates[static_cast<size_t>(i)].bHeld)
             continue;
         if (robot.anWakeMicros[i] <= nNow)
             return true;

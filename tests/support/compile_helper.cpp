@@ -6,6 +6,7 @@
 #include "compiler/frontend/initializer_queries.h"
 #include "compiler/frontend/precompiled_headers.h"
 #include "compiler/frontend/preprocessor.h"
+#include "compiler/frontend/program_node.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
 #include "compiler/ir/compile_options.h"
@@ -27,6 +28,7 @@ namespace {
 
 void ResetCompilerStateForTests() {
     ResetSourceFilesForTests();
+    InstallCompilerServices(); // the services a test may have replaced
     TheCompilation().nCompilePass = -1;
     TheCompilation().pCurrentTokenSource = nullptr;
 }
@@ -177,7 +179,6 @@ void CCompileHelper::StopCompileDriver() {
     ShutdownCompileDriver();
     // What starting the driver installed goes too, so that no later test runs with it.
     SetSymbolServices(nullptr);
-    SetInitializerQueries(nullptr);
     SetConfigProgramServices(nullptr);
     bDriverStarted = false;
 }

@@ -10,6 +10,8 @@
 #include "compiler/driver/compile_driver.h"
 #include "compiler/frontend/compile_interfaces.h"
 #include "core/text_document.h"
+#include "core/veltra_doc.h"
+#include "editor/templates/template_store.h"
 #include "editor/wx/text_view.h"
 #include "platform/wx/wx_modal_hook.h"
 #include "ui/support/app_driver.h"
@@ -31,8 +33,7 @@ namespace {
 
 const char kBoxTitle[] = "VELTRA Message";
 
-// 3,000 lines, each with an undefined name: a compile that holds the window (and waits for the
-// user, CCompileWatch) and ends in the box.
+// 3,000 lines, each with an undefined name: a compile that ends in the box.
 std::string ProgramWithManyErrors() {
     std::string strText = "task main()\r\n{\r\n";
     for (int i = 0; i < 3000; ++i)
@@ -56,12 +57,15 @@ CTextView* FrontTextView(CAppDriver& app) {
 }
 
 // Tells another thread while the application is held by a compile: from the compile's begin, as
-// the shell hears it, until the application next takes a key. The compile, once begun, waits for
-// the user to be done (LetGo), so that what the user does meanwhile falls within it however fast
-// the compile and the user are.
+// the shell hears it, until the application next takes a key. Asked to, the compile's begin holds
+// the window until the other thread lets it go (at most 60 s): what the user sends meanwhile meets
+// a compile that holds the window, however fast the machine compiles.
 class CCompileWatch : public ICompileShell, public wxEventFilter {
   public:
-    CCompileWatch() : m_pShell(SetCompileShell(this)) { wxEvtHandler::AddFilter(this); }
+    explicit CCompileWatch(bool bHoldUntilLetGo = false)
+        : m_pShell(SetCompileShell(this)), m_bHold(bHoldUntilLetGo) {
+        wxEvtHandler::AddFilter(this);
+    }
     ~CCompileWatch() override {
         wxEvtHandler::RemoveFilter(this);
         SetCompileShell(m_pShell);
@@ -72,9 +76,10 @@ class CCompileWatch : public ICompileShell, public wxEventFilter {
     void BeginWaitCursor() override {
         bHeld = true;
         m_pShell->BeginWaitCursor();
-        for (int i = 0; i < 60000 && !m_bLetGo; ++i) // a user who never comes fails the test
-            veltra_test::CXUser::Pause(1);
+        for (int i = 0; i < 6000 && m_bHold && !m_bLetGo; ++i)
+            veltra_test::CXUser::Pause(10);
     }
+    // The held compile goes on.
     void LetGo() { m_bLetGo = true; }
     void EndWaitCursor() override { m_pShell->EndWaitCursor(); }
     CDocumentWithText* GetStatisticsDocument() override { return m_pShell->GetStatisticsDocument(); }
@@ -97,6 +102,7 @@ class CCompileWatch : public ICompileShell, public wxEventFilter {
 
   private:
     ICompileShell* m_pShell;
+    const bool m_bHold;
     std::atomic<bool> m_bLetGo{false};
 };
 
@@ -190,7 +196,7 @@ TEST(CompileInput, KeysTypedDuringACompileReachTheTextBeforeTheFailureBox) {
     veltra_test::CXUser user;
     ASSERT_TRUE(user.IsOk()) << "no XTest on the virtual screen";
     const wxRect rect = pView->GetScreenRect();
-    CCompileWatch watch;
+    CCompileWatch watch(true);
     CRealBoxes boxes([&] { return HasLine(text, "lost1 lost2") ? "typed" : "not typed"; });
     std::atomic<bool> bDone{false}, bTypedWhileHeld{false}, bBoxShown{false};
     std::thread person([&] {
@@ -238,7 +244,7 @@ TEST(CompileInput, ACloseDuringACompileIsCarriedOutWithItsQuestionWhenTheCompile
     ASSERT_TRUE(user.IsOk()) << "no XTest on the virtual screen";
     const wxRect rect = pView->GetScreenRect();
     const std::string strFrameTitle = app.Frame()->GetTitle().utf8_string();
-    CCompileWatch watch;
+    CCompileWatch watch(true);
     CRealBoxes boxes;
     std::atomic<bool> bDone{false}, bClosedWhileHeld{false}, bQuestionShown{false};
     std::thread person([&] {
@@ -307,4 +313,59 @@ TEST(CompileInput, TheFailureBoxOfAProgramNamedAtStartComesAfterTheMainWindow) {
         << "the box showed before the main window \"" << strFrameTitle
         << "\"; shown: " << ::testing::PrintToString(shownBesideTheBox);
     EXPECT_TRUE(CAppDriver::ImageHasContent(app.Screenshot("named_at_start_after_box")));
+}
+
+// F7 on a program of many names of the user's own, once the open compiled it: every name has its
+// record from the first compile, and the second finds each one through the store's index (a walk
+// over every record for each name held the window for seconds at 25,000 names). The matching's
+// work is counted in records compared, which no machine's speed changes.
+TEST(CompileInput, ASecondCompileOfManyNamesComparesOnlyEachNamesOwnRecords) {
+    CAppDriver app;
+    app.SetSetting("Compiler", "IncludeSystemDefinitions", 0);
+    constexpr int kNames = 3000;
+    std::string strText;
+    for (int i = 0; i < kNames; ++i)
+        strText += "int nName" + std::to_string(i) + ";\r\n";
+    strText += "task main()\r\n{\r\n";
+    for (int i = 0; i < kNames; ++i)
+        strText += "  nName" + std::to_string(i) + " = " + std::to_string(i % 100) + ";\r\n";
+    strText += "}\r\n";
+    ASSERT_TRUE(app.Start({app.WriteFile("names.c", strText)})) << "no display: run under xvfb-run";
+    app.Pump();
+    TemplateRecord* pRecord = nullptr;
+    ASSERT_TRUE(FindTemplateRecord("nName2999", pRecord)) << "the open's compile made the records";
+    CTextView* pView = FrontTextView(app);
+    ASSERT_NE(nullptr, pView);
+    pView->SetFocus();
+    app.Pump();
+    veltra_test::CXUser user;
+    ASSERT_TRUE(user.IsOk()) << "no XTest on the virtual screen";
+    const wxRect rect = pView->GetScreenRect();
+    const int64_t nComparedBefore = GetTemplateRecordsCompared();
+    const std::string strSummaryBefore = app.StatusPane(ID_INDICATOR_COMPILE);
+    CCompileWatch watch;
+    std::atomic<bool> bDone{false}, bHeld{false}, bAnswered{false};
+    std::thread person([&] {
+        user.MoveTo(rect.x + rect.width / 2, rect.y + rect.height / 2);
+        user.Pause(100);
+        user.Key(veltra_test::XK_F7);
+        bHeld = watch.WaitUntilHeld();
+        user.Key(veltra_test::XK_Shift_L); // taken once the compile let go of the window
+        for (int i = 0; i < 60000 && watch.bHeld; ++i)
+            user.Pause(10);
+        bAnswered = !watch.bHeld;
+        bDone = true;
+    });
+    PumpUntil(app, bDone);
+    person.join();
+    ASSERT_TRUE(bHeld) << "F7 started no compile";
+    ASSERT_TRUE(bAnswered) << "the window never answered after the compile";
+    EXPECT_EQ("No compile errors", app.StatusPane(ID_INDICATOR_COMPILE))
+        << app.StatusPane(ID_INDICATOR_COMPILE) << " (before: " << strSummaryBefore << ")";
+    const int64_t nCompared = GetTemplateRecordsCompared() - nComparedBefore;
+    EXPECT_GE(nCompared, kNames) << "the compile matched no names";
+    EXPECT_LE(nCompared, 2 * kNames) << "records compared for " << kNames << " names";
+    ASSERT_TRUE(FindTemplateRecord("NNAME1234", pRecord));
+    EXPECT_EQ(g_pszUserDefinedCategory, GetTemplateCategoryName(pRecord->nCategory));
+    EXPECT_TRUE(CAppDriver::ImageHasContent(app.Screenshot("second_compile_of_many_names", nullptr, pView)));
 }

@@ -1,6 +1,7 @@
 // Every dialog the menus open, on a large and on a small screen: each label, check box, radio
 // button and button it shows is at least as wide and as tall as its text, and lies inside the
-// window that holds it, and the window with its frame lies inside the screen. Each dialog (each
+// window that holds it, no control sits on the frame of its group, the text boxes of labelled
+// rows one above another line up, and the window with its frame lies inside the screen. Each dialog (each
 // page of a sheet or wizard) is saved as a screenshot.
 #include "app/command_ids.h"
 #include "app/dialogs/wx/wizard_dialog.h"
@@ -17,6 +18,7 @@
 #include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/combobox.h>
 #include <wx/dcclient.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
@@ -25,6 +27,7 @@
 #include <wx/scrolwin.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 #include <wx/tokenzr.h>
 
@@ -105,12 +108,32 @@ bool LabelOf(wxWindow* pWindow, wxString& strText, int& nExtra) {
     return !strText.empty();
 }
 
+// The controls of a group that touch its frame: each keeps a little room inside the group's
+// inside (within the frame's lines, below its caption), where the toolkit places its children.
+void FindOnFrame(wxStaticBox* pBox, const std::string& strWhere, std::vector<std::string>& clipped) {
+    constexpr int kRoom = 2;
+    const wxSize inside = pBox->GetClientSize();
+    const wxRect room(kRoom, kRoom, inside.GetWidth() - 2 * kRoom, inside.GetHeight() - 2 * kRoom);
+    for (wxWindow* pChild : pBox->GetChildren()) {
+        const wxRect rect = pChild->GetRect();
+        if (pChild->IsShown() && !room.Contains(rect))
+            clipped.push_back(
+                strWhere + ": \"" + wxControl::RemoveMnemonics(pChild->GetLabel()).utf8_string() +
+                "\" sits on the frame of \"" + pBox->GetLabelText().utf8_string() + "\" (" +
+                std::to_string(rect.x) + "," + std::to_string(rect.y) + " " + std::to_string(rect.width) +
+                "x" + std::to_string(rect.height) + " in " + std::to_string(inside.GetWidth()) + "x" +
+                std::to_string(inside.GetHeight()) + ")");
+    }
+}
+
 // The labels of the window that are cut: narrower or lower than their text, or reaching past the
-// window that holds them.
+// window that holds them; and the controls that sit on the frame of their group.
 void FindClipped(wxWindow* pWindow, const std::string& strWhere, std::vector<std::string>& clipped) {
     for (wxWindow* pChild : pWindow->GetChildren()) {
         if (!pChild->IsShown() || pChild->IsTopLevel())
             continue;
+        if (auto* pBox = dynamic_cast<wxStaticBox*>(pChild))
+            FindOnFrame(pBox, strWhere, clipped);
         wxString strText;
         int nExtra = 0;
         if (LabelOf(pChild, strText, nExtra)) {
@@ -138,6 +161,34 @@ void FindClipped(wxWindow* pWindow, const std::string& strWhere, std::vector<std
     }
 }
 
+// The text boxes of labelled rows stacked in one column ("Find what:" over "Replace with:") that
+// do not line up: each starts and ends where the others do.
+void FindUnaligned(wxWindow* pWindow, const std::string& strWhere, std::vector<std::string>& clipped) {
+    std::vector<wxWindow*> boxes;
+    wxWindow* pLabel = nullptr;
+    for (wxWindow* pChild : pWindow->GetChildren()) {
+        if (!pChild->IsShown() || pChild->IsTopLevel())
+            continue;
+        auto* pText = dynamic_cast<wxStaticText*>(pChild);
+        const bool bBox = dynamic_cast<wxComboBox*>(pChild) || dynamic_cast<wxTextCtrl*>(pChild);
+        if (bBox && pLabel && pLabel->GetLabel().EndsWith(":") &&
+            pLabel->GetRect().GetRight() < pChild->GetRect().x &&
+            pLabel->GetRect().Intersects(
+                wxRect(pLabel->GetRect().x, pChild->GetRect().y, 1, pChild->GetSize().y)))
+            boxes.push_back(pChild);
+        pLabel = pText;
+        FindUnaligned(pChild, strWhere, clipped);
+    }
+    for (size_t i = 1; i < boxes.size(); ++i) {
+        const wxRect a = boxes[0]->GetRect(), b = boxes[i]->GetRect();
+        const bool bColumn = a.x < b.GetRight() && b.x < a.GetRight();
+        if (bColumn && (a.x != b.x || a.GetRight() != b.GetRight()))
+            clipped.push_back(strWhere + ": the text boxes of the rows do not line up (" +
+                              std::to_string(a.x) + ".." + std::to_string(a.GetRight()) + " and " +
+                              std::to_string(b.x) + ".." + std::to_string(b.GetRight()) + ")");
+    }
+}
+
 class DialogLabels : public ::testing::TestWithParam<Screen> {
   protected:
     // Shows the window, checks it and saves its picture.
@@ -147,6 +198,7 @@ class DialogLabels : public ::testing::TestWithParam<Screen> {
         pWindow->Layout();
         pApp->Pump();
         FindClipped(pWindow, strName, clipped);
+        FindUnaligned(pWindow, strName, clipped);
         const int nDisplay = wxDisplay::GetFromWindow(pWindow);
         const wxRect area = wxDisplay(nDisplay == wxNOT_FOUND ? 0u : unsigned(nDisplay)).GetClientArea();
         // With its frame the window fits the screen; where it stands a window manager settles after

@@ -44,9 +44,18 @@ bool InstallProgressInclude(CAppDriver& app) {
 struct Shown {
     std::string strPercent;
     int nBar = -1;
-    int nMessages = -1; // the message statistics' total
+    int nMessages = -1;                             // the message statistics' total
+    double fAverageReply = -1, fShortestReply = -1; // in ms, -1 while not shown
     bool operator==(const Shown& other) const = default;
 };
+
+// The figure that stands before a line's name in the statistics ("   001.3 Avg Reply ..."); -1
+// when the line is not there.
+double FigureBefore(const std::string& strText, const std::string& strName) {
+    const size_t nAt = strText.find(" " + strName);
+    const size_t nStart = nAt == std::string::npos ? nAt : strText.rfind(' ', nAt - 1);
+    return nStart == std::string::npos ? -1 : std::atof(strText.substr(nStart + 1, nAt - nStart - 1).c_str());
+}
 
 wxDialog* FindTransferDialog() {
     for (wxWindow* pWindow : wxTopLevelWindows)
@@ -65,15 +74,21 @@ Shown ReadShown(wxWindow* pDialog) {
         const size_t nAt = strMessages.find(" Total");
         if (nAt != std::string::npos && nAt >= 5)
             shown.nMessages = std::atoi(strMessages.substr(nAt - 5, 5).c_str());
+        shown.fAverageReply = FigureBefore(strMessages, "Avg Reply Response");
+        shown.fShortestReply = FigureBefore(strMessages, "Min Reply Response");
     }
     return shown;
 }
 
 std::string Describe(const std::vector<Shown>& steps) {
     std::string strText;
-    for (const Shown& shown : steps)
-        strText +=
-            shown.strPercent + "/" + std::to_string(shown.nBar) + "/" + std::to_string(shown.nMessages) + " ";
+    char szReplies[64];
+    for (const Shown& shown : steps) {
+        std::snprintf(szReplies, sizeof szReplies, "/%.1f-%.1f ms ", shown.fShortestReply,
+                      shown.fAverageReply);
+        strText += shown.strPercent + "/" + std::to_string(shown.nBar) + "/" +
+                   std::to_string(shown.nMessages) + szReplies;
+    }
     return strText;
 }
 
@@ -187,6 +202,45 @@ TEST(DownloadProgress, TheBarAndPercentMoveWithTheBlocksAndEndAtOneHundred) {
     EXPECT_GE(2 * totals.size(), bars.size()) << Describe(slow);
     EXPECT_EQ("100%", slow.back().strPercent) << Describe(slow);
     EXPECT_EQ(100, slow.back().nBar) << Describe(slow);
+    for (const platform::ModalRequest& request : app.Modal().Requests())
+        ADD_FAILURE() << "unexpected box: " << request.strText;
+    robot.SetMessageHook(nullptr);
+    ASSERT_TRUE(app.Close());
+}
+
+// The message statistics of every frame the window shows, at the pace of the line and at that of
+// infra-red: the shortest reply time is never above the average, which is of the same replies
+// (replies within a byte's time were summed into the average and skipped by the minimum).
+TEST(DownloadProgress, TheShortestReplyTimeShownIsNeverAboveTheAverage) {
+    sim::CSimulatedRcx robot;
+    ASSERT_FALSE(robot.GetPortPath().empty());
+    CAppDriver app;
+    app.SetSetting("Settings", "PlatformType", 0);
+    app.SetSetting("Communications", "RCXCommPort", robot.GetPortPath());
+    app.SetSetting("Communications", "FirstCommunication", 0);
+    app.SetSetting("Compiler", "IncrementalDownload", 0);
+    ASSERT_TRUE(InstallProgressInclude(app));
+    const std::string strPath = app.WriteFile("long.c", LongProgressProgram());
+    ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(strPath));
+    app.Pump();
+    app.Modal().Clear();
+    for (int nBlockMsec : {0, 120}) {
+        robot.SetMessageHook([nBlockMsec](const std::vector<uint8_t>& message) {
+            if (message.size() > 8 && nBlockMsec > 0)
+                wxMilliSleep(nBlockMsec);
+        });
+        const std::vector<Shown> steps =
+            DownloadWatchingTheBar(app, nBlockMsec ? "download_reply_times" : std::string());
+        int nTimed = 0, nAboveTheAverage = 0;
+        for (const Shown& shown : steps)
+            if (shown.fAverageReply >= 0 && shown.nMessages > 0) {
+                ++nTimed;
+                nAboveTheAverage += shown.fShortestReply > shown.fAverageReply;
+            }
+        EXPECT_GT(nTimed, 0) << Describe(steps);
+        EXPECT_EQ(0, nAboveTheAverage) << nBlockMsec << " ms a block: " << Describe(steps);
+    }
     for (const platform::ModalRequest& request : app.Modal().Requests())
         ADD_FAILURE() << "unexpected box: " << request.strText;
     robot.SetMessageHook(nullptr);

@@ -3,12 +3,14 @@
 // what changed and no more; opening a program with many thousand compile errors leaves the
 // window answering, and keys typed meanwhile reach the text.
 #include "app/command_ids.h"
+#include "app/wx/doc_templates.h"
 #include "app/wx/error_list.h"
 #include "app/wx/main_frame.h"
 #include "app/wx/shell_documents.h"
 #include "app/wx/shell_views.h"
 #include "app/wx/veltra_app.h"
 #include "core/text_document.h"
+#include "core/veltra_doc.h"
 #include "editor/wx/find_dialogs.h"
 #include "editor/wx/text_view.h"
 #include "ui/support/app_driver.h"
@@ -25,6 +27,7 @@
 #include <wx/utils.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -235,4 +238,22 @@ TEST(EditorLargeTexts, KeysTypedWhileAProgramWithManyErrorsOpensAreKept) {
     EXPECT_NE(std::string::npos, app.StatusPane(ID_INDICATOR_COMPILE).find("Errors"))
         << app.StatusPane(ID_INDICATOR_COMPILE);
     EXPECT_TRUE(CAppDriver::ImageHasContent(app.Screenshot("opened_with_many_errors")));
+}
+
+// A file far larger than any program (a sparse file of one byte over the bound) opened by the
+// user: no tab, and a box that names the file and says why, instead of nothing at all.
+TEST(EditorLargeTexts, AFileTooLargeForAProgramIsRefusedWithItsReason) {
+    CAppDriver app;
+    ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
+    const std::string strPath = app.WriteFile("huge.c", "task main()\n{\n}\n");
+    std::filesystem::resize_file(strPath, CDocumentWithText::kMaxTextFileBytes + 1);
+    const size_t nOpen = g_pSourceFileTemplate->GetOpenDocuments().size();
+    EXPECT_EQ(nullptr, theApp->OpenDocumentFile(strPath));
+    app.Pump();
+    EXPECT_EQ(nOpen, g_pSourceFileTemplate->GetOpenDocuments().size());
+    ASSERT_EQ(1u, app.Modal().Texts().size());
+    const std::string strBox = app.Modal().Texts()[0];
+    EXPECT_NE(std::string::npos, strBox.find("huge.c")) << strBox;
+    EXPECT_NE(std::string::npos, strBox.find("more than 16777216 bytes")) << strBox;
+    ASSERT_TRUE(app.Close());
 }

@@ -8,6 +8,7 @@
 #include "app/wx/shell_views.h"
 #include "app/wx/veltra_app.h"
 #include "core/text_document.h"
+#include "core/veltra_doc.h"
 #include "editor/wx/find_dialogs.h"
 #include "editor/wx/text_view.h"
 #include "platform/wx/wx_modal_hook.h"

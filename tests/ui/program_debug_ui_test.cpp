@@ -138,6 +138,69 @@ TEST(ProgramDebug, DockedInTheIdeWhileTheRobotRuns) {
     ASSERT_TRUE(app.Close());
 }
 
+// What a pane is (its caption, its icon, its close button and no maximise button) stays as the
+// frame made it when a saved layout comes back: at a second start, and when the debugger closes
+// and the layout of editing returns. A layout only places and sizes the panes.
+TEST(ProgramDebug, ThePanesKeepTheirCaptionsAndIconsOnASecondStartAndWhenTheDebuggerCloses) {
+    std::string strLayout;
+    {
+        CAppDriver first;
+        ASSERT_TRUE(first.Start()) << "no display: run under xvfb-run";
+        ASSERT_TRUE(first.Close());
+        strLayout = first.StoredSetting("ZContext::Normal", "Perspective");
+    }
+    ASSERT_NE("", strLayout);
+    sim::CSimulatedRcx robot;
+    ASSERT_FALSE(robot.GetPortPath().empty());
+    CAppDriver app;
+    app.UseSimulatedRcxForDebugging(robot.GetPortPath());
+    app.SetSetting("ZContext::Normal", "Perspective", strLayout);
+    ASSERT_TRUE(app.Start());
+    struct Pane {
+        int nId;
+        const char* pszCaption;
+    };
+    const Pane panes[] = {{ID_FUNCTION_LIBRARY_PANE, "Function Library"},
+                          {ID_FILE_EXPLORER_PANE, "File Explorer"},
+                          {ID_ERRORS_PANE, "Errors"},
+                          {ID_FIND_IN_FILES_PANE, "Find In Files"}};
+    auto checkPanes = [&](const std::string& strWhen) {
+        wxAuiManager* pManager = wxAuiManager::GetManager(app.Frame());
+        ASSERT_NE(nullptr, pManager);
+        for (const Pane& pane : panes) {
+            wxAuiPaneInfo& info = pManager->GetPane(app.Frame()->GetPaneWindow(pane.nId));
+            ASSERT_TRUE(info.IsOk()) << strWhen << " " << pane.pszCaption;
+            EXPECT_EQ(pane.pszCaption, info.caption.utf8_string()) << strWhen;
+            EXPECT_TRUE(info.icon.IsOk()) << strWhen << ": " << pane.pszCaption << " lost its icon";
+            EXPECT_TRUE(info.HasCloseButton()) << strWhen << " " << pane.pszCaption;
+            EXPECT_FALSE(info.HasMaximizeButton()) << strWhen << " " << pane.pszCaption;
+        }
+    };
+    checkPanes("second start");
+    app.Screenshot("pane_icons_second_start", nullptr, app.Frame()->GetPaneWindow(ID_ERRORS_PANE));
+
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("spin.c", kProgramDebugProgram)));
+    app.Pump();
+    ASSERT_TRUE(app.Command(ID_COMPILE_PROGRAM));
+    app.Modal().Clear();
+    ASSERT_TRUE(CloseCommWindow(false));
+    auto* pWindow = new CProgramDebugWindow();
+    LoadDebugIntoRobot(robot);
+    ASSERT_TRUE(pWindow->CreateAndShow());
+    for (int n = 0; n < 400 && theApp->m_strDockingContext != "ZContext::Debugging"; ++n) {
+        app.Pump();
+        wxMilliSleep(5);
+    }
+    ASSERT_EQ("ZContext::Debugging", theApp->m_strDockingContext);
+    checkPanes("the debugger open");
+    CloseCommWindow(true);
+    app.Pump();
+    ASSERT_EQ("ZContext::Normal", theApp->m_strDockingContext);
+    checkPanes("the debugger closed");
+    app.Screenshot("pane_icons_after_debugger", nullptr, app.Frame()->GetPaneWindow(ID_ERRORS_PANE));
+    ASSERT_TRUE(app.Close());
+}
+
 // The robot's exchanges run on the real clock: a wait gives up only after its passes and a time
 // both ran out, so a loaded machine only makes it slower.
 template <typename Fn> bool PumpUntil(CAppDriver& app, Fn done, int nPasses = 2000, int nMinSeconds = 120) {

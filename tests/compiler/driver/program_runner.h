@@ -22,8 +22,9 @@
 #include <utility>
 #include <vector>
 
-// The optimisation switches of a run: all off, the defaults, or all on.
-enum eOptimisations { optNone = 0, optDefaults = 1, optAll = 2 };
+// The optimisation switches of a run: all off, the defaults, all on, the Release preset, or the
+// arithmetic pass alone ("EliminateUnnecessaryArithmetic", everything else off).
+enum eOptimisations { optNone = 0, optDefaults = 1, optAll = 2, optRelease = 3, optArithmeticOnly = 4 };
 
 class ProgramRunnerFixture : public DriverFixture {
   protected:
@@ -31,11 +32,16 @@ class ProgramRunnerFixture : public DriverFixture {
     // text is empty after a clean run to the end.
     bool CompileAndRun(const std::string& strText, int nOptimisations) {
         theSettings.CreateMotorSetupProlog = 0;
-        COptimizationFlags flags = GetOptimizationFlags(theSettings);
+        const COptimizationFlags before = GetOptimizationFlags(theSettings);
+        COptimizationFlags flags = before;
         if (nOptimisations == optNone) {
             flags = {0, 0, 0, 0, 0, 0, 0, 0, nBoundsCheck};
         } else if (nOptimisations == optAll) {
             flags = {1, 1, 1, 1, 1, 1, 1, 1, nBoundsCheck};
+        } else if (nOptimisations == optRelease) {
+            ApplyOptimizationPreset(flags, 1);
+        } else if (nOptimisations == optArithmeticOnly) {
+            flags = {0, 0, 0, 1, 0, 0, 0, 0, nBoundsCheck};
         }
         PutOptimizationFlags(theSettings, flags);
         strFault.clear();
@@ -45,7 +51,10 @@ class ProgramRunnerFixture : public DriverFixture {
         // differential run that kept them all slowed down with every program.
         if (nRun > 0)
             delete ReleaseLoadedSourceFile(helper.PathOf("run" + std::to_string(nRun - 1) + ".c"));
-        if (!CompileText(strText, "run" + std::to_string(nRun++) + ".c"))
+        const bool bCompiled = CompileText(strText, "run" + std::to_string(nRun++) + ".c");
+        if (nOptimisations == optRelease)
+            PutOptimizationFlags(theSettings, before);
+        if (!bCompiled)
             return false;
         RegisterCodeSegments(*TheCompilation().pProgramNode);
         int nMain = -1;
@@ -108,11 +117,15 @@ class ProgramRunnerFixture : public DriverFixture {
     void ExpectValuesOfC(const char* pszProgram, const GlobalValues& expected,
                          std::initializer_list<int> switches, bool bNoRcx = false,
                          const std::function<void(const std::string&)>& fnMore = nullptr) {
+        // Each run starts from the switches the call found: "the defaults" stay the defaults after
+        // a run with all on.
+        const COptimizationFlags entry = GetOptimizationFlags(theSettings);
         for (int nPlatform : {PLATFORM_RCX, PLATFORM_NXT, PLATFORM_TETRIX}) {
             if (bNoRcx && nPlatform == PLATFORM_RCX)
                 continue;
             theSettings.PlatformType = nPlatform;
             for (int nOptimisations : switches) {
+                PutOptimizationFlags(theSettings, entry);
                 const std::string strWhere = "platform " + std::to_string(nPlatform) + " switches " +
                                              std::to_string(nOptimisations) + "\n" + pszProgram;
                 ASSERT_TRUE(CompileAndRun(pszProgram, nOptimisations)) << strWhere << DescribeMessages();

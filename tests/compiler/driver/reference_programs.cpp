@@ -3,6 +3,7 @@
 // that width. Loops count down (or up) a counter of their own that nothing else writes, so every
 // program ends; array indexes are masked into range; divisors are constants or masked to 1..16.
 #include "tests/compiler/driver/reference_programs.h"
+#include "tests/compiler/driver/reference_binding_programs.h"
 
 #include <algorithm>
 #include <cctype>
@@ -92,7 +93,7 @@ constexpr size_t kSegmentBudget = 20000;
 class CGenerator {
   public:
     CGenerator(uint32_t nSeed, bool bRcxIn, unsigned nFeaturesIn)
-        : random(nSeed), bRcx(bRcxIn), nFeatures(nFeaturesIn) {}
+        : random(nSeed), bRcx(bRcxIn), nSeedOfProgram(nSeed), nFeatures(nFeaturesIn) {}
 
     ReferenceProgram Build(const std::string& strEntry);
 
@@ -100,6 +101,17 @@ class CGenerator {
     int Pick(int n) { return n <= 1 ? 0 : static_cast<int>(random() % static_cast<uint32_t>(n)); }
     bool Chance(int nPercent) { return Pick(100) < nPercent; }
     bool Has(unsigned nFeature) const { return (nFeatures & nFeature) != 0; }
+    // A later piece asked for: on the RCX beside the student pieces, which leave little variable
+    // memory, one of them at a time, as the seed chooses among those asked for.
+    bool HasPiece(unsigned nFeature) const {
+        if (!Has(nFeature) || !bRcx || !Has(rfStudentPrograms))
+            return Has(nFeature);
+        std::vector<unsigned> asked;
+        for (unsigned nPiece : {rfReferenceLoops, rfDivisors, rfBindingThroughInlines, rfGuardedDivisions})
+            if (Has(nPiece))
+                asked.push_back(nPiece);
+        return asked[nSeedOfProgram % asked.size()] == nFeature;
+    }
     int RandomType() {
         const int n = Pick(10);
         const int nType = n < 2 ? tByte : (n < 7 || !bLongs ? tShort : tLong);
@@ -155,10 +167,12 @@ class CGenerator {
     void WideSwitch(int nLevel, bool bInLoop);
     void DeclareLocals(int nCount);
     void DefineFunction(int nIndex);
+    void AddLaterPieces(size_t nMainRobot, size_t nMainC, StudentPart& student);
 
     std::mt19937 random;
     bool bRcx;
     bool bLongs = true;
+    uint32_t nSeedOfProgram;
     int nArgumentDepth = 0;    // inside the arguments of a call
     bool bShortTarget = false; // the value goes straight into a short variable
     int nLongTargetDepth = -1; // the depth of a value that goes straight into a long variable
@@ -1142,6 +1156,25 @@ void CGenerator::DefineFunction(int nIndex) {
     locals.clear();
 }
 
+// The later pieces follow the student's, from seeds drawn after its one, and join its text,
+// prints and names; on the RCX they share the four subroutines and the variable memory that the
+// rest leaves, little beside the students'.
+void CGenerator::AddLaterPieces(size_t nMainRobot, size_t nMainC, StudentPart& student) {
+    const bool bSmall = bRcx && Has(rfStudentPrograms);
+    const int nOrdinary = bRcx ? (bSmall ? 0 : 2) : 4;
+    for (const auto& [nFeature, pfnPart] :
+         {std::pair{rfDivisors, &GenerateDivisorPart}, {rfReferenceLoops, &GenerateReferenceLoopPart}})
+        if (HasPiece(nFeature)) {
+            const StudentPart part = pfnPart(static_cast<uint32_t>(random()), bSmall, nOrdinary);
+            strRobot.insert(nMainRobot + student.strRobot.size(), part.strRobot);
+            strC.insert(nMainC + student.strC.size(), part.strC);
+            student.strRobot += part.strRobot;
+            student.strC += part.strC;
+            student.strPrints += part.strPrints;
+            student.names.insert(student.names.end(), part.names.begin(), part.names.end());
+        }
+}
+
 ReferenceProgram CGenerator::Build(const std::string& strEntry) {
     strC = "#include <stdint.h>\n#include <stdio.h>\n"
            "static int32_t negate(int32_t v) { return -v; }\n"
@@ -1238,6 +1271,14 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
     Statements(4 + Pick(8), 0, false);
     if (Has(rfStudentPrograms))
         Both("student();");
+    for (const auto& [nFeature, pszCall] :
+         {std::pair{rfDivisors, "divisors();"}, {rfReferenceLoops, "refloops();"}})
+        if (HasPiece(nFeature))
+            Both(pszCall);
+    if (HasPiece(rfBindingThroughInlines))
+        Both("binding();");
+    if (HasPiece(rfGuardedDivisions))
+        Both("guards();");
     --nIndent;
     Both("}");
     locals.clear();
@@ -1247,6 +1288,22 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
         student = GenerateStudentPart(static_cast<uint32_t>(random()), bRcx, nFeatures);
         strRobot.insert(nMainRobot, student.strRobot);
         strC.insert(nMainC, student.strC);
+    }
+    AddLaterPieces(nMainRobot, nMainC, student);
+    if (HasPiece(rfBindingThroughInlines)) {
+        const StudentPart binding = GenerateBindingPart(static_cast<uint32_t>(random()), bRcx);
+        strRobot.insert(nMainRobot + student.strRobot.size(), binding.strRobot);
+        strC.insert(nMainC + student.strC.size(), binding.strC);
+        student.strPrints += binding.strPrints;
+        student.strRobot += binding.strRobot;
+        student.strC += binding.strC;
+        student.names.insert(student.names.end(), binding.names.begin(), binding.names.end());
+    }
+    StudentPart guards;
+    if (HasPiece(rfGuardedDivisions)) {
+        guards = GenerateGuardPart(static_cast<uint32_t>(random()), bRcx);
+        strRobot.insert(nMainRobot + student.strRobot.size(), guards.strRobot);
+        strC.insert(nMainC + student.strC.size(), guards.strC);
     }
 
     // The C side prints what the robot side reads back.
@@ -1268,9 +1325,10 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
                     strInstance + "." + m.strName + (m.nSize > 0 ? "[" + std::to_string(i) + "]" : "");
                 strC += "  printf(\"" + e + " = %ld\\n\", (long)" + e + ");\n";
             }
-    strC += student.strPrints + "}\n";
+    strC += student.strPrints + guards.strPrints + "}\n";
     std::vector<std::string> names = {"s0", "sa", "TRecord", "robot_main", "negate", "quotient"};
     names.insert(names.end(), student.names.begin(), student.names.end());
+    names.insert(names.end(), guards.names.begin(), guards.names.end());
     for (const Variable& v : globals)
         names.push_back(v.strName);
     for (const Array& a : arrays)
@@ -1281,6 +1339,22 @@ ReferenceProgram CGenerator::Build(const std::string& strEntry) {
 }
 
 } // namespace
+
+const char* const kPieceRobotTypes[4] = {"byte", "unsigned byte", "short", "long"};
+const char* const kPieceCTypes[4] = {"int8_t", "uint8_t", "int16_t", "int32_t"};
+
+int32_t HeldInWidth(int nWidth, int64_t v) {
+    switch (nWidth) {
+    case pwByte:
+        return static_cast<int8_t>(v);
+    case pwUByte:
+        return static_cast<uint8_t>(v);
+    case pwShort:
+        return static_cast<int16_t>(v);
+    default:
+        return static_cast<int32_t>(v);
+    }
+}
 
 ReferenceProgram GenerateReferenceProgram(uint32_t nSeed, bool bRcx, unsigned nFeatures,
                                           const std::string& strEntry) {

@@ -66,6 +66,19 @@ enum eReferenceFeature : unsigned {
                                 // unmasked as another's index; inline bodies with initialised
                                 // locals of several widths given a long element
     rfStudentPrograms = rfStudentGuards | rfStudentPlaces,
+    // Pieces of their own, run by task main after student() (reference_divisor_programs.cpp,
+    // reference_loop_programs.cpp):
+    rfDivisors = 1u << 23,              // "/=", "%=", "x = x / d" and "x = x % d" into every width by calls
+                                        // of ordinary and inline functions of every width, casts,
+                                        // conditionals and elements, negative and positive
+    rfReferenceLoops = 1u << 24,        // for, while and do-while loops over a reference parameter bound
+                                        // to a global, an element or a member, from starts that do not
+                                        // fit it too
+    rfBindingThroughInlines = 1u << 25, // a place (or its index) passed on through enclosing inline
+                                        // functions' reference parameters to a function whose body,
+                                        // callee or other argument changes it (binding(), before main)
+    rfGuardedDivisions = 1u << 26,      // divisions guarded against a divisor whose value is known at
+                                        // the guard, often 0: guards(), run last by task main
     rfFirstFamilies = (1u << 6) - 1,
     rfAll = ~0u,
 };
@@ -76,6 +89,13 @@ struct ReferenceProgram {
     // The C text's file-scope names but the entry's, which a unit of several programs renames.
     std::vector<std::string> names;
 };
+
+// The widths of the later pieces' places (rfDivisors, rfReferenceLoops): byte, unsigned byte,
+// short, long; each one's type in both spellings, and a value as a variable of the width holds it.
+enum ePieceWidth { pwByte = 0, pwUByte, pwShort, pwLong };
+extern const char* const kPieceRobotTypes[4];
+extern const char* const kPieceCTypes[4];
+int32_t HeldInWidth(int nWidth, int64_t v);
 
 // The program of a seed for the RCX (bRcx) or the NXT and TETRIX. strEntry names the C function.
 ReferenceProgram GenerateReferenceProgram(uint32_t nSeed, bool bRcx, unsigned nFeatures,
@@ -90,3 +110,10 @@ struct StudentPart {
     std::vector<std::string> names;
 };
 StudentPart GenerateStudentPart(uint32_t nSeed, bool bRcx, unsigned nFeatures);
+// The pieces of rfDivisors (divisors()) and rfReferenceLoops (refloops()), each an inline
+// function, with at most nOrdinary ordinary functions of their own; bSmall where the rest leaves
+// little variable memory.
+StudentPart GenerateDivisorPart(uint32_t nSeed, bool bSmall, int nOrdinary);
+StudentPart GenerateReferenceLoopPart(uint32_t nSeed, bool bSmall, int nOrdinary);
+// The guarded divisions of rfGuardedDivisions, as a StudentPart whose function is guards().
+StudentPart GenerateGuardPart(uint32_t nSeed, bool bRcx);

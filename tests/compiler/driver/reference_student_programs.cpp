@@ -46,9 +46,11 @@ class CStudentWriter {
                 chosen.push_back(p);
         if (chosen.empty())
             chosen.push_back(pieces[static_cast<size_t>(Pick(static_cast<int>(pieces.size())))]);
-        // More than three leave the RCX without memory for the rest of the program.
-        if (bRcx && chosen.size() > 3)
-            chosen.resize(3);
+        // More than three leave the RCX without memory for the rest of the program (two beside
+        // the places of rfBindingThroughInlines).
+        const size_t nMost = (nFeatures & rfBindingThroughInlines) ? 2 : 3;
+        if (bRcx && chosen.size() > nMost)
+            chosen.resize(nMost);
         Global(wShort, "si"); // the loops' counter
         for (Piece p : chosen)
             (this->*p)();

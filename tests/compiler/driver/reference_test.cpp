@@ -1,13 +1,16 @@
 // Generated programs against a reference that does not share the compiler's reading: each is
-// compiled by our compiler (RCX and NXT, every optimisation off and every one on) and run in the
-// simulated robot's interpreter, and compiled by the host C compiler with exact-width types and
-// wrapping arithmetic; every global must end with the same value, and no message may speak of a
-// value of type void (a generated program has none). The seeds of programs that once
+// compiled by our compiler (RCX and NXT; every optimisation off, the defaults and every one on, or
+// the settings asked for) and run in the simulated robot's interpreter, and compiled by the host C
+// compiler with exact-width types and wrapping arithmetic; every global must end with the same value, and no
+// message may speak of a value of type void (a generated program has none). The seeds of programs that once
 // differed stay in data/reference/seeds.txt and run every time.
 //
 // The always-on run takes a few seeds; the environment asks for more:
 //   VELTRA_REFERENCE_PROGRAMS  seeds per platform (default 6; with a time, the most to take)
 //   VELTRA_REFERENCE_PLATFORMS the platforms, by name with commas between (default RCX,NXT)
+//   VELTRA_REFERENCE_SETTINGS  the optimisation settings each program is compiled at, by name
+//                              with commas between: defaults, off (every optimisation), on
+//                              (every one), release (the Release preset); default off,defaults,on
 //   VELTRA_REFERENCE_FIRST_SEED the first seed (default 1)
 //   VELTRA_REFERENCE_SECONDS   go on with further seeds for that long (scripts/fuzz.sh --differential)
 //   VELTRA_REFERENCE_FEATURES  the construct families, as a number (default: all, see
@@ -17,6 +20,7 @@
 //                              PLATFORM-SEED.c (for the debugger's run against the probe's)
 #include "support/compile_helper.h"
 #include "support/program_globals.h"
+#include "tests/compiler/driver/host_reference.h"
 #include "tests/compiler/driver/program_runner.h"
 #include "tests/compiler/driver/reference_programs.h"
 
@@ -64,6 +68,24 @@ std::vector<const Platform*> ChosenPlatforms() {
     return chosen;
 }
 
+struct Setting {
+    const char* pszName;
+    int nOptimisations;
+};
+const Setting kSettings[] = {
+    {"off", optNone}, {"defaults", optDefaults}, {"on", optAll}, {"release", optRelease}};
+
+// The settings VELTRA_REFERENCE_SETTINGS names, in the order of kSettings; empty when it names none.
+std::vector<const Setting*> ChosenSettings() {
+    const char* psz = std::getenv("VELTRA_REFERENCE_SETTINGS");
+    const std::string strNames = psz && *psz ? psz : "off,defaults,on";
+    std::vector<const Setting*> chosen;
+    for (const Setting& setting : kSettings)
+        if (("," + strNames + ",").find(std::string(",") + setting.pszName + ",") != std::string::npos)
+            chosen.push_back(&setting);
+    return chosen;
+}
+
 struct Sample {
     const Platform* pPlatform;
     uint32_t nSeed;
@@ -72,61 +94,6 @@ struct Sample {
     std::string strEntry;
 };
 
-std::string ReadHostFile(const std::string& strPath) {
-    std::ifstream file(strPath, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// Compiles every sample's C text with the host compiler into one program and runs it: the lines
-// each sample's globals print, by entry name. Empty when the host compiler failed (the reason in
-// strError). The samples make one translation unit, each with its file-scope names prefixed by
-// its entry's: the host compiler's start-up per unit costs more than the programs themselves.
-std::map<std::string, std::vector<std::string>> RunOnHost(const std::vector<Sample>& samples,
-                                                          std::string& strError) {
-    std::map<std::string, std::vector<std::string>> out;
-    const std::string strFolder = MakeTempFolder();
-    std::string strDriver = "#include <stdint.h>\n#include <stdio.h>\n";
-    for (const Sample& s : samples) {
-        std::ofstream(strFolder + "/" + s.strEntry + ".c", std::ios::binary) << s.program.strC;
-        for (const std::string& strName : s.program.names)
-            strDriver += "#define " + strName + " " + s.strEntry + "_" + strName + "\n";
-        strDriver += "#include \"" + s.strEntry + ".c\"\n";
-        for (const std::string& strName : s.program.names)
-            strDriver += "#undef " + strName + "\n";
-    }
-    strDriver += "int main(void)\n{\n";
-    for (const Sample& s : samples)
-        strDriver += "  printf(\"@@ " + s.strEntry + "\\n\");\n  " + s.strEntry + "();\n";
-    strDriver += "  return 0;\n}\n";
-    std::ofstream(strFolder + "/driver.c", std::ios::binary) << strDriver;
-    const std::string strProgram = strFolder + "/reference";
-    const std::string strCompile = "cc -std=gnu99 -O0 -fwrapv -w -o " + strProgram + " " + strFolder +
-                                   "/driver.c > " + strFolder + "/cc.txt 2>&1";
-    if (std::system(strCompile.c_str()) != 0) {
-        strError = "the host compiler failed:\n" + ReadHostFile(strFolder + "/cc.txt");
-        RemoveFolder(strFolder);
-        return out;
-    }
-    if (FILE* pPipe = ::popen(strProgram.c_str(), "r")) {
-        char sz[256];
-        std::string strCurrent;
-        while (std::fgets(sz, sizeof sz, pPipe)) {
-            std::string strLine(sz);
-            if (!strLine.empty() && strLine.back() == '\n')
-                strLine.pop_back();
-            if (strLine.rfind("@@ ", 0) == 0)
-                strCurrent = strLine.substr(3);
-            else
-                out[strCurrent].push_back(strLine);
-        }
-        ::pclose(pPipe);
-    }
-    RemoveFolder(strFolder);
-    return out;
-}
-
 class ReferenceTest : public ProgramRunnerFixture {
   protected:
     // Runs the samples on both sides; answers the number of differences.
@@ -134,7 +101,10 @@ class ReferenceTest : public ProgramRunnerFixture {
         // The generator's loops are all counted, so a run ends: nested ones may take millions.
         nStepLimit = 50000000;
         std::string strError;
-        const auto host = RunOnHost(samples, strError);
+        std::vector<HostProgram> programs;
+        for (const Sample& s : samples)
+            programs.push_back({s.strEntry, &s.program});
+        const auto host = RunOnHostCompiler(programs, strError);
         EXPECT_EQ(strError, "");
         if (!strError.empty())
             return 1;
@@ -146,15 +116,14 @@ class ReferenceTest : public ProgramRunnerFixture {
             const auto it = host.find(s.strEntry);
             const std::vector<std::string> expected =
                 it == host.end() ? std::vector<std::string>() : it->second;
-            for (int nOptimisations : {optNone, optAll}) {
-                const std::string strWhere = std::string(s.pPlatform->pszName) + " seed " +
-                                             std::to_string(s.nSeed) + " features " +
-                                             std::to_string(s.nFeatures) + " optimisations " +
-                                             (nOptimisations == optNone ? "off" : "on");
+            for (const Setting* pSetting : settings) {
+                const std::string strWhere =
+                    std::string(s.pPlatform->pszName) + " seed " + std::to_string(s.nSeed) + " features " +
+                    std::to_string(s.nFeatures) + " optimisations " + pSetting->pszName;
                 ++nRuns;
                 std::string strProblem;
                 std::vector<std::string> actual;
-                if (!CompileAndRun(s.program.strRobot, nOptimisations))
+                if (!CompileAndRun(s.program.strRobot, pSetting->nOptimisations))
                     strProblem = "the compile failed:\n" + DescribeMessages();
                 else if (NamesVoid())
                     strProblem = "a warning names type 'void':\n" + DescribeMessages();
@@ -215,6 +184,7 @@ class ReferenceTest : public ProgramRunnerFixture {
     }
 
     int nRuns = 0;
+    const std::vector<const Setting*> settings = ChosenSettings();
 };
 
 TEST_F(ReferenceTest, KeptSeedsMatchTheHostCompiler) {
@@ -245,6 +215,7 @@ TEST_F(ReferenceTest, GeneratedProgramsMatchTheHostCompiler) {
     const auto start = std::chrono::steady_clock::now();
     const std::vector<const Platform*> platforms = ChosenPlatforms();
     ASSERT_FALSE(platforms.empty()) << "VELTRA_REFERENCE_PLATFORMS names no platform";
+    ASSERT_FALSE(settings.empty()) << "VELTRA_REFERENCE_SETTINGS names no setting";
     int nDifferences = 0, nGenerated = 0;
     // With a time given, the seeds go on until it has passed, and stop earlier when a number of
     // seeds is given as well.

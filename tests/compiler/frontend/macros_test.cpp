@@ -2,6 +2,7 @@
 // circular definitions, redefinition messages, and the display texts of the macro table.
 #include "tests/compiler/frontend/preprocessor_fixture.h"
 
+#include "compiler/frontend/symbol_report.h"
 #include "core/veltra_doc.h"
 
 namespace {
@@ -225,18 +226,18 @@ TEST_F(MacrosTest, ListingLine) {
     Run("#define SQ(x) x*x\n#define N 10");
     DefineMacro("BUILTIN", nullptr);
     CVeltraDoc listing;
-    IsMacroDefined("SQ")->WriteListingLine(&listing);
-    IsMacroDefined("N")->WriteListingLine(&listing);
-    IsMacroDefined("BUILTIN")->WriteListingLine(&listing); // no file: not listed by default
+    WriteSymbolListingLine(IsMacroDefined("SQ"), &listing);
+    WriteSymbolListingLine(IsMacroDefined("N"), &listing);
+    WriteSymbolListingLine(IsMacroDefined("BUILTIN"), &listing); // no file: not listed by default
     auto* pSquare = dynamic_cast<CFunctionMacroSymbol*>(IsMacroDefined("SQ"));
-    pSquare->parameters[0]->WriteListingLine(&listing);
+    WriteSymbolListingLine(pSquare->parameters[0], &listing);
     ASSERT_EQ(listing.GetLineCount(), 2);
     // The body, then the place and reference columns.
     EXPECT_EQ(listing.GetLineString(0), "SQ(x)                       x * x  (*1) Unreferenced symbol");
     EXPECT_EQ(listing.GetLineString(1), "N                           10  (*2) Unreferenced symbol");
 
     theSettings.ViewIncludeSymbols = 2;
-    IsMacroDefined("BUILTIN")->WriteListingLine(&listing);
+    WriteSymbolListingLine(IsMacroDefined("BUILTIN"), &listing);
     ASSERT_EQ(listing.GetLineCount(), 3);
     EXPECT_EQ(listing.GetLineString(2), "BUILTIN                       (intrinsic) Unreferenced symbol");
 }

@@ -406,31 +406,17 @@ TEST_F(PreprocessorTest, PragmasWriteTheCompileFields) {
     EXPECT_TRUE(TheCompilation().compileFields.bCreateMotorSetupProlog);
 }
 
-// "#pragma config(" hands the line to the configuration reader; the names are declared once the
-// token after the line has been read.
-TEST_F(PreprocessorTest, PragmaConfigGoesToTheHandler) {
-    struct CFakeHandler : IPragmaConfigHandler {
-        bool HandlePragmaConfig(CPreprocessor& preprocessor) override {
-            std::string strLine;
-            for (preprocessor.NextPragmaToken(); preprocessor.currentToken.nCode != tokRightParen &&
-                                                 preprocessor.currentToken.nCode != tokNewLine;
-                 preprocessor.NextPragmaToken())
-                strLine += preprocessor.currentToken.GetText();
-            lines.push_back(strLine);
-            return strLine != "bad";
-        }
-        void DefineControllerAliases() override { ++nAliasCalls; }
-        std::vector<std::string> lines;
-        int nAliasCalls = 0;
-    } handler;
-    IPragmaConfigHandler* pOld = SetPragmaConfigHandler(&handler);
+// "#pragma config(" hands the line to the configuration reader (config_compile), which reads its
+// parameters up to the closing bracket: a line it takes leaves no message and no token, and one
+// it refuses is the preprocessor's "Illegal #pragma 'config' definition" after the reader's own.
+TEST_F(PreprocessorTest, PragmaConfigGoesToTheConfigurationReader) {
     PreprocessResult result = Run("#pragma config(Sensor, S1, touch, sensorTouch)\n#pragma config(bad)\nx");
-    SetPragmaConfigHandler(pOld);
     EXPECT_EQ(result.strTokens, "x");
-    EXPECT_EQ(handler.lines, (std::vector<std::string>{"Sensor,S1,touch,sensorTouch", "bad"}));
-    EXPECT_EQ(handler.nAliasCalls, 1);
-    std::vector<MessageRow> expected = {PreprocessorRow(2, 4, "Illegal #pragma 'config' definition")};
-    EXPECT_EQ(result.messages, expected) << DescribeMessages(result.messages);
+    ASSERT_FALSE(result.messages.empty());
+    for (const MessageRow& row : result.messages)
+        EXPECT_EQ(row.nLine, 2) << DescribeMessages(result.messages);
+    EXPECT_EQ(result.messages.back(), PreprocessorRow(2, 4, "Illegal #pragma 'config' definition"))
+        << DescribeMessages(result.messages);
 }
 
 // ---- predefined symbols ---------------------------------------------------------------------------

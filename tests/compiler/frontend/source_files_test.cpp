@@ -3,13 +3,14 @@
 // policy, the listing walkers, serial renumbering and the precompiled-header list.
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/precompiled_headers.h"
+#include "compiler/frontend/program_node.h"
 #include "compiler/frontend/source_file_list.h"
-#include "tests/compiler/compiler_fixture.h"
 #include "core/file_locations.h"
 #include "core/settings.h"
 #include "core/text_line.h"
 #include "core/veltra_doc.h"
 #include "platform/modal.h"
+#include "tests/compiler/compiler_fixture.h"
 
 #include <set>
 #include <sys/time.h>

@@ -328,7 +328,8 @@ TEST_F(SymbolOrderTest, ReferencesFollowTheRuleInLongSequences) {
     }
 }
 
-// The table's listing writes every symbol's line the way the symbol listing does.
+// The table's listing writes every symbol's line, in alphabetical order, the way one symbol's
+// line is formatted.
 TEST_F(SymbolOrderTest, TableListingWritesEverySymbolsLine) {
     CGlobalSymbolTable table;
     CCurrentTableSwitch current(&table);
@@ -336,15 +337,11 @@ TEST_F(SymbolOrderTest, TableListingWritesEverySymbolsLine) {
     PushScope(&table, nScopeId); // program level
     Declare("speed", 0, 2)->AddReference(CSourcePosition(0, 4));
     Declare("Alpha", 0, 3);
-    CVeltraDoc fromTable, fromReport;
-    table.WriteListing(&fromTable);
-    WriteSymbolListing(&table, &fromReport);
-    ASSERT_EQ(fromTable.GetLineCount(), 2);
-    ASSERT_EQ(fromReport.GetLineCount(), 2);
-    for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(fromTable.GetLineString(i), fromReport.GetLineString(i)) << i;
-    EXPECT_EQ(fromTable.GetLineString(0), FormatSymbolListingLine(FindSymbolByName(&table, "Alpha")));
-    EXPECT_EQ(fromTable.GetLineString(1), FormatSymbolListingLine(FindSymbolByName(&table, "speed")));
+    CVeltraDoc listing;
+    WriteSymbolListing(&table, &listing);
+    ASSERT_EQ(listing.GetLineCount(), 2);
+    EXPECT_EQ(listing.GetLineString(0), FormatSymbolListingLine(FindSymbolByName(&table, "Alpha")));
+    EXPECT_EQ(listing.GetLineString(1), FormatSymbolListingLine(FindSymbolByName(&table, "speed")));
 }
 
 // An intrinsic variable that goes away leaves the operand name map; a new table starts it empty.

@@ -11,6 +11,7 @@
 // count of allocations and frees says nothing, and libFuzzer's per-input leak detection (which
 // runs such an input a second time) is off in scripts/fuzz.sh. Instead every 256th input asks the
 // leak sanitizer for memory nothing points at any more, and aborts when it finds some.
+#include "compiler/driver/compile_driver.h"
 #include "fuzz/fuzz_compile.h"
 
 #include <cstddef>
@@ -39,6 +40,12 @@ void CheckForLeaks() {
 }
 
 } // namespace
+
+// The compiler starts first, as in every program that compiles.
+extern "C" int LLVMFuzzerInitialize(int* /*pArgc*/, char*** /*pArgv*/) {
+    InstallCompilerServices();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     static CFuzzCompiler compiler; // its folder goes at the end of the process

@@ -1,5 +1,6 @@
 // veltra-rcx-sim [--no-firmware] [--lose-one-in N [--seed S]] [--block-ms MS] [--garble-replies-to OP[:N]]
 //                [--silent-from OP[:N]]: serves a simulated RCX behind a serial tower on a pseudo-terminal.
+// Its program runs as fast as the machine allows (no test of it measures the robot's pace).
 // Prints the terminal's path on the first line, then runs until its standard input closes (or it is
 // told to stop), so a script can start it, read the port and use it.
 // --lose-one-in N makes the line noisy: each byte either way is lost with a chance of 1 in N.
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     robot.SetFirmware(bFirmware);
+    robot.SetFullSpeed(true);
     robot.SetLineLoss(nLossOneIn, uint32_t(nSeed));
     if (nBlockMs > 0 || nGarbledOpcode >= 0 || nSilentOpcode >= 0)
         robot.SetMessageHook([&robot, nBlockMs, nGarbledOpcode, nGarbledFrom, nSilentOpcode,

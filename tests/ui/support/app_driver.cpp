@@ -5,6 +5,7 @@
 #include "app/wx/shell_documents.h"
 #include "app/wx/shell_views.h"
 #include "app/wx/veltra_app.h"
+#include "compiler/driver/compile_driver.h"
 #include "compiler/frontend/source_file_list.h"
 #include "core/info_output.h"
 #include "core/paths.h"
@@ -85,6 +86,7 @@ CAppDriver::CAppDriver() {
         InstallFile(std::string("Includes/") + pszName, ReadFile((installed / pszName).string()));
     ResetSettingsForTests();
     ResetSourceFilesForTests();
+    InstallCompilerServices(); // the services a test may have replaced
     ResetInfoOutputForTests();
     SetProfileStoreForTests(nullptr);
     ResetProgramFolderForTests(m_strProgramFolder);

@@ -21,6 +21,7 @@ enum : unsigned long {
     XK_a = 0x61,
     XK_Return = 0xff0d,
     XK_Escape = 0xff1b,
+    XK_Left = 0xff51,
     XK_End = 0xff57,
     XK_F4 = 0xffc1,
     XK_F5 = 0xffc2,
