@@ -319,8 +319,7 @@ TEST_P(ProgramDebugClose, ClosedByTheUserWhileItPollsTheRobotRunsOnAndF5OpensItA
         // The user works in the program's text first.
         CTextView* pView = ActiveTextView(app);
         ASSERT_NE(nullptr, pView);
-        const wxRect text = pView->GetScreenRect();
-        user.Click(text.x + text.width / 2, text.y + text.height / 2);
+        pView->SetFocus(); // not a click, whose late arrival would take the focus back
         ASSERT_TRUE(PumpUntil(app, [&] { return wxWindow::FindFocus() && !FocusIsIn(pWindow->GetPane()); }))
             << "the focus out of the debugger";
         ASSERT_TRUE(app.Command(32935)); // Robot > Debugger
