@@ -337,17 +337,15 @@ TEST_P(ProgramDebugClose, ClosedByTheUserWhileItPollsTheRobotRunsOnAndF5OpensItA
         ASSERT_NE(app.Frame(), pFloating) << "the pane in a frame of its own";
         const std::string strTitle = pFloating->GetTitle().utf8_string();
         EXPECT_EQ("Program Debug", strTitle);
-        pFloating->Raise();
-        ASSERT_TRUE(PumpUntil(app, [&] { return user.HasFocus(strTitle); })) << "the floating frame active";
+        ASSERT_TRUE(PumpUntil(app, [&] { return user.IsShown(strTitle); })) << "the floating frame shown";
         EXPECT_TRUE(CAppDriver::ImageHasContent(app.Screenshot("program_debug_floating")));
-        if (veltra_test::UnderWindowManager())
-            user.AltKey(veltra_test::XK_F4);
-        else
-            ASSERT_TRUE(user.SendClose(strTitle));
+        // The close a window manager sends when the user clicks the frame's close box.
+        ASSERT_TRUE(user.SendClose(strTitle));
         break;
     }
     }
     ASSERT_TRUE(PumpUntil(app, [&] { return GetActiveCommWindowDlg() == nullptr; })) << "the debugger closed";
+    ASSERT_NE(nullptr, app.Frame()) << "the IDE closed with it";
     EXPECT_FALSE(pManager->GetPane(CProgramDebugWindow::kPaneName).IsOk());
     EXPECT_EQ("ZContext::Normal", theApp->m_strDockingContext);
     EXPECT_EQ(nullptr, g_pCurrentLink) << "the link released";

@@ -204,26 +204,13 @@ class CXUser {
         return true;
     }
     // Asks the top-level window of that title to close, as a window manager does when the user
-    // closes it (without one on the screen); false when there is no such window.
+    // clicks its close box (looked for inside a window manager's frames too); false when there is
+    // no such window.
     bool SendClose(const std::string& strTitle) {
         if (!m_x.pfnInternAtom || !m_x.pfnSendEvent || !m_x.pfnQueryTree || !m_x.pfnFetchName || !m_x.pfnFree)
             return false;
-        unsigned long nRoot = 0, nParent = 0, *pChildren = nullptr;
-        unsigned nChildren = 0;
-        if (!m_x.pfnQueryTree(m_pDisplay, m_x.pfnRoot(m_pDisplay, m_x.pfnDefaultScreen(m_pDisplay)), &nRoot,
-                              &nParent, &pChildren, &nChildren))
-            return false;
-        unsigned long nWindow = 0;
-        for (unsigned i = 0; i < nChildren && !nWindow; ++i) {
-            char* pszName = nullptr;
-            if (!m_x.pfnFetchName(m_pDisplay, pChildren[i], &pszName) || !pszName)
-                continue;
-            if (strTitle == pszName)
-                nWindow = pChildren[i];
-            m_x.pfnFree(pszName);
-        }
-        if (pChildren)
-            m_x.pfnFree(pChildren);
+        const unsigned long nWindow =
+            FindTitled(m_x.pfnRoot(m_pDisplay, m_x.pfnDefaultScreen(m_pDisplay)), 3, strTitle);
         if (!nWindow)
             return false;
         XEvent event{};
@@ -280,6 +267,8 @@ class CXUser {
         long pad[24];
     };
     void AddShownTitles(unsigned long nWindow, int nDepth, std::vector<std::string>& titles);
+    // The first window of that title below nWindow, nDepth levels down at most; 0 when none.
+    unsigned long FindTitled(unsigned long nWindow, int nDepth, const std::string& strTitle);
     template <typename Pfn> static void Find(void* pLib, const char* pszName, Pfn& pfn) {
         pfn = reinterpret_cast<Pfn>(::dlsym(pLib, pszName));
     }
@@ -351,6 +340,27 @@ inline void CXUser::AddShownTitles(unsigned long nWindow, int nDepth, std::vecto
     }
     if (pChildren)
         m_x.pfnFree(pChildren);
+}
+
+inline unsigned long CXUser::FindTitled(unsigned long nWindow, int nDepth, const std::string& strTitle) {
+    unsigned long nRoot = 0, nParent = 0, *pChildren = nullptr;
+    unsigned nChildren = 0;
+    if (!m_x.pfnQueryTree(m_pDisplay, nWindow, &nRoot, &nParent, &pChildren, &nChildren))
+        return 0;
+    unsigned long nFound = 0;
+    for (unsigned i = 0; i < nChildren && !nFound; ++i) {
+        char* pszName = nullptr;
+        if (m_x.pfnFetchName(m_pDisplay, pChildren[i], &pszName) && pszName) {
+            if (strTitle == pszName)
+                nFound = pChildren[i];
+            m_x.pfnFree(pszName);
+        } else if (nDepth > 1) {
+            nFound = FindTitled(pChildren[i], nDepth - 1, strTitle);
+        }
+    }
+    if (pChildren)
+        m_x.pfnFree(pChildren);
+    return nFound;
 }
 
 } // namespace veltra_test
