@@ -138,12 +138,17 @@ bool CProgramDebugWindow::CreateDialogWindow() {
     if (!pManager)
         return false;
     m_pPane = new CWxProgramDebugPaneWindow(pFrame, *this);
+    // Floated, the pane keeps the room its docked place gives it (its caption above): at its
+    // smallest size the task rows would have none.
+    const wxSize best(std::max(280, m_pPane->GetBestSize().GetWidth()),
+                      std::max(420, m_pPane->GetBestSize().GetHeight()));
     pManager->AddPane(m_pPane, wxAuiPaneInfo()
                                    .Name(kPaneName)
                                    .Caption("Program Debug")
                                    .Right()
                                    .Layer(1)
                                    .BestSize(std::max(280, m_pPane->GetBestSize().GetWidth()), 420)
+                                   .FloatingSize(best.GetWidth(), best.GetHeight() + 24)
                                    .MinSize(std::max(220, m_pPane->GetBestSize().GetWidth()), 300)
                                    .CloseButton(true)
                                    .Show());

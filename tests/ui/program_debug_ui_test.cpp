@@ -330,14 +330,22 @@ TEST_P(ProgramDebugClose, ClosedByTheUserWhileItPollsTheRobotRunsOnAndF5OpensItA
         break;
     }
     case kFloatingFrameClose: {
-        pManager->GetPane(CProgramDebugWindow::kPaneName).Float();
+        // Floated where the user would drop it, over the main frame.
+        pManager->GetPane(CProgramDebugWindow::kPaneName)
+            .Float()
+            .FloatingPosition(app.Frame()->GetScreenPosition() + wxPoint(240, 120));
         pManager->Update();
         auto* pFloating = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(pWindow->GetPane()));
         ASSERT_NE(nullptr, pFloating);
         ASSERT_NE(app.Frame(), pFloating) << "the pane in a frame of its own";
         const std::string strTitle = pFloating->GetTitle().utf8_string();
         EXPECT_EQ("Program Debug", strTitle);
-        ASSERT_TRUE(PumpUntil(app, [&] { return user.IsShown(strTitle); })) << "the floating frame shown";
+        wxTextCtrl* pTasks = FindTaskRows(pWindow->GetPane());
+        ASSERT_NE(nullptr, pTasks);
+        EXPECT_TRUE(PumpUntil(app, [&] {
+            return user.IsShown(strTitle) &&
+                   pTasks->GetSize().GetHeight() >= pTasks->GetMinSize().GetHeight();
+        })) << "the floating frame shown, its task rows whole";
         EXPECT_TRUE(CAppDriver::ImageHasContent(app.Screenshot("program_debug_floating")));
         // The close a window manager sends when the user clicks the frame's close box.
         ASSERT_TRUE(user.SendClose(strTitle));
