@@ -24,6 +24,10 @@ class IDebuggerShell {
     // Marks the source line of a task's program counter (marker 0x80000000 stopped, 0x40000000
     // running) in its view, opening the file when needed.
     virtual void ShowProgramCounterLine(int /*nFileIndex*/, int /*nLine*/, uint32_t /*nMarker*/) {}
+    // The same in the open source listing and disassembly: the line of the instruction (by its
+    // serial), in a listing that lists the instruction's source position.
+    virtual void ShowProgramCounterInListings(uint32_t /*nInstructionSerial*/,
+                                              const CSourcePosition& /*position*/, uint32_t /*nMarker*/) {}
     // The document of a compiled source file, when it is open (breakpoint markers live there).
     virtual class CDocumentWithText* GetSourceDocument(int /*nFileIndex*/) { return nullptr; }
     // Opens the file of the position in the editor and puts the caret on its line.

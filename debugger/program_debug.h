@@ -235,6 +235,8 @@ class CProgramDebugDlg : public CCommWindowDlg {
     // The window on screen answers these; the headless model is shown and not minimised.
     virtual bool IsWindowMinimised() { return false; }
     virtual bool IsWindowShown() { return true; }
+    // The window, already open, is shown and takes the focus (Robot > Debugger again).
+    virtual void ShowAndFocusWindow() {}
     int64_t GetClockMsec();
 
   protected:

@@ -605,7 +605,9 @@ void CProgramDebugDlg::ShowProgramCounter(int nTask, uint32_t nMarker) {
             break;
     if (!pInstruction)
         return;
-    GetDebuggerShell().ShowProgramCounterLine(pInstruction->pos.nFileIndex, pInstruction->pos.nLine, nMarker);
+    IDebuggerShell& shell = GetDebuggerShell();
+    shell.ShowProgramCounterLine(pInstruction->pos.nFileIndex, pInstruction->pos.nLine, nMarker);
+    shell.ShowProgramCounterInListings(pInstruction->nSerial, pInstruction->pos, nMarker);
 }
 
 void CProgramDebugDlg::SetProgramCounter(uint32_t nAddress) {

@@ -26,6 +26,7 @@ void OpenDebugger() {
 void OnOpenDebugger() {
     if (auto* pOpen = dynamic_cast<CProgramDebugDlg*>(GetActiveCommWindowDlg())) {
         pOpen->RestoreForeground();
+        pOpen->ShowAndFocusWindow();
         if (theApp)
             theApp->RefreshDynamicMenus(true);
         return;

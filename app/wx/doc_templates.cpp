@@ -2,6 +2,7 @@
 
 #include "app/run_time_menus.h"
 #include "app/text_documents.h"
+#include "app/wx/info_windows.h"
 #include "app/wx/main_frame.h"
 #include "app/wx/shell_documents.h"
 #include "app/wx/shell_views.h"
@@ -23,6 +24,12 @@ CVeltraDocTemplate* g_pSourceFileTemplate = nullptr;
 namespace {
 CShellDocument* g_pCurrentProgramDocument = nullptr;
 CSourcePosition g_posLastShown = g_posNone;
+// Where the program counter was marked last.
+struct ProgramCounterShown {
+    const CSourceFile* pFile = nullptr;
+    int nLine = -1;
+    uint32_t nMarker = 0;
+} g_programCounterShown;
 
 void ReportCannotCreate() {
     VeltraMessageBox("Failed to create empty document.", MB_OK | MB_ICONERROR);
@@ -221,6 +228,71 @@ void ShowSourceLine(const CSourcePosition& position) {
 
 void ForgetLastShownSourceLine() {
     g_posLastShown = g_posNone;
+}
+
+namespace {
+// The open listings, source listing first.
+std::vector<CDocumentWithText*> OpenListings() {
+    std::vector<CDocumentWithText*> listings;
+    for (int nKind : {1, 0})
+        if (CShellDocument* pDocument = FindInfoDocument(nKind))
+            if (CDocumentWithText* pText = pDocument->GetTextDocument())
+                listings.push_back(pText);
+    return listings;
+}
+
+void ClearProgramCounterMarkersOf(CDocumentWithText& document) {
+    for (uint32_t nMarker : {0x80000000u, 0x40000000u})
+        for (int n = document.FindFirstMarkedLine(nMarker); n >= 0; n = document.FindFirstMarkedLine(nMarker))
+            document.SetLineMarker(nMarker, n, false, false);
+}
+} // namespace
+
+void ClearProgramCounterMarkers(const CDocumentWithText* pKept) {
+    if (!pKept)
+        g_programCounterShown = {};
+    for (CSourceFile* pFile : TheCompilation().sourceFiles.files)
+        if (pFile && pFile != pKept)
+            ClearProgramCounterMarkersOf(*pFile);
+    for (CDocumentWithText* pListing : OpenListings())
+        if (pListing != pKept)
+            ClearProgramCounterMarkersOf(*pListing);
+}
+
+void ShowProgramCounterInListings(uint32_t nInstructionSerial, const CSourcePosition& position,
+                                  uint32_t nMarker) {
+    for (int nKind : {1, 0}) {
+        CVeltraView* pView = GetFirstVeltraView(FindInfoDocument(nKind));
+        CDocumentWithText* pListing = pView ? pView->GetTextDocument() : nullptr;
+        const int nSourceLine = pListing ? FindLineOfSourcePosition(pListing, position) : -1;
+        if (nSourceLine < 0)
+            continue;
+        // The instruction's own line where the listing lists instructions, else its source line.
+        const int nLine = pListing->FindLineByReference(nInstructionSerial);
+        pView->ShowProgramCounterLine(nLine >= 0 ? nLine : nSourceLine, nMarker);
+    }
+}
+
+void ShowProgramCounterInSource(int nFileIndex, int nLine, uint32_t nMarker) {
+    CSourceFile* pFile = TheCompilation().sourceFiles.GetFile(nFileIndex);
+    if (!pFile)
+        return;
+    ClearProgramCounterMarkers(pFile);
+    // Every poll shows the stop again: only a stop somewhere else brings its view forward, so a
+    // user who turned to another tab, or closed this one, is left there. A running task's line
+    // moves at every poll and is marked only where a view already shows its file.
+    const bool bMoved = g_programCounterShown.pFile != pFile || g_programCounterShown.nLine != nLine ||
+                        g_programCounterShown.nMarker != nMarker;
+    g_programCounterShown = {pFile, nLine, nMarker};
+    CVeltraView* pView = nullptr;
+    if (bMoved && nMarker == 0x80000000u)
+        pView = OpenSourceFileByIndex(nFileIndex);
+    else
+        pView = GetFirstVeltraView(FindShellDocument(pFile));
+    if (pView && pView->GetTextDocument() == pFile)
+        pView->ShowProgramCounterLine(nLine, nMarker);
+    else
+        pFile->SetLineMarker(nMarker, nLine, true, true);
 }
 
 wxView* GetFirstView(wxDocument* pDocument) {

@@ -13,6 +13,7 @@
 #include "editor/text_view_model.h"
 #include "editor/wx/text_view.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <wx/dcbuffer.h>
@@ -275,6 +276,30 @@ bool CVeltraCodeView::GetMarginText(int nLine, std::string& strText, uint32_t& n
         return false;
     FormatPositionText(position.nFileIndex, position.nLine, strText, nColour);
     return !strText.empty();
+}
+
+void CVeltraCodeView::ShowProgramCounterLine(int nLine, uint32_t nMarker) {
+    constexpr uint32_t kStopped = 0x80000000u, kRunning = 0x40000000u;
+    CDocumentWithText* pText = GetTextDocument();
+    if (!pText || nLine >= pText->GetLineCount())
+        return;
+    // One program-counter marker on one line at most: the other kind gives way to it.
+    if (nLine >= 0) {
+        const uint32_t nOther = nMarker == kStopped ? kRunning : kStopped;
+        if (const int nCarrier = pText->FindFirstMarkedLine(nOther); nCarrier >= 0)
+            pText->SetLineMarker(nOther, nCarrier, false, false);
+        pText->SetLineMarker(nMarker, nLine, true, true);
+    } else if (const int nCarrier = pText->FindFirstMarkedLine(nMarker); nCarrier >= 0) {
+        pText->SetLineMarker(nMarker, nCarrier, false, false);
+    }
+    auto* pWindow = dynamic_cast<CTextView*>(GetContentWindow());
+    if (!pWindow || nLine < 0)
+        return;
+    // A line near an edge of the rows in view, or past them, is brought to the middle.
+    TextViewModel& model = pWindow->Model();
+    const int nTop = model.GetTopLine(), nRows = model.GetVisibleLineCount();
+    if (nLine <= nTop + 1 || nLine >= nTop + nRows - 1)
+        model.ScrollToLine(std::max(nLine - (nRows + 1) / 2, 0), true, true);
 }
 
 int CVeltraViewSourceFile::GetMarginWidth() const {

@@ -59,6 +59,9 @@ class CVeltraView : public wxView, public ICommandTarget {
     // The margin text of a line and its palette colour index; false for none.
     virtual bool GetMarginText(int nLine, std::string& strText, uint32_t& nColour) const;
     virtual bool QueryViewProperty() const { return false; }
+    // Marks the line a stopped (0x80000000) or running (0x40000000) task runs next and brings it
+    // in sight; line -1 only takes the marker off. Views without program code show none.
+    virtual void ShowProgramCounterLine(int /*nLine*/, uint32_t /*nMarker*/) {}
     // The text window tells the view where the caret is (status panes 32881 and 32883).
     void OnCaretMoved(int nLine, int nColumn);
     // The text window took the focus.
@@ -89,6 +92,7 @@ class CVeltraCodeView : public CVeltraView {
     int GetTextGap() const override { return 20; }
     int GetMarginWidth() const override { return 6; }
     bool GetMarginText(int nLine, std::string& strText, uint32_t& nColour) const override;
+    void ShowProgramCounterLine(int nLine, uint32_t nMarker) override;
     // 32900 at the caret line: the line's breakpoint inserted or removed (the compiler's listing
     // sets none).
     bool OnCommand(int nID) override;

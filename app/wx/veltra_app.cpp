@@ -153,18 +153,13 @@ class CAppDebuggerShell : public IDebuggerShell {
     }
     bool HasCompiledProgram() override { return TheCompilation().pProgramNode != nullptr; }
     // The program-counter markers live in the compiled files' documents.
-    void ClearProgramCounterMarkers() override {
-        for (CSourceFile* pFile : TheCompilation().sourceFiles.files)
-            if (pFile)
-                for (uint32_t nMarker : {0x80000000u, 0x40000000u})
-                    for (int n = pFile->FindFirstMarkedLine(nMarker); n >= 0;
-                         n = pFile->FindFirstMarkedLine(nMarker))
-                        pFile->SetLineMarker(nMarker, n, false, false);
-    }
+    void ClearProgramCounterMarkers() override { ::ClearProgramCounterMarkers(); }
     void ShowProgramCounterLine(int nFileIndex, int nLine, uint32_t nMarker) override {
-        ClearProgramCounterMarkers();
-        if (CSourceFile* pFile = TheCompilation().sourceFiles.GetFile(nFileIndex))
-            pFile->SetLineMarker(nMarker, nLine, true, true);
+        ShowProgramCounterInSource(nFileIndex, nLine, nMarker);
+    }
+    void ShowProgramCounterInListings(uint32_t nInstructionSerial, const CSourcePosition& position,
+                                      uint32_t nMarker) override {
+        ::ShowProgramCounterInListings(nInstructionSerial, position, nMarker);
     }
     void ShowSourcePosition(const CSourcePosition& position) override { ShowSourceLine(position); }
     CDocumentWithText* GetSourceDocument(int nFileIndex) override {

@@ -65,11 +65,12 @@ CWxProgramDebugPaneWindow::CWxProgramDebugPaneWindow(wxWindow* pParent, CProgram
     SetSizer(pSizer);
     Bind(wxEVT_BUTTON, &CWxProgramDebugPaneWindow::OnButton, this);
     // The window's own keys, translated before the frame's while it has the focus; each presses
-    // its button (which acts only while it is there and enabled).
+    // its button (which acts only while it is there and enabled). Escape cancels, as in any robot
+    // window: the window closes as from its close box.
     wxAcceleratorEntry keys[] = {
         {wxACCEL_NORMAL, WXK_F5, IDC_DEBUG_START},     {wxACCEL_NORMAL, WXK_F10, IDC_DEBUG_STEP},
         {wxACCEL_NORMAL, WXK_F11, IDC_DEBUG_SUSPEND},  {wxACCEL_NORMAL, WXK_F12, IDC_DEBUG_ONCE},
-        {wxACCEL_CTRL, WXK_F12, IDC_DEBUG_CONTINUOUS},
+        {wxACCEL_CTRL, WXK_F12, IDC_DEBUG_CONTINUOUS}, {wxACCEL_NORMAL, WXK_ESCAPE, wxID_CANCEL},
     };
     SetAcceleratorTable(wxAcceleratorTable(int(std::size(keys)), keys));
     for (const wxAcceleratorEntry& key : keys)
@@ -77,7 +78,11 @@ CWxProgramDebugPaneWindow::CWxProgramDebugPaneWindow(wxWindow* pParent, CProgram
 }
 
 void CWxProgramDebugPaneWindow::OnKey(wxCommandEvent& event) {
-    if (m_pModel)
+    if (!m_pModel)
+        return;
+    if (event.GetId() == wxID_CANCEL)
+        m_pModel->OnCancel();
+    else
         m_pModel->OnButton(event.GetId());
 }
 
@@ -126,18 +131,36 @@ bool CProgramDebugWindow::CreateDialogWindow() {
     if (!pManager)
         return false;
     m_pPane = new CWxProgramDebugPaneWindow(pFrame, *this);
+    // Floated, the pane keeps the room its docked place gives it (its caption above): at its
+    // smallest size the task rows would have none.
+    const wxSize best(std::max(280, m_pPane->GetBestSize().GetWidth()),
+                      std::max(420, m_pPane->GetBestSize().GetHeight()));
     pManager->AddPane(m_pPane, wxAuiPaneInfo()
                                    .Name(kPaneName)
                                    .Caption("Program Debug")
                                    .Right()
                                    .Layer(1)
                                    .BestSize(std::max(280, m_pPane->GetBestSize().GetWidth()), 420)
+                                   .FloatingSize(best.GetWidth(), best.GetHeight() + 24)
                                    .MinSize(std::max(220, m_pPane->GetBestSize().GetWidth()), 300)
-                                   .CloseButton(false)
+                                   .CloseButton(true)
                                    .Show());
+    pManager->Bind(wxEVT_AUI_PANE_CLOSE, &CProgramDebugWindow::OnPaneClose, this);
     pManager->Update();
     m_pPane->SyncAll();
     return true;
+}
+
+// The pane's close box closes the window as its own close does: the docking layout saved, the
+// normal context back, the link released; the pane goes with the window, not hidden on its own.
+void CProgramDebugWindow::OnPaneClose(wxAuiManagerEvent& event) {
+    if (!m_pPane || !event.GetPane() || event.GetPane()->window != m_pPane) {
+        event.Skip();
+        return;
+    }
+    event.Veto();
+    // After the docking manager's click: the pane may not go inside its own handler.
+    m_pPane->CallAfter([pPane = m_pPane] { pPane->CloseModel(); });
 }
 
 void CProgramDebugWindow::DestroyDialogWindow() {
@@ -147,6 +170,7 @@ void CProgramDebugWindow::DestroyDialogWindow() {
     m_pPane->Detach();
     wxWindow* pFrame = nullptr;
     if (wxAuiManager* pManager = FrameManager(pFrame)) {
+        pManager->Unbind(wxEVT_AUI_PANE_CLOSE, &CProgramDebugWindow::OnPaneClose, this);
         pManager->DetachPane(m_pPane);
         pManager->Update();
     }
@@ -158,6 +182,22 @@ void CProgramDebugWindow::DestroyDialogWindow() {
 bool CProgramDebugWindow::IsWindowMinimised() {
     auto* pTop = m_pPane ? dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(m_pPane)) : nullptr;
     return pTop && pTop->IsIconized();
+}
+
+void CProgramDebugWindow::ShowAndFocusWindow() {
+    if (!m_pPane)
+        return;
+    wxWindow* pFrame = nullptr;
+    if (wxAuiManager* pManager = FrameManager(pFrame); pManager && !pManager->GetPane(m_pPane).IsShown()) {
+        pManager->GetPane(m_pPane).Show();
+        pManager->Update();
+    }
+    if (auto* pTop = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(m_pPane))) {
+        if (pTop->IsIconized())
+            pTop->Iconize(false);
+        pTop->Raise();
+    }
+    m_pPane->SetFocus();
 }
 
 bool CProgramDebugWindow::IsWindowShown() {

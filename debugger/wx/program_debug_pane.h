@@ -7,6 +7,7 @@
 #include <map>
 #include <wx/panel.h>
 
+class wxAuiManagerEvent;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -17,6 +18,11 @@ class CWxProgramDebugPaneWindow : public wxPanel {
     void SyncAll();
     void ShowTaskRows();
     void Detach() { m_pModel = nullptr; }
+    // The window closes as from its close box (a model already gone closes nothing).
+    void CloseModel() {
+        if (m_pModel)
+            m_pModel->CloseForReplacement();
+    }
 
   private:
     void OnButton(wxCommandEvent& event);
@@ -34,6 +40,7 @@ class CProgramDebugWindow : public CProgramDebugDlg {
     CWxProgramDebugPaneWindow* GetPane() const { return m_pPane; }
     bool IsWindowShown() override;
     bool IsWindowMinimised() override;
+    void ShowAndFocusWindow() override;
     static constexpr const char* kPaneName = "ProgramDebug";
 
   protected:
@@ -44,5 +51,6 @@ class CProgramDebugWindow : public CProgramDebugDlg {
     void OnTaskRowsChanged() override;
 
   private:
+    void OnPaneClose(wxAuiManagerEvent& event);
     CWxProgramDebugPaneWindow* m_pPane = nullptr;
 };

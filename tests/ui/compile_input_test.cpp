@@ -150,7 +150,8 @@ bool AnswerTheBoxWithReturn(veltra_test::CXUser& user) {
     int x = 0, y = 0;
     if (user.FindWindow(kBoxTitle, x, y))
         user.MoveTo(x, y);
-    user.Pause(200); // the box takes the focus
+    for (int i = 0; i < 6000 && !user.HasFocus(kBoxTitle); ++i)
+        user.Pause(10); // the box takes the focus (the window manager gives it)
     user.Key(veltra_test::XK_Return);
     return true;
 }

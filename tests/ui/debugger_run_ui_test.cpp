@@ -22,6 +22,7 @@
 #include "sim/program_state.h"
 #include "sim/rcx_sim.h"
 #include "ui/support/app_driver.h"
+#include "ui/support/editor_windows.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -34,11 +35,6 @@ const char kDebuggerRunProgram[] = "int nCount;\r\n"
                                    "void bump()\r\n{\r\n  nCount = nCount + 1;\r\n}\r\n"
                                    "task main()\r\n{\r\n  while (1)\r\n    bump();\r\n}\r\n";
 constexpr int kCallLine = 8; // "    bump();"
-
-CTextView* ActiveTextView(CAppDriver& app) {
-    CChildFrame* pChild = app.Frame() ? app.Frame()->GetActiveChild() : nullptr;
-    return pChild ? dynamic_cast<CTextView*>(pChild->GetContent()) : nullptr;
-}
 
 template <typename Fn> bool PumpUntilRun(CAppDriver& app, Fn done, int nMaxPumps = 600) {
     for (int n = 0; n < nMaxPumps && !done(); ++n) {

@@ -7,17 +7,25 @@
 #include "compiler/frontend/code_segments.h"
 #include "compiler/ir/instruction_list.h"
 #include "core/debugger_services.h"
+#include "debugger/program_debug.h"
 #include "debugger/wx/program_debug_pane.h"
+#include "link/comm_link.h"
 #include "robot_tools/comm_window.h"
 #include "sim/program_state.h"
 #include "sim/rcx_sim.h"
 #include "ui/support/app_driver.h"
+#include "ui/support/editor_windows.h"
+#include "ui/support/x_user.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/aui.h>
+#include <wx/aui/dockart.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
+
+#include <chrono>
 
 namespace {
 
@@ -192,5 +200,185 @@ TEST(ProgramDebug, ThePanesKeepTheirCaptionsAndIconsOnASecondStartAndWhenTheDebu
     app.Screenshot("pane_icons_after_debugger", nullptr, app.Frame()->GetPaneWindow(ID_ERRORS_PANE));
     ASSERT_TRUE(app.Close());
 }
+
+// The robot's exchanges run on the real clock: a wait gives up only after its passes and a time
+// both ran out, so a loaded machine only makes it slower.
+template <typename Fn> bool PumpUntil(CAppDriver& app, Fn done, int nPasses = 2000, int nMinSeconds = 120) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int n = 0; !done(); ++n) {
+        if (n >= nPasses && std::chrono::steady_clock::now() - start >= std::chrono::seconds(nMinSeconds))
+            break;
+        app.Pump();
+        wxMilliSleep(2);
+    }
+    return done();
+}
+
+CProgramDebugWindow* OpenDebugger() {
+    auto* pWindow = dynamic_cast<CProgramDebugWindow*>(GetActiveCommWindowDlg());
+    return pWindow && pWindow->GetPane() ? pWindow : nullptr;
+}
+
+// The ways a user closes the debugger: the close box on the docked pane's caption; Escape in the
+// pane, reached by a click in it or by Robot > Debugger (which, with the debugger open, shows it
+// and gives it the focus, and closes nothing); the close of the pane's own frame once it floats.
+enum ECloseWay { kCloseBox, kEscapeAfterClick, kEscapeAfterRobotDebugger, kFloatingFrameClose };
+
+const char* CloseWayName(ECloseWay way) {
+    switch (way) {
+    case kCloseBox:
+        return "CloseBox";
+    case kEscapeAfterClick:
+        return "EscapeAfterAClick";
+    case kEscapeAfterRobotDebugger:
+        return "EscapeAfterRobotDebugger";
+    case kFloatingFrameClose:
+        return "FloatingFrameClose";
+    }
+    return "";
+}
+
+// The pane's task rows: its text box other than the status lines.
+wxTextCtrl* FindTaskRows(wxWindow* pWindow) {
+    for (wxWindow* pChild : pWindow->GetChildren()) {
+        if (auto* pEdit = dynamic_cast<wxTextCtrl*>(pChild); pEdit && pEdit->GetId() != IDC_STATUS_LINES)
+            return pEdit;
+        if (wxTextCtrl* pFound = FindTaskRows(pChild))
+            return pFound;
+    }
+    return nullptr;
+}
+
+bool FocusIsIn(wxWindow* pWindow) {
+    for (wxWindow* p = wxWindow::FindFocus(); p; p = p->GetParent())
+        if (p == pWindow)
+            return true;
+    return false;
+}
+
+// The user closes the debugger while it polls the running program: the pane goes as the window's
+// own close does (the normal docking context back), the link is released, the program on the
+// robot runs on, and F5 downloads and opens the debugger again. The picture before the close
+// shows the close box.
+class ProgramDebugClose : public ::testing::TestWithParam<ECloseWay> {};
+
+TEST_P(ProgramDebugClose, ClosedByTheUserWhileItPollsTheRobotRunsOnAndF5OpensItAgain) {
+    sim::CSimulatedRcx robot;
+    ASSERT_FALSE(robot.GetPortPath().empty());
+    CAppDriver app;
+    app.UseSimulatedRcxForDebugging(robot.GetPortPath());
+    ASSERT_TRUE(app.Start()) << "no display: run under xvfb-run";
+    const char kCounting[] = "int nCount;\ntask main()\n{\n  while (1)\n    nCount = nCount + 1;\n}\n";
+    ASSERT_NE(nullptr, theApp->OpenDocumentFile(app.WriteFile("count.c", kCounting)));
+    app.Pump();
+    ASSERT_TRUE(app.Command(ID_COMPILE_AND_DOWNLOAD));
+    ASSERT_TRUE(PumpUntil(app,
+                          [&] {
+                              return OpenDebugger() && g_debugger.bStatusShown &&
+                                     OpenDebugger()->GetControlText(IDC_DEBUG_START) == "Start";
+                          }))
+        << "the download and the debugger: "
+        << (app.Modal().Texts().empty() ? "" : app.Modal().Texts().back()) << " "
+        << (OpenDebugger() ? OpenDebugger()->GetControlText(IDC_DEBUG_START) : "none");
+    app.Modal().Clear();
+    CProgramDebugWindow* pWindow = OpenDebugger();
+    pWindow->OnButton(IDC_DEBUG_START);
+    ASSERT_TRUE(PumpUntil(app, [&] {
+        return pWindow->taskRows.strDebugState == "Normal" && robot.GetGlobalWord(0) != 0;
+    })) << "the program running, the debugger polling";
+    ASSERT_EQ(2, g_debugger.nDebugRefreshMode) << "continuous refresh";
+    const std::string strWay = CloseWayName(GetParam());
+    EXPECT_TRUE(CAppDriver::ImageHasContent(app.Screenshot("program_debug_" + strWay)));
+
+    wxAuiManager* pManager = wxAuiManager::GetManager(app.Frame());
+    ASSERT_TRUE(pManager->GetPane(CProgramDebugWindow::kPaneName).HasCloseButton());
+    veltra_test::CXUser user;
+    ASSERT_TRUE(user.IsOk());
+    switch (GetParam()) {
+    case kCloseBox: {
+        // The close box at the right of the pane's caption, above the pane's window.
+        wxAuiDockArt* pArt = pManager->GetArtProvider();
+        const wxRect pane = pWindow->GetPane()->GetScreenRect();
+        const int nCaption = pArt->GetMetric(wxAUI_DOCKART_CAPTION_SIZE);
+        const int nButton = pArt->GetMetric(wxAUI_DOCKART_PANE_BUTTON_SIZE);
+        user.Click(pane.GetRight() - 3 - nButton / 2, pane.GetTop() - nCaption / 2 - 1);
+        break;
+    }
+    case kEscapeAfterClick: {
+        // A click on the task rows puts the focus in the pane (it presses no button).
+        wxTextCtrl* pTasks = FindTaskRows(pWindow->GetPane());
+        ASSERT_NE(nullptr, pTasks);
+        const wxRect rows = pTasks->GetScreenRect();
+        user.Click(rows.x + rows.width / 2, rows.y + rows.height / 2);
+        ASSERT_TRUE(PumpUntil(app, [&] { return wxWindow::FindFocus() == pTasks; }))
+            << "the focus in the pane";
+        user.Key(veltra_test::XK_Escape);
+        break;
+    }
+    case kEscapeAfterRobotDebugger: {
+        // The user works in the program's text first.
+        CTextView* pView = ActiveTextView(app);
+        ASSERT_NE(nullptr, pView);
+        pView->SetFocus(); // not a click, whose late arrival would take the focus back
+        ASSERT_TRUE(PumpUntil(app, [&] { return wxWindow::FindFocus() && !FocusIsIn(pWindow->GetPane()); }))
+            << "the focus out of the debugger";
+        ASSERT_TRUE(app.Command(32935)); // Robot > Debugger
+        ASSERT_TRUE(PumpUntil(app, [&] { return FocusIsIn(pWindow->GetPane()); }))
+            << "Robot > Debugger gives the open debugger the focus";
+        ASSERT_EQ(pWindow, OpenDebugger()) << "and closes nothing";
+        user.Key(veltra_test::XK_Escape);
+        break;
+    }
+    case kFloatingFrameClose: {
+        // Floated where the user would drop it, over the main frame.
+        pManager->GetPane(CProgramDebugWindow::kPaneName)
+            .Float()
+            .FloatingPosition(app.Frame()->GetScreenPosition() + wxPoint(240, 120));
+        pManager->Update();
+        auto* pFloating = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(pWindow->GetPane()));
+        ASSERT_NE(nullptr, pFloating);
+        ASSERT_NE(app.Frame(), pFloating) << "the pane in a frame of its own";
+        const std::string strTitle = pFloating->GetTitle().utf8_string();
+        EXPECT_EQ("Program Debug", strTitle);
+        wxTextCtrl* pTasks = FindTaskRows(pWindow->GetPane());
+        ASSERT_NE(nullptr, pTasks);
+        EXPECT_TRUE(PumpUntil(app, [&] {
+            return user.IsShown(strTitle) &&
+                   pTasks->GetSize().GetHeight() >= pTasks->GetMinSize().GetHeight();
+        })) << "the floating frame shown, its task rows whole";
+        EXPECT_TRUE(CAppDriver::ImageHasContent(app.Screenshot("program_debug_floating")));
+        // The close a window manager sends when the user clicks the frame's close box.
+        ASSERT_TRUE(user.SendClose(strTitle));
+        break;
+    }
+    }
+    ASSERT_TRUE(PumpUntil(app, [&] { return GetActiveCommWindowDlg() == nullptr; })) << "the debugger closed";
+    ASSERT_NE(nullptr, app.Frame()) << "the IDE closed with it";
+    EXPECT_FALSE(pManager->GetPane(CProgramDebugWindow::kPaneName).IsOk());
+    EXPECT_EQ("ZContext::Normal", theApp->m_strDockingContext);
+    EXPECT_EQ(nullptr, g_pCurrentLink) << "the link released";
+    EXPECT_TRUE(CAppDriver::ImageHasContent(app.Screenshot("program_debug_closed_by_" + strWay)));
+    const int32_t nCount = robot.GetGlobalWord(0);
+    ASSERT_TRUE(PumpUntil(app, [&] { return robot.GetGlobalWord(0) != nCount; })) << "the program runs on";
+    EXPECT_EQ(sim::SIM_TASK_RUNNING, robot.GetProgram().tasks[0].nState);
+
+    // F5, pressed as the user presses it, downloads and opens the debugger again.
+    app.Frame()->SetFocus();
+    app.Pump();
+    user.Key(veltra_test::XK_F5);
+    ASSERT_TRUE(PumpUntil(app, [&] { return OpenDebugger() && g_debugger.bStatusShown; })) << "F5 again";
+    EXPECT_TRUE(pManager->GetPane(CProgramDebugWindow::kPaneName).IsShown());
+    app.Modal().Clear();
+    CloseCommWindow(true);
+    app.Pump();
+    ASSERT_TRUE(app.Close());
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramDebug, ProgramDebugClose,
+                         ::testing::Values(kCloseBox, kEscapeAfterClick, kEscapeAfterRobotDebugger,
+                                           kFloatingFrameClose),
+                         [](const ::testing::TestParamInfo<ECloseWay>& info) {
+                             return std::string(CloseWayName(info.param));
+                         });
 
 } // namespace

@@ -24,6 +24,7 @@ enum : unsigned long {
     XK_Left = 0xff51,
     XK_End = 0xff57,
     XK_F4 = 0xffc1,
+    XK_F5 = 0xffc2,
     XK_F7 = 0xffc4,
     XK_Shift_L = 0xffe1,
     XK_Control_L = 0xffe3,
@@ -37,6 +38,7 @@ class CXUser {
             Find(pX, "XOpenDisplay", m_x.pfnOpen);
             Find(pX, "XCloseDisplay", m_x.pfnClose);
             Find(pX, "XFlush", m_x.pfnFlush);
+            Find(pX, "XSync", m_x.pfnSync);
             Find(pX, "XKeysymToKeycode", m_x.pfnKeycode);
             Find(pX, "XDefaultScreen", m_x.pfnDefaultScreen);
             Find(pX, "XRootWindow", m_x.pfnRoot);
@@ -51,7 +53,7 @@ class CXUser {
             Find(pX, "XFree", m_x.pfnFree);
             Find(pX, "XInternAtom", m_x.pfnInternAtom);
             Find(pX, "XSendEvent", m_x.pfnSendEvent);
-            Find(pX, "XSync", m_x.pfnSync);
+            Find(pX, "XGetInputFocus", m_x.pfnGetInputFocus);
         }
         m_pDisplay = m_x.pfnOpen ? m_x.pfnOpen(nullptr) : nullptr;
         if (void* pLib = ::dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL)) {
@@ -68,8 +70,8 @@ class CXUser {
     CXUser& operator=(const CXUser&) = delete;
 
     bool IsOk() const {
-        return m_pDisplay && m_pfnKey && m_pfnButton && m_pfnMotion && m_x.pfnKeycode && m_x.pfnGetImage &&
-               m_x.pfnGetPixel && m_x.pfnDestroyImage;
+        return m_pDisplay && m_pfnKey && m_pfnButton && m_pfnMotion && m_x.pfnKeycode && m_x.pfnSync &&
+               m_x.pfnGetImage && m_x.pfnGetPixel && m_x.pfnDestroyImage;
     }
 
     // Without a window manager the keyboard follows the pointer.
@@ -123,8 +125,8 @@ class CXUser {
             Pause(15);
         }
     }
-    // Once this returns the X server has carried out everything sent before: the keys and clicks
-    // wait in the windows' queues.
+    // Returns once the server has taken everything sent so far: the keys and clicks are then in
+    // the input of the window they went to.
     void Sync() {
         if (m_x.pfnSync)
             m_x.pfnSync(m_pDisplay, 0);
@@ -174,27 +176,41 @@ class CXUser {
                 return true;
         return false;
     }
+    // Keys typed now go to the shown window of that title: the top-level window holding the
+    // input focus is that one, or one without a title (the keyboard then follows the pointer,
+    // which the caller put there, or the toolkit's own focus); false while another titled window
+    // (a window manager yet to give the focus) holds it.
+    bool HasFocus(const std::string& strTitle) {
+        unsigned long nFocus = 0;
+        int nRevert = 0;
+        if (!m_x.pfnGetInputFocus || !IsShown(strTitle) ||
+            !m_x.pfnGetInputFocus(m_pDisplay, &nFocus, &nRevert))
+            return false;
+        for (int nDepth = 0; nFocus > 1 /* None, PointerRoot */ && nDepth < 8; ++nDepth) {
+            char* pszName = nullptr;
+            if (m_x.pfnFetchName(m_pDisplay, nFocus, &pszName) && pszName) {
+                const bool bTitle = strTitle == pszName;
+                m_x.pfnFree(pszName);
+                return bTitle;
+            }
+            unsigned long nRoot = 0, nParent = 0, *pChildren = nullptr;
+            unsigned nChildren = 0;
+            if (!m_x.pfnQueryTree(m_pDisplay, nFocus, &nRoot, &nParent, &pChildren, &nChildren))
+                return false;
+            if (pChildren)
+                m_x.pfnFree(pChildren);
+            nFocus = nParent == nRoot ? 0 : nParent;
+        }
+        return true;
+    }
     // Asks the top-level window of that title to close, as a window manager does when the user
-    // closes it (without one on the screen); false when there is no such window.
+    // clicks its close box (looked for inside a window manager's frames too); false when there is
+    // no such window.
     bool SendClose(const std::string& strTitle) {
         if (!m_x.pfnInternAtom || !m_x.pfnSendEvent || !m_x.pfnQueryTree || !m_x.pfnFetchName || !m_x.pfnFree)
             return false;
-        unsigned long nRoot = 0, nParent = 0, *pChildren = nullptr;
-        unsigned nChildren = 0;
-        if (!m_x.pfnQueryTree(m_pDisplay, m_x.pfnRoot(m_pDisplay, m_x.pfnDefaultScreen(m_pDisplay)), &nRoot,
-                              &nParent, &pChildren, &nChildren))
-            return false;
-        unsigned long nWindow = 0;
-        for (unsigned i = 0; i < nChildren && !nWindow; ++i) {
-            char* pszName = nullptr;
-            if (!m_x.pfnFetchName(m_pDisplay, pChildren[i], &pszName) || !pszName)
-                continue;
-            if (strTitle == pszName)
-                nWindow = pChildren[i];
-            m_x.pfnFree(pszName);
-        }
-        if (pChildren)
-            m_x.pfnFree(pChildren);
+        const unsigned long nWindow =
+            FindTitled(m_x.pfnRoot(m_pDisplay, m_x.pfnDefaultScreen(m_pDisplay)), 3, strTitle);
         if (!nWindow)
             return false;
         XEvent event{};
@@ -251,6 +267,8 @@ class CXUser {
         long pad[24];
     };
     void AddShownTitles(unsigned long nWindow, int nDepth, std::vector<std::string>& titles);
+    // The first window of that title below nWindow, nDepth levels down at most; 0 when none.
+    unsigned long FindTitled(unsigned long nWindow, int nDepth, const std::string& strTitle);
     template <typename Pfn> static void Find(void* pLib, const char* pszName, Pfn& pfn) {
         pfn = reinterpret_cast<Pfn>(::dlsym(pLib, pszName));
     }
@@ -272,6 +290,7 @@ class CXUser {
         Display* (*pfnOpen)(const char*) = nullptr;
         int (*pfnClose)(Display*) = nullptr;
         int (*pfnFlush)(Display*) = nullptr;
+        int (*pfnSync)(Display*, int) = nullptr;
         unsigned char (*pfnKeycode)(Display*, unsigned long) = nullptr;
         int (*pfnDefaultScreen)(Display*) = nullptr;
         unsigned long (*pfnRoot)(Display*, int) = nullptr;
@@ -288,7 +307,7 @@ class CXUser {
         int (*pfnFree)(void*) = nullptr;
         unsigned long (*pfnInternAtom)(Display*, const char*, int) = nullptr;
         int (*pfnSendEvent)(Display*, unsigned long, int, long, XEvent*) = nullptr;
-        int (*pfnSync)(Display*, int) = nullptr;
+        int (*pfnGetInputFocus)(Display*, unsigned long*, int*) = nullptr;
     };
     using PfnKey = int (*)(Display*, unsigned, int, unsigned long);
     using PfnButton = int (*)(Display*, unsigned, int, unsigned long);
@@ -321,6 +340,27 @@ inline void CXUser::AddShownTitles(unsigned long nWindow, int nDepth, std::vecto
     }
     if (pChildren)
         m_x.pfnFree(pChildren);
+}
+
+inline unsigned long CXUser::FindTitled(unsigned long nWindow, int nDepth, const std::string& strTitle) {
+    unsigned long nRoot = 0, nParent = 0, *pChildren = nullptr;
+    unsigned nChildren = 0;
+    if (!m_x.pfnQueryTree(m_pDisplay, nWindow, &nRoot, &nParent, &pChildren, &nChildren))
+        return 0;
+    unsigned long nFound = 0;
+    for (unsigned i = 0; i < nChildren && !nFound; ++i) {
+        char* pszName = nullptr;
+        if (m_x.pfnFetchName(m_pDisplay, pChildren[i], &pszName) && pszName) {
+            if (strTitle == pszName)
+                nFound = pChildren[i];
+            m_x.pfnFree(pszName);
+        } else if (nDepth > 1) {
+            nFound = FindTitled(pChildren[i], nDepth - 1, strTitle);
+        }
+    }
+    if (pChildren)
+        m_x.pfnFree(pChildren);
+    return nFound;
 }
 
 } // namespace veltra_test
