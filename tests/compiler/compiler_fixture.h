@@ -109,7 +109,6 @@ class CompilerFixture : public ::testing::Test {
         // are deleted (they delete the initializers).
         if (!bParserStarted)
             SetSymbolServices(nullptr);
-        SetByteVariablesQuery(nullptr);
         if (preprocessor != TheCompilation().pPreprocessor)
             delete preprocessor;
         preprocessor = nullptr;
