@@ -26,10 +26,12 @@ FLOORS = [
     ('state and reporting', ['compile_state', 'compile_interfaces', 'compile_fields', 'compile_messages']),
     ('characters, tokens and files', ['token', 'operator_table', 'token_tables', 'tokenizer', 'source_file',
                                       'precompiled_headers', 'parser_state']),
-    ('symbols and types', ['symbol_base', 'types', 'symbols']),
+    # A variable holds its initialiser and asks it whether it is constant: the initialiser's base
+    # stands below the symbols, its item and list with the syntax nodes.
+    ('symbols and types', ['symbol_base', 'types', 'initializer_queries', 'symbols']),
     ('preprocessor and macros', ['input_frame', 'preprocessor', 'symbol_match_list']),
     # A node's checks and folding are its own methods: they stand with its class.
-    ('syntax nodes', ['syntax_node', 'initializer_queries', 'operand_type_checks', 'expressions', 'statements',
+    ('syntax nodes', ['syntax_node', 'operand_type_checks', 'expressions', 'statements',
                       'call_expressions', 'code_segments', 'initializers', 'calls']),
     ('the compiler\'s tables', ['compiler_tables']),
     ('parsers', ['parser']),
@@ -65,6 +67,13 @@ ALLOWED_UPWARD_CALLS = {
     ('preprocessor', 'parser'):
         'a condition of #if and #elif and a duration pragma is a constant expression, read with the '
         'parser\'s own rules as a C preprocessor reads its conditions (ReadConstantExpression)',
+    ('symbols', 'code_segments'):
+        'a symbol\'s qualified name, the home of a static and the address of a local are its '
+        'block\'s, which the code segment around the block answers (GetEnclosingSegmentName, '
+        'GetStaticStorageBlock, GetBlockBaseAddress)',
+    ('statements', 'code_segments'):
+        'a name declared again may reuse the earlier variable only when that one lives in a task\'s '
+        'or procedure\'s frame, which the code segment around its block says (GetEnclosingSegmentBlock)',
     ('expressions', 'call_expressions'):
         'a call is an expression, and its own questions (is it a constant, may it read or change '
         'this, are its arguments sound) walk the called body, whose statements stand above the '

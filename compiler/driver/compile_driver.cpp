@@ -191,6 +191,8 @@ bool RunCompiler(CSourceFile* pMainFile, eCompileReset kind) {
     // Every compile starts from what the system include files declared; a full build has just
     // emptied the tables of those too.
     TheCompilation().KeepSystemSymbols();
+    const PlatformDescriptor* pPlatform = GetPlatformDescriptorByType(CompileOptions().PlatformType);
+    TheCompilation().bByteVariables = !pPlatform || pPlatform->bByteVariables != 0;
     const bool bResult = CompileProgram(*TheCompilation().pProgramNode, pMainFile, kind);
     SetProgramCompiling(false);
     // With "CreateExecutableFileOnPC" the NXT program file also goes beside the source.

@@ -94,6 +94,37 @@ std::string CCodeSegment::GetSegmentName() const {
     return pProcedureSymbol ? pProcedureSymbol->GetName() : std::string("BadName");
 }
 
+// ---- what a symbol asks of its block (symbols.h) ------------------------------------------------
+
+CBlockStatement* GetEnclosingSegmentBlock(CBlockStatement* pBlock) {
+    if (!pBlock)
+        return nullptr;
+    CCodeSegment* pSegment = pBlock->GetEnclosingCodeSegment();
+    return pSegment ? pSegment : pBlock;
+}
+
+std::string GetEnclosingSegmentName(CBlockStatement* pBlock) {
+    CCodeSegment* pSegment = pBlock ? pBlock->GetEnclosingCodeSegment() : nullptr;
+    if (!pSegment || pSegment == TheCompilation().pProgramNodeBlock)
+        return std::string();
+    return pSegment->GetSegmentName();
+}
+
+CBlockStatement* GetStaticStorageBlock(CBlockStatement* pBlock) {
+    CBlockStatement* pSegment = GetEnclosingSegmentBlock(pBlock);
+    if (pSegment && pSegment->IsInline() && TheCompilation().pProgramNodeBlock)
+        return TheCompilation().pProgramNodeBlock;
+    return pSegment;
+}
+
+int32_t GetBlockBaseAddress(CBlockStatement* pBlock) {
+    if (!pBlock)
+        return 0;
+    if (pBlock == pBlock->GetEnclosingCodeSegment())
+        return std::max<int32_t>(pBlock->GetSegmentValue(), 0);
+    return pBlock->nBlockBaseAddress;
+}
+
 void CCodeSegment::AddDeclaredLabel(int32_t nValue, const std::string& strName) {
     declaredLabels.push_back(DeclaredLabel{nValue, strName});
 }

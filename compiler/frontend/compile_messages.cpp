@@ -1,16 +1,9 @@
 #include "compiler/frontend/compile_messages.h"
 
 #include "compiler/ir/compile_options.h"
-#include "core/slot.h"
 
 #include <cstdarg>
 #include <cstdio>
-
-namespace {
-
-ICodeMessageSink* s_pCodeMessageSink = nullptr;
-
-} // namespace
 
 std::string FormatReportText(const char* pszFormat, va_list args) {
     if (!pszFormat)
@@ -77,10 +70,7 @@ void ReportAtNode(const CSyntaxObject* pNode, int nSeverity, const char* pszForm
             strText += *p;
         }
     }
-    const CSourcePosition position = pNode ? pNode->pos : g_posNone;
-    if (TheCompilation().nCompilePass == passEmitCode && s_pCodeMessageSink)
-        s_pCodeMessageSink->AttachToCurrentInstruction(position, nSeverity, strText);
-    ReportTextAt(position, nSeverity, strText);
+    ReportTextAt(pNode ? pNode->pos : g_posNone, nSeverity, strText);
 }
 
 void ReportTextAtNode(const CSyntaxObject* pNode, int nSeverity, const std::string& strText) {
@@ -93,8 +83,4 @@ void ReportConstantOutOfRange(int64_t nValue, const std::string& strTypeName,
     ReportAt(position, nSeverity,
              "Numeric constant '%lld' outside of '%s' value range. It will be truncated.",
              static_cast<long long>(nValue), strTypeName.c_str());
-}
-
-ICodeMessageSink* SetCodeMessageSink(ICodeMessageSink* pSink) {
-    return ReplaceSlot(s_pCodeMessageSink, pSink);
 }

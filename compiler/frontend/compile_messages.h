@@ -43,8 +43,7 @@ std::string FormatReportText(const char* pszFormat, va_list args);
 void ReportAt(const CSourcePosition& position, int nSeverity, const char* pszFormat, ...)
     __attribute__((format(printf, 3, 4)));
 void ReportTextAt(const CSourcePosition& position, int nSeverity, const std::string& strText);
-// At a node; only during passes 0 to 2, and in pass 2 also attached to the instruction being
-// generated (through the code-message sink below).
+// At a node; only during passes 0 to 2.
 void ReportAtNode(const CSyntaxObject* pNode, int nSeverity, const char* pszFormat,
                   const std::string& strArgument);
 // An already formatted text at a node, in every pass.
@@ -53,13 +52,3 @@ void ReportTextAtNode(const CSyntaxObject* pNode, int nSeverity, const std::stri
 // "TreatOutOfRangeConstantInitializationsAsWarning".
 void ReportConstantOutOfRange(int64_t nValue, const std::string& strTypeName,
                               const CSourcePosition& position);
-
-// The code generator attaches messages reported during pass 2 to its current instruction.
-class ICodeMessageSink {
-  public:
-    virtual ~ICodeMessageSink() = default;
-    // Attaches the message when a code segment is being generated and has a current instruction.
-    virtual void AttachToCurrentInstruction(const CSourcePosition& position, int nSeverity,
-                                            const std::string& strText) = 0;
-};
-ICodeMessageSink* SetCodeMessageSink(ICodeMessageSink* pSink); // answers the one replaced

@@ -95,6 +95,10 @@ class CCompilation {
 
     // ---- where the compile stands ----
 
+    // Whether the compile's platform has byte variables: its platform descriptor's flag, which the
+    // driver reads when a compile starts (every platform has them; without them a bool or a small
+    // enum is a short).
+    bool bByteVariables = true;
     // The compile pass: 0 "BuildSyntax", 1 "Assign Addresses", 2 "Emit Code"; -1 outside a compile.
     int nCompilePass = -1;
     // The token source the parser and the message functions read; the preprocessor during a compile.

@@ -7,6 +7,7 @@
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/config_compile.h"
 #include "compiler/frontend/preprocessor.h"
+#include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/symbols.h"
 #include "compiler/frontend/types.h"
@@ -33,9 +34,7 @@ class CCompilerColourNames : public IColourNameLookup {
 CCompilerColourNames g_colourNames;
 
 bool IsSystemOrFeatureOrFlagged(int nFile) {
-    ISymbolServices& services = SymbolServices();
-    return services.IsSystemIncludeFile(nFile) || services.IsFeatureIncludeFile(nFile) ||
-           services.IsFlaggedSystemFile(nFile);
+    return IsSystemIncludeFile(nFile) || IsFeatureIncludeFile(nFile) || IsMarkedSourceFile(nFile);
 }
 
 int LowerTableByte(int c) {
@@ -139,12 +138,11 @@ CVariableSymbol* FindStructMember(CSymbol* pStruct, const std::string& strName) 
 int GetCompilerNameColourClass(const std::string& strName) {
     if (strName.empty())
         return -1;
-    ISymbolServices& services = SymbolServices();
     if (TheCompilation().pMacroSymbolTable) {
         CCurrentTableSwitch current(TheCompilation().pMacroSymbolTable);
         if (CSymbol* pMacro = FindSymbolByName(TheCompilation().pMacroSymbolTable, strName)) {
             const int nFile = pMacro->GetDefinitionPosition().nFileIndex;
-            if (!services.IsRegisteredFile(nFile))
+            if (!IsRegisteredSourceFile(nFile))
                 return -1;
             return IsSystemOrFeatureOrFlagged(nFile) ? 5 : -1;
         }
@@ -158,7 +156,7 @@ int GetCompilerNameColourClass(const std::string& strName) {
             if (nLevel == 0 && !pSymbol->IsStructMember())
                 return 5;
             const int nFile = pSymbol->GetDefinitionPosition().nFileIndex;
-            if (!services.IsRegisteredFile(nFile))
+            if (!IsRegisteredSourceFile(nFile))
                 return -1;
             if (IsSystemOrFeatureOrFlagged(nFile) && !pSymbol->IsParameter())
                 return 5;

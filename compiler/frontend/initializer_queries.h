@@ -1,6 +1,8 @@
-// The initialiser of a declared variable as the syntax nodes see it: the tree's base, whose
-// methods the item and the list of initializers.h answer, and what the statement walks and the
-// calls ask of a variable's initialiser (none: it reads nothing and passes its checks).
+// The initialiser of a declared variable as the symbols and the syntax nodes see it: the tree's
+// base, whose methods the item and the list of initializers.h answer, and what the variable, the
+// statement walks and the calls ask of a variable's initialiser (none: it reads nothing and passes
+// its checks). It stands with the symbols, since a variable holds its initialiser, asks it whether
+// it is constant and deletes it.
 #pragma once
 #include "core/syntax_object.h"
 
@@ -36,6 +38,14 @@ class CInitializer {
 
     CSourcePosition pos;
 };
+
+// Releases the values and children and deletes the initialiser (null: nothing).
+inline void DeleteInitializerTree(CInitializer* pInitializer) {
+    if (!pInitializer)
+        return;
+    pInitializer->ReleaseValues(true);
+    delete pInitializer;
+}
 
 inline bool InitializerMayReferenceSymbol(CInitializer* pInitializer, CSymbol* pSymbol) {
     return pInitializer && pInitializer->MayReferenceSymbol(pSymbol);

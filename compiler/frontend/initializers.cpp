@@ -212,13 +212,6 @@ CInitializer* CInitializerList::CheckArrayInitializer(CVariableSymbol* pSymbol) 
 
 // ---- helpers -------------------------------------------------------------------------------------
 
-void DeleteInitializerTree(CInitializer* pInitializer) {
-    if (!pInitializer)
-        return;
-    pInitializer->ReleaseValues(true);
-    delete pInitializer;
-}
-
 int GetInitializerCount(const CInitializer* pInitializer) {
     return pInitializer ? pInitializer->GetCount() : 0;
 }

@@ -70,8 +70,6 @@ class CInitializerList : public CInitializer {
     std::vector<CInitializer*> children;
 };
 
-// Releases the values and children and deletes the initialiser (null: nothing).
-void DeleteInitializerTree(CInitializer* pInitializer);
 // The value expression of the first item (a parameter's default value), null without one.
 // The number of items at the top of the tree (0 without an initialiser).
 int GetInitializerCount(const CInitializer* pInitializer);

@@ -1,6 +1,5 @@
 // Parser support: the token expectations with their automatic repairs, the plain accept and skip
-// operations, the declaration record and its array-bound reader, the operator precedence, and the
-// symbols' services the parser installs.
+// operations, the declaration record and its array-bound reader and the operator precedence.
 //
 // The repairs decide how many follow-on errors one typing error produces: a missing ';' before a
 // statement keyword or a '}', a ':' typed for ';' (and the other way round), a '}' typed for ']'
@@ -8,11 +7,8 @@
 // as if the right token had been there.
 #include "compiler/frontend/parser.h"
 
-#include "compiler/frontend/code_segments.h"
 #include "compiler/frontend/compile_messages.h"
-#include "compiler/frontend/initializers.h"
 #include "compiler/frontend/preprocessor.h"
-#include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/tokenizer.h"
 #include "compiler/ir/compile_options.h"
@@ -75,70 +71,6 @@ void FinishAbandonedParse() {
 
 CTypeDescriptor g_defaultDeclarationType = g_typeVoid;
 
-// ---- the symbols' services -----------------------------------------------------------------------
-
-namespace {
-
-class CFrontEndSymbolServices : public ISymbolServices {
-  public:
-    std::string GetCodeSegmentName(CBlockStatement* pBlock) override {
-        CCodeSegment* pSegment = pBlock ? pBlock->GetEnclosingCodeSegment() : nullptr;
-        if (!pSegment || pSegment == TheCompilation().pProgramNodeBlock)
-            return std::string();
-        return pSegment->GetSegmentName();
-    }
-    CBlockStatement* GetEnclosingCodeSegment(CBlockStatement* pBlock) override {
-        if (!pBlock)
-            return nullptr;
-        CCodeSegment* pSegment = pBlock->GetEnclosingCodeSegment();
-        return pSegment ? pSegment : pBlock;
-    }
-    CBlockStatement* GetStaticStorageBlock(CBlockStatement* pBlock) override {
-        CBlockStatement* pSegment = GetEnclosingCodeSegment(pBlock);
-        if (pSegment && pSegment->IsInline() && TheCompilation().pProgramNodeBlock)
-            return TheCompilation().pProgramNodeBlock;
-        return pSegment;
-    }
-    int32_t GetBlockBaseAddress(CBlockStatement* pBlock) override {
-        if (!pBlock)
-            return 0;
-        if (pBlock == pBlock->GetEnclosingCodeSegment())
-            return std::max<int32_t>(pBlock->GetSegmentValue(), 0);
-        return pBlock->nBlockBaseAddress;
-    }
-    bool IsRegisteredFile(int nFileIndex) override {
-        return nFileIndex >= 0 && nFileIndex < TheCompilation().sourceFiles.GetCount() &&
-               TheCompilation().sourceFiles.GetFile(nFileIndex);
-    }
-    bool IsSystemIncludeFile(int nFileIndex) override { return ::IsSystemIncludeFile(nFileIndex); }
-    bool IsFeatureIncludeFile(int nFileIndex) override {
-        CSourceFile* pFile = (nFileIndex >= 0 && nFileIndex < TheCompilation().sourceFiles.GetCount())
-                                 ? TheCompilation().sourceFiles.GetFile(nFileIndex)
-                                 : nullptr;
-        return pFile && pFile->GetKind() == sfFeatureInclude;
-    }
-    bool IsFlaggedSystemFile(int nFileIndex) override {
-        return nFileIndex != 0 && IsMarkedSourceFile(nFileIndex);
-    }
-    bool IsInitializerConstant(CInitializer* pInitializer) override {
-        return pInitializer && pInitializer->IsConstant();
-    }
-    void DeleteInitializer(CInitializer* pInitializer) override { DeleteInitializerTree(pInitializer); }
-    CBlockStatement* GetCurrentScope() override {
-        return TheCompilation().pCurrentScope ? TheCompilation().pCurrentScope
-                                              : TheCompilation().pProgramNodeBlock;
-    }
-    int GetCompilePass() override { return TheCompilation().nCompilePass; }
-};
-
-CFrontEndSymbolServices g_frontEndSymbolServices;
-
-} // namespace
-
-void InstallFrontEndSymbolServices() {
-    SetSymbolServices(&g_frontEndSymbolServices);
-}
-
 // ---- operator precedence -----------------------------------------------------------------------
 
 int GetOperatorPrecedence(int nCode) {
@@ -148,7 +80,6 @@ int GetOperatorPrecedence(int nCode) {
 
 void InitParser() {
     g_defaultDeclarationType = g_typeVoid;
-    InstallFrontEndSymbolServices();
 }
 
 // ---- the token source --------------------------------------------------------------------------

@@ -81,13 +81,8 @@ bool CountExpressionOperator();
 // messages are let through again.
 void FinishAbandonedParse();
 
-// Start-up: the default declaration type, and the parts of the front end that answer through
-// interfaces of other subsystems (the initialiser queries of the statement walks, the symbols'
-// services). Called once, at start-up.
+// Start-up: the default declaration type. Called once, at start-up.
 void InitParser();
-// The symbols' services as the front end answers them: code-segment names and blocks, the file
-// kinds of the source-file registry, the initialisers, the current scope and the compile pass.
-void InstallFrontEndSymbolServices();
 
 // ---- operator precedence -----------------------------------------------------------------------
 

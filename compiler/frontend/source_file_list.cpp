@@ -273,10 +273,21 @@ void CSourceFileList::WriteFileListing(CSourceFile* pFile, CDocumentWithText* pD
 
 // ---- registry queries ----
 
+bool IsRegisteredSourceFile(int nIndex) {
+    return nIndex >= 0 && nIndex < TheCompilation().sourceFiles.GetCount() &&
+           TheCompilation().sourceFiles.GetFile(nIndex);
+}
+
 bool IsSystemIncludeFile(int nIndex) {
     if (nIndex == 0)
         return false;
     return TheCompilation().sourceFiles.IsSystemIncludeFile(nIndex);
+}
+
+bool IsFeatureIncludeFile(int nIndex) {
+    const CSourceFile* pFile =
+        IsRegisteredSourceFile(nIndex) ? TheCompilation().sourceFiles.GetFile(nIndex) : nullptr;
+    return pFile && pFile->GetKind() == sfFeatureInclude;
 }
 
 bool IsSystemOrFeatureFileIndex(int nIndex) {

@@ -94,7 +94,9 @@ class CSourceFileList {
 };
 
 // Registry queries of the compile (file index N; an index outside the registry gives false).
+bool IsRegisteredSourceFile(int nIndex);     // any file the registry holds
 bool IsSystemIncludeFile(int nIndex);        // kind 2; index 0 never, -1 always
+bool IsFeatureIncludeFile(int nIndex);       // kind 3; -1 never
 bool IsSystemOrFeatureFileIndex(int nIndex); // kind 2 or 3; -1 always
 bool IsMarkedSourceFile(int nIndex);         // the "systemFile" mark; 0 never, -1 always
 CSourceFile* FindRegisteredSourceFile(const std::string& strPath);

@@ -135,7 +135,7 @@ bool IsFrameStorageSymbol(const CSymbol* pSymbol) {
         const int nLevel = pSymbol->nScopeLevel < 0 ? -pSymbol->nScopeLevel : pSymbol->nScopeLevel;
         return nLevel > 1;
     }
-    CBlockStatement* pSegment = SymbolServices().GetEnclosingCodeSegment(pSymbol->pDefiningBlock);
+    CBlockStatement* pSegment = GetEnclosingSegmentBlock(pSymbol->pDefiningBlock);
     return pSegment && pSegment != TheCompilation().pProgramNodeBlock;
 }
 

@@ -18,7 +18,7 @@
 // ---- CStatement --------------------------------------------------------------------------------
 
 CStatement::CStatement() {
-    bInSystemIncludeFile = SymbolServices().IsSystemIncludeFile(pos.nFileIndex);
+    bInSystemIncludeFile = IsSystemIncludeFile(pos.nFileIndex);
 }
 
 CStatement::~CStatement() {

@@ -221,7 +221,7 @@ bool CIntrinsicParameterSymbol::IsConstant() const {
     case procIntrinsic:
         return true;
     case procInline:
-        return SymbolServices().GetCompilePass() == 0;
+        return TheCompilation().nCompilePass == passBuildSyntax;
     default:
         return false;
     }

@@ -193,14 +193,14 @@ bool IsFrameStorage(const CSymbol* pSymbol) {
         return false;
     if (!pSymbol->pDefiningBlock)
         return AbsLevel(pSymbol) > 1;
-    CBlockStatement* pSegment = SymbolServices().GetEnclosingCodeSegment(pSymbol->pDefiningBlock);
+    CBlockStatement* pSegment = GetEnclosingSegmentBlock(pSymbol->pDefiningBlock);
     return pSegment && pSegment != TheCompilation().pProgramNodeBlock;
 }
 
 bool IsSegmentStorage(const CSymbol* pSymbol) {
     if (!pSymbol || !pSymbol->pDefiningBlock)
         return false;
-    CBlockStatement* pSegment = SymbolServices().GetEnclosingCodeSegment(pSymbol->pDefiningBlock);
+    CBlockStatement* pSegment = GetEnclosingSegmentBlock(pSymbol->pDefiningBlock);
     return pSegment && pSegment != TheCompilation().pProgramNodeBlock && pSegment->IsInline();
 }
 

@@ -173,7 +173,10 @@ CEnumMemberSymbol::CEnumMemberSymbol(const std::string& strNameIn, CEnumTypedefS
     : CVariableSymbol(strNameIn,
                       pEnum ? CTypeDescriptor(pEnum, btBaseTypedef, pEnum->opValue.GetDataType(), indNone)
                             : CTypeDescriptor(nullptr, btNumeric, dtShort, indNone),
-                      srcUndefined, position, SymbolServices().GetCurrentScope(), true, false) {
+                      srcUndefined, position,
+                      TheCompilation().pCurrentScope ? TheCompilation().pCurrentScope
+                                                     : TheCompilation().pProgramNodeBlock,
+                      true, false) {
     if (pEnum)
         pEnum->AppendMember(this);
     bConst = 1;

@@ -4,6 +4,7 @@
 #include "compiler/frontend/symbols.h"
 
 #include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/initializer_queries.h"
 #include "compiler/frontend/symbol_table.h"
 
 #include <algorithm>
@@ -78,14 +79,13 @@ void CVariableSymbol::InitFromType(const CTypeDescriptor& type, int nSourceType)
 }
 
 CVariableSymbol::~CVariableSymbol() {
-    if (pInitializer)
-        SymbolServices().DeleteInitializer(pInitializer);
+    DeleteInitializerTree(pInitializer);
     pInitializer = nullptr;
 }
 
 void CVariableSymbol::SetInitializer(CInitializer* pInit) {
     if (pInitializer && pInitializer != pInit)
-        SymbolServices().DeleteInitializer(pInitializer);
+        DeleteInitializerTree(pInitializer);
     pInitializer = pInit;
 }
 
@@ -119,7 +119,7 @@ bool CVariableSymbol::IsConstant() const {
     if (std::find(asking.begin(), asking.end(), this) != asking.end())
         return false;
     asking.push_back(this);
-    const bool bConstant = SymbolServices().IsInitializerConstant(pInitializer);
+    const bool bConstant = pInitializer->IsConstant();
     asking.pop_back();
     return bConstant;
 }
@@ -269,7 +269,7 @@ int32_t CVariableSymbol::GetByteAddress() const {
     }
     // A static declared in a nested block lies in its code segment's variables, not the block's.
     CBlockStatement* pBlock = GetDefiningBlock();
-    const int32_t nBase = pBlock ? SymbolServices().GetBlockBaseAddress(pBlock) : 0;
+    const int32_t nBase = pBlock ? GetBlockBaseAddress(pBlock) : 0;
     switch (opValue.GetSourceType()) {
     case srcGlobalWord:
         return nBase + opValue.GetValue() * 2;
@@ -310,14 +310,14 @@ bool CStructMemberSymbol::IsStructVariable() const {
 }
 
 void CStructMemberSymbol::FormatQualifiedName(std::string& strText) const {
-    const std::string strSegment = pDefiningBlock ? SymbolServices().GetCodeSegmentName(pDefiningBlock) : "";
+    const std::string strSegment = pDefiningBlock ? GetEnclosingSegmentName(pDefiningBlock) : "";
     strText = strSegment.empty() ? strName : strSegment + "::" + strName;
 }
 
 CBlockStatement* CStructMemberSymbol::GetDefiningBlock() const {
     if (!pDefiningBlock)
         return nullptr;
-    return bStatic ? SymbolServices().GetStaticStorageBlock(pDefiningBlock) : pDefiningBlock;
+    return bStatic ? GetStaticStorageBlock(pDefiningBlock) : pDefiningBlock;
 }
 
 CInlineVariableCopy::CInlineVariableCopy(const std::string& strNameIn, const CDeclarationType& decl,

@@ -1,70 +1,12 @@
-// The symbol base class (symbol_base.h) and the services it reaches the compile through:
-// construction and filing into the current table, references, qualified names, superseding and
-// retiring. A symbol files itself into the current table when it is made and takes itself out of
-// every list that still holds it when it is deleted, so no table is ever left pointing at a dead
-// one. The typed kinds are in symbol_variables.cpp, symbol_typedefs.cpp and symbol_procedures.cpp.
+// The symbol base class (symbol_base.h): construction and filing into the current table, references,
+// qualified names, superseding and retiring. A symbol files itself into the current table when it is made and
+// takes itself out of every list that still holds it when it is deleted, so no table is ever left pointing at
+// a dead one. The typed kinds are in symbol_variables.cpp, symbol_typedefs.cpp and symbol_procedures.cpp.
 #include "compiler/frontend/symbols.h"
 
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/symbol_table.h"
-#include "core/slot.h"
-
-// ---- services ---------------------------------------------------------------------------------
-
-std::string ISymbolServices::GetCodeSegmentName(CBlockStatement*) {
-    return std::string();
-}
-CBlockStatement* ISymbolServices::GetEnclosingCodeSegment(CBlockStatement* pBlock) {
-    return pBlock;
-}
-CBlockStatement* ISymbolServices::GetStaticStorageBlock(CBlockStatement* pBlock) {
-    return GetEnclosingCodeSegment(pBlock);
-}
-int32_t ISymbolServices::GetBlockBaseAddress(CBlockStatement*) {
-    return 0;
-}
-// The file kinds come from the compile's source-file registry.
-bool ISymbolServices::IsRegisteredFile(int nFileIndex) {
-    return nFileIndex >= 0 && nFileIndex < TheCompilation().sourceFiles.GetCount() &&
-           TheCompilation().sourceFiles.GetFile(nFileIndex);
-}
-bool ISymbolServices::IsSystemIncludeFile(int nFileIndex) {
-    return ::IsSystemIncludeFile(nFileIndex);
-}
-bool ISymbolServices::IsFeatureIncludeFile(int nFileIndex) {
-    return IsSystemOrFeatureFileIndex(nFileIndex) && !::IsSystemIncludeFile(nFileIndex);
-}
-bool ISymbolServices::IsFlaggedSystemFile(int nFileIndex) {
-    return IsMarkedSourceFile(nFileIndex);
-}
-bool ISymbolServices::IsInitializerConstant(CInitializer*) {
-    return false;
-}
-void ISymbolServices::DeleteInitializer(CInitializer*) {}
-void ISymbolServices::UnlinkFromFunctionLibrary(CSymbol* pSymbol) {
-    if (pSymbol->m_pTemplateRecord && GetFunctionLibrarySink())
-        GetFunctionLibrarySink()->UnlinkSymbol(pSymbol);
-}
-CBlockStatement* ISymbolServices::GetCurrentScope() {
-    return TheCompilation().pCurrentScope;
-}
-int ISymbolServices::GetCompilePass() {
-    return TheCompilation().nCompilePass;
-}
-
-namespace {
-ISymbolServices g_defaultSymbolServices;
-ISymbolServices* g_pSymbolServices = &g_defaultSymbolServices;
-} // namespace
-
-ISymbolServices* SetSymbolServices(ISymbolServices* pServices) {
-    return ReplaceSlot(g_pSymbolServices, pServices, &g_defaultSymbolServices);
-}
-
-ISymbolServices& SymbolServices() {
-    return *g_pSymbolServices;
-}
 
 // ---- CSymbol ----------------------------------------------------------------------------------
 
@@ -76,7 +18,7 @@ CSymbol::CSymbol(const std::string& strNameIn, bool bAddToLevel, const CSourcePo
         CheckSymbolRedefinition(pTable, strName, position);
     if (pTable)
         pTable->nSymbolCount++;
-    bInSystemFile = SymbolServices().IsSystemIncludeFile(position.nFileIndex) ? 1 : 0;
+    bInSystemFile = IsSystemIncludeFile(position.nFileIndex) ? 1 : 0;
     if (pTable) {
         InsertSymbolAlphabetical(pTable, this);
         if (bAddToLevel)
@@ -85,7 +27,9 @@ CSymbol::CSymbol(const std::string& strNameIn, bool bAddToLevel, const CSourcePo
 }
 
 CSymbol::~CSymbol() {
-    SymbolServices().UnlinkFromFunctionLibrary(this);
+    // Its function-library item forgets it.
+    if (m_pTemplateRecord && GetFunctionLibrarySink())
+        GetFunctionLibrarySink()->UnlinkSymbol(this);
     TakeSymbolOutOfTable(this);
     ClearReferences();
 }
@@ -311,7 +255,7 @@ CSourcePosition CSymbol::GetDefinitionPosition() const {
 
 bool CSymbol::IsDefinedInFlaggedFile() const {
     const int nFile = GetDefinitionPosition().nFileIndex;
-    return nFile != 0 && SymbolServices().IsFlaggedSystemFile(nFile);
+    return IsMarkedSourceFile(nFile);
 }
 
 void CSymbol::Retire() {

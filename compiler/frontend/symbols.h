@@ -53,40 +53,19 @@ IFunctionLibrarySink* GetFunctionLibrarySink();
 // The constant value marker of a symbol whose operand source type is undefined (63).
 constexpr int32_t kUndefinedConstantMarker = 0x76547654;
 
-// What the symbols need of the parts built on top of them (the blocks and code segments, the
-// source-file registry, initialisers, the editor's function library). Those parts register one
-// implementation; the default reads the source-file registry, pCurrentScope and nCompilePass, and
-// answers for blocks as if every symbol stood at program level.
-class ISymbolServices {
-  public:
-    virtual ~ISymbolServices() = default;
-    // The name of the code segment that encloses the block; empty for the program itself.
-    virtual std::string GetCodeSegmentName(CBlockStatement* pBlock);
-    // The code segment that encloses the block, as a block.
-    virtual CBlockStatement* GetEnclosingCodeSegment(CBlockStatement* pBlock);
-    // Where a static variable declared in the block lives: the enclosing code segment, or the
-    // program for an expanded procedure, whose frame lies anew in each caller.
-    virtual CBlockStatement* GetStaticStorageBlock(CBlockStatement* pBlock);
-    // The byte address at which the block's variables start.
-    virtual int32_t GetBlockBaseAddress(CBlockStatement* pBlock);
-    // File kinds of the source-file registry: registered at all, a system include file, a
-    // feature include file, a file marked by the "systemFile" pragma.
-    virtual bool IsRegisteredFile(int nFileIndex);
-    virtual bool IsSystemIncludeFile(int nFileIndex);
-    virtual bool IsFeatureIncludeFile(int nFileIndex);
-    virtual bool IsFlaggedSystemFile(int nFileIndex);
-    // Initialisers belong to the expression code.
-    virtual bool IsInitializerConstant(CInitializer* pInitializer);
-    virtual void DeleteInitializer(CInitializer* pInitializer);
-    // A symbol is going away: its function-library item forgets it.
-    virtual void UnlinkFromFunctionLibrary(CSymbol* pSymbol);
-    // The current scope (pCurrentScope) and the compile pass (nCompilePass) of the compiler.
-    virtual CBlockStatement* GetCurrentScope();
-    virtual int GetCompilePass();
-};
-// Null restores the default. Answers the one replaced (null for the default).
-ISymbolServices* SetSymbolServices(ISymbolServices* pServices);
-ISymbolServices& SymbolServices();
+// What a symbol asks of the block it is declared in: the code segments answer, which stand above
+// the symbols (code_segments.cpp; a call up the front end's floors that its layer test lists with
+// its reason).
+//
+// The code segment that encloses the block, as a block: the block itself outside every segment.
+CBlockStatement* GetEnclosingSegmentBlock(CBlockStatement* pBlock);
+// The name of that code segment; empty for the program itself.
+std::string GetEnclosingSegmentName(CBlockStatement* pBlock);
+// Where a static variable declared in the block lives: the enclosing code segment, or the
+// program for an expanded procedure, whose frame lies anew in each caller.
+CBlockStatement* GetStaticStorageBlock(CBlockStatement* pBlock);
+// The byte address at which the block's variables start.
+int32_t GetBlockBaseAddress(CBlockStatement* pBlock);
 
 // A typed symbol: base of every class below.
 class CVariableSymbol : public CSymbol {
@@ -132,7 +111,7 @@ class CVariableSymbol : public CSymbol {
     const CArrayBounds& GetDimensions() const;
     int32_t GetElementCount() const;
     bool HasInitializer() const { return pInitializer != nullptr; }
-    // Takes the initialiser over; the services delete it with the symbol.
+    // Takes the initialiser over and deletes it with the symbol.
     void SetInitializer(CInitializer* pInit);
     void SetDataType(int nDataTypeIn) { opValue.SetDataType(nDataTypeIn, opValue.IsSigned()); }
     bool IsSigned() const { return opValue.GetSignedFlag(); }

@@ -6,10 +6,9 @@
 #include "compiler/frontend/types.h"
 
 #include "compiler/frontend/compile_messages.h"
+#include "compiler/frontend/compile_state.h"
 #include "compiler/frontend/symbol_base.h"
 #include "compiler/frontend/token.h"
-#include "core/platform_model.h"
-#include "core/slot.h"
 #include "core/syntax_object.h"
 
 #include <cstdio>
@@ -25,12 +24,6 @@ const CTypeDescriptor g_typeString(nullptr, btString, 4, indNone);
 const CTypeDescriptor g_typeBaseTypedef(nullptr, btBaseTypedef, 1, indNone);
 
 namespace {
-
-bool DescriptorHasByteVariables() {
-    return GetPlatformDescriptor().bByteVariables != 0;
-}
-
-PfnPlatformHasByteVariables g_pfnHasByteVariables = &DescriptorHasByteVariables;
 
 // Rows: left effective base type; columns: right effective base type 0..8; 0 = invalid, else the
 // base type of the result.
@@ -122,12 +115,8 @@ bool FollowTypedefChain(CTypeDescriptor& type, const CSymbol* pWanted) {
 
 } // namespace
 
-PfnPlatformHasByteVariables SetByteVariablesQuery(PfnPlatformHasByteVariables pfn) {
-    return ReplaceSlot(g_pfnHasByteVariables, pfn, &DescriptorHasByteVariables);
-}
-
 bool PlatformHasByteVariables() {
-    return g_pfnHasByteVariables();
+    return TheCompilation().bByteVariables;
 }
 
 const CTypeDescriptor& GetByteSizedIntType() {

@@ -64,10 +64,7 @@ extern const CTypeDescriptor g_typeBaseTypedef;
 // the same choice.
 const CTypeDescriptor& GetByteSizedIntType();
 const CTypeDescriptor& GetBoolType();
-// Whether the platform has byte variables (the platform descriptor's flag). The platform model
-// registers its answer; without one every platform has them, as RCX, NXT and TETRIX do.
-using PfnPlatformHasByteVariables = bool (*)();
-PfnPlatformHasByteVariables SetByteVariablesQuery(PfnPlatformHasByteVariables pfn);
+// Whether the compile's platform has byte variables (the compile object's bByteVariables).
 bool PlatformHasByteVariables();
 
 // The base type behind a chain of typedef aliases.

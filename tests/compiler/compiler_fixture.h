@@ -84,12 +84,8 @@ class CompilerFixture : public ::testing::Test {
         preprocessor = new CPreprocessor;
     }
 
-    // The parser's start-up (precedence, the expression evaluator, initializer queries and the front
-    // end's symbol services) for a test that drives the parser itself.
-    void StartParser() {
-        InitParser();
-        bParserStarted = true;
-    }
+    // The parser's start-up (the default declaration type) for a test that drives the parser itself.
+    void StartParser() { InitParser(); }
 
     // The compile driver's tables and services, with the recording shell of the test.
     void StartCompileDriver(ICompileShell* pShell) {
@@ -105,18 +101,11 @@ class CompilerFixture : public ::testing::Test {
         // The layers have deleted their trees by now.
         TheCompilation().pCurrentScope = nullptr;
         TheCompilation().pProgramNodeBlock = nullptr;
-        // A test's own services may be gone before its symbols; the parser's stay until its symbols
-        // are deleted (they delete the initializers).
-        if (!bParserStarted)
-            SetSymbolServices(nullptr);
-        SetByteVariablesQuery(nullptr);
         if (preprocessor != TheCompilation().pPreprocessor)
             delete preprocessor;
         preprocessor = nullptr;
         ResetCompileState(eCompileReset::ShutDown);
         CodeGenState().Reset(); // code generation was uninstalled above, so the reset left it
-        bParserStarted = false;
-        SetSymbolServices(nullptr);
         SetFinishAllocationHook(nullptr);
         helper.ResetSourceFiles(); // no document of an earlier row stays loaded
     }
@@ -164,7 +153,4 @@ class CompilerFixture : public ::testing::Test {
     CCompileHelper helper;
     CFixedTokenSource tokens;
     CPreprocessor* preprocessor = nullptr;
-
-  private:
-    bool bParserStarted = false;
 };

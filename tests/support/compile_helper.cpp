@@ -178,7 +178,6 @@ void CCompileHelper::StopCompileDriver() {
         return;
     ShutdownCompileDriver();
     // What starting the driver installed goes too, so that no later test runs with it.
-    SetSymbolServices(nullptr);
     SetConfigProgramServices(nullptr);
     bDriverStarted = false;
 }

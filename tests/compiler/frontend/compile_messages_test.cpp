@@ -3,11 +3,11 @@
 #include "compiler/frontend/compile_messages.h"
 #include "compiler/frontend/source_file_list.h"
 #include "compiler/frontend/tokenizer.h"
-#include "tests/compiler/compiler_fixture.h"
 #include "core/compile_message.h"
 #include "core/settings.h"
 #include "core/text_line.h"
 #include "core/veltra_doc.h"
+#include "tests/compiler/compiler_fixture.h"
 
 #include <set>
 
@@ -205,33 +205,22 @@ TEST_F(CompileMessagesTest, InlineExpansionsAddContextLines) {
 }
 
 TEST_F(CompileMessagesTest, ReportAtNodeOnlyDuringThePasses) {
-    struct Sink : ICodeMessageSink {
-        void AttachToCurrentInstruction(const CSourcePosition&, int nSeverity,
-                                        const std::string& strText) override {
-            attached.push_back(std::to_string(nSeverity) + " " + strText);
-        }
-        std::vector<std::string> attached;
-    } sink;
-    ICodeMessageSink* pOld = SetCodeMessageSink(&sink);
     CSyntaxObject node;
     node.pos = CSourcePosition(0, 3);
     const std::vector<std::pair<int, bool>> passes = {
         {-1, false}, {0, true}, {1, true}, {2, true}, {3, false}};
     for (const auto& [nPass, bRecorded] : passes) {
         SetUp();
-        sink.attached.clear();
         TheCompilation().nCompilePass = nPass;
         ReportAtNode(&node, sevError, "Symbol '%s' is wrong", "abc");
         EXPECT_EQ(Rows().size(), bRecorded ? 1u : 0u) << "pass " << nPass;
         if (bRecorded) {
             EXPECT_EQ(Rows()[0], (MessageRow{"main.c", 4, 4, "Symbol 'abc' is wrong"}));
         }
-        EXPECT_EQ(sink.attached.size(), nPass == 2 ? 1u : 0u) << "pass " << nPass;
         // The plain text form reports in every pass.
         ReportTextAtNode(&node, sevWarning, "plain");
         EXPECT_EQ(Rows().size(), bRecorded ? 2u : 1u) << "pass " << nPass;
     }
-    SetCodeMessageSink(pOld);
 }
 
 TEST_F(CompileMessagesTest, ConstantOutOfRangeFollowsTheSetting) {

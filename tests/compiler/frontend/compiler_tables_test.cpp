@@ -16,7 +16,6 @@ class CompilerTablesTest : public SymbolsFixture {
         TheCompilation().pMacroSymbolTable = nullptr;
     }
     void TearDown() override {
-        SetSymbolServices(nullptr);
         ShutdownCompiler();
         TheCompilation().pGlobalSymbolTable = pSavedGlobal;
         TheCompilation().pMacroSymbolTable = pSavedMacro;
@@ -111,18 +110,17 @@ TEST_F(CompilerTablesTest, StructMemberLookupForgivesLetterCase) {
               "and letter case.\n");
 }
 
-// File kinds as the registry would answer: file 1 a system include file, 2 a feature include file,
-// 3 a user include file; files 4 and up are not registered.
-class CFileKinds : public ISymbolServices {
-  public:
-    bool IsRegisteredFile(int n) override { return n >= 0 && n <= 3; }
-    bool IsSystemIncludeFile(int n) override { return n == 1; }
-    bool IsFeatureIncludeFile(int n) override { return n == 2; }
-};
-
 TEST_F(CompilerTablesTest, NameColoursFromTheLastCompile) {
-    CFileKinds kinds;
-    SetSymbolServices(&kinds);
+    // The registry of the last compile: file 1 a system include file, 2 a feature include file,
+    // 3 a user include file; files 4 and up are not registered.
+    const std::pair<const char*, int> files[] = {
+        {"sys.h", sfSystemInclude}, {"feature.h", sfFeatureInclude}, {"user.h", sfUserInclude}};
+    for (int i = 0; i < 3; ++i) {
+        helper.AddFile(files[i].first, std::string(8, '\n'));
+        CSourceFile* pFile = OpenSourceFile(helper.PathOf(files[i].first), files[i].second);
+        ASSERT_NE(pFile, nullptr) << files[i].first;
+        EXPECT_EQ(pFile->nFileIndex, i + 1) << files[i].first;
+    }
     InitCompiler();
     int32_t nId = 0;
     PushScope(TheCompilation().pGlobalSymbolTable, nId);

@@ -245,28 +245,29 @@ TEST_F(SymbolsTest, PragmaConfigAliases) {
               "main.c:8: Warning: '#pragma config(...} should be defined at global scope level\n");
 }
 
-// The blocks answer through the registered services.
-class CSegmentNames : public ISymbolServices {
-  public:
-    std::string GetCodeSegmentName(CBlockStatement* pBlock) override {
-        return pBlock == Block(1) ? "task1" : std::string();
-    }
-    CBlockStatement* GetEnclosingCodeSegment(CBlockStatement*) override { return Block(9); }
-    static CBlockStatement* Block(intptr_t n) { return reinterpret_cast<CBlockStatement*>(n * 64); }
-};
-
+// A symbol's block answers through the code segment around it: the program's has no name, a
+// task's its task's; a static lives in the segment, anything else in its own block.
 TEST_F(SymbolsTest, QualifiedNamesAndDefiningBlocks) {
-    CSegmentNames names;
-    SetSymbolServices(&names);
+    CCodeSegment program;
+    TheCompilation().pProgramNodeBlock = &program;
+    CCodeSegment task;
+    task.pProcedureSymbol = new CProcedureSymbol(procTask, "task1", MakeDeclarationOfType(g_typeVoid),
+                                                 CSourcePosition(0, 1), nullptr, &task);
+    CBlockStatement programBlock("Statement Block");
+    programBlock.pParentBlock = &program;
+    CBlockStatement taskBlock("Statement Block");
+    taskBlock.pParentBlock = &task;
+
     CStructMemberSymbol* pGlobal = Variable("g", g_typeInt);
-    pGlobal->pDefiningBlock = CSegmentNames::Block(2);
+    pGlobal->pDefiningBlock = &programBlock;
     EXPECT_EQ(pGlobal->GetText(), "g");
-    EXPECT_EQ(pGlobal->GetDefiningBlock(), CSegmentNames::Block(9)); // static: the code segment
+    EXPECT_EQ(pGlobal->GetDefiningBlock(), &program); // static: the code segment
     Push();
     CStructMemberSymbol* pLocal = Variable("n", g_typeInt);
-    pLocal->pDefiningBlock = CSegmentNames::Block(1);
+    pLocal->pDefiningBlock = &taskBlock;
     EXPECT_EQ(pLocal->GetText(), "task1::n");
-    EXPECT_EQ(pLocal->GetDefiningBlock(), CSegmentNames::Block(1));
+    EXPECT_EQ(pLocal->GetDefiningBlock(), &taskBlock);
+    TheCompilation().pProgramNodeBlock = nullptr;
 }
 
 TEST_F(SymbolsTest, RetireTakesTheSymbolOutEverywhere) {

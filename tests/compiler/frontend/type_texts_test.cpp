@@ -15,29 +15,17 @@ class CFakeOperandNames : public IOperandNames {
     }
 };
 
-// Blocks as the statement nodes would answer: one task segment, based at byte 100.
-class CFakeBlocks : public ISymbolServices {
-  public:
-    std::string GetCodeSegmentName(CBlockStatement* pBlock) override {
-        return pBlock == pTaskBlock ? "driveTask" : std::string();
-    }
-    int32_t GetBlockBaseAddress(CBlockStatement* pBlock) override { return pBlock == pTaskBlock ? 100 : 0; }
-    CBlockStatement* pTaskBlock = reinterpret_cast<CBlockStatement*>(this); // an address only, never used
-};
-
 class TypeTextsTest : public SymbolsFixture {
   protected:
     void SetUp() override {
         SymbolsFixture::SetUp();
         SetOperandNames(&names);
-        SetSymbolServices(&blocks);
     }
     void TearDown() override {
         SetOperandNames(nullptr);
         SymbolsFixture::TearDown();
     }
     CFakeOperandNames names;
-    CFakeBlocks blocks;
 };
 
 TEST_F(TypeTextsTest, DescriptorTexts) {
@@ -82,18 +70,23 @@ TEST_F(TypeTextsTest, DescriptorEqualityAndResolvedBaseType) {
 }
 
 TEST_F(TypeTextsTest, VariableTypeAndValueTexts) {
+    // One task segment, its variables based at byte 100.
+    CCodeSegment task;
+    task.pProcedureSymbol = new CProcedureSymbol(procTask, "driveTask", MakeDeclarationOfType(g_typeVoid),
+                                                 CSourcePosition(0, 1), nullptr, &task);
+    task.SetSegmentValue(100);
     Push(); // a local block
     CDeclarationType decl = MakeDeclarationOfType(g_typeNumericByte);
     decl.bUnsigned = true;
     CStructMemberSymbol* pByte =
-        new CStructMemberSymbol("count", decl, CSourcePosition(0, 3), blocks.pTaskBlock, nullptr);
+        new CStructMemberSymbol("count", decl, CSourcePosition(0, 3), &task, nullptr);
     pByte->SetMemoryLocation(1, 7, 1);
     EXPECT_EQ(pByte->GetTypeText(), "unsigned byte ");
     EXPECT_EQ(pByte->GetValueText(), " = &name(0,52,107)");
     EXPECT_EQ(pByte->GetText(), "driveTask::count");
 
     CStructMemberSymbol* pWord = Variable("w", g_typeInt);
-    pWord->pDefiningBlock = blocks.pTaskBlock;
+    pWord->pDefiningBlock = &task;
     pWord->SetMemoryLocation(1, 6, 2);
     EXPECT_EQ(pWord->GetValueText(), " = &name(1,43,53)"); // word address of byte 106
 

@@ -45,7 +45,7 @@ TEST_F(TypesTest, FixedTypeValuesAndDefaultDescriptor) {
     EXPECT_EQ(fresh.nIndirection, 0);
     EXPECT_EQ(GetByteSizedIntType().nDataType, dtByte);
     EXPECT_EQ(GetBoolType().nDataType, dtByte);
-    SetByteVariablesQuery([] { return false; });
+    TheCompilation().bByteVariables = false; // a platform without byte variables
     EXPECT_EQ(GetByteSizedIntType().nBaseType, btNumeric);
     EXPECT_EQ(GetByteSizedIntType().nDataType, dtShort);
     EXPECT_EQ(GetBoolType().nBaseType, btBool);
@@ -211,7 +211,7 @@ TEST_F(TypesTest, TypedefConversionWithoutLeftTypedefIsInvalid) {
 TEST_F(TypesTest, BoolStorageOnAPlatformWithoutBytes) {
     CStructMemberSymbol* pFlag = Variable("bFlag", g_typeBoolByte, 8);
     EXPECT_EQ(pFlag->GetStorageDataType(), dtByte);
-    SetByteVariablesQuery([] { return false; });
+    TheCompilation().bByteVariables = false; // a platform without byte variables
     EXPECT_EQ(pFlag->GetStorageDataType(), dtShort);
     EXPECT_EQ(MessageText(),
               "main.c:9: Error: Symbol 'bFlag'. Byte-size variables not supported on platform\n");
