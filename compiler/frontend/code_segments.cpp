@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 void CProgramCounters::Reset() {
     nTaskCounter = 0;
@@ -123,6 +124,15 @@ int32_t GetBlockBaseAddress(CBlockStatement* pBlock) {
     if (pBlock == pBlock->GetEnclosingCodeSegment())
         return std::max<int32_t>(pBlock->GetSegmentValue(), 0);
     return pBlock->nBlockBaseAddress;
+}
+
+bool IsFrameStorage(const CSymbol* pSymbol) {
+    if (!pSymbol)
+        return false;
+    if (!pSymbol->pDefiningBlock)
+        return std::abs(pSymbol->nScopeLevel) > 1;
+    CBlockStatement* pSegment = GetEnclosingSegmentBlock(pSymbol->pDefiningBlock);
+    return pSegment && pSegment != TheCompilation().pProgramNodeBlock;
 }
 
 void CCodeSegment::AddDeclaredLabel(int32_t nValue, const std::string& strName) {

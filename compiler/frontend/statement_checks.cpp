@@ -129,16 +129,6 @@ bool CIfStatement::CheckSemantics() {
 
 namespace {
 
-// Whether the symbol's storage lies in the frame of a task or procedure (not at program level).
-bool IsFrameStorageSymbol(const CSymbol* pSymbol) {
-    if (!pSymbol->pDefiningBlock) {
-        const int nLevel = pSymbol->nScopeLevel < 0 ? -pSymbol->nScopeLevel : pSymbol->nScopeLevel;
-        return nLevel > 1;
-    }
-    CBlockStatement* pSegment = GetEnclosingSegmentBlock(pSymbol->pDefiningBlock);
-    return pSegment && pSegment != TheCompilation().pProgramNodeBlock;
-}
-
 bool SameDimensions(const CArrayBounds& a, const CArrayBounds& b) {
     return a.dims[0].nElementCount == b.dims[0].nElementCount &&
            a.dims[1].nElementCount == b.dims[1].nElementCount;
@@ -156,7 +146,7 @@ CVariableSymbol* CheckVariableRedeclaration(const CDeclarationType& decl, const 
         pVariable && (pVariable->bExtern || pVariable->IsConstant() ||
                       pVariable->IsTypedefAliasOfConstant() || pVariable->IsEnumTypedef());
     const bool bDuplicate = !pVariable || pEarlier->IsProcedure() || pEarlier->IsTypedefAlias() ||
-                            IsFrameStorageSymbol(pEarlier) || pEarlier->IsParameter() ||
+                            IsFrameStorage(pEarlier) || pEarlier->IsParameter() ||
                             (pEarlier->IsPlainVariable() && !bConstantLike) || !bConstantLike;
     if (bDuplicate) {
         ReportAtCurrentToken(sevError, "Duplicate variable declaration of '%s'", strName.c_str());

@@ -188,15 +188,6 @@ void CheckUnreferencedSymbol(CSymbol* pSymbol) {
 
 // ---- storage tests -------------------------------------------------------------------------------
 
-bool IsFrameStorage(const CSymbol* pSymbol) {
-    if (!pSymbol)
-        return false;
-    if (!pSymbol->pDefiningBlock)
-        return AbsLevel(pSymbol) > 1;
-    CBlockStatement* pSegment = GetEnclosingSegmentBlock(pSymbol->pDefiningBlock);
-    return pSegment && pSegment != TheCompilation().pProgramNodeBlock;
-}
-
 bool IsSegmentStorage(const CSymbol* pSymbol) {
     if (!pSymbol || !pSymbol->pDefiningBlock)
         return false;

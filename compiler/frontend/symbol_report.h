@@ -82,7 +82,6 @@ void RegisterMemoryName(CSymbol* pSymbol);
 // The operand name map is the symbols' own (symbols.h): a table clears it, a variable leaves it.
 
 // The storage tests the pass and the maps ask: the symbol lives in the frame of a task or
-// procedure (not at program level), or in the code segment of an expanded procedure (inline and
-// intrinsic procedures have no frame).
-bool IsFrameStorage(const CSymbol* pSymbol);
+// procedure (IsFrameStorage, symbols.h), or in the code segment of an expanded procedure (inline
+// and intrinsic procedures have no frame).
 bool IsSegmentStorage(const CSymbol* pSymbol);

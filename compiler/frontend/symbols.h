@@ -66,6 +66,8 @@ std::string GetEnclosingSegmentName(CBlockStatement* pBlock);
 CBlockStatement* GetStaticStorageBlock(CBlockStatement* pBlock);
 // The byte address at which the block's variables start.
 int32_t GetBlockBaseAddress(CBlockStatement* pBlock);
+// Whether the symbol lives in the frame of a task or procedure, not at program level.
+bool IsFrameStorage(const CSymbol* pSymbol);
 
 // A typed symbol: base of every class below.
 class CVariableSymbol : public CSymbol {
