@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+// A namespace of its own: the unity build joins this file with the other generators.
+namespace binding_programs {
 
 struct PlaceShape {
     const char* pszKey;    // what the call's argument is made of and the enclosing calls pass on
@@ -191,14 +192,14 @@ class CBindingWriter : CPieceText {
     BindingShape shape;
 };
 
-} // namespace
+} // namespace binding_programs
 
 int BindingPlaceCount() {
-    return static_cast<int>(sizeof kPlaces / sizeof kPlaces[0]);
+    return static_cast<int>(sizeof binding_programs::kPlaces / sizeof binding_programs::kPlaces[0]);
 }
 
 StudentPart GenerateBindingShape(const BindingShape& shape) {
-    return CBindingWriter(shape).Build({}, 2);
+    return binding_programs::CBindingWriter(shape).Build({}, 2);
 }
 
 StudentPart GenerateBindingPart(uint32_t nSeed, bool bRcx) {
@@ -211,12 +212,12 @@ StudentPart GenerateBindingPart(uint32_t nSeed, bool bRcx) {
     // The RCX's variable memory is the rest of the program's: its places take few words.
     do
         shape.nPlace = pick(BindingPlaceCount());
-    while (bRcx && TakesEightWords(kPlaces[shape.nPlace]));
+    while (bRcx && binding_programs::TakesEightWords(binding_programs::kPlaces[shape.nPlace]));
     shape.nChange = pick(bcCount);
     // Mostly through enclosing inline calls, which the rest of the generator never makes.
     shape.nDepth = pick(4) == 0 ? 0 : 1 + pick(3);
     std::vector<int> values;
     for (int n = 0; n < 7; ++n)
         values.push_back(pick(61) - 30);
-    return CBindingWriter(shape).Build(values, 1 + pick(3));
+    return binding_programs::CBindingWriter(shape).Build(values, 1 + pick(3));
 }
