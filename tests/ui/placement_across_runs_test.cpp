@@ -52,6 +52,7 @@ class CScreenReader {
         Find(m_pX, "XKeysymToKeycode", pfnKeycode);
         Find(m_pX, "XFlush", pfnFlush);
         Find(m_pX, "XFree", pfnFree);
+        Find(m_pX, "XGetInputFocus", pfnGetInputFocus);
         Find(m_pX, "XSetErrorHandler", pfnErrorHandler);
         Find(pTest, "XTestFakeKeyEvent", pfnKey);
         if (pfnOpen && pfnErrorHandler) {
@@ -66,7 +67,7 @@ class CScreenReader {
     }
     bool IsOk() const {
         return m_pDisplay && pfnRoot && pfnQueryTree && pfnFetchName && pfnAttributes && pfnTranslate &&
-               pfnIntern && pfnSend && pfnKeycode && pfnFlush && pfnFree && pfnKey;
+               pfnIntern && pfnSend && pfnKeycode && pfnFlush && pfnFree && pfnKey && pfnGetInputFocus;
     }
 
     // The shown window of that title: its inside and its frame (the same without a window
@@ -101,6 +102,26 @@ class CScreenReader {
             return false;
         frame = {t.x, t.y, t.nWidth + 2 * t.nBorder, t.nHeight + 2 * t.nBorder};
         return true;
+    }
+    // Whether the keyboard's focus is in the window or a window inside it: the window manager has
+    // given it the focus, and no other window (a splash, a box) holds it.
+    bool HasFocus(unsigned long nWindow) {
+        unsigned long nFocus = 0;
+        int nRevert = 0;
+        pfnGetInputFocus(m_pDisplay, &nFocus, &nRevert);
+        const unsigned long nRoot = pfnRoot(m_pDisplay);
+        for (int nDepth = 0; nFocus > 1 /* None, PointerRoot */ && nFocus != nRoot && nDepth < 16; ++nDepth) {
+            if (nFocus == nWindow)
+                return true;
+            unsigned long nRootOut = 0, nParent = 0, *pChildren = nullptr;
+            unsigned nChildren = 0;
+            if (!pfnQueryTree(m_pDisplay, nFocus, &nRootOut, &nParent, &pChildren, &nChildren))
+                return false;
+            if (pChildren)
+                pfnFree(pChildren);
+            nFocus = nParent;
+        }
+        return false;
     }
     // The window manager's close: Alt+F4 to the focused window.
     void PressAltF4() {
@@ -197,6 +218,7 @@ class CScreenReader {
     unsigned char (*pfnKeycode)(void*, unsigned long) = nullptr;
     int (*pfnFlush)(void*) = nullptr;
     int (*pfnFree)(void*) = nullptr;
+    int (*pfnGetInputFocus)(void*, unsigned long*, int*) = nullptr;
     int (*pfnErrorHandler)(int (*)(void*, void*)) = nullptr;
     int (*pfnKey)(void*, unsigned, int, unsigned long) = nullptr;
 };
@@ -283,9 +305,19 @@ struct RunSeen {
     }
     seen.inside = inside;
     seen.frame = frame;
-    if (veltra_test::UnderWindowManager())
+    if (veltra_test::UnderWindowManager()) {
+        // Alt+F4 goes to the window that has the focus: on a loaded machine the window manager
+        // may give it some time after the window holds still.
+        bool bFocus = false;
+        for (int i = 0; i < 600 && !(bFocus = screen.HasFocus(nWindow)); ++i)
+            Pause(100);
+        if (!bFocus) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+            return ::testing::AssertionFailure() << "the main window never had the focus";
+        }
         screen.PressAltF4();
-    else
+    } else
         screen.SendDeleteWindow(nWindow);
     int nStatus = 0;
     pid_t nEnded = 0;
