@@ -11,6 +11,7 @@
 #include "sim/nxt_brick.h"
 #include "ui/support/app_driver.h"
 #include "ui/support/wx_process.h"
+#include "ui/support/x_user.h"
 
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
@@ -20,6 +21,7 @@
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -78,6 +80,27 @@ void ExpectSessionWindowCentred(wxWindow* pWindow, const std::string& strName) {
     EXPECT_NEAR(centre.y, rect.y, 40) << strName << " is not centred on the main window";
 }
 
+// A window just shown is framed and placed by the window manager when it gets to it, late on a
+// loaded machine: its place is read once the X server shows it and it has held still a while.
+void WaitUntilPlaced(CAppDriver& app, wxWindow* pWindow) {
+    veltra_test::CXUser user;
+    const std::string strTitle = pWindow->GetLabel().utf8_string();
+    const auto start = std::chrono::steady_clock::now();
+    auto inTime = [&] { return std::chrono::steady_clock::now() - start < std::chrono::seconds(60); };
+    while (user.IsOk() && !user.IsShown(strTitle) && inTime()) {
+        app.Pump();
+        wxMilliSleep(10);
+    }
+    wxRect last = pWindow->GetScreenRect();
+    for (int nSame = 0; nSame < 10 && inTime();) {
+        app.Pump();
+        wxMilliSleep(10);
+        const wxRect now = pWindow->GetScreenRect();
+        nSame = now == last ? nSame + 1 : 0;
+        last = now;
+    }
+}
+
 TEST(FirstSession, StartSampleCompilePreferencesHelpPrintPreviewAndCloseWithoutAToolkitComplaint) {
     CAppDriver app;
     InstallSessionDataFiles(app);
@@ -103,7 +126,7 @@ TEST(FirstSession, StartSampleCompilePreferencesHelpPrintPreviewAndCloseWithoutA
         if (pDialog && !bSeen) {
             bSeen = true;
             pDialog->Show();
-            app.Pump();
+            WaitUntilPlaced(app, pDialog);
             ExpectSessionWindowCentred(pDialog, "Preferences");
             app.Screenshot("first_session_2_preferences", pDialog);
             pDialog->Hide();
@@ -125,6 +148,7 @@ TEST(FirstSession, StartSampleCompilePreferencesHelpPrintPreviewAndCloseWithoutA
     for (wxWindow* pWindow : SessionNewWindows(before))
         if (dynamic_cast<wxPreviewFrame*>(pWindow)) {
             bPreview = true;
+            WaitUntilPlaced(app, pWindow);
             ExpectSessionWindowCentred(pWindow, "Print Preview");
             app.Screenshot("first_session_4_print_preview", pWindow);
         }
@@ -284,7 +308,7 @@ TEST(FirstSession, EachDialogOpensCentredOnItsParentAndAtTheSamePlaceTheSecondTi
         app.Modal().SetDialogHandler([&](const platform::ModalRequest& request) -> int {
             if (wxDialog* pDialog = newDialog()) { // made before it is asked for
                 pDialog->Show();
-                app.Pump();
+                WaitUntilPlaced(app, pDialog);
                 read(pDialog);
                 app.Screenshot(strShot, pDialog);
                 pDialog->Hide();
@@ -322,6 +346,7 @@ TEST(FirstSession, EachDialogOpensCentredOnItsParentAndAtTheSamePlaceTheSecondTi
         const std::set<wxWindow*> opened = SessionNewWindows(before);
         ASSERT_EQ(1u, opened.size()) << strName;
         wxWindow* pWindow = *opened.begin();
+        WaitUntilPlaced(app, pWindow);
         pOpening->places.push_back(pWindow->GetScreenRect());
         ExpectSessionWindowCentred(pWindow, strName);
         app.Screenshot("place_" + strName + "_" + std::to_string(nTime), pWindow);

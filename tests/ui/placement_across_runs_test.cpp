@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -278,7 +279,14 @@ struct RunSeen {
     }
     if (pid < 0)
         return ::testing::AssertionFailure() << "the IDE could not be started";
-    CScreenReader screen;
+    // A connection to the screen refused for a moment (seen once on a loaded machine) is asked for
+    // again before the run counts as failed.
+    auto pScreen = std::make_unique<CScreenReader>();
+    for (int i = 0; i < 50 && !pScreen->IsOk(); ++i) {
+        Pause(100);
+        pScreen = std::make_unique<CScreenReader>();
+    }
+    CScreenReader& screen = *pScreen;
     if (!screen.IsOk()) {
         ::kill(pid, SIGTERM);
         ::waitpid(pid, nullptr, 0);
