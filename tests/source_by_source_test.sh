@@ -13,7 +13,10 @@ cmake -S "$src" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTRA_TESTS=ON -
     -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0" >"$tree.configure.log" 2>&1 || { tail -40 "$tree.configure.log"; exit 1; }
 log="$tree/build.log"
 status=0
-nice -n 5 cmake --build "$tree" -j "${VELTRA_BUILD_JOBS:-$(nproc)}" >"$log" 2>&1 || status=$?
+# Every object, none linked: whether a source compiles on its own is decided by its object, and the
+# links, the same in both builds, are the batch build's.
+objects=$(ninja -C "$tree" -t targets all | awk -F: '$1 ~ /\.o$/ { print $1 }')
+nice -n 5 ninja -C "$tree" -j "${VELTRA_BUILD_JOBS:-$(nproc)}" $objects >"$log" 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then
     grep -E -A8 '^FAILED|error:' "$log" | head -80
     echo "the source-by-source build failed"
@@ -24,4 +27,4 @@ if grep -q 'warning:' "$log"; then
     echo "the source-by-source build has warnings"
     exit 1
 fi
-echo "the source-by-source build compiles every source and links every program, without a warning"
+echo "the source-by-source build compiles every source on its own, without a warning"
