@@ -338,8 +338,8 @@ void RunReplace(const Scenario& s, veltra_test::CXUser& user) {
         nRestored == s.nLines && nLeft == 0 ? "all restored" : "NOT all restored", dSave);
 }
 
-// F7 once the open has compiled the program: until the compile is done and the window answers.
-void RunCompile(const Scenario& s, veltra_test::CXUser& user) {
+// The pointer on the editor and the focus in it, and the window answering before a figure starts.
+void FocusTheEditor(veltra_test::CXUser& user) {
     int x = 0, y = 0;
     OnUiThread([&] {
         CentreOf(ActiveView(), x, y);
@@ -348,6 +348,11 @@ void RunCompile(const Scenario& s, veltra_test::CXUser& user) {
     user.MoveTo(x, y);
     user.Pause(1000);
     UntilAnswered(user, [] {});
+}
+
+// F7 once the open has compiled the program: until the compile is done and the window answers.
+void RunCompile(const Scenario& s, veltra_test::CXUser& user) {
+    FocusTheEditor(user);
     CountCompiles();
     const int nCompilesBefore = g_nCompiles;
     int64_t nComparedBefore = 0;
@@ -424,14 +429,7 @@ void RunOpen(const Scenario& s, veltra_test::CXUser& user, const std::string& st
 // with bAfterEvent each pass follows an event (a Shift press and release in the editor, which
 // changes nothing), the event itself not counted.
 void RunIdle(veltra_test::CXUser& user, bool bAfterEvent) {
-    int x = 0, y = 0;
-    OnUiThread([&] {
-        CentreOf(ActiveView(), x, y);
-        ActiveView()->SetFocus();
-    });
-    user.MoveTo(x, y);
-    user.Pause(1000);
-    UntilAnswered(user, [] {});
+    FocusTheEditor(user);
     bool bFocused = false;
     OnUiThread([&] {
         bFocused = wxWindow::FindFocus() == ActiveView();

@@ -52,11 +52,16 @@ class CTextDeleteHint : public CTextChangeHint {
     void ShiftPosition(TextPosition& position) const override;
 };
 
-// The position after inserting or deleting start..end, as views and undo records move it.
+// The line markers of the program counter: where a task stands stopped, and where a running task
+// was seen last.
+constexpr uint32_t kStoppedProgramCounterMarker = 0x80000000u;
+constexpr uint32_t kRunningProgramCounterMarker = 0x40000000u;
+
 // How many times any document has told its views of a change (text, markers, modified flag)
 // in this run: the commands' states that read documents are stale when it moved.
 unsigned GetDocumentChangeCount();
 
+// The position after inserting or deleting start..end, as views and undo records move it.
 void ShiftPositionForInsert(TextPosition& position, const TextPosition& start, const TextPosition& end);
 void ShiftPositionForDelete(TextPosition& position, const TextPosition& start, const TextPosition& end);
 

@@ -622,7 +622,8 @@ void CProgramDebugDlg::SetProgramCounter(uint32_t nAddress) {
     row.strName = GetTaskName(t);
     GetTaskStateText(t, row.strState, row.strPc);
     if (b.anTaskStates[t] > TASK_STATE_STOPPED && g_debugger.bMemoryMapRead)
-        ShowProgramCounter(t, b.nState == DEBUG_STATE_NORMAL ? 0x40000000u : 0x80000000u);
+        ShowProgramCounter(t, b.nState == DEBUG_STATE_NORMAL ? kRunningProgramCounterMarker
+                                                             : kStoppedProgramCounterMarker);
     OnTaskRowsChanged();
     if (!GetPlatformDescriptor().b16BitAddresses)
         nAddress = nAddress - 4 - g_nMemoryMapLocation;
@@ -650,7 +651,7 @@ void CProgramDebugDlg::ReportBytecodeException() {
                        GetDebugModeName(b.nState), GetExceptionName(b.anExceptionValues[0]).c_str());
         if (!bBadTask) {
             if (g_debugger.bMemoryMapRead)
-                ShowProgramCounter(t, 0x80000000u);
+                ShowProgramCounter(t, kStoppedProgramCounterMarker);
             SetSelectedTask(t);
         }
     } else if (b.anExceptionValues[1] != 0) {
@@ -725,7 +726,8 @@ void CProgramDebugDlg::ShowSelectedProgramCounter() {
     if (nState <= TASK_STATE_STOPPED || (bContinuous && bNoAutoScroll && !bShow))
         GetDebuggerShell().ClearProgramCounterMarkers();
     else if (g_debugger.bMemoryMapRead)
-        ShowProgramCounter(t, b.nState == DEBUG_STATE_NORMAL ? 0x40000000u : 0x80000000u);
+        ShowProgramCounter(t, b.nState == DEBUG_STATE_NORMAL ? kRunningProgramCounterMarker
+                                                             : kStoppedProgramCounterMarker);
 }
 
 bool SetNextInstructionAtLine(CDocumentWithText* pDocument, int nFileIndex, int nLine) {
@@ -742,7 +744,7 @@ bool SetNextInstructionAtLine(CDocumentWithText* pDocument, int nFileIndex, int 
     if (!IsProgramTask(g_debugger.nSelectedTask < 0 ? 0 : g_debugger.nSelectedTask))
         return false;
     if (pDocument)
-        pDocument->SetLineMarker(0x80000000u, nLine, true, true);
+        pDocument->SetLineMarker(kStoppedProgramCounterMarker, nLine, true, true);
     pWindow->SetProgramCounter(nAddress);
     return true;
 }

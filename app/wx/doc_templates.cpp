@@ -242,7 +242,7 @@ std::vector<CDocumentWithText*> OpenListings() {
 }
 
 void ClearProgramCounterMarkersOf(CDocumentWithText& document) {
-    for (uint32_t nMarker : {0x80000000u, 0x40000000u})
+    for (uint32_t nMarker : {kStoppedProgramCounterMarker, kRunningProgramCounterMarker})
         for (int n = document.FindFirstMarkedLine(nMarker); n >= 0; n = document.FindFirstMarkedLine(nMarker))
             document.SetLineMarker(nMarker, n, false, false);
 }
@@ -285,7 +285,7 @@ void ShowProgramCounterInSource(int nFileIndex, int nLine, uint32_t nMarker) {
                         g_programCounterShown.nMarker != nMarker;
     g_programCounterShown = {pFile, nLine, nMarker};
     CVeltraView* pView = nullptr;
-    if (bMoved && nMarker == 0x80000000u)
+    if (bMoved && nMarker == kStoppedProgramCounterMarker)
         pView = OpenSourceFileByIndex(nFileIndex);
     else
         pView = GetFirstVeltraView(FindShellDocument(pFile));

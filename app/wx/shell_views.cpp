@@ -279,13 +279,13 @@ bool CVeltraCodeView::GetMarginText(int nLine, std::string& strText, uint32_t& n
 }
 
 void CVeltraCodeView::ShowProgramCounterLine(int nLine, uint32_t nMarker) {
-    constexpr uint32_t kStopped = 0x80000000u, kRunning = 0x40000000u;
     CDocumentWithText* pText = GetTextDocument();
     if (!pText || nLine >= pText->GetLineCount())
         return;
     // One program-counter marker on one line at most: the other kind gives way to it.
     if (nLine >= 0) {
-        const uint32_t nOther = nMarker == kStopped ? kRunning : kStopped;
+        const uint32_t nOther = nMarker == kStoppedProgramCounterMarker ? kRunningProgramCounterMarker
+                                                                        : kStoppedProgramCounterMarker;
         if (const int nCarrier = pText->FindFirstMarkedLine(nOther); nCarrier >= 0)
             pText->SetLineMarker(nOther, nCarrier, false, false);
         pText->SetLineMarker(nMarker, nLine, true, true);

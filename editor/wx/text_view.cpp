@@ -97,7 +97,8 @@ wxBitmap MakeMarkerIcon(uint32_t nBits) {
     }
     if (nBits & 0xC0000000u) {
         dc.SetPen(*wxBLACK_PEN);
-        dc.SetBrush(wxBrush((nBits & 0x80000000u) ? wxColour(255, 230, 0) : wxColour(51, 202, 51)));
+        dc.SetBrush(
+            wxBrush((nBits & kStoppedProgramCounterMarker) ? wxColour(255, 230, 0) : wxColour(51, 202, 51)));
         wxPoint arrow[] = {{2, 6}, {8, 6}, {8, 3}, {14, 8}, {8, 13}, {8, 10}, {2, 10}};
         dc.DrawPolygon(7, arrow);
     }
